@@ -1,0 +1,53 @@
+// Private heaps. On this platform a heap is a record over malloc that counts what it holds;
+// every block remembers its size so that any thread can free or resize it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace Vantrel::Platform {
+
+struct HeapStats {
+    uint64_t blocks = 0;      // blocks currently allocated
+    uint64_t bytes = 0;       // bytes currently allocated (requested sizes)
+    uint64_t peakBytes = 0;   // largest value bytes has had
+    uint64_t allocations = 0; // blocks allocated since creation
+    uint64_t frees = 0;       // blocks freed since creation
+};
+
+class Heap {
+public:
+    // Null when the system cannot satisfy the request; the heap is unchanged then.
+    void* Alloc(size_t size);
+    void* Realloc(void* block, size_t size);
+    void Free(void* block);
+
+    static size_t BlockSize(const void* block);
+    HeapStats Stats() const;
+    // Thread that created the heap (its first owner), for diagnostics.
+    uint64_t OwnerThreadId() const { return m_owner; }
+
+private:
+    friend Heap* CreateHeap();
+    Heap();
+    void Count(int64_t blockDelta, int64_t byteDelta);
+
+    uint64_t m_owner;
+    std::atomic<uint64_t> m_blocks{0}, m_bytes{0}, m_peak{0}, m_allocations{0}, m_frees{0};
+};
+
+// A new heap, never destroyed; null when it cannot be created.
+Heap* CreateHeap();
+
+// The calling thread's heap slot (null until set).
+Heap* GetThreadHeapSlot();
+void SetThreadHeapSlot(Heap* heap);
+
+// Calls fn for every heap created so far, oldest first.
+void ForEachHeap(void (*fn)(Heap*, void*), void* context);
+
+// Identifier of the calling thread as the system numbers it.
+uint64_t CurrentThreadId();
+
+} // namespace Vantrel::Platform
