@@ -29,6 +29,7 @@
 namespace Vantrel {
 
 namespace StringDetail {
+struct Access; // lets the free builders size a new string at once
 // Integer types the number constructors take; characters and bool are not numbers here.
 template <typename T>
 concept Integer = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
@@ -84,7 +85,7 @@ public:
     StringT& AssignChar(CharT c) requires isWide;
     StringT& operator=(const StringT& other) { return Assign(other); }
     // Takes the other's storage (the other keeps a valid text); flags as for Assign.
-    StringT& operator=(StringT&& other) noexcept;
+    StringT& operator=(StringT&& other);
     StringT& operator=(const CharT* text) { return AssignText(text); }
     StringT& operator=(CharT c) requires isWide { return AssignChar(c); }
     void Clear();
@@ -230,6 +231,11 @@ public:
     }
 
 private:
+    // A string without storage yet, for builders that size it at once.
+    struct NoStorage {};
+    StringT(NoStorage, int caseSensitive) : m_caseSensitive(caseSensitive) {}
+    static StringT Make(const CharT* chars, unsigned int count, int caseSensitive);
+
     CharT* Data() const { return reinterpret_cast<CharT*>(m_storage.GetData()); }
     // Exact storage of count + 1 characters (contents undefined), length count, terminator set.
     CharT* AllocExact(unsigned int count);
@@ -242,6 +248,7 @@ private:
     }
     template <typename>
     friend class StringT;
+    friend struct StringDetail::Access;
 
     VBuffer m_storage;
     int m_caseSensitive = 0;
