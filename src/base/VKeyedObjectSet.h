@@ -17,7 +17,7 @@ public:
 
     virtual void DestroyObject(void* object) = 0;
 
-    // Stores the object under key; false when the key is present (the object stays the
+    // Stores the object (not null) under key; false when the key is present (the object stays the
     // caller's).
     bool Insert(int key, void* object);
     // The object stored under key, or null.
