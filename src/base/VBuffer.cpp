@@ -36,13 +36,21 @@ unsigned int CheckedSum(unsigned int a, unsigned int b) {
 
 } // namespace
 
-VBuffer::VBuffer(unsigned int size) { Allocate(size); }
+VBuffer::VBuffer(unsigned int size) {
+    Allocate(size);
+}
 
-VBuffer::VBuffer(unsigned int size, unsigned char fill) { SetSizeFilled(size, fill); }
+VBuffer::VBuffer(unsigned int size, unsigned char fill) {
+    SetSizeFilled(size, fill);
+}
 
-VBuffer::VBuffer(unsigned int size, const void* source) { SetBytes(size, source, size); }
+VBuffer::VBuffer(unsigned int size, const void* source) {
+    SetBytes(size, source, size);
+}
 
-VBuffer::VBuffer(const VBuffer& other) { SetBytes(other.m_size, other.m_data, other.m_size); }
+VBuffer::VBuffer(const VBuffer& other) {
+    SetBytes(other.m_size, other.m_data, other.m_size);
+}
 
 void* VBuffer::AllocBlock(uint64_t bytes) {
     Heap* heap = Vantrel::GetThreadHeap();
@@ -160,7 +168,9 @@ VBuffer VBuffer::Concat(const VBuffer& other) const {
     return result;
 }
 
-VBuffer VBuffer::Left(unsigned int count) const { return VBuffer(count, m_data); }
+VBuffer VBuffer::Left(unsigned int count) const {
+    return VBuffer(count, m_data);
+}
 
 VBuffer VBuffer::Mid(unsigned int offset, unsigned int count) const {
     return VBuffer(count, Bytes() + offset);

@@ -25,6 +25,18 @@ public:
     VBuffer(unsigned int size, const void* source);
     VBuffer(const VBuffer& other);
     VBuffer& operator=(const VBuffer& other) { return Assign(other); }
+    // Exchanges the blocks (with their heaps) of two buffers.
+    void Swap(VBuffer& other) noexcept {
+        Vantrel::Platform::Heap* heap = m_heap;
+        void* data = m_data;
+        unsigned int size = m_size;
+        m_heap = other.m_heap;
+        m_data = other.m_data;
+        m_size = other.m_size;
+        other.m_heap = heap;
+        other.m_data = data;
+        other.m_size = size;
+    }
     ~VBuffer() { Release(); }
 
     // Block primitives. AllocBlock takes a block from the calling thread's heap (1 byte for

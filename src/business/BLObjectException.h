@@ -1,0 +1,32 @@
+// Exceptions of the business objects. A broken business rule the user can correct is a
+// VBLObjectSoftException, a failure of the system (such as a missing system record) a
+// VBLObjectHardException; both can also be caught as VBLObjectException. Messages read
+// "<class>::<method> - <text>".
+#pragma once
+
+#include "base/VException.h"
+
+#include <cstdint>
+
+class VBLObjectException : public virtual VException {
+public:
+    ~VBLObjectException() override;
+
+protected:
+    VBLObjectException() : VException(virtualBase) {}
+    VBLObjectException(const VBLObjectException&) = default;
+};
+
+class VBLObjectHardException : public VHardException, public VBLObjectException {
+public:
+    VBLObjectHardException(uint16_t code, const char16_t* message) : VException(code, message) {}
+    VBLObjectHardException(const VBLObjectHardException&) = default;
+    ~VBLObjectHardException() override;
+};
+
+class VBLObjectSoftException : public VSoftException, public VBLObjectException {
+public:
+    VBLObjectSoftException(uint16_t code, const char16_t* message) : VException(code, message) {}
+    VBLObjectSoftException(const VBLObjectSoftException&) = default;
+    ~VBLObjectSoftException() override;
+};
