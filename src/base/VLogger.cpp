@@ -1,0 +1,224 @@
+#include "base/VLogger.h"
+
+#include <cstdio>
+#include <string_view>
+
+using Vantrel::FormatArg;
+using Vantrel::NarrowString;
+using Vantrel::String;
+
+namespace {
+
+constexpr unsigned int nameWidth = 9;
+
+// Local time of now in the given strftime format (short formats only).
+String FormatNow(const char* format) {
+    std::tm local = ToLocalTime(std::time(nullptr));
+    char text[33];
+    size_t n = std::strftime(text, sizeof text, format, &local);
+    text[n] = 0;
+    return Vantrel::AnsiToWide(text);
+}
+
+bool IsControl(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Control characters written visibly, so that one message stays one line and cannot
+// forge a line of its own. The tab is kept: it breaks no line and the header uses it.
+String EscapeControls(const String& text) {
+    std::u16string_view view = text.GetView();
+    size_t count = 0;
+    for (char16_t c : view)
+        count += (IsControl(c) && c != u'\t') ? 1 : 0;
+    if (count == 0)
+        return text;
+    String out;
+    out.SetGrowBy(static_cast<unsigned int>(count * 4 + 16));
+    static constexpr char16_t hex[] = u"0123456789ABCDEF";
+    for (char16_t c : view) {
+        if (!IsControl(c) || c == u'\t') {
+            out.AppendChar(c);
+        } else if (c == u'\n') {
+            out.AppendText(u"\\n");
+        } else if (c == u'\r') {
+            out.AppendText(u"\\r");
+        } else {
+            const char16_t escaped[] = {u'\\', u'x', hex[c >> 4], hex[c & 15], 0};
+            out.AppendText(escaped);
+        }
+    }
+    return out;
+}
+
+char16_t Lower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
+
+bool StartsWithPwd(std::u16string_view text, size_t at) {
+    static constexpr std::u16string_view key = u"pwd=";
+    if (text.size() - at < key.size())
+        return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (Lower(text[at + i]) != key[i])
+            return false;
+    return true;
+}
+
+// Closes the file on every path, also when writing throws.
+class AppendFile {
+public:
+    explicit AppendFile(const char* path) : m_file(std::fopen(path, "ab")) {}
+    ~AppendFile() {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+    std::FILE* Get() const { return m_file; }
+
+private:
+    std::FILE* m_file;
+};
+
+} // namespace
+
+VMutex& GetTimeMutex() {
+    // Never destroyed: threads may still log while static objects are torn down.
+    static VMutex* mutex = new VMutex;
+    return *mutex;
+}
+
+std::tm ToLocalTime(std::time_t t) {
+    std::tm local{};
+    VScopedLock lock(GetTimeMutex());
+    localtime_r(&t, &local);
+    return local;
+}
+
+String MaskPassword(const String& text) {
+    std::u16string_view view = text.GetView();
+    String out;
+    size_t copied = 0; // view[0, copied) is in out
+    size_t i = 0;
+    while (i < view.size()) {
+        if (!StartsWithPwd(view, i)) {
+            ++i;
+            continue;
+        }
+        size_t value = i + 4;
+        size_t end = value;
+        if (end < view.size() && view[end] == u'{') {
+            // Braced value: may hold ';'; "}}" is a brace inside it.
+            ++end;
+            while (end < view.size()) {
+                if (view[end] == u'}') {
+                    if (end + 1 < view.size() && view[end + 1] == u'}') {
+                        end += 2;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                ++end;
+            }
+        } else {
+            while (end < view.size() && view[end] != u';')
+                ++end;
+        }
+        out.AppendView(view.substr(copied, value - copied));
+        out.AppendText(u"***");
+        copied = end;
+        i = end;
+    }
+    if (copied == 0)
+        return text;
+    out.AppendView(view.substr(copied));
+    return out;
+}
+
+VLogger::~VLogger() = default;
+
+VFileLogger::VFileLogger(const String& path, int mode) : m_path(path) {
+    NarrowString file = Vantrel::WideToUtf8(m_path);
+    switch (mode) {
+    case 0:
+        std::remove(file.GetText());
+        break;
+    case 1: {
+        NarrowString backup = file + ".bak";
+        std::remove(backup.GetText());
+        std::rename(file.GetText(), backup.GetText());
+        break;
+    }
+    case 2: {
+        NarrowString copy = file + "." + Vantrel::WideToUtf8(FormatNow("%d-%b-%Y-%H-%M-%S"));
+        std::remove(copy.GetText());
+        std::rename(file.GetText(), copy.GetText());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+VFileLogger::~VFileLogger() = default;
+
+void VFileLogger::VPrintfW(const char16_t* format, std::span<const FormatArg> args) {
+    String line = FormatNow("%m/%d/%Y %H:%M:%S");
+    line.AppendText(u"| ");
+    line.AppendText(format);
+    VWriteRaw(line.GetText(), args);
+}
+
+// The one place where a line's final text is made: every writer's line passes here.
+void VFileLogger::VWriteRaw(const char16_t* format, std::span<const FormatArg> args) {
+    String text;
+    Vantrel::FormatInto(text, format ? format : u"", args.data(), args.size());
+    NarrowString bytes = Vantrel::WideToUtf8(EscapeControls(MaskPassword(text)));
+    bytes.Append("\r\n", 2);
+
+    NarrowString path = Vantrel::WideToUtf8(m_path);
+    AppendFile file(path.GetText());
+    if (!file.Get())
+        return; // locked or not writable: this line is lost, the next one tries again
+    // One write of the whole line, so that O_APPEND keeps lines of other processes whole too.
+    std::setvbuf(file.Get(), nullptr, _IONBF, 0);
+    std::fwrite(bytes.GetText(), 1, bytes.GetLength(), file.Get());
+}
+
+VServerLog::VServerLog(const String& path, int mode) : VFileLogger(path, mode) {}
+
+VServerLog::~VServerLog() = default;
+
+void VServerLog::WriteHeader() {
+    WriteRawW(u"Date\t\t     Source      Message");
+    WriteRawW(u"%s", String(87u, u'-'));
+}
+
+void VServerLog::VWriteRaw(const char16_t* format, std::span<const FormatArg> args) {
+    VScopedLock lock(m_mutex);
+    VFileLogger::VWriteRaw(format, args);
+}
+
+VThreadLogger::VThreadLogger(VServerLog* log, const char16_t* name) : m_log(log), m_name(name) {}
+
+VThreadLogger::~VThreadLogger() = default;
+
+void VThreadLogger::VPrintfW(const char16_t* format, std::span<const FormatArg> args) {
+    if (!m_log)
+        return;
+    // "%-9s" of the name's first nine characters; a '%' in the name is not a directive.
+    String prefix;
+    unsigned int n = m_name.GetLength() < nameWidth ? m_name.GetLength() : nameWidth;
+    for (unsigned int i = 0; i < n; ++i) {
+        prefix.AppendChar(m_name[i]);
+        if (m_name[i] == u'%')
+            prefix.AppendChar(u'%');
+    }
+    for (; n < nameWidth; ++n)
+        prefix.AppendChar(u' ');
+    prefix.AppendText(u" | ");
+    prefix.AppendText(format);
+    m_log->VPrintfW(prefix.GetText(), args);
+}
