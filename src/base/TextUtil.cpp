@@ -1,0 +1,169 @@
+#include "base/TextUtil.h"
+
+namespace Vantrel {
+
+namespace {
+
+// Narrow characters are sign-extended on their way to a 16-bit code, as the C library's
+// classification functions see a plain char; bytes above 127 land above 0xFF00.
+inline char16_t Widen(char c) {
+    return static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c)));
+}
+
+template <typename CharT>
+void UpperChars(CharT* text) {
+    if (!text)
+        return;
+    for (; *text; ++text) {
+        unsigned int u = static_cast<std::make_unsigned_t<CharT>>(*text);
+        if (u - 'a' < 26u)
+            *text = static_cast<CharT>(u - 32);
+    }
+}
+
+template <typename CharT>
+void LowerChars(CharT* text) {
+    if (!text)
+        return;
+    for (; *text; ++text) {
+        unsigned int u = static_cast<std::make_unsigned_t<CharT>>(*text);
+        if (u - 'A' < 26u)
+            *text = static_cast<CharT>(u + 32);
+    }
+}
+
+// Letters below 256 as [first, last] ranges of codes.
+struct Range {
+    unsigned char first, last;
+};
+constexpr Range latinLetters[] = {
+    {0x41, 0x5A}, {0x61, 0x7A}, {0x80, 0x9C}, {0x9F, 0xA7}, {0xC0, 0xC2}, {0xC4, 0xC4},
+    {0xC7, 0xCF}, {0xD2, 0xD4}, {0xD6, 0xD6}, {0xD9, 0xDD}, {0xE0, 0xE2}, {0xE4, 0xE4},
+    {0xE7, 0xEF}, {0xF2, 0xF4}, {0xF6, 0xF6}, {0xF9, 0xFD}, {0xFF, 0xFF},
+};
+
+} // namespace
+
+bool IsEmptyText(const char16_t* text) {
+    return !text || !*text;
+}
+
+bool IsEmptyNarrowText(const char* text) {
+    return !text || !*text;
+}
+
+bool IsBlankText(const char16_t* text) {
+    if (text)
+        for (; *text; ++text)
+            if (!IsSpaceChar(*text))
+                return false;
+    return true;
+}
+
+bool IsSpaceChar(char16_t c) {
+    return c == 9 || c == 10 || c == 13 || c == 32;
+}
+
+bool IsWhiteSpaceChar(char16_t c) {
+    return (c >= 9 && c <= 13) || c == 32;
+}
+
+bool IsDigitChar(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool IsHexDigit(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+bool IsHexDigitNarrow(char c) {
+    return IsHexDigit(Widen(c));
+}
+
+bool IsLetter(char16_t c) {
+    if (c >= 256)
+        return true;
+    for (const Range& r : latinLetters)
+        if (c >= r.first && c <= r.last)
+            return true;
+    return false;
+}
+
+void UpperInPlace(char* text) {
+    UpperChars(text);
+}
+
+void UpperInPlace(char16_t* text) {
+    UpperChars(text);
+}
+
+void LowerInPlace(char* text) {
+    LowerChars(text);
+}
+
+void LowerInPlace(char16_t* text) {
+    LowerChars(text);
+}
+
+char HexDigitChar(unsigned int value) {
+    return "0123456789ABCDEF"[value & 15];
+}
+
+int HexDigitValue(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    throw StringException(50);
+}
+
+int HexDigitValue(char c) {
+    return HexDigitValue(Widen(c));
+}
+
+unsigned char HexPairToByte(char16_t high, char16_t low) {
+    int h = HexDigitValue(high);
+    return static_cast<unsigned char>(h * 16 + HexDigitValue(low));
+}
+
+unsigned char HexPairToByte(char high, char low) {
+    return HexPairToByte(Widen(high), Widen(low));
+}
+
+uint16_t HexQuadToWord(const char16_t* digits) {
+    if (!digits)
+        throw StringException(50);
+    unsigned int value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = value * 16 + static_cast<unsigned int>(HexDigitValue(digits[i]));
+    return static_cast<uint16_t>(value);
+}
+
+uint16_t HexQuadToWord(const char* digits) {
+    if (!digits)
+        throw StringException(50);
+    unsigned int value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = value * 16 + static_cast<unsigned int>(HexDigitValue(digits[i]));
+    return static_cast<uint16_t>(value);
+}
+
+StringT<char> HexEncode(const VBuffer& bytes) {
+    const unsigned int count = bytes.GetSize();
+    if (count > 0x7FFFFFFFu)
+        throw Exception(ERROR_OUTOFRANGE);
+    StringT<char> result;
+    result.SetGrowBy(32);
+    char* out = result.GetBufferSetLength(count * 2);
+    const unsigned char* in = bytes.GetData();
+    for (unsigned int i = 0; i < count; ++i) {
+        out[2 * i] = HexDigitChar(in[i] >> 4);
+        out[2 * i + 1] = HexDigitChar(in[i]);
+    }
+    result.ReleaseBuffer();
+    return result;
+}
+
+} // namespace Vantrel
