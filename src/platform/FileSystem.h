@@ -1,0 +1,57 @@
+// File descriptors, file times, the program's own path and temporary files. Paths are UTF-8
+// byte strings with '/' separators; failures return -1 (or an empty result) and leave the
+// reason in errno.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Vantrel::Platform {
+
+// Access bits of OpenFile. Create without read or write is not meaningful.
+enum : unsigned {
+    FileRead = 1,
+    FileWrite = 2,
+    FileCreate = 4,    // create when missing
+    FileTruncate = 8,  // empty an existing file
+    FileExclusive = 16 // with FileCreate: fail when the file exists
+};
+
+// Opens without text translation; a created file gets read and write permission for its owner.
+// The descriptor is not inherited by child processes.
+int OpenFile(const char* path, unsigned access);
+int CloseFile(int descriptor);
+// Bytes read (0 at end of file) or -1; interrupted calls are repeated.
+int64_t ReadFile(int descriptor, void* buffer, size_t count);
+// Writes all count bytes unless an error stops it; returns the number written, which is less
+// than count only after an error (errno set).
+size_t WriteFile(int descriptor, const void* buffer, size_t count);
+
+enum class SeekFrom { Start, Current, End };
+// The new position, or -1.
+int64_t SeekFile(int descriptor, int64_t offset, SeekFrom from);
+
+// Seconds since 1970, UTC. The creation time is the file system's birth time where it records
+// one, else the modification time.
+struct FileTimes {
+    int64_t modified = 0;
+    int64_t accessed = 0;
+    int64_t created = 0;
+};
+bool GetFileTimes(int descriptor, FileTimes& times);
+bool GetPathTimes(const char* path, FileTimes& times);
+
+// Removes a file (not a folder): 0 or -1.
+int RemoveFile(const char* path);
+
+// Full path of the running program file; empty when the system cannot say.
+std::string GetExecutablePath();
+// The folder for temporary files: TMPDIR when set, else /tmp; no trailing '/'.
+std::string GetTempDirectory();
+// Creates a new empty file named <directory>/<prefix>XXXX.tmp, XXXX four upper-case hex
+// digits, trying the numbers from start on (0 skipped) until a name is free. An existing file
+// is never opened or changed. Returns the path, or empty when no name could be created.
+std::string CreateUniqueTempFile(const std::string& directory, const char* prefix, unsigned start);
+
+} // namespace Vantrel::Platform

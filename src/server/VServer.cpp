@@ -1,0 +1,125 @@
+#include "server/VServer.h"
+
+#include "base/VFile.h"
+#include "server/SocketTimeouts.h"
+
+using Vantrel::NarrowString;
+using Vantrel::String;
+
+namespace {
+const char16_t* const defaultUnavailablePage = u"../html/english/databaseNotAvailable.html";
+}
+
+VServer::VServer(int logMode) : m_logMode(logMode) {}
+
+VServer::~VServer() = default;
+
+void VServer::GetServiceName(String& name) {
+    VScopedLock lock(m_mutex);
+    name = m_serviceName;
+}
+
+int VServer::ReadConfiguration() {
+    return 1;
+}
+
+String VServer::GetProgramDirectory() {
+    return Vantrel::ProgramDirectory();
+}
+
+void VServer::OpenIniFile() {
+    VScopedLock lock(m_mutex);
+    if (m_iniFile)
+        return;
+    String name = GetIniFileName();
+    String directory = GetProgramDirectory();
+    m_iniFile = std::make_unique<VIniFile>(name.GetText(), nullptr, directory.GetText());
+}
+
+VIniFile* VServer::GetIniFile() {
+    VScopedLock lock(m_mutex);
+    return m_iniFile.get();
+}
+
+unsigned int VServer::ReadBounded(const char16_t* section, const char16_t* key,
+                                  unsigned int defaultValue, unsigned int minimum,
+                                  unsigned int maximum) {
+    unsigned int value = m_iniFile->GetInt(section, key, defaultValue);
+    if (value > maximum)
+        value = maximum;
+    if (value <= minimum)
+        value = minimum;
+    return value;
+}
+
+int VServer::LoadConfiguration() {
+    VScopedLock lock(m_mutex);
+    if (!m_iniFile || !m_iniFile->IsUsable())
+        return 0;
+    const VIniFile& ini = *m_iniFile;
+
+    m_serviceName = ini.GetString(u"SERVICE", u"NAME", u"");
+    if (m_serviceName.IsEmpty())
+        return 0;
+
+    m_port = static_cast<int>(ini.GetInt(u"RECEPTION", u"PORT", 0));
+    m_address = ini.GetString(u"RECEPTION", u"IPADDR", u"");
+    m_queueSize = ReadBounded(u"RECEPTION", u"QUEUE", GetDefaultQueueSize(), GetMinQueueSize(),
+                              GetMaxQueueSize());
+    m_workerCount = ReadBounded(u"RECEPTION", u"WORKERS", GetDefaultWorkerCount(),
+                                GetMinWorkerCount(), GetMaxWorkerCount());
+    m_batchProcessing = ini.GetInt(u"RECEPTION", u"BATCHPROCESSING", 1) != 0 ? 1 : 0;
+    m_databaseNotAvailablePage = Vantrel::WideToAnsi(
+        ini.GetString(u"RECEPTION", u"DATABASENOTAVAILABLEPAGE", defaultUnavailablePage));
+    m_databaseDisabledPage = Vantrel::WideToAnsi(
+        ini.GetString(u"RECEPTION", u"DATABASEDISABLEDPAGE", defaultUnavailablePage));
+    m_rootRequestRedirectPage =
+        Vantrel::WideToAnsi(ini.GetString(u"RECEPTION", u"ROOTREQUESTREDIRECTPAGE", u""));
+    m_passingTime = ReadBounded(u"RECEPTION", u"PASSING", 0, GetMinPassing(), GetMaxPassing());
+    m_lingeringTime =
+        ReadBounded(u"RECEPTION", u"LINGERING", 0, GetMinLingering(), GetMaxLingering());
+    m_databaseLingeringTime = ReadBounded(u"SERVER", u"DATABASELINGERING", 0,
+                                          GetMinDatabaseLingering(), GetMaxDatabaseLingering());
+
+    m_databaseDriver = ini.GetString(u"DATABASE", u"DRIVER", u"");
+    m_databaseServer = ini.GetString(u"DATABASE", u"SERVER", u"");
+    if (m_databaseServer.IsEmpty())
+        m_databaseServer = ini.GetString(u"DATABASE", u"DSN", u"");
+    m_databaseName = ini.GetString(u"DATABASE", u"DBNAME", u"");
+    m_databaseUser = ini.GetString(u"DATABASE", u"UID", u"");
+    m_databasePassword = ini.GetString(u"DATABASE", u"PWD", u"");
+    m_poolSize = ReadBounded(u"DATABASE", u"POOL", 1, GetMinPoolSize(), GetMaxPoolSize());
+    m_descriptorPath = ini.GetPath(u"DATABASE", u"DESCRIPTOR", u"");
+
+    Vantrel::SetSocketTimeouts(static_cast<int>(ini.GetInt(u"SOCKETS", u"SENDTIMEOUT", 0)),
+                               static_cast<int>(ini.GetInt(u"SOCKETS", u"RECVTIMEOUT", 0)));
+
+    return ReadConfiguration();
+}
+
+#define LOCKED_GETTER(Type, Name, field)                                                           \
+    Type VServer::Name() {                                                                         \
+        VScopedLock lock(m_mutex);                                                                 \
+        return field;                                                                              \
+    }
+
+LOCKED_GETTER(int, GetPort, m_port)
+LOCKED_GETTER(String, GetAddress, m_address)
+LOCKED_GETTER(unsigned int, GetQueueSize, m_queueSize)
+LOCKED_GETTER(unsigned int, GetWorkerCount, m_workerCount)
+LOCKED_GETTER(int, GetBatchProcessing, m_batchProcessing)
+LOCKED_GETTER(NarrowString, GetDatabaseNotAvailablePage, m_databaseNotAvailablePage)
+LOCKED_GETTER(NarrowString, GetDatabaseDisabledPage, m_databaseDisabledPage)
+LOCKED_GETTER(NarrowString, GetRootRequestRedirectPage, m_rootRequestRedirectPage)
+LOCKED_GETTER(unsigned int, GetPassingTime, m_passingTime)
+LOCKED_GETTER(unsigned int, GetLingeringTime, m_lingeringTime)
+LOCKED_GETTER(unsigned int, GetDatabaseLingeringTime, m_databaseLingeringTime)
+LOCKED_GETTER(String, GetDatabaseDriver, m_databaseDriver)
+LOCKED_GETTER(String, GetDatabaseServer, m_databaseServer)
+LOCKED_GETTER(String, GetDatabaseName, m_databaseName)
+LOCKED_GETTER(String, GetDatabaseUser, m_databaseUser)
+LOCKED_GETTER(String, GetDatabasePassword, m_databasePassword)
+LOCKED_GETTER(unsigned int, GetPoolSize, m_poolSize)
+LOCKED_GETTER(String, GetDescriptorPath, m_descriptorPath)
+
+#undef LOCKED_GETTER

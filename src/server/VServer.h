@@ -1,0 +1,112 @@
+// The server object's configuration: the settings of the server's ini file, read once at start
+// into a record guarded by the server mutex. Every default and bound of the numeric settings
+// comes from a virtual operation, so a derived server can change them; derived servers read
+// their own keys in ReadConfiguration.
+#pragma once
+
+#include "base/StringT.h"
+#include "base/VIniFile.h"
+#include "base/VMutex.h"
+
+#include <memory>
+
+class VServer {
+public:
+    // An empty server: no ini object, pool size 1, every other value empty or 0.
+    explicit VServer(int logMode);
+    VServer(const VServer&) = delete;
+    VServer& operator=(const VServer&) = delete;
+    virtual ~VServer();
+
+    // A copy of the service name, under the server mutex.
+    virtual void GetServiceName(Vantrel::String& name);
+    // Reads the derived server's own keys; called last by LoadConfiguration, under the server
+    // mutex. 0 fails the configuration. The base reads nothing and returns 1.
+    virtual int ReadConfiguration();
+    // The ini file's name, looked up in the program directory (empty: program name + ".ini").
+    virtual Vantrel::String GetIniFileName() = 0;
+
+    // Defaults and bounds of the numeric settings.
+    virtual unsigned int GetMinQueueSize() { return 4; }
+    virtual unsigned int GetMaxQueueSize() { return 65535; }
+    virtual unsigned int GetDefaultQueueSize() { return 64; }
+    virtual unsigned int GetMinWorkerCount() { return 1; }
+    virtual unsigned int GetMaxWorkerCount() { return 64; }
+    virtual unsigned int GetDefaultWorkerCount() { return 8; }
+    virtual unsigned int GetMinPassing() { return 0; }
+    virtual unsigned int GetMaxPassing() { return 0xFFFFFFFFu; }
+    virtual unsigned int GetMinLingering() { return 60; }
+    virtual unsigned int GetMaxLingering() { return 0xFFFFFFFFu; }
+    virtual unsigned int GetMinDatabaseLingering() { return 300; }
+    virtual unsigned int GetMaxDatabaseLingering() { return 0xFFFFFFFFu; }
+    virtual unsigned int GetMinPoolSize() { return 1; }
+    virtual unsigned int GetMaxPoolSize() { return 50; }
+
+    // The folder the ini file lives in and relative paths are resolved against, ending with a
+    // separator: ProgramDirectory().
+    virtual Vantrel::String GetProgramDirectory();
+
+    // Creates the ini object for GetIniFileName in the program directory unless it exists.
+    void OpenIniFile();
+    // The ini object (null before OpenIniFile), read under the server mutex.
+    VIniFile* GetIniFile();
+    // Reads every setting under the server mutex. 0 when there is no usable ini object or the
+    // service name is empty; otherwise the result of ReadConfiguration. Also sets the
+    // process-wide socket time-outs.
+    int LoadConfiguration();
+
+    // The settings, each read under the server mutex (texts as copies).
+    int GetPort();
+    Vantrel::String GetAddress(); // empty: every address
+    unsigned int GetQueueSize();
+    unsigned int GetWorkerCount();
+    int GetBatchProcessing();
+    Vantrel::NarrowString GetDatabaseNotAvailablePage();
+    Vantrel::NarrowString GetDatabaseDisabledPage();
+    Vantrel::NarrowString GetRootRequestRedirectPage();
+    unsigned int GetPassingTime();
+    unsigned int GetLingeringTime();
+    unsigned int GetDatabaseLingeringTime();
+    Vantrel::String GetDatabaseDriver();
+    Vantrel::String GetDatabaseServer(); // SERVER, or DSN when SERVER is empty
+    Vantrel::String GetDatabaseName();
+    Vantrel::String GetDatabaseUser();
+    Vantrel::String GetDatabasePassword();
+    unsigned int GetPoolSize();
+    Vantrel::String GetDescriptorPath();
+
+protected:
+    int GetLogMode() const { return m_logMode; }
+    // The server mutex: guards the configuration record and the factories.
+    VMutex& GetMutex() { return m_mutex; }
+
+private:
+    // The file's value or the default, lowered to the maximum, then raised to the minimum.
+    unsigned int ReadBounded(const char16_t* section, const char16_t* key,
+                             unsigned int defaultValue, unsigned int minimum, unsigned int maximum);
+
+    int m_logMode;
+    std::unique_ptr<VIniFile> m_iniFile;
+
+    Vantrel::String m_serviceName;
+    int m_port = 0;
+    Vantrel::String m_address;
+    unsigned int m_queueSize = 0;
+    unsigned int m_workerCount = 0;
+    int m_batchProcessing = 0;
+    Vantrel::NarrowString m_databaseNotAvailablePage;
+    Vantrel::NarrowString m_databaseDisabledPage;
+    Vantrel::NarrowString m_rootRequestRedirectPage;
+    unsigned int m_passingTime = 0;
+    unsigned int m_lingeringTime = 0;
+    unsigned int m_databaseLingeringTime = 0;
+    Vantrel::String m_databaseDriver;
+    Vantrel::String m_databaseServer;
+    Vantrel::String m_databaseName;
+    Vantrel::String m_databaseUser;
+    Vantrel::String m_databasePassword;
+    unsigned int m_poolSize = 1;
+    Vantrel::String m_descriptorPath;
+
+    VMutex m_mutex;
+};
