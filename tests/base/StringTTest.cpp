@@ -224,11 +224,14 @@ TEST(StringT, CountsOutOfRange) {
     ExpectOutOfRange([&] { s.SetLength(0xFFFFFFFFu, u'x'); });
     ExpectOutOfRange([&] { s.GetBufferSetLength(0xFFFFFFFFu); });
     String t(u"abc");
-    static const char16_t some[4] = u"xyz";
-    ExpectOutOfRange([&] { t.Append(some, 0xFFFFFFFCu); }); // 3 + that passes 0xFFFFFFFE
+    // The count is refused before any character is read (volatile: a count unknown when
+    // compiling, as it would be in real use).
+    volatile unsigned int huge = 0xFFFFFFFCu;
+    ExpectOutOfRange([&] { t.Append(u"xyz", huge); }); // 3 + that passes 0xFFFFFFFE
     EXPECT_EQ("abc", U8(t));                                // unchanged
     StringT<char> n("ab");
-    ExpectOutOfRange([&] { n.Append("x", 0xFFFFFFFDu); });
+    huge = 0xFFFFFFFDu;
+    ExpectOutOfRange([&] { n.Append("x", huge); });
     ExpectOutOfRange([&] { n.SetText(0xFFFFFFFFu, "x"); });
 }
 
