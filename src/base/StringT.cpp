@@ -173,13 +173,14 @@ StringT<CharT>::StringT(CharT c, int caseSensitive) : m_caseSensitive(caseSensit
 }
 
 template <typename CharT>
-StringT<CharT>::StringT(unsigned int count, CharT fill, int caseSensitive) requires(isWide)
+StringT<CharT>::StringT(unsigned int count, CharT fill,
+                        int caseSensitive) requires std::is_same_v<CharT, char16_t>
     : m_caseSensitive(caseSensitive) {
     SetLength(count, fill);
 }
 
 template <typename CharT>
-StringT<CharT>::StringT(double value, int caseSensitive) requires(isWide)
+StringT<CharT>::StringT(double value, int caseSensitive) requires std::is_same_v<CharT, char16_t>
     : m_caseSensitive(caseSensitive) {
     char local[64];
     int n = std::snprintf(local, sizeof local, "%.8f", value);
@@ -295,7 +296,7 @@ StringT<CharT>& StringT<CharT>::AssignText(const CharT* text) {
 }
 
 template <typename CharT>
-StringT<CharT>& StringT<CharT>::AssignChar(CharT c) requires isWide {
+StringT<CharT>& StringT<CharT>::AssignChar(CharT c) {
     AllocExact(1)[0] = c;
     return *this;
 }
@@ -382,7 +383,7 @@ VBuffer StringT<CharT>::GetBytes() const {
 }
 
 template <typename CharT>
-int StringT<CharT>::ToInt() const requires isWide {
+int StringT<CharT>::ToInt() const {
     const CharT* p = Data();
     while (IsSpace(*p))
         ++p;
@@ -401,7 +402,7 @@ int StringT<CharT>::ToInt() const requires isWide {
 }
 
 template <typename CharT>
-uint32_t StringT<CharT>::Hash() const requires isWide {
+uint32_t StringT<CharT>::Hash() const {
     uint32_t h = 0;
     const CharT* p = Data();
     if (m_caseSensitive)
@@ -452,7 +453,7 @@ StringT<CharT> StringT<CharT>::Trim() const {
 }
 
 template <typename CharT>
-StringT<CharT> StringT<CharT>::TrimLeft() const requires isWide {
+StringT<CharT> StringT<CharT>::TrimLeft() const {
     const CharT* p = Data();
     unsigned int begin = 0;
     while (begin < m_length && IsSpace(p[begin]))
@@ -499,8 +500,7 @@ StringT<CharT> StringT<CharT>::Insert(unsigned int index, const CharT* text) con
 }
 
 template <typename CharT>
-StringT<CharT> StringT<CharT>::Delete(unsigned int index,
-                                      unsigned int count) const requires isWide {
+StringT<CharT> StringT<CharT>::Delete(unsigned int index, unsigned int count) const {
     index = std::min(index, m_length);
     unsigned int removed = std::min(count, m_length - index);
     StringT result(NoStorage{}, m_caseSensitive);
@@ -538,7 +538,7 @@ StringT<CharT> StringT<CharT>::ReplaceAll(const CharT* find, const CharT* replac
 }
 
 template <typename CharT>
-StringT<CharT> StringT<CharT>::Quote(CharT q) const requires isWide {
+StringT<CharT> StringT<CharT>::Quote(CharT q) const {
     const CharT* p = Data();
     unsigned int quotes = static_cast<unsigned int>(std::count(p, p + m_length, q));
     if (quotes + 2 > maxLength - m_length)
@@ -556,12 +556,12 @@ StringT<CharT> StringT<CharT>::Quote(CharT q) const requires isWide {
 }
 
 template <typename CharT>
-StringT<CharT> StringT<CharT>::SqlQuote() const requires isWide {
+StringT<CharT> StringT<CharT>::SqlQuote() const {
     return Quote(u'\'');
 }
 
 template <typename CharT>
-StringT<CharT> StringT<CharT>::SwapLetters() const requires isWide {
+StringT<CharT> StringT<CharT>::SwapLetters() const {
     // Rotation by 13 within each case: a letter of the same case, and its own inverse.
     StringT result = Make(Data(), m_length, m_caseSensitive);
     CharT* p = result.Data();
@@ -578,12 +578,12 @@ StringT<CharT> StringT<CharT>::SwapLetters() const requires isWide {
 // --- Comparison ---
 
 template <typename CharT>
-int StringT<CharT>::Compare(const StringT& other) const requires isWide {
+int StringT<CharT>::Compare(const StringT& other) const {
     return CompareChars(Data(), m_length, other.Data(), other.m_length, ExactWith(other));
 }
 
 template <typename CharT>
-int StringT<CharT>::CompareText(const CharT* text) const requires isWide {
+int StringT<CharT>::CompareText(const CharT* text) const {
     return CompareChars(Data(), m_length, text ? text : SharedZero<CharT>(), TextLength(text),
                         m_caseSensitive != 0);
 }
@@ -617,7 +617,7 @@ bool StringT<CharT>::EqualsText(const CharT* text) const {
 }
 
 template <typename CharT>
-bool StringT<CharT>::EqualsChar(CharT c) const requires isWide {
+bool StringT<CharT>::EqualsChar(CharT c) const {
     return m_length == 1 && (Data()[0] == c || (!m_caseSensitive && Fold(Data()[0]) == Fold(c)));
 }
 
@@ -634,16 +634,14 @@ int StringT<CharT>::CompareN(const StringT& other, unsigned int n) const {
 }
 
 template <typename CharT>
-int StringT<CharT>::CompareAt(const StringT& other, unsigned int position,
-                              unsigned int n) const requires isWide {
+int StringT<CharT>::CompareAt(const StringT& other, unsigned int position, unsigned int n) const {
     position = std::min(position, m_length);
     return CompareChars(Data() + position, std::min(n, m_length - position), other.Data(),
                         std::min(n, other.m_length), ExactWith(other));
 }
 
 template <typename CharT>
-int StringT<CharT>::CompareAt(const CharT* text, unsigned int position,
-                              unsigned int n) const requires isWide {
+int StringT<CharT>::CompareAt(const CharT* text, unsigned int position, unsigned int n) const {
     position = std::min(position, m_length);
     return CompareChars(Data() + position, std::min(n, m_length - position),
                         text ? text : SharedZero<CharT>(), BoundedLength(text, n),
@@ -651,14 +649,14 @@ int StringT<CharT>::CompareAt(const CharT* text, unsigned int position,
 }
 
 template <typename CharT>
-int StringT<CharT>::CompareRight(const StringT& other, unsigned int n) const requires isWide {
+int StringT<CharT>::CompareRight(const StringT& other, unsigned int n) const {
     n = std::min(n, m_length);
     return CompareChars(Data() + m_length - n, n, other.Data(), std::min(n, other.m_length),
                         ExactWith(other));
 }
 
 template <typename CharT>
-int StringT<CharT>::CompareRight(const CharT* text, unsigned int n) const requires isWide {
+int StringT<CharT>::CompareRight(const CharT* text, unsigned int n) const {
     n = std::min(n, m_length);
     return CompareChars(Data() + m_length - n, n, text ? text : SharedZero<CharT>(),
                         BoundedLength(text, n), m_caseSensitive != 0);
@@ -687,14 +685,14 @@ bool StringT<CharT>::Find(CharT c, unsigned int& position, unsigned int start) c
 
 template <typename CharT>
 bool StringT<CharT>::FindLast(const StringT& needle, unsigned int& position,
-                              unsigned int start) const requires isWide {
+                              unsigned int start) const {
     return FindLastIn(Data(), m_length, needle.Data(), needle.m_length, ExactWith(needle), start,
                       position);
 }
 
 template <typename CharT>
 bool StringT<CharT>::FindLast(const CharT* needle, unsigned int& position,
-                              unsigned int start) const requires isWide {
+                              unsigned int start) const {
     if (!needle)
         return false;
     return FindLastIn(Data(), m_length, needle, TextLength(needle), m_caseSensitive != 0, start,
@@ -702,8 +700,7 @@ bool StringT<CharT>::FindLast(const CharT* needle, unsigned int& position,
 }
 
 template <typename CharT>
-bool StringT<CharT>::FindLast(CharT c, unsigned int& position,
-                              unsigned int start) const requires isWide {
+bool StringT<CharT>::FindLast(CharT c, unsigned int& position, unsigned int start) const {
     return FindLastIn(Data(), m_length, &c, 1, m_caseSensitive != 0, start, position);
 }
 
@@ -797,7 +794,7 @@ StringT<CharT> StringT<CharT>::ConcatText(const CharT* text) const {
 }
 
 template <typename CharT>
-StringT<CharT> StringT<CharT>::ConcatChar(CharT c) const requires isWide {
+StringT<CharT> StringT<CharT>::ConcatChar(CharT c) const {
     return StringDetail::Access::Join(Data(), m_length, &c, 1, m_caseSensitive);
 }
 

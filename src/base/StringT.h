@@ -57,7 +57,8 @@ public:
     StringT(unsigned int count, const CharT* text, int caseSensitive = 0);
     explicit StringT(CharT c, int caseSensitive = 0);
     // count copies of fill (wide).
-    StringT(unsigned int count, CharT fill, int caseSensitive = 0) requires isWide;
+    StringT(unsigned int count, CharT fill,
+            int caseSensitive = 0) requires std::is_same_v<CharT, char16_t>;
     // Digits of an integer in radix 2..36, lower-case letters above 9. A leading '-' only for
     // a negative value in radix 10; in other radixes a negative value is written as its 64-bit
     // two's complement (signed types are sign-extended first). Unsigned 64-bit values are
@@ -71,7 +72,7 @@ public:
             SetNumber(static_cast<uint64_t>(value), false, static_cast<int>(radix));
     }
     // Fixed point with eight decimals, as "%.8lf" writes it (wide).
-    explicit StringT(double value, int caseSensitive = 0) requires isWide;
+    explicit StringT(double value, int caseSensitive = 0) requires std::is_same_v<CharT, char16_t>;
     // Copy of a view's characters (which need not be zero-terminated).
     explicit StringT(View text, int caseSensitive = 0);
     // Copy of the other's text and case flag.
@@ -83,12 +84,12 @@ public:
     StringT& Assign(const StringT& other);
     // Copies a zero-terminated text (null = empty); nothing when it is our own text.
     StringT& AssignText(const CharT* text);
-    StringT& AssignChar(CharT c) requires isWide;
+    StringT& AssignChar(CharT c);
     StringT& operator=(const StringT& other) { return Assign(other); }
     // Takes the other's storage (the other keeps a valid text); flags as for Assign.
     StringT& operator=(StringT&& other);
     StringT& operator=(const CharT* text) { return AssignText(text); }
-    StringT& operator=(CharT c) requires isWide { return AssignChar(c); }
+    StringT& operator=(CharT c) { return AssignChar(c); }
     void Clear();
     // Exactly count characters (need not be zero-terminated); count 0xFFFFFFFF: ERROR_OUTOFRANGE.
     void SetText(unsigned int count, const CharT* chars);
@@ -122,9 +123,9 @@ public:
     // Byte buffer with a copy of the whole storage (capacity characters).
     VBuffer GetBytes() const;
     // Leading decimal number as atoi reads it; saturates on overflow (wide).
-    int ToInt() const requires isWide;
+    int ToInt() const;
     // h = h * 31 + c over the characters (folded unless case-sensitive), 32-bit wrap (wide).
-    uint32_t Hash() const requires isWide;
+    uint32_t Hash() const;
 
     // --- Substrings and edits (new strings with this string's case flag) ---
     StringT Left(unsigned int count) const;
@@ -134,56 +135,55 @@ public:
     StringT MidToEnd(unsigned int index) const;
     // Without leading and trailing white space (characters 9 to 13 and 32).
     StringT Trim() const;
-    StringT TrimLeft() const requires isWide;
+    StringT TrimLeft() const;
     StringT ToLower() const;
     StringT ToUpper() const;
     StringT Insert(unsigned int index, const StringT& text) const;
     StringT Insert(unsigned int index, const CharT* text) const;
-    StringT Delete(unsigned int index, unsigned int count) const requires isWide;
+    StringT Delete(unsigned int index, unsigned int count) const;
     // Every occurrence of find replaced (case rule of Find); an empty find gives a copy. A grow
     // step of -1 means five times the replacement's length, at least 64. Result flag 0.
     StringT ReplaceAll(const StringT& find, const StringT& replacement, int growBy = -1) const;
     StringT ReplaceAll(const CharT* find, const CharT* replacement, int growBy = -1) const;
     // q + text with every q doubled + q; flag 0 (wide).
-    StringT Quote(CharT q) const requires isWide;
+    StringT Quote(CharT q) const;
     // Quote with the apostrophe: O'Hara -> 'O''Hara' (wide).
-    StringT SqlQuote() const requires isWide;
+    StringT SqlQuote() const;
     // Every ASCII letter through a fixed self-inverse substitution within its case (wide).
-    StringT SwapLetters() const requires isWide;
+    StringT SwapLetters() const;
 
     // --- Comparison ---
-    int Compare(const StringT& other) const requires isWide;
-    int CompareText(const CharT* text) const requires isWide;
+    int Compare(const StringT& other) const;
+    int CompareText(const CharT* text) const;
     int CompareView(View text) const;
     bool Equals(const StringT& other) const;
     bool EqualsText(const CharT* text) const;
-    bool EqualsChar(CharT c) const requires isWide;
+    bool EqualsChar(CharT c) const;
     bool EqualsView(View text) const { return CompareView(text) == 0; }
     bool NotEquals(const StringT& other) const { return !Equals(other); }
     bool NotEqualsText(const CharT* text) const { return !EqualsText(text); }
-    bool NotEqualsChar(CharT c) const requires isWide { return !EqualsChar(c); }
-    bool Less(const StringT& other) const requires isWide { return Compare(other) < 0; }
-    bool LessOrEqual(const StringT& other) const requires isWide { return Compare(other) <= 0; }
-    bool Greater(const StringT& other) const requires isWide { return Compare(other) > 0; }
-    bool GreaterOrEqual(const StringT& other) const requires isWide { return Compare(other) >= 0; }
+    bool NotEqualsChar(CharT c) const { return !EqualsChar(c); }
+    bool Less(const StringT& other) const { return Compare(other) < 0; }
+    bool LessOrEqual(const StringT& other) const { return Compare(other) <= 0; }
+    bool Greater(const StringT& other) const { return Compare(other) > 0; }
+    bool GreaterOrEqual(const StringT& other) const { return Compare(other) >= 0; }
     // At most n characters of this string against text.
     int CompareN(const CharT* text, unsigned int n) const;
     int CompareN(const StringT& other, unsigned int n) const;
     // At most n characters of this string from min(position, length) against the other's start.
-    int CompareAt(const StringT& other, unsigned int position,
-                  unsigned int n) const requires isWide;
-    int CompareAt(const CharT* text, unsigned int position, unsigned int n) const requires isWide;
+    int CompareAt(const StringT& other, unsigned int position, unsigned int n) const;
+    int CompareAt(const CharT* text, unsigned int position, unsigned int n) const;
     // The last n characters (n clamped to the length) against the other's first n.
-    int CompareRight(const StringT& other, unsigned int n) const requires isWide;
-    int CompareRight(const CharT* text, unsigned int n) const requires isWide;
+    int CompareRight(const StringT& other, unsigned int n) const;
+    int CompareRight(const CharT* text, unsigned int n) const;
 
     bool operator==(const StringT& other) const { return Equals(other); }
     bool operator==(const CharT* text) const { return EqualsText(text); }
     bool operator==(View text) const { return EqualsView(text); }
-    bool operator<(const StringT& other) const requires isWide { return Less(other); }
-    bool operator<=(const StringT& other) const requires isWide { return LessOrEqual(other); }
-    bool operator>(const StringT& other) const requires isWide { return Greater(other); }
-    bool operator>=(const StringT& other) const requires isWide { return GreaterOrEqual(other); }
+    bool operator<(const StringT& other) const { return Less(other); }
+    bool operator<=(const StringT& other) const { return LessOrEqual(other); }
+    bool operator>(const StringT& other) const { return Greater(other); }
+    bool operator>=(const StringT& other) const { return GreaterOrEqual(other); }
 
     // --- Search (position written only on success; an empty needle is never found) ---
     // First occurrence at or after start; false when start >= length.
@@ -191,11 +191,9 @@ public:
     bool Find(const CharT* needle, unsigned int& position, unsigned int start = 0) const;
     bool Find(CharT c, unsigned int& position, unsigned int start = 0) const;
     // Last occurrence beginning before start (clamped to the length) (wide).
-    bool FindLast(const StringT& needle, unsigned int& position,
-                  unsigned int start) const requires isWide;
-    bool FindLast(const CharT* needle, unsigned int& position,
-                  unsigned int start) const requires isWide;
-    bool FindLast(CharT c, unsigned int& position, unsigned int start) const requires isWide;
+    bool FindLast(const StringT& needle, unsigned int& position, unsigned int start) const;
+    bool FindLast(const CharT* needle, unsigned int& position, unsigned int start) const;
+    bool FindLast(CharT c, unsigned int& position, unsigned int start) const;
     // First character at or after start that is in set (exact, the case rule does not apply).
     bool FindOneOf(const CharT* set, unsigned int& position, unsigned int start = 0) const;
 
@@ -231,10 +229,10 @@ public:
     // New strings with this string's case flag.
     StringT Concat(const StringT& other) const;
     StringT ConcatText(const CharT* text) const;
-    StringT ConcatChar(CharT c) const requires isWide;
+    StringT ConcatChar(CharT c) const;
     StringT operator+(const StringT& other) const { return Concat(other); }
     StringT operator+(const CharT* text) const { return ConcatText(text); }
-    StringT operator+(CharT c) const requires isWide { return ConcatChar(c); }
+    StringT operator+(CharT c) const { return ConcatChar(c); }
 
     // --- Formatting (see Printf.h for the directives) ---
     // Replaces the text with the formatted output; storage exactly length + 1.
