@@ -476,6 +476,8 @@ TEST(VSQLDatum, DriverSupport) {
         EXPECT_TRUE(target == source) << type;
         EXPECT_EQ(source.GetLength(), target.GetLength()) << type;
     }
+    VSQLDatum date2 = Sample(TYPE_DATE);
+    EXPECT_THROW(date2.SetValue(VSQLDatum::RawValue{}), Vantrel::Exception);
     VSQLDatum untyped;
     EXPECT_EQ(0u, untyped.GetRawValue().bits);
     EXPECT_EQ(nullptr, untyped.GetValueAddress());
