@@ -22,7 +22,8 @@ for arg in "$@"; do
 done
 
 packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
-          clang-14 libclang-rt-14-dev libmd-dev)
+          clang-14 libclang-rt-14-dev libmd-dev python3
+          postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -45,6 +46,33 @@ build() { # folder, cmake options...
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
 }
+
+# A throw-away PostgreSQL cluster on loopback for the tests labelled "db"; stopped on exit.
+# PostgreSQL refuses to run as root, so the cluster belongs to the postgres user.
+start_postgres() {
+    pgbin=$(dirname "$(command -v initdb 2>/dev/null || ls /usr/lib/postgresql/*/bin/initdb | tail -1)")
+    pgdir=$(mktemp -d /tmp/zq-pg.XXXXXX)
+    pgrun=()
+    if [ "$(id -u)" = 0 ]; then
+        chown postgres: "$pgdir"
+        pgrun=(runuser -u postgres --)
+    fi
+    local port
+    for port in $(shuf -i 20000-60000 -n 20); do
+        (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+    done
+    "${pgrun[@]}" "$pgbin/initdb" -D "$pgdir/data" -A trust -U postgres -E UTF8 >"$pgdir/initdb.log" 2>&1
+    "${pgrun[@]}" "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/server.log" -w \
+        -o "-p $port -k $pgdir -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
+    stop_postgres() {
+        "${pgrun[@]}" "$pgbin/pg_ctl" -D "$pgdir/data" -m immediate stop >/dev/null 2>&1 || true
+        rm -rf "$pgdir"
+    }
+    trap stop_postgres EXIT
+    export ZQ_PG_HOST=127.0.0.1 ZQ_PG_PORT=$port ZQ_PG_USER=postgres
+    echo "== PostgreSQL on 127.0.0.1:$port"
+}
+start_postgres
 
 echo "== build"
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
