@@ -10,22 +10,45 @@ function(zq_folder_library target folder)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# One test program from the given sources, every test labelled with the given labels.
+function(zq_test_program exe labels prefix sources deps)
+    add_executable(${exe} ${sources})
+    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${exe} PRIVATE ${deps} GTest::gtest GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${exe}
+        TEST_PREFIX "${prefix}."
+        PROPERTIES LABELS "${labels}"
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60)
+endfunction()
+
 # zq_test_folder(<label> <folder> [DEPS <targets>...])
-# One test program per test folder; each test carries the folder's label. Tests whose
-# name starts with Db get the extra label "db", those starting with E2e the label "e2e".
+# One test program per test folder; each test carries the folder's label. Files whose name
+# starts with "Db" (tests that need a live database) build a second program whose tests also
+# carry the label "db"; files starting with "E2e" (tests that run the server) one labelled "e2e".
 function(zq_test_folder label folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
-    if(NOT sources)
-        return()
+    set(unit "")
+    set(db "")
+    set(e2e "")
+    foreach(src IN LISTS sources)
+        get_filename_component(name ${src} NAME)
+        if(name MATCHES "^Db")
+            list(APPEND db ${src})
+        elseif(name MATCHES "^E2e")
+            list(APPEND e2e ${src})
+        else()
+            list(APPEND unit ${src})
+        endif()
+    endforeach()
+    if(unit)
+        zq_test_program(test_${label} "${label}" ${label} "${unit}" "${ARG_DEPS}")
     endif()
-    set(exe test_${label})
-    add_executable(${exe} ${sources})
-    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${exe}
-        TEST_PREFIX "${label}."
-        PROPERTIES LABELS ${label}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60)
+    if(db)
+        zq_test_program(test_${label}_db "${label};db" ${label} "${db}" "${ARG_DEPS}")
+    endif()
+    if(e2e)
+        zq_test_program(test_${label}_e2e "${label};e2e" ${label} "${e2e}" "${ARG_DEPS}")
+    endif()
 endfunction()
