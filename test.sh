@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds, and runs every test:
 # first the normal build, then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then each fuzz target for a few seconds on its seeds.
 #   ./test.sh            everything
 #   ./test.sh --no-asan  skip the sanitizer build
+#   ./test.sh --no-fuzz  skip building and briefly running the fuzz targets
+#   ./test.sh --quick    only the normal build and its tests
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
 asan=1
+fuzz=1
 for arg in "$@"; do
     case "$arg" in
         --no-asan) asan=0 ;;
-        *) echo "usage: $0 [--no-asan]" >&2; exit 2 ;;
+        --no-fuzz) fuzz=0 ;;
+        --quick) asan=0; fuzz=0 ;;
+        *) echo "usage: $0 [--no-asan] [--no-fuzz] [--quick]" >&2; exit 2 ;;
     esac
 done
 
-packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
+          clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -43,12 +49,35 @@ build() { # folder, cmake options...
 echo "== build"
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 
 if ((asan)); then
     echo "== sanitizer build"
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF
     echo "== sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE e2e
+        ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE e2e | tee build-asan/ctest.log
 fi
+
+if ((fuzz)) && compgen -G "fuzz/*.cpp" >/dev/null; then
+    echo "== fuzz targets"
+    CC=clang-14 CXX=clang++-14 build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_FUZZ=ON \
+        -DBUILD_TESTING=OFF -DZQ_BENCH=OFF
+    for src in fuzz/*.cpp; do
+        name=$(basename "$src" .cpp)
+        work=$(mktemp -d)
+        [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
+        echo "-- $name"
+        ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+            "build-fuzz/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 \
+            -print_final_stats=0 "$work" 2>"build-fuzz/$name.log" ||
+            { tail -50 "build-fuzz/$name.log"; rm -rf "$work"; exit 1; }
+        rm -rf "$work"
+    done
+    echo "fuzz targets: all ran clean"
+fi
+
+echo "== summary"
+grep -h 'tests passed' build/ctest.log
+((asan)) && grep -h 'tests passed' build-asan/ctest.log | sed 's/^/sanitizer: /'
+exit 0
