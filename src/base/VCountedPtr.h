@@ -1,0 +1,172 @@
+// Reference-counted owning handles: every copy shares one block {object, owns, count}, and the
+// last copy to go destroys the object (when the block owns it) and frees the block.
+//
+// How the object is destroyed. DeleteObject is virtual so that a handle type can say how its
+// object goes (a file handle closes its file); Release and assignment use it. The destructor
+// of these templates cannot reach an override (C++ calls the base version from a base
+// destructor), so it deletes the object through its own destructor. A handle type that
+// overrides DeleteObject therefore calls Release() in its own destructor, so that its last
+// handle going out of scope takes the override as well; a copy sliced into the plain template
+// type loses the override.
+//
+// Assignment takes a reference on the new block before it drops the old one, so that
+// `p = p->next` works when p's object holds the only other reference to next.
+#pragma once
+
+#include "base/VMutex.h"
+
+// Counts without locking: all copies of one handle are used on one thread at a time, or
+// under their owner's lock.
+template <class T>
+class VCountedPtr {
+public:
+    VCountedPtr() = default;
+    // owns 0: the handle only refers to the object, which survives the last copy.
+    explicit VCountedPtr(T* object, int owns = 1) : m_block(new Block{object, owns, 1}) {}
+    VCountedPtr(const VCountedPtr& other) : m_block(other.m_block) {
+        if (m_block)
+            ++m_block->count;
+    }
+    VCountedPtr& operator=(const VCountedPtr& other) {
+        if (m_block == other.m_block)
+            return *this;
+        Block* block = other.m_block; // other may be gone once ours is released
+        if (block)
+            ++block->count;
+        Release();
+        m_block = block;
+        return *this;
+    }
+    virtual ~VCountedPtr() { Drop(false); }
+
+    // Destroys the object; the default deletes it (null ignored).
+    virtual void DeleteObject(T* object) { delete object; }
+
+    T* Get() const { return m_block ? m_block->object : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    // Number of handles sharing the block; 0 without one.
+    int GetCount() const { return m_block ? m_block->count : 0; }
+
+    // Drops this handle's reference, destroying the object through DeleteObject when it was
+    // the last; the handle refers to nothing afterwards.
+    void Release() { Drop(true); }
+
+private:
+    struct Block {
+        T* object;
+        int owns;
+        int count;
+    };
+
+    void Drop(bool throughDeleteObject) {
+        Block* block = m_block;
+        if (!block)
+            return;
+        m_block = nullptr;
+        if (--block->count != 0)
+            return;
+        T* object = block->object;
+        block->object = nullptr;
+        if (block->owns) {
+            if (throughDeleteObject)
+                DeleteObject(object);
+            else
+                delete object;
+        }
+        delete block;
+    }
+
+    Block* m_block = nullptr;
+};
+
+// The same handle with a mutex in the block: copying, dropping and reading the object pointer
+// are safe from several threads. The object itself is not made thread-safe; it is destroyed by
+// the thread that drops the last reference.
+template <class T>
+class VLockedCountedPtr {
+public:
+    VLockedCountedPtr() = default;
+    explicit VLockedCountedPtr(T* object, int owns = 1) : m_block(new Block(object, owns)) {
+        AddRef();
+    }
+    VLockedCountedPtr(const VLockedCountedPtr& other) : m_block(other.m_block) {
+        if (m_block)
+            AddRef();
+    }
+    VLockedCountedPtr& operator=(const VLockedCountedPtr& other) {
+        if (m_block == other.m_block)
+            return *this;
+        Block* block = other.m_block; // other may be gone once ours is released
+        if (block) {
+            VScopedLock lock(block->mutex);
+            ++block->count;
+        }
+        Release();
+        m_block = block;
+        return *this;
+    }
+    virtual ~VLockedCountedPtr() { Drop(false); }
+
+    // Destroys the object; the default deletes it (null ignored).
+    virtual void DeleteObject(T* object) { delete object; }
+
+    // The object pointer, read under the block's mutex.
+    T* Get() const {
+        if (!m_block)
+            return nullptr;
+        VScopedLock lock(m_block->mutex);
+        return m_block->object;
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+
+    // Count + 1 and count - 1 under the block's mutex; the new count (0 without a block).
+    // ReleaseRef only counts: the handle stays and nothing is destroyed.
+    int AddRef() {
+        if (!m_block)
+            return 0;
+        VScopedLock lock(m_block->mutex);
+        return ++m_block->count;
+    }
+    int ReleaseRef() {
+        if (!m_block)
+            return 0;
+        VScopedLock lock(m_block->mutex);
+        return --m_block->count;
+    }
+
+    // As VCountedPtr::Release.
+    void Release() { Drop(true); }
+
+private:
+    struct Block {
+        Block(T* o, int w) : object(o), owns(w) {}
+        T* object;
+        int owns;
+        int count = 0;
+        VMutex mutex; // guards count and object
+    };
+
+    void Drop(bool throughDeleteObject) {
+        if (!m_block)
+            return;
+        int count = ReleaseRef();
+        Block* block = m_block;
+        m_block = nullptr;
+        if (count != 0)
+            return;
+        // No handle is left to share the block: no lock is needed from here on.
+        T* object = block->object;
+        block->object = nullptr;
+        if (block->owns) {
+            if (throughDeleteObject)
+                DeleteObject(object);
+            else
+                delete object;
+        }
+        delete block;
+    }
+
+    Block* m_block = nullptr;
+};
