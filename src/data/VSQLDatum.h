@@ -286,6 +286,8 @@ public:
     void ReleaseBuffer();
     // The length word, 0 when null.
     int GetLength() const { return m_length < 0 ? 0 : m_length; }
+    // Sets the length word after a driver wrote the value: -1 (or any negative) for null.
+    void SetLength(int length);
     // Appends to a CHAR, VARCHAR or TEXT value (a long text fetched in pieces).
     void AppendText(const Vantrel::String& text);
 
@@ -304,7 +306,7 @@ private:
 
     bool IsTextType() const;
     void FreeValue();
-    void AllocValue();
+    void AllocValue(int code);
     // The byte length of a non-null value of the datum's type.
     int ValueLength() const;
     void CheckNotNull() const;
