@@ -337,6 +337,9 @@ VSQL_DATUM_VIEW(VSQLBit, type == TYPE_BIT)
 void VSQLDatum::SetRaw(RawValue raw) {
     int type = GetType();
     const void* p = raw.AsPointer();
+    // The block and text types read through the pointer: a null one is a program error.
+    if (p == nullptr && type != TYPE_UNKNOWN && !IsWordType(type) && type != TYPE_BIT)
+        Vantrel::ThrowNeverHere();
     switch (type) {
     case TYPE_UNKNOWN:
         m_length = -1;
