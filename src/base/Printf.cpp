@@ -4,6 +4,7 @@
 #include "base/Utf8.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -171,12 +172,44 @@ void PutInteger(Sink<CharT>& out, const Spec& spec, char conversion, bool negati
     char* p = end;
     if (magnitude != 0 || spec.precision != 0) {
         uint64_t m = magnitude;
-        do {
-            *--p = digitSet[m % base];
-            m /= base;
-        } while (m);
+        // Constant divisors: the compiler turns them into multiplications and shifts.
+        if (base == 10) {
+            static const char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                        "25262728293031323334353637383940414243444546474849"
+                                        "50515253545556575859606162636465666768697071727374"
+                                        "75767778798081828384858687888990919293949596979899";
+            while (m >= 100) {
+                const char* pair = pairs + (m % 100) * 2;
+                m /= 100;
+                *--p = pair[1];
+                *--p = pair[0];
+            }
+            if (m >= 10) {
+                *--p = pairs[m * 2 + 1];
+                *--p = pairs[m * 2];
+            } else {
+                *--p = static_cast<char>('0' + m);
+            }
+        } else if (base == 16) {
+            do {
+                *--p = digitSet[m & 15];
+                m >>= 4;
+            } while (m);
+        } else {
+            do {
+                *--p = static_cast<char>('0' + (m & 7));
+                m >>= 3;
+            } while (m);
+        }
     }
     size_t count = static_cast<size_t>(end - p);
+    if (spec.width == 0 && spec.precision == noPrecision && !spec.plus && !spec.space &&
+        !spec.alt) { // the common plain directive
+        if (negative && (conversion == 'd' || conversion == 'i'))
+            *--p = '-';
+        out.PutAscii(p, static_cast<size_t>(end - p));
+        return;
+    }
     size_t zeros =
         spec.precision != noPrecision && spec.precision > count ? spec.precision - count : 0;
     if (conversion == 'o' && spec.alt && zeros == 0 && (count == 0 || *p != '0'))
@@ -209,8 +242,72 @@ void PutInteger(Sink<CharT>& out, const Spec& spec, char conversion, bool negati
         out.Fill(' ', spec.width - body);
 }
 
+// The common cases without the C library's formatter: std::to_chars with a precision writes
+// exactly the digits printf writes. Signs and padding as printf applies them. False for the
+// cases left to snprintf ('#', %a, infinities and NaN, very long texts).
+template <typename CharT>
+bool PutDoubleFast(Sink<CharT>& out, const Spec& spec, char conversion, double value) {
+    if (spec.alt || !std::isfinite(value))
+        return false;
+    std::chars_format format;
+    switch (conversion) {
+    case 'f':
+    case 'F':
+        format = std::chars_format::fixed;
+        break;
+    case 'e':
+    case 'E':
+        format = std::chars_format::scientific;
+        break;
+    case 'g':
+    case 'G':
+        format = std::chars_format::general;
+        break;
+    default:
+        return false;
+    }
+    const size_t precision = spec.precision == noPrecision ? 6 : spec.precision;
+    if (precision > 64)
+        return false;
+    char text[400];
+    char* digits = text + 1; // room for a sign in front
+    auto result =
+        std::to_chars(digits, text + sizeof text, value, format, static_cast<int>(precision));
+    if (result.ec != std::errc())
+        return false;
+    char* begin = digits;
+    if (*digits != '-') {
+        if (spec.plus)
+            *--begin = '+';
+        else if (spec.space)
+            *--begin = ' ';
+    }
+    if (conversion == 'E' || conversion == 'G') {
+        for (char* p = digits; p < result.ptr; ++p)
+            if (*p == 'e')
+                *p = 'E';
+    }
+    const size_t length = static_cast<size_t>(result.ptr - begin);
+    const size_t pad = spec.width > length ? spec.width - length : 0;
+    if (spec.left) {
+        out.PutAscii(begin, length);
+        out.Fill(' ', pad);
+    } else if (spec.zero) {
+        size_t sign = begin < digits ? 1 : (*digits == '-' ? 1 : 0);
+        out.PutAscii(begin, sign);
+        out.Fill('0', pad);
+        out.PutAscii(begin + sign, length - sign);
+    } else {
+        out.Fill(' ', pad);
+        out.PutAscii(begin, length);
+    }
+    return true;
+}
+
 template <typename CharT>
 void PutDouble(Sink<CharT>& out, const Spec& spec, char conversion, double value) {
+    if (PutDoubleFast(out, spec, conversion, value))
+        return;
     char format[16];
     char* f = format;
     *f++ = '%';
@@ -374,43 +471,46 @@ void Run(Sink<CharT>& out, const CharT* format, Args& args) {
         }
         const CharT* directive = f++;
         Spec spec;
-        for (;; ++f) {
-            if (*f == '-')
-                spec.left = true;
-            else if (*f == '+')
-                spec.plus = true;
-            else if (*f == ' ')
-                spec.space = true;
-            else if (*f == '#')
-                spec.alt = true;
-            else if (*f == '0')
-                spec.zero = true;
-            else
-                break;
-        }
-        if (*f == '*') {
-            ++f;
-            bool negative;
-            spec.width = FieldValue(args.Take(), negative);
-            if (negative)
-                spec.left = true;
-        } else {
-            for (; *f >= '0' && *f <= '9'; ++f)
-                spec.width = std::min(spec.width * 10 + static_cast<size_t>(*f - '0'), maxField);
-        }
-        if (*f == '.') {
-            ++f;
-            spec.precision = 0;
+        if (*f < 'A') { // flags, width or precision: all below the letters
+            for (;; ++f) {
+                if (*f == '-')
+                    spec.left = true;
+                else if (*f == '+')
+                    spec.plus = true;
+                else if (*f == ' ')
+                    spec.space = true;
+                else if (*f == '#')
+                    spec.alt = true;
+                else if (*f == '0')
+                    spec.zero = true;
+                else
+                    break;
+            }
             if (*f == '*') {
                 ++f;
                 bool negative;
-                spec.precision = FieldValue(args.Take(), negative);
+                spec.width = FieldValue(args.Take(), negative);
                 if (negative)
-                    spec.precision = noPrecision;
+                    spec.left = true;
             } else {
                 for (; *f >= '0' && *f <= '9'; ++f)
-                    spec.precision =
-                        std::min(spec.precision * 10 + static_cast<size_t>(*f - '0'), maxField);
+                    spec.width =
+                        std::min(spec.width * 10 + static_cast<size_t>(*f - '0'), maxField);
+            }
+            if (*f == '.') {
+                ++f;
+                spec.precision = 0;
+                if (*f == '*') {
+                    ++f;
+                    bool negative;
+                    spec.precision = FieldValue(args.Take(), negative);
+                    if (negative)
+                        spec.precision = noPrecision;
+                } else {
+                    for (; *f >= '0' && *f <= '9'; ++f)
+                        spec.precision =
+                            std::min(spec.precision * 10 + static_cast<size_t>(*f - '0'), maxField);
+                }
             }
         }
         // Length modifiers are accepted; the captured argument type decides.
@@ -517,6 +617,19 @@ void Format(StringT<CharT>& target, const CharT* format, const FormatArg* args, 
     target.SetText(static_cast<unsigned int>(out.Length()), out.Data());
 }
 
+template <typename CharT>
+StringT<CharT> FormatNewString(const CharT* format, const FormatArg* args, size_t count) {
+    Sink<CharT> out;
+    if (format) {
+        Args list{args, count};
+        Run(out, format, list);
+    }
+    if constexpr (std::is_same_v<CharT, char16_t>)
+        return StringFromChars(static_cast<unsigned int>(out.Length()), out.Data(), 0);
+    else
+        return NarrowStringFromChars(static_cast<unsigned int>(out.Length()), out.Data(), 0);
+}
+
 } // namespace
 
 void FormatInto(StringT<char16_t>& out, const char16_t* format, const FormatArg* args,
@@ -526,6 +639,14 @@ void FormatInto(StringT<char16_t>& out, const char16_t* format, const FormatArg*
 
 void FormatInto(StringT<char>& out, const char* format, const FormatArg* args, size_t count) {
     Format(out, format, args, count);
+}
+
+StringT<char16_t> FormatNew(const char16_t* format, const FormatArg* args, size_t count) {
+    return FormatNewString(format, args, count);
+}
+
+StringT<char> FormatNew(const char* format, const FormatArg* args, size_t count) {
+    return FormatNewString(format, args, count);
 }
 
 } // namespace Vantrel

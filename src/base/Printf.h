@@ -138,5 +138,8 @@ FormatArg Capture(const T& value) {
 void FormatInto(StringT<char16_t>& out, const char16_t* format, const FormatArg* args,
                 size_t count);
 void FormatInto(StringT<char>& out, const char* format, const FormatArg* args, size_t count);
+// The same into a new string with case flag 0.
+StringT<char16_t> FormatNew(const char16_t* format, const FormatArg* args, size_t count);
+StringT<char> FormatNew(const char* format, const FormatArg* args, size_t count);
 
 } // namespace Vantrel

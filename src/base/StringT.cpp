@@ -726,7 +726,7 @@ bool StringT<CharT>::FindOneOf(const CharT* set, unsigned int& position, unsigne
 // --- Appending and concatenation ---
 
 template <typename CharT>
-StringT<CharT>& StringT<CharT>::Append(const CharT* chars, unsigned int count) {
+StringT<CharT>& StringT<CharT>::AppendGrowing(const CharT* chars, unsigned int count) {
     if (!chars || !count)
         return *this;
     const CharT* data = Data();
@@ -752,14 +752,6 @@ StringT<CharT>& StringT<CharT>::AppendText(const CharT* text) {
 template <typename CharT>
 StringT<CharT>& StringT<CharT>::AppendString(const StringT& other) {
     return Append(other.Data(), other.m_length);
-}
-
-template <typename CharT>
-StringT<CharT>& StringT<CharT>::AppendChar(CharT c) {
-    CharT* p = Reserve(1);
-    p[m_length++] = c;
-    p[m_length] = 0;
-    return *this;
 }
 
 template <typename CharT>

@@ -23,6 +23,7 @@
 #include "base/VBuffer.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -200,10 +201,28 @@ public:
 
     // --- Appending and concatenation ---
     // Appends count characters; nothing for null or 0. Past 0xFFFFFFFE: ERROR_OUTOFRANGE.
-    StringT& Append(const CharT* chars, unsigned int count);
+    StringT& Append(const CharT* chars, unsigned int count) {
+        // Fast path: the characters fit into the spare room, so nothing moves.
+        if (chars && count < m_storage.GetSize() - m_length) {
+            CharT* end = Data() + m_length;
+            std::memmove(end, chars, count * sizeof(CharT));
+            m_length += count;
+            end[count] = 0;
+            return *this;
+        }
+        return AppendGrowing(chars, count);
+    }
     StringT& AppendText(const CharT* text);
     StringT& AppendString(const StringT& other);
-    StringT& AppendChar(CharT c);
+    StringT& AppendChar(CharT c) {
+        if (m_storage.GetSize() - m_length > 1) {
+            CharT* end = Data() + m_length++;
+            end[0] = c;
+            end[1] = 0;
+            return *this;
+        }
+        return AppendGrowing(&c, 1);
+    }
     StringT& AppendView(View text);
     StringT& operator+=(const StringT& other) { return AppendString(other); }
     StringT& operator+=(const CharT* text) { return AppendText(text); }
@@ -241,6 +260,7 @@ private:
     CharT* AllocExact(unsigned int count);
     // Makes room for extra more characters following the grow-step rule.
     CharT* Reserve(unsigned int extra);
+    StringT& AppendGrowing(const CharT* chars, unsigned int count);
     void ShrinkToFit();
     void SetNumber(uint64_t bits, bool negative, int radix);
     bool ExactWith(const StringT& other) const {
@@ -284,16 +304,22 @@ StringT<char> NarrowStringFromBuffer(const VBuffer& buffer, int caseSensitive = 
 // New wide string (flag 0) with the formatted output.
 template <typename... Args>
 StringT<char16_t> FormatString(const char16_t* format, const Args&... args) {
-    StringT<char16_t> s;
-    s.Printf(format, args...);
-    return s;
+    if constexpr (sizeof...(Args) == 0) {
+        return FormatNew(format, nullptr, 0);
+    } else {
+        const FormatArg captured[] = {FormatDetail::Capture(args)...};
+        return FormatNew(format, captured, sizeof...(Args));
+    }
 }
 // New narrow string (flag 0) with the formatted output.
 template <typename... Args>
 StringT<char> FormatNarrowString(const char* format, const Args&... args) {
-    StringT<char> s;
-    s.Printf(format, args...);
-    return s;
+    if constexpr (sizeof...(Args) == 0) {
+        return FormatNew(format, nullptr, 0);
+    } else {
+        const FormatArg captured[] = {FormatDetail::Capture(args)...};
+        return FormatNew(format, captured, sizeof...(Args));
+    }
 }
 
 // --- Conversions (new strings, flag 0) ---

@@ -1,5 +1,5 @@
-#include "base/Exception.h"
 #include "base/VBuffer.h"
+#include "base/Exception.h"
 #include "platform/Heap.h"
 
 #include <gtest/gtest.h>
