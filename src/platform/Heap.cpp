@@ -34,17 +34,33 @@ BlockHeader* HeaderOf(const void* block) {
 
 } // namespace
 
-uint64_t CurrentThreadId() { return static_cast<uint64_t>(::syscall(SYS_gettid)); }
+uint64_t CurrentThreadId() {
+    return static_cast<uint64_t>(::syscall(SYS_gettid));
+}
 
 Heap::Heap() : m_owner(CurrentThreadId()) {}
 
-void Heap::Count(int64_t blockDelta, int64_t byteDelta) {
-    m_blocks.fetch_add(static_cast<uint64_t>(blockDelta), std::memory_order_relaxed);
-    uint64_t now = m_bytes.fetch_add(static_cast<uint64_t>(byteDelta), std::memory_order_relaxed) +
-                   static_cast<uint64_t>(byteDelta);
-    uint64_t peak = m_peak.load(std::memory_order_relaxed);
-    while (now > peak && !m_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+void Heap::Count(int64_t blockDelta, int64_t byteDelta, int64_t allocations, int64_t frees) {
+    constexpr auto relaxed = std::memory_order_relaxed;
+    if (threadHeap == this) {
+        auto bump = [](std::atomic<int64_t>& counter, int64_t delta) {
+            counter.store(counter.load(relaxed) + delta, relaxed);
+        };
+        bump(m_own.blocks, blockDelta);
+        bump(m_own.bytes, byteDelta);
+        bump(m_own.allocations, allocations);
+        bump(m_own.frees, frees);
+        // The peak is kept by the owner alone; bytes freed meanwhile by other threads only
+        // make it a little high, never low.
+        int64_t now = m_own.bytes.load(relaxed) + m_foreign.bytes.load(relaxed);
+        if (now > m_peak.load(relaxed))
+            m_peak.store(now, relaxed);
+        return;
     }
+    m_foreign.blocks.fetch_add(blockDelta, relaxed);
+    m_foreign.bytes.fetch_add(byteDelta, relaxed);
+    m_foreign.allocations.fetch_add(allocations, relaxed);
+    m_foreign.frees.fetch_add(frees, relaxed);
 }
 
 void* Heap::Alloc(size_t size) {
@@ -54,8 +70,7 @@ void* Heap::Alloc(size_t size) {
     if (!header)
         return nullptr;
     header->size = size;
-    m_allocations.fetch_add(1, std::memory_order_relaxed);
-    Count(1, static_cast<int64_t>(size));
+    Count(1, static_cast<int64_t>(size), 1, 0);
     return header + 1;
 }
 
@@ -70,7 +85,7 @@ void* Heap::Realloc(void* block, size_t size) {
     if (!header)
         return nullptr;
     header->size = size;
-    Count(0, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize));
+    Count(0, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0, 0);
     return header + 1;
 }
 
@@ -78,20 +93,26 @@ void Heap::Free(void* block) {
     if (!block)
         return;
     BlockHeader* header = HeaderOf(block);
-    m_frees.fetch_add(1, std::memory_order_relaxed);
-    Count(-1, -static_cast<int64_t>(header->size));
+    Count(-1, -static_cast<int64_t>(header->size), 0, 1);
     std::free(header);
 }
 
-size_t Heap::BlockSize(const void* block) { return block ? HeaderOf(block)->size : 0; }
+size_t Heap::BlockSize(const void* block) {
+    return block ? HeaderOf(block)->size : 0;
+}
 
 HeapStats Heap::Stats() const {
+    constexpr auto relaxed = std::memory_order_relaxed;
+    auto sum = [&](const std::atomic<int64_t> Counters::*field) {
+        return static_cast<uint64_t>((m_own.*field).load(relaxed) +
+                                     (m_foreign.*field).load(relaxed));
+    };
     HeapStats s;
-    s.blocks = m_blocks.load(std::memory_order_relaxed);
-    s.bytes = m_bytes.load(std::memory_order_relaxed);
-    s.peakBytes = m_peak.load(std::memory_order_relaxed);
-    s.allocations = m_allocations.load(std::memory_order_relaxed);
-    s.frees = m_frees.load(std::memory_order_relaxed);
+    s.blocks = sum(&Counters::blocks);
+    s.bytes = sum(&Counters::bytes);
+    s.peakBytes = static_cast<uint64_t>(m_peak.load(relaxed));
+    s.allocations = sum(&Counters::allocations);
+    s.frees = sum(&Counters::frees);
     return s;
 }
 
@@ -108,9 +129,13 @@ Heap* CreateHeap() {
     return heap;
 }
 
-Heap* GetThreadHeapSlot() { return threadHeap; }
+Heap* GetThreadHeapSlot() {
+    return threadHeap;
+}
 
-void SetThreadHeapSlot(Heap* heap) { threadHeap = heap; }
+void SetThreadHeapSlot(Heap* heap) {
+    threadHeap = heap;
+}
 
 void ForEachHeap(void (*fn)(Heap*, void*), void* context) {
     for (HeapNode* node = heapListHead.load(std::memory_order_acquire); node;
