@@ -7,6 +7,8 @@
 // end of the format ends the format.
 #pragma once
 
+#include "base/TextUtil.h"
+
 namespace ValueFormatDetail {
 
 // Widths and precisions are capped here: formats can be set by users, and a directive such as
@@ -22,20 +24,8 @@ struct Directive {
     int precision = 0;
 };
 
-// A-Z, a-z, the letters between 128 and 255, and every code from 256 up.
-inline bool IsDirectiveLetter(char16_t c) {
-    if (c >= 256)
-        return true;
-    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
-        return true;
-    if (c < 0x80)
-        return false;
-    return (c <= 0x9C) || (c >= 0x9F && c <= 0xA7) || (c >= 0xC0 && c <= 0xC2) || c == 0xC4 ||
-           (c >= 0xC7 && c <= 0xCF) || (c >= 0xD2 && c <= 0xD4) || c == 0xD6 ||
-           (c >= 0xD9 && c <= 0xDD) || (c >= 0xE0 && c <= 0xE2) || c == 0xE4 ||
-           (c >= 0xE7 && c <= 0xEF) || (c >= 0xF2 && c <= 0xF4) || c == 0xF6 ||
-           (c >= 0xF9 && c <= 0xFD) || c == 0xFF;
-}
+// The letters that end a directive: A-Z, a-z, the Latin-1 letters and every code from 256 up.
+inline bool IsDirectiveLetter(char16_t c) { return Vantrel::IsLetter(c); }
 
 inline int ReadNumber(const char16_t*& f) {
     int n = 0;
