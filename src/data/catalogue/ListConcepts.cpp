@@ -5,9 +5,9 @@ namespace ConceptHandlers {
 
 // Not built yet: each handler below reports so.
 #define ZQ_NOT_BUILT_SELECT(Name)                                                                  \
-    void Select##Name(ISQLDatabase&, VSQLRowSet&, const VSQLQuery*, const VSQLSortOrder*, int,   \
-                      int) {                                                                    \
-        ThrowNotBuilt(u## #Name, u"select");                                                     \
+    void Select##Name(ISQLDatabase&, VSQLRowSet&, const VSQLQuery*, const VSQLSortOrder*, int,     \
+                      int) {                                                                       \
+        ThrowNotBuilt(u## #Name, u"select");                                                       \
     }
 
 ZQ_NOT_BUILT_SELECT(ReportOption)

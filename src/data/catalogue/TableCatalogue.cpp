@@ -24,9 +24,8 @@ int FindCatalogEntryIfAny(const VSQLCatalogRoot& catalogue, const char16_t* name
 const VSQLCatalogEntry& FindCatalogEntry(const VSQLCatalogRoot& catalogue, const char16_t* name) {
     const int index = FindCatalogEntryIfAny(catalogue, name);
     if (index < 0)
-        throw VSQLHardException(SQL_ERROR_TABLE_UNKNOWN,
-                                Vantrel::FormatString(u"Table [%s] is not described.",
-                                                      name ? name : u"")
-                                    .GetText());
+        throw VSQLHardException(
+            SQL_ERROR_TABLE_UNKNOWN,
+            Vantrel::FormatString(u"Table [%s] is not described.", name ? name : u"").GetText());
     return catalogue.entries[index];
 }

@@ -13,9 +13,13 @@ extern const VSQLCatalogRoot g_companyCatalogue;
 extern const VSQLCatalogRoot g_listCatalogue;
 
 // The root record of the company catalogue; never fails.
-inline const VSQLCatalogRoot* GetTableCatalogue() { return &g_companyCatalogue; }
+inline const VSQLCatalogRoot* GetTableCatalogue() {
+    return &g_companyCatalogue;
+}
 // The root record of the company-list database's catalogue.
-inline const VSQLCatalogRoot* GetListCatalogue() { return &g_listCatalogue; }
+inline const VSQLCatalogRoot* GetListCatalogue() {
+    return &g_listCatalogue;
+}
 
 // The entry at an index; an index outside the catalogue raises Vantrel::Exception
 // ERROR_OUTOFRANGE.

@@ -186,8 +186,8 @@ protected:
         folder.Write("input.sql", sql);
         int status = 0;
         std::string out = RunCommand("sqlite3 -bail -batch " + Quote(database) + " < " +
-                                  Quote(folder.PathOf("input.sql")),
-                              status);
+                                         Quote(folder.PathOf("input.sql")),
+                                     status);
         EXPECT_EQ(status, 0) << out;
         return out;
     }
@@ -199,8 +199,8 @@ protected:
                 "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' AND "
                 "m.name <> 'sqlite_sequence' ORDER BY m.name, p.cid;");
         for (const auto& row : Rows(out))
-            schema[Lower(row.at(0))].push_back({row.at(1), row.at(2), row.at(3) == "1",
-                                                std::stoi(row.at(4))});
+            schema[Lower(row.at(0))].push_back(
+                {row.at(1), row.at(2), row.at(3) == "1", std::stoi(row.at(4))});
         return schema;
     }
 
@@ -232,10 +232,11 @@ TEST_F(DbSQLiteTables, KeysCountUpAndTextComparesWithoutCase) {
             "EndDate >= '2005-03-01';");
     // A deleted key is not handed out again.
     EXPECT_EQ(out, "3\n1\n1\n");
-    folder.Write("dup.sql", "INSERT INTO UserRole VALUES (1, 2); INSERT INTO UserRole VALUES (1, 2);");
+    folder.Write("dup.sql",
+                 "INSERT INTO UserRole VALUES (1, 2); INSERT INTO UserRole VALUES (1, 2);");
     int status = 0;
     RunCommand("sqlite3 -bail -batch " + Quote(database) + " < " + Quote(folder.PathOf("dup.sql")),
-        status);
+               status);
     EXPECT_NE(status, 0) << "a repeated key is refused";
 }
 
@@ -264,43 +265,44 @@ protected:
         if (!created)
             return;
         int status = 0;
-        const std::string out =
-            RunCommand(psql + "postgres -c " + Quote("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)"),
-                status);
+        const std::string out = RunCommand(
+            psql + "postgres -c " + Quote("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)"),
+            status);
         EXPECT_EQ(status, 0) << out;
     }
 
     std::string Sql(const std::string& sql) {
         folder.Write("input.sql", sql);
         int status = 0;
-        std::string out = RunCommand(psql + name + " -f " + Quote(folder.PathOf("input.sql")), status);
+        std::string out =
+            RunCommand(psql + name + " -f " + Quote(folder.PathOf("input.sql")), status);
         EXPECT_EQ(status, 0) << out;
         return out;
     }
 
     Schema Describe() {
         Schema schema;
-        const std::string out = Sql(
-            "SELECT c.table_name, c.column_name,"
-            " CASE WHEN c.data_type = 'character varying'"
-            "  THEN 'character varying(' || c.character_maximum_length || ')'"
-            "  WHEN c.data_type = 'numeric' AND c.numeric_precision IS NOT NULL"
-            "  THEN 'numeric(' || c.numeric_precision || ',' || c.numeric_scale || ')'"
-            "  ELSE c.data_type END,"
-            " CASE WHEN c.is_nullable = 'NO' THEN 1 ELSE 0 END,"
-            " COALESCE(k.ordinal_position, 0)"
-            " FROM information_schema.columns c"
-            " LEFT JOIN information_schema.table_constraints t"
-            "  ON t.table_schema = c.table_schema AND t.table_name = c.table_name"
-            "  AND t.constraint_type = 'PRIMARY KEY'"
-            " LEFT JOIN information_schema.key_column_usage k"
-            "  ON k.constraint_schema = t.constraint_schema"
-            "  AND k.constraint_name = t.constraint_name AND k.column_name = c.column_name"
-            " WHERE c.table_schema = 'public'"
-            " ORDER BY c.table_name, c.ordinal_position;");
+        const std::string out =
+            Sql("SELECT c.table_name, c.column_name,"
+                " CASE WHEN c.data_type = 'character varying'"
+                "  THEN 'character varying(' || c.character_maximum_length || ')'"
+                "  WHEN c.data_type = 'numeric' AND c.numeric_precision IS NOT NULL"
+                "  THEN 'numeric(' || c.numeric_precision || ',' || c.numeric_scale || ')'"
+                "  ELSE c.data_type END,"
+                " CASE WHEN c.is_nullable = 'NO' THEN 1 ELSE 0 END,"
+                " COALESCE(k.ordinal_position, 0)"
+                " FROM information_schema.columns c"
+                " LEFT JOIN information_schema.table_constraints t"
+                "  ON t.table_schema = c.table_schema AND t.table_name = c.table_name"
+                "  AND t.constraint_type = 'PRIMARY KEY'"
+                " LEFT JOIN information_schema.key_column_usage k"
+                "  ON k.constraint_schema = t.constraint_schema"
+                "  AND k.constraint_name = t.constraint_name AND k.column_name = c.column_name"
+                " WHERE c.table_schema = 'public'"
+                " ORDER BY c.table_name, c.ordinal_position;");
         for (const auto& row : Rows(out))
-            schema[Lower(row.at(0))].push_back({row.at(1), row.at(2), row.at(3) == "1",
-                                                std::stoi(row.at(4))});
+            schema[Lower(row.at(0))].push_back(
+                {row.at(1), row.at(2), row.at(3) == "1", std::stoi(row.at(4))});
         return schema;
     }
 

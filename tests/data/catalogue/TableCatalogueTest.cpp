@@ -1,7 +1,7 @@
 // The compiled-in catalogues: numbering, the rules every entry keeps, lookups and the concept
 // handlers' dispatch.
-#include "data/catalogue/ConceptHandlers.h"
 #include "data/catalogue/TableCatalogue.h"
+#include "data/catalogue/ConceptHandlers.h"
 
 #include "data/DataTestUtil.h"
 #include "data/VSQLDatum.h"
@@ -104,8 +104,7 @@ TEST(TableCatalogue, EveryEntryKeepsTheFieldRules) {
                 EXPECT_EQ(position, 0) << "sequence not first: " << field;
                 EXPECT_EQ(f->primary, 1) << "sequence not primary: " << field;
             }
-            if (f->type == TYPE_SEQUENCE || f->type == TYPE_DATE_MIN ||
-                f->type == TYPE_DATE_MAX) {
+            if (f->type == TYPE_SEQUENCE || f->type == TYPE_DATE_MIN || f->type == TYPE_DATE_MAX) {
                 EXPECT_EQ(f->nullable, 0) << "nullable: " << field;
             }
             if (f->primary) {
@@ -153,8 +152,7 @@ TEST(TableCatalogue, DeleteRulesNameExistingTablesAndFields) {
             EXPECT_EQ(d->columns[3], nullptr) << "no empty slot after the columns: " << where;
             for (int c = 0; c < 4 && d->columns[c] && *d->columns[c]; ++c)
                 EXPECT_NE(FindField(target, d->columns[c]), nullptr)
-                    << where << ": " << Narrow(target.name) << " has no "
-                    << Narrow(d->columns[c]);
+                    << where << ": " << Narrow(target.name) << " has no " << Narrow(d->columns[c]);
             if (d->action == SQL_DEPENDENT_DELETE) {
                 EXPECT_EQ(d->message, nullptr) << where;
             } else {
@@ -196,12 +194,12 @@ TEST(TableCatalogue, LookupIgnoresCaseOfNamesAndKeepsSourceNames) {
     EXPECT_EQ(FindCatalogEntryIfAny(Company(), u"NoSuchTable"), -1);
     EXPECT_EQ(FindCatalogEntryIfAny(Company(), u""), -1); // reserved entries are never found
     EXPECT_EQ(FindCatalogEntryIfAny(Company(), nullptr), -1);
-    EXPECT_TRUE(ThrowsCode<VSQLHardException>(
-        [] { FindCatalogEntry(Company(), u"NoSuchTable"); }, SQL_ERROR_TABLE_UNKNOWN,
-        u"Table [NoSuchTable] is not described."));
+    EXPECT_TRUE(ThrowsCode<VSQLHardException>([] { FindCatalogEntry(Company(), u"NoSuchTable"); },
+                                              SQL_ERROR_TABLE_UNKNOWN,
+                                              u"Table [NoSuchTable] is not described."));
     for (int index : {-1, 518, 100000})
         EXPECT_TRUE(ThrowsBaseCode([index] { GetCatalogEntry(Company(), index); },
-                                                   Vantrel::ERROR_OUTOFRANGE));
+                                   Vantrel::ERROR_OUTOFRANGE));
 }
 
 TEST(TableCatalogue, ConceptEntriesAsListed) {
@@ -212,9 +210,12 @@ TEST(TableCatalogue, ConceptEntriesAsListed) {
         int fields;
         int parameters;
     } cases[] = {
-        {39, "UserLogin", "UserLogin", 34, 0},  {97, "ListHierarchy", "ListHierarchy", 8, 0},
-        {243, "Repeat", ".", 2, 0},             {341, "DirectoryListing", ".", 7, 0},
-        {346, "RandomServer", ".", 3, 0},       {392, "Rp_optDepartment", "Rp_optDepartment", 2, 2},
+        {39, "UserLogin", "UserLogin", 34, 0},
+        {97, "ListHierarchy", "ListHierarchy", 8, 0},
+        {243, "Repeat", ".", 2, 0},
+        {341, "DirectoryListing", ".", 7, 0},
+        {346, "RandomServer", ".", 3, 0},
+        {392, "Rp_optDepartment", "Rp_optDepartment", 2, 2},
         {404, "Rp_optProject", "Rp_optProject", 2, 3},
         {444, "NewTimesheetWaitingListConcept", "NewTimesheetWaitingListConcept", 23, 0},
         {514, "Rp_optActivity", "Rp_optActivity", 2, 2},
@@ -291,11 +292,11 @@ TEST(TableCatalogue, ConceptWritesDoNothingOrAreRefused) {
          {u"DirectoryListing", u"ViewTextFile", u"HolidayIcons", u"MenuLogos", u"RandomServer"}) {
         const VSQLCatalogEntry& e = FindCatalogEntry(Company(), name);
         EXPECT_TRUE(ThrowsBaseCode([&] { e.insert(Database(), Rows(), false); },
-                                                   Vantrel::ERROR_NOTIMPLEMENTED));
-        EXPECT_TRUE(ThrowsBaseCode([&] { e.update(Database(), Rows()); },
-                                                   Vantrel::ERROR_NOTIMPLEMENTED));
-        EXPECT_TRUE(ThrowsBaseCode([&] { e.remove(Database(), Rows()); },
-                                                   Vantrel::ERROR_NOTIMPLEMENTED));
+                                   Vantrel::ERROR_NOTIMPLEMENTED));
+        EXPECT_TRUE(
+            ThrowsBaseCode([&] { e.update(Database(), Rows()); }, Vantrel::ERROR_NOTIMPLEMENTED));
+        EXPECT_TRUE(
+            ThrowsBaseCode([&] { e.remove(Database(), Rows()); }, Vantrel::ERROR_NOTIMPLEMENTED));
     }
 }
 

@@ -64,8 +64,8 @@ TEST(ViewBodies, EveryBodyFileNamesAViewOfTheCatalogue) {
         for (const auto& file : std::filesystem::directory_iterator(folder)) {
             const std::string name = file.path().filename().string();
             if (name.ends_with(".sql")) {
-                EXPECT_TRUE(sources.count(name)) << product << "/" << name
-                                                 << " is the body of no view or procedure view";
+                EXPECT_TRUE(sources.count(name))
+                    << product << "/" << name << " is the body of no view or procedure view";
             }
         }
     }
