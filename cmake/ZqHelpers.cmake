@@ -17,9 +17,17 @@ function(zq_test_program exe labels prefix sources deps)
     target_link_libraries(${exe} PRIVATE ${deps} GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${exe}
         TEST_PREFIX "${prefix}."
-        PROPERTIES LABELS "${labels}"
+        TEST_LIST ${exe}_TESTS
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60)
+    # The labels are set once the tests are discovered: a list of several labels does not
+    # survive the PROPERTIES option of the discovery (the second would become a property name).
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
+    file(WRITE ${labels_file}
+        "if(${exe}_TESTS)\n"
+        "    set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
 # zq_test_folder(<label> <folder> [DEPS <targets>...])
