@@ -1,5 +1,5 @@
 #include "base/TempFolder.h"
-#include "server/VContentCache.h"
+#include "base/VContentCache.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@ public:
     static TestCache Files() { return TestCache(u"ContentFiles", 4, 1 | 4); }
     static TestCache Pages() { return TestCache(u"VHTML", 4, 2 | 4 | 8); }
 
-    void GetCacheName(String& name) override { name = m_name; }
-    int GetDefaultPolicy() override { return m_default; }
-    int GetSupportedPolicies() override { return m_supported; }
+    void GetCacheName(String& name) const override { name = m_name; }
+    int GetDefaultPolicy() const override { return m_default; }
+    int GetSupportedPolicies() const override { return m_supported; }
     void Clear() override { ++clears; }
 
     int clears = 0;
