@@ -4,7 +4,7 @@
 
 #include "base/StringT.h"
 
-class VIniFile;
+#include "base/VIniFile.h"
 
 // Policy bits, as named in the ini file.
 enum : int {
