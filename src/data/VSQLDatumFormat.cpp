@@ -1,23 +1,95 @@
-// Datum text forms. Placeholder definitions until the formatting engine is in place.
+// VSQLDatum's text forms: dispatch by type to the value formatters of ValueFormat.cpp.
 #include "data/VSQLDatum.h"
+#include "data/ValueFormat.h"
+
+#include "base/Exception.h"
 
 using Vantrel::String;
 
-String VSQLDatum::Format(const char16_t*) const {
-    Vantrel::ThrowNotImplemented();
+String FormatDatum(const VSQLDatum& datum, const char16_t* format, const VTextProvider& texts) {
+    String out;
+    if (datum.IsNull())
+        return out;
+    const int type = datum.GetType();
+    if (type < TYPE_SEQUENCE || type > TYPE_LAST)
+        Vantrel::ThrowNeverHere();
+    if (format == nullptr || (*format == 0 && type > TYPE_REAL))
+        format = GetDefaultFormat(type);
+    switch (type) {
+    case TYPE_SEQUENCE:
+    case TYPE_REFERENCE:
+    case TYPE_ENUM:
+        FormatUnsignedValue(out, datum.Value(), format);
+        break;
+    case TYPE_INT:
+        FormatIntValue(out, datum.ValueInt(), format);
+        break;
+    case TYPE_REAL:
+        FormatRealValue(out, datum.ValueReal(), format, texts);
+        break;
+    case TYPE_NUMERIC:
+    case TYPE_MONEY:
+        FormatNumericValue(out, datum.ValueNumeric(), format, texts);
+        break;
+    case TYPE_CHAR:
+    case TYPE_VARCHAR:
+    case TYPE_TEXT:
+        FormatTextValue(out, datum.ValueString().GetView(), format);
+        break;
+    case TYPE_DATE:
+    case TYPE_DATE_MIN:
+    case TYPE_DATE_MAX:
+        FormatDateValue(out, datum.ValueDate(), format, texts);
+        break;
+    case TYPE_TIME:
+        FormatTimeValue(out, datum.ValueTime(), format);
+        break;
+    case TYPE_ELAPSEDTIME:
+        FormatElapsedTimeValue(out, datum.Value(), format);
+        break;
+    case TYPE_DATETIME:
+        FormatDateTimeValue(out, datum.ValueDateTime(), format, texts);
+        break;
+    case TYPE_BIT:
+        FormatBitValue(out, datum.ValueBit() != 0, format, texts);
+        break;
+    default:
+        Vantrel::ThrowNeverHere();
+    }
+    return out;
 }
 
-String VSQLDatum::FormatWithProvider(const VFormatProvider&) const {
-    Vantrel::ThrowNotImplemented();
+String VSQLDatum::Format(const char16_t* format) const {
+    return FormatDatum(*this, format, DefaultTextProvider());
+}
+
+String VSQLDatum::FormatWithProvider(const VFormatProvider& provider) const {
+    if (IsNull())
+        return String();
+    // A copy: another thread may replace the provider's format while this one is in use.
+    String format = provider.CopyFormat(GetType());
+    return FormatDatum(*this, format.GetText(), provider);
 }
 
 String VSQLDatum::ToString() const {
-    return Format(nullptr);
+    return FormatDatum(*this, nullptr, DefaultTextProvider());
 }
 
-// Assign with the provider's format for the text side: a text source is parsed under the
+// Assign with the provider's format on the text side: a text source is parsed under the
 // provider's format for this datum's type; a source formatted into a text datum uses the
 // provider's format for the source's type; other pairs use no format.
-void VSQLDatum::AssignWithProvider(const VSQLDatum&, const VFormatProvider&) {
-    Vantrel::ThrowNotImplemented();
+void VSQLDatum::AssignWithProvider(const VSQLDatum& source, const VFormatProvider& provider) {
+    auto isText = [](int type) { return type >= TYPE_CHAR && type <= TYPE_TEXT; };
+    const int from = source.GetType();
+    const int to = GetType();
+    String format;
+    bool haveFormat = false;
+    if (isText(from) && to >= TYPE_SEQUENCE && to <= TYPE_LAST) {
+        format = provider.CopyFormat(to);
+        haveFormat = true;
+    } else if (isText(to) && from >= TYPE_SEQUENCE && from <= TYPE_LAST) {
+        format = provider.CopyFormat(from);
+        haveFormat = true;
+    }
+    Assign(source, haveFormat ? format.GetText() : nullptr);
 }
