@@ -1,11 +1,13 @@
 // Parses the input as a WHERE-clause text from a request and from a template, against a table,
-// a procview and a join. Parsing may fail only with the language's own errors; a request text
-// that parses names no other table and only fields of its own, and parses the same when
-// trusted.
+// a procview and a join, and writes what parsed as SQL for each product. Parsing may fail only
+// with the language's own errors; a request text that parses names no other table and only
+// fields of its own, and parses the same when trusted; no SQL text leaves a quote open.
 #include "base/StringT.h"
 #include "base/Utf8.h"
+#include "data/ISQLCatalog.h"
 #include "data/ISQLRowDefinition.h"
 #include "data/VFormatProvider.h"
+#include "data/VSQLDialect.h"
 #include "data/VSQLTable.h"
 #include "data/VSQLWhereParser.h"
 #include "data/catalogue/SQLCatalogEntry.h"
@@ -64,19 +66,39 @@ const VSQLCatalogEntry entries[] = {
     MakeEntry(2, SQL_KIND_PROCVIEW, u"Timesheet", timesheetFields, timesheetParameters),
 };
 
-class Catalogue : public ISQLTableLookup {
+class Catalogue : public ISQLCatalog {
 public:
     Catalogue() {
         for (int i = 0; i < 3; ++i)
             tables[i].SetDefinition(&entries[i]);
     }
-    const VSQLTable& LookupTable(const char16_t* name) const override {
-        for (const VSQLTable& table : tables)
-            if (ISQLRowDefinition::NamesEqual(table.GetName().GetText(), name))
-                return table;
-        throw VSQLHardException(SQL_ERROR_TABLE_UNKNOWN, u"Table [?] is not described.");
+    unsigned int TableCount() const override { return 3; }
+    const VSQLTable* GetTable(const char16_t* name) const override {
+        return &tables[FindTable(name)];
     }
-    VSQLTable tables[3];
+    VSQLTable* GetTable(const char16_t* name) override { return &tables[FindTable(name)]; }
+    const VSQLTable* GetTable(int index) const override { return &tables[index]; }
+    VSQLTable* GetTable(int index) override { return &tables[index]; }
+    void GetTableName(Vantrel::String& name, int index) const override {
+        name = tables[index].GetName();
+    }
+    int TableIndex(const VSQLTable* table) const override {
+        return static_cast<int>(table - tables);
+    }
+    int FindTable(const char16_t* name) const override {
+        const int index = FindTableIfAny(name);
+        if (index < 0)
+            throw VSQLHardException(SQL_ERROR_TABLE_UNKNOWN, u"Table [?] is not described.");
+        return index;
+    }
+    int FindTableIfAny(const char16_t* name) const override {
+        for (int i = 0; i < 3; ++i)
+            if (ISQLRowDefinition::NamesEqual(tables[i].GetName().GetText(), name))
+                return i;
+        return -1;
+    }
+
+    VSQLTable tables[3] = {VSQLTable(this), VSQLTable(this), VSQLTable(this)};
 };
 
 // The errors a text may end with: the language's, unknown names and values that do not parse.
@@ -86,8 +108,10 @@ bool Expected(const VException& e) {
     case SQL_ERROR_PARSE:
     case SQL_ERROR_TABLE_UNKNOWN:
     case SQL_ERROR_FIELD_UNKNOWN:
-    case SQL_ERROR_PARAMETER_UNKNOWN: return true;
-    default: return false;
+    case SQL_ERROR_PARAMETER_UNKNOWN:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -125,6 +149,48 @@ bool Parse(const char16_t* text, const VSQLWhereScope& scope, VSQLWhereTrust tru
     }
 }
 
+// Writes the condition as SQL for each product: it may fail only as a condition the SQL text
+// cannot express (an empty IN list, a sub-select of a procview, for template texts also a name
+// the tables lack), and every quote it opens is closed.
+void CheckSqlText(const VSQLQuery& query, const VSQLWhereScope& scope, VSQLWhereTrust trust) {
+    // A procview's condition is not written as SQL: it supplies the parameter values, and may
+    // fail only as an ill-formed query (a term other than equality under ANDs).
+    if (scope.table != nullptr && scope.table->GetParameters().GetCount() > 0) {
+        try {
+            scope.table->GetParameters().GetParameterValues(query);
+        } catch (const VException& e) {
+            if (e.GetCode() != SQL_ERROR_BAD_CONDITION)
+                __builtin_trap();
+        }
+        return;
+    }
+    static const VSQLProductDialect dialects[] = {
+        VSQLProductDialect::ForProduct(DBMS_SQLSERVER),
+        VSQLProductDialect::ForProduct(DBMS_ACCESS),
+        VSQLProductDialect(VSQLDialectSettings::ForOCI()),
+        VSQLProductDialect::ForProduct(DBMS_SQLITE),
+        VSQLProductDialect::ForProduct(DBMS_POSTGRESQL),
+    };
+    for (const VSQLProductDialect& dialect : dialects) {
+        Vantrel::String sql;
+        try {
+            sql = dialect.WhereText(scope.catalog, query, *scope.definition);
+        } catch (const VException& e) {
+            const bool named =
+                e.GetCode() == SQL_ERROR_FIELD_UNKNOWN || e.GetCode() == SQL_ERROR_TABLE_UNKNOWN;
+            if (e.GetCode() != SQL_ERROR_BAD_CONDITION &&
+                (trust == VSQLWhereTrust::Request || !named))
+                __builtin_trap();
+            continue;
+        }
+        unsigned int quotes = 0;
+        for (unsigned int i = 0; i < sql.GetLength(); ++i)
+            quotes += sql[i] == u'\'' ? 1 : 0;
+        if (quotes % 2 != 0)
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -135,8 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VSQLWhereScope join;
     join.definition = &catalogue.tables[0];
     const VSQLWhereScope scopes[] = {
-        VSQLWhereScope::ForTable(catalogue.tables[0], &catalogue),
-        VSQLWhereScope::ForTable(catalogue.tables[2], &catalogue),
+        VSQLWhereScope::ForTable(catalogue.tables[0]),
+        VSQLWhereScope::ForTable(catalogue.tables[2]),
         join,
     };
     for (const VSQLWhereScope& scope : scopes) {
@@ -146,10 +212,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool trustedParsed = Parse(text.GetText(), scope, VSQLWhereTrust::Trusted, trusted);
         if (requestParsed) {
             CheckRequestCondition(request, scope);
+            CheckSqlText(request, scope, VSQLWhereTrust::Request);
             // The request rules only take away: the same text parses alike when trusted.
             if (!trustedParsed || trusted.GetCount() != request.GetCount())
                 __builtin_trap();
         }
+        if (trustedParsed)
+            CheckSqlText(trusted, scope, VSQLWhereTrust::Trusted);
     }
     return 0;
 }

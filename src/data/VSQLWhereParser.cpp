@@ -3,7 +3,9 @@
 
 #include "base/TextEncoding.h"
 #include "base/TextUtil.h"
+#include "data/ISQLCatalog.h"
 #include "data/ISQLRowDefinition.h"
+#include "data/RowSet.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLTable.h"
 
@@ -172,13 +174,21 @@ VSQLQuery FieldToField(int op, const String& left, const String& right) {
 
 } // namespace
 
-ISQLTableLookup::~ISQLTableLookup() = default;
-
-VSQLWhereScope VSQLWhereScope::ForTable(const VSQLTable& table, const ISQLTableLookup* tables) {
+VSQLWhereScope VSQLWhereScope::ForTable(const VSQLTable& table, const ISQLCatalog* catalog) {
     VSQLWhereScope scope;
     scope.definition = &table;
     scope.table = &table;
-    scope.tables = tables;
+    scope.catalog = catalog != nullptr ? catalog : table.GetDatabase();
+    return scope;
+}
+
+VSQLWhereScope VSQLWhereScope::ForRowSet(const RowSet& rows) {
+    VSQLWhereScope scope;
+    scope.definition = rows.GetRowDefinition();
+    scope.table = rows.GetTable();
+    scope.catalog = rows.GetCatalog();
+    if (scope.catalog == nullptr && scope.table != nullptr)
+        scope.catalog = scope.table->GetDatabase();
     return scope;
 }
 
@@ -434,12 +444,18 @@ VSQLQuery VSQLWhereParser::SubSelect(const char16_t*& p, const String& field, bo
     VSQLQuery condition;
     if (*p == u',') {
         ++p;
-        if (m_scope.tables == nullptr)
+        if (m_scope.catalog == nullptr)
             Fail(kNoDatabase);
-        const VSQLTable& inner = m_scope.tables->LookupTable(tableName.GetText());
+        // GetTable fails with 254 for a name the catalogue lacks.
+        const VSQLTable* inner = m_scope.catalog->GetTable(tableName.GetText());
+        if (inner == nullptr)
+            throw VSQLHardException(
+                SQL_ERROR_TABLE_UNKNOWN,
+                Vantrel::FormatString(u"Table [%s] is not described.", tableName.GetText())
+                    .GetText());
         // The sub-select's condition names the inner table's fields.
         const VSQLWhereScope outer = m_scope;
-        m_scope = VSQLWhereScope::ForTable(inner, outer.tables);
+        m_scope = VSQLWhereScope::ForTable(*inner, outer.catalog);
         struct Restore {
             VSQLWhereScope& scope;
             const VSQLWhereScope& saved;
@@ -491,4 +507,9 @@ void SetQueryFromText(VSQLQuery& query, const char16_t* text, const VSQLWhereSco
     VSQLQuery result = parser.Parse(text);
     query.Clear();
     query.Append(result);
+}
+
+void SetQueryFromText(VSQLQuery& query, const char16_t* text, const RowSet& rows,
+                      const VFormatProvider& provider, VSQLWhereTrust trust) {
+    SetQueryFromText(query, text, VSQLWhereScope::ForRowSet(rows), provider, trust);
 }

@@ -24,22 +24,15 @@
 #include "base/StringT.h"
 #include "data/VSQLQuery.h"
 
+class ISQLCatalog;
 class ISQLRowDefinition;
+class RowSet;
 class VSQLTable;
 class VFormatProvider;
 
 enum class VSQLWhereTrust {
     Request, // from outside: own table's fields only, no sub-selects
     Trusted, // written by the system: the whole language
-};
-
-// Finds the tables that sub-selects name; the database's catalogue answers it.
-class ISQLTableLookup {
-public:
-    virtual ~ISQLTableLookup();
-    // The table of that internal name (case ignored); VSQLHardException 254 "Table [%s] is not
-    // described." when there is none.
-    virtual const VSQLTable& LookupTable(const char16_t* name) const = 0;
 };
 
 // The row set a condition is parsed for.
@@ -50,11 +43,16 @@ struct VSQLWhereScope {
     // The single table the row set is bound to, for value lists and parameters; null for a
     // join or an unbound row set.
     const VSQLTable* table = nullptr;
-    // The catalogue of the table's database, for sub-selects; null when there is none.
-    const ISQLTableLookup* tables = nullptr;
+    // The catalogue of the row set's database, where sub-selects find their tables by name;
+    // null when there is none.
+    const ISQLCatalog* catalog = nullptr;
 
-    // A whole-table scope: the table is both the definition and the bound table.
-    static VSQLWhereScope ForTable(const VSQLTable& table, const ISQLTableLookup* tables = nullptr);
+    // A whole-table scope: the table is both the definition and the bound table; the
+    // catalogue is the given one, else the table's database.
+    static VSQLWhereScope ForTable(const VSQLTable& table, const ISQLCatalog* catalog = nullptr);
+    // The row set's row definition, bound table (none for a join) and catalogue (its
+    // database's, else its table's).
+    static VSQLWhereScope ForRowSet(const RowSet& rows);
 };
 
 class VSQLWhereParser {
@@ -95,5 +93,9 @@ private:
 // (Clear, then Append: every handle sharing the list sees it). A failed parse leaves the
 // condition unchanged.
 void SetQueryFromText(VSQLQuery& query, const char16_t* text, const VSQLWhereScope& scope,
+                      const VFormatProvider& provider,
+                      VSQLWhereTrust trust = VSQLWhereTrust::Request);
+// The same for the row set's condition (VSQLWhereScope::ForRowSet).
+void SetQueryFromText(VSQLQuery& query, const char16_t* text, const RowSet& rows,
                       const VFormatProvider& provider,
                       VSQLWhereTrust trust = VSQLWhereTrust::Request);

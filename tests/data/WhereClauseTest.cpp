@@ -1,4 +1,8 @@
+#include "data/ISQLCatalog.h"
 #include "data/VFormatProvider.h"
+#include "data/VSQLDialect.h"
+#include "data/VSQLFieldList.h"
+#include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
 #include "data/VSQLWhereParser.h"
 #include "data/catalogue/SQLCatalogEntry.h"
@@ -65,25 +69,49 @@ const VSQLCatalogEntry timesheetEntry =
     MakeEntry(2, SQL_KIND_PROCVIEW, u"Timesheet", timesheetFields, timesheetParameters);
 
 // The database's catalogue as sub-selects see it.
-class FakeTables : public ISQLTableLookup {
+class FakeTables : public ISQLCatalog {
 public:
     FakeTables() {
         users.SetDefinition(&usersEntry);
         logins.SetDefinition(&loginsEntry);
         timesheet.SetDefinition(&timesheetEntry);
     }
-    const VSQLTable& LookupTable(const char16_t* name) const override {
-        for (const VSQLTable* table : {&users, &logins, &timesheet})
-            if (ISQLRowDefinition::NamesEqual(table->GetName().GetText(), name))
-                return *table;
-        String message;
-        message.Printf(u"Table [%s] is not described.", name);
-        throw VSQLHardException(SQL_ERROR_TABLE_UNKNOWN, message.GetText());
+    unsigned int TableCount() const override { return 3; }
+    const VSQLTable* GetTable(const char16_t* name) const override {
+        return GetTable(FindTable(name));
+    }
+    VSQLTable* GetTable(const char16_t* name) override { return GetTable(FindTable(name)); }
+    const VSQLTable* GetTable(int index) const override {
+        return const_cast<FakeTables*>(this)->GetTable(index);
+    }
+    VSQLTable* GetTable(int index) override {
+        VSQLTable* tables[] = {&users, &logins, &timesheet};
+        if (index < 0 || index > 2)
+            throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
+        return tables[index];
+    }
+    void GetTableName(String& name, int index) const override { name = GetTable(index)->GetName(); }
+    int TableIndex(const VSQLTable* table) const override {
+        return table == &users ? 0 : table == &logins ? 1 : table == &timesheet ? 2 : -1;
+    }
+    int FindTable(const char16_t* name) const override {
+        const int index = FindTableIfAny(name);
+        if (index < 0)
+            throw VSQLHardException(
+                SQL_ERROR_TABLE_UNKNOWN,
+                Vantrel::FormatString(u"Table [%s] is not described.", name).GetText());
+        return index;
+    }
+    int FindTableIfAny(const char16_t* name) const override {
+        for (int i = 0; i < 3; ++i)
+            if (ISQLRowDefinition::NamesEqual(GetTable(i)->GetName().GetText(), name))
+                return i;
+        return -1;
     }
 
-    VSQLTable users;
-    VSQLTable logins;
-    VSQLTable timesheet;
+    VSQLTable users{this};
+    VSQLTable logins{this};
+    VSQLTable timesheet{this};
 };
 
 const FakeTables& Tables() {
@@ -177,7 +205,7 @@ std::string Outcome(const char16_t* text, const VSQLWhereScope& scope, VSQLWhere
 }
 
 VSQLWhereScope UsersScope() {
-    return VSQLWhereScope::ForTable(Tables().users, &Tables());
+    return VSQLWhereScope::ForTable(Tables().users);
 }
 
 std::string Narrow(const char16_t* text) {
@@ -298,9 +326,11 @@ TEST(WhereClause, SubSelectsFromTemplates) {
     CheckCases(cases, std::size(cases), UsersScope(), VSQLWhereTrust::Trusted);
 
     // Without a catalogue a sub-select with a condition cannot find its table.
-    EXPECT_EQ(Outcome(u"[UserId] IN [UserId],[Logins],[LoginId] = '5'",
-                      VSQLWhereScope::ForTable(Tables().users), VSQLWhereTrust::Trusted),
-              "2 VSQLQuery::ProcessParams called with no associated VSQLDatabase");
+    VSQLWhereScope alone = UsersScope();
+    alone.catalog = nullptr;
+    EXPECT_EQ(
+        Outcome(u"[UserId] IN [UserId],[Logins],[LoginId] = '5'", alone, VSQLWhereTrust::Trusted),
+        "2 VSQLQuery::ProcessParams called with no associated VSQLDatabase");
 }
 
 TEST(WhereClause, MalformedTextsFailWithTheirMessages) {
@@ -393,7 +423,7 @@ TEST(WhereClause, MalformedTextsFailWithTheirMessages) {
 }
 
 TEST(WhereClause, ProcviewsTypeValuesByTheirParameters) {
-    const VSQLWhereScope scope = VSQLWhereScope::ForTable(Tables().timesheet, &Tables());
+    const VSQLWhereScope scope = VSQLWhereScope::ForTable(Tables().timesheet);
     const Case cases[] = {
         {u"([UserId] = '7') &([From] = '2004-03-05')", "AND(=(UserId,2:7),=(From,11:2004-03-05))"},
         {u"'7' = [userid]", "=(2:7,userid)"},
@@ -453,6 +483,69 @@ TEST(WhereClause, RequestTextsReachOnlyTheirOwnTable) {
     EXPECT_TRUE(ThrowsCode<VSQLHardException>(
         [&] { SetQueryFromText(query, u"[UserId] IN [UserId],[Logins]", UsersScope(), provider); },
         2, u"Sub-selects are not allowed in this WHERE statement"));
+}
+
+TEST(WhereClause, RowSetsGiveTheirDefinitionTableAndCatalogue) {
+    VFormatProvider provider;
+    VSQLQuery query;
+
+    // A whole-table row set: sub-selects find their table through the table's database.
+    VSQLRowSet users(nullptr, &Tables().users);
+    SetQueryFromText(query, u"([Hours] = '1') &([UserId] IN [UserId],[Logins],[LoginId] > '2')",
+                     users, provider, VSQLWhereTrust::Trusted);
+    EXPECT_EQ(Render(query), "AND(=(Hours,4:1),IN(UserId,T:Logins,UserId,{>(LoginId,1:2)}))");
+
+    // A partial row set compares only the fields it selects, but types value lists by its
+    // table.
+    VSQLFieldList fields;
+    fields.AddField(u"UserId");
+    fields.AddField(u"Name");
+    VSQLRowSet partial(nullptr, &Tables().users, fields);
+    SetQueryFromText(query, u"[Name] = 'x'", partial, provider);
+    EXPECT_EQ(Render(query), "=(Name,9:x)");
+    SetQueryFromText(query, u"[Hours] IN ('1')", partial, provider, VSQLWhereTrust::Trusted);
+    EXPECT_EQ(Render(query), "INLIST(Hours,4:1,4:1)");
+    EXPECT_TRUE(ThrowsCode<VSQLHardException>(
+        [&] { SetQueryFromText(query, u"[Hours] = '1'", partial, provider); }, 255,
+        u"Row definition does not contain field [Users.Hours]"));
+
+    // The procview row set takes its parameters.
+    VSQLRowSet timesheet(nullptr, &Tables().timesheet);
+    SetQueryFromText(query, u"[From] = '2004-03-05'", timesheet, provider);
+    EXPECT_EQ(Render(query), "=(From,11:2004-03-05)");
+}
+
+TEST(WhereClause, ParsedConditionsBecomeSqlText) {
+    VFormatProvider provider;
+    const VSQLProductDialect sqlServer = VSQLProductDialect::ForProduct(DBMS_SQLSERVER);
+    const VSQLProductDialect sqlite = VSQLProductDialect::ForProduct(DBMS_SQLITE);
+    struct SqlCase {
+        const char16_t* text;
+        const char16_t* sqlServer;
+        const char16_t* sqlite;
+    };
+    const SqlCase cases[] = {
+        {u"([UserId] = '12') &([Disabled] = '0')", u"UserId = 12 AND Disabled = 0",
+         u"UserId = 12 AND Disabled = 0"},
+        {u"[Name] = \"O'Hara\"", u"Name = N'O''Hara'", u"Name = 'O''Hara'"},
+        // A decoded quote stays inside its literal.
+        {u"[Name] ~ '%27) OR (1=1'", u"Name LIKE N''') OR (1=1'", u"Name LIKE ''') OR (1=1'"},
+        {u"([Hours] = '1') &([Start] >= 'March 5, 2004') |([Start] = NULL)",
+         u"Hours = 1 AND (Start >= '2004/03/05' OR Start IS NULL)",
+         u"Hours = 1 AND (Start >= '2004-03-05' OR Start IS NULL)"},
+        {u"[Hours] !IN ('1' '2')", u"Hours NOT IN (1, 2)", u"Hours NOT IN (1, 2)"},
+        {u"[UserId] IN [UserId],[Logins],[Password] = 'x'",
+         u"UserId IN (SELECT UserId FROM Logins WHERE Password = N'x')",
+         u"UserId IN (SELECT UserId FROM Logins WHERE Password = 'x')"},
+    };
+    for (const SqlCase& c : cases) {
+        VSQLWhereParser parser(UsersScope(), provider, VSQLWhereTrust::Trusted);
+        const VSQLQuery query = parser.Parse(c.text);
+        EXPECT_EQ(U8(sqlServer.WhereText(&Tables(), query, Tables().users)), Narrow(c.sqlServer))
+            << Narrow(c.text);
+        EXPECT_EQ(U8(sqlite.WhereText(&Tables(), query, Tables().users)), Narrow(c.sqlite))
+            << Narrow(c.text);
+    }
 }
 
 TEST(WhereClause, SetQueryFromTextReplacesTheSharedTokensOnlyOnSuccess) {
