@@ -1,8 +1,10 @@
 // The WHERE-clause language: conditions written as text by templates, pages, list definitions
-// and requests, for example ([UserId] = '12') & ([Disabled] = '0').
+// and requests, for example ([UserId] = '12') &([Disabled] = '0').
 //
 //   statement  := ws ( nothing | group | comparison | percent-encoded statement )
 //   group      := '(' statement ')' ws [ connective group ]       connective: & && | ||
+//                 (the next group follows the connective directly, and a group's closing
+//                 parenthesis directly follows its statement: no white space in either place)
 //   comparison := operand ws operator ws right-hand side
 //   operand    := [field] | 'value' | "value"         (no escapes; DecodeTextW kind 1 after)
 //   operator   := = == <> != < <= > >= ~ !~ IN !IN    (IN and !IN take ('v1', 'v2' ...) or
