@@ -21,6 +21,7 @@ constexpr const char16_t* NAMES[] = {
     u"SQLSetDescField",      u"SQLGetData",         u"SQLFetch",          u"SQLCloseCursor",
     u"SQLConnectW",          u"SQLDisconnect",      u"SQLTablesW",        u"SQLColumnsW",
     u"SQLPrimaryKeysW",      u"SQLForeignKeysW",    u"SQLDriverConnectW", u"SQLBindParameter",
+    u"SQLExecDirect",
 };
 constexpr unsigned int NAME_COUNT = sizeof(NAMES) / sizeof(NAMES[0]);
 
@@ -84,6 +85,7 @@ bool EntryPoints::Bind() {
     SQLForeignKeysW = addresses[n++];
     Store(SQLDriverConnectW, addresses[n++]);
     SQLBindParameter = addresses[n++];
+    Store(SQLExecDirect, addresses[n++]);
     m_bound = true;
     return true;
 }
@@ -121,6 +123,7 @@ void EntryPoints::Unbind() {
     SQLForeignKeysW = nullptr;
     SQLDriverConnectW = nullptr;
     SQLBindParameter = nullptr;
+    SQLExecDirect = nullptr;
     m_bound = false;
 }
 

@@ -100,17 +100,17 @@ struct EntryPoints {
     void Unbind();
 
     int (*SQLConfigDataSourceW)(SQLHWND, int, const SQLWCHAR*, const SQLWCHAR*) = nullptr;
-    SQLRETURN (*SQLGetDiagRecW)
+    SQLRETURN(*SQLGetDiagRecW)
     (SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLWCHAR*, SQLINTEGER*, SQLWCHAR*, SQLSMALLINT,
      SQLSMALLINT*) = nullptr;
     SQLRETURN (*SQLAllocHandle)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*) = nullptr;
     SQLRETURN (*SQLFreeHandle)(SQLSMALLINT, SQLHANDLE) = nullptr;
     SQLRETURN (*SQLSetEnvAttr)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
     SQLRETURN (*SQLSetConnectAttrW)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
-    SQLRETURN (*SQLGetStmtAttrW)
+    SQLRETURN(*SQLGetStmtAttrW)
     (SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*) = nullptr;
     SQLRETURN (*SQLSetStmtAttrW)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
-    SQLRETURN (*SQLGetInfoW)
+    SQLRETURN(*SQLGetInfoW)
     (SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*) = nullptr;
     SQLRETURN (*SQLEndTran)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT) = nullptr;
     SQLRETURN (*SQLExecDirectW)(SQLHSTMT, const SQLWCHAR*, SQLINTEGER) = nullptr;
@@ -118,28 +118,30 @@ struct EntryPoints {
     SQLRETURN (*SQLFreeStmt)(SQLHSTMT, SQLUSMALLINT) = nullptr;
     SQLRETURN (*SQLCancel)(SQLHSTMT) = nullptr;
     SQLRETURN (*SQLRowCount)(SQLHSTMT, SQLLEN*) = nullptr;
-    SQLRETURN (*SQLBindCol)
+    SQLRETURN(*SQLBindCol)
     (SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
-    SQLRETURN (*SQLSetDescField)
+    SQLRETURN(*SQLSetDescField)
     (SQLHDESC, SQLSMALLINT, SQLSMALLINT, SQLPOINTER, SQLINTEGER) = nullptr;
-    SQLRETURN (*SQLGetData)
+    SQLRETURN(*SQLGetData)
     (SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
     SQLRETURN (*SQLFetch)(SQLHSTMT) = nullptr;
     SQLRETURN (*SQLCloseCursor)(SQLHSTMT) = nullptr;
-    SQLRETURN (*SQLConnectW)
+    SQLRETURN(*SQLConnectW)
     (SQLHDBC, const SQLWCHAR*, SQLSMALLINT, const SQLWCHAR*, SQLSMALLINT, const SQLWCHAR*,
      SQLSMALLINT) = nullptr;
     SQLRETURN (*SQLDisconnect)(SQLHDBC) = nullptr;
     void* SQLTablesW = nullptr;
-    SQLRETURN (*SQLColumnsW)
+    SQLRETURN(*SQLColumnsW)
     (SQLHSTMT, const SQLWCHAR*, SQLSMALLINT, const SQLWCHAR*, SQLSMALLINT, const SQLWCHAR*,
      SQLSMALLINT, const SQLWCHAR*, SQLSMALLINT) = nullptr;
     void* SQLPrimaryKeysW = nullptr;
     void* SQLForeignKeysW = nullptr;
-    SQLRETURN (*SQLDriverConnectW)
+    SQLRETURN(*SQLDriverConnectW)
     (SQLHDBC, SQLHWND, const SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
      SQLUSMALLINT) = nullptr;
     void* SQLBindParameter = nullptr;
+    // The narrow form, for drivers that take statement text only as UTF-8 bytes.
+    SQLRETURN (*SQLExecDirect)(SQLHSTMT, const SQLCHAR*, SQLINTEGER) = nullptr;
 
 private:
     bool m_bound = false;

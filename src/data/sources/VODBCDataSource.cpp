@@ -491,7 +491,17 @@ void VODBCDataSource::DisconnectPool(bool checkStatements, bool reportErrors) {
 void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, bool replaying) {
     VODBCStatementHandle& statement = *entry.connection.statement;
     try {
-        SQLRETURN rc = m_api.SQLExecDirectW(statement.handle, text.GetText(), SQL_NTS);
+        SQLRETURN rc;
+        if (entry.connection.dbms == DBMS_SQLITE) {
+            // The SQLite3 driver has no wide entry points, and the driver manager narrows
+            // wide text to it by cutting every character to its low byte: hand it UTF-8.
+            Vantrel::NarrowString narrow = Vantrel::WideToAnsi(text);
+            rc = m_api.SQLExecDirect(statement.handle,
+                                     reinterpret_cast<const SQLCHAR*>(narrow.GetText()),
+                                     static_cast<SQLINTEGER>(narrow.GetLength()));
+        } else {
+            rc = m_api.SQLExecDirectW(statement.handle, text.GetText(), SQL_NTS);
+        }
         if (rc == SQL_SUCCESS)
             statement.lastMessage.Clear();
         else {
