@@ -8,11 +8,16 @@ using Vantrel::String;
 
 VPoolEntry::~VPoolEntry() = default;
 
+String VPoolEntry::GetLogged(unsigned int index) const {
+    uint32_t begin = index == 0 ? 0 : m_logEnds.at(index - 1);
+    return String(m_logEnds.at(index) - begin, m_logText.data() + begin);
+}
+
 bool VPoolEntry::ReplayIsSafe() const {
-    unsigned int count = m_log.GetCount();
+    unsigned int count = GetLogCount();
     bool readBefore = false;
     for (unsigned int i = 0; i < count; ++i) {
-        bool read = m_answered[i] || VConnectionPool::IsSkippedOnReplay(*m_log.Get(i), false);
+        bool read = m_answered[i] || VConnectionPool::IsSkippedOnReplay(GetLogged(i), false);
         if (!read && readBefore)
             return false;
         readBefore = readBefore || read;

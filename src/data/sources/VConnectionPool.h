@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // One pooled connection. The driver derives its entry (handles) from it.
@@ -30,27 +31,30 @@ public:
     // Position in the pool; the lost set's key.
     int GetNumber() const { return m_number; }
 
-    // The statement texts of the current transaction, in order, for the deadlock replay.
+    // The statement texts of the current transaction, in order, for the deadlock replay. They
+    // are kept run together in one buffer, so logging a statement rarely allocates.
     void LogStatement(const Vantrel::String& text) {
-        m_log.AddStringCopy(text);
+        m_logText.append(text.GetText(), text.GetLength());
+        m_logEnds.push_back(static_cast<uint32_t>(m_logText.size()));
         m_answered.push_back(0);
     }
-    // Notes that the last logged statement answered with a result set, which the caller may
-    // have read values from.
+    // Notes that the caller read rows the last logged statement answered.
     void SetLastAnswered() {
         if (!m_answered.empty())
             m_answered.back() = 1;
     }
     void ClearLog() {
-        m_log.RemoveAll();
+        m_logText.clear();
+        m_logEnds.clear();
         m_answered.clear();
     }
-    const VStringArray& GetLog() const { return m_log; }
-    // Whether replaying the log cannot change what the transaction writes: no statement that
-    // answered rows (or is a SELECT) comes before a statement that writes. Values read there
+    unsigned int GetLogCount() const { return static_cast<unsigned int>(m_logEnds.size()); }
+    Vantrel::String GetLogged(unsigned int index) const;
+    // Whether replaying the log cannot change what the transaction writes: no statement whose
+    // rows were read (or that is a SELECT) comes before a statement that writes. Values read there
     // (a key read back, a total) may differ once the transaction has been rolled back, and the
     // logged writes would still carry the old ones. The last statement counts as a write
-    // unless it is a SELECT or answered rows.
+    // unless it is a SELECT or its rows were read.
     bool ReplayIsSafe() const;
 
     // Session flags, cleared whenever the connection is (re)established.
@@ -60,7 +64,8 @@ public:
 private:
     friend class VConnectionPool;
     int m_number = 0;
-    VStringArray m_log;
+    std::u16string m_logText;
+    std::vector<uint32_t> m_logEnds;
     std::vector<unsigned char> m_answered;
 };
 

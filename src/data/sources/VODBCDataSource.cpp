@@ -530,12 +530,8 @@ void VODBCDataSource::Execute(VODBCEnvironment& entry, const String& text) {
             ThrowWithStatement(replayFailure, text);
         }
     }
-    VODBCStatementHandle& statement = *entry.connection.statement;
-    SQLSMALLINT columns = 0;
-    m_api.SQLNumResultCols(statement.handle, &columns);
-    statement.columnCount = columns;
-    if (columns > 0)
-        entry.SetLastAnswered();
+    // Counted when asked for: most callers know what their statement answers.
+    entry.connection.statement->columnCount = -1;
 }
 
 void VODBCDataSource::Replay(VODBCEnvironment& entry, bool forCommit) {
@@ -545,15 +541,14 @@ void VODBCDataSource::Replay(VODBCEnvironment& entry, bool forCommit) {
         m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
         ThrowDeadlock();
     }
-    const VStringArray& log = entry.GetLog();
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
         Vantrel::SleepMilliseconds(500);
         try {
-            unsigned int count = log.GetCount();
+            unsigned int count = entry.GetLogCount();
             for (unsigned int i = 0; i < count; ++i) {
                 bool last = i + 1 == count;
-                const String& text = *log.Get(i);
+                String text = entry.GetLogged(i);
                 if (VConnectionPool::IsSkippedOnReplay(text, last))
                     continue;
                 ExecuteOnce(entry, text, true);
@@ -826,7 +821,13 @@ void VODBCDataSource::Stmt::ExecuteProcView(const String& viewName, const char16
 }
 
 int VODBCDataSource::Stmt::GetColumnCount() {
-    return Held().connection.statement->columnCount;
+    VODBCStatementHandle& statement = *Held().connection.statement;
+    if (statement.columnCount < 0) {
+        SQLSMALLINT columns = 0;
+        m_source.m_api.SQLNumResultCols(statement.handle, &columns);
+        statement.columnCount = columns;
+    }
+    return statement.columnCount;
 }
 
 void VODBCDataSource::Stmt::CloseResults() {
@@ -850,6 +851,8 @@ int VODBCDataSource::Stmt::GetRowCount() {
 int VODBCDataSource::Stmt::Fetch() {
     VODBCEnvironment& entry = Take();
     SQLRETURN rc = m_source.m_api.SQLFetch(entry.connection.statement->handle);
+    // The caller reads what the last statement answered: a replay could not give it the same.
+    entry.SetLastAnswered();
     m_source.CheckStatement(rc, entry);
     return rc == SQL_NO_DATA ? 0 : 1;
 }

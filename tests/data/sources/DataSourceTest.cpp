@@ -117,7 +117,7 @@ TEST(ConnectionPool, ReplaySkipsOnlyEarlierSelects) {
 
 TEST(ConnectionPool, ReplayIsRefusedWhenWritesFollowReads) {
     struct Case {
-        std::vector<std::pair<const char16_t*, bool>> log; // text, answered rows
+        std::vector<std::pair<const char16_t*, bool>> log; // text, rows read
         bool safe;
     };
     const Case cases[] = {
@@ -144,7 +144,8 @@ TEST(ConnectionPool, ReplayIsRefusedWhenWritesFollowReads) {
             if (answered)
                 entry.SetLastAnswered();
         }
-        EXPECT_EQ(entry.ReplayIsSafe(), c.safe) << Text(*entry.GetLog().Get(0)).size();
+        EXPECT_EQ(entry.ReplayIsSafe(), c.safe);
+        EXPECT_TRUE(Text(entry.GetLogged(c.log.size() - 1)) == c.log.back().first);
         entry.ClearLog();
         EXPECT_TRUE(entry.ReplayIsSafe());
     }
