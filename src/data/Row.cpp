@@ -51,6 +51,8 @@ Row::Row(const RowSet& rowSet) : m_rowSet(&rowSet) {
 
 Row::Row(const Row& other) : m_fields(other.m_fields), m_rowSet(other.m_rowSet) {}
 
+Row::Row(const Row& other, const RowSet& rowSet) : m_fields(other.m_fields), m_rowSet(&rowSet) {}
+
 Row::Row(TypesTag, const RowSet& rowSet, std::span<const int> types) : m_rowSet(&rowSet) {
     m_fields.reserve(types.size());
     for (int type : types)

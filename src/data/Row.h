@@ -21,6 +21,8 @@ public:
     explicit Row(const RowSet& rowSet);
     // Same row set and length; each datum a copy of the other's (taking its type).
     Row(const Row& other);
+    // A copy of the other's datums that belongs to the given row set.
+    Row(const Row& other, const RowSet& rowSet);
     // Assign.
     Row& operator=(const Row& other) {
         Assign(other);

@@ -90,7 +90,7 @@ public:
     virtual const VSQLDependentList& GetDependents() const = 0;
     virtual const VSQLSelectState& GetSelectState() const = 0;
     virtual VSQLSelectState& GetSelectState() = 0;
-    // Appends a copy of the row; returns its index.
+    // Appends a copy of the row, which then belongs to this row set; returns its index.
     virtual int AddRowObject(const Row& row) = 0;
     // Appends a new row on the current definition and returns it (owned by the row set).
     virtual Row* AddRow() = 0;

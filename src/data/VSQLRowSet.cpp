@@ -76,8 +76,10 @@ int VSQLRowSetBase::AdoptRow(Row* row) {
     }
 }
 
+// The copy belongs to this row set: a copy that kept the source's row set would lose its
+// definition when the source goes.
 int VSQLRowSetBase::AddRowObject(const Row& row) {
-    return AdoptRow(new Row(row));
+    return AdoptRow(new Row(row, *this));
 }
 
 Row* VSQLRowSetBase::AddRow() {
@@ -310,6 +312,10 @@ void VSQLRowSet::ReadCSV(const String& text, int header) {
                 value += c;
             }
         }
+        // The end of the line is a character too: a trailing comma past the last field fails
+        // as the next value would.
+        if (column >= fieldCount)
+            throw VSQLSoftException(SQL_ERROR_CSV_TOO_MANY, u"Too many commas in a single line");
         if (p < end)
             ++p; // the line feed
         endField();

@@ -152,6 +152,14 @@ TEST_F(RowSetTest, CopyingRowsAndRowSets) {
     EXPECT_EQ(target.AddRowObject(copy), 0);
     EXPECT_NE(&target.GetRow(0), &copy);
     EXPECT_EQ(target.GetRow(0).GetField(u"Id").Value(), 1u);
+    EXPECT_EQ(&target.GetRow(0).GetRowSet(), &target);
+
+    // A row appended from a row set that is gone still finds its fields by name.
+    {
+        VSQLRowSet transient(&database, LOGIN);
+        target.AddRowObject(*AddLogin(transient, 3, u"Gone"));
+    }
+    EXPECT_EQ(target.GetRow(1).GetField(u"Name").ValueString(), u"Gone");
 }
 
 TEST_F(RowSetTest, SortInMemory) {
@@ -213,6 +221,12 @@ TEST_F(RowSetTest, ReadCSVWithoutHeader) {
     EXPECT_EQ(timesheet.GetRowCount(), 2);
     EXPECT_EQ(timesheet.GetRow(0).GetFieldAt(0).Value(), 1u);
     EXPECT_EQ(timesheet.GetRow(1).GetFieldAt(3).ValueString(), u"note");
+    // A trailing comma opens a fifth field as well, with or without a line feed after it.
+    for (const char16_t* text : {u"1,,,x,\n", u"1,,,x,"})
+        EXPECT_TRUE(ThrowsCode<VSQLSoftException>([&] { timesheet.ReadCSV(String(text), 0); },
+                                                  SQL_ERROR_CSV_TOO_MANY));
+    timesheet.ReadCSV(String(u"1,,,x\n"), 0);
+    EXPECT_EQ(timesheet.GetRowCount(), 1);
 }
 
 TEST_F(RowSetTest, AfterKeyCondition) {
