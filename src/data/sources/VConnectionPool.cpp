@@ -8,6 +8,18 @@ using Vantrel::String;
 
 VPoolEntry::~VPoolEntry() = default;
 
+bool VPoolEntry::ReplayIsSafe() const {
+    unsigned int count = m_log.GetCount();
+    bool readBefore = false;
+    for (unsigned int i = 0; i < count; ++i) {
+        bool read = m_answered[i] || VConnectionPool::IsSkippedOnReplay(*m_log.Get(i), false);
+        if (!read && readBefore)
+            return false;
+        readBefore = readBefore || read;
+    }
+    return true;
+}
+
 IPoolEntrySetup::~IPoolEntrySetup() = default;
 
 VConnectionPool::VConnectionPool(IPoolEntrySetup& setup) : m_setup(setup) {}

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // One pooled connection. The driver derives its entry (handles) from it.
 class VPoolEntry {
@@ -30,9 +31,27 @@ public:
     int GetNumber() const { return m_number; }
 
     // The statement texts of the current transaction, in order, for the deadlock replay.
-    void LogStatement(const Vantrel::String& text) { m_log.AddStringCopy(text); }
-    void ClearLog() { m_log.RemoveAll(); }
+    void LogStatement(const Vantrel::String& text) {
+        m_log.AddStringCopy(text);
+        m_answered.push_back(0);
+    }
+    // Notes that the last logged statement answered with a result set, which the caller may
+    // have read values from.
+    void SetLastAnswered() {
+        if (!m_answered.empty())
+            m_answered.back() = 1;
+    }
+    void ClearLog() {
+        m_log.RemoveAll();
+        m_answered.clear();
+    }
     const VStringArray& GetLog() const { return m_log; }
+    // Whether replaying the log cannot change what the transaction writes: no statement that
+    // answered rows (or is a SELECT) comes before a statement that writes. Values read there
+    // (a key read back, a total) may differ once the transaction has been rolled back, and the
+    // logged writes would still carry the old ones. The last statement counts as a write
+    // unless it is a SELECT or answered rows.
+    bool ReplayIsSafe() const;
 
     // Session flags, cleared whenever the connection is (re)established.
     int dateFormatSet = 0;
@@ -42,6 +61,7 @@ private:
     friend class VConnectionPool;
     int m_number = 0;
     VStringArray m_log;
+    std::vector<unsigned char> m_answered;
 };
 
 // What the driver does to an entry as it is lent out.
