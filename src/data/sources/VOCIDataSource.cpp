@@ -212,6 +212,9 @@ void VOCIDataSource::BuildPool(const String& service, const String& user, const 
     Bind();
     Disconnect();
     m_poolSize = poolSize;
+    m_service = service; // the entries connect with these
+    m_user = user;
+    m_password = password;
     m_pool.Create();
     for (int i = 0; i < poolSize; ++i) {
         std::unique_ptr<VOCIEnvironment> entry(new VOCIEnvironment(*this));
@@ -220,15 +223,9 @@ void VOCIDataSource::BuildPool(const String& service, const String& user, const 
               u"OCI:Env: Cannot initialize environment", nullptr);
         VOCIEnvironment& added = *entry;
         m_pool.AddEntry(entry.release());
-        m_service = service; // read by the connect below
-        m_user = user;
-        m_password = password;
         ConnectEntry(added);
     }
     m_pool.Open();
-    m_service = service;
-    m_user = user;
-    m_password = password;
     m_connected = 1;
 }
 
@@ -452,7 +449,7 @@ void VOCIDataSource::FreeResult(VOCIStatement& statement) {
 
 // --- Executing ---
 
-void VOCIDataSource::Run(VOCIEnvironment& entry, const String& text, VDSColumnList* described) {
+bool VOCIDataSource::Run(VOCIEnvironment& entry, const String& text, VDSColumnList* described) {
     if (!entry.server || !entry.server->session || !entry.server->session->statement)
         throw VDSHardException(DS_CONNECTION_LOST, LOST_MESSAGE);
     VOCISession& session = *entry.server->session;
@@ -472,7 +469,7 @@ void VOCIDataSource::Run(VOCIEnvironment& entry, const String& text, VDSColumnLi
                                nullptr, OCI_DEFAULT),
           nullptr, error);
     if (!query)
-        return;
+        return false;
 
     // Describe the columns while the statement has more.
     uint32_t offset = 0;
@@ -555,18 +552,22 @@ void VOCIDataSource::Run(VOCIEnvironment& entry, const String& text, VDSColumnLi
         Check(m_oci.OCIAttrSet(define, OCI_HTYPE_DEFINE, &charset, 0, OCI_ATTR_CHARSET_ID, error),
               u"OCI: Stmt: BindColumn: Cannot set define charset", error);
     }
+    return true;
 }
 
 void VOCIDataSource::Execute(VOCIEnvironment& entry, const String& text, VDSColumnList* described) {
     entry.LogStatement(text);
     try {
+        bool answered = false;
         try {
-            Run(entry, text, described);
+            answered = Run(entry, text, described);
         } catch (const VDSSoftException& failure) {
             if (failure.GetCode() != DS_DEADLOCK)
                 throw;
-            Replay(entry, described);
+            answered = Replay(entry, described);
         }
+        if (answered)
+            entry.SetLastAnswered();
     } catch (const VDSException& failure) {
         Vantrel::Database::ThrowWithStatement(failure, text);
     } catch (const VThreadTerminated&) {
@@ -576,12 +577,19 @@ void VOCIDataSource::Execute(VOCIEnvironment& entry, const String& text, VDSColu
     }
 }
 
-void VOCIDataSource::Replay(VOCIEnvironment& entry, VDSColumnList* described) {
+bool VOCIDataSource::Replay(VOCIEnvironment& entry, VDSColumnList* described) {
+    if (!entry.ReplayIsSafe()) {
+        // Writes that carry values read earlier in the transaction cannot be run again without
+        // those reads: the owner must redo the whole unit of work.
+        Rollback(entry);
+        Vantrel::Database::ThrowDeadlock();
+    }
     const VStringArray& log = entry.GetLog();
     for (unsigned int attempt = 0; attempt < REPLAY_ATTEMPTS; ++attempt) {
         Rollback(entry); // its own failure passes on
         Pause(REPLAY_PAUSE);
         bool deadlocked = false;
+        bool answered = false;
         const unsigned int count = log.GetCount();
         for (unsigned int i = 0; i < count && !deadlocked; ++i) {
             const bool last = i + 1 == count;
@@ -589,7 +597,7 @@ void VOCIDataSource::Replay(VOCIEnvironment& entry, VDSColumnList* described) {
             if (VConnectionPool::IsSkippedOnReplay(text, last))
                 continue;
             try {
-                Run(entry, text, last ? described : nullptr);
+                answered = Run(entry, text, last ? described : nullptr);
             } catch (const VDSException& failure) {
                 if (failure.GetCode() != DS_DEADLOCK || !failure.IsSoft())
                     Vantrel::Database::ThrowDeadlock();
@@ -597,7 +605,7 @@ void VOCIDataSource::Replay(VOCIEnvironment& entry, VDSColumnList* described) {
             }
         }
         if (!deadlocked)
-            return;
+            return answered;
         if (described)
             described->RemoveAll(); // the next attempt describes the columns again
     }
@@ -730,10 +738,16 @@ VOCIDataSource::Stmt::Stmt(VOCIDataSource& source) : m_source(source) {
 
 VOCIDataSource::Stmt::~Stmt() {
     if (m_entry) {
+        VOCIEnvironment& entry = static_cast<VOCIEnvironment&>(*m_entry);
+        m_entry = nullptr;
         try {
-            m_source.Rollback(static_cast<VOCIEnvironment&>(*m_entry));
+            m_source.Rollback(entry);
         } catch (const Vantrel::Exception&) {
         }
+        // The owner should have released it; a rolled-back connection is safe to lend again
+        // once its log is gone, and keeping it would shrink the pool for good.
+        entry.ClearLog();
+        m_source.m_pool.Release(&entry);
     }
     m_source.m_pool.RemoveStatement(this);
 }

@@ -151,12 +151,15 @@ private:
 
     // Prepares, executes, describes and defines one text on the entry's statement, unlogged.
     // With a list, the described columns are appended to it as GetColumns reports them.
-    void Run(VOCIEnvironment& entry, const Vantrel::String& text,
+    // True for a query.
+    bool Run(VOCIEnvironment& entry, const Vantrel::String& text,
              VDSColumnList* described = nullptr);
     // Logs and runs a text; a deadlock is replayed; failures carry the statement text.
     void Execute(VOCIEnvironment& entry, const Vantrel::String& text,
                  VDSColumnList* described = nullptr);
-    void Replay(VOCIEnvironment& entry, VDSColumnList* described);
+    // Rolls back and runs the log again (not when reads precede writes); true when the last
+    // statement was a query.
+    bool Replay(VOCIEnvironment& entry, VDSColumnList* described);
     void Commit(VOCIEnvironment& entry);
     void Rollback(VOCIEnvironment& entry);
     // Executes and commits, then empties the log and commits again.
@@ -188,7 +191,8 @@ private:
 class VOCIDataSource::Stmt : public VDataSource::Stmt {
 public:
     explicit Stmt(VOCIDataSource& source);
-    // Rolls back the held connection's transaction (errors swallowed); the log stays.
+    // Rolls back the held connection's transaction (errors swallowed), empties its log and
+    // gives it back to the pool.
     ~Stmt() override;
 
     void Execute(const Vantrel::String& text) override;

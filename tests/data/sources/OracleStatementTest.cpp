@@ -388,7 +388,7 @@ TEST_F(OracleTest, CommitAndReleaseGivesTheEntryBackEvenWhenTheCommitFails) {
     a->CommitAndRelease(); // holds nothing: does nothing
 }
 
-TEST_F(OracleTest, DestroyingAStatementRollsBack) {
+TEST_F(OracleTest, DestroyingAStatementRollsBackAndGivesTheEntryBack) {
     Connect(1);
     {
         VDataSource::StmtPtr s = ReadyStatement();
@@ -398,6 +398,15 @@ TEST_F(OracleTest, DestroyingAStatementRollsBack) {
         oci.FailCall("OCITransRollback", OracleError(u"ORA-03114: not connected"));
     } // the failing rollback is swallowed
     EXPECT_EQ(oci.Count("OCITransRollback"), 1);
+
+    // The one connection is free again, and the abandoned work is not replayed on it.
+    oci.ClearRecords();
+    VDataSource::StmtPtr t = source->CreateStatement();
+    oci.FailStatement(u"DELETE", OracleError(u"ORA-00060: deadlock detected"));
+    t->Execute(String(u"DELETE FROM T WHERE 1=0"));
+    EXPECT_EQ(Texts(oci),
+              (std::vector<std::string>{"DELETE FROM T WHERE 1=0", "DELETE FROM T WHERE 1=0"}));
+    t->CommitAndRelease();
 }
 
 // --- Deadlock replay ---
@@ -413,19 +422,39 @@ protected:
 };
 
 TEST_F(OracleReplayTest, ReplaysTheTransactionWithoutItsEarlierSelects) {
-    s->Execute(String(u"SELECT A FROM T WHERE 1=1"));
     s->Execute(String(u"INSERT INTO T (A) VALUES (1)"));
-    oci.FailStatement(u"UPDATE", OracleError(deadlock));
-    s->Execute(String(u"UPDATE T SET A=2 WHERE A=1")); // returns normally
+    s->Execute(String(u"UPDATE T SET A=2 WHERE A=1"));
+    s->Execute(String(u"SELECT A FROM T WHERE 1=1"));
+    oci.FailStatement(u"SELECT B", OracleError(deadlock));
+    s->Execute(String(u"SELECT B FROM T WHERE 1=1")); // returns normally
     EXPECT_EQ(Texts(oci), (std::vector<std::string>{
+                              "INSERT INTO T (A) VALUES (1)",
+                              "UPDATE T SET A=2 WHERE A=1",
                               "SELECT A FROM T WHERE 1=1",
+                              "SELECT B FROM T WHERE 1=1",
                               "INSERT INTO T (A) VALUES (1)",
                               "UPDATE T SET A=2 WHERE A=1",
-                              "INSERT INTO T (A) VALUES (1)",
-                              "UPDATE T SET A=2 WHERE A=1",
+                              "SELECT B FROM T WHERE 1=1",
                           }));
     EXPECT_EQ(oci.Count("OCITransRollback"), 1);
     EXPECT_EQ(source->pauses, std::vector<unsigned int>{500});
+    s->CommitAndRelease();
+}
+
+TEST_F(OracleReplayTest, WritesAfterReadsAreNotReplayed) {
+    // The UPDATE may carry a value the SELECT read; after the rollback that value may be stale,
+    // so the owner has to redo the whole unit of work.
+    s->Execute(String(u"SELECT A FROM T WHERE 1=1"));
+    s->Execute(String(u"INSERT INTO T (A) VALUES (1)"));
+    oci.FailStatement(u"UPDATE", OracleError(deadlock));
+    Raised r = Catch([&] { s->Execute(String(u"UPDATE T SET A=2 WHERE A=1")); });
+    EXPECT_EQ(r.code, 101);
+    EXPECT_TRUE(r.soft);
+    EXPECT_EQ(r.message, "A database deadlock has occured, please retry your transaction\n"
+                         " - Statement follows:\n UPDATE T SET A=2 WHERE A=1");
+    EXPECT_EQ(oci.executions.size(), 3u); // nothing ran again
+    EXPECT_EQ(oci.Count("OCITransRollback"), 1);
+    EXPECT_TRUE(source->pauses.empty());
     s->CommitAndRelease();
 }
 
