@@ -39,17 +39,26 @@ EntryPoints::~EntryPoints() {
     Unbind();
 }
 
+// The driver manager and the installer library are loaded once and stay loaded: they keep
+// process-wide state (their configuration cache, the drivers they loaded) that unloading them
+// would strand, a little more at every load.
+const VDynamicLibrary& Library(const char16_t* name) {
+    static const VDynamicLibrary* manager = new VDynamicLibrary(MANAGER_LIBRARY);
+    static const VDynamicLibrary* installer = new VDynamicLibrary(INSTALLER_LIBRARY);
+    return name == MANAGER_LIBRARY ? *manager : *installer;
+}
+
 bool EntryPoints::Bind() {
     if (m_bound)
         return true;
-    m_manager = std::make_unique<VDynamicLibrary>(MANAGER_LIBRARY);
-    m_installer = std::make_unique<VDynamicLibrary>(INSTALLER_LIBRARY);
+    const VDynamicLibrary& manager = Library(MANAGER_LIBRARY);
+    const VDynamicLibrary& installer = Library(INSTALLER_LIBRARY);
     void* addresses[NAME_COUNT] = {};
     bool complete = true;
     for (unsigned int i = 0; i < NAME_COUNT && complete; ++i) {
-        addresses[i] = m_manager->GetFunction(NAMES[i]);
+        addresses[i] = manager.GetFunction(NAMES[i]);
         if (!addresses[i])
-            addresses[i] = m_installer->GetFunction(NAMES[i]);
+            addresses[i] = installer.GetFunction(NAMES[i]);
         complete = addresses[i] != nullptr;
     }
     if (!complete) {
@@ -91,10 +100,6 @@ bool EntryPoints::Bind() {
 }
 
 void EntryPoints::Unbind() {
-    EntryPoints* self = this;
-    // Every pointer slot back to null; the libraries go last.
-    std::unique_ptr<VDynamicLibrary> manager = std::move(self->m_manager);
-    std::unique_ptr<VDynamicLibrary> installer = std::move(self->m_installer);
     SQLConfigDataSourceW = nullptr;
     SQLGetDiagRecW = nullptr;
     SQLAllocHandle = nullptr;

@@ -3,9 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-
-class VDynamicLibrary;
 
 namespace ODBC {
 
@@ -92,11 +89,12 @@ struct EntryPoints {
     EntryPoints(const EntryPoints&) = delete;
     EntryPoints& operator=(const EntryPoints&) = delete;
 
-    // Loads the driver manager and the installer library and binds every name; false, with
-    // both unloaded, when a library or a name is missing. Nothing to do when already bound.
+    // Binds every name in the driver manager or, failing that, the installer library (both
+    // loaded at the first call and kept for the life of the process); false, with every
+    // pointer null, when a name is missing. Nothing to do when already bound.
     bool Bind();
     bool IsBound() const { return m_bound; }
-    // Unloads both libraries and clears every pointer.
+    // Clears every pointer.
     void Unbind();
 
     int (*SQLConfigDataSourceW)(SQLHWND, int, const SQLWCHAR*, const SQLWCHAR*) = nullptr;
@@ -145,8 +143,6 @@ struct EntryPoints {
 
 private:
     bool m_bound = false;
-    std::unique_ptr<VDynamicLibrary> m_manager;
-    std::unique_ptr<VDynamicLibrary> m_installer;
 };
 
 } // namespace ODBC
