@@ -584,16 +584,15 @@ bool VOCIDataSource::Replay(VOCIEnvironment& entry, VDSColumnList* described) {
         Rollback(entry);
         Vantrel::Database::ThrowDeadlock();
     }
-    const VStringArray& log = entry.GetLog();
     for (unsigned int attempt = 0; attempt < REPLAY_ATTEMPTS; ++attempt) {
         Rollback(entry); // its own failure passes on
         Pause(REPLAY_PAUSE);
         bool deadlocked = false;
         bool answered = false;
-        const unsigned int count = log.GetCount();
+        const unsigned int count = entry.GetLogCount();
         for (unsigned int i = 0; i < count && !deadlocked; ++i) {
             const bool last = i + 1 == count;
-            const String& text = *log.Get(i);
+            const String text = entry.GetLogged(i);
             if (VConnectionPool::IsSkippedOnReplay(text, last))
                 continue;
             try {
