@@ -27,8 +27,4 @@ public:
 // Runs every statement of a script block.
 void VScriptEvaluator(const Vantrel::String& script, IVScriptVariables& variables);
 
-// Whether a text reads as a number: after an optional leading '-', only digits and points
-// (the empty text counts).
-bool IsNumericText(const char16_t* text);
-
 } // namespace Vantrel::ServerPages
