@@ -1,0 +1,1 @@
+(1 = 1) & (yes = true) | a%3Db $= A%3Db

@@ -1,0 +1,1 @@
+abc < abd & 10 > 9 & ((no)) != faux
