@@ -1,0 +1,72 @@
+// The database as business objects, pages and reports see it: select rows into a row set,
+// write them back, delete, count, run raw SQL, and group work into transactions. The database
+// proxy of each server thread implements it; the row sets forward their reads and writes to
+// it.
+//
+// Conditions and sort orders may be absent (null). A row set handed to an operation must be
+// bound to a proxy of the same database.
+#pragma once
+
+#include "base/StringT.h"
+
+#include <span>
+
+class IDatabaseApplication;
+class IDatabaseContext;
+class ISQLCatalog;
+class Row;
+class RowSet;
+class VSQLDialect;
+class VSQLManualFetch;
+class VSQLQuery;
+class VSQLSelectState;
+class VSQLSortOrder;
+class VSQLTable;
+class VSQLTransaction;
+
+class ISQLDatabase {
+public:
+    // The database's catalogue, or null without one.
+    virtual ISQLCatalog* GetCatalog() = 0;
+    // The data source's SQL dialect.
+    virtual const VSQLDialect& GetDialect() = 0;
+    // A new manual fetch bound to this database, its select already open.
+    virtual VSQLManualFetch* CreateManualFetch(RowSet& rows, const VSQLQuery* condition,
+                                               const VSQLSortOrder* order) = 0;
+    // Runs the text and reads its result columns into the row set, typed by the type codes
+    // (none: VARCHAR); returns the row set's select state.
+    virtual VSQLSelectState& SelectManual(RowSet& rows, const Vantrel::String& text, int skip,
+                                          int count, std::span<const int> types) = 0;
+    // Replaces the row set's rows by the matching rows, skipping first and reading at most
+    // count (-1: all).
+    virtual void Select(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order,
+                        int first, int count) = 0;
+    // Reads into output the page that follows previous's rows.
+    virtual void SelectNext(RowSet& previous, RowSet& output, int count) = 0;
+    virtual void Insert(RowSet& rows, int reload, int explicitSequence) = 0;
+    virtual void Update(RowSet& rows) = 0;
+    virtual void Delete(RowSet& rows) = 0;
+    virtual void DeleteAll(const char16_t* table) = 0;
+    virtual void DeleteAll(int catalogueIndex) = 0;
+    virtual void DeleteAll(const VSQLTable& table) = 0;
+    virtual void DeleteWhere(const char16_t* table, const VSQLQuery& condition) = 0;
+    virtual void DeleteWhere(int catalogueIndex, const VSQLQuery& condition) = 0;
+    virtual void DeleteWhere(const VSQLTable& table, const VSQLQuery& condition) = 0;
+    // The number of rows of the row set's table that match.
+    virtual int Count(RowSet& rows, const VSQLQuery* condition) = 0;
+    // Sets the non-key fields of every matching row to the row's values; the rows changed.
+    virtual int UpdateWhere(Row& row, const VSQLQuery& condition) = 0;
+    // Whether a row of the table matches.
+    virtual bool Exists(const VSQLTable& table, const VSQLQuery& condition) = 0;
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
+    virtual void BeginTransaction() = 0;
+    virtual void EndTransaction(VSQLTransaction& transaction) = 0;
+    // This proxy's index among the database's proxies (the thread index).
+    virtual int GetIndex() = 0;
+    // The data source's database kind (VSQLDBMS).
+    virtual int GetDBMS() = 0;
+    virtual IDatabaseContext* GetContext() = 0;
+    virtual IDatabaseApplication* GetApplication() = 0;
+    virtual ~ISQLDatabase() = default;
+};

@@ -1,0 +1,551 @@
+// SQL text generation: the WHERE reader, key and order texts, and literals.
+#include "data/VSQLDialect.h"
+
+#include "base/Exception.h"
+#include "data/ISQLCatalog.h"
+#include "data/ISQLRowDefinition.h"
+#include "data/Row.h"
+#include "data/VSQLDatum.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLSortOrder.h"
+#include "data/VSQLTable.h"
+#include "data/catalogue/SQLCatalogEntry.h"
+
+#include <charconv>
+#include <cmath>
+
+using Vantrel::String;
+
+namespace {
+
+bool IsTextType(int typeWord) {
+    const int type = typeWord & SQL_TYPE_MASK;
+    return type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT;
+}
+
+String Upper(const String& text) {
+    String out(u"UPPER(");
+    out += text;
+    out += u')';
+    return out;
+}
+
+[[noreturn]] void ThrowBadCondition(const char16_t* message) {
+    throw VSQLHardException(SQL_ERROR_BAD_CONDITION, message);
+}
+
+// The REAL literal: every digit needed to read the same double back (the shortest such form),
+// with a sign in front as the original "%+#.1f" wrote it, and always a decimal point or an
+// exponent, so that the literal stays a floating-point number in integer arithmetic.
+String RealLiteral(double value) {
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    std::string_view text(digits, static_cast<size_t>(result.ptr - digits));
+    String out;
+    if (!std::signbit(value))
+        out += u'+';
+    bool floating = !std::isfinite(value);
+    for (char c : text) {
+        out += static_cast<char16_t>(c);
+        if (c == '.' || c == 'e')
+            floating = true;
+    }
+    if (!floating)
+        out += u".0";
+    return out;
+}
+
+// The token reader of WhereText.
+class WhereReader {
+public:
+    WhereReader(const VSQLDialect& dialect, const ISQLCatalog* catalog,
+                const ISQLRowDefinition& definition)
+        : m_dialect(dialect), m_catalog(catalog), m_definition(definition),
+          m_upper(dialect.UsesUpper()), m_emptyIsNull(dialect.EmptyTextIsNull()) {}
+
+    // The expression starting at position: its text and kind (13 AND, 14 OR, 25 anything
+    // else); position moves past it.
+    struct Expression {
+        String text;
+        int kind = QUERY_NESTED;
+    };
+
+    Expression Read(const VSQLQuery& query, unsigned int& position) const {
+        const VSQLQueryToken& token = query.GetToken(position++);
+        const int kind = token.GetKind();
+        Expression result;
+        switch (kind) {
+        case QUERY_FIELD:
+            result.text = FieldText(token.GetName(), m_definition);
+            return result;
+        case QUERY_TABLE:
+            result.text = token.GetName();
+            return result;
+        case QUERY_VALUE:
+            result.text = ValueText(token.GetValue());
+            return result;
+        case QUERY_NESTED:
+            result.text = m_dialect.WhereText(m_catalog, token.GetNested(), m_definition);
+            return result;
+        case QUERY_IN_LIST:
+        case QUERY_NOT_IN_LIST:
+            result.text = InList(query, position, token);
+            return result;
+        case QUERY_IN_SELECT:
+        case QUERY_NOT_IN_SELECT:
+            result.text = InSelect(query, position, token);
+            return result;
+        default:
+            break;
+        }
+        if (kind < QUERY_ADD || kind > QUERY_IS_NOT_NULL)
+            Vantrel::ThrowNeverHere();
+
+        if (VSQLQuery::IsPostfixKind(kind)) {
+            result.text = Read(query, position).text;
+            result.text += m_dialect.TokenText(token);
+            return result;
+        }
+        if (VSQLQuery::IsInfixKind(kind))
+            result.text = Wrapped(Read(query, position), kind);
+
+        // The right operand (or the single one of NOT and negation).
+        if (IsComparison(kind) && IsNullOperand(query, position)) {
+            ++position;
+            result.text += NullComparison(kind);
+        } else {
+            result.text += m_dialect.TokenText(token);
+            result.text += Wrapped(Read(query, position), kind);
+        }
+        if (kind == QUERY_AND || kind == QUERY_OR)
+            result.kind = kind;
+        return result;
+    }
+
+private:
+    static bool IsComparison(int kind) {
+        return kind >= QUERY_EQUAL && kind <= QUERY_GREATER_EQUAL;
+    }
+
+    // What a comparison with a null value (or an empty text, where that is null) reads as.
+    // =, < and <= test for null, <> and > for not null, and >= for not null as well: it is
+    // the negation of <, so NOT (A < v) and A >= v select the same rows for every v, as
+    // NOT (A = v) and A <> v, and NOT (A <= v) and A > v do.
+    static const char16_t* NullComparison(int kind) {
+        switch (kind) {
+        case QUERY_EQUAL:
+        case QUERY_LESS:
+        case QUERY_LESS_EQUAL:
+            return u" IS NULL";
+        default:
+            return u" IS NOT NULL";
+        }
+    }
+
+    // A single value token holding null, or an empty text where the product stores the empty
+    // text as null.
+    bool IsNullOperand(const VSQLQuery& query, unsigned int position) const {
+        const VSQLQueryToken& next = query.GetToken(position);
+        if (next.GetKind() != QUERY_VALUE)
+            return false;
+        const VSQLDatum& value = next.GetValue();
+        if (value.IsNull())
+            return true;
+        return m_emptyIsNull && IsTextType(value.GetType()) && value.GetLength() == 0;
+    }
+
+    // An AND or OR operand of another operator is put in parentheses.
+    static String Wrapped(const Expression& operand, int kind) {
+        if ((operand.kind == QUERY_AND || operand.kind == QUERY_OR) && operand.kind != kind) {
+            String out(u"(");
+            out += operand.text;
+            out += u')';
+            return out;
+        }
+        return operand.text;
+    }
+
+    String FieldText(const String& name, const ISQLRowDefinition& definition) const {
+        const int position = definition.GetFieldIndex(name.GetText());
+        String expression;
+        definition.GetSelectExpression(expression, position, true);
+        if (m_upper && IsTextType(definition.GetFieldType(position)))
+            return Upper(expression);
+        return expression;
+    }
+
+    String ValueText(const VSQLDatum& value) const {
+        String literal = m_dialect.LiteralText(value);
+        if (m_upper && IsTextType(value.GetType()))
+            return Upper(literal);
+        return literal;
+    }
+
+    // field [NOT] IN (v1, v2, ...): operator, field, INT count n, n values.
+    String InList(const VSQLQuery& query, unsigned int& position, const VSQLQueryToken& op) const {
+        const VSQLQueryToken& field = query.GetToken(position++);
+        if (field.GetKind() != QUERY_FIELD)
+            ThrowBadCondition(u"ill-formed query");
+        const int fieldPosition = m_definition.GetFieldIndex(field.GetName().GetText());
+        const int fieldType = m_definition.GetFieldType(fieldPosition) & SQL_TYPE_MASK;
+
+        const VSQLQueryToken& countToken = query.GetToken(position++);
+        const VSQLDatum& countValue = countToken.GetValue();
+        if (countToken.GetKind() != QUERY_VALUE || countValue.IsNull() ||
+            countValue.GetType() != TYPE_INT)
+            ThrowBadCondition(u"ill-formed query");
+        const int32_t count = countValue.ValueInt();
+        if (count <= 0)
+            ThrowBadCondition(u"IN clause must contain at least a single value");
+
+        String out = FieldText(field.GetName(), m_definition);
+        out += m_dialect.TokenText(op);
+        out += u'(';
+        for (int32_t i = 0; i < count; ++i) {
+            const VSQLQueryToken& item = query.GetToken(position++);
+            if (item.GetKind() != QUERY_VALUE)
+                ThrowBadCondition(u"ill-formed query");
+            if (!item.GetValue().IsCompatibleType(fieldType))
+                ThrowBadCondition(u"Value list datum and field must be of compatible types");
+            if (i > 0)
+                out += u", ";
+            out += ValueText(item.GetValue());
+        }
+        out += u')';
+        return out;
+    }
+
+    // field [NOT] IN (SELECT subField FROM table WHERE condition): operator, field, table,
+    // field of that table, nested condition.
+    String InSelect(const VSQLQuery& query, unsigned int& position,
+                    const VSQLQueryToken& op) const {
+        const VSQLQueryToken& field = query.GetToken(position++);
+        const VSQLQueryToken& tableToken = query.GetToken(position++);
+        const VSQLQueryToken& subField = query.GetToken(position++);
+        const VSQLQueryToken& nested = query.GetToken(position++);
+        if (field.GetKind() != QUERY_FIELD || tableToken.GetKind() != QUERY_TABLE ||
+            subField.GetKind() != QUERY_FIELD || nested.GetKind() != QUERY_NESTED)
+            ThrowBadCondition(u"ill-formed query");
+
+        const VSQLTable* table = FindTable(tableToken.GetName());
+        const int tableKind = table->GetKind();
+        if (tableKind != SQL_KIND_TABLE && tableKind != SQL_KIND_VIEW)
+            ThrowBadCondition(u"Nested SELECT must be a table or a view");
+
+        String out = FieldText(field.GetName(), m_definition);
+        out += m_dialect.TokenText(op);
+        out += u"(SELECT ";
+        out += FieldText(subField.GetName(), *table);
+        out += u" FROM ";
+        out += table->GetDatabaseName();
+        out += u" WHERE ";
+        out += m_dialect.WhereText(m_catalog, nested.GetNested(), *table);
+        out += u')';
+        return out;
+    }
+
+    const VSQLTable* FindTable(const String& name) const {
+        if (m_catalog == nullptr)
+            throw VSQLHardException(
+                SQL_ERROR_TABLE_UNKNOWN,
+                Vantrel::FormatString(u"Table [%s] is not described.", name).GetText());
+        return m_catalog->GetTable(name.GetText());
+    }
+
+    const VSQLDialect& m_dialect;
+    const ISQLCatalog* m_catalog;
+    const ISQLRowDefinition& m_definition;
+    bool m_upper;
+    bool m_emptyIsNull;
+};
+
+} // namespace
+
+VSQLDialect::~VSQLDialect() = default;
+
+String VSQLDialect::PrimaryKeyOrderText(const ISQLRowDefinition& full) const {
+    String out;
+    String expression;
+    const int count = full.GetFieldCount();
+    for (int i = 0; i < count && full.IsPrimary(i); ++i) {
+        if (i > 0)
+            out += u',';
+        full.GetSelectExpression(expression, i, true);
+        if (UsesUpper() && IsTextType(full.GetFieldType(i)))
+            out += Upper(expression);
+        else
+            out += expression;
+        out += u" ASC";
+    }
+    return out;
+}
+
+String VSQLDialect::PrimaryWhere(const Row& row) const {
+    String out(u"(");
+    String column;
+    const int count = row.GetFieldCount();
+    for (int i = 0; i < count && row.IsPrimary(i); ++i) {
+        const VSQLDatum& value = row.GetFieldAt(i);
+        if (value.IsNull())
+            throw VSQLHardException(SQL_ERROR_NULL_KEY, u"Row::PrimaryWhere: field is null");
+        if (i > 0)
+            out += u" AND ";
+        row.GetColumnName(column, i);
+        String literal = LiteralText(value);
+        out += u'(';
+        if (UsesUpper() && IsTextType(row.GetFieldType(i))) {
+            out += Upper(column);
+            out += u'=';
+            out += Upper(literal);
+        } else {
+            out += column;
+            out += u'=';
+            out += literal;
+        }
+        out += u')';
+    }
+    out += u')';
+    return out;
+}
+
+String VSQLDialect::WhereText(const ISQLCatalog* catalog, const VSQLQuery& condition,
+                              const ISQLRowDefinition& definition) const {
+    if (condition.IsEmpty())
+        return String(u"1=1");
+    WhereReader reader(*this, catalog, definition);
+    unsigned int position = 0;
+    return reader.Read(condition, position).text;
+}
+
+String VSQLDialect::TokenText(const VSQLQueryToken& token) const {
+    switch (token.GetKind()) {
+    case QUERY_ADD:
+        return String(u" + ");
+    case QUERY_SUBTRACT:
+    case QUERY_NEGATE:
+        return String(u" - ");
+    case QUERY_MULTIPLY:
+        return String(u" * ");
+    case QUERY_DIVIDE:
+        return String(u" / ");
+    case QUERY_EQUAL:
+        return String(u" = ");
+    case QUERY_NOT_EQUAL:
+        return String(u" <> ");
+    case QUERY_LESS:
+        return String(u" < ");
+    case QUERY_LESS_EQUAL:
+        return String(u" <= ");
+    case QUERY_GREATER:
+        return String(u" > ");
+    case QUERY_GREATER_EQUAL:
+        return String(u" >= ");
+    case QUERY_LIKE:
+        return String(u" LIKE ");
+    case QUERY_NOT_LIKE:
+        return String(u" NOT LIKE ");
+    case QUERY_AND:
+        return String(u" AND ");
+    case QUERY_OR:
+        return String(u" OR ");
+    case QUERY_NOT:
+        return String(u" NOT ");
+    case QUERY_IS_NULL:
+        return String(u" IS NULL");
+    case QUERY_IS_NOT_NULL:
+        return String(u" IS NOT NULL");
+    case QUERY_IN_SELECT:
+    case QUERY_IN_LIST:
+        return String(u" IN ");
+    case QUERY_NOT_IN_SELECT:
+    case QUERY_NOT_IN_LIST:
+        return String(u" NOT IN ");
+    case QUERY_FIELD:
+    case QUERY_TABLE:
+        return token.GetName();
+    case QUERY_VALUE:
+        return LiteralText(token.GetValue());
+    case QUERY_NESTED:
+        return String();
+    default:
+        Vantrel::ThrowNeverHere();
+    }
+}
+
+String VSQLDialect::LiteralText(const VSQLDatum& datum) const {
+    if (datum.IsNull())
+        return String(u"NULL");
+    const char16_t delimiter = GetDateDelimiter();
+    switch (datum.GetType()) {
+    case TYPE_SEQUENCE:
+    case TYPE_REFERENCE:
+    case TYPE_ENUM:
+    case TYPE_INT:
+    case TYPE_BIT:
+        return datum.Format(u"%i");
+    case TYPE_REAL:
+        return RealLiteral(datum.ValueReal());
+    case TYPE_NUMERIC:
+    case TYPE_MONEY:
+        return datum.Format(u"%i.%8d");
+    case TYPE_CHAR:
+    case TYPE_VARCHAR:
+    case TYPE_TEXT:
+        return GetTextPrefix() + datum.Format(u"%s").SqlQuote();
+    case TYPE_DATE:
+    case TYPE_DATE_MIN:
+    case TYPE_DATE_MAX: {
+        String text = datum.Format(GetDateFormat());
+        if (DateNeedsTime())
+            text += u" 00:00:00";
+        return text.Quote(delimiter);
+    }
+    case TYPE_TIME: {
+        String text = datum.Format(u"%H:%M:%S");
+        if (TimeNeedsDate()) {
+            VSQLDatum day = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
+            day.SetValue(sql_date::MinimumDate());
+            text = day.Format(GetDateFormat()) + u" " + text;
+        }
+        return text.Quote(delimiter);
+    }
+    case TYPE_ELAPSEDTIME:
+        return datum.Format(u"%s");
+    case TYPE_DATETIME: {
+        String format(GetDateFormat());
+        format += u" %H:%M:%S";
+        return datum.Format(format.GetText()).Quote(delimiter);
+    }
+    default:
+        Vantrel::ThrowNeverHere();
+    }
+}
+
+String VSQLDialect::OrderByText(const ISQLRowDefinition& full,
+                                const ISQLRowDefinition& rowDefinition,
+                                const VSQLSortOrder* order) const {
+    if (order == nullptr || order->IsEmpty()) {
+        if (rowDefinition.HasAggregates())
+            return String();
+        return PrimaryKeyOrderText(full);
+    }
+    String out;
+    String expression;
+    const int entries = order->GetCount();
+    for (int i = 0; i < entries; ++i) {
+        const VSQLSortField& entry = order->GetAt(i);
+        const int position = full.GetFieldIndex(entry.GetName().GetText());
+        full.GetSelectExpression(expression, position, true);
+        if (i > 0)
+            out += u',';
+        if (UsesUpper() && IsTextType(full.GetFieldType(position)))
+            out += Upper(expression);
+        else
+            out += expression;
+        out += entry.IsDescending() ? u" DESC" : u" ASC";
+    }
+    // The order ends on the whole key, so rows with equal sort values come back in one order.
+    String name;
+    const int count = rowDefinition.GetFieldCount();
+    for (int i = 0; i < count && rowDefinition.IsPrimary(i) && !rowDefinition.IsAggregate(i); ++i) {
+        rowDefinition.GetFieldName(name, i);
+        bool named = false;
+        for (int k = 0; k < entries && !named; ++k)
+            named =
+                ISQLRowDefinition::NamesEqual(order->GetAt(k).GetName().GetText(), name.GetText());
+        if (named)
+            continue;
+        rowDefinition.GetSelectExpression(expression, i, true);
+        out += u',';
+        if (UsesUpper() && IsTextType(rowDefinition.GetFieldType(i)))
+            out += Upper(expression);
+        else
+            out += expression;
+        out += u" ASC";
+    }
+    return out;
+}
+
+bool VSQLDialect::EmptyTextIsNull() const {
+    return UsesUpper();
+}
+
+const char16_t* VSQLDialect::GetDateFormat() const {
+    return u"%Y/%m/%d";
+}
+
+int VSQLDialect::GetKeyReadBack() const {
+    return KEY_READBACK_MAX;
+}
+
+String VSQLDialect::KeyReadBackText(const String& column, const String& table) const {
+    switch (GetKeyReadBack()) {
+    case KEY_READBACK_STATEMENT:
+        return LastKeyStatement();
+    case KEY_READBACK_RETURNING:
+        return String();
+    default:
+        return Vantrel::FormatString(u"SELECT MAX(%s) FROM %s", column, table);
+    }
+}
+
+String VSQLDialect::InsertReturningText(const String& column) const {
+    if (GetKeyReadBack() != KEY_READBACK_RETURNING)
+        return String();
+    return String(u" RETURNING ") + column;
+}
+
+String VSQLDialect::LastKeyStatement() const {
+    return String();
+}
+
+// --- Product settings ---
+
+VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
+    VSQLDialectSettings s;
+    switch (dbms) {
+    case DBMS_ACCESS:
+        s.dateDelimiter = u'#';
+        break;
+    case DBMS_SQLSERVER:
+    case DBMS_MSDE:
+        s.textPrefix = u"N";
+        break;
+    case DBMS_SQLITE:
+        // Text columns are COLLATE NOCASE, so plain comparisons already ignore case.
+        s.isoDates = true;
+        s.keyReadBack = KEY_READBACK_STATEMENT;
+        s.lastKeyStatement = u"SELECT last_insert_rowid()";
+        break;
+    case DBMS_POSTGRESQL:
+        // Text compares with case; UPPER() on both sides makes it ignore case. The empty text
+        // stays a text, unlike on Oracle.
+        s.usesUpper = true;
+        s.isoDates = true;
+        s.keyReadBack = KEY_READBACK_RETURNING;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+VSQLDialectSettings VSQLDialectSettings::ForOCI() {
+    VSQLDialectSettings s;
+    s.timeNeedsDate = true;
+    s.usesUpper = true;
+    s.emptyTextIsNull = true;
+    return s;
+}
+
+VSQLProductDialect::VSQLProductDialect() {
+    m_settings.dateDelimiter = u'#';
+}
+
+VSQLProductDialect VSQLProductDialect::ForProduct(int dbms) {
+    return VSQLProductDialect(VSQLDialectSettings::ForODBC(dbms));
+}
+
+const char16_t* VSQLProductDialect::GetDateFormat() const {
+    return m_settings.isoDates ? u"%Y-%m-%d" : VSQLDialect::GetDateFormat();
+}
