@@ -1,0 +1,256 @@
+// Statements through the ODBC data source beside the same statements issued directly through
+// the ODBC API: 100,000 single-row SELECTs, and 100,000 INSERTs in one transaction, on a
+// SQLite file and (when ZQ_PG_PORT names a running server) on PostgreSQL. The data source
+// should stay within 1.3 times the direct loop.
+#include "data/VSQLDatum.h"
+#include "data/sources/ODBCApi.h"
+#include "data/sources/VODBCDataSource.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using Vantrel::String;
+using namespace ODBC;
+
+namespace {
+
+constexpr int STATEMENTS = 100000;
+constexpr int ROWS = 1000;
+
+enum Product { SQLITE, POSTGRESQL };
+
+std::string Env(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+std::u16string Wide(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+// A plain ODBC connection: autocommit on for administration, off for the measured loops.
+class Direct {
+public:
+    explicit Direct(const std::u16string& connection) {
+        m_api.Bind();
+        m_api.SQLAllocHandle(SQL_HANDLE_ENV, nullptr, &m_env);
+        m_api.SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION,
+                            reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        m_api.SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        ok = Succeeded(m_api.SQLDriverConnectW(m_dbc, nullptr, connection.c_str(),
+                                               static_cast<SQLSMALLINT>(connection.size()), nullptr,
+                                               0, nullptr, SQL_DRIVER_NOPROMPT));
+        m_api.SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+    }
+    ~Direct() {
+        m_api.SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        m_api.SQLDisconnect(m_dbc);
+        m_api.SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        m_api.SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    void ManualCommit() {
+        m_api.SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                 reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
+    }
+    void Exec(const std::u16string& text) {
+        m_api.SQLExecDirectW(stmt, text.c_str(), SQL_NTS);
+        m_api.SQLFreeStmt(stmt, SQL_CLOSE);
+    }
+    void Commit() { m_api.SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT); }
+    EntryPoints& Api() { return m_api; }
+
+    bool ok = false;
+    SQLHSTMT stmt = nullptr;
+
+private:
+    EntryPoints m_api;
+    SQLHENV m_env = nullptr;
+    SQLHDBC m_dbc = nullptr;
+};
+
+// One throw-away database with a table of ROWS rows.
+class Database {
+public:
+    explicit Database(Product product) : m_product(product) {
+        std::string unique = std::to_string(getpid());
+        if (product == SQLITE) {
+            m_folder = std::filesystem::temp_directory_path() / ("zq_bench_" + unique);
+            std::filesystem::create_directories(m_folder);
+            connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
+        } else {
+            m_name = "zq_bench_" + unique;
+            Direct(PgString("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
+            connection = PgString(m_name);
+        }
+        Direct admin(connection);
+        admin.Exec(u"CREATE TABLE B (ID INTEGER PRIMARY KEY, N INTEGER)");
+        admin.Exec(u"CREATE TABLE I (ID INTEGER, N INTEGER)");
+        admin.ManualCommit();
+        for (int i = 0; i < ROWS; ++i)
+            admin.Exec(u"INSERT INTO B VALUES (" + Wide(std::to_string(i)) + u", " +
+                       Wide(std::to_string(i * 2)) + u")");
+        admin.Commit();
+    }
+    ~Database() {
+        if (m_product == SQLITE) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
+        } else {
+            Direct(PgString("postgres"))
+                .Exec(u"DROP DATABASE IF EXISTS " + Wide(m_name) + u" WITH (FORCE)");
+        }
+    }
+    static std::u16string PgString(const std::string& database) {
+        return Wide("DRIVER={PostgreSQL Unicode};Servername=" + Env("ZQ_PG_HOST", "127.0.0.1") +
+                    ";Port=" + Env("ZQ_PG_PORT", "5432") + ";Database=" + database +
+                    ";Username=" + Env("ZQ_PG_USER", "postgres"));
+    }
+    std::u16string connection;
+
+private:
+    Product m_product;
+    std::filesystem::path m_folder;
+    std::string m_name;
+};
+
+bool Skip(benchmark::State& state, Product product) {
+    if (product == POSTGRESQL && Env("ZQ_PG_PORT", "").empty()) {
+        state.SkipWithError("ZQ_PG_PORT is not set");
+        return true;
+    }
+    return false;
+}
+
+// The statement texts, made before the clock runs.
+std::vector<std::u16string> Selects() {
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < STATEMENTS; ++i)
+        texts.push_back(u"SELECT N FROM B WHERE ID = " + Wide(std::to_string(i % ROWS)));
+    return texts;
+}
+
+std::vector<std::u16string> Inserts() {
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < STATEMENTS; ++i)
+        texts.push_back(u"INSERT INTO I (ID, N) VALUES (" + Wide(std::to_string(i)) + u", " +
+                        Wide(std::to_string(i)) + u")");
+    return texts;
+}
+
+void SelectThroughDataSource(benchmark::State& state, Product product) {
+    if (Skip(state, product))
+        return;
+    Database database(product);
+    std::vector<std::u16string> texts = Selects();
+    std::vector<String> strings;
+    for (auto& t : texts)
+        strings.emplace_back(t.c_str());
+    VODBCDataSource source;
+    source.Connect(database.connection.c_str(), 1);
+    for (auto _ : state) {
+        VDataSource::StmtPtr s = source.CreateStatement();
+        long long sum = 0;
+        for (const String& text : strings) {
+            s->Execute(text);
+            s->Fetch();
+            int32_t n = 0;
+            int64_t length = 0;
+            s->GetData(1, TYPE_INT, &n, sizeof(n), &length);
+            s->CloseResults();
+            sum += n;
+        }
+        s->CommitAndRelease();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void SelectDirect(benchmark::State& state, Product product) {
+    if (Skip(state, product))
+        return;
+    Database database(product);
+    std::vector<std::u16string> texts = Selects();
+    Direct direct(database.connection);
+    direct.ManualCommit();
+    EntryPoints& api = direct.Api();
+    for (auto _ : state) {
+        long long sum = 0;
+        for (const std::u16string& text : texts) {
+            api.SQLExecDirectW(direct.stmt, text.c_str(), SQL_NTS);
+            api.SQLFetch(direct.stmt);
+            int32_t n = 0;
+            SQLLEN length = 0;
+            api.SQLGetData(direct.stmt, 1, SQL_C_SLONG, &n, sizeof(n), &length);
+            api.SQLFreeStmt(direct.stmt, SQL_CLOSE);
+            sum += n;
+        }
+        direct.Commit();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void InsertThroughDataSource(benchmark::State& state, Product product) {
+    if (Skip(state, product))
+        return;
+    Database database(product);
+    std::vector<std::u16string> texts = Inserts();
+    std::vector<String> strings;
+    for (auto& t : texts)
+        strings.emplace_back(t.c_str());
+    VODBCDataSource source;
+    source.Connect(database.connection.c_str(), 1);
+    for (auto _ : state) {
+        VDataSource::StmtPtr s = source.CreateStatement();
+        for (const String& text : strings)
+            s->Execute(text);
+        s->CommitAndRelease();
+        state.PauseTiming();
+        Direct(database.connection).Exec(u"DELETE FROM I");
+        state.ResumeTiming();
+    }
+}
+
+void InsertDirect(benchmark::State& state, Product product) {
+    if (Skip(state, product))
+        return;
+    Database database(product);
+    std::vector<std::u16string> texts = Inserts();
+    Direct direct(database.connection);
+    direct.ManualCommit();
+    EntryPoints& api = direct.Api();
+    for (auto _ : state) {
+        for (const std::u16string& text : texts)
+            api.SQLExecDirectW(direct.stmt, text.c_str(), SQL_NTS);
+        direct.Commit();
+        state.PauseTiming();
+        direct.Exec(u"DELETE FROM I");
+        direct.Commit();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(SelectThroughDataSource, SQLite, SQLITE)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(SelectDirect, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(InsertThroughDataSource, SQLite, SQLITE)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(InsertDirect, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(SelectThroughDataSource, PostgreSQL, POSTGRESQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(SelectDirect, PostgreSQL, POSTGRESQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(InsertThroughDataSource, PostgreSQL, POSTGRESQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(InsertDirect, PostgreSQL, POSTGRESQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

@@ -1,0 +1,132 @@
+// The data source interface: a pool of database connections behind one object, statements
+// that borrow a connection for a unit of work, and the few SQL frames that differ per product.
+//
+// A statement takes a pooled connection at its first operation and keeps it until the owner
+// ends the work with CommitAndRelease (also on error paths, after Rollback); it may then be
+// used again and takes a connection anew. Every failure is a Vantrel::Database::VDSException.
+#pragma once
+
+#include "base/StringT.h"
+#include "base/VCountedPtr.h"
+#include "base/VPointerArray.h"
+#include "base/VStringArray.h"
+
+#include <cstdint>
+
+class VSQLDialect;
+
+// One column as GetColumns reports it.
+struct VDSColumn {
+    Vantrel::String name;
+    int type = 0; // datum type (VSQLType), 0 when the product's type has none
+    int size = 0;
+};
+using VDSColumnList = VOwnedRecordArray<VDSColumn>;
+
+class VDataSource {
+public:
+    class Stmt;
+    using StmtPtr = VCountedPtr<Stmt>;
+
+    VDataSource() = default;
+    VDataSource(const VDataSource&) = delete;
+    VDataSource& operator=(const VDataSource&) = delete;
+    // Disconnects (errors swallowed), unloads the library, frees everything.
+    virtual ~VDataSource();
+
+    // The product's SQL text settings; owned by the data source.
+    virtual VSQLDialect& GetDialect() = 0;
+    // Build the pool; null texts count as empty. A previous pool is disconnected first.
+    virtual void ConnectDriver(const char16_t* driver, const char16_t* server,
+                               const char16_t* database, const char16_t* user,
+                               const char16_t* password, int poolSize) = 0;
+    virtual void ConnectServer(const char16_t* dataSourceName, const char16_t* catalog,
+                               const char16_t* user, const char16_t* password, int poolSize) = 0;
+    virtual void Connect(const char16_t* connectionString, int poolSize) = 0;
+    // Closes the pool; hard 156 while statements exist (the pool then stays as it was).
+    virtual void Disconnect() = 0;
+    virtual int IsConnected() = 0;
+    virtual void RepairCompact() = 0;
+    // "ODBC" or "OCI".
+    virtual const char16_t* GetName() = 0;
+    // The database kind (VSQLDBMS).
+    virtual int GetDBMS() = 0;
+    virtual void GetColumns(const Vantrel::String& table, VDSColumnList& columns) = 0;
+    virtual int SupportsConcurrentTransactions() = 0;
+    virtual int SupportsConcurrentReads() = 0;
+    virtual StmtPtr CreateStatement() = 0;
+    // Pooled connections; 0 when not connected.
+    virtual int GetPoolSize() = 0;
+    virtual int IsCaseSensitive() = 0;
+    // "SELECT COUNT(*) FROM %s WHERE %s"
+    virtual void FormatCount(Vantrel::String& out, const Vantrel::String& table,
+                             const Vantrel::String& where);
+    // "SELECT [DISTINCT ]%s FROM %s WHERE %s" with fields, table, where
+    virtual void FormatSelect(Vantrel::String& out, const Vantrel::String& table,
+                              const Vantrel::String& fields, const Vantrel::String& where,
+                              int distinct);
+    // "INSERT INTO %s (%s) VALUES (%s)"
+    virtual void FormatInsert(Vantrel::String& out, const Vantrel::String& table,
+                              const Vantrel::String& fields, const Vantrel::String& values);
+    // "UPDATE %s SET %s WHERE %s"
+    virtual void FormatUpdate(Vantrel::String& out, const Vantrel::String& table,
+                              const Vantrel::String& assignments, const Vantrel::String& where);
+    // "DELETE FROM %s WHERE %s"
+    virtual void FormatDelete(Vantrel::String& out, const Vantrel::String& table,
+                              const Vantrel::String& where);
+    // The statements that store a long text through a large object; the default leaves the
+    // list untouched.
+    virtual void WriteLob(const Vantrel::String& table, const Vantrel::String& column,
+                          const VStringArray& keyFields, const VStringArray& keyValues,
+                          const Vantrel::String& text, VStringArray& statements);
+    // Whether a value of that many bytes must go through WriteLob; default 0.
+    virtual int NeedsLob(int length);
+    virtual void EnableWaitIndicator(int enable) = 0;
+    virtual void SetTrace(int trace) = 0;
+    // How often statements had to wait for a connection (net of those that did not).
+    virtual uint32_t GetWaitIndicator() = 0;
+};
+
+class VDataSource::Stmt {
+public:
+    Stmt() = default;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    // Rolls back the held connection's transaction (errors swallowed) and leaves the data
+    // source's statement list; it does not give the connection back (CommitAndRelease does).
+    virtual ~Stmt();
+
+    // Logs and executes the text; a deadlock is replayed.
+    virtual void Execute(const Vantrel::String& text) = 0;
+    // A parameterised procedure view: names holds each parameter name followed by a NUL;
+    // values are VSQLDatum pointers.
+    virtual void ExecuteProcView(const Vantrel::String& viewName, const char16_t* names,
+                                 const VPointerArray& values) = 0;
+    virtual int GetColumnCount() = 0;
+    virtual void CloseResults() = 0;
+    virtual void Cancel() = 0;
+    virtual int GetRowCount() = 0;
+    // 1 when positioned on a row, 0 when there are no more.
+    virtual int Fetch() = 0;
+    virtual int CloseCursor() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    // Empties the connection's statement log, commits, and returns the connection to the pool
+    // even when the commit fails (the failure is then passed on).
+    virtual void CommitAndRelease() = 0;
+    // length receives the byte length, or -1 for NULL.
+    virtual void Bind(int column, int type, void* buffer, int64_t bufferLength,
+                      int64_t* length) = 0;
+    virtual void SetScale(int column, int scale) = 0;
+    // Clears the buffer and reads the column converted for the datum type.
+    virtual void GetData(int column, int type, void* buffer, int64_t bufferLength,
+                         int64_t* length) = 0;
+    // The informational message of the last successful execution.
+    virtual Vantrel::String GetMessage() = 0;
+
+    // Whether the statement holds a pooled connection.
+    bool HoldsConnection() const { return m_entry != nullptr; }
+
+protected:
+    class VPoolEntry* m_entry = nullptr;
+};

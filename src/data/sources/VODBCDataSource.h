@@ -1,0 +1,186 @@
+// The data source for every database reached through ODBC 3: SQL Server, Access, SQLite,
+// PostgreSQL and any other product. The driver manager is bound by name at run time; each
+// pooled connection has its own environment, connection and statement handle, works in
+// manual-commit mode, and is tuned to the product found from SQL_DBMS_NAME.
+#pragma once
+
+#include "data/VSQLDialect.h"
+#include "data/sources/ODBCApi.h"
+#include "data/sources/VConnectionPool.h"
+#include "data/sources/VDataSource.h"
+
+#include <memory>
+#include <vector>
+
+class VODBCDataSource;
+class VODBCConnection;
+
+// The diagnostics and the one statement handle of a connection.
+class VODBCStatementHandle {
+public:
+    VODBCStatementHandle(VODBCConnection& connection, ODBC::SQLHSTMT handle)
+        : connection(connection), handle(handle) {}
+
+    VODBCConnection& connection;
+    ODBC::SQLHSTMT handle;
+    int16_t columnCount = 0;
+    Vantrel::String sqlState;
+    int nativeError = 0;
+    Vantrel::String message;
+    Vantrel::String furtherMessages;
+    Vantrel::String lastMessage;
+};
+
+// The connection object of one pool entry.
+class VODBCConnection {
+public:
+    ODBC::SQLHDBC handle = nullptr;
+    int dbms = DBMS_OTHER;
+    std::unique_ptr<VODBCStatementHandle> statement;
+};
+
+// A pool entry: its own environment and its connection.
+class VODBCEnvironment : public VPoolEntry {
+public:
+    explicit VODBCEnvironment(VODBCDataSource& source) : source(source) {}
+    ~VODBCEnvironment() override;
+
+    ODBC::SQLHENV environment = nullptr;
+    VODBCDataSource& source;
+    VODBCConnection connection;
+};
+
+class VODBCDataSource : public VDataSource, private IPoolEntrySetup {
+public:
+    class Stmt;
+
+    VODBCDataSource();
+    ~VODBCDataSource() override;
+
+    VSQLDialect& GetDialect() override { return m_dialect; }
+    void ConnectDriver(const char16_t* driver, const char16_t* server, const char16_t* database,
+                       const char16_t* user, const char16_t* password, int poolSize) override;
+    void ConnectServer(const char16_t* dataSourceName, const char16_t* catalog,
+                       const char16_t* user, const char16_t* password, int poolSize) override;
+    void Connect(const char16_t* connectionString, int poolSize) override;
+    void Disconnect() override;
+    int IsConnected() override { return m_connected; }
+    void RepairCompact() override;
+    const char16_t* GetName() override { return u"ODBC"; }
+    int GetDBMS() override { return m_dbms; }
+    void GetColumns(const Vantrel::String& table, VDSColumnList& columns) override;
+    int SupportsConcurrentTransactions() override { return m_concurrentTransactions; }
+    int SupportsConcurrentReads() override { return m_concurrentReads; }
+    StmtPtr CreateStatement() override;
+    int GetPoolSize() override { return static_cast<int>(m_pool.GetCount()); }
+    int IsCaseSensitive() override { return 0; }
+    void FormatUpdate(Vantrel::String& out, const Vantrel::String& table,
+                      const Vantrel::String& assignments, const Vantrel::String& where) override;
+    void FormatDelete(Vantrel::String& out, const Vantrel::String& table,
+                      const Vantrel::String& where) override;
+    void EnableWaitIndicator(int enable) override { m_pool.EnableWaitIndicator(enable); }
+    void SetTrace(int trace) override { m_pool.SetTrace(trace); }
+    uint32_t GetWaitIndicator() override { return m_pool.GetWaitIndicator(); }
+
+    // The ODBC C type of a datum type; Vantrel::Exception 8 for no type or an unknown one.
+    static int16_t CTypeOf(int type);
+    // The datum type of an ODBC SQL data type (GetColumns); 0 when there is none.
+    static int DatumTypeOf(int sqlType);
+    // The database kind a driver's SQL_DBMS_NAME stands for.
+    static int KindOfName(const Vantrel::String& dbmsName);
+    // "VODBCDataSource::Connect: cannot connect [server][database][user][driver]", the
+    // password of a connection string masked.
+    static Vantrel::String FormatConnectFailure(const Vantrel::String& server,
+                                                const Vantrel::String& database,
+                                                const Vantrel::String& user,
+                                                const Vantrel::String& driver);
+    // Throws the exception an SQLSTATE (and, for SQLite, the native error) stands for on
+    // this product; does nothing for a state that is not an error of ours to name.
+    static void ThrowClassified(int dbms, const Vantrel::String& sqlState, int nativeError,
+                                const Vantrel::String& message, const Vantrel::String& details);
+
+private:
+    friend class Stmt;
+    friend class VODBCEnvironment;
+
+    void BuildPool(int mode, int poolSize);
+    void BindLibrary();
+    void Establish(VODBCEnvironment& entry);
+    void EstablishSteps(VODBCEnvironment& entry);
+    void DisconnectPool(bool checkStatements, bool reportErrors);
+    void CloseEntry(VODBCEnvironment& entry, bool reportErrors);
+
+    // Driver calls through the classification: the diagnostics of the given handles are read
+    // when the call did not plainly succeed, and an error is thrown as a data-source exception.
+    void CheckEnv(ODBC::SQLRETURN rc, ODBC::SQLHENV env);
+    void CheckConnection(ODBC::SQLRETURN rc, VODBCEnvironment& entry);
+    void CheckStatement(ODBC::SQLRETURN rc, VODBCEnvironment& entry);
+    void Raise(VODBCEnvironment* entry, const Vantrel::String& sqlState, int nativeError,
+               const Vantrel::String& message, const Vantrel::String& details);
+    // Collects the diagnostic records of one handle into the statement handle's fields.
+    void CollectDiagnostics(ODBC::SQLSMALLINT type, ODBC::SQLHANDLE handle,
+                            VODBCStatementHandle& into);
+
+    // Statement execution on an entry, with the statement log and the deadlock replay.
+    void Execute(VODBCEnvironment& entry, const Vantrel::String& text);
+    void ExecuteOnce(VODBCEnvironment& entry, const Vantrel::String& text, bool replaying);
+    void Replay(VODBCEnvironment& entry, bool forCommit);
+    void Commit(VODBCEnvironment& entry);
+    void EndTran(VODBCEnvironment& entry, int16_t completion, bool classified);
+    void Cancel(VODBCEnvironment& entry);
+    // Executes a set-up statement and ends its transaction.
+    void RunSetupStatement(VODBCEnvironment& entry, const Vantrel::String& text);
+
+    // IPoolEntrySetup
+    void TestLostEntry(VPoolEntry& entry) override;
+    void RunTraceSetup(VPoolEntry& entry) override;
+    void RunSessionSetup(VPoolEntry& entry) override;
+
+    void NewStatementHandle(VODBCEnvironment& entry);
+    void FreeStatementHandle(VODBCEnvironment& entry);
+
+    ODBC::EntryPoints m_api;
+    VConnectionPool m_pool;
+    VSQLProductDialect m_dialect;
+    int m_mode = 0;
+    Vantrel::String m_driver;
+    Vantrel::String m_server;
+    Vantrel::String m_database;
+    Vantrel::String m_user;
+    Vantrel::String m_password;
+    int m_dbms = DBMS_OTHER;
+    int m_concurrentTransactions = 0;
+    int m_concurrentReads = 0;
+    int m_connected = 0;
+    int m_poolComplete = 0;
+};
+
+class VODBCDataSource::Stmt : public VDataSource::Stmt {
+public:
+    explicit Stmt(VODBCDataSource& source);
+    ~Stmt() override;
+
+    void Execute(const Vantrel::String& text) override;
+    void ExecuteProcView(const Vantrel::String& viewName, const char16_t* names,
+                         const VPointerArray& values) override;
+    int GetColumnCount() override;
+    void CloseResults() override;
+    void Cancel() override;
+    int GetRowCount() override;
+    int Fetch() override;
+    int CloseCursor() override;
+    void Commit() override;
+    void Rollback() override;
+    void CommitAndRelease() override;
+    void Bind(int column, int type, void* buffer, int64_t bufferLength, int64_t* length) override;
+    void SetScale(int column, int scale) override;
+    void GetData(int column, int type, void* buffer, int64_t bufferLength,
+                 int64_t* length) override;
+    Vantrel::String GetMessage() override;
+
+private:
+    VODBCEnvironment& Take();
+    VODBCEnvironment& Held();
+
+    VODBCDataSource& m_source;
+};

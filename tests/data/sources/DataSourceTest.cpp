@@ -1,0 +1,277 @@
+// The pool rules, the error classification and the replay rules, without a database.
+#include "base/VThread.h"
+#include "data/VSQLDatum.h"
+#include "data/sources/VConnectionPool.h"
+#include "data/sources/VDSException.h"
+#include "data/sources/VODBCDataSource.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace Vantrel::Database;
+using Vantrel::String;
+
+namespace {
+
+std::u16string Text(const String& s) {
+    return std::u16string(s.GetText(), s.GetLength());
+}
+
+class FakeSetup : public IPoolEntrySetup {
+public:
+    void TestLostEntry(VPoolEntry&) override {
+        ++tested;
+        if (failTest)
+            throw VDSHardException(DS_CONNECTION_LOST, u"still gone");
+    }
+    void RunTraceSetup(VPoolEntry& entry) override {
+        ++traced;
+        entry.traceSet = 1;
+    }
+    void RunSessionSetup(VPoolEntry& entry) override {
+        ++setUp;
+        entry.dateFormatSet = 1;
+    }
+    int tested = 0, traced = 0, setUp = 0;
+    bool failTest = false;
+};
+
+struct PoolFixture : ::testing::Test {
+    PoolFixture() : pool(setup) {
+        pool.Create();
+        for (int i = 0; i < 3; ++i)
+            pool.AddEntry(new VPoolEntry);
+        pool.Open();
+    }
+    FakeSetup setup;
+    VConnectionPool pool;
+};
+
+TEST_F(PoolFixture, FourthBorrowerWaitsUntilOneIsReleased) {
+    pool.EnableWaitIndicator(1);
+    VPoolEntry* a = pool.Acquire();
+    VPoolEntry* b = pool.Acquire();
+    VPoolEntry* c = pool.Acquire();
+    EXPECT_EQ(pool.GetWaitIndicator(), 0u);
+    std::atomic<VPoolEntry*> fourth{nullptr};
+    std::thread waiter([&] { fourth = pool.Acquire(); });
+    Vantrel::SleepMilliseconds(100);
+    EXPECT_EQ(fourth.load(), nullptr);
+    pool.Release(b);
+    waiter.join();
+    EXPECT_EQ(fourth.load(), b);
+    EXPECT_EQ(pool.GetWaitIndicator(), 1u);
+    // A borrower that finds a free entry brings the counter back, never below 0.
+    pool.Release(a);
+    VPoolEntry* again = pool.Acquire();
+    EXPECT_EQ(pool.GetWaitIndicator(), 0u);
+    pool.Release(again);
+    again = pool.Acquire();
+    EXPECT_EQ(pool.GetWaitIndicator(), 0u);
+    pool.Release(again);
+    pool.Release(c);
+    pool.Release(fourth.load());
+    // Set-up ran once per entry.
+    EXPECT_EQ(setup.setUp, 3);
+    EXPECT_EQ(setup.traced, 0);
+}
+
+TEST_F(PoolFixture, LostEntriesAreTestedOnceWhenNextLent) {
+    pool.SetTrace(1);
+    pool.MarkAllLost();
+    for (int round = 0; round < 2; ++round) {
+        VPoolEntry* lent[3];
+        for (auto& e : lent)
+            e = pool.Acquire();
+        for (auto* e : lent) {
+            EXPECT_FALSE(pool.IsLost(*e));
+            pool.Release(e);
+        }
+    }
+    EXPECT_EQ(setup.tested, 3);
+    EXPECT_EQ(setup.traced, 3);
+}
+
+TEST_F(PoolFixture, FailedTestGivesTheEntryBackAndKeepsItLost) {
+    pool.MarkAllLost();
+    setup.failTest = true;
+    EXPECT_THROW(pool.Acquire(), VDSHardException);
+    setup.failTest = false;
+    // All three are still there to lend.
+    VPoolEntry* lent[3];
+    for (auto& e : lent)
+        e = pool.Acquire();
+    for (auto* e : lent)
+        pool.Release(e);
+    EXPECT_EQ(setup.tested, 4);
+}
+
+TEST(ConnectionPool, ReplaySkipsOnlyEarlierSelects) {
+    EXPECT_TRUE(VConnectionPool::IsSkippedOnReplay(String(u"select * FROM T"), false));
+    EXPECT_FALSE(VConnectionPool::IsSkippedOnReplay(String(u"SELECT * FROM T"), true));
+    EXPECT_FALSE(VConnectionPool::IsSkippedOnReplay(String(u"SELECTED"), false));
+    EXPECT_FALSE(VConnectionPool::IsSkippedOnReplay(String(u"UPDATE T SET A=1"), false));
+}
+
+TEST(ConnectionPool, ReplayIsRefusedWhenWritesFollowReads) {
+    struct Case {
+        std::vector<std::pair<const char16_t*, bool>> log; // text, answered rows
+        bool safe;
+    };
+    const Case cases[] = {
+        {{{u"UPDATE A SET X=1", false}, {u"UPDATE B SET X=1", false}}, true},
+        {{{u"SELECT X FROM A", true}, {u"SELECT Y FROM B", true}}, true},
+        {{{u"UPDATE A SET X=1", false}, {u"SELECT X FROM A", false}}, true},
+        // A read before a write: the write may carry what was read.
+        {{{u"SELECT X FROM A", true},
+          {u"INSERT INTO B VALUES (1)", false},
+          {u"UPDATE B SET X=2", false}},
+         false},
+        // A key read back through INSERT ... RETURNING, then a write using it.
+        {{{u"INSERT INTO A (X) VALUES (1) RETURNING ID", true}, {u"UPDATE B SET A=7", false}},
+         false},
+        {{{u"INSERT INTO A (X) VALUES (1)", false},
+          {u"SELECT last_insert_rowid()", true},
+          {u"INSERT INTO B (A) VALUES (1)", false}},
+         false},
+    };
+    for (const Case& c : cases) {
+        VPoolEntry entry;
+        for (auto& [text, answered] : c.log) {
+            entry.LogStatement(String(text));
+            if (answered)
+                entry.SetLastAnswered();
+        }
+        EXPECT_EQ(entry.ReplayIsSafe(), c.safe) << Text(*entry.GetLog().Get(0)).size();
+        entry.ClearLog();
+        EXPECT_TRUE(entry.ReplayIsSafe());
+    }
+}
+
+TEST(DataSourceException, StatementSuffixKeepsKindCodeAndDetails) {
+    try {
+        ThrowWithStatement(VDSSoftException(DS_INTEGRITY, u"dup", u"more"), String(u"INSERT x"));
+        FAIL();
+    } catch (const VDSSoftException& e) {
+        EXPECT_EQ(e.GetCode(), DS_INTEGRITY);
+        EXPECT_EQ(Text(e.GetMessage()), u"dup\n - Statement follows:\n INSERT x");
+        EXPECT_EQ(Text(e.GetDetails()), u"more");
+    }
+    try {
+        ThrowWithStatement(VDSHardException(DS_DRIVER, u"bad"), String(u"X"));
+        FAIL();
+    } catch (const VDSHardException& e) {
+        EXPECT_EQ(e.GetCode(), DS_DRIVER);
+    }
+    try {
+        ThrowUnhandled(String(u"X"));
+        FAIL();
+    } catch (const VDSHardException& e) {
+        EXPECT_EQ(e.GetCode(), DS_UNHANDLED);
+        EXPECT_EQ(Text(e.GetMessage()), u"[Unhandled exception thrown from database driver] "
+                                        u"(possibly a crash in the driver)\n - Statement "
+                                        u"follows:\n X");
+    }
+}
+
+TEST(ODBCDataSource, ClassifiesErrorStatesPerProduct) {
+    struct Case {
+        int dbms;
+        const char16_t* state;
+        int native;
+        uint16_t code;
+        bool soft;
+    };
+    const Case cases[] = {
+        {DBMS_SQLSERVER, u"23000", 0, DS_INTEGRITY, true},
+        {DBMS_POSTGRESQL, u"23505", 0, DS_INTEGRITY, true},
+        {DBMS_POSTGRESQL, u"23503", 0, DS_INTEGRITY, true},
+        {DBMS_SQLSERVER, u"40001", 0, DS_DEADLOCK, true},
+        {DBMS_POSTGRESQL, u"40p01", 0, DS_DEADLOCK, true},
+        {DBMS_SQLSERVER, u"08S01", 0, DS_CONNECTION_LOST, false},
+        {DBMS_OTHER, u"01000", 0, DS_CONNECTION_LOST, false},
+        {DBMS_POSTGRESQL, u"08006", 0, DS_CONNECTION_LOST, false},
+        {DBMS_POSTGRESQL, u"57P01", 0, DS_CONNECTION_LOST, false},
+        {DBMS_POSTGRESQL, u"42P01", 0, DS_DRIVER, false},
+        {DBMS_SQLITE, u"HY000", 5, DS_DEADLOCK, true},
+        {DBMS_SQLITE, u"HY000", 19, DS_INTEGRITY, true},
+        {DBMS_SQLITE, u"HY000", 1, DS_DRIVER, false},
+        // SQLite's result codes mean nothing elsewhere.
+        {DBMS_POSTGRESQL, u"HY000", 5, DS_DRIVER, false},
+    };
+    for (const Case& c : cases) {
+        try {
+            VODBCDataSource::ThrowClassified(c.dbms, String(c.state), c.native, String(u"m"),
+                                             String(u"d"));
+            ADD_FAILURE() << "no exception";
+        } catch (const VDSException& e) {
+            EXPECT_EQ(e.GetCode(), c.code) << std::string(c.state, c.state + 5);
+            EXPECT_EQ(e.IsSoft(), c.soft);
+            EXPECT_EQ(Text(e.GetDetails()), u"d");
+        }
+    }
+}
+
+TEST(ODBCDataSource, ProductKindFromDbmsName) {
+    EXPECT_EQ(VODBCDataSource::KindOfName(String(u"ACCESS")), DBMS_ACCESS);
+    EXPECT_EQ(VODBCDataSource::KindOfName(String(u"Microsoft SQL Server")), DBMS_SQLSERVER);
+    EXPECT_EQ(VODBCDataSource::KindOfName(String(u"Oracle8")), DBMS_ORACLE);
+    EXPECT_EQ(VODBCDataSource::KindOfName(String(u"SQLite")), DBMS_SQLITE);
+    EXPECT_EQ(VODBCDataSource::KindOfName(String(u"PostgreSQL")), DBMS_POSTGRESQL);
+    EXPECT_EQ(VODBCDataSource::KindOfName(String(u"MySQL")), DBMS_OTHER);
+}
+
+TEST(ODBCDataSource, TypeTables) {
+    EXPECT_EQ(VODBCDataSource::CTypeOf(TYPE_SEQUENCE), -18);
+    EXPECT_EQ(VODBCDataSource::CTypeOf(TYPE_INT), -16);
+    EXPECT_EQ(VODBCDataSource::CTypeOf(TYPE_MONEY), 8);
+    EXPECT_EQ(VODBCDataSource::CTypeOf(TYPE_TEXT), -8);
+    EXPECT_EQ(VODBCDataSource::CTypeOf(TYPE_DATE_MAX), 9);
+    EXPECT_EQ(VODBCDataSource::CTypeOf(TYPE_DATETIME), 11);
+    EXPECT_EQ(VODBCDataSource::CTypeOf(TYPE_BIT), -7);
+    for (int bad : {0, 18}) {
+        try {
+            VODBCDataSource::CTypeOf(bad);
+            ADD_FAILURE();
+        } catch (const Vantrel::Exception& e) {
+            EXPECT_EQ(e.GetCode(), Vantrel::ERROR_NEVERHERE);
+        }
+    }
+    EXPECT_EQ(VODBCDataSource::DatumTypeOf(12), TYPE_CHAR);
+    EXPECT_EQ(VODBCDataSource::DatumTypeOf(-9), TYPE_CHAR);
+    EXPECT_EQ(VODBCDataSource::DatumTypeOf(4), TYPE_NUMERIC);
+    EXPECT_EQ(VODBCDataSource::DatumTypeOf(11), TYPE_DATETIME);
+    EXPECT_EQ(VODBCDataSource::DatumTypeOf(-1), TYPE_UNKNOWN);
+}
+
+TEST(ODBCDataSource, UnconnectedSourceAndStatementTexts) {
+    VODBCDataSource source;
+    EXPECT_EQ(source.GetPoolSize(), 0);
+    EXPECT_EQ(source.IsConnected(), 0);
+    EXPECT_EQ(std::u16string(source.GetName()), u"ODBC");
+    source.Disconnect(); // nothing to do
+    String out;
+    source.FormatSelect(out, String(u"T"), String(u"A,B"), String(u"1=1"), 1);
+    EXPECT_EQ(Text(out), u"SELECT DISTINCT A,B FROM T WHERE 1=1");
+    source.FormatUpdate(out, String(u"T"), String(u"A=1"), String(u"B=2"));
+    EXPECT_EQ(Text(out), u"UPDATE T SET A=1 WHERE B=2");
+    source.FormatDelete(out, String(u"T"), String(u"B=2"));
+    EXPECT_EQ(Text(out), u"DELETE FROM T WHERE B=2");
+    source.FormatCount(out, String(u"T"), String(u"B=2"));
+    EXPECT_EQ(Text(out), u"SELECT COUNT(*) FROM T WHERE B=2");
+    source.FormatInsert(out, String(u"T"), String(u"A"), String(u"1"));
+    EXPECT_EQ(Text(out), u"INSERT INTO T (A) VALUES (1)");
+}
+
+TEST(ODBCDataSource, ConnectFailureTextMasksThePassword) {
+    String text = VODBCDataSource::FormatConnectFailure(
+        String(), String(), String(), String(u"DRIVER=SQLite3;Database=x;PWD=secret;UID=u"));
+    unsigned int at;
+    EXPECT_FALSE(text.Find(u"secret", at));
+    EXPECT_TRUE(text.Find(u"PWD=***", at));
+    EXPECT_TRUE(text.Find(u"VODBCDataSource::Connect: cannot connect [][][][DRIVER=SQLite3", at));
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// The ODBC data source live on SQLite (a file per test) and PostgreSQL (a database per test
+// in the cluster the test script started; skipped without ZQ_PG_PORT).
+#include "base/VThread.h"
+#include "data/VSQLDatum.h"
+#include "data/sources/DbTestDatabases.h"
+#include "data/sources/VDSException.h"
+#include "data/sources/VODBCDataSource.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace Vantrel::Database;
+using Vantrel::String;
+
+namespace {
+
+struct LiveSource : ::testing::TestWithParam<Product> {
+    void SetUp() override {
+        if (GetParam() == Product::PostgreSQL && !PostgresAvailable())
+            GTEST_SKIP() << "ZQ_PG_PORT is not set";
+        database = std::make_unique<TestDatabase>(GetParam());
+    }
+    void Connect(int poolSize) { source.Connect(database->ConnectionString().GetText(), poolSize); }
+    // Runs one statement as its own unit of work.
+    void Run(const char16_t* text) {
+        VDataSource::StmtPtr s = source.CreateStatement();
+        s->Execute(String(text));
+        s->CommitAndRelease();
+    }
+    int QueryInt(const char16_t* text) {
+        VDataSource::StmtPtr s = source.CreateStatement();
+        s->Execute(String(text));
+        EXPECT_EQ(s->Fetch(), 1);
+        int32_t value = 0;
+        int64_t length = 0;
+        s->GetData(1, TYPE_INT, &value, sizeof(value), &length);
+        s->CommitAndRelease();
+        return value;
+    }
+    std::unique_ptr<TestDatabase> database;
+    VODBCDataSource source;
+};
+
+std::u16string Text(const String& s) {
+    return std::u16string(s.GetText(), s.GetLength());
+}
+
+TEST_P(LiveSource, DetectsTheProductAndRoundTripsValues) {
+    Connect(3);
+    EXPECT_EQ(source.IsConnected(), 1);
+    EXPECT_EQ(source.GetPoolSize(), 3);
+    EXPECT_EQ(source.GetDBMS(), GetParam() == Product::SQLite ? DBMS_SQLITE : DBMS_POSTGRESQL);
+    EXPECT_EQ(source.SupportsConcurrentTransactions(), 0);
+    Run(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), AMOUNT REAL)");
+    Run(u"INSERT INTO T (ID, NAME, AMOUNT) VALUES (1, 'one', 1.5)");
+
+    VDataSource::StmtPtr s = source.CreateStatement();
+    s->Execute(String(u"SELECT ID, NAME, AMOUNT FROM T"));
+    EXPECT_EQ(s->GetColumnCount(), 3);
+    ASSERT_EQ(s->Fetch(), 1);
+    uint32_t id = 0;
+    char16_t name[41];
+    double amount = 0;
+    int64_t length = 0;
+    s->GetData(1, TYPE_SEQUENCE, &id, sizeof(id), &length);
+    EXPECT_EQ(id, 1u);
+    s->GetData(2, TYPE_VARCHAR, name, sizeof(name), &length);
+    EXPECT_EQ(std::u16string(name), u"one");
+    EXPECT_EQ(length, 6);
+    s->GetData(3, TYPE_REAL, &amount, sizeof(amount), &length);
+    EXPECT_EQ(amount, 1.5);
+    EXPECT_EQ(s->Fetch(), 0);
+    s->CommitAndRelease();
+
+    VDSColumnList columns;
+    source.GetColumns(String(GetParam() == Product::SQLite ? u"T" : u"t"), columns);
+    ASSERT_EQ(columns.GetCount(), 3u);
+    EXPECT_EQ(Text(columns.Get(1)->name).size(), 4u);
+    EXPECT_EQ(columns.Get(1)->type, TYPE_CHAR);
+}
+
+TEST_P(LiveSource, IntegrityViolationIsSoftAndTheTransactionGoesOn) {
+    Connect(2);
+    Run(u"CREATE TABLE K (ID INTEGER PRIMARY KEY)");
+    VDataSource::StmtPtr s = source.CreateStatement();
+    s->Execute(String(u"INSERT INTO K (ID) VALUES (1)"));
+    try {
+        s->Execute(String(u"INSERT INTO K (ID) VALUES (1)"));
+        FAIL() << "duplicate key accepted";
+    } catch (const VDSSoftException& e) {
+        EXPECT_EQ(e.GetCode(), DS_INTEGRITY);
+        std::u16string message = Text(e.GetMessage());
+        EXPECT_NE(message.find(u"\n - Statement follows:\n INSERT INTO K (ID) VALUES (1)"),
+                  std::u16string::npos);
+    }
+    // Only the failed statement was undone.
+    s->Execute(String(u"INSERT INTO K (ID) VALUES (2)"));
+    s->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 2);
+}
+
+TEST_P(LiveSource, RollbackUndoesTheUnitOfWork) {
+    Connect(1);
+    Run(u"CREATE TABLE R (ID INTEGER)");
+    VDataSource::StmtPtr s = source.CreateStatement();
+    s->Execute(String(u"INSERT INTO R (ID) VALUES (1)"));
+    s->Rollback();
+    s->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM R"), 0);
+}
+
+TEST_P(LiveSource, PoolOfThreeBlocksTheFourthStatement) {
+    Connect(3);
+    source.EnableWaitIndicator(1);
+    VDataSource::StmtPtr held[3];
+    for (auto& s : held) {
+        s = source.CreateStatement();
+        s->Execute(String(u"SELECT 1"));
+        s->CloseResults();
+    }
+    std::atomic<int> done{0};
+    std::thread fourth([&] {
+        VDataSource::StmtPtr s = source.CreateStatement();
+        s->Execute(String(u"SELECT 1"));
+        s->CommitAndRelease();
+        done = 1;
+    });
+    Vantrel::SleepMilliseconds(200);
+    EXPECT_EQ(done.load(), 0);
+    held[1]->CommitAndRelease();
+    fourth.join();
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_EQ(source.GetWaitIndicator(), 1u);
+    held[0]->CommitAndRelease();
+    held[2]->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT 2"), 2);
+    EXPECT_EQ(source.GetWaitIndicator(), 0u);
+}
+
+TEST_P(LiveSource, DisconnectWithAStatementAliveIsRefused) {
+    Connect(2);
+    {
+        VDataSource::StmtPtr s = source.CreateStatement();
+        try {
+            source.Disconnect();
+            FAIL() << "disconnected under a statement";
+        } catch (const VDSHardException& e) {
+            EXPECT_EQ(e.GetCode(), DS_STATEMENTS_IN_USE);
+            EXPECT_EQ(Text(e.GetMessage()), u"VODBCDataSource::Disconnect: statements in use");
+        }
+        s->Execute(String(u"SELECT 1"));
+        s->CommitAndRelease();
+    }
+    EXPECT_EQ(source.IsConnected(), 1);
+    EXPECT_EQ(QueryInt(u"SELECT 3"), 3);
+    source.Disconnect();
+    EXPECT_EQ(source.IsConnected(), 0);
+    EXPECT_EQ(source.GetPoolSize(), 0);
+}
+
+TEST_P(LiveSource, LongTextReadsBackWhole) {
+    Connect(1);
+    Run(u"CREATE TABLE L (ID INTEGER, BODY TEXT)");
+    std::u16string body;
+    for (int i = 0; body.size() < 20000; ++i)
+        body +=
+            u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u" \u00e9\u20ac;";
+    String insert(u"INSERT INTO L (ID, BODY) VALUES (1, '");
+    insert += body.c_str();
+    insert += u"')";
+    Run(insert.GetText());
+
+    VDataSource::StmtPtr s = source.CreateStatement();
+    s->Execute(String(u"SELECT BODY FROM L"));
+    ASSERT_EQ(s->Fetch(), 1);
+    // The first read takes 68 characters; the rest follows in further reads.
+    std::u16string read;
+    char16_t chunk[68];
+    int64_t length = 0;
+    int64_t firstLength = 0;
+    for (int part = 0;; ++part) {
+        s->GetData(1, TYPE_TEXT, chunk, sizeof(chunk), &length);
+        if (part == 0)
+            firstLength = length;
+        ASSERT_NE(length, -1);
+        read += chunk;
+        if (length >= 0 && length < static_cast<int64_t>(sizeof(chunk)))
+            break;
+        ASSERT_LT(part, 1000);
+    }
+    EXPECT_TRUE(firstLength == static_cast<int64_t>(body.size() * 2) || firstLength == -4);
+    EXPECT_EQ(read.size(), body.size());
+    EXPECT_TRUE(read == body);
+    s->CommitAndRelease();
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, LiveSource,
+                         ::testing::Values(Product::SQLite, Product::PostgreSQL),
+                         [](const auto& info) {
+                             return std::string(info.param == Product::SQLite ? "SQLite"
+                                                                              : "PostgreSQL");
+                         });
+
+} // namespace
+
+namespace {
+
+// SQLite locks the whole file for a writer: a second writer waits for the driver's busy
+// time-out, and one still locked out then is treated as a deadlock (rolled back and replayed).
+struct SQLiteBusy : ::testing::Test {
+    TestDatabase database{Product::SQLite};
+    VODBCDataSource source;
+};
+
+TEST_F(SQLiteBusy, SecondWriterWaitsForTheFirstToCommit) {
+    source.Connect(database.ConnectionString(u";Timeout=5000").GetText(), 2);
+    VDataSource::StmtPtr create = source.CreateStatement();
+    create->Execute(String(u"CREATE TABLE B (ID INTEGER)"));
+    create->CommitAndRelease();
+
+    VDataSource::StmtPtr first = source.CreateStatement();
+    first->Execute(String(u"INSERT INTO B (ID) VALUES (1)"));
+    std::thread committer([&] {
+        Vantrel::SleepMilliseconds(300);
+        first->CommitAndRelease();
+    });
+    VDataSource::StmtPtr second = source.CreateStatement();
+    second->Execute(String(u"INSERT INTO B (ID) VALUES (2)"));
+    second->CommitAndRelease();
+    committer.join();
+
+    second->Execute(String(u"SELECT COUNT(*) FROM B"));
+    ASSERT_EQ(second->Fetch(), 1);
+    int32_t count = 0;
+    int64_t length = 0;
+    second->GetData(1, TYPE_INT, &count, sizeof(count), &length);
+    EXPECT_EQ(count, 2);
+    second->CommitAndRelease();
+}
+
+TEST_F(SQLiteBusy, WriterLockedOutPastTheTimeOutFailsWithSoft101) {
+    source.Connect(database.ConnectionString(u";Timeout=100").GetText(), 2);
+    VDataSource::StmtPtr create = source.CreateStatement();
+    create->Execute(String(u"CREATE TABLE B (ID INTEGER)"));
+    create->CommitAndRelease();
+
+    VDataSource::StmtPtr first = source.CreateStatement();
+    first->Execute(String(u"INSERT INTO B (ID) VALUES (1)"));
+    VDataSource::StmtPtr second = source.CreateStatement();
+    try {
+        second->Execute(String(u"INSERT INTO B (ID) VALUES (2)"));
+        FAIL() << "wrote past another writer's lock";
+    } catch (const VDSSoftException& e) {
+        EXPECT_EQ(e.GetCode(), DS_DEADLOCK);
+    }
+    second->Rollback();
+    second->CommitAndRelease();
+    first->CommitAndRelease();
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// Lost connections and deadlocks, live on PostgreSQL.
+#include "base/VThread.h"
+#include "data/VSQLDatum.h"
+#include "data/sources/DbTestDatabases.h"
+#include "data/sources/VDSException.h"
+#include "data/sources/VODBCDataSource.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+using namespace Vantrel::Database;
+using Vantrel::String;
+
+namespace {
+
+struct Postgres : ::testing::Test {
+    void SetUp() override {
+        if (!PostgresAvailable())
+            GTEST_SKIP() << "ZQ_PG_PORT is not set";
+        database = std::make_unique<TestDatabase>(Product::PostgreSQL);
+    }
+    void Connect(int poolSize) { source.Connect(database->ConnectionString().GetText(), poolSize); }
+    void Run(const char16_t* text) {
+        VDataSource::StmtPtr s = source.CreateStatement();
+        s->Execute(String(text));
+        s->CommitAndRelease();
+    }
+    int ReadInt(VDataSource::Stmt& s) {
+        EXPECT_EQ(s.Fetch(), 1);
+        int32_t value = 0;
+        int64_t length = 0;
+        s.GetData(1, TYPE_INT, &value, sizeof(value), &length);
+        s.CloseResults();
+        return value;
+    }
+    int QueryInt(const char16_t* text) {
+        VDataSource::StmtPtr s = source.CreateStatement();
+        s->Execute(String(text));
+        int value = ReadInt(*s);
+        s->CommitAndRelease();
+        return value;
+    }
+    std::unique_ptr<TestDatabase> database;
+    VODBCDataSource source;
+};
+
+TEST_F(Postgres, LostConnectionRaises158AndEveryEntryRecovers) {
+    Connect(3);
+    VDataSource::StmtPtr held[3];
+    std::set<int> before;
+    for (auto& s : held) {
+        s = source.CreateStatement();
+        s->Execute(String(u"SELECT pg_backend_pid()"));
+        before.insert(ReadInt(*s));
+    }
+    for (auto& s : held)
+        s->CommitAndRelease();
+    ASSERT_EQ(before.size(), 3u);
+    {
+        AdminConnection admin = TestDatabase::Admin();
+        for (int pid : before)
+            admin.Exec(u"SELECT pg_terminate_backend(" + TestDatabase::Wide(std::to_string(pid)) +
+                       u")");
+    }
+    Vantrel::SleepMilliseconds(100);
+    {
+        VDataSource::StmtPtr s = source.CreateStatement();
+        try {
+            s->Execute(String(u"SELECT 1"));
+            FAIL() << "a killed backend answered";
+        } catch (const VDSHardException& e) {
+            EXPECT_EQ(e.GetCode(), DS_CONNECTION_LOST);
+        }
+        try {
+            s->CommitAndRelease();
+        } catch (const VDSException&) {
+        }
+    }
+    // Each entry is tested when next lent out and rebuilt: three new backends.
+    std::set<int> after;
+    for (auto& s : held) {
+        s->Execute(String(u"SELECT pg_backend_pid()"));
+        after.insert(ReadInt(*s));
+    }
+    for (auto& s : held)
+        s->CommitAndRelease();
+    EXPECT_EQ(after.size(), 3u);
+    for (int pid : after)
+        EXPECT_EQ(before.count(pid), 0u);
+    EXPECT_EQ(QueryInt(u"SELECT 5"), 5);
+}
+
+TEST_F(Postgres, InducedDeadlockIsReplayedAndBothTransactionsComplete) {
+    Connect(2);
+    Run(u"CREATE TABLE D (ID INTEGER PRIMARY KEY, N INTEGER)");
+    Run(u"INSERT INTO D VALUES (1, 0), (2, 0)");
+    VDataSource::StmtPtr first = source.CreateStatement();
+    VDataSource::StmtPtr second = source.CreateStatement();
+    first->Execute(String(u"UPDATE D SET N = N + 1 WHERE ID = 1"));
+    second->Execute(String(u"UPDATE D SET N = N + 10 WHERE ID = 2"));
+    std::atomic<int> firstFailed{-1};
+    std::thread t([&] {
+        try {
+            first->Execute(String(u"UPDATE D SET N = N + 1 WHERE ID = 2")); // waits for second
+            first->CommitAndRelease();
+            firstFailed = 0;
+        } catch (const VDSException&) {
+            firstFailed = 1;
+        }
+    });
+    Vantrel::SleepMilliseconds(300);
+    int secondFailed = 0;
+    try {
+        second->Execute(String(u"UPDATE D SET N = N + 10 WHERE ID = 1")); // closes the cycle
+        second->CommitAndRelease();
+    } catch (const VDSException&) {
+        secondFailed = 1;
+    }
+    t.join();
+    EXPECT_EQ(firstFailed.load(), 0);
+    EXPECT_EQ(secondFailed, 0);
+    // The victim ran its whole transaction again: every update is there exactly once.
+    EXPECT_EQ(QueryInt(u"SELECT N FROM D WHERE ID = 1"), 11);
+    EXPECT_EQ(QueryInt(u"SELECT N FROM D WHERE ID = 2"), 11);
+}
+
+// A table whose updates always fail as a deadlock, counting the attempts in a sequence (which
+// a rollback does not undo).
+void MakeDeadlockingTable(Postgres& test) {
+    test.Run(u"CREATE SEQUENCE ATTEMPTS");
+    test.Run(u"CREATE TABLE V (ID INTEGER PRIMARY KEY, N INTEGER)");
+    test.Run(u"INSERT INTO V VALUES (1, 0)");
+    test.Run(u"CREATE TABLE W (ID INTEGER PRIMARY KEY)");
+    test.Run(u"CREATE FUNCTION FAIL_DEADLOCK() RETURNS TRIGGER AS $$ BEGIN "
+             u"PERFORM nextval('attempts'); "
+             u"RAISE EXCEPTION 'deadlock detected' USING ERRCODE = '40P01'; END $$ "
+             u"LANGUAGE plpgsql");
+    test.Run(u"CREATE TRIGGER V_DEADLOCK BEFORE UPDATE ON V FOR EACH ROW EXECUTE FUNCTION "
+             u"FAIL_DEADLOCK()");
+}
+
+TEST_F(Postgres, ThreeDeadlocksInARowFailWithSoft101) {
+    Connect(1);
+    MakeDeadlockingTable(*this);
+    VDataSource::StmtPtr s = source.CreateStatement();
+    s->Execute(String(u"INSERT INTO W VALUES (1)"));
+    try {
+        s->Execute(String(u"UPDATE V SET N = 1 WHERE ID = 1"));
+        FAIL() << "the deadlock went unnoticed";
+    } catch (const VDSSoftException& e) {
+        EXPECT_EQ(e.GetCode(), DS_DEADLOCK);
+        std::u16string message(e.GetMessage().GetText());
+        EXPECT_EQ(message.rfind(u"A database deadlock has occured, please retry your "
+                                u"transaction\n - Statement follows:\n UPDATE V",
+                                0),
+                  0u);
+    }
+    s->Rollback();
+    s->CommitAndRelease();
+    // The first try and three replays.
+    EXPECT_EQ(QueryInt(u"SELECT CAST(last_value AS INTEGER) FROM ATTEMPTS"), 4);
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM W"), 0);
+}
+
+TEST_F(Postgres, ReplayRefusesWritesAfterReads) {
+    Connect(1);
+    MakeDeadlockingTable(*this);
+    VDataSource::StmtPtr s = source.CreateStatement();
+    // The update's values could come from this read; running it again after a rollback
+    // could write stale values, so the deadlock goes to the owner at once.
+    s->Execute(String(u"SELECT N FROM V WHERE ID = 1"));
+    s->CloseResults();
+    try {
+        s->Execute(String(u"UPDATE V SET N = 1 WHERE ID = 1"));
+        FAIL();
+    } catch (const VDSSoftException& e) {
+        EXPECT_EQ(e.GetCode(), DS_DEADLOCK);
+    }
+    s->Rollback();
+    s->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT CAST(last_value AS INTEGER) FROM ATTEMPTS"), 1);
+}
+
+TEST_F(Postgres, ConnectFailureKeepsThePasswordOut) {
+    VODBCDataSource other;
+    // A port nobody listens on.
+    String text(u"DRIVER={PostgreSQL Unicode};Servername=127.0.0.1;Port=1;Database=x;"
+                u"Username=u;PWD=secret-word");
+    try {
+        other.Connect(text.GetText(), 1);
+        FAIL();
+    } catch (const VDSException& e) {
+        unsigned int at;
+        EXPECT_FALSE(e.GetMessage().Find(u"secret-word", at));
+        EXPECT_FALSE(e.GetDetails().Find(u"secret-word", at));
+    }
+    EXPECT_EQ(other.IsConnected(), 0);
+}
+
+} // namespace
