@@ -9,6 +9,8 @@
 // database reports into the char, varchar and text fields of tables.
 #pragma once
 
+#include "base/VPointerArray.h"
+
 #include <cstdint>
 
 class ISQLDatabase;
@@ -49,11 +51,11 @@ struct VSQLParameterEntry {
 };
 
 struct VSQLDependentEntry {
-    int32_t tableId;             // referencing table's catalogue id; -1 ends the array
-    int32_t action;              // VSQLDependentAction
-    const char16_t* columns[4];  // referencing columns, matched in order against the key
-                                 // fields; the first empty or null slot ends them
-    const char16_t* message;     // refusal text (action 0); null for action 1
+    int32_t tableId;            // referencing table's catalogue id; -1 ends the array
+    int32_t action;             // VSQLDependentAction
+    const char16_t* columns[4]; // referencing columns, matched in order against the key
+                                // fields; the first empty or null slot ends them
+    const char16_t* message;    // refusal text (action 0); null for action 1
 };
 
 // Concept handlers. The row set is the caller's, bound to the concept; the condition and the
@@ -88,3 +90,7 @@ struct VSQLCatalogRoot {
     const VSQLCatalogEntry* entries;
     int32_t count; // entries before the terminating one
 };
+
+// A catalogue list: one cell per entry, holding a pointer to the entry. The server's table
+// list holds the compiled-in entries in id order and then the entries of descriptor files.
+using VSQLCatalogList = VCellArray<const VSQLCatalogEntry*>;

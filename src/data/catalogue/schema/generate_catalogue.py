@@ -1,0 +1,378 @@
+#!/usr/bin/env python3
+"""Generates the compiled-in table catalogue and the CREATE TABLE scripts from the schema file.
+
+usage: generate_catalogue.py <schema file> <output folder>
+
+Writes <output>/CatalogueData.cpp and, for each of sqlite and postgresql,
+<output>/<dialect>/CreateTables.sql (the company database) and
+<output>/<dialect>/CreateListTables.sql (the company-list database). Any error in the schema file stops the build with the
+file name and line number.
+"""
+import os
+import sys
+
+TYPES = {
+    "sequence": 1, "reference": 2, "enum": 3, "int": 4, "real": 5, "numeric": 6, "money": 7,
+    "char": 8, "varchar": 9, "text": 10, "date": 11, "time": 12, "elapsedtime": 13,
+    "datetime": 14, "bit": 15, "datemin": 16, "datemax": 17,
+}
+KINDS = {"table": 0, "view": 1, "procview": 2, "concept": 3}
+CHARACTER_TYPES = ("char", "varchar", "text")
+
+
+class SchemaError(Exception):
+    pass
+
+
+class Field:
+    def __init__(self, name, type_, size, key, null, column):
+        self.name, self.type, self.size = name, type_, size
+        self.key, self.null, self.column = key, null, column
+
+
+class Entry:
+    def __init__(self, id_, kind, name, source):
+        self.id, self.kind, self.name, self.source = id_, kind, name, source
+        self.fields, self.params, self.rules = [], [], []
+        self.select = self.writes = None
+        self.line = 0
+
+
+def parse(path):
+    catalogues = {}
+    current = None
+    entry = None
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    for number, raw in enumerate(lines, 1):
+        line = raw.strip()
+        if not line or line.startswith("#"):
+            continue
+        where = "%s:%d: " % (path, number)
+        words = line.split()
+        head = words[0]
+        try:
+            if head == "catalogue":
+                if len(words) != 2 or words[1] in catalogues:
+                    raise SchemaError("bad or repeated catalogue line")
+                current = catalogues[words[1]] = []
+                entry = None
+            elif head in KINDS or head == "reserved":
+                if current is None:
+                    raise SchemaError("entry before any catalogue line")
+                id_ = int(words[1])
+                if id_ != len(current):
+                    raise SchemaError("id %d out of order (expected %d)" % (id_, len(current)))
+                if head == "reserved":
+                    if len(words) != 2:
+                        raise SchemaError("reserved takes only an id")
+                    current.append(None)
+                    entry = None
+                    continue
+                rest = words[3:]
+                options = dict(w.split("=", 1) for w in rest if "=" in w)
+                plain = [w for w in rest if "=" not in w]
+                if len(words) < 3 or len(plain) > 1:
+                    raise SchemaError("expected: kind id name [source]")
+                entry = Entry(id_, KINDS[head], words[2], plain[0] if plain else words[2])
+                entry.line = number
+                if head == "concept":
+                    if set(options) != {"select", "writes"}:
+                        raise SchemaError("a concept needs select= and writes=")
+                    entry.select, entry.writes = options["select"], options["writes"]
+                elif options:
+                    raise SchemaError("only concepts take handlers")
+                current.append(entry)
+            elif head in ("field", "param", "refuse", "delete"):
+                if entry is None:
+                    raise SchemaError("%s line outside an entry" % head)
+                if head == "field":
+                    entry.fields.append(parse_field(words[1:]))
+                elif head == "param":
+                    if entry.kind not in (2, 3):
+                        raise SchemaError("only procedure views and concepts take parameters")
+                    column = words[1]
+                    if len(words) == 5 and words[3] == "as":
+                        column = words[4]
+                    elif len(words) != 3:
+                        raise SchemaError("expected: param name type [as source]")
+                    if words[2] not in TYPES:
+                        raise SchemaError("unknown type " + words[2])
+                    entry.params.append((words[1], column, words[2]))
+                else:
+                    if entry.kind != 0:
+                        raise SchemaError("only tables take delete rules")
+                    if len(words) < 3:
+                        raise SchemaError("expected: %s table columns" % head)
+                    columns = words[2].split(",")
+                    if len(columns) > 3 or not all(columns):
+                        raise SchemaError("one to three columns")
+                    message = None
+                    if head == "refuse":
+                        text = line.split(None, 3)[3] if len(words) > 3 else ""
+                        if len(text) < 2 or text[0] != '"' or text[-1] != '"':
+                            raise SchemaError("a refusal needs a quoted message")
+                        message = text[1:-1]
+                    elif len(words) != 3:
+                        raise SchemaError("expected: delete table columns")
+                    entry.rules.append((words[1], columns, message))
+            else:
+                raise SchemaError("unknown line " + head)
+        except (SchemaError, ValueError, IndexError) as e:
+            raise SchemaError(where + str(e))
+    return catalogues
+
+
+def parse_field(words):
+    if len(words) < 2 or words[1] not in TYPES:
+        raise SchemaError("expected: field name type [size] [key] [null] [as column]")
+    name, type_ = words[0], words[1]
+    rest = words[2:]
+    size = 1
+    if rest and rest[0].lstrip("-").isdigit():
+        size = int(rest.pop(0))
+    key = bool(rest) and rest[0] == "key"
+    if key:
+        rest.pop(0)
+    null = bool(rest) and rest[0] == "null"
+    if null:
+        rest.pop(0)
+    column = name
+    if len(rest) == 2 and rest[0] == "as":
+        column = rest[1]
+    elif rest:
+        raise SchemaError("unexpected words: " + " ".join(rest))
+    return Field(name, type_, size, key, null, column)
+
+
+def check(catalogues):
+    """The rules every entry keeps; the data layer relies on them."""
+    for cname, entries in catalogues.items():
+        by_name = {}
+        for e in entries:
+            if e is None:
+                continue
+            where = "entry %d %s: " % (e.id, e.name)
+            if e.name.lower() in by_name:
+                raise SchemaError(where + "duplicate internal name")
+            by_name[e.name.lower()] = e
+            if not e.fields:
+                raise SchemaError(where + "no fields")
+            seen_other = False
+            for i, f in enumerate(e.fields):
+                if f.type == "sequence" and (i != 0 or not f.key):
+                    raise SchemaError(where + "a sequence must be the first field and primary")
+                if f.type in ("sequence", "datemin", "datemax") and f.null:
+                    raise SchemaError(where + f.name + " cannot allow nulls")
+                if f.key and seen_other:
+                    raise SchemaError(where + "primary field %s after other fields" % f.name)
+                seen_other = seen_other or not f.key
+            if e.kind == 0:
+                if e.fields[0].type == "sequence" and sum(f.key for f in e.fields) > 1:
+                    raise SchemaError(where + "a sequence must be the only key field")
+                columns = [f.column.lower() for f in e.fields]
+                if len(set(columns)) != len(columns):
+                    raise SchemaError(where + "duplicate column")
+        for e in entries:
+            if e is None:
+                continue
+            for table, columns, _ in e.rules:
+                target = by_name.get(table.lower())
+                if target is None or target.kind != 0:
+                    raise SchemaError("entry %s: delete rule on unknown table %s" % (e.name, table))
+                names = {f.name.lower() for f in target.fields}
+                for c in columns:
+                    if c.lower() not in names:
+                        raise SchemaError("entry %s: %s has no field %s" % (e.name, table, c))
+
+
+# --- C++ ---------------------------------------------------------------------------------
+
+def wide(text):
+    if text is None:
+        return "nullptr"
+    out = []
+    for ch in text:
+        if ch in '"\\':
+            out.append("\\" + ch)
+        elif 32 <= ord(ch) < 127:
+            out.append(ch)
+        else:
+            out.append("\\u%04x" % ord(ch))
+    return 'u"' + "".join(out) + '"'
+
+
+def emit_catalogue(out, prefix, entries):
+    index = {e.name.lower(): e.id for e in entries if e is not None}
+    for e in entries:
+        if e is None:
+            continue
+        out.append("VSQLFieldEntry %s_f%d[] = {" % (prefix, e.id))
+        for i, f in enumerate(e.fields):
+            out.append("    {%d, %s, %s, %d, %d, %d, %d}," % (
+                i, wide(f.name), wide(f.column), int(f.key), TYPES[f.type], int(f.null), f.size))
+        out.append("    {-1, nullptr, nullptr, 0, 0, 0, 0},")
+        out.append("};")
+        if e.params:
+            out.append("const VSQLParameterEntry %s_p%d[] = {" % (prefix, e.id))
+            for i, (name, column, type_) in enumerate(e.params):
+                out.append("    {%d, %s, %s, %d}," % (i, wide(name), wide(column), TYPES[type_]))
+            out.append("    {-1, nullptr, nullptr, 0},")
+            out.append("};")
+        if e.rules:
+            out.append("const VSQLDependentEntry %s_d%d[] = {" % (prefix, e.id))
+            for table, columns, message in e.rules:
+                slots = [wide(c) for c in columns] + ["nullptr"] * (4 - len(columns))
+                action = "SQL_DEPENDENT_REFUSE" if message is not None else "SQL_DEPENDENT_DELETE"
+                out.append("    {%d, %s, {%s}, %s}," % (
+                    index[table.lower()], action, ", ".join(slots), wide(message)))
+            out.append("    {-1, 0, {nullptr, nullptr, nullptr, nullptr}, nullptr},")
+            out.append("};")
+    if None in entries:
+        out.append("VSQLFieldEntry %s_reserved[] = {{-1, nullptr, nullptr, 0, 0, 0, 0}};" % prefix)
+    out.append("")
+    out.append("const VSQLCatalogEntry %s_entries[] = {" % prefix)
+    kinds = ["SQL_KIND_TABLE", "SQL_KIND_VIEW", "SQL_KIND_PROCVIEW", "SQL_KIND_CONCEPT"]
+    for i, e in enumerate(entries):
+        if e is None:
+            out.append('    {%d, SQL_KIND_RESERVED, u"", u"", %s_reserved, {.dependents = nullptr}, '
+                       "nullptr, nullptr, nullptr, nullptr}," % (i, prefix))
+            continue
+        if e.kind in (2, 3):
+            links = "{.parameters = %s}" % ("%s_p%d" % (prefix, e.id) if e.params else "nullptr")
+        else:
+            links = "{.dependents = %s}" % ("%s_d%d" % (prefix, e.id) if e.rules else "nullptr")
+        if e.kind == 3:
+            writes = {"none": "Nothing", "refused": "Refused"}.get(e.writes, e.writes)
+            handlers = "&ConceptHandlers::Select%s, &ConceptHandlers::Insert%s, " \
+                       "&ConceptHandlers::Update%s, &ConceptHandlers::Delete%s" % (
+                           e.select, writes, writes, writes)
+        else:
+            handlers = "nullptr, nullptr, nullptr, nullptr"
+        out.append("    {%d, %s, %s, %s, %s_f%d, %s, %s}," % (
+            i, kinds[e.kind], wide(e.name), wide(e.source), prefix, e.id, links, handlers))
+    out.append("    {-1, 0, nullptr, nullptr, nullptr, {.dependents = nullptr}, "
+               "nullptr, nullptr, nullptr, nullptr},")
+    out.append("};")
+    out.append("")
+
+
+def emit_cpp(catalogues, scripts):
+    out = [
+        "// Generated from the schema file by generate_catalogue.py; do not edit.",
+        '#include "data/catalogue/ConceptHandlers.h"',
+        '#include "data/catalogue/TableCatalogue.h"',
+        "",
+        "namespace {",
+        "",
+    ]
+    emit_catalogue(out, "company", catalogues["company"])
+    emit_catalogue(out, "list", catalogues["list"])
+    for (catalogue, dialect), text in scripts.items():
+        out.append("const char %s_%s_script[] =" % (catalogue, dialect))
+        for line in text.split("\n")[:-1]:
+            out.append('    "%s\\n"' % line.replace("\\", "\\\\").replace('"', '\\"'))
+        out.append("    ;")
+    out.append("")
+    out.append("} // namespace")
+    out.append("")
+    for name in ("company", "list"):
+        n = len(catalogues[name])
+        out.append("const VSQLCatalogRoot g_%sCatalogue = {%s_entries, %d};" % (name, name, n))
+    out.append("")
+    out.append("const char* GetCreateTablesScript(SchemaDialect dialect, bool listDatabase) {")
+    out.append("    if (dialect == SchemaDialect::PostgreSQL)")
+    out.append("        return listDatabase ? list_postgresql_script : company_postgresql_script;")
+    out.append("    return listDatabase ? list_sqlite_script : company_sqlite_script;")
+    out.append("}")
+    return "\n".join(out) + "\n"
+
+
+# --- SQL ---------------------------------------------------------------------------------
+
+def sql_type(f, dialect):
+    t = f.type
+    if t in CHARACTER_TYPES:
+        if f.size <= 1:
+            base = "TEXT"
+        elif t == "char" and dialect == "sqlite":
+            base = "CHAR(%d)" % f.size
+        else:
+            # PostgreSQL pads CHAR(n) with blanks; names and codes must come back as stored.
+            base = "VARCHAR(%d)" % f.size
+        return base + (" COLLATE NOCASE" if dialect == "sqlite" else "")
+    if t in ("sequence", "reference", "enum", "int", "elapsedtime"):
+        return "INTEGER"
+    if t == "real":
+        return "REAL" if dialect == "sqlite" else "DOUBLE PRECISION"
+    if t == "numeric":
+        return "NUMERIC"
+    if t == "money":
+        return "NUMERIC" if dialect == "sqlite" else "NUMERIC(19,4)"
+    if t in ("date", "datemin", "datemax"):
+        return "DATE"
+    if t == "time":
+        return "TIME"
+    if t == "datetime":
+        return "DATETIME" if dialect == "sqlite" else "TIMESTAMP"
+    if t == "bit":
+        return "BIT" if dialect == "sqlite" else "SMALLINT"
+    raise SchemaError("no SQL type for " + t)
+
+
+def create_tables(entries, dialect):
+    out = []
+    for e in entries:
+        if e is None or e.kind != 0:
+            continue
+        keys = [f for f in e.fields if f.key]
+        lines = []
+        for f in e.fields:
+            if f.type == "sequence":
+                if dialect == "sqlite":
+                    lines.append("%s INTEGER PRIMARY KEY AUTOINCREMENT" % f.column)
+                else:
+                    lines.append("%s INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY" % f.column)
+                continue
+            lines.append("%s %s%s" % (f.column, sql_type(f, dialect), "" if f.null else " NOT NULL"))
+        if keys and keys[0].type != "sequence":
+            lines.append("PRIMARY KEY (%s)" % ", ".join(f.column for f in keys))
+        out.append("CREATE TABLE %s (\n    %s\n);\n" % (e.source, ",\n    ".join(lines)))
+    return "".join(out)
+
+
+def write_if_changed(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    schema, folder = sys.argv[1], sys.argv[2]
+    try:
+        catalogues = parse(schema)
+        if set(catalogues) != {"company", "list"}:
+            raise SchemaError(schema + ": needs the catalogues company and list")
+        check(catalogues)
+        scripts = {}
+        for catalogue in ("company", "list"):
+            for dialect in ("sqlite", "postgresql"):
+                scripts[catalogue, dialect] = create_tables(catalogues[catalogue], dialect)
+    except SchemaError as e:
+        sys.exit("error: %s" % e)
+    files = {"company": "CreateTables.sql", "list": "CreateListTables.sql"}
+    for (catalogue, dialect), text in scripts.items():
+        write_if_changed(os.path.join(folder, dialect, files[catalogue]), text)
+    write_if_changed(os.path.join(folder, "CatalogueData.cpp"), emit_cpp(catalogues, scripts))
+
+
+if __name__ == "__main__":
+    main()
