@@ -67,12 +67,6 @@ TEST(DatabaseObject, TheDriverChoosesTheDataSource) {
     const Failure invalid = FailureOf([&] { database.Connect(3, u"x", 1); });
     EXPECT_EQ(invalid.code, Vantrel::Database::DS_LOAD);
     EXPECT_EQ(invalid.message, u"Invalid Driver Type");
-    // Any other driver, an empty one too, is ODBC; a refused connection leaves the data
-    // source, disconnected.
-    EXPECT_NE(FailureOf([&] { database.Open(u"", u"DRIVER={No Such Driver}", 1); }).code, 0);
-    ASSERT_NE(database.GetDataSource(), nullptr);
-    EXPECT_EQ(String(database.GetDataSource()->GetName()), u"ODBC");
-    EXPECT_EQ(database.GetDataSource()->IsConnected(), 0);
 }
 
 TEST(DatabaseObject, CatalogueLookups) {

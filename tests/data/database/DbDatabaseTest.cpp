@@ -48,6 +48,16 @@ std::u16string MessageOf(F action) {
 
 } // namespace
 
+// Any driver but "OCI", an empty one too, is ODBC; a refused connection leaves the data source,
+// disconnected.
+TEST(DatabaseOpen, AnyOtherDriverIsODBC) {
+    VSQLDatabase database;
+    EXPECT_NE(CodeOf([&] { database.Open(u"", u"DRIVER={No Such Driver}", 1); }), 0);
+    ASSERT_NE(database.GetDataSource(), nullptr);
+    EXPECT_EQ(String(database.GetDataSource()->GetName()), u"ODBC");
+    EXPECT_EQ(database.GetDataSource()->IsConnected(), 0);
+}
+
 using DatabaseObject = LiveDatabase;
 INSTANTIATE_LIVE(DatabaseObject);
 
