@@ -1,0 +1,324 @@
+// Rows of the user table written and read through a database proxy beside the same work done
+// directly through the ODBC API: 100,000 inserts in one transaction, and a select of all of
+// them, on a SQLite file and (when ZQ_PG_PORT names a running server) on PostgreSQL. The
+// proxy builds each statement from the row's datums and copies every fetched row into the row
+// set; the direct loops run prepared texts and read each column into a local buffer. Compare
+// with the data-source benchmark's direct loops for the cost of the layers below.
+#include "data/Row.h"
+#include "data/VSQLDialect.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLTable.h"
+#include "data/VSQLTransaction.h"
+#include "data/catalogue/TableCatalogue.h"
+#include "data/database/VSQLDatabase.h"
+#include "data/database/VSQLDatabaseProxy.h"
+#include "data/sources/ODBCApi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using Vantrel::String;
+using namespace ODBC;
+
+namespace {
+
+constexpr int ROWS = 100000;
+constexpr int BATCH = 1000; // rows per row set handed to Insert
+
+enum Product { SQLITE, POSTGRESQL };
+
+std::string Env(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+std::u16string Wide(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+// A plain ODBC connection.
+class Direct {
+public:
+    explicit Direct(const std::u16string& connection) {
+        m_api.Bind();
+        m_api.SQLAllocHandle(SQL_HANDLE_ENV, nullptr, &m_env);
+        m_api.SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION,
+                            reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        m_api.SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        m_api.SQLDriverConnectW(m_dbc, nullptr, connection.c_str(),
+                                static_cast<SQLSMALLINT>(connection.size()), nullptr, 0, nullptr,
+                                SQL_DRIVER_NOPROMPT);
+        m_api.SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+    }
+    ~Direct() {
+        m_api.SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        m_api.SQLDisconnect(m_dbc);
+        m_api.SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        m_api.SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    void ManualCommit() {
+        m_api.SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                 reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
+    }
+    void Exec(const std::u16string& text) {
+        m_api.SQLExecDirectW(stmt, text.c_str(), SQL_NTS);
+        m_api.SQLFreeStmt(stmt, SQL_CLOSE);
+    }
+    void Commit() { m_api.SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT); }
+    EntryPoints& Api() { return m_api; }
+    SQLHSTMT stmt = nullptr;
+
+private:
+    EntryPoints m_api;
+    SQLHENV m_env = nullptr;
+    SQLHDBC m_dbc = nullptr;
+};
+
+// A throw-away company database with the generated schema.
+class Database {
+public:
+    explicit Database(Product product) : m_product(product) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        const std::string unique = std::to_string(getpid());
+        if (product == SQLITE) {
+            m_folder = std::filesystem::temp_directory_path() / ("zq_dbbench_" + unique);
+            std::filesystem::create_directories(m_folder);
+            connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
+        } else {
+            m_name = "zq_dbbench_" + unique;
+            Direct(PgString("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
+            connection = PgString(m_name);
+        }
+        Direct admin(connection);
+        const std::string script = GetCreateTablesScript(
+            product == SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL);
+        for (size_t start = 0; start < script.size();) {
+            size_t end = script.find(";\n", start);
+            if (end == std::string::npos)
+                end = script.size();
+            admin.Exec(Wide(script.substr(start, end - start)));
+            start = end + 2;
+        }
+    }
+    ~Database() {
+        if (m_product == SQLITE) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
+        } else {
+            Direct(PgString("postgres"))
+                .Exec(u"DROP DATABASE IF EXISTS " + Wide(m_name) + u" WITH (FORCE)");
+        }
+    }
+    static std::u16string PgString(const std::string& database) {
+        return Wide("DRIVER={PostgreSQL Unicode};Servername=" + Env("ZQ_PG_HOST", "127.0.0.1") +
+                    ";Port=" + Env("ZQ_PG_PORT", "5432") + ";Database=" + database +
+                    ";Username=" + Env("ZQ_PG_USER", "postgres"));
+    }
+    std::u16string connection;
+
+private:
+    Product m_product;
+    std::filesystem::path m_folder;
+    std::string m_name;
+};
+
+bool Skip(benchmark::State& state, Product product) {
+    if (product == POSTGRESQL && Env("ZQ_PG_PORT", "").empty()) {
+        state.SkipWithError("ZQ_PG_PORT is not set");
+        return true;
+    }
+    return false;
+}
+
+// The database object with the catalogue and one proxy.
+struct Opened {
+    explicit Opened(const Database& database) {
+        object.Open(u"", database.connection.c_str(), 1);
+        object.AttachCatalogue(GetTableCatalogue()->entries);
+        object.CheckSchema();
+        proxy = std::make_unique<VSQLDatabaseProxy>(&object, &reader, &lock, 0, 1);
+    }
+    ~Opened() {
+        proxy.reset();
+        object.Close();
+    }
+    VSQLDatabase object;
+    VMutex reader;
+    VMutex lock;
+    std::unique_ptr<VSQLDatabaseProxy> proxy;
+};
+
+void FillUser(Row& user, int i) {
+    String name;
+    name.Printf(u"User %d", i);
+    user.GetField(u"FirstName").SetValue(name);
+    user.GetField(u"LastName").SetValue(u"Bench");
+    user.GetField(u"Email").SetValue(u"user@example.com");
+    user.GetField(u"ExternalEmail").SetValue(u"");
+    user.GetField(u"ExternalId").SetValue(u"");
+    user.GetField(u"Disabled").SetValue(0u);
+    user.GetField(u"LanguageId").SetValue(1u);
+}
+
+void InsertThroughProxy(Opened& opened) {
+    VSQLTransaction transaction(opened.proxy.get());
+    for (int first = 0; first < ROWS; first += BATCH) {
+        VSQLRowSet users(opened.proxy.get(), u"UserInfo");
+        for (int i = first; i < first + BATCH; ++i)
+            FillUser(*users.AddRow(), i);
+        users.Insert();
+    }
+    transaction.Commit();
+}
+
+// The INSERT texts the proxy writes, made before the clock runs.
+std::vector<std::u16string> InsertTexts(Opened& opened) {
+    std::vector<std::u16string> texts;
+    VSQLRowSet users(opened.proxy.get(), u"UserInfo");
+    Row& user = *users.AddRow();
+    const VSQLTable& table = *users.GetTable();
+    const VSQLDialect& dialect = opened.proxy->GetDialect();
+    for (int i = 0; i < ROWS; ++i) {
+        FillUser(user, i);
+        String values;
+        for (int f = 1; f < user.GetFieldCount(); ++f) {
+            if (f > 1)
+                values += u',';
+            values += dialect.LiteralText(user.GetFieldAt(f));
+        }
+        String text;
+        text.Printf(u"INSERT INTO UserInfo (%s) VALUES (%s)", table.GetInsertColumnList(), values);
+        texts.emplace_back(text.GetText(), text.GetLength());
+    }
+    return texts;
+}
+
+void Clear(Database& database) {
+    Direct(database.connection).Exec(u"DELETE FROM UserInfo");
+}
+
+void ProxyInsert(benchmark::State& state, Product product) {
+    if (Skip(state, product))
+        return;
+    Database database(product);
+    Opened opened(database);
+    for (auto _ : state) {
+        InsertThroughProxy(opened);
+        state.PauseTiming();
+        Clear(database);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * ROWS);
+}
+
+void DirectInsert(benchmark::State& state, Product product) {
+    if (Skip(state, product))
+        return;
+    Database database(product);
+    std::vector<std::u16string> texts;
+    {
+        Opened opened(database);
+        texts = InsertTexts(opened);
+    }
+    Direct direct(database.connection);
+    direct.ManualCommit();
+    for (auto _ : state) {
+        for (const std::u16string& text : texts)
+            direct.Exec(text);
+        direct.Commit();
+        state.PauseTiming();
+        Clear(database);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * ROWS);
+}
+
+void ProxySelect(benchmark::State& state, Product product) {
+    if (Skip(state, product))
+        return;
+    Database database(product);
+    Opened opened(database);
+    InsertThroughProxy(opened);
+    for (auto _ : state) {
+        VSQLRowSet users(opened.proxy.get(), u"UserInfo");
+        users.Select();
+        if (users.GetRowCount() != ROWS)
+            state.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(users.GetRowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * ROWS);
+}
+
+// Every column read with the C type the proxy uses, into buffers of the proxy's sizes.
+void DirectSelect(benchmark::State& state, Product product) {
+    if (Skip(state, product))
+        return;
+    Database database(product);
+    std::u16string select;
+    std::vector<int16_t> types;
+    {
+        Opened opened(database);
+        InsertThroughProxy(opened);
+        const VSQLTable& table = *opened.object.GetTable(u"UserInfo");
+        select =
+            u"SELECT " +
+            std::u16string(table.GetSelectList().GetText(), table.GetSelectList().GetLength()) +
+            u" FROM UserInfo WHERE 1=1 ORDER BY Id";
+        for (int f = 0; f < table.GetFieldCount(); ++f) {
+            const int type = table.GetFieldType(f) & SQL_TYPE_MASK;
+            types.push_back(type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT
+                                ? SQL_C_WCHAR
+                            : type == TYPE_DATE_MIN || type == TYPE_DATE_MAX ? SQL_C_DATE
+                            : type == TYPE_NUMERIC                           ? SQL_C_DOUBLE
+                            : type == TYPE_BIT                               ? SQL_C_BIT
+                                                                             : SQL_C_ULONG);
+        }
+    }
+    Direct direct(database.connection);
+    direct.ManualCommit();
+    EntryPoints& api = direct.Api();
+    std::vector<char16_t> buffer(4097);
+    for (auto _ : state) {
+        api.SQLExecDirectW(direct.stmt, select.c_str(), SQL_NTS);
+        long rows = 0;
+        while (api.SQLFetch(direct.stmt) != SQL_NO_DATA) {
+            for (size_t c = 0; c < types.size(); ++c) {
+                SQLLEN length = 0;
+                api.SQLGetData(direct.stmt, static_cast<SQLUSMALLINT>(c + 1), types[c],
+                               buffer.data(), static_cast<SQLLEN>(buffer.size() * 2), &length);
+            }
+            ++rows;
+        }
+        api.SQLFreeStmt(direct.stmt, SQL_CLOSE);
+        direct.Commit();
+        if (rows != ROWS)
+            state.SkipWithError("rows missing");
+    }
+    state.SetItemsProcessed(state.iterations() * ROWS);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(ProxyInsert, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(DirectInsert, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(ProxySelect, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(DirectSelect, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ProxyInsert, PostgreSQL, POSTGRESQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(DirectInsert, PostgreSQL, POSTGRESQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(ProxySelect, PostgreSQL, POSTGRESQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(DirectSelect, PostgreSQL, POSTGRESQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

@@ -1,0 +1,332 @@
+// The proxy's locking, transactions, statement helpers and row reading.
+#include "data/database/VSQLDatabaseProxy.h"
+
+#include "base/Exception.h"
+#include "data/ISQLRowDefinition.h"
+#include "data/Row.h"
+#include "data/RowSet.h"
+#include "data/VSQLDialect.h"
+#include "data/VSQLException.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLTable.h"
+#include "data/VSQLTransaction.h"
+#include "data/database/VSQLDatabase.h"
+#include "data/sources/VDSException.h"
+
+#include <climits>
+
+using Vantrel::String;
+using namespace Vantrel::Database;
+
+namespace {
+
+bool IsText(int type) {
+    return type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT;
+}
+
+constexpr int64_t NULL_DATA = -1; // the driver's length of a null value
+constexpr int64_t NO_TOTAL = -4;  // a value longer than the buffer whose length is not known
+
+} // namespace
+
+VSQLDatabaseProxy::VSQLDatabaseProxy(VSQLDatabase* database, VMutex* readerMutexes,
+                                     VMutex* databaseLock, int index, int proxyCount)
+    : m_database(database), m_readerMutexes(readerMutexes), m_databaseLock(databaseLock),
+      m_index(index), m_proxyCount(proxyCount) {
+    if (database != nullptr)
+        m_statement = database->CreateStatement();
+}
+
+VSQLDatabaseProxy::~VSQLDatabaseProxy() {
+    // A proxy that goes while it still holds a connection (an unmatched Lock) rolls back and
+    // gives the connection back, so the pool does not lose it.
+    if (m_statement.Get() != nullptr && m_statement->HoldsConnection()) {
+        try {
+            m_statement->Rollback();
+        } catch (...) {
+        }
+        try {
+            m_statement->CommitAndRelease();
+        } catch (...) {
+        }
+    }
+}
+
+VDataSource& VSQLDatabaseProxy::Source() {
+    VDataSource* source = m_database != nullptr ? m_database->GetDataSource() : nullptr;
+    if (source == nullptr)
+        throw VSQLHardException(SQL_ERROR_NO_TABLE,
+                                u"VSQLDatabaseProxy: the database has no data source");
+    return *source;
+}
+
+// PostgreSQL runs concurrent transactions as SQL Server does (it stands in that role), but its
+// data source does not say so yet; the proxy treats it as concurrent all the same.
+bool VSQLDatabaseProxy::ConcurrentTransactions() {
+    VDataSource& source = Source();
+    return source.SupportsConcurrentTransactions() != 0 || source.GetDBMS() == DBMS_POSTGRESQL;
+}
+
+bool VSQLDatabaseProxy::ConcurrentReads() {
+    VDataSource& source = Source();
+    return source.SupportsConcurrentReads() != 0 || source.GetDBMS() == DBMS_POSTGRESQL;
+}
+
+VMutex& VSQLDatabaseProxy::ProxyMutex() {
+    return ConcurrentReads() ? m_readerMutexes[m_index] : *m_databaseLock;
+}
+
+ISQLCatalog* VSQLDatabaseProxy::GetCatalog() {
+    return m_database;
+}
+
+const VSQLDialect& VSQLDatabaseProxy::GetDialect() {
+    return Source().GetDialect();
+}
+
+int VSQLDatabaseProxy::GetDBMS() {
+    return Source().GetDBMS();
+}
+
+IDatabaseContext* VSQLDatabaseProxy::GetContext() {
+    throw Vantrel::Exception(Vantrel::ERROR_ASSERT);
+}
+
+IDatabaseApplication* VSQLDatabaseProxy::GetApplication() {
+    throw Vantrel::Exception(Vantrel::ERROR_ASSERT);
+}
+
+// --- Locks and transactions ---
+
+void VSQLDatabaseProxy::ReleaseUse(bool ignoreFailure) {
+    if (--m_useCount > 0)
+        return;
+    m_useCount = 0;
+    if (!ignoreFailure) {
+        m_statement->CommitAndRelease();
+        return;
+    }
+    try {
+        m_statement->CommitAndRelease();
+    } catch (...) {
+    }
+}
+
+void VSQLDatabaseProxy::Lock() {
+    ProxyMutex().Lock();
+    ++m_useCount;
+}
+
+void VSQLDatabaseProxy::Unlock() {
+    ProxyMutex().Unlock();
+    ReleaseUse(false);
+}
+
+void VSQLDatabaseProxy::BeginTransaction() {
+    const bool concurrentTransactions = ConcurrentTransactions();
+    if (!concurrentTransactions)
+        m_databaseLock->Lock();
+    ++m_depth;
+    ++m_useCount;
+    // Readers may share the database but transactions may not: keep every reader out.
+    if (!concurrentTransactions && ConcurrentReads())
+        for (int i = 0; i < m_proxyCount; ++i)
+            m_readerMutexes[i].Lock();
+}
+
+void VSQLDatabaseProxy::EndTransaction(VSQLTransaction& transaction) {
+    const bool concurrentTransactions = ConcurrentTransactions();
+    if (!concurrentTransactions && ConcurrentReads())
+        for (int i = m_proxyCount - 1; i >= 0; --i)
+            m_readerMutexes[i].Unlock();
+    if (--m_depth <= 0) {
+        m_depth = 0;
+        try {
+            if (transaction.GetCommit())
+                m_statement->Commit();
+            else
+                m_statement->Rollback();
+        } catch (...) {
+            if (!concurrentTransactions)
+                m_databaseLock->Unlock();
+            ReleaseUse(true);
+            throw;
+        }
+    }
+    if (!concurrentTransactions)
+        m_databaseLock->Unlock();
+    ReleaseUse(false);
+}
+
+// --- Catalogue ---
+
+unsigned int VSQLDatabaseProxy::TableCount() {
+    return m_database->TableCount();
+}
+
+void VSQLDatabaseProxy::GetTableName(String& name, int index) {
+    m_database->GetTableName(name, index);
+}
+
+int VSQLDatabaseProxy::TableIndex(const VSQLTable* table) {
+    return m_database->TableIndex(table);
+}
+
+int VSQLDatabaseProxy::FindTable(const char16_t* name) {
+    return m_database->FindTable(name);
+}
+
+VSQLTable* VSQLDatabaseProxy::GetTable(const char16_t* name) {
+    return m_database->GetTable(m_database->FindTable(name));
+}
+
+VSQLTable* VSQLDatabaseProxy::GetTable(int index) {
+    return m_database->GetTable(index);
+}
+
+// --- SQL Server's database name and compatibility level ---
+
+namespace {
+
+bool IsSqlServer(int dbms) {
+    return dbms == DBMS_SQLSERVER || dbms == DBMS_MSDE;
+}
+
+// The first value of a one-row manual select.
+String FirstValue(VSQLDatabaseProxy& proxy, const String& text) {
+    VSQLRowSet rows;
+    proxy.SelectManual(rows, text, 0, 1, {});
+    if (rows.GetRowCount() == 0 || rows.GetRow(0).GetFieldCount() == 0)
+        return String();
+    return rows.GetRow(0).GetFieldAt(0).Format();
+}
+
+} // namespace
+
+String& VSQLDatabaseProxy::GetDatabaseName(String& name) {
+    name.Clear();
+    if (IsSqlServer(GetDBMS()))
+        name = FirstValue(*this,
+                          u"select db_name(dbid) from master.dbo.sysprocesses where spid=@@SPID");
+    return name;
+}
+
+String& VSQLDatabaseProxy::GetCompatibilityLevel(String& level) {
+    level.Clear();
+    if (!IsSqlServer(GetDBMS()))
+        return level;
+    String name;
+    GetDatabaseName(name);
+    String text(u"select convert(char(2),cmptlevel) from master.dbo.sysdatabases where name ='");
+    text += name;
+    text += u"'";
+    level = FirstValue(*this, text);
+    return level;
+}
+
+void VSQLDatabaseProxy::SetCompatibilityLevel(const String& level) {
+    if (!IsSqlServer(GetDBMS()))
+        return;
+    String name;
+    GetDatabaseName(name);
+    String text(u"execute sp_dbcmptlevel '");
+    text += name;
+    text += u"', ";
+    text += level;
+    m_statement->Execute(text);
+}
+
+void VSQLDatabaseProxy::ExecuteMapped(const String& text) {
+    try {
+        m_statement->Execute(text);
+    } catch (const VDSSoftException& failure) {
+        if (failure.GetCode() != DS_INTEGRITY)
+            throw;
+        throw VSQLSoftException(SQL_ERROR_DELETE_REFUSED, failure.GetMessage().GetText());
+    }
+}
+
+// --- Row operations ---
+
+void VSQLDatabaseProxy::PrepareRow(Row& row) {
+    for (int i = 0; i < row.GetFieldCount(); ++i)
+        row.GetFieldAt(i).PrepareBuffer(0);
+}
+
+void VSQLDatabaseProxy::FinishRow(Row& row) {
+    for (int i = 0; i < row.GetFieldCount(); ++i)
+        row.GetFieldAt(i).ReleaseBuffer();
+}
+
+void VSQLDatabaseProxy::FetchRow(Row& row) {
+    VDataSource::Stmt& statement = *m_statement;
+    for (int i = 0; i < row.GetFieldCount(); ++i) {
+        VSQLDatum& datum = row.GetFieldAt(i);
+        const int type = datum.GetType();
+        const int column = i + 1;
+        const bool text = IsText(type);
+        // The text's storage shrinks to its value after each row; give it its buffer again.
+        if (text)
+            datum.PrepareBuffer(0);
+        const int dataSize = datum.DataSize();
+        int64_t length = 0;
+        statement.GetData(column, type, datum.GetValueAddress(), datum.BufferSize(), &length);
+        if (length == NULL_DATA) {
+            datum.SetLength(-1);
+            datum.ReleaseBuffer();
+            continue;
+        }
+        datum.SetLength(
+            static_cast<int>(std::min<int64_t>(length < 0 ? dataSize : length, INT_MAX)));
+        if (!text)
+            continue;
+        datum.ReleaseBuffer();
+        if (length > dataSize) {
+            // The driver returns the rest whole on the second read.
+            const int64_t restBytes = length - dataSize;
+            String rest;
+            char16_t* buffer = rest.GetBufferSetLength(static_cast<unsigned int>(restBytes / 2));
+            int64_t scratch = 0;
+            statement.GetData(column, type, buffer, restBytes + 2, &scratch);
+            rest.ReleaseBuffer();
+            datum.AppendText(rest);
+        } else if (length == NO_TOTAL) {
+            // A driver that cannot tell the length: read pieces until one fits.
+            for (;;) {
+                String piece;
+                char16_t* buffer = piece.GetBufferSetLength(4096);
+                int64_t pieceLength = NULL_DATA;
+                statement.GetData(column, type, buffer, 4097 * 2, &pieceLength);
+                piece.ReleaseBuffer();
+                if (pieceLength == NULL_DATA)
+                    break;
+                datum.AppendText(piece);
+                if (pieceLength != NO_TOTAL && pieceLength <= 4096 * 2)
+                    break;
+            }
+        }
+    }
+}
+
+void VSQLDatabaseProxy::AbandonCursor() {
+    try {
+        m_statement->CloseCursor();
+    } catch (...) {
+    }
+    try {
+        m_statement->Cancel();
+    } catch (...) {
+    }
+}
+
+bool VSQLDatabaseProxy::OwnsRowSet(RowSet& rows) {
+    ISQLCatalog* catalog = rows.GetCatalog();
+    return catalog != nullptr && catalog == GetCatalog();
+}
+
+bool VSQLDatabaseProxy::IsPartial(const RowSet& rows) {
+    const ISQLRowDefinition* full = rows.GetFullDefinition();
+    const ISQLRowDefinition* definition = rows.GetRowDefinition();
+    return full != nullptr && definition != nullptr &&
+           definition->GetFieldCount() < full->GetFieldCount();
+}

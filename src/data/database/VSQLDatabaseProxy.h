@@ -1,0 +1,165 @@
+// The database as one server thread sees it: ISQLDatabase on one VSQLDatabase.
+//
+// Each thread that touches a database has its own proxy, chosen by the thread index. A proxy
+// owns one statement of the database's data source, so its work runs on one pooled connection
+// at a time: the connection is taken by the first Lock or BeginTransaction and given back when
+// the last Unlock or EndTransaction brings the use count to 0.
+//
+// Exclusion between threads. Every proxy of a database shares the database lock and has its
+// own reader mutex (an array made by whoever makes the proxies, one per thread index). Where
+// the data source runs transactions concurrently, Lock takes only the proxy's own reader mutex
+// and transactions take nothing, so threads do not wait on each other. Where it does not
+// (file databases such as SQLite), every Lock and every transaction takes the one database
+// lock, so the database is used by one thread at a time. The mutexes are recursive: a thread
+// may Lock inside its own transaction and nest transactions.
+//
+// Reads (Select, SelectNext, Count, Exists, SelectManual, manual fetches) build their SQL from
+// the row set's definitions with the data source's dialect and copy the result rows into the
+// row set; paging skips rows on the client. Writes (Insert, Update, Delete, UpdateWhere,
+// DeleteAll, DeleteWhere) each run in a transaction of their own that nests into the
+// caller's. A new row's generated key is read back through the database's own identity
+// mechanism (the dialect's key read-back), never by a separate MAX() on products that have
+// one.
+#pragma once
+
+#include "base/StringT.h"
+#include "base/VMutex.h"
+#include "data/ISQLDatabase.h"
+#include "data/sources/VDataSource.h"
+
+#include <span>
+
+class Row;
+class VSQLDatabase;
+class VSQLManualFetch;
+class VSQLDatum;
+class VSQLValueList;
+
+class VSQLDatabaseProxy : public virtual ISQLDatabase {
+public:
+    // A statement of the database's data source, and the exclusion set: readerMutexes points
+    // to proxyCount mutexes, the one at index being this proxy's; databaseLock is shared by
+    // every proxy of the database. None of them is owned.
+    VSQLDatabaseProxy(VSQLDatabase* database, VMutex* readerMutexes, VMutex* databaseLock,
+                      int index, int proxyCount);
+    VSQLDatabaseProxy(const VSQLDatabaseProxy&) = delete;
+    VSQLDatabaseProxy& operator=(const VSQLDatabaseProxy&) = delete;
+    ~VSQLDatabaseProxy() override;
+
+    // --- ISQLDatabase ---
+    ISQLCatalog* GetCatalog() override;
+    const VSQLDialect& GetDialect() override;
+    VSQLManualFetch* CreateManualFetch(RowSet& rows, const VSQLQuery* condition,
+                                       const VSQLSortOrder* order) override;
+    VSQLSelectState& SelectManual(RowSet& rows, const Vantrel::String& text, int skip, int count,
+                                  std::span<const int> types) override;
+    void Select(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order, int first,
+                int count) override;
+    void SelectNext(RowSet& previous, RowSet& output, int count) override;
+    void Insert(RowSet& rows, int reload, int explicitSequence) override;
+    void Update(RowSet& rows) override;
+    void Delete(RowSet& rows) override;
+    void DeleteAll(const char16_t* table) override;
+    void DeleteAll(int catalogueIndex) override;
+    void DeleteAll(const VSQLTable& table) override;
+    void DeleteWhere(const char16_t* table, const VSQLQuery& condition) override;
+    void DeleteWhere(int catalogueIndex, const VSQLQuery& condition) override;
+    void DeleteWhere(const VSQLTable& table, const VSQLQuery& condition) override;
+    int Count(RowSet& rows, const VSQLQuery* condition) override;
+    int UpdateWhere(Row& row, const VSQLQuery& condition) override;
+    bool Exists(const VSQLTable& table, const VSQLQuery& condition) override;
+    void Lock() override;
+    void Unlock() override;
+    void BeginTransaction() override;
+    void EndTransaction(VSQLTransaction& transaction) override;
+    int GetIndex() override { return m_index; }
+    int GetDBMS() override;
+    // A plain proxy has neither: Vantrel::Exception ERROR_ASSERT.
+    IDatabaseContext* GetContext() override;
+    IDatabaseApplication* GetApplication() override;
+
+    // --- The catalogue, forwarded ---
+    virtual unsigned int TableCount();
+    virtual void GetTableName(Vantrel::String& name, int index);
+    virtual int TableIndex(const VSQLTable* table);
+    virtual int FindTable(const char16_t* name);
+    virtual VSQLTable* GetTable(const char16_t* name);
+    virtual VSQLTable* GetTable(int index);
+    // SQL Server only; the empty text, and nothing done, on every other product.
+    virtual Vantrel::String& GetCompatibilityLevel(Vantrel::String& level);
+    virtual void SetCompatibilityLevel(const Vantrel::String& level);
+
+    // The database name (SQL Server only; empty elsewhere).
+    Vantrel::String& GetDatabaseName(Vantrel::String& name);
+    // Executes a statement; an integrity violation becomes VSQLSoftException 207 with the
+    // driver's message.
+    void ExecuteMapped(const Vantrel::String& text);
+
+    VSQLDatabase* GetDatabase() const { return m_database; }
+    VDataSource::Stmt& GetStatement() { return *m_statement; }
+    // Transaction depth and use count (the unmatched Lock and BeginTransaction calls).
+    int GetTransactionDepth() const { return m_depth; }
+    int GetUseCount() const { return m_useCount; }
+
+    // --- Row operations on the statement (manual fetch, reads, writes) ---
+    // Gives every text datum its fetch buffer.
+    void PrepareRow(Row& row);
+    // Reads the current result row into the row's datums, column 1 first; a text longer than
+    // its buffer is read in a second piece.
+    void FetchRow(Row& row);
+    // Ends the text datums' direct writing.
+    void FinishRow(Row& row);
+
+    // The SELECT statement of a table, view or join select, and its COUNT form; the row set
+    // must be this database's (259 with the operation's name otherwise).
+    struct SelectText {
+        Vantrel::String select;
+        Vantrel::String count;
+    };
+    SelectText ComposeSelect(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order);
+    // Runs a procview's statement (under the caller's lock).
+    void ExecuteProcView(RowSet& rows, const VSQLValueList& values);
+    // Runs the COUNT statement and reads its number (264 when it returns no row).
+    int RunCount(const Vantrel::String& text);
+    // Whether the row set's catalogue is this database's.
+    bool OwnsRowSet(RowSet& rows);
+    // Whether the row set reads fewer fields than its full definition.
+    static bool IsPartial(const RowSet& rows);
+
+private:
+    VDataSource& Source();
+    // The data source runs transactions and reads concurrently.
+    bool ConcurrentTransactions();
+    bool ConcurrentReads();
+    VMutex& ProxyMutex();
+    // Subtracts a use and gives the connection back when none is left.
+    void ReleaseUse(bool ignoreFailure);
+    // Closes the statement's cursor after a failed read, ignoring failures.
+    void AbandonCursor();
+
+    // The table select (tables, views, joins) and the procview select.
+    void TableSelect(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order,
+                     int first, int count);
+    void ProcViewSelect(RowSet& rows, const VSQLValueList& values, int first, int count);
+    // Insert, Update and Delete of one row.
+    void InsertRow(RowSet& rows, Row& row, int reload, int explicitSequence);
+    void UpdateRow(RowSet& rows, Row& row);
+    void DeleteRow(RowSet& rows, Row& row);
+    // Reads the generated key of the last insert into the datum.
+    void ReadGeneratedKey(VSQLDatum& key, const Vantrel::String& column,
+                          const Vantrel::String& table, bool returning);
+    // Deletes a table's rows page by page, applying its dependents to each.
+    void DeletePaged(const VSQLTable& table, const VSQLQuery* condition);
+    // The checks shared by Insert, Update and Delete; true when a concept's handler did the
+    // work.
+    bool CheckWrite(RowSet& rows, int reload, int kind);
+
+    VSQLDatabase* m_database;
+    VDataSource::StmtPtr m_statement;
+    int m_depth = 0;
+    int m_useCount = 0;
+    VMutex* m_readerMutexes;
+    VMutex* m_databaseLock;
+    int m_index;
+    int m_proxyCount;
+};

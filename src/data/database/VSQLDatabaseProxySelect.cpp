@@ -1,0 +1,364 @@
+// Reads through the proxy: table, view, join, procview and conceptRows selects, next pages,
+// counts, existence tests and raw SQL.
+#include "data/database/VSQLDatabaseProxy.h"
+
+#include "base/Exception.h"
+#include "data/ISQLRowDefinition.h"
+#include "data/Row.h"
+#include "data/RowSet.h"
+#include "data/VSQLDialect.h"
+#include "data/VSQLException.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLTable.h"
+#include "data/VSQLTransaction.h"
+#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/database/VSQLDatabase.h"
+#include "data/database/VSQLManualFetch.h"
+
+#include <memory>
+#include <vector>
+
+using Vantrel::String;
+
+namespace {
+
+// The parameter values handed to the data source: pointers into a value list, not owned.
+class DatumPointers : public VPointerArray {
+public:
+    explicit DatumPointers(const VSQLValueList& values) {
+        for (int i = 0; i < values.GetCount(); ++i)
+            Append(const_cast<VSQLDatum*>(&values.GetAt(i)));
+    }
+    ~DatumPointers() override { RemoveAll(); }
+    void DestroyElement(void*) override {}
+};
+
+// A copy of a condition with a token list of its own (empty for none).
+VSQLQuery CopyOf(const VSQLQuery* condition) {
+    VSQLQuery copy;
+    if (condition != nullptr)
+        copy.Append(*condition);
+    return copy;
+}
+
+VSQLSortOrder CopyOf(const VSQLSortOrder* order) {
+    VSQLSortOrder copy;
+    if (order != nullptr)
+        copy.Append(*order);
+    return copy;
+}
+
+VSQLRowSet& ConceptRowSet(RowSet& rows) {
+    auto* conceptRows = dynamic_cast<VSQLRowSet*>(&rows);
+    if (conceptRows == nullptr)
+        throw Vantrel::Exception(Vantrel::ERROR_ASSERT);
+    return *conceptRows;
+}
+
+[[noreturn]] void ThrowFieldListRefused() {
+    throw VSQLHardException(SQL_ERROR_FIELD_LIST,
+                            u"You cannot specify a field list for a conceptRows or a proc view");
+}
+
+} // namespace
+
+VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
+                                                               const VSQLQuery* condition,
+                                                               const VSQLSortOrder* order) {
+    const ISQLRowDefinition* full = rows.GetFullDefinition();
+    const ISQLRowDefinition* definition = rows.GetRowDefinition();
+    if (full == nullptr || definition == nullptr)
+        throw VSQLHardException(SQL_ERROR_NO_TABLE,
+                                u"VSQLDatabaseProxy::Select: table not associated");
+    VDataSource& source = Source();
+    const VSQLDialect& dialect = source.GetDialect();
+    String table;
+    rows.GetTableName(table);
+    const String where =
+        condition != nullptr ? dialect.WhereText(GetCatalog(), *condition, *full) : String(u"1=1");
+    const String& groupBy = definition->GetGroupByList();
+    const String orderBy = dialect.OrderByText(*full, *definition, order);
+    SelectText text;
+    source.FormatSelect(text.select, table, definition->GetSelectList(), where,
+                        rows.IsDistinct() ? 1 : 0);
+    if (!groupBy.IsEmpty()) {
+        text.select += u" GROUP BY ";
+        text.select += groupBy;
+    }
+    if (!orderBy.IsEmpty()) {
+        text.select += u" ORDER BY ";
+        text.select += orderBy;
+    }
+    source.FormatCount(text.count, table, where);
+    return text;
+}
+
+int VSQLDatabaseProxy::RunCount(const String& text) {
+    VDataSource::Stmt& statement = *m_statement;
+    statement.Execute(text);
+    if (!statement.Fetch())
+        throw VSQLHardException(SQL_ERROR_COUNT, u"VSQLDatabase::DoSelect: cannot select count(*)");
+    int32_t total = 0;
+    int64_t length = 0;
+    statement.GetData(1, TYPE_INT, &total, sizeof total, &length);
+    statement.CloseCursor();
+    statement.Cancel();
+    return length < 0 ? 0 : total;
+}
+
+void VSQLDatabaseProxy::ExecuteProcView(RowSet& rows, const VSQLValueList& values) {
+    const VSQLTable* table = rows.GetTable();
+    if (table == nullptr)
+        throw VSQLHardException(SQL_ERROR_NO_TABLE,
+                                u"VSQLDatabaseProxy::Select: table not associated");
+    const VBuffer names = table->GetParameters().GetParameterColumns();
+    DatumPointers pointers(values);
+    m_statement->ExecuteProcView(table->GetDatabaseName(),
+                                 reinterpret_cast<const char16_t*>(names.GetData()), pointers);
+}
+
+void VSQLDatabaseProxy::TableSelect(RowSet& rows, const VSQLQuery* condition,
+                                    const VSQLSortOrder* order, int first, int count) {
+    if (!OwnsRowSet(rows))
+        throw VSQLHardException(SQL_ERROR_OTHER_ROWSET, u"VSQLDatabaseProxy::Select: Alien rowset");
+    if (IsPartial(rows) && count != -1)
+        throw VSQLHardException(
+            SQL_ERROR_NOT_ALLOWED,
+            u"VSQLDatabaseProxy::Select: You must select all rows when using a field list");
+    const SelectText text = ComposeSelect(rows, condition, order);
+
+    VSQLDatabaseLock lock(this);
+    VDataSource::Stmt& statement = *m_statement;
+    VSQLSelectState& state = rows.GetSelectState();
+    try {
+        const int total = state.GetCountMode() ? RunCount(text.count) : 0;
+        statement.Execute(text.select);
+        Row fetchRow(rows);
+        PrepareRow(fetchRow);
+        rows.Reset();
+        int skip = first;
+        while (statement.Fetch()) {
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            if (count == 0) {
+                state.SetMoreRows(1);
+                break;
+            }
+            FetchRow(fetchRow);
+            rows.AddRowObject(fetchRow);
+            if (count > 0)
+                --count;
+        }
+        statement.CloseCursor();
+        state.SetTotal(total);
+        FinishRow(fetchRow);
+        statement.Cancel();
+    } catch (...) {
+        AbandonCursor();
+        throw;
+    }
+}
+
+void VSQLDatabaseProxy::ProcViewSelect(RowSet& rows, const VSQLValueList& values, int first,
+                                       int count) {
+    if (!OwnsRowSet(rows))
+        throw VSQLHardException(SQL_ERROR_OTHER_ROWSET, u"VSQLDatabaseProxy::Select: Alien rowset");
+    VSQLDatabaseLock lock(this);
+    VDataSource::Stmt& statement = *m_statement;
+    VSQLSelectState& state = rows.GetSelectState();
+    try {
+        ExecuteProcView(rows, values);
+        Row fetchRow(rows);
+        PrepareRow(fetchRow);
+        const bool countMode = state.GetCountMode() != 0;
+        rows.Reset();
+        state.SetFirst(first);
+        int seen = 0;
+        int skip = first;
+        while (statement.Fetch()) {
+            ++seen;
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            if (count != 0) {
+                FetchRow(fetchRow);
+                rows.AddRowObject(fetchRow);
+                if (count > 0)
+                    --count;
+                continue;
+            }
+            state.SetMoreRows(1);
+            if (!countMode)
+                break;
+        }
+        if (countMode)
+            state.SetTotal(seen);
+        statement.CloseCursor();
+        FinishRow(fetchRow);
+        statement.Cancel();
+    } catch (...) {
+        AbandonCursor();
+        throw;
+    }
+}
+
+void VSQLDatabaseProxy::Select(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order,
+                               int first, int count) {
+    const int kind = rows.GetTableKind();
+    switch (kind) {
+    case SQL_KIND_PROCVIEW: {
+        if (IsPartial(rows))
+            ThrowFieldListRefused();
+        const VSQLQuery conditionCopy = CopyOf(condition);
+        const VSQLSortOrder orderCopy = CopyOf(order);
+        const VSQLValueList values = rows.GetParameters().GetParameterValues(conditionCopy);
+        ProcViewSelect(rows, values, first, count);
+        VSQLSelectState& state = rows.GetSelectState();
+        if (condition != nullptr)
+            state.GetCondition() = conditionCopy;
+        if (order != nullptr)
+            state.GetSortOrder() = orderCopy;
+        return;
+    }
+    case SQL_KIND_CONCEPT: {
+        if (IsPartial(rows))
+            ThrowFieldListRefused();
+        const VSQLCatalogEntry* entry = rows.GetTable()->GetEntry();
+        if (entry->select == nullptr)
+            Vantrel::ThrowNotImplemented();
+        entry->select(*this, ConceptRowSet(rows), condition, order, first, count);
+        return;
+    }
+    default: {
+        // The select state's lists are emptied in place when the row set is reset, so the
+        // state keeps copies, made before the select runs, never the caller's objects.
+        const VSQLQuery conditionCopy = CopyOf(condition);
+        const VSQLSortOrder orderCopy = CopyOf(order);
+        TableSelect(rows, condition != nullptr ? &conditionCopy : nullptr,
+                    order != nullptr ? &orderCopy : nullptr, first, count);
+        VSQLSelectState& state = rows.GetSelectState();
+        state.SetFirst(first);
+        state.GetCondition() = conditionCopy;
+        state.GetSortOrder() = orderCopy;
+    }
+    }
+}
+
+void VSQLDatabaseProxy::SelectNext(RowSet& previous, RowSet& output, int count) {
+    if (IsPartial(previous))
+        throw VSQLHardException(
+            SQL_ERROR_NOT_ALLOWED,
+            u"VSQLDatabaseProxy::SelectNext: You cannot SelectNext a partial row set");
+    const int rowCount = previous.GetRowCount();
+    if (rowCount == 0)
+        throw VSQLHardException(SQL_ERROR_NO_NEXT_PAGE,
+                                u"VSQLDatabaseProxy::SelectNext: inSet empty");
+    // Everything is taken from the previous row set before the output (which may be the same
+    // row set) is reset.
+    const VSQLSelectState& previousState = previous.GetSelectState();
+    const int first = previousState.GetFirst();
+    const VSQLQuery condition = CopyOf(&previousState.GetCondition());
+    const VSQLSortOrder order = CopyOf(&previousState.GetSortOrder());
+    const int total = previousState.GetTotal();
+
+    if (previous.GetTableKind() == SQL_KIND_PROCVIEW) {
+        const VSQLValueList values = previous.GetParameters().GetParameterValues(condition);
+        ProcViewSelect(output, values, first + rowCount, count);
+        output.GetSelectState().GetCondition() = condition;
+    } else if (order.IsEmpty()) {
+        // Keyset paging: the rows after the last one in key order, which is the default order.
+        const VSQLQuery after = previous.GetRow(rowCount - 1).GetAfterKeyCondition();
+        const VSQLQuery combined = condition.IsEmpty() ? after : WhereAnd(condition, after);
+        Select(output, &combined, nullptr, 0, count);
+        output.GetSelectState().GetCondition() = condition;
+    } else {
+        Select(output, &condition, &order, first + rowCount, count);
+    }
+    output.GetSelectState().SetTotal(total);
+}
+
+int VSQLDatabaseProxy::Count(RowSet& rows, const VSQLQuery* condition) {
+    if (IsPartial(rows))
+        throw VSQLHardException(
+            SQL_ERROR_NOT_ALLOWED,
+            u"VSQLDatabaseProxy::Count: You cannot count a partial row set (yet)");
+    VSQLSelectState& state = rows.GetSelectState();
+    state.SetCountMode(1);
+    try {
+        Select(rows, condition, nullptr, 0, 0);
+    } catch (...) {
+        state.SetCountMode(0);
+        throw;
+    }
+    state.SetCountMode(0);
+    return state.GetTotal();
+}
+
+bool VSQLDatabaseProxy::Exists(const VSQLTable& table, const VSQLQuery& condition) {
+    VSQLRowSet rows(this, &table);
+    Select(rows, &condition, nullptr, 0, 0);
+    return rows.GetSelectState().GetMoreRows() != 0;
+}
+
+VSQLSelectState& VSQLDatabaseProxy::SelectManual(RowSet& rows, const String& text, int skip,
+                                                 int count, std::span<const int> types) {
+    VSQLTransaction transaction(this);
+    VDataSource::Stmt& statement = *m_statement;
+    VSQLSelectState& state = rows.GetSelectState();
+    try {
+        statement.Execute(text);
+        const int columns = statement.GetColumnCount();
+        std::vector<int> varchars;
+        if (types.empty()) {
+            varchars.assign(static_cast<size_t>(columns), TYPE_VARCHAR | SQL_NULLABLE);
+            types = varchars;
+        } else if (types.size() != static_cast<size_t>(columns)) {
+            throw VSQLHardException(
+                SQL_ERROR_FIELD_LIST,
+                u"An incorrect number of data types were given for the query provided");
+        }
+        rows.SetStoredFieldCount(columns);
+        rows.Reset();
+        Row fetchRow = Row::RowFromTypes(rows, types);
+        PrepareRow(fetchRow);
+        int seen = 0;
+        if (columns != 0) {
+            int toSkip = skip;
+            while (statement.Fetch()) {
+                ++seen;
+                if (toSkip > 0) {
+                    --toSkip;
+                    continue;
+                }
+                if (count == 0) {
+                    state.SetMoreRows(1);
+                    break;
+                }
+                FetchRow(fetchRow);
+                rows.AddRowObject(fetchRow);
+                if (count > 0)
+                    --count;
+            }
+        }
+        statement.CloseCursor();
+        state.SetTotal(seen);
+        FinishRow(fetchRow);
+        statement.Cancel();
+    } catch (...) {
+        AbandonCursor();
+        throw;
+    }
+    transaction.Commit();
+    state.SetFirst(skip);
+    return state;
+}
+
+VSQLManualFetch* VSQLDatabaseProxy::CreateManualFetch(RowSet& rows, const VSQLQuery* condition,
+                                                      const VSQLSortOrder* order) {
+    auto fetch = std::make_unique<VSQLManualFetch>(this);
+    fetch->Select(rows, condition, order);
+    return fetch.release();
+}

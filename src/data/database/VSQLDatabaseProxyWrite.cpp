@@ -1,0 +1,447 @@
+// Writes through the proxy: inserts with key read-back, updates, deletes with their
+// dependents, and deletes of many rows.
+#include "data/database/VSQLDatabaseProxy.h"
+
+#include "base/Exception.h"
+#include "base/VStringArray.h"
+#include "data/ISQLRowDefinition.h"
+#include "data/Row.h"
+#include "data/RowSet.h"
+#include "data/VSQLDialect.h"
+#include "data/VSQLException.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLTable.h"
+#include "data/VSQLTransaction.h"
+#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/database/VSQLDatabase.h"
+
+#include <vector>
+
+using Vantrel::String;
+
+namespace {
+
+enum WriteKind { WRITE_INSERT, WRITE_UPDATE, WRITE_DELETE };
+
+const char16_t* const PartialMessages[] = {
+    u"VSQLDatabaseProxy::Insert: You cannot insert a partial row set",
+    u"VSQLDatabaseProxy::Update: You cannot update a partial row set",
+    u"VSQLDatabaseProxy::Delete: You cannot delete a partial row set",
+};
+const char16_t* const ProcViewMessages[] = {
+    u"VSQLDatabaseProxy::Insert: PROC_VIEW: not allowed",
+    u"VSQLDatabaseProxy::Update: PROC_VIEW: not allowed",
+    u"VSQLDatabaseProxy::Delete: PROC_VIEW: not allowed",
+};
+const char16_t* const JoinMessages[] = {
+    u"VSQLDatabaseProxy::Insert: JOIN: not allowed",
+    u"VSQLDatabaseProxy::Update: JOIN: not allowed",
+    u"VSQLDatabaseProxy::Delete: JOIN: not allowed",
+};
+const char16_t* const AlienMessages[] = {
+    u"VSQLDatabaseProxy::Insert: Alien rowset",
+    u"VSQLDatabaseProxy::Update: Alien rowset",
+    u"VSQLDatabaseProxy::Delete: Alien rowset",
+};
+
+constexpr int PAGE = 64; // rows deleted at a time where each row's dependents are applied
+
+bool IsText(int type) {
+    type &= SQL_TYPE_MASK;
+    return type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT;
+}
+
+// A long text written after its row by the data source's large-object statements.
+struct LargeObject {
+    String column;
+    const VSQLDatum* datum;
+};
+
+// The dependents of a row being deleted are applied through the proxy that deletes it, so
+// they run on its connection and inside its transaction.
+class ProxyDependentTarget : public ISQLDependentTarget {
+public:
+    explicit ProxyDependentTarget(VSQLDatabaseProxy& proxy) : m_proxy(proxy) {}
+    const VSQLTable* GetDependentTable(int catalogueIndex) override {
+        return m_proxy.GetTable(catalogueIndex);
+    }
+    void DeleteDependents(const VSQLTable& table, const VSQLQuery& condition) override {
+        m_proxy.DeleteWhere(table, condition);
+    }
+    bool HasDependents(const VSQLTable& table, const VSQLQuery& condition) override {
+        return m_proxy.Exists(table, condition);
+    }
+
+private:
+    VSQLDatabaseProxy& m_proxy;
+};
+
+VSQLRowSet& ConceptRowSet(RowSet& rows) {
+    auto* conceptRows = dynamic_cast<VSQLRowSet*>(&rows);
+    if (conceptRows == nullptr)
+        throw Vantrel::Exception(Vantrel::ERROR_ASSERT);
+    return *conceptRows;
+}
+
+void AddLiteral(String& list, const String& literal) {
+    if (!list.IsEmpty())
+        list += u',';
+    list += literal;
+}
+
+} // namespace
+
+bool VSQLDatabaseProxy::CheckWrite(RowSet& rows, int reload, int kind) {
+    if (IsPartial(rows))
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED, PartialMessages[kind]);
+    const int tableKind = rows.GetTableKind();
+    if (tableKind == SQL_KIND_PROCVIEW)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED, ProcViewMessages[kind]);
+    if (tableKind == SQL_KIND_JOIN)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED, JoinMessages[kind]);
+    if (tableKind == SQL_KIND_CONCEPT) {
+        const VSQLCatalogEntry* entry = rows.GetTable()->GetEntry();
+        VSQLRowSet& conceptRows = ConceptRowSet(rows);
+        switch (kind) {
+        case WRITE_INSERT:
+            if (entry->insert == nullptr)
+                Vantrel::ThrowNotImplemented();
+            entry->insert(*this, conceptRows, reload != 0);
+            break;
+        case WRITE_UPDATE:
+            if (entry->update == nullptr)
+                Vantrel::ThrowNotImplemented();
+            entry->update(*this, conceptRows);
+            break;
+        default:
+            if (entry->remove == nullptr)
+                Vantrel::ThrowNotImplemented();
+            entry->remove(*this, conceptRows);
+        }
+        return true;
+    }
+    if (!OwnsRowSet(rows))
+        throw VSQLHardException(SQL_ERROR_OTHER_ROWSET, AlienMessages[kind]);
+    return false;
+}
+
+void VSQLDatabaseProxy::Insert(RowSet& rows, int reload, int explicitSequence) {
+    if (CheckWrite(rows, reload, WRITE_INSERT))
+        return;
+    VSQLTransaction transaction(this);
+    for (int i = 0; i < rows.GetRowCount(); ++i)
+        InsertRow(rows, rows.GetRow(i), reload, explicitSequence);
+    transaction.Commit();
+}
+
+void VSQLDatabaseProxy::Update(RowSet& rows) {
+    if (CheckWrite(rows, 0, WRITE_UPDATE))
+        return;
+    VSQLTransaction transaction(this);
+    for (int i = 0; i < rows.GetRowCount(); ++i)
+        UpdateRow(rows, rows.GetRow(i));
+    transaction.Commit();
+}
+
+void VSQLDatabaseProxy::Delete(RowSet& rows) {
+    if (CheckWrite(rows, 0, WRITE_DELETE))
+        return;
+    VSQLTransaction transaction(this);
+    for (int i = 0; i < rows.GetRowCount(); ++i)
+        DeleteRow(rows, rows.GetRow(i));
+    transaction.Commit();
+}
+
+namespace {
+
+// Writes the large objects of a row, keyed by its new key or by its primary key.
+void WriteLargeObjects(VDataSource& source, VDataSource::Stmt& statement, const String& table,
+                       const Row& row, const ISQLRowDefinition& definition, const VSQLDatum* newKey,
+                       const std::vector<LargeObject>& objects) {
+    const VSQLDialect& dialect = source.GetDialect();
+    VStringArray keyColumns;
+    VStringArray keyValues;
+    if (newKey != nullptr) {
+        keyColumns.AddStringCopy(definition.ColumnName(0));
+        keyValues.AddStringCopy(dialect.LiteralText(*newKey));
+    } else {
+        for (int i = 0; i < definition.GetFieldCount() && definition.IsPrimary(i); ++i) {
+            String column = definition.ColumnName(i);
+            String value = dialect.LiteralText(row.GetFieldAt(i));
+            if (source.IsCaseSensitive() && IsText(definition.GetFieldType(i))) {
+                column = String(u"UPPER(") + column + u")";
+                value = String(u"UPPER(") + value + u")";
+            }
+            keyColumns.AddStringCopy(column);
+            keyValues.AddStringCopy(value);
+        }
+    }
+    for (const LargeObject& object : objects) {
+        VStringArray statements;
+        String text;
+        object.datum->ValueString(text);
+        source.WriteLob(table, object.column, keyColumns, keyValues, text, statements);
+        for (unsigned int s = 0; s < statements.GetCount(); ++s)
+            statement.Execute(*statements.Get(s));
+    }
+}
+
+} // namespace
+
+void VSQLDatabaseProxy::InsertRow(RowSet& rows, Row& row, int reload, int explicitSequence) {
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    const VSQLTable& table = *rows.GetTable();
+    VDataSource& source = Source();
+    const VSQLDialect& dialect = source.GetDialect();
+    VDataSource::Stmt& statement = *m_statement;
+
+    String values;
+    values.SetGrowBy(256);
+    bool hasSequence = false;
+    std::vector<LargeObject> objects;
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
+        const VSQLDatum& datum = row.GetFieldAt(f);
+        if (type == TYPE_SEQUENCE) {
+            hasSequence = true;
+            if (explicitSequence)
+                AddLiteral(values, dialect.LiteralText(datum));
+        } else if (type == TYPE_TEXT && source.NeedsLob(datum.GetLength())) {
+            AddLiteral(values, u"' '");
+            objects.push_back({definition.ColumnName(f), &datum});
+        } else {
+            AddLiteral(values, dialect.LiteralText(datum));
+        }
+    }
+
+    const String& tableName = table.GetDatabaseName();
+    String text;
+    source.FormatInsert(text, tableName,
+                        explicitSequence ? table.GetSelectList() : table.GetInsertColumnList(),
+                        values);
+    const bool readKey = hasSequence && (reload || !objects.empty());
+    const bool returning = readKey && dialect.GetKeyReadBack() == KEY_READBACK_RETURNING;
+    const String keyColumn = definition.ColumnName(0);
+    if (returning)
+        text += dialect.InsertReturningText(keyColumn);
+
+    statement.Execute(text);
+    // An insert that returns its key reports its row by returning it.
+    const int inserted = returning ? -1 : statement.GetRowCount();
+    if (!returning && inserted != 1)
+        throw VSQLSoftException(
+            SQL_ERROR_INSERT_FAILED,
+            (String(u"VSQLDatabase::Insert: the row was not inserted ") + statement.GetMessage())
+                .GetText());
+    if (readKey) {
+        VSQLDatum& key = row.GetFieldAt(0);
+        ReadGeneratedKey(key, keyColumn, tableName, returning);
+        if (!objects.empty())
+            WriteLargeObjects(source, statement, tableName, row, definition, &key, objects);
+    } else {
+        statement.CloseResults();
+        if (!objects.empty())
+            WriteLargeObjects(source, statement, tableName, row, definition, nullptr, objects);
+    }
+}
+
+void VSQLDatabaseProxy::ReadGeneratedKey(VSQLDatum& key, const String& column, const String& table,
+                                         bool returning) {
+    VDataSource::Stmt& statement = *m_statement;
+    if (returning) {
+        // The insert's own result row holds the key.
+        if (!statement.Fetch())
+            throw VSQLSoftException(SQL_ERROR_INSERT_FAILED,
+                                    (String(u"VSQLDatabase::Insert: the row was not inserted ") +
+                                     statement.GetMessage())
+                                        .GetText());
+    } else {
+        statement.CloseResults();
+        statement.Execute(GetDialect().KeyReadBackText(column, table));
+        if (!statement.Fetch())
+            throw VSQLHardException(SQL_ERROR_KEY_READBACK,
+                                    u"VSQLDatabaseProxy::Insert: cannot reload sequence");
+    }
+    uint32_t value = 0;
+    int64_t length = 0;
+    statement.GetData(1, TYPE_SEQUENCE, &value, sizeof value, &length);
+    if (length < 0)
+        throw VSQLHardException(SQL_ERROR_KEY_READBACK,
+                                u"VSQLDatabaseProxy::Insert: cannot reload sequence");
+    statement.CloseCursor();
+    if (returning)
+        statement.CloseResults();
+    else
+        statement.Cancel();
+    key.SetValue(value);
+}
+
+void VSQLDatabaseProxy::UpdateRow(RowSet& rows, Row& row) {
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    const VSQLTable& table = *rows.GetTable();
+    VDataSource& source = Source();
+    const VSQLDialect& dialect = source.GetDialect();
+    VDataSource::Stmt& statement = *m_statement;
+
+    String assignments;
+    assignments.SetGrowBy(256);
+    std::vector<LargeObject> objects;
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        if (definition.IsPrimary(f))
+            continue;
+        const VSQLDatum& datum = row.GetFieldAt(f);
+        if (!assignments.IsEmpty())
+            assignments += u',';
+        const String column = definition.ColumnName(f);
+        assignments += column;
+        assignments += u'=';
+        if ((table.GetFieldType(f) & SQL_TYPE_MASK) == TYPE_TEXT &&
+            source.NeedsLob(datum.GetLength())) {
+            assignments += u"' '";
+            objects.push_back({column, &datum});
+        } else {
+            assignments += dialect.LiteralText(datum);
+        }
+    }
+    // A row made of its key alone has nothing to write ("SET" with no assignment is not SQL).
+    if (assignments.IsEmpty())
+        return;
+
+    const String& tableName = table.GetDatabaseName();
+    String text;
+    source.FormatUpdate(text, tableName, assignments, dialect.PrimaryWhere(row));
+    statement.Execute(text);
+    if (statement.GetRowCount() != 1)
+        throw VSQLSoftException(SQL_ERROR_UPDATE_NO_ROW,
+                                u"VSQLDatabase::Update: row does not exist");
+    statement.CloseResults();
+    if (!objects.empty())
+        WriteLargeObjects(source, statement, tableName, row, definition, nullptr, objects);
+}
+
+void VSQLDatabaseProxy::DeleteRow(RowSet& rows, Row& row) {
+    ProxyDependentTarget target(*this);
+    rows.GetDependents().CheckRow(target, row.GetFields(), row.GetFieldCount());
+
+    VDataSource& source = Source();
+    String text;
+    source.FormatDelete(text, rows.GetTable()->GetDatabaseName(),
+                        source.GetDialect().PrimaryWhere(row));
+    ExecuteMapped(text);
+    if (m_statement->GetRowCount() > 1)
+        throw VSQLSoftException(SQL_ERROR_DELETE_MANY,
+                                u"VSQLDatabase::Delete: attempt to delete more than one row");
+    m_statement->CloseResults();
+}
+
+int VSQLDatabaseProxy::UpdateWhere(Row& row, const VSQLQuery& condition) {
+    RowSet& rows = const_cast<RowSet&>(row.GetRowSet());
+    const int kind = rows.GetTableKind();
+    if (kind == SQL_KIND_PROCVIEW)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                u"VSQLDatabaseProxy::UpdateWhere: PROC_VIEW: not allowed");
+    if (kind == SQL_KIND_CONCEPT)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                u"VSQLDatabaseProxy::UpdateWhere: CONCEPT: not allowed");
+    if (kind == SQL_KIND_JOIN)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                u"VSQLDatabaseProxy::UpdateWhere: JOIN: not allowed");
+    if (!OwnsRowSet(rows))
+        throw VSQLHardException(SQL_ERROR_OTHER_ROWSET,
+                                u"VSQLDatabaseProxy::UpdateWhere: Alien rowset");
+
+    VSQLTransaction transaction(this);
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    VDataSource& source = Source();
+    const VSQLDialect& dialect = source.GetDialect();
+    String assignments;
+    assignments.SetGrowBy(256);
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        if (definition.IsPrimary(f))
+            continue;
+        const VSQLDatum& datum = row.GetFieldAt(f);
+        if ((definition.GetFieldType(f) & SQL_TYPE_MASK) == TYPE_TEXT &&
+            source.NeedsLob(datum.GetLength()))
+            throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                    u"VSQLDatabaseProxy::UpdateWhere: You cannot do a large object "
+                                    u"update through UpdateWhere, use Update instead");
+        if (!assignments.IsEmpty())
+            assignments += u',';
+        assignments += definition.ColumnName(f);
+        assignments += u'=';
+        assignments += dialect.LiteralText(datum);
+    }
+    if (assignments.IsEmpty())
+        return 0;
+
+    String text;
+    source.FormatUpdate(text, rows.GetTable()->GetDatabaseName(), assignments,
+                        dialect.WhereText(GetCatalog(), condition, *rows.GetFullDefinition()));
+    m_statement->Execute(text);
+    const int changed = m_statement->GetRowCount();
+    m_statement->CloseResults();
+    transaction.Commit();
+    return changed;
+}
+
+void VSQLDatabaseProxy::DeletePaged(const VSQLTable& table, const VSQLQuery* condition) {
+    VSQLTransaction transaction(this);
+    VSQLRowSet rows(this, &table);
+    Select(rows, condition, nullptr, 0, PAGE);
+    while (rows.GetRowCount() > 0) {
+        Delete(rows);
+        SelectNext(rows, rows, PAGE);
+    }
+    transaction.Commit();
+}
+
+void VSQLDatabaseProxy::DeleteAll(const char16_t* table) {
+    DeleteAll(FindTable(table));
+}
+
+void VSQLDatabaseProxy::DeleteAll(int catalogueIndex) {
+    DeleteAll(*GetTable(catalogueIndex));
+}
+
+void VSQLDatabaseProxy::DeleteAll(const VSQLTable& table) {
+    if (table.GetDependents().GetCount() > 0) {
+        DeletePaged(table, nullptr);
+        return;
+    }
+    VSQLTransaction transaction(this);
+    String text;
+    Source().FormatDelete(text, table.GetDatabaseName(), String(u"1=1"));
+    ExecuteMapped(text);
+    m_statement->CloseResults();
+    transaction.Commit();
+}
+
+void VSQLDatabaseProxy::DeleteWhere(const char16_t* table, const VSQLQuery& condition) {
+    DeleteWhere(FindTable(table), condition);
+}
+
+void VSQLDatabaseProxy::DeleteWhere(int catalogueIndex, const VSQLQuery& condition) {
+    DeleteWhere(*GetTable(catalogueIndex), condition);
+}
+
+void VSQLDatabaseProxy::DeleteWhere(const VSQLTable& table, const VSQLQuery& condition) {
+    if (table.GetKind() == SQL_KIND_CONCEPT) {
+        VSQLTransaction transaction(this);
+        VSQLRowSet rows(this, &table);
+        Select(rows, &condition, nullptr, 0, -1);
+        Delete(rows);
+        transaction.Commit();
+        return;
+    }
+    if (table.GetDependents().GetCount() > 0) {
+        DeletePaged(table, &condition);
+        return;
+    }
+    VSQLTransaction transaction(this);
+    String text;
+    Source().FormatDelete(text, table.GetDatabaseName(),
+                          GetDialect().WhereText(GetCatalog(), condition, table));
+    ExecuteMapped(text);
+    m_statement->CloseResults();
+    transaction.Commit();
+}

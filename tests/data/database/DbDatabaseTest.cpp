@@ -1,0 +1,475 @@
+// The database object, its proxy's reads and writes, transactions and manual fetches on live
+// SQLite and PostgreSQL databases made from the generated schema.
+#include "DbFixture.h"
+
+#include "data/VSQLQuery.h"
+#include "data/VSQLSortOrder.h"
+#include "data/VSQLTable.h"
+#include "data/VSQLTransaction.h"
+#include "data/database/VSQLManualFetch.h"
+#include "data/sources/VDSException.h"
+
+#include <gtest/gtest.h>
+
+using Vantrel::String;
+
+namespace {
+
+std::u16string Text(const VSQLDatum& datum) {
+    String text;
+    datum.ValueString(text);
+    return std::u16string(text.GetText(), text.GetLength());
+}
+
+VSQLQuery NameIs(const char16_t* name) {
+    return WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(name));
+}
+
+template <class F>
+uint16_t CodeOf(F action) {
+    try {
+        action();
+    } catch (const Vantrel::Exception& e) {
+        return e.GetCode();
+    }
+    return 0;
+}
+
+template <class F>
+std::u16string MessageOf(F action) {
+    try {
+        action();
+    } catch (const VException& e) {
+        String message = e.GetMessage();
+        return std::u16string(message.GetText(), message.GetLength());
+    }
+    return u"(no exception)";
+}
+
+} // namespace
+
+// Any driver but "OCI", an empty one too, is ODBC; a refused connection leaves the data source,
+// disconnected.
+TEST(DatabaseOpen, AnyOtherDriverIsODBC) {
+    VSQLDatabase database;
+    EXPECT_NE(CodeOf([&] { database.Open(u"", u"DRIVER={No Such Driver}", 1); }), 0);
+    ASSERT_NE(database.GetDataSource(), nullptr);
+    EXPECT_EQ(String(database.GetDataSource()->GetName()), u"ODBC");
+    EXPECT_EQ(database.GetDataSource()->IsConnected(), 0);
+}
+
+using DatabaseObject = LiveDatabase;
+INSTANTIATE_LIVE(DatabaseObject);
+
+// The fixture's Open and CheckSchema pass on the generated schema; these break it.
+TEST_P(DatabaseObject, CheckSchemaNamesTheFirstMismatch) {
+    EXPECT_GT(database.TableCount(), 500u);
+    EXPECT_EQ(database.FindTable(u"rolepermission"), 4);
+    proxies.clear();
+    database.Close();
+
+    {
+        CompanyDatabase broken(GetParam());
+        broken.Direct().Exec(u"ALTER TABLE Role DROP COLUMN Disabled");
+        VSQLDatabase other;
+        broken.Open(other, 1);
+        other.AttachCatalogue(GetTableCatalogue()->entries);
+        EXPECT_EQ(MessageOf([&] { other.CheckSchema(); }),
+                  u"Sanity: Table [Role] missing field [Disabled].");
+        EXPECT_EQ(CodeOf([&] { other.CheckSchema(); }), SQL_ERROR_BAD_TABLE);
+    }
+    {
+        CompanyDatabase broken(GetParam());
+        AdminConnection direct = broken.Direct();
+        direct.Exec(u"DROP TABLE RolePermission");
+        direct.Exec(u"CREATE TABLE RolePermission (RoleId INTEGER NOT NULL, ActionId "
+                    u"VARCHAR(20) NOT NULL)");
+        VSQLDatabase other;
+        broken.Open(other, 1);
+        other.AttachCatalogue(GetTableCatalogue()->entries);
+        EXPECT_EQ(MessageOf([&] { other.CheckSchema(); }),
+                  u"Sanity: Table [RolePermission], Field[ActionId] not described as char, "
+                  u"varchar or text.");
+    }
+    {
+        // A text column's size as the database reports it replaces the described one.
+        CompanyDatabase wider(GetParam());
+        AdminConnection direct = wider.Direct();
+        direct.Exec(u"DROP TABLE Role");
+        direct.Exec(u"CREATE TABLE Role (Id INTEGER PRIMARY KEY, Name VARCHAR(80) NOT NULL, "
+                    u"Description VARCHAR(255) NOT NULL, Disabled SMALLINT NOT NULL)");
+        VSQLDatabase other;
+        wider.Open(other, 1);
+        other.AttachCatalogue(GetTableCatalogue()->entries);
+        VSQLFieldEntry& name = GetTableCatalogue()->entries[3].fields[1];
+        const int described = name.size;
+        other.CheckSchema();
+        EXPECT_EQ(other.GetTable(u"Role")->GetFieldSize(1), 80);
+        name.size = described;
+    }
+}
+
+using ProxyWrites = LiveDatabase;
+INSTANTIATE_LIVE(ProxyWrites);
+
+TEST_P(ProxyWrites, InsertReadBackUpdateDelete) {
+    VSQLRowSet roles(db, u"Role");
+    AddRole(roles, u"Clerk", u"Enters time");
+    AddRole(roles, u"Manager", u"Approves time");
+    roles.Insert(1);
+    const uint32_t clerk = roles.GetRow(0).GetFieldAt(0).Value();
+    const uint32_t manager = roles.GetRow(1).GetFieldAt(0).Value();
+    EXPECT_NE(clerk, manager);
+
+    VSQLRowSet read(db, u"Role");
+    read.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(manager)));
+    ASSERT_EQ(read.GetRowCount(), 1);
+    EXPECT_EQ(Text(read.GetRow(0).GetField(u"Name")), u"Manager");
+    EXPECT_EQ(Text(read.GetRow(0).GetField(u"Description")), u"Approves time");
+    EXPECT_EQ(read.GetRow(0).GetField(u"Disabled").ValueBit(), 0);
+
+    read.GetRow(0).GetField(u"Description").SetValue(u"Approves expenses");
+    read.GetRow(0).GetField(u"Disabled").SetValue(1u);
+    read.Update();
+    VSQLRowSet again(db, u"Role");
+    again.Select(NameIs(u"manager")); // text comparisons ignore case
+    ASSERT_EQ(again.GetRowCount(), 1);
+    EXPECT_EQ(Text(again.GetRow(0).GetField(u"Description")), u"Approves expenses");
+    EXPECT_EQ(again.GetRow(0).GetField(u"Disabled").ValueBit(), 1);
+
+    // Rows of a two-key table, and of the user table with its dates and references.
+    VSQLRowSet permissions(db, u"RolePermission");
+    for (uint32_t action : {7u, 9u}) {
+        Row& row = *permissions.AddRow();
+        row.GetField(u"RoleId").SetValue(clerk);
+        row.GetField(u"ActionId").SetValue(action);
+    }
+    permissions.Insert();
+    EXPECT_EQ(CountRows(u"RolePermission"), 2);
+
+    VSQLRowSet users(db, u"UserInfo");
+    Row& user = *users.AddRow();
+    for (const char16_t* field :
+         {u"FirstName", u"LastName", u"Email", u"ExternalEmail", u"ExternalId"})
+        user.GetField(field).SetValue(u"x");
+    user.GetField(u"FirstName").SetValue(u"Ada");
+    user.GetField(u"StartDate").SetDate(2024, 2, 29);
+    user.GetField(u"Disabled").SetValue(0u);
+    user.GetField(u"LanguageId").SetValue(1u);
+    users.Insert(1);
+    VSQLRowSet readUsers(db, u"UserInfo");
+    readUsers.Select();
+    ASSERT_EQ(readUsers.GetRowCount(), 1);
+    EXPECT_EQ(readUsers.GetRow(0).GetFieldAt(0).Value(), users.GetRow(0).GetFieldAt(0).Value());
+    EXPECT_EQ(readUsers.GetRow(0).GetField(u"StartDate").Format(u"%Y-%m-%d"), u"2024-02-29");
+    EXPECT_EQ(readUsers.GetRow(0).GetField(u"EndDate"), VSQLDatum::MaxDate());
+    EXPECT_TRUE(readUsers.GetRow(0).GetField(u"HoursPerDay").IsNull());
+
+    // A row another user deleted: updating it fails, deleting it again is no error.
+    read.Delete();
+    EXPECT_EQ(CountRows(u"Role", nullptr), 1);
+    EXPECT_EQ(MessageOf([&] { read.Update(); }), u"VSQLDatabase::Update: row does not exist");
+    read.Delete();
+}
+
+TEST_P(ProxyWrites, DeletingARoleRefusesWhileAssignedAndCascadesOtherwise) {
+    const uint32_t used = InsertRole(*db, u"Used");
+    const uint32_t unused = InsertRole(*db, u"Unused");
+    VSQLRowSet permissions(db, u"RolePermission");
+    for (uint32_t role : {used, unused})
+        for (uint32_t action : {1u, 2u, 3u}) {
+            Row& row = *permissions.AddRow();
+            row.GetField(u"RoleId").SetValue(role);
+            row.GetField(u"ActionId").SetValue(action);
+        }
+    permissions.Insert();
+    VSQLRowSet assignments(db, u"UserRole");
+    Row& assignment = *assignments.AddRow();
+    assignment.GetField(u"UserId").SetValue(42u);
+    assignment.GetField(u"RoleId").SetValue(used);
+    assignments.Insert();
+
+    VSQLRowSet roles(db, u"Role");
+    roles.Select(NameIs(u"Used"));
+    try {
+        roles.Delete();
+        FAIL() << "an assigned role was deleted";
+    } catch (const VSQLSoftException& e) {
+        EXPECT_EQ(e.GetCode(), SQL_ERROR_DEPENDENT_RECORDS);
+        EXPECT_EQ(e.GetMessage(), u"User permission is currently assigned to some users.");
+    }
+    EXPECT_EQ(CountRows(u"Role"), 2);
+    EXPECT_EQ(CountRows(u"RolePermission"), 6);
+
+    roles.Select(NameIs(u"Unused"));
+    roles.Delete();
+    EXPECT_EQ(CountRows(u"Role"), 1);
+    const VSQLQuery ofUnused = WhereEqual(u"RoleId", VSQLReference::VSQLReferenceFromValue(unused));
+    EXPECT_EQ(CountRows(u"RolePermission", &ofUnused), 0);
+    EXPECT_EQ(CountRows(u"RolePermission"), 3);
+
+    // DeleteWhere on a table with refusing dependents deletes nothing when one refuses.
+    InsertRole(*db, u"Spare");
+    EXPECT_EQ(CodeOf([&] { db->DeleteWhere(u"Role", WhereIsNotNull(u"Id")); }),
+              SQL_ERROR_DEPENDENT_RECORDS);
+    EXPECT_EQ(CountRows(u"Role"), 2);
+}
+
+TEST_P(ProxyWrites, UpdateWhereAndDeleteAll) {
+    for (const char16_t* name : {u"A1", u"A2", u"B1"})
+        InsertRole(*db, name);
+    VSQLRowSet roles(db, u"Role");
+    Row& values = AddRole(roles, u"ignored", u"bulk");
+    EXPECT_EQ(db->UpdateWhere(values, WhereLike(u"Name", VSQLChar::VSQLCharFromValue(u"A%"))), 2);
+    VSQLRowSet bulk(db, u"Role");
+    const VSQLQuery isBulk = WhereEqual(u"Description", VSQLVarchar::VSQLVarcharFromValue(u"bulk"));
+    EXPECT_EQ(bulk.Count(&isBulk), 2);
+    // A row made of key fields only changes nothing.
+    VSQLRowSet assignments(db, u"UserRole");
+    Row* keys = assignments.AddRow();
+    keys->GetField(u"UserId").SetValue(1u);
+    keys->GetField(u"RoleId").SetValue(1u);
+    EXPECT_EQ(db->UpdateWhere(*keys, WhereIsNotNull(u"UserId")), 0);
+    assignments.Update(); // nothing to set: no statement
+
+    db->DeleteAll(u"Role"); // Role has dependents: deleted row by row
+    EXPECT_EQ(CountRows(u"Role"), 0);
+    assignments.Insert();
+    db->DeleteAll(u"UserRole");
+    EXPECT_EQ(CountRows(u"UserRole"), 0);
+}
+
+TEST_P(ProxyWrites, NestedTransactionsCommitOnlyAtTheOutermostLevel) {
+    {
+        VSQLTransaction outer(db);
+        InsertRole(*db, u"Outer");
+        {
+            VSQLTransaction inner(db);
+            InsertRole(*db, u"Inner");
+            inner.Commit();
+        }
+        EXPECT_EQ(CountRows(u"Role"), 0); // nothing is visible before the outer commit
+        outer.Commit();
+    }
+    EXPECT_EQ(CountRows(u"Role"), 2);
+
+    // An inner commit alone writes nothing.
+    {
+        VSQLTransaction outer(db);
+        VSQLTransaction inner(db);
+        InsertRole(*db, u"Lost");
+        inner.Commit();
+    }
+    EXPECT_EQ(CountRows(u"Role"), 2);
+
+    // An inner failure rolls back everything, the outer scope's own work too.
+    try {
+        VSQLTransaction outer(db);
+        InsertRole(*db, u"Before");
+        {
+            VSQLTransaction inner(db);
+            VSQLRowSet permissions(db, u"RolePermission");
+            for (int i = 0; i < 3; ++i) { // the third row repeats the first one's key
+                Row& row = *permissions.AddRow();
+                row.GetField(u"RoleId").SetValue(1u);
+                row.GetField(u"ActionId").SetValue(i == 2 ? 0u : static_cast<uint32_t>(i));
+            }
+            permissions.Insert();
+            inner.Commit();
+        }
+        outer.Commit();
+        FAIL() << "a duplicate key was accepted";
+    } catch (const Vantrel::Database::VDSSoftException& e) {
+        EXPECT_EQ(e.GetCode(), Vantrel::Database::DS_INTEGRITY);
+    }
+    EXPECT_EQ(CountRows(u"Role"), 2);
+    EXPECT_EQ(CountRows(u"RolePermission"), 0);
+    EXPECT_EQ(db->GetTransactionDepth(), 0);
+    EXPECT_EQ(db->GetUseCount(), 0);
+}
+
+TEST_P(ProxyWrites, TextsRoundTripUnchanged) {
+    const char16_t* const texts[] = {
+        u"O'Hara",
+        u"''; DROP TABLE Role; --",
+        u"C:\\temp\\new",
+        u"100% sure_",
+        u"Zoë Šťastná ✓",
+        u"日本語のテキスト",
+        u"{fn UCASE(x)} ?",
+        u"end\\",
+        u"",
+    };
+    for (const char16_t* text : texts) {
+        SCOPED_TRACE(std::string(String(text).GetLength(), '*'));
+        const uint32_t id = InsertRole(*db, text, text);
+        VSQLRowSet read(db, u"Role");
+        read.Select(NameIs(text)); // the text as a literal of a condition too
+        ASSERT_EQ(read.GetRowCount(), 1);
+        EXPECT_EQ(read.GetRow(0).GetFieldAt(0).Value(), id);
+        EXPECT_EQ(Text(read.GetRow(0).GetField(u"Name")), text);
+        EXPECT_EQ(Text(read.GetRow(0).GetField(u"Description")), text);
+        read.Delete();
+    }
+    EXPECT_EQ(CountRows(u"Role"), 0);
+
+    // A long text arrives whole, through a second read past the fetch buffer.
+    std::u16string longText;
+    for (int i = 0; i < 10000; ++i)
+        longText += static_cast<char16_t>(u'a' + i % 26);
+    longText[5000] = u'é';
+    VSQLRowSet preferences(db, u"SystemPreferences");
+    Row& preference = *preferences.AddRow();
+    preference.GetField(u"Name").SetValue(u"Long");
+    preference.GetField(u"PreferenceValue").SetValue(longText.c_str());
+    preferences.Insert();
+    VSQLRowSet read(db, u"SystemPreferences");
+    read.Select();
+    ASSERT_EQ(read.GetRowCount(), 1);
+    EXPECT_EQ(Text(read.GetRow(0).GetField(u"PreferenceValue")), longText);
+}
+
+using ProxyReads = LiveDatabase;
+INSTANTIATE_LIVE(ProxyReads);
+
+class PagedRoles : public LiveDatabase {
+protected:
+    void SetUp() override {
+        LiveDatabase::SetUp();
+        if (IsSkipped())
+            return;
+        VSQLRowSet roles(db, u"Role");
+        for (int i = 1; i <= ROWS; ++i) {
+            String name;
+            name.Printf(u"Role %03d", i);
+            AddRole(roles, name.GetText(), i % 2 ? u"odd" : u"even");
+        }
+        roles.Insert();
+    }
+    static constexpr int ROWS = 250;
+};
+INSTANTIATE_LIVE(PagedRoles);
+
+TEST_P(PagedRoles, PagesByKeyAndByOffset) {
+    VSQLRowSet page(db, u"Role");
+    const VSQLQuery odd = WhereEqual(u"Description", VSQLVarchar::VSQLVarcharFromValue(u"odd"));
+    page.Select(&odd, nullptr, 0, 50);
+    ASSERT_EQ(page.GetRowCount(), 50);
+    EXPECT_EQ(page.GetSelectState().GetMoreRows(), 1);
+    EXPECT_EQ(Text(page.GetRow(49).GetField(u"Name")), u"Role 099");
+
+    // Keyset paging: the rows after the last key that match the first select's condition.
+    VSQLRowSet next(db, u"Role");
+    next.SelectNext(page, 50);
+    ASSERT_EQ(next.GetRowCount(), 50);
+    EXPECT_EQ(Text(next.GetRow(0).GetField(u"Name")), u"Role 101");
+    EXPECT_EQ(Text(next.GetRow(49).GetField(u"Name")), u"Role 199");
+    EXPECT_EQ(next.GetSelectState().GetCondition().GetCount(), odd.GetCount());
+    next.SelectNext(next, 50);
+    EXPECT_EQ(next.GetRowCount(), 25);
+    EXPECT_EQ(next.GetSelectState().GetMoreRows(), 0);
+
+    // Offset paging with a sort order, descending by name.
+    VSQLSortOrder byName;
+    byName.Parse(u"-Name");
+    page.Select(nullptr, &byName, 10, 5);
+    ASSERT_EQ(page.GetRowCount(), 5);
+    EXPECT_EQ(Text(page.GetRow(0).GetField(u"Name")), u"Role 240");
+    next.SelectNext(page, 5);
+    EXPECT_EQ(Text(next.GetRow(0).GetField(u"Name")), u"Role 235");
+    EXPECT_EQ(next.GetSelectState().GetFirst(), 15);
+    page.Select(nullptr, nullptr, 245, 10);
+    EXPECT_EQ(page.GetRowCount(), 5);
+    EXPECT_EQ(page.GetSelectState().GetMoreRows(), 0);
+
+    // Count and exists; the caller's condition keeps its tokens.
+    EXPECT_EQ(page.Count(&odd), 125);
+    EXPECT_EQ(page.GetRowCount(), 0);
+    EXPECT_EQ(page.Count(nullptr), ROWS);
+    const unsigned int tokens = odd.GetCount();
+    page.Select(odd);
+    EXPECT_EQ(odd.GetCount(), tokens);
+    EXPECT_TRUE(db->Exists(*db->GetTable(u"Role"), NameIs(u"Role 250")));
+    EXPECT_FALSE(db->Exists(*db->GetTable(u"Role"), NameIs(u"Role 251")));
+
+    // Empty and partial row sets.
+    VSQLRowSet empty(db, u"Role");
+    EXPECT_EQ(CodeOf([&] { next.SelectNext(empty, 5); }), SQL_ERROR_NO_NEXT_PAGE);
+    VSQLFieldList names;
+    names.AddField(u"Name");
+    VSQLRowSet partial(db, u"Role", names);
+    partial.Select();
+    EXPECT_EQ(partial.GetRowCount(), ROWS);
+    EXPECT_EQ(CodeOf([&] { partial.Select(nullptr, nullptr, 0, 10); }), SQL_ERROR_NOT_ALLOWED);
+    EXPECT_EQ(CodeOf([&] { partial.Count(); }), SQL_ERROR_NOT_ALLOWED);
+}
+
+TEST_P(PagedRoles, ManualFetchReadsInBlocks) {
+    VSQLRowSet rows(db, u"Role");
+    std::unique_ptr<VSQLManualFetch> fetch(db->CreateManualFetch(rows, nullptr, nullptr));
+    EXPECT_EQ(db->GetUseCount(), 1);
+    EXPECT_EQ(fetch->FetchNext(rows, 0, 100), 100);
+    EXPECT_EQ(rows.GetSelectState().GetMoreRows(), 1);
+    EXPECT_EQ(Text(rows.GetRow(0).GetField(u"Name")), u"Role 001");
+    EXPECT_EQ(fetch->FetchNext(rows, 0, 100), 100);
+    EXPECT_EQ(Text(rows.GetRow(0).GetField(u"Name")), u"Role 101");
+
+    VSQLRowSet other(db, u"RolePermission");
+    EXPECT_EQ(CodeOf([&] { fetch->FetchNext(other, 0, 1); }), SQL_ERROR_OTHER_ROWSET);
+    EXPECT_TRUE(fetch->IsOpen());
+
+    EXPECT_EQ(fetch->FetchNext(rows, 0, 100), 50);
+    EXPECT_EQ(rows.GetSelectState().GetMoreRows(), 0);
+    EXPECT_FALSE(fetch->IsOpen());
+    EXPECT_EQ(db->GetUseCount(), 0);
+    EXPECT_EQ(fetch->FetchNext(rows, 0, 100), 0);
+
+    // Skipping, a condition, and deleting an open fetch releases the lock.
+    const VSQLQuery even = WhereEqual(u"Description", VSQLVarchar::VSQLVarcharFromValue(u"even"));
+    fetch.reset(db->CreateManualFetch(rows, &even, nullptr));
+    EXPECT_EQ(fetch->FetchNext(rows, 10, 2), 2);
+    EXPECT_EQ(Text(rows.GetRow(0).GetField(u"Name")), u"Role 022");
+    EXPECT_EQ(rows.GetSelectState().GetFirst(), 10);
+    fetch.reset();
+    EXPECT_EQ(db->GetUseCount(), 0);
+}
+
+TEST_P(ProxyReads, SelectManualAndForeignRowSets) {
+    InsertRole(*db, u"One", u"first");
+    VSQLRowSet rows;
+    db->SelectManual(rows, String(u"SELECT Name, Description, Id FROM Role"), 0, -1, {});
+    ASSERT_EQ(rows.GetRowCount(), 1);
+    EXPECT_EQ(rows.GetRow(0).GetFieldAt(0).GetType(), TYPE_VARCHAR);
+    EXPECT_EQ(Text(rows.GetRow(0).GetFieldAt(1)), u"first");
+    EXPECT_EQ(Text(rows.GetRow(0).GetFieldAt(2)), u"1");
+    const int types[] = {TYPE_VARCHAR, TYPE_VARCHAR};
+    EXPECT_EQ(CodeOf([&] {
+                  db->SelectManual(rows, String(u"SELECT Name, Description, Id FROM Role"), 0, -1,
+                                   types);
+              }),
+              SQL_ERROR_FIELD_LIST);
+    // A statement without result columns keeps its changes.
+    db->SelectManual(rows, String(u"UPDATE Role SET Description = 'changed'"), 0, -1, {});
+    EXPECT_EQ(rows.GetRowCount(), 0);
+    VSQLRowSet read(db, u"Role");
+    read.Select();
+    EXPECT_EQ(Text(read.GetRow(0).GetField(u"Description")), u"changed");
+
+    // A row set of another database object fails every read and write.
+    VSQLDatabase another;
+    company->Open(another, 1);
+    another.AttachCatalogue(GetTableCatalogue()->entries);
+    VMutex otherReaders[1];
+    VMutex otherLock;
+    {
+        VSQLDatabaseProxy foreign(&another, otherReaders, &otherLock, 0, 1);
+        VSQLRowSet alien(&foreign, u"Role");
+        EXPECT_EQ(MessageOf([&] { db->Select(alien, nullptr, nullptr, 0, -1); }),
+                  u"VSQLDatabaseProxy::Select: Alien rowset");
+        EXPECT_EQ(MessageOf([&] { db->Insert(alien, 0, 0); }),
+                  u"VSQLDatabaseProxy::Insert: Alien rowset");
+        EXPECT_EQ(CodeOf([&] { db->TableIndex(foreign.GetTable(u"Role")); }),
+                  SQL_ERROR_OTHER_TABLE);
+    }
+    another.Close();
+}

@@ -1,0 +1,122 @@
+// A company database for the live tests: a throw-away SQLite file or PostgreSQL database
+// created from the generated schema, opened as a VSQLDatabase with the compiled-in catalogue
+// attached and checked, and a proxy per thread slot with the slots' reader mutexes and the
+// database lock.
+#pragma once
+
+#include "data/Row.h"
+#include "data/VSQLDatum.h"
+#include "data/VSQLRowSet.h"
+#include "data/catalogue/TableCatalogue.h"
+#include "data/database/VSQLDatabase.h"
+#include "data/database/VSQLDatabaseProxy.h"
+#include "data/sources/DbTestDatabases.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+inline std::string ProductName(const testing::TestParamInfo<Product>& info) {
+    return info.param == Product::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+// Runs a generated CREATE TABLE script statement by statement.
+inline void RunScript(AdminConnection& connection, const char* script) {
+    std::string text(script);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(";\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string statement = text.substr(start, end - start);
+        if (statement.find_first_not_of(" \n\r\t") != std::string::npos)
+            connection.Exec(std::u16string(statement.begin(), statement.end()));
+        start = end + 2;
+    }
+}
+
+// A fresh company database on the product, with its schema.
+class CompanyDatabase {
+public:
+    explicit CompanyDatabase(Product product) : m_product(product), m_database(product) {
+        AdminConnection direct = m_database.Direct();
+        RunScript(direct,
+                  GetCreateTablesScript(product == Product::SQLite ? SchemaDialect::SQLite
+                                                                   : SchemaDialect::PostgreSQL));
+    }
+    // Opens the database object on it (not yet attached or checked).
+    void Open(VSQLDatabase& database, int poolSize) const {
+        database.Open(u"", m_database.ConnectionString().GetText(), poolSize);
+    }
+    AdminConnection Direct() const { return m_database.Direct(); }
+    Product GetProduct() const { return m_product; }
+
+private:
+    Product m_product;
+    TestDatabase m_database;
+};
+
+// Skips a PostgreSQL case when the test script started no server.
+#define SKIP_WITHOUT_SERVER()                                                                      \
+    do {                                                                                           \
+        if (GetParam() == Product::PostgreSQL && !PostgresAvailable())                             \
+            GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";                                   \
+    } while (0)
+
+class LiveDatabase : public testing::TestWithParam<Product> {
+protected:
+    static constexpr int SLOTS = 8;
+
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER();
+        company = std::make_unique<CompanyDatabase>(GetParam());
+        company->Open(database, SLOTS);
+        database.AttachCatalogue(GetTableCatalogue()->entries);
+        database.CheckSchema();
+        readers = std::make_unique<VMutex[]>(SLOTS);
+        for (int i = 0; i < SLOTS; ++i)
+            proxies.push_back(
+                std::make_unique<VSQLDatabaseProxy>(&database, readers.get(), &lock, i, SLOTS));
+        db = proxies[0].get();
+    }
+    void TearDown() override {
+        proxies.clear();
+        database.Close();
+    }
+
+    // A new row of a role; its key is left to the database.
+    static Row& AddRole(VSQLRowSet& roles, const char16_t* name,
+                        const char16_t* description = u"") {
+        Row& row = *roles.AddRow();
+        row.GetField(u"Name").SetValue(name);
+        row.GetField(u"Description").SetValue(description);
+        row.GetField(u"Disabled").SetValue(0u);
+        return row;
+    }
+    // Inserts one role and returns its new key.
+    uint32_t InsertRole(VSQLDatabaseProxy& proxy, const char16_t* name,
+                        const char16_t* description = u"") {
+        VSQLRowSet roles(&proxy, u"Role");
+        AddRole(roles, name, description);
+        roles.Insert(1);
+        return roles.GetRow(0).GetFieldAt(0).Value();
+    }
+    // The number of rows of a table matching a condition, seen through another slot.
+    int CountRows(const char16_t* table, const VSQLQuery* condition = nullptr) {
+        VSQLRowSet rows(proxies[1].get(), table);
+        return rows.Count(condition);
+    }
+
+    std::unique_ptr<CompanyDatabase> company;
+    VSQLDatabase database;
+    std::unique_ptr<VMutex[]> readers;
+    VMutex lock;
+    std::vector<std::unique_ptr<VSQLDatabaseProxy>> proxies;
+    VSQLDatabaseProxy* db = nullptr;
+};
+
+#define INSTANTIATE_LIVE(Suite)                                                                    \
+    INSTANTIATE_TEST_SUITE_P(Products, Suite,                                                      \
+                             testing::Values(Product::SQLite, Product::PostgreSQL), ProductName)

@@ -1,0 +1,192 @@
+// One proxy per thread slot: concurrent inserts get their own keys, and the proxies serialise
+// their work on SQLite and share the database on PostgreSQL. The context-bound proxy reaches
+// its system context.
+#include "DbFixture.h"
+
+#include "data/IDatabaseContext.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLTransaction.h"
+#include "data/database/VContextDatabaseProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+
+using Vantrel::String;
+
+using ThreadSlots = LiveDatabase;
+INSTANTIATE_LIVE(ThreadSlots);
+
+// Each thread inserts rows through its own slot's proxy while the others do; every new key is
+// the key of the thread's own row, never another writer's.
+TEST_P(ThreadSlots, ConcurrentInsertsReadBackTheirOwnKeys) {
+    constexpr int ROUNDS = 20;
+    std::vector<std::vector<uint32_t>> keys(SLOTS);
+    std::vector<std::string> failures(SLOTS);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int slot = 0; slot < SLOTS; ++slot)
+        threads.emplace_back([&, slot] {
+            ++ready;
+            while (ready < SLOTS)
+                std::this_thread::yield();
+            try {
+                for (int round = 0; round < ROUNDS; ++round) {
+                    String name;
+                    name.Printf(u"T%d R%d", slot, round);
+                    VSQLRowSet users(proxies[static_cast<size_t>(slot)].get(), u"UserInfo");
+                    Row& user = *users.AddRow();
+                    for (const char16_t* field :
+                         {u"LastName", u"Email", u"ExternalEmail", u"ExternalId"})
+                        user.GetField(field).SetValue(u"");
+                    user.GetField(u"FirstName").SetValue(name);
+                    user.GetField(u"Disabled").SetValue(0u);
+                    user.GetField(u"LanguageId").SetValue(1u);
+                    users.Insert(1);
+                    keys[static_cast<size_t>(slot)].push_back(user.GetFieldAt(0).Value());
+                }
+            } catch (const VException& e) {
+                failures[static_cast<size_t>(slot)] = Vantrel::WideToUtf8(e.GetMessage()).GetText();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::set<uint32_t> all;
+    for (int slot = 0; slot < SLOTS; ++slot) {
+        ASSERT_EQ(failures[static_cast<size_t>(slot)], "");
+        for (int round = 0; round < ROUNDS; ++round) {
+            const uint32_t key = keys[static_cast<size_t>(slot)][static_cast<size_t>(round)];
+            all.insert(key);
+            VSQLRowSet read(db, u"UserInfo");
+            read.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(key)));
+            ASSERT_EQ(read.GetRowCount(), 1);
+            String expected;
+            expected.Printf(u"T%d R%d", slot, round);
+            EXPECT_EQ(read.GetRow(0).GetField(u"FirstName").ValueString(), expected);
+        }
+    }
+    EXPECT_EQ(all.size(), static_cast<size_t>(SLOTS * ROUNDS));
+}
+
+// While slot 0 is inside a transaction, slot 1's lock and transaction wait on SQLite (one
+// database lock for all) and go ahead at once on PostgreSQL (readers and transactions share).
+TEST_P(ThreadSlots, LocksSerialiseOnlyWhereTheProductRequires) {
+    const bool shared = GetParam() == Product::PostgreSQL;
+    for (bool transaction : {false, true}) {
+        SCOPED_TRACE(transaction ? "transaction" : "lock");
+        std::atomic<bool> entered{false};
+        std::atomic<bool> released{false};
+        std::thread other;
+        {
+            VSQLTransaction outer(db);
+            InsertRole(*db, u"Held");
+            other = std::thread([&] {
+                VSQLDatabaseProxy& mine = *proxies[1];
+                if (transaction) {
+                    VSQLTransaction work(&mine);
+                    entered = true;
+                    InsertRole(mine, u"Other");
+                    work.Commit();
+                } else {
+                    VSQLDatabaseLock lock(&mine);
+                    entered = true;
+                    VSQLRowSet rows(&mine, u"Role");
+                    rows.Select();
+                }
+                EXPECT_TRUE(shared || released);
+            });
+            if (shared) {
+                for (int i = 0; i < 500 && !entered; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                EXPECT_TRUE(entered);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                EXPECT_FALSE(entered);
+            }
+            released = true;
+            outer.Commit();
+        }
+        other.join();
+        EXPECT_TRUE(entered);
+        EXPECT_EQ(proxies[1]->GetUseCount(), 0);
+    }
+    EXPECT_EQ(CountRows(u"Role"), 3);
+}
+
+namespace {
+
+// A system context over the company database: preferences through the database given.
+class TestSystemContext : public ISystemContext {
+public:
+    explicit TestSystemContext(VSQLDatabase& database) : m_database(database) {}
+    VSQLDatabase* GetSQLDatabase() override { return &m_database; }
+    String& GetSystemPreference(String& value, ISQLDatabase& database,
+                                const char16_t* name) override {
+        VSQLRowSet rows(&database, u"SystemPreferences");
+        rows.Select(WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(name)));
+        value.Clear();
+        if (rows.GetRowCount() > 0)
+            rows.GetRow(0).GetField(u"PreferenceValue").ValueString(value);
+        return value;
+    }
+    void SetSystemPreference(ISQLDatabase& database, const char16_t* name,
+                             const char16_t* value) override {
+        VSQLRowSet rows(&database, u"SystemPreferences");
+        rows.Select(WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(name)));
+        if (rows.GetRowCount() == 0) {
+            Row& row = *rows.AddRow();
+            row.GetField(u"Name").SetValue(name);
+            row.GetField(u"PreferenceValue").SetValue(value);
+            rows.Insert();
+            return;
+        }
+        rows.GetRow(0).GetField(u"PreferenceValue").SetValue(value);
+        rows.Update();
+    }
+    VSQLDatum GetRootUserId(int index) override {
+        return VSQLReference::VSQLReferenceFromValue(static_cast<uint32_t>(100 + index));
+    }
+    VSQLDatum GetClientRootId(int) override { return VSQLReference::VSQLReferenceFromValue(7); }
+    VSQLDatum GetDefaultLanguageId(int) override {
+        return VSQLReference::VSQLReferenceFromValue(1);
+    }
+    VLanguageRegistry* GetLanguageRegistry() override { return nullptr; }
+
+private:
+    VSQLDatabase& m_database;
+};
+
+} // namespace
+
+TEST_P(ThreadSlots, ContextProxyReachesItsSystemContext) {
+    TestSystemContext context(database);
+    VContextDatabaseProxy proxy(&context, readers.get(), &lock, 3, SLOTS);
+    ISQLDatabase& given = proxy; // what a business object holds
+    IDatabaseContext* reached = given.GetContext();
+    ASSERT_NE(reached, nullptr);
+    EXPECT_EQ(reached->GetSystemContext(), &context);
+    EXPECT_EQ(reached->GetRootUserId().Value(), 103u); // the proxy's own slot
+    EXPECT_EQ(reached->GetTable(u"role"), proxy.GetTable(u"Role"));
+    EXPECT_EQ(reached->GetTable(3), db->GetTable(u"Role"));
+    EXPECT_EQ(reached->TableIndex(proxy.GetTable(u"Role")), 3);
+
+    reached->SetSystemPreference(u"Timesheet.SystemRPEndDate", u"2024-12-31");
+    reached->SetSystemPreference(u"Timesheet.SystemRPEndDate", u"2025-06-30");
+    String value;
+    EXPECT_EQ(reached->GetSystemPreference(value, u"Timesheet.SystemRPEndDate"), u"2025-06-30");
+    EXPECT_EQ(reached->GetSystemPreference(value, u"Missing"), u"");
+    EXPECT_EQ(CountRows(u"SystemPreferences"), 1); // written to this company database
+
+    // A plain proxy has no context and neither has an application.
+    try {
+        db->GetContext();
+        FAIL();
+    } catch (const Vantrel::Exception& e) {
+        EXPECT_EQ(e.GetCode(), Vantrel::ERROR_ASSERT);
+    }
+    EXPECT_THROW(given.GetApplication(), Vantrel::Exception);
+}
