@@ -116,6 +116,13 @@ public:
 private:
     using Node = VHTMLCompiledPage::Node;
     struct Frame;
+    // The nodes of one COLUMN tag: its run of consecutive COLUMN nodes.
+    struct ColumnTag {
+        Node first = nullptr;
+        Node last = nullptr;
+        Node name = nullptr;      // the NAME (or bare COLUMN) node
+        Node condition = nullptr; // IFTRUE ... IFNOTNULL
+    };
 
     void Interpret(int depth, const String* table, const String& whereOrSql,
                    const String& sortOrMarker, int pageSize, int firstRow,
@@ -123,16 +130,21 @@ private:
     int OpenSelect(const String& table, const String& whereOrSql, const String& sortOrMarker,
                    int pageSize, int firstRow, const std::vector<int>& types);
     void UpdateContext(Frame& frame);
-    Node Next(Node node) const { return VHTMLCompiledPage::GetNextNode(node); }
+    static Node Next(Node node);
     static Node Jump(Node node);
     void Write(const String& text) { m_out->WriteText(text); }
     void DoSelect(Frame& frame, int depth);
     void DoColumn(Frame& frame);
-    void DoColumnEnd(Frame& frame);
     void DoInclude(Frame& frame);
-    bool DoWhile(Node node);
+    void DoWhile(Frame& frame);
+    void EndLoop();
     void DoAssignList(const String& value);
-    int TestColumnCondition(Node condition);
+    static ColumnTag ReadColumnTag(Node first);
+    int TestColumnCondition(Node condition, int rowSet);
+    bool ConditionHolds(int kind, const String& condition, Frame& frame);
+    int TestTrueAt(const String& condition, int rowSet, int row);
+    int TestNullAt(const String& condition, int rowSet, int row);
+    int ReadCondition(const String& expanded);
     void HoldPage(const VHTMLPagePtr& page);
 
     bool LookupSpecial(const String& name, String& out);
@@ -171,6 +183,7 @@ private:
     String m_pendingName;
     VStringSet m_includeSet;
     VHTMLPagePtr m_page;
+    VHTMLCompiledPage* m_pageRaw = nullptr; // m_page without its lock
     std::vector<VHTMLPagePtr> m_heldPages; // every page entered since Open: nodes stay valid
     std::vector<VHTMLPagePtr> m_includePages;
     std::vector<Node> m_includeNodes;
