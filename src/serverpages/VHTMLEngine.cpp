@@ -8,6 +8,8 @@
 #include "serverpages/VHTMLEngineDetail.h"
 #include "serverpages/VHTMLException.h"
 #include "serverpages/VHTMLTemplateCache.h"
+#include "serverpages/VHTMLConditionEvaluator.h"
+#include "serverpages/VScriptEvaluator.h"
 
 namespace Vantrel::ServerPages {
 
@@ -194,10 +196,7 @@ int VHTMLEngine::TestNullAt(const String& condition, int rowSet, int row) {
 int VHTMLEngine::ReadCondition(const String& expanded) {
     if (!m_scriptHost)
         throw VHTMLHardException(HTML_ERROR_SCRIPT, u"No condition evaluator");
-    const String result = m_scriptHost->EvaluateCondition(expanded);
-    if (result.IsEmpty())
-        return -1;
-    return result.ToInt() != 0 ? 1 : 0;
+    return ConditionTruth(m_scriptHost->EvaluateCondition(expanded).GetText());
 }
 
 int VHTMLEngine::ParseTypeName(const String& word) {
@@ -887,8 +886,43 @@ VHTMLEngine::Node VHTMLEngine::Next(Node node) {
     return distance ? node + distance : nullptr;
 }
 
+namespace {
+
+// The expression language's evaluators, seen through the engine at one rendering position.
+class ScriptVariables : public IVScriptVariables {
+public:
+    ScriptVariables(VHTMLEngine& engine, int rowSet, int row)
+        : m_engine(engine), m_rowSet(rowSet), m_row(row) {}
+    bool Lookup(const char16_t* name, String& value) override {
+        return m_engine.Lookup(String(name), m_rowSet, m_row, value);
+    }
+    void Assign(const char16_t* name, const String& value) override {
+        m_engine.Assign(String(name), value);
+    }
+
+private:
+    VHTMLEngine& m_engine;
+    int m_rowSet;
+    int m_row;
+};
+
+class LanguageHost : public VHTMLScriptHost {
+public:
+    String EvaluateCondition(const String& text) override {
+        return VHTMLConditionEvaluator(text.GetText());
+    }
+    void RunScript(const String& script, VHTMLEngine& engine, VHTMLProviderChain&, int rowSet,
+                   int row) override {
+        ScriptVariables variables(engine, rowSet, row);
+        VScriptEvaluator(script, variables);
+    }
+};
+
+} // namespace
+
 VHTMLScriptHost* EngineDetail::DefaultScriptHost() {
-    return nullptr;
+    static LanguageHost host;
+    return &host;
 }
 
 } // namespace Vantrel::ServerPages

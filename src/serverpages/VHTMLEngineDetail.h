@@ -29,7 +29,7 @@ inline void NodeText(VHTMLCompiledPage::Node node, String& out) {
     out.ReleaseBuffer();
 }
 
-// The expression language's host, or null while none is linked in.
+// The host over the expression language's evaluators.
 VHTMLScriptHost* DefaultScriptHost();
 
 } // namespace Vantrel::ServerPages::EngineDetail

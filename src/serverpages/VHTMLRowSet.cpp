@@ -1,6 +1,7 @@
 #include "serverpages/VHTMLRowSet.h"
 
 #include "base/Exception.h"
+#include "base/TextEncoding.h"
 #include "base/VException.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
@@ -66,16 +67,21 @@ void VHTMLDataTable::LoadTable(const String& whereText, const String& sortText, 
     SetQueryFromText(condition, whereText.GetText(), m_rows, *m_formats, VSQLWhereTrust::Trusted);
     // SORT texts are often taken from request parameters: only names of the table's fields
     // reach the database; any other entry is dropped.
+    // Substituted values arrive percent-encoded (a "-" as %2D), so the text is decoded once
+    // before the list is parsed; field names hold no '%'.
     VSQLSortOrder parsed;
-    parsed.Parse(sortText.GetText());
+    parsed.Parse(DecodeTextW(sortText, TextKind::Script).GetText());
     VSQLSortOrder order;
     for (int i = 0; i < parsed.GetCount(); ++i)
         if (m_rows.FindFieldIndex(parsed.GetAt(i).GetName().GetText()) >= 0)
             order.Add(parsed.GetAt(i));
     if (pageSize >= 0)
         m_rows.GetSelectState().SetCountMode(1);
-    m_rows.Select(&condition, &order, firstRow - 1 < 0 ? 0 : firstRow - 1, pageSize);
-    m_total = pageSize >= 0 ? m_rows.GetSelectState().GetTotal() : m_rows.GetRowCount();
+    const int skip = firstRow - 1 < 0 ? 0 : firstRow - 1;
+    m_rows.Select(&condition, &order, skip, pageSize);
+    // Without paging the rows before the first row still count: they matched.
+    m_total = pageSize >= 0 ? m_rows.GetSelectState().GetTotal()
+                            : (m_rows.GetRowCount() > 0 ? skip + m_rows.GetRowCount() : 0);
 }
 
 void VHTMLDataTable::LoadSql(const String& sql, int pageSize, int firstRow,
@@ -85,9 +91,11 @@ void VHTMLDataTable::LoadSql(const String& sql, int pageSize, int firstRow,
         m_rows.GetSelectState().SetCountMode(1);
     if (!m_database)
         return;
-    m_database->SelectManual(m_rows, sql, firstRow - 1 < 0 ? 0 : firstRow - 1, pageSize,
+    const int skip = firstRow - 1 < 0 ? 0 : firstRow - 1;
+    m_database->SelectManual(m_rows, sql, skip, pageSize,
                              std::span<const int>(types.data(), types.size()));
-    m_total = pageSize >= 0 ? m_rows.GetSelectState().GetTotal() : m_rows.GetRowCount();
+    m_total = pageSize >= 0 ? m_rows.GetSelectState().GetTotal()
+                            : (m_rows.GetRowCount() > 0 ? skip + m_rows.GetRowCount() : 0);
 }
 
 VHTMLRowSet::VHTMLRowSet(VHTMLDataTable* table) : m_table(table) {}
