@@ -114,8 +114,8 @@ private:
 
 class Source : public VHTMLRowSetSource {
 public:
-    VHTMLRowSet* OpenRowSet(const String& table, const String& where, const String&,
-                            int pageSize, int firstRow, const VFormatProvider& formats,
+    VHTMLRowSet* OpenRowSet(const String& table, const String& where, const String&, int pageSize,
+                            int firstRow, const VFormatProvider& formats,
                             const std::vector<int>&) override {
         return new VHTMLRowSet(new PageTable(table, where, pageSize, firstRow, formats));
     }
@@ -150,8 +150,8 @@ public:
         Spend();
         return EngineDetail::DefaultScriptHost()->EvaluateCondition(text);
     }
-    void RunScript(const String& script, VHTMLEngine& engine, VHTMLProviderChain& chain,
-                   int rowSet, int row) override {
+    void RunScript(const String& script, VHTMLEngine& engine, VHTMLProviderChain& chain, int rowSet,
+                   int row) override {
         Spend();
         EngineDetail::DefaultScriptHost()->RunScript(script, engine, chain, rowSet, row);
     }

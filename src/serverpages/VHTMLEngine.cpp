@@ -5,10 +5,10 @@
 #include "base/Exception.h"
 #include "base/TextEncoding.h"
 #include "data/VSQLDatum.h"
+#include "serverpages/VHTMLConditionEvaluator.h"
 #include "serverpages/VHTMLEngineDetail.h"
 #include "serverpages/VHTMLException.h"
 #include "serverpages/VHTMLTemplateCache.h"
-#include "serverpages/VHTMLConditionEvaluator.h"
 #include "serverpages/VScriptEvaluator.h"
 
 namespace Vantrel::ServerPages {
@@ -66,8 +66,7 @@ struct VHTMLEngine::Frame {
 
 VHTMLEngine::VHTMLEngine(VHTMLProviderChain& chain, VHTMLRowSetSource* source,
                          VHTMLTemplateCache* cache, VHTMLScriptHost* scriptHost)
-    : m_chain(chain), m_source(source),
-      m_cache(cache ? cache : &VHTMLTemplateCache::GetInstance()),
+    : m_chain(chain), m_source(source), m_cache(cache ? cache : &VHTMLTemplateCache::GetInstance()),
       m_scriptHost(scriptHost ? scriptHost : DefaultScriptHost()) {}
 
 VHTMLEngine::~VHTMLEngine() = default;
@@ -428,8 +427,8 @@ void VHTMLEngine::Interpret(int depth, const String* table, const String& whereO
             String name, value;
             ExpandText(text, f.rowSet, f.rowCounter, name, ENCODING_LITERAL);
             if (!ResolveReference(name, f.rowSet, f.rowCounter, value, ENCODING_LITERAL))
-                throw VHTMLHardException(HTML_ERROR_PUSH_UNKNOWN,
-                                         u"Cannot push variable " + name + u" - variable not found");
+                throw VHTMLHardException(HTML_ERROR_PUSH_UNKNOWN, u"Cannot push variable " + name +
+                                                                      u" - variable not found");
             m_stack.push_back(value);
             break;
         }
@@ -609,10 +608,9 @@ int VHTMLEngine::OpenSelect(const String& table, const String& whereOrSql,
                             const std::vector<int>& types) {
     const String label = VHTMLDataTable::MakeLabel(table, whereOrSql);
     const VFormatProvider& formats = m_chain.GetFormatProvider();
-    VHTMLRowSet* rows =
-        m_source ? m_source->OpenRowSet(table, whereOrSql, sortOrMarker, pageSize, firstRow,
-                                        formats, types)
-                 : new VHTMLRowSet(new EmptyDataTable(table, whereOrSql, formats));
+    VHTMLRowSet* rows = m_source ? m_source->OpenRowSet(table, whereOrSql, sortOrMarker, pageSize,
+                                                        firstRow, formats, types)
+                                 : new VHTMLRowSet(new EmptyDataTable(table, whereOrSql, formats));
     int index = -1;
     const int count = static_cast<int>(m_rowSets.GetCount());
     for (int i = 0; i < count && index < 0; ++i)

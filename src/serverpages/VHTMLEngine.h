@@ -184,7 +184,7 @@ private:
     VStringSet m_includeSet;
     VHTMLPagePtr m_page;
     VHTMLCompiledPage* m_pageRaw = nullptr; // m_page without its lock
-    std::vector<VHTMLPagePtr> m_heldPages; // every page entered since Open: nodes stay valid
+    std::vector<VHTMLPagePtr> m_heldPages;  // every page entered since Open: nodes stay valid
     std::vector<VHTMLPagePtr> m_includePages;
     std::vector<Node> m_includeNodes;
     VOwnedPointerArray<VHTMLRowSet> m_rowSets;

@@ -21,7 +21,8 @@ VHTMLProviderChain::VHTMLProviderChain(int owner, const VFormatProvider& configu
 VHTMLProviderChain::~VHTMLProviderChain() = default;
 
 void VHTMLProviderChain::AddProvider(VHTMLValueProvider* provider) {
-    if (!provider || std::find(m_providers.begin(), m_providers.end(), provider) != m_providers.end())
+    if (!provider ||
+        std::find(m_providers.begin(), m_providers.end(), provider) != m_providers.end())
         return;
     m_providers.insert(m_providers.begin(), provider);
 }

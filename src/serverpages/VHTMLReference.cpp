@@ -45,10 +45,10 @@ struct Prefix {
     int encoding;
 };
 constexpr Prefix prefixes[] = {
-    {u"literal:", ENCODING_LITERAL}, {u"cgi:", ENCODING_URL},
-    {u"like:", ENCODING_LIKE},       {u"html:", ENCODING_HTML},
-    {u"htmlbr:", ENCODING_HTMLBR},   {u"htmlnbsp:", ENCODING_HTMLNBSP},
-    {u"cstring:", ENCODING_CSTRING}, {u"wml:", ENCODING_WML},
+    {u"literal:", ENCODING_LITERAL},   {u"cgi:", ENCODING_URL},
+    {u"like:", ENCODING_LIKE},         {u"html:", ENCODING_HTML},
+    {u"htmlbr:", ENCODING_HTMLBR},     {u"htmlnbsp:", ENCODING_HTMLNBSP},
+    {u"cstring:", ENCODING_CSTRING},   {u"wml:", ENCODING_WML},
     {u"urlemail:", ENCODING_URLEMAIL}, {u"csv:", ENCODING_CSV},
     {u"sqcsv:", ENCODING_SQCSV},
 };
@@ -197,10 +197,9 @@ bool VHTMLEngine::LookupRow(const String& field, int rowSet, int row, String& ou
         }
         const VSQLDatum& datum = loaded.GetFieldAt(index);
         // The open ends of date ranges show as nothing.
-        if (!datum.IsNull() && ((datum.GetType() == TYPE_DATE_MIN &&
-                                 datum.ValueDate() == sql_date::MinimumDate()) ||
-                                (datum.GetType() == TYPE_DATE_MAX &&
-                                 datum.ValueDate() == sql_date::MaximumDate())))
+        if (!datum.IsNull() &&
+            ((datum.GetType() == TYPE_DATE_MIN && datum.ValueDate() == sql_date::MinimumDate()) ||
+             (datum.GetType() == TYPE_DATE_MAX && datum.ValueDate() == sql_date::MaximumDate())))
             return true;
         out += datum.FormatWithProvider(m_chain.GetFormatProvider());
         return true;

@@ -33,9 +33,8 @@ void VHTMLDataTable::Prepare(const String& table, const String& whereOrSql) {
     m_variables.Set(errorName, String());
 }
 
-void VHTMLDataTable::Load(const String& table, const String& whereOrSql,
-                          const String& sortOrMarker, int pageSize, int firstRow,
-                          const std::vector<int>& types) {
+void VHTMLDataTable::Load(const String& table, const String& whereOrSql, const String& sortOrMarker,
+                          int pageSize, int firstRow, const std::vector<int>& types) {
     Prepare(table, whereOrSql);
     try {
         if (sortOrMarker.GetView() != std::u16string_view(customDataTableMarker)) {

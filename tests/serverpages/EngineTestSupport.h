@@ -62,8 +62,8 @@ public:
     }
     VSQLRowSet& Rows() { return m_rows; }
 
-    std::string lastSort;   // "Name,-Id" as the select received it
-    std::string lastSql;    // the text of the last manual select
+    std::string lastSort; // "Name,-Id" as the select received it
+    std::string lastSql;  // the text of the last manual select
     int selects = 0;
 
     // --- ISQLCatalog ---
@@ -113,8 +113,8 @@ public:
         for (int i = 0; order && i < order->GetCount(); ++i) {
             if (i)
                 lastSort += ',';
-            lastSort += (order->GetAt(i).IsDescending() ? "-" : "") +
-                        Utf8(order->GetAt(i).GetName());
+            lastSort +=
+                (order->GetAt(i).IsDescending() ? "-" : "") + Utf8(order->GetAt(i).GetName());
         }
         rows.Reset();
         for (int i = first; i < sorted.GetRowCount() && (count < 0 || i < first + count); ++i)
@@ -157,7 +157,8 @@ public:
     explicit MemorySource(ISQLDatabase& database) : m_database(database) {}
     VHTMLRowSet* OpenRowSet(const Vantrel::String& table, const Vantrel::String& where,
                             const Vantrel::String& sort, int pageSize, int firstRow,
-                            const VFormatProvider& formats, const std::vector<int>& types) override {
+                            const VFormatProvider& formats,
+                            const std::vector<int>& types) override {
         auto data = std::make_unique<VHTMLDataTable>(&m_database, formats);
         data->Load(table, where, sort, pageSize, firstRow, types);
         return new VHTMLRowSet(data.release());

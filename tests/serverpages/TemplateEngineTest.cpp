@@ -335,9 +335,7 @@ TEST_F(EngineFixture, FormatTagsChangeTheWorkingFormatsForOneRun) {
             return true;
         }
         bool SetValue(int, const String&, const String&) override { return false; }
-        bool CallModule(int, const String&, const VStringArray&, String&) override {
-            return false;
-        }
+        bool CallModule(int, const String&, const VStringArray&, String&) override { return false; }
     } recorder;
     chain.AddProvider(&recorder);
     Render("#_fmt#<V_FORMAT NAME=date VALUE=\"%d.%m.%Y\">#_fmt#<V_FORMAT NAME=DATE VALUE=\"\">"
@@ -360,8 +358,7 @@ TEST_F(EngineFixture, Includes) {
     EXPECT_EQ(Render("a<V_INCLUDE NAME=part>b<V_INCLUDE NAME=part>c"), "a[part 1]bc");
     EXPECT_EQ(Render("a<V_INCLUDE NAME=part>b<V_INCLUDE NAME=part DUPLICATES=\"1\">c"),
               "a[part 1]b[part 1]c");
-    EXPECT_EQ(Render("<V_INCLUDE NAME=gone>x"),
-              "<i>Error: Include file 'gone' not found</i><p>x");
+    EXPECT_EQ(Render("<V_INCLUDE NAME=gone>x"), "<i>Error: Include file 'gone' not found</i><p>x");
 }
 
 TEST_F(EngineFixture, IncludingItselfStopsAtTheDepthLimit) {
