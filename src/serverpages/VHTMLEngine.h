@@ -1,0 +1,198 @@
+// The template interpreter: runs a compiled page into an output stream.
+//
+// One engine serves one rendering at a time. It holds the page variables (names compared
+// without regard to case), the value stack, the row sets of the SELECTs of the current page
+// and the row and column state that the special "_" names report; everything else it asks of
+// its provider chain and row-set source, which belong to the caller.
+//
+// References (#name#, #html:name#, #format:MONEY:name#, #fn:strleft:name,'3'#) resolve in
+// this order: a name without '_' is a page variable, else a column of the current row (or of
+// the named table's current row for "Table.column"), else a variable of the row set's data
+// table; a name with '_' is a special name, else a provider's value, else the page variable.
+// A reference that nothing resolves is written back as it stands.
+#pragma once
+
+#include "base/StringT.h"
+#include "base/VOutputStream.h"
+#include "base/VPointerArray.h"
+#include "base/VStringArray.h"
+#include "base/VStringPairSet.h"
+#include "serverpages/VHTMLCompiledPage.h"
+#include "serverpages/VHTMLProviderChain.h"
+#include "serverpages/VHTMLRowSet.h"
+#include "serverpages/VHTMLScriptHost.h"
+
+#include <vector>
+
+namespace Vantrel::ServerPages {
+
+class VHTMLTemplateCache;
+
+// The encoding kinds of reference prefixes (EncodeTextW kinds).
+enum VHTMLEncoding : int {
+    ENCODING_LITERAL = 0,  // literal:
+    ENCODING_URL = 1,      // cgi:
+    ENCODING_URLEMAIL = 2, // urlemail:
+    ENCODING_HTML = 3,     // html:
+    ENCODING_HTMLBR = 4,   // htmlbr:
+    ENCODING_HTMLNBSP = 5, // htmlnbsp:
+    ENCODING_CSTRING = 6,  // cstring:
+    ENCODING_LIKE = 7,     // like:
+    ENCODING_CSV = 8,      // csv:
+    ENCODING_SQCSV = 9,    // sqcsv:
+    ENCODING_WML = 10,     // wml:
+};
+
+class VHTMLEngine {
+public:
+    // WHILE loops run at most this often unless the page variable "_maxwhileloop" says else.
+    static constexpr int defaultWhileLimit = 1000000;
+    // SELECTs nested deeper than this (only a SELECT without its /SELECT inside a loop gets
+    // there) raise 453 rather than exhaust the stack.
+    static constexpr int maxSelectDepth = 64;
+
+    // The chain and the source are the caller's; the source may be null when no page has a
+    // SELECT. Without a cache the process-wide one is used; without a script host the
+    // expression language's own.
+    VHTMLEngine(VHTMLProviderChain& chain, VHTMLRowSetSource* source,
+                VHTMLTemplateCache* cache = nullptr, VHTMLScriptHost* scriptHost = nullptr);
+    VHTMLEngine(const VHTMLEngine&) = delete;
+    VHTMLEngine& operator=(const VHTMLEngine&) = delete;
+    ~VHTMLEngine();
+
+    // Resets the engine and gets the page from the template cache; false when no template
+    // file has that name. Compile errors propagate.
+    bool Open(const String& customFolder, const String& defaultFolder, const String& pageName,
+              const String& extension);
+    // Renders the opened page. Exceptions propagate unchanged.
+    void Run(VOutputStream& out);
+    // Forgets the page, its row sets, the value stack and the include set; page variables stay.
+    void Reset();
+
+    // Page variables; they survive Open and Reset.
+    void SetVariable(const String& name, const String& value);
+    // The value, or null.
+    const String* GetVariable(const String& name);
+    void ClearVariables();
+
+    // A request parameter that steers the page ("_..." names, "sort", "assign"); true when
+    // handled.
+    bool ApplyCommand(const String& name, const String& value);
+
+    // --- For the expression language, the page callbacks and the tests ---
+    // Appends the value of the name (see the order above) to out; rowSet -1 outside a SELECT,
+    // row from 1 within the loaded rows.
+    bool Lookup(const String& name, int rowSet, int row, String& out);
+    // Appends the value of a reference text (the text between the '#'), encoded by its prefix
+    // or the default encoding.
+    bool ResolveReference(const String& reference, int rowSet, int row, String& out,
+                          int defaultEncoding);
+    // Appends the text with every #reference# replaced; unresolved references stay as they
+    // are. Returns whether all resolved.
+    bool ExpandText(const String& text, int rowSet, int row, String& out, int defaultEncoding);
+    // Offers the value to the providers, else sets the page variable.
+    void Assign(const String& name, const String& value);
+    // The row set and row that the node being run sees (-1 and 0 outside a SELECT).
+    int GetCurrentRowSet() const { return m_rowSet; }
+    int GetCurrentRow() const { return m_rowNumber; }
+    VHTMLProviderChain& GetProviderChain() { return m_chain; }
+    const String& GetPageName() const { return m_pageName; }
+    int GetRowSetCount() const { return static_cast<int>(m_rowSets.GetCount()); }
+    VHTMLRowSet* GetRowSet(int index) const;
+    // The index of the first open row set on the table, or -1.
+    int FindRowSetByTable(const String& table) const;
+    void SetScriptHost(VHTMLScriptHost* host) { m_scriptHost = host; }
+    // The condition results as the interpreter reads them: -1 empty, 1 a non-zero integer, 0
+    // otherwise. TestNull gives -1 also when a reference in the text does not resolve.
+    int TestTrue(const String& condition);
+    int TestNull(const String& condition);
+
+    // The new sort list after a click on the column: the column first, descending when it was
+    // already first ascending, then the other columns of the current list.
+    static String ToggleSort(const String& current, const String& column);
+    // A TYPES word as a datum type; 458 for an unknown word.
+    static int ParseTypeName(const String& word);
+
+private:
+    using Node = VHTMLCompiledPage::Node;
+    struct Frame;
+    // The nodes of one COLUMN tag: its run of consecutive COLUMN nodes.
+    struct ColumnTag {
+        Node first = nullptr;
+        Node last = nullptr;
+        Node name = nullptr;      // the NAME (or bare COLUMN) node
+        Node condition = nullptr; // IFTRUE ... IFNOTNULL
+    };
+
+    void Interpret(int depth, const String* table, const String& whereOrSql,
+                   const String& sortOrMarker, int pageSize, int firstRow,
+                   const std::vector<int>& types);
+    int OpenSelect(const String& table, const String& whereOrSql, const String& sortOrMarker,
+                   int pageSize, int firstRow, const std::vector<int>& types);
+    void UpdateContext(Frame& frame);
+    static Node Next(Node node);
+    static Node Jump(Node node);
+    void Write(const String& text) { m_out->WriteText(text); }
+    void DoSelect(Frame& frame, int depth);
+    void DoColumn(Frame& frame);
+    void DoInclude(Frame& frame);
+    void DoWhile(Frame& frame);
+    void EndLoop();
+    void DoAssignList(const String& value);
+    static ColumnTag ReadColumnTag(Node first);
+    int TestColumnCondition(Node condition, int rowSet);
+    bool ConditionHolds(int kind, const String& condition, Frame& frame);
+    int TestTrueAt(const String& condition, int rowSet, int row);
+    int TestNullAt(const String& condition, int rowSet, int row);
+    int ReadCondition(const String& expanded);
+    void HoldPage(const VHTMLPagePtr& page);
+
+    bool LookupSpecial(const String& name, String& out);
+    bool LookupRow(const String& name, int rowSet, int row, String& out);
+    bool ResolveFormat(const String& text, int rowSet, int row, String& out);
+    bool CallStringFunction(const String& text, int rowSet, int row, String& out);
+    bool CallFunction(const String& name, const VStringArray& arguments, String& out);
+
+    // Row context, rewritten before each value node.
+    struct Context {
+        int firstRow = 1;
+        int pageSize = -1;
+        int totalRows = 0;
+        int currentRow = 0;
+        int currentColumn = 0;
+        int displaySlot = 0;
+        int visibleColumns = 0;
+        bool moreRows = false;
+        bool firstColumn = false;
+        bool lastColumn = false;
+        String columnName;
+    };
+
+    VHTMLProviderChain& m_chain;
+    VHTMLRowSetSource* m_source;
+    VHTMLTemplateCache* m_cache;
+    VHTMLScriptHost* m_scriptHost;
+
+    Context m_context;
+    int m_rowSet = -1;
+    int m_rowNumber = 0;
+    String m_tableLabel;
+    String m_pageName;
+    Node m_node = nullptr;
+    int m_formatType = 0;
+    String m_pendingName;
+    VStringSet m_includeSet;
+    VHTMLPagePtr m_page;
+    VHTMLCompiledPage* m_pageRaw = nullptr; // m_page without its lock
+    std::vector<VHTMLPagePtr> m_heldPages;  // every page entered since Open: nodes stay valid
+    std::vector<VHTMLPagePtr> m_includePages;
+    std::vector<Node> m_includeNodes;
+    VOwnedPointerArray<VHTMLRowSet> m_rowSets;
+    VStringPairSet m_variables;
+    std::vector<String> m_stack;
+    int m_loopDepth = 0;
+    std::vector<int> m_loopCounters; // one per active loop
+    VOutputStream* m_out = nullptr;
+};
+
+} // namespace Vantrel::ServerPages
