@@ -328,11 +328,17 @@ TEST_F(Workers, RefusedAndFailedRequestsDropTheConnectionOnly) {
     VAppSocket next = Queue();
     next.SendDirect("still there\n", 12);
     EXPECT_TRUE(IsReplyTo(Reply(next), "still there\n"));
-    // Every request that reached the session steps released its session again.
-    EXPECT_TRUE(WaitFor([&] {
+    // A refused request ends before the session steps; a failed one still releases (the
+    // exception may come from any step); only "still there" was bound.
+    auto count = [&](const std::string& prefix) {
         std::vector<std::string> seen = Events();
-        return !seen.empty() && seen.back() == "release touch=1";
-    }));
+        return std::count_if(seen.begin(), seen.end(),
+                             [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(WaitFor([&] { return count("release") == 3; }));
+    EXPECT_EQ(1, count("bind"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(3, count("release"));
 }
 
 TEST_F(Workers, StopWithinTheirQueueWait) {
