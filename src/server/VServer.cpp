@@ -1,7 +1,9 @@
 #include "server/VServer.h"
 
 #include "base/VFile.h"
+#include "base/VStringArray.h"
 #include "server/SocketTimeouts.h"
+#include "server/VRequestQueue.h"
 
 using Vantrel::NarrowString;
 using Vantrel::String;
@@ -123,3 +125,33 @@ LOCKED_GETTER(unsigned int, GetPoolSize, m_poolSize)
 LOCKED_GETTER(String, GetDescriptorPath, m_descriptorPath)
 
 #undef LOCKED_GETTER
+
+VServerLog* VServer::GetLog() {
+    return nullptr;
+}
+
+String VServer::GetBusyPage() {
+    return String();
+}
+
+void VServer::DoIntervalWork(int, const String&, int) {}
+
+void VServer::GetIntervalDatabaseKeys(int, VStringArray&) {}
+
+unsigned long VServer::ExpireSessions(unsigned int, unsigned int, int) {
+    return 0;
+}
+
+unsigned long VServer::GetSessionCount() {
+    return 0;
+}
+
+void VServer::LogoutAllSessions(int) {}
+
+void VServer::CreateRequestQueue() {
+    m_requestQueue = std::make_unique<VRequestQueue>(GetQueueSize());
+}
+
+void VServer::DestroyRequestQueue() {
+    m_requestQueue.reset();
+}

@@ -10,6 +10,10 @@
 
 #include <memory>
 
+class VRequestQueue;
+class VServerLog;
+class VStringArray;
+
 class VServer {
 public:
     // An empty server: no ini object, pool size 1, every other value empty or 0.
@@ -75,6 +79,33 @@ public:
     unsigned int GetPoolSize();
     Vantrel::String GetDescriptorPath();
 
+    // What the server's threads (reception, monitor, workers) ask of the server.
+    // The server log; null while there is none, and the threads then log nothing.
+    virtual VServerLog* GetLog();
+    // The complete "Server Busy" response, headers first, that a connection gets when the
+    // request queue is full. The application supplies it; the base has none.
+    virtual Vantrel::String GetBusyPage();
+    // The hourly work of one company database; the application supplies it. Exceptions may
+    // leave it.
+    virtual void DoIntervalWork(int threadIndex, const Vantrel::String& databaseKey, int hour);
+    // Appends the keys of the databases that the hourly work serves, in order. The base
+    // serves none.
+    virtual void GetIntervalDatabaseKeys(int threadIndex, VStringArray& keys);
+    // The session manager's expiry pass: the number of sessions logged out. The base keeps
+    // no sessions.
+    virtual unsigned long ExpireSessions(unsigned int passing, unsigned int lingering,
+                                         int threadIndex);
+    // Sessions the server holds.
+    virtual unsigned long GetSessionCount();
+    // Logs out and removes every session (at the end of the monitor thread).
+    virtual void LogoutAllSessions(int threadIndex);
+
+    // The request queue of a run, with capacity QUEUE; null until created and after it is
+    // destroyed. Made before the threads start and destroyed after they stopped.
+    void CreateRequestQueue();
+    void DestroyRequestQueue();
+    VRequestQueue* GetRequestQueue() { return m_requestQueue.get(); }
+
 protected:
     int GetLogMode() const { return m_logMode; }
     // The server mutex: guards the configuration record and the factories.
@@ -108,5 +139,6 @@ private:
     unsigned int m_poolSize = 1;
     Vantrel::String m_descriptorPath;
 
+    std::unique_ptr<VRequestQueue> m_requestQueue;
     VMutex m_mutex;
 };

@@ -1,0 +1,64 @@
+#include "server/VReceptionThread.h"
+
+#include "server/VRequestQueue.h"
+#include "server/VServer.h"
+#include "server/VServerSocket.h"
+
+#include <string>
+
+using Vantrel::String;
+
+namespace {
+constexpr int priorityAboveNormal = 4;
+constexpr unsigned int destructorWait = 3000;
+} // namespace
+
+VReceptionThread::VReceptionThread(VServer* server) : VNamedThread(server, u"reception") {}
+
+VReceptionThread::~VReceptionThread() {
+    Shutdown(destructorWait);
+}
+
+void VReceptionThread::Run() {
+    VServer* server = GetServer();
+    String address = server->GetAddress();
+    int port = server->GetPort();
+    String shownAddress = address.IsEmpty() ? String(u"[All IPs]") : address;
+
+    VServerSocket listener(port, address);
+    LogW(u"listening on address %s:%i", shownAddress, port);
+    SetPriority(priorityAboveNormal);
+    if (!listener.Listen()) {
+        LogW(u"could not listen on address %s:%i", shownAddress, port);
+        return;
+    }
+
+    VRequestQueue* queue = server->GetRequestQueue();
+    while (!GetStopFlag()) {
+        try {
+            VAppSocket connection = listener.AcceptConnection(kAcceptWait);
+            if (!connection.IsValid())
+                continue;
+            if (queue && queue->Put(VRequestQueue::Item(connection, std::time(nullptr))))
+                continue;
+            Log("queue full");
+            Refuse(connection);
+        } catch (const VSocketException&) {
+        } catch (const VException& e) {
+            Log("* Exception %u [%s]", e.GetCode(), e.GetMessage());
+        } catch (const Vantrel::Exception& e) {
+            // A failed wait for connections or a lack of memory must not end the reception.
+            Log("* Exception %u [%s]", e.GetCode(), e.GetCodeName());
+        }
+    }
+    listener.Close();
+}
+
+void VReceptionThread::Refuse(VAppSocket& connection) {
+    String page = GetServer()->GetBusyPage();
+    std::string bytes(page.GetLength(), '\0');
+    for (unsigned int i = 0; i < page.GetLength(); ++i)
+        bytes[i] = static_cast<char>(page.GetText()[i] & 0xFF);
+    connection.SendDirect(bytes.data(), static_cast<int>(bytes.size()));
+    connection.Close();
+}

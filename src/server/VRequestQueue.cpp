@@ -1,0 +1,38 @@
+#include "server/VRequestQueue.h"
+
+VRequestQueue::VRequestQueue(unsigned int capacity)
+    : m_capacity(capacity), m_freePlaces(capacity, capacity), m_items(0, capacity) {}
+
+VRequestQueue::~VRequestQueue() = default;
+
+bool VRequestQueue::Put(const Item& item) {
+    if (!m_freePlaces.Wait(0u))
+        return false;
+    {
+        VScopedLock lock(m_listMutex);
+        m_list.push_back(item);
+    }
+    m_items.Release();
+    return true;
+}
+
+bool VRequestQueue::Get(Item& item, unsigned int milliseconds) {
+    if (!m_items.Wait(milliseconds))
+        return false;
+    Item first;
+    {
+        VScopedLock get(m_getMutex);
+        VScopedLock list(m_listMutex);
+        first = m_list.front();
+        m_list.pop_front();
+        m_freePlaces.Release();
+    }
+    // Assigned outside the locks: the item's previous connection may close here.
+    item = first;
+    return true;
+}
+
+unsigned int VRequestQueue::GetCount() {
+    VScopedLock lock(m_listMutex);
+    return static_cast<unsigned int>(m_list.size());
+}

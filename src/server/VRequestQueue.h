@@ -1,0 +1,48 @@
+// The bounded queue of accepted connections between the reception thread and the workers.
+// Producers never wait: a full queue refuses at once. Two semaphores count the free places
+// and the queued items; the list mutex guards the list and the get mutex lines up consumers
+// (always taken before the list mutex).
+#pragma once
+
+#include "base/VMutex.h"
+#include "base/VSemaphore.h"
+#include "server/VAppSocket.h"
+
+#include <ctime>
+#include <deque>
+
+class VRequestQueue {
+public:
+    // A queued connection and when it was queued (seconds since 1970).
+    struct Item {
+        Item() = default;
+        Item(const VSocketPtr& c, std::time_t t) : connection(c), time(t) {}
+
+        VSocketPtr connection;
+        std::time_t time = 0;
+    };
+
+    // ERROR_SYSTEM for a capacity of 0.
+    explicit VRequestQueue(unsigned int capacity);
+    VRequestQueue(const VRequestQueue&) = delete;
+    VRequestQueue& operator=(const VRequestQueue&) = delete;
+    ~VRequestQueue();
+
+    // Appends a copy of the item (one more reference to its connection, the same time);
+    // false at once when the queue is full.
+    bool Put(const Item& item);
+    // The first item, waiting at most that long for one (0: only looks); false on time-out.
+    bool Get(Item& item, unsigned int milliseconds);
+
+    unsigned int GetCapacity() const { return m_capacity; }
+    // Items now in the list.
+    unsigned int GetCount();
+
+private:
+    unsigned int m_capacity;
+    VSemaphore m_freePlaces;
+    VSemaphore m_items;
+    VMutex m_getMutex;
+    VMutex m_listMutex;
+    std::deque<Item> m_list;
+};

@@ -1,0 +1,222 @@
+#include "server/VSocket.h"
+
+#include "server/SocketTimeouts.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Platform = Vantrel::Platform;
+
+namespace Vantrel {
+void ThrowIndexOutOfRange() {
+    throw Exception(ERROR_OUTOFRANGE);
+}
+} // namespace Vantrel
+
+namespace {
+
+// The wait of a non-blocking receive before it gives up.
+constexpr int nonBlockingReceiveWait = 5000;
+
+void StoreName(bool known, uint32_t address, uint16_t port, Vantrel::String* text, int& portOut) {
+    if (!known)
+        throw SocketException(SOCKET_ERROR_NAME);
+    if (text)
+        *text = Vantrel::AnsiToWide(Platform::FormatIPv4Address(address).c_str());
+    portOut = port;
+}
+
+} // namespace
+
+VSocket::VSocket(Platform::SocketHandle handle, int nonBlocking)
+    : m_handle(handle), m_nonBlocking(nonBlocking) {
+    if (!m_nonBlocking && IsValid())
+        PrepareHandle();
+}
+
+VSocket::~VSocket() = default;
+
+void VSocket::PrepareHandle() {
+    Platform::SetSocketTimeouts(m_handle, Vantrel::GetSocketSendTimeout(),
+                                Vantrel::GetSocketReceiveTimeout());
+}
+
+bool VSocket::Create() {
+    Close();
+    m_handle = Platform::CreateStreamSocket();
+    if (!IsValid())
+        return false;
+    if (m_nonBlocking)
+        return Platform::SetSocketNonBlocking(m_handle);
+    PrepareHandle();
+    return true;
+}
+
+bool VSocket::Connect(const char* host, int port) {
+    uint32_t address = 0;
+    if (!host || !*host || !Platform::ResolveIPv4Address(host, &address))
+        return false;
+    if (!Create())
+        return false;
+    if (Platform::ConnectSocket(m_handle, address, static_cast<uint16_t>(port)))
+        return true;
+    Close();
+    return false;
+}
+
+int VSocket::Close() {
+    if (!IsValid())
+        return -1;
+    int result = Platform::CloseSocket(m_handle);
+    m_handle = Platform::kInvalidSocket;
+    return result;
+}
+
+int VSocket::SendByte(unsigned char byte) {
+    if (m_nonBlocking && Platform::WaitSocket(m_handle, Platform::SocketWait::Writable, -1) < 0)
+        throw SocketException(SOCKET_ERROR_SEND);
+    int sent = Platform::SendSocket(m_handle, &byte, 1);
+    if (sent < 0)
+        throw SocketException(SOCKET_ERROR_SEND);
+    return sent;
+}
+
+int VSocket::Send(const void* data, int count) {
+    if (count <= 0)
+        return 0;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (m_nonBlocking) {
+        int result = 0;
+        for (int i = 0; i < count; ++i)
+            result = VSocket::SendByte(bytes[i]);
+        return result;
+    }
+    // A blocking send may take only part of a large block (a signal, a time-out on a full
+    // buffer): the rest is sent until all of it is gone, so a response is never cut short.
+    int total = 0;
+    while (total < count) {
+        int sent = Platform::SendSocket(m_handle, bytes + total, count - total);
+        if (sent <= 0)
+            throw SocketException(SOCKET_ERROR_SEND);
+        total += sent;
+    }
+    return total;
+}
+
+bool VSocket::WaitReadable(int seconds, int milliseconds) {
+    int limit = seconds * 1000 + milliseconds;
+    int result = Platform::WaitSocket(m_handle, Platform::SocketWait::Readable, limit);
+    if (result < 0)
+        throw SocketException(SOCKET_ERROR_RECEIVE);
+    return result == 1;
+}
+
+bool VSocket::IsClosed() {
+    try {
+        if (!WaitReadable(0, 0))
+            return false;
+        unsigned char byte;
+        return !PeekByte(byte);
+    } catch (const Vantrel::Exception&) {
+        return true;
+    }
+}
+
+int VSocket::ReceiveOrPeek(void* buffer, int size, bool peek) {
+    if (m_nonBlocking) {
+        int ready =
+            Platform::WaitSocket(m_handle, Platform::SocketWait::Readable, nonBlockingReceiveWait);
+        if (ready < 0)
+            throw SocketException(SOCKET_ERROR_RECEIVE);
+        if (ready == 0)
+            return 0;
+    }
+    int received = Platform::ReceiveSocket(m_handle, buffer, size, peek);
+    if (received < 0)
+        throw SocketException(SOCKET_ERROR_RECEIVE);
+    return received;
+}
+
+int VSocket::Receive(void* buffer, int size) {
+    return ReceiveOrPeek(buffer, size, false);
+}
+
+int VSocket::Peek(void* buffer, int size) {
+    return ReceiveOrPeek(buffer, size, true);
+}
+
+bool VSocket::ReceiveByte(unsigned char& byte) {
+    return Receive(&byte, 1) == 1;
+}
+
+bool VSocket::PeekByte(unsigned char& byte) {
+    return Peek(&byte, 1) == 1;
+}
+
+void VSocket::GetPeerName(Vantrel::String* address, int& port) {
+    uint32_t a = 0;
+    uint16_t p = 0;
+    bool known = Platform::GetSocketPeer(m_handle, &a, &p);
+    StoreName(known, a, p, address, port);
+}
+
+void VSocket::GetSockName(Vantrel::String* address, int& port) {
+    uint32_t a = 0;
+    uint16_t p = 0;
+    bool known = Platform::GetSocketLocal(m_handle, &a, &p);
+    StoreName(known, a, p, address, port);
+}
+
+VBufferedSocket::VBufferedSocket(const VSocket& socket, unsigned int capacity)
+    : VSocket(socket), m_capacity(capacity == 0 ? 1 : capacity) {
+    m_buffer.Allocate(m_capacity);
+}
+
+VBufferedSocket::~VBufferedSocket() {
+    try {
+        Flush();
+        VSocket::Close();
+    } catch (const Vantrel::Exception&) {
+    }
+    // A failed flush above left the handle open.
+    VSocket::Close();
+}
+
+int VBufferedSocket::Close() {
+    Flush();
+    return VSocket::Close();
+}
+
+int VBufferedSocket::SendByte(unsigned char byte) {
+    return Send(&byte, 1);
+}
+
+int VBufferedSocket::Send(const void* data, int count) {
+    if (count <= 0)
+        return 0;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    unsigned int left = static_cast<unsigned int>(count);
+    while (left > 0) {
+        unsigned int part = std::min(left, m_capacity - m_waiting);
+        std::memcpy(m_buffer.GetAt(m_waiting), bytes, part);
+        m_waiting += part;
+        bytes += part;
+        left -= part;
+        if (m_waiting == m_capacity)
+            Flush();
+    }
+    return count;
+}
+
+void VBufferedSocket::Flush() {
+    if (m_waiting == 0)
+        return;
+    unsigned int waiting = m_waiting;
+    m_waiting = 0; // emptied before the send, so a failure does not leave the bytes behind
+    VSocket::Send(m_buffer.GetData(), static_cast<int>(waiting));
+}
+
+int VBufferedSocket::SendDirect(const void* data, int count) {
+    Flush();
+    return VSocket::Send(data, count);
+}

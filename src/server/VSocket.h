@@ -1,0 +1,118 @@
+// TCP/IPv4 sockets: one system socket (VSocket) and the same with an output buffer
+// (VBufferedSocket). The raw operations raise SocketException; the connection handles of
+// VAppSocket.h turn those into VSocketException for the rest of the system.
+#pragma once
+
+#include "base/Exception.h"
+#include "base/StringT.h"
+#include "base/VBuffer.h"
+#include "platform/Sockets.h"
+
+#include <cstdint>
+
+// A raw socket failure; carries only its code.
+class SocketException : public virtual Vantrel::Exception {
+public:
+    explicit SocketException(uint16_t code) : Vantrel::Exception(code) {}
+};
+
+enum : uint16_t {
+    SOCKET_ERROR_NAME = 75,     // the address of a connection could not be read
+    SOCKET_ERROR_SEND = 76,     // a send or the wait before it failed
+    SOCKET_ERROR_RECEIVE = 77,  // a receive or a wait failed (a receive time-out included)
+    SOCKET_ERROR_CLOSED = 78,   // the peer closed the connection before a line could be read
+    SOCKET_ERROR_LONG_LINE = 79 // a line grew past the reader's limit
+};
+
+namespace Vantrel {
+// Raises Exception(ERROR_OUTOFRANGE); for list accesses that find no such index.
+[[noreturn]] void ThrowIndexOutOfRange();
+} // namespace Vantrel
+
+// One system socket. Copies share the handle: destroying a VSocket does not close it, Close
+// does. Every socket the server creates is blocking; a blocking socket gets the process-wide
+// send and receive time-outs (SocketTimeouts.h) when it receives its handle.
+class VSocket {
+public:
+    VSocket() = default;
+    // Takes over the handle.
+    VSocket(Vantrel::Platform::SocketHandle handle, int nonBlocking);
+    VSocket(const VSocket&) = default;
+    VSocket& operator=(const VSocket&) = default;
+    virtual ~VSocket();
+
+    bool IsValid() const { return m_handle != Vantrel::Platform::kInvalidSocket; }
+    Vantrel::Platform::SocketHandle GetHandle() const { return m_handle; }
+    int IsNonBlocking() const { return m_nonBlocking; }
+
+    // Closes the current handle and makes a new stream socket, prepared for its mode.
+    bool Create();
+    // host: a dotted IPv4 address or a name (its first address). Creates and connects; on
+    // failure the socket is closed. False for an empty or unknown host.
+    bool Connect(const char* host, int port);
+
+    // -1 without a handle; otherwise the close result, and the handle is gone.
+    virtual int Close();
+    // Non-blocking: waits until writable first. Returns the count sent.
+    virtual int SendByte(unsigned char byte);
+    // Sends the whole block: a blocking socket repeats the send until every byte is taken,
+    // so a block larger than the system's send buffer arrives whole. Returns count.
+    virtual int Send(const void* data, int count);
+    // Waits at most seconds * 1000 + milliseconds for data or a closed peer; SOCKET_ERROR_RECEIVE
+    // when the wait fails.
+    virtual bool WaitReadable(int seconds, int milliseconds);
+    // True when the peer has closed (readable with nothing to read) or the socket is unusable.
+    virtual bool IsClosed();
+    virtual bool ReceiveByte(unsigned char& byte);
+    // One receive: the count received, 0 when the peer has closed. A non-blocking socket first
+    // waits up to 5 seconds and returns 0 when nothing came.
+    virtual int Receive(void* buffer, int size);
+    virtual bool PeekByte(unsigned char& byte);
+    // As Receive, but the bytes stay queued.
+    virtual int Peek(void* buffer, int size);
+    // The remote or local end: the dotted address (empty when it cannot be formed; null
+    // address: not wanted) and the port. SOCKET_ERROR_NAME when it cannot be read.
+    virtual void GetPeerName(Vantrel::String* address, int& port);
+    virtual void GetSockName(Vantrel::String* address, int& port);
+
+protected:
+    // Gives a blocking socket the process-wide time-outs.
+    void PrepareHandle();
+    int ReceiveOrPeek(void* buffer, int size, bool peek);
+
+    Vantrel::Platform::SocketHandle m_handle = Vantrel::Platform::kInvalidSocket;
+    int m_nonBlocking = 0;
+};
+
+// A socket whose small sends are gathered in an output buffer. Flush sends what waits;
+// SendDirect flushes and then sends past the buffer, so bytes leave in the order of the calls.
+class VBufferedSocket : public VSocket {
+public:
+    static constexpr unsigned int kDefaultCapacity = 1444;
+
+    // Takes over the socket's handle.
+    explicit VBufferedSocket(const VSocket& socket, unsigned int capacity = kDefaultCapacity);
+    VBufferedSocket(const VBufferedSocket&) = delete;
+    VBufferedSocket& operator=(const VBufferedSocket&) = delete;
+    // Flushes and closes; never raises.
+    ~VBufferedSocket() override;
+
+    // Flush, then close. A failed flush raises SOCKET_ERROR_SEND and leaves the handle open.
+    int Close() override;
+    int SendByte(unsigned char byte) override;
+    // Into the buffer; a full buffer is flushed. Returns count.
+    int Send(const void* data, int count) override;
+
+    // Sends what waits; the buffer is emptied even when the send raises, so the same bytes
+    // never go twice.
+    void Flush();
+    int SendDirect(const void* data, int count);
+
+    unsigned int GetCapacity() const { return m_capacity; }
+    unsigned int GetWaiting() const { return m_waiting; }
+
+private:
+    VBuffer m_buffer;
+    unsigned int m_capacity;
+    unsigned int m_waiting = 0;
+};
