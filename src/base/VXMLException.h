@@ -1,4 +1,5 @@
-// The exception of the XML reader, writer and element iterators: one class, codes 800-810.
+// The exception of the XML reader, writer and element iterators and of the variable lists
+// they use: one class, codes 800-810.
 #pragma once
 
 #include "base/VException.h"

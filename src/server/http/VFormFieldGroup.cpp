@@ -1,0 +1,221 @@
+#include "server/http/VFormFieldGroup.h"
+
+#include "base/VStringPairSet.h"
+#include "data/VFormatProvider.h"
+#include "data/VSQLDatum.h"
+#include "server/http/VFormData.h"
+
+using Vantrel::String;
+
+namespace {
+
+// The name begins with the prefix, ignoring case.
+bool BeginsWith(const String& name, const String& prefix) {
+    return name.GetLength() >= prefix.GetLength() && name.Left(prefix.GetLength()).Equals(prefix);
+}
+
+} // namespace
+
+// --- VFormField ---
+
+VFormField::VFormField() = default;
+
+VFormField::VFormField(const VFormatProvider* provider, const String& name, const String& value)
+    : m_provider(provider), m_name(name), m_value(value), m_present(1) {}
+
+VFormField::VFormField(const String& name, const String& value)
+    : VFormField(nullptr, name, value) {}
+
+VFormField::VFormField(const VFormatProvider* provider, const String& groupPrefix,
+                       const String& name, const String& value, int required)
+    : m_provider(provider), m_name(name), m_groupPrefix(groupPrefix), m_value(value), m_present(1),
+      m_required(required) {}
+
+VFormField::~VFormField() = default;
+
+String VFormField::GetFullName() const {
+    return m_groupPrefix + m_name;
+}
+
+bool VFormField::IsBlank() const {
+    return m_value.Trim().IsEmpty();
+}
+
+bool VFormField::GetDatum(VSQLDatum& datum) const {
+    auto parse = [this, &datum](const char16_t* text) {
+        if (m_provider)
+            datum.FromTextWithProvider(text, *m_provider);
+        else
+            datum.FromText(text);
+    };
+    try {
+        if (m_value.IsEmpty()) {
+            switch (datum.GetType()) {
+            case TYPE_CHAR:
+            case TYPE_VARCHAR:
+            case TYPE_TEXT:
+                parse(u"");
+                return true;
+            case TYPE_DATE_MIN:
+                datum.SetValue(VSQLDatum::MinDate().ValueDate());
+                return true;
+            case TYPE_DATE_MAX:
+                datum.SetValue(VSQLDatum::MaxDate().ValueDate());
+                return true;
+            default:
+                if (datum.IsNullable()) {
+                    datum.Null();
+                    return true;
+                }
+                break;
+            }
+        }
+        parse(m_value.GetText());
+        return true;
+    } catch (const VSoftException&) {
+        return false;
+    }
+}
+
+bool VFormField::GetBool(uint8_t& value) const {
+    VSQLBit bit;
+    if (!GetDatum(bit))
+        return false;
+    value = bit.ValueBit();
+    return true;
+}
+
+bool VFormField::GetInt(int& value) const {
+    VSQLInt number;
+    if (!GetDatum(number))
+        return false;
+    value = number.ValueInt();
+    return true;
+}
+
+// --- VFormFieldList ---
+
+void VFormFieldList::AddCopy(const VFormField& field) {
+    VFormField* copy = new VFormField(field);
+    try {
+        Add(copy);
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+}
+
+// --- VFormFieldGroup ---
+
+VFormFieldGroup::VFormFieldGroup(const VFormatProvider* provider, const String& prefix)
+    : m_provider(provider), m_prefix(prefix) {}
+
+VFormFieldGroup::VFormFieldGroup(const VFormatProvider* provider, const VFormData& form)
+    : VFormFieldGroup(provider, String()) {
+    Build(form);
+}
+
+VFormFieldGroup::VFormFieldGroup(const VFormatProvider* provider, const VFormData& form,
+                                 const String& prefix)
+    : VFormFieldGroup(provider, prefix) {
+    Build(form);
+}
+
+VFormFieldGroup::VFormFieldGroup(const VFormData& form, const String& prefix)
+    : VFormFieldGroup(nullptr, prefix) {
+    Build(form);
+}
+
+VFormFieldGroup::VFormFieldGroup(const VFormFieldGroup& other)
+    : m_provider(other.m_provider), m_prefix(other.m_prefix) {
+    for (unsigned int i = 0; i < other.GetCount(); ++i)
+        m_fields.AddCopy(other.GetAt(i));
+}
+
+VFormFieldGroup::~VFormFieldGroup() = default;
+
+void VFormFieldGroup::Build(const VFormData& form) {
+    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+        const VFormDataItem* item = form.GetItem(i);
+        String name = item->GetName();
+        int required = 0;
+        if (name[0] == u'*') {
+            name = name.MidToEnd(1);
+            required = 1;
+        }
+        if (!BeginsWith(name, m_prefix))
+            continue;
+        m_fields.AddCopy(VFormField(m_provider, m_prefix, name.MidToEnd(m_prefix.GetLength()),
+                                    item->GetValue(), required));
+    }
+}
+
+const VFormField& VFormFieldGroup::FindField(const String& name) const {
+    for (unsigned int i = GetCount(); i-- > 0;) {
+        const VFormField& field = GetAt(i);
+        if (field.GetName().Equals(name))
+            return field;
+    }
+    return m_empty;
+}
+
+bool VFormFieldGroup::HasField(const String& name) const {
+    return FindField(name).IsPresent() != 0;
+}
+
+void VFormFieldGroup::RemoveField(const String& name) {
+    for (unsigned int i = GetCount(); i-- > 0;) {
+        if (GetAt(i).GetName().Equals(name))
+            m_fields.RemoveAt(i);
+    }
+}
+
+bool VFormFieldGroup::HasEmptyRequiredField() const {
+    return GetFirstEmptyRequiredField().IsPresent() != 0;
+}
+
+const VFormField& VFormFieldGroup::GetFirstEmptyRequiredField() const {
+    for (unsigned int i = 0; i < GetCount(); ++i) {
+        const VFormField& field = GetAt(i);
+        if (field.IsRequired() && field.IsBlank())
+            return field;
+    }
+    return m_empty;
+}
+
+void VFormFieldGroup::ListKeys(VStringArray& keys, const String& prefix, const String& separator,
+                               const String& allowed) const {
+    keys.RemoveAll();
+    VStringSet seen;
+    for (unsigned int i = 0; i < GetCount(); ++i) {
+        const String& name = GetAt(i).GetName();
+        if (!BeginsWith(name, prefix))
+            continue;
+        unsigned int end = 0;
+        if (!name.Find(separator, end, prefix.GetLength()))
+            continue;
+        String key = name.Mid(prefix.GetLength(), end - prefix.GetLength());
+        if (!seen.InsertCopy(key))
+            continue;
+        bool usable = true;
+        for (unsigned int k = 0; k < key.GetLength() && usable; ++k) {
+            char16_t c = key[k];
+            usable = c < 1024 && allowed.GetView().find(c) != String::View::npos;
+        }
+        if (usable)
+            keys.AddStringCopy(key);
+    }
+}
+
+VFormFieldGroup VFormFieldGroup::GetSubGroup(const String& prefix) const {
+    VFormFieldGroup group(m_provider, m_prefix + prefix);
+    for (unsigned int i = 0; i < GetCount(); ++i) {
+        const VFormField& field = GetAt(i);
+        if (!BeginsWith(field.GetName(), prefix))
+            continue;
+        group.m_fields.AddCopy(VFormField(m_provider, group.m_prefix,
+                                          field.GetName().MidToEnd(prefix.GetLength()),
+                                          field.GetValue(), field.IsRequired()));
+    }
+    return group;
+}
