@@ -66,12 +66,7 @@ String VXmlElement::GetText() {
 
 String VXmlElement::GetAttribute(const char16_t* name) {
     CheckState();
-    for (unsigned int i = 0; i < m_attributes.GetCount(); ++i)
-        if (m_attributes.Get(i)->name.EqualsText(name ? name : u""))
-            return m_attributes.Get(i)->value;
-    throw VXMLException(
-        XML_ERROR_NO_ATTRIBUTE,
-        Vantrel::FormatString(u"There is no attribute named: %s", name ? name : u""));
+    return m_attributes.GetValue(String(name));
 }
 
 int VXmlElement::GetAttributeCount() {
@@ -79,31 +74,18 @@ int VXmlElement::GetAttributeCount() {
     return static_cast<int>(m_attributes.GetCount());
 }
 
-const VXmlElement::Attribute& VXmlElement::AttributeAt(int index) const {
-    if (index < 0 || static_cast<unsigned int>(index) >= m_attributes.GetCount())
-        throw VXMLException(XML_ERROR_NO_ATTRIBUTE,
-                            Vantrel::FormatString(u"There is no attribute at index: %i", index));
-    return *m_attributes.Get(static_cast<unsigned int>(index));
-}
-
 String VXmlElement::GetAttributeName(int index) {
     CheckState();
-    return AttributeAt(index).name;
+    return m_attributes.GetName(static_cast<unsigned int>(index));
 }
 
 String VXmlElement::GetAttributeValue(int index) {
     CheckState();
-    return AttributeAt(index).value;
+    return m_attributes.GetValueAt(static_cast<unsigned int>(index));
 }
 
 void VXmlElement::SetAttribute(const char16_t* name, const char16_t* value) {
-    for (unsigned int i = 0; i < m_attributes.GetCount(); ++i) {
-        if (m_attributes.Get(i)->name.EqualsText(name ? name : u"")) {
-            m_attributes.Get(i)->value = value;
-            return;
-        }
-    }
-    m_attributes.Add(new Attribute{String(name), String(value)});
+    m_attributes.SetValue(String(name), String(value));
 }
 
 // --- VXmlEmptyIterator ---

@@ -4,7 +4,7 @@
 
 #include "base/StringT.h"
 #include "base/VCountedPtr.h"
-#include "base/VPointerArray.h"
+#include "base/VVariableList.h"
 
 class VXmlIterator {
 public:
@@ -60,15 +60,10 @@ public:
     const Vantrel::String& Name() const { return m_name; }
 
 private:
-    struct Attribute {
-        Vantrel::String name;
-        Vantrel::String value;
-    };
     void CheckState() const;
-    const Attribute& AttributeAt(int index) const;
 
     Vantrel::String m_name;
-    VOwnedRecordArray<Attribute> m_attributes;
+    VVariableList m_attributes;
     int m_state = 1; // 1 before the first Next, 0 on the element, -1 past it
     VXmlIteratorOwner* m_owner;
 };
