@@ -489,18 +489,18 @@ TEST(XmlDocument, RemovesNodesWithTheirWhiteSpace) {
 }
 
 TEST(XmlDocument, InsertsDocuments) {
-    VXmlDocument part(u"<!--p--><x a='1'><y/></x>tail");
+    VXmlDocument fragment(u"<!--p--><x a='1'><y/></x>tail");
     VXmlDocument doc(u"<r><a/><b/></r>");
     doc.FindNextElement();
     doc.FindChildElement(u"a");
-    EXPECT_GT(doc.AddChildDocument(part), 0);
+    EXPECT_GT(doc.AddChildDocument(fragment), 0);
     EXPECT_EQ(doc.GetNode(doc.GetNode(0).firstChild).type, XML_NODE_ELEMENT);
     EXPECT_EQ(Str(doc.GetChildText()), u"p"); // the first inserted node is K
     doc.EnterElement();
     doc.ResetCurrent();
-    doc.InsertDocumentBefore(part);
+    doc.InsertDocumentBefore(fragment);
     doc.FindNextElement(u"b");
-    doc.AddChildDocument(part); // into an empty-element tag
+    doc.AddChildDocument(fragment); // into an empty-element tag
     EXPECT_EQ(Text(doc), u"<r><!--p--><x a='1'><y/></x>tail<a/><!--p--><x a='1'><y/></x>tail"
                          u"<b><!--p--><x a='1'><y/></x>tail</b></r>");
     ExpectConsistent(doc);
