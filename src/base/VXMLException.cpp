@@ -1,0 +1,3 @@
+#include "base/VXMLException.h"
+
+VXMLException::~VXMLException() = default;

@@ -1,0 +1,3 @@
+#include "base/VXmlBuilder.h"
+
+VXmlBuilder::~VXmlBuilder() = default;
