@@ -232,6 +232,15 @@ VSQLQuery VSQLWhereParser::Statement(const char16_t*& p) {
         String decoded = Vantrel::DecodeTextW(p, Vantrel::TextKind::Script);
         p = scan;
         const char16_t* inner = decoded.GetText();
+        // A whole statement arrives percent-encoded when it travelled in a URL, typically as a
+        // variable filled from a request: it gets the request rules even inside a trusted text.
+        const VSQLWhereTrust saved = m_trust;
+        m_trust = VSQLWhereTrust::Request;
+        struct Restore {
+            VSQLWhereTrust& trust;
+            VSQLWhereTrust saved;
+            ~Restore() { trust = saved; }
+        } restore{m_trust, saved};
         VSQLQuery result = ProcessParams(inner);
         if (*inner != 0)
             Fail(kExtra);

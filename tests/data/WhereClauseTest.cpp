@@ -473,6 +473,17 @@ TEST(WhereClause, RequestTextsReachOnlyTheirOwnTable) {
     EXPECT_EQ(Outcome(u"[Password] ~ 'a%'", UsersScope(), VSQLWhereTrust::Trusted),
               "LIKE(Password,10:a%)");
 
+    // A whole statement that arrives percent-encoded travelled in a URL: even inside a
+    // template's text it gets the request rules, so a variable filled from a request cannot
+    // smuggle in a sub-select or another table's field.
+    EXPECT_EQ(Outcome(u"%5BUserId%5D%20IN%20%5BUserId%5D%2C%5BLogins%5D", UsersScope(),
+                      VSQLWhereTrust::Trusted),
+              refused);
+    EXPECT_EQ(Outcome(u"%5BName%5D%20%3D%20%5BPassword%5D", UsersScope(), VSQLWhereTrust::Trusted),
+              "255 Table [Users] does not contain field [Password]");
+    EXPECT_EQ(Outcome(u"%5BName%5D%20%3D%20%27x%27", UsersScope(), VSQLWhereTrust::Trusted),
+              "=(Name,9:x)");
+
     // Callers that do not say where the text comes from get the request rules.
     VFormatProvider provider;
     VSQLWhereParser parser(UsersScope(), provider);

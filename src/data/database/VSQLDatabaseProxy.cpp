@@ -60,16 +60,14 @@ VDataSource& VSQLDatabaseProxy::Source() {
     return *source;
 }
 
-// PostgreSQL runs concurrent transactions as SQL Server does (it stands in that role), but its
-// data source does not say so yet; the proxy treats it as concurrent all the same.
 bool VSQLDatabaseProxy::ConcurrentTransactions() {
     VDataSource& source = Source();
-    return source.SupportsConcurrentTransactions() != 0 || source.GetDBMS() == DBMS_POSTGRESQL;
+    return source.SupportsConcurrentTransactions() != 0;
 }
 
 bool VSQLDatabaseProxy::ConcurrentReads() {
     VDataSource& source = Source();
-    return source.SupportsConcurrentReads() != 0 || source.GetDBMS() == DBMS_POSTGRESQL;
+    return source.SupportsConcurrentReads() != 0;
 }
 
 VMutex& VSQLDatabaseProxy::ProxyMutex() {

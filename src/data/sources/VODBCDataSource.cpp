@@ -301,8 +301,11 @@ void VODBCDataSource::BuildPool(int mode, int poolSize) {
         Establish(*entry);
         if (i == 0) {
             m_dbms = entry->connection.dbms;
+            // The server products run transactions and reads side by side; the file databases
+            // serialise them on the database lock.
             m_concurrentTransactions = m_concurrentReads =
-                (m_dbms == DBMS_SQLSERVER || m_dbms == DBMS_MSDE) ? 1 : 0;
+                (m_dbms == DBMS_SQLSERVER || m_dbms == DBMS_MSDE || m_dbms == DBMS_POSTGRESQL) ? 1
+                                                                                               : 0;
             m_dialect.SetSettings(VSQLDialectSettings::ForODBC(m_dbms));
             if (m_dbms == DBMS_ACCESS)
                 break;
