@@ -2,6 +2,7 @@
 // the ODBC API: 100,000 single-row SELECTs, and 100,000 INSERTs in one transaction, on a
 // SQLite file and (when ZQ_PG_PORT names a running server) on PostgreSQL. The data source
 // should stay within 1.3 times the direct loop.
+#include "DirectOdbc.h"
 #include "data/VSQLDatum.h"
 #include "data/sources/ODBCApi.h"
 #include "data/sources/VODBCDataSource.h"
@@ -32,46 +33,6 @@ std::u16string Wide(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-// A plain ODBC connection: autocommit on for administration, off for the measured loops.
-class Direct {
-public:
-    explicit Direct(const std::u16string& connection) {
-        m_api.Bind();
-        m_api.SQLAllocHandle(SQL_HANDLE_ENV, nullptr, &m_env);
-        m_api.SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION,
-                            reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        m_api.SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
-        ok = Succeeded(m_api.SQLDriverConnectW(m_dbc, nullptr, connection.c_str(),
-                                               static_cast<SQLSMALLINT>(connection.size()), nullptr,
-                                               0, nullptr, SQL_DRIVER_NOPROMPT));
-        m_api.SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
-    }
-    ~Direct() {
-        m_api.SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        m_api.SQLDisconnect(m_dbc);
-        m_api.SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-        m_api.SQLFreeHandle(SQL_HANDLE_ENV, m_env);
-    }
-    void ManualCommit() {
-        m_api.SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
-                                 reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
-    }
-    void Exec(const std::u16string& text) {
-        m_api.SQLExecDirectW(stmt, text.c_str(), SQL_NTS);
-        m_api.SQLFreeStmt(stmt, SQL_CLOSE);
-    }
-    void Commit() { m_api.SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT); }
-    EntryPoints& Api() { return m_api; }
-
-    bool ok = false;
-    SQLHSTMT stmt = nullptr;
-
-private:
-    EntryPoints m_api;
-    SQLHENV m_env = nullptr;
-    SQLHDBC m_dbc = nullptr;
-};
-
 // One throw-away database with a table of ROWS rows.
 class Database {
 public:
@@ -83,10 +44,10 @@ public:
             connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
         } else {
             m_name = "zq_bench_" + unique;
-            Direct(PgString("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
+            DirectOdbc(PgString("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
             connection = PgString(m_name);
         }
-        Direct admin(connection);
+        DirectOdbc admin(connection);
         admin.Exec(u"CREATE TABLE B (ID INTEGER PRIMARY KEY, N INTEGER)");
         admin.Exec(u"CREATE TABLE I (ID INTEGER, N INTEGER)");
         admin.ManualCommit();
@@ -100,7 +61,7 @@ public:
             std::error_code ignored;
             std::filesystem::remove_all(m_folder, ignored);
         } else {
-            Direct(PgString("postgres"))
+            DirectOdbc(PgString("postgres"))
                 .Exec(u"DROP DATABASE IF EXISTS " + Wide(m_name) + u" WITH (FORCE)");
         }
     }
@@ -173,7 +134,7 @@ void SelectDirect(benchmark::State& state, Product product) {
         return;
     Database database(product);
     std::vector<std::u16string> texts = Selects();
-    Direct direct(database.connection);
+    DirectOdbc direct(database.connection);
     direct.ManualCommit();
     EntryPoints& api = direct.Api();
     for (auto _ : state) {
@@ -208,7 +169,7 @@ void InsertThroughDataSource(benchmark::State& state, Product product) {
             s->Execute(text);
         s->CommitAndRelease();
         state.PauseTiming();
-        Direct(database.connection).Exec(u"DELETE FROM I");
+        DirectOdbc(database.connection).Exec(u"DELETE FROM I");
         state.ResumeTiming();
     }
 }
@@ -218,7 +179,7 @@ void InsertDirect(benchmark::State& state, Product product) {
         return;
     Database database(product);
     std::vector<std::u16string> texts = Inserts();
-    Direct direct(database.connection);
+    DirectOdbc direct(database.connection);
     direct.ManualCommit();
     EntryPoints& api = direct.Api();
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 // proxy builds each statement from the row's datums and copies every fetched row into the row
 // set; the direct loops run prepared texts and read each column into a local buffer. Compare
 // with the data-source benchmark's direct loops for the cost of the layers below.
+#include "DirectOdbc.h"
 #include "data/Row.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLRowSet.h"
@@ -43,44 +44,6 @@ std::u16string Wide(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-// A plain ODBC connection.
-class Direct {
-public:
-    explicit Direct(const std::u16string& connection) {
-        m_api.Bind();
-        m_api.SQLAllocHandle(SQL_HANDLE_ENV, nullptr, &m_env);
-        m_api.SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION,
-                            reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        m_api.SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
-        m_api.SQLDriverConnectW(m_dbc, nullptr, connection.c_str(),
-                                static_cast<SQLSMALLINT>(connection.size()), nullptr, 0, nullptr,
-                                SQL_DRIVER_NOPROMPT);
-        m_api.SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
-    }
-    ~Direct() {
-        m_api.SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        m_api.SQLDisconnect(m_dbc);
-        m_api.SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-        m_api.SQLFreeHandle(SQL_HANDLE_ENV, m_env);
-    }
-    void ManualCommit() {
-        m_api.SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
-                                 reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
-    }
-    void Exec(const std::u16string& text) {
-        m_api.SQLExecDirectW(stmt, text.c_str(), SQL_NTS);
-        m_api.SQLFreeStmt(stmt, SQL_CLOSE);
-    }
-    void Commit() { m_api.SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT); }
-    EntryPoints& Api() { return m_api; }
-    SQLHSTMT stmt = nullptr;
-
-private:
-    EntryPoints m_api;
-    SQLHENV m_env = nullptr;
-    SQLHDBC m_dbc = nullptr;
-};
-
 // A throw-away company database with the generated schema.
 class Database {
 public:
@@ -93,10 +56,10 @@ public:
             connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
         } else {
             m_name = "zq_dbbench_" + unique;
-            Direct(PgString("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
+            DirectOdbc(PgString("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
             connection = PgString(m_name);
         }
-        Direct admin(connection);
+        DirectOdbc admin(connection);
         const std::string script = GetCreateTablesScript(
             product == SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL);
         for (size_t start = 0; start < script.size();) {
@@ -112,7 +75,7 @@ public:
             std::error_code ignored;
             std::filesystem::remove_all(m_folder, ignored);
         } else {
-            Direct(PgString("postgres"))
+            DirectOdbc(PgString("postgres"))
                 .Exec(u"DROP DATABASE IF EXISTS " + Wide(m_name) + u" WITH (FORCE)");
         }
     }
@@ -201,7 +164,7 @@ std::vector<std::u16string> InsertTexts(Opened& opened) {
 }
 
 void Clear(Database& database) {
-    Direct(database.connection).Exec(u"DELETE FROM UserInfo");
+    DirectOdbc(database.connection).Exec(u"DELETE FROM UserInfo");
 }
 
 void ProxyInsert(benchmark::State& state, Product product) {
@@ -227,7 +190,7 @@ void DirectInsert(benchmark::State& state, Product product) {
         Opened opened(database);
         texts = InsertTexts(opened);
     }
-    Direct direct(database.connection);
+    DirectOdbc direct(database.connection);
     direct.ManualCommit();
     for (auto _ : state) {
         for (const std::u16string& text : texts)
@@ -281,7 +244,7 @@ void DirectSelect(benchmark::State& state, Product product) {
                                                                              : SQL_C_ULONG);
         }
     }
-    Direct direct(database.connection);
+    DirectOdbc direct(database.connection);
     direct.ManualCommit();
     EntryPoints& api = direct.Api();
     std::vector<char16_t> buffer(4097);

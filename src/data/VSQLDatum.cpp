@@ -794,19 +794,27 @@ void VSQLDatum::AppendText(const String& text) {
 VSQLSequence::VSQLSequence(int flags)
     : VSQLDatum(TypeWordTag{}, TYPE_SEQUENCE | SQL_RIGID | flags) {}
 
-VSQLSequence VSQLSequence::VSQLSequenceFromValue(uint32_t id, int flags) {
-    VSQLSequence datum(flags);
-    datum.SetValue(id);
+namespace {
+
+// A typed datum of the given flags holding the value: the body of the ...FromValue builders.
+template <class Typed, class Value>
+Typed WithValue(int flags, const Value& value) {
+    Typed datum(flags);
+    datum.SetValue(value);
     return datum;
+}
+
+} // namespace
+
+VSQLSequence VSQLSequence::VSQLSequenceFromValue(uint32_t id, int flags) {
+    return WithValue<VSQLSequence>(flags, id);
 }
 
 VSQLReference::VSQLReference(int flags)
     : VSQLDatum(TypeWordTag{}, TYPE_REFERENCE | SQL_RIGID | flags) {}
 
 VSQLReference VSQLReference::VSQLReferenceFromValue(uint32_t id, int flags) {
-    VSQLReference datum(flags);
-    datum.SetValue(id);
-    return datum;
+    return WithValue<VSQLReference>(flags, id);
 }
 
 VSQLReference VSQLReference::VSQLReferenceFromText(const char16_t* text, const char16_t* format,
@@ -820,17 +828,13 @@ VSQLReference VSQLReference::VSQLReferenceFromText(const char16_t* text, const c
 VSQLEnum::VSQLEnum(int flags) : VSQLDatum(TypeWordTag{}, TYPE_ENUM | SQL_RIGID | flags) {}
 
 VSQLEnum VSQLEnum::VSQLEnumFromValue(uint32_t code, int flags) {
-    VSQLEnum datum(flags);
-    datum.SetValue(code);
-    return datum;
+    return WithValue<VSQLEnum>(flags, code);
 }
 
 VSQLInt::VSQLInt(int flags) : VSQLDatum(TypeWordTag{}, TYPE_INT | SQL_RIGID | flags) {}
 
 VSQLInt VSQLInt::VSQLIntFromValue(int32_t value, int flags) {
-    VSQLInt datum(flags);
-    datum.SetValue(value);
-    return datum;
+    return WithValue<VSQLInt>(flags, value);
 }
 
 VSQLInt VSQLInt::VSQLIntFromText(const char16_t* text, const char16_t* format, int flags) {
@@ -845,31 +849,23 @@ VSQLReal::VSQLReal(int flags) : VSQLDatum(TypeWordTag{}, TYPE_REAL | SQL_RIGID |
 VSQLNumeric::VSQLNumeric(int flags) : VSQLDatum(TypeWordTag{}, TYPE_NUMERIC | SQL_RIGID | flags) {}
 
 VSQLNumeric VSQLNumeric::VSQLNumericFromValue(sql_numeric value, int flags) {
-    VSQLNumeric datum(flags);
-    datum.SetValue(value);
-    return datum;
+    return WithValue<VSQLNumeric>(flags, value);
 }
 
 VSQLMoney::VSQLMoney(int flags) : VSQLDatum(TypeWordTag{}, TYPE_MONEY | SQL_RIGID | flags) {}
 
 VSQLMoney VSQLMoney::VSQLMoneyFromValue(sql_numeric value, int flags) {
-    VSQLMoney datum(flags);
-    datum.SetValue(value);
-    return datum;
+    return WithValue<VSQLMoney>(flags, value);
 }
 
 VSQLChar::VSQLChar(int flags) : VSQLDatum(TypeWordTag{}, TYPE_CHAR | SQL_RIGID | flags) {}
 
 VSQLChar VSQLChar::VSQLCharFromValue(const String& text, int flags) {
-    VSQLChar datum(flags);
-    datum.SetValue(text);
-    return datum;
+    return WithValue<VSQLChar>(flags, text);
 }
 
 VSQLChar VSQLChar::VSQLCharFromValue(const char16_t* text, int flags) {
-    VSQLChar datum(flags);
-    datum.SetValue(text);
-    return datum;
+    return WithValue<VSQLChar>(flags, text);
 }
 
 VSQLChar VSQLChar::VSQLCharFromText(const char16_t* text, const char16_t* format, int flags) {
@@ -881,29 +877,21 @@ VSQLChar VSQLChar::VSQLCharFromText(const char16_t* text, const char16_t* format
 VSQLVarchar::VSQLVarchar(int flags) : VSQLDatum(TypeWordTag{}, TYPE_VARCHAR | SQL_RIGID | flags) {}
 
 VSQLVarchar VSQLVarchar::VSQLVarcharFromValue(const String& text, int flags) {
-    VSQLVarchar datum(flags);
-    datum.SetValue(text);
-    return datum;
+    return WithValue<VSQLVarchar>(flags, text);
 }
 
 VSQLVarchar VSQLVarchar::VSQLVarcharFromValue(const char16_t* text, int flags) {
-    VSQLVarchar datum(flags);
-    datum.SetValue(text);
-    return datum;
+    return WithValue<VSQLVarchar>(flags, text);
 }
 
 VSQLText::VSQLText(int flags) : VSQLDatum(TypeWordTag{}, TYPE_TEXT | SQL_RIGID | flags) {}
 
 VSQLText VSQLText::VSQLTextFromValue(const String& text, int flags) {
-    VSQLText datum(flags);
-    datum.SetValue(text);
-    return datum;
+    return WithValue<VSQLText>(flags, text);
 }
 
 VSQLText VSQLText::VSQLTextFromValue(const char16_t* text, int flags) {
-    VSQLText datum(flags);
-    datum.SetValue(text);
-    return datum;
+    return WithValue<VSQLText>(flags, text);
 }
 
 VSQLDate::VSQLDate(int flags) : VSQLDatum(TypeWordTag{}, TYPE_DATE | SQL_RIGID | flags) {}
@@ -913,42 +901,32 @@ VSQLDate::VSQLDate(int year, int month, int day) : VSQLDatum(TypeWordTag{}, TYPE
 }
 
 VSQLDate VSQLDate::VSQLDateFromValue(const sql_date& date, int flags) {
-    VSQLDate datum(flags);
-    datum.SetValue(date);
-    return datum;
+    return WithValue<VSQLDate>(flags, date);
 }
 
 VSQLDateMin::VSQLDateMin(int flags) : VSQLDatum(TypeWordTag{}, TYPE_DATE_MIN | SQL_RIGID | flags) {}
 
 VSQLDateMin VSQLDateMin::VSQLDateMinFromValue(const sql_date& date, int flags) {
-    VSQLDateMin datum(flags);
-    datum.SetValue(date);
-    return datum;
+    return WithValue<VSQLDateMin>(flags, date);
 }
 
 VSQLDateMax::VSQLDateMax(int flags) : VSQLDatum(TypeWordTag{}, TYPE_DATE_MAX | SQL_RIGID | flags) {}
 
 VSQLDateMax VSQLDateMax::VSQLDateMaxFromValue(const sql_date& date, int flags) {
-    VSQLDateMax datum(flags);
-    datum.SetValue(date);
-    return datum;
+    return WithValue<VSQLDateMax>(flags, date);
 }
 
 VSQLTime::VSQLTime(int flags) : VSQLDatum(TypeWordTag{}, TYPE_TIME | SQL_RIGID | flags) {}
 
 VSQLTime VSQLTime::VSQLTimeFromValue(const sql_time& time, int flags) {
-    VSQLTime datum(flags);
-    datum.SetValue(time);
-    return datum;
+    return WithValue<VSQLTime>(flags, time);
 }
 
 VSQLDateTime::VSQLDateTime(int flags)
     : VSQLDatum(TypeWordTag{}, TYPE_DATETIME | SQL_RIGID | flags) {}
 
 VSQLDateTime VSQLDateTime::VSQLDateTimeFromValue(const sql_datetime& datetime, int flags) {
-    VSQLDateTime datum(flags);
-    datum.SetValue(datetime);
-    return datum;
+    return WithValue<VSQLDateTime>(flags, datetime);
 }
 
 VSQLBit::VSQLBit(int flags) : VSQLDatum(TypeWordTag{}, TYPE_BIT | SQL_RIGID | flags) {}

@@ -305,6 +305,9 @@ private:
     VSQLDatum(MovedTag, const VSQLDatum& other, int32_t days, int64_t seconds);
 
     bool IsTextType() const;
+    // The assignment from a 32-bit whole number; form names the source in the refusal.
+    template <class Number>
+    VSQLDatum& AssignWholeNumber(Number value, const char16_t* form);
     void FreeValue();
     void AllocValue(int code);
     // The byte length of a non-null value of the datum's type.

@@ -31,7 +31,8 @@ bool IsText(int type) {
 // the text types its decimal text; BIT 1 for a value that is not 0. Dates, TIME and DATETIME
 // refuse with 267. double: REAL, NUMERIC, MONEY and the text types only.
 
-VSQLDatum& VSQLDatum::operator=(int32_t value) {
+template <class Number>
+VSQLDatum& VSQLDatum::AssignWholeNumber(Number value, const char16_t* form) {
     switch (GetType()) {
     case TYPE_SEQUENCE:
     case TYPE_REFERENCE:
@@ -58,45 +59,19 @@ VSQLDatum& VSQLDatum::operator=(int32_t value) {
     case TYPE_DATE_MAX:
     case TYPE_TIME:
     case TYPE_DATETIME:
-        ThrowNumberRefused(u"int32", GetType());
+        ThrowNumberRefused(form, GetType());
     default:
         Vantrel::ThrowNeverHere();
     }
     return *this;
 }
 
+VSQLDatum& VSQLDatum::operator=(int32_t value) {
+    return AssignWholeNumber(value, u"int32");
+}
+
 VSQLDatum& VSQLDatum::operator=(uint32_t value) {
-    switch (GetType()) {
-    case TYPE_SEQUENCE:
-    case TYPE_REFERENCE:
-    case TYPE_ENUM:
-    case TYPE_INT:
-    case TYPE_ELAPSEDTIME:
-    case TYPE_BIT:
-        SetValue(value);
-        break;
-    case TYPE_REAL:
-        SetReal(static_cast<double>(value));
-        break;
-    case TYPE_NUMERIC:
-    case TYPE_MONEY:
-        SetValue(sql_numeric(static_cast<double>(value)));
-        break;
-    case TYPE_CHAR:
-    case TYPE_VARCHAR:
-    case TYPE_TEXT:
-        SetValue(String(value, 10));
-        break;
-    case TYPE_DATE:
-    case TYPE_DATE_MIN:
-    case TYPE_DATE_MAX:
-    case TYPE_TIME:
-    case TYPE_DATETIME:
-        ThrowNumberRefused(u"uint32", GetType());
-    default:
-        Vantrel::ThrowNeverHere();
-    }
-    return *this;
+    return AssignWholeNumber(value, u"uint32");
 }
 
 VSQLDatum& VSQLDatum::operator=(double value) {
