@@ -264,3 +264,19 @@ TEST_F(StaticFiles, FolderWithoutSlashIsRedirected) {
               "HTTP/1.1 301 Moved Permanently\r\nServer: VantrelOrvane/6.7\r\n"
               "Location: /html/?a=1\r\n\r\n");
 }
+
+TEST_F(StaticFiles, AnUnsetFolderServesNothing) {
+    // Without a custom folder the rest of the path must not become a path of its own.
+    VHttpRequest request("VantrelOrvane/6.7", u"", u"");
+    request.SetClock(FixedClock);
+    const std::string line = "GET /customhtml" + (m_root / "secret.txt").string() + " HTTP/1.1";
+    FakeConnection connection("\r\n");
+    request.Read(connection, NarrowString(line.c_str()));
+    CaptureStream stream;
+    request.ServeStaticFile(stream, 0);
+    std::string answer = stream.Text();
+    EXPECT_EQ(Status(answer), "HTTP/1.1 404 Not found");
+    EXPECT_EQ(answer.find("SECRET-BYTES"), std::string::npos);
+    EXPECT_EQ(Status(Serve("GET /html" + (m_root / "secret.txt").string() + " HTTP/1.1")),
+              "HTTP/1.1 404 Not found");
+}
