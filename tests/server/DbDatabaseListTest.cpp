@@ -200,7 +200,7 @@ TEST_P(DatabaseRegistry, ADisabledCompanyIsMarkedAndLeftOutOfTheBackgroundWork) 
     EXPECT_EQ(0, b->IsDisabled());
 
     // A company disabled before its first lookup is opened with the flag already set.
-    list->SetDisabled(u"acme", 1);
+    list->SetDisabled(u"Acme", 1); // the key as the list holds it
     VDatabaseEntry* a = server->GetDatabase(0, u"acme");
     ASSERT_NE(nullptr, a);
     EXPECT_EQ(1, a->IsDisabled());
