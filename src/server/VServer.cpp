@@ -2,19 +2,38 @@
 
 #include "base/VFile.h"
 #include "base/VStringArray.h"
+#include "data/ISQLDatabase.h"
 #include "server/SocketTimeouts.h"
+#include "server/VDatabaseEntry.h"
+#include "server/VDatabaseList.h"
 #include "server/VRequestQueue.h"
+#include "server/VSession.h"
+#include "server/VSessionManager.h"
 
 using Vantrel::NarrowString;
 using Vantrel::String;
 
 namespace {
+// Entries listed for a while; the registry owns them.
+class VDatabaseEntryArray : public VPointerArray {
+public:
+    ~VDatabaseEntryArray() override { RemoveAll(); }
+    void DestroyElement(void*) override {}
+};
+
 const char16_t* const defaultUnavailablePage = u"../html/english/databaseNotAvailable.html";
+} // namespace
+
+VServer::VServer(int logMode)
+    : m_logMode(logMode), m_databases(std::make_unique<VDatabaseList>(this)),
+      m_sessions(std::make_unique<VSessionManager>(this)) {}
+
+// The sessions go first: they hold entries of the registry.
+VServer::~VServer() {
+    m_sessions.reset();
+    m_listDatabase.reset();
+    m_databases.reset();
 }
-
-VServer::VServer(int logMode) : m_logMode(logMode) {}
-
-VServer::~VServer() = default;
 
 void VServer::GetServiceName(String& name) {
     VScopedLock lock(m_mutex);
@@ -136,17 +155,99 @@ String VServer::GetBusyPage() {
 
 void VServer::DoIntervalWork(int, const String&, int) {}
 
-void VServer::GetIntervalDatabaseKeys(int, VStringArray&) {}
+void VServer::GetIntervalDatabaseKeys(int threadIndex, VStringArray& keys) {
+    VDatabaseEntryArray entries;
+    GetDatabases(threadIndex, entries);
+    for (unsigned int i = 0; i < entries.GetCount(); ++i)
+        keys.AddStringCopy(static_cast<VDatabaseEntry*>(entries.GetAt(i))->GetKey());
+}
 
-unsigned long VServer::ExpireSessions(unsigned int, unsigned int, int) {
-    return 0;
+unsigned long VServer::ExpireSessions(unsigned int passing, unsigned int lingering,
+                                      int threadIndex) {
+    return m_sessions->ExpireSessions(passing, lingering, threadIndex);
 }
 
 unsigned long VServer::GetSessionCount() {
-    return 0;
+    return m_sessions->GetSessionCount();
 }
 
-void VServer::LogoutAllSessions(int) {}
+void VServer::LogoutAllSessions(int threadIndex) {
+    m_sessions->LogoutAllSessions(threadIndex);
+}
+
+VDatabaseEntry* VServer::CreateDatabase(const String& name) {
+    VScopedLock lock(m_mutex);
+    return new VDatabaseEntry(name, GetThreadSlotCount());
+}
+
+VSession* VServer::CreateSession(const String& id, VSessionManager*) {
+    VScopedLock lock(m_mutex);
+    return new VSession(id, this);
+}
+
+int VServer::GetThreadSlotCount() {
+    VScopedLock lock(m_mutex);
+    return static_cast<int>(m_workerCount) + GetExtraThreadSlotCount() + 1;
+}
+
+const VSQLCatalogRoot* VServer::GetTableCatalogue() {
+    return nullptr;
+}
+
+const VSQLCatalogList& VServer::GetTableDefinitions() {
+    VScopedLock lock(m_mutex);
+    if (!m_tablesLoaded) {
+        m_tablesLoaded = 1;
+        if (const VSQLCatalogRoot* root = GetTableCatalogue()) {
+            for (const VSQLCatalogEntry* entry = root->entries; entry && entry->id != -1; ++entry)
+                m_tableDefinitions.AppendCopy(entry);
+        }
+    }
+    return m_tableDefinitions;
+}
+
+VSessionManager* VServer::GetSessionManager() {
+    return m_sessions.get();
+}
+
+VDatabaseList* VServer::GetDatabaseList() {
+    return m_databases.get();
+}
+
+VDatabaseEntry* VServer::GetListDatabase() {
+    VScopedLock lock(m_mutex);
+    return m_listDatabase.get();
+}
+
+void VServer::SetListDatabase(VDatabaseEntry* entry) {
+    VScopedLock lock(m_mutex);
+    m_listDatabase.reset(entry);
+}
+
+VDatabaseEntry* VServer::GetDatabase(int threadIndex, const String& key) {
+    VDatabaseEntry* list = GetListDatabase();
+    if (!list)
+        return m_databases->GetDefaultDatabase();
+    int created = 0;
+    return m_databases->GetCompanyDatabase(list->GetProxy(threadIndex), key, created);
+}
+
+void VServer::GetDatabases(int threadIndex, VPointerArray& entries) {
+    VDatabaseEntry* list = GetListDatabase();
+    if (!list) {
+        if (VDatabaseEntry* entry = m_databases->GetDefaultDatabase())
+            entries.Append(entry);
+        return;
+    }
+    ISQLDatabase* proxy = list->GetProxy(threadIndex);
+    VStringArray keys;
+    m_databases->ListEnabledCompanyKeys(proxy, keys);
+    for (unsigned int i = 0; i < keys.GetCount(); ++i) {
+        int created = 0;
+        if (VDatabaseEntry* entry = m_databases->GetCompanyDatabase(proxy, *keys.Get(i), created))
+            entries.Append(entry);
+    }
+}
 
 void VServer::CreateRequestQueue() {
     m_requestQueue = std::make_unique<VRequestQueue>(GetQueueSize());

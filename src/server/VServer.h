@@ -7,11 +7,17 @@
 #include "base/StringT.h"
 #include "base/VIniFile.h"
 #include "base/VMutex.h"
+#include "data/catalogue/SQLCatalogEntry.h"
 
 #include <memory>
 
+class VDatabaseEntry;
+class VDatabaseList;
+class VPointerArray;
 class VRequestQueue;
 class VServerLog;
+class VSession;
+class VSessionManager;
 class VStringArray;
 
 class VServer {
@@ -88,17 +94,49 @@ public:
     // The hourly work of one company database; the application supplies it. Exceptions may
     // leave it.
     virtual void DoIntervalWork(int threadIndex, const Vantrel::String& databaseKey, int hour);
-    // Appends the keys of the databases that the hourly work serves, in order. The base
-    // serves none.
+    // Appends the keys of the databases that the hourly work serves, in order: the names of
+    // the GetDatabases entries.
     virtual void GetIntervalDatabaseKeys(int threadIndex, VStringArray& keys);
-    // The session manager's expiry pass: the number of sessions logged out. The base keeps
-    // no sessions.
+    // The session manager's expiry pass: the number of sessions logged out.
     virtual unsigned long ExpireSessions(unsigned int passing, unsigned int lingering,
                                          int threadIndex);
     // Sessions the server holds.
     virtual unsigned long GetSessionCount();
     // Logs out and removes every session (at the end of the monitor thread).
     virtual void LogoutAllSessions(int threadIndex);
+
+    // --- Sessions and databases ---
+    // Factories, under the server mutex: a plain entry with GetThreadSlotCount proxy slots,
+    // and a plain session. The application returns its own classes.
+    virtual VDatabaseEntry* CreateDatabase(const Vantrel::String& name);
+    virtual VSession* CreateSession(const Vantrel::String& id, VSessionManager* manager);
+    // The application's own threads; each database keeps a proxy for each.
+    virtual int GetExtraThreadCount() { return 0; }
+    virtual int GetExtraThreadSlotCount() { return GetExtraThreadCount(); }
+    // WORKERS + GetExtraThreadSlotCount + 1 (the monitor), under the server mutex: the number
+    // of per-thread proxies of every database.
+    int GetThreadSlotCount();
+    // The compiled-in table catalogue of a company database; the base has none (null).
+    virtual const VSQLCatalogRoot* GetTableCatalogue();
+    // The tables every company database is given: on first use, every record of
+    // GetTableCatalogue.
+    virtual const VSQLCatalogList& GetTableDefinitions();
+
+    // The session manager and the registry of open databases; both live as long as the
+    // server.
+    VSessionManager* GetSessionManager();
+    VDatabaseList* GetDatabaseList();
+    // The company list database, null when there is none; the server owns what it is given.
+    VDatabaseEntry* GetListDatabase();
+    void SetListDatabase(VDatabaseEntry* entry);
+    // The database of a request's key for the calling thread: with a company list, the
+    // registry's lookup through the list's proxy of that thread; otherwise the default
+    // entry. Null when there is none.
+    virtual VDatabaseEntry* GetDatabase(int threadIndex, const Vantrel::String& key);
+    // The databases the background work serves: with a company list, the entries of the
+    // enabled companies in the list's order (those that cannot be opened left out);
+    // otherwise the default entry alone.
+    virtual void GetDatabases(int threadIndex, VPointerArray& entries);
 
     // The request queue of a run, with capacity QUEUE; null until created and after it is
     // destroyed. Made before the threads start and destroyed after they stopped.
@@ -141,4 +179,10 @@ private:
 
     std::unique_ptr<VRequestQueue> m_requestQueue;
     VMutex m_mutex;
+
+    VSQLCatalogList m_tableDefinitions;
+    int m_tablesLoaded = 0;
+    std::unique_ptr<VDatabaseList> m_databases;
+    std::unique_ptr<VSessionManager> m_sessions;
+    std::unique_ptr<VDatabaseEntry> m_listDatabase;
 };
