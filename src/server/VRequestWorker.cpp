@@ -1,6 +1,9 @@
 #include "server/VRequestWorker.h"
 
+#include "server/VDatabaseEntry.h"
 #include "server/VServer.h"
+#include "server/VSession.h"
+#include "server/VSessionManager.h"
 
 #include <ctime>
 
@@ -32,12 +35,45 @@ void VRequestWorker::Attach(const VAppSocket& connection) {
     m_connection = connection;
 }
 
-void VRequestWorker::BindSession(const VStringArray&, int) {
+void VRequestWorker::BindSession(const VStringArray& candidateIds, int passive) {
+    VSessionManager* manager = GetServer()->GetSessionManager();
+    VScopedLock lock(manager->GetMutex());
+    int created = 0;
+    VSession* session = manager->FindOrCreateSession(candidateIds, passive, created);
+    m_newSession = created;
+    Bind(session);
+}
+
+void VRequestWorker::Bind(VSession* session) {
+    VSessionManager* manager = GetServer()->GetSessionManager();
+    manager->AddUse(session);
+    m_session = session;
+    if (!session->GetDatabase()) {
+        Vantrel::String key;
+        GetDatabaseKey(key);
+        // A session that gets no database tries again with its next request.
+        if (VDatabaseEntry* database = GetServer()->GetDatabase(m_index, key))
+            session->BindDatabase(database, m_index);
+    }
     OnSessionBound();
 }
 
 void VRequestWorker::ReleaseSession() {
+    if (!m_session)
+        return;
+    VSessionManager* manager = GetServer()->GetSessionManager();
+    manager->ReleaseUse(m_session, m_touch);
     m_session = nullptr;
+}
+
+void VRequestWorker::RenewSession() {
+    ReleaseSession();
+    VSessionManager* manager = GetServer()->GetSessionManager();
+    VScopedLock lock(manager->GetMutex());
+    Vantrel::String id;
+    VSession* session = manager->CreateSession(id);
+    m_newSession = 1;
+    Bind(session);
 }
 
 void VRequestWorker::Run() {

@@ -52,12 +52,15 @@ public:
     int IsNewSession() const { return m_newSession; }
     int GetKeepAlive() const { return m_keepAlive; }
     void SetKeepAlive(int keepAlive) { m_keepAlive = keepAlive; }
+    // After a successful login: releases the current session and binds a new one with a new
+    // id, so that the id a client had before signing in is not the one it works with after.
+    void RenewSession();
 
 protected:
-    // The session steps of the loop, done by the session layer under the session manager's
-    // mutex: find or create the session of the candidate ids (setting the new-session flag
-    // when one was made), count the worker in it, bind its database when it has none, then
-    // OnSessionBound. The base binds no session and only calls OnSessionBound.
+    // The session steps of the loop, under the session manager's mutex: find or create the
+    // session of the candidate ids (setting the new-session flag when one was made), count
+    // the worker in it, bind the database of GetDatabaseKey when it has none, then
+    // OnSessionBound.
     virtual void BindSession(const VStringArray& candidateIds, int passive);
     // Counts the worker out of its session, refreshing the session when the touch flag is
     // set; the worker then holds no session.
@@ -73,6 +76,9 @@ private:
     bool Serve(const VRequestQueue::Item& item);
     // Lets go of the request's connection; failures are of no interest any more.
     void Detach();
+    // Counts the worker in the session, binds its database when it has none, then
+    // OnSessionBound (under the session manager's mutex).
+    void Bind(VSession* session);
 
     int m_index;
     VAppSocket m_connection;

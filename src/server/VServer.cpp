@@ -2,13 +2,20 @@
 
 #include "base/VFile.h"
 #include "base/VStringArray.h"
+#include "data/ISQLDatabase.h"
+#include "data/catalogue/TableCatalogue.h"
+#include "data/database/VSQLDatabase.h"
 #include "platform/InstanceLock.h"
 #include "server/SocketTimeouts.h"
+#include "server/VDatabaseEntry.h"
+#include "server/VDatabaseList.h"
 #include "server/VMonitorThread.h"
 #include "server/VReceptionThread.h"
 #include "server/VRequestQueue.h"
 #include "server/VRequestWorker.h"
 #include "server/VServiceShell.h"
+#include "server/VSession.h"
+#include "server/VSessionManager.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -32,16 +39,22 @@ constexpr unsigned int monitorMinWait = 2000;
 constexpr unsigned int monitorMaxWait = 20000;
 } // namespace
 
-VServer::VServer(int logMode) : m_logMode(logMode) {}
+VServer::VServer(int logMode)
+    : m_logMode(logMode), m_databases(std::make_unique<VDatabaseList>(this)),
+      m_sessions(std::make_unique<VSessionManager>(this)) {}
 
 VServer::~VServer() {
-    // Threads first: they use the queue, the log and the configuration.
+    // Threads first: they use the queue, the log, the configuration and the sessions. The
+    // sessions go before the registry: they hold its entries.
     m_extraThreads.clear();
     m_workers.clear();
     m_reception.reset();
     m_monitor.reset();
     m_requestQueue.reset();
     m_iniFile.reset();
+    m_sessions.reset();
+    m_listDatabase.reset();
+    m_databases.reset();
     m_mainLogger.reset();
     m_log.reset();
 }
@@ -283,9 +296,64 @@ int VServer::GetThreadSlotCount() {
 
 void VServer::LogConfiguration() {}
 
+void VServer::ConnectDatabase(VDatabaseEntry& entry) {
+    String driver = GetDatabaseDriver();
+    String server = GetDatabaseServer();
+    String name = GetDatabaseName();
+    int pool = static_cast<int>(GetPoolSize());
+    if (!driver.IsEmpty() && !name.IsEmpty())
+        entry.ConnectWithDriver(driver.GetText(), server.GetText(), name.GetText(),
+                                GetDatabaseUser().GetText(), GetDatabasePassword().GetText(), pool);
+    else if (!server.IsEmpty() && driver.IsEmpty())
+        entry.ConnectToDataSource(server.GetText(), name.GetText(), GetDatabaseUser().GetText(),
+                                  GetDatabasePassword().GetText(), pool);
+    else
+        entry.ConnectWithString(driver.GetText(), server.GetText(), pool);
+}
+
 int VServer::OpenDatabases() {
-    Log("Database connection attempt failed");
-    return 0;
+    // The company list: any failure leaves the server without one, silently.
+    int listAvailable = 0;
+    try {
+        auto list = std::make_unique<VDatabaseEntry>(String(u"ListDbKey"), GetThreadSlotCount());
+        ConnectDatabase(*list);
+        list->SetTableCatalogue(GetListCatalogue());
+        if (list->IsReady() && list->Load(0, m_mainLogger.get()) == 1) {
+            SetListDatabase(list.release());
+            listAvailable = 1;
+        }
+    } catch (const VException&) {
+    }
+
+    // The default database.
+    int defaultAvailable = 0;
+    String message;
+    std::unique_ptr<VDatabaseEntry> entry;
+    try {
+        entry.reset(CreateDatabase(String(u"default")));
+        ConnectDatabase(*entry);
+        entry->SetTableDefinitions(GetTableDefinitions());
+        if (entry->IsReady() && entry->Load(0, m_mainLogger.get()) != 0) {
+            m_databases->SetDefaultDatabase(entry.release());
+            defaultAvailable = 1;
+        }
+    } catch (const VException& e) {
+        message = e.GetMessage();
+    }
+    entry.reset();
+
+    if (!listAvailable && !defaultAvailable) {
+        LogW(u"%s", message);
+        Log("Database connection attempt failed");
+        return 0;
+    }
+    VDatabaseEntry* opened =
+        defaultAvailable ? m_databases->GetDefaultDatabase() : GetListDatabase();
+    VSQLDatabase* database = opened ? opened->GetSQLDatabase() : nullptr;
+    VDataSource* source = database ? database->GetDataSource() : nullptr;
+    if (source && source->GetPoolSize() != static_cast<int>(GetPoolSize()))
+        Log("Database driver override: pool size = %i", source->GetPoolSize());
+    return 1;
 }
 
 void VServer::GetServiceName(String& name) {
@@ -410,15 +478,87 @@ void VServer::DoIntervalWork(int, const String&, int) {}
 
 void VServer::GetIntervalDatabaseKeys(int, VStringArray&) {}
 
-unsigned long VServer::ExpireSessions(unsigned int, unsigned int, int) {
-    return 0;
+unsigned long VServer::ExpireSessions(unsigned int passing, unsigned int lingering,
+                                      int threadIndex) {
+    return m_sessions->ExpireSessions(passing, lingering, threadIndex);
 }
 
 unsigned long VServer::GetSessionCount() {
-    return 0;
+    return m_sessions->GetSessionCount();
 }
 
-void VServer::LogoutAllSessions(int) {}
+void VServer::LogoutAllSessions(int threadIndex) {
+    m_sessions->LogoutAllSessions(threadIndex);
+}
+
+VDatabaseEntry* VServer::CreateDatabase(const String& name) {
+    VScopedLock lock(m_mutex);
+    return new VDatabaseEntry(name, GetThreadSlotCount());
+}
+
+VSession* VServer::CreateSession(const String& id, VSessionManager*) {
+    VScopedLock lock(m_mutex);
+    return new VSession(id, this);
+}
+
+const VSQLCatalogRoot* VServer::GetTableCatalogue() {
+    return nullptr;
+}
+
+const VSQLCatalogList& VServer::GetTableDefinitions() {
+    VScopedLock lock(m_mutex);
+    if (!m_tablesLoaded) {
+        m_tablesLoaded = 1;
+        if (const VSQLCatalogRoot* root = GetTableCatalogue()) {
+            for (const VSQLCatalogEntry* entry = root->entries; entry && entry->id != -1; ++entry)
+                m_tableDefinitions.AppendCopy(entry);
+        }
+    }
+    return m_tableDefinitions;
+}
+
+VSessionManager* VServer::GetSessionManager() {
+    return m_sessions.get();
+}
+
+VDatabaseList* VServer::GetDatabaseList() {
+    return m_databases.get();
+}
+
+VDatabaseEntry* VServer::GetListDatabase() {
+    VScopedLock lock(m_mutex);
+    return m_listDatabase.get();
+}
+
+void VServer::SetListDatabase(VDatabaseEntry* entry) {
+    VScopedLock lock(m_mutex);
+    m_listDatabase.reset(entry);
+}
+
+VDatabaseEntry* VServer::GetDatabase(int threadIndex, const String& key) {
+    VDatabaseEntry* list = GetListDatabase();
+    if (!list)
+        return m_databases->GetDefaultDatabase();
+    int created = 0;
+    return m_databases->GetCompanyDatabase(list->GetProxy(threadIndex), key, created);
+}
+
+void VServer::GetDatabases(int threadIndex, VPointerArray& entries) {
+    VDatabaseEntry* list = GetListDatabase();
+    if (!list) {
+        if (VDatabaseEntry* entry = m_databases->GetDefaultDatabase())
+            entries.Append(entry);
+        return;
+    }
+    ISQLDatabase* proxy = list->GetProxy(threadIndex);
+    VStringArray keys;
+    m_databases->ListEnabledCompanyKeys(proxy, keys);
+    for (unsigned int i = 0; i < keys.GetCount(); ++i) {
+        int created = 0;
+        if (VDatabaseEntry* entry = m_databases->GetCompanyDatabase(proxy, *keys.Get(i), created))
+            entries.Append(entry);
+    }
+}
 
 void VServer::CreateRequestQueue() {
     m_requestQueue = std::make_unique<VRequestQueue>(GetQueueSize());

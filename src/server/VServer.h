@@ -8,17 +8,24 @@
 #include "base/VIniFile.h"
 #include "base/VLogger.h"
 #include "base/VMutex.h"
+#include "data/catalogue/SQLCatalogEntry.h"
 
 #include <memory>
 #include <vector>
 
 class VApplicationThread;
-class VNamedThread;
+class VDatabaseEntry;
+class VDatabaseList;
 class VMonitorThread;
+class VNamedThread;
+class VPointerArray;
 class VReceptionThread;
 class VRequestQueue;
 class VRequestWorker;
+class VServerLog;
 class VServiceShell;
+class VSession;
+class VSessionManager;
 class VStringArray;
 
 class VServer {
@@ -82,10 +89,13 @@ public:
     int GetThreadSlotCount();
     // The application's own banner lines.
     virtual void LogConfiguration();
-    // Opens the list and default databases from the configuration: 1 when one of them is
-    // available. On failure logs the error message and "Database connection attempt failed".
-    // The base has no database layer and fails.
+    // Opens the company list (optional) and the default database from the configuration: 1
+    // when one of them is available. Otherwise logs the default database's error message and
+    // "Database connection attempt failed".
     virtual int OpenDatabases();
+    // Connects an entry with the configured values: the driver form when DRIVER and DBNAME
+    // are set, the data-source form when only SERVER (or DSN) is, else the connection string.
+    void ConnectDatabase(VDatabaseEntry& entry);
 
     // A copy of the service name, under the server mutex.
     virtual void GetServiceName(Vantrel::String& name);
@@ -156,14 +166,40 @@ public:
     // Appends the keys of the databases that the hourly work serves, in order. The base
     // serves none.
     virtual void GetIntervalDatabaseKeys(int threadIndex, VStringArray& keys);
-    // The session manager's expiry pass: the number of sessions logged out. The base keeps
-    // no sessions.
+    // The session manager's expiry pass: the number of sessions logged out.
     virtual unsigned long ExpireSessions(unsigned int passing, unsigned int lingering,
                                          int threadIndex);
     // Sessions the server holds.
     virtual unsigned long GetSessionCount();
     // Logs out and removes every session (at the end of the monitor thread).
     virtual void LogoutAllSessions(int threadIndex);
+
+    // --- Sessions and databases ---
+    // Factories, under the server mutex: a plain entry with GetThreadSlotCount proxy slots,
+    // and a plain session. The application returns its own classes.
+    virtual VDatabaseEntry* CreateDatabase(const Vantrel::String& name);
+    virtual VSession* CreateSession(const Vantrel::String& id, VSessionManager* manager);
+    // The compiled-in table catalogue of a company database; the base has none (null).
+    virtual const VSQLCatalogRoot* GetTableCatalogue();
+    // The tables every company database is given: on first use, every record of
+    // GetTableCatalogue.
+    virtual const VSQLCatalogList& GetTableDefinitions();
+
+    // The session manager and the registry of open databases; both live as long as the
+    // server.
+    VSessionManager* GetSessionManager();
+    VDatabaseList* GetDatabaseList();
+    // The company list database, null when there is none; the server owns what it is given.
+    VDatabaseEntry* GetListDatabase();
+    void SetListDatabase(VDatabaseEntry* entry);
+    // The database of a request's key for the calling thread: with a company list, the
+    // registry's lookup through the list's proxy of that thread; otherwise the default
+    // entry. Null when there is none.
+    virtual VDatabaseEntry* GetDatabase(int threadIndex, const Vantrel::String& key);
+    // The databases the background work serves: with a company list, the entries of the
+    // enabled companies in the list's order (those that cannot be opened left out);
+    // otherwise the default entry alone.
+    virtual void GetDatabases(int threadIndex, VPointerArray& entries);
 
     // The request queue of a run, with capacity QUEUE; null until created and after it is
     // destroyed. Made before the threads start and destroyed after they stopped.
@@ -222,4 +258,10 @@ private:
     std::vector<std::unique_ptr<VApplicationThread>> m_extraThreads;
     std::unique_ptr<VRequestQueue> m_requestQueue;
     VMutex m_mutex;
+
+    VSQLCatalogList m_tableDefinitions;
+    int m_tablesLoaded = 0;
+    std::unique_ptr<VDatabaseList> m_databases;
+    std::unique_ptr<VSessionManager> m_sessions;
+    std::unique_ptr<VDatabaseEntry> m_listDatabase;
 };

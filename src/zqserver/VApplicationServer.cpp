@@ -2,7 +2,6 @@
 
 #include "base/VException.h"
 #include "data/catalogue/TableCatalogue.h"
-#include "data/database/VSQLDatabase.h"
 
 #include <cstring>
 
@@ -76,35 +75,8 @@ VRequestWorker* VApplicationServer::CreateWorker(int index) {
     return new VUserStatus(this, index);
 }
 
-int VApplicationServer::OpenDatabases() {
-    String driver = GetDatabaseDriver();
-    String server = GetDatabaseServer();
-    String name = GetDatabaseName();
-    String user = GetDatabaseUser();
-    String password = GetDatabasePassword();
-    int pool = static_cast<int>(GetPoolSize());
-    String message;
-    try {
-        auto database = std::make_unique<VSQLDatabase>();
-        if (!driver.IsEmpty() && !name.IsEmpty())
-            database->Open(driver.GetText(), server.GetText(), name.GetText(), user.GetText(),
-                           password.GetText(), pool);
-        else if (!server.IsEmpty() && driver.IsEmpty())
-            database->Open(server.GetText(), name.GetText(), user.GetText(), password.GetText(),
-                           pool);
-        else
-            database->Open(driver.GetText(), server.GetText(), pool);
-        database->AttachCatalogue(GetTableCatalogue()->entries);
-        m_defaultDatabase = std::move(database);
-        return 1;
-    } catch (const VException& e) {
-        message = e.GetMessage();
-    } catch (const Vantrel::Exception& e) {
-        message = String(e.GetCodeName());
-    }
-    LogW(u"%s", message);
-    Log("Database connection attempt failed");
-    return 0;
+const VSQLCatalogRoot* VApplicationServer::GetTableCatalogue() {
+    return ::GetTableCatalogue();
 }
 
 const char* VApplicationServer::GetFixedPage() {

@@ -5,10 +5,6 @@
 #include "server/VRequestWorker.h"
 #include "server/VWebServer.h"
 
-#include <memory>
-
-class VSQLDatabase;
-
 class VApplicationServer : public VWebServer {
 public:
     explicit VApplicationServer(int logMode);
@@ -22,14 +18,11 @@ public:
     Vantrel::String GetBusyPage() override;
     Vantrel::NarrowString GetCookieName() override;
     VRequestWorker* CreateWorker(int index) override;
-    // The default database from the configuration, with the compiled-in catalogue.
-    int OpenDatabases() override;
+    // The compiled-in company catalogue.
+    const VSQLCatalogRoot* GetTableCatalogue() override;
 
     // The body every page request is answered with.
     static const char* GetFixedPage();
-
-private:
-    std::unique_ptr<VSQLDatabase> m_defaultDatabase;
 };
 
 // The page worker: reads the request line and headers and answers with the fixed page.

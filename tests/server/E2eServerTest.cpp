@@ -1,5 +1,6 @@
 // The server program end to end: the real binary, copied into a temporary folder with its own
 // ini file (the program reads the ini beside itself), talking HTTP on a free loopback port.
+#include "data/catalogue/TableCatalogue.h"
 #include "server/SocketTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -140,7 +142,17 @@ public:
             << "[RECEPTION]\nPORT=" << m_port << "\nIPADDR=127.0.0.1\n"
             << extraReception << "[SOCKETS]\nSENDTIMEOUT=3000\nRECVTIMEOUT=3000\n"
             << "[DATABASE]\nDRIVER=SQLite3\nSERVER=localhost\nDBNAME="
-            << (m_folder / "company.db").string() << "\n";
+            << (m_folder / "list.db").string() << "\n";
+    }
+
+    // The configured database as a company list (the Company table of the generated
+    // schema), made with the sqlite3 client.
+    void CreateListDatabase() {
+        fs::path script = m_folder / "list.sql";
+        std::ofstream(script) << GetCreateTablesScript(SchemaDialect::SQLite, true);
+        std::string command =
+            "sqlite3 '" + (m_folder / "list.db").string() + "' < '" + script.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
     }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -199,6 +211,7 @@ public:
     // Starts the program and waits until the reception accepts connections (it logs that it
     // listens just before it does).
     bool StartServing() {
+        CreateListDatabase();
         Start();
         if (!WaitForLog("listening on address"))
             return false;
@@ -289,6 +302,7 @@ TEST(E2eServer, SecondInstanceOfTheSameServiceRefusesToStart) {
     ASSERT_TRUE(first.StartServing()) << first.Log();
 
     ServerProcess second(name);
+    second.CreateListDatabase();
     second.Start();
     EXPECT_EQ(second.WaitForExit(), 0);
     std::vector<std::string> lines = Lines(second.Log());
@@ -381,4 +395,16 @@ TEST(E2eServer, FullQueueGetsTheBusyPage) {
         ::close(fd);
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+TEST(E2eServer, NoUsableDatabaseEndsTheStart) {
+    // An empty database file has neither the company list nor the company tables.
+    ServerProcess server(UniqueServiceName());
+    server.Start();
+    EXPECT_EQ(server.WaitForExit(), 0);
+    std::vector<std::string> lines = Lines(server.Log());
+    ExpectInOrder(lines,
+                  {"main      | constructing database object",
+                   "main      | Database connection attempt failed", "main      | (done 0)"});
+    EXPECT_EQ(server.Log().find("opening reception"), std::string::npos);
 }

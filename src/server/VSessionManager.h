@@ -1,0 +1,85 @@
+// The server's sessions: created with unpredictable ids, found again for each request, kept in
+// two lists ordered by last use (not logged in; logged in) and expired by the monitor after
+// the configured idle times.
+//
+// Every operation takes the manager's mutex (recursive, so a caller may hold it already).
+// Lock order: manager before session.
+#pragma once
+
+#include "base/StringT.h"
+#include "base/VMutex.h"
+#include "server/VKeyedObject.h"
+
+#include <cstdint>
+#include <functional>
+
+class VServer;
+class VSession;
+class VStringArray;
+
+class VSessionManager {
+public:
+    explicit VSessionManager(VServer* server);
+    VSessionManager(const VSessionManager&) = delete;
+    VSessionManager& operator=(const VSessionManager&) = delete;
+    // Destroys every session left.
+    ~VSessionManager();
+
+    // A new session with a new id (32 upper-case hexadecimal digits from the system's secure
+    // random generator), made through the server's CreateSession and placed in the
+    // not-logged-in list. ERROR_SYSTEM when no random bytes can be had.
+    VSession* CreateSession(Vantrel::String& id);
+    // The session with the id; null for an empty id, an unknown one, and a session marked to
+    // expire now.
+    VSession* FindSession(const Vantrel::String& id);
+    // The first candidate that FindSession finds (touched unless passive), or a new session,
+    // in which case created is set to 1.
+    VSession* FindOrCreateSession(const VStringArray& candidateIds, int passive, int& created);
+    // Appends the session to the list of its logged-in state, last use = now.
+    void PlaceSession(VSession* session);
+    // Moves the session to the end of the list of its logged-in state, last use = now (how a
+    // login or logout changes lists).
+    void TouchSession(VSession* session);
+
+    // A worker serving a request of the session: the use count keeps the expiry pass away.
+    void AddUse(VSession* session);
+    // Ends a worker's use; touches the session unless the request was passive.
+    void ReleaseUse(VSession* session, int touch);
+
+    // The expiry pass: destroys sessions that have not logged in and were idle longer than
+    // passing seconds (or are marked to expire now), then logs out logged-in sessions idle
+    // longer than lingering seconds. Each list stops at the first session that is not due or
+    // is in use. Returns the number logged out.
+    unsigned long ExpireSessions(unsigned int passing, unsigned int lingering, int threadIndex);
+    // Logs out every logged-in session and destroys every session (at the monitor's end).
+    void LogoutAllSessions(int threadIndex);
+
+    unsigned long GetSessionCount();
+    unsigned long GetLoggedInCount();
+
+    VMutex& GetMutex() { return m_mutex; }
+    // The clock of last use and expiry, seconds since 1970 (the system time unless replaced).
+    void SetClock(std::function<uint32_t()> clock);
+
+private:
+    struct List {
+        VSession* head = nullptr;
+        VSession* tail = nullptr;
+        unsigned long count = 0;
+    };
+
+    uint32_t Now();
+    void Unlink(VSession* session);
+    // Takes the session out of the lists and the tree and destroys it.
+    void DestroySession(VSession* session);
+    // Calls the session's Logout; the system's exceptions are ignored.
+    static void SafeLogout(VSession* session, int threadIndex);
+    Vantrel::String NewId();
+
+    VServer* m_server;
+    VKeyedObjectTree m_tree;
+    List m_notLoggedIn;
+    List m_loggedIn;
+    std::function<uint32_t()> m_clock;
+    VMutex m_mutex;
+};
