@@ -24,6 +24,13 @@ using Vantrel::NarrowString;
 using Vantrel::String;
 
 namespace {
+// Entries listed for a while; the registry owns them.
+class VDatabaseEntryArray : public VPointerArray {
+public:
+    ~VDatabaseEntryArray() override { RemoveAll(); }
+    void DestroyElement(void*) override {}
+};
+
 const char16_t* const defaultUnavailablePage = u"../html/english/databaseNotAvailable.html";
 
 // Held for the life of the process once taken.
@@ -476,7 +483,12 @@ String VServer::GetBusyPage() {
 
 void VServer::DoIntervalWork(int, const String&, int) {}
 
-void VServer::GetIntervalDatabaseKeys(int, VStringArray&) {}
+void VServer::GetIntervalDatabaseKeys(int threadIndex, VStringArray& keys) {
+    VDatabaseEntryArray entries;
+    GetDatabases(threadIndex, entries);
+    for (unsigned int i = 0; i < entries.GetCount(); ++i)
+        keys.AddStringCopy(static_cast<VDatabaseEntry*>(entries.GetAt(i))->GetKey());
+}
 
 unsigned long VServer::ExpireSessions(unsigned int passing, unsigned int lingering,
                                       int threadIndex) {

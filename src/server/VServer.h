@@ -163,8 +163,8 @@ public:
     // The hourly work of one company database; the application supplies it. Exceptions may
     // leave it.
     virtual void DoIntervalWork(int threadIndex, const Vantrel::String& databaseKey, int hour);
-    // Appends the keys of the databases that the hourly work serves, in order. The base
-    // serves none.
+    // Appends the keys of the databases that the hourly work serves, in order: the names of
+    // the GetDatabases entries.
     virtual void GetIntervalDatabaseKeys(int threadIndex, VStringArray& keys);
     // The session manager's expiry pass: the number of sessions logged out.
     virtual unsigned long ExpireSessions(unsigned int passing, unsigned int lingering,

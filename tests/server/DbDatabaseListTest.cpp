@@ -171,6 +171,11 @@ TEST_P(DatabaseRegistry, EachKeyBindsItsCompanyDatabase) {
     ASSERT_EQ(2u, served.GetCount());
     EXPECT_EQ(a, served.GetAt(0));
     EXPECT_EQ(b, served.GetAt(1));
+    VStringArray hourly; // the monitor's hourly work walks the same list
+    server->GetIntervalDatabaseKeys(0, hourly);
+    ASSERT_EQ(2u, hourly.GetCount());
+    EXPECT_EQ(u"Acme", *hourly.Get(0));
+    EXPECT_EQ(u"beta", *hourly.Get(1));
 }
 
 TEST_P(DatabaseRegistry, UnknownKeysGetTheDefaultDatabase) {
@@ -200,7 +205,7 @@ TEST_P(DatabaseRegistry, ADisabledCompanyIsMarkedAndLeftOutOfTheBackgroundWork) 
     EXPECT_EQ(0, b->IsDisabled());
 
     // A company disabled before its first lookup is opened with the flag already set.
-    list->SetDisabled(u"acme", 1);
+    list->SetDisabled(u"Acme", 1); // the key as the list holds it
     VDatabaseEntry* a = server->GetDatabase(0, u"acme");
     ASSERT_NE(nullptr, a);
     EXPECT_EQ(1, a->IsDisabled());

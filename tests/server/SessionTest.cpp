@@ -4,7 +4,9 @@
 #include "base/VException.h"
 #include "base/VLogger.h"
 #include "base/VStringArray.h"
+#include "server/VDatabaseEntry.h"
 #include "server/VMonitorThread.h"
+#include "server/VRequestWorker.h"
 #include "server/VServer.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
@@ -342,4 +344,91 @@ TEST(SessionExpiry, TheMonitorExpiresSessionsAndLogsTheCount) {
     monitor.SetStopFlag();
     EXPECT_TRUE(monitor.Wait(5000));
     EXPECT_EQ(0ul, server.GetSessionCount()); // logged out and removed at the monitor's end
+}
+
+namespace {
+// A worker driven by hand: the session steps without a thread or a connection.
+class BindingWorker : public VRequestWorker {
+public:
+    BindingWorker(VServer* server, int index) : VRequestWorker(server, index) {}
+    bool ReadRequest(VAppSocket&, VStringArray&, int&) override { return false; }
+    void ProcessRequest() override {}
+    void GetDatabaseKey(String& key) override {
+        ++keyRequests;
+        key = u"acme";
+    }
+    void HandlePageRequest() override {}
+    void HandleApiRequest() override {}
+    void OnSessionBound() override { ++bound; }
+
+    void Bind(const VStringArray& ids, int passive) {
+        m_touch = passive ? 0 : 1;
+        BindSession(ids, passive);
+    }
+    void Release() { ReleaseSession(); }
+
+    int keyRequests = 0;
+    int bound = 0;
+};
+
+class DefaultDatabaseServer : public SessionServer {
+public:
+    explicit DefaultDatabaseServer(const TempFolder& folder) : SessionServer(folder) {}
+    VDatabaseEntry* GetDatabase(int threadIndex, const String& key) override {
+        lastKey = key;
+        lastIndex = threadIndex;
+        return available ? &entry : nullptr;
+    }
+    VDatabaseEntry entry{u"default", 1};
+    bool available = false;
+    String lastKey;
+    int lastIndex = -1;
+};
+} // namespace
+
+TEST(SessionBinding, AWorkerFindsBindsAndReleasesItsSession) {
+    TempFolder folder;
+    DefaultDatabaseServer server(folder);
+    VSessionManager& manager = *server.GetSessionManager();
+    BindingWorker worker(&server, 1);
+
+    // No database yet: the session is bound anyway and asks again with its next request.
+    worker.Bind(*Candidates({u"UNKNOWN"}), 0);
+    VSession* session = worker.GetSession();
+    ASSERT_NE(nullptr, session);
+    EXPECT_EQ(1, worker.IsNewSession());
+    EXPECT_EQ(1, session->GetUseCount());
+    EXPECT_EQ(nullptr, session->GetDatabase());
+    EXPECT_EQ(u"acme", server.lastKey);
+    EXPECT_EQ(1, server.lastIndex);
+    String id = session->GetId();
+    worker.Release();
+    EXPECT_EQ(nullptr, worker.GetSession());
+    EXPECT_EQ(0, session->GetUseCount());
+
+    server.available = true;
+    server.Advance(7);
+    worker.Bind(*Candidates({id}), 1); // passive: found, not refreshed
+    EXPECT_EQ(session, worker.GetSession());
+    EXPECT_EQ(0, worker.IsNewSession());
+    EXPECT_EQ(&server.entry, session->GetDatabase());
+    uint32_t lastUse = session->GetLastUse();
+    worker.Release();
+    EXPECT_EQ(lastUse, session->GetLastUse());
+
+    worker.Bind(*Candidates({id}), 0); // the database stays: no new lookup
+    EXPECT_EQ(2, worker.keyRequests);
+    EXPECT_EQ(3, worker.bound);
+
+    // A login renews the session: the old id is left behind, the new session is bound.
+    worker.RenewSession();
+    VSession* renewed = worker.GetSession();
+    EXPECT_NE(session, renewed);
+    EXPECT_NE(id, renewed->GetId());
+    EXPECT_EQ(1, worker.IsNewSession());
+    EXPECT_EQ(0, session->GetUseCount());
+    EXPECT_EQ(1, renewed->GetUseCount());
+    EXPECT_EQ(&server.entry, renewed->GetDatabase());
+    worker.Release();
+    EXPECT_EQ(2ul, manager.GetSessionCount());
 }
