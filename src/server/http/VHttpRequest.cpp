@@ -1,0 +1,432 @@
+#include "server/http/VHttpRequest.h"
+
+#include "base/TextEncoding.h"
+#include "server/http/VContentFiles.h"
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+using Vantrel::NarrowString;
+using Vantrel::String;
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+NarrowString ToNarrow(std::string_view text) {
+    return Vantrel::NarrowStringFromChars(static_cast<unsigned int>(text.size()), text.data());
+}
+
+std::string_view ViewOf(const NarrowString& text) {
+    return {text.GetText(), text.GetLength()};
+}
+
+// The value after a header name of n characters, trimmed.
+NarrowString ValueAfter(std::string_view line, size_t n) {
+    return ToNarrow(TrimView(line.substr(n)));
+}
+
+// Leading decimal digits; saturates instead of wrapping.
+uint64_t LeadingNumber(std::string_view text) {
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        unsigned digit = static_cast<unsigned>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return UINT64_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+int64_t SystemClock() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+const char* const kMonthNames[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                   "jul", "aug", "sep", "oct", "nov", "dec"};
+
+// Removes one trailing separator from a folder.
+String FolderBase(const String& folder) {
+    if (!folder.IsEmpty()) {
+        char16_t last = folder[folder.GetLength() - 1];
+        if (last == u'/' || last == u'\\')
+            return folder.Left(folder.GetLength() - 1);
+    }
+    return folder;
+}
+
+} // namespace
+
+const char* VHttpException::GetStatusText() const {
+    switch (GetCode()) {
+    case HTTP_ERROR_HEADER_TOO_LONG:
+    case HTTP_ERROR_TOO_MANY_HEADERS:
+        return "431 Request Header Fields Too Large";
+    case HTTP_ERROR_BODY_TOO_LARGE:
+        return "413 Payload Too Large";
+    default:
+        return "400 Bad Request";
+    }
+}
+
+VHttpRequest::VHttpRequest(const NarrowString& serverName, const String& htmlFolder,
+                           const String& customHtmlFolder)
+    : m_serverName(serverName), m_htmlFolder(htmlFolder), m_customHtmlFolder(customHtmlFolder),
+      m_clock(SystemClock) {
+    Reset();
+}
+
+VHttpRequest::~VHttpRequest() = default;
+
+void VHttpRequest::Reset() {
+    m_userAgent.Clear();
+    m_method.Clear();
+    m_host.Clear();
+    m_target.Clear();
+    m_cookie.Clear();
+    m_version.Clear();
+    m_ifModifiedSince.Clear();
+    m_accept.Clear();
+    m_soapAction.Clear();
+    m_contentType.Clear();
+    m_contentLength = 0;
+    if (m_body.GetSize() != 0)
+        m_body.Release();
+}
+
+int VHttpRequest::ClassifyContentType(const NarrowString& contentType, NarrowString& boundary) {
+    std::string_view type = ViewOf(contentType);
+    if (type.empty() || StartsWithNoCase(type, "application/x-www-form-urlencoded"))
+        return HTTP_CONTENT_URLENCODED;
+    if (StartsWithNoCase(type, "application/xml") || StartsWithNoCase(type, "text/xml"))
+        return HTTP_CONTENT_XML;
+    if (!StartsWithNoCase(type, "multipart/form-data"))
+        return HTTP_CONTENT_OTHER;
+    size_t at = type.find("boundary=");
+    if (at == std::string_view::npos)
+        return HTTP_CONTENT_OTHER;
+    boundary = ToNarrow(TrimView(type.substr(at + 9)));
+    return HTTP_CONTENT_MULTIPART;
+}
+
+void VHttpRequest::Read(VSocketHandle& connection, const NarrowString& requestLine,
+                        VHttpBodyCallback callback, void* callbackData) {
+    Reset();
+    std::string_view line = ViewOf(requestLine);
+    m_method = ToNarrow(TrimView(line.substr(0, 4)));
+    size_t p = line.find("HTTP/");
+    if (p != std::string_view::npos) {
+        m_version = ToNarrow(TrimView(line.substr(p + 5, 3)));
+        m_target = p > 5 ? ToNarrow(TrimView(line.substr(4, p - 5))) : NarrowString();
+    } else {
+        m_version = "1.1";
+        m_target = line.size() > 4 ? ToNarrow(TrimView(line.substr(4))) : NarrowString();
+    }
+    m_body.SetBytes(m_target.GetLength(), m_target.GetText(), m_target.GetLength());
+    m_contentLength = 0;
+    m_contentKind = HTTP_CONTENT_NONE;
+    m_keepAlive = 0;
+
+    NarrowString boundary;
+    ReadHeaders(connection, boundary);
+    if (m_contentLength != 0)
+        ReadBody(connection, boundary, callback, callbackData);
+    Drain(connection);
+}
+
+void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary) {
+    // The line break may take two bytes beyond the line itself.
+    const unsigned int maxLine = m_limits.maxHeaderLine + 2;
+    unsigned int count = 0;
+    for (;;) {
+        VBuffer raw;
+        try {
+            raw = connection.ReadLine(maxLine);
+        } catch (const SocketException& failure) {
+            if (failure.GetCode() == SOCKET_ERROR_LONG_LINE)
+                throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"A header line is too long");
+            throw;
+        } catch (const VSocketException& failure) {
+            if (failure.GetCode() == 303)
+                throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"A header line is too long");
+            throw;
+        }
+        std::string text(reinterpret_cast<const char*>(raw.GetData()), raw.GetSize());
+        std::string_view line(text);
+        if (TrimView(line).size() + 2 > maxLine)
+            throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"A header line is too long");
+
+        if (StartsWithNoCase(line, "User-Agent: "))
+            m_userAgent = ValueAfter(line, 12);
+        else if (StartsWithNoCase(line, "Content-Length: "))
+            m_contentLength = LeadingNumber(TrimView(line.substr(16)));
+        else if (StartsWithNoCase(line, "Cookie: "))
+            m_cookie = ValueAfter(line, 8);
+        else if (StartsWithNoCase(line, "Content-Type: ")) {
+            m_contentType = ValueAfter(line, 14);
+            boundary.Clear();
+            m_contentKind = ClassifyContentType(m_contentType, boundary);
+        } else if (StartsWithNoCase(line, "Host: "))
+            m_host = ValueAfter(line, 6);
+        else if (StartsWithNoCase(line, "If-Modified-Since: "))
+            m_ifModifiedSince = ValueAfter(line, 19);
+
+        if (StartsWithNoCase(line, "Accept: "))
+            m_accept = ValueAfter(line, 8);
+        else if (StartsWithNoCase(line, "Connection: ")) {
+            std::string_view value = TrimView(line.substr(12));
+            m_keepAlive = value.size() == 10 && StartsWithNoCase(value, "Keep-Alive") ? 1 : 0;
+        } else if (StartsWithNoCase(line, "SOAPAction: "))
+            m_soapAction = ValueAfter(line, 12);
+        else if (TrimView(line).empty())
+            return;
+
+        if (++count > m_limits.maxHeaders)
+            throw VHttpException(HTTP_ERROR_TOO_MANY_HEADERS, u"Too many header lines");
+    }
+}
+
+int VHttpRequest::ReceiveSome(VSocketHandle& connection, void* buffer, int size) {
+    int got = connection.Receive(buffer, size);
+    if (got <= 0)
+        throw SocketException(SOCKET_ERROR_CLOSED);
+    return got;
+}
+
+void VHttpRequest::ReadBody(VSocketHandle& connection, const NarrowString& boundary,
+                            VHttpBodyCallback callback, void* callbackData) {
+    const uint64_t length = m_contentLength;
+    if (callback != nullptr) {
+        if (length > m_limits.maxStreamedBodyBytes)
+            throw VHttpException(HTTP_ERROR_BODY_TOO_LARGE, u"The request body is too large");
+        const uint64_t chunk = length >= kBodyChunk ? kBodyChunk : length;
+        uint64_t received = 0;
+        while (received < length) {
+            const uint64_t missing = length - received;
+            const unsigned int size = static_cast<unsigned int>(missing < chunk ? missing : chunk);
+            m_body.Resize(size);
+            int got = ReceiveSome(connection, m_body.GetData(), static_cast<int>(size));
+            received += static_cast<unsigned int>(got);
+            callback(m_body, static_cast<unsigned int>(got), m_contentKind, boundary,
+                     received == length ? 1 : 0, callbackData);
+        }
+        return;
+    }
+    if (length > m_limits.maxBodyBytes || length > 0x7FFFFFFFu)
+        throw VHttpException(HTTP_ERROR_BODY_TOO_LARGE, u"The request body is too large");
+    const unsigned int size = static_cast<unsigned int>(length);
+    m_body.Resize(size);
+    unsigned int received = 0;
+    while (received < size)
+        received += static_cast<unsigned int>(
+            ReceiveSome(connection, m_body.GetAt(received), static_cast<int>(size - received)));
+}
+
+void VHttpRequest::Drain(VSocketHandle& connection) {
+    // Swallows the line break some browsers send after a body, stopping at the first byte of a
+    // pipelined request; bounded so that a peer cannot keep the worker here.
+    for (unsigned int n = 0; n < m_limits.maxHeaderLine; ++n) {
+        if (!connection.WaitReadable(0, 0))
+            return;
+        unsigned char byte = 0;
+        if (connection.Peek(&byte, 1) != 1 || !IsBlank(static_cast<char>(byte)))
+            return;
+        connection.Receive(&byte, 1);
+    }
+}
+
+void VHttpRequest::WriteStatus(VResponseStream& stream, const char* status, int keepAlive,
+                               int expiresToday) {
+    const int64_t now = m_clock();
+    NarrowString block("HTTP/1.1 ");
+    block += status;
+    block += "\r\nServer: ";
+    block += m_serverName;
+    block += "\r\nDate: ";
+    block += FormatHttpDate(now);
+    block += "\r\n";
+    if (expiresToday) {
+        block += "Expires: ";
+        block += FormatHttpEndOfDay(now);
+        block += "\r\n";
+    }
+    block += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    stream.WriteNarrow(block);
+}
+
+void VHttpRequest::WriteBareStatus(VResponseStream& stream, const char* status) {
+    WriteStatus(stream, status, 0, 0);
+    stream.WriteNarrow("\r\n");
+    stream.Flush();
+}
+
+void VHttpRequest::Redirect(VResponseStream& stream, const NarrowString& location) {
+    std::string clean;
+    for (char c : ViewOf(location))
+        if (static_cast<unsigned char>(c) >= 32 && c != 127)
+            clean.push_back(c);
+    NarrowString block("HTTP/1.1 301 Moved Permanently\r\nServer: ");
+    block += m_serverName;
+    block += "\r\nLocation: ";
+    block += ToNarrow(clean);
+    block += "\r\n\r\n";
+    stream.WriteNarrow(block);
+    stream.Flush();
+}
+
+void VHttpRequest::SendNotFound(VResponseStream& stream, const NarrowString& path) {
+    NarrowString body = path + " not found on this server.";
+    WriteStatus(stream, "404 Not found", m_keepAlive, 0);
+    NarrowString block("Content-type: text/plain\r\nContent-length: ");
+    block += NarrowString(std::to_string(body.GetLength()).c_str());
+    block += "\r\n\r\n";
+    block += body;
+    stream.WriteNarrow(block);
+    stream.Flush();
+}
+
+bool VHttpRequest::IsUnmodifiedSince(int64_t modified) const {
+    // "Sat, 29 Oct 1994 19:43:31 GMT": day, month name, year and time from position 5.
+    std::string_view value = ViewOf(m_ifModifiedSince);
+    if (value.size() < 25)
+        return false;
+    std::string part(value.substr(5, 20));
+    int day = 0, year = 0, hour = 0, minute = 0, second = 0;
+    char monthName[4] = {};
+    if (std::sscanf(part.c_str(), "%d %3s %d %d:%d:%d", &day, monthName, &year, &hour, &minute,
+                    &second) != 6)
+        return false;
+    int month = 1;
+    for (int i = 0; i < 12; ++i)
+        if (StartsWithNoCase(kMonthNames[i], monthName) && std::strlen(monthName) == 3)
+            month = i + 1;
+    NarrowString expected = FormatHttpDate(modified);
+    char mine[40];
+    std::snprintf(mine, sizeof mine, "%02d %s %04d %02d:%02d:%02d", day, kMonthNames[month - 1],
+                  year, hour, minute, second);
+    std::string_view fileText = ViewOf(expected).substr(5, 20);
+    return StartsWithNoCase(fileText, mine) && std::strlen(mine) == fileText.size();
+}
+
+bool VHttpRequest::SendFile(VResponseStream& stream, const String& filePath, int withBody) {
+    VContentFile entry;
+    if (!VContentFiles::Instance().GetFile(filePath, entry))
+        return false;
+    if (!m_ifModifiedSince.IsEmpty() && IsUnmodifiedSince(entry.modified)) {
+        WriteStatus(stream, "304 Not Modified", m_keepAlive, 1);
+        stream.WriteNarrow("Content-length: 0\r\n\r\n");
+        stream.Flush();
+        return true;
+    }
+    WriteStatus(stream, "200 OK", m_keepAlive, 1);
+    NarrowString lastModified("Last-Modified: ");
+    lastModified += FormatHttpDate(entry.modified);
+    lastModified += "\r\n";
+    stream.WriteNarrow(lastModified);
+    const unsigned int size = entry.bytes.GetSize();
+    if (size == 0) {
+        // The length line is what tells a keep-alive client that the empty body has ended.
+        NarrowString block("Content-type: ");
+        block += entry.contentType;
+        block += "\r\nContent-length: 0\r\n\r\n";
+        stream.WriteNarrow(block);
+        stream.Flush();
+        return true;
+    }
+    stream.WriteContentHeaders(entry.contentType, NarrowString(), size);
+    if (withBody)
+        stream.SendDirect(entry.bytes.GetData(), static_cast<int>(size));
+    stream.Flush();
+    return true;
+}
+
+String VHttpRequest::StaticFileName(const NarrowString& path) const {
+    std::string_view view = ViewOf(path);
+    auto under = [&](std::string_view prefix, const String& folder) -> String {
+        std::string_view rest = view.substr(prefix.size());
+        // "/htmlx" is no path inside the folder "html".
+        if (!rest.empty() && rest.front() != '/' && rest.front() != '\\')
+            return String();
+        if (folder.IsEmpty())
+            return String();
+        return FolderBase(folder) + Vantrel::AnsiToWide(ToNarrow(rest));
+    };
+    if (StartsWithNoCase(view, "/html"))
+        return under("/html", m_htmlFolder);
+    if (StartsWithNoCase(view, "/customhtml"))
+        return under("/customhtml", m_customHtmlFolder);
+    if (view.size() == 12 && StartsWithNoCase(view, "/favicon.ico") && !m_htmlFolder.IsEmpty())
+        return FolderBase(m_htmlFolder) + u"/favicon.ico";
+    return String();
+}
+
+void VHttpRequest::ServeStaticFile(VResponseStream& stream, int keepAlive) {
+    m_keepAlive = keepAlive;
+    NarrowString decoded = Vantrel::DecodeTextA(m_target, Vantrel::TextKind::Script);
+    std::string path(ViewOf(decoded));
+    size_t query = path.find('?');
+    if (query != std::string::npos)
+        path.resize(query);
+
+    if (path.find("..") != std::string::npos) {
+        if (StartsWithNoCase(path, "../html") || StartsWithNoCase(path, "../customhtml"))
+            path.erase(0, 2);
+        else if (StartsWithNoCase(path, "/../html") || StartsWithNoCase(path, "/../customhtml"))
+            path.erase(0, 3);
+        if (path.find("..") != std::string::npos) {
+            SendNotFound(stream, ToNarrow(path));
+            return;
+        }
+    }
+    // A decoded control character (a zero byte above all) would cut or bend the file name.
+    for (char c : path)
+        if (static_cast<unsigned char>(c) < 32) {
+            SendNotFound(stream, m_target);
+            return;
+        }
+
+    String fileName = StaticFileName(ToNarrow(path));
+    if (!fileName.IsEmpty() && VContentFiles::IsFolder(fileName)) {
+        // A folder asked for without its slash: send the browser to the folder itself, so that
+        // relative links resolve; a folder with its slash has no file to serve.
+        if (!path.empty() && path.back() != '/' && path.back() != '\\') {
+            std::string target(ViewOf(m_target));
+            size_t q = target.find('?');
+            std::string location = q == std::string::npos
+                                       ? target + "/"
+                                       : target.substr(0, q) + "/" + target.substr(q);
+            Redirect(stream, ToNarrow(location));
+            return;
+        }
+        SendNotFound(stream, m_target);
+        return;
+    }
+    const int withBody = m_method.EqualsText("HEAD") ? 0 : 1;
+    if (fileName.IsEmpty() || !SendFile(stream, fileName, withBody))
+        SendNotFound(stream, m_target);
+}

@@ -1,0 +1,156 @@
+// One HTTP request as the server understands it: the request line, the headers the server
+// uses and the body, read from a connection after the caller has read the request line. The
+// response writers that need the request's keep-alive flag, folders and server name (status
+// lines, redirects, "404 Not found", static files) are operations of the same object.
+//
+// Outside input is bounded (VHttpLimits): a header line longer than the limit, more header
+// lines than the limit or a body larger than the limit raise VHttpException, whose status text
+// the caller answers with (WriteBareStatus) before it drops the connection.
+#pragma once
+
+#include "base/StringT.h"
+#include "base/VBuffer.h"
+#include "base/VException.h"
+#include "server/VAppSocket.h"
+#include "server/http/VResponseStream.h"
+
+#include <cstdint>
+
+// A request broke one of the limits of VHttpLimits.
+class VHttpException : public virtual VException {
+public:
+    VHttpException(uint16_t code, const char16_t* message) : VException(code, message) {}
+    // The status text to answer with, e.g. "413 Payload Too Large".
+    const char* GetStatusText() const;
+};
+
+enum : uint16_t {
+    HTTP_ERROR_HEADER_TOO_LONG = 320,
+    HTTP_ERROR_TOO_MANY_HEADERS = 321,
+    HTTP_ERROR_BODY_TOO_LARGE = 322,
+};
+
+struct VHttpLimits {
+    // Bytes of one header line, its line break not counted.
+    unsigned int maxHeaderLine = 8 * 1024;
+    // Header lines after the request line, the blank line not counted.
+    unsigned int maxHeaders = 100;
+    // A body gathered whole in memory (no body callback).
+    uint64_t maxBodyBytes = 16ull * 1024 * 1024;
+    // A body handed to the body callback in chunks (uploads).
+    uint64_t maxStreamedBodyBytes = 128ull * 1024 * 1024;
+};
+
+// Content kinds of ClassifyContentType.
+enum : int {
+    HTTP_CONTENT_OTHER = 0,      // unsupported, or multipart without a boundary
+    HTTP_CONTENT_NONE = 1,       // no Content-Type header
+    HTTP_CONTENT_URLENCODED = 2, // empty, or application/x-www-form-urlencoded
+    HTTP_CONTENT_MULTIPART = 3,  // multipart/form-data with a boundary
+    HTTP_CONTENT_XML = 4,        // application/xml or text/xml
+};
+
+// Receives the body in chunks: the buffer holds count bytes; last is set for the chunk that
+// completes the body. The result is not looked at.
+using VHttpBodyCallback = int (*)(VBuffer& body, unsigned int count, int contentKind,
+                                  const Vantrel::NarrowString& boundary, int last, void* data);
+
+class VHttpRequest {
+public:
+    // Size of the chunks a large body is handed over in.
+    static constexpr unsigned int kBodyChunk = 102400;
+
+    VHttpRequest(const Vantrel::NarrowString& serverName, const Vantrel::String& htmlFolder,
+                 const Vantrel::String& customHtmlFolder);
+    VHttpRequest(const VHttpRequest&) = delete;
+    VHttpRequest& operator=(const VHttpRequest&) = delete;
+    virtual ~VHttpRequest();
+
+    // Empties the texts and the body; the three texts given at construction stay.
+    void Reset();
+
+    // Kind of a content type; the boundary is set for kind 3 (the text after "boundary=",
+    // trimmed, with any parameter that follows it).
+    static int ClassifyContentType(const Vantrel::NarrowString& contentType,
+                                   Vantrel::NarrowString& boundary);
+
+    // Reads the headers and the body that follow the request line. With a callback the body
+    // goes to it in chunks of at most kBodyChunk bytes; without one it replaces the body buffer
+    // whole. Raises what the connection raises, SocketException 78 for a body that ends early,
+    // and VHttpException for a broken limit.
+    void Read(VSocketHandle& connection, const Vantrel::NarrowString& requestLine,
+              VHttpBodyCallback callback = nullptr, void* callbackData = nullptr);
+
+    // Responses. WriteStatus starts a header block that content headers complete.
+    void WriteStatus(VResponseStream& stream, const char* status, int keepAlive, int expiresToday);
+    // The status with "Connection: close" and the blank line: a response without a body.
+    void WriteBareStatus(VResponseStream& stream, const char* status);
+    // "301 Moved Permanently" to the location; control characters of the location are dropped
+    // so a request text can never add a header line.
+    void Redirect(VResponseStream& stream, const Vantrel::NarrowString& location);
+    // "404 Not found" with the body "<path> not found on this server." as plain text.
+    void SendNotFound(VResponseStream& stream, const Vantrel::NarrowString& path);
+    // The file with "200 OK", or "304 Not Modified" when If-Modified-Since names its time;
+    // false when the file cannot be read.
+    bool SendFile(VResponseStream& stream, const Vantrel::String& filePath, int withBody);
+    // Answers the request target from the static page folders (see the source for the rules).
+    void ServeStaticFile(VResponseStream& stream, int keepAlive);
+
+    // The current time for the Date and Expires lines; replaceable for tests.
+    using Clock = int64_t (*)();
+    void SetClock(Clock clock) { m_clock = clock; }
+
+    const VHttpLimits& GetLimits() const { return m_limits; }
+    void SetLimits(const VHttpLimits& limits) { m_limits = limits; }
+
+    const Vantrel::NarrowString& GetServerName() const { return m_serverName; }
+    const Vantrel::String& GetHtmlFolder() const { return m_htmlFolder; }
+    const Vantrel::String& GetCustomHtmlFolder() const { return m_customHtmlFolder; }
+    const Vantrel::NarrowString& GetUserAgent() const { return m_userAgent; }
+    const Vantrel::NarrowString& GetMethod() const { return m_method; }
+    const Vantrel::NarrowString& GetHost() const { return m_host; }
+    const Vantrel::NarrowString& GetTarget() const { return m_target; }
+    const Vantrel::NarrowString& GetCookie() const { return m_cookie; }
+    const Vantrel::NarrowString& GetVersion() const { return m_version; }
+    const Vantrel::NarrowString& GetIfModifiedSince() const { return m_ifModifiedSince; }
+    const Vantrel::NarrowString& GetAccept() const { return m_accept; }
+    const Vantrel::NarrowString& GetSoapAction() const { return m_soapAction; }
+    const Vantrel::NarrowString& GetContentType() const { return m_contentType; }
+    int GetContentKind() const { return m_contentKind; }
+    uint64_t GetContentLength() const { return m_contentLength; }
+    int IsKeepAlive() const { return m_keepAlive; }
+    void SetKeepAlive(int keepAlive) { m_keepAlive = keepAlive; }
+    // The request target after the request line; the body once one was read whole.
+    VBuffer& GetBody() { return m_body; }
+
+private:
+    void ReadHeaders(VSocketHandle& connection, Vantrel::NarrowString& boundary);
+    void ReadBody(VSocketHandle& connection, const Vantrel::NarrowString& boundary,
+                  VHttpBodyCallback callback, void* callbackData);
+    static int ReceiveSome(VSocketHandle& connection, void* buffer, int size);
+    void Drain(VSocketHandle& connection);
+    // The file a decoded static path names; empty when it names none.
+    Vantrel::String StaticFileName(const Vantrel::NarrowString& path) const;
+    // True when the If-Modified-Since value names exactly this UTC time.
+    bool IsUnmodifiedSince(int64_t modified) const;
+
+    Vantrel::NarrowString m_serverName;
+    Vantrel::String m_htmlFolder;
+    Vantrel::String m_customHtmlFolder;
+    Vantrel::NarrowString m_userAgent;
+    Vantrel::NarrowString m_method;
+    Vantrel::NarrowString m_host;
+    VBuffer m_body;
+    Vantrel::NarrowString m_target;
+    Vantrel::NarrowString m_cookie;
+    Vantrel::NarrowString m_version;
+    Vantrel::NarrowString m_ifModifiedSince;
+    Vantrel::NarrowString m_accept;
+    Vantrel::NarrowString m_soapAction;
+    Vantrel::NarrowString m_contentType;
+    int m_contentKind = HTTP_CONTENT_NONE;
+    int m_keepAlive = 0;
+    uint64_t m_contentLength = 0;
+    VHttpLimits m_limits;
+    Clock m_clock;
+};

@@ -1,0 +1,169 @@
+#include "server/http/VResponseStream.h"
+
+#include "base/TextEncoding.h"
+#include "data/sql_date.h"
+
+#include <cstdio>
+#include <string>
+
+using Vantrel::NarrowString;
+using Vantrel::String;
+
+namespace {
+
+const char* const kWeekdays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+struct CivilTime {
+    int64_t year;
+    int month, day, hour, minute, second, weekday; // weekday index into kWeekdays
+};
+
+// Gregorian date of a day count from 1970-01-01 (days-from-civil inverted), so that the
+// header dates need no time-zone conversion from the system.
+CivilTime ToCivil(int64_t seconds) {
+    int64_t days = seconds / 86400;
+    int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    CivilTime t{};
+    t.hour = static_cast<int>(rest / 3600);
+    t.minute = static_cast<int>(rest / 60 % 60);
+    t.second = static_cast<int>(rest % 60);
+    t.weekday = static_cast<int>(((days % 7) + 7) % 7);
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = yoe + era * 400 + (t.month <= 2 ? 1 : 0);
+    return t;
+}
+
+NarrowString FormatCivil(const CivilTime& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04lld %02d:%02d:%02d GMT", kWeekdays[t.weekday],
+                  t.day, kMonths[t.month - 1], static_cast<long long>(t.year), t.hour, t.minute,
+                  t.second);
+    return NarrowString(text);
+}
+
+} // namespace
+
+NarrowString FormatHttpDate(int64_t seconds) {
+    return FormatCivil(ToCivil(seconds));
+}
+
+NarrowString FormatHttpEndOfDay(int64_t seconds) {
+    CivilTime t = ToCivil(seconds);
+    t.hour = 23;
+    t.minute = 59;
+    t.second = 59;
+    return FormatCivil(t);
+}
+
+VResponseStream::VResponseStream(const VAppSocket& connection)
+    : VAppSocket(static_cast<const VSocketPtr&>(connection)) {}
+
+VResponseStream::~VResponseStream() = default;
+
+void VResponseStream::Attach(const VAppSocket& connection) {
+    VSocketPtr::operator=(static_cast<const VSocketPtr&>(connection));
+    m_utf8 = 0;
+}
+
+void VResponseStream::WriteNarrow(const NarrowString& text) {
+    if (!text.IsEmpty())
+        SendDirect(text.GetText(), static_cast<int>(text.GetLength()));
+}
+
+void VResponseStream::WriteNarrow(const char* text) {
+    WriteNarrow(NarrowString(text));
+}
+
+void VResponseStream::WriteChar(char16_t c) {
+    if (m_utf8) {
+        WriteNarrow(Vantrel::WideToUtf8(std::u16string_view(&c, 1)));
+        return;
+    }
+    unsigned char bytes[2] = {static_cast<unsigned char>(c & 0xFF),
+                              static_cast<unsigned char>(c >> 8)};
+    SendDirect(bytes, 2);
+}
+
+void VResponseStream::WriteText(const Vantrel::StringT<char16_t>& text) {
+    if (text.IsEmpty())
+        return;
+    if (m_utf8) {
+        WriteNarrow(Vantrel::WideToUtf8(text));
+        return;
+    }
+    std::string bytes;
+    bytes.reserve(text.GetLength() * 2);
+    for (unsigned int i = 0; i < text.GetLength(); ++i) {
+        char16_t c = text[i];
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    SendDirect(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void VResponseStream::WriteContentHeaders(const NarrowString& contentType,
+                                          const NarrowString& charset, uint64_t contentLength) {
+    NarrowString block("Content-type: ");
+    block += contentType.IsEmpty() ? NarrowString("text/html") : contentType;
+    if (!charset.IsEmpty()) {
+        block += "; charset=";
+        block += charset;
+    }
+    block += "\r\n";
+    if (contentLength != 0) {
+        block += "Content-length: ";
+        block += NarrowString(std::to_string(contentLength).c_str());
+        block += "\r\n";
+    }
+    block += "\r\n";
+    WriteNarrow(block);
+    Flush();
+    m_utf8 = charset.EqualsText("utf-8") ? 1 : 0;
+}
+
+void VResponseStream::SetCookie(const String& name, const String& value, const sql_datetime* expiry,
+                                int httpOnly) {
+    if (expiry == nullptr) {
+        WriteCookie(name, value, nullptr, httpOnly);
+        return;
+    }
+    // The caller gives local date and time; the header wants the same moment in GMT.
+    int64_t seconds = static_cast<int64_t>(expiry->ToTimeT());
+    WriteCookie(name, value, &seconds, httpOnly);
+}
+
+void VResponseStream::SetCookieAt(const String& name, const String& value, int64_t expirySeconds,
+                                  int httpOnly) {
+    WriteCookie(name, value, &expirySeconds, httpOnly);
+}
+
+void VResponseStream::WriteCookie(const String& name, const String& value,
+                                  const int64_t* expirySeconds, int httpOnly) {
+    NarrowString line("Set-Cookie: ");
+    // Kind 1 keeps letters, digits and * , . / \ _ only, so a blank, ";" or a line break
+    // in either text can never end the cookie or the header line.
+    line += Vantrel::EncodeTextA(Vantrel::WideToUtf8(name), Vantrel::TextKind::Script);
+    line += "=";
+    line += Vantrel::EncodeTextA(Vantrel::WideToUtf8(value), Vantrel::TextKind::Script);
+    if (expirySeconds != nullptr) {
+        line += "; expires=";
+        line += FormatHttpDate(*expirySeconds);
+    }
+    if (httpOnly)
+        line += "; HttpOnly";
+    line += "\r\n";
+    WriteNarrow(line);
+}

@@ -1,0 +1,61 @@
+// The response stream of a worker: the connection it answers on, seen as a text output stream
+// that writes header lines as 8-bit text and page text either as UTF-16 little-endian or, after
+// content headers that declared "utf-8", as UTF-8. Also the date texts of HTTP headers.
+#pragma once
+
+#include "base/StringT.h"
+#include "server/VAppSocket.h"
+
+#include <cstdint>
+
+struct sql_datetime;
+
+// "Sun, 06 Nov 1994 08:49:37 GMT" (RFC 1123) for seconds since 1970, UTC.
+Vantrel::NarrowString FormatHttpDate(int64_t seconds);
+// The same date with the time 23:59:59 (the end of that day in GMT).
+Vantrel::NarrowString FormatHttpEndOfDay(int64_t seconds);
+
+class VResponseStream : public VAppSocket {
+public:
+    // A new unconnected connection.
+    VResponseStream() = default;
+    VResponseStream(const VResponseStream& other) = default;
+    VResponseStream& operator=(const VResponseStream& other) = default;
+    // Shares the connection; UTF-8 mode off.
+    explicit VResponseStream(const VAppSocket& connection);
+    ~VResponseStream() override;
+
+    // Shares the connection for the next request; UTF-8 mode off.
+    void Attach(const VAppSocket& connection);
+
+    // The text as it is (the system code page is UTF-8), past the buffer.
+    void WriteNarrow(const Vantrel::NarrowString& text);
+    void WriteNarrow(const char* text);
+
+    // VOutputStream: UTF-8 mode: UTF-8; otherwise UTF-16 little-endian; past the buffer.
+    // WriteBytes goes through the buffer.
+    void WriteChar(char16_t c) override;
+    void WriteText(const Vantrel::StringT<char16_t>& text) override;
+
+    // "Content-type: " type ("text/html" when empty) ["; charset=" charset], the length line
+    // when the length is not 0, the blank line; then flushes. UTF-8 mode follows the charset.
+    void WriteContentHeaders(const Vantrel::NarrowString& contentType,
+                             const Vantrel::NarrowString& charset, uint64_t contentLength);
+
+    // "Set-Cookie: name=value" with the value escaped for a URL (UTF-8 bytes as %XX); with an
+    // expiry (local date and time) "; expires=" and that moment as an RFC 1123 date in GMT;
+    // "; HttpOnly" when asked, so page scripts cannot read the cookie (the session cookie).
+    void SetCookie(const Vantrel::String& name, const Vantrel::String& value,
+                   const sql_datetime* expiry = nullptr, int httpOnly = 0);
+    // The same with the expiry in seconds since 1970, UTC.
+    void SetCookieAt(const Vantrel::String& name, const Vantrel::String& value,
+                     int64_t expirySeconds, int httpOnly = 0);
+
+    int IsUtf8Mode() const { return m_utf8; }
+
+private:
+    void WriteCookie(const Vantrel::String& name, const Vantrel::String& value,
+                     const int64_t* expirySeconds, int httpOnly);
+
+    int m_utf8 = 0;
+};

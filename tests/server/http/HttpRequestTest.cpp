@@ -1,0 +1,238 @@
+#include "server/http/VHttpRequest.h"
+
+#include "HttpTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Vantrel::NarrowString;
+using Vantrel::String;
+
+namespace {
+
+std::string Text(const NarrowString& s) {
+    return std::string(s.GetText(), s.GetLength());
+}
+
+struct ReadResult {
+    std::string method, target, version, host, agent, cookie, type, accept, soap, ims;
+    int kind = -1;
+    int keepAlive = -1;
+};
+
+ReadResult ReadRequest(const std::string& line, const std::string& headers) {
+    FakeConnection connection(headers);
+    VHttpRequest request("S", u"/h/", u"");
+    request.Read(connection, NarrowString(line.c_str()));
+    ReadResult r;
+    r.method = Text(request.GetMethod());
+    r.target = Text(request.GetTarget());
+    r.version = Text(request.GetVersion());
+    r.host = Text(request.GetHost());
+    r.agent = Text(request.GetUserAgent());
+    r.cookie = Text(request.GetCookie());
+    r.type = Text(request.GetContentType());
+    r.accept = Text(request.GetAccept());
+    r.soap = Text(request.GetSoapAction());
+    r.ims = Text(request.GetIfModifiedSince());
+    r.kind = request.GetContentKind();
+    r.keepAlive = request.IsKeepAlive();
+    return r;
+}
+
+} // namespace
+
+TEST(HttpRequest, RequestLineGivesMethodTargetAndVersion) {
+    struct Case {
+        const char* line;
+        const char* method;
+        const char* target;
+        const char* version;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\n", "GET", "/", "1.1"},
+        {"GET /\r\n", "GET", "/", "1.1"},
+        {"POST /zq.exe?a=1 HTTP/1.0\r\n", "POST", "/zq.exe?a=1", "1.0"},
+        {"HEAD /html/x.gif HTTP/1.1", "HEAD", "/html/x.gif", "1.1"},
+        {"GET", "GET", "", "1.1"},
+        {"HTTP/1.1", "HTTP", "", "1.1"},
+        {"", "", "", "1.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ReadResult r = ReadRequest(c.line, "\r\n");
+        EXPECT_EQ(r.method, c.method);
+        EXPECT_EQ(r.target, c.target);
+        EXPECT_EQ(r.version, c.version);
+    }
+}
+
+TEST(HttpRequest, HeadersAreMatchedByNameIgnoringCaseWithOneBlank) {
+    ReadResult r =
+        ReadRequest("GET / HTTP/1.1", "host: example.org:8080\r\n"
+                                      "USER-AGENT: Probe/1.0  \r\n"
+                                      "Cookie: aCookie0A=1; b=2\r\n"
+                                      "Accept: text/html\r\n"
+                                      "SOAPAction: \"urn:x\"\r\n"
+                                      "If-Modified-Since: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
+                                      "X-Other: ignored\r\n"
+                                      "\r\n");
+    EXPECT_EQ(r.host, "example.org:8080");
+    EXPECT_EQ(r.agent, "Probe/1.0");
+    EXPECT_EQ(r.cookie, "aCookie0A=1; b=2");
+    EXPECT_EQ(r.accept, "text/html");
+    EXPECT_EQ(r.soap, "\"urn:x\"");
+    EXPECT_EQ(r.ims, "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(r.kind, HTTP_CONTENT_NONE);
+    EXPECT_EQ(r.keepAlive, 0);
+
+    // Without the blank after the colon a header is not recognised; a later one replaces.
+    r = ReadRequest("GET / HTTP/1.1", "Content-Type:text/xml\r\nHost: a\r\nHost: b\r\n\r\n");
+    EXPECT_EQ(r.kind, HTTP_CONTENT_NONE);
+    EXPECT_EQ(r.host, "b");
+}
+
+TEST(HttpRequest, ContentTypeAndConnectionClassification) {
+    struct Case {
+        const char* header;
+        int kind;
+        int keepAlive;
+    } cases[] = {
+        {"content-type: text/xml\r\n", HTTP_CONTENT_XML, 0},
+        {"Content-Type: application/xml; charset=utf-8\r\n", HTTP_CONTENT_XML, 0},
+        {"Content-Type: \r\n", HTTP_CONTENT_URLENCODED, 0},
+        {"Content-Type: application/x-www-form-urlencoded\r\n", HTTP_CONTENT_URLENCODED, 0},
+        {"Content-Type: multipart/form-data\r\n", HTTP_CONTENT_OTHER, 0},
+        {"Content-Type: multipart/form-data; boundary=xyz\r\n", HTTP_CONTENT_MULTIPART, 0},
+        {"Content-Type: text/plain\r\n", HTTP_CONTENT_OTHER, 0},
+        {"Connection: keep-alive\r\n", HTTP_CONTENT_NONE, 1},
+        {"Connection: Keep-Alive, Upgrade\r\n", HTTP_CONTENT_NONE, 0},
+        {"Connection: close\r\n", HTTP_CONTENT_NONE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        ReadResult r = ReadRequest("POST / HTTP/1.1", std::string(c.header) + "\r\n");
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_EQ(r.keepAlive, c.keepAlive);
+    }
+    NarrowString boundary;
+    EXPECT_EQ(
+        VHttpRequest::ClassifyContentType("Multipart/Form-Data; boundary= ab; x=1 ", boundary),
+        HTTP_CONTENT_MULTIPART);
+    EXPECT_EQ(Text(boundary), "ab; x=1");
+}
+
+TEST(HttpRequest, BodyReadWholeThenLineBreaksSwallowed) {
+    FakeConnection connection("Content-Length: 7\r\n\r\na=1&b=2\r\n\r\nGET / HTTP/1.1\r\n", 3);
+    VHttpRequest request("S", u"", u"");
+    request.Read(connection, "POST /zq.exe HTTP/1.1");
+    EXPECT_EQ(request.GetContentLength(), 7u);
+    VBuffer& body = request.GetBody();
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(body.GetData()), body.GetSize()), "a=1&b=2");
+    EXPECT_EQ(connection.Rest(), "GET / HTTP/1.1\r\n");
+    EXPECT_EQ(Text(request.GetTarget()), "/zq.exe");
+}
+
+TEST(HttpRequest, WithoutBodyTheBufferHoldsTheTarget) {
+    FakeConnection connection("Content-Length: abc\r\n\r\n");
+    VHttpRequest request("S", u"", u"");
+    request.Read(connection, "GET /x?y HTTP/1.1");
+    EXPECT_EQ(request.GetContentLength(), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(request.GetBody().GetData()),
+                          request.GetBody().GetSize()),
+              "/x?y");
+}
+
+namespace {
+struct Chunks {
+    std::vector<unsigned int> sizes;
+    std::vector<int> lasts;
+    std::string bytes;
+    std::string boundary;
+};
+int Collect(VBuffer& body, unsigned int count, int, const NarrowString& boundary, int last,
+            void* data) {
+    auto* chunks = static_cast<Chunks*>(data);
+    chunks->sizes.push_back(count);
+    chunks->lasts.push_back(last);
+    chunks->bytes.append(reinterpret_cast<char*>(body.GetData()), count);
+    chunks->boundary = std::string(boundary.GetText(), boundary.GetLength());
+    return 1;
+}
+} // namespace
+
+TEST(HttpRequest, LargeBodyArrivesInChunksWithOnlyTheLastFlagged) {
+    const size_t length = VHttpRequest::kBodyChunk * 5 / 2;
+    std::string body(length, 'x');
+    for (size_t i = 0; i < length; ++i)
+        body[i] = static_cast<char>('a' + i % 26);
+    FakeConnection connection("Content-Type: multipart/form-data; boundary=B\r\nContent-Length: " +
+                              std::to_string(length) + "\r\n\r\n" + body);
+    VHttpRequest request("S", u"", u"");
+    Chunks chunks;
+    request.Read(connection, "POST / HTTP/1.1", Collect, &chunks);
+    ASSERT_EQ(chunks.sizes.size(), 3u);
+    EXPECT_EQ(chunks.sizes[0], VHttpRequest::kBodyChunk);
+    EXPECT_EQ(chunks.sizes[2], VHttpRequest::kBodyChunk / 2);
+    EXPECT_EQ(chunks.lasts, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(chunks.bytes, body);
+    EXPECT_EQ(chunks.boundary, "B");
+
+    // A small body is asked for in one piece.
+    FakeConnection small("Content-Length: 5\r\n\r\nhello");
+    Chunks one;
+    request.Read(small, "POST / HTTP/1.1", Collect, &one);
+    EXPECT_EQ(one.sizes, (std::vector<unsigned int>{5}));
+    EXPECT_EQ(one.lasts, (std::vector<int>{1}));
+}
+
+TEST(HttpRequest, FailuresAndLimits) {
+    VHttpRequest request("S", u"", u"");
+    // A body that ends early.
+    {
+        FakeConnection connection("Content-Length: 10\r\n\r\nabc");
+        try {
+            request.Read(connection, "POST / HTTP/1.1");
+            FAIL();
+        } catch (const SocketException& e) {
+            EXPECT_EQ(e.GetCode(), SOCKET_ERROR_CLOSED);
+        }
+    }
+    // Headers cut off: the connection's own error.
+    {
+        FakeConnection connection("Host: a\r\n");
+        EXPECT_THROW(request.Read(connection, "GET / HTTP/1.1"), VSocketException);
+    }
+    auto codeOf = [&](const std::string& input, VHttpBodyCallback callback) -> int {
+        FakeConnection connection(input);
+        Chunks chunks;
+        try {
+            request.Read(connection, "POST / HTTP/1.1", callback, &chunks);
+        } catch (const VHttpException& e) {
+            return e.GetCode();
+        }
+        return 0;
+    };
+    const std::string longValue(8 * 1024, 'v');
+    EXPECT_EQ(codeOf("X-Long: " + longValue + "\r\n\r\n", nullptr), HTTP_ERROR_HEADER_TOO_LONG);
+    EXPECT_EQ(codeOf("X: " + std::string(8 * 1024 - 3, 'v') + "\r\n\r\n", nullptr), 0);
+    std::string many;
+    for (int i = 0; i < 101; ++i)
+        many += "X-H: " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(codeOf(many + "\r\n", nullptr), HTTP_ERROR_TOO_MANY_HEADERS);
+    EXPECT_EQ(codeOf(many.substr(many.find('\n') + 1) + "\r\n", nullptr), 0);
+    EXPECT_EQ(codeOf("Content-Length: 16777217\r\n\r\n", nullptr), HTTP_ERROR_BODY_TOO_LARGE);
+    EXPECT_EQ(codeOf("Content-Length: 99999999999999999999999\r\n\r\n", Collect),
+              HTTP_ERROR_BODY_TOO_LARGE);
+    VHttpLimits limits;
+    limits.maxBodyBytes = 4;
+    request.SetLimits(limits);
+    EXPECT_EQ(codeOf("Content-Length: 5\r\n\r\nhello", nullptr), HTTP_ERROR_BODY_TOO_LARGE);
+    EXPECT_EQ(codeOf("Content-Length: 4\r\n\r\nhell", nullptr), 0);
+
+    VHttpException tooLarge(HTTP_ERROR_BODY_TOO_LARGE, u"x");
+    EXPECT_STREQ(tooLarge.GetStatusText(), "413 Payload Too Large");
+    VHttpException tooMany(HTTP_ERROR_TOO_MANY_HEADERS, u"x");
+    EXPECT_STREQ(tooMany.GetStatusText(), "431 Request Header Fields Too Large");
+}
