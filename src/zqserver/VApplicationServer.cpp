@@ -15,14 +15,8 @@ constexpr const char* fixedPage = "<!DOCTYPE html>\r\n"
                                   "<body><h1>Vantrel Orvane</h1>\r\n"
                                   "<p>The server is running.</p></body></html>\r\n";
 
-// Longest request line or header line, and most header lines, of one request.
-constexpr unsigned int maxHeaderLine = 8192;
-constexpr int maxHeaderLines = 100;
-
-bool StartsWithNoCase(const NarrowString& line, const char* prefix) {
-    size_t n = std::strlen(prefix);
-    return line.GetLength() >= n && ::strncasecmp(line.GetText(), prefix, n) == 0;
-}
+// The "Server:" header: the product and its short version.
+constexpr const char* serverName = "VantrelOrvane/6.7";
 
 } // namespace
 
@@ -83,7 +77,9 @@ const char* VApplicationServer::GetFixedPage() {
     return fixedPage;
 }
 
-VUserStatus::VUserStatus(VApplicationServer* server, int index) : VRequestWorker(server, index) {}
+VUserStatus::VUserStatus(VApplicationServer* server, int index)
+    : VRequestWorker(server, index),
+      m_request(NarrowString(serverName), server->GetHtmlFolder(), server->GetCustomHtmlFolder()) {}
 
 VUserStatus::~VUserStatus() {
     Shutdown(3000);
@@ -91,64 +87,48 @@ VUserStatus::~VUserStatus() {
 
 bool VUserStatus::ReadRequest(VAppSocket& connection, VStringArray&, int& passive) {
     passive = 0;
-    m_host.Clear();
-    VBuffer first = connection.ReadLine(maxHeaderLine);
-    NarrowString requestLine(reinterpret_cast<const char*>(first.GetData()), first.GetSize());
-    requestLine = requestLine.Trim();
+    VBuffer first = connection.ReadLine(m_request.GetLimits().maxHeaderLine + 2);
+    NarrowString requestLine =
+        NarrowString(reinterpret_cast<const char*>(first.GetData()), first.GetSize()).Trim();
     if (requestLine.IsEmpty())
         return false;
-    m_head = StartsWithNoCase(requestLine, "HEAD ");
-    // HTTP/1.1 keeps the connection unless asked not to; 1.0 only when asked to.
-    unsigned int position = 0;
-    int keepAlive = requestLine.Find("HTTP/1.1", position) ? 1 : 0;
-    for (int i = 0; i < maxHeaderLines; ++i) {
-        VBuffer bytes = connection.ReadLine(maxHeaderLine);
-        NarrowString line(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
-        line = line.Trim();
-        if (line.IsEmpty()) {
-            SetKeepAlive(keepAlive);
-            return true;
-        }
-        if (StartsWithNoCase(line, "Connection:")) {
-            NarrowString value = line.MidToEnd(11);
-            value = value.Trim();
-            if (StartsWithNoCase(value, "close"))
-                keepAlive = 0;
-            else if (StartsWithNoCase(value, "keep-alive"))
-                keepAlive = 1;
-        } else if (StartsWithNoCase(line, "Host:")) {
-            m_host = line.MidToEnd(5);
-            m_host = m_host.Trim();
-        }
+    try {
+        m_request.Read(connection, requestLine);
+    } catch (const VHttpException& e) {
+        VResponseStream stream(connection);
+        m_request.WriteBareStatus(stream, e.GetStatusText());
+        return false;
     }
-    return false; // too many header lines
+    SetKeepAlive(m_request.IsKeepAlive());
+    return true;
 }
 
 void VUserStatus::ProcessRequest() {
-    VSocketHandle& connection = GetConnection();
-    const char* status = "HTTP/1.1 200 OK\r\n";
-    connection.Send(status, static_cast<int>(std::strlen(status)));
+    m_request.WriteStatus(m_stream, "200 OK", GetKeepAlive(), 0);
     HandlePageRequest();
 }
 
 void VUserStatus::GetDatabaseKey(String& key) {
-    NarrowString host = m_host;
+    NarrowString host = m_request.GetHost();
     unsigned int colon = 0;
     if (host.Find(':', colon))
         host = host.Left(colon);
     key = Vantrel::AnsiToWide(host);
 }
 
+VSocketHandle& VUserStatus::GetConnection() {
+    return m_stream;
+}
+
+void VUserStatus::Attach(const VAppSocket& connection) {
+    m_stream.Attach(connection);
+}
+
 void VUserStatus::HandlePageRequest() {
-    VSocketHandle& connection = GetConnection();
     size_t length = std::strlen(fixedPage);
-    NarrowString headers = Vantrel::FormatNarrowString(
-        "Server: VantrelOrvane/6.7\r\nContent-Type: text/html\r\nContent-Length: %u\r\n"
-        "Connection: %s\r\n\r\n",
-        static_cast<unsigned int>(length), GetKeepAlive() ? "keep-alive" : "close");
-    connection.Send(headers.GetText(), static_cast<int>(headers.GetLength()));
-    if (!m_head)
-        connection.Send(fixedPage, static_cast<int>(length));
+    m_stream.WriteContentHeaders(NarrowString("text/html"), NarrowString("utf-8"), length);
+    if (!(m_request.GetMethod() == "HEAD"))
+        m_stream.WriteNarrow(fixedPage);
 }
 
 void VUserStatus::HandleApiRequest() {

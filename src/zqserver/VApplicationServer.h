@@ -4,6 +4,8 @@
 
 #include "server/VRequestWorker.h"
 #include "server/VWebServer.h"
+#include "server/http/VHttpRequest.h"
+#include "server/http/VResponseStream.h"
 
 class VApplicationServer : public VWebServer {
 public:
@@ -25,7 +27,7 @@ public:
     static const char* GetFixedPage();
 };
 
-// The page worker: reads the request line and headers and answers with the fixed page.
+// The page worker: reads the request and answers a page request with the fixed page.
 class VUserStatus : public VRequestWorker {
 public:
     VUserStatus(VApplicationServer* server, int index);
@@ -34,10 +36,13 @@ public:
     bool ReadRequest(VAppSocket& connection, VStringArray& candidateIds, int& passive) override;
     void ProcessRequest() override;
     void GetDatabaseKey(Vantrel::String& key) override;
+    // The response stream on the request's connection.
+    VSocketHandle& GetConnection() override;
+    void Attach(const VAppSocket& connection) override;
     void HandlePageRequest() override;
     void HandleApiRequest() override;
 
 private:
-    Vantrel::NarrowString m_host;
-    int m_head = 0; // a HEAD request: headers only
+    VHttpRequest m_request;
+    VResponseStream m_stream;
 };

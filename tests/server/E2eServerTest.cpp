@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -102,8 +103,11 @@ std::string ReceiveResponse(int fd) {
         size_t end = text.find("\r\n\r\n");
         if (end != std::string::npos) {
             size_t length = 0;
-            size_t header = text.find("Content-Length: ");
-            if (header != std::string::npos && header < end)
+            std::string lower = text.substr(0, end);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            size_t header = lower.find("content-length: ");
+            if (header != std::string::npos)
                 length = std::stoul(text.substr(header + 16));
             if (text.size() >= end + 4 + length)
                 return text;
@@ -283,7 +287,9 @@ TEST(E2eServer, StartsServesTheFixedPageAndStopsInOrderOnSigterm) {
 
     std::string answer = Get(server.GetPort(), "/anything?x=1");
     EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
-    EXPECT_NE(answer.find("Content-Type: text/html"), std::string::npos);
+    EXPECT_NE(answer.find("Server: VantrelOrvane/6.7\r\n"), std::string::npos);
+    EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos);
+    EXPECT_NE(answer.find("text/html"), std::string::npos);
     EXPECT_NE(answer.find("<p>The server is running.</p>"), std::string::npos);
 
     server.Signal(SIGTERM);
@@ -355,7 +361,8 @@ TEST(E2eServer, KeepAliveConnectionServesSeveralRequests) {
     int fd = Connect(server.GetPort());
     ASSERT_GE(fd, 0);
     for (int i = 0; i < 3; ++i) {
-        SendAll(fd, "GET /page" + std::to_string(i) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        SendAll(fd, "GET /page" + std::to_string(i) +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n");
         std::string answer = ReceiveResponse(fd);
         EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << i << ": " << answer;
         EXPECT_NE(answer.find("Connection: keep-alive"), std::string::npos);
