@@ -88,8 +88,7 @@ VUserStatus::~VUserStatus() {
 bool VUserStatus::ReadRequest(VAppSocket& connection, VStringArray&, int& passive) {
     passive = 0;
     VBuffer first = connection.ReadLine(m_request.GetLimits().maxHeaderLine + 2);
-    NarrowString requestLine =
-        NarrowString(reinterpret_cast<const char*>(first.GetData()), first.GetSize()).Trim();
+    NarrowString requestLine = Vantrel::NarrowStringFromBuffer(first).Trim();
     if (requestLine.IsEmpty())
         return false;
     try {
