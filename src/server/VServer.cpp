@@ -3,12 +3,22 @@
 #include "base/VFile.h"
 #include "base/VStringArray.h"
 #include "data/ISQLDatabase.h"
+#include "data/catalogue/TableCatalogue.h"
+#include "data/database/VSQLDatabase.h"
+#include "platform/InstanceLock.h"
 #include "server/SocketTimeouts.h"
 #include "server/VDatabaseEntry.h"
 #include "server/VDatabaseList.h"
+#include "server/VMonitorThread.h"
+#include "server/VReceptionThread.h"
 #include "server/VRequestQueue.h"
+#include "server/VRequestWorker.h"
+#include "server/VServiceShell.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
+
+#include <algorithm>
+#include <unistd.h>
 
 using Vantrel::NarrowString;
 using Vantrel::String;
@@ -22,17 +32,335 @@ public:
 };
 
 const char16_t* const defaultUnavailablePage = u"../html/english/databaseNotAvailable.html";
+
+// Held for the life of the process once taken.
+Vantrel::Platform::InstanceLock instanceLock;
+VMutex instanceLockMutex;
+
+constexpr unsigned int trayStopWait = 1000;
+constexpr unsigned int threadStopWait = 6000;
+constexpr unsigned int stopReceptionWait = 900;
+constexpr unsigned int stopWorkersWait = 1800;
+constexpr unsigned int monitorWaitPerSession = 200;
+constexpr unsigned int monitorMinWait = 2000;
+constexpr unsigned int monitorMaxWait = 20000;
 } // namespace
 
 VServer::VServer(int logMode)
     : m_logMode(logMode), m_databases(std::make_unique<VDatabaseList>(this)),
       m_sessions(std::make_unique<VSessionManager>(this)) {}
 
-// The sessions go first: they hold entries of the registry.
 VServer::~VServer() {
+    // Threads first: they use the queue, the log, the configuration and the sessions. The
+    // sessions go before the registry: they hold its entries.
+    m_extraThreads.clear();
+    m_workers.clear();
+    m_reception.reset();
+    m_monitor.reset();
+    m_requestQueue.reset();
+    m_iniFile.reset();
     m_sessions.reset();
     m_listDatabase.reset();
     m_databases.reset();
+    m_mainLogger.reset();
+    m_log.reset();
+}
+
+String VServer::GetLogPath() {
+    return Vantrel::ProgramDirectory() + Vantrel::ProgramName() + String(u".log");
+}
+
+int VServer::Start(int full) {
+    if (!m_log) {
+        m_log = std::make_unique<VServerLog>(GetLogPath(), m_logMode);
+        m_mainLogger = std::make_unique<VThreadLogger>(m_log.get(), u"main");
+        m_log->WriteHeader();
+    }
+    Log("(started)");
+    if (!GetIniFile()) {
+        OpenIniFile();
+        LogW(u"reading configuration from [%s]", GetIniFile()->GetFilePath());
+        if (!LoadConfiguration()) {
+            Log("failed to read configuration");
+            return 0;
+        }
+        Log("finished reading configuration");
+    }
+    if (!full)
+        return 1;
+
+    String serviceName;
+    GetServiceName(serviceName);
+    if (!AcquireInstanceLock()) {
+        LogW(u"%s is already running", serviceName);
+        return 0;
+    }
+
+    String address = GetAddress();
+    LogW(u"*** %s ver.%s ************************", GetProductName(), GetProductVersion());
+    LogW(u"* service name = [%s]", serviceName);
+    Log("*   process id = %lu", static_cast<unsigned long>(::getpid()));
+    LogW(u"*      address = %s:%i", address.IsEmpty() ? String(u"[All IPs]") : address, GetPort());
+    Log("*   queue size = %lu", static_cast<unsigned long>(GetQueueSize()));
+    Log("*      workers = %lu", static_cast<unsigned long>(GetWorkerCount()));
+    Log("*     timeouts = %lu, %lu, %lu", static_cast<unsigned long>(GetPassingTime()),
+        static_cast<unsigned long>(GetLingeringTime()),
+        static_cast<unsigned long>(GetDatabaseLingeringTime()));
+    String driver = GetDatabaseDriver();
+    if (!driver.IsEmpty())
+        LogW(u"*       driver = %s", driver);
+    LogW(u"*     database = [%s][%s][%s]", GetDatabaseServer(), GetDatabaseName(),
+         GetDatabaseUser());
+    String descriptor = GetDescriptorPath();
+    if (!descriptor.IsEmpty())
+        LogW(u"*   descriptor = %s", descriptor);
+    Log("*    pool size = %lu", static_cast<unsigned long>(GetPoolSize()));
+    LogConfiguration();
+    Log("********************************************************");
+
+    Log("constructing database object");
+    return OpenDatabases();
+}
+
+bool VServer::AcquireInstanceLock() {
+    VScopedLock lock(instanceLockMutex);
+    if (instanceLock.IsHeld())
+        return true;
+    String serviceName;
+    GetServiceName(serviceName);
+    // A lock file that cannot be opened does not keep the server from running: only another
+    // holder does.
+    return instanceLock.Acquire(Vantrel::WideToUtf8(serviceName).GetText()) !=
+           Vantrel::Platform::InstanceLockResult::AlreadyHeld;
+}
+
+void VServer::StopThreads(std::vector<VNamedThread*>& threads, unsigned int milliseconds) {
+    std::vector<VThread*> running;
+    for (VNamedThread* thread : threads)
+        if (thread && thread->IsCreated())
+            running.push_back(thread);
+    if (running.empty())
+        return;
+    unsigned int index = 0;
+    if (VThread::WaitMany(static_cast<unsigned int>(running.size()), running.data(), true, &index,
+                          milliseconds))
+        return;
+    for (VThread* thread : running)
+        if (thread->IsCreated() && !thread->Wait(1))
+            thread->Terminate();
+}
+
+void VServer::Run(VServiceShell* application) {
+    Log("setting up");
+    CreateRequestQueue();
+    unsigned int workerCount = GetWorkerCount();
+    m_workers.clear();
+    m_workers.resize(workerCount);
+
+    Log("starting monitor");
+    m_monitor = std::make_unique<VMonitorThread>(this, GetBatchProcessing());
+    m_monitor->Start();
+
+    Log("starting workers");
+    StartWorkers();
+    StartExtraThreads();
+
+    Log("opening reception");
+    m_reception = std::make_unique<VReceptionThread>(this);
+    m_reception->Start();
+
+    if (application && application->PumpTrayMessages()) {
+        m_reception->SetStopFlag();
+        if (!m_reception->Wait(trayStopWait))
+            m_reception->Terminate();
+    } else {
+        m_reception->Wait(0);
+    }
+    Log("reception closed");
+
+    if (!m_extraThreads.empty()) {
+        std::vector<VNamedThread*> threads;
+        for (auto& thread : m_extraThreads) {
+            if (!thread)
+                continue;
+            LogW(u"stopping %s", thread->GetName());
+            thread->SetStopFlag();
+            threads.push_back(thread.get());
+        }
+        StopThreads(threads, threadStopWait);
+        for (auto& thread : m_extraThreads)
+            if (thread)
+                LogW(u"%s stopped", thread->GetName());
+    }
+
+    Log("stopping workers");
+    std::vector<VNamedThread*> workers;
+    for (auto& worker : m_workers) {
+        if (!worker)
+            continue;
+        worker->SetStopFlag();
+        workers.push_back(worker.get());
+    }
+    StopThreads(workers, threadStopWait);
+    Log("workers stopped");
+
+    Log("stopping monitor");
+    m_monitor->SetStopFlag();
+    unsigned long sessions = GetSessionCount();
+    unsigned long wait =
+        std::clamp<unsigned long>(sessions * monitorWaitPerSession, monitorMinWait, monitorMaxWait);
+    if (!m_monitor->Wait(static_cast<unsigned int>(wait)))
+        m_monitor->Terminate();
+    Log("monitor stopped");
+}
+
+void VServer::Stop() {
+    if (m_reception)
+        m_reception->SetStopFlag();
+    std::vector<VNamedThread*> workers;
+    for (auto& worker : m_workers) {
+        if (!worker)
+            continue;
+        worker->SetStopFlag();
+        workers.push_back(worker.get());
+    }
+    if (m_reception && !m_reception->Wait(stopReceptionWait))
+        m_reception->Terminate();
+    StopThreads(workers, stopWorkersWait);
+}
+
+void VServer::LogDone(unsigned long code) {
+    Log("(done %lu)", code);
+}
+
+String VServer::GetProductName() {
+    return String();
+}
+
+String VServer::GetProductVersion() {
+    return String();
+}
+
+String VServer::GetBannerText() {
+    return String();
+}
+
+String VServer::GetErrorPageFormat() {
+    return String(u"%s");
+}
+
+VRequestWorker* VServer::CreateWorker(int) {
+    return nullptr;
+}
+
+int VServer::StartWorkers() {
+    int result = 1;
+    for (unsigned int i = 0; i < m_workers.size(); ++i) {
+        m_workers[i].reset(CreateWorker(static_cast<int>(i)));
+        if (!m_workers[i] || !m_workers[i]->Start())
+            result = 0;
+    }
+    return result;
+}
+
+int VServer::StartExtraThreads() {
+    int count = GetExtraThreadCount();
+    if (count <= 0)
+        return 1;
+    int workers = static_cast<int>(GetWorkerCount());
+    int result = 1;
+    m_extraThreads.clear();
+    m_extraThreads.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        m_extraThreads[i].reset(CreateExtraThread(i, workers + i + 1));
+        if (!m_extraThreads[i]) {
+            result = 0;
+            continue;
+        }
+        LogW(u"starting %s", m_extraThreads[i]->GetName());
+        if (!m_extraThreads[i]->Start())
+            result = 0;
+    }
+    return result;
+}
+
+int VServer::GetExtraThreadCount() {
+    return 0;
+}
+
+int VServer::GetExtraThreadSlotCount() {
+    return GetExtraThreadCount();
+}
+
+VApplicationThread* VServer::CreateExtraThread(int, int) {
+    return nullptr;
+}
+
+int VServer::GetThreadSlotCount() {
+    VScopedLock lock(m_mutex);
+    return static_cast<int>(m_workerCount) + GetExtraThreadSlotCount() + 1;
+}
+
+void VServer::LogConfiguration() {}
+
+void VServer::ConnectDatabase(VDatabaseEntry& entry) {
+    String driver = GetDatabaseDriver();
+    String server = GetDatabaseServer();
+    String name = GetDatabaseName();
+    int pool = static_cast<int>(GetPoolSize());
+    if (!driver.IsEmpty() && !name.IsEmpty())
+        entry.ConnectWithDriver(driver.GetText(), server.GetText(), name.GetText(),
+                                GetDatabaseUser().GetText(), GetDatabasePassword().GetText(), pool);
+    else if (!server.IsEmpty() && driver.IsEmpty())
+        entry.ConnectToDataSource(server.GetText(), name.GetText(), GetDatabaseUser().GetText(),
+                                  GetDatabasePassword().GetText(), pool);
+    else
+        entry.ConnectWithString(driver.GetText(), server.GetText(), pool);
+}
+
+int VServer::OpenDatabases() {
+    // The company list: any failure leaves the server without one, silently.
+    int listAvailable = 0;
+    try {
+        auto list = std::make_unique<VDatabaseEntry>(String(u"ListDbKey"), GetThreadSlotCount());
+        ConnectDatabase(*list);
+        list->SetTableCatalogue(GetListCatalogue());
+        if (list->IsReady() && list->Load(0, m_mainLogger.get()) == 1) {
+            SetListDatabase(list.release());
+            listAvailable = 1;
+        }
+    } catch (const VException&) {
+    }
+
+    // The default database.
+    int defaultAvailable = 0;
+    String message;
+    std::unique_ptr<VDatabaseEntry> entry;
+    try {
+        entry.reset(CreateDatabase(String(u"default")));
+        ConnectDatabase(*entry);
+        entry->SetTableDefinitions(GetTableDefinitions());
+        if (entry->IsReady() && entry->Load(0, m_mainLogger.get()) != 0) {
+            m_databases->SetDefaultDatabase(entry.release());
+            defaultAvailable = 1;
+        }
+    } catch (const VException& e) {
+        message = e.GetMessage();
+    }
+    entry.reset();
+
+    if (!listAvailable && !defaultAvailable) {
+        LogW(u"%s", message);
+        Log("Database connection attempt failed");
+        return 0;
+    }
+    VDatabaseEntry* opened =
+        defaultAvailable ? m_databases->GetDefaultDatabase() : GetListDatabase();
+    VSQLDatabase* database = opened ? opened->GetSQLDatabase() : nullptr;
+    VDataSource* source = database ? database->GetDataSource() : nullptr;
+    if (source && source->GetPoolSize() != static_cast<int>(GetPoolSize()))
+        Log("Database driver override: pool size = %i", source->GetPoolSize());
+    return 1;
 }
 
 void VServer::GetServiceName(String& name) {
@@ -146,7 +474,7 @@ LOCKED_GETTER(String, GetDescriptorPath, m_descriptorPath)
 #undef LOCKED_GETTER
 
 VServerLog* VServer::GetLog() {
-    return nullptr;
+    return m_log.get();
 }
 
 String VServer::GetBusyPage() {
@@ -183,11 +511,6 @@ VDatabaseEntry* VServer::CreateDatabase(const String& name) {
 VSession* VServer::CreateSession(const String& id, VSessionManager*) {
     VScopedLock lock(m_mutex);
     return new VSession(id, this);
-}
-
-int VServer::GetThreadSlotCount() {
-    VScopedLock lock(m_mutex);
-    return static_cast<int>(m_workerCount) + GetExtraThreadSlotCount() + 1;
 }
 
 const VSQLCatalogRoot* VServer::GetTableCatalogue() {

@@ -6,27 +6,96 @@
 
 #include "base/StringT.h"
 #include "base/VIniFile.h"
+#include "base/VLogger.h"
 #include "base/VMutex.h"
 #include "data/catalogue/SQLCatalogEntry.h"
 
 #include <memory>
+#include <vector>
 
+class VApplicationThread;
 class VDatabaseEntry;
 class VDatabaseList;
+class VMonitorThread;
+class VNamedThread;
 class VPointerArray;
+class VReceptionThread;
 class VRequestQueue;
+class VRequestWorker;
 class VServerLog;
+class VServiceShell;
 class VSession;
 class VSessionManager;
 class VStringArray;
 
 class VServer {
 public:
-    // An empty server: no ini object, pool size 1, every other value empty or 0.
+    // An empty server: no log, no ini object, no threads, pool size 1, every other value
+    // empty or 0.
     explicit VServer(int logMode);
     VServer(const VServer&) = delete;
     VServer& operator=(const VServer&) = delete;
+    // Destroys the threads (stopping those still running), the queue, the ini object and the
+    // log.
     virtual ~VServer();
+
+    // --- Start, run and stop ---
+    // Opens the log (once), reads the configuration (once); with full set, takes the
+    // single-instance lock of the service name, logs the banner and opens the databases.
+    // 1 on success.
+    virtual int Start(int full);
+    // Runs the monitor, the workers, the extra threads and the reception; returns once they
+    // have stopped. The application pumps its tray messages (the stop signals here) meanwhile.
+    void Run(VServiceShell* application);
+    // Asks the reception and the workers to stop and waits for them; for another thread while
+    // Run runs.
+    virtual void Stop();
+    // "(done %lu)".
+    void LogDone(unsigned long code);
+
+    // Lines of the server log, "main      | " in front; nothing while there is no log.
+    template <typename... Args>
+    void Log(const char* format, const Args&... args) {
+        if (m_mainLogger)
+            m_mainLogger->Printf(format, args...);
+    }
+    template <typename... Args>
+    void LogW(const char16_t* format, const Args&... args) {
+        if (m_mainLogger)
+            m_mainLogger->PrintfW(format, args...);
+    }
+
+    // The application's product strings and pages. The base has none.
+    virtual Vantrel::String GetProductName();
+    virtual Vantrel::String GetProductVersion();
+    // The line a relaying front end begins each request with.
+    virtual Vantrel::String GetBannerText();
+    // A complete HTML error page with one "%s" for the message.
+    virtual Vantrel::String GetErrorPageFormat();
+
+    // The worker of that index (0 to WORKERS-1), made under the server mutex; the base has
+    // none to make.
+    virtual VRequestWorker* CreateWorker(int index);
+    // Creates and starts WORKERS workers; 0 when one could not be made or started.
+    virtual int StartWorkers();
+    // Creates and starts the application's threads; 0 when one could not be started.
+    virtual int StartExtraThreads();
+    virtual int GetExtraThreadCount();
+    virtual int GetExtraThreadSlotCount();
+    // The application thread of that type with that thread index, or null.
+    virtual VApplicationThread* CreateExtraThread(int type, int threadIndex);
+    // WORKERS + the extra threads' slots + 1 (the monitor): the per-thread proxies each
+    // database keeps.
+    int GetThreadSlotCount();
+    // The application's own banner lines.
+    virtual void LogConfiguration();
+    // Opens the company list (optional) and the default database from the configuration: 1
+    // when one of them is available. Otherwise logs the default database's error message and
+    // "Database connection attempt failed".
+    virtual int OpenDatabases();
+    // Connects an entry with the configured values: the driver form when DRIVER and DBNAME
+    // are set, the data-source form when only SERVER (or DSN) is, else the connection string.
+    void ConnectDatabase(VDatabaseEntry& entry);
 
     // A copy of the service name, under the server mutex.
     virtual void GetServiceName(Vantrel::String& name);
@@ -110,12 +179,6 @@ public:
     // and a plain session. The application returns its own classes.
     virtual VDatabaseEntry* CreateDatabase(const Vantrel::String& name);
     virtual VSession* CreateSession(const Vantrel::String& id, VSessionManager* manager);
-    // The application's own threads; each database keeps a proxy for each.
-    virtual int GetExtraThreadCount() { return 0; }
-    virtual int GetExtraThreadSlotCount() { return GetExtraThreadCount(); }
-    // WORKERS + GetExtraThreadSlotCount + 1 (the monitor), under the server mutex: the number
-    // of per-thread proxies of every database.
-    int GetThreadSlotCount();
     // The compiled-in table catalogue of a company database; the base has none (null).
     virtual const VSQLCatalogRoot* GetTableCatalogue();
     // The tables every company database is given: on first use, every record of
@@ -149,12 +212,24 @@ protected:
     // The server mutex: guards the configuration record and the factories.
     VMutex& GetMutex() { return m_mutex; }
 
+    // Where the log is written: program directory + program name + ".log".
+    virtual Vantrel::String GetLogPath();
+
 private:
+    // The single-instance lock of the process, taken once; false when another process holds
+    // it for this service name.
+    bool AcquireInstanceLock();
+    // Waits for every thread of the list together up to that long; terminates each one that
+    // has not ended then.
+    static void StopThreads(std::vector<VNamedThread*>& threads, unsigned int milliseconds);
+
     // The file's value or the default, lowered to the maximum, then raised to the minimum.
     unsigned int ReadBounded(const char16_t* section, const char16_t* key,
                              unsigned int defaultValue, unsigned int minimum, unsigned int maximum);
 
     int m_logMode;
+    std::unique_ptr<VServerLog> m_log;
+    std::unique_ptr<VThreadLogger> m_mainLogger;
     std::unique_ptr<VIniFile> m_iniFile;
 
     Vantrel::String m_serviceName;
@@ -177,6 +252,10 @@ private:
     unsigned int m_poolSize = 1;
     Vantrel::String m_descriptorPath;
 
+    std::unique_ptr<VReceptionThread> m_reception;
+    std::unique_ptr<VMonitorThread> m_monitor;
+    std::vector<std::unique_ptr<VRequestWorker>> m_workers;
+    std::vector<std::unique_ptr<VApplicationThread>> m_extraThreads;
     std::unique_ptr<VRequestQueue> m_requestQueue;
     VMutex m_mutex;
 

@@ -1,5 +1,10 @@
 #include "server/VWebServer.h"
 
+#include "base/VContentCache.h"
+#include "base/VDirectoryIterator.h"
+#include "base/VFile.h"
+
+using Vantrel::NarrowString;
 using Vantrel::String;
 
 VWebServer::VWebServer(int logMode) : VServer(logMode) {}
@@ -47,4 +52,66 @@ const String& VWebServer::GetHtmlFolder() {
 const String& VWebServer::GetCustomHtmlFolder() {
     VScopedLock lock(GetMutex());
     return m_customHtmlFolder;
+}
+
+int VWebServer::Start(int full) {
+    int result = VServer::Start(full);
+    if (full) {
+        if (VContentCache* cache = GetPageCache())
+            cache->ReadPolicy(GetIniFile());
+        DeleteStyleFiles();
+    }
+    return result;
+}
+
+void VWebServer::Stop() {
+    VServer::Stop();
+    DeleteStyleFiles();
+}
+
+VContentCache* VWebServer::GetPageCache() {
+    return nullptr;
+}
+
+NarrowString VWebServer::GetCookieName() {
+    return NarrowString();
+}
+
+NarrowString VWebServer::CookieName(const char* suffix) {
+    VScopedLock lock(GetMutex());
+    return GetCookieName() + NarrowString(suffix);
+}
+
+NarrowString VWebServer::GetSessionCookieName() {
+    return CookieName("0A");
+}
+
+NarrowString VWebServer::GetLoginCookieName() {
+    return CookieName("0B");
+}
+
+NarrowString VWebServer::GetPasswordCookieName() {
+    return CookieName("0C");
+}
+
+NarrowString VWebServer::GetDatabaseCookieName() {
+    return CookieName("0D");
+}
+
+String VWebServer::NextStyleFileName() {
+    VScopedLock lock(GetMutex());
+    int n = m_styleCounter++;
+    return m_htmlFolder + String(u"styles/") + Vantrel::FormatString(u"style%03d.css", n);
+}
+
+void VWebServer::DeleteStyleFiles() {
+    VScopedLock lock(GetMutex());
+    if (m_htmlFolder.IsEmpty())
+        return; // no configuration read: no folder to clean
+    String folder = m_htmlFolder + String(u"/styles/");
+    VDirectoryIterator search;
+    search.Open(folder.GetText(), u"style*.css");
+    VFile entry;
+    for (bool found = search.First(entry); found; found = search.Next(entry))
+        VFile::DeleteFile(folder + entry.GetPath());
 }

@@ -1,7 +1,10 @@
-// The web layer of the server: the direct-HTTP flag and the template and static page folders.
+// The web layer of the server: the direct-HTTP flag, the template and static page folders, the
+// session cookie names and the generated style files.
 #pragma once
 
 #include "server/VServer.h"
+
+class VContentCache;
 
 class VWebServer : public VServer {
 public:
@@ -13,6 +16,28 @@ public:
     // ignored) is kept empty.
     int ReadConfiguration() override;
 
+    // The base start; then, for a full start, the page cache's policy from the ini file and
+    // the clean-up of the generated style files. The base result is returned.
+    int Start(int full) override;
+    // The base stop, then the clean-up of the style files.
+    void Stop() override;
+
+    // The name the four cookie names are built from; the application's. The base has none.
+    virtual Vantrel::NarrowString GetCookieName();
+    // GetCookieName followed by "0A" (session id), "0B" (login), "0C" (password), "0D"
+    // (database key).
+    Vantrel::NarrowString GetSessionCookieName();
+    Vantrel::NarrowString GetLoginCookieName();
+    Vantrel::NarrowString GetPasswordCookieName();
+    Vantrel::NarrowString GetDatabaseCookieName();
+
+    // The next generated style file: the static page folder + "styles/style%03d.css" with the
+    // counter, which then goes up by one.
+    Vantrel::String NextStyleFileName();
+    // Deletes every "style*.css" in the static page folder's "styles/"; a file that cannot be
+    // deleted is skipped.
+    void DeleteStyleFiles();
+
     int IsHttpConnectAllowed();
     // The folder values never change once read, so the references stay valid.
     const Vantrel::String& GetFileTemplatesFolder();
@@ -20,10 +45,17 @@ public:
     const Vantrel::String& GetHtmlFolder();
     const Vantrel::String& GetCustomHtmlFolder();
 
+protected:
+    // The global page cache whose policy the start reads; null when the application has none.
+    virtual VContentCache* GetPageCache();
+
 private:
+    Vantrel::NarrowString CookieName(const char* suffix);
+
     int m_allowHttpConnect = 0;
     Vantrel::String m_fileTemplatesFolder;
     Vantrel::String m_customTemplatesFolder;
     Vantrel::String m_htmlFolder;
     Vantrel::String m_customHtmlFolder;
+    int m_styleCounter = 0;
 };

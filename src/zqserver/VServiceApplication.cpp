@@ -1,0 +1,51 @@
+#include "zqserver/VServiceApplication.h"
+
+#include "zqserver/VApplicationServer.h"
+
+namespace {
+// The previous server log is kept as ".bak".
+constexpr int logModeBackup = 1;
+} // namespace
+
+VServiceApplication::VServiceApplication() = default;
+
+VServiceApplication::~VServiceApplication() = default;
+
+int VServiceApplication::Initialize(int start) {
+    if (!m_server)
+        m_server.reset(CreateServer());
+    if (!m_server->Start(start))
+        return 0;
+    Vantrel::String name;
+    m_server->GetServiceName(name);
+    SetServiceName(name);
+    SetProductName(m_server->GetProductName());
+    SetProductVersion(m_server->GetProductVersion());
+    return VServiceShell::Initialize(start);
+}
+
+void VServiceApplication::Run() {
+    m_server->Run(this);
+}
+
+void VServiceApplication::Stop() {
+    if (m_server)
+        m_server->Stop();
+}
+
+int VServiceApplication::Exit(int code) {
+    int result = VServiceShell::Exit(code);
+    if (m_server) {
+        m_server->LogDone(static_cast<unsigned long>(code));
+        m_server.reset();
+    }
+    return result;
+}
+
+const char16_t* VServiceApplication::GetDisplayName() {
+    return u"Vantrel Orvane Server";
+}
+
+VServer* VServiceApplication::CreateServer() {
+    return new VApplicationServer(logModeBackup);
+}

@@ -1,0 +1,36 @@
+// The program's start-up: the program path and the trimmed command line (at most 255
+// characters) go to the application object's command dispatch.
+#include "base/Exception.h"
+#include "zqserver/VServiceApplication.h"
+
+#include <string>
+
+namespace {
+constexpr size_t maxProgramPath = 256;
+constexpr size_t maxCommandLine = 255;
+} // namespace
+
+int main(int argc, char** argv) {
+    Vantrel::InstallLowMemoryHandler();
+
+    std::string program = argc > 0 && argv[0] ? argv[0] : "zqserver";
+    if (program.size() > maxProgramPath)
+        program.resize(maxProgramPath);
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    if (commandLine.size() > maxCommandLine)
+        commandLine.resize(maxCommandLine);
+    size_t end = commandLine.find_last_not_of(" \t\r\n");
+    commandLine.resize(end == std::string::npos ? 0 : end + 1);
+
+    const char* arguments[2] = {program.c_str(), commandLine.c_str()};
+    {
+        VServiceApplication application;
+        application.DispatchCommandLine(commandLine.empty() ? 1 : 2, arguments);
+    }
+    return 0;
+}
