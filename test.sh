@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds, and runs every test:
-# first the normal build, then the unit tests again under AddressSanitizer and
+# first the normal build, then the tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then each fuzz target for a few seconds on its seeds.
 #   ./test.sh            everything
 #   ./test.sh --no-asan  skip the sanitizer build
@@ -84,7 +84,7 @@ if ((asan)); then
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF
     echo "== sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE e2e | tee build-asan/ctest.log
+        ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee build-asan/ctest.log
 fi
 
 if ((fuzz)) && compgen -G "fuzz/*.cpp" >/dev/null; then
