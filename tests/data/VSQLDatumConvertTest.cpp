@@ -10,51 +10,6 @@ using Vantrel::String;
 
 namespace {
 
-// A rigid, non-null datum of the type; dates lie away from the open bounds.
-VSQLDatum Sample(int type) {
-    VSQLDatum d = VSQLDatum::VSQLDatumOfType(type | SQL_RIGID);
-    switch (type) {
-    case TYPE_SEQUENCE:
-    case TYPE_REFERENCE:
-    case TYPE_ENUM:
-        d.SetValue(7u);
-        break;
-    case TYPE_INT:
-        d.SetValue(-5);
-        break;
-    case TYPE_ELAPSEDTIME:
-        d.SetValue(3725u);
-        break;
-    case TYPE_REAL:
-        d.SetReal(2.5);
-        break;
-    case TYPE_NUMERIC:
-    case TYPE_MONEY:
-        d.SetValue(sql_numeric(12.75));
-        break;
-    case TYPE_CHAR:
-    case TYPE_VARCHAR:
-    case TYPE_TEXT:
-        d.SetValue(u"abc");
-        break;
-    case TYPE_DATE:
-    case TYPE_DATE_MIN:
-    case TYPE_DATE_MAX:
-        d.SetDate(2004, 3, 5);
-        break;
-    case TYPE_TIME:
-        d.SetValue(sql_time(13, 5, 9));
-        break;
-    case TYPE_DATETIME:
-        d.SetDateTime(2004, 3, 5, 13, 5, 9);
-        break;
-    case TYPE_BIT:
-        d.SetBit(1);
-        break;
-    }
-    return d;
-}
-
 bool IsText(int type) {
     return type >= TYPE_CHAR && type <= TYPE_TEXT;
 }
