@@ -22,17 +22,6 @@ namespace {
 constexpr int STATEMENTS = 100000;
 constexpr int ROWS = 1000;
 
-enum Product { SQLITE, POSTGRESQL };
-
-std::string Env(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
-
-std::u16string Wide(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
-
 // One throw-away database with a table of ROWS rows.
 class Database {
 public:
@@ -44,8 +33,8 @@ public:
             connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
         } else {
             m_name = "zq_bench_" + unique;
-            DirectOdbc(PgString("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
-            connection = PgString(m_name);
+            DirectOdbc(PgConnection("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
+            connection = PgConnection(m_name);
         }
         DirectOdbc admin(connection);
         admin.Exec(u"CREATE TABLE B (ID INTEGER PRIMARY KEY, N INTEGER)");
@@ -56,20 +45,7 @@ public:
                        Wide(std::to_string(i * 2)) + u")");
         admin.Commit();
     }
-    ~Database() {
-        if (m_product == SQLITE) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_folder, ignored);
-        } else {
-            DirectOdbc(PgString("postgres"))
-                .Exec(u"DROP DATABASE IF EXISTS " + Wide(m_name) + u" WITH (FORCE)");
-        }
-    }
-    static std::u16string PgString(const std::string& database) {
-        return Wide("DRIVER={PostgreSQL Unicode};Servername=" + Env("ZQ_PG_HOST", "127.0.0.1") +
-                    ";Port=" + Env("ZQ_PG_PORT", "5432") + ";Database=" + database +
-                    ";Username=" + Env("ZQ_PG_USER", "postgres"));
-    }
+    ~Database() { DropBenchDatabase(m_product, m_folder, m_name); }
     std::u16string connection;
 
 private:
@@ -77,14 +53,6 @@ private:
     std::filesystem::path m_folder;
     std::string m_name;
 };
-
-bool Skip(benchmark::State& state, Product product) {
-    if (product == POSTGRESQL && Env("ZQ_PG_PORT", "").empty()) {
-        state.SkipWithError("ZQ_PG_PORT is not set");
-        return true;
-    }
-    return false;
-}
 
 // The statement texts, made before the clock runs.
 std::vector<std::u16string> Selects() {

@@ -33,17 +33,6 @@ namespace {
 constexpr int ROWS = 100000;
 constexpr int BATCH = 1000; // rows per row set handed to Insert
 
-enum Product { SQLITE, POSTGRESQL };
-
-std::string Env(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
-
-std::u16string Wide(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
-
 // A throw-away company database with the generated schema.
 class Database {
 public:
@@ -56,8 +45,8 @@ public:
             connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
         } else {
             m_name = "zq_dbbench_" + unique;
-            DirectOdbc(PgString("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
-            connection = PgString(m_name);
+            DirectOdbc(PgConnection("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
+            connection = PgConnection(m_name);
         }
         DirectOdbc admin(connection);
         const std::string script = GetCreateTablesScript(
@@ -70,20 +59,7 @@ public:
             start = end + 2;
         }
     }
-    ~Database() {
-        if (m_product == SQLITE) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_folder, ignored);
-        } else {
-            DirectOdbc(PgString("postgres"))
-                .Exec(u"DROP DATABASE IF EXISTS " + Wide(m_name) + u" WITH (FORCE)");
-        }
-    }
-    static std::u16string PgString(const std::string& database) {
-        return Wide("DRIVER={PostgreSQL Unicode};Servername=" + Env("ZQ_PG_HOST", "127.0.0.1") +
-                    ";Port=" + Env("ZQ_PG_PORT", "5432") + ";Database=" + database +
-                    ";Username=" + Env("ZQ_PG_USER", "postgres"));
-    }
+    ~Database() { DropBenchDatabase(m_product, m_folder, m_name); }
     std::u16string connection;
 
 private:
@@ -91,14 +67,6 @@ private:
     std::filesystem::path m_folder;
     std::string m_name;
 };
-
-bool Skip(benchmark::State& state, Product product) {
-    if (product == POSTGRESQL && Env("ZQ_PG_PORT", "").empty()) {
-        state.SkipWithError("ZQ_PG_PORT is not set");
-        return true;
-    }
-    return false;
-}
 
 // The database object with the catalogue and one proxy.
 struct Opened {

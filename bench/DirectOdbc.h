@@ -4,6 +4,10 @@
 
 #include "data/sources/ODBCApi.h"
 
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace ODBC {
@@ -47,5 +51,44 @@ private:
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
 };
+
+enum Product { SQLITE, POSTGRESQL };
+
+inline std::string Env(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+inline std::u16string Wide(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+// The connection string of a database on the test script's PostgreSQL server.
+inline std::u16string PgConnection(const std::string& database) {
+    return Wide("DRIVER={PostgreSQL Unicode};Servername=" + Env("ZQ_PG_HOST", "127.0.0.1") +
+                ";Port=" + Env("ZQ_PG_PORT", "5432") + ";Database=" + database +
+                ";Username=" + Env("ZQ_PG_USER", "postgres"));
+}
+
+// PostgreSQL is measured only where a server was named.
+inline bool Skip(benchmark::State& state, Product product) {
+    if (product == POSTGRESQL && Env("ZQ_PG_PORT", "").empty()) {
+        state.SkipWithError("ZQ_PG_PORT is not set");
+        return true;
+    }
+    return false;
+}
+
+// Removes a throw-away database: the SQLite folder, or the PostgreSQL database.
+inline void DropBenchDatabase(Product product, const std::filesystem::path& folder,
+                              const std::string& name) {
+    if (product == SQLITE) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    } else {
+        DirectOdbc(PgConnection("postgres"))
+            .Exec(u"DROP DATABASE IF EXISTS " + Wide(name) + u" WITH (FORCE)");
+    }
+}
 
 } // namespace ODBC
