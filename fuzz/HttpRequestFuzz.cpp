@@ -2,7 +2,7 @@
 // connection delivers after it (headers and body), handed out in short receives. Only the
 // connection's own errors and the request limits may raise; a body read whole never exceeds
 // its limit, and the static-file road answers every target without leaving its folders.
-#include "server/VAppSocket.h"
+#include "server/http/VAppSocket.h"
 #include "server/http/VHttpRequest.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "server/VRequestQueue.h"
 #include "server/VServer.h"
-#include "server/VServerSocket.h"
+#include "server/http/VServerSocket.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 
 #include "base/VMutex.h"
 #include "base/VSemaphore.h"
-#include "server/VAppSocket.h"
+#include "server/http/VAppSocket.h"
 
 #include <ctime>
 #include <deque>

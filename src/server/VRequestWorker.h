@@ -7,7 +7,7 @@
 #pragma once
 
 #include "base/VStringArray.h"
-#include "server/VAppSocket.h"
+#include "server/http/VAppSocket.h"
 #include "server/VNamedThread.h"
 #include "server/VRequestQueue.h"
 

@@ -6,7 +6,7 @@
 #include "data/catalogue/TableCatalogue.h"
 #include "data/database/VSQLDatabase.h"
 #include "platform/InstanceLock.h"
-#include "server/SocketTimeouts.h"
+#include "server/http/SocketTimeouts.h"
 #include "server/VDatabaseEntry.h"
 #include "server/VDatabaseList.h"
 #include "server/VMonitorThread.h"

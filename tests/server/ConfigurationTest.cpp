@@ -1,6 +1,6 @@
 #include "base/TempFolder.h"
 #include "base/VFile.h"
-#include "server/SocketTimeouts.h"
+#include "server/http/SocketTimeouts.h"
 #include "server/VWebServer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The server program end to end: the real binary, copied into a temporary folder with its own
 // ini file (the program reads the ini beside itself), talking HTTP on a free loopback port.
 #include "data/catalogue/TableCatalogue.h"
-#include "server/SocketTestSupport.h"
+#include "server/http/SocketTestSupport.h"
 
 #include <gtest/gtest.h>
 

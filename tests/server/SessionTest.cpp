@@ -1,4 +1,4 @@
-#include "SocketTestSupport.h"
+#include "server/http/SocketTestSupport.h"
 
 #include "base/TempFolder.h"
 #include "base/VException.h"

@@ -11,7 +11,7 @@
 #include "base/StringT.h"
 #include "base/VBuffer.h"
 #include "base/VException.h"
-#include "server/VAppSocket.h"
+#include "server/http/VAppSocket.h"
 #include "server/http/VResponseStream.h"
 
 #include <cstdint>

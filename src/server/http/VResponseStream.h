@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/StringT.h"
-#include "server/VAppSocket.h"
+#include "server/http/VAppSocket.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The request reader and the response stream over real loopback connections.
 #include "server/http/VHttpRequest.h"
 
-#include "../SocketTestSupport.h"
+#include "server/http/SocketTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // request reader and the response writers run without a network.
 #pragma once
 
-#include "server/VAppSocket.h"
+#include "server/http/VAppSocket.h"
 #include "server/http/VResponseStream.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "SocketTestSupport.h"
+#include "server/http/SocketTestSupport.h"
 
-#include "server/SocketTimeouts.h"
+#include "server/http/SocketTimeouts.h"
 
 #include <gtest/gtest.h>
 

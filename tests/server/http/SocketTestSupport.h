@@ -1,7 +1,7 @@
 // Loopback helpers for the socket and server-thread tests.
 #pragma once
 
-#include "server/VServerSocket.h"
+#include "server/http/VServerSocket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/SocketTimeouts.h"
+#include "server/http/SocketTimeouts.h"
 
 #include <atomic>
 

@@ -14,7 +14,7 @@
 #include "base/VCountedPtr.h"
 #include "base/VException.h"
 #include "base/VOutputStream.h"
-#include "server/VSocket.h"
+#include "server/http/VSocket.h"
 
 // A connection failure seen by the system: 300 send, 301 receive, 302 closed or any other
 // socket failure, 303 a line longer than the reader's limit.

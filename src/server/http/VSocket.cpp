@@ -1,6 +1,6 @@
-#include "server/VSocket.h"
+#include "server/http/VSocket.h"
 
-#include "server/SocketTimeouts.h"
+#include "server/http/SocketTimeouts.h"
 
 #include <algorithm>
 #include <cstring>

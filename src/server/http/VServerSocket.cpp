@@ -1,4 +1,4 @@
-#include "server/VServerSocket.h"
+#include "server/http/VServerSocket.h"
 
 namespace Platform = Vantrel::Platform;
 

@@ -1,4 +1,4 @@
-#include "server/VAppSocket.h"
+#include "server/http/VAppSocket.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The listening socket of the reception thread.
 #pragma once
 
-#include "server/VAppSocket.h"
+#include "server/http/VAppSocket.h"
 
 class VServerSocket : public VSocket {
 public:
