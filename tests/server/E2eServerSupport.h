@@ -1,0 +1,269 @@
+// Support for the end-to-end tests of the server program: the real binary, copied into a
+// temporary folder with its own ini file (the program reads the ini beside itself), talking
+// HTTP on a free loopback port, and a few plain-socket client helpers.
+#pragma once
+
+#include "data/catalogue/TableCatalogue.h"
+#include "server/http/SocketTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The message part of a log line: what follows the time stamp's "| ".
+inline std::string Message(const std::string& line) {
+    size_t bar = line.find("| ");
+    return bar == std::string::npos ? line : line.substr(bar + 2);
+}
+
+// Checks that the messages appear in this order (others may come between).
+inline void ExpectInOrder(const std::vector<std::string>& lines,
+                          const std::vector<std::string>& wanted) {
+    size_t at = 0;
+    for (const std::string& text : wanted) {
+        while (at < lines.size() && lines[at].find(text) == std::string::npos)
+            ++at;
+        ASSERT_LT(at, lines.size()) << "missing or out of order: " << text;
+        ++at;
+    }
+}
+
+// A client socket on the loopback port; -1 when it cannot connect.
+inline int Connect(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    return fd;
+}
+
+inline void SendAll(int fd, const std::string& text) {
+    ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(text.size()));
+}
+
+// Reads until the peer closes or the time-out (5 s per read).
+inline std::string ReceiveAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
+
+// Reads one response with a Content-Length body.
+inline std::string ReceiveResponse(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        size_t end = text.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            size_t length = 0;
+            std::string lower = text.substr(0, end);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            size_t header = lower.find("content-length: ");
+            if (header != std::string::npos)
+                length = std::stoul(text.substr(header + 16));
+            if (text.size() >= end + 4 + length)
+                return text;
+        }
+        ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0)
+            return text;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+inline std::string Get(int port, const std::string& path = "/") {
+    int fd = Connect(port);
+    if (fd < 0)
+        return std::string();
+    SendAll(fd, "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    std::string answer = ReceiveAll(fd);
+    ::close(fd);
+    return answer;
+}
+
+// One server program in a folder of its own.
+class ServerProcess {
+public:
+    // extraReception: more lines of section RECEPTION; extraSections: more sections, written
+    // after the others.
+    explicit ServerProcess(std::string serviceName, std::string extraReception = std::string(),
+                           std::string extraSections = std::string())
+        : m_serviceName(std::move(serviceName)) {
+        char pattern[] = "/tmp/zq-e2e.XXXXXX";
+        m_folder = ::mkdtemp(pattern);
+        m_port = FreeLoopbackPort();
+        fs::copy_file(ZQSERVER_PATH, m_folder / "zqserver");
+        std::ofstream ini(m_folder / "zqserver.ini");
+        ini << "[SERVICE]\nNAME=" << m_serviceName << "\n"
+            << "[RECEPTION]\nPORT=" << m_port << "\nIPADDR=127.0.0.1\n"
+            << extraReception << "[SOCKETS]\nSENDTIMEOUT=3000\nRECVTIMEOUT=3000\n"
+            << "[DATABASE]\nDRIVER=SQLite3\nSERVER=localhost\nDBNAME="
+            << (m_folder / "list.db").string() << "\n"
+            << extraSections;
+    }
+
+    // The configured database as a company list (the Company table of the generated
+    // schema), made with the sqlite3 client.
+    void CreateListDatabase() {
+        fs::path script = m_folder / "list.sql";
+        std::ofstream(script) << GetCreateTablesScript(SchemaDialect::SQLite, true);
+        std::string command =
+            "sqlite3 '" + (m_folder / "list.db").string() + "' < '" + script.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    ~ServerProcess() {
+        Kill();
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    // Starts the program in its folder with the arguments; its output goes to "output.txt".
+    void Start(const std::vector<std::string>& arguments = {}) {
+        m_pid = ::fork();
+        ASSERT_GE(m_pid, 0);
+        if (m_pid == 0) {
+            if (::chdir(m_folder.c_str()) != 0)
+                ::_exit(127);
+            int out = ::open("output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            std::string program = (m_folder / "zqserver").string();
+            std::vector<char*> argv{program.data()};
+            std::vector<std::string> copies(arguments);
+            for (std::string& argument : copies)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+
+    // Waits for the program to end by itself; its exit status, or -1 after the time.
+    int WaitForExit(std::chrono::milliseconds limit = 20s) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+    // Waits until the log holds the text; false after the time.
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds limit = 15s) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Log().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    // Starts the program and waits until the reception accepts connections (it logs that it
+    // listens just before it does).
+    bool StartServing() {
+        CreateListDatabase();
+        Start();
+        if (!WaitForLog("listening on address"))
+            return false;
+        auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end) {
+            int fd = Connect(m_port);
+            if (fd >= 0) {
+                ::close(fd);
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    void Signal(int signal) {
+        if (m_pid > 0)
+            ::kill(m_pid, signal);
+    }
+
+    void Kill() {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+    std::string Log() { return ReadFile(m_folder / "zqserver.log"); }
+    std::string Output() { return ReadFile(m_folder / "output.txt"); }
+    int GetPort() const { return m_port; }
+    const fs::path& GetFolder() const { return m_folder; }
+
+private:
+    std::string m_serviceName;
+    fs::path m_folder;
+    int m_port = 0;
+    pid_t m_pid = -1;
+};
+
+inline std::string UniqueServiceName() {
+    static int counter = 0;
+    return "ZqE2e" + std::to_string(::getpid()) + "x" + std::to_string(++counter);
+}
+
+} // namespace e2e
