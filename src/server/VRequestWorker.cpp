@@ -1,38 +1,110 @@
 #include "server/VRequestWorker.h"
 
+#include "base/TextEncoding.h"
+#include "data/sources/VDSException.h"
+#include "data/sql_date.h"
 #include "server/VDatabaseEntry.h"
-#include "server/VServer.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
+#include "server/VWebServer.h"
+#include "server/http/HttpText.h"
 
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 
+using Vantrel::NarrowString;
 using Vantrel::String;
+using namespace Vantrel::Http;
 
 namespace {
+
 constexpr int priorityNormal = 3;
 constexpr unsigned int destructorWait = 3000;
+
+constexpr const char* kPageHead = "\n<HTML>\n<HEAD><TITLE>Server Error</TITLE></HEAD>\n";
+constexpr const char* kPageOpen = "<BODY><div id=\"serverError\"><h1>Server Error</h1><p>";
+constexpr const char* kPageClose = "</p></div></BODY></HTML>\n";
+constexpr const char* kLostConnectionBody =
+    "<BODY><div id=\"serverError\"><h1>The server has lost its connection to the database."
+    "</h1><p>Please contact your administrator.</p></div></BODY></HTML>";
 
 String WorkerName(int index) {
     return String(u"worker") + String(index, 10);
 }
+
+// Text decoded as a script escape, its bytes read as UTF-8.
+String DecodeKey(std::string_view text) {
+    return Vantrel::Utf8ToWide(Vantrel::DecodeTextA(ToNarrow(text), Vantrel::TextKind::Script));
+}
+
+bool IsFolderWord(std::string_view word) {
+    return EqualsNoCase(word, "cgi") || EqualsNoCase(word, "html");
+}
+
+// The relay's line names; the value is the rest of the line.
+struct RelayLine {
+    const char* name;
+    int id;
+};
+enum RelayId {
+    RELAY_CGI_NAME,
+    RELAY_METHOD,
+    RELAY_AGENT,
+    RELAY_COOKIE,
+    RELAY_CONTENT_TYPE,
+    RELAY_QUERY_LENGTH,
+    RELAY_QUERY,
+    RELAY_SERVER_NAME,
+    RELAY_SCRIPT_NAME,
+    RELAY_ACCEPT,
+    RELAY_END,
+};
+constexpr RelayLine kRelayLines[] = {
+    {"[CgiName]", RELAY_CGI_NAME},
+    {"[ReqMethod]", RELAY_METHOD},
+    {"[Agent]", RELAY_AGENT},
+    {"[Cookie]", RELAY_COOKIE},
+    {"[ContentType]", RELAY_CONTENT_TYPE},
+    {"[QueryLength]", RELAY_QUERY_LENGTH},
+    {"[Query]", RELAY_QUERY},
+    {"[ServerName]", RELAY_SERVER_NAME},
+    {"[ScriptName]", RELAY_SCRIPT_NAME},
+    {"[Accept]", RELAY_ACCEPT},
+    {"[End]", RELAY_END},
+};
+
+std::string_view LineView(const VBuffer& line) {
+    return {reinterpret_cast<const char*>(line.GetData()), line.GetSize()};
+}
+
 } // namespace
 
-VRequestWorker::VRequestWorker(VServer* server, int index)
-    : VNamedThread(server, WorkerName(index).GetText()), m_index(index) {}
+VRequestWorker::VRequestWorker(VWebServer* server, int index, const NarrowString& serverName,
+                               const NarrowString& rootRedirect)
+    : VNamedThread(server, WorkerName(index).GetText()), m_index(index), m_webServer(server),
+      m_request(serverName, server->GetHtmlFolder(), server->GetCustomHtmlFolder()),
+      m_rootRedirect(rootRedirect) {}
 
 VRequestWorker::~VRequestWorker() {
     Shutdown(destructorWait);
 }
 
-void VRequestWorker::OnSessionBound() {}
+// ---------------------------------------------------------------------------------------
+// The loop.
+
+void VRequestWorker::OnSessionBound() {
+    if (m_session && m_formData.GetUploadedFiles().GetCount() > 0)
+        m_session->TakeTemporaryFiles(m_formData.GetUploadedFiles());
+}
 
 VSocketHandle& VRequestWorker::GetConnection() {
-    return m_connection;
+    return m_stream;
 }
 
 void VRequestWorker::Attach(const VAppSocket& connection) {
-    m_connection = connection;
+    m_stream.Attach(connection);
 }
 
 void VRequestWorker::BindSession(const VStringArray& candidateIds, int passive) {
@@ -144,5 +216,514 @@ void VRequestWorker::Detach() {
     try {
         Attach(VAppSocket());
     } catch (const Vantrel::Exception&) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading a request.
+
+bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidateIds, int& passive) {
+    candidateIds.RemoveAll();
+    passive = 0;
+    m_formData.Reset();
+    m_request.Reset();
+    m_rawBody.Release();
+    m_relayMode = 1;
+    m_requestKind = REQUEST_STATIC;
+    m_contentKind = HTTP_CONTENT_NONE;
+    for (NarrowString* text : {&m_boundary, &m_cgiName, &m_cookieHeader, &m_method, &m_userAgent,
+                               &m_host, &m_accept, &m_browserName, &m_browserVersion, &m_platform})
+        text->Clear();
+    for (String* text :
+         {&m_rememberedLogin, &m_rememberedPassword, &m_databaseCookie, &m_pathDatabaseKey})
+        text->Clear();
+
+    if (!connection.WaitReadable(kRequestWait, 0))
+        return false;
+    VBuffer first = connection.ReadLine(m_request.GetLimits().maxHeaderLine + 2);
+    std::string_view line = LineView(first);
+    NarrowString banner = Vantrel::WideToAnsi(GetServer()->GetBannerText()).Trim();
+    bool relayed = !banner.IsEmpty() && line.size() >= banner.GetLength() &&
+                   std::memcmp(line.data(), banner.GetText(), banner.GetLength()) == 0;
+
+    if (relayed ? !ReadRelayedRequest(connection) : !ReadHttpRequest(connection, ToNarrow(line)))
+        return false;
+
+    if (m_requestKind == REQUEST_PAGE && m_contentKind == HTTP_CONTENT_XML) {
+        m_requestKind = REQUEST_API;
+        passive = 0;
+    } else if (m_contentKind == HTTP_CONTENT_NONE || m_contentKind == HTTP_CONTENT_URLENCODED) {
+        passive = IsPassiveBody() ? 1 : 0;
+    }
+
+    if (m_cgiName.IsEmpty()) {
+        VResponseStream stream(connection);
+        WriteErrorPage(stream, u"Cgi name is unknown.");
+        return false;
+    }
+
+    VStringArray values;
+    GetCookieValues(m_cookieHeader, m_webServer->GetSessionCookieName(), values);
+    for (unsigned int i = 0; i < values.GetCount(); ++i)
+        candidateIds.AddStringCopy(values.Get(i)->SwapLetters());
+    struct {
+        NarrowString name;
+        String* value;
+    } remembered[] = {{m_webServer->GetLoginCookieName(), &m_rememberedLogin},
+                      {m_webServer->GetPasswordCookieName(), &m_rememberedPassword},
+                      {m_webServer->GetDatabaseCookieName(), &m_databaseCookie}};
+    for (auto& cookie : remembered) {
+        GetCookieValues(m_cookieHeader, cookie.name, values);
+        if (values.GetCount() > 0)
+            *cookie.value = values.Get(values.GetCount() - 1)->SwapLetters();
+    }
+
+    NarrowString browser = GetBrowserName(m_userAgent);
+    std::string_view name = ViewOf(browser);
+    size_t cut = name.find_first_of(" /");
+    if (cut == std::string_view::npos) {
+        m_browserName = browser;
+    } else {
+        m_browserName = ToNarrow(name.substr(0, cut));
+        m_browserVersion = ToNarrow(name.substr(cut + 1));
+    }
+    m_platform = GetPlatformName(m_userAgent);
+    std::string_view host = ViewOf(m_host);
+    m_host = ToNarrow(TrimView(host.substr(0, host.find(':'))));
+    return true;
+}
+
+bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString& firstLine) {
+    std::string_view line = ViewOf(firstLine);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (!m_webServer->IsHttpConnectAllowed())
+        return false;
+    if (!line.starts_with("GET") && !line.starts_with("POST") && !line.starts_with("HEAD"))
+        return false;
+    m_relayMode = 1;
+    try {
+        m_request.Read(connection, ToNarrow(line), BodyCallback, this);
+    } catch (const VHttpException& e) {
+        VResponseStream stream(connection);
+        m_request.WriteBareStatus(stream, e.GetStatusText());
+        return false;
+    } catch (const VFormDataException& e) {
+        VResponseStream stream(connection);
+        m_request.WriteBareStatus(stream, e.GetCode() == FORM_ERROR_HEADER_TOO_LONG
+                                              ? "400 Bad Request"
+                                              : "413 Payload Too Large");
+        return false;
+    }
+    m_cookieHeader = m_request.GetCookie();
+    m_userAgent = m_request.GetUserAgent();
+    m_method = m_request.GetMethod();
+    m_host = m_request.GetHost();
+    m_accept = m_request.GetAccept();
+    m_keepAlive = m_request.IsKeepAlive();
+    m_contentKind = m_request.GetContentKind();
+
+    if (m_contentKind == HTTP_CONTENT_OTHER) {
+        m_keepAlive = 0;
+        VResponseStream stream(connection);
+        m_request.WriteBareStatus(stream, "400 Bad Request");
+        return false;
+    }
+    m_cgiName = kHttpCgiName;
+    return ClassifyHttpTarget(connection, line.find("HTTP/") != std::string_view::npos);
+}
+
+bool VRequestWorker::ClassifyHttpTarget(VAppSocket& connection, bool hadVersion) {
+    std::string target(ViewOf(m_request.GetTarget()));
+    if (!m_rootRedirect.IsEmpty() && (target.empty() || target == "/")) {
+        VResponseStream stream(connection);
+        m_request.Redirect(stream, m_rootRedirect);
+        return false;
+    }
+
+    std::string_view cgiName = ViewOf(m_cgiName);
+    if (target.size() > 1) {
+        std::string_view rest = std::string_view(target).substr(1);
+        size_t slash = rest.find('/');
+        std::string_view word = rest.substr(0, slash);
+        if (slash != std::string_view::npos && slash > 0) {
+            if (word[0] != '.' && !IsFolderWord(word) && word.find('?') == std::string_view::npos &&
+                FindNoCase(word, cgiName) == std::string_view::npos) {
+                m_pathDatabaseKey = DecodeKey(word);
+                target.erase(0, 1 + word.size());
+            }
+        } else if ((rest.empty() || rest[0] != '.') && !IsFolderWord(rest) &&
+                   !EqualsNoCase(rest, "favicon.ico") && rest.find('?') == std::string_view::npos &&
+                   FindNoCase(rest, cgiName) == std::string_view::npos) {
+            // A company's folder without its slash: relative links need it.
+            VResponseStream stream(connection);
+            m_request.Redirect(stream, ToNarrow(target + "/"));
+            return false;
+        }
+        m_request.SetTarget(ToNarrow(target));
+    }
+
+    m_requestKind = REQUEST_STATIC;
+    if (EqualsNoCase(ViewOf(m_method), "GET")) {
+        std::string_view query;
+        bool hasQuery = false;
+        if (target.size() < 3) {
+            m_requestKind = REQUEST_PAGE;
+        } else {
+            size_t name = FindNoCase(target, cgiName);
+            if (name != std::string::npos || target[1] == '?') {
+                size_t mark = target.find('?', name == std::string::npos ? 0 : name);
+                if (mark != std::string::npos) {
+                    m_requestKind = REQUEST_PAGE;
+                    query = std::string_view(target).substr(mark + 1);
+                    hasQuery = true;
+                } else if (name != std::string::npos && name + cgiName.size() == target.size()) {
+                    m_requestKind = REQUEST_PAGE;
+                }
+            }
+        }
+        // A GET's query is read like an url-encoded body.
+        std::string chunk(hasQuery ? query : std::string_view());
+        OnBodyChunk(reinterpret_cast<const unsigned char*>(chunk.data()),
+                    static_cast<unsigned int>(chunk.size()), m_contentKind, NarrowString(), 1);
+    } else if ((hadVersion && target == "/") || FindNoCase(target, cgiName) != std::string::npos) {
+        m_requestKind = REQUEST_PAGE;
+    }
+    return true;
+}
+
+bool VRequestWorker::ReadRelayedRequest(VAppSocket& connection) {
+    String peer;
+    int port = 0;
+    connection.GetPeerName(peer, port);
+    if (!m_webServer->IsRelayPeerAllowed(peer)) {
+        LogW(u"relayed request from %s refused", peer.GetText());
+        return false;
+    }
+    m_relayMode = 0;
+    m_requestKind = REQUEST_PAGE;
+    m_contentKind = HTTP_CONTENT_NONE;
+    const VHttpLimits& limits = m_request.GetLimits();
+    uint64_t queryLength = 0;
+    for (unsigned int lines = 0;; ++lines) {
+        if (lines > limits.maxHeaders) {
+            VResponseStream stream(connection);
+            WriteErrorPage(stream, u"Too many lines in the relayed request.");
+            return false;
+        }
+        VBuffer read = connection.ReadLine(limits.maxHeaderLine + 2);
+        std::string_view line = LineView(read);
+        const RelayLine* known = nullptr;
+        for (const RelayLine& candidate : kRelayLines)
+            if (StartsWithNoCase(line, candidate.name)) {
+                known = &candidate;
+                break;
+            }
+        if (!known)
+            continue;
+        NarrowString value = ToNarrow(TrimView(line.substr(std::strlen(known->name))));
+        switch (known->id) {
+        case RELAY_CGI_NAME:
+            m_cgiName = value;
+            break;
+        case RELAY_METHOD:
+            m_method = value;
+            break;
+        case RELAY_AGENT:
+            m_userAgent = value;
+            break;
+        case RELAY_COOKIE:
+            m_cookieHeader = value;
+            break;
+        case RELAY_CONTENT_TYPE:
+            m_boundary.Clear();
+            m_contentKind = VHttpRequest::ClassifyContentType(value, m_boundary);
+            if (m_contentKind == HTTP_CONTENT_OTHER) {
+                VResponseStream stream(connection);
+                stream.WriteContentHeaders(NarrowString("text/html"), NarrowString(), 0);
+                stream.WriteNarrow("Malformed header - missing boundary");
+                return false;
+            }
+            break;
+        case RELAY_QUERY_LENGTH:
+            queryLength = LeadingNumber(ViewOf(value));
+            break;
+        case RELAY_QUERY: {
+            uint64_t limit = m_contentKind == HTTP_CONTENT_MULTIPART ? limits.maxStreamedBodyBytes
+                                                                     : limits.maxBodyBytes;
+            if (queryLength > limit) {
+                VResponseStream stream(connection);
+                WriteErrorPage(stream, u"The request is too large.");
+                return false;
+            }
+            unsigned int chunkSize = static_cast<unsigned int>(queryLength);
+            if (m_contentKind == HTTP_CONTENT_MULTIPART && queryLength >= VHttpRequest::kBodyChunk)
+                chunkSize = VHttpRequest::kBodyChunk;
+            std::string chunk;
+            uint64_t left = queryLength;
+            do {
+                chunk.resize(static_cast<size_t>(std::min<uint64_t>(chunkSize, left)));
+                size_t filled = 0;
+                while (filled < chunk.size()) {
+                    int got = connection.Receive(chunk.data() + filled,
+                                                 static_cast<int>(chunk.size() - filled));
+                    if (got <= 0)
+                        throw SocketException(SOCKET_ERROR_CLOSED);
+                    filled += static_cast<size_t>(got);
+                }
+                left -= chunk.size();
+                OnBodyChunk(reinterpret_cast<const unsigned char*>(chunk.data()),
+                            static_cast<unsigned int>(chunk.size()), m_contentKind, m_boundary,
+                            left == 0);
+            } while (left > 0);
+            break;
+        }
+        case RELAY_SERVER_NAME:
+            m_host = value;
+            break;
+        case RELAY_SCRIPT_NAME: {
+            std::string_view script = ViewOf(value);
+            std::string_view word;
+            if (!script.empty()) {
+                script.remove_prefix(1);
+                size_t slash = script.find('/');
+                if (slash != std::string_view::npos)
+                    word = script.substr(0, slash);
+            }
+            if (!word.empty() && !IsFolderWord(word))
+                m_pathDatabaseKey = DecodeKey(word);
+            break;
+        }
+        case RELAY_ACCEPT:
+            m_accept = value;
+            break;
+        case RELAY_END:
+            return true;
+        }
+    }
+}
+
+int VRequestWorker::BodyCallback(VBuffer& body, unsigned int count, int contentKind,
+                                 const NarrowString& boundary, int last, void* data) {
+    static_cast<VRequestWorker*>(data)->OnBodyChunk(body.GetData(), count, contentKind, boundary,
+                                                    last);
+    return 1;
+}
+
+void VRequestWorker::OnBodyChunk(const unsigned char* bytes, unsigned int count, int contentKind,
+                                 const NarrowString& boundary, int last) {
+    switch (contentKind) {
+    case HTTP_CONTENT_MULTIPART:
+        m_formData.ParseMultipart(reinterpret_cast<const char*>(bytes), count, boundary.GetText(),
+                                  last);
+        return;
+    case HTTP_CONTENT_XML:
+    case HTTP_CONTENT_NONE:
+    case HTTP_CONTENT_URLENCODED: {
+        unsigned int size = m_rawBody.GetSize();
+        unsigned int extra = count + (last ? 1 : 0);
+        if (extra == 0)
+            return;
+        m_rawBody.Grow(extra);
+        if (count > 0)
+            std::memcpy(m_rawBody.GetAt(size), bytes, count);
+        if (!last)
+            return;
+        *m_rawBody.GetAt(size + count) = 0;
+        if (contentKind != HTTP_CONTENT_XML)
+            m_formData.ParseUrlEncoded(reinterpret_cast<const char*>(m_rawBody.GetData()),
+                                       m_rawBody.GetSize() - 1);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+bool VRequestWorker::IsPassiveBody() const {
+    std::string_view body(reinterpret_cast<const char*>(m_rawBody.GetData()), m_rawBody.GetSize());
+    return FindNoCase(body, "donotremember") != std::string_view::npos;
+}
+
+void VRequestWorker::GetCookieValues(const NarrowString& cookieHeader, const NarrowString& name,
+                                     VStringArray& values) {
+    values.RemoveAll();
+    std::string_view header = ViewOf(cookieHeader);
+    std::string key(ViewOf(name));
+    key += '=';
+    for (size_t at = FindNoCase(header, key); at != std::string_view::npos;
+         at = FindNoCase(header, key, at)) {
+        at += key.size();
+        size_t end = header.find(';', at);
+        std::string_view value = header.substr(at, end == std::string_view::npos ? end : end - at);
+        values.AddStringCopy(DecodeKey(value));
+    }
+}
+
+NarrowString VRequestWorker::GetBrowserName(const NarrowString& userAgent) {
+    std::string_view agent = ViewOf(userAgent);
+    size_t compatible = FindNoCase(agent, "(compatible");
+    std::string_view name;
+    if (compatible != std::string_view::npos) {
+        size_t semicolon = agent.find(';', compatible);
+        if (semicolon != std::string_view::npos) {
+            name = agent.substr(semicolon + 1);
+            name = name.substr(0, name.find(';'));
+        }
+    } else {
+        name = agent.substr(0, agent.find_first_of(" [("));
+    }
+    return ToNarrow(TrimView(name));
+}
+
+NarrowString VRequestWorker::GetPlatformName(const NarrowString& userAgent) {
+    std::string_view agent = ViewOf(userAgent);
+    std::string_view text;
+    size_t compatible = FindNoCase(agent, "(compatible");
+    if (compatible != std::string_view::npos) {
+        text = agent.substr(compatible);
+        for (int i = 0; i < 2; ++i) {
+            size_t semicolon = text.find(';');
+            if (semicolon != std::string_view::npos)
+                text = text.substr(semicolon + 1);
+        }
+    } else {
+        size_t open = agent.find('(');
+        if (open == std::string_view::npos)
+            return NarrowString();
+        text = agent.substr(open + 1);
+    }
+    text = text.substr(0, text.find_first_of(";)"));
+    if (FindNoCase(text, "Mac") != std::string_view::npos)
+        return NarrowString("Mac");
+    if (FindNoCase(text, "X") != std::string_view::npos)
+        return ToNarrow(TrimView(text));
+    if (FindNoCase(text, "Win") != std::string_view::npos)
+        return NarrowString("Windows");
+    return ToNarrow(TrimView(text));
+}
+
+// ---------------------------------------------------------------------------------------
+// Running a request.
+
+void VRequestWorker::SetSessionCookie() {
+    if (!m_session)
+        return;
+    m_stream.SetCookie(Vantrel::AnsiToWide(m_webServer->GetSessionCookieName()),
+                       m_session->GetId().SwapLetters(), nullptr, 1);
+}
+
+void VRequestWorker::RememberLogin(const String* loginName, const String* password) {
+    sql_datetime expiry = sql_datetime::Now();
+    expiry.SetYear(expiry.Year() + 1);
+    if (expiry.Month() == 2 && expiry.Day() == 29)
+        expiry.SetDay(28); // no 29 February next year
+    String none;
+    m_stream.SetCookie(Vantrel::AnsiToWide(m_webServer->GetLoginCookieName()),
+                       (loginName ? *loginName : none).SwapLetters(), &expiry, 1);
+    m_stream.SetCookie(Vantrel::AnsiToWide(m_webServer->GetPasswordCookieName()),
+                       (password ? *password : none).SwapLetters(), &expiry, 1);
+}
+
+void VRequestWorker::SetDatabaseKeyCookie(const String& key) {
+    m_stream.SetCookie(Vantrel::AnsiToWide(m_webServer->GetDatabaseCookieName()),
+                       key.SwapLetters());
+}
+
+void VRequestWorker::WriteErrorPage(VResponseStream& stream, const char16_t* message) {
+    stream.WriteContentHeaders(NarrowString("text/html"), NarrowString(), 0);
+    String page = Vantrel::FormatString(GetServer()->GetErrorPageFormat().GetText(), message);
+    stream.WriteNarrow(Vantrel::WideToAnsi(page));
+}
+
+void VRequestWorker::ProcessRequest() {
+    try {
+        switch (m_requestKind) {
+        case REQUEST_STATIC:
+            m_request.ServeStaticFile(m_stream, m_keepAlive);
+            return;
+        case REQUEST_PAGE: {
+            m_keepAlive = 0;
+            if (!m_session || !m_session->GetDatabaseProxy(m_index)) {
+                m_request.Redirect(m_stream, GetServer()->GetDatabaseNotAvailablePage());
+                return;
+            }
+            if (m_session->GetDatabase()->IsDisabled()) {
+                String key;
+                GetDatabaseKey(key);
+                // The key comes from the request: escaped, it stays one query value.
+                NarrowString location = GetServer()->GetDatabaseDisabledPage();
+                location += "?companyKey=";
+                location +=
+                    Vantrel::EncodeTextA(Vantrel::WideToUtf8(key), Vantrel::TextKind::Script);
+                m_request.Redirect(m_stream, location);
+                return;
+            }
+            if (m_relayMode)
+                m_request.WriteStatus(m_stream, "200 OK", 0, 0);
+            if (m_newSession)
+                SetSessionCookie();
+            if (const String* posted = m_formData.GetValue(String(u"databasekey")))
+                SetDatabaseKeyCookie(*posted);
+            else if (!m_pathDatabaseKey.IsEmpty())
+                SetDatabaseKeyCookie(m_pathDatabaseKey);
+            HandlePageRequest();
+            return;
+        }
+        case REQUEST_API:
+            if (m_relayMode)
+                m_request.WriteStatus(m_stream, "200 OK", m_keepAlive, 0);
+            if (m_session && m_session->GetDatabaseProxy(m_index)) {
+                if (m_newSession)
+                    SetSessionCookie();
+                HandleApiRequest();
+            } else {
+                WriteErrorPage(m_stream,
+                               u"The database you attempted to access is not currently available.");
+            }
+            return;
+        default:
+            return;
+        }
+    } catch (const VSocketException&) {
+        // The client went away; nothing to answer.
+    } catch (const Vantrel::Database::VDSException& e) {
+        // The statement text stays out of the log and the page; the driver's own diagnostics
+        // stay in the log only.
+        String message = Vantrel::Database::WithoutStatement(e.GetMessage());
+        Log("* Exception %u [%s][%s][%s]", e.GetCode(), e.GetCodeName(), message, e.GetDetails());
+        NarrowString page(kPageHead);
+        if (e.GetCode() == Vantrel::Database::DS_CONNECTION_LOST) {
+            page += kLostConnectionBody;
+        } else {
+            page += kPageOpen;
+            page += Vantrel::WideToUtf8(Vantrel::EncodeTextW(message, Vantrel::TextKind::Html));
+            page += kPageClose;
+        }
+        AnswerFailure(page.GetText());
+    } catch (const VException& e) {
+        Log("* Exception %u [%s][%s]", e.GetCode(), e.GetCodeName(), e.GetMessage());
+        NarrowString page(kPageHead);
+        page += kPageOpen;
+        page += Vantrel::EncodeTextA(Vantrel::WideToAnsi(e.GetMessage()), Vantrel::TextKind::Html);
+        page += kPageClose;
+        AnswerFailure(page.GetText());
+    } catch (const Vantrel::Exception& e) {
+        Log("* Exception %u [%s]", e.GetCode(), e.GetCodeName());
+        NarrowString page(kPageHead);
+        page += kPageOpen;
+        page += Vantrel::EncodeTextA(Vantrel::WideToAnsi(e.GetCodeName()), Vantrel::TextKind::Html);
+        page += kPageClose;
+        AnswerFailure(page.GetText());
+    }
+}
+
+void VRequestWorker::AnswerFailure(const char* page) {
+    try {
+        size_t length = std::strlen(page);
+        m_stream.WriteContentHeaders(NarrowString("text/html"), NarrowString("utf-8"), length);
+        m_stream.WriteNarrow(page);
+    } catch (...) {
+        // The page is a courtesy; the failure is logged already.
     }
 }

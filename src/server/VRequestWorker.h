@@ -2,16 +2,31 @@
 // each time. A keep-alive connection without data goes back into the queue until it has been
 // idle too long; a connection that asks for keep-alive after its request goes back as well.
 //
-// Reading, processing and answering the request, and the session steps, are the business of
-// the classes that derive from this one; the loop only calls them in order.
+// The request side: a request comes either as plain HTTP or in the line protocol of a relay
+// program that forwards requests from another web server (the connection's first line is the
+// server's banner). The worker reads it, tells static files, pages and XML API requests apart,
+// takes the company-database key, the cookies, the posted form and a few facts about the
+// browser from it, and runs it: static files are answered here; pages and API requests go to
+// the application's page worker, which derives from this class. A failure of a request ends in
+// a server error page that shows the error's message, never SQL text.
+//
+// Relayed requests are accepted only from loopback and from the addresses that
+// RECEPTION/RELAYPEERS names: the banner alone would let any client choose its own host name,
+// script name and cookies.
 #pragma once
 
+#include "base/StringT.h"
+#include "base/VBuffer.h"
 #include "base/VStringArray.h"
-#include "server/http/VAppSocket.h"
 #include "server/VNamedThread.h"
 #include "server/VRequestQueue.h"
+#include "server/http/VAppSocket.h"
+#include "server/http/VFormData.h"
+#include "server/http/VHttpRequest.h"
+#include "server/http/VResponseStream.h"
 
 class VSession;
+class VWebServer;
 
 class VRequestWorker : public VNamedThread {
 public:
@@ -21,30 +36,46 @@ public:
     static constexpr int kDataWait = 50;
     // How long after it was last queued a connection without a request is kept.
     static constexpr int kIdleLimit = 15;
+    // How long ReadRequest waits for the first line of a request, in seconds.
+    static constexpr int kRequestWait = 30;
 
-    // index: 0 to WORKERS-1; the thread is named "worker" followed by it.
-    VRequestWorker(VServer* server, int index);
+    // Request kinds.
+    enum : int { REQUEST_STATIC = 1, REQUEST_PAGE = 2, REQUEST_API = 3 };
+    // The CGI name of plain HTTP requests: the program name that marks page requests.
+    static constexpr const char* kHttpCgiName = "zq.exe";
+
+    // index: 0 to WORKERS-1; the thread is named "worker" followed by it. serverName is the
+    // "Server:" header's text; rootRedirect where a request for "/" is sent (empty: nowhere).
+    VRequestWorker(VWebServer* server, int index,
+                   const Vantrel::NarrowString& serverName = Vantrel::NarrowString(),
+                   const Vantrel::NarrowString& rootRedirect = Vantrel::NarrowString());
     ~VRequestWorker() override;
 
     // Until the stop flag is set.
     void Run() override;
 
-    // After the request's session is found and bound.
+    // After the request's session is found and bound: the session takes over the files that
+    // the form uploaded.
     virtual void OnSessionBound();
-    // Reads one request from the connection: the candidate session ids and whether the
-    // request is passive (does not refresh its session). False drops the connection.
-    virtual bool ReadRequest(VAppSocket& connection, VStringArray& candidateIds, int& passive) = 0;
-    // Answers the request read last, on the attached connection.
-    virtual void ProcessRequest() = 0;
+    // Reads one request from the connection: the candidate session ids (the session cookie's
+    // values, in cookie order) and whether the request is passive (does not refresh its
+    // session). False drops the connection; whatever answer it needed has been written.
+    virtual bool ReadRequest(VAppSocket& connection, VStringArray& candidateIds, int& passive);
+    // Answers the request read last, on the attached connection. Failures are answered with
+    // the server error page and logged; a connection failure ends the request quietly.
+    virtual void ProcessRequest();
     // The key of the company database the request asks for.
     virtual void GetDatabaseKey(Vantrel::String& key) = 0;
-    // The connection the request is answered on; flushed after processing and queued again
-    // when the keep-alive flag is set.
+    // The response stream: flushed after processing and queued again when the keep-alive
+    // flag is set.
     virtual VSocketHandle& GetConnection();
     // The request's connection before processing, and a new unconnected one afterwards, which
-    // lets the request's connection go.
+    // lets the request's connection go. UTF-8 mode off.
     virtual void Attach(const VAppSocket& connection);
+    // A page request, after the status line and the cookies: content headers and the page.
     virtual void HandlePageRequest() = 0;
+    // An XML API request whose session has a database, after the status line and the session
+    // cookie: the raw body holds the XML (zero-terminated).
     virtual void HandleApiRequest() = 0;
 
     int GetWorkerIndex() const { return m_index; }
@@ -55,6 +86,43 @@ public:
     // After a successful login: releases the current session and binds a new one with a new
     // id, so that the id a client had before signing in is not the one it works with after.
     void RenewSession();
+
+    // Cookies. The session cookie carries the session's id, without expiry and HttpOnly.
+    void SetSessionCookie();
+    // The login-name and password cookies (none gives an empty value), both expiring a year
+    // from now.
+    void RememberLogin(const Vantrel::String* loginName, const Vantrel::String* password);
+    // The values of every cookie of the header whose name ends with the name (found ignoring
+    // case), in header order, decoded and read as UTF-8; the list is emptied first.
+    static void GetCookieValues(const Vantrel::NarrowString& cookieHeader,
+                                const Vantrel::NarrowString& name, VStringArray& values);
+
+    // The browser's name and version ("MSIE 6.0", "Mozilla/5.0") and its platform ("Windows",
+    // "Mac", "X11", ...; empty when the agent names none) from a user agent text.
+    static Vantrel::NarrowString GetBrowserName(const Vantrel::NarrowString& userAgent);
+    static Vantrel::NarrowString GetPlatformName(const Vantrel::NarrowString& userAgent);
+
+    // The request read last.
+    VWebServer* GetWebServer() const { return m_webServer; }
+    VHttpRequest& GetRequest() { return m_request; }
+    VResponseStream& GetResponseStream() { return m_stream; }
+    VFormData& GetFormData() { return m_formData; }
+    // The url-encoded or XML body (a GET's query) followed by one zero byte once complete.
+    const VBuffer& GetRawBody() const { return m_rawBody; }
+    int GetRelayMode() const { return m_relayMode; }
+    int GetRequestKind() const { return m_requestKind; }
+    const Vantrel::NarrowString& GetCgiName() const { return m_cgiName; }
+    const Vantrel::NarrowString& GetMethod() const { return m_method; }
+    const Vantrel::NarrowString& GetUserAgent() const { return m_userAgent; }
+    const Vantrel::NarrowString& GetHost() const { return m_host; }
+    const Vantrel::NarrowString& GetAccept() const { return m_accept; }
+    const Vantrel::NarrowString& GetBrowser() const { return m_browserName; }
+    const Vantrel::NarrowString& GetBrowserVersion() const { return m_browserVersion; }
+    const Vantrel::NarrowString& GetPlatform() const { return m_platform; }
+    const Vantrel::String& GetRememberedLogin() const { return m_rememberedLogin; }
+    const Vantrel::String& GetRememberedPassword() const { return m_rememberedPassword; }
+    const Vantrel::String& GetDatabaseCookie() const { return m_databaseCookie; }
+    const Vantrel::String& GetPathDatabaseKey() const { return m_pathDatabaseKey; }
 
 protected:
     // The session steps of the loop, under the session manager's mutex: find or create the
@@ -80,6 +148,46 @@ private:
     // OnSessionBound (under the session manager's mutex).
     void Bind(VSession* session);
 
+    // The two ways a request arrives; false when the connection is to be dropped.
+    bool ReadHttpRequest(VAppSocket& connection, const Vantrel::NarrowString& firstLine);
+    bool ReadRelayedRequest(VAppSocket& connection);
+    // Path database key, root and folder redirects, request kind; false after a redirect.
+    bool ClassifyHttpTarget(VAppSocket& connection, bool hadVersion);
+    // Consumes one chunk of the body (or of a GET's query).
+    void OnBodyChunk(const unsigned char* bytes, unsigned int count, int contentKind,
+                     const Vantrel::NarrowString& boundary, int last);
+    static int BodyCallback(VBuffer& body, unsigned int count, int contentKind,
+                            const Vantrel::NarrowString& boundary, int last, void* data);
+    // Content headers of type "text/html" without charset and length, then the application's
+    // error page around the message.
+    void WriteErrorPage(VResponseStream& stream, const char16_t* message);
+    // The "Server Error" page of a failure, with its content headers; log line first.
+    void AnswerFailure(const char* page);
+    void SetDatabaseKeyCookie(const Vantrel::String& key);
+    bool IsPassiveBody() const;
+
     int m_index;
-    VAppSocket m_connection;
+    VWebServer* m_webServer;
+    VHttpRequest m_request;
+    VResponseStream m_stream;
+    VFormData m_formData;
+    VBuffer m_rawBody;
+    Vantrel::NarrowString m_rootRedirect;
+    int m_relayMode = 1;
+    int m_requestKind = REQUEST_STATIC;
+    int m_contentKind = HTTP_CONTENT_NONE;
+    Vantrel::NarrowString m_boundary;
+    Vantrel::NarrowString m_cgiName;
+    Vantrel::NarrowString m_cookieHeader;
+    Vantrel::NarrowString m_method;
+    Vantrel::NarrowString m_userAgent;
+    Vantrel::NarrowString m_host;
+    Vantrel::NarrowString m_accept;
+    Vantrel::NarrowString m_browserName;
+    Vantrel::NarrowString m_browserVersion;
+    Vantrel::NarrowString m_platform;
+    Vantrel::String m_rememberedLogin;
+    Vantrel::String m_rememberedPassword;
+    Vantrel::String m_databaseCookie;
+    Vantrel::String m_pathDatabaseKey;
 };

@@ -18,6 +18,17 @@ int VWebServer::ReadConfiguration() {
     const VIniFile& ini = *GetIniFile();
     String programDirectory = GetProgramDirectory();
     m_allowHttpConnect = static_cast<int>(ini.GetInt(u"RECEPTION", u"ALLOWHTTPCONNECT", 0));
+    m_relayPeers.RemoveAll();
+    String peers = ini.GetString(u"RECEPTION", u"RELAYPEERS", u"");
+    unsigned int start = 0;
+    while (start < peers.GetLength()) {
+        unsigned int end = start;
+        if (!peers.FindOneOf(u", \t;", end, start))
+            end = peers.GetLength();
+        if (end > start)
+            m_relayPeers.AddStringCopy(peers.Mid(start, end - start));
+        start = end + 1;
+    }
     m_fileTemplatesFolder = ini.GetDirectory(u"FOLDERS", u"FILETEMPLATES", u"templates");
     m_customTemplatesFolder = ini.GetDirectory(u"FOLDERS", u"CUSTOMTEMPLATES", u"");
     if (m_customTemplatesFolder == programDirectory)
@@ -32,6 +43,16 @@ int VWebServer::ReadConfiguration() {
 int VWebServer::IsHttpConnectAllowed() {
     VScopedLock lock(GetMutex());
     return m_allowHttpConnect;
+}
+
+bool VWebServer::IsRelayPeerAllowed(const String& address) {
+    if (address.CompareN(u"127.", 4) == 0)
+        return true;
+    VScopedLock lock(GetMutex());
+    for (unsigned int i = 0; i < m_relayPeers.GetCount(); ++i)
+        if (*m_relayPeers.Get(i) == address)
+            return true;
+    return false;
 }
 
 const String& VWebServer::GetFileTemplatesFolder() {

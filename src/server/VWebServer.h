@@ -2,6 +2,7 @@
 // session cookie names and the generated style files.
 #pragma once
 
+#include "base/VStringArray.h"
 #include "server/VServer.h"
 
 class VContentCache;
@@ -39,6 +40,10 @@ public:
     void DeleteStyleFiles();
 
     int IsHttpConnectAllowed();
+    // Whether a relay program at this address (dotted IPv4 text) may forward requests: any
+    // loopback address, and the addresses RECEPTION/RELAYPEERS lists (separated by commas or
+    // blanks).
+    bool IsRelayPeerAllowed(const Vantrel::String& address);
     // The folder values never change once read, so the references stay valid.
     const Vantrel::String& GetFileTemplatesFolder();
     const Vantrel::String& GetCustomTemplatesFolder();
@@ -53,6 +58,7 @@ private:
     Vantrel::NarrowString CookieName(const char* suffix);
 
     int m_allowHttpConnect = 0;
+    VStringArray m_relayPeers;
     Vantrel::String m_fileTemplatesFolder;
     Vantrel::String m_customTemplatesFolder;
     Vantrel::String m_htmlFolder;

@@ -1,7 +1,10 @@
 #include "zqserver/VApplicationServer.h"
 
+#include "base/TextEncoding.h"
 #include "base/VException.h"
 #include "data/catalogue/TableCatalogue.h"
+#include "server/VDatabaseEntry.h"
+#include "server/VSession.h"
 
 #include <cstring>
 
@@ -10,10 +13,11 @@ using Vantrel::String;
 
 namespace {
 
-constexpr const char* fixedPage = "<!DOCTYPE html>\r\n"
-                                  "<html><head><title>Vantrel Orvane</title></head>\r\n"
-                                  "<body><h1>Vantrel Orvane</h1>\r\n"
-                                  "<p>The server is running.</p></body></html>\r\n";
+constexpr const char* fixedPageStart = "<!DOCTYPE html>\r\n"
+                                       "<html><head><title>Vantrel Orvane</title></head>\r\n"
+                                       "<body><h1>Vantrel Orvane</h1>\r\n"
+                                       "<p>The server is running.</p>\r\n<p>Company: <b>";
+constexpr const char* fixedPageEnd = "</b></p></body></html>\r\n";
 
 // The "Server:" header: the product and its short version.
 constexpr const char* serverName = "VantrelOrvane/6.7";
@@ -73,63 +77,45 @@ const VSQLCatalogRoot* VApplicationServer::GetTableCatalogue() {
     return ::GetTableCatalogue();
 }
 
-const char* VApplicationServer::GetFixedPage() {
-    return fixedPage;
-}
-
 VUserStatus::VUserStatus(VApplicationServer* server, int index)
-    : VRequestWorker(server, index),
-      m_request(NarrowString(serverName), server->GetHtmlFolder(), server->GetCustomHtmlFolder()) {}
+    : VRequestWorker(server, index, NarrowString(serverName),
+                     server->GetRootRequestRedirectPage()) {}
 
 VUserStatus::~VUserStatus() {
     Shutdown(3000);
 }
 
-bool VUserStatus::ReadRequest(VAppSocket& connection, VStringArray&, int& passive) {
-    passive = 0;
-    VBuffer first = connection.ReadLine(m_request.GetLimits().maxHeaderLine + 2);
-    NarrowString requestLine = Vantrel::NarrowStringFromBuffer(first).Trim();
-    if (requestLine.IsEmpty())
-        return false;
-    try {
-        m_request.Read(connection, requestLine);
-    } catch (const VHttpException& e) {
-        VResponseStream stream(connection);
-        m_request.WriteBareStatus(stream, e.GetStatusText());
-        return false;
-    }
-    SetKeepAlive(m_request.IsKeepAlive());
-    return true;
-}
-
-void VUserStatus::ProcessRequest() {
-    m_request.WriteStatus(m_stream, "200 OK", GetKeepAlive(), 0);
-    HandlePageRequest();
-}
-
 void VUserStatus::GetDatabaseKey(String& key) {
-    NarrowString host = m_request.GetHost();
-    unsigned int colon = 0;
-    if (host.Find(':', colon))
-        host = host.Left(colon);
-    key = Vantrel::AnsiToWide(host);
-}
-
-VSocketHandle& VUserStatus::GetConnection() {
-    return m_stream;
-}
-
-void VUserStatus::Attach(const VAppSocket& connection) {
-    m_stream.Attach(connection);
+    if (const String* posted = GetFormData().GetValue(String(u"databasekey")))
+        key = *posted;
+    else if (!GetPathDatabaseKey().IsEmpty())
+        key = GetPathDatabaseKey();
+    else if (!GetDatabaseCookie().IsEmpty())
+        key = GetDatabaseCookie();
+    else
+        key = Vantrel::AnsiToWide(GetHost());
 }
 
 void VUserStatus::HandlePageRequest() {
-    size_t length = std::strlen(fixedPage);
-    m_stream.WriteContentHeaders(NarrowString("text/html"), NarrowString("utf-8"), length);
-    if (!(m_request.GetMethod() == "HEAD"))
-        m_stream.WriteNarrow(fixedPage);
+    // The page names the company database the session works in.
+    NarrowString page(fixedPageStart);
+    if (VSession* session = GetSession())
+        if (VDatabaseEntry* database = session->GetDatabase())
+            page += Vantrel::EncodeTextA(Vantrel::WideToUtf8(database->GetKey()),
+                                         Vantrel::TextKind::Html);
+    page += fixedPageEnd;
+    VResponseStream& stream = GetResponseStream();
+    stream.WriteContentHeaders(NarrowString("text/html"), NarrowString("utf-8"), page.GetLength());
+    if (!(GetMethod() == "HEAD"))
+        stream.WriteNarrow(page);
 }
 
 void VUserStatus::HandleApiRequest() {
-    HandlePageRequest();
+    static constexpr const char* answer =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Response Status=\"Error\">"
+        "<Error>The XML API is not available on this server.</Error></Response>\r\n";
+    VResponseStream& stream = GetResponseStream();
+    stream.WriteContentHeaders(NarrowString("text/xml"), NarrowString("utf-8"),
+                               std::strlen(answer));
+    stream.WriteNarrow(answer);
 }

@@ -4,8 +4,6 @@
 
 #include "server/VRequestWorker.h"
 #include "server/VWebServer.h"
-#include "server/http/VHttpRequest.h"
-#include "server/http/VResponseStream.h"
 
 class VApplicationServer : public VWebServer {
 public:
@@ -22,27 +20,18 @@ public:
     VRequestWorker* CreateWorker(int index) override;
     // The compiled-in company catalogue.
     const VSQLCatalogRoot* GetTableCatalogue() override;
-
-    // The body every page request is answered with.
-    static const char* GetFixedPage();
 };
 
-// The page worker: reads the request and answers a page request with the fixed page.
+// The page worker: the company-database key of a request, and the fixed page for every page
+// and API request.
 class VUserStatus : public VRequestWorker {
 public:
     VUserStatus(VApplicationServer* server, int index);
     ~VUserStatus() override;
 
-    bool ReadRequest(VAppSocket& connection, VStringArray& candidateIds, int& passive) override;
-    void ProcessRequest() override;
+    // The posted "databasekey", else the request path's key, else the database-key cookie,
+    // else the request's host name.
     void GetDatabaseKey(Vantrel::String& key) override;
-    // The response stream on the request's connection.
-    VSocketHandle& GetConnection() override;
-    void Attach(const VAppSocket& connection) override;
     void HandlePageRequest() override;
     void HandleApiRequest() override;
-
-private:
-    VHttpRequest m_request;
-    VResponseStream m_stream;
 };

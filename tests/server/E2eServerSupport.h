@@ -147,7 +147,7 @@ public:
         fs::copy_file(ZQSERVER_PATH, m_folder / "zqserver");
         std::ofstream ini(m_folder / "zqserver.ini");
         ini << "[SERVICE]\nNAME=" << m_serviceName << "\n"
-            << "[RECEPTION]\nPORT=" << m_port << "\nIPADDR=127.0.0.1\n"
+            << "[RECEPTION]\nPORT=" << m_port << "\nIPADDR=127.0.0.1\nALLOWHTTPCONNECT=1\n"
             << extraReception << "[SOCKETS]\nSENDTIMEOUT=3000\nRECVTIMEOUT=3000\n"
             << "[DATABASE]\nDRIVER=SQLite3\nSERVER=localhost\nDBNAME="
             << (m_folder / "list.db").string() << "\n"
@@ -161,6 +161,23 @@ public:
         std::ofstream(script) << GetCreateTablesScript(SchemaDialect::SQLite, true);
         std::string command =
             "sqlite3 '" + (m_folder / "list.db").string() + "' < '" + script.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    // A company database made from the generated schema, listed under the key in the company
+    // list (made first when it is not there yet).
+    void AddCompany(const std::string& key, bool disabled = false) {
+        if (!fs::exists(m_folder / "list.db"))
+            CreateListDatabase();
+        fs::path database = m_folder / (key + ".db");
+        fs::path script = m_folder / "company.sql";
+        if (!fs::exists(script))
+            std::ofstream(script) << GetCreateTablesScript(SchemaDialect::SQLite, false);
+        std::string command =
+            "sqlite3 '" + database.string() + "' < '" + script.string() + "' && sqlite3 '" +
+            (m_folder / "list.db").string() +
+            "' \"INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) VALUES ('" +
+            key + "', 'SQLite3', 'DRIVER=SQLite3;Database=" + database.string() + "', " +
+            (disabled ? "1" : "0") + ")\"";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
     ServerProcess(const ServerProcess&) = delete;
@@ -220,7 +237,8 @@ public:
     // Starts the program and waits until the reception accepts connections (it logs that it
     // listens just before it does).
     bool StartServing() {
-        CreateListDatabase();
+        if (!fs::exists(m_folder / "list.db"))
+            CreateListDatabase();
         Start();
         if (!WaitForLog("listening on address"))
             return false;

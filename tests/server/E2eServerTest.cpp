@@ -8,6 +8,7 @@ using namespace std::chrono_literals;
 TEST(E2eServer, StartsServesTheFixedPageAndStopsInOrderOnSigterm) {
     std::string name = UniqueServiceName();
     ServerProcess server(name);
+    server.AddCompany("127.0.0.1");
     ASSERT_TRUE(server.StartServing()) << server.Log();
 
     std::vector<std::string> lines = Lines(server.Log());
@@ -28,12 +29,13 @@ TEST(E2eServer, StartsServesTheFixedPageAndStopsInOrderOnSigterm) {
                 "main      | setting up", "main      | starting monitor",
                 "main      | starting workers", "main      | opening reception"});
 
-    std::string answer = Get(server.GetPort(), "/anything?x=1");
+    std::string answer = Get(server.GetPort(), "/zq.exe?x=1");
     EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
     EXPECT_NE(answer.find("Server: VantrelOrvane/6.7\r\n"), std::string::npos);
     EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos);
     EXPECT_NE(answer.find("text/html"), std::string::npos);
     EXPECT_NE(answer.find("<p>The server is running.</p>"), std::string::npos);
+    EXPECT_NE(answer.find("Company: <b>127.0.0.1</b>"), std::string::npos);
 
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);
@@ -48,6 +50,7 @@ TEST(E2eServer, StartsServesTheFixedPageAndStopsInOrderOnSigterm) {
 TEST(E2eServer, SecondInstanceOfTheSameServiceRefusesToStart) {
     std::string name = UniqueServiceName();
     ServerProcess first(name);
+    first.AddCompany("127.0.0.1");
     ASSERT_TRUE(first.StartServing()) << first.Log();
 
     ServerProcess second(name);
@@ -63,6 +66,7 @@ TEST(E2eServer, SecondInstanceOfTheSameServiceRefusesToStart) {
 
     // Another service name runs beside the first; the first still serves.
     ServerProcess other(UniqueServiceName());
+    other.AddCompany("127.0.0.1");
     ASSERT_TRUE(other.StartServing()) << other.Log();
     EXPECT_NE(Get(other.GetPort()).find("200 OK"), std::string::npos);
     EXPECT_NE(Get(first.GetPort()).find("200 OK"), std::string::npos);
@@ -100,15 +104,18 @@ TEST(E2eServer, ConfigurationWithoutServiceNameFails) {
 
 TEST(E2eServer, KeepAliveConnectionServesSeveralRequests) {
     ServerProcess server(UniqueServiceName());
+    fs::create_directories(server.GetFolder() / "html");
+    std::ofstream(server.GetFolder() / "html" / "hello.txt") << "hello";
     ASSERT_TRUE(server.StartServing()) << server.Log();
     int fd = Connect(server.GetPort());
     ASSERT_GE(fd, 0);
     for (int i = 0; i < 3; ++i) {
-        SendAll(fd, "GET /page" + std::to_string(i) +
+        SendAll(fd, "GET /html/hello.txt?n=" + std::to_string(i) +
                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n");
         std::string answer = ReceiveResponse(fd);
         EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << i << ": " << answer;
         EXPECT_NE(answer.find("Connection: keep-alive"), std::string::npos);
+        EXPECT_EQ(answer.substr(answer.size() - 5), "hello");
     }
     ::close(fd);
     server.Signal(SIGTERM);

@@ -7,7 +7,7 @@
 #include "server/VReceptionThread.h"
 #include "server/VRequestQueue.h"
 #include "server/VRequestWorker.h"
-#include "server/VServer.h"
+#include "server/VWebServer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,10 @@ VANTREL_EXCEPTION_FAMILY(VTestThread);
 
 // A server configured from the given RECEPTION lines, logging into a test folder, that
 // records what its threads ask of it.
-class ThreadTestServer : public VServer {
+class ThreadTestServer : public VWebServer {
 public:
     ThreadTestServer(const TempFolder& folder, const std::string& reception)
-        : VServer(0), m_folder(folder), m_log(folder.WidePathOf("server.log"), 0) {
+        : VWebServer(0), m_folder(folder), m_log(folder.WidePathOf("server.log"), 0) {
         folder.Write("zqserver.ini", "[SERVICE]\nNAME=zqtest\n[RECEPTION]\n" + reception);
         OpenIniFile();
         EXPECT_EQ(1, LoadConfiguration());
@@ -176,7 +176,7 @@ namespace {
 // refused and "throw" raises.
 class LineWorker : public VRequestWorker {
 public:
-    LineWorker(VServer* server, int index, std::mutex& mutex, std::vector<std::string>& events)
+    LineWorker(VWebServer* server, int index, std::mutex& mutex, std::vector<std::string>& events)
         : VRequestWorker(server, index), m_mutex(mutex), m_events(events) {}
     ~LineWorker() override { Shutdown(3000); }
 

@@ -7,9 +7,9 @@
 #include "server/VDatabaseEntry.h"
 #include "server/VMonitorThread.h"
 #include "server/VRequestWorker.h"
-#include "server/VServer.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
+#include "server/VWebServer.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +45,10 @@ private:
 
 // A server with a log in a test folder, a clock the test moves, and sessions that count
 // their logouts.
-class SessionServer : public VServer {
+class SessionServer : public VWebServer {
 public:
     explicit SessionServer(const TempFolder& folder, std::string settings = "")
-        : VServer(0), m_folder(folder), m_log(folder.WidePathOf("server.log"), 0) {
+        : VWebServer(0), m_folder(folder), m_log(folder.WidePathOf("server.log"), 0) {
         folder.Write("zqserver.ini", "[SERVICE]\nNAME=zqtest\n[RECEPTION]\nWORKERS=2\n" + settings);
         OpenIniFile();
         EXPECT_EQ(1, LoadConfiguration());
@@ -350,7 +350,7 @@ namespace {
 // A worker driven by hand: the session steps without a thread or a connection.
 class BindingWorker : public VRequestWorker {
 public:
-    BindingWorker(VServer* server, int index) : VRequestWorker(server, index) {}
+    BindingWorker(VWebServer* server, int index) : VRequestWorker(server, index) {}
     bool ReadRequest(VAppSocket&, VStringArray&, int&) override { return false; }
     void ProcessRequest() override {}
     void GetDatabaseKey(String& key) override {

@@ -59,6 +59,9 @@ public:
 // Throws a new exception of the same kind, code and details whose message is the old one
 // followed by "\n - Statement follows:\n " and the statement text.
 [[noreturn]] void ThrowWithStatement(const VDSException& failure, const Vantrel::String& text);
+// The message without the statement text that ThrowWithStatement added: what may be shown to a
+// user or written to the log.
+Vantrel::String WithoutStatement(const Vantrel::String& message);
 // Hard 159 "[Unhandled exception thrown from database driver] (possibly a crash in the
 // driver)" with the statement suffix.
 [[noreturn]] void ThrowUnhandled(const Vantrel::String& text);

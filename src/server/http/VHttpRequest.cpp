@@ -1,6 +1,7 @@
 #include "server/http/VHttpRequest.h"
 
 #include "base/TextEncoding.h"
+#include "server/http/HttpText.h"
 #include "server/http/VContentFiles.h"
 
 #include <cctype>
@@ -11,56 +12,13 @@
 
 using Vantrel::NarrowString;
 using Vantrel::String;
+using namespace Vantrel::Http;
 
 namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view TrimView(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-NarrowString ToNarrow(std::string_view text) {
-    return Vantrel::NarrowStringFromChars(static_cast<unsigned int>(text.size()), text.data());
-}
-
-std::string_view ViewOf(const NarrowString& text) {
-    return {text.GetText(), text.GetLength()};
-}
 
 // The value after a header name of n characters, trimmed.
 NarrowString ValueAfter(std::string_view line, size_t n) {
     return ToNarrow(TrimView(line.substr(n)));
-}
-
-// Leading decimal digits; saturates instead of wrapping.
-uint64_t LeadingNumber(std::string_view text) {
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        unsigned digit = static_cast<unsigned>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return UINT64_MAX;
-        value = value * 10 + digit;
-    }
-    return value;
 }
 
 int64_t SystemClock() {

@@ -110,6 +110,8 @@ public:
     const Vantrel::NarrowString& GetMethod() const { return m_method; }
     const Vantrel::NarrowString& GetHost() const { return m_host; }
     const Vantrel::NarrowString& GetTarget() const { return m_target; }
+    // The worker takes a company's path segment off the target before serving it.
+    void SetTarget(const Vantrel::NarrowString& target) { m_target = target; }
     const Vantrel::NarrowString& GetCookie() const { return m_cookie; }
     const Vantrel::NarrowString& GetVersion() const { return m_version; }
     const Vantrel::NarrowString& GetIfModifiedSince() const { return m_ifModifiedSince; }

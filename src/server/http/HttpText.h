@@ -1,0 +1,74 @@
+// Small helpers over the 8-bit texts of requests: views, trimming and comparisons that ignore
+// the case of ASCII letters, as HTTP header names and the server's own path words do.
+#pragma once
+
+#include "base/StringT.h"
+
+#include <cctype>
+#include <cstdint>
+#include <string_view>
+
+namespace Vantrel::Http {
+
+inline char LowerAscii(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+inline bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Position of needle in text from start on, ignoring case; npos when absent.
+inline size_t FindNoCase(std::string_view text, std::string_view needle, size_t start = 0) {
+    if (needle.size() > text.size())
+        return std::string_view::npos;
+    for (size_t i = start; i + needle.size() <= text.size(); ++i)
+        if (EqualsNoCase(text.substr(i, needle.size()), needle))
+            return i;
+    return std::string_view::npos;
+}
+
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+inline std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+inline NarrowString ToNarrow(std::string_view text) {
+    return NarrowStringFromChars(static_cast<unsigned int>(text.size()), text.data());
+}
+
+inline std::string_view ViewOf(const NarrowString& text) {
+    return {text.GetText(), text.GetLength()};
+}
+
+// Leading decimal digits; saturates instead of wrapping.
+inline uint64_t LeadingNumber(std::string_view text) {
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        unsigned digit = static_cast<unsigned>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return UINT64_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+} // namespace Vantrel::Http
