@@ -43,7 +43,7 @@ public:
     // Whether a relay program at this address (dotted IPv4 text) may forward requests: any
     // loopback address, and the addresses RECEPTION/RELAYPEERS lists (separated by commas or
     // blanks).
-    bool IsRelayPeerAllowed(const Vantrel::String& address);
+    virtual bool IsRelayPeerAllowed(const Vantrel::String& address);
     // The folder values never change once read, so the references stay valid.
     const Vantrel::String& GetFileTemplatesFolder();
     const Vantrel::String& GetCustomTemplatesFolder();

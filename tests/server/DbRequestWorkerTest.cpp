@@ -1,0 +1,171 @@
+// The request worker's answers for sessions bound to a live company database (SQLite): the
+// cookies of a page, a disabled company, API requests, and the server error pages.
+#include "RequestWorkerSupport.h"
+
+#include "base/VException.h"
+#include "data/catalogue/TableCatalogue.h"
+#include "data/sources/DbTestDatabases.h"
+#include "data/sources/VDSException.h"
+#include "data/sql_date.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using Vantrel::String;
+
+namespace {
+
+VANTREL_EXCEPTION_FAMILY(VPageTest);
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// A server whose every request gets one ready company database.
+class BoundWorker : public testing::Test {
+protected:
+    void SetUp() override {
+        server = std::make_unique<WorkerTestServer>(folder, "DATABASEDISABLEDPAGE=/off.html\n");
+        // The company list's one table is enough for an entry to open and be ready.
+        AdminConnection direct = company.Direct();
+        direct.Exec(u"CREATE TABLE Company (Id INTEGER PRIMARY KEY AUTOINCREMENT, CompanyKey "
+                    u"VARCHAR(255) COLLATE NOCASE, Driver VARCHAR(50) COLLATE NOCASE, "
+                    u"ConnectionString VARCHAR(255) COLLATE NOCASE, Disabled SMALLINT)");
+        entry = std::make_unique<VDatabaseEntry>(u"a b&c", server->GetThreadSlotCount());
+        entry->ConnectWithString(u"SQLite3", company.ConnectionString().GetText(), 1);
+        entry->SetTableCatalogue(GetListCatalogue());
+        ASSERT_TRUE(entry->IsReady());
+        server->database = entry.get();
+        worker = std::make_unique<TestPageWorker>(server.get());
+    }
+    void TearDown() override {
+        worker.reset();
+        server.reset();
+    }
+
+    TempFolder folder;
+    TestDatabase company{Product::SQLite};
+    std::unique_ptr<WorkerTestServer> server;
+    std::unique_ptr<VDatabaseEntry> entry;
+    std::unique_ptr<TestPageWorker> worker;
+};
+
+} // namespace
+
+TEST_F(BoundWorker, APageSetsTheSessionAndCompanyCookies) {
+    Exchange first = RunRequest(*worker, "GET /acme/zq.exe HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(first.read);
+    EXPECT_EQ(0u, first.answer.find("HTTP/1.1 200 OK\r\n")) << first.answer;
+    EXPECT_NE(std::string::npos, first.answer.find("Connection: close\r\n"));
+    // The session cookie: the id with its letters swapped, no expiry, out of scripts' reach.
+    size_t at = first.answer.find("Set-Cookie: Svc0A=");
+    ASSERT_NE(std::string::npos, at) << first.answer;
+    std::string line = first.answer.substr(at, first.answer.find("\r\n", at) - at);
+    EXPECT_EQ(std::string::npos, line.find("expires"));
+    EXPECT_NE(std::string::npos, line.find("; HttpOnly"));
+    std::string id = line.substr(18, 32);
+    EXPECT_NE(std::string::npos, first.answer.find("Set-Cookie: Svc0D=" +
+                                                   Utf8(String(u"acme").SwapLetters()) + "\r\n"));
+    EXPECT_EQ("PAGE", first.answer.substr(first.answer.size() - 4));
+
+    // The same session again: no new session cookie; the posted key wins over the path's.
+    Exchange second = RunRequest(*worker, "POST /acme/zq.exe HTTP/1.1\r\nCookie: Svc0A=" + id +
+                                              "\r\nContent-Length: 17\r\n\r\ndatabasekey=Other");
+    ASSERT_TRUE(second.read);
+    EXPECT_EQ(std::vector<std::string>{Utf8(Vantrel::Utf8ToWide(id.c_str()).SwapLetters())},
+              second.candidateIds);
+    EXPECT_EQ(std::string::npos, second.answer.find("Svc0A="));
+    EXPECT_NE(std::string::npos, second.answer.find("Set-Cookie: Svc0D=" +
+                                                    Utf8(String(u"Other").SwapLetters()) + "\r\n"));
+    EXPECT_EQ(1ul, server->GetSessionManager()->GetSessionCount());
+
+    // A login remembered for a year: both cookies with a real GMT date, out of scripts' reach.
+    worker->pageAction = [this] {
+        String name(u"ann");
+        worker->RememberLogin(&name, nullptr);
+    };
+    Exchange remembered = RunRequest(*worker, "GET /zq.exe HTTP/1.1\r\n\r\n");
+    worker->pageAction = nullptr;
+    at = remembered.answer.find("Set-Cookie: Svc0B=");
+    ASSERT_NE(std::string::npos, at) << remembered.answer;
+    line = remembered.answer.substr(at, remembered.answer.find("\r\n", at) - at);
+    std::string year = std::to_string(sql_datetime::Now().Year() + 1);
+    EXPECT_NE(std::string::npos, line.find(" " + year + " ")) << line;
+    EXPECT_NE(std::string::npos, line.find(" GMT; HttpOnly")) << line;
+    EXPECT_NE(std::string::npos, remembered.answer.find("Set-Cookie: Svc0C=; expires="));
+}
+
+TEST_F(BoundWorker, ADisabledCompanyRefusesPagesButNotApiRequests) {
+    entry->SetDisabled(1);
+    Exchange page = RunRequest(*worker, "GET /zq.exe HTTP/1.1\r\nHost: a b&c\r\n\r\n");
+    ASSERT_TRUE(page.read);
+    // The key from the request stays one query value.
+    EXPECT_EQ("HTTP/1.1 301 Moved Permanently\r\nServer: TestServer/1.0\r\nLocation: "
+              "/off.html?companyKey=a%20b%26c\r\n\r\n",
+              page.answer);
+
+    Exchange api = RunRequest(*worker, "POST /zq.exe HTTP/1.1\r\nContent-Type: text/xml\r\n"
+                                       "Content-Length: 4\r\n\r\n<x/>");
+    ASSERT_TRUE(api.read);
+    EXPECT_EQ(0u, api.answer.find("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(1u, Count(api.answer, "Set-Cookie: Svc0A="));
+    EXPECT_EQ("API", api.answer.substr(api.answer.size() - 3));
+}
+
+TEST_F(BoundWorker, FailuresAreLoggedAndAnsweredWithoutStatementText) {
+    using namespace Vantrel::Database;
+    struct Case {
+        std::function<void()> fail;
+        std::string log;    // must be in the log
+        std::string page;   // must be on the page
+        std::string hidden; // in neither
+    };
+    const std::vector<Case> cases = {
+        {[] {
+             ThrowWithStatement(VDSHardException(150, u"Column <Bad> unknown", u"[SQLite]near x"),
+                                u"SELECT Secret FROM Users");
+         },
+         "* Exception 150 [User Specified][Column <Bad> unknown][[SQLite]near x]",
+         "<h1>Server Error</h1><p>Column &lt;Bad&gt; unknown</p>", "Secret"},
+        {[] { throw VDSHardException(158, u"connection lost", u"08006"); },
+         "* Exception 158 [User Specified][connection lost][08006]",
+         "<h1>The server has lost its connection to the database.</h1>", "08006"},
+        {[] { throw VPageTestHardException(7001, u"Bad \u00e9 <input>"); },
+         "* Exception 7001 [User Specified][Bad \u00e9 <input>]", "<p>Bad \u00e9 &lt;input&gt;</p>",
+         "<input>"},
+        {[] { throw Vantrel::Exception(Vantrel::ERROR_ASSERT); }, "* Exception 2 [ERROR_ASSERT]",
+         "<h1>Server Error</h1><p>ERROR_ASSERT</p>", "\x01"},
+    };
+    for (const Case& c : cases) {
+        worker->pageAction = c.fail;
+        Exchange done = RunRequest(*worker, "GET /zq.exe HTTP/1.1\r\n\r\n");
+        ASSERT_TRUE(done.read);
+        std::string log = server->LogText();
+        SCOPED_TRACE(c.log);
+        EXPECT_NE(std::string::npos, log.find(c.log)) << log;
+        EXPECT_NE(std::string::npos, done.answer.find(c.page)) << done.answer;
+        EXPECT_EQ(std::string::npos, log.find("Statement follows"));
+        EXPECT_EQ(std::string::npos, done.answer.find(c.hidden)) << done.answer;
+        // The page goes out after the status line that was already written, as UTF-8 with its
+        // length.
+        EXPECT_EQ(0u, done.answer.find("HTTP/1.1 200 OK\r\n"));
+        size_t body = done.answer.find("\r\n\n<HTML>");
+        ASSERT_NE(std::string::npos, body);
+        std::string length = "Content-length: " + std::to_string(done.answer.size() - body - 2);
+        EXPECT_NE(std::string::npos, done.answer.find("Content-type: text/html; charset=utf-8\r\n" +
+                                                      length + "\r\n\r\n"));
+    }
+    EXPECT_EQ(std::string::npos, server->LogText().find("Secret"));
+
+    // A connection failure ends the request quietly.
+    worker->pageAction = [] { throw VSocketException(300, u"VAppSocket::Send Failed"); };
+    size_t before = server->LogText().size();
+    Exchange quiet = RunRequest(*worker, "GET /zq.exe HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(std::string::npos, quiet.answer.find("Server Error"));
+    EXPECT_EQ(before, server->LogText().size());
+}

@@ -1,0 +1,361 @@
+// The request worker: plain HTTP and relayed requests read over loopback connections, their
+// kind, company key, cookies and form, and the answers that need no database.
+#include "RequestWorkerSupport.h"
+
+#include "base/VException.h"
+#include "server/http/SocketTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Vantrel::NarrowString;
+using Vantrel::String;
+
+namespace {
+
+std::string Narrow(const NarrowString& text) {
+    return std::string(text.GetText(), text.GetLength());
+}
+
+std::string FieldValue(TestPageWorker& worker, const char16_t* name) {
+    const String* value = worker.GetFormData().GetValue(String(name));
+    return value ? Utf8(*value) : std::string("<none>");
+}
+
+// A cookie value as the server writes it: letters swapped, then escaped.
+std::string CookieText(const char16_t* value) {
+    return Utf8(String(value).SwapLetters());
+}
+
+} // namespace
+
+TEST(RequestWorker, PlainHttpTargetsGetTheirKindCompanyKeyAndQuery) {
+    struct Case {
+        std::string request; // request line and headers, without the blank line
+        bool read;
+        int kind;
+        std::string pathKey;
+        std::string target; // after the company segment is taken off
+        std::string module; // the form field "module"
+        std::string answerStart;
+    };
+    const int S = VRequestWorker::REQUEST_STATIC, P = VRequestWorker::REQUEST_PAGE,
+              A = VRequestWorker::REQUEST_API;
+    const std::vector<Case> cases = {
+        {"GET /acme/zq.exe?module=x HTTP/1.1", true, P, "acme", "/zq.exe?module=x", "x", ""},
+        {"GET /%41cme%20Co/zq.exe HTTP/1.1", true, P, "Acme Co", "/zq.exe", "<none>", ""},
+        {"GET /acme/ HTTP/1.1", true, P, "acme", "/", "<none>", ""},
+        {"GET /acme/html/logo.gif HTTP/1.1", true, S, "acme", "/html/logo.gif", "<none>", ""},
+        {"GET /acme HTTP/1.1", false, 0, "", "", "",
+         "HTTP/1.1 301 Moved Permanently\r\nServer: TestServer/1.0\r\nLocation: /acme/\r\n"},
+        {"GET /html/logo.gif HTTP/1.1", true, S, "", "/html/logo.gif", "<none>", ""},
+        {"GET /HTML/logo.gif HTTP/1.1", true, S, "", "/HTML/logo.gif", "<none>", ""},
+        {"GET /favicon.ico HTTP/1.1", true, S, "", "/favicon.ico", "<none>", ""},
+        {"GET /.well-known HTTP/1.1", true, S, "", "/.well-known", "<none>", ""},
+        {"GET / HTTP/1.1", true, P, "", "/", "<none>", ""},
+        {"GET /?module=y HTTP/1.1", true, P, "", "/?module=y", "y", ""},
+        {"GET /zq.exe HTTP/1.1", true, P, "", "/zq.exe", "<none>", ""},
+        {"GET /ZQ.EXE?module=z&module=w HTTP/1.1", true, P, "", "/ZQ.EXE?module=z&module=w", "w",
+         ""},
+        {"GET /zq.exe.bak HTTP/1.1", true, S, "", "/zq.exe.bak", "<none>", ""},
+        {"GET /zq.exe/x?module=q HTTP/1.1", true, P, "", "/zq.exe/x?module=q", "q", ""},
+        {"HEAD /zq.exe HTTP/1.1", true, P, "", "/zq.exe", "<none>", ""},
+        {"HEAD /html/a.css HTTP/1.1", true, S, "", "/html/a.css", "<none>", ""},
+        {"POST / HTTP/1.1\r\nContent-Length: 8", true, P, "", "/", "m", ""},
+        {"POST /zq.exe HTTP/1.1\r\nContent-Type: text/xml\r\nContent-Length: 8", true, A, "",
+         "/zq.exe", "<none>", ""},
+        {"POST /zq.exe HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 8", false, 0, "", "",
+         "", "HTTP/1.1 400 Bad Request\r\n"},
+        {"PUT /zq.exe HTTP/1.1", false, 0, "", "", "", ""},
+        {"get /zq.exe HTTP/1.1", false, 0, "", "", "", ""},
+    };
+    TempFolder folder;
+    WorkerTestServer server(folder);
+    TestPageWorker worker(&server);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        std::string body = c.request.rfind("POST", 0) == 0 ? "module=m" : "";
+        Exchange done = RunRequest(worker, c.request + "\r\nHost: h\r\n\r\n" + body, false);
+        ASSERT_EQ(c.read, done.read);
+        if (!c.read) {
+            EXPECT_EQ(c.answerStart, done.answer.substr(0, c.answerStart.size()));
+            if (c.answerStart.empty()) {
+                EXPECT_EQ("", done.answer);
+            }
+            continue;
+        }
+        EXPECT_EQ(c.kind, worker.GetRequestKind());
+        EXPECT_EQ(1, worker.GetRelayMode());
+        EXPECT_EQ("zq.exe", Narrow(worker.GetCgiName()));
+        EXPECT_EQ(c.pathKey, Utf8(worker.GetPathDatabaseKey()));
+        EXPECT_EQ(c.target, Narrow(worker.GetRequest().GetTarget()));
+        EXPECT_EQ(c.module, FieldValue(worker, u"module"));
+        EXPECT_EQ("", done.answer);
+    }
+}
+
+TEST(RequestWorker, RootRequestsAreRedirectedWhenALocationIsSet) {
+    TempFolder folder;
+    WorkerTestServer server(folder);
+    TestPageWorker worker(&server, "/start/welcome.html");
+    for (const char* target : {"/", ""}) {
+        Exchange done = RunRequest(worker, std::string("GET ") + target + " HTTP/1.1\r\n\r\n");
+        EXPECT_FALSE(done.read);
+        EXPECT_NE(std::string::npos, done.answer.find("Location: /start/welcome.html\r\n"))
+            << done.answer;
+    }
+    Exchange page = RunRequest(worker, "GET /zq.exe HTTP/1.1\r\n\r\n", false);
+    EXPECT_TRUE(page.read);
+}
+
+TEST(RequestWorker, PlainHttpIsDroppedUnlessAllowed) {
+    TempFolder folder;
+    WorkerTestServer server(folder, "ALLOWHTTPCONNECT=0\n");
+    TestPageWorker worker(&server);
+    Exchange done = RunRequest(worker, "GET /zq.exe HTTP/1.1\r\n\r\n");
+    EXPECT_FALSE(done.read);
+    EXPECT_EQ("", done.answer);
+}
+
+TEST(RequestWorker, CookiesHostAndPassiveBodies) {
+    TempFolder folder;
+    WorkerTestServer server(folder);
+    TestPageWorker worker(&server);
+    std::string cookies = "Cookie: Svc0A=" + CookieText(u"ID1") +
+                          "; other=1; svc0a=" + CookieText(u"ID2") +
+                          "; Svc0D=" + CookieText(u"acme") + "; Svc0D=" + CookieText(u"globex") +
+                          "; MySvc0B=" + CookieText(u"ann") + "; Svc0C=%C3%A9t%C3%A9\r\n";
+    Exchange done = RunRequest(worker,
+                               "POST /zq.exe HTTP/1.1\r\nHost: Example.com:8080 \r\n" + cookies +
+                                   "Content-Type: application/x-www-form-urlencoded\r\n"
+                                   "Content-Length: 23\r\n\r\na=1&DoNotRemember=1&b=2",
+                               false);
+    ASSERT_TRUE(done.read);
+    EXPECT_EQ((std::vector<std::string>{"ID1", "ID2"}), done.candidateIds);
+    EXPECT_EQ("globex", Utf8(worker.GetDatabaseCookie()));
+    // A cookie whose name ends with the searched one is taken as well.
+    EXPECT_EQ("ann", Utf8(worker.GetRememberedLogin()));
+    EXPECT_EQ(Utf8(String(u"\u00e9t\u00e9").SwapLetters()), Utf8(worker.GetRememberedPassword()));
+    EXPECT_EQ("Example.com", Narrow(worker.GetHost()));
+    EXPECT_EQ(1, done.passive);
+    EXPECT_EQ("2", FieldValue(worker, u"b"));
+
+    done = RunRequest(worker, "GET /zq.exe?a=1 HTTP/1.1\r\n\r\n", false);
+    ASSERT_TRUE(done.read);
+    EXPECT_TRUE(done.candidateIds.empty());
+    EXPECT_EQ("", Utf8(worker.GetDatabaseCookie()));
+    EXPECT_EQ(0, done.passive);
+    // An XML body is never passive, whatever it holds.
+    done = RunRequest(worker,
+                      "POST /zq.exe HTTP/1.1\r\nContent-Type: text/xml\r\nContent-Length: 19\r\n"
+                      "\r\n<donotremember/>\r\n\r\n",
+                      false);
+    ASSERT_TRUE(done.read);
+    EXPECT_EQ(0, done.passive);
+    const VBuffer& raw = worker.GetRawBody();
+    ASSERT_EQ(20u, raw.GetSize());
+    EXPECT_EQ(0, raw.GetData()[19]);
+}
+
+TEST(RequestWorker, BrowserAndPlatformNamesFromTheUserAgent) {
+    struct Case {
+        const char* agent;
+        const char* browser;
+        const char* version;
+        const char* platform;
+    };
+    const Case cases[] = {
+        {"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)", "MSIE", "6.0", "Windows"},
+        {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36", "Mozilla", "5.0",
+         "Windows"},
+        {"Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)", "Mozilla", "5.0", "Mac"},
+        {"Mozilla/5.0 (X11; Linux x86_64; rv:120.0) Gecko/20100101 Firefox/120.0", "Mozilla", "5.0",
+         "X11"},
+        {"curl/8.1.2", "curl", "8.1.2", ""},
+        {"Opera[en]", "Opera", "", ""},
+        {"", "", "", ""},
+    };
+    TempFolder folder;
+    WorkerTestServer server(folder);
+    TestPageWorker worker(&server);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.agent);
+        EXPECT_EQ(c.platform, Narrow(VRequestWorker::GetPlatformName(c.agent)));
+        Exchange done = RunRequest(
+            worker, std::string("GET /zq.exe HTTP/1.1\r\nUser-Agent: ") + c.agent + "\r\n\r\n",
+            false);
+        ASSERT_TRUE(done.read);
+        EXPECT_EQ(c.browser, Narrow(worker.GetBrowser()));
+        EXPECT_EQ(c.version, Narrow(worker.GetBrowserVersion()));
+        EXPECT_EQ(c.platform, Narrow(worker.GetPlatform()));
+    }
+}
+
+TEST(RequestWorker, RelayedRequestsAreReadLineByLine) {
+    TempFolder folder;
+    WorkerTestServer server(folder);
+    TestPageWorker worker(&server);
+    std::string cookie = "Svc0A=" + CookieText(u"RELAYED");
+    Exchange done =
+        RunRequest(worker,
+                   "Relay Banner 1.0\r\n"
+                   "[CgiName] zq.dll \r\n[ReqMethod]POST\r\n[Agent]Mozilla/5.0 (X11)\r\n"
+                   "[Cookie]" +
+                       cookie +
+                       "\r\n[Unknown]ignored\r\n[ServerName]intranet\r\n"
+                       "[ScriptName]/globex/zq.dll\r\n[Accept]text/html\r\n"
+                       "[QueryLength]22\r\n[Query]\r\nmodule=x&databasekey=k"
+                       "[End]\r\n",
+                   false);
+    ASSERT_TRUE(done.read) << done.answer;
+    EXPECT_EQ(0, worker.GetRelayMode());
+    EXPECT_EQ(VRequestWorker::REQUEST_PAGE, worker.GetRequestKind());
+    EXPECT_EQ("zq.dll", Narrow(worker.GetCgiName()));
+    EXPECT_EQ("POST", Narrow(worker.GetMethod()));
+    EXPECT_EQ("intranet", Narrow(worker.GetHost()));
+    EXPECT_EQ("text/html", Narrow(worker.GetAccept()));
+    EXPECT_EQ("X11", Narrow(worker.GetPlatform()));
+    EXPECT_EQ("globex", Utf8(worker.GetPathDatabaseKey()));
+    EXPECT_EQ((std::vector<std::string>{"RELAYED"}), done.candidateIds);
+    EXPECT_EQ("x", FieldValue(worker, u"module"));
+    EXPECT_EQ("k", FieldValue(worker, u"databasekey"));
+
+    // An XML body makes an API request.
+    done = RunRequest(worker,
+                      "Relay Banner 1.0\n[CgiName]zq.dll\n[ContentType]text/xml\n"
+                      "[QueryLength]4\n[Query]\n<x/>[End]\n",
+                      false);
+    ASSERT_TRUE(done.read);
+    EXPECT_EQ(VRequestWorker::REQUEST_API, worker.GetRequestKind());
+    EXPECT_EQ("<x/>", std::string(reinterpret_cast<const char*>(worker.GetRawBody().GetData())));
+}
+
+TEST(RequestWorker, BrokenRelayedRequestsAreAnsweredAndDropped) {
+    struct Case {
+        std::string lines;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"[ReqMethod]GET\r\n[End]\r\n",
+         "Content-type: text/html\r\n\r\n<html>Cgi name is unknown.</html>"},
+        {"[CgiName]zq.dll\r\n[ContentType]multipart/form-data\r\n[End]\r\n",
+         "Content-type: text/html\r\n\r\nMalformed header - missing boundary"},
+        {"[CgiName]zq.dll\r\n[QueryLength]99999999999\r\n[Query]\r\n",
+         "Content-type: text/html\r\n\r\n<html>The request is too large.</html>"},
+        {"[CgiName]zq.dll\r\n" +
+             [] {
+                 std::string many;
+                 for (int i = 0; i < 120; ++i)
+                     many += "[Unknown]" + std::to_string(i) + "\r\n";
+                 return many;
+             }(),
+         "Content-type: text/html\r\n\r\n<html>Too many lines in the relayed request.</html>"},
+    };
+    TempFolder folder;
+    WorkerTestServer server(folder);
+    TestPageWorker worker(&server);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.substr(0, 60));
+        Exchange done = RunRequest(worker, "Relay Banner 1.0\r\n" + c.lines);
+        EXPECT_FALSE(done.read);
+        EXPECT_EQ(c.answer, done.answer);
+    }
+
+    // A body that ends before its length is a closed connection.
+    EXPECT_THROW(RunRequest(worker,
+                            "Relay Banner 1.0\r\n[CgiName]zq.dll\r\n[QueryLength]10\r\n"
+                            "[Query]\r\nabc",
+                            true, true),
+                 SocketException);
+}
+
+TEST(RequestWorker, RelayedRequestsFromOtherPeersAreRefused) {
+    TempFolder folder;
+    WorkerTestServer server(folder, "RELAYPEERS=10.1.2.3, 10.1.2.4\n");
+    EXPECT_TRUE(server.VWebServer::IsRelayPeerAllowed(u"127.0.0.1"));
+    EXPECT_TRUE(server.VWebServer::IsRelayPeerAllowed(u"127.8.9.10"));
+    EXPECT_TRUE(server.VWebServer::IsRelayPeerAllowed(u"10.1.2.4"));
+    EXPECT_FALSE(server.VWebServer::IsRelayPeerAllowed(u"10.1.2.30"));
+    EXPECT_FALSE(server.VWebServer::IsRelayPeerAllowed(u"192.168.1.1"));
+
+    server.relayAllowed = false;
+    TestPageWorker worker(&server);
+    Exchange done = RunRequest(worker, "Relay Banner 1.0\r\n[CgiName]zq.dll\r\n[End]\r\n");
+    EXPECT_FALSE(done.read);
+    EXPECT_EQ("", done.answer);
+    EXPECT_NE(std::string::npos, server.LogText().find("relayed request from 127.0.0.1 refused"));
+}
+
+TEST(RequestWorker, RequestsWithoutADatabase) {
+    TempFolder folder;
+    WorkerTestServer server(folder, "DATABASENOTAVAILABLEPAGE=/down.html\n");
+    TestPageWorker worker(&server);
+
+    Exchange page = RunRequest(worker, "GET /acme/zq.exe HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(page.read);
+    EXPECT_EQ("acme", Utf8(server.lastKey));
+    EXPECT_EQ("HTTP/1.1 301 Moved Permanently\r\nServer: TestServer/1.0\r\nLocation: "
+              "/down.html\r\n\r\n",
+              page.answer);
+
+    Exchange api = RunRequest(worker, "POST /zq.exe HTTP/1.1\r\nContent-Type: text/xml\r\n"
+                                      "Content-Length: 4\r\n\r\n<x/>");
+    ASSERT_TRUE(api.read);
+    EXPECT_EQ(0u, api.answer.find("HTTP/1.1 200 OK\r\n"));
+    const std::string tail = "Connection: close\r\nContent-type: text/html\r\n\r\n<html>The "
+                             "database you attempted to access is not currently available.</html>";
+    ASSERT_GE(api.answer.size(), tail.size());
+    EXPECT_EQ(tail, api.answer.substr(api.answer.size() - tail.size()));
+}
+
+TEST(RequestWorker, StaticFilesKeepTheConnectionAlive) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.PathOf("html"));
+    folder.Write("html/a.txt", "alpha");
+    WorkerTestServer server(folder);
+    TestPageWorker worker(&server);
+    Exchange done =
+        RunRequest(worker, "GET /html/a.txt HTTP/1.1\r\nConnection: Keep-Alive\r\n\r\n");
+    ASSERT_TRUE(done.read);
+    EXPECT_EQ(1, worker.GetKeepAlive());
+    EXPECT_EQ(0u, done.answer.find("HTTP/1.1 200 OK\r\n"));
+    EXPECT_NE(std::string::npos, done.answer.find("Connection: keep-alive\r\n"));
+    EXPECT_EQ("alpha", done.answer.substr(done.answer.size() - 5));
+
+    // A page never keeps the connection, whatever the client asked.
+    done = RunRequest(worker, "GET /zq.exe HTTP/1.1\r\nConnection: Keep-Alive\r\n\r\n");
+    EXPECT_EQ(0, worker.GetKeepAlive());
+}
+
+TEST(RequestWorker, UploadedFilesPassToTheSession) {
+    TempFolder folder;
+    WorkerTestServer server(folder);
+    TestPageWorker worker(&server);
+    std::string body = "--XyZ\r\nContent-Disposition: form-data; name=\"doc\"; "
+                       "filename=\"a.txt\"\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
+                       "--XyZ\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nhi\r\n"
+                       "--XyZ--\r\n";
+    Exchange done = RunRequest(worker,
+                               "POST /zq.exe HTTP/1.1\r\nContent-Type: multipart/form-data; "
+                               "boundary=XyZ\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\n\r\n" + body,
+                               false);
+    ASSERT_TRUE(done.read);
+    EXPECT_EQ("hi", FieldValue(worker, u"note"));
+    std::string path = FieldValue(worker, u"doc");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+
+    VStringArray none;
+    worker.BindSession(none, 0);
+    VSession* session = worker.GetSession();
+    ASSERT_NE(nullptr, session);
+    EXPECT_EQ(1u, session->GetTemporaryFileCount());
+    worker.ReleaseSession();
+    // The next request's form no longer owns the file; the session's logout deletes it.
+    RunRequest(worker, "GET /zq.exe HTTP/1.1\r\n\r\n", false);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    session->Logout(0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
