@@ -39,8 +39,11 @@ String DecodeKey(std::string_view text) {
     return Vantrel::Utf8ToWide(Vantrel::DecodeTextA(ToNarrow(text), Vantrel::TextKind::Script));
 }
 
+// First path segments that are never a company key. The custom page folder is one of them:
+// its files are served under "/customhtml/" as the standard ones are under "/html/".
 bool IsFolderWord(std::string_view word) {
-    return EqualsNoCase(word, "cgi") || EqualsNoCase(word, "html");
+    return EqualsNoCase(word, "cgi") || EqualsNoCase(word, "html") ||
+           EqualsNoCase(word, "customhtml");
 }
 
 // The relay's line names; the value is the rest of the line.

@@ -52,6 +52,8 @@ TEST(RequestWorker, PlainHttpTargetsGetTheirKindCompanyKeyAndQuery) {
          "HTTP/1.1 301 Moved Permanently\r\nServer: TestServer/1.0\r\nLocation: /acme/\r\n"},
         {"GET /html/logo.gif HTTP/1.1", true, S, "", "/html/logo.gif", "<none>", ""},
         {"GET /HTML/logo.gif HTTP/1.1", true, S, "", "/HTML/logo.gif", "<none>", ""},
+        {"GET /customhtml/a.css HTTP/1.1", true, S, "", "/customhtml/a.css", "<none>", ""},
+        {"GET /customhtml HTTP/1.1", true, S, "", "/customhtml", "<none>", ""},
         {"GET /favicon.ico HTTP/1.1", true, S, "", "/favicon.ico", "<none>", ""},
         {"GET /.well-known HTTP/1.1", true, S, "", "/.well-known", "<none>", ""},
         {"GET / HTTP/1.1", true, P, "", "/", "<none>", ""},

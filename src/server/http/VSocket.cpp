@@ -220,3 +220,41 @@ int VBufferedSocket::SendDirect(const void* data, int count) {
     Flush();
     return VSocket::Send(data, count);
 }
+
+bool VBufferedSocket::WaitReadable(int seconds, int milliseconds) {
+    if (m_inputEnd > m_inputStart)
+        return true;
+    return VSocket::WaitReadable(seconds, milliseconds);
+}
+
+int VBufferedSocket::TakeInput(void* buffer, int size, bool consume) {
+    unsigned int count = std::min(static_cast<unsigned int>(size), m_inputEnd - m_inputStart);
+    std::memcpy(buffer, m_input.get() + m_inputStart, count);
+    if (consume)
+        m_inputStart += count;
+    return static_cast<int>(count);
+}
+
+int VBufferedSocket::Receive(void* buffer, int size) {
+    if (size <= 0)
+        return 0;
+    if (m_inputEnd > m_inputStart)
+        return TakeInput(buffer, size, true);
+    if (static_cast<unsigned int>(size) >= kReadAhead)
+        return VSocket::Receive(buffer, size);
+    if (!m_input)
+        m_input = std::make_unique<unsigned char[]>(kReadAhead);
+    // One receive: it returns what has arrived, so it waits no longer than a small one would.
+    int received = VSocket::Receive(m_input.get(), static_cast<int>(kReadAhead));
+    m_inputStart = 0;
+    m_inputEnd = received > 0 ? static_cast<unsigned int>(received) : 0;
+    return received > 0 ? TakeInput(buffer, size, true) : received;
+}
+
+int VBufferedSocket::Peek(void* buffer, int size) {
+    if (size <= 0)
+        return 0;
+    if (m_inputEnd > m_inputStart)
+        return TakeInput(buffer, size, false);
+    return VSocket::Peek(buffer, size);
+}

@@ -8,6 +8,8 @@
 #include "base/VBuffer.h"
 #include "platform/Sockets.h"
 
+#include <memory>
+
 #include <cstdint>
 
 // A raw socket failure; carries only its code.
@@ -86,9 +88,15 @@ protected:
 
 // A socket whose small sends are gathered in an output buffer. Flush sends what waits;
 // SendDirect flushes and then sends past the buffer, so bytes leave in the order of the calls.
+//
+// Small receives are served from a read-ahead buffer: one receive takes what the peer has sent
+// (up to kReadAhead bytes), so that reading a request line byte by byte does not cost a system
+// call per byte. Bytes read ahead belong to the connection: WaitReadable reports them, Peek
+// and Receive give them first.
 class VBufferedSocket : public VSocket {
 public:
     static constexpr unsigned int kDefaultCapacity = 1444;
+    static constexpr unsigned int kReadAhead = 4096;
 
     // Takes over the socket's handle.
     explicit VBufferedSocket(const VSocket& socket, unsigned int capacity = kDefaultCapacity);
@@ -108,11 +116,24 @@ public:
     void Flush();
     int SendDirect(const void* data, int count);
 
+    // True at once while bytes read ahead wait.
+    bool WaitReadable(int seconds, int milliseconds) override;
+    int Receive(void* buffer, int size) override;
+    int Peek(void* buffer, int size) override;
+
     unsigned int GetCapacity() const { return m_capacity; }
     unsigned int GetWaiting() const { return m_waiting; }
+    // Bytes received from the peer and not yet taken.
+    unsigned int GetReadAhead() const { return m_inputEnd - m_inputStart; }
 
 private:
+    // Copies up to size waiting bytes; consume takes them.
+    int TakeInput(void* buffer, int size, bool consume);
+
     VBuffer m_buffer;
     unsigned int m_capacity;
     unsigned int m_waiting = 0;
+    std::unique_ptr<unsigned char[]> m_input; // made with the first small receive
+    unsigned int m_inputStart = 0;
+    unsigned int m_inputEnd = 0;
 };

@@ -185,6 +185,37 @@ TEST(Socket, ReadLine) {
     EXPECT_EQ(SOCKET_ERROR_CLOSED, CodeOf([&] { handle.ReadLine(); }));
 }
 
+TEST(Socket, BytesReadAheadAreTheConnectionsOwn) {
+    Pair pair;
+    std::string sent = "GET / HTTP/1.1\r\n\r\nGET /next";
+    pair.client.SendDirect(sent.data(), static_cast<int>(sent.size()));
+    ASSERT_TRUE(pair.server.WaitReadable(1, 0));
+    EXPECT_EQ("GET / HTTP/1.1\r\n", LineText(pair.server.ReadLine()));
+    // The rest came with the first receive: it is still readable, from any handle of the
+    // connection, once the peer has nothing more to send.
+    VAppSocket other(pair.server);
+    EXPECT_TRUE(other.WaitReadable(0, 0));
+    unsigned char peeked[4] = {};
+    EXPECT_EQ(2, other.Peek(peeked, 2));
+    EXPECT_EQ("\r\n", std::string(reinterpret_cast<char*>(peeked), 2));
+    EXPECT_EQ("\r\n", LineText(other.ReadLine()));
+    char rest[64] = {};
+    EXPECT_EQ(9, pair.server.Receive(rest, sizeof rest)); // what waits, not more
+    EXPECT_EQ("GET /next", std::string(rest, 9));
+    EXPECT_FALSE(pair.server.WaitReadable(0, 20));
+
+    // A large receive goes past the read-ahead; a closed peer still reads as 0.
+    std::string big(3 * VBufferedSocket::kReadAhead, 'b');
+    std::thread writer([&] {
+        pair.client.SendDirect(big.data(), static_cast<int>(big.size()));
+        pair.client.Close();
+    });
+    EXPECT_EQ(big, ReadBytes(pair.server, big.size()));
+    writer.join();
+    unsigned char byte = 0;
+    EXPECT_EQ(0, pair.server.Receive(&byte, 1));
+}
+
 TEST(Socket, ReadLineStopsAtItsLimit) {
     Pair pair;
     pair.client.SendDirect("1234\n", 5);
