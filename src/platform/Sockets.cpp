@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -126,8 +127,15 @@ bool ListenSocket(SocketHandle socket, int backlog) {
 SocketHandle AcceptSocket(SocketHandle socket) {
     for (;;) {
         int accepted = ::accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (accepted >= 0)
+        if (accepted >= 0) {
+            // The server gathers its small writes itself; waiting for the peer's
+            // acknowledgement before the last part of a response goes out (Nagle's rule
+            // against the peer's delayed acknowledgement) would hold each answer on a
+            // keep-alive connection for tens of milliseconds.
+            int on = 1;
+            ::setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             return accepted;
+        }
         if (errno != EINTR)
             return kInvalidSocket;
     }

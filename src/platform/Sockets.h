@@ -36,7 +36,7 @@ std::string FormatIPv4Address(uint32_t address);
 // while its old connections are still winding down. 0 on success, -1 on failure.
 int BindSocket(SocketHandle socket, uint32_t address, uint16_t port);
 bool ListenSocket(SocketHandle socket, int backlog);
-// The next incoming connection, or kInvalidSocket.
+// The next incoming connection, with TCP_NODELAY set, or kInvalidSocket.
 SocketHandle AcceptSocket(SocketHandle socket);
 // Connects to the network-order address and host-order port; false on failure.
 bool ConnectSocket(SocketHandle socket, uint32_t address, uint16_t port);

@@ -1,0 +1,367 @@
+#!/usr/bin/env bash
+# Static file throughput of zqserver against nginx: both serve the same 4 KiB file on loopback
+# with the same number of workers, and wrk measures each over keep-alive connections in one run.
+# Prints requests/s for each and the ratio zqserver/nginx; the goal is a ratio of at least 0.7.
+# Run by hand as root on Debian 12 (it installs nginx, wrk and the build packages it misses):
+#   bench/static_file_bench.sh
+# Settings, by environment variable:
+#   BENCH_WORKERS      zqserver request threads = nginx worker processes (default 2)
+#   BENCH_THREADS      wrk threads (default 2)
+#   BENCH_CONNECTIONS  wrk keep-alive connections (default 32)
+#   BENCH_DURATION     wrk run time per server, in seconds (default 10)
+#   BENCH_GOAL         the lowest acceptable ratio zqserver/nginx (default 0.7)
+#   BENCH_PIN          1 (default) pins each server to BENCH_WORKERS CPUs and wrk to others,
+#                      when the machine has enough of them; 0 leaves scheduling to the kernel
+#   BENCH_KEEP         1 keeps the temporary folder (logs, configuration) for a look afterwards
+# Exit status: 0 when the body check passed and the goal was met, 1 when either failed (the
+# numbers are printed all the same), 2 when the run itself could not be made.
+#
+# Matching the workers. zqserver serves requests on WORKERS request threads: each takes a
+# connection that has a request waiting from the shared queue, answers that one request and
+# puts the connection back; its reception thread only accepts new connections, which keep-alive
+# clients open once. nginx serves on worker_processes single-threaded event loops, each
+# answering requests of many connections one at a time; its thread pools only take blocking
+# disk reads off the loop (aio threads), which a 4 KiB file in the page cache never needs, so
+# they stay off. N request threads against N worker processes therefore lets each server answer
+# at most N requests at the same moment, with the same number of CPUs doing request work. To
+# keep it that way on a larger machine, each server is pinned to the same N CPUs (its other
+# threads, mostly idle, share them) and wrk to CPUs of its own, so that neither server borrows
+# cores the other does not get and the load generator does not steal from either.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+workers=${BENCH_WORKERS:-2}
+threads=${BENCH_THREADS:-2}
+connections=${BENCH_CONNECTIONS:-32}
+duration=${BENCH_DURATION:-10}
+goal=${BENCH_GOAL:-0.7}
+pin=${BENCH_PIN:-1}
+keep=${BENCH_KEEP:-0}
+
+fail() {
+    echo "static_file_bench: $*" >&2
+    exit 2
+}
+for pair in "BENCH_WORKERS=$workers" "BENCH_THREADS=$threads" \
+    "BENCH_CONNECTIONS=$connections" "BENCH_DURATION=$duration"; do
+    [[ ${pair#*=} =~ ^[1-9][0-9]*$ ]] || fail "${pair%%=*} must be a positive whole number"
+done
+((workers <= 64)) || fail "BENCH_WORKERS is at most 64 (the server's own limit)"
+((connections >= threads)) || fail "BENCH_CONNECTIONS must be at least BENCH_THREADS"
+((duration <= 300)) || fail "BENCH_DURATION is at most 300 seconds"
+[[ $goal =~ ^[0-9]+(\.[0-9]+)?$ ]] || fail "BENCH_GOAL must be a number"
+
+# ---------------------------------------------------------------------------------------------
+# Packages: the server's build and run needs (as run.sh), plus the other server and the client.
+packages=(cmake ninja-build g++ ccache libmd-dev python3 sqlite3 unixodbc libsqliteodbc
+    nginx wrk curl)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "== installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+nginx=$(command -v nginx || echo /usr/sbin/nginx)
+[ -x "$nginx" ] || fail "nginx is not installed"
+
+# ---------------------------------------------------------------------------------------------
+# A Release build of the server in a folder of its own, so the developer build is left alone.
+export CCACHE_BASEDIR="$root"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/zq-ccache}"
+export CCACHE_NOHASHDIR=1
+echo "== build (Release, build-bench)"
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DZQ_BENCH=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" --target zqserver >/dev/null
+scripts=build-bench/src/catalogue/sqlite
+
+# ---------------------------------------------------------------------------------------------
+# The temporary folder: the server's copy with its ini file, databases and log; the shared html
+# folder; nginx's configuration, pid file, logs and temporary folders.
+work=$(mktemp -d /tmp/zq-static-bench.XXXXXX)
+zq_pid=
+nginx_pid=
+
+stop() { # pid name: SIGTERM, then SIGKILL if it has not gone within 15 seconds
+    local pid=$1 name=$2 i
+    kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null || true
+    for ((i = 0; i < 150; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "== $name did not stop on SIGTERM within 15 s; killing it" >&2
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+cleanup() {
+    [ -n "$zq_pid" ] && stop "$zq_pid" zqserver
+    [ -n "$nginx_pid" ] && stop "$nginx_pid" nginx
+    if [ "$keep" = 1 ]; then
+        echo "== kept: $work"
+    else
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# nginx's workers drop to an unprivileged user when started as root: they must reach the file.
+chmod 755 "$work"
+mkdir -p "$work/html" "$work/zq/templates" "$work/nginx/logs" "$work/nginx/tmp"
+
+file=static4k.txt
+path=/html/$file
+head -c 3072 /dev/urandom | base64 -w 76 | head -c 4096 >"$work/html/$file"
+chmod 644 "$work/html/$file"
+[ "$(stat -c %s "$work/html/$file")" = 4096 ] || fail "could not write the 4 KiB file"
+
+free_port() {
+    python3 -c 'import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])'
+}
+zq_port=$(free_port)
+nginx_port=$(free_port)
+while [ "$nginx_port" = "$zq_port" ]; do nginx_port=$(free_port); done
+
+# CPUs: the servers share the first BENCH_WORKERS (one runs at a time under load), wrk gets the
+# next BENCH_THREADS.
+cpus=$(nproc)
+server_pin=()
+wrk_pin=()
+if [ "$pin" = 1 ] && ((cpus >= workers + threads)); then
+    server_pin=(taskset -c "0-$((workers - 1))")
+    wrk_pin=(taskset -c "$workers-$((workers + threads - 1))")
+    echo "== CPUs: servers on 0-$((workers - 1)), wrk on $workers-$((workers + threads - 1))"
+else
+    echo "== CPUs: not pinned ($cpus CPUs, BENCH_PIN=$pin)"
+fi
+
+# ---------------------------------------------------------------------------------------------
+# zqserver: its company list and company database made from the generated schema, as run.sh
+# does, with the company registered under the host name the clients use (127.0.0.1), so that a
+# request finds its database in the server's cache rather than asking the list each time.
+zq=$work/zq
+install -m 755 build-bench/src/zqserver/zqserver "$zq/zqserver"
+sqlite3 "$zq/company.db" <"$scripts/CreateTables.sql"
+sqlite3 "$zq/list.db" <"$scripts/CreateListTables.sql"
+for key in 127.0.0.1 localhost; do
+    sqlite3 "$zq/list.db" "INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled)
+        VALUES ('$key', 'SQLite3', 'DRIVER=SQLite3;Database=${zq//\'/\'\'}/company.db', 0);"
+done
+# The queue holds every open connection between its requests: room for all of wrk's and more.
+queue=$((connections * 2 > 64 ? connections * 2 : 64))
+((queue <= 65535)) || queue=65535
+cat >"$zq/zqserver.ini" <<INI
+[SERVICE]
+NAME=OrvaneBench$zq_port
+
+[RECEPTION]
+PORT=$zq_port
+IPADDR=127.0.0.1
+ALLOWHTTPCONNECT=1
+WORKERS=$workers
+QUEUE=$queue
+
+[DATABASE]
+DRIVER=SQLite3
+SERVER=localhost
+DBNAME=$zq/list.db
+
+[FOLDERS]
+FILETEMPLATES=$zq/templates
+HTML=$work/html
+INI
+
+# nginx: a private instance in the foreground (daemon off), its own prefix, pid file, error
+# log and temporary folders, no access log. The file is served from the page cache with
+# sendfile; open_file_cache keeps its descriptor as zqserver keeps its cacheable files in
+# memory. keepalive_requests is raised so that nginx, like zqserver, never closes a busy
+# keep-alive connection during the run.
+ngx=$work/nginx
+cat >"$ngx/nginx.conf" <<CONF
+worker_processes $workers;
+daemon off;
+pid $ngx/nginx.pid;
+error_log $ngx/logs/error.log warn;
+
+events {
+    worker_connections 1024;
+}
+
+http {
+    access_log off;
+    client_body_temp_path $ngx/tmp/client_body;
+    proxy_temp_path $ngx/tmp/proxy;
+    fastcgi_temp_path $ngx/tmp/fastcgi;
+    uwsgi_temp_path $ngx/tmp/uwsgi;
+    scgi_temp_path $ngx/tmp/scgi;
+
+    types {
+        text/plain txt;
+    }
+    default_type application/octet-stream;
+    sendfile on;
+    tcp_nopush on;
+    keepalive_timeout 65;
+    keepalive_requests 100000000;
+    open_file_cache max=64 inactive=60s;
+    server_tokens off;
+
+    server {
+        listen 127.0.0.1:$nginx_port;
+        location /html/ {
+            root $work;
+        }
+        location / {
+            return 404;
+        }
+    }
+}
+CONF
+
+echo "== starting zqserver on 127.0.0.1:$zq_port ($workers request threads, queue $queue)"
+(cd "$zq" && TMPDIR="$work" exec "${server_pin[@]}" "$zq/zqserver" >"$zq/console.log" 2>&1) &
+zq_pid=$!
+echo "== starting nginx on 127.0.0.1:$nginx_port ($workers worker processes)"
+"${server_pin[@]}" "$nginx" -p "$ngx/" -e "$ngx/logs/error.log" -c "$ngx/nginx.conf" \
+    >"$ngx/logs/console.log" 2>&1 &
+nginx_pid=$!
+
+wait_ready() { # name pid port log
+    local name=$1 pid=$2 port=$3 log=$4 i
+    for ((i = 0; i < 300; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "== $name ended before it answered; its output:" >&2
+            tail -n 20 "$log" >&2 || true
+            exit 2
+        fi
+        curl -s -o /dev/null --max-time 1 "http://127.0.0.1:$port$path" && return 0
+        sleep 0.1
+    done
+    echo "== $name did not answer on port $port within 30 s; its output:" >&2
+    tail -n 20 "$log" >&2 || true
+    exit 2
+}
+wait_ready zqserver "$zq_pid" "$zq_port" "$zq/console.log"
+wait_ready nginx "$nginx_pid" "$nginx_port" "$ngx/logs/error.log"
+
+# ---------------------------------------------------------------------------------------------
+# The body check: one request to each, the answer compared byte for byte with the file.
+body_ok=1
+check_body() { # name port
+    local name=$1 port=$2 out=$work/$1.body status
+    status=$(curl -s --max-time 5 -o "$out" -w '%{http_code} %{content_type}' \
+        "http://127.0.0.1:$port$path") || status="no answer"
+    if cmp -s "$out" "$work/html/$file"; then
+        echo "   $name: body check passed (HTTP $status, 4096 bytes identical to the file)"
+        return 0
+    fi
+    body_ok=0
+    echo "   $name: BODY CHECK FAILED: GET $path answered HTTP $status with" \
+        "$(stat -c %s "$out" 2>/dev/null || echo 0) bytes that are not the 4096-byte file;" \
+        "the numbers below measure that answer instead"
+    echo "   first bytes: $(head -c 120 "$out" | tr -c '[:print:]' ' ')"
+}
+# Whether a second request on the same connection reuses it: wrk's numbers mean keep-alive
+# only if it does.
+check_keepalive() { # name port
+    local connects
+    connects=$(curl -s --max-time 5 -H "Connection: keep-alive" -o /dev/null -o /dev/null -w '%{num_connects} ' \
+        "http://127.0.0.1:$2$path" "http://127.0.0.1:$2$path") || true
+    set -- "$1" $connects
+    if [ "${3:-}" = 0 ]; then
+        echo "   $1: keep-alive: the second request reused the connection"
+    else
+        echo "   $1: keep-alive: NOT REUSED (new connections: ${2:-?} ${3:-?})"
+    fi
+}
+echo "== checks"
+check_body zqserver "$zq_port"
+check_body nginx "$nginx_port"
+check_keepalive zqserver "$zq_port"
+check_keepalive nginx "$nginx_port"
+
+# Clients ask for keep-alive with "Connection: keep-alive", as browsers do: the server keeps a
+# connection open only when it is asked to.
+# A browser sends its session cookie with every request, static files included, so the
+# clients do too: one page request opens a session and its cookie goes into every request
+# (nginx gets the same header and ignores it). Without it, each request of a client that
+# keeps no cookies would open a session of its own.
+cookie=$(curl -s --max-time 5 -D - -o /dev/null "http://127.0.0.1:$zq_port/zq.exe" |
+    sed -n 's/^Set-Cookie: \([^;]*0A=[^;]*\).*$/\1/p' | tr -d '\r' | head -1)
+if [ -n "$cookie" ]; then
+    echo "   session cookie for the clients: $cookie"
+else
+    echo "   no session cookie from the page request: every request opens a session"
+fi
+
+# ---------------------------------------------------------------------------------------------
+# The measurements: a short warm-up of each, then each for the full time, one after the other.
+# wrk's run is bounded by -d; timeout guards against a client that hangs past it.
+run_wrk() { # port seconds output
+    timeout --signal=INT --kill-after=10 $(($2 + 30)) "${wrk_pin[@]}" wrk -t"$threads" \
+        -c"$connections" -d"$2s" --timeout 5s --latency -H "Connection: keep-alive" \
+        ${cookie:+-H "Cookie: $cookie"} \
+        "http://127.0.0.1:$1$path" >"$3" 2>&1 ||
+        echo "(wrk ended with status $?)" >>"$3"
+}
+rate_of() { # wrk output -> requests/s, 0 when there is none
+    awk '/^Requests\/sec:/ { print $2; found = 1 } END { if (!found) print 0 }' "$1"
+}
+echo "== warm-up (1 s each)"
+run_wrk "$zq_port" 1 "$work/zq-warm.txt"
+run_wrk "$nginx_port" 1 "$work/nginx-warm.txt"
+
+echo "== wrk -t$threads -c$connections -d${duration}s http://127.0.0.1:<port>$path"
+run_wrk "$zq_port" "$duration" "$work/zq-wrk.txt"
+run_wrk "$nginx_port" "$duration" "$work/nginx-wrk.txt"
+for name in zqserver nginx; do
+    out=$work/zq-wrk.txt
+    [ "$name" = nginx ] && out=$work/nginx-wrk.txt
+    echo "-- $name"
+    sed 's/^/   /' "$out"
+done
+
+# The server's own view of the run: anything it logged as wrong.
+if [ -s "$zq/zqserver.log" ] && grep -q -i -E 'queue full|exception' "$zq/zqserver.log"; then
+    echo "== zqserver.log mentions: $(grep -c -i -E 'queue full|exception' "$zq/zqserver.log")" \
+        "lines with 'queue full' or 'exception'"
+fi
+
+zq_rate=$(rate_of "$work/zq-wrk.txt")
+nginx_rate=$(rate_of "$work/nginx-wrk.txt")
+echo "== results ($workers workers each; wrk -t$threads -c$connections -d${duration}s, keep-alive)"
+printf '   zqserver  %12.0f requests/s\n' "$zq_rate"
+printf '   nginx     %12.0f requests/s\n' "$nginx_rate"
+verdict=$(awk -v z="$zq_rate" -v n="$nginx_rate" -v g="$goal" 'BEGIN {
+    if (n <= 0) { print "none"; exit }
+    r = z / n
+    printf "%.3f %s\n", r, (r >= g ? "met" : "missed")
+}')
+status=0
+if [ "$verdict" = none ]; then
+    echo "   ratio: none (nginx gave no measurement)"
+    status=1
+else
+    read -r ratio met <<<"$verdict"
+    echo "   ratio zqserver/nginx: $ratio (goal: at least $goal, $met)"
+    [ "$met" = met ] || status=1
+fi
+if [ "$body_ok" = 1 ]; then
+    echo "   body check: passed"
+else
+    echo "   body check: FAILED (the numbers are not those of the static file)"
+    status=1
+fi
+exit "$status"
