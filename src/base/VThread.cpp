@@ -91,6 +91,7 @@ bool VThread::Start() {
         return false;
     m_thread = thread;
     m_threadId = Platform::GetThreadSystemId(thread);
+    m_priority = kPriorityUnknown;
     return true;
 }
 
@@ -154,7 +155,13 @@ bool VThread::Terminate() {
 
 bool VThread::SetPriority(int level) {
     VScopedLock lock(m_guard);
-    return m_thread && Platform::SetThreadPriority(m_thread, level);
+    // Workers set their priority back after every request: no system call when it is set.
+    if (m_thread && level == m_priority)
+        return true;
+    if (!m_thread || !Platform::SetThreadPriority(m_thread, level))
+        return false;
+    m_priority = level;
+    return true;
 }
 
 bool VThread::WaitMany(unsigned int count, VThread* const* threads, bool waitAll,

@@ -24,6 +24,7 @@
 #include "platform/Threads.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 
 namespace Vantrel::Platform {
@@ -82,8 +83,10 @@ private:
     static void StartRoutine(void* self);
 
     unsigned int m_stackSize;
-    Vantrel::Platform::Thread* m_thread = nullptr; // the handle; guarded by m_guard
-    uint64_t m_threadId = 0;                       // guarded by m_guard
+    Vantrel::Platform::Thread* m_thread = nullptr;   // the handle; guarded by m_guard
+    uint64_t m_threadId = 0;                         // guarded by m_guard
+    static constexpr int kPriorityUnknown = INT_MIN; // no valid level
+    int m_priority = kPriorityUnknown;               // the level last set; guarded by m_guard
     std::atomic<Vantrel::Platform::Heap*> m_heap{nullptr};
     VMutex m_guard;
 };

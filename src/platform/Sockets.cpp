@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -162,6 +163,38 @@ int SendSocket(SocketHandle socket, const void* data, int count) {
         ssize_t sent = ::send(socket, data, static_cast<size_t>(count), MSG_NOSIGNAL);
         if (sent >= 0)
             return static_cast<int>(sent);
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+int SendSocketTwo(SocketHandle socket, const void* first, int firstCount, const void* second,
+                  int secondCount) {
+    if (firstCount < 0 || secondCount < 0)
+        return -1;
+    iovec blocks[2] = {{const_cast<void*>(first), static_cast<size_t>(firstCount)},
+                       {const_cast<void*>(second), static_cast<size_t>(secondCount)}};
+    msghdr message{};
+    message.msg_iov = blocks;
+    message.msg_iovlen = 2;
+    for (;;) {
+        ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        if (sent >= 0)
+            return static_cast<int>(sent);
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+int ReceiveSocketNow(SocketHandle socket, void* buffer, int size) {
+    if (size < 0)
+        return -1;
+    for (;;) {
+        ssize_t received = ::recv(socket, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
+        if (received >= 0)
+            return static_cast<int>(received);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return -2;
         if (errno != EINTR)
             return -1;
     }

@@ -43,9 +43,16 @@ bool ConnectSocket(SocketHandle socket, uint32_t address, uint16_t port);
 
 // One send call: the count the system took (possibly fewer than count), or -1.
 int SendSocket(SocketHandle socket, const void* data, int count);
+// One send call of two blocks, the first before the second: the count the system took of
+// both together (possibly fewer), or -1.
+int SendSocketTwo(SocketHandle socket, const void* first, int firstCount, const void* second,
+                  int secondCount);
 // One receive call: the count received, 0 when the peer has closed, -1 on failure. With peek
 // the bytes stay queued.
 int ReceiveSocket(SocketHandle socket, void* buffer, int size, bool peek);
+// A receive that does not wait: the count received, 0 when the peer has closed, -2 when
+// nothing has arrived, -1 on failure.
+int ReceiveSocketNow(SocketHandle socket, void* buffer, int size);
 
 enum class SocketWait { Readable, Writable };
 // Waits until the socket is readable (data, a closed peer or an incoming connection) or

@@ -243,7 +243,16 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
 
     if (!connection.WaitReadable(kRequestWait, 0))
         return false;
-    VBuffer first = connection.ReadLine(m_request.GetLimits().maxHeaderLine + 2);
+    VBuffer first;
+    try {
+        first = connection.ReadLine(m_request.GetLimits().maxHeaderLine + 2);
+    } catch (const VSocketException& e) {
+        if (e.GetCode() != 303)
+            throw;
+        VResponseStream stream(connection);
+        m_request.WriteBareStatus(stream, "414 URI Too Long");
+        return false;
+    }
     std::string_view line = LineView(first);
     NarrowString banner = Vantrel::WideToAnsi(GetServer()->GetBannerText()).Trim();
     bool relayed = !banner.IsEmpty() && line.size() >= banner.GetLength() &&

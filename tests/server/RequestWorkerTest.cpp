@@ -71,13 +71,15 @@ TEST(RequestWorker, PlainHttpTargetsGetTheirKindCompanyKeyAndQuery) {
         {"POST /zq.exe HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 8", false, 0, "", "",
          "", "HTTP/1.1 400 Bad Request\r\n"},
         {"PUT /zq.exe HTTP/1.1", false, 0, "", "", "", ""},
+        {"GET /" + std::string(9000, 'a') + " HTTP/1.1", false, 0, "", "", "",
+         "HTTP/1.1 414 URI Too Long\r\n"},
         {"get /zq.exe HTTP/1.1", false, 0, "", "", "", ""},
     };
     TempFolder folder;
     WorkerTestServer server(folder);
     TestPageWorker worker(&server);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.request);
+        SCOPED_TRACE(c.request.substr(0, 80));
         std::string body = c.request.rfind("POST", 0) == 0 ? "module=m" : "";
         Exchange done = RunRequest(worker, c.request + "\r\nHost: h\r\n\r\n" + body, false);
         ASSERT_EQ(c.read, done.read);

@@ -180,7 +180,12 @@ void VHttpRequest::ReadBody(VSocketHandle& connection, const NarrowString& bound
                             VHttpBodyCallback callback, void* callbackData) {
     const uint64_t length = m_contentLength;
     if (callback != nullptr) {
-        if (length > m_limits.maxStreamedBodyBytes)
+        // Only a multipart body is streamed to its end (its files go to disk); any other is
+        // gathered whole by the callback and has the limit of a gathered body.
+        const uint64_t limit = m_contentKind == HTTP_CONTENT_MULTIPART
+                                   ? m_limits.maxStreamedBodyBytes
+                                   : m_limits.maxBodyBytes;
+        if (length > limit)
             throw VHttpException(HTTP_ERROR_BODY_TOO_LARGE, u"The request body is too large");
         const uint64_t chunk = length >= kBodyChunk ? kBodyChunk : length;
         uint64_t received = 0;
@@ -369,22 +374,21 @@ void VHttpRequest::ServeStaticFile(VResponseStream& stream, int keepAlive) {
         }
 
     String fileName = StaticFileName(ToNarrow(path));
-    if (!fileName.IsEmpty() && VContentFiles::IsFolder(fileName)) {
+    const int withBody = m_method.EqualsText("HEAD") ? 0 : 1;
+    // A file is served as it is found (a folder is no file to serve); only what is not served
+    // is looked at again.
+    if (!fileName.IsEmpty() && SendFile(stream, fileName, withBody))
+        return;
+    if (!fileName.IsEmpty() && VContentFiles::IsFolder(fileName) && !path.empty() &&
+        path.back() != '/' && path.back() != '\\') {
         // A folder asked for without its slash: send the browser to the folder itself, so that
         // relative links resolve; a folder with its slash has no file to serve.
-        if (!path.empty() && path.back() != '/' && path.back() != '\\') {
-            std::string target(ViewOf(m_target));
-            size_t q = target.find('?');
-            std::string location = q == std::string::npos
-                                       ? target + "/"
-                                       : target.substr(0, q) + "/" + target.substr(q);
-            Redirect(stream, ToNarrow(location));
-            return;
-        }
-        SendNotFound(stream, m_target);
+        std::string target(ViewOf(m_target));
+        size_t q = target.find('?');
+        std::string location =
+            q == std::string::npos ? target + "/" : target.substr(0, q) + "/" + target.substr(q);
+        Redirect(stream, ToNarrow(location));
         return;
     }
-    const int withBody = m_method.EqualsText("HEAD") ? 0 : 1;
-    if (fileName.IsEmpty() || !SendFile(stream, fileName, withBody))
-        SendNotFound(stream, m_target);
+    SendNotFound(stream, m_target);
 }

@@ -35,9 +35,9 @@ struct VHttpLimits {
     unsigned int maxHeaderLine = 8 * 1024;
     // Header lines after the request line, the blank line not counted.
     unsigned int maxHeaders = 100;
-    // A body gathered whole in memory (no body callback).
+    // A body gathered whole in memory: any body but a multipart one.
     uint64_t maxBodyBytes = 16ull * 1024 * 1024;
-    // A body handed to the body callback in chunks (uploads).
+    // A multipart body handed to the body callback in chunks (uploads).
     uint64_t maxStreamedBodyBytes = 128ull * 1024 * 1024;
 };
 

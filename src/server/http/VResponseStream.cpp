@@ -79,7 +79,14 @@ void VResponseStream::Attach(const VAppSocket& connection) {
 }
 
 void VResponseStream::WriteNarrow(const NarrowString& text) {
-    if (!text.IsEmpty())
+    if (text.IsEmpty())
+        return;
+    // Header lines gather in the output buffer and leave with what follows them (often in one
+    // send with the body); a text that does not fit goes out at once, after what waits.
+    VBufferedSocket& socket = Socket();
+    if (text.GetLength() <= socket.GetCapacity() - socket.GetWaiting())
+        Send(text.GetText(), static_cast<int>(text.GetLength()));
+    else
         SendDirect(text.GetText(), static_cast<int>(text.GetLength()));
 }
 
@@ -130,7 +137,6 @@ void VResponseStream::WriteContentHeaders(const NarrowString& contentType,
     }
     block += "\r\n";
     WriteNarrow(block);
-    Flush();
     m_utf8 = charset.EqualsText("utf-8") ? 1 : 0;
 }
 

@@ -28,7 +28,8 @@ public:
     // Shares the connection for the next request; UTF-8 mode off.
     void Attach(const VAppSocket& connection);
 
-    // The text as it is (the system code page is UTF-8), past the buffer.
+    // The text as it is (the system code page is UTF-8): into the output buffer when it fits
+    // there, else past it after what waits.
     void WriteNarrow(const Vantrel::NarrowString& text);
     void WriteNarrow(const char* text);
 
@@ -38,7 +39,8 @@ public:
     void WriteText(const Vantrel::StringT<char16_t>& text) override;
 
     // "Content-type: " type ("text/html" when empty) ["; charset=" charset], the length line
-    // when the length is not 0, the blank line; then flushes. UTF-8 mode follows the charset.
+    // when the length is not 0, the blank line. They wait in the output buffer for the body
+    // (a small response leaves in one send). UTF-8 mode follows the charset.
     void WriteContentHeaders(const Vantrel::NarrowString& contentType,
                              const Vantrel::NarrowString& charset, uint64_t contentLength);
 

@@ -217,14 +217,60 @@ void VBufferedSocket::Flush() {
 }
 
 int VBufferedSocket::SendDirect(const void* data, int count) {
-    Flush();
-    return VSocket::Send(data, count);
+    if (m_waiting == 0 || count <= 0 || m_nonBlocking) {
+        Flush();
+        return VSocket::Send(data, count);
+    }
+    // What waits and the block leave together, in that order, in one send where the system
+    // takes it all; the rest goes as it would have.
+    unsigned int waiting = m_waiting;
+    m_waiting = 0;
+    int sent = Platform::SendSocketTwo(m_handle, m_buffer.GetData(), static_cast<int>(waiting),
+                                       data, count);
+    if (sent <= 0)
+        throw SocketException(SOCKET_ERROR_SEND);
+    unsigned int done = static_cast<unsigned int>(sent);
+    if (done < waiting) {
+        VSocket::Send(m_buffer.GetAt(done), static_cast<int>(waiting - done));
+        done = waiting;
+    }
+    unsigned int fromData = done - waiting;
+    if (fromData < static_cast<unsigned int>(count))
+        VSocket::Send(static_cast<const unsigned char*>(data) + fromData,
+                      static_cast<int>(static_cast<unsigned int>(count) - fromData));
+    return count;
 }
 
 bool VBufferedSocket::WaitReadable(int seconds, int milliseconds) {
-    if (m_inputEnd > m_inputStart)
+    if (m_inputEnd > m_inputStart || m_peerClosed)
         return true;
-    return VSocket::WaitReadable(seconds, milliseconds);
+    if (!VSocket::WaitReadable(seconds, milliseconds))
+        return false;
+    // Readable: take what has arrived now, so that the read that follows costs no wait.
+    if (!m_nonBlocking)
+        ReadAhead(false);
+    return true;
+}
+
+bool VBufferedSocket::ReadAhead(bool wait) {
+    if (!m_input)
+        m_input = std::make_unique<unsigned char[]>(kReadAhead);
+    int received;
+    if (wait) {
+        received = VSocket::Receive(m_input.get(), static_cast<int>(kReadAhead));
+    } else {
+        received =
+            Platform::ReceiveSocketNow(m_handle, m_input.get(), static_cast<int>(kReadAhead));
+        if (received == -2)
+            return false; // gone again: the next receive waits as it would have
+        if (received < 0)
+            throw SocketException(SOCKET_ERROR_RECEIVE);
+    }
+    m_inputStart = 0;
+    m_inputEnd = received > 0 ? static_cast<unsigned int>(received) : 0;
+    if (received == 0)
+        m_peerClosed = true;
+    return received > 0;
 }
 
 int VBufferedSocket::TakeInput(void* buffer, int size, bool consume) {
@@ -240,15 +286,13 @@ int VBufferedSocket::Receive(void* buffer, int size) {
         return 0;
     if (m_inputEnd > m_inputStart)
         return TakeInput(buffer, size, true);
-    if (static_cast<unsigned int>(size) >= kReadAhead)
+    if (m_peerClosed)
+        return 0;
+    // A non-blocking socket's receive gives 0 also when nothing came in time: not an end.
+    if (m_nonBlocking || static_cast<unsigned int>(size) >= kReadAhead)
         return VSocket::Receive(buffer, size);
-    if (!m_input)
-        m_input = std::make_unique<unsigned char[]>(kReadAhead);
     // One receive: it returns what has arrived, so it waits no longer than a small one would.
-    int received = VSocket::Receive(m_input.get(), static_cast<int>(kReadAhead));
-    m_inputStart = 0;
-    m_inputEnd = received > 0 ? static_cast<unsigned int>(received) : 0;
-    return received > 0 ? TakeInput(buffer, size, true) : received;
+    return ReadAhead(true) ? TakeInput(buffer, size, true) : 0;
 }
 
 int VBufferedSocket::Peek(void* buffer, int size) {
@@ -256,5 +300,7 @@ int VBufferedSocket::Peek(void* buffer, int size) {
         return 0;
     if (m_inputEnd > m_inputStart)
         return TakeInput(buffer, size, false);
+    if (m_peerClosed)
+        return 0;
     return VSocket::Peek(buffer, size);
 }

@@ -91,8 +91,9 @@ protected:
 //
 // Small receives are served from a read-ahead buffer: one receive takes what the peer has sent
 // (up to kReadAhead bytes), so that reading a request line byte by byte does not cost a system
-// call per byte. Bytes read ahead belong to the connection: WaitReadable reports them, Peek
-// and Receive give them first.
+// call per byte. Bytes read ahead belong to the connection: WaitReadable reports them (and
+// takes what has arrived when it finds the socket readable), Peek and Receive give them first.
+// SendDirect sends what waits in the output buffer and the block in one call.
 class VBufferedSocket : public VSocket {
 public:
     static constexpr unsigned int kDefaultCapacity = 1444;
@@ -129,6 +130,9 @@ public:
 private:
     // Copies up to size waiting bytes; consume takes them.
     int TakeInput(void* buffer, int size, bool consume);
+    // Fills the read-ahead: one receive, waiting as Receive does, or only what has arrived.
+    // False when nothing came (the peer closed, or nothing had arrived).
+    bool ReadAhead(bool wait);
 
     VBuffer m_buffer;
     unsigned int m_capacity;
@@ -136,4 +140,5 @@ private:
     std::unique_ptr<unsigned char[]> m_input; // made with the first small receive
     unsigned int m_inputStart = 0;
     unsigned int m_inputEnd = 0;
+    bool m_peerClosed = false; // a read-ahead found the end of the stream
 };
