@@ -46,9 +46,11 @@ if [ ! -e "$company" ]; then
 fi
 if [ ! -e "$list" ]; then
     sqlite3 "$list.new" <"$scripts/CreateListTables.sql"
-    # The company that a browser on this machine reaches by host name.
-    sqlite3 "$list.new" "INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled)
-        VALUES ('localhost', 'SQLite3', 'DRIVER=SQLite3;Database=${company//\'/\'\'}', 0);"
+    # The company that a browser on this machine reaches by host name or loopback address.
+    for key in localhost 127.0.0.1; do
+        sqlite3 "$list.new" "INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled)
+            VALUES ('$key', 'SQLite3', 'DRIVER=SQLite3;Database=${company//\'/\'\'}', 0);"
+    done
     mv "$list.new" "$list"
 fi
 
