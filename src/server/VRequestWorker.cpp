@@ -515,6 +515,17 @@ bool VRequestWorker::ReadRelayedRequest(VAppSocket& connection) {
     }
 }
 
+void VRequestWorker::GetRequestDatabaseKey(String& key) {
+    if (const String* posted = m_formData.GetValue(String(u"databasekey")))
+        key = *posted;
+    else if (!m_pathDatabaseKey.IsEmpty())
+        key = m_pathDatabaseKey;
+    else if (!m_databaseCookie.IsEmpty())
+        key = m_databaseCookie;
+    else
+        key = Vantrel::AnsiToWide(m_host);
+}
+
 int VRequestWorker::BodyCallback(VBuffer& body, unsigned int count, int contentKind,
                                  const NarrowString& boundary, int last, void* data) {
     static_cast<VRequestWorker*>(data)->OnBodyChunk(body.GetData(), count, contentKind, boundary,

@@ -64,8 +64,11 @@ public:
     // Answers the request read last, on the attached connection. Failures are answered with
     // the server error page and logged; a connection failure ends the request quietly.
     virtual void ProcessRequest();
-    // The key of the company database the request asks for.
+    // The key of the company database the request asks for; the page worker's choice.
     virtual void GetDatabaseKey(Vantrel::String& key) = 0;
+    // The usual choice: the posted "databasekey", else the request path's key, else the
+    // database-key cookie, else the request's host name.
+    void GetRequestDatabaseKey(Vantrel::String& key);
     // The response stream: flushed after processing and queued again when the keep-alive
     // flag is set.
     virtual VSocketHandle& GetConnection();

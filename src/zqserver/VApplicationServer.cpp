@@ -86,14 +86,7 @@ VUserStatus::~VUserStatus() {
 }
 
 void VUserStatus::GetDatabaseKey(String& key) {
-    if (const String* posted = GetFormData().GetValue(String(u"databasekey")))
-        key = *posted;
-    else if (!GetPathDatabaseKey().IsEmpty())
-        key = GetPathDatabaseKey();
-    else if (!GetDatabaseCookie().IsEmpty())
-        key = GetDatabaseCookie();
-    else
-        key = Vantrel::AnsiToWide(GetHost());
+    GetRequestDatabaseKey(key);
 }
 
 void VUserStatus::HandlePageRequest() {

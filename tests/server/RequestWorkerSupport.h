@@ -58,7 +58,7 @@ private:
     VServerLog m_log;
 };
 
-// The page worker of the tests: the key order of the application; a page answers "PAGE" (or
+// The page worker of the tests: the usual key order; a page answers "PAGE" (or
 // runs the test's action), an API request "API".
 class TestPageWorker : public VRequestWorker {
 public:
@@ -67,16 +67,7 @@ public:
         : VRequestWorker(server, 0, "TestServer/1.0", rootRedirect) {}
     ~TestPageWorker() override { Shutdown(3000); }
 
-    void GetDatabaseKey(Vantrel::String& key) override {
-        if (const Vantrel::String* posted = GetFormData().GetValue(Vantrel::String(u"databasekey")))
-            key = *posted;
-        else if (!GetPathDatabaseKey().IsEmpty())
-            key = GetPathDatabaseKey();
-        else if (!GetDatabaseCookie().IsEmpty())
-            key = GetDatabaseCookie();
-        else
-            key = Vantrel::AnsiToWide(GetHost());
-    }
+    void GetDatabaseKey(Vantrel::String& key) override { GetRequestDatabaseKey(key); }
     void HandlePageRequest() override {
         if (pageAction)
             pageAction();
