@@ -4,14 +4,14 @@
 
 #include "base/StringT.h"
 
-#include <cctype>
 #include <cstdint>
 #include <string_view>
 
 namespace Vantrel::Http {
 
+// A-Z only, whatever the C library's locale says (header names and path words are ASCII).
 inline char LowerAscii(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {

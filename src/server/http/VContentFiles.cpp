@@ -122,17 +122,18 @@ bool VContentFiles::GetFile(const String& path, VContentFile& entry) {
     int64_t size = file.GetSize();
     if (size < 0 || size > 0x7FFFFFFF)
         return false;
-    loaded.bytes.Allocate(static_cast<unsigned int>(size));
+    auto bytes = std::make_shared<VBuffer>();
+    bytes->Allocate(static_cast<unsigned int>(size));
     unsigned int total = 0;
     while (total < static_cast<unsigned int>(size)) {
-        unsigned int got =
-            file.Read(loaded.bytes.GetAt(total), static_cast<unsigned int>(size) - total);
+        unsigned int got = file.Read(bytes->GetAt(total), static_cast<unsigned int>(size) - total);
         if (got == 0)
             break;
         total += got;
     }
     if (total < static_cast<unsigned int>(size))
-        loaded.bytes.Resize(total);
+        bytes->Resize(total);
+    loaded.bytes = std::move(bytes);
     file.Close();
 
     bool cacheable = true;

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
+// A file as served; copies share the bytes, which never change once read.
 struct VContentFile {
-    VBuffer bytes;
+    std::shared_ptr<const VBuffer> bytes;
     Vantrel::NarrowString contentType;
     int64_t modified = 0; // seconds since 1970, UTC
 };

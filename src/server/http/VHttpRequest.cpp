@@ -311,7 +311,7 @@ bool VHttpRequest::SendFile(VResponseStream& stream, const String& filePath, int
     lastModified += FormatHttpDate(entry.modified);
     lastModified += "\r\n";
     stream.WriteNarrow(lastModified);
-    const unsigned int size = entry.bytes.GetSize();
+    const unsigned int size = entry.bytes ? entry.bytes->GetSize() : 0;
     if (size == 0) {
         // The length line is what tells a keep-alive client that the empty body has ended.
         NarrowString block("Content-type: ");
@@ -323,7 +323,7 @@ bool VHttpRequest::SendFile(VResponseStream& stream, const String& filePath, int
     }
     stream.WriteContentHeaders(entry.contentType, NarrowString(), size);
     if (withBody)
-        stream.SendDirect(entry.bytes.GetData(), static_cast<int>(size));
+        stream.SendDirect(entry.bytes->GetData(), static_cast<int>(size));
     stream.Flush();
     return true;
 }
