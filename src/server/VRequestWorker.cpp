@@ -88,7 +88,16 @@ VRequestWorker::VRequestWorker(VWebServer* server, int index, const NarrowString
                                const NarrowString& rootRedirect)
     : VNamedThread(server, WorkerName(index).GetText()), m_index(index), m_webServer(server),
       m_request(serverName, server->GetHtmlFolder(), server->GetCustomHtmlFolder()),
-      m_rootRedirect(rootRedirect) {}
+      m_rootRedirect(rootRedirect) {
+    // The names, the banner and the direct-HTTP flag are fixed once the server is configured,
+    // as it is before its workers are made; requests read them without the server's mutex.
+    m_cookieNames[COOKIE_SESSION] = server->GetSessionCookieName();
+    m_cookieNames[COOKIE_LOGIN] = server->GetLoginCookieName();
+    m_cookieNames[COOKIE_PASSWORD] = server->GetPasswordCookieName();
+    m_cookieNames[COOKIE_DATABASE] = server->GetDatabaseCookieName();
+    m_banner = Vantrel::WideToAnsi(server->GetBannerText()).Trim();
+    m_allowHttp = server->IsHttpConnectAllowed();
+}
 
 VRequestWorker::~VRequestWorker() {
     Shutdown(destructorWait);
@@ -254,7 +263,7 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
         return false;
     }
     std::string_view line = LineView(first);
-    NarrowString banner = Vantrel::WideToAnsi(GetServer()->GetBannerText()).Trim();
+    const NarrowString& banner = m_banner;
     bool relayed = !banner.IsEmpty() && line.size() >= banner.GetLength() &&
                    std::memcmp(line.data(), banner.GetText(), banner.GetLength()) == 0;
 
@@ -275,15 +284,15 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
     }
 
     VStringArray values;
-    GetCookieValues(m_cookieHeader, m_webServer->GetSessionCookieName(), values);
+    GetCookieValues(m_cookieHeader, m_cookieNames[COOKIE_SESSION], values);
     for (unsigned int i = 0; i < values.GetCount(); ++i)
         candidateIds.AddStringCopy(values.Get(i)->SwapLetters());
     struct {
         NarrowString name;
         String* value;
-    } remembered[] = {{m_webServer->GetLoginCookieName(), &m_rememberedLogin},
-                      {m_webServer->GetPasswordCookieName(), &m_rememberedPassword},
-                      {m_webServer->GetDatabaseCookieName(), &m_databaseCookie}};
+    } remembered[] = {{m_cookieNames[COOKIE_LOGIN], &m_rememberedLogin},
+                      {m_cookieNames[COOKIE_PASSWORD], &m_rememberedPassword},
+                      {m_cookieNames[COOKIE_DATABASE], &m_databaseCookie}};
     for (auto& cookie : remembered) {
         GetCookieValues(m_cookieHeader, cookie.name, values);
         if (values.GetCount() > 0)
@@ -309,7 +318,7 @@ bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString&
     std::string_view line = ViewOf(firstLine);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
-    if (!m_webServer->IsHttpConnectAllowed())
+    if (!m_allowHttp)
         return false;
     if (!line.starts_with("GET") && !line.starts_with("POST") && !line.starts_with("HEAD"))
         return false;
@@ -632,7 +641,7 @@ NarrowString VRequestWorker::GetPlatformName(const NarrowString& userAgent) {
 void VRequestWorker::SetSessionCookie() {
     if (!m_session)
         return;
-    m_stream.SetCookie(Vantrel::AnsiToWide(m_webServer->GetSessionCookieName()),
+    m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_SESSION]),
                        m_session->GetId().SwapLetters(), nullptr, 1);
 }
 
@@ -642,14 +651,14 @@ void VRequestWorker::RememberLogin(const String* loginName, const String* passwo
     if (expiry.Month() == 2 && expiry.Day() == 29)
         expiry.SetDay(28); // no 29 February next year
     String none;
-    m_stream.SetCookie(Vantrel::AnsiToWide(m_webServer->GetLoginCookieName()),
+    m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_LOGIN]),
                        (loginName ? *loginName : none).SwapLetters(), &expiry, 1);
-    m_stream.SetCookie(Vantrel::AnsiToWide(m_webServer->GetPasswordCookieName()),
+    m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_PASSWORD]),
                        (password ? *password : none).SwapLetters(), &expiry, 1);
 }
 
 void VRequestWorker::SetDatabaseKeyCookie(const String& key) {
-    m_stream.SetCookie(Vantrel::AnsiToWide(m_webServer->GetDatabaseCookieName()),
+    m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_DATABASE]),
                        key.SwapLetters());
 }
 

@@ -171,6 +171,10 @@ private:
 
     int m_index;
     VWebServer* m_webServer;
+    enum { COOKIE_SESSION, COOKIE_LOGIN, COOKIE_PASSWORD, COOKIE_DATABASE, COOKIE_COUNT };
+    Vantrel::NarrowString m_cookieNames[COOKIE_COUNT];
+    Vantrel::NarrowString m_banner; // the relay's first line, in the system code page
+    int m_allowHttp = 0;
     VHttpRequest m_request;
     VResponseStream m_stream;
     VFormData m_formData;
