@@ -29,10 +29,14 @@ inline bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 // Position of needle in text from start on, ignoring case; npos when absent.
 inline size_t FindNoCase(std::string_view text, std::string_view needle, size_t start = 0) {
+    if (needle.empty())
+        return start <= text.size() ? start : std::string_view::npos;
     if (needle.size() > text.size())
         return std::string_view::npos;
+    const char first = LowerAscii(needle[0]);
     for (size_t i = start; i + needle.size() <= text.size(); ++i)
-        if (EqualsNoCase(text.substr(i, needle.size()), needle))
+        if (LowerAscii(text[i]) == first &&
+            EqualsNoCase(text.substr(i + 1, needle.size() - 1), needle.substr(1)))
             return i;
     return std::string_view::npos;
 }

@@ -64,6 +64,10 @@ VBuffer VSocketHandle::ReadLine(unsigned int maxLength) {
     VBufferedSocket& socket = Socket();
     std::string line;
     for (;;) {
+        // What has been read ahead is taken a run at a time; a byte is waited for only when
+        // none is left.
+        if (socket.TakeLinePart(line, maxLength))
+            break;
         unsigned char byte = 0;
         if (socket.Receive(&byte, 1) == 0) {
             if (line.empty())

@@ -4,6 +4,7 @@
 #include "data/sql_date.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using Vantrel::NarrowString;
@@ -47,10 +48,27 @@ CivilTime ToCivil(int64_t seconds) {
 }
 
 NarrowString FormatCivil(const CivilTime& t) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04lld %02d:%02d:%02d GMT", kWeekdays[t.weekday],
-                  t.day, kMonths[t.month - 1], static_cast<long long>(t.year), t.hour, t.minute,
-                  t.second);
+    if (t.year < 0 || t.year > 9999) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s, %02d %s %04lld %02d:%02d:%02d GMT",
+                      kWeekdays[t.weekday], t.day, kMonths[t.month - 1],
+                      static_cast<long long>(t.year), t.hour, t.minute, t.second);
+        return NarrowString(text);
+    }
+    // Every response carries two or three of these: written digit by digit.
+    char text[] = "Www, DD Mmm YYYY HH:MM:SS GMT";
+    auto two = [&](int at, int value) {
+        text[at] = static_cast<char>('0' + value / 10);
+        text[at + 1] = static_cast<char>('0' + value % 10);
+    };
+    std::memcpy(text, kWeekdays[t.weekday], 3);
+    two(5, t.day);
+    std::memcpy(text + 8, kMonths[t.month - 1], 3);
+    two(12, static_cast<int>(t.year / 100));
+    two(14, static_cast<int>(t.year % 100));
+    two(17, t.hour);
+    two(20, t.minute);
+    two(23, t.second);
     return NarrowString(text);
 }
 

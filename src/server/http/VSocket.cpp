@@ -304,3 +304,24 @@ int VBufferedSocket::Peek(void* buffer, int size) {
         return 0;
     return VSocket::Peek(buffer, size);
 }
+
+bool VBufferedSocket::TakeLinePart(std::string& line, unsigned int maxLength) {
+    unsigned int waiting = m_inputEnd - m_inputStart;
+    if (waiting == 0)
+        return false;
+    unsigned int allowed = waiting;
+    if (maxLength != 0)
+        allowed = std::min(waiting, maxLength - static_cast<unsigned int>(line.size()));
+    const unsigned char* start = m_input.get() + m_inputStart;
+    const void* feed = std::memchr(start, '\n', allowed);
+    unsigned int count =
+        feed ? static_cast<unsigned int>(static_cast<const unsigned char*>(feed) - start) + 1
+             : allowed;
+    line.append(reinterpret_cast<const char*>(start), count);
+    m_inputStart += count;
+    if (feed)
+        return true;
+    if (maxLength != 0 && line.size() >= maxLength)
+        throw SocketException(SOCKET_ERROR_LONG_LINE);
+    return false;
+}

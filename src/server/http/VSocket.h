@@ -9,6 +9,7 @@
 #include "platform/Sockets.h"
 
 #include <memory>
+#include <string>
 
 #include <cstdint>
 
@@ -124,6 +125,10 @@ public:
 
     unsigned int GetCapacity() const { return m_capacity; }
     unsigned int GetWaiting() const { return m_waiting; }
+    // Moves read-ahead bytes to the line, up to and including a line feed: true when the line
+    // is then complete. A line that reaches maxLength bytes (0: no limit) without its line feed
+    // raises SOCKET_ERROR_LONG_LINE, as a byte-by-byte read would.
+    bool TakeLinePart(std::string& line, unsigned int maxLength);
     // Bytes received from the peer and not yet taken.
     unsigned int GetReadAhead() const { return m_inputEnd - m_inputStart; }
 
