@@ -244,11 +244,16 @@ int VBufferedSocket::SendDirect(const void* data, int count) {
 bool VBufferedSocket::WaitReadable(int seconds, int milliseconds) {
     if (m_inputEnd > m_inputStart || m_peerClosed)
         return true;
-    if (!VSocket::WaitReadable(seconds, milliseconds))
+    if (m_nonBlocking)
+        return VSocket::WaitReadable(seconds, milliseconds);
+    // What has arrived is taken at once (a busy connection usually has its next request
+    // waiting): one receive instead of a wait and a receive. Only an empty socket is waited
+    // for.
+    if (ReadAhead(false) || m_peerClosed)
+        return true;
+    if (seconds * 1000 + milliseconds == 0 || !VSocket::WaitReadable(seconds, milliseconds))
         return false;
-    // Readable: take what has arrived now, so that the read that follows costs no wait.
-    if (!m_nonBlocking)
-        ReadAhead(false);
+    ReadAhead(false);
     return true;
 }
 
