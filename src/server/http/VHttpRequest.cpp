@@ -226,20 +226,21 @@ void VHttpRequest::Drain(VSocketHandle& connection) {
 void VHttpRequest::WriteStatus(VResponseStream& stream, const char* status, int keepAlive,
                                int expiresToday) {
     const int64_t now = m_clock();
-    NarrowString block("HTTP/1.1 ");
+    std::string block("HTTP/1.1 ");
+    block.reserve(160);
     block += status;
     block += "\r\nServer: ";
-    block += m_serverName;
+    block += ViewOf(m_serverName);
     block += "\r\nDate: ";
-    block += FormatHttpDate(now);
+    AppendHttpDate(block, now, false);
     block += "\r\n";
     if (expiresToday) {
         block += "Expires: ";
-        block += FormatHttpEndOfDay(now);
+        AppendHttpDate(block, now, true);
         block += "\r\n";
     }
     block += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-    stream.WriteNarrow(block);
+    stream.WriteNarrowView(block);
 }
 
 void VHttpRequest::WriteBareStatus(VResponseStream& stream, const char* status) {
@@ -307,10 +308,10 @@ bool VHttpRequest::SendFile(VResponseStream& stream, const String& filePath, int
         return true;
     }
     WriteStatus(stream, "200 OK", m_keepAlive, 1);
-    NarrowString lastModified("Last-Modified: ");
-    lastModified += FormatHttpDate(entry.modified);
+    std::string lastModified("Last-Modified: ");
+    AppendHttpDate(lastModified, entry.modified, false);
     lastModified += "\r\n";
-    stream.WriteNarrow(lastModified);
+    stream.WriteNarrowView(lastModified);
     const unsigned int size = entry.bytes ? entry.bytes->GetSize() : 0;
     if (size == 0) {
         // The length line is what tells a keep-alive client that the empty body has ended.

@@ -47,13 +47,14 @@ CivilTime ToCivil(int64_t seconds) {
     return t;
 }
 
-NarrowString FormatCivil(const CivilTime& t) {
+void AppendCivil(std::string& out, const CivilTime& t) {
     if (t.year < 0 || t.year > 9999) {
         char text[64];
         std::snprintf(text, sizeof text, "%s, %02d %s %04lld %02d:%02d:%02d GMT",
                       kWeekdays[t.weekday], t.day, kMonths[t.month - 1],
                       static_cast<long long>(t.year), t.hour, t.minute, t.second);
-        return NarrowString(text);
+        out += text;
+        return;
     }
     // Every response carries two or three of these: written digit by digit.
     char text[] = "Www, DD Mmm YYYY HH:MM:SS GMT";
@@ -69,21 +70,31 @@ NarrowString FormatCivil(const CivilTime& t) {
     two(17, t.hour);
     two(20, t.minute);
     two(23, t.second);
-    return NarrowString(text);
+    out.append(text, sizeof text - 1);
 }
 
 } // namespace
 
+void AppendHttpDate(std::string& out, int64_t seconds, bool endOfDay) {
+    CivilTime t = ToCivil(seconds);
+    if (endOfDay) {
+        t.hour = 23;
+        t.minute = 59;
+        t.second = 59;
+    }
+    AppendCivil(out, t);
+}
+
 NarrowString FormatHttpDate(int64_t seconds) {
-    return FormatCivil(ToCivil(seconds));
+    std::string text;
+    AppendHttpDate(text, seconds, false);
+    return NarrowString(text.c_str());
 }
 
 NarrowString FormatHttpEndOfDay(int64_t seconds) {
-    CivilTime t = ToCivil(seconds);
-    t.hour = 23;
-    t.minute = 59;
-    t.second = 59;
-    return FormatCivil(t);
+    std::string text;
+    AppendHttpDate(text, seconds, true);
+    return NarrowString(text.c_str());
 }
 
 VResponseStream::VResponseStream(const VAppSocket& connection)
@@ -97,15 +108,19 @@ void VResponseStream::Attach(const VAppSocket& connection) {
 }
 
 void VResponseStream::WriteNarrow(const NarrowString& text) {
-    if (text.IsEmpty())
+    WriteNarrowView(std::string_view(text.GetText(), text.GetLength()));
+}
+
+void VResponseStream::WriteNarrowView(std::string_view text) {
+    if (text.empty())
         return;
     // Header lines gather in the output buffer and leave with what follows them (often in one
     // send with the body); a text that does not fit goes out at once, after what waits.
     VBufferedSocket& socket = Socket();
-    if (text.GetLength() <= socket.GetCapacity() - socket.GetWaiting())
-        Send(text.GetText(), static_cast<int>(text.GetLength()));
+    if (text.size() <= socket.GetCapacity() - socket.GetWaiting())
+        Send(text.data(), static_cast<int>(text.size()));
     else
-        SendDirect(text.GetText(), static_cast<int>(text.GetLength()));
+        SendDirect(text.data(), static_cast<int>(text.size()));
 }
 
 void VResponseStream::WriteNarrow(const char* text) {
@@ -141,20 +156,23 @@ void VResponseStream::WriteText(const Vantrel::StringT<char16_t>& text) {
 
 void VResponseStream::WriteContentHeaders(const NarrowString& contentType,
                                           const NarrowString& charset, uint64_t contentLength) {
-    NarrowString block("Content-type: ");
-    block += contentType.IsEmpty() ? NarrowString("text/html") : contentType;
+    std::string block("Content-type: ");
+    if (contentType.IsEmpty())
+        block += "text/html";
+    else
+        block.append(contentType.GetText(), contentType.GetLength());
     if (!charset.IsEmpty()) {
         block += "; charset=";
-        block += charset;
+        block.append(charset.GetText(), charset.GetLength());
     }
     block += "\r\n";
     if (contentLength != 0) {
         block += "Content-length: ";
-        block += NarrowString(std::to_string(contentLength).c_str());
+        block += std::to_string(contentLength);
         block += "\r\n";
     }
     block += "\r\n";
-    WriteNarrow(block);
+    WriteNarrowView(block);
     m_utf8 = charset.EqualsText("utf-8") ? 1 : 0;
 }
 

@@ -7,6 +7,8 @@
 #include "server/http/VAppSocket.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 struct sql_datetime;
 
@@ -14,6 +16,8 @@ struct sql_datetime;
 Vantrel::NarrowString FormatHttpDate(int64_t seconds);
 // The same date with the time 23:59:59 (the end of that day in GMT).
 Vantrel::NarrowString FormatHttpEndOfDay(int64_t seconds);
+// Appends FormatHttpDate or FormatHttpEndOfDay of the seconds.
+void AppendHttpDate(std::string& out, int64_t seconds, bool endOfDay);
 
 class VResponseStream : public VAppSocket {
 public:
@@ -32,6 +36,7 @@ public:
     // there, else past it after what waits.
     void WriteNarrow(const Vantrel::NarrowString& text);
     void WriteNarrow(const char* text);
+    void WriteNarrowView(std::string_view text);
 
     // VOutputStream: UTF-8 mode: UTF-8; otherwise UTF-16 little-endian; past the buffer.
     // WriteBytes goes through the buffer.
