@@ -111,11 +111,12 @@ public:
     // Destroys the object; the default deletes it (null ignored).
     virtual void DeleteObject(T* object) { delete object; }
 
-    // The object pointer, read under the block's mutex.
+    // The object pointer. It changes only when the last handle goes, so while this handle
+    // holds its reference (taken under the block's mutex, which also made the pointer
+    // visible to this thread) it can be read without the lock.
     T* Get() const {
         if (!m_block)
             return nullptr;
-        VScopedLock lock(m_block->mutex);
         return m_block->object;
     }
     T* operator->() const { return Get(); }
@@ -145,7 +146,8 @@ private:
         T* object;
         int owns;
         int count = 0;
-        VMutex mutex; // guards count and object
+        VMutex mutex; // guards count; object is set before the first and cleared after the
+                      // last reference
     };
 
     void Drop(bool throughDeleteObject) {
