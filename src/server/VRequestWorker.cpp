@@ -226,7 +226,7 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
 
 void VRequestWorker::Detach() {
     try {
-        Attach(VAppSocket());
+        Attach(m_unconnected);
     } catch (const Vantrel::Exception&) {
     }
 }

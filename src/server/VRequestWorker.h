@@ -177,6 +177,8 @@ private:
     int m_allowHttp = 0;
     VHttpRequest m_request;
     VResponseStream m_stream;
+    // The unconnected connection the stream holds between requests, made once.
+    VAppSocket m_unconnected;
     VFormData m_formData;
     VBuffer m_rawBody;
     Vantrel::NarrowString m_rootRedirect;
