@@ -24,16 +24,7 @@ done
 packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
           clang-14 libclang-rt-14-dev libmd-dev python3
           postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    echo "== installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq "${missing[@]}"
-fi
+tools/install-packages.sh "${packages[@]}"
 
 # A clean clone in another folder reuses the cache: paths are taken relative to the checkout.
 export CCACHE_BASEDIR="$root"

@@ -635,7 +635,7 @@ TEST(E2eRequest, RelayedRequestsAreAnsweredWithoutStatusLine) {
         EXPECT_EQ(answer.raw.find("HTTP/"), std::string::npos) << answer;
         EXPECT_TRUE(answer.complete) << answer;
         EXPECT_EQ(answer.Header("Content-type"), "text/html; charset=utf-8") << answer;
-        EXPECT_EQ(answer.Company(), c.company) << answer;
+        EXPECT_EQ(answer.Company(), c.company) << answer << server.Log();
     }
 
     Response api =
