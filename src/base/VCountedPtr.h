@@ -13,7 +13,7 @@
 // `p = p->next` works when p's object holds the only other reference to next.
 #pragma once
 
-#include "base/VMutex.h"
+#include <atomic>
 
 // Counts without locking: all copies of one handle are used on one thread at a time, or
 // under their owner's lock.
@@ -80,9 +80,9 @@ private:
     Block* m_block = nullptr;
 };
 
-// The same handle with a mutex in the block: copying, dropping and reading the object pointer
-// are safe from several threads. The object itself is not made thread-safe; it is destroyed by
-// the thread that drops the last reference.
+// The same handle with a shared count that several threads may change at once: copying,
+// dropping and reading the object pointer are safe from several threads. The object itself is
+// not made thread-safe; it is destroyed by the thread that drops the last reference.
 template <class T>
 class VLockedCountedPtr {
 public:
@@ -98,10 +98,8 @@ public:
         if (m_block == other.m_block)
             return *this;
         Block* block = other.m_block; // other may be gone once ours is released
-        if (block) {
-            VScopedLock lock(block->mutex);
-            ++block->count;
-        }
+        if (block)
+            block->count.fetch_add(1, std::memory_order_relaxed);
         Release();
         m_block = block;
         return *this;
@@ -112,8 +110,7 @@ public:
     virtual void DeleteObject(T* object) { delete object; }
 
     // The object pointer. It changes only when the last handle goes, so while this handle
-    // holds its reference (taken under the block's mutex, which also made the pointer
-    // visible to this thread) it can be read without the lock.
+    // holds its reference it can be read as it is.
     T* Get() const {
         if (!m_block)
             return nullptr;
@@ -122,19 +119,20 @@ public:
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
 
-    // Count + 1 and count - 1 under the block's mutex; the new count (0 without a block).
-    // ReleaseRef only counts: the handle stays and nothing is destroyed.
+    // Count + 1 and count - 1, atomically; the new count (0 without a block). ReleaseRef only
+    // counts: the handle stays and nothing is destroyed.
     int AddRef() {
         if (!m_block)
             return 0;
-        VScopedLock lock(m_block->mutex);
-        return ++m_block->count;
+        return m_block->count.fetch_add(1, std::memory_order_relaxed) + 1;
     }
     int ReleaseRef() {
         if (!m_block)
             return 0;
-        VScopedLock lock(m_block->mutex);
-        return --m_block->count;
+        // Release order for this thread's use of the object; the thread that takes the count
+        // to 0 acquires everyone's before it destroys the object.
+        int count = m_block->count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        return count;
     }
 
     // As VCountedPtr::Release.
@@ -143,11 +141,9 @@ public:
 private:
     struct Block {
         Block(T* o, int w) : object(o), owns(w) {}
-        T* object;
+        T* object; // set before the first reference and cleared after the last
         int owns;
-        int count = 0;
-        VMutex mutex; // guards count; object is set before the first and cleared after the
-                      // last reference
+        std::atomic<int> count{0};
     };
 
     void Drop(bool throughDeleteObject) {
@@ -158,7 +154,7 @@ private:
         m_block = nullptr;
         if (count != 0)
             return;
-        // No handle is left to share the block: no lock is needed from here on.
+        // No handle is left to share the block: no other thread can reach it from here on.
         T* object = block->object;
         block->object = nullptr;
         if (block->owns) {
