@@ -140,18 +140,23 @@ public:
     // after the others.
     explicit ServerProcess(std::string serviceName, std::string extraReception = std::string(),
                            std::string extraSections = std::string())
-        : m_serviceName(std::move(serviceName)) {
+        : m_serviceName(std::move(serviceName)), m_extraReception(std::move(extraReception)),
+          m_extraSections(std::move(extraSections)) {
         char pattern[] = "/tmp/zq-e2e.XXXXXX";
         m_folder = ::mkdtemp(pattern);
         m_port = FreeLoopbackPort();
         fs::copy_file(ZQSERVER_PATH, m_folder / "zqserver");
-        std::ofstream ini(m_folder / "zqserver.ini");
+        WriteIni();
+    }
+
+    void WriteIni() {
+        std::ofstream ini(m_folder / "zqserver.ini", std::ios::trunc);
         ini << "[SERVICE]\nNAME=" << m_serviceName << "\n"
             << "[RECEPTION]\nPORT=" << m_port << "\nIPADDR=127.0.0.1\nALLOWHTTPCONNECT=1\n"
-            << extraReception << "[SOCKETS]\nSENDTIMEOUT=3000\nRECVTIMEOUT=3000\n"
+            << m_extraReception << "[SOCKETS]\nSENDTIMEOUT=3000\nRECVTIMEOUT=3000\n"
             << "[DATABASE]\nDRIVER=SQLite3\nSERVER=localhost\nDBNAME="
             << (m_folder / "list.db").string() << "\n"
-            << extraSections;
+            << m_extraSections;
     }
 
     // The configured database as a company list (the Company table of the generated
@@ -234,22 +239,34 @@ public:
         return false;
     }
 
-    // Starts the program and waits until the reception accepts connections (it logs that it
-    // listens just before it does).
+    // Starts the program and waits until its reception accepts connections (it logs that it
+    // listens just before it does). Should the port have been taken meanwhile by another
+    // program (then a connection would reach that one), it starts again on another port.
     bool StartServing() {
         if (!fs::exists(m_folder / "list.db"))
             CreateListDatabase();
-        Start();
-        if (!WaitForLog("listening on address"))
-            return false;
-        auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end) {
-            int fd = Connect(m_port);
-            if (fd >= 0) {
-                ::close(fd);
-                return true;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Start();
+            if (!WaitForLog("listening on address"))
+                return false;
+            bool connected = false;
+            auto end = std::chrono::steady_clock::now() + 10s;
+            while (!connected && std::chrono::steady_clock::now() < end) {
+                int fd = Connect(m_port);
+                if (fd >= 0) {
+                    ::close(fd);
+                    connected = true;
+                } else {
+                    std::this_thread::sleep_for(20ms);
+                }
             }
-            std::this_thread::sleep_for(20ms);
+            // A failed listen is logged right after the line waited for.
+            std::this_thread::sleep_for(100ms);
+            if (Log().find("could not listen") == std::string::npos)
+                return connected;
+            Kill();
+            m_port = FreeLoopbackPort();
+            WriteIni();
         }
         return false;
     }
@@ -274,6 +291,8 @@ public:
 
 private:
     std::string m_serviceName;
+    std::string m_extraReception;
+    std::string m_extraSections;
     fs::path m_folder;
     int m_port = 0;
     pid_t m_pid = -1;

@@ -5,18 +5,49 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 
-// A free loopback port: bound, read back and released again.
+// A free loopback port for a server to listen on: a random one below the range the system
+// hands out to outgoing connections (another test's client socket could hold a port from that
+// range just when the server binds it), checked by binding it once.
 inline int FreeLoopbackPort() {
+    int low = 32768;
+    if (FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(range, "%d", &low) != 1)
+            low = 32768;
+        std::fclose(range);
+    }
+    if (low <= 12000)
+        low = 65536; // an unusual range: any port from 10000 up
+    static std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> pick(10000, low - 1);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        int port = pick(random);
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free)
+            return port;
+    }
     VServerSocket probe(0, 0, "127.0.0.1");
-    Vantrel::String address;
+    Vantrel::String bound;
     int port = 0;
-    probe.GetSockName(&address, port);
+    probe.GetSockName(&bound, port);
     return port;
 }
 
