@@ -263,9 +263,8 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
         return false;
     }
     std::string_view line = LineView(first);
-    const NarrowString& banner = m_banner;
-    bool relayed = !banner.IsEmpty() && line.size() >= banner.GetLength() &&
-                   std::memcmp(line.data(), banner.GetText(), banner.GetLength()) == 0;
+    bool relayed = !m_banner.IsEmpty() && line.size() >= m_banner.GetLength() &&
+                   std::memcmp(line.data(), m_banner.GetText(), m_banner.GetLength()) == 0;
 
     if (relayed ? !ReadRelayedRequest(connection) : !ReadHttpRequest(connection, ToNarrow(line)))
         return false;
@@ -658,8 +657,7 @@ void VRequestWorker::RememberLogin(const String* loginName, const String* passwo
 }
 
 void VRequestWorker::SetDatabaseKeyCookie(const String& key) {
-    m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_DATABASE]),
-                       key.SwapLetters());
+    m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_DATABASE]), key.SwapLetters());
 }
 
 void VRequestWorker::WriteErrorPage(VResponseStream& stream, const char16_t* message) {

@@ -131,11 +131,7 @@ inline Exchange RunRequest(TestPageWorker& worker, const std::string& request, b
         worker.Attach(VAppSocket());
         worker.ReleaseSession();
     }
-    // Take what the reader left, so closing does not reset the connection under the answer.
-    char rest[4096];
-    while (connection.WaitReadable(0, 50) && connection.Receive(rest, sizeof rest) > 0) {
-    }
-    connection.Close();
+    DrainAndClose(connection);
     if (!closeAfterSend)
         result.answer = ReadUntilClosed(client);
     return result;

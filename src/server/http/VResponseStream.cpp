@@ -124,7 +124,7 @@ void VResponseStream::WriteNarrowView(std::string_view text) {
 }
 
 void VResponseStream::WriteNarrow(const char* text) {
-    WriteNarrow(NarrowString(text));
+    WriteNarrowView(text ? std::string_view(text) : std::string_view());
 }
 
 void VResponseStream::WriteChar(char16_t c) {

@@ -267,7 +267,7 @@ bool VBufferedSocket::ReadAhead(bool wait) {
         received =
             Platform::ReceiveSocketNow(m_handle, m_input.get(), static_cast<int>(kReadAhead));
         if (received == -2)
-            return false; // gone again: the next receive waits as it would have
+            return false; // nothing yet: a later receive waits for it as it would have
         if (received < 0)
             throw SocketException(SOCKET_ERROR_RECEIVE);
     }

@@ -35,11 +35,7 @@ std::string RoundTrip(const std::string& request, int& keepAlive, std::string& t
         http.WriteBareStatus(stream, e.GetStatusText());
     }
     writer.join();
-    // Take what the reader left, so closing does not reset the connection under the answer.
-    char rest[4096];
-    while (server.WaitReadable(0, 100) && server.Receive(rest, sizeof rest) > 0) {
-    }
-    server.Close();
+    DrainAndClose(server);
     return ReadUntilClosed(client);
 }
 

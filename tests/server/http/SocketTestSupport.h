@@ -81,6 +81,15 @@ inline VAppSocket ConnectLoopback(int port) {
     return client;
 }
 
+// Closes the server side of a test exchange after taking what the reader left unread, so that
+// closing does not reset the connection under the answer.
+inline void DrainAndClose(VAppSocket& connection) {
+    char rest[4096];
+    while (connection.WaitReadable(0, 50) && connection.Receive(rest, sizeof rest) > 0) {
+    }
+    connection.Close();
+}
+
 // Everything the peer sends until it closes (or two seconds pass without data).
 inline std::string ReadUntilClosed(VAppSocket& connection) {
     std::string data;
