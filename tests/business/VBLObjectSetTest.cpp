@@ -1,5 +1,5 @@
-#include "business/BLObjectSet.h"
-#include "business/BLObjectException.h"
+#include "business/VBLObjectSet.h"
+#include "business/VBLObjectException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "business/BLObjectSet.h"
+#include "business/VBLObjectSet.h"
 
-#include "business/BLObjectException.h"
+#include "business/VBLObjectException.h"
 
 void ThrowObjectSetOutOfRange() {
     throw VBLObjectSoftException(616, u"VBLObjectSet::GetObject - Out of range.");

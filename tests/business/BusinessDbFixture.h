@@ -1,0 +1,32 @@
+// The live-database fixture of the business layer and of every layer above it: each test
+// gets a fresh company database, made from the generated schema, on SQLite and on
+// PostgreSQL (the PostgreSQL case skips when the test script started no server), opened with
+// the compiled-in catalogue and checked; and the business clock stands at a fixed moment
+// (Monday 16 March 2026, 09:30:00) that a test may set or move.
+//
+//     class DbCalendar : public BusinessDb {};
+//     TEST_P(DbCalendar, SavesAndLoads) { VBLCalendar calendar(db); ... }
+//     INSTANTIATE_BUSINESS_DB(DbCalendar);
+//
+// Test files that use it are named Db*.cpp, so that their tests carry the label "db".
+// `db` is the proxy of thread slot 0; CountRows looks through another slot; Sql runs a
+// statement on a plain connection beside the data layer.
+#pragma once
+
+#include "business/VBLClock.h"
+#include "data/database/DbFixture.h"
+
+#include <string>
+
+class BusinessDb : public LiveDatabase {
+protected:
+    // Runs a statement directly on the test's database; the first column of its first row.
+    long long Sql(const std::u16string& text) { return company->Direct().Exec(text); }
+
+    VBLFixedClock clock{sql_datetime(2026, 3, 16, 9, 30, 0)};
+
+private:
+    VBLClockOverride m_useClock{clock};
+};
+
+#define INSTANTIATE_BUSINESS_DB(Suite) INSTANTIATE_LIVE(Suite)
