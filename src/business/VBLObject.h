@@ -7,7 +7,8 @@
 //         explicit VBLCalendar(ISQLDatabase* db) : VBLObject(description, db) {}
 //         VBLCalendar(ISQLDatabase* db, const VSQLDatum& id) : VBLObject(description, db, id) {}
 //         Vantrel::String GetName() { return Field(u"Name").ValueString(); }
-//         void SetName(const Vantrel::String& name) { SetField(u"Name", VSQLCharFromValue...); }
+//         void SetName(const char16_t* name) { SetField(u"Name",
+//         VSQLChar::VSQLCharFromValue(name)); }
 //     private:
 //         static const VBLObjectDescription description; // {u"VBLCalendar", u"Calendar",
 //                                                         //  u"Cannot delete a null Calendar.",
