@@ -63,6 +63,30 @@ bool IsPluginPathAllowed(const String& name) {
     return true;
 }
 
+// Deletes the rows of the condition for an empty value; otherwise, in a transaction, sets the
+// value field of the first matching row, or inserts a row whose keys nameRow fills.
+template <typename NameRow>
+void WriteNamedValue(ISQLDatabase& database, const char16_t* table, const VSQLQuery& condition,
+                     const char16_t* valueField, const char16_t* value, NameRow nameRow) {
+    VSQLRowSet rows(&database, table);
+    if (value == nullptr || *value == 0) {
+        rows.DeleteWhere(condition);
+        return;
+    }
+    VSQLTransaction transaction(&database);
+    rows.Select(condition, nullptr, 0, 1);
+    if (rows.GetRowCount() > 0) {
+        rows.GetRow(0).GetField(valueField).SetValue(value);
+        rows.Update();
+    } else {
+        Row& row = *rows.AddRow();
+        nameRow(row);
+        row.GetField(valueField).SetValue(value);
+        rows.Insert();
+    }
+    transaction.Commit();
+}
+
 } // namespace
 
 bool PreferenceIsSet(const String& text) {
@@ -173,24 +197,9 @@ void VSystemContext::SetSystemPreference(ISQLDatabase& database, const char16_t*
         return;
     const String key(name);
     const String text(value ? value : u"");
-    VSQLRowSet rows(&database, u"SystemPreferences");
-    const VSQLQuery condition = WhereEqual(u"Name", Text(name));
-    if (text.IsEmpty()) {
-        rows.DeleteWhere(condition);
-    } else {
-        VSQLTransaction transaction(&database);
-        rows.Select(condition, nullptr, 0, 1);
-        if (rows.GetRowCount() > 0) {
-            rows.GetRow(0).GetField(u"PreferenceValue").SetValue(text);
-            rows.Update();
-        } else {
-            Row& row = *rows.AddRow();
-            row.GetField(u"Name").SetValue(key);
-            row.GetField(u"PreferenceValue").SetValue(text);
-            rows.Insert();
-        }
-        transaction.Commit();
-    }
+    WriteNamedValue(database, u"SystemPreferences", WhereEqual(u"Name", Text(name)),
+                    u"PreferenceValue", text.GetText(),
+                    [&](Row& row) { row.GetField(u"Name").SetValue(key); });
     // Only what the database holds reaches the cache: a failed write above leaves it as it
     // was.
     if (m_cachePreferences) {
@@ -213,26 +222,12 @@ void VSystemContext::SetUserSetting(ISQLDatabase& database, uint32_t userId, con
                                     const char16_t* value) {
     if (name == nullptr || *name == 0)
         return;
-    const VSQLQuery condition =
-        WhereAnd(WhereEqual(u"UserId", Id(userId)), WhereEqual(u"Name", Text(name)));
-    VSQLRowSet rows(&database, u"UserSettings");
-    if (value == nullptr || *value == 0) {
-        rows.DeleteWhere(condition);
-        return;
-    }
-    VSQLTransaction transaction(&database);
-    rows.Select(condition, nullptr, 0, 1);
-    if (rows.GetRowCount() > 0) {
-        rows.GetRow(0).GetField(u"SettingValue").SetValue(value);
-        rows.Update();
-    } else {
-        Row& row = *rows.AddRow();
-        row.GetField(u"UserId").SetValue(userId);
-        row.GetField(u"Name").SetValue(name);
-        row.GetField(u"SettingValue").SetValue(value);
-        rows.Insert();
-    }
-    transaction.Commit();
+    WriteNamedValue(database, u"UserSettings",
+                    WhereAnd(WhereEqual(u"UserId", Id(userId)), WhereEqual(u"Name", Text(name))),
+                    u"SettingValue", value, [&](Row& row) {
+                        row.GetField(u"UserId").SetValue(userId);
+                        row.GetField(u"Name").SetValue(name);
+                    });
 }
 
 void VSystemContext::SetPreferences(

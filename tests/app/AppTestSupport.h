@@ -11,7 +11,7 @@
 #include "data/VSQLDatum.h"
 #include "data/VSQLRowSet.h"
 #include "data/catalogue/InitialRows.h"
-#include "data/sources/DbTestDatabases.h"
+#include "data/database/DbFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -82,23 +82,6 @@ public:
     std::vector<Notification> notifications;
 };
 
-// Runs a generated script statement by statement.
-inline void RunUtf8Script(AdminConnection& connection, const char* script) {
-    const std::string text(script);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(";\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string statement = text.substr(start, end - start);
-        if (statement.find_first_not_of(" \n\r\t") != std::string::npos) {
-            const Vantrel::String wide = Vantrel::Utf8ToWide(statement.c_str());
-            connection.Exec(std::u16string(wide.GetText(), wide.GetLength()));
-        }
-        start = end + 2;
-    }
-}
-
 // A new company database on the product: tables, views and initial rows, and a
 // SystemInformation row naming root user 1, English and theme 7.
 class NewCompanyDatabase {
@@ -107,9 +90,9 @@ public:
         AdminConnection direct = m_database.Direct();
         const SchemaDialect dialect =
             product == Product::SQLite ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL;
-        RunUtf8Script(direct, GetCreateTablesScript(dialect));
-        RunUtf8Script(direct, GetCreateViewsScript(dialect));
-        RunUtf8Script(direct, GetInitialRowsScript(dialect));
+        RunScript(direct, GetCreateTablesScript(dialect));
+        RunScript(direct, GetCreateViewsScript(dialect));
+        RunScript(direct, GetInitialRowsScript(dialect));
     }
     void AddSystemInformation() {
         Exec(u"INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, "
@@ -126,10 +109,6 @@ private:
     Product m_product;
     TestDatabase m_database;
 };
-
-inline std::string ProductName(const testing::TestParamInfo<Product>& info) {
-    return info.param == Product::SQLite ? "SQLite" : "PostgreSQL";
-}
 
 #define INSTANTIATE_PRODUCTS(Suite)                                                                \
     INSTANTIATE_TEST_SUITE_P(Products, Suite,                                                      \

@@ -57,7 +57,7 @@ def unescape(value, where):
     return "".join(out)
 
 
-def literal(field, value, product, where):
+def literal(field, value, where):
     if value is None:
         if not field.null:
             raise SchemaError(where + "%s may not be null" % field.name)
@@ -108,75 +108,72 @@ class Rows:
             raise SchemaError(where + "%d values for %d columns" % (len(values), len(columns)))
         self.rows[entry.name][1].append((columns, values, where))
 
+    def add_named(self, table, names, values, where):
+        entry = self.table(table, where)
+        fields = {f.name: f for f in entry.fields}
+        self.add(entry, [fields[n] for n in names], values, where)
+
+
+def source_lines(path):
+    """The lines of a source file that count, each with its place for messages."""
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f.read().split("\n"), 1):
+            line = raw.rstrip("\r")
+            if line.strip() and not line.startswith("#"):
+                yield "%s:%d: " % (path, number), line
+
 
 def read_rows_file(path, rows):
     entry = None
     columns = None
-    with open(path, encoding="utf-8") as f:
-        for number, raw in enumerate(f.read().split("\n"), 1):
-            line = raw.rstrip("\r")
-            where = "%s:%d: " % (path, number)
-            if not line.strip() or line.startswith("#"):
-                continue
-            if line.startswith("table "):
-                entry = rows.table(line.split()[1], where)
-                columns = None
-            elif entry is None:
-                raise SchemaError(where + "a row before any table line")
-            elif columns is None:
-                fields = {f.name.lower(): f for f in entry.fields}
-                columns = []
-                for name in line.split("\t"):
-                    if name.lower() not in fields:
-                        raise SchemaError(where + "%s has no column %s" % (entry.name, name))
-                    columns.append(fields[name.lower()])
-            else:
-                values = [unescape(v, where) for v in line.split("\t")]
-                rows.add(entry, columns, values, where)
+    for where, line in source_lines(path):
+        if line.startswith("table "):
+            entry = rows.table(line.split()[1], where)
+            columns = None
+        elif entry is None:
+            raise SchemaError(where + "a row before any table line")
+        elif columns is None:
+            fields = {f.name.lower(): f for f in entry.fields}
+            columns = []
+            for name in line.split("\t"):
+                if name.lower() not in fields:
+                    raise SchemaError(where + "%s has no column %s" % (entry.name, name))
+                columns.append(fields[name.lower()])
+        else:
+            values = [unescape(v, where) for v in line.split("\t")]
+            rows.add(entry, columns, values, where)
 
 
 def read_language_file(path, rows, entries):
     language = None
     seen = set()
-    with open(path, encoding="utf-8") as f:
-        for number, raw in enumerate(f.read().split("\n"), 1):
-            line = raw.rstrip("\r")
-            where = "%s:%d: " % (path, number)
-            if not line.strip() or line.startswith("#"):
-                continue
-            if language is None:
-                words = line.split()
-                if len(words) != 4 or words[0] != "language":
-                    raise SchemaError(where + "expected: language <Id> <Name> <ISO name>")
-                language = words[1]
-                table = rows.table("Language", where)
-                fields = {f.name: f for f in table.fields}
-                rows.add(table, [fields["Id"], fields["Name"], fields["ISOName"]], words[1:], where)
-                continue
-            if "\t" not in line:
-                raise SchemaError(where + "expected: <key><tab><text>")
-            key, text = line.split("\t", 1)
-            text = unescape(text, where)
-            if not key or text is None:
-                raise SchemaError(where + "a key needs a name and a text")
-            if key.lower() in seen:
-                raise SchemaError(where + "key %s given twice" % key)
-            seen.add(key.lower())
-            count = max((int(n) + 1 for n in PLACEHOLDER.findall(text)), default=0)
-            known = entries.get(key.lower())
-            if known is None:
-                known = entries[key.lower()] = [len(entries) + 1, key, count, where]
-                table = rows.table("LanguageTextEntry", where)
-                fields = {f.name: f for f in table.fields}
-                rows.add(table, [fields["Id"], fields["Name"], fields["ParameterCount"]],
-                         [str(known[0]), key, str(count)], where)
-            elif known[2] != count:
-                raise SchemaError(where + "%s takes %d parameters in %s" % (key, known[2], known[3]))
-            table = rows.table("LanguageContent", where)
-            fields = {f.name: f for f in table.fields}
-            rows.add(table,
-                     [fields["LanguageId"], fields["LanguageTextEntryId"], fields["TextValue"]],
-                     [language, str(known[0]), text], where)
+    for where, line in source_lines(path):
+        if language is None:
+            words = line.split()
+            if len(words) != 4 or words[0] != "language":
+                raise SchemaError(where + "expected: language <Id> <Name> <ISO name>")
+            language = words[1]
+            rows.add_named("Language", ["Id", "Name", "ISOName"], words[1:], where)
+            continue
+        if "\t" not in line:
+            raise SchemaError(where + "expected: <key><tab><text>")
+        key, text = line.split("\t", 1)
+        text = unescape(text, where)
+        if not key or text is None:
+            raise SchemaError(where + "a key needs a name and a text")
+        if key.lower() in seen:
+            raise SchemaError(where + "key %s given twice" % key)
+        seen.add(key.lower())
+        count = max((int(n) + 1 for n in PLACEHOLDER.findall(text)), default=0)
+        known = entries.get(key.lower())
+        if known is None:
+            known = entries[key.lower()] = [len(entries) + 1, key, count, where]
+            rows.add_named("LanguageTextEntry", ["Id", "Name", "ParameterCount"],
+                           [str(known[0]), key, str(count)], where)
+        elif known[2] != count:
+            raise SchemaError(where + "%s takes %d parameters in %s" % (key, known[2], known[3]))
+        rows.add_named("LanguageContent", ["LanguageId", "LanguageTextEntryId", "TextValue"],
+                       [language, str(known[0]), text], where)
     if language is None:
         raise SchemaError(path + ": no language line")
 
@@ -193,7 +190,7 @@ def insert_script(rows, product):
             if not groups or groups[-1][0] != columns or len(groups[-1][1]) >= ROWS_PER_STATEMENT:
                 groups.append((columns, []))
             groups[-1][1].append(
-                "(" + ", ".join(literal(f, v, product, where) for f, v in zip(columns, values)) + ")")
+                "(" + ", ".join(literal(f, v, where) for f, v in zip(columns, values)) + ")")
             if sequence is not None and sequence in columns:
                 value = values[columns.index(sequence)]
                 highest = max(highest or 0, int(value))
