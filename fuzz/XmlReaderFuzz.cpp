@@ -2,6 +2,10 @@
 // the document back through the XML writer and parses that again; then edits every element
 // and checks that the node records still describe the text. Loading may fail only with the
 // parser's own errors (800, 808).
+//
+// A generated input (GeneratedInput.h) makes a document of half a megabyte, loaded with the
+// server's own limits, read through and written back.
+#include "GeneratedInput.h"
 #include "base/StringT.h"
 #include "base/VStringStream.h"
 #include "base/VXmlDocument.h"
@@ -71,9 +75,47 @@ void EditAll(VXmlDocument& doc) {
     }
 }
 
+// Writes the document and parses the text again: the same number of nodes.
+void CheckWrittenBack(const VXmlDocument& doc, int nodes, unsigned int maxDepth,
+                      unsigned int maxLength) {
+    Vantrel::NarrowString bytes;
+    {
+        VNarrowStringStream stream(&bytes);
+        VXmlWriter writer(&stream);
+        writer.WriteDocument(doc);
+    }
+    VXmlDocument again;
+    again.SetLimits(maxDepth, maxLength);
+    try {
+        again.Load(Vantrel::Utf8ToWide(bytes).GetText());
+    } catch (const VXMLException&) {
+        __builtin_trap();
+    }
+    if (ReadAll(again) != nodes)
+        __builtin_trap();
+}
+
+int RunGenerated(const fuzz::GeneratedInput& input) {
+    VXmlDocument doc; // the server's limits
+    try {
+        doc.Load(Vantrel::Utf8ToWide(input.text).GetText());
+    } catch (const VXMLException& e) {
+        if (e.GetCode() != XML_ERROR_PARSE && e.GetCode() != XML_ERROR_ENCODING)
+            __builtin_trap();
+        return 0;
+    }
+    CheckRecords(doc);
+    const int nodes = ReadAll(doc);
+    doc.Reset();
+    CheckWrittenBack(doc, nodes, 0, 0); // 0: the server's limits again
+    return 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (auto generated = fuzz::Generate(data, size, 1 << 19))
+        return RunGenerated(*generated);
     const Vantrel::String text =
         Vantrel::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(data), size));
     VXmlDocument doc;
@@ -90,21 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc.Reset();
 
     // Written back and parsed again: the same nodes.
-    Vantrel::NarrowString bytes;
-    {
-        VNarrowStringStream stream(&bytes);
-        VXmlWriter writer(&stream);
-        writer.WriteDocument(doc);
-    }
-    VXmlDocument again;
-    again.SetLimits(64, 1 << 17);
-    try {
-        again.Load(Vantrel::Utf8ToWide(bytes).GetText());
-    } catch (const VXMLException&) {
-        __builtin_trap();
-    }
-    if (ReadAll(again) != nodes)
-        __builtin_trap();
+    CheckWrittenBack(doc, nodes, 64, 1 << 17);
 
     // Edited: the records still describe the text.
     try {
