@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,16 +269,21 @@ std::string HostilePost() {
 const std::string ordinaryGet =
     "GET /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
 
+// A started server, or none after telling the benchmark why.
+std::unique_ptr<Server> StartServer(benchmark::State& state) {
+    auto server = std::make_unique<Server>();
+    if (server->IsReady())
+        return server;
+    state.SkipWithError("the server did not start");
+    return nullptr;
+}
+
 // One hostile form, from connecting to the end of the answer.
 void ServerHostilePost(benchmark::State& state) {
-    Server server;
-    if (!server.IsReady()) {
-        state.SkipWithError("the server did not start");
-        return;
-    }
+    const auto server = StartServer(state);
     const std::string request = HostilePost();
     for (auto _ : state) {
-        if (Exchange(server.GetPort(), request) != "HTTP/1.1 200 OK")
+        if (Exchange(server->GetPort(), request) != "HTTP/1.1 200 OK")
             state.SkipWithError("no page for the hostile form");
     }
 }
@@ -286,23 +292,19 @@ BENCHMARK(ServerHostilePost)->Unit(benchmark::kMillisecond)->UseRealTime();
 // An ordinary request sent after n hostile forms: the time until its answer. With two of them
 // each worker has one; with sixteen the ordinary request waits behind all of them.
 void ServerOrdinaryAmongHostile(benchmark::State& state) {
-    Server server;
-    if (!server.IsReady()) {
-        state.SkipWithError("the server did not start");
-        return;
-    }
+    const auto server = StartServer(state);
     const std::string request = HostilePost();
     for (auto _ : state) {
         std::vector<int> hostile;
         for (int64_t i = 0; i < state.range(0); ++i) {
-            const int fd = Connect(server.GetPort());
+            const int fd = Connect(server->GetPort());
             if (fd >= 0 && SendAll(fd, request))
                 hostile.push_back(fd);
             else if (fd >= 0)
                 ::close(fd);
         }
         const auto start = std::chrono::steady_clock::now();
-        const std::string status = Exchange(server.GetPort(), ordinaryGet);
+        const std::string status = Exchange(server->GetPort(), ordinaryGet);
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         if (status != "HTTP/1.1 200 OK")

@@ -95,44 +95,39 @@ void CheckWrittenBack(const VXmlDocument& doc, int nodes, unsigned int maxDepth,
         __builtin_trap();
 }
 
-int RunGenerated(const fuzz::GeneratedInput& input) {
-    VXmlDocument doc; // the server's limits
-    try {
-        doc.Load(Vantrel::Utf8ToWide(input.text).GetText());
-    } catch (const VXMLException& e) {
-        if (e.GetCode() != XML_ERROR_PARSE && e.GetCode() != XML_ERROR_ENCODING)
-            __builtin_trap();
-        return 0;
-    }
-    CheckRecords(doc);
-    const int nodes = ReadAll(doc);
-    doc.Reset();
-    CheckWrittenBack(doc, nodes, 0, 0); // 0: the server's limits again
-    return 0;
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (auto generated = fuzz::Generate(data, size, 1 << 19))
-        return RunGenerated(*generated);
-    const Vantrel::String text =
-        Vantrel::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(data), size));
-    VXmlDocument doc;
-    doc.SetLimits(64, 1 << 16);
+// Loads the text with the limits, checks the records, reads every node and checks the text
+// written back (its own limits: the writer may lengthen it). Answers the number of nodes, or
+// -1 when the text is no document.
+int LoadAndRead(VXmlDocument& doc, const Vantrel::String& text, unsigned int maxDepth,
+                unsigned int maxLength, unsigned int writtenMaxLength) {
+    doc.SetLimits(maxDepth, maxLength);
     try {
         doc.Load(text.GetText());
     } catch (const VXMLException& e) {
         if (e.GetCode() != XML_ERROR_PARSE && e.GetCode() != XML_ERROR_ENCODING)
             __builtin_trap();
-        return 0;
+        return -1;
     }
     CheckRecords(doc);
     const int nodes = ReadAll(doc);
     doc.Reset();
+    CheckWrittenBack(doc, nodes, maxDepth, writtenMaxLength);
+    return nodes;
+}
 
-    // Written back and parsed again: the same nodes.
-    CheckWrittenBack(doc, nodes, 64, 1 << 17);
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (auto generated = fuzz::Generate(data, size, 1 << 19)) {
+        VXmlDocument doc; // 0: the server's limits
+        LoadAndRead(doc, Vantrel::Utf8ToWide(generated->text), 0, 0, 0);
+        return 0;
+    }
+    const Vantrel::String text =
+        Vantrel::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(data), size));
+    VXmlDocument doc;
+    if (LoadAndRead(doc, text, 64, 1 << 16, 1 << 17) < 0)
+        return 0;
 
     // Edited: the records still describe the text.
     try {
