@@ -90,8 +90,9 @@ if ((fuzz)) && compgen -G "fuzz/*.cpp" >/dev/null; then
         [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
         echo "-- $name"
         ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-            "build-fuzz/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-10}" -timeout=30 -rss_limit_mb=2048 \
-            -print_final_stats=0 "$work" 2>"build-fuzz/$name.log" ||
+            "build-fuzz/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-10}" -timeout=30 \
+            -report_slow_units=30 -rss_limit_mb=2048 -print_final_stats=0 "$work" \
+            2>"build-fuzz/$name.log" ||
             { tail -50 "build-fuzz/$name.log"; rm -rf "$work"; exit 1; }
         rm -rf "$work"
     done
