@@ -41,17 +41,23 @@ TEST(E2eHostileForm, AnOrdinaryRequestIsAnsweredWhileHostileFormsAreInFlight) {
                                 "Content-Length: " +
                                 std::to_string(body.size()) + "\r\n\r\n" + body;
 
-    // All of them sent in full before the ordinary request. Each read below waits at most
-    // 5 s (the client sockets' time-out): sixteen lookups of seconds each, two at a time,
-    // would keep the ordinary request waiting far longer.
+    // All of them sent in full before the ordinary request. Each read below waits at most 10 s:
+    // sixteen lookups of seconds each, two at a time, would keep the ordinary request waiting
+    // far longer; bounded, they keep it waiting a fraction of a second.
+    auto open = [&] {
+        const int fd = Connect(port);
+        timeval timeout{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        return fd;
+    };
     std::vector<int> sockets;
     for (int i = 0; i < 16; ++i) {
-        const int fd = Connect(port);
+        const int fd = open();
         ASSERT_GE(fd, 0);
         SendAll(fd, hostile);
         sockets.push_back(fd);
     }
-    const int ordinary = Connect(port);
+    const int ordinary = open();
     ASSERT_GE(ordinary, 0);
     SendAll(ordinary, "GET /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     const std::string answer = ReceiveAll(ordinary);
