@@ -13,6 +13,10 @@
 inline std::u16string Text(const Vantrel::String& text) {
     return std::u16string(text.GetView());
 }
+// For failure messages.
+inline std::string Narrow(const Vantrel::String& text) {
+    return Vantrel::WideToUtf8(text).GetText();
+}
 inline VSQLReference Ref(uint32_t id) {
     return VSQLReference::VSQLReferenceFromValue(id);
 }
