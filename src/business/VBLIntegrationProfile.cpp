@@ -1,6 +1,7 @@
 #include "business/VBLIntegrationProfile.h"
 
 #include "business/VBLObjectException.h"
+#include "business/VBLStringPairs.h"
 #include "business/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -37,8 +38,8 @@ VBLIntegrationProfile::VBLIntegrationProfile(ISQLDatabase* database, const VSQLD
 VBLIntegrationProfile::VBLIntegrationProfile(const VBLIntegrationProfile& other)
     : VBLObject(other), m_user(other.m_user), m_applicationName(other.m_applicationName),
       m_settingsLoaded(other.m_settingsLoaded) {
-    CopyPairs(m_storedSettings, other.m_storedSettings);
-    CopyPairs(m_pendingSettings, other.m_pendingSettings);
+    CopyStringPairs(m_storedSettings, other.m_storedSettings);
+    CopyStringPairs(m_pendingSettings, other.m_pendingSettings);
 }
 
 VBLIntegrationProfile& VBLIntegrationProfile::operator=(const VBLIntegrationProfile& other) {
@@ -50,15 +51,9 @@ VBLIntegrationProfile& VBLIntegrationProfile::operator=(const VBLIntegrationProf
     m_settingsLoaded = other.m_settingsLoaded;
     m_storedSettings.DeleteAll();
     m_pendingSettings.DeleteAll();
-    CopyPairs(m_storedSettings, other.m_storedSettings);
-    CopyPairs(m_pendingSettings, other.m_pendingSettings);
+    CopyStringPairs(m_storedSettings, other.m_storedSettings);
+    CopyStringPairs(m_pendingSettings, other.m_pendingSettings);
     return *this;
-}
-
-void VBLIntegrationProfile::CopyPairs(VStringPairSet& to, const VStringPairSet& from) {
-    auto& source = const_cast<VStringPairSet&>(from); // iteration moves only a cursor
-    for (VStringPair* pair = source.First(); pair; pair = source.Next())
-        to.Set(pair->name, pair->value);
 }
 
 void VBLIntegrationProfile::SetDefaults(Row& row) {
@@ -155,7 +150,7 @@ void VBLIntegrationProfile::LoadSettings() {
 void VBLIntegrationProfile::GetSettings(VStringPairSet& settings) {
     LoadSettings();
     settings.DeleteAll();
-    CopyPairs(settings, m_storedSettings);
+    CopyStringPairs(settings, m_storedSettings);
     for (VStringPair* pair = m_pendingSettings.First(); pair; pair = m_pendingSettings.Next()) {
         if (pair->value.IsEmpty())
             settings.Delete(pair->name);

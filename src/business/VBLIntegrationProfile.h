@@ -64,7 +64,6 @@ protected:
 private:
     void LoadSettings();
     void SaveSettings();
-    static void CopyPairs(VStringPairSet& to, const VStringPairSet& from);
     std::vector<std::pair<Vantrel::String, Vantrel::String>> PendingPairs() const;
 
     VBLUserRef m_user;

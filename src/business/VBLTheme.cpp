@@ -1,5 +1,6 @@
 #include "business/VBLTheme.h"
 
+#include "business/VBLStringPairs.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
@@ -8,12 +9,6 @@
 namespace {
 
 const VBLObjectDescription kind{u"VBLTheme", u"Themes", u"Object is null.", true};
-
-void CopySettings(VStringPairSet& to, const VStringPairSet& from) {
-    auto& source = const_cast<VStringPairSet&>(from); // iteration moves only a cursor
-    for (VStringPair* pair = source.First(); pair; pair = source.Next())
-        to.Set(pair->name, pair->value);
-}
 
 } // namespace
 
@@ -24,14 +19,14 @@ VBLTheme::VBLTheme(ISQLDatabase* database) : VBLObject(kind, database) {
 VBLTheme::VBLTheme(ISQLDatabase* database, const VSQLDatum& id) : VBLObject(kind, database, id) {}
 
 VBLTheme::VBLTheme(const VBLTheme& other) : VBLObject(other) {
-    CopySettings(m_settings, other.m_settings);
+    CopyStringPairs(m_settings, other.m_settings);
 }
 
 VBLTheme& VBLTheme::operator=(const VBLTheme& other) {
     if (this != &other) {
         VBLObject::operator=(other);
         m_settings.DeleteAll();
-        CopySettings(m_settings, other.m_settings);
+        CopyStringPairs(m_settings, other.m_settings);
     }
     return *this;
 }
@@ -84,5 +79,5 @@ void VBLTheme::SetSetting(const Vantrel::String& name, const Vantrel::String& va
 void VBLTheme::GetSettings(VStringPairSet& settings) {
     Load();
     settings.DeleteAll();
-    CopySettings(settings, m_settings);
+    CopyStringPairs(settings, m_settings);
 }
