@@ -35,13 +35,14 @@ void VReceptionThread::Run() {
 
     VRequestQueue* queue = server->GetRequestQueue();
     while (!GetStopFlag()) {
+        server->FlushQueueFull(GetLogger());
         try {
             VAppSocket connection = listener.AcceptConnection(kAcceptWait);
             if (!connection.IsValid())
                 continue;
             if (queue && queue->Put(VRequestQueue::Item(connection, std::time(nullptr))))
                 continue;
-            Log("queue full");
+            server->LogQueueFull(GetLogger());
             Refuse(connection);
         } catch (const VSocketException&) {
         } catch (const VException& e) {

@@ -95,8 +95,8 @@ public:
     // The login-name and password cookies (none gives an empty value), both expiring a year
     // from now.
     void RememberLogin(const Vantrel::String* loginName, const Vantrel::String* password);
-    // The values of every cookie of the header whose name ends with the name (found ignoring
-    // case), in header order, decoded and read as UTF-8; the list is emptied first.
+    // The values of every cookie of the header with this name (ignoring case), in header
+    // order, decoded and read as UTF-8; the list is emptied first.
     static void GetCookieValues(const Vantrel::NarrowString& cookieHeader,
                                 const Vantrel::NarrowString& name, VStringArray& values);
 
@@ -161,7 +161,7 @@ private:
                      const Vantrel::NarrowString& boundary, int last);
     static int BodyCallback(VBuffer& body, unsigned int count, int contentKind,
                             const Vantrel::NarrowString& boundary, int last, void* data);
-    // Content headers of type "text/html" without charset and length, then the application's
+    // Content headers of type "text/html" without charset, with the length, then the application's
     // error page around the message.
     void WriteErrorPage(VResponseStream& stream, const char16_t* message);
     // The "Server Error" page of a failure, with its content headers; log line first.

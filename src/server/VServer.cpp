@@ -3,10 +3,10 @@
 #include "base/VFile.h"
 #include "base/VStringArray.h"
 #include "data/ISQLDatabase.h"
+#include "data/catalogue/DescriptorLoader.h"
 #include "data/catalogue/TableCatalogue.h"
 #include "data/database/VSQLDatabase.h"
 #include "platform/InstanceLock.h"
-#include "server/http/SocketTimeouts.h"
 #include "server/VDatabaseEntry.h"
 #include "server/VDatabaseList.h"
 #include "server/VMonitorThread.h"
@@ -16,6 +16,7 @@
 #include "server/VServiceShell.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
+#include "server/http/SocketTimeouts.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -44,6 +45,10 @@ constexpr unsigned int stopWorkersWait = 1800;
 constexpr unsigned int monitorWaitPerSession = 200;
 constexpr unsigned int monitorMinWait = 2000;
 constexpr unsigned int monitorMaxWait = 20000;
+constexpr unsigned int maxPort = 65535;
+// Socket time-outs in milliseconds.
+constexpr unsigned int defaultSocketTimeout = 30000;
+constexpr unsigned int maxSocketTimeout = 0x7FFFFFFF;
 } // namespace
 
 VServer::VServer(int logMode)
@@ -229,6 +234,22 @@ void VServer::Stop() {
     StopThreads(workers, stopWorkersWait);
 }
 
+void VServer::LogQueueFull(VThreadLogger& logger) {
+    unsigned long held = 0;
+    if (!m_queueFullLimit.Occur(held))
+        return;
+    if (held == 0)
+        logger.Printf("queue full");
+    else
+        logger.Printf("queue full (%lu more since the last report)", held);
+}
+
+void VServer::FlushQueueFull(VThreadLogger& logger) {
+    unsigned long held = 0;
+    if (m_queueFullLimit.Flush(held))
+        logger.Printf("queue full (%lu more since the last report)", held);
+}
+
 void VServer::LogDone(unsigned long code) {
     Log("(done %lu)", code);
 }
@@ -411,7 +432,13 @@ int VServer::LoadConfiguration() {
     if (m_serviceName.IsEmpty())
         return 0;
 
-    m_port = static_cast<int>(ini.GetInt(u"RECEPTION", u"PORT", 0));
+    unsigned int port = ini.GetInt(u"RECEPTION", u"PORT", 0);
+    if (port > maxPort) {
+        // A larger number would be cut to another port than the one the banner shows.
+        Log("PORT %u is not a port number (0 to %u)", port, maxPort);
+        return 0;
+    }
+    m_port = static_cast<int>(port);
     m_address = ini.GetString(u"RECEPTION", u"IPADDR", u"");
     m_queueSize = ReadBounded(u"RECEPTION", u"QUEUE", GetDefaultQueueSize(), GetMinQueueSize(),
                               GetMaxQueueSize());
@@ -440,8 +467,14 @@ int VServer::LoadConfiguration() {
     m_poolSize = ReadBounded(u"DATABASE", u"POOL", 1, GetMinPoolSize(), GetMaxPoolSize());
     m_descriptorPath = ini.GetPath(u"DATABASE", u"DESCRIPTOR", u"");
 
-    Vantrel::SetSocketTimeouts(static_cast<int>(ini.GetInt(u"SOCKETS", u"SENDTIMEOUT", 0)),
-                               static_cast<int>(ini.GetInt(u"SOCKETS", u"RECVTIMEOUT", 0)));
+    // A client that stops sending or reading must not hold a worker for good: no time-out
+    // (a missing key or 0) gets the default one.
+    auto timeout = [&ini](const char16_t* key) {
+        unsigned int value = ini.GetInt(u"SOCKETS", key, 0);
+        return static_cast<int>(value == 0 ? defaultSocketTimeout
+                                           : std::min(value, maxSocketTimeout));
+    };
+    Vantrel::SetSocketTimeouts(timeout(u"SENDTIMEOUT"), timeout(u"RECVTIMEOUT"));
 
     return ReadConfiguration();
 }
@@ -524,6 +557,11 @@ const VSQLCatalogList& VServer::GetTableDefinitions() {
         if (const VSQLCatalogRoot* root = GetTableCatalogue()) {
             for (const VSQLCatalogEntry* entry = root->entries; entry && entry->id != -1; ++entry)
                 m_tableDefinitions.AppendCopy(entry);
+        }
+        if (!m_descriptorPath.IsEmpty()) {
+            m_descriptorLoader = std::make_unique<DescriptorLoader>(m_tableDefinitions);
+            m_descriptorLoader->LoadDescriptorFile(m_descriptorPath);
+            LogW(u"Descriptor file '%s' loaded successfully", m_descriptorPath);
         }
     }
     return m_tableDefinitions;

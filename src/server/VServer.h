@@ -6,6 +6,7 @@
 
 #include "base/StringT.h"
 #include "base/VIniFile.h"
+#include "base/VLogRateLimit.h"
 #include "base/VLogger.h"
 #include "base/VMutex.h"
 #include "data/catalogue/SQLCatalogEntry.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class DescriptorLoader;
 class VApplicationThread;
 class VDatabaseEntry;
 class VDatabaseList;
@@ -64,6 +66,12 @@ public:
         if (m_mainLogger)
             m_mainLogger->PrintfW(format, args...);
     }
+
+    // "queue full" under the thread's name, at most one line per interval: the lines held
+    // back are counted into the next one. FlushQueueFull writes the count of lines held back
+    // once their interval has passed; a thread that wakes regularly calls it.
+    void LogQueueFull(VThreadLogger& logger);
+    void FlushQueueFull(VThreadLogger& logger);
 
     // The application's product strings and pages. The base has none.
     virtual Vantrel::String GetProductName();
@@ -258,9 +266,12 @@ private:
     std::vector<std::unique_ptr<VApplicationThread>> m_extraThreads;
     std::unique_ptr<VRequestQueue> m_requestQueue;
     VMutex m_mutex;
+    VLogRateLimit m_queueFullLimit;
 
     VSQLCatalogList m_tableDefinitions;
     int m_tablesLoaded = 0;
+    // Owns the entries that the descriptor file added to the table definitions.
+    std::unique_ptr<DescriptorLoader> m_descriptorLoader;
     std::unique_ptr<VDatabaseList> m_databases;
     std::unique_ptr<VSessionManager> m_sessions;
     std::unique_ptr<VDatabaseEntry> m_listDatabase;

@@ -1,0 +1,315 @@
+// The server program under careless and hostile clients: redirects that must stay on the host,
+// keep-alive answers that must say where they end, cookie names that must match whole, escapes
+// that must not turn into other characters, settings that must take effect, and log lines that
+// a client must not be able to multiply.
+#include "E2eServerSupport.h"
+
+#include <poll.h>
+
+#include <algorithm>
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool HasHeader(const Response& response, const std::string& name, const std::string& value) {
+    auto found = response.Header(name);
+    return found && Lower(*found) == Lower(value);
+}
+
+// One answer read from a keep-alive connection: the header block, then the body by its length,
+// or up to the close when the answer says it closes. An answer with neither would leave the
+// client waiting: framed is then false and the body is not read.
+struct KeptAnswer {
+    Response response;
+    bool framed = false;
+};
+
+KeptAnswer ReadKeptAnswer(int fd) {
+    std::string raw;
+    char buffer[4096];
+    while (raw.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0)
+            break;
+        raw.append(buffer, static_cast<size_t>(n));
+    }
+    KeptAnswer answer;
+    answer.response = Parse(raw);
+    auto length = answer.response.Header("Content-Length");
+    if (length) {
+        answer.framed = true;
+        size_t want = std::stoul(*length);
+        while (answer.response.body.size() < want) {
+            ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            answer.response.body.append(buffer, static_cast<size_t>(n));
+        }
+    } else if (HasHeader(answer.response, "Connection", "close")) {
+        answer.framed = true;
+        answer.response.body += ReceiveAll(fd);
+    }
+    return answer;
+}
+
+// True when the location stays on the host that sent it: a path that a browser cannot read
+// as "//host" ('\' counts as '/' to a browser), also once decoded.
+bool StaysOnHost(std::string location) {
+    auto onHost = [](const std::string& text) {
+        return !text.empty() && text[0] == '/' &&
+               (text.size() == 1 || (text[1] != '/' && text[1] != '\\'));
+    };
+    if (!onHost(location))
+        return false;
+    std::string decoded;
+    for (size_t i = 0; i < location.size(); ++i) {
+        if (location[i] == '%' && i + 2 < location.size()) {
+            decoded.push_back(static_cast<char>(std::stoi(location.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            decoded.push_back(location[i]);
+        }
+    }
+    return onHost(decoded);
+}
+
+// Waits up to the time for the connection to say something; true when it did (or closed).
+bool Answers(int fd, std::chrono::milliseconds limit) {
+    pollfd watched{fd, POLLIN, 0};
+    return ::poll(&watched, 1, static_cast<int>(limit.count())) > 0;
+}
+
+size_t CountLines(const std::string& log, const std::string& text) {
+    std::vector<std::string> lines = Lines(log);
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+        return line.find(text) != std::string::npos;
+    }));
+}
+
+} // namespace
+
+TEST(E2eCarelessClient, NoRedirectSendsTheBrowserToAnotherHost) {
+    ServerProcess server(UniqueServiceName());
+    fs::create_directories(server.GetFolder() / "html" / "docs");
+    server.AddCompany("acme");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+
+    const char* targets[] = {
+        "//evil.example",   "//evil.example/x",    "/\\evil.example",     "/%2F%2Fevil.example",
+        "/%2fevil.example", "/%5Cevil.example",    "/%5C%5Cevil.example", "/%u002Fevil.example",
+        "///evil.example",  "/html//evil.example", "/html/docs",          "/acme",
+    };
+    for (const char* target : targets) {
+        SCOPED_TRACE(target);
+        Response answer = Fetch(server.GetPort(), target);
+        ASSERT_TRUE(answer.complete) << answer;
+        if (auto location = answer.Header("Location")) {
+            EXPECT_TRUE(StaysOnHost(*location)) << *location;
+        }
+    }
+    // The folder redirects themselves still work.
+    EXPECT_EQ(Fetch(server.GetPort(), "/acme").Header("Location"), "/acme/");
+    EXPECT_EQ(Fetch(server.GetPort(), "/html/docs").Header("Location"), "/html/docs/");
+}
+
+TEST(E2eCarelessClient, EveryKeepAliveAnswerHasALengthOrCloses) {
+    ServerProcess server(UniqueServiceName());
+    fs::create_directories(server.GetFolder() / "html" / "docs");
+    WriteBytes(server.GetFolder() / "html" / "a.txt", "alpha");
+    server.AddCompany("acme");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+
+    const std::string keep = "Host: 127.0.0.1\r\nConnection: Keep-Alive\r\n";
+    const std::string xml = "<?xml version=\"1.0\"?><Request/>";
+    const std::string requests[] = {
+        "GET /html/docs HTTP/1.1\r\n" + keep + "\r\n",
+        "GET /html/a.txt HTTP/1.1\r\n" + keep + "\r\n",
+        "GET /html/none.txt HTTP/1.1\r\n" + keep + "\r\n",
+        // An API request for a company that does not exist: the "not available" page.
+        "POST /nosuch/zq.exe HTTP/1.1\r\n" + keep + "Content-Type: text/xml\r\nContent-Length: " +
+            std::to_string(xml.size()) + "\r\n\r\n" + xml,
+        "GET /acme HTTP/1.1\r\n" + keep + "\r\n",
+        "GET /acme/zq.exe HTTP/1.1\r\n" + keep + "\r\n",
+        "GET /html/a.txt HTTP/1.1\r\n" + keep + "\r\n",
+    };
+    int fd = -1;
+    for (const std::string& request : requests) {
+        SCOPED_TRACE(request.substr(0, request.find('\r')));
+        if (fd < 0)
+            fd = Connect(server.GetPort());
+        ASSERT_GE(fd, 0);
+        SendAll(fd, request);
+        KeptAnswer answer = ReadKeptAnswer(fd);
+        ASSERT_TRUE(answer.response.complete) << answer.response;
+        EXPECT_TRUE(answer.framed) << answer.response;
+        if (!answer.framed || HasHeader(answer.response, "Connection", "close")) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+TEST(E2eCarelessClient, CookieNamesMatchWhole) {
+    std::string name = UniqueServiceName();
+    ServerProcess server(name);
+    server.AddCompany("acme");
+    server.AddCompany("127.0.0.1");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const std::string sessionCookie = name + "VantrelCookie0A";
+    Response first = Fetch(server.GetPort(), "/acme/zq.exe");
+    auto id = first.Cookie(sessionCookie);
+    ASSERT_TRUE(id) << first;
+
+    // Neither a longer name that ends with the session cookie's nor the name inside another
+    // cookie's value reaches the session: each starts a new one, on the host's company.
+    const std::string cookies[] = {
+        "x" + sessionCookie + "=" + id->first,
+        "note=" + sessionCookie + "=" + id->first,
+        "note=\"a;" + sessionCookie + "=" + id->first + "\"",
+    };
+    for (const std::string& cookie : cookies) {
+        SCOPED_TRACE(cookie);
+        Response answer = Fetch(server.GetPort(), "/zq.exe", "Cookie: " + cookie + "\r\n");
+        EXPECT_TRUE(answer.Cookie(sessionCookie)) << answer;
+        EXPECT_EQ(answer.Company(), "127.0.0.1") << answer;
+    }
+    // The whole name still does.
+    Response again = Fetch(server.GetPort(), "/zq.exe",
+                           "Cookie: a=1; " + sessionCookie + "=" + id->first + "\r\n");
+    EXPECT_FALSE(again.Cookie(sessionCookie)) << again;
+    EXPECT_EQ(again.Company(), "acme") << again;
+}
+
+TEST(E2eCarelessClient, WideEscapesInPathsAreWholeCharacters) {
+    ServerProcess server(UniqueServiceName());
+    WriteBytes(server.GetFolder() / "html" / "\xC4\x80.txt", "A with macron");
+    WriteBytes(server.GetFolder() / "html" / "\xC3\xA9t\xC3\xA9.txt", "summer");
+    WriteBytes(server.GetFolder() / "secret.txt", "top secret");
+    server.AddCompany("\xC3\xA9"
+                      "cole",
+                      false, "ecole");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const int port = server.GetPort();
+
+    // %u0100 is one character, not a zero byte that cuts the name.
+    Response macron = Fetch(port, "/html/%u0100.txt");
+    EXPECT_EQ(macron.status, "HTTP/1.1 200 OK") << macron;
+    EXPECT_EQ(macron.body, "A with macron");
+    Response summer = Fetch(port, "/html/%u00E9t%u00e9.txt");
+    EXPECT_EQ(summer.body, "summer") << summer;
+    EXPECT_EQ(Fetch(port, "/html/%C3%A9t%C3%A9.txt").body, "summer");
+    // %u012E is a letter, never a dot.
+    for (const char* target :
+         {"/html/%u012E%u012E/secret.txt", "/html/%u012E%u012E%u002Fsecret.txt"}) {
+        Response answer = Fetch(port, target);
+        EXPECT_EQ(answer.body.find("top secret"), std::string::npos) << answer;
+    }
+    // The company key of the path is decoded the same way.
+    Response company = Fetch(port, "/%u00E9cole/zq.exe");
+    EXPECT_EQ(company.Company(), "\xC3\xA9"
+                                 "cole")
+        << company << server.Log();
+}
+
+TEST(E2eCarelessClient, StaticFileCachingFollowsItsSetting) {
+    struct Case {
+        const char* caching;
+        bool changedFileServedChanged;
+    };
+    const Case cases[] = {{"[Caching]\nContentFiles=None\n", true},
+                          {"[Caching]\nContentFiles=Lazy\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caching);
+        ServerProcess server(UniqueServiceName(), "", c.caching);
+        fs::path file = server.GetFolder() / "html" / "note.txt";
+        WriteBytes(file, "first");
+        ASSERT_TRUE(server.StartServing()) << server.Log();
+        EXPECT_EQ(Fetch(server.GetPort(), "/html/note.txt").body, "first");
+        WriteBytes(file, "second and longer");
+        EXPECT_EQ(Fetch(server.GetPort(), "/html/note.txt").body,
+                  c.changedFileServedChanged ? "second and longer" : "first");
+    }
+}
+
+TEST(E2eCarelessClient, DescriptorFileIsLoaded) {
+    ServerProcess server(UniqueServiceName());
+    fs::path descriptor = server.GetFolder() / "tables.txt";
+    // A second view of the role table, under a name of its own.
+    std::ofstream(descriptor) << "table,RoleNames,Role\n"
+                                 "field,Id,Id,yes,sequence,no,1\n"
+                                 "field,Name,Name,no,char,no,50\n";
+    EditIni(server, "[DATABASE]\n", "[DATABASE]\nDESCRIPTOR=" + descriptor.string() + "\n");
+    server.AddCompany("127.0.0.1");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    EXPECT_NE(server.Log().find("main      | *   descriptor = " + descriptor.string()),
+              std::string::npos);
+    EXPECT_NE(server.Log().find("main      | Descriptor file '" + descriptor.string() +
+                                "' loaded successfully"),
+              std::string::npos)
+        << server.Log();
+    Response page = Fetch(server.GetPort(), "/zq.exe");
+    EXPECT_NE(page.Company(), "") << page << server.Log();
+}
+
+TEST(E2eCarelessClient, PortAboveTheRangeIsRefusedAtStart) {
+    ServerProcess server(UniqueServiceName());
+    EditIni(server, "PORT=" + std::to_string(server.GetPort()) + "\n", "PORT=65616\n");
+    server.CreateListDatabase();
+    server.Start();
+    EXPECT_EQ(server.WaitForExit(10s), 0);
+    std::string log = server.Log();
+    ExpectInOrder(Lines(log), {"main      | PORT 65616 is not a port number",
+                               "main      | failed to read configuration", "main      | (done 0)"});
+    EXPECT_EQ(log.find("listening"), std::string::npos) << log;
+}
+
+TEST(E2eCarelessClient, QueueFullLinesAreCountedNotRepeated) {
+    ServerProcess server(UniqueServiceName(), "QUEUE=4\nWORKERS=1\n");
+    // The one worker is held by a request whose body does not come.
+    EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=20000");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const int port = server.GetPort();
+    int held = Connect(port);
+    ASSERT_GE(held, 0);
+    SendAll(held, "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                  "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\nmodule=");
+
+    // Silent connections fill the queue until one is refused at once.
+    std::vector<int> waiting;
+    bool refused = false;
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!refused && std::chrono::steady_clock::now() < deadline) {
+        int fd = Connect(port);
+        ASSERT_GE(fd, 0);
+        if (Answers(fd, 300ms)) {
+            std::string answer = ReceiveAll(fd);
+            EXPECT_EQ(answer.rfind("HTTP/1.1 503 ", 0), 0u) << answer;
+            ::close(fd);
+            refused = true;
+        } else {
+            waiting.push_back(fd);
+        }
+    }
+    ASSERT_TRUE(refused);
+    // Many more refusals make no more lines ...
+    for (int i = 0; i < 40; ++i) {
+        int fd = Connect(port);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(ReceiveAll(fd).rfind("HTTP/1.1 503 ", 0), 0u);
+        ::close(fd);
+    }
+    EXPECT_EQ(CountLines(server.Log(), "reception | queue full"), 1u) << server.Log();
+    // ... but one line with their count once the interval has passed.
+    EXPECT_TRUE(server.WaitForLog("reception | queue full (40 more since the last report)", 20s))
+        << server.Log();
+
+    ::close(held);
+    for (int fd : waiting)
+        ::close(fd);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}
