@@ -30,6 +30,7 @@ void VReceptionThread::Run() {
     SetPriority(priorityAboveNormal);
     if (!listener.Listen()) {
         LogW(u"could not listen on address %s:%i", shownAddress, port);
+        server->OnListenFailed();
         return;
     }
 

@@ -46,6 +46,8 @@ constexpr unsigned int monitorWaitPerSession = 200;
 constexpr unsigned int monitorMinWait = 2000;
 constexpr unsigned int monitorMaxWait = 20000;
 constexpr unsigned int maxPort = 65535;
+// The program's exit code when its reception could not listen.
+constexpr int exitListenFailed = 1;
 // Socket time-outs in milliseconds.
 constexpr unsigned int defaultSocketTimeout = 30000;
 constexpr unsigned int maxSocketTimeout = 0x7FFFFFFF;
@@ -156,6 +158,7 @@ void VServer::StopThreads(std::vector<VNamedThread*>& threads, unsigned int mill
 }
 
 void VServer::Run(VServiceShell* application) {
+    m_shell = application;
     Log("setting up");
     CreateRequestQueue();
     unsigned int workerCount = GetWorkerCount();
@@ -217,6 +220,15 @@ void VServer::Run(VServiceShell* application) {
     if (!m_monitor->Wait(static_cast<unsigned int>(wait)))
         m_monitor->Terminate();
     Log("monitor stopped");
+    if (m_listenFailed && application)
+        application->SetExitCode(exitListenFailed);
+    m_shell = nullptr;
+}
+
+void VServer::OnListenFailed() {
+    m_listenFailed = true;
+    if (m_shell)
+        m_shell->StopFromWithin();
 }
 
 void VServer::Stop() {

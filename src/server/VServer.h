@@ -11,6 +11,7 @@
 #include "base/VMutex.h"
 #include "data/catalogue/SQLCatalogEntry.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,9 @@ public:
     // back are counted into the next one. FlushQueueFull writes the count of lines held back
     // once their interval has passed; a thread that wakes regularly calls it.
     void LogQueueFull(VThreadLogger& logger);
+    // The reception could not listen: the run ends (in the foreground nobody is there to
+    // stop it) and the program exits with a failure.
+    void OnListenFailed();
     void FlushQueueFull(VThreadLogger& logger);
 
     // The application's product strings and pages. The base has none.
@@ -267,6 +271,8 @@ private:
     std::unique_ptr<VRequestQueue> m_requestQueue;
     VMutex m_mutex;
     VLogRateLimit m_queueFullLimit;
+    VServiceShell* m_shell = nullptr; // the application during Run
+    std::atomic<bool> m_listenFailed{false};
 
     VSQLCatalogList m_tableDefinitions;
     int m_tablesLoaded = 0;

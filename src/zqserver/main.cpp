@@ -28,9 +28,11 @@ int main(int argc, char** argv) {
     commandLine.resize(end == std::string::npos ? 0 : end + 1);
 
     const char* arguments[2] = {program.c_str(), commandLine.c_str()};
+    int code = 0;
     {
         VServiceApplication application;
         application.DispatchCommandLine(commandLine.empty() ? 1 : 2, arguments);
+        code = application.GetExitCode();
     }
-    return 0;
+    return code;
 }
