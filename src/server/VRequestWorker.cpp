@@ -200,10 +200,11 @@ void VRequestWorker::Run() {
 bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
     VRequestQueue* queue = GetServer()->GetRequestQueue();
     VAppSocket connection(item.connection);
-    if (!connection.WaitReadable(0, kDataWait)) {
-        // Nothing to read yet: a keep-alive connection between requests, or a client that
-        // has not sent its request. It waits in the queue again until it has been idle too
-        // long.
+    if (!connection.WaitReadable(0, kDataWait) || !HasRequestHead(connection)) {
+        // Nothing to read yet, or only part of a request: a keep-alive connection between
+        // requests, or a client that is slow or silent. The worker does not wait for it: the
+        // connection waits in the queue again, with what it has sent so far, until it has been
+        // there too long.
         if (std::time(nullptr) - item.time <= kIdleLimit && !queue->Put(item))
             GetServer()->LogQueueFull(GetLogger());
         return false;
@@ -230,6 +231,39 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
     }
     Detach();
     return true;
+}
+
+bool VRequestWorker::HasRequestHead(VAppSocket& connection) {
+    std::string_view input = connection.GatherInput(kHeadGatherLimit);
+    if (!IsRequestHead(input) && connection.WaitForMoreInput(kDataWait))
+        input = connection.GatherInput(kHeadGatherLimit);
+    return IsRequestHead(input) || connection.IsPeerClosed() || input.size() >= kHeadGatherLimit;
+}
+
+bool VRequestWorker::IsRequestHead(std::string_view input) const {
+    // A head that already breaks a limit is ready as well: reading it gives the answer.
+    const VHttpLimits& limits = m_request.GetLimits();
+    size_t lineStart = 0;
+    for (unsigned int lines = 0;; ++lines) {
+        size_t feed = input.find('\n', lineStart);
+        size_t length = (feed == std::string_view::npos ? input.size() : feed) - lineStart;
+        if (length > limits.maxHeaderLine + 1 || lines > limits.maxHeaders + 1)
+            return true;
+        if (feed == std::string_view::npos)
+            return false;
+        std::string_view line = input.substr(lineStart, length);
+        if (lines == 0) {
+            // A relayed request is read line by line from a trusted relay (or refused at once),
+            // and a request line without a version has no headers.
+            if (!m_banner.IsEmpty() && line.starts_with(ViewOf(m_banner)))
+                return true;
+            if (line.find("HTTP/") == std::string_view::npos)
+                return true;
+        } else if (line.empty() || line == "\r") {
+            return true;
+        }
+        lineStart = feed + 1;
+    }
 }
 
 void VRequestWorker::Detach() {

@@ -38,6 +38,9 @@ public:
     static constexpr int kIdleLimit = 15;
     // How long ReadRequest waits for the first line of a request, in seconds.
     static constexpr int kRequestWait = 30;
+    // The most of a request's head that is gathered before the worker reads it: a larger
+    // head is read as it comes, within the socket time-outs.
+    static constexpr unsigned int kHeadGatherLimit = 64 * 1024;
 
     // Request kinds.
     enum : int { REQUEST_STATIC = 1, REQUEST_PAGE = 2, REQUEST_API = 3 };
@@ -145,6 +148,10 @@ protected:
 private:
     // Steps 2 to 7 for one queued connection; false when no request was read from it.
     bool Serve(const VRequestQueue::Item& item);
+    // True when the connection has sent a whole request head (or has closed, or has sent
+    // more than is gathered), taking what has arrived and waiting a little for more.
+    bool HasRequestHead(VAppSocket& connection);
+    bool IsRequestHead(std::string_view input) const;
     // Lets go of the request's connection; failures are of no interest any more.
     void Detach();
     // Counts the worker in the session, binds its database when it has none, then

@@ -313,3 +313,45 @@ TEST(E2eCarelessClient, QueueFullLinesAreCountedNotRepeated) {
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);
 }
+
+TEST(E2eCarelessClient, SlowClientsDoNotHoldTheWorkers) {
+    ServerProcess server(UniqueServiceName(), "WORKERS=2\n");
+    WriteBytes(server.GetFolder() / "html" / "a.txt", "alpha");
+    // Larger than what the connection's buffers take while its client does not read.
+    WriteBytes(server.GetFolder() / "html" / "big.bin", std::string(32 << 20, 'b'));
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const int port = server.GetPort();
+
+    // Clients that send part of a request and then nothing ...
+    std::vector<int> slow;
+    const std::string parts[] = {"G", "GET /html/a.txt HTTP/1.1\r\n",
+                                 "GET /html/a.txt HTTP/1.1\r\nHost: x"};
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(Connect(port));
+        ASSERT_GE(slow.back(), 0);
+        SendAll(slow.back(), parts[i % 3]);
+    }
+    // ... and one that asks for a large file and does not read it.
+    int reader = Connect(port);
+    ASSERT_GE(reader, 0);
+    SendAll(reader, "GET /html/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(Answers(reader, 5s));
+
+    // A normal request is still answered at once, again and again.
+    for (int i = 0; i < 5; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        Response answer = Fetch(port, "/html/a.txt");
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(answer.body, "alpha") << answer;
+        EXPECT_LT(took, 1s) << i;
+    }
+    // A slow client that ends its request is answered: what it sent first was kept.
+    SendAll(slow[2], "\r\n\r\n");
+    EXPECT_EQ(Parse(ReceiveResponse(slow[2])).body, "alpha");
+
+    for (int fd : slow)
+        ::close(fd);
+    ::close(reader);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}
