@@ -197,9 +197,38 @@ void VRequestWorker::Run() {
     }
 }
 
+// Marks the connection as the one being served while it lives.
+class VRequestWorker::ActiveConnection {
+public:
+    ActiveConnection(VRequestWorker& worker, Vantrel::Platform::SocketHandle handle)
+        : m_worker(worker) {
+        VScopedLock lock(worker.m_activeMutex);
+        worker.m_active = handle;
+        if (worker.m_interrupted)
+            Vantrel::Platform::ShutdownSocket(handle);
+    }
+    ~ActiveConnection() {
+        VScopedLock lock(m_worker.m_activeMutex);
+        m_worker.m_active = Vantrel::Platform::kInvalidSocket;
+    }
+    ActiveConnection(const ActiveConnection&) = delete;
+    ActiveConnection& operator=(const ActiveConnection&) = delete;
+
+private:
+    VRequestWorker& m_worker;
+};
+
+void VRequestWorker::InterruptConnection() {
+    VScopedLock lock(m_activeMutex);
+    m_interrupted = true;
+    Vantrel::Platform::ShutdownSocket(m_active);
+}
+
 bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
     VRequestQueue* queue = GetServer()->GetRequestQueue();
     VAppSocket connection(item.connection);
+    // Cleared before the item lets the connection go (it holds a reference till then).
+    ActiveConnection active(*this, connection.GetHandle());
     if (!connection.WaitReadable(0, kDataWait) || !HasRequestHead(connection)) {
         // Nothing to read yet, or only part of a request: a keep-alive connection between
         // requests, or a client that is slow or silent. The worker does not wait for it: the

@@ -17,6 +17,7 @@
 
 #include "base/StringT.h"
 #include "base/VBuffer.h"
+#include "base/VMutex.h"
 #include "base/VStringArray.h"
 #include "server/VNamedThread.h"
 #include "server/VRequestQueue.h"
@@ -83,6 +84,10 @@ public:
     // An XML API request whose session has a database, after the status line and the session
     // cookie: the raw body holds the XML (zero-terminated).
     virtual void HandleApiRequest() = 0;
+
+    // Ends the connection the worker is serving (and any it takes from now on), so that a
+    // worker blocked on a client that neither sends nor reads returns at once; for stopping.
+    void InterruptConnection();
 
     int GetWorkerIndex() const { return m_index; }
     VSession* GetSession() const { return m_session; }
@@ -175,6 +180,13 @@ private:
     void AnswerFailure(const char* page);
     void SetDatabaseKeyCookie(const Vantrel::String& key);
     bool IsPassiveBody() const;
+
+    // The connection being served, for InterruptConnection; guarded by the mutex, so that a
+    // handle is never shut down after its connection may have closed.
+    class ActiveConnection;
+    VMutex m_activeMutex;
+    Vantrel::Platform::SocketHandle m_active = Vantrel::Platform::kInvalidSocket;
+    bool m_interrupted = false;
 
     int m_index;
     VWebServer* m_webServer;

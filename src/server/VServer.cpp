@@ -34,6 +34,9 @@ public:
 
 const char16_t* const defaultUnavailablePage = u"../html/english/databaseNotAvailable.html";
 
+// The server whose log receives the reports of threads that had to be given up.
+std::atomic<VServer*> reportingServer{nullptr};
+
 // Held for the life of the process once taken.
 Vantrel::Platform::InstanceLock instanceLock;
 VMutex instanceLockMutex;
@@ -45,6 +48,7 @@ constexpr unsigned int stopWorkersWait = 1800;
 constexpr unsigned int monitorWaitPerSession = 200;
 constexpr unsigned int monitorMinWait = 2000;
 constexpr unsigned int monitorMaxWait = 20000;
+constexpr unsigned int workerFinishWait = 2000;
 constexpr unsigned int maxPort = 65535;
 // The program's exit code when its reception could not listen.
 constexpr int exitListenFailed = 1;
@@ -59,7 +63,8 @@ VServer::VServer(int logMode)
 
 VServer::~VServer() {
     // Threads first: they use the queue, the log, the configuration and the sessions. The
-    // sessions go before the registry: they hold its entries.
+    // sessions go before the registry: they hold its entries. (A thread that had to be given
+    // up keeps the server from being destroyed at all: see HasDetachedThreads.)
     m_extraThreads.clear();
     m_workers.clear();
     m_reception.reset();
@@ -69,8 +74,18 @@ VServer::~VServer() {
     m_sessions.reset();
     m_listDatabase.reset();
     m_databases.reset();
+    VServer* self = this;
+    if (reportingServer.compare_exchange_strong(self, nullptr))
+        VThread::SetTerminateReport(nullptr);
     m_mainLogger.reset();
     m_log.reset();
+}
+
+void VServer::ReportDetachedThread(const char16_t* text) {
+    if (VServer* server = reportingServer.load()) {
+        server->m_threadsDetached = true;
+        server->LogW(u"%s", text);
+    }
 }
 
 String VServer::GetLogPath() {
@@ -142,23 +157,17 @@ bool VServer::AcquireInstanceLock() {
 }
 
 void VServer::StopThreads(std::vector<VNamedThread*>& threads, unsigned int milliseconds) {
-    std::vector<VThread*> running;
+    if (WaitThreads(threads, milliseconds))
+        return;
     for (VNamedThread* thread : threads)
-        if (thread && thread->IsCreated())
-            running.push_back(thread);
-    if (running.empty())
-        return;
-    unsigned int index = 0;
-    if (VThread::WaitMany(static_cast<unsigned int>(running.size()), running.data(), true, &index,
-                          milliseconds))
-        return;
-    for (VThread* thread : running)
-        if (thread->IsCreated() && !thread->Wait(1))
+        if (thread && thread->IsCreated() && !thread->Wait(1))
             thread->Terminate();
 }
 
 void VServer::Run(VServiceShell* application) {
     m_shell = application;
+    reportingServer.store(this);
+    VThread::SetTerminateReport(&ReportDetachedThread);
     Log("setting up");
     CreateRequestQueue();
     unsigned int workerCount = GetWorkerCount();
@@ -202,14 +211,7 @@ void VServer::Run(VServiceShell* application) {
     }
 
     Log("stopping workers");
-    std::vector<VNamedThread*> workers;
-    for (auto& worker : m_workers) {
-        if (!worker)
-            continue;
-        worker->SetStopFlag();
-        workers.push_back(worker.get());
-    }
-    StopThreads(workers, threadStopWait);
+    StopWorkers(threadStopWait);
     Log("workers stopped");
 
     Log("stopping monitor");
@@ -234,6 +236,15 @@ void VServer::OnListenFailed() {
 void VServer::Stop() {
     if (m_reception)
         m_reception->SetStopFlag();
+    for (auto& worker : m_workers)
+        if (worker)
+            worker->SetStopFlag();
+    if (m_reception && !m_reception->Wait(stopReceptionWait))
+        m_reception->Terminate();
+    StopWorkers(stopWorkersWait);
+}
+
+void VServer::StopWorkers(unsigned int milliseconds) {
     std::vector<VNamedThread*> workers;
     for (auto& worker : m_workers) {
         if (!worker)
@@ -241,9 +252,25 @@ void VServer::Stop() {
         worker->SetStopFlag();
         workers.push_back(worker.get());
     }
-    if (m_reception && !m_reception->Wait(stopReceptionWait))
-        m_reception->Terminate();
-    StopThreads(workers, stopWorkersWait);
+    // A request in hand is given a moment to finish; a worker that still waits for its client
+    // then has the connection ended under it.
+    unsigned int first = std::min(milliseconds / 3, workerFinishWait);
+    if (WaitThreads(workers, first))
+        return;
+    for (auto& worker : m_workers)
+        if (worker)
+            worker->InterruptConnection();
+    StopThreads(workers, milliseconds - first);
+}
+
+bool VServer::WaitThreads(std::vector<VNamedThread*>& threads, unsigned int milliseconds) {
+    std::vector<VThread*> running;
+    for (VNamedThread* thread : threads)
+        if (thread && thread->IsCreated())
+            running.push_back(thread);
+    unsigned int index = 0;
+    return running.empty() || VThread::WaitMany(static_cast<unsigned int>(running.size()),
+                                                running.data(), true, &index, milliseconds);
 }
 
 void VServer::LogQueueFull(VThreadLogger& logger) {

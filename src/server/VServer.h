@@ -75,6 +75,9 @@ public:
     // The reception could not listen: the run ends (in the foreground nobody is there to
     // stop it) and the program exits with a failure.
     void OnListenFailed();
+    // True once a thread of the server did not stop in time and was left running: the server
+    // and what it holds must then stay alive to the end of the process.
+    bool HasDetachedThreads() const { return m_threadsDetached; }
     void FlushQueueFull(VThreadLogger& logger);
 
     // The application's product strings and pages. The base has none.
@@ -234,6 +237,13 @@ private:
     // Waits for every thread of the list together up to that long; terminates each one that
     // has not ended then.
     static void StopThreads(std::vector<VNamedThread*>& threads, unsigned int milliseconds);
+    // Waits for every thread of the list together up to that long; true when all have ended.
+    static bool WaitThreads(std::vector<VNamedThread*>& threads, unsigned int milliseconds);
+    // Sets every worker's stop flag and waits up to that long in all, ending the connections
+    // of those that still wait for a client part of the way, then terminating the rest.
+    void StopWorkers(unsigned int milliseconds);
+    // The terminate report of VThread: one line of the running server's log.
+    static void ReportDetachedThread(const char16_t* text);
 
     // The file's value or the default, lowered to the maximum, then raised to the minimum.
     unsigned int ReadBounded(const char16_t* section, const char16_t* key,
@@ -273,6 +283,7 @@ private:
     VLogRateLimit m_queueFullLimit;
     VServiceShell* m_shell = nullptr; // the application during Run
     std::atomic<bool> m_listenFailed{false};
+    std::atomic<bool> m_threadsDetached{false};
 
     VSQLCatalogList m_tableDefinitions;
     int m_tablesLoaded = 0;

@@ -355,3 +355,34 @@ TEST(E2eCarelessClient, SlowClientsDoNotHoldTheWorkers) {
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);
 }
+
+TEST(E2eCarelessClient, StoppingDoesNotWaitForClientsThatHoldTheWorkers) {
+    ServerProcess server(UniqueServiceName(), "WORKERS=2\n");
+    EditIni(server, "SENDTIMEOUT=3000\nRECVTIMEOUT=3000", "SENDTIMEOUT=60000\nRECVTIMEOUT=60000");
+    WriteBytes(server.GetFolder() / "html" / "big.bin", std::string(32 << 20, 'b'));
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const int port = server.GetPort();
+
+    // One worker waits for a body that does not come, the other for a client that does not
+    // read.
+    int sender = Connect(port);
+    ASSERT_GE(sender, 0);
+    SendAll(sender, "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                    "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\nmodule=");
+    int reader = Connect(port);
+    ASSERT_GE(reader, 0);
+    SendAll(reader, "GET /html/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(Answers(reader, 5s));
+
+    auto start = std::chrono::steady_clock::now();
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(20s), 0) << server.Log();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    std::vector<std::string> lines = Lines(server.Log());
+    ExpectInOrder(lines, {"main      | stopping workers", "main      | workers stopped",
+                          "main      | monitor stopped", "main      | (done 0)"});
+    EXPECT_EQ(server.Log().find("detached"), std::string::npos) << server.Log();
+    EXPECT_EQ(server.Output().find("detached"), std::string::npos) << server.Output();
+    ::close(sender);
+    ::close(reader);
+}

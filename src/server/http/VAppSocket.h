@@ -65,6 +65,7 @@ public:
     std::string_view GatherInput(unsigned int limit);
     bool WaitForMoreInput(int milliseconds);
     bool IsPeerClosed() { return Socket().IsPeerClosed(); }
+    Vantrel::Platform::SocketHandle GetHandle() const { return Socket().GetHandle(); }
 
 protected:
     VBufferedSocket& Socket() const { return *Get(); }
