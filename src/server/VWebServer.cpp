@@ -80,6 +80,7 @@ int VWebServer::Start(int full) {
     int result = VServer::Start(full);
     if (full) {
         VContentFiles::Instance().ReadPolicy(GetIniFile());
+        VContentFiles::Instance().ReadLimit(GetIniFile());
         if (VContentCache* cache = GetPageCache())
             cache->ReadPolicy(GetIniFile());
         DeleteStyleFiles();

@@ -386,3 +386,57 @@ TEST(E2eCarelessClient, StoppingDoesNotWaitForClientsThatHoldTheWorkers) {
     ::close(sender);
     ::close(reader);
 }
+
+namespace {
+
+// The server's resident memory in bytes, from the process's status file.
+uint64_t ResidentBytes(pid_t pid) {
+    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 6)) * 1024;
+}
+
+} // namespace
+
+TEST(E2eCarelessClient, StaticFilesAreHeldOnceAndWithinTheirBound) {
+    const uint64_t MiB = 1024 * 1024;
+    ServerProcess server(UniqueServiceName(), "", "[Caching]\nContentFilesMegabytes=12\n");
+    WriteBytes(server.GetFolder() / "html" / "big.txt", std::string(8 * MiB, 'b'));
+    for (int i = 0; i < 6; ++i)
+        WriteBytes(server.GetFolder() / "html" / ("part" + std::to_string(i) + ".txt"),
+                   std::string(4 * MiB, static_cast<char>('0' + i)));
+    // Freed blocks of this size go back to the system at once, so that the resident size
+    // shows what the server holds.
+    ::setenv("MALLOC_MMAP_THRESHOLD_", "1048576", 1);
+    bool serving = server.StartServing();
+    ::unsetenv("MALLOC_MMAP_THRESHOLD_");
+    ASSERT_TRUE(serving) << server.Log();
+    const int port = server.GetPort();
+    ASSERT_EQ(Fetch(port, "/html/big.txt").body.size(), 8 * MiB);
+    uint64_t before = ResidentBytes(server.GetPid());
+    ASSERT_GT(before, 0u);
+
+    // Twenty spellings of one path: one copy in memory.
+    const char* spellings[] = {
+        "/html//big.txt",    "/html/./big.txt",     "/html\\big.txt",     "/html/%2E/big.txt",
+        "/html/.//big.txt",  "/html/%2E%2Fbig.txt", "/html///big.txt",    "/HTML/big.txt",
+        "/html/BIG.TXT",     "/html/%62ig.txt",     "/html%2Fbig.txt",    "/html%5Cbig.txt",
+        "/html/././big.txt", "/html\\.\\big.txt",   "/html//./big.txt",   "/html/big.txt?x=1",
+        "/Html//Big.txt",    "/html/.%2Fbig.txt",   "/html%2F%2Fbig.txt", "/html/%2e%2fbig.txt",
+    };
+    for (const char* target : spellings) {
+        Response answer = Fetch(port, target);
+        EXPECT_EQ(answer.body.size(), 8 * MiB) << target << ": " << answer.status;
+    }
+    uint64_t afterSpellings = ResidentBytes(server.GetPid());
+    EXPECT_LT(afterSpellings, before + 8 * MiB) << before << " -> " << afterSpellings;
+
+    // Six other files of 4 MiB: no more than the bound is held.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(Fetch(port, "/html/part" + std::to_string(i) + ".txt").body.size(), 4 * MiB);
+    uint64_t afterParts = ResidentBytes(server.GetPid());
+    EXPECT_LT(afterParts, before + 12 * MiB) << before << " -> " << afterParts;
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}
