@@ -55,6 +55,8 @@ constexpr int exitListenFailed = 1;
 // Socket time-outs in milliseconds.
 constexpr unsigned int defaultSocketTimeout = 30000;
 constexpr unsigned int maxSocketTimeout = 0x7FFFFFFF;
+// What one session's uploaded files may take on disk, in MiB.
+constexpr unsigned int defaultUploadMegabytes = 256;
 } // namespace
 
 VServer::VServer(int logMode)
@@ -493,6 +495,9 @@ int VServer::LoadConfiguration() {
     m_passingTime = ReadBounded(u"RECEPTION", u"PASSING", 0, GetMinPassing(), GetMaxPassing());
     m_lingeringTime =
         ReadBounded(u"RECEPTION", u"LINGERING", 0, GetMinLingering(), GetMaxLingering());
+    unsigned int uploadMegabytes = ini.GetInt(u"RECEPTION", u"UPLOADMEGABYTES", 0);
+    m_sessionUploadLimit =
+        uint64_t{uploadMegabytes == 0 ? defaultUploadMegabytes : uploadMegabytes} * 1024 * 1024;
     m_databaseLingeringTime = ReadBounded(u"SERVER", u"DATABASELINGERING", 0,
                                           GetMinDatabaseLingering(), GetMaxDatabaseLingering());
 
@@ -542,6 +547,7 @@ LOCKED_GETTER(String, GetDatabaseUser, m_databaseUser)
 LOCKED_GETTER(String, GetDatabasePassword, m_databasePassword)
 LOCKED_GETTER(unsigned int, GetPoolSize, m_poolSize)
 LOCKED_GETTER(String, GetDescriptorPath, m_descriptorPath)
+LOCKED_GETTER(uint64_t, GetSessionUploadLimit, m_sessionUploadLimit)
 
 #undef LOCKED_GETTER
 

@@ -167,6 +167,9 @@ public:
     Vantrel::String GetDatabaseUser();
     Vantrel::String GetDatabasePassword();
     unsigned int GetPoolSize();
+    // The most bytes of uploaded files one session keeps on disk: RECEPTION/UPLOADMEGABYTES,
+    // in MiB (missing or 0: 256).
+    uint64_t GetSessionUploadLimit();
     Vantrel::String GetDescriptorPath();
 
     // What the server's threads (reception, monitor, workers) ask of the server.
@@ -272,6 +275,7 @@ private:
     Vantrel::String m_databaseUser;
     Vantrel::String m_databasePassword;
     unsigned int m_poolSize = 1;
+    uint64_t m_sessionUploadLimit = 256ull * 1024 * 1024;
     Vantrel::String m_descriptorPath;
 
     std::unique_ptr<VReceptionThread> m_reception;

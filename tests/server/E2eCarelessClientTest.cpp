@@ -440,3 +440,50 @@ TEST(E2eCarelessClient, StaticFilesAreHeldOnceAndWithinTheirBound) {
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);
 }
+
+TEST(E2eCarelessClient, UploadsAreKeptPrivateAndBoundedPerSession) {
+    std::string name = UniqueServiceName();
+    ServerProcess server(name, "UPLOADMEGABYTES=1\n");
+    server.AddCompany("127.0.0.1");
+    fs::path temp = server.GetFolder() / "temp";
+    fs::create_directories(temp);
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    bool serving = server.StartServing();
+    ::unsetenv("TMPDIR");
+    ASSERT_TRUE(serving) << server.Log();
+    const int port = server.GetPort();
+    const std::string sessionCookie = name + "VantrelCookie0A";
+    auto id = Fetch(port, "/zq.exe").Cookie(sessionCookie);
+    ASSERT_TRUE(id);
+
+    // Three uploads of 600 KiB each in one session.
+    for (int i = 0; i < 3; ++i) {
+        std::string body = "--XyZ\r\nContent-Disposition: form-data; name=\"upload\"; "
+                           "filename=\"f.bin\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
+                           std::string(600 * 1024, static_cast<char>('a' + i)) + "\r\n--XyZ--\r\n";
+        Response answer = Post(port, "/zq.exe", "multipart/form-data; boundary=XyZ", body,
+                               "Cookie: " + sessionCookie + "=" + id->first + "\r\n");
+        EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
+    }
+
+    // The files are in one folder of the server's own, which no one else may enter, under
+    // names no one can guess; the session keeps no more than its bound (its newest upload).
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(temp))
+        if (entry.is_directory())
+            folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(fs::status(folders[0]).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folders[0]))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    std::string file = files[0].filename().string();
+    EXPECT_EQ(file.size(), 39u) << file;
+    EXPECT_EQ(ReadFile(files[0]), std::string(600 * 1024, 'c'));
+
+    // The session's end takes its files, and the folder goes with the server.
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+    EXPECT_FALSE(fs::exists(folders[0]));
+}
