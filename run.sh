@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the server needs, builds it, prepares its databases and ini file, and runs it
 # in the foreground (Ctrl-C or SIGTERM stops it).
-#   ZQ_PORT  the port to listen on (default 8080)
-#   ZQ_HOME  the folder of the program copy, its ini file, log and databases (default ./run)
+#   ZQ_PORT     the port to listen on (default 8080)
+#   ZQ_ADDRESS  the address to listen on (default 127.0.0.1, loopback only; empty: every
+#               interface)
+#   ZQ_HOME     the folder of the program copy, its ini file, log and databases (default ./run)
 # The program reads zqserver.ini from its own folder and writes its log there, so a copy of
 # the built program is placed in ZQ_HOME (a copy, not a symbolic link: the program finds its
 # folder through the resolved executable path). Another ZQ_HOME and ZQ_PORT run a second
@@ -11,6 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 port=${ZQ_PORT:-8080}
+# Only this machine reaches the server unless another address is asked for; an empty
+# ZQ_ADDRESS is kept as it is and means every interface.
+address=${ZQ_ADDRESS-127.0.0.1}
 home=${ZQ_HOME:-$root/run}
 mkdir -p "$home"
 home=$(cd "$home" && pwd)
@@ -52,6 +57,7 @@ NAME=$service
 
 [RECEPTION]
 PORT=$port
+IPADDR=$address
 ALLOWHTTPCONNECT=1
 
 [DATABASE]
@@ -64,6 +70,6 @@ FILETEMPLATES=$root/templates
 HTML=$root/html
 INI
 
-echo "== $service on http://localhost:$port/ (log: $home/zqserver.log)"
+echo "== $service on http://${address:-localhost}:$port/ (log: $home/zqserver.log)"
 cd "$home"
 exec "$home/zqserver"
