@@ -389,6 +389,14 @@ TEST(E2eCarelessClient, StoppingDoesNotWaitForClientsThatHoldTheWorkers) {
 
 namespace {
 
+// Whether memory the server frees is returned to the system, so that its resident size falls:
+// the address sanitizer's allocator keeps freed blocks for a while.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryLeavesTheProcess = false;
+#else
+constexpr bool kFreedMemoryLeavesTheProcess = true;
+#endif
+
 // The server's resident memory in bytes, from the process's status file.
 uint64_t ResidentBytes(pid_t pid) {
     std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
@@ -436,7 +444,9 @@ TEST(E2eCarelessClient, StaticFilesAreHeldOnceAndWithinTheirBound) {
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(Fetch(port, "/html/part" + std::to_string(i) + ".txt").body.size(), 4 * MiB);
     uint64_t afterParts = ResidentBytes(server.GetPid());
-    EXPECT_LT(afterParts, before + 12 * MiB) << before << " -> " << afterParts;
+    if (kFreedMemoryLeavesTheProcess) {
+        EXPECT_LT(afterParts, before + 12 * MiB) << before << " -> " << afterParts;
+    }
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);
 }
