@@ -273,10 +273,8 @@ TEST(E2eCarelessClient, QueueFullLinesAreCountedNotRepeated) {
     EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=20000");
     ASSERT_TRUE(server.StartServing()) << server.Log();
     const int port = server.GetPort();
-    int held = Connect(port);
+    int held = SendUnfinishedPost(port);
     ASSERT_GE(held, 0);
-    SendAll(held, "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-                  "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\nmodule=");
 
     // Silent connections fill the queue until one is refused at once.
     std::vector<int> waiting;
@@ -365,10 +363,8 @@ TEST(E2eCarelessClient, StoppingDoesNotWaitForClientsThatHoldTheWorkers) {
 
     // One worker waits for a body that does not come, the other for a client that does not
     // read.
-    int sender = Connect(port);
+    int sender = SendUnfinishedPost(port);
     ASSERT_GE(sender, 0);
-    SendAll(sender, "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-                    "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\nmodule=");
     int reader = Connect(port);
     ASSERT_GE(reader, 0);
     SendAll(reader, "GET /html/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");

@@ -415,6 +415,16 @@ inline void EditIni(const ServerProcess& server, const std::string& from, const 
     std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
 }
 
+// A connection whose request head has arrived but whose body never comes: it holds a worker
+// in the body's receive (within the receive time-out). -1 when it cannot connect.
+inline int SendUnfinishedPost(int port) {
+    int fd = Connect(port);
+    if (fd >= 0)
+        SendAll(fd, "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                    "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\nmodule=");
+    return fd;
+}
+
 inline std::string UniqueServiceName() {
     static int counter = 0;
     return "ZqE2e" + std::to_string(::getpid()) + "x" + std::to_string(++counter);

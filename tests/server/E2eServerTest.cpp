@@ -128,10 +128,8 @@ TEST(E2eServer, FullQueueGetsTheBusyPage) {
 
     // The one worker is held by a request whose body does not come (a request that has not
     // ended its headers waits in the queue, not in a worker).
-    int held = Connect(server.GetPort());
+    int held = SendUnfinishedPost(server.GetPort());
     ASSERT_GE(held, 0);
-    SendAll(held, "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-                  "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\nmodule=");
     std::this_thread::sleep_for(300ms);
     // Four connections fill the queue ...
     std::vector<int> waiting;
