@@ -13,9 +13,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 port=${ZQ_PORT:-8080}
-# Only this machine reaches the server unless another address is asked for; an empty
-# ZQ_ADDRESS is kept as it is and means every interface.
-address=${ZQ_ADDRESS-127.0.0.1}
 home=${ZQ_HOME:-$root/run}
 mkdir -p "$home"
 home=$(cd "$home" && pwd)
@@ -50,26 +47,9 @@ if [ ! -e "$list" ]; then
     mv "$list.new" "$list"
 fi
 
+tools/run-ini.sh "$port" "$list" "$root" >"$home/zqserver.ini"
 service=Orvane$port
-cat >"$home/zqserver.ini" <<INI
-[SERVICE]
-NAME=$service
-
-[RECEPTION]
-PORT=$port
-IPADDR=$address
-ALLOWHTTPCONNECT=1
-
-[DATABASE]
-DRIVER=SQLite3
-SERVER=localhost
-DBNAME=$list
-
-[FOLDERS]
-FILETEMPLATES=$root/templates
-HTML=$root/html
-INI
-
+address=$(sed -n 's/^IPADDR=//p' "$home/zqserver.ini")
 echo "== $service on http://${address:-localhost}:$port/ (log: $home/zqserver.log)"
 cd "$home"
 exec "$home/zqserver"

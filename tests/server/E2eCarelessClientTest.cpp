@@ -493,3 +493,34 @@ TEST(E2eCarelessClient, UploadsAreKeptPrivateAndBoundedPerSession) {
     EXPECT_EQ(server.WaitForExit(), 0);
     EXPECT_FALSE(fs::exists(folders[0]));
 }
+
+TEST(E2eCarelessClient, TheRunScriptsServerListensOnLoopbackUnlessAskedOtherwise) {
+    struct Case {
+        const char* address; // ZQ_ADDRESS; null: not set
+        std::string shown;
+    };
+    const Case cases[] = {{nullptr, "127.0.0.1"}, {"", "[All IPs]"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address ? c.address : "(unset)");
+        ServerProcess server(UniqueServiceName());
+        server.CreateListDatabase();
+        // The ini file the run script writes, for this server's port and list.
+        std::string command =
+            (c.address ? "ZQ_ADDRESS='" + std::string(c.address) + "' " : "") +
+            "'" ZQ_SOURCE_DIR "/tools/run-ini.sh' " + std::to_string(server.GetPort()) + " '" +
+            (server.GetFolder() / "list.db").string() + "' '" ZQ_SOURCE_DIR "' > '" +
+            (server.GetFolder() / "zqserver.ini").string() + "'";
+        if (!c.address)
+            command = "unset ZQ_ADDRESS; " + command;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        server.Start();
+        ASSERT_TRUE(server.WaitForLog("listening on address")) << server.Log();
+        const std::string where = c.shown + ":" + std::to_string(server.GetPort());
+        EXPECT_NE(server.Log().find("main      | *      address = " + where), std::string::npos)
+            << server.Log();
+        EXPECT_NE(server.Log().find("reception | listening on address " + where),
+                  std::string::npos);
+        server.Signal(SIGTERM);
+        EXPECT_GE(server.WaitForExit(), 0);
+    }
+}
