@@ -15,7 +15,7 @@ home=${ZQ_HOME:-$root/run}
 mkdir -p "$home"
 home=$(cd "$home" && pwd)
 
-packages=(cmake ninja-build g++ ccache libmd-dev python3 sqlite3 unixodbc libsqliteodbc)
+packages=(cmake ninja-build g++ ccache libmd-dev libsodium-dev libsodium23 python3 sqlite3 unixodbc libsqliteodbc)
 tools/install-packages.sh "${packages[@]}"
 
 export CCACHE_BASEDIR="$root"

@@ -22,7 +22,7 @@ for arg in "$@"; do
 done
 
 packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
-          clang-14 libclang-rt-14-dev libmd-dev python3
+          clang-14 libclang-rt-14-dev libmd-dev libsodium-dev libsodium23 python3
           postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql)
 tools/install-packages.sh "${packages[@]}"
 
