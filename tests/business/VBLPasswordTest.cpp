@@ -40,8 +40,10 @@ TEST(VBLPassword, NewFormFitsTheColumnIsSaltedAndVerifies) {
 
 TEST(VBLPassword, StoredFormsTable) {
     const std::string good = Utf8(MakeStoredPassword(W("secret1")));
+    // One character of the output changed (the last one carries fill bits, so one before it).
     std::string flipped = good;
-    flipped.back() = flipped.back() == 'A' ? 'B' : 'A';
+    char& changed = flipped[flipped.size() - 5];
+    changed = changed == 'A' ? 'B' : 'A';
     struct Case {
         std::string stored;
         const char* login;
