@@ -1,0 +1,177 @@
+#include "app/VUserPreferenceCache.h"
+
+#include "base/VException.h"
+#include "base/VLogger.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLTransaction.h"
+
+#include <cwctype>
+
+namespace {
+
+char16_t Fold(char16_t c) {
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    return static_cast<char16_t>(std::towupper(static_cast<wint_t>(c)));
+}
+
+VSQLDatum UserIdDatum(uint32_t userId) {
+    return VSQLReference::VSQLReferenceFromValue(userId);
+}
+
+} // namespace
+
+bool VNoCaseLess::operator()(const Vantrel::String& a, const Vantrel::String& b) const {
+    const unsigned int n = a.GetLength() < b.GetLength() ? a.GetLength() : b.GetLength();
+    const char16_t* x = a.GetText();
+    const char16_t* y = b.GetText();
+    for (unsigned int i = 0; i < n; ++i) {
+        const char16_t p = Fold(x[i]);
+        const char16_t q = Fold(y[i]);
+        if (p != q)
+            return p < q;
+    }
+    return a.GetLength() < b.GetLength();
+}
+
+Vantrel::String VUserPreferenceCache::GetValue(const Vantrel::String& name) {
+    VScopedLock lock(m_mutex);
+    if (auto t = m_temporaryValues.find(name); t != m_temporaryValues.end())
+        return t->second;
+    if (auto s = m_storedValues.find(name); s != m_storedValues.end())
+        return s->second.value;
+    return Vantrel::String();
+}
+
+void VUserPreferenceCache::SetValue(const Vantrel::String& name, const Vantrel::String& value) {
+    VScopedLock lock(m_mutex);
+    auto s = m_storedValues.find(name);
+    if (s == m_storedValues.end()) {
+        if (!value.IsEmpty())
+            m_storedValues.emplace(name, Entry{value, New});
+        return;
+    }
+    if (s->second.state == New && value.IsEmpty()) {
+        m_storedValues.erase(s);
+        return;
+    }
+    s->second.value = value;
+    // A new one that is changed again is still new.
+    if (s->second.state != New)
+        s->second.state = value.IsEmpty() ? Deleted : Changed;
+}
+
+void VUserPreferenceCache::SetTemporaryValue(const Vantrel::String& name,
+                                             const Vantrel::String& value) {
+    VScopedLock lock(m_mutex);
+    if (value.IsEmpty())
+        m_temporaryValues.erase(name);
+    else
+        m_temporaryValues[name] = value;
+}
+
+void VUserPreferenceCache::Clear() {
+    VScopedLock lock(m_mutex);
+    m_temporaryValues.clear();
+    m_storedValues.clear();
+}
+
+void VUserPreferenceCache::Load(ISQLDatabase& proxy, uint32_t userId) {
+    VSQLRowSet rows(&proxy, u"UserPreferences");
+    rows.Select(WhereEqual(u"UserId", UserIdDatum(userId)));
+    VScopedLock lock(m_mutex);
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+        const Row& row = rows.GetRow(i);
+        m_storedValues.emplace(row.GetField(u"Name").ValueString(),
+                               Entry{row.GetField(u"PreferenceValue").ValueString(), Unchanged});
+    }
+}
+
+void VUserPreferenceCache::Commit(ISQLDatabase& proxy, uint32_t userId, VLogger* log) {
+    VSQLRowSet inserts(&proxy, u"UserPreferences");
+    VSQLRowSet updates(&proxy, u"UserPreferences");
+    VSQLRowSet deletes(&proxy, u"UserPreferences");
+    {
+        VScopedLock lock(m_mutex);
+        for (auto s = m_storedValues.begin(); s != m_storedValues.end();) {
+            VSQLRowSet* target = s->second.state == New       ? &inserts
+                                 : s->second.state == Changed ? &updates
+                                 : s->second.state == Deleted ? &deletes
+                                                              : nullptr;
+            if (target) {
+                Row& row = *target->AddRow();
+                row.GetField(u"UserId").SetValue(userId);
+                row.GetField(u"Name").SetValue(s->first.GetText());
+                row.GetField(u"PreferenceValue").SetValue(s->second.value.GetText());
+            }
+            if (target == &deletes) {
+                s = m_storedValues.erase(s);
+            } else {
+                s->second.state = Unchanged;
+                ++s;
+            }
+        }
+    }
+    if (inserts.GetRowCount() + updates.GetRowCount() + deletes.GetRowCount() == 0)
+        return;
+    VSQLTransaction transaction(&proxy);
+    if (deletes.GetRowCount())
+        proxy.Delete(deletes);
+    // A row that vanished is not updated and a duplicate is not inserted: the session's other
+    // changes still go in, and the failure is kept in the log.
+    auto tolerate = [&](VSQLRowSet& rows, const char16_t* what, auto write) {
+        if (!rows.GetRowCount())
+            return;
+        try {
+            write();
+        } catch (const VException& e) {
+            if (log)
+                log->PrintfW(u"User preferences of user %u: the %s failed: %s", userId, what,
+                             e.GetMessage());
+        }
+    };
+    tolerate(updates, u"update", [&] { updates.Update(); });
+    tolerate(inserts, u"insert", [&] { inserts.Insert(); });
+    transaction.Commit();
+}
+
+int VUserPreferenceCache::GetState(const Vantrel::String& name) {
+    VScopedLock lock(m_mutex);
+    auto s = m_storedValues.find(name);
+    return s == m_storedValues.end() ? -1 : s->second.state;
+}
+
+size_t VUserPreferenceCache::GetStoredCount() {
+    VScopedLock lock(m_mutex);
+    return m_storedValues.size();
+}
+
+void VPermissionSet::Load(ISQLDatabase& proxy, uint32_t userId) {
+    // The actions of the user's roles.
+    const VSQLQuery roles = WhereEqual(u"UserId", UserIdDatum(userId));
+    const VSQLQuery actions = WhereInSelect(u"RoleId", u"UserRole", u"RoleId", roles);
+    VSQLRowSet rows(&proxy, u"Action");
+    rows.Select(WhereInSelect(u"Id", u"RolePermission", u"ActionId", actions));
+    VScopedLock lock(m_mutex);
+    for (int i = 0; i < rows.GetRowCount(); ++i)
+        m_permissions[rows.GetRow(i).GetField(u"Name").ValueString()] = 1;
+}
+
+void VPermissionSet::Clear() {
+    VScopedLock lock(m_mutex);
+    m_permissions.clear();
+}
+
+int VPermissionSet::IsPermitted(const Vantrel::String& name) {
+    VScopedLock lock(m_mutex);
+    auto p = m_permissions.find(name);
+    return p == m_permissions.end() ? 0 : p->second;
+}
+
+void VPermissionSet::SetPermission(const Vantrel::String& name, int flag) {
+    VScopedLock lock(m_mutex);
+    m_permissions[name] = flag;
+}
