@@ -234,22 +234,22 @@ String VUserContext::LanguageText(const String& key) const {
     return out;
 }
 
-const String& VUserContext::CachedText(String& slot, const String& key) const {
-    if (slot.IsEmpty())
-        slot = LanguageText(key);
-    return slot;
+String VUserContext::CachedText(std::u16string& slot, const String& key) const {
+    if (slot.empty())
+        slot = LanguageText(key).GetView();
+    return String(std::u16string_view(slot));
 }
 
 void VUserContext::ResetLanguageTexts() {
     VScopedLock lock(m_mutex);
-    for (String* group : {m_monthNames, m_monthAbbreviations})
+    for (std::u16string* group : {m_monthNames, m_monthAbbreviations})
         for (int i = 0; i < 12; ++i)
-            group[i] = String();
-    for (String* group : {m_weekDayNames, m_weekDayAbbreviations})
+            group[i].clear();
+    for (std::u16string* group : {m_weekDayNames, m_weekDayAbbreviations})
         for (int i = 0; i < 7; ++i)
-            group[i] = String();
-    for (String* group : {m_yesNoTexts, m_trueFalseTexts})
-        group[0] = group[1] = String();
+            group[i].clear();
+    for (std::u16string* group : {m_yesNoTexts, m_trueFalseTexts})
+        group[0].clear(), group[1].clear();
     m_decimalCharacter = 0;
 }
 

@@ -17,6 +17,7 @@
 #include "serverpages/VHTMLProviderChain.h"
 
 #include <cstdint>
+#include <string>
 
 class VLanguageRegistry;
 class VSessionManager;
@@ -117,7 +118,7 @@ private:
     VSystemContext* GetSystemContext();
     // The text of the key in the user's language (the key itself when no language has it).
     Vantrel::String LanguageText(const Vantrel::String& key) const;
-    const Vantrel::String& CachedText(Vantrel::String& slot, const Vantrel::String& key) const;
+    Vantrel::String CachedText(std::u16string& slot, const Vantrel::String& key) const;
     // The date-time format from the date and time formats.
     void RebuildDateTimeFormat();
     Vantrel::String StyleSheetPath();
@@ -143,13 +144,14 @@ private:
     VSQLReference m_languageId;
     VUserPreferenceCache m_preferences;
     VPermissionSet m_permissions;
-    // The language texts, read on first use.
-    mutable Vantrel::String m_monthNames[12];
-    mutable Vantrel::String m_monthAbbreviations[12];
-    mutable Vantrel::String m_weekDayNames[7];
-    mutable Vantrel::String m_weekDayAbbreviations[7];
-    mutable Vantrel::String m_yesNoTexts[2];
-    mutable Vantrel::String m_trueFalseTexts[2];
+    // The language texts, read on first use (plain standard strings: short texts need no
+    // block of their own, and every session holds them).
+    mutable std::u16string m_monthNames[12];
+    mutable std::u16string m_monthAbbreviations[12];
+    mutable std::u16string m_weekDayNames[7];
+    mutable std::u16string m_weekDayAbbreviations[7];
+    mutable std::u16string m_yesNoTexts[2];
+    mutable std::u16string m_trueFalseTexts[2];
     mutable char16_t m_decimalCharacter = 0;
     mutable VMutex m_mutex;
 };

@@ -12,6 +12,18 @@
 
 namespace {
 
+std::u16string_view View(const Vantrel::String& text) {
+    return text.GetView();
+}
+
+std::u16string Std(const Vantrel::String& text) {
+    return std::u16string(text.GetView());
+}
+
+Vantrel::String Back(const std::u16string& text) {
+    return Vantrel::String(std::u16string_view(text));
+}
+
 char16_t Fold(char16_t c) {
     if (c < 0x80)
         return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
@@ -24,41 +36,39 @@ VSQLDatum UserIdDatum(uint32_t userId) {
 
 } // namespace
 
-bool VNoCaseLess::operator()(const Vantrel::String& a, const Vantrel::String& b) const {
-    const unsigned int n = a.GetLength() < b.GetLength() ? a.GetLength() : b.GetLength();
-    const char16_t* x = a.GetText();
-    const char16_t* y = b.GetText();
-    for (unsigned int i = 0; i < n; ++i) {
-        const char16_t p = Fold(x[i]);
-        const char16_t q = Fold(y[i]);
+bool VNoCaseLess::operator()(std::u16string_view a, std::u16string_view b) const {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t p = Fold(a[i]);
+        const char16_t q = Fold(b[i]);
         if (p != q)
             return p < q;
     }
-    return a.GetLength() < b.GetLength();
+    return a.size() < b.size();
 }
 
 Vantrel::String VUserPreferenceCache::GetValue(const Vantrel::String& name) {
     VScopedLock lock(m_mutex);
-    if (auto t = m_temporaryValues.find(name); t != m_temporaryValues.end())
-        return t->second;
-    if (auto s = m_storedValues.find(name); s != m_storedValues.end())
-        return s->second.value;
+    if (auto t = m_temporaryValues.find(View(name)); t != m_temporaryValues.end())
+        return Back(t->second);
+    if (auto s = m_storedValues.find(View(name)); s != m_storedValues.end())
+        return Back(s->second.value);
     return Vantrel::String();
 }
 
 void VUserPreferenceCache::SetValue(const Vantrel::String& name, const Vantrel::String& value) {
     VScopedLock lock(m_mutex);
-    auto s = m_storedValues.find(name);
+    auto s = m_storedValues.find(View(name));
     if (s == m_storedValues.end()) {
         if (!value.IsEmpty())
-            m_storedValues.emplace(name, Entry{value, New});
+            m_storedValues.emplace(Std(name), Entry{Std(value), New});
         return;
     }
     if (s->second.state == New && value.IsEmpty()) {
         m_storedValues.erase(s);
         return;
     }
-    s->second.value = value;
+    s->second.value = Std(value);
     // A new one that is changed again is still new.
     if (s->second.state != New)
         s->second.state = value.IsEmpty() ? Deleted : Changed;
@@ -67,10 +77,12 @@ void VUserPreferenceCache::SetValue(const Vantrel::String& name, const Vantrel::
 void VUserPreferenceCache::SetTemporaryValue(const Vantrel::String& name,
                                              const Vantrel::String& value) {
     VScopedLock lock(m_mutex);
-    if (value.IsEmpty())
-        m_temporaryValues.erase(name);
-    else
-        m_temporaryValues[name] = value;
+    if (value.IsEmpty()) {
+        if (auto t = m_temporaryValues.find(View(name)); t != m_temporaryValues.end())
+            m_temporaryValues.erase(t);
+    } else {
+        m_temporaryValues[Std(name)] = Std(value);
+    }
 }
 
 void VUserPreferenceCache::Clear() {
@@ -85,8 +97,9 @@ void VUserPreferenceCache::Load(ISQLDatabase& proxy, uint32_t userId) {
     VScopedLock lock(m_mutex);
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
-        m_storedValues.emplace(row.GetField(u"Name").ValueString(),
-                               Entry{row.GetField(u"PreferenceValue").ValueString(), Unchanged});
+        m_storedValues.emplace(
+            Std(row.GetField(u"Name").ValueString()),
+            Entry{Std(row.GetField(u"PreferenceValue").ValueString()), Unchanged});
     }
 }
 
@@ -104,8 +117,8 @@ void VUserPreferenceCache::Commit(ISQLDatabase& proxy, uint32_t userId, VLogger*
             if (target) {
                 Row& row = *target->AddRow();
                 row.GetField(u"UserId").SetValue(userId);
-                row.GetField(u"Name").SetValue(s->first.GetText());
-                row.GetField(u"PreferenceValue").SetValue(s->second.value.GetText());
+                row.GetField(u"Name").SetValue(s->first.c_str());
+                row.GetField(u"PreferenceValue").SetValue(s->second.value.c_str());
             }
             if (target == &deletes) {
                 s = m_storedValues.erase(s);
@@ -140,7 +153,7 @@ void VUserPreferenceCache::Commit(ISQLDatabase& proxy, uint32_t userId, VLogger*
 
 int VUserPreferenceCache::GetState(const Vantrel::String& name) {
     VScopedLock lock(m_mutex);
-    auto s = m_storedValues.find(name);
+    auto s = m_storedValues.find(View(name));
     return s == m_storedValues.end() ? -1 : s->second.state;
 }
 
@@ -157,7 +170,7 @@ void VPermissionSet::Load(ISQLDatabase& proxy, uint32_t userId) {
     rows.Select(WhereInSelect(u"Id", u"RolePermission", u"ActionId", actions));
     VScopedLock lock(m_mutex);
     for (int i = 0; i < rows.GetRowCount(); ++i)
-        m_permissions[rows.GetRow(i).GetField(u"Name").ValueString()] = 1;
+        m_permissions[Std(rows.GetRow(i).GetField(u"Name").ValueString())] = 1;
 }
 
 void VPermissionSet::Clear() {
@@ -167,11 +180,11 @@ void VPermissionSet::Clear() {
 
 int VPermissionSet::IsPermitted(const Vantrel::String& name) {
     VScopedLock lock(m_mutex);
-    auto p = m_permissions.find(name);
+    auto p = m_permissions.find(View(name));
     return p == m_permissions.end() ? 0 : p->second;
 }
 
 void VPermissionSet::SetPermission(const Vantrel::String& name, int flag) {
     VScopedLock lock(m_mutex);
-    m_permissions[name] = flag;
+    m_permissions[Std(name)] = flag;
 }

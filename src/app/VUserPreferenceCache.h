@@ -11,13 +11,16 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
 
 class ISQLDatabase;
 class VLogger;
 
 // Orders texts without regard to letter case.
 struct VNoCaseLess {
-    bool operator()(const Vantrel::String& a, const Vantrel::String& b) const;
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
 };
 
 class VUserPreferenceCache {
@@ -50,13 +53,14 @@ public:
     size_t GetStoredCount();
 
 private:
+    // Plain standard strings: a session holds many of them, and these are small.
     struct Entry {
-        Vantrel::String value;
+        std::u16string value;
         int state;
     };
 
-    std::map<Vantrel::String, Vantrel::String, VNoCaseLess> m_temporaryValues;
-    std::map<Vantrel::String, Entry, VNoCaseLess> m_storedValues;
+    std::map<std::u16string, std::u16string, VNoCaseLess> m_temporaryValues;
+    std::map<std::u16string, Entry, VNoCaseLess> m_storedValues;
     VMutex m_mutex;
 };
 
@@ -70,6 +74,6 @@ public:
     void SetPermission(const Vantrel::String& name, int flag);
 
 private:
-    std::map<Vantrel::String, int, VNoCaseLess> m_permissions;
+    std::map<std::u16string, int, VNoCaseLess> m_permissions;
     VMutex m_mutex;
 };
