@@ -17,10 +17,6 @@ using Vantrel::String;
 
 namespace {
 
-const char16_t* const kMonths[12] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                     u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-const char16_t* const kWeekDays[7] = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
-
 const char16_t kUserPrefix[] = u"_User.";
 const char16_t kPreferencePrefix[] = u"Preference.";
 const char16_t kPermissionPrefix[] = u"Permission.";
@@ -226,71 +222,44 @@ void VUserContext::SetPreference(const String& name, const String& value) {
 
 // --- Language texts ---
 
-String VUserContext::LanguageText(const String& key) const {
-    String out;
-    if (!m_languages)
-        return key;
-    m_languages->GetLanguageText(out, m_languageId, key);
-    return out;
-}
-
-String VUserContext::CachedText(std::u16string& slot, const String& key) const {
-    if (slot.empty())
-        slot = LanguageText(key).GetView();
-    return String(std::u16string_view(slot));
-}
-
 void VUserContext::ResetLanguageTexts() {
     VScopedLock lock(m_mutex);
-    for (std::u16string* group : {m_monthNames, m_monthAbbreviations})
-        for (int i = 0; i < 12; ++i)
-            group[i].clear();
-    for (std::u16string* group : {m_weekDayNames, m_weekDayAbbreviations})
-        for (int i = 0; i < 7; ++i)
-            group[i].clear();
-    for (std::u16string* group : {m_yesNoTexts, m_trueFalseTexts})
-        group[0].clear(), group[1].clear();
-    m_decimalCharacter = 0;
+    m_texts.Reset();
 }
 
 String VUserContext::GetMonthName(int month) const {
     VScopedLock lock(m_mutex);
-    return CachedText(m_monthNames[month], String(u"Month") + kMonths[month]);
+    return m_texts.MonthName(month, m_languages, m_languageId);
 }
 
 String VUserContext::GetMonthAbbreviation(int month) const {
     VScopedLock lock(m_mutex);
-    return CachedText(m_monthAbbreviations[month], String(u"Month") + kMonths[month] + u"Abbr");
+    return m_texts.MonthAbbreviation(month, m_languages, m_languageId);
 }
 
 String VUserContext::GetWeekDayName(int weekday) const {
     VScopedLock lock(m_mutex);
-    return CachedText(m_weekDayNames[weekday], String(u"WeekDay") + kWeekDays[weekday]);
+    return m_texts.WeekDayName(weekday, m_languages, m_languageId);
 }
 
 String VUserContext::GetWeekDayAbbreviation(int weekday) const {
     VScopedLock lock(m_mutex);
-    return CachedText(m_weekDayAbbreviations[weekday],
-                      String(u"WeekDay") + kWeekDays[weekday] + u"Abbr");
+    return m_texts.WeekDayAbbreviation(weekday, m_languages, m_languageId);
 }
 
 char16_t VUserContext::GetDecimalCharacter() const {
     VScopedLock lock(m_mutex);
-    if (!m_decimalCharacter) {
-        const String text = LanguageText(u"DecimalCharacter");
-        m_decimalCharacter = text.IsEmpty() ? u'.' : text.GetText()[0];
-    }
-    return m_decimalCharacter;
+    return m_texts.DecimalCharacter(m_languages, m_languageId);
 }
 
 String VUserContext::GetYesNoText(bool value) const {
     VScopedLock lock(m_mutex);
-    return CachedText(m_yesNoTexts[value ? 1 : 0], value ? u"Yes" : u"No");
+    return m_texts.YesNo(value, m_languages, m_languageId);
 }
 
 String VUserContext::GetTrueFalseText(bool value) const {
     VScopedLock lock(m_mutex);
-    return CachedText(m_trueFalseTexts[value ? 1 : 0], value ? u"True" : u"False");
+    return m_texts.TrueFalse(value, m_languages, m_languageId);
 }
 
 // --- Template values ---

@@ -9,6 +9,7 @@
 // request uses. The sign-in password is never kept and never shown.
 #pragma once
 
+#include "app/VLanguageTextCache.h"
 #include "app/VUserPreferenceCache.h"
 #include "base/StringT.h"
 #include "base/VMutex.h"
@@ -116,9 +117,6 @@ public:
 
 private:
     VSystemContext* GetSystemContext();
-    // The text of the key in the user's language (the key itself when no language has it).
-    Vantrel::String LanguageText(const Vantrel::String& key) const;
-    Vantrel::String CachedText(std::u16string& slot, const Vantrel::String& key) const;
     // The date-time format from the date and time formats.
     void RebuildDateTimeFormat();
     Vantrel::String StyleSheetPath();
@@ -144,14 +142,6 @@ private:
     VSQLReference m_languageId;
     VUserPreferenceCache m_preferences;
     VPermissionSet m_permissions;
-    // The language texts, read on first use (plain standard strings: short texts need no
-    // block of their own, and every session holds them).
-    mutable std::u16string m_monthNames[12];
-    mutable std::u16string m_monthAbbreviations[12];
-    mutable std::u16string m_weekDayNames[7];
-    mutable std::u16string m_weekDayAbbreviations[7];
-    mutable std::u16string m_yesNoTexts[2];
-    mutable std::u16string m_trueFalseTexts[2];
-    mutable char16_t m_decimalCharacter = 0;
+    mutable VLanguageTextCache m_texts;
     mutable VMutex m_mutex;
 };
