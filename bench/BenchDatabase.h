@@ -21,18 +21,9 @@ using namespace ODBC;
 // A throw-away company database with the generated schema.
 class Database {
 public:
-    explicit Database(Product product) : m_product(product) {
+    explicit Database(Product product) : m_empty(product, "zq_dbbench_") {
         std::setlocale(LC_CTYPE, "C.UTF-8");
-        const std::string unique = std::to_string(getpid());
-        if (product == SQLITE) {
-            m_folder = std::filesystem::temp_directory_path() / ("zq_dbbench_" + unique);
-            std::filesystem::create_directories(m_folder);
-            connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
-        } else {
-            m_name = "zq_dbbench_" + unique;
-            DirectOdbc(PgConnection("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
-            connection = PgConnection(m_name);
-        }
+        connection = m_empty.connection;
         DirectOdbc admin(connection);
         const std::string script = GetCreateTablesScript(
             product == SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL);
@@ -44,13 +35,10 @@ public:
             start = end + 2;
         }
     }
-    ~Database() { DropBenchDatabase(m_product, m_folder, m_name); }
     std::u16string connection;
 
 private:
-    Product m_product;
-    std::filesystem::path m_folder;
-    std::string m_name;
+    EmptyBenchDatabase m_empty;
 };
 
 // The database object with the catalogue and one proxy.
