@@ -122,6 +122,11 @@ TEST_F(EngineFixture, Formats) {
         {"2.05", "format:DURATION:x", "2:03"},
         {"1.9999", "format:DURATION:x", "2:00"},
         {"-1.5", "format:DURATION:x", "-1:30"},
+        // Beyond 2^64 units of 10^-8 and beyond 63 bits of whole hours: every digit kept.
+        {"184467440737.25", "format:MONEY:x", "184,467,440,737.25"},
+        {"184467440737.5", "format:DURATION:x", "184467440737:30"},
+        {"18446744073709551615", "format:DURATION:x", "18446744073709552000:00"},
+        {"-9999999999999999999.5", "format:DURATION:x", "-10000000000000000000:00"},
     };
     for (const Case& c : cases) {
         Set("x", c.value);
@@ -130,6 +135,8 @@ TEST_F(EngineFixture, Formats) {
     provider.values["_user.preference.timesheet.hourformat"] = "decimal";
     Set("x", "1.5");
     EXPECT_EQ(Render("#format:DURATION:x#"), "1.50");
+    Set("x", "184467440737.25");
+    EXPECT_EQ(Render("#format:DURATION:x#"), "184467440737.25");
     provider.values.erase("_user.preference.timesheet.hourformat");
     EXPECT_EQ(Render("#format:DURATION:x#"), "#format:DURATION:x#");
 }
