@@ -424,6 +424,30 @@ void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
         entry.ClearLog();
         EndTran(entry, SQL_COMMIT, true);
     }
+    if (connection.dbms == DBMS_POSTGRESQL)
+        RequireStandardStrings(entry);
+}
+
+void VODBCDataSource::RequireStandardStrings(VODBCEnvironment& entry) {
+    // Text literals only double their quotes. A server that reads backslash escapes in them
+    // would end a literal at "\\'" and run the rest of a request's text as SQL, so the
+    // setting is made for the session and checked before the connection is used.
+    SQLHSTMT statement = entry.connection.statement->handle;
+    Execute(entry, String(u"SET standard_conforming_strings = on"));
+    m_api.SQLFreeStmt(statement, SQL_CLOSE);
+    Execute(entry, String(u"SHOW standard_conforming_strings"));
+    SQLRETURN rc = m_api.SQLFetch(statement);
+    CheckStatement(rc, entry);
+    SQLWCHAR value[16] = {};
+    SQLLEN length = 0;
+    if (rc != SQL_NO_DATA)
+        CheckStatement(m_api.SQLGetData(statement, 1, SQL_C_WCHAR, value, sizeof(value), &length),
+                       entry);
+    m_api.SQLFreeStmt(statement, SQL_CLOSE);
+    Commit(entry);
+    if (String(value).ToLower() != u"on")
+        throw VDSHardException(DS_CAPABILITY,
+                               u"The server reads backslash escapes in text literals", u"");
 }
 
 void VODBCDataSource::NewStatementHandle(VODBCEnvironment& entry) {

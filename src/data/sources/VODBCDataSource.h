@@ -107,6 +107,8 @@ private:
     void BindLibrary();
     void Establish(VODBCEnvironment& entry);
     void EstablishSteps(VODBCEnvironment& entry);
+    // PostgreSQL: standard_conforming_strings on for the session, checked.
+    void RequireStandardStrings(VODBCEnvironment& entry);
     void DisconnectPool(bool checkStatements, bool reportErrors);
     void CloseEntry(VODBCEnvironment& entry, bool reportErrors);
 

@@ -434,6 +434,36 @@ TEST_P(PagedRoles, ManualFetchReadsInBlocks) {
     EXPECT_EQ(db->GetUseCount(), 0);
 }
 
+// A request's text stays one literal even where the server would read backslash escapes in
+// literals by default.
+TEST_P(ProxyReads, BackslashQuoteCannotEndALiteral) {
+    InsertRole(*db, u"One");
+    InsertRole(*db, u"Two");
+    if (GetParam() == Product::PostgreSQL)
+        company->Direct().Exec(u"DO $$BEGIN EXECUTE format('ALTER DATABASE %I SET "
+                               u"standard_conforming_strings = off', current_database()); END$$");
+    VSQLDatabase another;
+    company->Open(another, 2);
+    another.AttachCatalogue(GetTableCatalogue()->entries);
+    VMutex otherReaders[1];
+    VMutex otherLock;
+    {
+        VSQLDatabaseProxy proxy(&another, otherReaders, &otherLock, 0, 1);
+        const char16_t* const texts[] = {u"x\\' OR 1=1 --", u"\\'", u"One\\"};
+        for (const char16_t* text : texts) {
+            VSQLRowSet rows(&proxy, u"Role");
+            rows.Select(NameIs(text));
+            EXPECT_EQ(rows.GetRowCount(), 0) << String(text).GetLength();
+        }
+        const uint32_t id = InsertRole(proxy, u"back\\slash");
+        VSQLRowSet rows(&proxy, u"Role");
+        rows.Select(NameIs(u"back\\slash"));
+        ASSERT_EQ(rows.GetRowCount(), 1);
+        EXPECT_EQ(rows.GetRow(0).GetFieldAt(0).Value(), id);
+    }
+    another.Close();
+}
+
 TEST_P(ProxyReads, SelectManualAndForeignRowSets) {
     InsertRole(*db, u"One", u"first");
     VSQLRowSet rows;
