@@ -495,6 +495,10 @@ String VSQLDialect::InsertReturningText(const String& column) const {
     return String(u" RETURNING ") + column;
 }
 
+String VSQLDialect::KeyCatchUpText(const String&, const String&, const VSQLDatum&) const {
+    return String();
+}
+
 String VSQLDialect::LastKeyStatement() const {
     return String();
 }
@@ -523,6 +527,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.usesUpper = true;
         s.isoDates = true;
         s.keyReadBack = KEY_READBACK_RETURNING;
+        s.keyCatchUp = true;
         break;
     default:
         break;
@@ -548,4 +553,19 @@ VSQLProductDialect VSQLProductDialect::ForProduct(int dbms) {
 
 const char16_t* VSQLProductDialect::GetDateFormat() const {
     return m_settings.isoDates ? u"%Y-%m-%d" : VSQLDialect::GetDateFormat();
+}
+
+String VSQLProductDialect::KeyCatchUpText(const String& table, const String& column,
+                                          const VSQLDatum& key) const {
+    if (!m_settings.keyCatchUp || key.IsNull())
+        return String();
+    // The identity only ever moves forward: a key at or below what it handed out already
+    // leaves it alone. The column name is taken as written, so it is given in lower case,
+    // as the unquoted name was created.
+    String sequence = Vantrel::FormatString(u"pg_get_serial_sequence(%s, %s)", table.SqlQuote(),
+                                            String(column).ToLower().SqlQuote());
+    const String value = LiteralText(key);
+    return Vantrel::FormatString(
+        u"SELECT setval(%s, %s) WHERE %s > COALESCE(pg_sequence_last_value(%s::regclass), 0)",
+        sequence, value, value, sequence);
 }

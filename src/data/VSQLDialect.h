@@ -108,6 +108,12 @@ public:
     // The clause appended to an INSERT for KEY_READBACK_RETURNING (" RETURNING col"); empty
     // otherwise.
     virtual Vantrel::String InsertReturningText(const Vantrel::String& column) const;
+    // The statement that moves the table's key generator past a key an insert wrote itself,
+    // so that the next generated key does not collide with it; empty where the product moves
+    // it on its own.
+    virtual Vantrel::String KeyCatchUpText(const Vantrel::String& table,
+                                           const Vantrel::String& column,
+                                           const VSQLDatum& key) const;
 
 protected:
     // The last-key statement of KEY_READBACK_STATEMENT; empty in the base.
@@ -124,6 +130,7 @@ struct VSQLDialectSettings {
     bool emptyTextIsNull = false;
     bool isoDates = false;
     int keyReadBack = KEY_READBACK_MAX;
+    bool keyCatchUp = false;          // an explicit key moves the identity on (PostgreSQL)
     Vantrel::String lastKeyStatement; // for KEY_READBACK_STATEMENT
 
     // The settings of a product reached through ODBC: "N" for SQL Server and the desktop
@@ -155,6 +162,8 @@ public:
     bool EmptyTextIsNull() const override { return m_settings.emptyTextIsNull; }
     const char16_t* GetDateFormat() const override;
     int GetKeyReadBack() const override { return m_settings.keyReadBack; }
+    Vantrel::String KeyCatchUpText(const Vantrel::String& table, const Vantrel::String& column,
+                                   const VSQLDatum& key) const override;
 
 protected:
     Vantrel::String LastKeyStatement() const override { return m_settings.lastKeyStatement; }

@@ -329,6 +329,59 @@ TEST_P(ProxyWrites, TextsRoundTripUnchanged) {
     EXPECT_EQ(Text(read.GetRow(0).GetField(u"PreferenceValue")), longText);
 }
 
+// A key written by the insert itself is never handed out again by the database, and a lower
+// one leaves the generator where it is.
+TEST_P(ProxyWrites, ExplicitKeysAreNotGeneratedAgain) {
+    EXPECT_EQ(InsertRole(*db, u"First"), 1u);
+    for (const uint32_t explicitKey : {10u, 5u}) {
+        VSQLRowSet roles(db, u"Role");
+        AddRole(roles, u"Explicit").GetFieldAt(0).SetValue(explicitKey);
+        db->Insert(roles, 0, 1);
+    }
+    EXPECT_EQ(InsertRole(*db, u"Next"), 11u);
+    EXPECT_EQ(InsertRole(*db, u"After"), 12u);
+}
+
+// Text keys are one key whatever their case: a second spelling is refused and a keyed update
+// or delete touches one row.
+TEST_P(ProxyWrites, TextKeysIgnoreCase) {
+    auto addPreference = [&](const char16_t* name, const char16_t* value) {
+        VSQLRowSet preferences(db, u"SystemPreferences");
+        Row& row = *preferences.AddRow();
+        row.GetField(u"Name").SetValue(name);
+        row.GetField(u"PreferenceValue").SetValue(value);
+        preferences.Insert();
+    };
+    addPreference(u"Theme", u"dark");
+    addPreference(u"Other", u"kept");
+    EXPECT_THROW(addPreference(u"THEME", u"light"), VException);
+
+    VSQLRowSet update(db, u"SystemPreferences");
+    Row& row = *update.AddRow();
+    row.GetField(u"Name").SetValue(u"theme");
+    row.GetField(u"PreferenceValue").SetValue(u"light");
+    update.Update();
+    VSQLRowSet read(db, u"SystemPreferences");
+    read.Select();
+    ASSERT_EQ(read.GetRowCount(), 2);
+    int light = 0;
+    for (int i = 0; i < read.GetRowCount(); ++i)
+        light += Text(read.GetRow(i).GetField(u"PreferenceValue")) == u"light";
+    EXPECT_EQ(light, 1);
+}
+
+// A text field's size describes it: a mail body of a thousand characters fits a field of 255.
+TEST_P(ProxyWrites, SizedTextFieldsTakeLongTexts) {
+    std::u16string body(1000, u'x');
+    body[999] = u'\u00e9';
+    const uint32_t id = InsertRole(*db, u"Mail", body.c_str());
+    VSQLRowSet read(db, u"Role");
+    read.Select();
+    ASSERT_EQ(read.GetRowCount(), 1);
+    EXPECT_EQ(read.GetRow(0).GetFieldAt(0).Value(), id);
+    EXPECT_EQ(Text(read.GetRow(0).GetField(u"Description")), body);
+}
+
 using ProxyReads = LiveDatabase;
 INSTANTIATE_LIVE(ProxyReads);
 

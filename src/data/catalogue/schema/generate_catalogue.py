@@ -293,7 +293,8 @@ def emit_cpp(catalogues, scripts):
 def sql_type(f, dialect):
     t = f.type
     if t in CHARACTER_TYPES:
-        if f.size <= 1:
+        if f.size <= 1 or t == "text":
+            # A text field's size describes it; it does not limit what is stored.
             base = "TEXT"
         elif t == "char" and dialect == "sqlite":
             base = "CHAR(%d)" % f.size
@@ -338,6 +339,12 @@ def create_tables(entries, dialect):
         if keys and keys[0].type != "sequence":
             lines.append("PRIMARY KEY (%s)" % ", ".join(f.column for f in keys))
         out.append("CREATE TABLE %s (\n    %s\n);\n" % (e.source, ",\n    ".join(lines)))
+        if dialect == "postgresql" and any(f.type in CHARACTER_TYPES for f in keys):
+            # Text keys are one key whatever their case, as texts compare everywhere else.
+            parts = ["UPPER(%s)" % f.column if f.type in CHARACTER_TYPES else f.column
+                     for f in keys]
+            out.append("CREATE UNIQUE INDEX %s_key_nocase ON %s (%s);\n" % (
+                e.source, e.source, ", ".join(parts)))
     return "".join(out)
 
 
