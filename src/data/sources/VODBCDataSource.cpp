@@ -872,6 +872,8 @@ int VODBCDataSource::Stmt::GetRowCount() {
     SQLLEN rows = 0;
     m_source.CheckStatement(m_source.m_api.SQLRowCount(entry.connection.statement->handle, &rows),
                             entry);
+    // A count the caller acts on is a read: a replay could count differently.
+    entry.SetLastAnswered();
     return static_cast<int>(rows);
 }
 

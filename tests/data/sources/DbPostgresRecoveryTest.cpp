@@ -184,6 +184,26 @@ TEST_F(Postgres, ReplayRefusesWritesAfterReads) {
     EXPECT_EQ(QueryInt(u"SELECT CAST(last_value AS INTEGER) FROM ATTEMPTS"), 1);
 }
 
+TEST_F(Postgres, ReplayRefusesWritesAfterACountWasRead) {
+    Connect(1);
+    MakeDeadlockingTable(*this);
+    VDataSource::StmtPtr s = source.CreateStatement();
+    // The caller acted on how many rows the insert touched; a replay could touch another
+    // number, so the deadlock goes to the owner at once.
+    s->Execute(String(u"INSERT INTO W VALUES (1)"));
+    EXPECT_EQ(s->GetRowCount(), 1);
+    try {
+        s->Execute(String(u"UPDATE V SET N = 1 WHERE ID = 1"));
+        FAIL();
+    } catch (const VDSSoftException& e) {
+        EXPECT_EQ(e.GetCode(), DS_DEADLOCK);
+    }
+    s->Rollback();
+    s->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT CAST(last_value AS INTEGER) FROM ATTEMPTS"), 1);
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM W"), 0);
+}
+
 TEST_F(Postgres, ConnectFailureKeepsThePasswordOut) {
     VODBCDataSource other;
     // A port nobody listens on.
