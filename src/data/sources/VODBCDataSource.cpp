@@ -288,6 +288,29 @@ void VODBCDataSource::BuildPool(int mode, int poolSize) {
     m_pool.Create();
     if (poolSize < 1)
         poolSize = 1;
+    try {
+        AddPoolEntries(poolSize);
+    } catch (...) {
+        // Every connection made so far is closed: a pool that failed holds none open.
+        for (unsigned int i = 0; i < m_pool.GetCount(); ++i) {
+            auto& entry = static_cast<VODBCEnvironment&>(*m_pool.GetEntry(i));
+            if (entry.connection.handle == nullptr)
+                continue;
+            m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
+            FreeStatementHandle(entry);
+            m_api.SQLDisconnect(entry.connection.handle);
+        }
+        m_pool.Destroy();
+        m_connected = 0;
+        m_poolComplete = 0;
+        throw;
+    }
+    m_pool.Open();
+    m_connected = 1;
+    m_poolComplete = 1;
+}
+
+void VODBCDataSource::AddPoolEntries(int poolSize) {
     for (int i = 0; i < poolSize; ++i) {
         auto* entry = new VODBCEnvironment(*this);
         m_pool.AddEntry(entry);
@@ -311,9 +334,6 @@ void VODBCDataSource::BuildPool(int mode, int poolSize) {
                 break;
         }
     }
-    m_pool.Open();
-    m_connected = 1;
-    m_poolComplete = 1;
 }
 
 void VODBCDataSource::Establish(VODBCEnvironment& entry) {

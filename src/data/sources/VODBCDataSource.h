@@ -104,6 +104,7 @@ private:
     friend class VODBCEnvironment;
 
     void BuildPool(int mode, int poolSize);
+    void AddPoolEntries(int poolSize);
     void BindLibrary();
     void Establish(VODBCEnvironment& entry);
     void EstablishSteps(VODBCEnvironment& entry);

@@ -204,6 +204,25 @@ TEST_F(Postgres, ReplayRefusesWritesAfterACountWasRead) {
     EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM W"), 0);
 }
 
+// A pool that cannot open all its connections leaves none of them open.
+TEST_F(Postgres, PoolThatFailsWhileBuiltClosesItsConnections) {
+    const std::string role = "zq_limited_" + std::to_string(getpid());
+    AdminConnection admin = TestDatabase::Admin();
+    admin.Exec(u"CREATE ROLE " + TestDatabase::Wide(role) + u" LOGIN CONNECTION LIMIT 2");
+    std::u16string text(database->ConnectionString().GetText());
+    const std::u16string user = u"Username=" + TestDatabase::Wide(EnvOr("ZQ_PG_USER", "postgres"));
+    text.replace(text.find(user), user.size(), u"Username=" + TestDatabase::Wide(role));
+    VODBCDataSource limited;
+    EXPECT_THROW(limited.Connect(text.c_str(), 4), VDSException);
+    EXPECT_EQ(limited.IsConnected(), 0);
+    const std::u16string count = u"SELECT COUNT(*) FROM pg_stat_activity WHERE usename = '" +
+                                 TestDatabase::Wide(role) + u"'";
+    for (int wait = 0; wait < 100 && admin.Exec(count) != 0; ++wait)
+        Vantrel::SleepMilliseconds(20); // a closed backend leaves the list a moment later
+    EXPECT_EQ(admin.Exec(count), 0);
+    admin.Exec(u"DROP ROLE " + TestDatabase::Wide(role));
+}
+
 TEST_F(Postgres, ConnectFailureKeepsThePasswordOut) {
     VODBCDataSource other;
     // A port nobody listens on.
