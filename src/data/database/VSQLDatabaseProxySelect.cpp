@@ -1,4 +1,4 @@
-// Reads through the proxy: table, view, join, procview and conceptRows selects, next pages,
+// Reads through the proxy: table, view, join, procview and concept selects, next pages,
 // counts, existence tests and raw SQL.
 #include "data/database/VSQLDatabaseProxy.h"
 
@@ -57,7 +57,7 @@ VSQLRowSet& ConceptRowSet(RowSet& rows) {
 
 [[noreturn]] void ThrowFieldListRefused() {
     throw VSQLHardException(SQL_ERROR_FIELD_LIST,
-                            u"You cannot specify a field list for a conceptRows or a proc view");
+                            u"You cannot specify a field list for a concept or a proc view");
 }
 
 } // namespace

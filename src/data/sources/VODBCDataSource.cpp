@@ -128,6 +128,9 @@ int VODBCDataSource::DatumTypeOf(int sqlType) {
     // -8 and -9 are the wide forms of 1 and 12, which Unicode drivers report.
     if (sqlType == 1 || sqlType == 12 || sqlType == -8 || sqlType == -9)
         return TYPE_CHAR;
+    // -1 and -10: text without a bound (long varchar and its wide form).
+    if (sqlType == -1 || sqlType == -10)
+        return TYPE_TEXT;
     if (sqlType >= 2 && sqlType <= 8)
         return TYPE_NUMERIC;
     if (sqlType == 9)

@@ -63,6 +63,10 @@ INSTANTIATE_LIVE(DatabaseObject);
 
 // The fixture's Open and CheckSchema pass on the generated schema; these break it.
 TEST_P(DatabaseObject, CheckSchemaNamesTheFirstMismatch) {
+    // Unbounded text columns keep their described size: the database has no number for them.
+    EXPECT_EQ(database.GetTable(u"Role")->GetFieldSize(2), 255);
+    EXPECT_EQ(database.GetTable(u"SystemPreferences")->GetFieldSize(1), 1);
+    EXPECT_EQ(database.GetTable(u"Role")->GetFieldSize(1), 50);
     EXPECT_GT(database.TableCount(), 500u);
     EXPECT_EQ(database.FindTable(u"rolepermission"), 4);
     proxies.clear();
@@ -78,18 +82,21 @@ TEST_P(DatabaseObject, CheckSchemaNamesTheFirstMismatch) {
                   u"Sanity: Table [Role] missing field [Disabled].");
         EXPECT_EQ(CodeOf([&] { other.CheckSchema(); }), SQL_ERROR_BAD_TABLE);
     }
-    {
+    // A text column, bounded or not, where the catalogue describes a number.
+    for (const char16_t* textType : {u"VARCHAR(20)", u"TEXT"}) {
         CompanyDatabase broken(GetParam());
         AdminConnection direct = broken.Direct();
         direct.Exec(u"DROP TABLE RolePermission");
-        direct.Exec(u"CREATE TABLE RolePermission (RoleId INTEGER NOT NULL, ActionId "
-                    u"VARCHAR(20) NOT NULL)");
+        direct.Exec(std::u16string(u"CREATE TABLE RolePermission (RoleId INTEGER NOT NULL, "
+                                   u"ActionId ") +
+                    textType + u" NOT NULL)");
         VSQLDatabase other;
         broken.Open(other, 1);
         other.AttachCatalogue(GetTableCatalogue()->entries);
         EXPECT_EQ(MessageOf([&] { other.CheckSchema(); }),
                   u"Sanity: Table [RolePermission], Field[ActionId] not described as char, "
-                  u"varchar or text.");
+                  u"varchar or text.")
+            << Vantrel::WideToAnsi(String(textType)).GetText();
     }
     {
         // A text column's size as the database reports it replaces the described one.
@@ -455,6 +462,9 @@ TEST_P(PagedRoles, PagesByKeyAndByOffset) {
     EXPECT_EQ(partial.GetRowCount(), ROWS);
     EXPECT_EQ(CodeOf([&] { partial.Select(nullptr, nullptr, 0, 10); }), SQL_ERROR_NOT_ALLOWED);
     EXPECT_EQ(CodeOf([&] { partial.Count(); }), SQL_ERROR_NOT_ALLOWED);
+    VSQLRowSet partialConcept(db, u"ListHierarchy", names);
+    EXPECT_EQ(MessageOf([&] { partialConcept.Select(); }),
+              u"You cannot specify a field list for a concept or a proc view");
 }
 
 TEST_P(PagedRoles, ManualFetchReadsInBlocks) {
