@@ -421,28 +421,22 @@ String VSQLDialect::LiteralText(const VSQLDatum& datum) const {
     }
 }
 
-String VSQLDialect::OrderByText(const ISQLRowDefinition& full,
-                                const ISQLRowDefinition& rowDefinition,
-                                const VSQLSortOrder* order) const {
-    if (order == nullptr || order->IsEmpty()) {
-        if (rowDefinition.HasAggregates())
-            return String();
-        return PrimaryKeyOrderText(full);
-    }
-    String out;
+void VSQLDialect::ForEachOrderTerm(
+    const ISQLRowDefinition& full, const ISQLRowDefinition& rowDefinition,
+    const VSQLSortOrder& order,
+    const std::function<void(const String& expression, bool descending, bool upper)>& term) const {
     String expression;
-    const int entries = order->GetCount();
-    for (int i = 0; i < entries; ++i) {
-        const VSQLSortField& entry = order->GetAt(i);
-        const int position = full.GetFieldIndex(entry.GetName().GetText());
-        full.GetSelectExpression(expression, position, true);
-        if (i > 0)
-            out += u',';
-        if (UsesUpper() && IsTextType(full.GetFieldType(position)))
-            out += Upper(expression);
+    auto add = [&](const ISQLRowDefinition& definition, int position, bool descending) {
+        definition.GetSelectExpression(expression, position, true);
+        if (UsesUpper() && IsTextType(definition.GetFieldType(position)))
+            term(Upper(expression), descending, true);
         else
-            out += expression;
-        out += entry.IsDescending() ? u" DESC" : u" ASC";
+            term(expression, descending, false);
+    };
+    const int entries = order.GetCount();
+    for (int i = 0; i < entries; ++i) {
+        const VSQLSortField& entry = order.GetAt(i);
+        add(full, full.GetFieldIndex(entry.GetName().GetText()), entry.IsDescending());
     }
     // The order ends on the whole key, so rows with equal sort values come back in one order.
     String name;
@@ -452,16 +446,52 @@ String VSQLDialect::OrderByText(const ISQLRowDefinition& full,
         bool named = false;
         for (int k = 0; k < entries && !named; ++k)
             named =
-                ISQLRowDefinition::NamesEqual(order->GetAt(k).GetName().GetText(), name.GetText());
-        if (named)
-            continue;
-        rowDefinition.GetSelectExpression(expression, i, true);
-        out += u',';
-        if (UsesUpper() && IsTextType(rowDefinition.GetFieldType(i)))
-            out += Upper(expression);
-        else
+                ISQLRowDefinition::NamesEqual(order.GetAt(k).GetName().GetText(), name.GetText());
+        if (!named)
+            add(rowDefinition, i, false);
+    }
+}
+
+String VSQLDialect::OrderByText(const ISQLRowDefinition& full,
+                                const ISQLRowDefinition& rowDefinition,
+                                const VSQLSortOrder* order) const {
+    if (order == nullptr || order->IsEmpty()) {
+        if (rowDefinition.HasAggregates())
+            return String();
+        return PrimaryKeyOrderText(full);
+    }
+    String out;
+    ForEachOrderTerm(full, rowDefinition, *order,
+                     [&](const String& expression, bool descending, bool) {
+                         if (!out.IsEmpty())
+                             out += u',';
+                         out += expression;
+                         out += descending ? u" DESC" : u" ASC";
+                     });
+    return out;
+}
+
+String VSQLDialect::DistinctOrderColumns(const ISQLRowDefinition& full,
+                                         const ISQLRowDefinition& rowDefinition,
+                                         const VSQLSortOrder* order) const {
+    String out;
+    if (!UsesUpper())
+        return out;
+    auto add = [&out](const String& expression, bool, bool upper) {
+        if (upper) {
+            out += u',';
             out += expression;
-        out += u" ASC";
+        }
+    };
+    if (order != nullptr && !order->IsEmpty()) {
+        ForEachOrderTerm(full, rowDefinition, *order, add);
+    } else if (!rowDefinition.HasAggregates()) {
+        String expression;
+        for (int i = 0; i < full.GetFieldCount() && full.IsPrimary(i); ++i) {
+            full.GetSelectExpression(expression, i, true);
+            if (IsTextType(full.GetFieldType(i)))
+                add(Upper(expression), false, true);
+        }
     }
     return out;
 }

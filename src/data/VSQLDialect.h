@@ -17,6 +17,8 @@
 
 #include "base/StringT.h"
 
+#include <functional>
+
 class ISQLCatalog;
 class ISQLRowDefinition;
 class Row;
@@ -79,6 +81,13 @@ public:
     virtual Vantrel::String OrderByText(const ISQLRowDefinition& full,
                                         const ISQLRowDefinition& rowDefinition,
                                         const VSQLSortOrder* order) const;
+    // The ORDER BY terms that compare text through UPPER( ), each after a comma, for the
+    // select list of a SELECT DISTINCT: a product that sorts distinct rows only by what they
+    // select needs them there. Empty where text is not compared through UPPER( ). The extra
+    // columns come after the row's own, so reading the row by position is unchanged.
+    Vantrel::String DistinctOrderColumns(const ISQLRowDefinition& full,
+                                         const ISQLRowDefinition& rowDefinition,
+                                         const VSQLSortOrder* order) const;
 
     // --- The original products' settings ---
     // Written before a quoted text literal ("N" on SQL Server).
@@ -116,6 +125,12 @@ public:
                                            const VSQLDatum& key) const;
 
 protected:
+    // Each ORDER BY term in turn: the sort order's fields, then the row definition's leading
+    // primary fields not named yet; upper tells a text term written through UPPER( ).
+    void ForEachOrderTerm(const ISQLRowDefinition& full, const ISQLRowDefinition& rowDefinition,
+                          const VSQLSortOrder& order,
+                          const std::function<void(const Vantrel::String& expression,
+                                                   bool descending, bool upper)>& term) const;
     // The last-key statement of KEY_READBACK_STATEMENT; empty in the base.
     virtual Vantrel::String LastKeyStatement() const;
 };

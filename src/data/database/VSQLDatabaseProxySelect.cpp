@@ -79,8 +79,10 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     const String& groupBy = definition->GetGroupByList();
     const String orderBy = dialect.OrderByText(*full, *definition, order);
     SelectText text;
-    source.FormatSelect(text.select, table, definition->GetSelectList(), where,
-                        rows.IsDistinct() ? 1 : 0);
+    String fields = definition->GetSelectList();
+    if (rows.IsDistinct())
+        fields += dialect.DistinctOrderColumns(*full, *definition, order);
+    source.FormatSelect(text.select, table, fields, where, rows.IsDistinct() ? 1 : 0);
     if (!groupBy.IsEmpty()) {
         text.select += u" GROUP BY ";
         text.select += groupBy;

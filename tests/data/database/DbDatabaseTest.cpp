@@ -2,6 +2,7 @@
 // SQLite and PostgreSQL databases made from the generated schema.
 #include "DbFixture.h"
 
+#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLSortOrder.h"
 #include "data/VSQLTable.h"
@@ -525,6 +526,47 @@ TEST_P(ProxyReads, BackslashQuoteCannotEndALiteral) {
         EXPECT_EQ(rows.GetRow(0).GetFieldAt(0).Value(), id);
     }
     another.Close();
+}
+
+// Distinct rows sort by text without regard to case, as other selects do.
+TEST_P(ProxyReads, DistinctSelectSortsTextIgnoringCase) {
+    InsertRole(*db, u"beta", u"same");
+    InsertRole(*db, u"Alpha", u"same");
+    InsertRole(*db, u"gamma", u"other");
+    InsertRole(*db, u"Beta", u"same"); // another key: a row of its own
+    VSQLFieldList fields;
+    fields.AddField(u"Description");
+    VSQLRowSet descriptions(db, u"Role", fields);
+    descriptions.SetDistinct();
+    VSQLSortOrder byDescription;
+    byDescription.Parse(u"-Description");
+    descriptions.Select(nullptr, &byDescription);
+    ASSERT_EQ(descriptions.GetRowCount(), 2);
+    EXPECT_EQ(Text(descriptions.GetRow(0).GetFieldAt(0)), u"same");
+    EXPECT_EQ(Text(descriptions.GetRow(1).GetFieldAt(0)), u"other");
+
+    VSQLRowSet roles(db, u"Role");
+    roles.SetDistinct();
+    VSQLSortOrder byName;
+    byName.Parse(u"Name");
+    roles.Select(nullptr, &byName);
+    ASSERT_EQ(roles.GetRowCount(), 4);
+    EXPECT_EQ(Text(roles.GetRow(0).GetField(u"Name")), u"Alpha");
+    EXPECT_EQ(Text(roles.GetRow(3).GetField(u"Name")), u"gamma");
+
+    // Without a sort order the rows come in the order of a text key.
+    VSQLRowSet preferences(db, u"SystemPreferences");
+    for (const char16_t* name : {u"b", u"A"}) {
+        Row& row = *preferences.AddRow();
+        row.GetField(u"Name").SetValue(name);
+        row.GetField(u"PreferenceValue").SetValue(u"v");
+    }
+    preferences.Insert();
+    VSQLRowSet distinctPreferences(db, u"SystemPreferences");
+    distinctPreferences.SetDistinct();
+    distinctPreferences.Select();
+    ASSERT_EQ(distinctPreferences.GetRowCount(), 2);
+    EXPECT_EQ(Text(distinctPreferences.GetRow(0).GetField(u"Name")), u"A");
 }
 
 TEST_P(ProxyReads, SelectManualAndForeignRowSets) {
