@@ -136,7 +136,7 @@ bool VHTMLEngine::ResolveReference(const String& reference, int rowSet, int row,
     String value;
     if (!Lookup(reference, rowSet, row, value))
         return false;
-    out += EncodeTextW(value, encoding);
+    out += EngineDetail::EncodeForPage(value, encoding);
     return true;
 }
 
@@ -274,9 +274,8 @@ bool VHTMLEngine::LookupSpecial(const String& name, String& out) {
         if (c.pageSize < 0) {
             out += Number(c.totalRows);
         } else {
-            const unsigned int last = static_cast<unsigned int>(c.firstRow + c.pageSize - 1);
-            out += static_cast<unsigned int>(c.totalRows) < last ? Number(c.totalRows)
-                                                                 : Number(int(last));
+            const int64_t last = int64_t(c.firstRow) + c.pageSize - 1;
+            out += Number(c.totalRows < last ? int64_t(c.totalRows) : last);
         }
     } else if (Same(n, u"_showrows")) {
         out += Number(c.pageSize);
