@@ -7,6 +7,7 @@
 #include "data/sources/VDSException.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace ODBC;
 using namespace Vantrel::Database;
@@ -868,6 +869,92 @@ void VODBCDataSource::Stmt::ExecuteProcView(const String& viewName, const char16
             text.Printf(u"{CALL %s (%s)}", viewName, list);
     }
     m_source.Execute(entry, text);
+}
+
+void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointerArray& values) {
+    VODBCEnvironment& entry = Take();
+    SQLHSTMT handle = entry.connection.statement->handle;
+    const bool narrow = entry.connection.dbms == DBMS_SQLITE; // no wide text in that driver
+    // Every value in a buffer of its own that lives until the statement has run.
+    struct Bound {
+        int64_t integer = 0;
+        double real = 0;
+        Vantrel::NarrowString bytes;
+        String wide;
+        SQLLEN length = 0;
+    };
+    std::vector<Bound> bound(values.GetCount());
+    auto unbind = [&] { m_source.m_api.SQLFreeStmt(handle, SQL_RESET_PARAMS); };
+    try {
+        for (unsigned int i = 0; i < values.GetCount(); ++i) {
+            const VSQLDatum& datum = *static_cast<const VSQLDatum*>(values.GetAt(i));
+            Bound& b = bound[i];
+            SQLSMALLINT cType, sqlType;
+            SQLPOINTER data;
+            SQLLEN size = 0;
+            switch (datum.IsNull() ? TYPE_UNKNOWN : datum.GetType()) {
+            case TYPE_SEQUENCE:
+            case TYPE_REFERENCE:
+            case TYPE_ENUM:
+            case TYPE_ELAPSEDTIME:
+                b.integer = datum.Value();
+                cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, data = &b.integer;
+                break;
+            case TYPE_INT:
+            case TYPE_BIT:
+                b.integer = datum.GetType() == TYPE_INT ? datum.ValueInt() : datum.ValueBit();
+                cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, data = &b.integer;
+                break;
+            case TYPE_REAL:
+            case TYPE_NUMERIC:
+            case TYPE_MONEY:
+                b.real =
+                    datum.GetType() == TYPE_REAL ? datum.ValueReal() : datum.ValueNumeric().Value();
+                cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, data = &b.real;
+                break;
+            default: {
+                // Texts as they are; dates and times in the text form of the product's
+                // literals, without their delimiters; null with no data.
+                String textValue;
+                if (!datum.IsNull()) {
+                    const int type = datum.GetType() & SQL_TYPE_MASK;
+                    if (type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT) {
+                        datum.ValueString(textValue);
+                    } else {
+                        textValue = m_source.m_dialect.LiteralText(datum);
+                        if (textValue.GetLength() >= 2)
+                            textValue = textValue.Mid(1, textValue.GetLength() - 2);
+                    }
+                }
+                if (narrow) {
+                    b.bytes = Vantrel::WideToAnsi(textValue);
+                    cType = SQL_C_CHAR, sqlType = SQL_VARCHAR;
+                    data = const_cast<char*>(b.bytes.GetText());
+                    b.length = static_cast<SQLLEN>(b.bytes.GetLength());
+                } else {
+                    b.wide = textValue;
+                    cType = SQL_C_WCHAR, sqlType = SQL_WVARCHAR;
+                    data = const_cast<char16_t*>(b.wide.GetText());
+                    b.length = static_cast<SQLLEN>(b.wide.GetLength() * sizeof(char16_t));
+                }
+                size = b.length > 0 ? b.length : 1;
+                break;
+            }
+            }
+            if (datum.IsNull())
+                b.length = SQL_NULL_DATA;
+            m_source.CheckStatement(m_source.m_api.SQLBindParameter(
+                                        handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                                        cType, sqlType, static_cast<SQLULEN>(size), 0, data, size,
+                                        &b.length),
+                                    entry);
+        }
+        m_source.Execute(entry, text);
+    } catch (...) {
+        unbind();
+        throw;
+    }
+    unbind();
 }
 
 int VODBCDataSource::Stmt::GetColumnCount() {

@@ -166,6 +166,7 @@ public:
     void Execute(const Vantrel::String& text) override;
     void ExecuteProcView(const Vantrel::String& viewName, const char16_t* names,
                          const VPointerArray& values) override;
+    void ExecuteWithValues(const Vantrel::String& text, const VPointerArray& values) override;
     int GetColumnCount() override;
     void CloseResults() override;
     void Cancel() override;

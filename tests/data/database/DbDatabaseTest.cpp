@@ -569,6 +569,42 @@ TEST_P(ProxyReads, DistinctSelectSortsTextIgnoringCase) {
     EXPECT_EQ(Text(distinctPreferences.GetRow(0).GetField(u"Name")), u"A");
 }
 
+// A procedure view runs its written body with the condition's values bound as parameters:
+// the roles holding permissions of both action types, with the asked action where held.
+TEST_P(ProxyReads, ProcedureViewRunsItsBodyWithBoundValues) {
+    AdminConnection direct = company->Direct();
+    // Actions 1 and 2 of type 10, 3 of type 20.
+    for (const char16_t* row : {u"1, 10", u"2, 10", u"3, 20"})
+        direct.Exec(std::u16string(u"INSERT INTO Action (Id, ActionTypeId, Name, Description, "
+                                   u"ParentId, SortOrder, ToolTip) VALUES (") +
+                    row + u", 'a', 'd', 0, '1', 't')");
+    // Role 1 holds 1 and 3, role 2 holds 2 and 3, role 3 holds 1 only.
+    for (const char16_t* row : {u"1, 1", u"1, 3", u"2, 2", u"2, 3", u"3, 1"})
+        direct.Exec(std::u16string(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (") +
+                    row + u")");
+    auto select = [&](uint32_t action, uint32_t type, uint32_t type2) {
+        VSQLRowSet rows(db, u"CheckActionAndActionTypes");
+        rows.Select(WhereAnd(
+            WhereEqual(u"ActionId", VSQLReference::VSQLReferenceFromValue(action)),
+            WhereAnd(WhereEqual(u"ActionTypeId", VSQLReference::VSQLReferenceFromValue(type)),
+                     WhereEqual(u"ActionTypeId2", VSQLReference::VSQLReferenceFromValue(type2)))));
+        std::string out;
+        for (int i = 0; i < rows.GetRowCount(); ++i) {
+            const Row& row = rows.GetRow(i);
+            out += std::to_string(row.GetField(u"Id").Value()) + ":" +
+                   (row.GetField(u"ActionId").IsNull()
+                        ? std::string("-")
+                        : std::to_string(row.GetField(u"ActionId").Value())) +
+                   " ";
+        }
+        return out;
+    };
+    EXPECT_EQ(select(1, 10, 20), "1:1 2:- ");
+    EXPECT_EQ(select(2, 10, 20), "1:- 2:2 ");
+    EXPECT_EQ(select(1, 10, 10), "1:1 2:- 3:1 ");
+    EXPECT_EQ(select(1, 20, 30), "");
+}
+
 TEST_P(ProxyReads, SelectManualAndForeignRowSets) {
     InsertRole(*db, u"One", u"first");
     VSQLRowSet rows;
