@@ -511,7 +511,7 @@ TEST_P(ProxyReads, BackslashQuoteCannotEndALiteral) {
     another.AttachCatalogue(GetTableCatalogue()->entries);
     VMutex otherReaders[1];
     VMutex otherLock;
-    {
+    { // a second database object: its connections are made with the setting off
         VSQLDatabaseProxy proxy(&another, otherReaders, &otherLock, 0, 1);
         const char16_t* const texts[] = {u"x\\' OR 1=1 --", u"\\'", u"One\\"};
         for (const char16_t* text : texts) {

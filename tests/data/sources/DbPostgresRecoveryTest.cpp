@@ -142,6 +142,20 @@ void MakeDeadlockingTable(Postgres& test) {
              u"FAIL_DEADLOCK()");
 }
 
+// Runs the update that always deadlocks after what the statement did: the deadlock reaches
+// the caller at once, tried once and not replayed.
+void ExpectDeadlockNotReplayed(Postgres& test, VDataSource::Stmt& s) {
+    try {
+        s.Execute(String(u"UPDATE V SET N = 1 WHERE ID = 1"));
+        ADD_FAILURE() << "the deadlock went unnoticed";
+    } catch (const VDSSoftException& e) {
+        EXPECT_EQ(e.GetCode(), DS_DEADLOCK);
+    }
+    s.Rollback();
+    s.CommitAndRelease();
+    EXPECT_EQ(test.QueryInt(u"SELECT CAST(last_value AS INTEGER) FROM ATTEMPTS"), 1);
+}
+
 TEST_F(Postgres, ThreeDeadlocksInARowFailWithSoft101) {
     Connect(1);
     MakeDeadlockingTable(*this);
@@ -173,15 +187,7 @@ TEST_F(Postgres, ReplayRefusesWritesAfterReads) {
     // could write stale values, so the deadlock goes to the owner at once.
     s->Execute(String(u"SELECT N FROM V WHERE ID = 1"));
     s->CloseResults();
-    try {
-        s->Execute(String(u"UPDATE V SET N = 1 WHERE ID = 1"));
-        FAIL();
-    } catch (const VDSSoftException& e) {
-        EXPECT_EQ(e.GetCode(), DS_DEADLOCK);
-    }
-    s->Rollback();
-    s->CommitAndRelease();
-    EXPECT_EQ(QueryInt(u"SELECT CAST(last_value AS INTEGER) FROM ATTEMPTS"), 1);
+    ExpectDeadlockNotReplayed(*this, *s);
 }
 
 TEST_F(Postgres, ReplayRefusesWritesAfterACountWasRead) {
@@ -192,15 +198,7 @@ TEST_F(Postgres, ReplayRefusesWritesAfterACountWasRead) {
     // number, so the deadlock goes to the owner at once.
     s->Execute(String(u"INSERT INTO W VALUES (1)"));
     EXPECT_EQ(s->GetRowCount(), 1);
-    try {
-        s->Execute(String(u"UPDATE V SET N = 1 WHERE ID = 1"));
-        FAIL();
-    } catch (const VDSSoftException& e) {
-        EXPECT_EQ(e.GetCode(), DS_DEADLOCK);
-    }
-    s->Rollback();
-    s->CommitAndRelease();
-    EXPECT_EQ(QueryInt(u"SELECT CAST(last_value AS INTEGER) FROM ATTEMPTS"), 1);
+    ExpectDeadlockNotReplayed(*this, *s);
     EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM W"), 0);
 }
 
