@@ -942,7 +942,8 @@ String EncodeForPage(const String& value, int encoding) {
 }
 
 int RowNumberOf(const String& text) {
-    const std::u16string_view view = text.Trim().GetView();
+    const String trimmed = text.Trim();
+    const std::u16string_view view = trimmed.GetView();
     size_t at = 0;
     bool negative = false;
     if (at < view.size() && (view[at] == u'-' || view[at] == u'+'))
