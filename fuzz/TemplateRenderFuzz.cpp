@@ -1,11 +1,9 @@
 // Compiling and rendering any text as a template, with a fixed set of variables and a small
-// in-memory table. Template errors and the data layer's refusals are fine; anything else (a
-// crash, a hang, another exception) is a fault. Loops stay bounded: "_maxwhileloop" is small,
-// includes are bounded by depth, and every input gets a budget of condition evaluations.
-#include "data/Row.h"
-#include "data/VSQLRowSet.h"
-#include "data/VSQLTable.h"
-#include "data/catalogue/SQLCatalogEntry.h"
+// in-memory table behind the real row-set load. Template errors and the data layer's refusals are
+// fine; anything else (a crash, a hang, another exception) is a fault. Loops stay bounded:
+// "_maxwhileloop" is small, includes are bounded by depth, and every input gets a budget of
+// condition evaluations.
+#include "serverpages/MemoryDatabase.h"
 #include "serverpages/VHTMLEngine.h"
 #include "serverpages/VHTMLEngineDetail.h"
 #include "serverpages/VHTMLException.h"
@@ -45,81 +43,14 @@ const std::string& Folder() {
     return folder;
 }
 
-VSQLFieldEntry fields[] = {
-    {0, u"Id", u"Id", 1, TYPE_INT, 0, 1},
-    {1, u"Name", u"Name", 0, TYPE_VARCHAR, 1, 50},
-    {2, u"Amount", u"Amount", 0, TYPE_MONEY, 1, 1},
-    {3, u"Day", u"Day", 0, TYPE_DATE, 1, 1},
-    {-1, nullptr, nullptr, 0, 0, 0, 0},
-};
-
-// Twelve rows of one table, built once.
-class Table {
-public:
-    Table() : m_table(nullptr) {
-        m_entry.id = 0;
-        m_entry.kind = SQL_KIND_TABLE;
-        m_entry.name = u"T";
-        m_entry.sourceName = u"T";
-        m_entry.fields = fields;
-        m_table.SetDefinition(&m_entry);
-        m_rows.SetTable(nullptr, &m_table);
-        for (int i = 1; i <= 12; ++i) {
-            Row* row = m_rows.AddRow();
-            row->GetField(u"Id").SetValue(int32_t(i));
-            row->GetField(u"Name").SetValue(FormatString(u"<Name %d>", i));
-            row->GetField(u"Amount").SetValue(sql_numeric(i * 1234.5));
-            row->GetField(u"Day").SetValue(sql_date(2024, 2, i));
-        }
-    }
-    const VSQLRowSet& Rows() const { return m_rows; }
-
-private:
-    VSQLCatalogEntry m_entry{};
-    VSQLTable m_table;
-    VSQLRowSet m_rows;
-};
-
-const Table& TheTable() {
-    static const Table table;
-    return table;
+// Twelve rows of the in-memory table "Users", read through the real row-set load: the
+// WHERE, SORT and paging texts of the page go through the same parsing as on a server.
+ServerPagesTest::MemoryDatabase& TheDatabase() {
+    static ServerPagesTest::MemoryDatabase database;
+    static const bool filled = (database.Fill(12), true);
+    (void)filled;
+    return database;
 }
-
-// The page of rows a SELECT asks for; other table names have no rows.
-class PageTable : public VHTMLDataTable {
-public:
-    PageTable(const String& name, const String& where, int pageSize, int firstRow,
-              const VFormatProvider& formats)
-        : VHTMLDataTable(nullptr, formats) {
-        Prepare(name, where);
-        const VSQLRowSet& rows = TheTable().Rows();
-        if (!name.EqualsText(u"T"))
-            return;
-        m_first = firstRow < 1 ? 0 : firstRow - 1;
-        const int available = rows.GetRowCount() > m_first ? rows.GetRowCount() - m_first : 0;
-        m_count = pageSize < 0 || pageSize > available ? available : pageSize;
-        SetTotalRowCount(rows.GetRowCount());
-    }
-    int GetLoadedRowCount() const override { return m_count; }
-    const Row& GetLoadedRow(int index) const override {
-        if (index < 0 || index >= m_count)
-            throw Exception(ERROR_OUTOFRANGE);
-        return TheTable().Rows().GetRow(m_first + index);
-    }
-
-private:
-    int m_first = 0;
-    int m_count = 0;
-};
-
-class Source : public VHTMLRowSetSource {
-public:
-    VHTMLRowSet* OpenRowSet(const String& table, const String& where, const String&, int pageSize,
-                            int firstRow, const VFormatProvider& formats,
-                            const std::vector<int>&) override {
-        return new VHTMLRowSet(new PageTable(table, where, pageSize, firstRow, formats));
-    }
-};
 
 class Provider : public VHTMLValueProvider {
 public:
@@ -182,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = Folder();
     WriteFile(folder + "t.vhtml", data, size);
     VHTMLTemplateCache cache;
-    Source source;
+    ServerPagesTest::MemorySource source(TheDatabase());
     Provider provider;
     BudgetHost host;
     VHTMLProviderChain chain;

@@ -583,6 +583,11 @@ int StringT<CharT>::Compare(const StringT& other) const {
 }
 
 template <typename CharT>
+int StringT<CharT>::CompareIgnoringCase(const StringT& other) const {
+    return CompareChars(Data(), m_length, other.Data(), other.m_length, false);
+}
+
+template <typename CharT>
 int StringT<CharT>::CompareText(const CharT* text) const {
     return CompareChars(Data(), m_length, text ? text : SharedZero<CharT>(), TextLength(text),
                         m_caseSensitive != 0);

@@ -154,6 +154,9 @@ public:
 
     // --- Comparison ---
     int Compare(const StringT& other) const;
+    // Ignoring ASCII case whatever either string's case flag says: the one order of the
+    // string-keyed sets and maps, which must not depend on how each key was made.
+    int CompareIgnoringCase(const StringT& other) const;
     int CompareText(const CharT* text) const;
     int CompareView(View text) const;
     bool Equals(const StringT& other) const;

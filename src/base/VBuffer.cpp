@@ -49,7 +49,7 @@ VBuffer::VBuffer(unsigned int size, const void* source) {
 }
 
 VBuffer::VBuffer(const VBuffer& other) {
-    SetBytes(other.m_size, other.m_data, other.m_size);
+    Assign(other);
 }
 
 void* VBuffer::AllocBlock(uint64_t bytes) {
@@ -89,17 +89,18 @@ void VBuffer::Release() {
 }
 
 void* VBuffer::AllocateUnits(unsigned int count, unsigned int unit) {
-    if (count == m_size)
+    if (count == m_size && unit == m_unit)
         return m_data;
     Release();
     if (count)
         m_data = AllocBlock(uint64_t(count) * unit);
     m_size = count;
+    m_unit = static_cast<unsigned char>(unit);
     return m_data;
 }
 
 void VBuffer::ResizeUnits(unsigned int count, unsigned int unit) {
-    if (count == m_size)
+    if (count == m_size && unit == m_unit)
         return;
     if (count == 0) {
         Release();
@@ -107,6 +108,7 @@ void VBuffer::ResizeUnits(unsigned int count, unsigned int unit) {
     }
     m_data = ReallocBlock(m_data, uint64_t(count) * unit);
     m_size = count;
+    m_unit = static_cast<unsigned char>(unit);
 }
 
 void* VBuffer::GrowUnits(unsigned int extra, unsigned int unit) {
@@ -144,8 +146,12 @@ unsigned char* VBuffer::Grow(unsigned int extra) {
 }
 
 VBuffer& VBuffer::Assign(const VBuffer& other) {
-    if (this != &other)
-        SetBytes(other.m_size, other.m_data, other.m_size);
+    // A copy has the other's element width: a 16-bit buffer copies all its bytes.
+    if (this != &other) {
+        AllocateUnits(other.m_size, other.m_unit);
+        if (other.m_size)
+            std::memmove(m_data, other.m_data, size_t(other.m_size) * other.m_unit);
+    }
     return *this;
 }
 
@@ -154,11 +160,14 @@ VBuffer& VBuffer::Append(const VBuffer& other) {
         return *this;
     if (m_size == 0)
         return Assign(other);
-    unsigned int old = m_size;
-    unsigned int otherSize = other.m_size;
+    // Counted in this buffer's elements: the other's bytes must make whole ones.
+    const uint64_t otherBytes = uint64_t(other.m_size) * other.m_unit;
+    if (otherBytes % m_unit != 0)
+        throw Exception(Vantrel::ERROR_OUTOFRANGE);
+    const uint64_t oldBytes = uint64_t(m_size) * m_unit;
     const bool self = &other == this; // our own block moves when it grows
-    Grow(otherSize);
-    std::memcpy(Bytes() + old, self ? Bytes() : other.Bytes(), otherSize);
+    GrowUnits(static_cast<unsigned int>(otherBytes / m_unit), m_unit);
+    std::memcpy(Bytes() + oldBytes, self ? Bytes() : other.Bytes(), otherBytes);
     return *this;
 }
 

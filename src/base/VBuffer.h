@@ -30,12 +30,15 @@ public:
         Vantrel::Platform::Heap* heap = m_heap;
         void* data = m_data;
         unsigned int size = m_size;
+        unsigned char unit = m_unit;
         m_heap = other.m_heap;
         m_data = other.m_data;
         m_size = other.m_size;
+        m_unit = other.m_unit;
         other.m_heap = heap;
         other.m_data = data;
         other.m_size = size;
+        other.m_unit = unit;
     }
     ~VBuffer() { Release(); }
 
@@ -86,4 +89,5 @@ private:
     Vantrel::Platform::Heap* m_heap = nullptr;
     void* m_data = nullptr;
     unsigned int m_size = 0;
+    unsigned char m_unit = 1; // element width in bytes: 1, or 2 once a 16-bit form sized it
 };

@@ -5,7 +5,7 @@
 using Vantrel::String;
 
 int VStringMap::Compare(const void* key, const void* item) const {
-    return static_cast<const String*>(key)->Compare(
+    return static_cast<const String*>(key)->CompareIgnoringCase(
         *static_cast<const VStringMapEntry*>(item)->key);
 }
 
@@ -33,7 +33,8 @@ bool VStringMap::Delete(const String& key) {
 }
 
 int VStringIntMap::Compare(const void* key, const void* item) const {
-    return static_cast<const String*>(key)->Compare(static_cast<const VStringIntPair*>(item)->name);
+    return static_cast<const String*>(key)->CompareIgnoringCase(
+        static_cast<const VStringIntPair*>(item)->name);
 }
 
 bool VStringIntMap::InsertRecord(const VStringIntPair& record) {

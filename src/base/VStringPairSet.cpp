@@ -5,7 +5,8 @@
 using Vantrel::String;
 
 int VStringPairSet::Compare(const void* key, const void* item) const {
-    return static_cast<const String*>(key)->Compare(static_cast<const VStringPair*>(item)->name);
+    return static_cast<const String*>(key)->CompareIgnoringCase(
+        static_cast<const VStringPair*>(item)->name);
 }
 
 bool VStringPairSet::Insert(const String& name, const String& value) {
@@ -42,7 +43,7 @@ bool VStringPairSet::Delete(const String& name) {
 }
 
 int VStringSet::Compare(const void* key, const void* item) const {
-    return static_cast<const String*>(key)->Compare(*static_cast<const String*>(item));
+    return static_cast<const String*>(key)->CompareIgnoringCase(*static_cast<const String*>(item));
 }
 
 bool VStringSet::InsertCopy(const String& string) {

@@ -1,5 +1,5 @@
-// String-keyed sets on the splay tree. Keys compare as strings do: ignoring case unless a key
-// string is case-sensitive.
+// String-keyed sets on the splay tree. Keys compare ignoring ASCII case, whatever case flag
+// a key string carries (one rule, so that the tree's order holds).
 #pragma once
 
 #include "base/StringT.h"

@@ -7,6 +7,8 @@
 #include "base/Exception.h"
 #include "data/FormatDirective.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -743,6 +745,9 @@ double VSQLDatum::DoubleFromString(char16_t letter, const char16_t*& text, int s
         }
     }
     CheckStrictEnd(t, strict);
+    // Over 308 digits run out to infinity, which no product takes as a value.
+    if (!std::isfinite(integer))
+        Fail();
     text = t;
     return (fraction + integer) * sign;
 }
@@ -787,12 +792,19 @@ void VSQLDatum::ParseOnce(const char16_t* text, const char16_t* format,
     case TYPE_REFERENCE:
     case TYPE_ENUM: {
         char16_t letter = FirstDirective(format, t);
-        SetValue(static_cast<uint32_t>(Uint64FromString(letter, t, nullptr, strict, 0)));
+        // A number beyond 32 bits names no row: it does not wrap round to one that exists.
+        const uint64_t value = Uint64FromString(letter, t, nullptr, strict, 0);
+        if (value > UINT32_MAX)
+            Fail();
+        SetValue(static_cast<uint32_t>(value));
         break;
     }
     case TYPE_INT: {
         char16_t letter = FirstDirective(format, t);
-        SetValue(static_cast<uint32_t>(Int64FromString(letter, t, strict, 0)));
+        const int64_t value = Int64FromString(letter, t, strict, 0);
+        if (value < INT32_MIN || value > INT32_MAX)
+            Fail();
+        SetValue(static_cast<uint32_t>(value));
         break;
     }
     case TYPE_REAL: {

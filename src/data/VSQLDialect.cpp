@@ -421,28 +421,22 @@ String VSQLDialect::LiteralText(const VSQLDatum& datum) const {
     }
 }
 
-String VSQLDialect::OrderByText(const ISQLRowDefinition& full,
-                                const ISQLRowDefinition& rowDefinition,
-                                const VSQLSortOrder* order) const {
-    if (order == nullptr || order->IsEmpty()) {
-        if (rowDefinition.HasAggregates())
-            return String();
-        return PrimaryKeyOrderText(full);
-    }
-    String out;
+void VSQLDialect::ForEachOrderTerm(
+    const ISQLRowDefinition& full, const ISQLRowDefinition& rowDefinition,
+    const VSQLSortOrder& order,
+    const std::function<void(const String& expression, bool descending, bool upper)>& term) const {
     String expression;
-    const int entries = order->GetCount();
-    for (int i = 0; i < entries; ++i) {
-        const VSQLSortField& entry = order->GetAt(i);
-        const int position = full.GetFieldIndex(entry.GetName().GetText());
-        full.GetSelectExpression(expression, position, true);
-        if (i > 0)
-            out += u',';
-        if (UsesUpper() && IsTextType(full.GetFieldType(position)))
-            out += Upper(expression);
+    auto add = [&](const ISQLRowDefinition& definition, int position, bool descending) {
+        definition.GetSelectExpression(expression, position, true);
+        if (UsesUpper() && IsTextType(definition.GetFieldType(position)))
+            term(Upper(expression), descending, true);
         else
-            out += expression;
-        out += entry.IsDescending() ? u" DESC" : u" ASC";
+            term(expression, descending, false);
+    };
+    const int entries = order.GetCount();
+    for (int i = 0; i < entries; ++i) {
+        const VSQLSortField& entry = order.GetAt(i);
+        add(full, full.GetFieldIndex(entry.GetName().GetText()), entry.IsDescending());
     }
     // The order ends on the whole key, so rows with equal sort values come back in one order.
     String name;
@@ -452,16 +446,52 @@ String VSQLDialect::OrderByText(const ISQLRowDefinition& full,
         bool named = false;
         for (int k = 0; k < entries && !named; ++k)
             named =
-                ISQLRowDefinition::NamesEqual(order->GetAt(k).GetName().GetText(), name.GetText());
-        if (named)
-            continue;
-        rowDefinition.GetSelectExpression(expression, i, true);
-        out += u',';
-        if (UsesUpper() && IsTextType(rowDefinition.GetFieldType(i)))
-            out += Upper(expression);
-        else
+                ISQLRowDefinition::NamesEqual(order.GetAt(k).GetName().GetText(), name.GetText());
+        if (!named)
+            add(rowDefinition, i, false);
+    }
+}
+
+String VSQLDialect::OrderByText(const ISQLRowDefinition& full,
+                                const ISQLRowDefinition& rowDefinition,
+                                const VSQLSortOrder* order) const {
+    if (order == nullptr || order->IsEmpty()) {
+        if (rowDefinition.HasAggregates())
+            return String();
+        return PrimaryKeyOrderText(full);
+    }
+    String out;
+    ForEachOrderTerm(full, rowDefinition, *order,
+                     [&](const String& expression, bool descending, bool) {
+                         if (!out.IsEmpty())
+                             out += u',';
+                         out += expression;
+                         out += descending ? u" DESC" : u" ASC";
+                     });
+    return out;
+}
+
+String VSQLDialect::DistinctOrderColumns(const ISQLRowDefinition& full,
+                                         const ISQLRowDefinition& rowDefinition,
+                                         const VSQLSortOrder* order) const {
+    String out;
+    if (!UsesUpper())
+        return out;
+    auto add = [&out](const String& expression, bool, bool upper) {
+        if (upper) {
+            out += u',';
             out += expression;
-        out += u" ASC";
+        }
+    };
+    if (order != nullptr && !order->IsEmpty()) {
+        ForEachOrderTerm(full, rowDefinition, *order, add);
+    } else if (!rowDefinition.HasAggregates()) {
+        String expression;
+        for (int i = 0; i < full.GetFieldCount() && full.IsPrimary(i); ++i) {
+            full.GetSelectExpression(expression, i, true);
+            if (IsTextType(full.GetFieldType(i)))
+                add(Upper(expression), false, true);
+        }
     }
     return out;
 }
@@ -495,6 +525,10 @@ String VSQLDialect::InsertReturningText(const String& column) const {
     return String(u" RETURNING ") + column;
 }
 
+String VSQLDialect::KeyCatchUpText(const String&, const String&, const VSQLDatum&) const {
+    return String();
+}
+
 String VSQLDialect::LastKeyStatement() const {
     return String();
 }
@@ -523,6 +557,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.usesUpper = true;
         s.isoDates = true;
         s.keyReadBack = KEY_READBACK_RETURNING;
+        s.keyCatchUp = true;
         break;
     default:
         break;
@@ -548,4 +583,19 @@ VSQLProductDialect VSQLProductDialect::ForProduct(int dbms) {
 
 const char16_t* VSQLProductDialect::GetDateFormat() const {
     return m_settings.isoDates ? u"%Y-%m-%d" : VSQLDialect::GetDateFormat();
+}
+
+String VSQLProductDialect::KeyCatchUpText(const String& table, const String& column,
+                                          const VSQLDatum& key) const {
+    if (!m_settings.keyCatchUp || key.IsNull())
+        return String();
+    // The identity only ever moves forward: a key at or below what it handed out already
+    // leaves it alone. The column name is taken as written, so it is given in lower case,
+    // as the unquoted name was created.
+    String sequence = Vantrel::FormatString(u"pg_get_serial_sequence(%s, %s)", table.SqlQuote(),
+                                            String(column).ToLower().SqlQuote());
+    const String value = LiteralText(key);
+    return Vantrel::FormatString(
+        u"SELECT setval(%s, %s) WHERE %s > COALESCE(pg_sequence_last_value(%s::regclass), 0)",
+        sequence, value, value, sequence);
 }

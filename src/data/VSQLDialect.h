@@ -17,6 +17,8 @@
 
 #include "base/StringT.h"
 
+#include <functional>
+
 class ISQLCatalog;
 class ISQLRowDefinition;
 class Row;
@@ -79,6 +81,13 @@ public:
     virtual Vantrel::String OrderByText(const ISQLRowDefinition& full,
                                         const ISQLRowDefinition& rowDefinition,
                                         const VSQLSortOrder* order) const;
+    // The ORDER BY terms that compare text through UPPER( ), each after a comma, for the
+    // select list of a SELECT DISTINCT: a product that sorts distinct rows only by what they
+    // select needs them there. Empty where text is not compared through UPPER( ). The extra
+    // columns come after the row's own, so reading the row by position is unchanged.
+    Vantrel::String DistinctOrderColumns(const ISQLRowDefinition& full,
+                                         const ISQLRowDefinition& rowDefinition,
+                                         const VSQLSortOrder* order) const;
 
     // --- The original products' settings ---
     // Written before a quoted text literal ("N" on SQL Server).
@@ -108,8 +117,20 @@ public:
     // The clause appended to an INSERT for KEY_READBACK_RETURNING (" RETURNING col"); empty
     // otherwise.
     virtual Vantrel::String InsertReturningText(const Vantrel::String& column) const;
+    // The statement that moves the table's key generator past a key an insert wrote itself,
+    // so that the next generated key does not collide with it; empty where the product moves
+    // it on its own.
+    virtual Vantrel::String KeyCatchUpText(const Vantrel::String& table,
+                                           const Vantrel::String& column,
+                                           const VSQLDatum& key) const;
 
 protected:
+    // Each ORDER BY term in turn: the sort order's fields, then the row definition's leading
+    // primary fields not named yet; upper tells a text term written through UPPER( ).
+    void ForEachOrderTerm(const ISQLRowDefinition& full, const ISQLRowDefinition& rowDefinition,
+                          const VSQLSortOrder& order,
+                          const std::function<void(const Vantrel::String& expression,
+                                                   bool descending, bool upper)>& term) const;
     // The last-key statement of KEY_READBACK_STATEMENT; empty in the base.
     virtual Vantrel::String LastKeyStatement() const;
 };
@@ -124,6 +145,7 @@ struct VSQLDialectSettings {
     bool emptyTextIsNull = false;
     bool isoDates = false;
     int keyReadBack = KEY_READBACK_MAX;
+    bool keyCatchUp = false;          // an explicit key moves the identity on (PostgreSQL)
     Vantrel::String lastKeyStatement; // for KEY_READBACK_STATEMENT
 
     // The settings of a product reached through ODBC: "N" for SQL Server and the desktop
@@ -155,6 +177,8 @@ public:
     bool EmptyTextIsNull() const override { return m_settings.emptyTextIsNull; }
     const char16_t* GetDateFormat() const override;
     int GetKeyReadBack() const override { return m_settings.keyReadBack; }
+    Vantrel::String KeyCatchUpText(const Vantrel::String& table, const Vantrel::String& column,
+                                   const VSQLDatum& key) const override;
 
 protected:
     Vantrel::String LastKeyStatement() const override { return m_settings.lastKeyStatement; }

@@ -42,6 +42,8 @@ const char16_t* const kSubSelectRefused = u"Sub-selects are not allowed in this 
 const char16_t* const kNoDatabase = u"VSQLQuery::ProcessParams called with no associated "
                                     u"VSQLDatabase";
 const char16_t* const kTooDeep = u"WHERE statement is nested too deeply";
+const char16_t* const kTooLong = u"WHERE statement is too long";
+const char16_t* const kTooManyValues = u"WHERE statement compares too many values";
 
 [[noreturn]] void Fail(const char16_t* message) {
     throw VSQLHardException(SQL_ERROR_WHERE_SYNTAX, message);
@@ -197,6 +199,10 @@ VSQLWhereParser::VSQLWhereParser(const VSQLWhereScope& scope, const VFormatProvi
     : m_scope(scope), m_provider(provider), m_trust(trust) {}
 
 VSQLQuery VSQLWhereParser::Parse(const char16_t* text) {
+    m_values = 0;
+    if (m_trust == VSQLWhereTrust::Request && text != nullptr &&
+        std::u16string_view(text).size() > MaxRequestLength)
+        Fail(kTooLong);
     const char16_t* cursor = text;
     return ProcessParams(cursor);
 }
@@ -505,6 +511,8 @@ void VSQLWhereParser::CheckOwnField(const String& field) {
 }
 
 VSQLDatum VSQLWhereParser::ParseValue(const String& text, int type, int strict) {
+    if (m_trust == VSQLWhereTrust::Request && ++m_values > MaxRequestValues)
+        Fail(kTooManyValues);
     VSQLDatum value = VSQLDatum::VSQLDatumOfType(type);
     value.FromTextWithProvider(text.GetText(), m_provider, strict);
     return value;

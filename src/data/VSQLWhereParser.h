@@ -62,6 +62,10 @@ public:
     // Deepest nesting of groups, connectives, sub-selects and encoded texts; deeper text fails
     // with code 2 rather than exhaust the stack.
     static constexpr int MaxDepth = 200;
+    // A request's text is at most this long and compares at most this many values; beyond
+    // either it fails with code 2, so one request cannot keep a worker busy parsing values.
+    static constexpr size_t MaxRequestLength = 16384;
+    static constexpr int MaxRequestValues = 1000;
 
     VSQLWhereParser(const VSQLWhereScope& scope, const VFormatProvider& provider,
                     VSQLWhereTrust trust = VSQLWhereTrust::Request);
@@ -89,6 +93,7 @@ private:
     const VFormatProvider& m_provider;
     VSQLWhereTrust m_trust;
     int m_depth = 0;
+    int m_values = 0; // values parsed since Parse began
 };
 
 // Parses the text and, only when it parses, replaces the condition's tokens with the result

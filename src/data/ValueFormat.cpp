@@ -266,11 +266,11 @@ void FormatRealValue(String& out, double value, const char16_t* format,
 void FormatNumericValue(String& out, const sql_numeric& value, const char16_t* format,
                         const VTextProvider& texts) {
     int sign;
-    uint64_t scaled, scale;
-    value.Split(sign, scaled, scale);
+    double whole;
+    uint64_t fraction;
+    value.Split(sign, whole, fraction); // refuses a value with no digits before writing any
     if (sign < 0)
         out.AppendChar(u'-');
-    const uint64_t integer = scaled / scale;
     int carry = 0;
     int aheadCarry = -1; // the carry of the first d, once looked up
     bool decimalsSeen = false;
@@ -301,7 +301,12 @@ void FormatNumericValue(String& out, const sql_numeric& value, const char16_t* f
                 }
                 carry = aheadCarry;
             }
-            AppendPaddedUnsigned(out, integer + static_cast<uint64_t>(carry), d, 10);
+            const std::string digits = WholeNumberDigits(whole + carry);
+            const int n = static_cast<int>(digits.size());
+            if (d.width > n)
+                AppendFill(out, d.alternate ? u' ' : u'0', d.width - n);
+            for (char c : digits)
+                out.AppendChar(static_cast<char16_t>(c));
             break;
         }
         case u'd': {

@@ -1,20 +1,26 @@
 // The exact-looking number of NUMERIC and MONEY datums.
 //
 // It is held, compared and added as a double. Only its text form treats it as a fixed-point
-// number: Split rounds the magnitude half up to eight decimals once, as a 64-bit count of
-// 10^-8 units, and FractionDigits rounds that count to fewer decimals with integer arithmetic,
-// so the formatter decides the rounding once and carries it into the integer part
-// (2.005 shows as 2.01 at two decimals, 0.996 as 1.00).
+// number: Split parts the magnitude into its whole units (exact, as a double holds them) and
+// the rest rounded half up to eight decimals, and FractionDigits rounds that rest to fewer
+// decimals with integer arithmetic, so the formatter decides the rounding once and carries it
+// into the whole units (2.005 shows as 2.01 at two decimals, 0.996 as 1.00). Every finite
+// value has a text form; infinity and NaN have none and are refused.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // base to the power exponent by repeated multiplication; 1 for an exponent of 0 or less.
 int64_t IntPower(int64_t base, int64_t exponent);
 
+// The decimal digits of a whole, non-negative, finite double: the shortest that read back as
+// the same double ("1e20" gives "100000000000000000000").
+std::string WholeNumberDigits(double whole);
+
 class sql_numeric {
 public:
-    // 10^8: the text form works in units of 10^-8.
+    // 10^8: the decimals are kept in units of 10^-8.
     static constexpr uint64_t scale = 100000000;
 
     constexpr sql_numeric() = default;
@@ -33,13 +39,13 @@ public:
         return *this;
     }
 
-    // sign: 1 for a value >= 0.0, else -1. scaled: |value| rounded half up to eight decimals,
-    // in units of 10^-8 (a magnitude too large for 64 bits gives the largest count, a value
-    // that is not a number gives 0). scaleOut: 10^8.
-    void Split(int& sign, uint64_t& scaled, uint64_t& scaleOut) const;
+    // sign: 1 for a value >= 0.0, else -1. whole: the whole units of the magnitude after
+    // rounding at eight decimals; fraction: the rest in units of 10^-8 (below 10^8). Throws
+    // VSQLHardException 267 for infinity and NaN, which have no digits.
+    void Split(int& sign, double& whole, uint64_t& fraction) const;
     int Sign() const;
-    // The whole units of the rounded magnitude (without the carry of FractionDigits).
-    uint64_t IntegerPart() const;
+    // The digits of the whole units plus carry (0 or 1, from FractionDigits).
+    std::string WholeDigits(int carry = 0) const;
     // The first n decimals of the rounded magnitude as an integer, the next decimal rounding
     // half up. When that rounding reaches the next whole number, carry is 1 and the result 0.
     uint64_t FractionDigits(int n, int& carry) const;

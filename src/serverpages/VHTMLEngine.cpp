@@ -276,8 +276,9 @@ void VHTMLEngine::Interpret(int depth, const String* table, const String& whereO
         f.total = data.GetTotalRowCount();
         f.visibleColumns = rows->GetVisibleColumnCount();
         const String* error = data.GetVariables().FindValue(String(u"_error"));
+        // The message may quote the WHERE text, and so a request's value.
         if (error && !error->IsEmpty())
-            Write(u"<i>Error: " + *error + u"</i><p>");
+            Write(u"<i>Error: " + EngineDetail::EncodeForPage(*error, ENCODING_HTML) + u"</i><p>");
         if (f.total < f.firstRow)
             f.total = 0;
     }
@@ -442,8 +443,10 @@ void VHTMLEngine::Interpret(int depth, const String* table, const String& whereO
             String name, value;
             ExpandText(text, f.rowSet, f.rowCounter, name, ENCODING_LITERAL);
             if (!ResolveReference(name, f.rowSet, f.rowCounter, value, ENCODING_LITERAL))
-                throw VHTMLHardException(HTML_ERROR_PUSH_UNKNOWN, u"Cannot push variable " + name +
-                                                                      u" - variable not found");
+                throw VHTMLHardException(HTML_ERROR_PUSH_UNKNOWN,
+                                         u"Cannot push variable " +
+                                             EngineDetail::EncodeForPage(name, ENCODING_HTML) +
+                                             u" - variable not found");
             m_stack.push_back(value);
             break;
         }
@@ -575,14 +578,18 @@ void VHTMLEngine::DoSelect(Frame& f, int depth) {
         case NODE_SELECT_SHOWROWS:
         case NODE_SELECT_LOADROWS:
             ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_LITERAL);
-            pageSize = value.ToInt();
+            pageSize = EngineDetail::RowNumberOf(value);
+            if (pageSize < 0)
+                pageSize = -1;
             break;
         case NODE_SELECT_LOADALLROWS:
             pageSize = -1;
             break;
         case NODE_SELECT_FIRSTROW:
             ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_LITERAL);
-            firstRow = value.ToInt();
+            firstRow = EngineDetail::RowNumberOf(value);
+            if (firstRow < 1)
+                firstRow = 1;
             break;
         case NODE_SELECT_SQL:
             where.Clear();
@@ -939,3 +946,30 @@ VHTMLScriptHost* EngineDetail::DefaultScriptHost() {
 }
 
 } // namespace Vantrel::ServerPages
+
+namespace Vantrel::ServerPages::EngineDetail {
+
+String EncodeForPage(const String& value, int encoding) {
+    String encoded = EncodeTextW(value, encoding);
+    if (encoding == ENCODING_HTML || encoding == ENCODING_HTMLBR || encoding == ENCODING_HTMLNBSP)
+        return encoded.ReplaceAll(u"'", u"&#39;");
+    return encoded;
+}
+
+int RowNumberOf(const String& text) {
+    const String trimmed = text.Trim();
+    const std::u16string_view view = trimmed.GetView();
+    size_t at = 0;
+    bool negative = false;
+    if (at < view.size() && (view[at] == u'-' || view[at] == u'+'))
+        negative = view[at++] == u'-';
+    int64_t value = 0;
+    for (; at < view.size() && view[at] >= u'0' && view[at] <= u'9'; ++at)
+        if (value < maxRowNumber)
+            value = value * 10 + (view[at] - u'0');
+    if (value > maxRowNumber)
+        value = maxRowNumber;
+    return static_cast<int>(negative ? -value : value);
+}
+
+} // namespace Vantrel::ServerPages::EngineDetail

@@ -136,7 +136,7 @@ bool VHTMLEngine::ResolveReference(const String& reference, int rowSet, int row,
     String value;
     if (!Lookup(reference, rowSet, row, value))
         return false;
-    out += EncodeTextW(value, encoding);
+    out += EngineDetail::EncodeForPage(value, encoding);
     return true;
 }
 
@@ -274,9 +274,8 @@ bool VHTMLEngine::LookupSpecial(const String& name, String& out) {
         if (c.pageSize < 0) {
             out += Number(c.totalRows);
         } else {
-            const unsigned int last = static_cast<unsigned int>(c.firstRow + c.pageSize - 1);
-            out += static_cast<unsigned int>(c.totalRows) < last ? Number(c.totalRows)
-                                                                 : Number(int(last));
+            const int64_t last = int64_t(c.firstRow) + c.pageSize - 1;
+            out += Number(c.totalRows < last ? int64_t(c.totalRows) : last);
         }
     } else if (Same(n, u"_showrows")) {
         out += Number(c.pageSize);
@@ -381,20 +380,21 @@ bool VHTMLEngine::ResolveFormat(const String& text, int rowSet, int row, String&
         }
         // Hours and minutes; a negative duration keeps its sign in front, and minutes that
         // round up to 60 carry into the hours.
-        double amount = hours.ValueNumeric().Value();
-        const bool negative = amount < 0;
-        amount = std::fabs(amount);
-        int64_t whole = static_cast<int64_t>(amount);
-        int64_t minutes = static_cast<int64_t>(std::floor((amount - double(whole)) * 60 + 0.5));
+        int sign;
+        double whole;
+        uint64_t fraction;
+        hours.ValueNumeric().Split(sign, whole, fraction);
+        uint64_t minutes = (fraction * 60 + sql_numeric::scale / 2) / sql_numeric::scale;
         if (minutes >= 60) {
-            ++whole;
+            whole += 1.0;
             minutes -= 60;
         }
-        if (negative && (whole != 0 || minutes != 0))
+        if (sign < 0 && (whole != 0 || minutes != 0))
             out += u'-';
-        out += Number(whole);
+        for (char c : WholeNumberDigits(whole))
+            out += static_cast<char16_t>(c);
         out += minutes > 9 ? u":" : u":0";
-        out += Number(minutes);
+        out += Number(static_cast<int64_t>(minutes));
     } else {
         return false;
     }

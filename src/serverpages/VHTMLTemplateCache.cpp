@@ -57,17 +57,60 @@ unsigned int VHTMLTemplateCache::GetPageCount() {
 }
 
 void VHTMLTemplateCache::Clear() {
+    // Not while a page is compiling: it would register its macros into emptied tables.
+    VScopedLock compile(m_compileMutex);
     {
         VScopedLock lock(m_pageMutex);
         m_pages.DeleteAll();
     }
-    ClearMacros();
-}
-
-void VHTMLTemplateCache::ClearMacros() {
     VScopedLock lock(m_macroMutex);
     m_macroNames.DeleteAll();
     m_macroBodies.RemoveAll();
+}
+
+void VHTMLTemplateCache::ClearMacros() {
+    VScopedLock compile(m_compileMutex);
+    // A page held compiled keeps its macros: a page compiled later that includes it imports
+    // them from its table, since the held page is not compiled again.
+    std::vector<String> held;
+    {
+        VScopedLock lock(m_pageMutex);
+        for (VStringMapEntry* entry = m_pages.First(); entry; entry = m_pages.Next())
+            if (static_cast<VHTMLPagePtr*>(entry->value)->Get()->GetState() ==
+                VHTMLCompiledPage::STATE_COMPILED)
+                held.push_back(*entry->key);
+    }
+    auto isHeld = [&held](const String& file) {
+        for (const String& key : held) {
+            // A page's key is its folder and then its file key.
+            if (key.GetLength() < file.GetLength())
+                continue;
+            const unsigned int at = key.GetLength() - file.GetLength();
+            if (key.MidToEnd(at).ToUpper() == file.ToUpper() &&
+                (at == 0 || key[at - 1] == u'/' || key[at - 1] == u'\\'))
+                return true;
+        }
+        return false;
+    };
+    VScopedLock lock(m_macroMutex);
+    std::vector<String> dropped;
+    std::vector<bool> used(m_macroBodies.GetCount(), false);
+    for (VStringMapEntry* entry = m_macroNames.First(); entry; entry = m_macroNames.Next()) {
+        if (!isHeld(*entry->key)) {
+            dropped.push_back(*entry->key);
+            continue;
+        }
+        auto* names = static_cast<VStringIntMap*>(entry->value);
+        for (VStringIntPair* pair = names->First(); pair; pair = names->Next())
+            if (pair->value >= 0 && static_cast<size_t>(pair->value) < used.size())
+                used[static_cast<size_t>(pair->value)] = true;
+    }
+    for (const String& file : dropped)
+        m_macroNames.Delete(file);
+    // The bodies no table names any more are freed; their slots stay so the indices hold.
+    for (unsigned int i = 0; i < m_macroBodies.GetCount(); ++i)
+        if (!used[i])
+            *m_macroBodies.Get(i) = VHTMLPagePtr();
 }
 
 void VHTMLTemplateCache::Configure(const String& customFolder, const String& defaultFolder,

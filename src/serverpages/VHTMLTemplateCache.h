@@ -12,10 +12,10 @@
 // (again the first wins), and compiling a page first forgets the names registered for it.
 #pragma once
 
+#include "base/VContentCache.h"
 #include "base/VMutex.h"
 #include "base/VPointerArray.h"
 #include "base/VStringMap.h"
-#include "base/VContentCache.h"
 #include "serverpages/VHTMLCompiledPage.h"
 
 namespace Vantrel::ServerPages {
@@ -58,7 +58,8 @@ public:
     void PreloadFolder(const String& customFolder, const String& defaultFolder,
                        const String& subFolder, const String& extension);
 
-    // Drops all macro names and bodies.
+    // Drops the macro names and bodies of every file but the pages held compiled, whose
+    // macros the pages that include them still import.
     void ClearMacros();
 
     // The macro registry used by the compiler.

@@ -89,9 +89,11 @@ struct Operand {
     Vantrel::String value;
     Vantrel::String name; // the variable's name (without '$') while it is a variable token
     bool variable = false;
-    Op op = Op::None;           // the two-operand operator before it
-    int64_t precedence = -1;    // that operator's, with its parenthesis level; -1 for the first
-    unsigned int negations = 0; // unary minus markers met before it
+    Op op = Op::None;        // the two-operand operator before it
+    int64_t precedence = -1; // that operator's, with its parenthesis level; -1 for the first
+    // The parenthesis level of each unary minus met before it (or before the '(' of the
+    // group it starts): a minus waits for the operators inside its group.
+    std::vector<int64_t> negations;
 };
 
 bool IsOperatorChar(char16_t c) {
@@ -176,6 +178,10 @@ private:
     void Combine();
     Vantrel::String Apply(Op op, const Vantrel::String& left, const Vantrel::String& right) const;
     Vantrel::String Negate(const Vantrel::String& value, unsigned int count) const;
+    // Negates the operand for each of its minus markers written at a parenthesis level above
+    // level, or at level itself unless a power comes first (the minus takes the power's result
+    // then, as -2 ^ 2 is -4); the markers of an enclosing group stay.
+    void ApplyNegations(Operand& operand, int64_t level, bool power) const;
 
     const Vantrel::String& m_script;
     const char16_t* m_text;
@@ -187,7 +193,7 @@ private:
     // The operand being read: the operator before it and the unary minus markers.
     Op m_pendingOp = Op::None;
     int64_t m_pendingPrecedence = -1;
-    unsigned int m_pendingNegations = 0;
+    std::vector<int64_t> m_pendingNegations;
     int64_t m_level = 0;
 };
 
@@ -269,8 +275,8 @@ bool Evaluator::ReadVariable(Vantrel::String& token, Vantrel::String& name) {
 void Evaluator::Push(Operand operand) {
     operand.op = m_pendingOp;
     operand.precedence = m_pendingPrecedence;
-    operand.negations = m_pendingNegations;
-    m_pendingNegations = 0;
+    operand.negations = std::move(m_pendingNegations);
+    m_pendingNegations.clear();
     m_stack.push_back(std::move(operand));
 }
 
@@ -294,10 +300,13 @@ void Evaluator::Combine() {
     Operand right = std::move(m_stack.back());
     m_stack.pop_back();
     Operand& left = m_stack.back();
-    const Vantrel::String rightValue = Negate(right.value, right.negations);
+    // The right operand is whole by now: every minus before it applies.
+    const Vantrel::String rightValue = Negate(right.value, right.negations.size());
     const bool assignment = right.op == Op::Assign || right.op == Op::AddAssign ||
                             right.op == Op::SubtractAssign || right.op == Op::MultiplyAssign ||
                             right.op == Op::DivideAssign || right.op == Op::JoinAssign;
+    if (!assignment)
+        ApplyNegations(left, right.precedence / levelPrecedence, right.op == Op::Power);
     if (assignment && !left.variable) {
         // The operands may hold values from a request: they are written as HTML text.
         Vantrel::String message(
@@ -314,6 +323,21 @@ void Evaluator::Combine() {
     left.value = std::move(result);
     left.variable = false;
     left.name.Clear();
+}
+
+void Evaluator::ApplyNegations(Operand& operand, int64_t level, bool power) const {
+    unsigned int count = 0;
+    std::vector<int64_t> kept;
+    for (int64_t at : operand.negations) {
+        if (at > level || (at == level && !power))
+            ++count;
+        else
+            kept.push_back(at);
+    }
+    if (count == 0)
+        return;
+    operand.value = Negate(operand.value, count);
+    operand.negations = std::move(kept);
 }
 
 Vantrel::String Evaluator::Negate(const Vantrel::String& value, unsigned int count) const {
@@ -409,7 +433,7 @@ void Evaluator::Run() {
             ReduceAll();
             m_pendingOp = Op::None;
             m_pendingPrecedence = -1;
-            m_pendingNegations = 0;
+            m_pendingNegations.clear();
             m_level = 0;
             state = State::StatementStart;
             if (m_pos >= m_length)
@@ -463,7 +487,7 @@ void Evaluator::Run() {
             FailAt(u"</PRE><I>Unexpected `,'", u"");
         } else if (!start && (c == u'!' || c == u'+' || c == u'-')) {
             if (c == u'-')
-                ++m_pendingNegations;
+                m_pendingNegations.push_back(m_level);
             ++m_pos;
         } else if (IsOperatorChar(c)) {
             token = ReadOperatorRun();

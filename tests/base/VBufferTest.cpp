@@ -112,3 +112,23 @@ TEST(VBuffer, BlockReturnsToTheHeapOfTheThreadThatFilledIt) {
     delete b;
     EXPECT_EQ(blocks - 1, producerHeap->Stats().blocks);
 }
+
+// A 16-bit buffer copies, assigns and appends all its characters, not half their bytes.
+TEST(VBuffer, CopiesKeepTheElementWidth) {
+    VBuffer wide;
+    std::memcpy(wide.AllocateWide(4), u"abcd", 8);
+    VBuffer copy(wide);
+    ASSERT_EQ(copy.GetSize(), 4u);
+    EXPECT_EQ(std::u16string(copy.GetDataWide(), 4), u"abcd");
+    VBuffer assigned(3, "xyz");
+    assigned = wide;
+    EXPECT_EQ(std::u16string(assigned.GetDataWide(), assigned.GetSize()), u"abcd");
+    copy.Append(wide);
+    EXPECT_EQ(std::u16string(copy.GetDataWide(), copy.GetSize()), u"abcdabcd");
+    const VBuffer joined = wide.Concat(wide);
+    EXPECT_EQ(std::u16string(joined.GetDataWide(), joined.GetSize()), u"abcdabcd");
+    // Sized again as bytes, the same count is a new block of bytes.
+    VBuffer bytes(wide);
+    bytes.SetBytes(4, "wxyz", 4);
+    EXPECT_EQ(Text(bytes), "wxyz");
+}

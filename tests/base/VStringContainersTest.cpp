@@ -37,12 +37,34 @@ TEST(VStringPairSet, NamesMatchIgnoringCase) {
     EXPECT_EQ(u"first", Text(*value));
     EXPECT_EQ(u"abc", Text(set.Find(String(u"aBc"))->name)) << "the stored name is kept";
     EXPECT_EQ(nullptr, set.FindValue(String(u"abd")));
+}
 
-    // A case-sensitive name only matches exactly.
-    VStringPairSet exact;
-    exact.Insert(String(u"Key", 1), String(u"v"));
-    EXPECT_EQ(nullptr, exact.FindValue(String(u"KEY")));
-    EXPECT_NE(nullptr, exact.FindValue(String(u"Key")));
+// Keys made case-sensitive or not follow the one order: mixing them once gave an order with
+// a cycle, where a key present could not be found and a second spelling went in.
+TEST(VStringPairSet, KeysOfEitherCaseFlagFollowOneOrder) {
+    const char16_t* const names[] = {u"b", u"A", u"c", u"B", u"a", u"C", u"d", u"D", u"e"};
+    for (int sensitiveFirst = 0; sensitiveFirst < 2; ++sensitiveFirst) {
+        VStringPairSet set;
+        VStringSet strings;
+        int flag = sensitiveFirst;
+        for (const char16_t* name : names) {
+            set.Insert(String(name, flag), String(name));
+            strings.InsertCopy(String(name, 1 - flag));
+            flag = 1 - flag;
+        }
+        unsigned int pairs = 0, texts = 0;
+        for (VStringPair* p = set.First(); p; p = set.Next())
+            ++pairs;
+        for (String* t = strings.First(); t; t = strings.Next())
+            ++texts;
+        EXPECT_EQ(pairs, 5u);
+        EXPECT_EQ(texts, 5u);
+        for (const char16_t* name : names)
+            for (int lookup = 0; lookup < 2; ++lookup) {
+                EXPECT_NE(nullptr, set.FindValue(String(name, lookup))) << lookup;
+                EXPECT_NE(nullptr, strings.Find(String(name, lookup))) << lookup;
+            }
+    }
 }
 
 TEST(VStringPairSet, SetReplacesOrInserts) {

@@ -1,5 +1,6 @@
 #include "data/VFormatProvider.h"
 #include "data/VSQLDatum.h"
+#include "data/VSQLException.h"
 #include "data/ValueFormat.h"
 
 #include "TestProviders.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -124,8 +126,20 @@ TEST(Format, Amounts) {
         {"decimals padded on the left", Money(1.05), u"%i%p%2d", "1.05"},
         {"i after d takes that d's carry", Money(0.999), u"%2d %i", "00 1"},
         {"large money", Money(123456789.12), nullptr, "123456789.12"},
+        {"money beyond 64 bits of 10^-8", Money(184467440737.25), nullptr, "184467440737.25"},
+        {"negative money beyond 64 bits", Money(-999999999999.5), u"%i%p%2d", "-999999999999.50"},
+        {"numeric beyond 64 bits", Numeric(1e20), u"%i.%8d", "100000000000000000000.00000000"},
+        {"wide integer padded", Money(123456789012.5), u"%15i%p%2d", "000123456789012.50"},
         {"unknown directive", Money(1), u"%i%q", "1"},
     });
+}
+
+// An amount with no digits is refused, not written as some other number.
+TEST(Format, NonFiniteAmountIsRefused) {
+    for (double bad : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        EXPECT_THROW(Money(bad).ToString(), VSQLHardException) << bad;
+        EXPECT_THROW(Numeric(bad).Format(u"%i.%8d"), VSQLHardException) << bad;
+    }
 }
 
 TEST(Format, Integers) {

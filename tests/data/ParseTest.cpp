@@ -190,8 +190,28 @@ TEST(ParseNumbers, IntegersAndReals) {
     EXPECT_EQ(id.Value(), 255u);
     EXPECT_EQ(ParseError(id, u"#12", u"#%i"), "ok");
     EXPECT_EQ(id.Value(), 12u);
-    EXPECT_EQ(ParseError(id, u"18446744073709551615"), "ok"); // the low 32 bits are kept
+    // Beyond 32 bits an id or an INT names no value of its own; it does not wrap round.
+    EXPECT_EQ(ParseError(id, u"4294967295"), "ok");
     EXPECT_EQ(id.Value(), 0xFFFFFFFFu);
+    EXPECT_EQ(ParseError(i, u"-2147483648"), "ok");
+    EXPECT_EQ(i.ValueInt(), INT32_MIN);
+    struct Wide {
+        VSQLDatum& datum;
+        const char* text;
+        const char16_t* format;
+    } wide[] = {
+        {id, "4294967296", nullptr},
+        {id, "4294967297", nullptr},
+        {id, "18446744073709551615", nullptr},
+        {id, "100000000", u"%x"},
+        {i, "2147483648", nullptr},
+        {i, "-2147483649", nullptr},
+        {i, "4294967297", nullptr},
+    };
+    for (const Wide& w : wide)
+        EXPECT_EQ(ParseError(w.datum, Vantrel::Utf8ToWide(w.text).GetText(), w.format),
+                  CannotParse(w.text))
+            << w.text;
     EXPECT_EQ(ParseError(id, u"18446744073709551616"), CannotParse("18446744073709551616"));
     EXPECT_EQ(ParseError(id, u"184467440737095516150"), CannotParse("184467440737095516150"));
     EXPECT_EQ(ParseError(id, u"1000000000000000000", u"%x"), CannotParse("1000000000000000000"));
@@ -204,6 +224,12 @@ TEST(ParseNumbers, IntegersAndReals) {
     EXPECT_EQ(ParseError(r, u"1,5"), "ok");
     EXPECT_EQ(r.ValueReal(), 1.5);
     EXPECT_EQ(ParseError(r, u"  "), CannotParse("  "));
+    // A number too large for a double has no value to write into SQL.
+    const std::string huge(400, '9');
+    EXPECT_EQ(ParseError(r, Vantrel::Utf8ToWide(huge.c_str()).GetText()),
+              CannotParse(huge.c_str()));
+    EXPECT_EQ(ParseError(r, Vantrel::Utf8ToWide(("-" + huge).c_str()).GetText()),
+              CannotParse(("-" + huge).c_str()));
 }
 
 TEST(ParseNumbers, AmountsAndGrouping) {

@@ -599,13 +599,15 @@ TEST(WhereClause, DeepNestingFailsInsteadOfExhaustingTheStack) {
     VFormatProvider provider;
     for (VSQLWhereTrust trust : {VSQLWhereTrust::Request, VSQLWhereTrust::Trusted}) {
         VSQLWhereParser parser(UsersScope(), provider, trust);
-        std::u16string groups(100000, u'(');
+        // Within a request's length bound, so that the nesting is what fails.
+        const int deep = trust == VSQLWhereTrust::Request ? 300 : 5000;
+        std::u16string groups(deep * 20, u'(');
         groups += u"[Hours] = '1'";
         EXPECT_TRUE(ThrowsCode<VSQLHardException>([&] { parser.Parse(groups.c_str()); }, 2,
                                                   u"WHERE statement is nested too deeply"));
 
         std::u16string chain;
-        for (int i = 0; i < 5000; ++i)
+        for (int i = 0; i < deep; ++i)
             chain += u"([Hours] = '1') &";
         chain += u"([Hours] = '1')";
         EXPECT_TRUE(ThrowsCode<VSQLHardException>([&] { parser.Parse(chain.c_str()); }, 2,
@@ -617,6 +619,31 @@ TEST(WhereClause, DeepNestingFailsInsteadOfExhaustingTheStack) {
             fine += u"([Hours] = '1') &";
         fine += u"([Hours] = '2')";
         EXPECT_EQ(parser.Parse(fine.c_str()).GetCount(), 50u * 4u + 3u);
+    }
+}
+
+// A request's text has a length and a value count it may not pass; a template's has not.
+TEST(WhereClause, RequestTextsAreBoundedInLengthAndValues) {
+    std::u16string dates = u"[Start] IN (";
+    for (int i = 0; i < 1001; ++i)
+        dates += u"'2005-01-01' ";
+    dates += u")";
+    std::u16string padded = u"[Hours] = '1'";
+    padded.insert(0, VSQLWhereParser::MaxRequestLength, u' ');
+    std::u16string atLimit = u"[Hours] = '1'";
+    atLimit.insert(0, VSQLWhereParser::MaxRequestLength - atLimit.size(), u' ');
+    const struct {
+        const std::u16string& text;
+        const char* request;
+    } cases[] = {
+        {dates, "2 WHERE statement compares too many values"},
+        {padded, "2 WHERE statement is too long"},
+        {atLimit, "=(Hours,4:1)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Outcome(c.text.c_str(), UsersScope(), VSQLWhereTrust::Request), c.request);
+        EXPECT_EQ(Outcome(c.text.c_str(), UsersScope(), VSQLWhereTrust::Trusted).rfind("2 ", 0),
+                  std::string::npos);
     }
 }
 

@@ -262,11 +262,17 @@ TEST(TemplateCache, ImmPreloadsTheFolder) {
     EXPECT_EQ(cache.compiles.load(), compiles);
     EXPECT_THROW(Compile(cache, folder, u"bad"), VHTMLHardException);
 
-    // Macros can be dropped once everything is compiled; the pages stay.
+    // Dropping the macros after the preload keeps those of the pages held, which later pages
+    // import from them when they include them; the others go.
     EXPECT_TRUE(cache.FindMacro(String(u"sub\\b"), String(u"M")).Get());
+    cache.BeginMacro(String(u"loose"), String(u"nopage"));
     cache.ClearMacros();
-    EXPECT_FALSE(cache.FindMacro(String(u"sub\\b"), String(u"m")).Get());
+    EXPECT_TRUE(cache.FindMacro(String(u"sub\\b"), String(u"m")).Get());
+    EXPECT_FALSE(cache.FindMacro(String(u"nopage"), String(u"loose")).Get());
     EXPECT_EQ(cache.GetPageCount(), 3u);
+    folder.Write("later.vhtml", "<V_INCLUDE NAME=\"sub/b\">");
+    Compile(cache, folder, u"later");
+    EXPECT_TRUE(cache.FindMacro(String(u"later"), String(u"m")).Get());
 }
 
 TEST(TemplateCache, MacroRegistry) {

@@ -31,6 +31,12 @@ TEST_F(EngineFixture, LoadErrorsAreShownAndReadableThroughTheTable) {
     EXPECT_EQ(Render("<V_SELECT NAME=Nope>[#Nope._error#]<V_ROW>row</V_ROW></V_SELECT>after"),
               "<i>Error: Table [Nope] is not described.</i><p>[Table [Nope] is not described.]"
               "after");
+    // A message that quotes a request's value is written as HTML text.
+    Set("v", "<script>x</script>");
+    const std::string page =
+        Render("<V_SELECT NAME=Users WHERE=\"[Id] = '#v#'\"><V_ROW>row</V_ROW></V_SELECT>");
+    EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
+    EXPECT_NE(page.find("&lt;script&gt;"), std::string::npos) << page;
 }
 
 TEST_F(EngineFixture, UnderscoreNamesFindSpecialThenProviderThenPageVariable) {
@@ -75,15 +81,15 @@ TEST_F(EngineFixture, EachEncodingPrefix) {
         {"literal:", "<a>&\"b\"'\r\n\xC3\xA9 ,%_[$-\\"},
         {"cgi:", "%3Ca%3E%26%22b%22%27%u000D%u000A%u00E9%20,%25_%5B%24%2D\\"},
         {"urlemail:", "%3Ca%3E%26%22b%22%27%0D%0A%E9%20%2C%25%5F%5B%24%2D%5C"},
-        {"html:", "&lt;a&gt;&amp;&quot;b&quot;'\r\n\xC3\xA9 ,%_[$-\\"},
-        {"htmlbr:", "&lt;a&gt;&amp;&quot;b&quot;'\r<BR>\n\xC3\xA9 ,%_[$-\\"},
-        {"htmlnbsp:", "&lt;a&gt;&amp;&quot;b&quot;'\r\n\xC3\xA9&nbsp;,%_[$&#8209;\\"},
+        {"html:", "&lt;a&gt;&amp;&quot;b&quot;&#39;\r\n\xC3\xA9 ,%_[$-\\"},
+        {"htmlbr:", "&lt;a&gt;&amp;&quot;b&quot;&#39;\r<BR>\n\xC3\xA9 ,%_[$-\\"},
+        {"htmlnbsp:", "&lt;a&gt;&amp;&quot;b&quot;&#39;\r\n\xC3\xA9&nbsp;,%_[$&#8209;\\"},
         {"cstring:", "<a>&\\\"b\\\"\\'\\n\xC3\xA9 ,%_[$-\\\\"},
         {"like:", "<a>&\"b\"'\r\n\xC3\xA9 ,[%][_][[]$-\\"},
         {"csv:", "\"<a>&\"\"b\"\"' \xC3\xA9 ,%_[$-\\\""},
         {"sqcsv:", "\"<a>&'b'' \xC3\xA9 ,%_[$-\\\""},
         {"wml:", "&lt;a&gt;&amp;&quot;b&quot;'\r\n\xC3\xA9 ,%_[$$-\\"},
-        {"HTML:", "&lt;a&gt;&amp;&quot;b&quot;'\r\n\xC3\xA9 ,%_[$-\\"},
+        {"HTML:", "&lt;a&gt;&amp;&quot;b&quot;&#39;\r\n\xC3\xA9 ,%_[$-\\"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Render(std::string("#") + c.prefix + "v#"), c.expected) << c.prefix;
@@ -124,6 +130,11 @@ TEST_F(EngineFixture, Formats) {
         {"2.05", "format:DURATION:x", "2:03"},
         {"1.9999", "format:DURATION:x", "2:00"},
         {"-1.5", "format:DURATION:x", "-1:30"},
+        // Beyond 2^64 units of 10^-8 and beyond 63 bits of whole hours: every digit kept.
+        {"184467440737.25", "format:MONEY:x", "184,467,440,737.25"},
+        {"184467440737.5", "format:DURATION:x", "184467440737:30"},
+        {"18446744073709551615", "format:DURATION:x", "18446744073709552000:00"},
+        {"-9999999999999999999.5", "format:DURATION:x", "-10000000000000000000:00"},
     };
     for (const Case& c : cases) {
         Set("x", c.value);
@@ -132,6 +143,8 @@ TEST_F(EngineFixture, Formats) {
     provider.values["_user.preference.timesheet.hourformat"] = "decimal";
     Set("x", "1.5");
     EXPECT_EQ(Render("#format:DURATION:x#"), "1.50");
+    Set("x", "184467440737.25");
+    EXPECT_EQ(Render("#format:DURATION:x#"), "184467440737.25");
     provider.values.erase("_user.preference.timesheet.hourformat");
     EXPECT_EQ(Render("#format:DURATION:x#"), "#format:DURATION:x#");
 }
@@ -203,6 +216,15 @@ TEST_F(EngineFixture, SelectPagesRows) {
         // All rows from 24: the total still counts the rows before; one page, so no later
         // page, and the last row is the total.
         {"FIRSTROW=24", "24,25,|24|25|25|23|25|1|0|0|0"},
+        // Request values: a row before the first is the first, and extreme numbers are
+        // bounded instead of wrapping.
+        {"FIRSTROW=-5 SHOWROWS=3", "1,2,3,|1|3|25|4|-2|0|1|7|0"},
+        {"FIRSTROW=-2147483648 SHOWROWS=3", "1,2,3,|1|3|25|4|-2|0|1|7|0"},
+        {"FIRSTROW=2147483647 SHOWROWS=2147483647", "|1000000000|0|0|2000000000|0|1|0|0|0"},
+        {"FIRSTROW=4294967297 SHOWROWS=2", "|1000000000|0|0|1000000002|999999998|1|0|0|0"},
+        {"FIRSTROW=1 SHOWROWS=99999999999",
+         "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,|1|25|25|"
+         "1000000001|-999999999|0|0|0|0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Render(std::string("<V_SELECT NAME=Users ") + c.attributes + ">" + body),
@@ -362,6 +384,9 @@ TEST_F(EngineFixture, ValueStack) {
     EXPECT_EQ(RenderError("<V_POP NAME=x>"), HTML_ERROR_POP_EMPTY);
     EXPECT_EQ(RenderError("<V_PUSH NAME=zz>", &message), HTML_ERROR_PUSH_UNKNOWN);
     EXPECT_EQ(message, "Cannot push variable zz - variable not found");
+    Set("n", "<b>'x'</b>");
+    EXPECT_EQ(RenderError("<V_PUSH NAME=\"#n#\">", &message), HTML_ERROR_PUSH_UNKNOWN);
+    EXPECT_EQ(message, "Cannot push variable &lt;b&gt;&#39;x&#39;&lt;/b&gt; - variable not found");
 }
 
 TEST_F(EngineFixture, Assignments) {

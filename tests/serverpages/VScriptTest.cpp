@@ -97,7 +97,15 @@ TEST(VScriptTest, PrecedenceAndParenthesisLevels) {
         {"$x = ((1 + 2) * (3 + 4))", "21"},
         {"$x = (((((7)))))", "7"},
         {"$x = (1 + 2", "3"},  // an unclosed level ends with the statement
-        {"$x = -2 ^ 2", "-4"}, // a unary minus applies when its operand is combined
+        {"$x = -2 ^ 2", "-4"}, // a power comes before a unary minus
+        {"$x = (-2) ^ 2", "4"},
+        {"$x = -1 + 2", "1"}, // a unary minus applies to its own operand
+        {"$x = -1 - 1", "-2"},
+        {"$x = -1 == -1", "1"},
+        {"$x = -2 * 3 + 1", "-5"},
+        {"$x = -(-1 + 3) * 2", "-4"},
+        {"$x = -(1 + 2) - 1", "-4"},
+        {"$x = 1 - -2 ^ 2", "5"},
         {"$x = 3 - -2", "5"},
         {"$x = 2 * -3 + 1", "-5"},
         {"$x = -(1 + 2) * 2", "-6"},

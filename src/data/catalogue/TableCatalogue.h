@@ -35,3 +35,7 @@ const VSQLCatalogEntry& FindCatalogEntry(const VSQLCatalogRoot& catalogue, const
 // separated by ";" and new lines.
 enum class SchemaDialect { SQLite, PostgreSQL };
 const char* GetCreateTablesScript(SchemaDialect dialect, bool listDatabase = false);
+// The body of a company procedure view on the product (its source name compared without
+// regard to case): one SELECT whose parameters are written ":Name", after the catalogue's
+// parameter names; null where none is written.
+const char* GetProcViewBody(SchemaDialect dialect, const char16_t* sourceName);

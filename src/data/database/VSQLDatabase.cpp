@@ -6,6 +6,7 @@
 #include "data/VSQLException.h"
 #include "data/VSQLTable.h"
 #include "data/sources/VDSException.h"
+#include "data/sources/VOCIDataSource.h"
 #include "data/sources/VODBCDataSource.h"
 
 #include <clocale>
@@ -103,9 +104,10 @@ void VSQLDatabaseBase::CreateDataSource(int driverType) {
         m_dataSource = new VODBCDataSource;
         break;
     case SQL_DRIVER_OCI:
-        // The Oracle client library is not part of this platform: the same answer as when it
-        // cannot be loaded.
-        throw VDSHardException(DS_LOAD, u"Could not load OCI.DLL", u"");
+        // Binds the Oracle client library at its first connect; without one the connect
+        // fails as a library that cannot be loaded.
+        m_dataSource = new VOCIDataSource;
+        break;
     default:
         throw VDSHardException(DS_LOAD, u"Invalid Driver Type", u"");
     }
@@ -288,7 +290,9 @@ void VSQLDatabase::CheckSchema() {
                             u"text.",
                             table.GetName(), table.FieldNameText(f))
                             .GetText());
-                fields[f].size = found->size;
+                // An unbounded column has no size to give: the described one stays.
+                if ((found->type & SQL_TYPE_MASK) != TYPE_TEXT && found->size > 0)
+                    fields[f].size = found->size;
             }
         }
     }

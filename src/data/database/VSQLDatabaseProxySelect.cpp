@@ -1,4 +1,4 @@
-// Reads through the proxy: table, view, join, procview and conceptRows selects, next pages,
+// Reads through the proxy: table, view, join, procview and concept selects, next pages,
 // counts, existence tests and raw SQL.
 #include "data/database/VSQLDatabaseProxy.h"
 
@@ -12,9 +12,11 @@
 #include "data/VSQLTable.h"
 #include "data/VSQLTransaction.h"
 #include "data/catalogue/SQLCatalogEntry.h"
+#include "data/catalogue/TableCatalogue.h"
 #include "data/database/VSQLDatabase.h"
 #include "data/database/VSQLManualFetch.h"
 
+#include <cwctype>
 #include <memory>
 #include <vector>
 
@@ -57,7 +59,7 @@ VSQLRowSet& ConceptRowSet(RowSet& rows) {
 
 [[noreturn]] void ThrowFieldListRefused() {
     throw VSQLHardException(SQL_ERROR_FIELD_LIST,
-                            u"You cannot specify a field list for a conceptRows or a proc view");
+                            u"You cannot specify a field list for a concept or a proc view");
 }
 
 } // namespace
@@ -79,8 +81,10 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     const String& groupBy = definition->GetGroupByList();
     const String orderBy = dialect.OrderByText(*full, *definition, order);
     SelectText text;
-    source.FormatSelect(text.select, table, definition->GetSelectList(), where,
-                        rows.IsDistinct() ? 1 : 0);
+    String fields = definition->GetSelectList();
+    if (rows.IsDistinct())
+        fields += dialect.DistinctOrderColumns(*full, *definition, order);
+    source.FormatSelect(text.select, table, fields, where, rows.IsDistinct() ? 1 : 0);
     if (!groupBy.IsEmpty()) {
         text.select += u" GROUP BY ";
         text.select += groupBy;
@@ -106,11 +110,64 @@ int VSQLDatabaseProxy::RunCount(const String& text) {
     return length < 0 ? 0 : total;
 }
 
+namespace {
+
+// A procedure-view body with each ":Name" of a parameter turned into a "?" marker, and the
+// parameters' values in the order of the markers. Quoted texts are left as they are; a name
+// that is no parameter of the view raises 256.
+String BindNamedParameters(const char* body, const VSQLTable& table, const DatumPointers& values,
+                           VPointerArray& ordered) {
+    const VSQLParameterList& parameters = table.GetParameters();
+    const String text = Vantrel::AnsiToWide(body);
+    const std::u16string_view view = text.GetView();
+    String out;
+    char16_t quote = 0;
+    for (size_t i = 0; i < view.size(); ++i) {
+        const char16_t c = view[i];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u':' && i + 1 < view.size() &&
+                   (std::iswalpha(view[i + 1]) || view[i + 1] == u'_')) {
+            size_t end = i + 1;
+            while (end < view.size() && (std::iswalnum(view[end]) || view[end] == u'_'))
+                ++end;
+            const String name(view.substr(i + 1, end - i - 1));
+            const int position = parameters.FindParameter(name.GetText(), true);
+            ordered.Append(values.GetAt(static_cast<unsigned int>(position)));
+            out += u'?';
+            i = end - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 void VSQLDatabaseProxy::ExecuteProcView(RowSet& rows, const VSQLValueList& values) {
     const VSQLTable* table = rows.GetTable();
     if (table == nullptr)
         throw VSQLHardException(SQL_ERROR_NO_TABLE,
                                 u"VSQLDatabaseProxy::Select: table not associated");
+    // SQLite has no procedures: where a body is written for the product, it runs as a
+    // SELECT with the values bound as parameters (PostgreSQL runs the same form).
+    const int dbms = Source().GetDBMS();
+    if (dbms == DBMS_SQLITE || dbms == DBMS_POSTGRESQL) {
+        const char* body =
+            GetProcViewBody(dbms == DBMS_SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL,
+                            table->GetDatabaseName().GetText());
+        if (body != nullptr) {
+            DatumPointers all(values);
+            DatumPointers ordered{VSQLValueList()};
+            const String text = BindNamedParameters(body, *table, all, ordered);
+            m_statement->ExecuteWithValues(text, ordered);
+            return;
+        }
+    }
     const VBuffer names = table->GetParameters().GetParameterColumns();
     DatumPointers pointers(values);
     m_statement->ExecuteProcView(table->GetDatabaseName(),

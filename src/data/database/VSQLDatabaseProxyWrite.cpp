@@ -243,6 +243,13 @@ void VSQLDatabaseProxy::InsertRow(RowSet& rows, Row& row, int reload, int explic
         if (!objects.empty())
             WriteLargeObjects(source, statement, tableName, row, definition, nullptr, objects);
     }
+    if (hasSequence && explicitSequence) {
+        const String catchUp = dialect.KeyCatchUpText(tableName, keyColumn, row.GetFieldAt(0));
+        if (!catchUp.IsEmpty()) {
+            statement.Execute(catchUp);
+            statement.CloseResults();
+        }
+    }
 }
 
 void VSQLDatabaseProxy::ReadGeneratedKey(VSQLDatum& key, const String& column, const String& table,

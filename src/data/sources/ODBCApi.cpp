@@ -93,7 +93,7 @@ bool EntryPoints::Bind() {
     SQLPrimaryKeysW = addresses[n++];
     SQLForeignKeysW = addresses[n++];
     Store(SQLDriverConnectW, addresses[n++]);
-    SQLBindParameter = addresses[n++];
+    Store(SQLBindParameter, addresses[n++]);
     Store(SQLExecDirect, addresses[n++]);
     m_bound = true;
     return true;

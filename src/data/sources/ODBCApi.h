@@ -77,6 +77,14 @@ constexpr SQLSMALLINT SQL_C_TIME = 10;
 constexpr SQLSMALLINT SQL_C_TIMESTAMP = 11;
 constexpr SQLSMALLINT SQL_C_BIT = -7;
 
+constexpr SQLSMALLINT SQL_C_SBIGINT = -25;
+constexpr SQLSMALLINT SQL_BIGINT = -5;
+constexpr SQLSMALLINT SQL_DOUBLE = 8;
+constexpr SQLSMALLINT SQL_VARCHAR = 12;
+constexpr SQLSMALLINT SQL_WVARCHAR = -9;
+constexpr SQLSMALLINT SQL_PARAM_INPUT = 1;
+constexpr SQLUSMALLINT SQL_RESET_PARAMS = 3;
+
 constexpr SQLLEN SQL_NULL_DATA = -1;
 constexpr SQLLEN SQL_NO_TOTAL = -4;
 
@@ -137,7 +145,9 @@ struct EntryPoints {
     SQLRETURN(*SQLDriverConnectW)
     (SQLHDBC, SQLHWND, const SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
      SQLUSMALLINT) = nullptr;
-    void* SQLBindParameter = nullptr;
+    SQLRETURN(*SQLBindParameter)
+    (SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT,
+     SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
     // The narrow form, for drivers that take statement text only as UTF-8 bytes.
     SQLRETURN (*SQLExecDirect)(SQLHSTMT, const SQLCHAR*, SQLINTEGER) = nullptr;
 

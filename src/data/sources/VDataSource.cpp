@@ -1,10 +1,17 @@
 #include "data/sources/VDataSource.h"
 
+#include "data/sources/VDSException.h"
+
 using Vantrel::String;
 
 VDataSource::~VDataSource() = default;
 
 VDataSource::Stmt::~Stmt() = default;
+
+void VDataSource::Stmt::ExecuteWithValues(const String&, const VPointerArray&) {
+    throw Vantrel::Database::VDSHardException(Vantrel::Database::DS_CAPABILITY,
+                                              u"The data source does not bind parameters", u"");
+}
 
 void VDataSource::FormatCount(String& out, const String& table, const String& where) {
     out.Printf(u"SELECT COUNT(*) FROM %s WHERE %s", table, where);

@@ -102,6 +102,10 @@ public:
     // values are VSQLDatum pointers.
     virtual void ExecuteProcView(const Vantrel::String& viewName, const char16_t* names,
                                  const VPointerArray& values) = 0;
+    // Logs and executes a SELECT whose "?" markers take the values (VSQLDatum pointers, in
+    // order) as bound parameters, never as text. A source without bound parameters raises
+    // DS_CAPABILITY.
+    virtual void ExecuteWithValues(const Vantrel::String& text, const VPointerArray& values);
     virtual int GetColumnCount() = 0;
     virtual void CloseResults() = 0;
     virtual void Cancel() = 0;

@@ -825,6 +825,8 @@ int VOCIDataSource::Stmt::GetRowCount() {
     m_source.Check(m_source.m_oci.OCIAttrGet(session.statement->handle, OCI_HTYPE_STMT, &rows,
                                              nullptr, OCI_ATTR_ROW_COUNT, session.error),
                    u"OCI: Stmt: RowCount: Cannot get OCI_ATTR_ROW_COUNT attribute", session.error);
+    // A count the caller acts on is a read: a replay could count differently.
+    entry.SetLastAnswered();
     return static_cast<int>(rows);
 }
 

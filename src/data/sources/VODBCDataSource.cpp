@@ -7,6 +7,7 @@
 #include "data/sources/VDSException.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace ODBC;
 using namespace Vantrel::Database;
@@ -128,6 +129,9 @@ int VODBCDataSource::DatumTypeOf(int sqlType) {
     // -8 and -9 are the wide forms of 1 and 12, which Unicode drivers report.
     if (sqlType == 1 || sqlType == 12 || sqlType == -8 || sqlType == -9)
         return TYPE_CHAR;
+    // -1 and -10: text without a bound (long varchar and its wide form).
+    if (sqlType == -1 || sqlType == -10)
+        return TYPE_TEXT;
     if (sqlType >= 2 && sqlType <= 8)
         return TYPE_NUMERIC;
     if (sqlType == 9)
@@ -288,6 +292,29 @@ void VODBCDataSource::BuildPool(int mode, int poolSize) {
     m_pool.Create();
     if (poolSize < 1)
         poolSize = 1;
+    try {
+        AddPoolEntries(poolSize);
+    } catch (...) {
+        // Every connection made so far is closed: a pool that failed holds none open.
+        for (unsigned int i = 0; i < m_pool.GetCount(); ++i) {
+            auto& entry = static_cast<VODBCEnvironment&>(*m_pool.GetEntry(i));
+            if (entry.connection.handle == nullptr)
+                continue;
+            m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
+            FreeStatementHandle(entry);
+            m_api.SQLDisconnect(entry.connection.handle);
+        }
+        m_pool.Destroy();
+        m_connected = 0;
+        m_poolComplete = 0;
+        throw;
+    }
+    m_pool.Open();
+    m_connected = 1;
+    m_poolComplete = 1;
+}
+
+void VODBCDataSource::AddPoolEntries(int poolSize) {
     for (int i = 0; i < poolSize; ++i) {
         auto* entry = new VODBCEnvironment(*this);
         m_pool.AddEntry(entry);
@@ -311,9 +338,6 @@ void VODBCDataSource::BuildPool(int mode, int poolSize) {
                 break;
         }
     }
-    m_pool.Open();
-    m_connected = 1;
-    m_poolComplete = 1;
 }
 
 void VODBCDataSource::Establish(VODBCEnvironment& entry) {
@@ -424,6 +448,30 @@ void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
         entry.ClearLog();
         EndTran(entry, SQL_COMMIT, true);
     }
+    if (connection.dbms == DBMS_POSTGRESQL)
+        RequireStandardStrings(entry);
+}
+
+void VODBCDataSource::RequireStandardStrings(VODBCEnvironment& entry) {
+    // Text literals only double their quotes. A server that reads backslash escapes in them
+    // would end a literal at "\\'" and run the rest of a request's text as SQL, so the
+    // setting is made for the session and checked before the connection is used.
+    SQLHSTMT statement = entry.connection.statement->handle;
+    Execute(entry, String(u"SET standard_conforming_strings = on"));
+    m_api.SQLFreeStmt(statement, SQL_CLOSE);
+    Execute(entry, String(u"SHOW standard_conforming_strings"));
+    SQLRETURN rc = m_api.SQLFetch(statement);
+    CheckStatement(rc, entry);
+    SQLWCHAR value[16] = {};
+    SQLLEN length = 0;
+    if (rc != SQL_NO_DATA)
+        CheckStatement(m_api.SQLGetData(statement, 1, SQL_C_WCHAR, value, sizeof(value), &length),
+                       entry);
+    m_api.SQLFreeStmt(statement, SQL_CLOSE);
+    Commit(entry);
+    if (String(value).ToLower() != u"on")
+        throw VDSHardException(DS_CAPABILITY,
+                               u"The server reads backslash escapes in text literals", u"");
 }
 
 void VODBCDataSource::NewStatementHandle(VODBCEnvironment& entry) {
@@ -823,6 +871,92 @@ void VODBCDataSource::Stmt::ExecuteProcView(const String& viewName, const char16
     m_source.Execute(entry, text);
 }
 
+void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointerArray& values) {
+    VODBCEnvironment& entry = Take();
+    SQLHSTMT handle = entry.connection.statement->handle;
+    const bool narrow = entry.connection.dbms == DBMS_SQLITE; // no wide text in that driver
+    // Every value in a buffer of its own that lives until the statement has run.
+    struct Bound {
+        int64_t integer = 0;
+        double real = 0;
+        Vantrel::NarrowString bytes;
+        String wide;
+        SQLLEN length = 0;
+    };
+    std::vector<Bound> bound(values.GetCount());
+    auto unbind = [&] { m_source.m_api.SQLFreeStmt(handle, SQL_RESET_PARAMS); };
+    try {
+        for (unsigned int i = 0; i < values.GetCount(); ++i) {
+            const VSQLDatum& datum = *static_cast<const VSQLDatum*>(values.GetAt(i));
+            Bound& b = bound[i];
+            SQLSMALLINT cType, sqlType;
+            SQLPOINTER data;
+            SQLLEN size = 0;
+            switch (datum.IsNull() ? TYPE_UNKNOWN : datum.GetType()) {
+            case TYPE_SEQUENCE:
+            case TYPE_REFERENCE:
+            case TYPE_ENUM:
+            case TYPE_ELAPSEDTIME:
+                b.integer = datum.Value();
+                cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, data = &b.integer;
+                break;
+            case TYPE_INT:
+            case TYPE_BIT:
+                b.integer = datum.GetType() == TYPE_INT ? datum.ValueInt() : datum.ValueBit();
+                cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, data = &b.integer;
+                break;
+            case TYPE_REAL:
+            case TYPE_NUMERIC:
+            case TYPE_MONEY:
+                b.real =
+                    datum.GetType() == TYPE_REAL ? datum.ValueReal() : datum.ValueNumeric().Value();
+                cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, data = &b.real;
+                break;
+            default: {
+                // Texts as they are; dates and times in the text form of the product's
+                // literals, without their delimiters; null with no data.
+                String textValue;
+                if (!datum.IsNull()) {
+                    const int type = datum.GetType() & SQL_TYPE_MASK;
+                    if (type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT) {
+                        datum.ValueString(textValue);
+                    } else {
+                        textValue = m_source.m_dialect.LiteralText(datum);
+                        if (textValue.GetLength() >= 2)
+                            textValue = textValue.Mid(1, textValue.GetLength() - 2);
+                    }
+                }
+                if (narrow) {
+                    b.bytes = Vantrel::WideToAnsi(textValue);
+                    cType = SQL_C_CHAR, sqlType = SQL_VARCHAR;
+                    data = const_cast<char*>(b.bytes.GetText());
+                    b.length = static_cast<SQLLEN>(b.bytes.GetLength());
+                } else {
+                    b.wide = textValue;
+                    cType = SQL_C_WCHAR, sqlType = SQL_WVARCHAR;
+                    data = const_cast<char16_t*>(b.wide.GetText());
+                    b.length = static_cast<SQLLEN>(b.wide.GetLength() * sizeof(char16_t));
+                }
+                size = b.length > 0 ? b.length : 1;
+                break;
+            }
+            }
+            if (datum.IsNull())
+                b.length = SQL_NULL_DATA;
+            m_source.CheckStatement(m_source.m_api.SQLBindParameter(
+                                        handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                                        cType, sqlType, static_cast<SQLULEN>(size), 0, data, size,
+                                        &b.length),
+                                    entry);
+        }
+        m_source.Execute(entry, text);
+    } catch (...) {
+        unbind();
+        throw;
+    }
+    unbind();
+}
+
 int VODBCDataSource::Stmt::GetColumnCount() {
     VODBCStatementHandle& statement = *Held().connection.statement;
     if (statement.columnCount < 0) {
@@ -848,6 +982,8 @@ int VODBCDataSource::Stmt::GetRowCount() {
     SQLLEN rows = 0;
     m_source.CheckStatement(m_source.m_api.SQLRowCount(entry.connection.statement->handle, &rows),
                             entry);
+    // A count the caller acts on is a read: a replay could count differently.
+    entry.SetLastAnswered();
     return static_cast<int>(rows);
 }
 

@@ -104,9 +104,12 @@ private:
     friend class VODBCEnvironment;
 
     void BuildPool(int mode, int poolSize);
+    void AddPoolEntries(int poolSize);
     void BindLibrary();
     void Establish(VODBCEnvironment& entry);
     void EstablishSteps(VODBCEnvironment& entry);
+    // PostgreSQL: standard_conforming_strings on for the session, checked.
+    void RequireStandardStrings(VODBCEnvironment& entry);
     void DisconnectPool(bool checkStatements, bool reportErrors);
     void CloseEntry(VODBCEnvironment& entry, bool reportErrors);
 
@@ -163,6 +166,7 @@ public:
     void Execute(const Vantrel::String& text) override;
     void ExecuteProcView(const Vantrel::String& viewName, const char16_t* names,
                          const VPointerArray& values) override;
+    void ExecuteWithValues(const Vantrel::String& text, const VPointerArray& values) override;
     int GetColumnCount() override;
     void CloseResults() override;
     void Cancel() override;

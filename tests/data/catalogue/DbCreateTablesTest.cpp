@@ -80,9 +80,10 @@ using Schema = std::map<std::string, std::vector<Column>>; // by lower-case tabl
 // What a catalogue field becomes in each database.
 std::string SQLiteType(const VSQLFieldEntry& f) {
     switch (f.type) {
+    case TYPE_TEXT:
+        return "TEXT"; // its size describes, it does not limit
     case TYPE_CHAR:
     case TYPE_VARCHAR:
-    case TYPE_TEXT:
         if (f.size <= 1)
             return "TEXT";
         return (f.type == TYPE_CHAR ? "CHAR(" : "VARCHAR(") + std::to_string(f.size) + ")";
@@ -108,9 +109,10 @@ std::string SQLiteType(const VSQLFieldEntry& f) {
 
 std::string PostgreSQLType(const VSQLFieldEntry& f) {
     switch (f.type) {
+    case TYPE_TEXT:
+        return "text"; // its size describes, it does not limit
     case TYPE_CHAR:
     case TYPE_VARCHAR:
-    case TYPE_TEXT:
         return f.size <= 1 ? "text" : "character varying(" + std::to_string(f.size) + ")";
     case TYPE_REAL:
         return "double precision";

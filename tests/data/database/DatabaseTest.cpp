@@ -5,6 +5,7 @@
 #include "data/catalogue/TableCatalogue.h"
 #include "data/database/VSQLDatabase.h"
 #include "data/sources/VDSException.h"
+#include "data/sources/VOCIDataSource.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,14 @@ TEST(DatabaseObject, OpenRefusesMissingSettingsBeforeChoosingADataSource) {
 
 TEST(DatabaseObject, TheDriverChoosesTheDataSource) {
     VSQLDatabase database;
-    // The Oracle client is not on this platform: "OCI" in any case fails as a missing library.
-    const Failure oci = FailureOf([&] { database.Open(u"oCi", u"USER=scott;SERVICE=orcl", 1); });
+    // "OCI" in any case makes the Oracle data source: it reads its own connection settings,
+    // then fails to load the client library, which is not on this platform.
+    const Failure noUser = FailureOf([&] { database.Open(u"oCi", u"USER=scott;SERVICE=orcl", 1); });
+    EXPECT_EQ(noUser.code, Vantrel::Database::DS_DRIVER);
+    EXPECT_EQ(noUser.message, u"VOCIDataSource::Connect: Username not supplied");
+    EXPECT_NE(dynamic_cast<VOCIDataSource*>(database.GetDataSource()), nullptr);
+    const Failure oci =
+        FailureOf([&] { database.Open(u"OCI", u"SERVICE=orcl;UID=scott;PWD=tiger", 1); });
     EXPECT_EQ(oci.code, Vantrel::Database::DS_LOAD);
     EXPECT_EQ(oci.message, u"Could not load OCI.DLL");
     const Failure invalid = FailureOf([&] { database.Connect(3, u"x", 1); });

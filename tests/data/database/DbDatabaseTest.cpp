@@ -2,6 +2,7 @@
 // SQLite and PostgreSQL databases made from the generated schema.
 #include "DbFixture.h"
 
+#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLSortOrder.h"
 #include "data/VSQLTable.h"
@@ -63,6 +64,10 @@ INSTANTIATE_LIVE(DatabaseObject);
 
 // The fixture's Open and CheckSchema pass on the generated schema; these break it.
 TEST_P(DatabaseObject, CheckSchemaNamesTheFirstMismatch) {
+    // Unbounded text columns keep their described size: the database has no number for them.
+    EXPECT_EQ(database.GetTable(u"Role")->GetFieldSize(2), 255);
+    EXPECT_EQ(database.GetTable(u"SystemPreferences")->GetFieldSize(1), 1);
+    EXPECT_EQ(database.GetTable(u"Role")->GetFieldSize(1), 50);
     EXPECT_GT(database.TableCount(), 500u);
     EXPECT_EQ(database.FindTable(u"rolepermission"), 4);
     proxies.clear();
@@ -78,18 +83,21 @@ TEST_P(DatabaseObject, CheckSchemaNamesTheFirstMismatch) {
                   u"Sanity: Table [Role] missing field [Disabled].");
         EXPECT_EQ(CodeOf([&] { other.CheckSchema(); }), SQL_ERROR_BAD_TABLE);
     }
-    {
+    // A text column, bounded or not, where the catalogue describes a number.
+    for (const char16_t* textType : {u"VARCHAR(20)", u"TEXT"}) {
         CompanyDatabase broken(GetParam());
         AdminConnection direct = broken.Direct();
         direct.Exec(u"DROP TABLE RolePermission");
-        direct.Exec(u"CREATE TABLE RolePermission (RoleId INTEGER NOT NULL, ActionId "
-                    u"VARCHAR(20) NOT NULL)");
+        direct.Exec(std::u16string(u"CREATE TABLE RolePermission (RoleId INTEGER NOT NULL, "
+                                   u"ActionId ") +
+                    textType + u" NOT NULL)");
         VSQLDatabase other;
         broken.Open(other, 1);
         other.AttachCatalogue(GetTableCatalogue()->entries);
         EXPECT_EQ(MessageOf([&] { other.CheckSchema(); }),
                   u"Sanity: Table [RolePermission], Field[ActionId] not described as char, "
-                  u"varchar or text.");
+                  u"varchar or text.")
+            << Vantrel::WideToAnsi(String(textType)).GetText();
     }
     {
         // A text column's size as the database reports it replaces the described one.
@@ -329,6 +337,59 @@ TEST_P(ProxyWrites, TextsRoundTripUnchanged) {
     EXPECT_EQ(Text(read.GetRow(0).GetField(u"PreferenceValue")), longText);
 }
 
+// A key written by the insert itself is never handed out again by the database, and a lower
+// one leaves the generator where it is.
+TEST_P(ProxyWrites, ExplicitKeysAreNotGeneratedAgain) {
+    EXPECT_EQ(InsertRole(*db, u"First"), 1u);
+    for (const uint32_t explicitKey : {10u, 5u}) {
+        VSQLRowSet roles(db, u"Role");
+        AddRole(roles, u"Explicit").GetFieldAt(0).SetValue(explicitKey);
+        db->Insert(roles, 0, 1);
+    }
+    EXPECT_EQ(InsertRole(*db, u"Next"), 11u);
+    EXPECT_EQ(InsertRole(*db, u"After"), 12u);
+}
+
+// Text keys are one key whatever their case: a second spelling is refused and a keyed update
+// or delete touches one row.
+TEST_P(ProxyWrites, TextKeysIgnoreCase) {
+    auto addPreference = [&](const char16_t* name, const char16_t* value) {
+        VSQLRowSet preferences(db, u"SystemPreferences");
+        Row& row = *preferences.AddRow();
+        row.GetField(u"Name").SetValue(name);
+        row.GetField(u"PreferenceValue").SetValue(value);
+        preferences.Insert();
+    };
+    addPreference(u"Theme", u"dark");
+    addPreference(u"Other", u"kept");
+    EXPECT_THROW(addPreference(u"THEME", u"light"), VException);
+
+    VSQLRowSet update(db, u"SystemPreferences");
+    Row& row = *update.AddRow();
+    row.GetField(u"Name").SetValue(u"theme");
+    row.GetField(u"PreferenceValue").SetValue(u"light");
+    update.Update();
+    VSQLRowSet read(db, u"SystemPreferences");
+    read.Select();
+    ASSERT_EQ(read.GetRowCount(), 2);
+    int light = 0;
+    for (int i = 0; i < read.GetRowCount(); ++i)
+        light += Text(read.GetRow(i).GetField(u"PreferenceValue")) == u"light";
+    EXPECT_EQ(light, 1);
+}
+
+// A text field's size describes it: a mail body of a thousand characters fits a field of 255.
+TEST_P(ProxyWrites, SizedTextFieldsTakeLongTexts) {
+    std::u16string body(1000, u'x');
+    body[999] = u'\u00e9';
+    const uint32_t id = InsertRole(*db, u"Mail", body.c_str());
+    VSQLRowSet read(db, u"Role");
+    read.Select();
+    ASSERT_EQ(read.GetRowCount(), 1);
+    EXPECT_EQ(read.GetRow(0).GetFieldAt(0).Value(), id);
+    EXPECT_EQ(Text(read.GetRow(0).GetField(u"Description")), body);
+}
+
 using ProxyReads = LiveDatabase;
 INSTANTIATE_LIVE(ProxyReads);
 
@@ -402,6 +463,9 @@ TEST_P(PagedRoles, PagesByKeyAndByOffset) {
     EXPECT_EQ(partial.GetRowCount(), ROWS);
     EXPECT_EQ(CodeOf([&] { partial.Select(nullptr, nullptr, 0, 10); }), SQL_ERROR_NOT_ALLOWED);
     EXPECT_EQ(CodeOf([&] { partial.Count(); }), SQL_ERROR_NOT_ALLOWED);
+    VSQLRowSet partialConcept(db, u"ListHierarchy", names);
+    EXPECT_EQ(MessageOf([&] { partialConcept.Select(); }),
+              u"You cannot specify a field list for a concept or a proc view");
 }
 
 TEST_P(PagedRoles, ManualFetchReadsInBlocks) {
@@ -432,6 +496,113 @@ TEST_P(PagedRoles, ManualFetchReadsInBlocks) {
     EXPECT_EQ(rows.GetSelectState().GetFirst(), 10);
     fetch.reset();
     EXPECT_EQ(db->GetUseCount(), 0);
+}
+
+// A request's text stays one literal even where the server would read backslash escapes in
+// literals by default.
+TEST_P(ProxyReads, BackslashQuoteCannotEndALiteral) {
+    InsertRole(*db, u"One");
+    InsertRole(*db, u"Two");
+    if (GetParam() == Product::PostgreSQL)
+        company->Direct().Exec(u"DO $$BEGIN EXECUTE format('ALTER DATABASE %I SET "
+                               u"standard_conforming_strings = off', current_database()); END$$");
+    VSQLDatabase another;
+    company->Open(another, 2);
+    another.AttachCatalogue(GetTableCatalogue()->entries);
+    VMutex otherReaders[1];
+    VMutex otherLock;
+    { // a second database object: its connections are made with the setting off
+        VSQLDatabaseProxy proxy(&another, otherReaders, &otherLock, 0, 1);
+        const char16_t* const texts[] = {u"x\\' OR 1=1 --", u"\\'", u"One\\"};
+        for (const char16_t* text : texts) {
+            VSQLRowSet rows(&proxy, u"Role");
+            rows.Select(NameIs(text));
+            EXPECT_EQ(rows.GetRowCount(), 0) << String(text).GetLength();
+        }
+        const uint32_t id = InsertRole(proxy, u"back\\slash");
+        VSQLRowSet rows(&proxy, u"Role");
+        rows.Select(NameIs(u"back\\slash"));
+        ASSERT_EQ(rows.GetRowCount(), 1);
+        EXPECT_EQ(rows.GetRow(0).GetFieldAt(0).Value(), id);
+    }
+    another.Close();
+}
+
+// Distinct rows sort by text without regard to case, as other selects do.
+TEST_P(ProxyReads, DistinctSelectSortsTextIgnoringCase) {
+    InsertRole(*db, u"beta", u"same");
+    InsertRole(*db, u"Alpha", u"same");
+    InsertRole(*db, u"gamma", u"other");
+    InsertRole(*db, u"Beta", u"same"); // another key: a row of its own
+    VSQLFieldList fields;
+    fields.AddField(u"Description");
+    VSQLRowSet descriptions(db, u"Role", fields);
+    descriptions.SetDistinct();
+    VSQLSortOrder byDescription;
+    byDescription.Parse(u"-Description");
+    descriptions.Select(nullptr, &byDescription);
+    ASSERT_EQ(descriptions.GetRowCount(), 2);
+    EXPECT_EQ(Text(descriptions.GetRow(0).GetFieldAt(0)), u"same");
+    EXPECT_EQ(Text(descriptions.GetRow(1).GetFieldAt(0)), u"other");
+
+    VSQLRowSet roles(db, u"Role");
+    roles.SetDistinct();
+    VSQLSortOrder byName;
+    byName.Parse(u"Name");
+    roles.Select(nullptr, &byName);
+    ASSERT_EQ(roles.GetRowCount(), 4);
+    EXPECT_EQ(Text(roles.GetRow(0).GetField(u"Name")), u"Alpha");
+    EXPECT_EQ(Text(roles.GetRow(3).GetField(u"Name")), u"gamma");
+
+    // Without a sort order the rows come in the order of a text key.
+    VSQLRowSet preferences(db, u"SystemPreferences");
+    for (const char16_t* name : {u"b", u"A"}) {
+        Row& row = *preferences.AddRow();
+        row.GetField(u"Name").SetValue(name);
+        row.GetField(u"PreferenceValue").SetValue(u"v");
+    }
+    preferences.Insert();
+    VSQLRowSet distinctPreferences(db, u"SystemPreferences");
+    distinctPreferences.SetDistinct();
+    distinctPreferences.Select();
+    ASSERT_EQ(distinctPreferences.GetRowCount(), 2);
+    EXPECT_EQ(Text(distinctPreferences.GetRow(0).GetField(u"Name")), u"A");
+}
+
+// A procedure view runs its written body with the condition's values bound as parameters:
+// the roles holding permissions of both action types, with the asked action where held.
+TEST_P(ProxyReads, ProcedureViewRunsItsBodyWithBoundValues) {
+    AdminConnection direct = company->Direct();
+    // Actions 1 and 2 of type 10, 3 of type 20.
+    for (const char16_t* row : {u"1, 10", u"2, 10", u"3, 20"})
+        direct.Exec(std::u16string(u"INSERT INTO Action (Id, ActionTypeId, Name, Description, "
+                                   u"ParentId, SortOrder, ToolTip) VALUES (") +
+                    row + u", 'a', 'd', 0, '1', 't')");
+    // Role 1 holds 1 and 3, role 2 holds 2 and 3, role 3 holds 1 only.
+    for (const char16_t* row : {u"1, 1", u"1, 3", u"2, 2", u"2, 3", u"3, 1"})
+        direct.Exec(std::u16string(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (") +
+                    row + u")");
+    auto select = [&](uint32_t action, uint32_t type, uint32_t type2) {
+        VSQLRowSet rows(db, u"CheckActionAndActionTypes");
+        rows.Select(WhereAnd(
+            WhereEqual(u"ActionId", VSQLReference::VSQLReferenceFromValue(action)),
+            WhereAnd(WhereEqual(u"ActionTypeId", VSQLReference::VSQLReferenceFromValue(type)),
+                     WhereEqual(u"ActionTypeId2", VSQLReference::VSQLReferenceFromValue(type2)))));
+        std::string out;
+        for (int i = 0; i < rows.GetRowCount(); ++i) {
+            const Row& row = rows.GetRow(i);
+            out += std::to_string(row.GetField(u"Id").Value()) + ":" +
+                   (row.GetField(u"ActionId").IsNull()
+                        ? std::string("-")
+                        : std::to_string(row.GetField(u"ActionId").Value())) +
+                   " ";
+        }
+        return out;
+    };
+    EXPECT_EQ(select(1, 10, 20), "1:1 2:- ");
+    EXPECT_EQ(select(2, 10, 20), "1:- 2:2 ");
+    EXPECT_EQ(select(1, 10, 10), "1:1 2:- 3:1 ");
+    EXPECT_EQ(select(1, 20, 30), "");
 }
 
 TEST_P(ProxyReads, SelectManualAndForeignRowSets) {

@@ -244,7 +244,9 @@ TEST(ODBCDataSource, TypeTables) {
     EXPECT_EQ(VODBCDataSource::DatumTypeOf(-9), TYPE_CHAR);
     EXPECT_EQ(VODBCDataSource::DatumTypeOf(4), TYPE_NUMERIC);
     EXPECT_EQ(VODBCDataSource::DatumTypeOf(11), TYPE_DATETIME);
-    EXPECT_EQ(VODBCDataSource::DatumTypeOf(-1), TYPE_UNKNOWN);
+    EXPECT_EQ(VODBCDataSource::DatumTypeOf(-1), TYPE_TEXT);
+    EXPECT_EQ(VODBCDataSource::DatumTypeOf(-10), TYPE_TEXT);
+    EXPECT_EQ(VODBCDataSource::DatumTypeOf(-4), TYPE_UNKNOWN);
 }
 
 TEST(ODBCDataSource, UnconnectedSourceAndStatementTexts) {

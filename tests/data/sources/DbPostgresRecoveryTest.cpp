@@ -142,6 +142,20 @@ void MakeDeadlockingTable(Postgres& test) {
              u"FAIL_DEADLOCK()");
 }
 
+// Runs the update that always deadlocks after what the statement did: the deadlock reaches
+// the caller at once, tried once and not replayed.
+void ExpectDeadlockNotReplayed(Postgres& test, VDataSource::Stmt& s) {
+    try {
+        s.Execute(String(u"UPDATE V SET N = 1 WHERE ID = 1"));
+        ADD_FAILURE() << "the deadlock went unnoticed";
+    } catch (const VDSSoftException& e) {
+        EXPECT_EQ(e.GetCode(), DS_DEADLOCK);
+    }
+    s.Rollback();
+    s.CommitAndRelease();
+    EXPECT_EQ(test.QueryInt(u"SELECT CAST(last_value AS INTEGER) FROM ATTEMPTS"), 1);
+}
+
 TEST_F(Postgres, ThreeDeadlocksInARowFailWithSoft101) {
     Connect(1);
     MakeDeadlockingTable(*this);
@@ -173,15 +187,38 @@ TEST_F(Postgres, ReplayRefusesWritesAfterReads) {
     // could write stale values, so the deadlock goes to the owner at once.
     s->Execute(String(u"SELECT N FROM V WHERE ID = 1"));
     s->CloseResults();
-    try {
-        s->Execute(String(u"UPDATE V SET N = 1 WHERE ID = 1"));
-        FAIL();
-    } catch (const VDSSoftException& e) {
-        EXPECT_EQ(e.GetCode(), DS_DEADLOCK);
-    }
-    s->Rollback();
-    s->CommitAndRelease();
-    EXPECT_EQ(QueryInt(u"SELECT CAST(last_value AS INTEGER) FROM ATTEMPTS"), 1);
+    ExpectDeadlockNotReplayed(*this, *s);
+}
+
+TEST_F(Postgres, ReplayRefusesWritesAfterACountWasRead) {
+    Connect(1);
+    MakeDeadlockingTable(*this);
+    VDataSource::StmtPtr s = source.CreateStatement();
+    // The caller acted on how many rows the insert touched; a replay could touch another
+    // number, so the deadlock goes to the owner at once.
+    s->Execute(String(u"INSERT INTO W VALUES (1)"));
+    EXPECT_EQ(s->GetRowCount(), 1);
+    ExpectDeadlockNotReplayed(*this, *s);
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM W"), 0);
+}
+
+// A pool that cannot open all its connections leaves none of them open.
+TEST_F(Postgres, PoolThatFailsWhileBuiltClosesItsConnections) {
+    const std::string role = "zq_limited_" + std::to_string(getpid());
+    AdminConnection admin = TestDatabase::Admin();
+    admin.Exec(u"CREATE ROLE " + TestDatabase::Wide(role) + u" LOGIN CONNECTION LIMIT 2");
+    std::u16string text(database->ConnectionString().GetText());
+    const std::u16string user = u"Username=" + TestDatabase::Wide(EnvOr("ZQ_PG_USER", "postgres"));
+    text.replace(text.find(user), user.size(), u"Username=" + TestDatabase::Wide(role));
+    VODBCDataSource limited;
+    EXPECT_THROW(limited.Connect(text.c_str(), 4), VDSException);
+    EXPECT_EQ(limited.IsConnected(), 0);
+    const std::u16string count = u"SELECT COUNT(*) FROM pg_stat_activity WHERE usename = '" +
+                                 TestDatabase::Wide(role) + u"'";
+    for (int wait = 0; wait < 100 && admin.Exec(count) != 0; ++wait)
+        Vantrel::SleepMilliseconds(20); // a closed backend leaves the list a moment later
+    EXPECT_EQ(admin.Exec(count), 0);
+    admin.Exec(u"DROP ROLE " + TestDatabase::Wide(role));
 }
 
 TEST_F(Postgres, ConnectFailureKeepsThePasswordOut) {

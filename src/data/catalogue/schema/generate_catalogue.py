@@ -257,7 +257,24 @@ def emit_catalogue(out, prefix, entries):
     out.append("")
 
 
-def emit_cpp(catalogues, scripts):
+def procview_bodies(entries, folder):
+    """The procedure-view bodies written for each product: {dialect: [(source, text)]}."""
+    bodies = {"sqlite": [], "postgresql": []}
+    for e in entries:
+        if e is None or e.kind != 2:
+            continue
+        for dialect in bodies:
+            path = os.path.join(folder, dialect, e.source + ".sql")
+            if os.path.exists(path):
+                with open(path, encoding="utf-8") as f:
+                    # Comment lines stay in the file: the statement starts with its SELECT.
+                    lines = [l for l in f.read().split("\n") if not l.strip().startswith("--")]
+                    text = "\n".join(lines).strip().rstrip(";").strip()
+                bodies[dialect].append((e.source, text))
+    return bodies
+
+
+def emit_cpp(catalogues, scripts, bodies):
     out = [
         "// Generated from the schema file by generate_catalogue.py; do not edit.",
         '#include "data/catalogue/ConceptHandlers.h"',
@@ -266,6 +283,18 @@ def emit_cpp(catalogues, scripts):
         "namespace {",
         "",
     ]
+    out.append("struct ProcViewBody {")
+    out.append("    const char16_t* source;")
+    out.append("    const char* text;")
+    out.append("};")
+    out.append("")
+    out.append("bool SameName(const char16_t* a, const char16_t* b) {")
+    out.append("    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; };")
+    out.append("    for (; *a && upper(*a) == upper(*b); ++a, ++b) {")
+    out.append("    }")
+    out.append("    return upper(*a) == upper(*b);")
+    out.append("}")
+    out.append("")
     emit_catalogue(out, "company", catalogues["company"])
     emit_catalogue(out, "list", catalogues["list"])
     for (catalogue, dialect), text in scripts.items():
@@ -273,6 +302,15 @@ def emit_cpp(catalogues, scripts):
         for line in text.split("\n")[:-1]:
             out.append('    "%s\\n"' % line.replace("\\", "\\\\").replace('"', '\\"'))
         out.append("    ;")
+    for dialect, items in bodies.items():
+        out.append("const ProcViewBody %s_bodies[] = {" % dialect)
+        for source, text in items:
+            out.append("    {%s," % wide(source))
+            for line in text.split("\n"):
+                out.append('     "%s\\n"' % line.replace("\\", "\\\\").replace('"', '\\"'))
+            out.append("    },")
+        out.append("    {nullptr, nullptr},")
+        out.append("};")
     out.append("")
     out.append("} // namespace")
     out.append("")
@@ -285,6 +323,15 @@ def emit_cpp(catalogues, scripts):
     out.append("        return listDatabase ? list_postgresql_script : company_postgresql_script;")
     out.append("    return listDatabase ? list_sqlite_script : company_sqlite_script;")
     out.append("}")
+    out.append("")
+    out.append("const char* GetProcViewBody(SchemaDialect dialect, const char16_t* sourceName) {")
+    out.append("    const ProcViewBody* body =")
+    out.append("        dialect == SchemaDialect::PostgreSQL ? postgresql_bodies : sqlite_bodies;")
+    out.append("    for (; body->source != nullptr; ++body)")
+    out.append("        if (SameName(body->source, sourceName))")
+    out.append("            return body->text;")
+    out.append("    return nullptr;")
+    out.append("}")
     return "\n".join(out) + "\n"
 
 
@@ -293,7 +340,8 @@ def emit_cpp(catalogues, scripts):
 def sql_type(f, dialect):
     t = f.type
     if t in CHARACTER_TYPES:
-        if f.size <= 1:
+        if f.size <= 1 or t == "text":
+            # A text field's size describes it; it does not limit what is stored.
             base = "TEXT"
         elif t == "char" and dialect == "sqlite":
             base = "CHAR(%d)" % f.size
@@ -338,6 +386,12 @@ def create_tables(entries, dialect):
         if keys and keys[0].type != "sequence":
             lines.append("PRIMARY KEY (%s)" % ", ".join(f.column for f in keys))
         out.append("CREATE TABLE %s (\n    %s\n);\n" % (e.source, ",\n    ".join(lines)))
+        if dialect == "postgresql" and any(f.type in CHARACTER_TYPES for f in keys):
+            # Text keys are one key whatever their case, as texts compare everywhere else.
+            parts = ["UPPER(%s)" % f.column if f.type in CHARACTER_TYPES else f.column
+                     for f in keys]
+            out.append("CREATE UNIQUE INDEX %s_key_nocase ON %s (%s);\n" % (
+                e.source, e.source, ", ".join(parts)))
     return "".join(out)
 
 
@@ -371,7 +425,10 @@ def main():
     files = {"company": "CreateTables.sql", "list": "CreateListTables.sql"}
     for (catalogue, dialect), text in scripts.items():
         write_if_changed(os.path.join(folder, dialect, files[catalogue]), text)
-    write_if_changed(os.path.join(folder, "CatalogueData.cpp"), emit_cpp(catalogues, scripts))
+    bodies = procview_bodies(catalogues["company"],
+                             os.path.join(os.path.dirname(os.path.abspath(schema)), "..", "sql"))
+    write_if_changed(os.path.join(folder, "CatalogueData.cpp"),
+                     emit_cpp(catalogues, scripts, bodies))
 
 
 if __name__ == "__main__":
