@@ -27,12 +27,14 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=
 cmake --build build-release -j "$(nproc)" --target zqserver
 install -m 755 build-release/src/zqserver/zqserver "$home/zqserver"
 
-# The company list and the company database, made once from the generated schema.
+# The company list and the company database, made once from the generated schema, views and
+# initial rows.
 scripts=build-release/src/catalogue/sqlite
 list=$home/list.db
 company=$home/company.db
 if [ ! -e "$company" ]; then
-    sqlite3 "$company.new" <"$scripts/CreateTables.sql"
+    cat "$scripts/CreateTables.sql" "$scripts/CreateViews.sql" "$scripts/InitialRows.sql" |
+        sqlite3 "$company.new"
     mv "$company.new" "$company"
 fi
 if [ ! -e "$list" ]; then

@@ -2,6 +2,10 @@
 // rest the body. The body is read as an url-encoded text, as one multipart chunk and again in
 // small chunks. Only the form's own limits may raise; every lookup ends; every uploaded file
 // belongs to the form and is gone once the form is.
+//
+// A generated input (GeneratedInput.h; its parameter is the boundary) makes a body of
+// megabytes, read with the server's own limits and looked up a few times, as a request is.
+#include "GeneratedInput.h"
 #include "server/http/VFormData.h"
 
 #include <cstddef>
@@ -24,16 +28,23 @@ VFormLimits FuzzLimits() {
     return limits;
 }
 
-void Check(const VFormData& form, VFormData& owner) {
-    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+// Looks up the names of every field, or with a few only (the first, the last and some
+// between, and the company key a request always asks for), those of a few.
+void Check(const VFormData& form, VFormData& owner, bool everyName = true) {
+    const unsigned int count = form.GetCount();
+    const unsigned int stride = everyName || count < 8 ? 1 : count / 8;
+    for (unsigned int i = 0; i < count; ++i) {
         const VFormDataItem* item = form.GetItem(i);
         if (item->GetName().IsEmpty())
             abort();
-        form.GetValue(item->GetName(), 0);
-        form.GetValue(item->GetName(), 1);
+        if (i % stride == 0 || i + 1 == count) {
+            form.GetValue(item->GetName(), 0);
+            form.GetValue(item->GetName(), 1);
+        }
         if (item->IsFile() && !owner.GetUploadedFiles().Contains(item->GetValue()))
             abort();
     }
+    form.GetValue(String(u"databasekey"), 0);
 }
 
 std::vector<std::string> Paths(VFormData& form) {
@@ -60,9 +71,39 @@ bool Multipart(VFormData& form, const std::string& body, const std::string& boun
     return true;
 }
 
+void ExpectDeleted(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (access(path.c_str(), F_OK) == 0)
+            abort();
+    }
+}
+
+int RunGenerated(const fuzz::GeneratedInput& input) {
+    const std::string& body = input.text;
+    const std::string boundary = input.parameter.c_str();
+    std::vector<std::string> paths;
+    {
+        VFormData form; // the server's limits
+        try {
+            form.ParseUrlEncoded(body.data(), static_cast<unsigned int>(body.size()));
+        } catch (const VFormDataException&) {
+        }
+        Check(form, form, false);
+        form.Reset();
+        // In chunks as the request reader hands them over.
+        Multipart(form, body, boundary, VFormData::writeBufferSize);
+        Check(form, form, false);
+        paths = Paths(form);
+    }
+    ExpectDeleted(paths);
+    return 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (auto generated = fuzz::Generate(data, size, 2 << 20))
+        return RunGenerated(*generated);
     const std::string input(reinterpret_cast<const char*>(data), size);
     size_t lineEnd = input.find('\n');
     if (lineEnd == std::string::npos)
@@ -88,19 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(form, form);
         paths = Paths(form);
         form.Reset();
-        for (const std::string& path : paths) {
-            if (access(path.c_str(), F_OK) == 0)
-                abort();
-        }
+        ExpectDeleted(paths);
 
         const size_t chunk = 1 + (body.empty() ? 0 : static_cast<unsigned char>(body[0]) % 64);
         Multipart(form, body, boundary, chunk);
         Check(form, form);
         paths = Paths(form);
     }
-    for (const std::string& path : paths) {
-        if (access(path.c_str(), F_OK) == 0)
-            abort();
-    }
+    ExpectDeleted(paths);
     return 0;
 }

@@ -2,6 +2,10 @@
 // the document back through the XML writer and parses that again; then edits every element
 // and checks that the node records still describe the text. Loading may fail only with the
 // parser's own errors (800, 808).
+//
+// A generated input (GeneratedInput.h) makes a document of half a megabyte, loaded with the
+// server's own limits, read through and written back.
+#include "GeneratedInput.h"
 #include "base/StringT.h"
 #include "base/VStringStream.h"
 #include "base/VXmlDocument.h"
@@ -71,25 +75,9 @@ void EditAll(VXmlDocument& doc) {
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const Vantrel::String text =
-        Vantrel::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(data), size));
-    VXmlDocument doc;
-    doc.SetLimits(64, 1 << 16);
-    try {
-        doc.Load(text.GetText());
-    } catch (const VXMLException& e) {
-        if (e.GetCode() != XML_ERROR_PARSE && e.GetCode() != XML_ERROR_ENCODING)
-            __builtin_trap();
-        return 0;
-    }
-    CheckRecords(doc);
-    const int nodes = ReadAll(doc);
-    doc.Reset();
-
-    // Written back and parsed again: the same nodes.
+// Writes the document and parses the text again: the same number of nodes.
+void CheckWrittenBack(const VXmlDocument& doc, int nodes, unsigned int maxDepth,
+                      unsigned int maxLength) {
     Vantrel::NarrowString bytes;
     {
         VNarrowStringStream stream(&bytes);
@@ -97,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         writer.WriteDocument(doc);
     }
     VXmlDocument again;
-    again.SetLimits(64, 1 << 17);
+    again.SetLimits(maxDepth, maxLength);
     try {
         again.Load(Vantrel::Utf8ToWide(bytes).GetText());
     } catch (const VXMLException&) {
@@ -105,6 +93,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (ReadAll(again) != nodes)
         __builtin_trap();
+}
+
+// Loads the text with the limits, checks the records, reads every node and checks the text
+// written back (its own limits: the writer may lengthen it). Answers the number of nodes, or
+// -1 when the text is no document.
+int LoadAndRead(VXmlDocument& doc, const Vantrel::String& text, unsigned int maxDepth,
+                unsigned int maxLength, unsigned int writtenMaxLength) {
+    doc.SetLimits(maxDepth, maxLength);
+    try {
+        doc.Load(text.GetText());
+    } catch (const VXMLException& e) {
+        if (e.GetCode() != XML_ERROR_PARSE && e.GetCode() != XML_ERROR_ENCODING)
+            __builtin_trap();
+        return -1;
+    }
+    CheckRecords(doc);
+    const int nodes = ReadAll(doc);
+    doc.Reset();
+    CheckWrittenBack(doc, nodes, maxDepth, writtenMaxLength);
+    return nodes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (auto generated = fuzz::Generate(data, size, 1 << 19)) {
+        VXmlDocument doc; // 0: the server's limits
+        LoadAndRead(doc, Vantrel::Utf8ToWide(generated->text), 0, 0, 0);
+        return 0;
+    }
+    const Vantrel::String text =
+        Vantrel::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(data), size));
+    VXmlDocument doc;
+    if (LoadAndRead(doc, text, 64, 1 << 16, 1 << 17) < 0)
+        return 0;
 
     // Edited: the records still describe the text.
     try {

@@ -9,7 +9,8 @@ using Vantrel::Exception;
 
 VPointerArray::VPointerArray(unsigned int growStep, unsigned int initialCapacity)
     : m_growStep(growStep ? growStep : 1), m_initialCapacity(initialCapacity),
-      m_capacity(initialCapacity), m_elements(new void*[initialCapacity]) {}
+      m_capacity(initialCapacity), m_storageSize(initialCapacity),
+      m_elements(new void*[initialCapacity]) {}
 
 VPointerArray::~VPointerArray() {
     delete[] m_elements;
@@ -27,14 +28,22 @@ void VPointerArray::InsertAt(unsigned int index, void* element) {
     if (m_count == 0xFFFFFFFFu)
         throw Exception(Vantrel::ERROR_OVERFLOW);
     if (m_count >= m_capacity) {
-        // Linear growth; the last step stops at the largest count the array can hold.
+        // The capacity grows linearly; the last step stops at the largest count the array
+        // can hold.
         const unsigned int capacity = static_cast<unsigned int>(
             std::min<uint64_t>(uint64_t(m_count) + m_growStep, 0xFFFFFFFFu));
-        void** elements = new void*[capacity];
-        if (m_count)
-            std::memcpy(elements, m_elements, sizeof(void*) * m_count);
-        delete[] m_elements;
-        m_elements = elements;
+        if (capacity > m_storageSize) {
+            // Storage at least doubles, so that a long series of insertions copies every
+            // pointer a few times in all rather than once per grow step.
+            const unsigned int size = static_cast<unsigned int>(std::min<uint64_t>(
+                std::max<uint64_t>(capacity, uint64_t(m_storageSize) * 2), 0xFFFFFFFFu));
+            void** elements = new void*[size];
+            if (m_count)
+                std::memcpy(elements, m_elements, sizeof(void*) * m_count);
+            delete[] m_elements;
+            m_elements = elements;
+            m_storageSize = size;
+        }
         m_capacity = capacity;
     }
     if (index < m_count)

@@ -18,7 +18,8 @@ public:
     virtual int Compare(const void* a, const void* b) const;
 
     // index may be 0 to count (count appends). ERROR_OUTOFRANGE beyond that, ERROR_OVERFLOW
-    // when the count cannot grow. Storage grows linearly by the grow step.
+    // when the count cannot grow. A full array's capacity grows linearly, by the grow step;
+    // the storage behind it grows geometrically, so that n insertions copy O(n) pointers.
     void InsertAt(unsigned int index, void* element);
     // InsertAt(count, element); returns the index the element got.
     unsigned int Append(void* element);
@@ -42,6 +43,8 @@ public:
 
     unsigned int GetCount() const { return m_count; }
     unsigned int GetCapacity() const { return m_capacity; }
+    // Slots allocated: at least the capacity, more once the array has grown.
+    unsigned int GetStorageSize() const { return m_storageSize; }
     unsigned int GetGrowStep() const { return m_growStep; }
     unsigned int GetInitialCapacity() const { return m_initialCapacity; }
     bool IsEmpty() const { return m_count == 0; }
@@ -58,6 +61,7 @@ private:
     unsigned int m_initialCapacity;
     unsigned int m_count = 0;
     unsigned int m_capacity;
+    unsigned int m_storageSize;
     void** m_elements;
 };
 

@@ -111,7 +111,21 @@ void VHTMLEngine::HoldPage(const VHTMLPagePtr& page) {
     m_heldPages.push_back(page);
 }
 
+void VHTMLEngine::CheckVariableLength(const String& name, const String& value) const {
+    if (name.GetLength() <= m_maxVariableLength && value.GetLength() <= m_maxVariableLength)
+        return;
+    // The name may be the long one: the message shows its start only.
+    constexpr size_t shown = 64;
+    String message(u"Variable ");
+    message += String(name.GetView().substr(0, shown));
+    if (name.GetLength() > shown)
+        message += u"...";
+    message += u" is longer than the limit of " + String(m_maxVariableLength, 10) + u" characters";
+    throw VHTMLHardException(HTML_ERROR_VARIABLE_TOO_LONG, message);
+}
+
 void VHTMLEngine::SetVariable(const String& name, const String& value) {
+    CheckVariableLength(name, value);
     m_variables.Set(name, value);
 }
 
@@ -124,8 +138,9 @@ void VHTMLEngine::ClearVariables() {
 }
 
 void VHTMLEngine::Assign(const String& name, const String& value) {
+    CheckVariableLength(name, value);
     if (!m_chain.SetValue(name, value))
-        SetVariable(name, value);
+        m_variables.Set(name, value);
 }
 
 VHTMLRowSet* VHTMLEngine::GetRowSet(int index) const {

@@ -50,6 +50,10 @@ public:
     // SELECTs nested deeper than this (only a SELECT without its /SELECT inside a loop gets
     // there) raise 453 rather than exhaust the stack.
     static constexpr int maxSelectDepth = 64;
+    // Characters a variable's name or value may hold unless SetMaxVariableLength says else: a
+    // page that keeps growing a value (an assignment doubling it in a loop) fails with 460
+    // before it takes the process's memory.
+    static constexpr unsigned int defaultMaxVariableLength = 1024 * 1024;
 
     // The chain and the source are the caller's; the source may be null when no page has a
     // SELECT. Without a cache the process-wide one is used; without a script host the
@@ -69,11 +73,17 @@ public:
     // Forgets the page, its row sets, the value stack and the include set; page variables stay.
     void Reset();
 
-    // Page variables; they survive Open and Reset.
+    // Page variables; they survive Open and Reset. Setting one longer than the limit raises
+    // 460, as do the assignments a page makes (also those a provider takes).
     void SetVariable(const String& name, const String& value);
     // The value, or null.
     const String* GetVariable(const String& name);
     void ClearVariables();
+    // The limit on a variable's name and value, in characters (0: the default).
+    void SetMaxVariableLength(unsigned int length) {
+        m_maxVariableLength = length ? length : defaultMaxVariableLength;
+    }
+    unsigned int GetMaxVariableLength() const { return m_maxVariableLength; }
 
     // A request parameter that steers the page ("_..." names, "sort", "assign"); true when
     // handled.
@@ -146,6 +156,8 @@ private:
     int TestNullAt(const String& condition, int rowSet, int row);
     int ReadCondition(const String& expanded);
     void HoldPage(const VHTMLPagePtr& page);
+    // Raises 460 when the name or the value is longer than the limit.
+    void CheckVariableLength(const String& name, const String& value) const;
 
     bool LookupSpecial(const String& name, String& out);
     bool LookupRow(const String& name, int rowSet, int row, String& out);
@@ -193,6 +205,7 @@ private:
     int m_loopDepth = 0;
     std::vector<int> m_loopCounters; // one per active loop
     VOutputStream* m_out = nullptr;
+    unsigned int m_maxVariableLength = defaultMaxVariableLength;
 };
 
 } // namespace Vantrel::ServerPages

@@ -545,8 +545,7 @@ bool VHTMLEngine::ApplyCommand(const String& name, const String& value) {
         return true;
     }
     if (Same(rest, u"assign")) {
-        if (!m_chain.SetValue(a, b))
-            SetVariable(a, b);
+        Assign(a, b);
         return true;
     }
     return false;

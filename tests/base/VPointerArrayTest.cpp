@@ -61,6 +61,47 @@ TEST(VPointerArray, GrowsLinearlyByTheGrowStep) {
     EXPECT_EQ((std::vector<int>{0, 1, 2}), Ids(zeroStep));
 }
 
+// The capacity callers see follows the grow step, but the storage behind it must not be copied
+// once per step: a large document or IN list appends hundreds of thousands of elements.
+TEST(VPointerArray, ManyInsertionsCopyEachPointerOnlyAFewTimes) {
+    struct Borrowed : VPointerArray {
+        Borrowed(unsigned int growStep, unsigned int initialCapacity)
+            : VPointerArray(growStep, initialCapacity) {}
+        ~Borrowed() override { RemoveAll(); }
+        void DestroyElement(void*) override {}
+    };
+    struct Step {
+        unsigned int growStep, initialCapacity;
+    } steps[] = {{32, 32}, {5, 5}, {0, 0}, {16, 8}};
+    const unsigned int n = 100000;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.growStep);
+        Borrowed array(step.growStep, step.initialCapacity);
+        const unsigned int growStep = step.growStep ? step.growStep : 1;
+        int element = 0;
+        uint64_t copied = 0; // pointers moved to new storage
+        unsigned int storage = array.GetStorageSize();
+        for (unsigned int i = 0; i < n; ++i) {
+            const unsigned int count = array.GetCount();
+            // Now and then at the front, which moves the others but copies nothing.
+            array.InsertAt(i % 1000 ? count : 0, &element);
+            if (array.GetStorageSize() != storage) {
+                copied += count;
+                storage = array.GetStorageSize();
+            }
+            // The capacity is still the initial one plus whole grow steps, just enough.
+            const unsigned int capacity = array.GetCapacity();
+            ASSERT_GE(storage, capacity);
+            ASSERT_GE(capacity, count + 1);
+            ASSERT_EQ(0u, (capacity - step.initialCapacity) % growStep);
+            ASSERT_TRUE(capacity == step.initialCapacity || capacity - growStep < count + 1)
+                << capacity << " for " << count + 1;
+        }
+        EXPECT_LE(copied, 2ull * n);
+        EXPECT_LE(storage, 2ull * n + growStep);
+    }
+}
+
 TEST(VPointerArray, InsertAtKeepsOrder) {
     DestroyLog log;
     Array array;

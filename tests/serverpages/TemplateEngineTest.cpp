@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ServerPagesTest;
 using Vantrel::String;
 
@@ -293,6 +295,60 @@ TEST_F(EngineFixture, WhileStopsAtTheLimit) {
     EXPECT_EQ(Render("<~ $i = 0 ~><V_WHILE TRUE=\"#i# < 2\"><~ $i = $i + 1; $j = 0 ~>"
                      "<V_WHILE TRUE=\"#j# < 2\"><~ $j = $j + 1 ~>#i##j#,</V_WHILE></V_WHILE>"),
               "11,12,21,22,");
+}
+
+// An unset #a# stays in the text, so this assignment doubles the value on every pass: without
+// a bound one page would hold the process's memory long before the loop limit.
+TEST_F(EngineFixture, AValueDoubledInALoopStopsAtTheVariableLimit) {
+    Set("_maxwhileloop", "24"); // 6 * 2^23 characters, were nothing to stop it earlier
+    std::string message;
+    EXPECT_EQ(RenderError("<V_WHILE TRUE=1><~ $n = $n + 1 ~>"
+                          "<V_ASSIGN NAME=a VALUE=\"#a##a#\"></V_WHILE>",
+                          &message),
+              HTML_ERROR_VARIABLE_TOO_LONG);
+    EXPECT_EQ(message, "Variable a is longer than the limit of 1048576 characters");
+    // Pass k makes 6 * 2^(k-1) characters; the 19th would be the first over the limit.
+    EXPECT_EQ(Var("n"), "19");
+    EXPECT_EQ(Var("a").size(), 6u << 17);
+}
+
+TEST_F(EngineFixture, EveryWayOfSettingAVariableKeepsTheLimit) {
+    engine.SetMaxVariableLength(100);
+    const std::string hundred(100, 'x');
+    Set("full", hundred);
+    provider.values["shared"] = "";
+    struct Case {
+        const char* what;
+        std::string page;
+    } cases[] = {
+        {"ASSIGN", "<V_ASSIGN NAME=v VALUE=\"#full#y\">"},
+        {"ASSIGN a provider takes", "<V_ASSIGN NAME=shared VALUE=\"#full#y\">"},
+        {"long name", "<V_ASSIGN NAME=\"#full#y\" VALUE=1>"},
+        {"POP NAME", "<V_PUSH VALUE=\"#full#y\"><V_POP NAME=v>"},
+        {"script", "<~ $v = $full & $full ~>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RenderError(c.page), HTML_ERROR_VARIABLE_TOO_LONG);
+        EXPECT_EQ(Var("v"), "<none>");
+        EXPECT_EQ(provider.values["shared"], "");
+    }
+    EXPECT_EQ(RenderError("<V_ASSIGN NAME=v VALUE=\"#full#\">"), 0) << "the limit itself is fine";
+    EXPECT_EQ(Var("v"), hundred);
+
+    for (auto set :
+         {std::function<void()>([&] { Set("v", hundred + "y"); }), std::function<void()>([&] {
+              engine.ApplyCommand(String(u"*$assign"),
+                                  String(u"v,") + Vantrel::Utf8ToWide(hundred) + u"y");
+          })}) {
+        try {
+            set();
+            ADD_FAILURE() << "no exception";
+        } catch (const VException& e) {
+            EXPECT_EQ(e.GetCode(), HTML_ERROR_VARIABLE_TOO_LONG);
+        }
+        EXPECT_EQ(Var("v"), hundred);
+    }
 }
 
 TEST_F(EngineFixture, ValueStack) {

@@ -119,9 +119,9 @@ unsigned int VFormData::Add(VFormDataItem* item) {
 const String* VFormData::GetValue(const String& name, unsigned int occurrence) const {
     const String* wanted = &name;
     unsigned int skip = occurrence;
-    // A chain of indirections through distinct fields has fewer hops than there are items;
-    // a longer one has come back to a field already visited.
-    for (unsigned int hops = 0; hops <= GetCount(); ++hops) {
+    // Each hop scans every field, so the hops are few: a loop, or a chain longer than any form
+    // needs, ends the lookup after maxIndirections of them.
+    for (unsigned int hops = 0; hops <= maxIndirections; ++hops) {
         const VFormDataItem* found = nullptr;
         for (unsigned int i = GetCount(); i-- > 0;) {
             const VFormDataItem* item = GetItem(i);

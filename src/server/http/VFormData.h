@@ -88,10 +88,15 @@ public:
         return static_cast<VFormDataItem*>(GetAt(index));
     }
 
+    // Indirections GetValue follows for one lookup; a lookup scans the fields at most this
+    // often plus once, whatever the client posted.
+    static constexpr unsigned int maxIndirections = 8;
+
     // The value of a field; null when there is none. Occurrence 0 is the field posted last
     // under the name (compared ignoring case), 1 the one before, and so on. An indirect field
-    // gives the value of the field its value names (occurrence 0); an indirection that comes
-    // back to a field already visited gives null. The pointer is valid until the next Reset.
+    // gives the value of the field its value names (occurrence 0); a chain of more than
+    // maxIndirections indirections, among them every one that comes back to a field already
+    // visited, gives null. The pointer is valid until the next Reset.
     const Vantrel::String* GetValue(const Vantrel::String& name, unsigned int occurrence = 0) const;
 
     // Appends the fields of an url-encoded text (bytes read as UTF-8). The text ends at its

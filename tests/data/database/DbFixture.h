@@ -22,7 +22,7 @@ inline std::string ProductName(const testing::TestParamInfo<Product>& info) {
     return info.param == Product::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-// Runs a generated CREATE TABLE script statement by statement.
+// Runs a generated script (CREATE TABLE, views, initial rows) statement by statement.
 inline void RunScript(AdminConnection& connection, const char* script) {
     std::string text(script);
     size_t start = 0;
@@ -31,8 +31,11 @@ inline void RunScript(AdminConnection& connection, const char* script) {
         if (end == std::string::npos)
             end = text.size();
         std::string statement = text.substr(start, end - start);
-        if (statement.find_first_not_of(" \n\r\t") != std::string::npos)
-            connection.Exec(std::u16string(statement.begin(), statement.end()));
+        if (statement.find_first_not_of(" \n\r\t") != std::string::npos) {
+            const Vantrel::String wide =
+                Vantrel::Utf8ToWide(statement.c_str()); // scripts are UTF-8
+            connection.Exec(std::u16string(wide.GetText(), wide.GetLength()));
+        }
         start = end + 2;
     }
 }

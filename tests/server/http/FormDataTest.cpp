@@ -143,6 +143,27 @@ TEST(FormDataTest, LaterFieldsComeFirstAndIndirectionsAreFollowed) {
     EXPECT_EQ(Value(form, u"r"), std::nullopt);
 }
 
+// Every hop scans the whole form, so the number of hops is what bounds a lookup's cost.
+TEST(FormDataTest, IndirectionChainsEndAfterABoundedNumberOfHops) {
+    // f0 -> f1 -> ... -> f<hops> = "end", each field posted indirect but the last.
+    auto chain = [](unsigned int hops) {
+        std::string body;
+        for (unsigned int i = 0; i < hops; ++i)
+            body += "@f" + std::to_string(i) + "=f" + std::to_string(i + 1) + "&";
+        return body + "f" + std::to_string(hops) + "=end";
+    };
+    const unsigned int bound = VFormData::maxIndirections;
+    auto expected = [&](unsigned int hops) {
+        return hops <= bound ? std::optional<std::string>("end") : std::nullopt;
+    };
+    for (unsigned int hops : {1u, bound, bound + 1, 100u}) {
+        VFormData form;
+        ParseUrl(form, chain(hops));
+        EXPECT_EQ(Value(form, u"f0"), expected(hops)) << hops << " hops";
+        EXPECT_EQ(Value(form, u"f1"), expected(hops - 1)) << hops << " hops";
+    }
+}
+
 TEST(FormDataTest, UrlEncodedTextsDecode) {
     struct Case {
         std::string body;

@@ -1,0 +1,324 @@
+// Inputs made to cost as much as they can, each of which once took seconds or gigabytes:
+//   - a posted form whose company key is an indirection to itself, followed by 9,999 fields
+//     (130 KB): goal, answered by a server with two workers in under 50 ms, and an ordinary
+//     request sent while such forms are in flight answered within milliseconds of them (it
+//     once waited seconds for each);
+//   - an 800 KB XML document of 100,000 small elements, and a WHERE condition with an IN list
+//     of 1 MB: goal, each well under a second (linear in the input);
+//   - a template that doubles a variable in a loop: goal, stopped at the variable limit within
+//     milliseconds and holding no more than the limit.
+// The server benchmarks run the real program (built beside this one) on a loopback port.
+#include "base/StringT.h"
+#include "base/VStringStream.h"
+#include "base/VXmlDocument.h"
+#include "data/VFormatProvider.h"
+#include "data/VSQLTable.h"
+#include "data/VSQLWhereParser.h"
+#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/catalogue/TableCatalogue.h"
+#include "server/http/VFormData.h"
+#include "serverpages/VHTMLEngine.h"
+#include "serverpages/VHTMLException.h"
+#include "serverpages/VHTMLTemplateCache.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Vantrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string HostileFormBody() {
+    std::string body = "@databasekey=databasekey";
+    for (int i = 0; i < 9999; ++i)
+        body += "&databasekex=";
+    return body;
+}
+
+// --- In process ---
+
+// What a worker does with the form before it picks the company: parse it, then look up the
+// key (once for the database, once for its cookie).
+void FormIndirectionLoop(benchmark::State& state) {
+    const std::string body = HostileFormBody();
+    VFormData form;
+    for (auto _ : state) {
+        form.Reset();
+        form.ParseUrlEncoded(body.data(), static_cast<unsigned int>(body.size()));
+        benchmark::DoNotOptimize(form.GetValue(String(u"databasekey")));
+        benchmark::DoNotOptimize(form.GetValue(String(u"databasekey")));
+    }
+    state.counters["fields"] = form.GetCount();
+}
+BENCHMARK(FormIndirectionLoop)->Unit(benchmark::kMillisecond);
+
+void XmlManyElements(benchmark::State& state) {
+    std::string text = "<r>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<e>1</e>";
+    text += "</r>";
+    const String wide = Utf8ToWide(text);
+    int nodes = 0;
+    for (auto _ : state) {
+        VXmlDocument doc;
+        nodes = doc.Load(wide.GetText());
+    }
+    state.counters["nodes"] = nodes;
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(XmlManyElements)->Unit(benchmark::kMillisecond);
+
+VSQLFieldEntry inListFields[] = {
+    {0, u"Id", u"Id", 1, TYPE_INT, 0, 1},
+    {-1, nullptr, nullptr, 0, 0, 0, 0},
+};
+
+void WhereInList(benchmark::State& state) {
+    VSQLCatalogEntry entry{};
+    entry.id = 0;
+    entry.kind = SQL_KIND_TABLE;
+    entry.name = u"T";
+    entry.sourceName = u"T";
+    entry.fields = inListFields;
+    VSQLTable table(nullptr);
+    table.SetDefinition(&entry);
+    std::string text = "([Id] IN (";
+    for (int i = 0; text.size() < (1u << 20); ++i)
+        text += (i ? ", '" : "'") + std::to_string(i) + "'";
+    text += "))";
+    const String wide = Utf8ToWide(text);
+    const VFormatProvider formats;
+    for (auto _ : state) {
+        VSQLWhereParser parser(VSQLWhereScope::ForTable(table), formats);
+        VSQLQuery query = parser.Parse(wide.GetText());
+        benchmark::DoNotOptimize(&query);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(WhereInList)->Unit(benchmark::kMillisecond);
+
+void TemplateDoubling(benchmark::State& state) {
+    const fs::path folder = fs::temp_directory_path() / ("zqbench-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "double.vhtml")
+        << "<V_WHILE TRUE=1><V_ASSIGN NAME=a VALUE=\"#a##a#\"></V_WHILE>";
+    ServerPages::VHTMLTemplateCache cache;
+    ServerPages::VHTMLProviderChain chain;
+    ServerPages::VHTMLEngine engine(chain, nullptr, &cache);
+    const String defaultFolder = Utf8ToWide((folder.string() + "/").c_str());
+    size_t held = 0;
+    for (auto _ : state) {
+        engine.ClearVariables();
+        engine.Open(String(), defaultFolder, String(u"double"), String(u".vhtml"));
+        NarrowString out;
+        VNarrowStringStream stream(&out);
+        try {
+            engine.Run(stream);
+            state.SkipWithError("the page ran to its end");
+        } catch (const ServerPages::VHTMLHardException& e) {
+            if (e.GetCode() != ServerPages::HTML_ERROR_VARIABLE_TOO_LONG)
+                state.SkipWithError("another error than the variable limit");
+        }
+        held = engine.GetVariable(String(u"a"))->GetLength();
+    }
+    state.counters["chars_held"] = static_cast<double>(held);
+    fs::remove_all(folder);
+}
+BENCHMARK(TemplateDoubling)->Unit(benchmark::kMillisecond);
+
+// --- The server program ---
+
+int Connect(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval timeout{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+}
+
+bool SendAll(int fd, const std::string& text) {
+    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+std::string ReceiveAll(int fd) {
+    std::string text;
+    char buffer[16384];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
+
+// One request on its own connection; the answer's status line ("" when none came).
+std::string Exchange(int port, const std::string& request) {
+    const int fd = Connect(port);
+    if (fd < 0)
+        return std::string();
+    std::string answer = SendAll(fd, request) ? ReceiveAll(fd) : std::string();
+    ::close(fd);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+// zqserver in a folder of its own with two workers and one company, answering the loopback
+// address.
+class Server {
+public:
+    Server() {
+        char pattern[] = "/tmp/zqbench-server.XXXXXX";
+        m_folder = ::mkdtemp(pattern);
+        fs::copy_file(ZQSERVER_PATH, m_folder / "zqserver");
+        Sqlite("list.db", GetCreateTablesScript(SchemaDialect::SQLite, true));
+        Sqlite("company.db", GetCreateTablesScript(SchemaDialect::SQLite, false));
+        Sqlite("list.db", "INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) "
+                          "VALUES ('127.0.0.1', 'SQLite3', 'DRIVER=SQLite3;Database=" +
+                              (m_folder / "company.db").string() + "', 0);");
+        m_port = FreePort();
+        std::ofstream(m_folder / "zqserver.ini")
+            << "[SERVICE]\nNAME=ZqBench" << ::getpid() << "\n[RECEPTION]\nPORT=" << m_port
+            << "\nIPADDR=127.0.0.1\nALLOWHTTPCONNECT=1\nWORKERS=2\n"
+            << "[DATABASE]\nDRIVER=SQLite3\nSERVER=localhost\nDBNAME="
+            << (m_folder / "list.db").string() << "\n";
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (::chdir(m_folder.c_str()) != 0)
+                ::_exit(127);
+            std::string program = (m_folder / "zqserver").string();
+            char* argv[] = {program.data(), nullptr};
+            ::execv(program.c_str(), argv);
+            ::_exit(127);
+        }
+        for (int i = 0; i < 500 && !m_ready; ++i) {
+            const int fd = Connect(m_port);
+            m_ready = fd >= 0;
+            if (fd >= 0)
+                ::close(fd);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    ~Server() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    bool IsReady() const { return m_ready; }
+    int GetPort() const { return m_port; }
+
+private:
+    void Sqlite(const char* database, const std::string& script) {
+        const fs::path file = m_folder / "script.sql";
+        std::ofstream(file) << script;
+        const std::string command =
+            "sqlite3 '" + (m_folder / database).string() + "' < '" + file.string() + "'";
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+    }
+    static int FreePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(fd);
+        return ntohs(address.sin_port);
+    }
+
+    fs::path m_folder;
+    int m_port = 0;
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+std::string HostilePost() {
+    const std::string body = HostileFormBody();
+    return "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+const std::string ordinaryGet =
+    "GET /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+
+// A started server, or none after telling the benchmark why.
+std::unique_ptr<Server> StartServer(benchmark::State& state) {
+    auto server = std::make_unique<Server>();
+    if (server->IsReady())
+        return server;
+    state.SkipWithError("the server did not start");
+    return nullptr;
+}
+
+// One hostile form, from connecting to the end of the answer.
+void ServerHostilePost(benchmark::State& state) {
+    const auto server = StartServer(state);
+    const std::string request = HostilePost();
+    for (auto _ : state) {
+        if (Exchange(server->GetPort(), request) != "HTTP/1.1 200 OK")
+            state.SkipWithError("no page for the hostile form");
+    }
+}
+BENCHMARK(ServerHostilePost)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An ordinary request sent after n hostile forms: the time until its answer. With two of them
+// each worker has one; with sixteen the ordinary request waits behind all of them.
+void ServerOrdinaryAmongHostile(benchmark::State& state) {
+    const auto server = StartServer(state);
+    const std::string request = HostilePost();
+    for (auto _ : state) {
+        std::vector<int> hostile;
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            const int fd = Connect(server->GetPort());
+            if (fd >= 0 && SendAll(fd, request))
+                hostile.push_back(fd);
+            else if (fd >= 0)
+                ::close(fd);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const std::string status = Exchange(server->GetPort(), ordinaryGet);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (status != "HTTP/1.1 200 OK")
+            state.SkipWithError("no page for the ordinary request");
+        for (int fd : hostile) {
+            ReceiveAll(fd);
+            ::close(fd);
+        }
+    }
+}
+BENCHMARK(ServerOrdinaryAmongHostile)
+    ->Arg(2)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "app/IApplicationServer.h"
+
+IApplicationServer::~IApplicationServer() = default;
