@@ -4,6 +4,7 @@
 #pragma once
 
 #include "business/BusinessDbFixture.h"
+#include "business/BusinessTestSupport.h"
 #include "business/VBLCurrency.h"
 #include "business/VBLObjectException.h"
 #include "data/Row.h"
@@ -14,33 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-inline VSQLDate D(int year, int month, int day) {
-    return VSQLDate(year, month, day);
-}
-
-inline std::u16string Text(const Vantrel::String& text) {
-    return std::u16string(text.GetView());
-}
-
-inline std::u16string Message(const VException& e) {
-    return Text(e.GetMessage());
-}
-
-// Runs the statement and expects a business refusal with the code and message.
-#define EXPECT_REFUSED(statement, code, message)                                                   \
-    do {                                                                                           \
-        try {                                                                                      \
-            statement;                                                                             \
-            ADD_FAILURE() << "no refusal from " #statement;                                        \
-        } catch (const VBLObjectSoftException& e) {                                                \
-            EXPECT_EQ(code, e.GetCode());                                                          \
-            EXPECT_EQ(std::u16string(message), Message(e));                                        \
-        }                                                                                          \
-    } while (0)
 
 // An effective date (the minimum date for an open start) and a value.
 struct Dated {
@@ -58,6 +36,20 @@ inline VBLExchangeRateHistory History(ISQLDatabase* database,
 
 class CurrencyDb : public BusinessDb {
 protected:
+    void TearDown() override {
+        dollar.reset();
+        euro.reset();
+        BusinessDb::TearDown();
+    }
+
+    // Stores the dollar as the base currency (1.0) and the euro with the history.
+    void AddDollarAndEuro(std::initializer_list<Dated> euroRates) {
+        dollar = std::make_unique<VBLCurrency>(
+            AddCurrency(u"Dollar", u"USD", {{VSQLDatum::MinDate(), 1.0}}));
+        euro = std::make_unique<VBLCurrency>(AddCurrency(u"Euro", u"EUR", euroRates));
+        SetSystemInformation(dollar->GetId(), u"USD");
+    }
+
     // A stored currency with the history.
     VBLCurrency AddCurrency(const char16_t* name, const char16_t* symbol,
                             std::initializer_list<Dated> rates) {
@@ -134,6 +126,9 @@ protected:
                              history.ElementAt(i).GetExchangeRate().GetValue());
         return out;
     }
+
+    std::unique_ptr<VBLCurrency> dollar;
+    std::unique_ptr<VBLCurrency> euro;
 
     static constexpr sql_date minDate = sql_date::MinimumDate();
     static constexpr sql_date maxDate = sql_date::MaximumDate();

@@ -8,10 +8,6 @@
 
 namespace {
 
-VSQLMoney M(double amount) {
-    return VSQLMoney::VSQLMoneyFromValue(amount);
-}
-
 double Amount(const VSQLDatum& money) {
     return money.ValueNumeric().Value();
 }
@@ -38,27 +34,14 @@ class DbVBLMoney : public CurrencyDb {
 protected:
     void SetUp() override {
         CurrencyDb::SetUp();
-        if (IsSkipped())
-            return;
-        dollar = std::make_unique<VBLCurrency>(
-            AddCurrency(u"Dollar", u"USD", {{VSQLDatum::MinDate(), 1.0}}));
-        euro = std::make_unique<VBLCurrency>(
-            AddCurrency(u"Euro", u"EUR", {{VSQLDatum::MinDate(), 0.8}, {D(2026, 6, 1), 0.5}}));
-        SetSystemInformation(dollar->GetId(), u"USD");
-    }
-    void TearDown() override {
-        dollar.reset();
-        euro.reset();
-        CurrencyDb::TearDown();
+        if (!IsSkipped())
+            AddDollarAndEuro({{VSQLDatum::MinDate(), 0.8}, {D(2026, 6, 1), 0.5}});
     }
     VBLMoney Euros(double amount, const VSQLDatum& date) {
         VBLMoney money(*euro, M(amount));
         money.SetDate(date);
         return money;
     }
-
-    std::unique_ptr<VBLCurrency> dollar;
-    std::unique_ptr<VBLCurrency> euro;
 };
 
 TEST_P(DbVBLMoney, ConvertsOnTheMoneysDate) {

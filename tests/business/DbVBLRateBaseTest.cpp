@@ -9,10 +9,6 @@
 
 namespace {
 
-VSQLMoney M(double amount) {
-    return VSQLMoney::VSQLMoneyFromValue(amount);
-}
-
 // What a stored entry row holds.
 struct StoredEntry {
     sql_date effective;
@@ -62,18 +58,8 @@ class DbVBLRateBase : public CurrencyDb {
 protected:
     void SetUp() override {
         CurrencyDb::SetUp();
-        if (IsSkipped())
-            return;
-        dollar = std::make_unique<VBLCurrency>(
-            AddCurrency(u"Dollar", u"USD", {{VSQLDatum::MinDate(), 1.0}}));
-        euro = std::make_unique<VBLCurrency>(
-            AddCurrency(u"Euro", u"EUR", {{VSQLDatum::MinDate(), 0.8}}));
-        SetSystemInformation(dollar->GetId(), u"USD");
-    }
-    void TearDown() override {
-        dollar.reset();
-        euro.reset();
-        CurrencyDb::TearDown();
+        if (!IsSkipped())
+            AddDollarAndEuro({{VSQLDatum::MinDate(), 0.8}});
     }
 
     VBLRateEntry Entry(double amount, const VSQLDatum& date, const VBLCurrency* currency = nullptr,
@@ -108,9 +94,6 @@ protected:
         }
         return out;
     }
-
-    std::unique_ptr<VBLCurrency> dollar;
-    std::unique_ptr<VBLCurrency> euro;
 };
 
 TEST_P(DbVBLRateBase, EveryKindSavesItsHistoryWithDerivedEndDates) {

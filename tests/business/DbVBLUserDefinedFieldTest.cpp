@@ -3,6 +3,7 @@
 // products.
 #include "app/VSystemContext.h"
 #include "business/BusinessDbFixture.h"
+#include "business/BusinessTestSupport.h"
 #include "business/VBLObjectException.h"
 #include "business/VBLUserDefinedField.h"
 #include "data/Row.h"
@@ -15,33 +16,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-namespace {
-
-std::u16string Text(const Vantrel::String& text) {
-    return std::u16string(text.GetView());
-}
-
-VSQLNumeric N(double value) {
-    return VSQLNumeric::VSQLNumericFromValue(value);
-}
-
-VSQLDate NullDate() {
-    return VSQLDate(SQL_NULLABLE);
-}
-
-#define EXPECT_REFUSED(statement, code, message)                                                   \
-    do {                                                                                           \
-        try {                                                                                      \
-            statement;                                                                             \
-            ADD_FAILURE() << "no refusal from " #statement;                                        \
-        } catch (const VBLObjectSoftException& e) {                                                \
-            EXPECT_EQ(code, e.GetCode());                                                          \
-            EXPECT_EQ(std::u16string(message), Text(e.GetMessage()));                              \
-        }                                                                                          \
-    } while (0)
-
-} // namespace
 
 class DbVBLUserDefinedField : public BusinessDb {
 protected:

@@ -1,5 +1,6 @@
 // User-defined field values and the kind and record-kind tables, without a database.
 #include "business/VBLUserDefinedFieldValue.h"
+#include "business/BusinessTestSupport.h"
 #include "business/VBLObjectException.h"
 #include "business/VBLUserDefinedField.h"
 #include "data/VFormatProvider.h"
@@ -10,20 +11,6 @@
 #include <string>
 
 namespace {
-
-std::u16string Text(const Vantrel::String& text) {
-    return std::u16string(text.GetView());
-}
-
-VSQLNumeric N(double value) {
-    return VSQLNumeric::VSQLNumericFromValue(value);
-}
-
-VSQLDate NullDate() {
-    VSQLDate date(SQL_NULLABLE);
-    date.Null();
-    return date;
-}
 
 // One value of every kind.
 std::unique_ptr<VBLUserDefinedFieldValue> Make(int kind) {
