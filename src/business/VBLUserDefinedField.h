@@ -13,10 +13,10 @@
 //     <Prefix>.info<n>.option, .option1 ...  drop-down options
 //
 // Dates are written "DMY:%d/%m/%Y" ("$today" as a default stands for the day the definition
-// reads it), numbers "%i.%d". Settings are read once per definition, in groups, on first use;
-// setters change the object and SaveSettings writes them. Validate checks a value against the
-// definition (614, 637-640, 618), FormatValue and CreateValue turn values into the text stored
-// in the record's "Info<n>" column and back.
+// reads it), numbers "%i.%d" (settings with every decimal they hold). Settings are read once
+// per definition, in groups, on first use; setters change the object and SaveSettings writes
+// them. Validate checks a value against the definition (614, 637-640, 618), FormatValue and
+// CreateValue turn values into the text stored in the record's "Info<n>" column and back.
 //
 // VBLUserDefinedFieldValues holds the values of one record and carries the record pattern:
 // reading them from the row, checking and assigning one, and writing them back.
