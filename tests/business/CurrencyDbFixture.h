@@ -4,7 +4,7 @@
 #pragma once
 
 #include "business/BusinessDbFixture.h"
-#include "business/BusinessTestSupport.h"
+#include "business/BusinessTestValues.h"
 #include "business/VBLCurrency.h"
 #include "business/VBLObjectException.h"
 #include "data/Row.h"

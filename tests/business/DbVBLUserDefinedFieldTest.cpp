@@ -3,7 +3,7 @@
 // products.
 #include "app/VSystemContext.h"
 #include "business/BusinessDbFixture.h"
-#include "business/BusinessTestSupport.h"
+#include "business/BusinessTestValues.h"
 #include "business/VBLObjectException.h"
 #include "business/VBLUserDefinedField.h"
 #include "data/Row.h"

@@ -1,6 +1,6 @@
 // The rounding of amounts to the currency's places.
 #include "business/VBLMoney.h"
-#include "business/BusinessTestSupport.h"
+#include "business/BusinessTestValues.h"
 
 #include <gtest/gtest.h>
 

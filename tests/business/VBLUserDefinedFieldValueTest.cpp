@@ -1,6 +1,6 @@
 // User-defined field values and the kind and record-kind tables, without a database.
 #include "business/VBLUserDefinedFieldValue.h"
-#include "business/BusinessTestSupport.h"
+#include "business/BusinessTestValues.h"
 #include "business/VBLObjectException.h"
 #include "business/VBLUserDefinedField.h"
 #include "data/VFormatProvider.h"
