@@ -3,6 +3,7 @@
 
 #include "base/StringT.h"
 #include "base/VException.h"
+#include "business/VBLObjectException.h"
 #include "data/VSQLDatum.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,21 @@ inline VSQLReference NullRef() {
 inline std::u16string Decimal(long long n) {
     return Text(Vantrel::String(n, 10));
 }
+inline std::u16string Message(const VException& e) {
+    return Text(e.GetMessage());
+}
+inline VSQLDate D(int year, int month, int day) {
+    return VSQLDate(year, month, day);
+}
+inline VSQLDate NullDate() {
+    return VSQLDate(SQL_NULLABLE);
+}
+inline VSQLNumeric N(double value) {
+    return VSQLNumeric::VSQLNumericFromValue(value);
+}
+inline VSQLMoney M(double amount) {
+    return VSQLMoney::VSQLMoneyFromValue(amount);
+}
 
 // Runs the work and checks that it throws the exception type with the code and message.
 template <class Exception, class Work>
@@ -38,3 +54,10 @@ void ExpectFailure(Work&& work, int code, const char16_t* message) {
         EXPECT_EQ(std::u16string(message), Text(e.GetMessage()));
     }
 }
+
+// Runs the statement and checks that it is refused with the business code and message.
+#define EXPECT_REFUSED(statement, code, message)                                                   \
+    do {                                                                                           \
+        SCOPED_TRACE(#statement);                                                                  \
+        ExpectFailure<VBLObjectSoftException>([&] { statement; }, code, message);                  \
+    } while (0)

@@ -55,6 +55,8 @@ public:
     }
     AdminConnection Direct() const { return m_database.Direct(); }
     Product GetProduct() const { return m_product; }
+    // For a second database object on it (a system context opens its own).
+    const Vantrel::String& ConnectionString() const { return m_database.ConnectionString(); }
 
 private:
     Product m_product;
