@@ -31,9 +31,14 @@ double RoundMoney(double amount, int places) {
         return std::round(amount * static_cast<double>(scale)) / static_cast<double>(scale);
     // The formatter's rounding (sql_numeric), so a stored amount is the one that was shown.
     const sql_numeric number(amount);
+    int sign = 1;
+    double whole = 0.0;
+    uint64_t rest = 0;
+    number.Split(sign, whole, rest);
     int carry = 0;
     const uint64_t fraction = number.FractionDigits(places, carry);
-    const uint64_t units = (number.IntegerPart() + static_cast<uint64_t>(carry)) * scale + fraction;
+    const uint64_t units =
+        (static_cast<uint64_t>(whole) + static_cast<uint64_t>(carry)) * scale + fraction;
     const double value = static_cast<double>(units) / static_cast<double>(scale);
     return number.Sign() < 0 ? -value : value;
 }
