@@ -6,7 +6,6 @@
 #include "data/catalogue/TableCatalogue.h"
 #include "data/database/VSQLDatabase.h"
 #include "platform/InstanceLock.h"
-#include "server/http/SocketTimeouts.h"
 #include "server/VDatabaseEntry.h"
 #include "server/VDatabaseList.h"
 #include "server/VMonitorThread.h"
@@ -16,6 +15,7 @@
 #include "server/VServiceShell.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
+#include "server/http/SocketTimeouts.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -346,6 +346,8 @@ int VServer::OpenDatabases() {
         }
     } catch (const VException& e) {
         message = e.GetMessage();
+    } catch (const Vantrel::Exception& e) {
+        message = e.GetCodeName();
     }
     entry.reset();
 
