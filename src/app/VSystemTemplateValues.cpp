@@ -5,9 +5,9 @@
 #include "data/VFormatProvider.h"
 #include "data/database/VSQLDatabase.h"
 #include "data/sources/VDataSource.h"
+#include "data/sql_date.h"
 
 #include <chrono>
-#include <ctime>
 #include <string>
 
 using Vantrel::String;
@@ -31,9 +31,16 @@ String IdText(const VSQLDatum& id) {
     return id.IsNull() ? String() : String(id.Value(), 10);
 }
 
+// Today's date, the current time of day, or both, as the local clock says.
 VSQLDatum Moment(int type) {
     VSQLDatum now = VSQLDatum::VSQLDatumOfType(type);
-    now.SetFromTimeT(std::time(nullptr));
+    const sql_datetime moment = sql_datetime::Now();
+    if (type == TYPE_DATE)
+        now.SetValue(static_cast<const sql_date&>(moment));
+    else if (type == TYPE_TIME)
+        now.SetValue(moment.Time());
+    else
+        now.SetValue(moment);
     return now;
 }
 
