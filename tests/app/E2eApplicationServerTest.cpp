@@ -8,22 +8,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A request on a new connection, read until the server closes it.
-std::string Exchange(int port, const std::string& request) {
-    int fd = Connect(port);
-    if (fd < 0)
-        return std::string();
-    SendAll(fd, request);
-    std::string answer = ReceiveAll(fd);
-    ::close(fd);
-    return answer;
-}
-
-std::string Body(const std::string& answer) {
-    size_t end = answer.find("\r\n\r\n");
-    return end == std::string::npos ? std::string() : answer.substr(end + 4);
-}
-
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -136,12 +120,10 @@ TEST(E2eApplicationServer, ErrorPagesNameTheFaultAndModulesNotOfferedYet) {
 
     // An API request for a company that is not there.
     const std::string xml = "<?xml version=\"1.0\"?><Request/>";
-    std::string api = Exchange(port, "POST /nosuch/zq.exe HTTP/1.0\r\nHost: 127.0.0.1\r\n"
-                                     "Content-Type: text/xml\r\nContent-Length: " +
-                                         std::to_string(xml.size()) + "\r\n\r\n" + xml);
-    EXPECT_EQ(Body(api), errorHead +
-                             "The database you attempted to access is not currently available." +
-                             errorTail)
+    Response api = Post(port, "/nosuch/zq.exe", "text/xml", xml);
+    EXPECT_EQ(api.body, errorHead +
+                            "The database you attempted to access is not currently available." +
+                            errorTail)
         << api;
 
     struct Case {
@@ -159,12 +141,12 @@ TEST(E2eApplicationServer, ErrorPagesNameTheFaultAndModulesNotOfferedYet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
-        std::string answer = Get(port, std::string("/acme/zq.exe?") + c.query);
-        EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+        Response answer = Fetch(port, std::string("/acme/zq.exe?") + c.query);
+        EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
         if (c.message.empty())
-            EXPECT_TRUE(Has(answer, "Company: <b>acme</b>")) << answer;
+            EXPECT_TRUE(Has(answer.body, "Company: <b>acme</b>")) << answer;
         else
-            EXPECT_EQ(Body(answer), errorHead + c.message + errorTail) << answer;
+            EXPECT_EQ(answer.body, errorHead + c.message + errorTail) << answer;
     }
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);
