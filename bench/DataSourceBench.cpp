@@ -25,17 +25,8 @@ constexpr int ROWS = 1000;
 // One throw-away database with a table of ROWS rows.
 class Database {
 public:
-    explicit Database(Product product) : m_product(product) {
-        std::string unique = std::to_string(getpid());
-        if (product == SQLITE) {
-            m_folder = std::filesystem::temp_directory_path() / ("zq_bench_" + unique);
-            std::filesystem::create_directories(m_folder);
-            connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
-        } else {
-            m_name = "zq_bench_" + unique;
-            DirectOdbc(PgConnection("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
-            connection = PgConnection(m_name);
-        }
+    explicit Database(Product product) : m_empty(product, "zq_bench_") {
+        connection = m_empty.connection;
         DirectOdbc admin(connection);
         admin.Exec(u"CREATE TABLE B (ID INTEGER PRIMARY KEY, N INTEGER)");
         admin.Exec(u"CREATE TABLE I (ID INTEGER, N INTEGER)");
@@ -45,13 +36,10 @@ public:
                        Wide(std::to_string(i * 2)) + u")");
         admin.Commit();
     }
-    ~Database() { DropBenchDatabase(m_product, m_folder, m_name); }
     std::u16string connection;
 
 private:
-    Product m_product;
-    std::filesystem::path m_folder;
-    std::string m_name;
+    EmptyBenchDatabase m_empty;
 };
 
 // The statement texts, made before the clock runs.

@@ -4,6 +4,7 @@
 // proxy builds each statement from the row's datums and copies every fetched row into the row
 // set; the direct loops run prepared texts and read each column into a local buffer. Compare
 // with the data-source benchmark's direct loops for the cost of the layers below.
+#include "BenchDatabase.h"
 #include "DirectOdbc.h"
 #include "data/Row.h"
 #include "data/VSQLDialect.h"
@@ -32,59 +33,6 @@ namespace {
 
 constexpr int ROWS = 100000;
 constexpr int BATCH = 1000; // rows per row set handed to Insert
-
-// A throw-away company database with the generated schema.
-class Database {
-public:
-    explicit Database(Product product) : m_product(product) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        const std::string unique = std::to_string(getpid());
-        if (product == SQLITE) {
-            m_folder = std::filesystem::temp_directory_path() / ("zq_dbbench_" + unique);
-            std::filesystem::create_directories(m_folder);
-            connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
-        } else {
-            m_name = "zq_dbbench_" + unique;
-            DirectOdbc(PgConnection("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
-            connection = PgConnection(m_name);
-        }
-        DirectOdbc admin(connection);
-        const std::string script = GetCreateTablesScript(
-            product == SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL);
-        for (size_t start = 0; start < script.size();) {
-            size_t end = script.find(";\n", start);
-            if (end == std::string::npos)
-                end = script.size();
-            admin.Exec(Wide(script.substr(start, end - start)));
-            start = end + 2;
-        }
-    }
-    ~Database() { DropBenchDatabase(m_product, m_folder, m_name); }
-    std::u16string connection;
-
-private:
-    Product m_product;
-    std::filesystem::path m_folder;
-    std::string m_name;
-};
-
-// The database object with the catalogue and one proxy.
-struct Opened {
-    explicit Opened(const Database& database) {
-        object.Open(u"", database.connection.c_str(), 1);
-        object.AttachCatalogue(GetTableCatalogue()->entries);
-        object.CheckSchema();
-        proxy = std::make_unique<VSQLDatabaseProxy>(&object, &reader, &lock, 0, 1);
-    }
-    ~Opened() {
-        proxy.reset();
-        object.Close();
-    }
-    VSQLDatabase object;
-    VMutex reader;
-    VMutex lock;
-    std::unique_ptr<VSQLDatabaseProxy> proxy;
-};
 
 void FillUser(Row& user, int i) {
     String name;
