@@ -4,6 +4,7 @@
 #include "app/VMailThreads.h"
 #include "app/VServerDatabaseProxy.h"
 #include "app/VServerSystemContext.h"
+#include "app/VUserContext.h"
 #include "app/VUserStatus.h"
 #include "base/Md5.h"
 #include "base/TextEncoding.h"
@@ -145,7 +146,7 @@ VDatabaseEntry* VApplicationServer::CreateDatabase(const String& name) {
 
 VSession* VApplicationServer::CreateSession(const String& id, VSessionManager* manager) {
     VScopedLock lock(GetMutex());
-    return VWebServer::CreateSession(id, manager);
+    return new VUserContext(this, id, manager);
 }
 
 int VApplicationServer::GetExtraThreadCount() {

@@ -1,6 +1,8 @@
 // The application server's own settings, its cookie name and its background threads.
 #include "AppServerTestSupport.h"
 
+#include "app/VServerSystemContext.h"
+#include "app/VUserContext.h"
 #include "base/Md5.h"
 #include "server/VNamedThread.h"
 
@@ -88,4 +90,15 @@ TEST(ApplicationServer, BackgroundThreadsFollowBatchProcessing) {
     }
     EXPECT_EQ(server.CreateExtraThread(3, 12), nullptr);
     EXPECT_EQ(server.CreateExtraThread(-1, 12), nullptr);
+}
+
+TEST(ApplicationServer, FactoriesMakeTheApplicationsContexts) {
+    TestApplicationServer server("");
+    std::unique_ptr<VSession> session(server.CreateSession(String(u"ABC"), nullptr));
+    EXPECT_NE(dynamic_cast<VUserContext*>(session.get()), nullptr);
+    EXPECT_EQ(Utf8(session->GetId()), "ABC");
+    std::unique_ptr<VDatabaseEntry> database(server.CreateDatabase(String(u"acme")));
+    auto* context = dynamic_cast<VServerSystemContext*>(database.get());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->GetThreadSlotCount(), server.GetThreadSlotCount());
 }
