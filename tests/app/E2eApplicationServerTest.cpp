@@ -72,11 +72,10 @@ TEST(E2eApplicationServer, FullQueueGetsTheBusyPage) {
     ServerProcess server(UniqueServiceName(), "QUEUE=4\nWORKERS=1\n");
     ASSERT_TRUE(server.StartServing()) << server.Log();
 
-    // The one worker is held by a request that never ends its headers, four connections
-    // fill the queue, and the next one is refused at once.
-    int held = Connect(server.GetPort());
+    // The one worker is held by a request whose body does not come, four connections fill
+    // the queue, and the next one is refused at once.
+    int held = SendUnfinishedPost(server.GetPort());
     ASSERT_GE(held, 0);
-    SendAll(held, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
     std::vector<int> waiting;
     for (int i = 0; i < 4; ++i) {
         waiting.push_back(Connect(server.GetPort()));
