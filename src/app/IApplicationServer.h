@@ -41,4 +41,9 @@ public:
     virtual void QueueNotification(ISQLDatabase& proxy, int notificationType,
                                    const VSQLDatum& userId, const VStringPairSet& textVariables,
                                    const VStringPairSet& htmlVariables) = 0;
+
+    // What the "_System." template values report of the server: its sessions (all, or the
+    // logged-in ones) and the requests waiting in its queue. None without a server.
+    virtual unsigned long CountSessions(bool loggedInOnly);
+    virtual unsigned int CountQueuedRequests();
 };

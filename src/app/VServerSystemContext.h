@@ -27,6 +27,10 @@ public:
     int Load(int threadIndex, VLogger* logger) override;
     ISQLDatabase* CreateProxy(VMutex* readerMutexes, VMutex* databaseLock, int index,
                               int count) override;
+    // The "_System." values of the base, then "_System.IsClustered" and
+    // "_System.IsProfiling" (the server's SERVER/CLUSTER and SERVER/PROFILE).
+    bool GetValue(int owner, const Vantrel::String& name, Vantrel::String& out,
+                  const VFormatProvider& formats) override;
 
     // Refreshes this server's ServerStatus row (inserting a new one when it has none or it is
     // gone), then deletes the stale rows of every server.

@@ -413,20 +413,6 @@ int VSystemContext::ConfigureLoginDll(int threadIndex, VLogger* logger) {
     return 1;
 }
 
-// --- Template values ---
-
-bool VSystemContext::GetValue(int, const String&, String&, const VFormatProvider&) {
-    return false;
-}
-
-bool VSystemContext::SetValue(int, const String&, const String&) {
-    return false;
-}
-
-bool VSystemContext::CallModule(int, const String&, const VStringArray&, String&) {
-    return false;
-}
-
 // --- Domain logins ---
 
 bool LogonDomainUser(ISQLDatabase& proxy, const String& loginName, const String& password,

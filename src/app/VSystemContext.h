@@ -106,10 +106,17 @@ public:
 
     IApplicationServer* GetServer() const { return m_server; }
 
-    // --- Template values (the "_System." names) ---
+    // --- Template values (the "_System." names, compared without regard to case) ---
+    // Server and database facts and "_System.Preference.<name>"; other names are left to the
+    // next provider.
     bool GetValue(int owner, const Vantrel::String& name, Vantrel::String& out,
                   const VFormatProvider& formats) override;
+    // "_System.Preference.<name>" only: the preference is written.
     bool SetValue(int owner, const Vantrel::String& name, const Vantrel::String& value) override;
+    // jsfile, cssfile and cssfiletojs (path): the contents of static page folder + path +
+    // ".js" or ".css", the last made fit for a single-quoted script string. A path that is
+    // empty, absolute, has a drive letter or climbs with ".." is not answered, and neither is
+    // a file that cannot be read.
     bool CallModule(int owner, const Vantrel::String& name, const VStringArray& arguments,
                     Vantrel::String& out) override;
 

@@ -98,7 +98,16 @@ VDatabaseEntry* VDatabaseList::GetCompanyDatabase(ISQLDatabase* listProxy, const
     } catch (const Vantrel::Exception& e) {
         log.PrintfW(u"%s", e.GetCodeName());
     }
-    if (!fresh->IsReady() || !fresh->Load(listProxy->GetIndex(), &log))
+    int loaded = 0;
+    try {
+        loaded = fresh->IsReady() && fresh->Load(listProxy->GetIndex(), &log);
+    } catch (const VException& e) {
+        // A database the application cannot load is refused, like one that cannot be opened.
+        log.PrintfW(u"%s", e.GetMessage());
+    } catch (const Vantrel::Exception& e) {
+        log.PrintfW(u"%s", e.GetCodeName());
+    }
+    if (!loaded)
         return nullptr;
     AddDatabase(fresh.get());
     created = 1;

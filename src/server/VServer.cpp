@@ -408,6 +408,8 @@ int VServer::OpenDatabases() {
         }
     } catch (const VException& e) {
         message = e.GetMessage();
+    } catch (const Vantrel::Exception& e) {
+        message = e.GetCodeName();
     }
     entry.reset();
 

@@ -1,6 +1,6 @@
 #include "zqserver/VServiceApplication.h"
 
-#include "zqserver/VApplicationServer.h"
+#include "app/VApplicationServer.h"
 
 namespace {
 // The previous server log is kept as ".bak".

@@ -66,6 +66,11 @@ public:
         notifications.push_back({&proxy, type, userId.IsNull() ? 0u : userId.Value()});
     }
 
+    unsigned long CountSessions(bool loggedInOnly) override {
+        return loggedInOnly ? loggedInSessions : sessions;
+    }
+    unsigned int CountQueuedRequests() override { return queuedRequests; }
+
     struct Notification {
         ISQLDatabase* proxy;
         int type;
@@ -75,6 +80,9 @@ public:
     int clustered = 0;
     unsigned int clusterTimeout = 600;
     int styles = 0;
+    unsigned long sessions = 0;
+    unsigned long loggedInSessions = 0;
+    unsigned int queuedRequests = 0;
     TempFolder program;
     TempFolder templates;
     TempFolder html;

@@ -159,7 +159,7 @@ TEST(E2eCarelessClient, CookieNamesMatchWhole) {
     server.AddCompany("acme");
     server.AddCompany("127.0.0.1");
     ASSERT_TRUE(server.StartServing()) << server.Log();
-    const std::string sessionCookie = name + "VantrelCookie0A";
+    const std::string sessionCookie = CookieName(name) + "0A";
     Response first = Fetch(server.GetPort(), "/acme/zq.exe");
     auto id = first.Cookie(sessionCookie);
     ASSERT_TRUE(id) << first;
@@ -458,7 +458,7 @@ TEST(E2eCarelessClient, UploadsAreKeptPrivateAndBoundedPerSession) {
     ::unsetenv("TMPDIR");
     ASSERT_TRUE(serving) << server.Log();
     const int port = server.GetPort();
-    const std::string sessionCookie = name + "VantrelCookie0A";
+    const std::string sessionCookie = CookieName(name) + "0A";
     auto id = Fetch(port, "/zq.exe").Cookie(sessionCookie);
     ASSERT_TRUE(id);
 

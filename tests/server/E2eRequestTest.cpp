@@ -221,8 +221,8 @@ TEST(E2eRequest, CompanyKeyFromPostedFieldPathCookieThenHost) {
         server.AddCompany(key);
     ASSERT_TRUE(server.StartServing()) << server.Log();
     const int port = server.GetPort();
-    const std::string keyCookie = name + "VantrelCookie0D";
-    const std::string sessionCookie = name + "VantrelCookie0A";
+    const std::string keyCookie = CookieName(name) + "0D";
+    const std::string sessionCookie = CookieName(name) + "0A";
 
     // The path names the company; the answer remembers it in the database-key cookie.
     Response byPath = Fetch(port, "/acme/zq.exe");
@@ -336,7 +336,7 @@ TEST(E2eRequest, SessionCookieKeepsTheSessionAndItsCompany) {
     server.AddCompany("127.0.0.1");
     ASSERT_TRUE(server.StartServing()) << server.Log();
     const int port = server.GetPort();
-    const std::string sessionCookie = name + "VantrelCookie0A";
+    const std::string sessionCookie = CookieName(name) + "0A";
 
     Response first = Fetch(port, "/acme/zq.exe");
     EXPECT_EQ(first.Company(), "acme") << first;
@@ -537,7 +537,7 @@ TEST(E2eRequest, RelayedRequestsAreAnsweredWithoutStatusLine) {
     Response noName = Relay(port, {"[ReqMethod]GET", "[ServerName]127.0.0.1", "[End]"});
     EXPECT_EQ(noName.raw.rfind("Content-type: text/html\r\nContent-length: ", 0), 0u) << noName;
     EXPECT_EQ(noName.Header("Content-length"), std::to_string(noName.body.size())) << noName;
-    EXPECT_NE(noName.body.find("<p>Cgi name is unknown.</p>"), std::string::npos) << noName;
+    EXPECT_NE(noName.body.find("<b>Cgi name is unknown.</b>"), std::string::npos) << noName;
 
     Response noBoundary = Relay(
         port, {"[CgiName]zq.exe", "[ReqMethod]POST", "[ContentType]multipart/form-data", "[End]"});

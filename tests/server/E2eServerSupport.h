@@ -3,6 +3,8 @@
 // HTTP on a free loopback port, and a few plain-socket client helpers.
 #pragma once
 
+#include "base/Md5.h"
+#include "data/catalogue/InitialRows.h"
 #include "data/catalogue/TableCatalogue.h"
 #include "server/http/SocketTestSupport.h"
 
@@ -32,6 +34,13 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// The one SystemInformation row of a company database: root user 1, English, theme 7.
+constexpr const char* kSystemInformationRow =
+    "INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, BaseCurrencyId, "
+    "BaseCurrencySymbol, DftTSApprPathId, DftExpApprPathId, DftTimeOffReqApprPathId, "
+    "DefaultLanguageId, DefaultThemeId, BuildNumber, NonBillableTaskRateId) VALUES (1, "
+    "'1899-12-31 00:00:00', '2100-01-01 00:00:00', 1, '$', 1, 1, 1, 1, 7, '1', 1);\n";
 
 inline std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -170,15 +179,19 @@ public:
             "sqlite3 '" + (m_folder / "list.db").string() + "' < '" + script.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
-    // A company database made from the generated schema, listed under the key in the company
-    // list (made first when it is not there yet), in the file named after the key or the stem.
+    // A company database made as a new one is made (tables, views, initial rows and its
+    // system information), listed under the key in the company list (made first when it is
+    // not there yet), in the file named after the key or the stem.
     void AddCompany(const std::string& key, bool disabled = false, std::string stem = "") {
         if (!fs::exists(m_folder / "list.db"))
             CreateListDatabase();
         fs::path database = m_folder / ((stem.empty() ? key : stem) + ".db");
         fs::path script = m_folder / "company.sql";
         if (!fs::exists(script))
-            std::ofstream(script) << GetCreateTablesScript(SchemaDialect::SQLite, false);
+            std::ofstream(script) << GetCreateTablesScript(SchemaDialect::SQLite, false)
+                                  << GetCreateViewsScript(SchemaDialect::SQLite)
+                                  << GetInitialRowsScript(SchemaDialect::SQLite)
+                                  << kSystemInformationRow;
         std::string command =
             "sqlite3 '" + database.string() + "' < '" + script.string() + "' && sqlite3 '" +
             (m_folder / "list.db").string() +
@@ -300,6 +313,11 @@ private:
     int m_port = 0;
     pid_t m_pid = -1;
 };
+
+// The name the server's cookie names begin with: a digest of the service name.
+inline std::string CookieName(const std::string& serviceName) {
+    return Vantrel::ComputeMD5Hex((serviceName + "VantrelCookie").c_str()).GetText();
+}
 
 // HTTP exchanges taken apart: what most request tests need.
 

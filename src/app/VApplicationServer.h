@@ -1,0 +1,101 @@
+// The time-and-expense server: the product's strings and pages, its own configuration keys,
+// the banner lines, and the factories through which the server framework makes the page
+// workers, the system context of each company database, the sessions and the background
+// threads (the database monitor, the mailer and, with batch processing, the e-mail worker).
+// It is also what the company-database contexts ask for settings, folders and notifications.
+#pragma once
+
+#include "app/IApplicationServer.h"
+#include "base/VPointerArray.h"
+#include "server/VWebServer.h"
+
+// Database entries listed for a while; the server's registry owns them.
+class VDatabaseEntryList : public VPointerArray {
+public:
+    ~VDatabaseEntryList() override { RemoveAll(); }
+    void DestroyElement(void*) override {}
+};
+
+class VApplicationServer : public VWebServer, public IApplicationServer {
+public:
+    // The background threads by type; their thread indexes follow the workers'.
+    enum : int { THREAD_DBMONITOR = 0, THREAD_MAILER = 1, THREAD_EMAILWORKER = 2 };
+
+    // Every setting at its default; seeds the C library's random generator.
+    explicit VApplicationServer(int logMode);
+    ~VApplicationServer() override;
+
+    // The framework's start; a full start then hands the template folders and the ini file
+    // to the template cache.
+    int Start(int full) override;
+
+    // The web server's keys, the cookie name, then SERVER/PRELOAD, CLUSTER, CLUSTERUPDATE,
+    // CLUSTERTIMEOUT, GETEMAILFREQUENCY (at least 10), PROFILE, DATABASE/DEBUG and
+    // DEBUG/MEMORY. Under the server mutex.
+    int ReadConfiguration() override;
+    // The template and static page folders, then the cluster, profiling and database debug
+    // lines when they are on.
+    void LogConfiguration() override;
+
+    Vantrel::String GetProductName() override;
+    Vantrel::String GetProductVersion() override;
+    Vantrel::String GetBannerText() override;
+    Vantrel::String GetErrorPageFormat() override;
+    Vantrel::String GetIniFileName() override;
+    Vantrel::String GetBusyPage() override;
+    // The MD5 digest (32 upper-case hex digits) of the service name followed by
+    // "VantrelCookie": servers of different names never share a cookie.
+    Vantrel::NarrowString GetCookieName() override;
+    Vantrel::String GetCompanyName();
+    const VSQLCatalogRoot* GetTableCatalogue() override;
+
+    // Factories, each under the server mutex.
+    VRequestWorker* CreateWorker(int index) override;
+    VDatabaseEntry* CreateDatabase(const Vantrel::String& name) override;
+    VSession* CreateSession(const Vantrel::String& id, VSessionManager* manager) override;
+    // 3 with batch processing (the e-mail worker too), else 2.
+    int GetExtraThreadCount() override;
+    // The thread of the type (THREAD_...); null for any other type.
+    VApplicationThread* CreateExtraThread(int type, int threadIndex) override;
+
+    // The databases open now, under the server mutex.
+    void GetOpenDatabases(VPointerArray& entries);
+
+    // The settings, as read.
+    int IsPreloading();
+    int GetClusterUpdateInterval();
+    int GetEmailCheckInterval();
+    int IsMemoryDebug();
+
+    // --- What the contexts ask of the server ---
+    int GetThreadSlotCount() override { return VServer::GetThreadSlotCount(); }
+    int IsClustered() override;
+    unsigned int GetClusterTimeout() override;
+    int IsDatabaseDebug() override;
+    int IsProfiling() override;
+    Vantrel::String GetProgramDirectory() override { return VServer::GetProgramDirectory(); }
+    Vantrel::String GetFileTemplatesFolder() override;
+    Vantrel::String GetCustomTemplatesFolder() override;
+    Vantrel::String GetHtmlFolder() override;
+    Vantrel::String NextStyleFileName() override { return VWebServer::NextStyleFileName(); }
+    VLogger* GetMainLogger() override;
+    // Composes and queues the notification once the notification service is there; the
+    // database's outgoing mail is triggered either way.
+    void QueueNotification(ISQLDatabase& proxy, int notificationType, const VSQLDatum& userId,
+                           const VStringPairSet& textVariables,
+                           const VStringPairSet& htmlVariables) override;
+    unsigned long CountSessions(bool loggedInOnly) override;
+    unsigned int CountQueuedRequests() override;
+
+private:
+    int m_preload = 1;
+    int m_cluster = 0;
+    int m_clusterUpdate = 300;
+    int m_clusterTimeout = 600;
+    int m_emailCheckInterval = 300;
+    int m_profile = 0;
+    int m_databaseDebug = 0;
+    int m_memoryDebug = 0;
+    Vantrel::NarrowString m_cookieName;
+    std::unique_ptr<VThreadLogger> m_logger;
+};

@@ -1,0 +1,152 @@
+// The time-and-expense server program end to end: its banner lines and settings, its
+// background threads by batch processing, the busy and error pages, and page modules that it
+// does not offer yet.
+#include "server/E2eServerSupport.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(E2eApplicationServer, BannerLinesAndBackgroundThreadsFollowTheSettings) {
+    struct Case {
+        const char* what;
+        std::string reception;
+        std::string sections;
+        bool emailWorker;
+        bool extraLines;
+    };
+    const Case cases[] = {
+        {"defaults", "", "", true, false},
+        {"no batch processing, cluster, profiling and database debug", "BATCHPROCESSING=0\n",
+         // The first line still belongs to the DATABASE section written before.
+         "DEBUG=1\n[SERVER]\nCLUSTER=1\nPROFILE=1\n[DEBUG]\nMEMORY=1\n", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerProcess server(UniqueServiceName(), c.reception, c.sections);
+        server.AddCompany("127.0.0.1");
+        ASSERT_TRUE(server.StartServing()) << server.Log();
+        const std::string folder = server.GetFolder().string();
+        std::vector<std::string> expected = {
+            "main      | *** Orvane ver.6.7.0.8 ************************",
+            "main      | *   templ.dir. = [" + folder + "/templates/]",
+            "main      | *    html.dir. = [" + folder + "/html/]"};
+        if (c.extraLines)
+            for (const char* line :
+                 {"main      | * cluster mode = enabled", "main      | *    profiling = enabled",
+                  "main      | *     db debug = enabled"})
+                expected.push_back(line);
+        expected.push_back("main      | " + std::string(56, '*'));
+        expected.push_back("main      | starting dbmonitor");
+        expected.push_back("main      | starting mailer");
+        if (c.emailWorker)
+            expected.push_back("main      | starting eworker");
+        expected.push_back("main      | opening reception");
+        ExpectInOrder(Lines(server.Log()), expected);
+        EXPECT_EQ(Has(server.Log(), "starting eworker"), c.emailWorker);
+        if (!c.extraLines) {
+            EXPECT_FALSE(Has(server.Log(), "enabled")) << server.Log();
+        }
+
+        server.Signal(SIGTERM);
+        EXPECT_EQ(server.WaitForExit(), 0);
+        std::vector<std::string> stops = {"main      | stopping dbmonitor",
+                                          "main      | stopping mailer"};
+        if (c.emailWorker)
+            stops.push_back("main      | stopping eworker");
+        stops.push_back("main      | dbmonitor stopped");
+        stops.push_back("main      | mailer stopped");
+        stops.push_back("main      | (done 0)");
+        ExpectInOrder(Lines(server.Log()), stops);
+    }
+}
+
+TEST(E2eApplicationServer, FullQueueGetsTheBusyPage) {
+    ServerProcess server(UniqueServiceName(), "QUEUE=4\nWORKERS=1\n");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+
+    // The one worker is held by a request whose body does not come, four connections fill
+    // the queue, and the next one is refused at once.
+    int held = SendUnfinishedPost(server.GetPort());
+    ASSERT_GE(held, 0);
+    std::vector<int> waiting;
+    for (int i = 0; i < 4; ++i) {
+        waiting.push_back(Connect(server.GetPort()));
+        ASSERT_GE(waiting.back(), 0);
+    }
+    std::string answer;
+    for (int attempt = 0; attempt < 50 && answer.empty(); ++attempt) {
+        int refused = Connect(server.GetPort());
+        ASSERT_GE(refused, 0);
+        timeval shortWait{0, 200000};
+        ::setsockopt(refused, SOL_SOCKET, SO_RCVTIMEO, &shortWait, sizeof(shortWait));
+        answer = ReceiveAll(refused);
+        ::close(refused);
+    }
+    EXPECT_EQ(answer,
+              "HTTP/1.1 503 Service Unavailable\r\n"
+              "Cache-Control: No-Cache\r\nContent-Type: text/html\r\n\r\n<html>\r\n"
+              "<head><meta HTTP-EQUIV=\"Refresh\" CONTENT=\"15\">\r\n"
+              "<title>Server Busy</title>\r\n</head>\r\n\r\n<body>\r\n"
+              "Orvane is currently busy,<BR>\r\nPlease wait while it retries your request.<BR>\r\n"
+              "This may take several minutes.\r\n</body>\r\n</html>\r\n");
+
+    ::close(held);
+    for (int fd : waiting)
+        ::close(fd);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+TEST(E2eApplicationServer, ErrorPagesNameTheFaultAndModulesNotOfferedYet) {
+    ServerProcess server(UniqueServiceName());
+    server.AddCompany("acme");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const int port = server.GetPort();
+    const std::string errorHead =
+        "<head><title>Orvane Error</title></head><body><h1>Orvane Error</h1><p>Orvane cannot "
+        "process your request due to the following error:<br>\n<b>";
+    const std::string errorTail =
+        "</b><br>\nmost likely due to misconfiguration.<p>Please contact the administrator to "
+        "resolve this problem.<p></body>";
+
+    // An API request for a company that is not there.
+    const std::string xml = "<?xml version=\"1.0\"?><Request/>";
+    Response api = Post(port, "/nosuch/zq.exe", "text/xml", xml);
+    EXPECT_EQ(api.body, errorHead +
+                            "The database you attempted to access is not currently available." +
+                            errorTail)
+        << api;
+
+    struct Case {
+        const char* query;
+        std::string message; // empty: the page
+    };
+    const Case cases[] = {
+        {"module=updateuser", "module 'updateuser' is not available"},
+        // Module names are found whatever their case.
+        {"module=UpdateTimesheet", "module 'UpdateTimesheet' is not available"},
+        // A chain goes on to module1 while no page is chosen.
+        {"module=nosuchmodule&module1=generatereport", "module 'generatereport' is not available"},
+        {"module=credits&module1=updateuser", ""},
+        {"module=%3Cb%3E", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        Response answer = Fetch(port, std::string("/acme/zq.exe?") + c.query);
+        EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
+        if (c.message.empty())
+            EXPECT_TRUE(Has(answer.body, "Company: <b>acme</b>")) << answer;
+        else
+            EXPECT_EQ(answer.body, errorHead + c.message + errorTail) << answer;
+    }
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}

@@ -1,0 +1,172 @@
+// The tables the application dispatches by name: page modules, XML API actions, e-mail reply
+// codes and error keys, and a few of the shared constants.
+#include "AppServerTestSupport.h"
+
+#include "app/VApiActionTable.h"
+#include "app/VEmailReplyTable.h"
+#include "app/VErrorCodes.h"
+#include "app/VStartupConstants.h"
+#include "app/VTsException.h"
+#include "app/VUserStatus.h"
+#include "data/catalogue/InitialRows.h"
+
+#include <set>
+#include <string>
+
+using Vantrel::String;
+
+namespace {
+
+template <typename Row, typename Name>
+std::vector<std::string> Names(const Row* table, Name name) {
+    std::vector<std::string> names;
+    for (const Row* row = table; name(*row) != nullptr; ++row)
+        names.push_back(Utf8(String(name(*row))));
+    return names;
+}
+
+TEST(StartupTables, PageModulesAreAllListedOnceWithTheirOldNames) {
+    const auto names = Names(VUserStatus::GetPageModuleTable(),
+                             [](const VUserStatus::PageModule& row) { return row.name; });
+    ASSERT_EQ(names.size(), 86u);
+    EXPECT_EQ(names.front(), "login");
+    EXPECT_EQ(names.back(), "csvpreamble");
+    std::set<std::string> lower;
+    for (std::string name : names) {
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(lower.insert(name).second) << name;
+    }
+    // Names that stored pages post keep their spelling.
+    for (const char* name : {"updatehiearchy", "usageststastics", "refreshkestrixobject",
+                             "updatetimeoffrequestapprovalpath", "generatereport_directsend"})
+        EXPECT_EQ(lower.count(name), 1u) << name;
+    for (const VUserStatus::PageModule* row = VUserStatus::GetPageModuleTable(); row->name; ++row) {
+        EXPECT_NE(row->handler, nullptr) << Utf8(String(row->name));
+        EXPECT_EQ(row->adjustment, 0);
+    }
+}
+
+TEST(StartupTables, ModulesAreDispatchedByNameWhateverTheirCase) {
+    TestApplicationServer server("");
+    VUserStatus worker(&server, 0);
+    String next;
+    EXPECT_EQ(worker.DispatchModule(String(u"CREDITS"), next), 1);
+    EXPECT_EQ(Utf8(next), "credits");
+
+    next = u"kept";
+    EXPECT_EQ(worker.DispatchModule(String(u"nosuchmodule"), next), 0);
+    EXPECT_EQ(Utf8(next), "kept");
+
+    for (const char16_t* name : {u"UpdateTimesheet", u"login", u"usageststastics"}) {
+        try {
+            worker.DispatchModule(String(name), next);
+            ADD_FAILURE() << "dispatched " << Utf8(String(name));
+        } catch (const VTsSoftException& e) {
+            EXPECT_EQ(Utf8(e.GetMessage()), "module '" + Utf8(String(name)) + "' is not available");
+        }
+    }
+}
+
+TEST(StartupTables, ApiActionsCarryTheirVersionsAndLoginRule) {
+    const auto names = Names(GetApiActionTable(), [](const ApiAction& row) { return row.name; });
+    EXPECT_EQ(names.size(), 76u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+
+    struct Case {
+        const char16_t* name;
+        int first, last, withoutLogin;
+    };
+    const Case cases[] = {
+        {u"HelloAction", 1, 7, 1},
+        {u"HostQuery", 1, 7, 1},
+        {u"SessionQuery", 1, 7, 0},
+        {u"ClientNamesQuery", 5, 5, 0},
+        {u"ClientAdd", 3, 7, 0},
+        {u"HistoricalProjectRoleRateQuery", 5, 7, 0},
+        {u"ProjectTaskSummaryQuery", 6, 7, 0},
+        {u"UserDefinedFieldMod", 7, 7, 0},
+        {u"UserTimeOffMod", 2, 7, 0},
+        {u"HistoricalOvertimeRuleDel", 4, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(String(c.name)));
+        EXPECT_EQ(FindApiAction(String(c.name), c.first - 1), nullptr);
+        EXPECT_EQ(FindApiAction(String(c.name), c.last + 1), nullptr);
+        for (int version : {c.first, c.last}) {
+            const ApiAction* action = FindApiAction(String(c.name), version);
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->allowedWithoutLogin, c.withoutLogin);
+            EXPECT_NE(action->handler, nullptr);
+        }
+    }
+    // Action names are XML element names: their case counts.
+    EXPECT_EQ(FindApiAction(String(u"helloaction"), 1), nullptr);
+}
+
+TEST(StartupTables, EmailRepliesAreFoundByTheCodeAfterTheSubjectPrefix) {
+    struct Case {
+        const char16_t* subject;
+        const char* code;
+        bool handled;
+    };
+    const Case cases[] = {
+        {u"Re: Timesheet ZVN-OTS 42", "OTS", true},
+        {u"RE: ZVN-oex", "oex", true},
+        {u"Re: ZVN-XYZ", "XYZ", false},
+        {u"Re: no code", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(String(c.subject)));
+        const String code = GetEmailReplyCode(String(c.subject));
+        EXPECT_EQ(Utf8(code), c.code);
+        EXPECT_EQ(FindEmailReplyHandler(code) != nullptr, c.handled);
+    }
+}
+
+TEST(StartupTables, ErrorCodesHaveLanguageKeysThatNewDatabasesHold) {
+    struct Case {
+        int code;
+        const char* key;
+    };
+    for (const Case& c :
+         {Case{0, "Error.InvalidEntry"}, Case{10, "Error.TS.AccessDenied"},
+          Case{16, "Error.AlreadyApproved"}, Case{23, "Error.TSValidationRuleViolation"},
+          Case{99, "Error.Unspecified"}, Case{-1, "Error.Unspecified"}})
+        EXPECT_EQ(Utf8(GetErrorLanguageKey(c.code)), c.key) << c.code;
+
+    const std::string rows = GetInitialRowsScript(SchemaDialect::SQLite);
+    const ErrorCodeKey* table = GetErrorCodeTable();
+    for (int i = 0; i < kErrorCodeCount; ++i) {
+        EXPECT_EQ(table[i].code, i);
+        const std::string key = Utf8(String(table[i].languageKey));
+        EXPECT_NE(rows.find("'" + key + "'"), std::string::npos) << key;
+    }
+}
+
+TEST(StartupTables, MonthAndWeekdayNamesByIndex) {
+    EXPECT_EQ(Utf8(String(GetMonthName(0))), "January");
+    EXPECT_EQ(Utf8(String(GetMonthName(11))), "December");
+    EXPECT_EQ(Utf8(String(kMonthNamesFromOne[1])), "January");
+    EXPECT_EQ(Utf8(String(GetWeekdayName(0))), "Sunday");
+    EXPECT_EQ(Utf8(String(GetWeekdayName(6))), "Saturday");
+    for (int outside : {-1, 12})
+        EXPECT_EQ(String(GetMonthName(outside)).GetLength(), 0u) << outside;
+    EXPECT_EQ(String(GetWeekdayName(7)).GetLength(), 0u);
+}
+
+TEST(StartupTables, StuckApprovalTableHeadsCloseTheirRow) {
+    EXPECT_EQ(std::string(GetStuckApprovalTableHead(STUCK_EXPENSES).GetText()),
+              "<TABLE BORDER=0 CELLPADDING=0 CELLSPACING=2 NOWRAP>\n<TR>\n"
+              "<TD NOWRAP BGCOLOR=\"B0C4DE\" ALIGN=CENTER>&nbsp;\n"
+              "<FONT SIZE=\"-1\" FACE=\"MS Sans Serif,Arial,Helvetica\" COLOR=\"#000000\">\n"
+              "<B>User Name</B>\n</FONT>&nbsp;\n</TD>\n"
+              "<TD NOWRAP BGCOLOR=\"B0C4DE\" ALIGN=CENTER>&nbsp;\n"
+              "<FONT SIZE=\"-1\" FACE=\"MS Sans Serif,Arial,Helvetica\" COLOR=\"#000000\">\n"
+              "<B>Description</B>\n</FONT>&nbsp;\n</TD>\n</TR>\n");
+    const std::string hours = GetStuckApprovalTableHead(STUCK_HOURS).GetText();
+    EXPECT_NE(hours.find("<B>Non-Billable Hours</B>"), std::string::npos);
+    EXPECT_TRUE(hours.ends_with("<B>Total Hours</B>\n</FONT>&nbsp;\n</TD>\n</TR>\n")) << hours;
+}
+
+} // namespace
