@@ -5,6 +5,7 @@
 // set; the direct loops run prepared texts and read each column into a local buffer. Compare
 // with the data-source benchmark's direct loops for the cost of the layers below.
 #include "DirectOdbc.h"
+#include "SchemaDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLRowSet.h"
@@ -32,59 +33,6 @@ namespace {
 
 constexpr int ROWS = 100000;
 constexpr int BATCH = 1000; // rows per row set handed to Insert
-
-// A throw-away company database with the generated schema.
-class Database {
-public:
-    explicit Database(Product product) : m_product(product) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        const std::string unique = std::to_string(getpid());
-        if (product == SQLITE) {
-            m_folder = std::filesystem::temp_directory_path() / ("zq_dbbench_" + unique);
-            std::filesystem::create_directories(m_folder);
-            connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
-        } else {
-            m_name = "zq_dbbench_" + unique;
-            DirectOdbc(PgConnection("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
-            connection = PgConnection(m_name);
-        }
-        DirectOdbc admin(connection);
-        const std::string script = GetCreateTablesScript(
-            product == SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL);
-        for (size_t start = 0; start < script.size();) {
-            size_t end = script.find(";\n", start);
-            if (end == std::string::npos)
-                end = script.size();
-            admin.Exec(Wide(script.substr(start, end - start)));
-            start = end + 2;
-        }
-    }
-    ~Database() { DropBenchDatabase(m_product, m_folder, m_name); }
-    std::u16string connection;
-
-private:
-    Product m_product;
-    std::filesystem::path m_folder;
-    std::string m_name;
-};
-
-// The database object with the catalogue and one proxy.
-struct Opened {
-    explicit Opened(const Database& database) {
-        object.Open(u"", database.connection.c_str(), 1);
-        object.AttachCatalogue(GetTableCatalogue()->entries);
-        object.CheckSchema();
-        proxy = std::make_unique<VSQLDatabaseProxy>(&object, &reader, &lock, 0, 1);
-    }
-    ~Opened() {
-        proxy.reset();
-        object.Close();
-    }
-    VSQLDatabase object;
-    VMutex reader;
-    VMutex lock;
-    std::unique_ptr<VSQLDatabaseProxy> proxy;
-};
 
 void FillUser(Row& user, int i) {
     String name;
@@ -131,14 +79,14 @@ std::vector<std::u16string> InsertTexts(Opened& opened) {
     return texts;
 }
 
-void Clear(Database& database) {
+void Clear(SchemaDatabase& database) {
     DirectOdbc(database.connection).Exec(u"DELETE FROM UserInfo");
 }
 
 void ProxyInsert(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
-    Database database(product);
+    SchemaDatabase database(product);
     Opened opened(database);
     for (auto _ : state) {
         InsertThroughProxy(opened);
@@ -152,7 +100,7 @@ void ProxyInsert(benchmark::State& state, Product product) {
 void DirectInsert(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
-    Database database(product);
+    SchemaDatabase database(product);
     std::vector<std::u16string> texts;
     {
         Opened opened(database);
@@ -174,7 +122,7 @@ void DirectInsert(benchmark::State& state, Product product) {
 void ProxySelect(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
-    Database database(product);
+    SchemaDatabase database(product);
     Opened opened(database);
     InsertThroughProxy(opened);
     for (auto _ : state) {
@@ -191,45 +139,20 @@ void ProxySelect(benchmark::State& state, Product product) {
 void DirectSelect(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
-    Database database(product);
+    SchemaDatabase database(product);
     std::u16string select;
     std::vector<int16_t> types;
     {
         Opened opened(database);
         InsertThroughProxy(opened);
-        const VSQLTable& table = *opened.object.GetTable(u"UserInfo");
-        select =
-            u"SELECT " +
-            std::u16string(table.GetSelectList().GetText(), table.GetSelectList().GetLength()) +
-            u" FROM UserInfo WHERE 1=1 ORDER BY Id";
-        for (int f = 0; f < table.GetFieldCount(); ++f) {
-            const int type = table.GetFieldType(f) & SQL_TYPE_MASK;
-            types.push_back(type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT
-                                ? SQL_C_WCHAR
-                            : type == TYPE_DATE_MIN || type == TYPE_DATE_MAX ? SQL_C_DATE
-                            : type == TYPE_NUMERIC                           ? SQL_C_DOUBLE
-                            : type == TYPE_BIT                               ? SQL_C_BIT
-                                                                             : SQL_C_ULONG);
-        }
+        const TableColumns columns(*opened.object.GetTable(u"UserInfo"));
+        select = u"SELECT " + columns.selectList + u" FROM UserInfo WHERE 1=1 ORDER BY Id";
+        types = columns.types;
     }
     DirectOdbc direct(database.connection);
     direct.ManualCommit();
-    EntryPoints& api = direct.Api();
-    std::vector<char16_t> buffer(4097);
     for (auto _ : state) {
-        api.SQLExecDirectW(direct.stmt, select.c_str(), SQL_NTS);
-        long rows = 0;
-        while (api.SQLFetch(direct.stmt) != SQL_NO_DATA) {
-            for (size_t c = 0; c < types.size(); ++c) {
-                SQLLEN length = 0;
-                api.SQLGetData(direct.stmt, static_cast<SQLUSMALLINT>(c + 1), types[c],
-                               buffer.data(), static_cast<SQLLEN>(buffer.size() * 2), &length);
-            }
-            ++rows;
-        }
-        api.SQLFreeStmt(direct.stmt, SQL_CLOSE);
-        direct.Commit();
-        if (rows != ROWS)
+        if (FetchAll(direct, select, types) != ROWS)
             state.SkipWithError("rows missing");
     }
     state.SetItemsProcessed(state.iterations() * ROWS);

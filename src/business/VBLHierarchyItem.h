@@ -65,6 +65,10 @@ public:
     // row and values, a null Id, an empty path, and a null RootId for a top item.
     void CopyAsNew(VBLHierarchyItem& source);
 
+    // Reads into the row set (on the item's table) the items below the one with the path and
+    // the Id, in path order.
+    void SelectDescendants(VSQLRowSet& rows, const Vantrel::String& level, const VSQLDatum& id);
+
     std::function<void()> CaptureState() override;
 
 protected:
@@ -77,9 +81,6 @@ protected:
     // Rewrites one descendant row of a moved item: the new path is given; the root and, with
     // levels, the ancestor columns are the item's to set.
     virtual void MoveDescendant(Row& row, const Vantrel::String& level);
-
-    // The subtree of the item (by its stored path), without the item, in path order.
-    void SelectDescendants(VSQLRowSet& rows, const Vantrel::String& level, const VSQLDatum& id);
 
 private:
     // Whether the item is the given Id or an ancestor of it, by walking up the parents.
