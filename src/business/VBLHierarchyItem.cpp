@@ -184,6 +184,11 @@ void VBLHierarchyItem::SetParent(VBLHierarchyItem& parent) {
         return;
     if (!IsNull() && !parentId.IsNull() && IsSelfOrAncestorOf(parentId))
         Fail(616, u"SetParent", u"The parent is inside the item's subtree.");
+    PlaceUnder(parent);
+}
+
+void VBLHierarchyItem::PlaceUnder(VBLHierarchyItem& parent) {
+    const VSQLDatum parentId = Reference(parent.GetId());
     const VSQLDatum root = parentId.IsNull() ? Reference(GetId()) : parent.GetRootId();
     const String level = GetNextHierarchyLevel(parent);
     m_parentId = parentId;

@@ -78,6 +78,10 @@ protected:
     // Makes a new top item its own root, and moves the subtree of a moved item with it.
     void SaveParts() override;
 
+    // Puts the item under the parent without loading it (for items that place themselves
+    // while they load): ParentId, RootId and the next path under the parent.
+    void PlaceUnder(VBLHierarchyItem& parent);
+
     // Rewrites one descendant row of a moved item: the new path is given; the root and, with
     // levels, the ancestor columns are the item's to set.
     virtual void MoveDescendant(Row& row, const Vantrel::String& level);
