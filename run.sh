@@ -15,7 +15,7 @@ home=${ZQ_HOME:-$root/run}
 mkdir -p "$home"
 home=$(cd "$home" && pwd)
 
-packages=(cmake ninja-build g++ ccache libmd-dev python3 sqlite3 unixodbc libsqliteodbc)
+packages=(cmake ninja-build g++ ccache libmd-dev python3 sqlite3 unixodbc libsqliteodbc libsodium-dev)
 tools/install-packages.sh "${packages[@]}"
 
 export CCACHE_BASEDIR="$root"

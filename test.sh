@@ -23,7 +23,7 @@ done
 
 packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
           clang-14 libclang-rt-14-dev libmd-dev python3
-          postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql)
+          postgresql sqlite3 unixodbc libsqliteodbc libsodium-dev odbc-postgresql)
 tools/install-packages.sh "${packages[@]}"
 
 # A clean clone in another folder reuses the cache: paths are taken relative to the checkout.

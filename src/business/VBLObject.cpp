@@ -70,7 +70,7 @@ void VBLObject::Load() {
     } else {
         m_rows.Select(WhereEqual(u"Id", m_id));
         if (m_rows.GetRowCount() == 0)
-            Fail(600, u"Load", u"Record does not exist.");
+            Fail(600, m_description->loadMethod, u"Record does not exist.");
     }
     ReadRow(m_rows.GetRow(0));
     m_loaded = 1;
@@ -97,7 +97,7 @@ void VBLObject::Save() {
         // on as it is.
         if (!m_description->uniqueKeys || e.GetCode() != Vantrel::Database::DS_INTEGRITY)
             throw;
-        Fail(601, u"Save", u"Record already exists.");
+        Fail(601, m_description->saveMethod, u"Record already exists.");
     }
     SaveParts();
     m_dirty = 0;
@@ -175,6 +175,15 @@ void VBLObject::DeleteDependents() {}
 Row& VBLObject::GetRow() {
     Load();
     return m_rows.GetRow(0);
+}
+
+Row& VBLObject::AdoptLoadedRow() {
+    m_rows.RemoveAllRows();
+    Row& row = *m_rows.AddRow();
+    row.GetField(u"Id") = m_id;
+    m_loaded = 1;
+    m_dirty = 0;
+    return row;
 }
 
 const VSQLDatum& VBLObject::Field(const char16_t* name) {

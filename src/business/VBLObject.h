@@ -54,6 +54,9 @@ struct VBLObjectDescription {
     const char16_t* deleteNullText;
     // A key refused by the database on save is 601 "Record already exists.".
     bool uniqueKeys;
+    // The methods named in the 600 and 601 messages, where an object calls them otherwise.
+    const char16_t* loadMethod = u"Load";
+    const char16_t* saveMethod = u"Save";
 };
 
 class VBLObject {
@@ -120,6 +123,9 @@ protected:
     // object changed.
     void SetField(const char16_t* name, const VSQLDatum& value);
     void MarkDirty() { m_dirty = 1; }
+    // Makes the object loaded, unchanged, with one new row for the caller to fill with values
+    // it read elsewhere (a row of a list); the row's Id is the object's.
+    Row& AdoptLoadedRow();
     // Throws VBLObjectSoftException with "<Class>::<method> - <text>".
     [[noreturn]] void Fail(uint16_t code, const char16_t* method, const char16_t* text) const;
     const VBLObjectDescription& GetDescription() const { return *m_description; }

@@ -1,0 +1,150 @@
+// Calendar entries, holiday calendars and the user preference store, on a live database.
+#include "business/BusinessDbFixture.h"
+#include "business/BusinessTestValues.h"
+#include "business/VBLCalendar.h"
+#include "business/VBLHolidayCalendar.h"
+#include "business/VBLObjectException.h"
+#include "business/VBLUserPreferences.h"
+#include "data/VSQLQuery.h"
+
+class DbVBLHolidayCalendar : public BusinessDb {
+protected:
+    // A stored calendar named name, with one entry per day of March 2026 given.
+    VSQLDatum MakeCalendar(const char16_t* name, std::initializer_list<int> marchDays) {
+        VBLHolidayCalendar calendar(db, NullRef());
+        calendar.SetName(name);
+        calendar.Save();
+        for (int day : marchDays) {
+            VBLCalendar entry(db, NullRef());
+            entry.SetCalendarId(calendar.GetId());
+            entry.SetDateInfo(VSQLDate(2026, 3, day));
+            entry.SetDescription(u"Day " + Vantrel::String(day, 10));
+            entry.SetIcon(u"star.gif");
+            entry.Save();
+        }
+        return calendar.GetId();
+    }
+    int Entries(const VSQLDatum& calendarId) {
+        VSQLQuery ofCalendar = WhereEqual(u"CalendarId", calendarId);
+        return CountRows(u"CalendarDetail", &ofCalendar);
+    }
+};
+
+TEST_P(DbVBLHolidayCalendar, EntrySavesWithTodayLoadsAndDeletesOnce) {
+    const VSQLDatum calendarId = MakeCalendar(u"Office", {});
+    VBLCalendar entry(db, NullRef());
+    entry.SetCalendarId(calendarId);
+    entry.SetDescription(u"Founders' day");
+    entry.Save();
+    ASSERT_FALSE(entry.IsNull());
+
+    VBLCalendar stored(db, entry.GetId());
+    EXPECT_EQ(VSQLDatum(VSQLDate(2026, 3, 16)), stored.GetDateInfo())
+        << "an entry saved without a date stands on the day it was made";
+    EXPECT_EQ(u"Founders' day", Text(stored.GetDescription()));
+    EXPECT_EQ(calendarId.Value(), stored.GetCalendarId().Value());
+
+    stored.SetDateInfo(VSQLDate(2026, 12, 24));
+    stored.SetIcon(u"tree.gif");
+    stored.Save();
+    VBLCalendar again(db, entry.GetId());
+    EXPECT_EQ(VSQLDatum(VSQLDate(2026, 12, 24)), again.GetDateInfo());
+    EXPECT_EQ(u"tree.gif", Text(again.GetIcon()));
+
+    again.Delete();
+    EXPECT_TRUE(again.IsNull());
+    EXPECT_EQ(0, Entries(calendarId));
+    ExpectFailure<VBLObjectSoftException>([&] { again.Delete(); }, 602,
+                                          u"VBLCalendar::Delete - Cannot delete a null Calendar.");
+    ExpectFailure<VBLObjectSoftException>([&] { VBLCalendar(db, entry.GetId()).GetIcon(); }, 600,
+                                          u"VBLCalendar::Load - Record does not exist.");
+}
+
+TEST_P(DbVBLHolidayCalendar, NewCalendarIsEmptyAndIsStoredOnlyOnceNamed) {
+    VBLHolidayCalendar calendar(db, NullRef());
+    EXPECT_EQ(u"", Text(calendar.GetName()));
+    EXPECT_EQ(1, calendar.GetType().ValueInt());
+    EXPECT_EQ(0u, calendar.GetCalendarDetails().GetCount());
+    EXPECT_FALSE(calendar.IsHoliday(VSQLDate(2026, 3, 16)));
+
+    calendar.Save();
+    EXPECT_TRUE(calendar.IsNull()) << "nothing was set, nothing is written";
+    EXPECT_EQ(0, CountRows(u"Calendar"));
+
+    calendar.SetName(u"Office");
+    calendar.Save();
+    ASSERT_FALSE(calendar.IsNull());
+    VBLHolidayCalendar stored(db, calendar.GetId());
+    EXPECT_EQ(u"Office", Text(stored.GetName()));
+    EXPECT_EQ(1, stored.GetType().ValueInt());
+
+    ExpectFailure<VBLObjectSoftException>(
+        [&] { VBLHolidayCalendar(db, Ref(calendar.GetId().Value() + 100)).GetName(); }, 600,
+        u"VBLHolidayCalendar::Load - Record does not exist.");
+}
+
+TEST_P(DbVBLHolidayCalendar, IsHolidayOnlyOnTheStoredDays) {
+    const VSQLDatum id = MakeCalendar(u"Office", {2, 16, 31});
+    MakeCalendar(u"Branch", {17});
+    VBLHolidayCalendar calendar(db, id);
+    const struct {
+        int month, day;
+        bool holiday;
+    } cases[] = {{3, 2, true},   {3, 16, true},  {3, 31, true}, {3, 1, false}, {3, 3, false},
+                 {3, 15, false}, {3, 17, false}, {4, 1, false}, {2, 16, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.holiday, calendar.IsHoliday(VSQLDate(2026, c.month, c.day)))
+            << c.month << "-" << c.day;
+
+    VBLCalendarSet entries = calendar.GetCalendarDetails();
+    ASSERT_EQ(3u, entries.GetCount());
+    EXPECT_EQ(u"Day 2", Text(entries.GetObject(0).GetDescription())) << "in entry Id order";
+    EXPECT_EQ(u"star.gif", Text(entries.GetObject(2).GetIcon()));
+    ExpectFailure<VBLObjectSoftException>([&] { entries.GetObject(3); }, 616,
+                                          u"VBLObjectSet<Object>::GetObject - Out of range.");
+}
+
+TEST_P(DbVBLHolidayCalendar, DeletingTheEntriesLeavesTheLoadedObjectAndTheOtherCalendars) {
+    const VSQLDatum id = MakeCalendar(u"Office", {2, 16});
+    const VSQLDatum other = MakeCalendar(u"Branch", {17});
+    VBLHolidayCalendar calendar(db, id);
+    calendar.Load();
+    calendar.DeleteCalendarDetails();
+    EXPECT_EQ(0, Entries(id));
+    EXPECT_EQ(1, Entries(other));
+    EXPECT_EQ(2u, calendar.GetCalendarDetails().GetCount()) << "the object keeps what it read";
+    EXPECT_TRUE(calendar.IsHoliday(VSQLDate(2026, 3, 16)));
+    EXPECT_EQ(0u, VBLHolidayCalendar(db, id).GetCalendarDetails().GetCount());
+}
+
+TEST_P(DbVBLHolidayCalendar, RenamingWritesOnlyTheCalendarRow) {
+    const VSQLDatum id = MakeCalendar(u"Office", {2, 16});
+    VBLHolidayCalendar calendar(db, id);
+    calendar.Load();
+    const VBLHolidayCalendar copy(calendar);
+    calendar.SetName(u"Head office");
+    calendar.Save();
+    EXPECT_EQ(2, Entries(id));
+    VBLHolidayCalendar stored(db, id);
+    EXPECT_EQ(u"Head office", Text(stored.GetName()));
+    EXPECT_EQ(2u, stored.GetCalendarDetails().GetCount());
+    VBLHolidayCalendar before(copy);
+    EXPECT_EQ(u"Office", Text(before.GetName())) << "a copy keeps what its source had read";
+    EXPECT_EQ(2u, before.GetCalendarDetails().GetCount());
+}
+
+TEST_P(DbVBLHolidayCalendar, PreferencesAreOneRowPerUserAndName) {
+    VBLUserPreferences first(db, Ref(7)), second(db, Ref(8));
+    EXPECT_EQ(u"", Text(first.GetPreference(u"Timesheet.Rows")));
+
+    first.SetPreference(u"Timesheet.Rows", u"10");
+    first.SetPreference(u"Timesheet.Rows", u"12");
+    second.SetPreference(u"Timesheet.Rows", u"3");
+    EXPECT_EQ(u"12", Text(first.GetPreference(u"Timesheet.Rows")));
+    EXPECT_EQ(u"3", Text(second.GetPreference(u"Timesheet.Rows")));
+    EXPECT_EQ(u"", Text(first.GetPreference(u"Timesheet.Columns")));
+    VSQLQuery ofFirst = WhereEqual(u"UserId", Ref(7));
+    EXPECT_EQ(1, CountRows(u"UserPreferences", &ofFirst));
+}
+
+INSTANTIATE_BUSINESS_DB(DbVBLHolidayCalendar);
