@@ -109,8 +109,13 @@ void EncodeScript(std::basic_string_view<CharT> text, Output<CharT>& out) {
         if (IsAsciiLetterOrDigit(u) || u == '*' || u == ',' || u == '.' || u == '/' || u == '\\' ||
             u == '_') {
             out.Char(u);
+        } else if (sizeof(CharT) == 1 && u >= 128) {
+            // Narrow text is UTF-8: its bytes from 128 up are written as they are, %XX each, so
+            // that the decoder (which reads %uXXXX as a character) gives the same bytes back.
+            out.Char('%');
+            out.Hex2(u);
         } else if (u < 32 || u >= 127) {
-            // A narrow byte is at most 0xFF, so this writes "%u00" and its two digits.
+            // A narrow byte here is below 128, so this writes "%u00" and its two digits.
             out.Chars("%u");
             out.Hex2(u >> 8);
             out.Hex2(u & 0xFF);
@@ -298,16 +303,57 @@ void EncodeQuotedPrintable(std::basic_string_view<CharT> text, Output<CharT>& ou
 // --- Decoding ---
 
 template <typename CharT>
+bool IsWideEscape(const CharT* p, size_t at, size_t n) {
+    return at + 5 < n && Code(p[at]) == '%' && p[at + 1] == 'u' && IsHex(p[at + 2]) &&
+           IsHex(p[at + 3]) && IsHex(p[at + 4]) && IsHex(p[at + 5]);
+}
+
+// The narrow form's %uXXXX: the character's UTF-8 bytes, as the form decoder writes them (a
+// surrogate pair as one character, a lone surrogate as the replacement character), never a
+// low byte that could be a '.' or a zero. Returns the escapes taken (1 or 2).
+int AppendNarrowEscape(const char* p, size_t at, size_t n, Output<char>& out) {
+    unsigned int value = HexQuadToWord(p + at + 2);
+    int taken = 1;
+    if (value >= 0xD800 && value < 0xDC00 && IsWideEscape(p, at + 6, n)) {
+        const unsigned int low = HexQuadToWord(p + at + 8);
+        if (low >= 0xDC00 && low < 0xE000) {
+            value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+            taken = 2;
+        }
+    }
+    if (value >= 0xD800 && value < 0xE000)
+        value = 0xFFFD;
+    if (value < 0x80) {
+        out.Char(value);
+    } else if (value < 0x800) {
+        out.Char(0xC0 | (value >> 6));
+        out.Char(0x80 | (value & 0x3F));
+    } else if (value < 0x10000) {
+        out.Char(0xE0 | (value >> 12));
+        out.Char(0x80 | ((value >> 6) & 0x3F));
+        out.Char(0x80 | (value & 0x3F));
+    } else {
+        out.Char(0xF0 | (value >> 18));
+        out.Char(0x80 | ((value >> 12) & 0x3F));
+        out.Char(0x80 | ((value >> 6) & 0x3F));
+        out.Char(0x80 | (value & 0x3F));
+    }
+    return taken;
+}
+
+template <typename CharT>
 void DecodeScript(std::basic_string_view<CharT> text, Output<CharT>& out) {
     const size_t n = text.size();
     const CharT* p = text.data();
     for (size_t i = 0; i < n;) {
         if (Code(p[i]) == '%') {
-            if (i + 5 < n && p[i + 1] == 'u' && IsHex(p[i + 2]) && IsHex(p[i + 3]) &&
-                IsHex(p[i + 4]) && IsHex(p[i + 5])) {
-                const unsigned int value = HexQuadToWord(p + i + 2);
-                out.Char(sizeof(CharT) == 1 ? value & 0xFF : value);
-                i += 6;
+            if (IsWideEscape(p, i, n)) {
+                if constexpr (sizeof(CharT) == 1) {
+                    i += 6 * AppendNarrowEscape(p, i, n, out);
+                } else {
+                    out.Char(HexQuadToWord(p + i + 2));
+                    i += 6;
+                }
                 continue;
             }
             if (i + 2 < n && IsHex(p[i + 1]) && IsHex(p[i + 2])) {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
+#include <mutex>
 #include <string>
 
 using Vantrel::Exception;
@@ -229,10 +229,43 @@ const String& ProgramName() {
     return Location().name;
 }
 
+namespace {
+
+// The process's own folder for temporary files, made at first use inside the system's
+// temporary folder; removed at the end of the process when it is empty by then.
+class PrivateTempFolder {
+public:
+    ~PrivateTempFolder() {
+        if (!m_path.empty())
+            Platform::RemoveEmptyFolder(m_path.c_str());
+    }
+    // A new file in the folder; a folder that has gone (a cleaned temporary folder) is made
+    // again.
+    std::string CreateFile(const char* prefix) {
+        std::lock_guard lock(m_mutex);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (m_path.empty())
+                m_path = Platform::CreatePrivateFolder(Platform::GetTempDirectory(), "zq-");
+            if (m_path.empty())
+                return std::string();
+            std::string path = Platform::CreateRandomTempFile(m_path, prefix);
+            if (!path.empty())
+                return path;
+            m_path.clear();
+        }
+        return std::string();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_path;
+};
+
+} // namespace
+
 String GetTempFileName() {
-    std::random_device random;
-    std::string path =
-        Platform::CreateUniqueTempFile(Platform::GetTempDirectory(), "ZVN", random() & 0xFFFF);
+    static PrivateTempFolder folder;
+    std::string path = folder.CreateFile("ZVN");
     return path.empty() ? String() : Utf8ToWide(path.c_str());
 }
 

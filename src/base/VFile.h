@@ -97,8 +97,9 @@ const String& ProgramDirectory();
 // The program file's name without its extension.
 const String& ProgramName();
 
-// Creates a new empty file "ZVNxxxx.tmp" (four hex digits) in the temporary folder (TMPDIR or
-// /tmp) and returns its full path; an existing file is never reused. Empty on failure.
+// Creates a new empty file "ZVN<32 random hex digits>.tmp", readable only by the process's
+// user, in the process's private folder (mode 0700, made at first use in TMPDIR or /tmp) and
+// returns its full path; an existing file is never reused. Empty on failure.
 String GetTempFileName();
 
 bool IsPathSeparator(char16_t c);

@@ -2,6 +2,9 @@
 
 #include "base/VFile.h"
 
+#include <filesystem>
+#include <system_error>
+
 using Vantrel::String;
 
 VTemporaryFileList::~VTemporaryFileList() {
@@ -66,4 +69,27 @@ unsigned int VTemporaryFileList::DeleteAll() {
 
 bool VTemporaryFileList::Contains(const String& path) const {
     return IndexOf(path) != m_paths.GetCount();
+}
+
+unsigned int VTemporaryFileList::DeleteOldestBeyond(uint64_t maxBytes, unsigned int keepNewest) {
+    const unsigned int count = m_paths.GetCount();
+    // From the newest back: the first file that no longer fits, and every older one, goes.
+    uint64_t total = 0;
+    unsigned int kept = 0;
+    for (; kept < count; ++kept) {
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(
+            std::filesystem::path(Vantrel::NativePath(*m_paths.Get(count - 1 - kept)).GetText()),
+            error);
+        total += error ? 0 : size;
+        if (kept >= keepNewest && total > maxBytes)
+            break;
+    }
+    unsigned int deleted = 0;
+    for (unsigned int i = 0; i < count - kept; ++i) {
+        if (VFile::DeleteFile(*m_paths.Get(0)) == 0)
+            ++deleted;
+        m_paths.RemoveAt(0);
+    }
+    return deleted;
 }

@@ -9,6 +9,8 @@
 #include "base/StringT.h"
 #include "base/VPointerArray.h"
 
+#include <cstdint>
+
 class VTemporaryFileList {
 public:
     VTemporaryFileList() = default;
@@ -28,6 +30,9 @@ public:
     // Deletes every file held and empties the list; returns how many files were deleted (a
     // file that is gone already does not count).
     unsigned int DeleteAll();
+    // Deletes the oldest files (the first added) until the files held take at most maxBytes
+    // on disk, never one of the newest keepNewest; returns how many were deleted.
+    unsigned int DeleteOldestBeyond(uint64_t maxBytes, unsigned int keepNewest);
 
     // Paths compare exactly (file names are case-sensitive here).
     bool Contains(const Vantrel::String& path) const;

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Random.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +139,48 @@ std::string CreateUniqueTempFile(const std::string& directory, const char* prefi
     }
     errno = EEXIST;
     return std::string();
+}
+
+std::string CreatePrivateFolder(const std::string& directory, const char* prefix) {
+    std::string pattern = directory;
+    if (pattern.empty() || pattern.back() != '/')
+        pattern += '/';
+    pattern += prefix;
+    pattern += "XXXXXX";
+    // mkdtemp makes the folder with mode 0700.
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return std::string();
+    return pattern;
+}
+
+std::string CreateRandomTempFile(const std::string& directory, const char* prefix) {
+    std::string folder = directory;
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    for (int tries = 0; tries < 4; ++tries) {
+        unsigned char random[16];
+        if (!GetRandomBytes(random, sizeof random))
+            return std::string();
+        std::string path = folder + prefix;
+        char digits[3];
+        for (unsigned char byte : random) {
+            std::snprintf(digits, sizeof digits, "%02X", byte);
+            path += digits;
+        }
+        path += ".tmp";
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return std::string();
+    }
+    return std::string();
+}
+
+int RemoveEmptyFolder(const char* path) {
+    return ::rmdir(path) == 0 ? 0 : -1;
 }
 
 } // namespace Vantrel::Platform

@@ -53,5 +53,14 @@ std::string GetTempDirectory();
 // digits, trying the numbers from start on (0 skipped) until a name is free. An existing file
 // is never opened or changed. Returns the path, or empty when no name could be created.
 std::string CreateUniqueTempFile(const std::string& directory, const char* prefix, unsigned start);
+// Creates a new folder <directory>/<prefix>XXXXXX with a unique name that only its owner may
+// enter (mode 0700). Returns its path, or empty when it cannot be made.
+std::string CreatePrivateFolder(const std::string& directory, const char* prefix);
+// Creates a new empty file named <directory>/<prefix><32 random hex digits>.tmp, readable
+// only by its owner; the names come from a space no one can fill. Returns the path, or empty
+// when it cannot be made.
+std::string CreateRandomTempFile(const std::string& directory, const char* prefix);
+// Removes an empty folder: 0 or -1.
+int RemoveEmptyFolder(const char* path);
 
 } // namespace Vantrel::Platform

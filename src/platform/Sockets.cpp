@@ -62,6 +62,11 @@ int CloseSocket(SocketHandle socket) {
     return ::close(socket) == 0 ? 0 : -1;
 }
 
+void ShutdownSocket(SocketHandle socket) {
+    if (socket != kInvalidSocket)
+        ::shutdown(socket, SHUT_RDWR);
+}
+
 bool SetSocketNonBlocking(SocketHandle socket) {
     int flags = fcntl(socket, F_GETFL, 0);
     return flags >= 0 && fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;

@@ -17,6 +17,9 @@ constexpr SocketHandle kInvalidSocket = -1;
 SocketHandle CreateStreamSocket();
 // Closes the handle; 0 on success, -1 on failure (also for kInvalidSocket).
 int CloseSocket(SocketHandle socket);
+// Ends both directions of a connection without releasing its handle: a send or receive that
+// another thread is blocked in returns at once, and later ones fail.
+void ShutdownSocket(SocketHandle socket);
 
 bool SetSocketNonBlocking(SocketHandle socket);
 // Time limits of the blocking send and receive calls in milliseconds; 0 means none. A call

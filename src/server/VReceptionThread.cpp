@@ -30,18 +30,20 @@ void VReceptionThread::Run() {
     SetPriority(priorityAboveNormal);
     if (!listener.Listen()) {
         LogW(u"could not listen on address %s:%i", shownAddress, port);
+        server->OnListenFailed();
         return;
     }
 
     VRequestQueue* queue = server->GetRequestQueue();
     while (!GetStopFlag()) {
+        server->FlushQueueFull(GetLogger());
         try {
             VAppSocket connection = listener.AcceptConnection(kAcceptWait);
             if (!connection.IsValid())
                 continue;
             if (queue && queue->Put(VRequestQueue::Item(connection, std::time(nullptr))))
                 continue;
-            Log("queue full");
+            server->LogQueueFull(GetLogger());
             Refuse(connection);
         } catch (const VSocketException&) {
         } catch (const VException& e) {

@@ -39,6 +39,14 @@ String DecodeKey(std::string_view text) {
     return Vantrel::Utf8ToWide(Vantrel::DecodeTextA(ToNarrow(text), Vantrel::TextKind::Script));
 }
 
+// A path segment that can stand for a company key: empty, or without a slash or backslash,
+// also once decoded. Anything else would make the folder redirect's "/<segment>/" a location
+// on another host ("//host/" and "/\host/" both are, to a browser).
+bool IsPlainKey(std::string_view segment) {
+    std::string decoded(ViewOf(Vantrel::DecodeTextA(ToNarrow(segment), Vantrel::TextKind::Script)));
+    return decoded.find_first_of("/\\") == std::string::npos;
+}
+
 // First path segments that are never a company key. The custom page folder is one of them:
 // its files are served under "/customhtml/" as the standard ones are under "/html/".
 bool IsFolderWord(std::string_view word) {
@@ -189,15 +197,45 @@ void VRequestWorker::Run() {
     }
 }
 
+// Marks the connection as the one being served while it lives.
+class VRequestWorker::ActiveConnection {
+public:
+    ActiveConnection(VRequestWorker& worker, Vantrel::Platform::SocketHandle handle)
+        : m_worker(worker) {
+        VScopedLock lock(worker.m_activeMutex);
+        worker.m_active = handle;
+        if (worker.m_interrupted)
+            Vantrel::Platform::ShutdownSocket(handle);
+    }
+    ~ActiveConnection() {
+        VScopedLock lock(m_worker.m_activeMutex);
+        m_worker.m_active = Vantrel::Platform::kInvalidSocket;
+    }
+    ActiveConnection(const ActiveConnection&) = delete;
+    ActiveConnection& operator=(const ActiveConnection&) = delete;
+
+private:
+    VRequestWorker& m_worker;
+};
+
+void VRequestWorker::InterruptConnection() {
+    VScopedLock lock(m_activeMutex);
+    m_interrupted = true;
+    Vantrel::Platform::ShutdownSocket(m_active);
+}
+
 bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
     VRequestQueue* queue = GetServer()->GetRequestQueue();
     VAppSocket connection(item.connection);
-    if (!connection.WaitReadable(0, kDataWait)) {
-        // Nothing to read yet: a keep-alive connection between requests, or a client that
-        // has not sent its request. It waits in the queue again until it has been idle too
-        // long.
+    // Cleared before the item lets the connection go (it holds a reference till then).
+    ActiveConnection active(*this, connection.GetHandle());
+    if (!connection.WaitReadable(0, kDataWait) || !HasRequestHead(connection)) {
+        // Nothing to read yet, or only part of a request: a keep-alive connection between
+        // requests, or a client that is slow or silent. The worker does not wait for it: the
+        // connection waits in the queue again, with what it has sent so far, until it has been
+        // there too long.
         if (std::time(nullptr) - item.time <= kIdleLimit && !queue->Put(item))
-            Log("queue full");
+            GetServer()->LogQueueFull(GetLogger());
         return false;
     }
 
@@ -216,12 +254,45 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
         VSocketHandle& answered = GetConnection();
         answered.Flush();
         if (m_keepAlive && !queue->Put(VRequestQueue::Item(answered, std::time(nullptr))))
-            Log("queue full");
+            GetServer()->LogQueueFull(GetLogger());
     } catch (const Vantrel::Exception&) {
         // The answer is out or lost; either way this connection is done with here.
     }
     Detach();
     return true;
+}
+
+bool VRequestWorker::HasRequestHead(VAppSocket& connection) {
+    std::string_view input = connection.GatherInput(kHeadGatherLimit);
+    if (!IsRequestHead(input) && connection.WaitForMoreInput(kDataWait))
+        input = connection.GatherInput(kHeadGatherLimit);
+    return IsRequestHead(input) || connection.IsPeerClosed() || input.size() >= kHeadGatherLimit;
+}
+
+bool VRequestWorker::IsRequestHead(std::string_view input) const {
+    // A head that already breaks a limit is ready as well: reading it gives the answer.
+    const VHttpLimits& limits = m_request.GetLimits();
+    size_t lineStart = 0;
+    for (unsigned int lines = 0;; ++lines) {
+        size_t feed = input.find('\n', lineStart);
+        size_t length = (feed == std::string_view::npos ? input.size() : feed) - lineStart;
+        if (length > limits.maxHeaderLine + 1 || lines > limits.maxHeaders + 1)
+            return true;
+        if (feed == std::string_view::npos)
+            return false;
+        std::string_view line = input.substr(lineStart, length);
+        if (lines == 0) {
+            // A relayed request is read line by line from a trusted relay (or refused at once),
+            // and a request line without a version has no headers.
+            if (!m_banner.IsEmpty() && line.starts_with(ViewOf(m_banner)))
+                return true;
+            if (line.find("HTTP/") == std::string_view::npos)
+                return true;
+        } else if (line.empty() || line == "\r") {
+            return true;
+        }
+        lineStart = feed + 1;
+    }
 }
 
 void VRequestWorker::Detach() {
@@ -356,6 +427,7 @@ bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString&
 bool VRequestWorker::ClassifyHttpTarget(VAppSocket& connection, bool hadVersion) {
     std::string target(ViewOf(m_request.GetTarget()));
     if (!m_rootRedirect.IsEmpty() && (target.empty() || target == "/")) {
+        m_request.SetKeepAlive(0); // the connection ends with the redirect
         VResponseStream stream(connection);
         m_request.Redirect(stream, m_rootRedirect);
         return false;
@@ -374,8 +446,9 @@ bool VRequestWorker::ClassifyHttpTarget(VAppSocket& connection, bool hadVersion)
             }
         } else if ((rest.empty() || rest[0] != '.') && !IsFolderWord(rest) &&
                    !EqualsNoCase(rest, "favicon.ico") && rest.find('?') == std::string_view::npos &&
-                   FindNoCase(rest, cgiName) == std::string_view::npos) {
+                   FindNoCase(rest, cgiName) == std::string_view::npos && IsPlainKey(rest)) {
             // A company's folder without its slash: relative links need it.
+            m_request.SetKeepAlive(0);
             VResponseStream stream(connection);
             m_request.Redirect(stream, ToNarrow(target + "/"));
             return false;
@@ -580,14 +653,18 @@ void VRequestWorker::GetCookieValues(const NarrowString& cookieHeader, const Nar
                                      VStringArray& values) {
     values.RemoveAll();
     std::string_view header = ViewOf(cookieHeader);
-    std::string key(ViewOf(name));
-    key += '=';
-    for (size_t at = FindNoCase(header, key); at != std::string_view::npos;
-         at = FindNoCase(header, key, at)) {
-        at += key.size();
-        size_t end = header.find(';', at);
-        std::string_view value = header.substr(at, end == std::string_view::npos ? end : end - at);
-        values.AddStringCopy(DecodeKey(value));
+    std::string_view wanted = ViewOf(name);
+    // "name=value" pairs apart by semicolons: only a whole name counts, never the end of a
+    // longer one or text inside another cookie's value.
+    while (!header.empty()) {
+        size_t end = header.find(';');
+        std::string_view pair = header.substr(0, end);
+        header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
+        size_t equals = pair.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        if (EqualsNoCase(TrimView(pair.substr(0, equals)), wanted))
+            values.AddStringCopy(DecodeKey(pair.substr(equals + 1)));
     }
 }
 
@@ -661,9 +738,11 @@ void VRequestWorker::SetDatabaseKeyCookie(const String& key) {
 }
 
 void VRequestWorker::WriteErrorPage(VResponseStream& stream, const char16_t* message) {
-    stream.WriteContentHeaders(NarrowString("text/html"), NarrowString(), 0);
-    String page = Vantrel::FormatString(GetServer()->GetErrorPageFormat().GetText(), message);
-    stream.WriteNarrow(Vantrel::WideToAnsi(page));
+    NarrowString page = Vantrel::WideToAnsi(
+        Vantrel::FormatString(GetServer()->GetErrorPageFormat().GetText(), message));
+    // With its length: on a keep-alive connection the length is what ends the answer.
+    stream.WriteContentHeaders(NarrowString("text/html"), NarrowString(), page.GetLength());
+    stream.WriteNarrow(page);
 }
 
 void VRequestWorker::ProcessRequest() {
@@ -674,6 +753,7 @@ void VRequestWorker::ProcessRequest() {
             return;
         case REQUEST_PAGE: {
             m_keepAlive = 0;
+            m_request.SetKeepAlive(0);
             if (!m_session || !m_session->GetDatabaseProxy(m_index)) {
                 m_request.Redirect(m_stream, GetServer()->GetDatabaseNotAvailablePage());
                 return;

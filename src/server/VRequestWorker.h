@@ -17,6 +17,7 @@
 
 #include "base/StringT.h"
 #include "base/VBuffer.h"
+#include "base/VMutex.h"
 #include "base/VStringArray.h"
 #include "server/VNamedThread.h"
 #include "server/VRequestQueue.h"
@@ -38,6 +39,9 @@ public:
     static constexpr int kIdleLimit = 15;
     // How long ReadRequest waits for the first line of a request, in seconds.
     static constexpr int kRequestWait = 30;
+    // The most of a request's head that is gathered before the worker reads it: a larger
+    // head is read as it comes, within the socket time-outs.
+    static constexpr unsigned int kHeadGatherLimit = 64 * 1024;
 
     // Request kinds.
     enum : int { REQUEST_STATIC = 1, REQUEST_PAGE = 2, REQUEST_API = 3 };
@@ -81,6 +85,10 @@ public:
     // cookie: the raw body holds the XML (zero-terminated).
     virtual void HandleApiRequest() = 0;
 
+    // Ends the connection the worker is serving (and any it takes from now on), so that a
+    // worker blocked on a client that neither sends nor reads returns at once; for stopping.
+    void InterruptConnection();
+
     int GetWorkerIndex() const { return m_index; }
     VSession* GetSession() const { return m_session; }
     int IsNewSession() const { return m_newSession; }
@@ -95,8 +103,8 @@ public:
     // The login-name and password cookies (none gives an empty value), both expiring a year
     // from now.
     void RememberLogin(const Vantrel::String* loginName, const Vantrel::String* password);
-    // The values of every cookie of the header whose name ends with the name (found ignoring
-    // case), in header order, decoded and read as UTF-8; the list is emptied first.
+    // The values of every cookie of the header with this name (ignoring case), in header
+    // order, decoded and read as UTF-8; the list is emptied first.
     static void GetCookieValues(const Vantrel::NarrowString& cookieHeader,
                                 const Vantrel::NarrowString& name, VStringArray& values);
 
@@ -145,6 +153,10 @@ protected:
 private:
     // Steps 2 to 7 for one queued connection; false when no request was read from it.
     bool Serve(const VRequestQueue::Item& item);
+    // True when the connection has sent a whole request head (or has closed, or has sent
+    // more than is gathered), taking what has arrived and waiting a little for more.
+    bool HasRequestHead(VAppSocket& connection);
+    bool IsRequestHead(std::string_view input) const;
     // Lets go of the request's connection; failures are of no interest any more.
     void Detach();
     // Counts the worker in the session, binds its database when it has none, then
@@ -161,13 +173,20 @@ private:
                      const Vantrel::NarrowString& boundary, int last);
     static int BodyCallback(VBuffer& body, unsigned int count, int contentKind,
                             const Vantrel::NarrowString& boundary, int last, void* data);
-    // Content headers of type "text/html" without charset and length, then the application's
+    // Content headers of type "text/html" without charset, with the length, then the application's
     // error page around the message.
     void WriteErrorPage(VResponseStream& stream, const char16_t* message);
     // The "Server Error" page of a failure, with its content headers; log line first.
     void AnswerFailure(const char* page);
     void SetDatabaseKeyCookie(const Vantrel::String& key);
     bool IsPassiveBody() const;
+
+    // The connection being served, for InterruptConnection; guarded by the mutex, so that a
+    // handle is never shut down after its connection may have closed.
+    class ActiveConnection;
+    VMutex m_activeMutex;
+    Vantrel::Platform::SocketHandle m_active = Vantrel::Platform::kInvalidSocket;
+    bool m_interrupted = false;
 
     int m_index;
     VWebServer* m_webServer;

@@ -3,10 +3,10 @@
 #include "base/VFile.h"
 #include "base/VStringArray.h"
 #include "data/ISQLDatabase.h"
+#include "data/catalogue/DescriptorLoader.h"
 #include "data/catalogue/TableCatalogue.h"
 #include "data/database/VSQLDatabase.h"
 #include "platform/InstanceLock.h"
-#include "server/http/SocketTimeouts.h"
 #include "server/VDatabaseEntry.h"
 #include "server/VDatabaseList.h"
 #include "server/VMonitorThread.h"
@@ -16,6 +16,7 @@
 #include "server/VServiceShell.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
+#include "server/http/SocketTimeouts.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -33,6 +34,9 @@ public:
 
 const char16_t* const defaultUnavailablePage = u"../html/english/databaseNotAvailable.html";
 
+// The server whose log receives the reports of threads that had to be given up.
+std::atomic<VServer*> reportingServer{nullptr};
+
 // Held for the life of the process once taken.
 Vantrel::Platform::InstanceLock instanceLock;
 VMutex instanceLockMutex;
@@ -44,6 +48,15 @@ constexpr unsigned int stopWorkersWait = 1800;
 constexpr unsigned int monitorWaitPerSession = 200;
 constexpr unsigned int monitorMinWait = 2000;
 constexpr unsigned int monitorMaxWait = 20000;
+constexpr unsigned int workerFinishWait = 2000;
+constexpr unsigned int maxPort = 65535;
+// The program's exit code when its reception could not listen.
+constexpr int exitListenFailed = 1;
+// Socket time-outs in milliseconds.
+constexpr unsigned int defaultSocketTimeout = 30000;
+constexpr unsigned int maxSocketTimeout = 0x7FFFFFFF;
+// What one session's uploaded files may take on disk, in MiB.
+constexpr unsigned int defaultUploadMegabytes = 256;
 } // namespace
 
 VServer::VServer(int logMode)
@@ -52,7 +65,8 @@ VServer::VServer(int logMode)
 
 VServer::~VServer() {
     // Threads first: they use the queue, the log, the configuration and the sessions. The
-    // sessions go before the registry: they hold its entries.
+    // sessions go before the registry: they hold its entries. (A thread that had to be given
+    // up keeps the server from being destroyed at all: see HasDetachedThreads.)
     m_extraThreads.clear();
     m_workers.clear();
     m_reception.reset();
@@ -62,8 +76,18 @@ VServer::~VServer() {
     m_sessions.reset();
     m_listDatabase.reset();
     m_databases.reset();
+    VServer* self = this;
+    if (reportingServer.compare_exchange_strong(self, nullptr))
+        VThread::SetTerminateReport(nullptr);
     m_mainLogger.reset();
     m_log.reset();
+}
+
+void VServer::ReportDetachedThread(const char16_t* text) {
+    if (VServer* server = reportingServer.load()) {
+        server->m_threadsDetached = true;
+        server->LogW(u"%s", text);
+    }
 }
 
 String VServer::GetLogPath() {
@@ -135,22 +159,17 @@ bool VServer::AcquireInstanceLock() {
 }
 
 void VServer::StopThreads(std::vector<VNamedThread*>& threads, unsigned int milliseconds) {
-    std::vector<VThread*> running;
+    if (WaitThreads(threads, milliseconds))
+        return;
     for (VNamedThread* thread : threads)
-        if (thread && thread->IsCreated())
-            running.push_back(thread);
-    if (running.empty())
-        return;
-    unsigned int index = 0;
-    if (VThread::WaitMany(static_cast<unsigned int>(running.size()), running.data(), true, &index,
-                          milliseconds))
-        return;
-    for (VThread* thread : running)
-        if (thread->IsCreated() && !thread->Wait(1))
+        if (thread && thread->IsCreated() && !thread->Wait(1))
             thread->Terminate();
 }
 
 void VServer::Run(VServiceShell* application) {
+    m_shell = application;
+    reportingServer.store(this);
+    VThread::SetTerminateReport(&ReportDetachedThread);
     Log("setting up");
     CreateRequestQueue();
     unsigned int workerCount = GetWorkerCount();
@@ -194,14 +213,7 @@ void VServer::Run(VServiceShell* application) {
     }
 
     Log("stopping workers");
-    std::vector<VNamedThread*> workers;
-    for (auto& worker : m_workers) {
-        if (!worker)
-            continue;
-        worker->SetStopFlag();
-        workers.push_back(worker.get());
-    }
-    StopThreads(workers, threadStopWait);
+    StopWorkers(threadStopWait);
     Log("workers stopped");
 
     Log("stopping monitor");
@@ -212,11 +224,29 @@ void VServer::Run(VServiceShell* application) {
     if (!m_monitor->Wait(static_cast<unsigned int>(wait)))
         m_monitor->Terminate();
     Log("monitor stopped");
+    if (m_listenFailed && application)
+        application->SetExitCode(exitListenFailed);
+    m_shell = nullptr;
+}
+
+void VServer::OnListenFailed() {
+    m_listenFailed = true;
+    if (m_shell)
+        m_shell->StopFromWithin();
 }
 
 void VServer::Stop() {
     if (m_reception)
         m_reception->SetStopFlag();
+    for (auto& worker : m_workers)
+        if (worker)
+            worker->SetStopFlag();
+    if (m_reception && !m_reception->Wait(stopReceptionWait))
+        m_reception->Terminate();
+    StopWorkers(stopWorkersWait);
+}
+
+void VServer::StopWorkers(unsigned int milliseconds) {
     std::vector<VNamedThread*> workers;
     for (auto& worker : m_workers) {
         if (!worker)
@@ -224,9 +254,41 @@ void VServer::Stop() {
         worker->SetStopFlag();
         workers.push_back(worker.get());
     }
-    if (m_reception && !m_reception->Wait(stopReceptionWait))
-        m_reception->Terminate();
-    StopThreads(workers, stopWorkersWait);
+    // A request in hand is given a moment to finish; a worker that still waits for its client
+    // then has the connection ended under it.
+    unsigned int first = std::min(milliseconds / 3, workerFinishWait);
+    if (WaitThreads(workers, first))
+        return;
+    for (auto& worker : m_workers)
+        if (worker)
+            worker->InterruptConnection();
+    StopThreads(workers, milliseconds - first);
+}
+
+bool VServer::WaitThreads(std::vector<VNamedThread*>& threads, unsigned int milliseconds) {
+    std::vector<VThread*> running;
+    for (VNamedThread* thread : threads)
+        if (thread && thread->IsCreated())
+            running.push_back(thread);
+    unsigned int index = 0;
+    return running.empty() || VThread::WaitMany(static_cast<unsigned int>(running.size()),
+                                                running.data(), true, &index, milliseconds);
+}
+
+void VServer::LogQueueFull(VThreadLogger& logger) {
+    unsigned long held = 0;
+    if (!m_queueFullLimit.Occur(held))
+        return;
+    if (held == 0)
+        logger.Printf("queue full");
+    else
+        logger.Printf("queue full (%lu more since the last report)", held);
+}
+
+void VServer::FlushQueueFull(VThreadLogger& logger) {
+    unsigned long held = 0;
+    if (m_queueFullLimit.Flush(held))
+        logger.Printf("queue full (%lu more since the last report)", held);
 }
 
 void VServer::LogDone(unsigned long code) {
@@ -411,7 +473,13 @@ int VServer::LoadConfiguration() {
     if (m_serviceName.IsEmpty())
         return 0;
 
-    m_port = static_cast<int>(ini.GetInt(u"RECEPTION", u"PORT", 0));
+    unsigned int port = ini.GetInt(u"RECEPTION", u"PORT", 0);
+    if (port > maxPort) {
+        // A larger number would be cut to another port than the one the banner shows.
+        Log("PORT %u is not a port number (0 to %u)", port, maxPort);
+        return 0;
+    }
+    m_port = static_cast<int>(port);
     m_address = ini.GetString(u"RECEPTION", u"IPADDR", u"");
     m_queueSize = ReadBounded(u"RECEPTION", u"QUEUE", GetDefaultQueueSize(), GetMinQueueSize(),
                               GetMaxQueueSize());
@@ -427,6 +495,9 @@ int VServer::LoadConfiguration() {
     m_passingTime = ReadBounded(u"RECEPTION", u"PASSING", 0, GetMinPassing(), GetMaxPassing());
     m_lingeringTime =
         ReadBounded(u"RECEPTION", u"LINGERING", 0, GetMinLingering(), GetMaxLingering());
+    unsigned int uploadMegabytes = ini.GetInt(u"RECEPTION", u"UPLOADMEGABYTES", 0);
+    m_sessionUploadLimit =
+        uint64_t{uploadMegabytes == 0 ? defaultUploadMegabytes : uploadMegabytes} * 1024 * 1024;
     m_databaseLingeringTime = ReadBounded(u"SERVER", u"DATABASELINGERING", 0,
                                           GetMinDatabaseLingering(), GetMaxDatabaseLingering());
 
@@ -440,8 +511,14 @@ int VServer::LoadConfiguration() {
     m_poolSize = ReadBounded(u"DATABASE", u"POOL", 1, GetMinPoolSize(), GetMaxPoolSize());
     m_descriptorPath = ini.GetPath(u"DATABASE", u"DESCRIPTOR", u"");
 
-    Vantrel::SetSocketTimeouts(static_cast<int>(ini.GetInt(u"SOCKETS", u"SENDTIMEOUT", 0)),
-                               static_cast<int>(ini.GetInt(u"SOCKETS", u"RECVTIMEOUT", 0)));
+    // A client that stops sending or reading must not hold a worker for good: no time-out
+    // (a missing key or 0) gets the default one.
+    auto timeout = [&ini](const char16_t* key) {
+        unsigned int value = ini.GetInt(u"SOCKETS", key, 0);
+        return static_cast<int>(value == 0 ? defaultSocketTimeout
+                                           : std::min(value, maxSocketTimeout));
+    };
+    Vantrel::SetSocketTimeouts(timeout(u"SENDTIMEOUT"), timeout(u"RECVTIMEOUT"));
 
     return ReadConfiguration();
 }
@@ -470,6 +547,7 @@ LOCKED_GETTER(String, GetDatabaseUser, m_databaseUser)
 LOCKED_GETTER(String, GetDatabasePassword, m_databasePassword)
 LOCKED_GETTER(unsigned int, GetPoolSize, m_poolSize)
 LOCKED_GETTER(String, GetDescriptorPath, m_descriptorPath)
+LOCKED_GETTER(uint64_t, GetSessionUploadLimit, m_sessionUploadLimit)
 
 #undef LOCKED_GETTER
 
@@ -524,6 +602,11 @@ const VSQLCatalogList& VServer::GetTableDefinitions() {
         if (const VSQLCatalogRoot* root = GetTableCatalogue()) {
             for (const VSQLCatalogEntry* entry = root->entries; entry && entry->id != -1; ++entry)
                 m_tableDefinitions.AppendCopy(entry);
+        }
+        if (!m_descriptorPath.IsEmpty()) {
+            m_descriptorLoader = std::make_unique<DescriptorLoader>(m_tableDefinitions);
+            m_descriptorLoader->LoadDescriptorFile(m_descriptorPath);
+            LogW(u"Descriptor file '%s' loaded successfully", m_descriptorPath);
         }
     }
     return m_tableDefinitions;

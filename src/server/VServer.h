@@ -6,13 +6,16 @@
 
 #include "base/StringT.h"
 #include "base/VIniFile.h"
+#include "base/VLogRateLimit.h"
 #include "base/VLogger.h"
 #include "base/VMutex.h"
 #include "data/catalogue/SQLCatalogEntry.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
+class DescriptorLoader;
 class VApplicationThread;
 class VDatabaseEntry;
 class VDatabaseList;
@@ -64,6 +67,18 @@ public:
         if (m_mainLogger)
             m_mainLogger->PrintfW(format, args...);
     }
+
+    // "queue full" under the thread's name, at most one line per interval: the lines held
+    // back are counted into the next one. FlushQueueFull writes the count of lines held back
+    // once their interval has passed; a thread that wakes regularly calls it.
+    void LogQueueFull(VThreadLogger& logger);
+    // The reception could not listen: the run ends (in the foreground nobody is there to
+    // stop it) and the program exits with a failure.
+    void OnListenFailed();
+    // True once a thread of the server did not stop in time and was left running: the server
+    // and what it holds must then stay alive to the end of the process.
+    bool HasDetachedThreads() const { return m_threadsDetached; }
+    void FlushQueueFull(VThreadLogger& logger);
 
     // The application's product strings and pages. The base has none.
     virtual Vantrel::String GetProductName();
@@ -152,6 +167,9 @@ public:
     Vantrel::String GetDatabaseUser();
     Vantrel::String GetDatabasePassword();
     unsigned int GetPoolSize();
+    // The most bytes of uploaded files one session keeps on disk: RECEPTION/UPLOADMEGABYTES,
+    // in MiB (missing or 0: 256).
+    uint64_t GetSessionUploadLimit();
     Vantrel::String GetDescriptorPath();
 
     // What the server's threads (reception, monitor, workers) ask of the server.
@@ -222,6 +240,13 @@ private:
     // Waits for every thread of the list together up to that long; terminates each one that
     // has not ended then.
     static void StopThreads(std::vector<VNamedThread*>& threads, unsigned int milliseconds);
+    // Waits for every thread of the list together up to that long; true when all have ended.
+    static bool WaitThreads(std::vector<VNamedThread*>& threads, unsigned int milliseconds);
+    // Sets every worker's stop flag and waits up to that long in all, ending the connections
+    // of those that still wait for a client part of the way, then terminating the rest.
+    void StopWorkers(unsigned int milliseconds);
+    // The terminate report of VThread: one line of the running server's log.
+    static void ReportDetachedThread(const char16_t* text);
 
     // The file's value or the default, lowered to the maximum, then raised to the minimum.
     unsigned int ReadBounded(const char16_t* section, const char16_t* key,
@@ -250,6 +275,7 @@ private:
     Vantrel::String m_databaseUser;
     Vantrel::String m_databasePassword;
     unsigned int m_poolSize = 1;
+    uint64_t m_sessionUploadLimit = 256ull * 1024 * 1024;
     Vantrel::String m_descriptorPath;
 
     std::unique_ptr<VReceptionThread> m_reception;
@@ -258,9 +284,15 @@ private:
     std::vector<std::unique_ptr<VApplicationThread>> m_extraThreads;
     std::unique_ptr<VRequestQueue> m_requestQueue;
     VMutex m_mutex;
+    VLogRateLimit m_queueFullLimit;
+    VServiceShell* m_shell = nullptr; // the application during Run
+    std::atomic<bool> m_listenFailed{false};
+    std::atomic<bool> m_threadsDetached{false};
 
     VSQLCatalogList m_tableDefinitions;
     int m_tablesLoaded = 0;
+    // Owns the entries that the descriptor file added to the table definitions.
+    std::unique_ptr<DescriptorLoader> m_descriptorLoader;
     std::unique_ptr<VDatabaseList> m_databases;
     std::unique_ptr<VSessionManager> m_sessions;
     std::unique_ptr<VDatabaseEntry> m_listDatabase;

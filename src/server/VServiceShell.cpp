@@ -2,6 +2,7 @@
 
 #include "base/VLogger.h"
 #include "platform/FileSystem.h"
+#include "platform/StopSignal.h"
 #include "platform/Threads.h"
 #include "server/VRegistryKey.h"
 
@@ -204,7 +205,7 @@ int VServiceShell::RunInTray() {
             // the run is over either way; Exit still cleans up
         }
     }
-    return Exit(0);
+    return Exit(GetExitCode());
 }
 
 int VServiceShell::RunServiceDispatcher() {
@@ -267,6 +268,11 @@ void VServiceShell::ReportStatus(uint32_t state) {
 Platform::ServiceStatus VServiceShell::GetServiceStatus() {
     std::lock_guard lock(m_statusMutex);
     return m_status;
+}
+
+void VServiceShell::StopFromWithin() {
+    if (m_trayMode)
+        Platform::RaiseStopSignal();
 }
 
 int VServiceShell::PumpTrayMessages() {

@@ -9,6 +9,7 @@
 #include "platform/ServiceControl.h"
 #include "platform/Tray.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -68,6 +69,13 @@ public:
     const Vantrel::String& GetProductVersion() const { return m_productVersion; }
 
     int IsTrayMode() const { return m_trayMode; }
+    // Ends the run from inside the program, as the "Stop" command would: the message loop of
+    // tray mode returns; a service's run ends with its reception anyway.
+    void StopFromWithin();
+    // What the run ended with: 0, or the failure that ended it. Exit is given it, and the
+    // program returns it.
+    void SetExitCode(int code) { m_exitCode.store(code); }
+    int GetExitCode() const { return m_exitCode.load(); }
     // The service status as last reported.
     Vantrel::Platform::ServiceStatus GetServiceStatus();
 
@@ -75,7 +83,7 @@ public:
     static VServiceShell* GetInstance();
 
 protected:
-    // Initialize(1), Run and Exit(0) in tray mode; returns what Exit returns.
+    // Initialize(1), Run and Exit with the exit code in tray mode; returns what Exit returns.
     int RunInTray();
     // Initialize(0), then the service control manager's dispatcher; returns what Exit returns.
     int RunServiceDispatcher();
@@ -91,6 +99,7 @@ private:
 
     int m_trayMode = 0;
     bool m_trayWindow = false;
+    std::atomic<int> m_exitCode{0};
 
     std::mutex m_statusMutex; // the handler's thread and the service's thread both report
     Vantrel::Platform::ServiceStatusHandle m_statusHandle = 0;

@@ -1,6 +1,7 @@
 #include "server/VSession.h"
 
 #include "server/VDatabaseEntry.h"
+#include "server/VServer.h"
 
 using Vantrel::String;
 
@@ -79,7 +80,11 @@ void VSession::AddTemporaryFile(const String& path) {
 
 void VSession::TakeTemporaryFiles(VTemporaryFileList& files) {
     VScopedLock lock(m_mutex);
+    unsigned int added = files.GetCount();
     m_files.TakeOver(files);
+    // What one session keeps on disk is bounded: its older uploads make room for the new ones
+    // (those of one request are bounded by the request's own size limit).
+    m_files.DeleteOldestBeyond(m_server ? m_server->GetSessionUploadLimit() : UINT64_MAX, added);
 }
 
 unsigned int VSession::GetTemporaryFileCount() {

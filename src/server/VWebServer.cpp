@@ -3,6 +3,7 @@
 #include "base/VContentCache.h"
 #include "base/VDirectoryIterator.h"
 #include "base/VFile.h"
+#include "server/http/VContentFiles.h"
 
 using Vantrel::NarrowString;
 using Vantrel::String;
@@ -78,6 +79,8 @@ const String& VWebServer::GetCustomHtmlFolder() {
 int VWebServer::Start(int full) {
     int result = VServer::Start(full);
     if (full) {
+        VContentFiles::Instance().ReadPolicy(GetIniFile());
+        VContentFiles::Instance().ReadLimit(GetIniFile());
         if (VContentCache* cache = GetPageCache())
             cache->ReadPolicy(GetIniFile());
         DeleteStyleFiles();

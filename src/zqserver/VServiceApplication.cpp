@@ -37,7 +37,13 @@ int VServiceApplication::Exit(int code) {
     int result = VServiceShell::Exit(code);
     if (m_server) {
         m_server->LogDone(static_cast<unsigned long>(code));
-        m_server.reset();
+        // A thread left running still uses the server: it stays until the process ends.
+        if (m_server->HasDetachedThreads()) {
+            m_leftThreadsRunning = true;
+            static_cast<void>(m_server.release());
+        } else {
+            m_server.reset();
+        }
     }
     return result;
 }

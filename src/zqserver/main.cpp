@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "zqserver/VServiceApplication.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -28,9 +29,15 @@ int main(int argc, char** argv) {
     commandLine.resize(end == std::string::npos ? 0 : end + 1);
 
     const char* arguments[2] = {program.c_str(), commandLine.c_str()};
+    int code = 0;
     {
         VServiceApplication application;
         application.DispatchCommandLine(commandLine.empty() ? 1 : 2, arguments);
+        code = application.GetExitCode();
+        // Threads that could not be stopped still run on the process's objects: none of them
+        // may be destroyed under them (the log is written line by line, so nothing is lost).
+        if (application.LeftThreadsRunning())
+            std::_Exit(code);
     }
-    return 0;
+    return code;
 }

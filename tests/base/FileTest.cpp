@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -270,16 +272,30 @@ TEST(File, TempFileNames) {
     else
         unsetenv("TMPDIR");
 
+    // Both in one folder of the process's own, "zq-" and six characters, that no one else
+    // may enter; the names have 128 random bits, so no one can use them all up.
     for (const String& path : {a, b}) {
-        std::string name = Utf8(path).substr(dir.Path().size());
-        ASSERT_EQ(11u, name.size()) << name;
+        std::filesystem::path file(Utf8(path));
+        std::filesystem::path folder = file.parent_path();
+        EXPECT_EQ(folder.parent_path().string() + "/", dir.Path());
+        std::string folderName = folder.filename().string();
+        EXPECT_EQ(9u, folderName.size()) << folderName;
+        EXPECT_EQ("zq-", folderName.substr(0, 3));
+        EXPECT_EQ(std::filesystem::perms::owner_all,
+                  std::filesystem::status(folder).permissions() & std::filesystem::perms::all);
+        std::string name = file.filename().string();
+        ASSERT_EQ(39u, name.size()) << name;
         EXPECT_EQ("ZVN", name.substr(0, 3));
-        EXPECT_EQ(".tmp", name.substr(7));
-        EXPECT_EQ(std::string::npos, name.substr(3, 4).find_first_not_of("0123456789ABCDEF"));
-        EXPECT_TRUE(dir.Exists(name));
-        EXPECT_EQ("", dir.Read(name));
+        EXPECT_EQ(".tmp", name.substr(35));
+        EXPECT_EQ(std::string::npos, name.substr(3, 32).find_first_not_of("0123456789ABCDEF"));
+        EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                  std::filesystem::status(file).permissions() & std::filesystem::perms::all);
+        EXPECT_TRUE(std::filesystem::is_regular_file(file));
+        EXPECT_EQ(0u, std::filesystem::file_size(file));
     }
     EXPECT_NE(a, b);
+    EXPECT_EQ(std::filesystem::path(Utf8(a)).parent_path(),
+              std::filesystem::path(Utf8(b)).parent_path());
 }
 
 TEST(File, TempFileNeverReusesAnExistingFile) {

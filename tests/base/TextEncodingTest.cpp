@@ -125,12 +125,28 @@ TEST(TextEncoding, KindZeroNullEmptyAndUnknownKinds) {
 }
 
 TEST(TextEncoding, NarrowFormsWorkOnBytes) {
-    EXPECT_EQ("%u00C3%u00A9", EncA("\xC3\xA9", 1));
+    // UTF-8 bytes as %XX: what the decoder gives back byte for byte.
+    EXPECT_EQ("%C3%A9%u007F%u000A", EncA("\xC3\xA9\x7F\n", 1));
     EXPECT_EQ("%C3%A9%20", EncA("\xC3\xA9 ", 2));
     EXPECT_EQ("=C3=A9", EncA("\xC3\xA9", 12));
-    EXPECT_EQ("\xE9"
-              "B",
-              DecA("%u00e9%u0142", 1)); // low eight bits of %uXXXX
+    // %uXXXX: the character's UTF-8 bytes, never a low byte that would be a dot or a zero.
+    const struct {
+        const char* escaped;
+        const char* bytes;
+    } wide[] = {
+        {"%u00e9%u0042", "\xC3\xA9"
+                         "B"},
+        {"%u012E%u012E", "\xC4\xAE\xC4\xAE"},
+        {"a%u0100b", "a\xC4\x80"
+                     "b"},
+        {"%u20AC", "\xE2\x82\xAC"},
+        {"%uD83D%uDE00", "\xF0\x9F\x98\x80"}, // a surrogate pair is one character
+        {"%uD83Dx", "\xEF\xBF\xBDx"},         // a lone surrogate is replaced
+        {"%uDE00%u0041", "\xEF\xBF\xBD"
+                         "A"},
+    };
+    for (const auto& c : wide)
+        EXPECT_EQ(c.bytes, DecA(c.escaped, 1)) << c.escaped;
     EXPECT_EQ("\xC3\xA9", DecA("=C3=A9", 12));
     EXPECT_EQ("\xC3\xA9", DecA("%C3%A9", 1));
 }

@@ -46,3 +46,26 @@ TEST(VTemporaryFileListTest, DeletesWhatItHoldsWhenItEnds) {
     EXPECT_FALSE(folder.Exists("b"));
     EXPECT_TRUE(folder.Exists("c"));
 }
+
+TEST(VTemporaryFileListTest, OldestFilesGoFirstWhenTheHeldBytesPassTheBound) {
+    TempFolder folder;
+    VTemporaryFileList held;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        folder.Write(name, std::string(100, name[0]));
+        held.Add(folder.WidePathOf(name));
+    }
+    // Within the bound: nothing goes.
+    EXPECT_EQ(held.DeleteOldestBeyond(400, 1), 0u);
+    // Over it: the oldest go until the rest fits.
+    EXPECT_EQ(held.DeleteOldestBeyond(250, 1), 2u);
+    ASSERT_EQ(held.GetCount(), 2u);
+    EXPECT_EQ(Utf8(held.GetAt(0)), folder.PathOf("c"));
+    EXPECT_FALSE(folder.Exists("a"));
+    EXPECT_FALSE(folder.Exists("b"));
+    EXPECT_TRUE(folder.Exists("c"));
+    // The newest are kept even when they alone pass the bound.
+    EXPECT_EQ(held.DeleteOldestBeyond(50, 2), 0u);
+    EXPECT_EQ(held.DeleteOldestBeyond(50, 1), 1u);
+    ASSERT_EQ(held.GetCount(), 1u);
+    EXPECT_TRUE(folder.Exists("d"));
+}

@@ -1,7 +1,7 @@
 #include "base/TempFolder.h"
 #include "base/VFile.h"
-#include "server/http/SocketTimeouts.h"
 #include "server/VWebServer.h"
+#include "server/http/SocketTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -202,8 +202,25 @@ TEST_F(Configuration, SocketTimeoutsAreProcessWide) {
     dir.Write("zqserver.ini", "[SERVICE]\nNAME=x\n");
     other.OpenIniFile();
     ASSERT_EQ(1, other.LoadConfiguration());
-    EXPECT_EQ(0, GetSocketSendTimeout());
-    EXPECT_EQ(0, GetSocketReceiveTimeout());
+    // No time-out at all would let a silent client hold a worker for good.
+    EXPECT_EQ(30000, GetSocketSendTimeout());
+    EXPECT_EQ(30000, GetSocketReceiveTimeout());
+    TestServer zero(dir);
+    dir.Write("zqserver.ini", "[SERVICE]\nNAME=x\n[SOCKETS]\nSENDTIMEOUT=0\nRECVTIMEOUT=0\n");
+    zero.OpenIniFile();
+    ASSERT_EQ(1, zero.LoadConfiguration());
+    EXPECT_EQ(30000, GetSocketSendTimeout());
+    EXPECT_EQ(30000, GetSocketReceiveTimeout());
+}
+
+TEST_F(Configuration, PortAboveTheRangeFailsTheConfiguration) {
+    // 65616 would otherwise be cut to 80 while the banner shows 65616.
+    Load("[RECEPTION]\nPORT=65616\n", 0);
+    TestServer highest(dir);
+    dir.Write("zqserver.ini", "[SERVICE]\nNAME=x\n[RECEPTION]\nPORT=65535\n");
+    highest.OpenIniFile();
+    ASSERT_EQ(1, highest.LoadConfiguration());
+    EXPECT_EQ(65535, highest.GetPort());
 }
 
 TEST_F(Configuration, Folders) {

@@ -106,7 +106,7 @@ TEST_F(BoundWorker, ADisabledCompanyRefusesPagesButNotApiRequests) {
     ASSERT_TRUE(page.read);
     // The key from the request stays one query value.
     EXPECT_EQ("HTTP/1.1 301 Moved Permanently\r\nServer: TestServer/1.0\r\nLocation: "
-              "/off.html?companyKey=a%20b%26c\r\n\r\n",
+              "/off.html?companyKey=a%20b%26c\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
               page.answer);
 
     Exchange api = RunRequest(*worker, "POST /zq.exe HTTP/1.1\r\nContent-Type: text/xml\r\n"

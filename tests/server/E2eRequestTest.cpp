@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <optional>
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -15,101 +14,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kBanner = "Vantrel Orvane 3.0\n";
-const std::string kPageOf = "Company: <b>";
-const std::string kDefaultUnavailablePage = "../html/english/databaseNotAvailable.html";
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// One answer taken apart. A relayed answer has no status line: every line before the blank one
-// is a header.
-struct Response {
-    std::string raw;
-    std::string status; // "HTTP/1.1 200 OK"; empty without a status line
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-    bool complete = false; // the header block ended
-
-    std::optional<std::string> Header(const std::string& name) const {
-        for (const auto& [key, value] : headers)
-            if (Lower(key) == Lower(name))
-                return value;
-        return std::nullopt;
-    }
-    // The value of the Set-Cookie line for the cookie, and its attributes ("; HttpOnly").
-    std::optional<std::pair<std::string, std::string>> Cookie(const std::string& name) const {
-        for (const auto& [key, value] : headers) {
-            if (Lower(key) != "set-cookie" || value.rfind(name + "=", 0) != 0)
-                continue;
-            std::string rest = value.substr(name.size() + 1);
-            size_t semicolon = rest.find(';');
-            if (semicolon == std::string::npos)
-                return std::pair{rest, std::string()};
-            return std::pair{rest.substr(0, semicolon), rest.substr(semicolon)};
-        }
-        return std::nullopt;
-    }
-    // The company the fixed page names; empty when the answer is no such page.
-    std::string Company() const {
-        size_t at = body.find(kPageOf);
-        if (at == std::string::npos)
-            return std::string();
-        at += kPageOf.size();
-        return body.substr(at, body.find("</b>", at) - at);
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Response& response) {
-    return out << "answer [" << response.raw << "]";
-}
-
-Response Parse(const std::string& raw) {
-    Response response;
-    response.raw = raw;
-    size_t end = raw.find("\r\n\r\n");
-    response.complete = end != std::string::npos;
-    std::vector<std::string> lines = Lines(raw.substr(0, response.complete ? end : raw.size()));
-    size_t first = 0;
-    if (!lines.empty() && lines[0].rfind("HTTP/", 0) == 0)
-        response.status = lines[first++];
-    for (size_t i = first; i < lines.size(); ++i) {
-        size_t colon = lines[i].find(": ");
-        if (colon != std::string::npos)
-            response.headers.emplace_back(lines[i].substr(0, colon), lines[i].substr(colon + 2));
-    }
-    if (response.complete)
-        response.body = raw.substr(end + 4);
-    return response;
-}
-
-// Sends the text on a new connection and reads until the server closes it.
-Response Exchange(int port, const std::string& text) {
-    int fd = Connect(port);
-    EXPECT_GE(fd, 0);
-    if (fd < 0)
-        return Response();
-    SendAll(fd, text);
-    std::string answer = ReceiveAll(fd);
-    ::close(fd);
-    return Parse(answer);
-}
-
-// A GET without keep-alive, with extra header lines ("Name: value\r\n" each).
-Response Fetch(int port, const std::string& target, const std::string& headers = std::string(),
-               const std::string& method = "GET") {
-    return Exchange(port,
-                    method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n");
-}
-
-Response Post(int port, const std::string& target, const std::string& contentType,
-              const std::string& body, const std::string& headers = std::string()) {
-    return Exchange(port, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " +
-                              contentType + "\r\nContent-Length: " + std::to_string(body.size()) +
-                              "\r\n" + headers + "\r\n" + body);
-}
 
 // A relayed request: the banner, then the lines, each ended by a line feed.
 Response Relay(int port, const std::vector<std::string>& lines) {
@@ -117,11 +21,6 @@ Response Relay(int port, const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         text += line + "\n";
     return Exchange(port, text);
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Sets the file's modification time to the UTC moment.
@@ -136,16 +35,6 @@ void SetModified(const fs::path& path, int year, int month, int day, int hour, i
     utc.tm_sec = second;
     timeval times[2] = {{::timegm(&utc), 0}, {::timegm(&utc), 0}};
     ASSERT_EQ(::utimes(path.c_str(), times), 0) << path;
-}
-
-// Replaces the first occurrence of the text in the server's ini file.
-void EditIni(const ServerProcess& server, const std::string& from, const std::string& to) {
-    fs::path ini = server.GetFolder() / "zqserver.ini";
-    std::string text = ReadFile(ini);
-    size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
 }
 
 // Every byte value, so that no line-end or zero byte is changed on the way.
@@ -646,7 +535,8 @@ TEST(E2eRequest, RelayedRequestsAreAnsweredWithoutStatusLine) {
     EXPECT_NE(api.body.find("<Response Status=\"Error\">"), std::string::npos) << api;
 
     Response noName = Relay(port, {"[ReqMethod]GET", "[ServerName]127.0.0.1", "[End]"});
-    EXPECT_EQ(noName.raw.rfind("Content-type: text/html\r\n\r\n", 0), 0u) << noName;
+    EXPECT_EQ(noName.raw.rfind("Content-type: text/html\r\nContent-length: ", 0), 0u) << noName;
+    EXPECT_EQ(noName.Header("Content-length"), std::to_string(noName.body.size())) << noName;
     EXPECT_NE(noName.body.find("<p>Cgi name is unknown.</p>"), std::string::npos) << noName;
 
     Response noBoundary = Relay(

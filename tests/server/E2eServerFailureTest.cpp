@@ -55,29 +55,24 @@ void ReplaceInFile(const fs::path& path, const std::string& from, const std::str
 
 } // namespace
 
-TEST(E2eServerFailure, PortInUseLeavesTheServerRunningUntilStopped) {
+TEST(E2eServerFailure, PortInUseEndsTheRunWithAFailure) {
     ServerProcess server(UniqueServiceName());
     PortHolder holder(server.GetPort());
     ASSERT_TRUE(holder.IsListening());
     server.CreateListDatabase();
     server.Start();
 
+    // Nobody is there to stop a foreground run: it ends by itself, in order, and tells so.
     std::string where = "127.0.0.1:" + std::to_string(server.GetPort());
-    ASSERT_TRUE(server.WaitForLog("reception | could not listen on address " + where))
-        << server.Log();
-    // The reception has ended, but the foreground run goes on until it is told to stop.
-    EXPECT_EQ(server.WaitForExit(1500ms), -1);
-    EXPECT_EQ(server.Log().find("reception closed"), std::string::npos);
-
-    server.Signal(SIGTERM);
-    EXPECT_EQ(server.WaitForExit(), 0);
+    EXPECT_EQ(server.WaitForExit(), 1) << server.Log();
     std::vector<std::string> lines = Lines(server.Log());
     std::vector<std::string> wanted{"reception | listening on address " + where,
                                     "reception | could not listen on address " + where};
-    wanted.insert(wanted.end(), orderlyEnd.begin(), orderlyEnd.end());
+    wanted.insert(wanted.end(), orderlyEnd.begin(), orderlyEnd.end() - 1);
+    wanted.push_back("main      | (done 1)");
     ExpectInOrder(lines, wanted);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(Message(lines.back()), "main      | (done 0)");
+    EXPECT_EQ(Message(lines.back()), "main      | (done 1)");
 }
 
 TEST(E2eServerFailure, UnreadableConfigurationEndsTheStart) {

@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -169,11 +171,11 @@ public:
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
     // A company database made from the generated schema, listed under the key in the company
-    // list (made first when it is not there yet).
-    void AddCompany(const std::string& key, bool disabled = false) {
+    // list (made first when it is not there yet), in the file named after the key or the stem.
+    void AddCompany(const std::string& key, bool disabled = false, std::string stem = "") {
         if (!fs::exists(m_folder / "list.db"))
             CreateListDatabase();
-        fs::path database = m_folder / (key + ".db");
+        fs::path database = m_folder / ((stem.empty() ? key : stem) + ".db");
         fs::path script = m_folder / "company.sql";
         if (!fs::exists(script))
             std::ofstream(script) << GetCreateTablesScript(SchemaDialect::SQLite, false);
@@ -287,6 +289,7 @@ public:
     std::string Log() { return ReadFile(m_folder / "zqserver.log"); }
     std::string Output() { return ReadFile(m_folder / "output.txt"); }
     int GetPort() const { return m_port; }
+    pid_t GetPid() const { return m_pid; }
     const fs::path& GetFolder() const { return m_folder; }
 
 private:
@@ -297,6 +300,130 @@ private:
     int m_port = 0;
     pid_t m_pid = -1;
 };
+
+// HTTP exchanges taken apart: what most request tests need.
+
+inline const std::string kPageOf = "Company: <b>";
+inline const std::string kDefaultUnavailablePage = "../html/english/databaseNotAvailable.html";
+
+inline std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// One answer taken apart. A relayed answer has no status line: every line before the blank one
+// is a header.
+struct Response {
+    std::string raw;
+    std::string status; // "HTTP/1.1 200 OK"; empty without a status line
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    bool complete = false; // the header block ended
+
+    std::optional<std::string> Header(const std::string& name) const {
+        for (const auto& [key, value] : headers)
+            if (Lower(key) == Lower(name))
+                return value;
+        return std::nullopt;
+    }
+    // The value of the Set-Cookie line for the cookie, and its attributes ("; HttpOnly").
+    std::optional<std::pair<std::string, std::string>> Cookie(const std::string& name) const {
+        for (const auto& [key, value] : headers) {
+            if (Lower(key) != "set-cookie" || value.rfind(name + "=", 0) != 0)
+                continue;
+            std::string rest = value.substr(name.size() + 1);
+            size_t semicolon = rest.find(';');
+            if (semicolon == std::string::npos)
+                return std::pair{rest, std::string()};
+            return std::pair{rest.substr(0, semicolon), rest.substr(semicolon)};
+        }
+        return std::nullopt;
+    }
+    // The company the fixed page names; empty when the answer is no such page.
+    std::string Company() const {
+        size_t at = body.find(kPageOf);
+        if (at == std::string::npos)
+            return std::string();
+        at += kPageOf.size();
+        return body.substr(at, body.find("</b>", at) - at);
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Response& response) {
+    return out << "answer [" << response.raw << "]";
+}
+
+inline Response Parse(const std::string& raw) {
+    Response response;
+    response.raw = raw;
+    size_t end = raw.find("\r\n\r\n");
+    response.complete = end != std::string::npos;
+    std::vector<std::string> lines = Lines(raw.substr(0, response.complete ? end : raw.size()));
+    size_t first = 0;
+    if (!lines.empty() && lines[0].rfind("HTTP/", 0) == 0)
+        response.status = lines[first++];
+    for (size_t i = first; i < lines.size(); ++i) {
+        size_t colon = lines[i].find(": ");
+        if (colon != std::string::npos)
+            response.headers.emplace_back(lines[i].substr(0, colon), lines[i].substr(colon + 2));
+    }
+    if (response.complete)
+        response.body = raw.substr(end + 4);
+    return response;
+}
+
+// Sends the text on a new connection and reads until the server closes it.
+inline Response Exchange(int port, const std::string& text) {
+    int fd = Connect(port);
+    EXPECT_GE(fd, 0);
+    if (fd < 0)
+        return Response();
+    SendAll(fd, text);
+    std::string answer = ReceiveAll(fd);
+    ::close(fd);
+    return Parse(answer);
+}
+
+// A GET without keep-alive, with extra header lines ("Name: value\r\n" each).
+inline Response Fetch(int port, const std::string& target,
+                      const std::string& headers = std::string(),
+                      const std::string& method = "GET") {
+    return Exchange(port,
+                    method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n");
+}
+
+inline Response Post(int port, const std::string& target, const std::string& contentType,
+                     const std::string& body, const std::string& headers = std::string()) {
+    return Exchange(port, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " +
+                              contentType + "\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\n" + headers + "\r\n" + body);
+}
+
+inline void WriteBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Replaces the first occurrence of the text in the server's ini file.
+inline void EditIni(const ServerProcess& server, const std::string& from, const std::string& to) {
+    fs::path ini = server.GetFolder() / "zqserver.ini";
+    std::string text = ReadFile(ini);
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A connection whose request head has arrived but whose body never comes: it holds a worker
+// in the body's receive (within the receive time-out). -1 when it cannot connect.
+inline int SendUnfinishedPost(int port) {
+    int fd = Connect(port);
+    if (fd >= 0)
+        SendAll(fd, "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                    "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\nmodule=");
+    return fd;
+}
 
 inline std::string UniqueServiceName() {
     static int counter = 0;

@@ -126,10 +126,10 @@ TEST(E2eServer, FullQueueGetsTheBusyPage) {
     ServerProcess server(UniqueServiceName(), "QUEUE=4\nWORKERS=1\n");
     ASSERT_TRUE(server.StartServing()) << server.Log();
 
-    // The one worker is held by a request that never ends its headers.
-    int held = Connect(server.GetPort());
+    // The one worker is held by a request whose body does not come (a request that has not
+    // ended its headers waits in the queue, not in a worker).
+    int held = SendUnfinishedPost(server.GetPort());
     ASSERT_GE(held, 0);
-    SendAll(held, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
     std::this_thread::sleep_for(300ms);
     // Four connections fill the queue ...
     std::vector<int> waiting;

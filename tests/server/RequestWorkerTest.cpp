@@ -50,6 +50,11 @@ TEST(RequestWorker, PlainHttpTargetsGetTheirKindCompanyKeyAndQuery) {
         {"GET /acme/html/logo.gif HTTP/1.1", true, S, "acme", "/html/logo.gif", "<none>", ""},
         {"GET /acme HTTP/1.1", false, 0, "", "", "",
          "HTTP/1.1 301 Moved Permanently\r\nServer: TestServer/1.0\r\nLocation: /acme/\r\n"},
+        // A segment that would make the folder redirect leave the host is no company key.
+        {"GET //evil.example HTTP/1.1", true, S, "", "//evil.example", "<none>", ""},
+        {"GET /\\evil.example HTTP/1.1", true, S, "", "/\\evil.example", "<none>", ""},
+        {"GET /%2F%2Fevil.example HTTP/1.1", true, S, "", "/%2F%2Fevil.example", "<none>", ""},
+        {"GET /%5Cevil.example HTTP/1.1", true, S, "", "/%5Cevil.example", "<none>", ""},
         {"GET /html/logo.gif HTTP/1.1", true, S, "", "/html/logo.gif", "<none>", ""},
         {"GET /HTML/logo.gif HTTP/1.1", true, S, "", "/HTML/logo.gif", "<none>", ""},
         {"GET /customhtml/a.css HTTP/1.1", true, S, "", "/customhtml/a.css", "<none>", ""},
@@ -127,10 +132,10 @@ TEST(RequestWorker, CookiesHostAndPassiveBodies) {
     TempFolder folder;
     WorkerTestServer server(folder);
     TestPageWorker worker(&server);
-    std::string cookies = "Cookie: Svc0A=" + CookieText(u"ID1") +
-                          "; other=1; svc0a=" + CookieText(u"ID2") +
-                          "; Svc0D=" + CookieText(u"acme") + "; Svc0D=" + CookieText(u"globex") +
-                          "; MySvc0B=" + CookieText(u"ann") + "; Svc0C=%C3%A9t%C3%A9\r\n";
+    std::string cookies =
+        "Cookie: Svc0A=" + CookieText(u"ID1") + "; other=1; svc0a=" + CookieText(u"ID2") +
+        "; Svc0D=" + CookieText(u"acme") + "; Svc0D=" + CookieText(u"globex") +
+        "; MySvc0B=" + CookieText(u"ann") + "; note=Svc0B=eve" + "; Svc0C=%C3%A9t%C3%A9\r\n";
     Exchange done = RunRequest(worker,
                                "POST /zq.exe HTTP/1.1\r\nHost: Example.com:8080 \r\n" + cookies +
                                    "Content-Type: application/x-www-form-urlencoded\r\n"
@@ -139,8 +144,8 @@ TEST(RequestWorker, CookiesHostAndPassiveBodies) {
     ASSERT_TRUE(done.read);
     EXPECT_EQ((std::vector<std::string>{"ID1", "ID2"}), done.candidateIds);
     EXPECT_EQ("globex", Utf8(worker.GetDatabaseCookie()));
-    // A cookie whose name ends with the searched one is taken as well.
-    EXPECT_EQ("ann", Utf8(worker.GetRememberedLogin()));
+    // Only the whole name counts: not one that ends with it, nor text inside a value.
+    EXPECT_EQ("", Utf8(worker.GetRememberedLogin()));
     EXPECT_EQ(Utf8(String(u"\u00e9t\u00e9").SwapLetters()), Utf8(worker.GetRememberedPassword()));
     EXPECT_EQ("Example.com", Narrow(worker.GetHost()));
     EXPECT_EQ(1, done.passive);
@@ -243,11 +248,12 @@ TEST(RequestWorker, BrokenRelayedRequestsAreAnsweredAndDropped) {
     };
     const std::vector<Case> cases = {
         {"[ReqMethod]GET\r\n[End]\r\n",
-         "Content-type: text/html\r\n\r\n<html>Cgi name is unknown.</html>"},
+         "Content-type: text/html\r\nContent-length: 33\r\n\r\n<html>Cgi name is unknown.</html>"},
         {"[CgiName]zq.dll\r\n[ContentType]multipart/form-data\r\n[End]\r\n",
          "Content-type: text/html\r\n\r\nMalformed header - missing boundary"},
         {"[CgiName]zq.dll\r\n[QueryLength]99999999999\r\n[Query]\r\n",
-         "Content-type: text/html\r\n\r\n<html>The request is too large.</html>"},
+         "Content-type: text/html\r\nContent-length: 38\r\n\r\n<html>The request is too "
+         "large.</html>"},
         {"[CgiName]zq.dll\r\n" +
              [] {
                  std::string many;
@@ -255,7 +261,8 @@ TEST(RequestWorker, BrokenRelayedRequestsAreAnsweredAndDropped) {
                      many += "[Unknown]" + std::to_string(i) + "\r\n";
                  return many;
              }(),
-         "Content-type: text/html\r\n\r\n<html>Too many lines in the relayed request.</html>"},
+         "Content-type: text/html\r\nContent-length: 51\r\n\r\n<html>Too many lines in the relayed "
+         "request.</html>"},
     };
     TempFolder folder;
     WorkerTestServer server(folder);
@@ -301,15 +308,16 @@ TEST(RequestWorker, RequestsWithoutADatabase) {
     ASSERT_TRUE(page.read);
     EXPECT_EQ("acme", Utf8(server.lastKey));
     EXPECT_EQ("HTTP/1.1 301 Moved Permanently\r\nServer: TestServer/1.0\r\nLocation: "
-              "/down.html\r\n\r\n",
+              "/down.html\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
               page.answer);
 
     Exchange api = RunRequest(worker, "POST /zq.exe HTTP/1.1\r\nContent-Type: text/xml\r\n"
                                       "Content-Length: 4\r\n\r\n<x/>");
     ASSERT_TRUE(api.read);
     EXPECT_EQ(0u, api.answer.find("HTTP/1.1 200 OK\r\n"));
-    const std::string tail = "Connection: close\r\nContent-type: text/html\r\n\r\n<html>The "
-                             "database you attempted to access is not currently available.</html>";
+    const std::string tail = "Connection: close\r\nContent-type: text/html\r\nContent-length: "
+                             "77\r\n\r\n<html>The database you attempted to access is not "
+                             "currently available.</html>";
     ASSERT_GE(api.answer.size(), tail.size());
     EXPECT_EQ(tail, api.answer.substr(api.answer.size() - tail.size()));
 }

@@ -100,6 +100,22 @@ void VSocketHandle::GetSockName(String& address, int& port) {
     Socket().GetSockName(&address, port);
 }
 
+std::string_view VSocketHandle::GatherInput(unsigned int limit) {
+    try {
+        return Socket().GatherInput(limit);
+    } catch (const SocketException& e) {
+        VAppSocket::Translate(e);
+    }
+}
+
+bool VSocketHandle::WaitForMoreInput(int milliseconds) {
+    try {
+        return Socket().WaitForMoreInput(milliseconds);
+    } catch (const SocketException& e) {
+        VAppSocket::Translate(e);
+    }
+}
+
 VAppSocket::~VAppSocket() = default;
 
 void VAppSocket::Translate(const SocketException& failure) {

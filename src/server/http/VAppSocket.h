@@ -60,6 +60,12 @@ public:
     virtual void Flush();
     virtual void GetPeerName(Vantrel::String& address, int& port);
     virtual void GetSockName(Vantrel::String& address, int& port);
+    // The buffered socket's gathering of what has arrived (VBufferedSocket::GatherInput) and
+    // its wait for more; these two raise VSocketException.
+    std::string_view GatherInput(unsigned int limit);
+    bool WaitForMoreInput(int milliseconds);
+    bool IsPeerClosed() { return Socket().IsPeerClosed(); }
+    Vantrel::Platform::SocketHandle GetHandle() const { return Socket().GetHandle(); }
 
 protected:
     VBufferedSocket& Socket() const { return *Get(); }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 using Vantrel::NarrowString;
 using Vantrel::String;
@@ -76,6 +77,8 @@ void VContentFiles::GetCacheName(String& name) const {
 void VContentFiles::Clear() {
     VScopedLock lock(m_mapMutex);
     m_files.clear();
+    m_uses.clear();
+    m_size = 0;
 }
 
 size_t VContentFiles::GetCount() {
@@ -83,29 +86,91 @@ size_t VContentFiles::GetCount() {
     return m_files.size();
 }
 
+uint64_t VContentFiles::GetSize() {
+    VScopedLock lock(m_mapMutex);
+    return m_size;
+}
+
+void VContentFiles::SetLimit(uint64_t bytes) {
+    VScopedLock lock(m_mapMutex);
+    m_limit = bytes;
+    EvictUntil(m_limit);
+}
+
+void VContentFiles::EvictUntil(uint64_t size) {
+    while (m_size > size && !m_uses.empty()) {
+        auto last = m_files.find(m_uses.back());
+        m_size -= last->second.file.bytes ? last->second.file.bytes->GetSize() : 0;
+        m_files.erase(last);
+        m_uses.pop_back();
+    }
+}
+
+void VContentFiles::ReadLimit(const VIniFile* ini) {
+    unsigned int megabytes = ini ? ini->GetInt(u"Caching", u"ContentFilesMegabytes", 0) : 0;
+    SetLimit(megabytes == 0 ? kDefaultLimit : uint64_t{megabytes} * 1024 * 1024);
+}
+
 std::u16string VContentFiles::Key(const String& path) {
     String lower = path.ToLower();
-    return std::u16string(lower.GetText(), lower.GetLength());
+    std::u16string_view text(lower.GetText(), lower.GetLength());
+    std::vector<std::u16string_view> segments;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(u"/\\", start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        std::u16string_view segment = text.substr(start, end - start);
+        if (segment == u"..") {
+            if (!segments.empty())
+                segments.pop_back();
+        } else if (!segment.empty() && segment != u".") {
+            segments.push_back(segment);
+        }
+        start = end + 1;
+    }
+    std::u16string key;
+    if (!text.empty() && (text[0] == u'/' || text[0] == u'\\'))
+        key += u'/';
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (i > 0)
+            key += u'/';
+        key += segments[i];
+    }
+    return key;
+}
+
+bool VContentFiles::Find(const std::u16string& key, VContentFile& entry) {
+    auto found = m_files.find(key);
+    if (found == m_files.end())
+        return false;
+    m_uses.splice(m_uses.begin(), m_uses, found->second.use);
+    entry = found->second.file;
+    return true;
+}
+
+void VContentFiles::Keep(const std::u16string& key, const VContentFile& entry) {
+    const uint64_t size = entry.bytes ? entry.bytes->GetSize() : 0;
+    if (size > m_limit || m_files.count(key) != 0)
+        return;
+    EvictUntil(m_limit - size);
+    m_uses.push_front(key);
+    m_files.emplace(key, Held{entry, m_uses.begin()});
+    m_size += size;
 }
 
 bool VContentFiles::GetFile(const String& path, VContentFile& entry) {
     const std::u16string key = Key(path);
     {
         VScopedLock lock(m_mapMutex);
-        auto found = m_files.find(key);
-        if (found != m_files.end()) {
-            entry = found->second;
+        if (Find(key, entry))
             return true;
-        }
     }
     VScopedLock load(m_loadMutex);
     {
         VScopedLock lock(m_mapMutex);
-        auto found = m_files.find(key);
-        if (found != m_files.end()) {
-            entry = found->second;
+        if (Find(key, entry))
             return true;
-        }
     }
 
     // A folder would open for reading but is no file to serve.
@@ -141,7 +206,7 @@ bool VContentFiles::GetFile(const String& path, VContentFile& entry) {
     entry = loaded;
     if (cacheable && GetPolicy() != CACHE_POLICY_NONE) {
         VScopedLock lock(m_mapMutex);
-        m_files.emplace(key, std::move(loaded));
+        Keep(key, loaded);
     }
     return true;
 }

@@ -1,5 +1,8 @@
 // "ContentFiles": the process-wide in-memory cache of static files, keyed by file path
-// (ignoring case), with the content type each file is served as.
+// (ignoring case, after lexical normalisation, so that one file is held once however its path
+// is spelt), with the content type each file is served as. The bytes held are bounded: the
+// files used least recently make room for a new one, and a file larger than the bound is
+// served without being kept.
 #pragma once
 
 #include "base/StringT.h"
@@ -8,6 +11,7 @@
 #include "base/VMutex.h"
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,13 +47,36 @@ public:
     // True when the path names an existing folder.
     static bool IsFolder(const Vantrel::String& path);
 
-    // Files now held.
+    // Files now held, and their bytes.
     size_t GetCount();
+    uint64_t GetSize();
+
+    // The most bytes held at once; files beyond it are evicted, least recently used first.
+    static constexpr uint64_t kDefaultLimit = 64ull * 1024 * 1024;
+    void SetLimit(uint64_t bytes);
+    // The limit from section "Caching" of the ini file: key "ContentFilesMegabytes", in MiB
+    // (missing or 0: the default).
+    void ReadLimit(const VIniFile* ini);
+
+    // The map key of a path: lower case, '\' as '/', without empty and "." segments, and a
+    // ".." taking away the segment before it.
+    static std::u16string Key(const Vantrel::String& path);
 
 private:
-    static std::u16string Key(const Vantrel::String& path);
+    struct Held {
+        VContentFile file;
+        std::list<std::u16string>::iterator use;
+    };
+    // Under the map mutex: a found file becomes the most recently used.
+    bool Find(const std::u16string& key, VContentFile& entry);
+    void Keep(const std::u16string& key, const VContentFile& entry);
+    // Under the map mutex: drops the least recently used files until at most size bytes stay.
+    void EvictUntil(uint64_t size);
 
     VMutex m_mapMutex;
     VMutex m_loadMutex; // taken before the map mutex, so one file is loaded at a time
-    std::map<std::u16string, VContentFile> m_files;
+    std::map<std::u16string, Held> m_files;
+    std::list<std::u16string> m_uses; // most recently used first
+    uint64_t m_size = 0;
+    uint64_t m_limit = kDefaultLimit;
 };

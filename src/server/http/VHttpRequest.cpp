@@ -258,7 +258,9 @@ void VHttpRequest::Redirect(VResponseStream& stream, const NarrowString& locatio
     block += m_serverName;
     block += "\r\nLocation: ";
     block += ToNarrow(clean);
-    block += "\r\n\r\n";
+    // Framed, so that a keep-alive client knows the answer has ended.
+    block += m_keepAlive ? "\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n"
+                         : "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     stream.WriteNarrow(block);
     stream.Flush();
 }

@@ -258,8 +258,10 @@ bool VBufferedSocket::WaitReadable(int seconds, int milliseconds) {
 }
 
 bool VBufferedSocket::ReadAhead(bool wait) {
-    if (!m_input)
+    if (!m_input) {
         m_input = std::make_unique<unsigned char[]>(kReadAhead);
+        m_inputCapacity = kReadAhead;
+    }
     int received;
     if (wait) {
         received = VSocket::Receive(m_input.get(), static_cast<int>(kReadAhead));
@@ -276,6 +278,45 @@ bool VBufferedSocket::ReadAhead(bool wait) {
     if (received == 0)
         m_peerClosed = true;
     return received > 0;
+}
+
+std::string_view VBufferedSocket::GatherInput(unsigned int limit) {
+    limit = std::max(limit, kReadAhead);
+    if (!m_input) {
+        m_input = std::make_unique<unsigned char[]>(kReadAhead);
+        m_inputCapacity = kReadAhead;
+    }
+    // What waits moves to the front, so that the free room is all behind it.
+    if (m_inputStart > 0) {
+        std::memmove(m_input.get(), m_input.get() + m_inputStart, m_inputEnd - m_inputStart);
+        m_inputEnd -= m_inputStart;
+        m_inputStart = 0;
+    }
+    while (!m_peerClosed && !m_nonBlocking) {
+        if (m_inputEnd == m_inputCapacity) {
+            if (m_inputCapacity >= limit)
+                break;
+            unsigned int capacity = std::min(limit, m_inputCapacity * 2);
+            auto grown = std::make_unique<unsigned char[]>(capacity);
+            std::memcpy(grown.get(), m_input.get(), m_inputEnd);
+            m_input = std::move(grown);
+            m_inputCapacity = capacity;
+        }
+        int received = Platform::ReceiveSocketNow(m_handle, m_input.get() + m_inputEnd,
+                                                  static_cast<int>(m_inputCapacity - m_inputEnd));
+        if (received == -2)
+            break;
+        if (received < 0)
+            throw SocketException(SOCKET_ERROR_RECEIVE);
+        if (received == 0)
+            m_peerClosed = true;
+        m_inputEnd += static_cast<unsigned int>(received);
+    }
+    return {reinterpret_cast<const char*>(m_input.get()) + m_inputStart, m_inputEnd - m_inputStart};
+}
+
+bool VBufferedSocket::WaitForMoreInput(int milliseconds) {
+    return m_peerClosed || VSocket::WaitReadable(0, milliseconds);
 }
 
 int VBufferedSocket::TakeInput(void* buffer, int size, bool consume) {

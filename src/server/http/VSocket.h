@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <cstdint>
 
@@ -131,6 +132,14 @@ public:
     bool TakeLinePart(std::string& line, unsigned int maxLength);
     // Bytes received from the peer and not yet taken.
     unsigned int GetReadAhead() const { return m_inputEnd - m_inputStart; }
+    // Takes whatever has arrived, without waiting, into the read-ahead, which grows up to
+    // limit bytes for it (a request's head, gathered before a worker commits to reading it).
+    // The bytes now read ahead; they stay until taken.
+    std::string_view GatherInput(unsigned int limit);
+    // Waits up to that long for bytes beyond those read ahead; true when some came or the
+    // peer has closed.
+    bool WaitForMoreInput(int milliseconds);
+    bool IsPeerClosed() const { return m_peerClosed; }
 
 private:
     // Copies up to size waiting bytes; consume takes them.
@@ -143,6 +152,7 @@ private:
     unsigned int m_capacity;
     unsigned int m_waiting = 0;
     std::unique_ptr<unsigned char[]> m_input; // made with the first small receive
+    unsigned int m_inputCapacity = 0;
     unsigned int m_inputStart = 0;
     unsigned int m_inputEnd = 0;
     bool m_peerClosed = false; // a read-ahead found the end of the stream

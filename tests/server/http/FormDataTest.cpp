@@ -53,12 +53,12 @@ public:
         else
             unsetenv("TMPDIR");
     }
+    // Files in the folder, also in the process's own folder inside it.
     size_t FileCount() const {
         size_t count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
-            (void)entry;
-            ++count;
-        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path()))
+            if (entry.is_regular_file())
+                ++count;
         return count;
     }
 

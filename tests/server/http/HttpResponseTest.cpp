@@ -60,7 +60,8 @@ TEST(HttpResponse, StatusLinesByteForByte) {
     // Control characters from a request text never reach the header block.
     request.Redirect(stream, "/acme\r\nSet-Cookie: x=1/");
     EXPECT_EQ(stream.Text(), "HTTP/1.1 301 Moved Permanently\r\nServer: VantrelOrvane/6.7\r\n"
-                             "Location: /acmeSet-Cookie: x=1/\r\n\r\n");
+                             "Location: /acmeSet-Cookie: x=1/\r\nContent-Length: 0\r\n"
+                             "Connection: close\r\n\r\n");
     stream.Clear();
     request.SendNotFound(stream, "/nothing");
     EXPECT_EQ(stream.Text(), "HTTP/1.1 404 Not found\r\nServer: VantrelOrvane/6.7\r\n"
@@ -97,7 +98,7 @@ TEST(HttpResponse, CookiesCarryRealGmtDates) {
     stream.Clear();
     // Separators and line breaks in a value are escaped, never written as they are.
     stream.SetCookie(u"n", u"a b;c\r\nd\u00e9", nullptr, 0);
-    EXPECT_EQ(stream.Text(), "Set-Cookie: n=a%20b%3Bc%u000D%u000Ad%u00C3%u00A9\r\n");
+    EXPECT_EQ(stream.Text(), "Set-Cookie: n=a%20b%3Bc%u000D%u000Ad%C3%A9\r\n");
     stream.Clear();
     // Friday 18 December 2026, given as local time five hours behind GMT.
     const char* oldTz = std::getenv("TZ");
@@ -259,10 +260,10 @@ TEST_F(StaticFiles, MissingFilesAndEscapesAnswerNotFound) {
 TEST_F(StaticFiles, FolderWithoutSlashIsRedirected) {
     EXPECT_EQ(Serve("GET /html/img HTTP/1.1"),
               "HTTP/1.1 301 Moved Permanently\r\nServer: VantrelOrvane/6.7\r\n"
-              "Location: /html/img/\r\n\r\n");
+              "Location: /html/img/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(Serve("GET /html?a=1 HTTP/1.1"),
               "HTTP/1.1 301 Moved Permanently\r\nServer: VantrelOrvane/6.7\r\n"
-              "Location: /html/?a=1\r\n\r\n");
+              "Location: /html/?a=1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
 TEST_F(StaticFiles, AnUnsetFolderServesNothing) {
