@@ -3,6 +3,7 @@
 // SQLite file and (when ZQ_PG_PORT names a running server) on PostgreSQL. The data source
 // should stay within 1.3 times the direct loop.
 #include "DirectOdbc.h"
+#include "SchemaDatabase.h"
 #include "data/VSQLDatum.h"
 #include "data/sources/ODBCApi.h"
 #include "data/sources/VODBCDataSource.h"
@@ -10,9 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 using Vantrel::String;
 using namespace ODBC;
@@ -23,19 +22,9 @@ constexpr int STATEMENTS = 100000;
 constexpr int ROWS = 1000;
 
 // One throw-away database with a table of ROWS rows.
-class Database {
+class Database : public EmptyDatabase {
 public:
-    explicit Database(Product product) : m_product(product) {
-        std::string unique = std::to_string(getpid());
-        if (product == SQLITE) {
-            m_folder = std::filesystem::temp_directory_path() / ("zq_bench_" + unique);
-            std::filesystem::create_directories(m_folder);
-            connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
-        } else {
-            m_name = "zq_bench_" + unique;
-            DirectOdbc(PgConnection("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
-            connection = PgConnection(m_name);
-        }
+    explicit Database(Product product) : EmptyDatabase(product, "zq_bench_") {
         DirectOdbc admin(connection);
         admin.Exec(u"CREATE TABLE B (ID INTEGER PRIMARY KEY, N INTEGER)");
         admin.Exec(u"CREATE TABLE I (ID INTEGER, N INTEGER)");
@@ -45,13 +34,6 @@ public:
                        Wide(std::to_string(i * 2)) + u")");
         admin.Commit();
     }
-    ~Database() { DropBenchDatabase(m_product, m_folder, m_name); }
-    std::u16string connection;
-
-private:
-    Product m_product;
-    std::filesystem::path m_folder;
-    std::string m_name;
 };
 
 // The statement texts, made before the clock runs.

@@ -18,12 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using Vantrel::String;
@@ -149,13 +146,7 @@ void DirectSelect(benchmark::State& state, Product product) {
         select = u"SELECT " + columns.selectList + u" FROM UserInfo WHERE 1=1 ORDER BY Id";
         types = columns.types;
     }
-    DirectOdbc direct(database.connection);
-    direct.ManualCommit();
-    for (auto _ : state) {
-        if (FetchAll(direct, select, types) != ROWS)
-            state.SkipWithError("rows missing");
-    }
-    state.SetItemsProcessed(state.iterations() * ROWS);
+    TimeDirectSelect(state, database.connection, select, types, ROWS);
 }
 
 } // namespace

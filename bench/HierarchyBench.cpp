@@ -100,13 +100,7 @@ void SubtreeDirect(benchmark::State& state, Product product) {
                  Wide(std::to_string(top.GetId().Value())) + u" ORDER BY HierarchyLevel, Id";
         types = columns.types;
     }
-    DirectOdbc direct(database.connection);
-    direct.ManualCommit();
-    for (auto _ : state) {
-        if (FetchAll(direct, select, types) != SUBTREE)
-            state.SkipWithError("rows missing");
-    }
-    state.SetItemsProcessed(state.iterations() * SUBTREE);
+    TimeDirectSelect(state, database.connection, select, types, SUBTREE);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "data/database/VSQLDatabaseProxy.h"
 #include "data/sources/ODBCApi.h"
 
+#include <benchmark/benchmark.h>
+
 #include <clocale>
 #include <filesystem>
 #include <memory>
@@ -20,21 +22,38 @@
 
 namespace ODBC {
 
-// A throw-away company database with the generated schema.
-class SchemaDatabase {
+// A throw-away empty database: a SQLite file in its own folder, or a database on the
+// PostgreSQL server; dropped at the end.
+class EmptyDatabase {
 public:
-    explicit SchemaDatabase(Product product) : m_product(product) {
+    EmptyDatabase(Product product, const std::string& prefix) : m_product(product) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
         const std::string unique = std::to_string(getpid());
         if (product == SQLITE) {
-            m_folder = std::filesystem::temp_directory_path() / ("zq_dbbench_" + unique);
+            m_folder = std::filesystem::temp_directory_path() / (prefix + unique);
             std::filesystem::create_directories(m_folder);
             connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
         } else {
-            m_name = "zq_dbbench_" + unique;
+            m_name = prefix + unique;
             DirectOdbc(PgConnection("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
             connection = PgConnection(m_name);
         }
+    }
+    ~EmptyDatabase() { DropBenchDatabase(m_product, m_folder, m_name); }
+    EmptyDatabase(const EmptyDatabase&) = delete;
+    EmptyDatabase& operator=(const EmptyDatabase&) = delete;
+    std::u16string connection;
+
+private:
+    Product m_product;
+    std::filesystem::path m_folder;
+    std::string m_name;
+};
+
+// A throw-away company database with the generated schema.
+class SchemaDatabase : public EmptyDatabase {
+public:
+    explicit SchemaDatabase(Product product) : EmptyDatabase(product, "zq_dbbench_") {
         DirectOdbc admin(connection);
         const std::string script = GetCreateTablesScript(
             product == SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL);
@@ -46,15 +65,6 @@ public:
             start = end + 2;
         }
     }
-    ~SchemaDatabase() { DropBenchDatabase(m_product, m_folder, m_name); }
-    SchemaDatabase(const SchemaDatabase&) = delete;
-    SchemaDatabase& operator=(const SchemaDatabase&) = delete;
-    std::u16string connection;
-
-private:
-    Product m_product;
-    std::filesystem::path m_folder;
-    std::string m_name;
 };
 
 // The database object with the catalogue and one proxy.
@@ -111,6 +121,19 @@ inline long FetchAll(DirectOdbc& direct, const std::u16string& select,
     api.SQLFreeStmt(direct.stmt, SQL_CLOSE);
     direct.Commit();
     return rows;
+}
+
+// Times the select on a connection of its own, expecting the number of rows each time.
+inline void TimeDirectSelect(benchmark::State& state, const std::u16string& connection,
+                             const std::u16string& select, const std::vector<int16_t>& types,
+                             long rows) {
+    DirectOdbc direct(connection);
+    direct.ManualCommit();
+    for (auto _ : state) {
+        if (FetchAll(direct, select, types) != rows)
+            state.SkipWithError("rows missing");
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 
 } // namespace ODBC

@@ -110,30 +110,26 @@ VSQLDatum VBLTimesheetPeriodDefinition::GetPeriodEndDate(const VSQLDatum& day) c
     return VSQLDate::VSQLDateFromValue(end);
 }
 
+// The general constructor checks each kind's range.
 VBLTimesheetPeriodDefinitionWeekly::VBLTimesheetPeriodDefinitionWeekly(
     const VSQLDatum& effectiveDate, int weekday)
-    : VBLTimesheetPeriodDefinition(effectiveDate, Weekly, weekday, KIND_RANGES[0].className,
-                                   KIND_RANGES[0].lowest, KIND_RANGES[0].highest) {}
+    : VBLTimesheetPeriodDefinition(effectiveDate, Weekly, weekday) {}
 
 VBLTimesheetPeriodDefinitionBiWeekly::VBLTimesheetPeriodDefinitionBiWeekly(
     const VSQLDatum& effectiveDate, int weekday)
-    : VBLTimesheetPeriodDefinition(effectiveDate, BiWeekly, weekday, KIND_RANGES[1].className,
-                                   KIND_RANGES[1].lowest, KIND_RANGES[1].highest) {}
+    : VBLTimesheetPeriodDefinition(effectiveDate, BiWeekly, weekday) {}
 
 VBLTimesheetPeriodDefinitionSemiMonthly::VBLTimesheetPeriodDefinitionSemiMonthly(
     const VSQLDatum& effectiveDate, int day)
-    : VBLTimesheetPeriodDefinition(effectiveDate, SemiMonthly, day, KIND_RANGES[2].className,
-                                   KIND_RANGES[2].lowest, KIND_RANGES[2].highest) {}
+    : VBLTimesheetPeriodDefinition(effectiveDate, SemiMonthly, day) {}
 
 VBLTimesheetPeriodDefinitionMonthly::VBLTimesheetPeriodDefinitionMonthly(
     const VSQLDatum& effectiveDate, int day)
-    : VBLTimesheetPeriodDefinition(effectiveDate, Monthly, day, KIND_RANGES[3].className,
-                                   KIND_RANGES[3].lowest, KIND_RANGES[3].highest) {}
+    : VBLTimesheetPeriodDefinition(effectiveDate, Monthly, day) {}
 
 VBLTimesheetPeriodDefinitionQuarterly::VBLTimesheetPeriodDefinitionQuarterly(
     const VSQLDatum& effectiveDate, int startMonth)
-    : VBLTimesheetPeriodDefinition(effectiveDate, Quarterly, startMonth, KIND_RANGES[4].className,
-                                   KIND_RANGES[4].lowest, KIND_RANGES[4].highest) {}
+    : VBLTimesheetPeriodDefinition(effectiveDate, Quarterly, startMonth) {}
 
 VBLTimesheetPeriodDefinitionManual::VBLTimesheetPeriodDefinitionManual(const VBLDateRange& range)
     : VBLTimesheetPeriodDefinition(range.GetStartDate(), Manual, range.GetDifference(), MANUAL, 1,
