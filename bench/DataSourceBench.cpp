@@ -3,7 +3,6 @@
 // SQLite file and (when ZQ_PG_PORT names a running server) on PostgreSQL. The data source
 // should stay within 1.3 times the direct loop.
 #include "DirectOdbc.h"
-#include "SchemaDatabase.h"
 #include "data/VSQLDatum.h"
 #include "data/sources/ODBCApi.h"
 #include "data/sources/VODBCDataSource.h"
@@ -11,7 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 using Vantrel::String;
 using namespace ODBC;
@@ -22,9 +23,10 @@ constexpr int STATEMENTS = 100000;
 constexpr int ROWS = 1000;
 
 // One throw-away database with a table of ROWS rows.
-class Database : public EmptyDatabase {
+class Database {
 public:
-    explicit Database(Product product) : EmptyDatabase(product, "zq_bench_") {
+    explicit Database(Product product) : m_empty(product, "zq_bench_") {
+        connection = m_empty.connection;
         DirectOdbc admin(connection);
         admin.Exec(u"CREATE TABLE B (ID INTEGER PRIMARY KEY, N INTEGER)");
         admin.Exec(u"CREATE TABLE I (ID INTEGER, N INTEGER)");
@@ -34,6 +36,10 @@ public:
                        Wide(std::to_string(i * 2)) + u")");
         admin.Commit();
     }
+    std::u16string connection;
+
+private:
+    EmptyBenchDatabase m_empty;
 };
 
 // The statement texts, made before the clock runs.

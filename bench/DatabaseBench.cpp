@@ -4,8 +4,9 @@
 // proxy builds each statement from the row's datums and copies every fetched row into the row
 // set; the direct loops run prepared texts and read each column into a local buffer. Compare
 // with the data-source benchmark's direct loops for the cost of the layers below.
+#include "BenchDatabase.h"
 #include "DirectOdbc.h"
-#include "SchemaDatabase.h"
+#include "DirectSelect.h"
 #include "data/Row.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLRowSet.h"
@@ -76,14 +77,14 @@ std::vector<std::u16string> InsertTexts(Opened& opened) {
     return texts;
 }
 
-void Clear(SchemaDatabase& database) {
+void Clear(Database& database) {
     DirectOdbc(database.connection).Exec(u"DELETE FROM UserInfo");
 }
 
 void ProxyInsert(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
-    SchemaDatabase database(product);
+    Database database(product);
     Opened opened(database);
     for (auto _ : state) {
         InsertThroughProxy(opened);
@@ -97,7 +98,7 @@ void ProxyInsert(benchmark::State& state, Product product) {
 void DirectInsert(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
-    SchemaDatabase database(product);
+    Database database(product);
     std::vector<std::u16string> texts;
     {
         Opened opened(database);
@@ -119,7 +120,7 @@ void DirectInsert(benchmark::State& state, Product product) {
 void ProxySelect(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
-    SchemaDatabase database(product);
+    Database database(product);
     Opened opened(database);
     InsertThroughProxy(opened);
     for (auto _ : state) {
@@ -136,7 +137,7 @@ void ProxySelect(benchmark::State& state, Product product) {
 void DirectSelect(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
-    SchemaDatabase database(product);
+    Database database(product);
     std::u16string select;
     std::vector<int16_t> types;
     {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace ODBC {
 
@@ -90,5 +91,33 @@ inline void DropBenchDatabase(Product product, const std::filesystem::path& fold
             .Exec(u"DROP DATABASE IF EXISTS " + Wide(name) + u" WITH (FORCE)");
     }
 }
+
+// An empty throw-away database named after the prefix and the process: a SQLite file in a
+// folder of its own, or a database on the PostgreSQL server; dropped when it goes.
+class EmptyBenchDatabase {
+public:
+    EmptyBenchDatabase(Product product, const std::string& prefix) : m_product(product) {
+        const std::string unique = std::to_string(getpid());
+        if (product == SQLITE) {
+            m_folder = std::filesystem::temp_directory_path() / (prefix + unique);
+            std::filesystem::create_directories(m_folder);
+            connection = Wide("DRIVER=SQLite3;Database=" + (m_folder / "bench.db").string());
+        } else {
+            m_name = prefix + unique;
+            DirectOdbc(PgConnection("postgres")).Exec(u"CREATE DATABASE " + Wide(m_name));
+            connection = PgConnection(m_name);
+        }
+    }
+    EmptyBenchDatabase(const EmptyBenchDatabase&) = delete;
+    EmptyBenchDatabase& operator=(const EmptyBenchDatabase&) = delete;
+    ~EmptyBenchDatabase() { DropBenchDatabase(m_product, m_folder, m_name); }
+
+    std::u16string connection;
+
+private:
+    Product m_product;
+    std::filesystem::path m_folder;
+    std::string m_name;
+};
 
 } // namespace ODBC

@@ -4,8 +4,9 @@
 // select issued directly through the ODBC API, reading every column. On a SQLite file and
 // (when ZQ_PG_PORT names a running server) on PostgreSQL. The item's read should stay within
 // twice the direct one.
+#include "BenchDatabase.h"
 #include "DirectOdbc.h"
-#include "SchemaDatabase.h"
+#include "DirectSelect.h"
 #include "business/VBLHierarchyItem.h"
 #include "business/VBLTransaction.h"
 #include "data/VSQLRowSet.h"
@@ -55,7 +56,7 @@ uint32_t BuildTree(ISQLDatabase* db) {
 void Build(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
-    SchemaDatabase database(product);
+    Database database(product);
     Opened opened(database);
     for (auto _ : state) {
         BuildTree(opened.proxy.get());
@@ -69,7 +70,7 @@ void Build(benchmark::State& state, Product product) {
 void SubtreeByItem(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
-    SchemaDatabase database(product);
+    Database database(product);
     Opened opened(database);
     VBLHierarchyItem top(opened.proxy.get(), u"Unit",
                          VSQLReference::VSQLReferenceFromValue(BuildTree(opened.proxy.get())));
@@ -86,7 +87,7 @@ void SubtreeByItem(benchmark::State& state, Product product) {
 void SubtreeDirect(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
-    SchemaDatabase database(product);
+    Database database(product);
     std::u16string select;
     std::vector<int16_t> types;
     {

@@ -5,14 +5,6 @@
 
 using Vantrel::String;
 
-namespace {
-
-const char16_t* const g_months[12] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                      u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-const char16_t* const g_weekDays[7] = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
-
-} // namespace
-
 VLanguageFormatProvider::VLanguageFormatProvider(IDatabaseContext* context,
                                                  const VSQLDatum& languageId)
     : m_context(context), m_languageId(SQL_NULLABLE) {
@@ -39,16 +31,7 @@ VFormatProvider* VLanguageFormatProvider::Clone() const {
 
 void VLanguageFormatProvider::ResetTexts() {
     VScopedLock lock(m_textMutex);
-    for (String* group : {m_monthNames, m_monthAbbreviations})
-        for (int i = 0; i < 12; ++i)
-            group[i].Clear();
-    for (String* group : {m_weekDayNames, m_weekDayAbbreviations})
-        for (int i = 0; i < 7; ++i)
-            group[i].Clear();
-    for (String* group : {m_yesNoTexts, m_trueFalseTexts})
-        for (int i = 0; i < 2; ++i)
-            group[i].Clear();
-    m_decimalCharacter = 0;
+    m_texts.Reset();
 }
 
 void VLanguageFormatProvider::SetLanguageId(const VSQLDatum& languageId) {
@@ -65,55 +48,41 @@ VSQLDatum VLanguageFormatProvider::GetLanguageId() const {
     return m_languageId;
 }
 
-const String& VLanguageFormatProvider::Text(String& slot, const String& key) const {
-    VScopedLock lock(m_textMutex);
-    if (slot.IsEmpty() && m_context != nullptr) {
-        String text;
-        m_context->GetLanguageRegistry()->GetLanguageText(text, m_languageId, key);
-        slot = text;
-    }
-    return slot;
+const VLanguageRegistry* VLanguageFormatProvider::Registry() const {
+    return m_context ? m_context->GetLanguageRegistry() : nullptr;
 }
 
 String VLanguageFormatProvider::GetMonthName(int month) const {
-    if (month < 0 || month > 11)
-        return String();
-    return Text(m_monthNames[month], String(u"Month") + g_months[month]);
+    VScopedLock lock(m_textMutex);
+    return m_texts.MonthName(month, Registry(), m_languageId);
 }
 
 String VLanguageFormatProvider::GetMonthAbbreviation(int month) const {
-    if (month < 0 || month > 11)
-        return String();
-    return Text(m_monthAbbreviations[month], String(u"Month") + g_months[month] + u"Abbr");
+    VScopedLock lock(m_textMutex);
+    return m_texts.MonthAbbreviation(month, Registry(), m_languageId);
 }
 
 String VLanguageFormatProvider::GetWeekDayName(int weekday) const {
-    if (weekday < 0 || weekday > 6)
-        return String();
-    return Text(m_weekDayNames[weekday], String(u"WeekDay") + g_weekDays[weekday]);
+    VScopedLock lock(m_textMutex);
+    return m_texts.WeekDayName(weekday, Registry(), m_languageId);
 }
 
 String VLanguageFormatProvider::GetWeekDayAbbreviation(int weekday) const {
-    if (weekday < 0 || weekday > 6)
-        return String();
-    return Text(m_weekDayAbbreviations[weekday],
-                String(u"WeekDay") + g_weekDays[weekday] + u"Abbr");
+    VScopedLock lock(m_textMutex);
+    return m_texts.WeekDayAbbreviation(weekday, Registry(), m_languageId);
 }
 
 char16_t VLanguageFormatProvider::GetDecimalCharacter() const {
     VScopedLock lock(m_textMutex);
-    if (m_decimalCharacter == 0) {
-        String text;
-        Text(text, String(u"DecimalCharacter"));
-        m_decimalCharacter = text.IsEmpty() ? u'.' : text[0];
-    }
-    return m_decimalCharacter;
+    return m_texts.DecimalCharacter(Registry(), m_languageId);
 }
 
 String VLanguageFormatProvider::GetYesNoText(bool value) const {
-    return Text(m_yesNoTexts[value ? 0 : 1], String(value ? u"Yes" : u"No"));
+    VScopedLock lock(m_textMutex);
+    return m_texts.YesNo(value, Registry(), m_languageId);
 }
 
 String VLanguageFormatProvider::GetTrueFalseText(bool value) const {
-    return Text(m_trueFalseTexts[value ? 0 : 1], String(value ? u"True" : u"False"));
+    VScopedLock lock(m_textMutex);
+    return m_texts.TrueFalse(value, Registry(), m_languageId);
 }

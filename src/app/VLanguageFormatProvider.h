@@ -4,6 +4,7 @@
 // changes.
 #pragma once
 
+#include "app/VLanguageTextCache.h"
 #include "base/VMutex.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLDatum.h"
@@ -39,17 +40,10 @@ public:
     VSQLDatum GetLanguageId() const;
 
 private:
-    // The slot's text, looked up under the key on first use.
-    const Vantrel::String& Text(Vantrel::String& slot, const Vantrel::String& key) const;
+    const VLanguageRegistry* Registry() const;
 
     IDatabaseContext* m_context;
     VSQLReference m_languageId;
-    mutable Vantrel::String m_monthNames[12];
-    mutable Vantrel::String m_monthAbbreviations[12];
-    mutable Vantrel::String m_weekDayNames[7];
-    mutable Vantrel::String m_weekDayAbbreviations[7];
-    mutable Vantrel::String m_yesNoTexts[2];
-    mutable Vantrel::String m_trueFalseTexts[2];
-    mutable char16_t m_decimalCharacter = 0;
+    mutable VLanguageTextCache m_texts;
     mutable VMutex m_textMutex;
 };

@@ -1,6 +1,6 @@
 // The live-database fixture of the business layer and of every layer above it: each test
-// gets a fresh company database, made from the generated schema, on SQLite and on
-// PostgreSQL (the PostgreSQL case skips when the test script started no server), opened with
+// gets a fresh company database, made as a new one is made (tables, views, initial rows), on SQLite
+// and on PostgreSQL (the PostgreSQL case skips when the test script started no server), opened with
 // the compiled-in catalogue and checked; and the business clock stands at a fixed moment
 // (Monday 16 March 2026, 09:30:00) that a test may set or move.
 //
@@ -14,12 +14,25 @@
 #pragma once
 
 #include "business/VBLClock.h"
+#include "data/catalogue/InitialRows.h"
 #include "data/database/DbFixture.h"
 
 #include <string>
 
 class BusinessDb : public LiveDatabase {
 protected:
+    void SetUp() override {
+        LiveDatabase::SetUp();
+        if (!company)
+            return;
+        AdminConnection direct = company->Direct();
+        const SchemaDialect dialect = company->GetProduct() == Product::SQLite
+                                          ? SchemaDialect::SQLite
+                                          : SchemaDialect::PostgreSQL;
+        RunScript(direct, GetCreateViewsScript(dialect));
+        RunScript(direct, GetInitialRowsScript(dialect));
+    }
+
     // Runs a statement directly on the test's database; the first column of its first row.
     long long Sql(const std::u16string& text) { return company->Direct().Exec(text); }
 

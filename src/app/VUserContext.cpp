@@ -1,0 +1,371 @@
+#include "app/VUserContext.h"
+
+#include "app/IApplicationServer.h"
+#include "app/VLanguage.h"
+#include "app/VSystemContext.h"
+#include "base/TextEncoding.h"
+#include "base/VException.h"
+#include "base/VLogger.h"
+#include "base/VStringArray.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+#include "server/VSessionManager.h"
+
+using Vantrel::String;
+
+namespace {
+
+const char16_t kUserPrefix[] = u"_User.";
+const char16_t kPreferencePrefix[] = u"Preference.";
+const char16_t kPermissionPrefix[] = u"Permission.";
+const char16_t kTemporaryPrefix[] = u"Temp.";
+
+// The text starts with the prefix, compared without regard to case.
+bool StartsNoCase(const String& text, const char16_t* prefix) {
+    const String p(prefix);
+    return text.GetLength() >= p.GetLength() &&
+           text.Left(p.GetLength()).ToUpper().Compare(p.ToUpper()) == 0;
+}
+
+bool EqualsNoCase(const String& text, const char16_t* other) {
+    return text.ToUpper().Compare(String(other).ToUpper()) == 0;
+}
+
+template <class Number>
+String Decimal(Number value) {
+    return String(value, 10);
+}
+
+} // namespace
+
+VUserContext::VUserContext(VServer* server, const String& sessionId, VSessionManager* sessionOwner)
+    : VSession(sessionId, server), m_sessionOwner(sessionOwner), m_languageId(SQL_NULLABLE) {
+    m_languageId.Null();
+}
+
+VUserContext::~VUserContext() = default;
+
+VSystemContext* VUserContext::GetSystemContext() {
+    return dynamic_cast<VSystemContext*>(GetDatabase());
+}
+
+// --- Accessors ---
+
+#define ZQ_LOCKED_ACCESSORS(Type, Getter, Setter, member)                                          \
+    Type VUserContext::Getter() {                                                                  \
+        VScopedLock lock(m_mutex);                                                                 \
+        return member;                                                                             \
+    }                                                                                              \
+    void VUserContext::Setter(const Type& value) {                                                 \
+        VScopedLock lock(m_mutex);                                                                 \
+        member = value;                                                                            \
+    }
+
+#define ZQ_LOCKED_FLAG(Type, Getter, Setter, member)                                               \
+    Type VUserContext::Getter() {                                                                  \
+        VScopedLock lock(m_mutex);                                                                 \
+        return member;                                                                             \
+    }                                                                                              \
+    void VUserContext::Setter(Type value) {                                                        \
+        VScopedLock lock(m_mutex);                                                                 \
+        member = value;                                                                            \
+    }
+
+ZQ_LOCKED_ACCESSORS(String, GetCurrentPage, SetCurrentPage, m_currentPage)
+ZQ_LOCKED_ACCESSORS(String, GetLoginName, SetLoginName, m_loginName)
+ZQ_LOCKED_ACCESSORS(String, GetLastName, SetLastName, m_lastName)
+ZQ_LOCKED_ACCESSORS(String, GetFirstName, SetFirstName, m_firstName)
+ZQ_LOCKED_ACCESSORS(String, GetPluginLoginKey, SetPluginLoginKey, m_pluginLoginKey)
+ZQ_LOCKED_ACCESSORS(String, GetSignedInLoginName, SetSignedInLoginName, m_signedInLoginName)
+ZQ_LOCKED_ACCESSORS(String, GetApiApplicationName, SetApiApplicationName, m_apiApplicationName)
+ZQ_LOCKED_ACCESSORS(String, GetApiApplicationStatus, SetApiApplicationStatus,
+                    m_apiApplicationStatus)
+ZQ_LOCKED_FLAG(int, IsPluginLoggedIn, SetPluginLoggedIn, m_pluginLoggedIn)
+ZQ_LOCKED_FLAG(int, GetSavePassword, SetSavePassword, m_savePassword)
+ZQ_LOCKED_FLAG(uint32_t, GetUserId, SetUserId, m_userId)
+ZQ_LOCKED_FLAG(uint32_t, GetProxyId, SetProxyId, m_proxyId)
+ZQ_LOCKED_FLAG(int, IsProxy, SetIsProxy, m_isProxy)
+ZQ_LOCKED_FLAG(int, IsTimeKeeper, SetIsTimeKeeper, m_isTimeKeeper)
+
+#undef ZQ_LOCKED_ACCESSORS
+#undef ZQ_LOCKED_FLAG
+
+VSQLDatum VUserContext::GetLanguageId() {
+    VScopedLock lock(m_mutex);
+    return m_languageId;
+}
+
+void VUserContext::SetLanguageId(const VSQLDatum& languageId) {
+    {
+        VScopedLock lock(m_mutex);
+        if (languageId.IsNull())
+            m_languageId.Null();
+        else
+            m_languageId.SetValue(languageId.Value());
+    }
+    ResetLanguageTexts();
+}
+
+// --- Session ---
+
+void VUserContext::BindDatabase(VDatabaseEntry* database, int threadIndex) {
+    if (auto* context = dynamic_cast<VSystemContext*>(database)) {
+        VScopedLock lock(m_mutex);
+        m_languages = context->GetLanguageRegistry();
+        if (m_languageId.IsNull()) {
+            const VSQLDatum language = context->GetDefaultLanguageId(threadIndex);
+            if (!language.IsNull())
+                m_languageId.SetValue(language.Value());
+        }
+    }
+    VSession::BindDatabase(database, threadIndex);
+}
+
+bool VUserContext::LoadUserInfo(int threadIndex) {
+    ISQLDatabase* proxy = GetDatabaseProxy(threadIndex);
+    VSystemContext* context = GetSystemContext();
+    if (!proxy || !context)
+        return false;
+    const uint32_t userId = GetUserId();
+    m_permissions.Clear();
+    m_permissions.Load(*proxy, userId);
+    m_preferences.Clear();
+    m_preferences.Load(*proxy, userId);
+
+    VSQLRowSet rows(proxy, u"UserInfo");
+    rows.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(userId)));
+    if (rows.GetRowCount() == 0)
+        return false;
+    const Row& row = rows.GetRow(0);
+    SetFirstName(row.GetField(u"FirstName").ValueString());
+    SetLastName(row.GetField(u"LastName").ValueString());
+    SetLanguageId(row.GetField(u"LanguageId"));
+
+    // The user's own format, else the default for users, else the system's.
+    auto format = [&](const char16_t* own, const char16_t* users, const char16_t* system) {
+        String value = m_preferences.GetValue(own);
+        if (value.IsEmpty())
+            value = context->GetSystemPreference(*proxy, users);
+        if (value.IsEmpty())
+            value = context->GetSystemPreference(*proxy, system);
+        return value;
+    };
+    const String date = format(u"DateFormat", u"UserPrefs.DateFormat", u"DateFormat");
+    if (!date.IsEmpty())
+        SetFormat(TYPE_DATE, date.GetText());
+    const String time = format(u"TimeFormat", u"UserPrefs.TimeFormat", u"TimeFormat");
+    if (!time.IsEmpty())
+        SetFormat(TYPE_TIME, time.GetText());
+    RebuildDateTimeFormat();
+    return true;
+}
+
+void VUserContext::RebuildDateTimeFormat() {
+    const String dateTime = CopyFormat(TYPE_DATE) + u" " + CopyFormat(TYPE_TIME);
+    SetFormat(TYPE_DATETIME, dateTime.GetText());
+}
+
+void VUserContext::CommitUserPreferences(int threadIndex) {
+    ISQLDatabase* proxy = GetDatabaseProxy(threadIndex);
+    if (!proxy)
+        return;
+    VSystemContext* context = GetSystemContext();
+    VLogger* log =
+        context && context->GetServer() ? context->GetServer()->GetMainLogger() : nullptr;
+    m_preferences.Commit(*proxy, GetUserId(), log);
+}
+
+void VUserContext::EndSession(int threadIndex) {
+    {
+        VScopedLock lock(m_mutex);
+        VSystemContext* context = GetSystemContext();
+        if (context && IsLoggedIn()) {
+            if (m_pluginLoggedIn)
+                context->GetLoginDll().Logout(m_pluginLoginKey);
+            CommitUserPreferences(threadIndex);
+        }
+        VSession::Logout(threadIndex);
+    }
+    if (m_sessionOwner)
+        m_sessionOwner->TouchSession(this);
+}
+
+int VUserContext::HasPermission(const String& name) {
+    if (IsRootUser())
+        return 1;
+    return m_permissions.IsPermitted(name) ? 1 : 0;
+}
+
+// --- Preferences ---
+
+String VUserContext::GetPreference(const String& name) {
+    return m_preferences.GetValue(name);
+}
+
+void VUserContext::SetPreference(const String& name, const String& value) {
+    const unsigned int temporary = String(kTemporaryPrefix).GetLength();
+    if (StartsNoCase(name, kTemporaryPrefix)) {
+        m_preferences.SetTemporaryValue(name.MidToEnd(temporary), value);
+        return;
+    }
+    m_preferences.SetValue(name, value);
+    if (EqualsNoCase(name, u"DateFormat")) {
+        SetFormat(TYPE_DATE, value.GetText());
+        RebuildDateTimeFormat();
+    } else if (EqualsNoCase(name, u"TimeFormat")) {
+        SetFormat(TYPE_TIME, value.GetText());
+        RebuildDateTimeFormat();
+    }
+}
+
+// --- Language texts ---
+
+void VUserContext::ResetLanguageTexts() {
+    VScopedLock lock(m_mutex);
+    m_texts.Reset();
+}
+
+String VUserContext::GetMonthName(int month) const {
+    VScopedLock lock(m_mutex);
+    return m_texts.MonthName(month, m_languages, m_languageId);
+}
+
+String VUserContext::GetMonthAbbreviation(int month) const {
+    VScopedLock lock(m_mutex);
+    return m_texts.MonthAbbreviation(month, m_languages, m_languageId);
+}
+
+String VUserContext::GetWeekDayName(int weekday) const {
+    VScopedLock lock(m_mutex);
+    return m_texts.WeekDayName(weekday, m_languages, m_languageId);
+}
+
+String VUserContext::GetWeekDayAbbreviation(int weekday) const {
+    VScopedLock lock(m_mutex);
+    return m_texts.WeekDayAbbreviation(weekday, m_languages, m_languageId);
+}
+
+char16_t VUserContext::GetDecimalCharacter() const {
+    VScopedLock lock(m_mutex);
+    return m_texts.DecimalCharacter(m_languages, m_languageId);
+}
+
+String VUserContext::GetYesNoText(bool value) const {
+    VScopedLock lock(m_mutex);
+    return m_texts.YesNo(value, m_languages, m_languageId);
+}
+
+String VUserContext::GetTrueFalseText(bool value) const {
+    VScopedLock lock(m_mutex);
+    return m_texts.TrueFalse(value, m_languages, m_languageId);
+}
+
+// --- Template values ---
+
+String VUserContext::StyleSheetPath() {
+    VSystemContext* context = GetSystemContext();
+    String path = context ? context->GetStyleSheetPath() : String();
+    if (path.IsEmpty())
+        return u"../html/styles/default.css";
+    if (context->GetServer()) {
+        const String folder = context->GetServer()->GetHtmlFolder();
+        if (!folder.IsEmpty() && path.Left(folder.GetLength()).Compare(folder) == 0)
+            path = String(u"../html/") + path.MidToEnd(folder.GetLength());
+    }
+    return path.ReplaceAll(u"\\", u"/");
+}
+
+bool VUserContext::GetValue(int, const String& name, String& out, const VFormatProvider&) {
+    if (!StartsNoCase(name, kUserPrefix))
+        return false;
+    const String key = name.MidToEnd(String(kUserPrefix).GetLength());
+    if (StartsNoCase(key, kPreferencePrefix)) {
+        out += GetPreference(key.MidToEnd(String(kPreferencePrefix).GetLength()));
+        return true;
+    }
+    if (StartsNoCase(key, kPermissionPrefix)) {
+        out += HasPermission(key.MidToEnd(String(kPermissionPrefix).GetLength())) ? u"1" : u"0";
+        return true;
+    }
+    if (EqualsNoCase(key, u"LoginName"))
+        out += GetLoginName();
+    else if (EqualsNoCase(key, u"LastName"))
+        out += GetLastName();
+    else if (EqualsNoCase(key, u"FirstName"))
+        out += GetFirstName();
+    else if (EqualsNoCase(key, u"FullName")) {
+        const String first = GetFirstName();
+        out += GetLastName();
+        if (!first.IsEmpty())
+            out += String(u", ") + first;
+    } else if (EqualsNoCase(key, u"Password")) {
+        // No password or stored form is ever written into a page.
+    } else if (EqualsNoCase(key, u"SavePassword"))
+        out += Decimal(GetSavePassword());
+    else if (EqualsNoCase(key, u"Id"))
+        out += Decimal(GetUserId());
+    else if (EqualsNoCase(key, u"IsRootUser"))
+        out += Decimal(IsRootUser());
+    else if (EqualsNoCase(key, u"IsProxy"))
+        out += Decimal(IsProxy());
+    else if (EqualsNoCase(key, u"ProxyId"))
+        out += Decimal(GetProxyId());
+    else if (EqualsNoCase(key, u"IsTimeKeeper"))
+        out += Decimal(IsTimeKeeper());
+    else if (EqualsNoCase(key, u"DateFormat"))
+        out += CopyFormat(TYPE_DATE);
+    else if (EqualsNoCase(key, u"LanguageId"))
+        out += GetLanguageId().Format();
+    else if (EqualsNoCase(key, u"StyleSheetPath"))
+        out += StyleSheetPath();
+    else
+        return false;
+    return true;
+}
+
+bool VUserContext::SetValue(int, const String& name, const String& value) {
+    if (!StartsNoCase(name, kUserPrefix))
+        return false;
+    const String key = name.MidToEnd(String(kUserPrefix).GetLength());
+    if (StartsNoCase(key, kPreferencePrefix)) {
+        SetPreference(key.MidToEnd(String(kPreferencePrefix).GetLength()), value);
+        return true;
+    }
+    if (EqualsNoCase(key, u"LanguageId")) {
+        if (value.IsEmpty()) {
+            VSQLReference none(SQL_NULLABLE);
+            none.Null();
+            SetLanguageId(none);
+        } else {
+            SetLanguageId(VSQLReference::VSQLReferenceFromText(value.GetText()));
+        }
+        return true;
+    }
+    return false;
+}
+
+bool VUserContext::CallModule(int, const String& name, const VStringArray& arguments, String& out) {
+    int kind;
+    if (name.Compare(String(u"getliteraltext")) == 0)
+        kind = Vantrel::TextKind::None;
+    else if (name.Compare(String(u"gettext")) == 0)
+        kind = Vantrel::TextKind::HtmlLineBreaks;
+    else if (name.Compare(String(u"getcstringtext")) == 0)
+        kind = Vantrel::TextKind::ScriptString;
+    else
+        return false;
+    // The key, then the values put into the text; no key is the argument list's range error.
+    const String key = *arguments.Get(0);
+    VStringArray values;
+    for (unsigned int i = 1; i < arguments.GetCount(); ++i)
+        values.AddStringCopy(*arguments.Get(i));
+    String text;
+    if (m_languages)
+        m_languages->LookupLanguageText(text, GetLanguageId(), key, values);
+    else
+        text = key;
+    out += kind == Vantrel::TextKind::None ? text : Vantrel::EncodeTextW(text, kind);
+    return true;
+}

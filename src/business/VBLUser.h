@@ -1,0 +1,132 @@
+// A person known to a company database: a business object whose own row is the user
+// information (UserInfo, its Id the user's Id) and whose other parts (login, timesheet
+// configuration, allowances, roles...) live in their own tables and plug in as VBLUserPart
+// objects. Each part loads on first use and saves only when it changed; Save writes every
+// changed part in one transaction, and a failure leaves both the database and the object as
+// they were.
+#pragma once
+
+#include "business/VBLObject.h"
+#include "business/VBLObjectSet.h"
+#include "business/VBLUserPart.h"
+
+#include <array>
+#include <memory>
+
+class VBLUserLoginPart;
+
+class VBLUser : public VBLObject {
+public:
+    // A new user.
+    explicit VBLUser(ISQLDatabase* database);
+    // A stored user; nothing is read yet.
+    VBLUser(ISQLDatabase* database, const VSQLDatum& id);
+    VBLUser(const VBLUser& other);
+    VBLUser& operator=(const VBLUser& other);
+    ~VBLUser() override;
+
+    uint32_t GetIdValue() const { return GetId().Value(); }
+    // Both null, or both stored with the same Id.
+    bool operator==(const VBLUser& other) const;
+    bool operator!=(const VBLUser& other) const { return !(*this == other); }
+
+    // The user on whose behalf the current change is made (written into histories).
+    void SetModifierId(const VSQLDatum& id) { m_modifierId = id; }
+    const VSQLDatum& GetModifierId() const { return m_modifierId; }
+
+    // --- Whole object ---
+    // Loads user information, login and every further part LoadAll covers.
+    void LoadAll();
+    // 622 when the loaded user information has no last name, else 623 when the loaded login
+    // has no login name.
+    void Validate();
+    // A new user loads everything first (so every part a new user needs gets its defaults),
+    // then validates and writes every changed part, all in one action.
+    void Save();
+    // A new user carrying everything of this one, saved as a new user (under the same login
+    // name unless the caller changes it).
+    std::shared_ptr<VBLUser> CreateCopy();
+
+    // --- User information (the user's own row) ---
+    Vantrel::String GetFirstName();
+    Vantrel::String GetLastName();
+    VSQLDatum GetLanguageId();
+    void SetFirstName(const Vantrel::String& name);
+    void SetLastName(const Vantrel::String& name);
+    void SetLanguageId(const VSQLDatum& languageId);
+
+    // --- Login ---
+    Vantrel::String GetLoginName();
+    // The stored password form; empty for a domain login.
+    Vantrel::String GetPasswordDigest();
+    bool IsDomainLogin();
+    Vantrel::String GetDomain();
+    // 605 for fewer than 6 characters, 606 when it is the login name in any letter case.
+    void SetPassword(const Vantrel::String& password);
+    // Trims, drops a leading "\\"; 603 when nothing is left.
+    void SetDomain(const Vantrel::String& domain);
+    // 603 for an empty login name; the password is checked against the new name before
+    // anything changes.
+    void SetLoginNameAndPassword(const Vantrel::String& loginName, const Vantrel::String& password);
+    void SetLoginNameAndDomain(const Vantrel::String& loginName, const Vantrel::String& domain);
+
+    // --- Part machinery ---
+    bool HasPart(VBLUserPartKind kind) const { return Slot(kind) != nullptr; }
+    // The part of the kind, loaded (null while that part is not built).
+    VBLUserPart* LoadPart(VBLUserPartKind kind);
+    template <class Part>
+    Part& GetPart(VBLUserPartKind kind) {
+        return static_cast<Part&>(*LoadPart(kind));
+    }
+    // The zero defaults of a new row of any of the user's tables (what a new object's row
+    // gets before its own defaults).
+    void FillRowDefaults(Row& row) { VBLObject::SetDefaults(row); }
+
+    std::function<void()> CaptureState() override;
+
+protected:
+    // Puts in the part of a kind (a test's part, or a replacement).
+    void SetPart(VBLUserPartKind kind, std::unique_ptr<VBLUserPart> part);
+
+    void SetDefaults(Row& row) override;
+    void ReadRow(const Row& row) override;
+    void WriteRow(Row& row) override;
+    void SaveParts() override;
+
+private:
+    using Parts =
+        std::array<std::unique_ptr<VBLUserPart>, static_cast<size_t>(VBLUserPartKind::Count)>;
+
+    VBLUserPart* Slot(VBLUserPartKind kind) const {
+        return m_parts[static_cast<size_t>(kind)].get();
+    }
+    VBLUserLoginPart& Login();
+    void MakeParts();
+    void CopyParts(const VBLUser& other);
+    void CheckPassword(const Vantrel::String& loginName, const Vantrel::String& password) const;
+
+    VSQLDatum m_modifierId;
+    Vantrel::String m_firstName;
+    Vantrel::String m_lastName;
+    VSQLDatum m_languageId;
+    Parts m_parts;
+    bool m_partsSaved = false;
+};
+
+using VBLUserSet = VBLObjectSet<VBLUser>;
+
+// The user on whose behalf a change is made and the user who actually makes it.
+class VBLModifyingUser {
+public:
+    // The user acts for himself.
+    explicit VBLModifyingUser(const VBLUser& user) : m_user(user), m_actualUser(user) {}
+    VBLModifyingUser(const VBLUser& user, const VBLUser& actualUser)
+        : m_user(user), m_actualUser(actualUser) {}
+
+    VBLUser GetUser() const { return m_user; }
+    VBLUser GetActualUser() const { return m_actualUser; }
+
+private:
+    VBLUser m_user;
+    VBLUser m_actualUser;
+};

@@ -1,0 +1,12 @@
+// Which part each kind of a user has; a kind gets its case here when its part is built.
+#include "business/VBLUserLogin.h"
+#include "business/VBLUserPart.h"
+
+std::unique_ptr<VBLUserPart> MakeUserPart(VBLUserPartKind kind, ISQLDatabase* database) {
+    switch (kind) {
+    case VBLUserPartKind::Login:
+        return std::make_unique<VBLUserLoginPart>(database);
+    default:
+        return nullptr;
+    }
+}

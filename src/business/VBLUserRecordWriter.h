@@ -1,0 +1,54 @@
+// Direct writers of single rows of a user's tables, for the user pages that change a password,
+// supervisor periods, e-mail addresses and the dashboard layout without loading a whole
+// VBLUser. The pages check their input and show their own messages; the writers only read
+// and write rows, inside whatever transaction the caller runs.
+//
+// Dates arrive as texts in the user's date format; an empty start is the open start of a
+// period (the minimum date) and an empty end its open end (the maximum date).
+#pragma once
+
+#include "base/StringT.h"
+#include "data/VSQLDatum.h"
+
+class ISQLDatabase;
+class VFormatProvider;
+
+class VBLUserPasswordWriter {
+public:
+    // The user's Id as the page posted it.
+    VBLUserPasswordWriter(ISQLDatabase* database, const Vantrel::String& userId)
+        : m_database(database), m_userId(userId) {}
+
+    // Stores the password in the current form (VBLPassword.h) in the user's Login row; nothing
+    // for an empty user Id; Vantrel::Exception ERROR_NEVERHERE unless there is exactly one row.
+    void SetPassword(const Vantrel::String& password);
+
+private:
+    ISQLDatabase* m_database;
+    Vantrel::String m_userId;
+};
+
+class VBLUserRecordWriter {
+public:
+    explicit VBLUserRecordWriter(ISQLDatabase* database) : m_database(database) {}
+
+    // A supervisor period of the user shares at least one day with [start, end].
+    bool HasOverlappingSupervisor(const VSQLDatum& userId, const Vantrel::String& start,
+                                  const Vantrel::String& end, const VFormatProvider& provider);
+    void AddSupervisor(const VSQLDatum& userId, const VSQLDatum& supervisorId,
+                       const Vantrel::String& start, const Vantrel::String& end,
+                       const VFormatProvider& provider);
+    // Deletes the user's supervisor periods that start on the date.
+    void DeleteSupervisor(const VSQLDatum& userId, const Vantrel::String& start,
+                          const VFormatProvider& provider);
+    // Vantrel::Exception ERROR_NEVERHERE unless the user has exactly one UserInfo row.
+    void UpdateEmail(const VSQLDatum& userId, const Vantrel::String& email,
+                     const Vantrel::String& externalEmail);
+    // The texts are parsed as the object's Id and as the column's number.
+    void AddDashboardObject(const VSQLDatum& userId, const Vantrel::String& dashboardObjectId,
+                            const Vantrel::String& sequence);
+    void DeleteDashboardObjects(const VSQLDatum& userId);
+
+private:
+    ISQLDatabase* m_database;
+};

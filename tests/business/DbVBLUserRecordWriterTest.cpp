@@ -1,0 +1,126 @@
+// The direct row writers of the user pages on both products: password, supervisor periods,
+// e-mail addresses and dashboard objects.
+#include "base/Exception.h"
+#include "business/BusinessDbFixture.h"
+#include "business/VBLPassword.h"
+#include "business/VBLUser.h"
+#include "business/VBLUserRecordWriter.h"
+#include "data/VFormatProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class DbVBLUserRecordWriter : public BusinessDb {
+protected:
+    void SetUp() override {
+        BusinessDb::SetUp();
+        if (IsSkipped())
+            return;
+        dayFirst.SetFormat(TYPE_DATE, u"%d/%m/%Y");
+        user = AddUser(u"Smith", u"jsmith");
+        supervisor = AddUser(u"Boss", u"boss");
+    }
+    VSQLDatum AddUser(const char16_t* last, const char16_t* login) {
+        VBLUser made(db);
+        made.SetLastName(last);
+        made.SetLoginNameAndPassword(login, u"secret1");
+        made.Save();
+        return VSQLReference::VSQLReferenceFromValue(made.GetIdValue());
+    }
+    std::u16string StoredPassword(const VSQLDatum& id) {
+        VSQLRowSet rows(proxies[1].get(), u"Login");
+        rows.Select(WhereEqual(u"UserId", id));
+        return std::u16string(rows.GetRow(0).GetField(u"Password").ValueString().GetView());
+    }
+    std::u16string IdText(const VSQLDatum& id) {
+        return std::u16string(Vantrel::String(id.Value(), 10).GetView());
+    }
+
+    VFormatProvider dayFirst;
+    VSQLDatum user;
+    VSQLDatum supervisor;
+};
+
+TEST_P(DbVBLUserRecordWriter, PasswordWriterStoresTheCurrentForm) {
+    const std::u16string before = StoredPassword(user);
+    VBLUserPasswordWriter(db, Vantrel::String()).SetPassword(u"ignored1");
+    EXPECT_EQ(before, StoredPassword(user)) << "an empty Id writes nothing";
+
+    VBLUserPasswordWriter(db, IdText(user).c_str()).SetPassword(u"newpass1");
+    const std::u16string stored = StoredPassword(user);
+    EXPECT_NE(before, stored);
+    EXPECT_EQ(0u, stored.rfind(u"$a1$", 0));
+    EXPECT_EQ(VBLPasswordMatch::Right,
+              VerifyStoredPassword(stored.c_str(), u"jsmith", u"newpass1"));
+    EXPECT_EQ(VBLPasswordMatch::Wrong, VerifyStoredPassword(stored.c_str(), u"jsmith", u"secret1"));
+
+    // A user without a login row is a caller's fault.
+    EXPECT_THROW(VBLUserPasswordWriter(db, u"999999").SetPassword(u"newpass1"), Vantrel::Exception);
+}
+
+TEST_P(DbVBLUserRecordWriter, SupervisorPeriodsOverlap) {
+    VBLUserRecordWriter writer(db);
+    writer.AddSupervisor(user, supervisor, u"01/03/2026", u"31/03/2026", dayFirst);
+    struct Case {
+        const char16_t* start;
+        const char16_t* end;
+        bool overlaps;
+    } cases[] = {
+        {u"01/04/2026", u"30/04/2026", false}, // starts the day after
+        {u"01/02/2026", u"28/02/2026", false}, // ends the day before
+        {u"31/03/2026", u"30/04/2026", true},  // shares the last day
+        {u"01/02/2026", u"01/03/2026", true},  // shares the first day
+        {u"10/03/2026", u"11/03/2026", true},  // inside
+        {u"", u"", true},                      // open at both ends
+        {u"", u"28/02/2026", false},
+        {u"01/04/2026", u"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.overlaps, writer.HasOverlappingSupervisor(user, c.start, c.end, dayFirst))
+            << Vantrel::WideToUtf8(c.start).GetText() << " - "
+            << Vantrel::WideToUtf8(c.end).GetText();
+    EXPECT_FALSE(writer.HasOverlappingSupervisor(supervisor, u"", u"", dayFirst));
+
+    // An open end overlaps every later period.
+    writer.AddSupervisor(user, supervisor, u"01/05/2026", u"", dayFirst);
+    EXPECT_TRUE(writer.HasOverlappingSupervisor(user, u"01/01/2090", u"02/01/2090", dayFirst));
+
+    // Deleting by start date; an empty start is the open start.
+    writer.AddSupervisor(user, supervisor, u"", u"31/12/2025", dayFirst);
+    EXPECT_EQ(3, CountRows(u"UserHierarchy"));
+    writer.DeleteSupervisor(user, u"", dayFirst);
+    EXPECT_FALSE(writer.HasOverlappingSupervisor(user, u"", u"31/12/2025", dayFirst));
+    writer.DeleteSupervisor(user, u"01/03/2026", dayFirst);
+    EXPECT_EQ(1, CountRows(u"UserHierarchy"));
+    EXPECT_FALSE(writer.HasOverlappingSupervisor(user, u"10/03/2026", u"11/03/2026", dayFirst));
+
+    EXPECT_ANY_THROW(writer.AddSupervisor(user, supervisor, u"not a date", u"", dayFirst));
+    EXPECT_EQ(1, CountRows(u"UserHierarchy"));
+}
+
+TEST_P(DbVBLUserRecordWriter, EmailAndDashboardObjects) {
+    VBLUserRecordWriter writer(db);
+    writer.UpdateEmail(user, u"jane@example.com", u"jane@home.example");
+    VSQLRowSet info(proxies[1].get(), u"UserInfo");
+    info.Select(WhereEqual(u"Id", user));
+    EXPECT_EQ(u"jane@example.com", info.GetRow(0).GetField(u"Email").ValueString().GetView());
+    EXPECT_EQ(u"jane@home.example",
+              info.GetRow(0).GetField(u"ExternalEmail").ValueString().GetView());
+    EXPECT_THROW(writer.UpdateEmail(VSQLReference::VSQLReferenceFromValue(999999), u"a", u"b"),
+                 Vantrel::Exception);
+
+    writer.AddDashboardObject(user, u"4", u"2");
+    writer.AddDashboardObject(user, u"7", u"1");
+    writer.AddDashboardObject(supervisor, u"4", u"1");
+    VSQLRowSet objects(proxies[1].get(), u"UserDashboardObject");
+    objects.Select(
+        WhereAnd(WhereEqual(u"UserId", user),
+                 WhereEqual(u"DashboardObjectId", VSQLReference::VSQLReferenceFromValue(7))));
+    ASSERT_EQ(1, objects.GetRowCount());
+    EXPECT_EQ(1u, objects.GetRow(0).GetField(u"Sequence").Value());
+    writer.DeleteDashboardObjects(user);
+    EXPECT_EQ(1, CountRows(u"UserDashboardObject"));
+}
+
+INSTANTIATE_BUSINESS_DB(DbVBLUserRecordWriter);
