@@ -395,18 +395,11 @@ void VBLHierarchyItemWithLevel::CopyChildren(VBLHierarchyItemWithLevel& source) 
         for (uint32_t at = parentId; at != GetId().Value();
              at = lookup(parentOf, VSQLReference::VSQLReferenceFromValue(at)))
             above.push_back(at);
-        const int count = levelCount + 1 + static_cast<int>(above.size());
-        if (count > GetMaxLevels())
-            throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
-        std::vector<VSQLDatum> levels(m_levels.size(), NullReference());
-        for (int k = 0; k < levelCount; ++k)
-            levels[k] = m_levels[k];
-        levels[levelCount] = Reference(GetId());
-        for (int k = 0; k < static_cast<int>(above.size()); ++k)
-            levels[levelCount + 1 + k] =
-                VSQLReference::VSQLReferenceFromValue(above[above.size() - 1 - k], SQL_NULLABLE);
-        copy.m_levels = std::move(levels);
-        copy.m_levelCount = count;
+        std::vector<VSQLDatum> below;
+        for (auto at = above.rbegin(); at != above.rend(); ++at)
+            below.push_back(VSQLReference::VSQLReferenceFromValue(*at, SQL_NULLABLE));
+        copy.m_levels = LevelsBelow(below);
+        copy.m_levelCount = levelCount + 1 + static_cast<int>(below.size());
         copy.MarkDirty();
         copy.Save();
 
@@ -448,22 +441,28 @@ void VBLHierarchyItemWithLevel::SaveParts() {
     m_storedLevelCount = m_levelCount;
 }
 
-void VBLHierarchyItemWithLevel::MoveDescendant(Row& row, const String&) {
-    // The descendant keeps its ancestors below this item; those above it are this item's
-    // ancestors and this item.
-    const int oldCount = row.GetField(u"LevelCount").ValueInt();
-    const int below = oldCount - m_storedLevelCount - 1;
-    const int count = m_levelCount + 1 + below;
+std::vector<VSQLDatum>
+VBLHierarchyItemWithLevel::LevelsBelow(const std::vector<VSQLDatum>& below) const {
+    const int count = m_levelCount + 1 + static_cast<int>(below.size());
     if (count > GetMaxLevels())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
     std::vector<VSQLDatum> levels(m_levels.size(), NullReference());
     for (int k = 0; k < m_levelCount; ++k)
         levels[k] = m_levels[k];
     levels[m_levelCount] = Reference(GetId());
-    for (int k = 0; k < below; ++k)
-        levels[m_levelCount + 1 + k] =
-            Reference(row.GetField(LevelColumn(m_storedLevelCount + 1 + k).GetText()));
+    for (size_t k = 0; k < below.size(); ++k)
+        levels[m_levelCount + 1 + k] = below[k];
+    return levels;
+}
+
+void VBLHierarchyItemWithLevel::MoveDescendant(Row& row, const String&) {
+    // The descendant keeps its ancestors below this item.
+    const int oldCount = row.GetField(u"LevelCount").ValueInt();
+    std::vector<VSQLDatum> below;
+    for (int k = m_storedLevelCount + 1; k < oldCount; ++k)
+        below.push_back(Reference(row.GetField(LevelColumn(k).GetText())));
+    const std::vector<VSQLDatum> levels = LevelsBelow(below);
     for (int i = 0; i < GetMaxLevels(); ++i)
         WriteId(row, LevelColumn(i).GetText(), levels[i]);
-    row.GetField(u"LevelCount").SetValue(static_cast<int32_t>(count));
+    row.GetField(u"LevelCount").SetValue(static_cast<int32_t>(m_levelCount + 1 + below.size()));
 }

@@ -142,6 +142,9 @@ protected:
 
 private:
     void CheckIndex(int index) const;
+    // The ancestor columns of an item below this one: this item's ancestors, this item, then
+    // the given ancestors below it, top first; ERROR_OUTOFRANGE past the maximum.
+    std::vector<VSQLDatum> LevelsBelow(const std::vector<VSQLDatum>& below) const;
 
     int m_levelCount = 0;
     std::vector<VSQLDatum> m_levels;
