@@ -6,6 +6,7 @@
 // with the data-source benchmark's direct loops for the cost of the layers below.
 #include "BenchDatabase.h"
 #include "DirectOdbc.h"
+#include "DirectSelect.h"
 #include "data/Row.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLRowSet.h"
@@ -18,12 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using Vantrel::String;
@@ -145,42 +143,11 @@ void DirectSelect(benchmark::State& state, Product product) {
     {
         Opened opened(database);
         InsertThroughProxy(opened);
-        const VSQLTable& table = *opened.object.GetTable(u"UserInfo");
-        select =
-            u"SELECT " +
-            std::u16string(table.GetSelectList().GetText(), table.GetSelectList().GetLength()) +
-            u" FROM UserInfo WHERE 1=1 ORDER BY Id";
-        for (int f = 0; f < table.GetFieldCount(); ++f) {
-            const int type = table.GetFieldType(f) & SQL_TYPE_MASK;
-            types.push_back(type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT
-                                ? SQL_C_WCHAR
-                            : type == TYPE_DATE_MIN || type == TYPE_DATE_MAX ? SQL_C_DATE
-                            : type == TYPE_NUMERIC                           ? SQL_C_DOUBLE
-                            : type == TYPE_BIT                               ? SQL_C_BIT
-                                                                             : SQL_C_ULONG);
-        }
+        const TableColumns columns(*opened.object.GetTable(u"UserInfo"));
+        select = u"SELECT " + columns.selectList + u" FROM UserInfo WHERE 1=1 ORDER BY Id";
+        types = columns.types;
     }
-    DirectOdbc direct(database.connection);
-    direct.ManualCommit();
-    EntryPoints& api = direct.Api();
-    std::vector<char16_t> buffer(4097);
-    for (auto _ : state) {
-        api.SQLExecDirectW(direct.stmt, select.c_str(), SQL_NTS);
-        long rows = 0;
-        while (api.SQLFetch(direct.stmt) != SQL_NO_DATA) {
-            for (size_t c = 0; c < types.size(); ++c) {
-                SQLLEN length = 0;
-                api.SQLGetData(direct.stmt, static_cast<SQLUSMALLINT>(c + 1), types[c],
-                               buffer.data(), static_cast<SQLLEN>(buffer.size() * 2), &length);
-            }
-            ++rows;
-        }
-        api.SQLFreeStmt(direct.stmt, SQL_CLOSE);
-        direct.Commit();
-        if (rows != ROWS)
-            state.SkipWithError("rows missing");
-    }
-    state.SetItemsProcessed(state.iterations() * ROWS);
+    TimeDirectSelect(state, database.connection, select, types, ROWS);
 }
 
 } // namespace

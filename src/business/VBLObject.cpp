@@ -115,6 +115,14 @@ void VBLObject::Delete() {
     action.Commit();
 }
 
+void VBLObject::UpdateRow() {
+    m_rows.Update();
+}
+
+void VBLObject::ForgetId() {
+    SetId(NullId());
+}
+
 std::function<void()> VBLObject::CaptureState() {
     return [this, id = m_id, loaded = m_loaded, dirty = m_dirty] {
         SetId(id);

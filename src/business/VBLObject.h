@@ -76,6 +76,9 @@ public:
     void Load();
     void Save();
     void Delete();
+    // Forgets that the row was read, so that the next use reads it again; values already
+    // set stay until then.
+    void Invalidate() { m_loaded = m_dirty = 0; }
 
     // The object as it is now, as a function that puts it back (used by VBLTransaction).
     // Objects with flags of their own extend it.
@@ -105,6 +108,11 @@ protected:
     virtual void SaveParts();
     // Deletes rows that depend on the object before its row, in the same transaction.
     virtual void DeleteDependents();
+    // Writes the loaded row back as it is now (for objects that change their row after it
+    // was inserted, inside the same save).
+    void UpdateRow();
+    // The object becomes new with the row it holds, so that saving it inserts a copy.
+    void ForgetId();
 
     // --- For the object's getters and setters ---
     // The row (loaded first).

@@ -1,5 +1,6 @@
 // Date ranges with open ends, time ranges from a start and hours, and durations.
 #include "business/VBLDateRange.h"
+#include "business/RefusalCheck.h"
 #include "business/VBLObjectException.h"
 #include "data/VSQLException.h"
 
@@ -16,17 +17,6 @@ VSQLDate D(int year, int month, int day) {
 
 std::string Text(const VSQLDatum& date) {
     return Vantrel::WideToUtf8(date.ToString()).GetText();
-}
-
-// The code and message of the business exception the call raises.
-void ExpectRefused(const std::function<void()>& call, int code, const std::u16string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "not refused: " << std::string(message.begin(), message.end());
-    } catch (const VBLObjectSoftException& e) {
-        EXPECT_EQ(code, e.GetCode());
-        EXPECT_EQ(message, std::u16string(e.GetMessage().GetView()));
-    }
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+// The effective-dated period definitions of one level: a unit's (table UnitRPType), an
+// employee type's (EmployeeTypeRPType) or the whole system's (SystemRPType). Each definition is
+// in effect from its effective date until the next one; a second definition on a date already
+// held is refused with 608, a row of an unknown kind or with a bad offset with 618, and either
+// ends the load with the definitions read before it kept.
+#pragma once
+
+#include "business/VBLHistoricalObjectSet.h"
+#include "business/VBLTimesheetPeriodDefinition.h"
+
+class ISQLDatabase;
+class VSQLQuery;
+
+class VBLTimesheetPeriodDefinitionSet
+    : public VBLHistoricalObjectEffectiveDateSet<VBLTimesheetPeriodDefinition> {
+public:
+    enum Level { UnitLevel = 1, EmployeeTypeLevel = 2, SystemLevel = 3 };
+
+    // An empty set of the level; nothing is read.
+    VBLTimesheetPeriodDefinitionSet(ISQLDatabase* database, int level);
+    // The system's definitions, read from SystemRPType.
+    explicit VBLTimesheetPeriodDefinitionSet(ISQLDatabase* database);
+    // The definitions and the level.
+    VBLTimesheetPeriodDefinitionSet(const VBLTimesheetPeriodDefinitionSet& other) = default;
+    VBLTimesheetPeriodDefinitionSet&
+    operator=(const VBLTimesheetPeriodDefinitionSet& other) = default;
+
+    int GetLevel() const { return m_level; }
+
+protected:
+    // Adds the definitions of the table's rows that match (all rows without a condition).
+    void LoadRows(const char16_t* table, const VSQLQuery* condition);
+
+private:
+    int m_level;
+};
