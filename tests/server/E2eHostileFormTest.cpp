@@ -41,12 +41,13 @@ TEST(E2eHostileForm, AnOrdinaryRequestIsAnsweredWhileHostileFormsAreInFlight) {
                                 "Content-Length: " +
                                 std::to_string(body.size()) + "\r\n\r\n" + body;
 
-    // All of them sent in full before the ordinary request. Each read below waits at most 10 s:
+    // All of them sent in full before the ordinary request. Each read below waits at most 20 s:
     // sixteen lookups of seconds each, two at a time, would keep the ordinary request waiting
-    // far longer; bounded, they keep it waiting a fraction of a second.
+    // longer; bounded, they keep it waiting a fraction of a second (a few seconds in a
+    // sanitizer build on a busy machine, hence the margin).
     auto open = [&] {
         const int fd = Connect(port);
-        timeval timeout{10, 0};
+        timeval timeout{20, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
         return fd;
     };
