@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the server needs, builds it, prepares its databases and ini file, and runs it
 # in the foreground (Ctrl-C or SIGTERM stops it).
-#   ZQ_PORT  the port to listen on (default 8080)
-#   ZQ_HOME  the folder of the program copy, its ini file, log and databases (default ./run)
+#   ZQ_PORT     the port to listen on (default 8080)
+#   ZQ_ADDRESS  the address to listen on (default 127.0.0.1, loopback only; empty: every
+#               interface)
+#   ZQ_HOME     the folder of the program copy, its ini file, log and databases (default ./run)
 # The program reads zqserver.ini from its own folder and writes its log there, so a copy of
 # the built program is placed in ZQ_HOME (a copy, not a symbolic link: the program finds its
 # folder through the resolved executable path). Another ZQ_HOME and ZQ_PORT run a second
@@ -47,25 +49,9 @@ if [ ! -e "$list" ]; then
     mv "$list.new" "$list"
 fi
 
+tools/run-ini.sh "$port" "$list" "$root" >"$home/zqserver.ini"
 service=Orvane$port
-cat >"$home/zqserver.ini" <<INI
-[SERVICE]
-NAME=$service
-
-[RECEPTION]
-PORT=$port
-ALLOWHTTPCONNECT=1
-
-[DATABASE]
-DRIVER=SQLite3
-SERVER=localhost
-DBNAME=$list
-
-[FOLDERS]
-FILETEMPLATES=$root/templates
-HTML=$root/html
-INI
-
-echo "== $service on http://localhost:$port/ (log: $home/zqserver.log)"
+address=$(sed -n 's/^IPADDR=//p' "$home/zqserver.ini")
+echo "== $service on http://${address:-localhost}:$port/ (log: $home/zqserver.log)"
 cd "$home"
 exec "$home/zqserver"

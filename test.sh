@@ -82,14 +82,17 @@ if ((fuzz)) && compgen -G "fuzz/*.cpp" >/dev/null; then
     echo "== fuzz targets"
     CC=clang-14 CXX=clang++-14 build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_FUZZ=ON \
         -DBUILD_TESTING=OFF -DZQ_BENCH=OFF
+    # One input running past the time-out fails the run: the seeds include inputs as large as
+    # the server takes, so a cost that grows faster than the input shows up here.
     for src in fuzz/*.cpp; do
         name=$(basename "$src" .cpp)
         work=$(mktemp -d)
         [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
         echo "-- $name"
         ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-            "build-fuzz/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 \
-            -print_final_stats=0 "$work" 2>"build-fuzz/$name.log" ||
+            "build-fuzz/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-10}" -timeout=30 \
+            -report_slow_units=30 -rss_limit_mb=2048 -print_final_stats=0 "$work" \
+            2>"build-fuzz/$name.log" ||
             { tail -50 "build-fuzz/$name.log"; rm -rf "$work"; exit 1; }
         rm -rf "$work"
     done
