@@ -21,7 +21,7 @@ constexpr KindRange KIND_RANGES[] = {
     {u"VBLTimesheetPeriodDefinitionQuarterly", 0, 2},
 };
 
-const char16_t* const MANUAL = u"VBLTimesheetPeriodDefinitionManual";
+constexpr const char16_t* MANUAL = u"VBLTimesheetPeriodDefinitionManual";
 
 const KindRange& RangeOf(int kind) {
     if (kind < VBLTimesheetPeriodDefinition::Weekly || kind > VBLTimesheetPeriodDefinition::Manual)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -90,8 +91,14 @@ public:
         static std::atomic<int> counter{0};
         std::string unique = std::to_string(getpid()) + "_" + std::to_string(++counter);
         if (product == Product::SQLite) {
-            m_folder = std::filesystem::temp_directory_path() / ("zq_sources_" + unique);
-            std::filesystem::create_directories(m_folder);
+            // A folder of its own that did not exist before: one left behind by a killed run
+            // under a reused process id would hand this test an old database.
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / ("zq_sources_" + unique + "_XXXXXX"))
+                    .string();
+            if (!::mkdtemp(pattern.data()))
+                throw std::runtime_error("no temporary folder for the test database");
+            m_folder = pattern;
             m_connection = Vantrel::AnsiToWide(
                 ("DRIVER=SQLite3;Database=" + (m_folder / "test.db").string()).c_str());
         } else {
