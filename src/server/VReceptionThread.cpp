@@ -1,16 +1,23 @@
 #include "server/VReceptionThread.h"
 
+#include "platform/ReadinessPoller.h"
 #include "server/VRequestQueue.h"
 #include "server/VServer.h"
+#include "server/VWaitingConnections.h"
 #include "server/http/VServerSocket.h"
 
+#include <chrono>
+#include <ctime>
 #include <string>
+#include <vector>
 
 using Vantrel::String;
 
 namespace {
 constexpr int priorityAboveNormal = 4;
 constexpr unsigned int destructorWait = 3000;
+// The most of a refused request that is read before its connection is closed.
+constexpr unsigned int kRefusedRequestRead = 64 * 1024;
 } // namespace
 
 VReceptionThread::VReceptionThread(VServer* server) : VNamedThread(server, u"reception") {}
@@ -25,6 +32,8 @@ void VReceptionThread::Run() {
     int port = server->GetPort();
     String shownAddress = address.IsEmpty() ? String(u"[All IPs]") : address;
 
+    // Every client holds a descriptor while it keeps its connection.
+    Vantrel::Platform::RaiseOpenFileLimit();
     VServerSocket listener(port, address);
     LogW(u"listening on address %s:%i", shownAddress, port);
     SetPriority(priorityAboveNormal);
@@ -34,17 +43,48 @@ void VReceptionThread::Run() {
         return;
     }
 
-    VRequestQueue* queue = server->GetRequestQueue();
+    VWaitingConnections* waiting = server->GetWaitingConnections();
+    if (!waiting || !waiting->IsValid() || !waiting->ArmListener(listener.GetHandle())) {
+        Log("could not watch connections");
+        server->OnListenFailed();
+        return;
+    }
+    auto listenerPause = VWaitingConnections::Clock::time_point();
+    bool listenerArmed = true;
+    std::vector<VSocketPtr> refused;
     while (!GetStopFlag()) {
         server->FlushQueueFull(GetLogger());
         try {
-            VAppSocket connection = listener.AcceptConnection(kAcceptWait);
-            if (!connection.IsValid())
-                continue;
-            if (queue && queue->Put(VRequestQueue::Item(connection, std::time(nullptr))))
-                continue;
-            server->LogQueueFull(GetLogger());
-            Refuse(connection);
+            // A failed accept (no descriptors left, say) leaves the listener alone for a
+            // moment rather than waking the loop again at once.
+            auto clock = VWaitingConnections::Clock::now();
+            if (!listenerArmed && clock >= listenerPause)
+                listenerArmed = waiting->ArmListener(listener.GetHandle());
+            bool listenerReady = false;
+            waiting->Wait(listenerArmed ? kAcceptWait : kAcceptPause, listenerReady);
+            if (listenerReady) {
+                VAppSocket connection = listener.AcceptConnection(0);
+                if (connection.IsValid()) {
+                    // The new connection waits for its first request with the others.
+                    waiting->Park(VRequestQueue::Item(connection, std::time(nullptr)));
+                    listenerArmed = waiting->ArmListener(listener.GetHandle());
+                } else {
+                    listenerArmed = false;
+                    listenerPause =
+                        VWaitingConnections::Clock::now() + std::chrono::milliseconds(kAcceptPause);
+                }
+            }
+            refused.clear();
+            waiting->Expire(std::time(nullptr), VWaitingConnections::Clock::now(), refused);
+            for (VSocketPtr& connection : refused) {
+                server->LogQueueFull(GetLogger());
+                VAppSocket refusedConnection(connection);
+                connection = VSocketPtr();
+                try {
+                    Refuse(refusedConnection);
+                } catch (const VSocketException&) {
+                }
+            }
         } catch (const VSocketException&) {
         } catch (const VException& e) {
             Log("* Exception %u [%s]", e.GetCode(), e.GetMessage());
@@ -54,9 +94,14 @@ void VReceptionThread::Run() {
         }
     }
     listener.Close();
+    // Nobody watches for their requests any more.
+    waiting->CloseAll();
 }
 
 void VReceptionThread::Refuse(VAppSocket& connection) {
+    // The request that has come is read first: a connection closed with bytes unread is reset,
+    // and the reset could reach the client before the page does.
+    connection.GatherInput(kRefusedRequestRead);
     String page = GetServer()->GetBusyPage();
     std::string bytes(page.GetLength(), '\0');
     for (unsigned int i = 0; i < page.GetLength(); ++i)

@@ -1,6 +1,8 @@
 // The reception thread: listens on the configured port and address, accepts connections and
-// queues them for the workers. When the queue is full, the connection gets the server's busy
-// page at once and is closed; the reception never waits for a free place.
+// watches every connection that waits for its client (VWaitingConnections), handing each to
+// the request queue once its request has come. A request that has waited too long for a place
+// in the full queue gets the server's busy page and its connection is closed; the reception
+// itself never waits for a free place.
 #pragma once
 
 #include "server/VNamedThread.h"
@@ -11,11 +13,13 @@ class VReceptionThread : public VNamedThread {
 public:
     // How long one accept waits before the stop flag is looked at again.
     static constexpr int kAcceptWait = 1000;
+    // How long the listener is left alone after an accept failed.
+    static constexpr int kAcceptPause = 100;
 
     explicit VReceptionThread(VServer* server);
     ~VReceptionThread() override;
 
-    // Until the stop flag is set; queues into the server's request queue.
+    // Until the stop flag is set; hands requests to the server's request queue.
     void Run() override;
 
 private:

@@ -6,6 +6,7 @@
 #include "server/VDatabaseEntry.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
+#include "server/VWaitingConnections.h"
 #include "server/VWebServer.h"
 #include "server/http/HttpText.h"
 
@@ -176,6 +177,9 @@ void VRequestWorker::Run() {
         VRequestQueue::Item item;
         if (!queue->Get(item, kQueueWait))
             continue;
+        // The place just freed goes to a request that waits for one.
+        if (VWaitingConnections* waiting = GetServer()->GetWaitingConnections())
+            waiting->Refill();
         try {
             if (!Serve(item))
                 continue; // no request was read: nothing to release
@@ -189,7 +193,7 @@ void VRequestWorker::Run() {
             Log("* Exception %u [%s][%s]", e.GetCode(), e.GetCodeName(), e.GetCodeName());
         }
         // The item's own reference goes before the session: the connection closes here
-        // unless it went back into the queue.
+        // unless it waits for its client again.
         item = VRequestQueue::Item();
         SetPriority(priorityNormal);
         m_newSession = 0;
@@ -225,17 +229,16 @@ void VRequestWorker::InterruptConnection() {
 }
 
 bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
-    VRequestQueue* queue = GetServer()->GetRequestQueue();
+    VWaitingConnections* waiting = GetServer()->GetWaitingConnections();
     VAppSocket connection(item.connection);
     // Cleared before the item lets the connection go (it holds a reference till then).
     ActiveConnection active(*this, connection.GetHandle());
     if (!connection.WaitReadable(0, kDataWait) || !HasRequestHead(connection)) {
-        // Nothing to read yet, or only part of a request: a keep-alive connection between
-        // requests, or a client that is slow or silent. The worker does not wait for it: the
-        // connection waits in the queue again, with what it has sent so far, until it has been
-        // there too long.
-        if (std::time(nullptr) - item.time <= kIdleLimit && !queue->Put(item))
-            GetServer()->LogQueueFull(GetLogger());
+        // Nothing to read yet, or only part of a request: a client that is slow or silent. The
+        // worker does not wait for it: the connection waits for more outside the queue again,
+        // with what it has sent so far, until it has been silent too long.
+        if (std::time(nullptr) - item.time <= kIdleLimit && waiting)
+            waiting->Park(item);
         return false;
     }
 
@@ -253,8 +256,9 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
     try {
         VSocketHandle& answered = GetConnection();
         answered.Flush();
-        if (m_keepAlive && !queue->Put(VRequestQueue::Item(answered, std::time(nullptr))))
-            GetServer()->LogQueueFull(GetLogger());
+        // A kept connection waits for its next request outside the queue.
+        if (m_keepAlive && waiting)
+            waiting->Park(VRequestQueue::Item(answered, std::time(nullptr)));
     } catch (const Vantrel::Exception&) {
         // The answer is out or lost; either way this connection is done with here.
     }

@@ -1,6 +1,7 @@
 // The worker thread base: takes connections from the request queue and serves one request
-// each time. A keep-alive connection without data goes back into the queue until it has been
-// idle too long; a connection that asks for keep-alive after its request goes back as well.
+// each time. A connection that asks for keep-alive after its request, and one whose request
+// has only partly come, wait for their client outside the queue (VWaitingConnections) until
+// they have been idle too long.
 //
 // The request side: a request comes either as plain HTTP or in the line protocol of a relay
 // program that forwards requests from another web server (the connection's first line is the
@@ -21,6 +22,7 @@
 #include "base/VStringArray.h"
 #include "server/VNamedThread.h"
 #include "server/VRequestQueue.h"
+#include "server/VWaitingConnections.h"
 #include "server/http/VAppSocket.h"
 #include "server/http/VFormData.h"
 #include "server/http/VHttpRequest.h"
@@ -35,8 +37,8 @@ public:
     static constexpr unsigned int kQueueWait = 600;
     // How long a queued connection is looked at for a request before it goes back.
     static constexpr int kDataWait = 50;
-    // How long after it was last queued a connection without a request is kept.
-    static constexpr int kIdleLimit = 15;
+    // How long after it was accepted or last answered a connection without a request is kept.
+    static constexpr int kIdleLimit = VWaitingConnections::kIdleLimit;
     // How long ReadRequest waits for the first line of a request, in seconds.
     static constexpr int kRequestWait = 30;
     // The most of a request's head that is gathered before the worker reads it: a larger

@@ -16,6 +16,7 @@
 #include "server/VServiceShell.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
+#include "server/VWaitingConnections.h"
 #include "server/http/SocketTimeouts.h"
 
 #include <algorithm>
@@ -71,6 +72,7 @@ VServer::~VServer() {
     m_workers.clear();
     m_reception.reset();
     m_monitor.reset();
+    m_waiting.reset();
     m_requestQueue.reset();
     m_iniFile.reset();
     m_sessions.reset();
@@ -658,9 +660,12 @@ void VServer::GetDatabases(int threadIndex, VPointerArray& entries) {
 }
 
 void VServer::CreateRequestQueue() {
+    m_waiting.reset();
     m_requestQueue = std::make_unique<VRequestQueue>(GetQueueSize());
+    m_waiting = std::make_unique<VWaitingConnections>(m_requestQueue.get());
 }
 
 void VServer::DestroyRequestQueue() {
+    m_waiting.reset();
     m_requestQueue.reset();
 }

@@ -30,6 +30,7 @@ class VServiceShell;
 class VSession;
 class VSessionManager;
 class VStringArray;
+class VWaitingConnections;
 
 class VServer {
 public:
@@ -219,11 +220,13 @@ public:
     // otherwise the default entry alone.
     virtual void GetDatabases(int threadIndex, VPointerArray& entries);
 
-    // The request queue of a run, with capacity QUEUE; null until created and after it is
-    // destroyed. Made before the threads start and destroyed after they stopped.
+    // The request queue of a run, with capacity QUEUE, and the connections that wait for
+    // their client outside it; null until created and after they are destroyed. Made before
+    // the threads start and destroyed after they stopped.
     void CreateRequestQueue();
     void DestroyRequestQueue();
     VRequestQueue* GetRequestQueue() { return m_requestQueue.get(); }
+    VWaitingConnections* GetWaitingConnections() { return m_waiting.get(); }
 
 protected:
     int GetLogMode() const { return m_logMode; }
@@ -283,6 +286,7 @@ private:
     std::vector<std::unique_ptr<VRequestWorker>> m_workers;
     std::vector<std::unique_ptr<VApplicationThread>> m_extraThreads;
     std::unique_ptr<VRequestQueue> m_requestQueue;
+    std::unique_ptr<VWaitingConnections> m_waiting;
     VMutex m_mutex;
     VLogRateLimit m_queueFullLimit;
     VServiceShell* m_shell = nullptr; // the application during Run

@@ -75,12 +75,6 @@ bool StaysOnHost(std::string location) {
     return onHost(decoded);
 }
 
-// Waits up to the time for the connection to say something; true when it did (or closed).
-bool Answers(int fd, std::chrono::milliseconds limit) {
-    pollfd watched{fd, POLLIN, 0};
-    return ::poll(&watched, 1, static_cast<int>(limit.count())) > 0;
-}
-
 size_t CountLines(const std::string& log, const std::string& text) {
     std::vector<std::string> lines = Lines(log);
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
@@ -270,43 +264,44 @@ TEST(E2eCarelessClient, PortAboveTheRangeIsRefusedAtStart) {
 TEST(E2eCarelessClient, QueueFullLinesAreCountedNotRepeated) {
     ServerProcess server(UniqueServiceName(), "QUEUE=4\nWORKERS=1\n");
     // The one worker is held by a request whose body does not come.
-    EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=20000");
+    EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=30000");
     ASSERT_TRUE(server.StartServing()) << server.Log();
     const int port = server.GetPort();
     int held = SendUnfinishedPost(port);
     ASSERT_GE(held, 0);
 
-    // Silent connections fill the queue until one is refused at once.
-    std::vector<int> waiting;
-    bool refused = false;
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!refused && std::chrono::steady_clock::now() < deadline) {
-        int fd = Connect(port);
-        ASSERT_GE(fd, 0);
-        if (Answers(fd, 300ms)) {
-            std::string answer = ReceiveAll(fd);
+    // Four requests take the queue's places; the other 41 are refused once they have waited
+    // for a place too long.
+    std::vector<int> asking = SendRequestsPastTheQueue(port, 45);
+    ASSERT_EQ(asking.size(), 45u);
+    int refused = 0;
+    std::vector<pollfd> watched;
+    for (int fd : asking)
+        watched.push_back(pollfd{fd, POLLIN, 0});
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (refused < 41 && std::chrono::steady_clock::now() < deadline) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (::poll(watched.data(), watched.size(), static_cast<int>(left.count())) <= 0)
+            break;
+        for (pollfd& entry : watched) {
+            if (entry.fd < 0 || entry.revents == 0)
+                continue;
+            std::string answer = ReceiveAll(entry.fd);
             EXPECT_EQ(answer.rfind("HTTP/1.1 503 ", 0), 0u) << answer;
-            ::close(fd);
-            refused = true;
-        } else {
-            waiting.push_back(fd);
+            ++refused;
+            entry.fd = -1; // answered: no longer watched
         }
     }
-    ASSERT_TRUE(refused);
-    // Many more refusals make no more lines ...
-    for (int i = 0; i < 40; ++i) {
-        int fd = Connect(port);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(ReceiveAll(fd).rfind("HTTP/1.1 503 ", 0), 0u);
-        ::close(fd);
-    }
+    EXPECT_EQ(refused, 41);
+    // Many refusals make one line ...
     EXPECT_EQ(CountLines(server.Log(), "reception | queue full"), 1u) << server.Log();
-    // ... but one line with their count once the interval has passed.
+    // ... and one more with the count of the others once the interval has passed.
     EXPECT_TRUE(server.WaitForLog("reception | queue full (40 more since the last report)", 20s))
         << server.Log();
 
     ::close(held);
-    for (int fd : waiting)
+    for (int fd : asking)
         ::close(fd);
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);

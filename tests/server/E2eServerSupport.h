@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -132,6 +133,28 @@ inline std::string ReceiveResponse(int fd) {
             return text;
         text.append(buffer, static_cast<size_t>(n));
     }
+}
+
+// Waits up to the time for the connection to say something; true when it did (or closed).
+inline bool Answers(int fd, std::chrono::milliseconds limit) {
+    pollfd watched{fd, POLLIN, 0};
+    return ::poll(&watched, 1, static_cast<int>(limit.count())) > 0;
+}
+
+// Requests, each on a connection of its own, that a server with one worker held busy and a
+// queue of that many places cannot all take: what exceeds the queue waits for a place and is
+// then refused with the busy page.
+inline std::vector<int> SendRequestsPastTheQueue(int port, int count) {
+    std::vector<int> connections;
+    for (int i = 0; i < count; ++i) {
+        int fd = Connect(port);
+        EXPECT_GE(fd, 0);
+        if (fd < 0)
+            break;
+        SendAll(fd, "GET /html/none.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        connections.push_back(fd);
+    }
+    return connections;
 }
 
 inline std::string Get(int port, const std::string& path = "/") {

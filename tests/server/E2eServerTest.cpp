@@ -122,33 +122,30 @@ TEST(E2eServer, KeepAliveConnectionServesSeveralRequests) {
     EXPECT_EQ(server.WaitForExit(), 0);
 }
 
-TEST(E2eServer, FullQueueGetsTheBusyPage) {
+TEST(E2eServer, ARequestThatFindsNoPlaceGetsTheBusyPage) {
     ServerProcess server(UniqueServiceName(), "QUEUE=4\nWORKERS=1\n");
+    EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=30000");
     ASSERT_TRUE(server.StartServing()) << server.Log();
 
-    // The one worker is held by a request whose body does not come (a request that has not
-    // ended its headers waits in the queue, not in a worker).
+    // The one worker is held by a request whose body does not come; four requests fill the
+    // queue, and the fifth is refused once it has waited for a place too long.
     int held = SendUnfinishedPost(server.GetPort());
     ASSERT_GE(held, 0);
-    std::this_thread::sleep_for(300ms);
-    // Four connections fill the queue ...
-    std::vector<int> waiting;
-    for (int i = 0; i < 4; ++i) {
-        waiting.push_back(Connect(server.GetPort()));
-        ASSERT_GE(waiting.back(), 0);
-    }
-    std::this_thread::sleep_for(300ms);
-    // ... and the fifth waiting one is refused at once.
-    int refused = Connect(server.GetPort());
-    ASSERT_GE(refused, 0);
-    std::string answer = ReceiveAll(refused);
-    ::close(refused);
+    std::vector<int> asking = SendRequestsPastTheQueue(server.GetPort(), 5);
+    ASSERT_EQ(asking.size(), 5u);
+    ASSERT_TRUE(Answers(asking.back(), 15s));
+    std::string answer = ReceiveAll(asking.back());
     EXPECT_EQ(answer.rfind("HTTP/1.1 503 ", 0), 0u) << answer;
     EXPECT_NE(answer.find("Server Busy"), std::string::npos);
     EXPECT_NE(server.Log().find("reception | queue full"), std::string::npos);
 
+    // Once the worker is free, the queued requests are answered.
     ::close(held);
-    for (int fd : waiting)
+    for (size_t i = 0; i < 4; ++i) {
+        std::string queued = ReceiveResponse(asking[i]);
+        EXPECT_EQ(queued.rfind("HTTP/1.1 404 ", 0), 0u) << i << ": " << queued;
+    }
+    for (int fd : asking)
         ::close(fd);
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);

@@ -7,6 +7,7 @@
 #include "server/VReceptionThread.h"
 #include "server/VRequestQueue.h"
 #include "server/VRequestWorker.h"
+#include "server/VWaitingConnections.h"
 #include "server/VWebServer.h"
 
 #include <gtest/gtest.h>
@@ -116,41 +117,66 @@ VAppSocket ConnectWhenListening(int port) {
 
 } // namespace
 
-TEST(ReceptionThread, QueuesConnectionsAndAnswersBusyWhenFull) {
+TEST(ReceptionThread, QueuesRequestsAndAnswersBusyWhenTheyFindNoPlace) {
     TempFolder folder;
     int port = FreeLoopbackPort();
     ThreadTestServer server(folder, ReceptionLines(port, "127.0.0.1", 4));
     server.CreateRequestQueue();
     VRequestQueue* queue = server.GetRequestQueue();
+    VWaitingConnections* waiting = server.GetWaitingConnections();
     ASSERT_NE(nullptr, queue);
+    ASSERT_NE(nullptr, waiting);
     VReceptionThread reception(&server);
     ASSERT_TRUE(reception.Start());
 
-    std::vector<VAppSocket> waiting;
-    for (int i = 0; i < 4; ++i)
-        waiting.push_back(ConnectWhenListening(port));
-    EXPECT_TRUE(WaitFor([&] { return queue->GetCount() == 4; }));
+    // Connections whose client says nothing wait outside the queue, however many.
+    std::vector<VAppSocket> silent;
+    for (int i = 0; i < 6; ++i)
+        silent.push_back(ConnectWhenListening(port));
+    EXPECT_TRUE(WaitFor([&] { return waiting->GetParkedCount() == 6; }));
+    EXPECT_EQ(0u, queue->GetCount());
 
-    VAppSocket fifth = ConnectLoopback(port);
-    EXPECT_EQ("HTTP/1.1 503 Server Busy\r\n\r\nBusy \xe9", ReadUntilClosed(fifth));
-    EXPECT_TRUE(server.LogHas("queue full"));
-    for (auto& connection : waiting)
-        EXPECT_FALSE(connection.IsClosed()); // the queued ones are kept
+    // Requests enter the queue; the fifth finds it full and waits for a place.
+    std::vector<VAppSocket> asking;
+    for (int i = 0; i < 5; ++i) {
+        asking.push_back(ConnectLoopback(port));
+        asking.back().SendDirect("x", 1);
+    }
+    EXPECT_TRUE(WaitFor([&] { return queue->GetCount() == 4 && waiting->GetBacklogCount() == 1; }));
+    EXPECT_FALSE(server.LogHas("queue full"));
 
-    // The queued connections are the accepted ends of the clients' connections.
+    // The queued connections are the accepted ends of the clients' connections, in order.
     VRequestQueue::Item item;
     ASSERT_TRUE(queue->Get(item, 0));
     EXPECT_LE(std::time(nullptr) - item.time, 5);
     VAppSocket accepted(item.connection);
     accepted.SendDirect("hi", 2);
-    EXPECT_EQ("hi", ReadBytes(waiting[0], 2));
+    EXPECT_EQ("hi", ReadBytes(asking[0], 2));
+    // The place taken goes to the request that waited for one.
+    waiting->Refill();
+    EXPECT_EQ(4u, queue->GetCount());
+    EXPECT_EQ(0u, waiting->GetBacklogCount());
+
+    // One that waits too long for a place gets the busy page.
+    VAppSocket late = ConnectLoopback(port);
+    late.SendDirect("y", 1);
+    auto waited = VWaitingConnections::kPlaceWait + std::chrono::seconds(3);
+    EXPECT_TRUE(late.WaitReadable(
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count()), 0));
+    EXPECT_EQ("HTTP/1.1 503 Server Busy\r\n\r\nBusy \xe9", ReadUntilClosed(late));
+    EXPECT_TRUE(server.LogHas("reception | queue full"));
+    for (auto& connection : silent)
+        EXPECT_FALSE(connection.IsClosed());
 
     reception.SetStopFlag();
     EXPECT_TRUE(reception.Wait(3000));
     EXPECT_TRUE(
         server.LogHas("reception | listening on address 127.0.0.1:" + std::to_string(port)));
-    VAppSocket late;
-    EXPECT_FALSE(late.Connect("127.0.0.1", port)); // the listening socket is closed
+    VAppSocket refusedLater;
+    EXPECT_FALSE(refusedLater.Connect("127.0.0.1", port)); // the listening socket is closed
+    // The connections that waited for their clients are let go with it.
+    for (auto& connection : silent)
+        EXPECT_EQ("", ReadUntilClosed(connection));
 }
 
 TEST(ReceptionThread, EndsWhenItCannotListen) {
@@ -227,6 +253,8 @@ class Workers : public testing::Test {
 protected:
     void SetUp() override {
         server.CreateRequestQueue();
+        // The reception watches the connections that wait for their clients.
+        ASSERT_TRUE(reception.Start());
         for (int i = 0; i < 2; ++i) {
             workers.push_back(std::make_unique<LineWorker>(&server, i, mutex, events));
             ASSERT_TRUE(workers.back()->Start());
@@ -237,6 +265,8 @@ protected:
             worker->SetStopFlag();
         for (auto& worker : workers)
             EXPECT_TRUE(worker->Wait(3000));
+        reception.SetStopFlag();
+        EXPECT_TRUE(reception.Wait(3000));
     }
 
     // A client connection whose accepted end is queued as if the reception had taken it.
@@ -262,6 +292,7 @@ protected:
     std::mutex mutex;
     std::vector<std::string> events;
     std::vector<std::unique_ptr<LineWorker>> workers;
+    VReceptionThread reception{&server};
 };
 
 } // namespace
@@ -277,18 +308,21 @@ TEST_F(Workers, ServeOneRequestInOrderAndCloseTheConnection) {
         Events());
 }
 
-TEST_F(Workers, KeepAliveConnectionsComeBackThroughTheQueue) {
+TEST_F(Workers, KeepAliveConnectionsWaitOutsideTheQueueBetweenRequests) {
     VAppSocket client = Queue();
     client.SendDirect("keep 1\n", 7);
     EXPECT_TRUE(IsReplyTo(Reply(client), "keep 1\n"));
+    VWaitingConnections* waiting = server.GetWaitingConnections();
+    EXPECT_TRUE(WaitFor([&] { return waiting->GetParkedCount() == 1; }));
+    EXPECT_EQ(0u, server.GetRequestQueue()->GetCount());
     EXPECT_FALSE(client.WaitReadable(0, 200)); // still open, nothing more
     client.SendDirect("keep 2\n", 7);
     EXPECT_TRUE(IsReplyTo(Reply(client), "keep 2\n"));
     client.SendDirect("passive end\n", 12);
     EXPECT_TRUE(IsReplyTo(Reply(client), "passive end\n"));
     EXPECT_EQ("", ReadUntilClosed(client));
-    // Three requests, each bound and released once (a connection waiting in the queue
-    // between them binds nothing); only the passive one leaves its session untouched.
+    // Three requests, each bound and released once (a connection waiting between them binds
+    // nothing); only the passive one leaves its session untouched.
     EXPECT_TRUE(WaitFor([&] { return Events().size() == 12; }));
     std::vector<std::string> seen = Events();
     std::sort(seen.begin(), seen.end());
@@ -299,16 +333,26 @@ TEST_F(Workers, KeepAliveConnectionsComeBackThroughTheQueue) {
               seen);
 }
 
-TEST_F(Workers, SilentConnectionsWaitInTheQueueUntilTheyAreIdleTooLong) {
+TEST_F(Workers, SilentConnectionsWaitOutsideTheQueueUntilTheyAreIdleTooLong) {
     VAppSocket fresh = Queue();
     VAppSocket stale = Queue(std::time(nullptr) - VRequestWorker::kIdleLimit - 1);
     EXPECT_EQ("", ReadUntilClosed(stale)); // dropped without an answer
     EXPECT_TRUE(stale.IsClosed());
 
     EXPECT_FALSE(fresh.WaitReadable(0, 300));
-    EXPECT_FALSE(fresh.IsClosed()); // cycled through the queue meanwhile
+    EXPECT_FALSE(fresh.IsClosed()); // waits for its client meanwhile
+    EXPECT_EQ(0u, server.GetRequestQueue()->GetCount());
     fresh.SendDirect("late\n", 5);
     EXPECT_TRUE(IsReplyTo(Reply(fresh), "late\n"));
+
+    // One that waits outside the queue is closed once silent for the idle limit.
+    VAppSocket client = ConnectLoopback(listener.GetPort());
+    VAppSocket accepted = listener.Accept();
+    ASSERT_TRUE(server.GetWaitingConnections()->Park(
+        VRequestQueue::Item(accepted, std::time(nullptr) - VRequestWorker::kIdleLimit + 1)));
+    accepted = VAppSocket();
+    EXPECT_TRUE(client.WaitReadable(5, 0));
+    EXPECT_EQ("", ReadUntilClosed(client));
 }
 
 TEST_F(Workers, RefusedAndFailedRequestsDropTheConnectionOnly) {

@@ -1,0 +1,54 @@
+// One thread's wait on many sockets at once: each socket is registered with a 64-bit key of
+// the caller's choosing and Wait reports the keys of those that have become readable (data, a
+// closed peer or, for a listening socket, an incoming connection). Registration and removal
+// may come from any thread while another waits; the wait itself belongs to one thread.
+//
+// A registration reports once: after its key has been reported, the socket is no longer
+// watched until it is registered again (Rearm), so a socket being served elsewhere never wakes
+// the waiter.
+#pragma once
+
+#include "platform/Sockets.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Vantrel::Platform {
+
+class ReadinessPoller {
+public:
+    struct Event {
+        uint64_t key = 0;
+        // The peer has closed or the connection failed; data may still be waiting.
+        bool hangUp = false;
+    };
+
+    ReadinessPoller();
+    ReadinessPoller(const ReadinessPoller&) = delete;
+    ReadinessPoller& operator=(const ReadinessPoller&) = delete;
+    ~ReadinessPoller();
+
+    // False when the system gave no poller.
+    bool IsValid() const { return m_handle >= 0; }
+
+    // Watches the socket under the key until it is reported once. False when it cannot be
+    // watched (then it is not).
+    bool Add(SocketHandle socket, uint64_t key);
+    // Watches a socket added before (and reported since) again, under a new key.
+    bool Rearm(SocketHandle socket, uint64_t key);
+    // Stops watching the socket; closing a socket stops it as well.
+    void Remove(SocketHandle socket);
+
+    // Waits at most that long (-1: without limit) for sockets to become readable and appends
+    // their events; the number appended (0 after the time, or when the wait failed).
+    int Wait(int milliseconds, std::vector<Event>& events);
+
+private:
+    int m_handle = -1;
+};
+
+// Raises the limit of open descriptors of the process to the most the system allows it, so
+// that many clients may hold connections at once; the limit then in force.
+uint64_t RaiseOpenFileLimit();
+
+} // namespace Vantrel::Platform

@@ -1,0 +1,76 @@
+// The server program with many clients at once: connections that wait between their requests
+// hold no place in the request queue.
+#include "E2eServerSupport.h"
+
+#include <sys/resource.h>
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Enough descriptors for the test's own ends of the connections (the server raises its own).
+bool AllowDescriptors(rlim_t wanted) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    if (limit.rlim_cur >= wanted)
+        return true;
+    if (limit.rlim_max < wanted)
+        return false;
+    limit.rlim_cur = wanted;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+const std::string kKeptRequest =
+    "GET /html/a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
+
+} // namespace
+
+TEST(E2eManyClients, IdleKeepAliveConnectionsLeaveTheQueueToRequests) {
+    constexpr int kHeld = 1000;
+    ASSERT_TRUE(AllowDescriptors(kHeld + 200)) << "too few descriptors for the test";
+    // The default configuration: QUEUE and WORKERS are not set.
+    ServerProcess server(UniqueServiceName());
+    WriteBytes(server.GetFolder() / "html" / "a.txt", "alpha");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const int port = server.GetPort();
+
+    // Clients that asked once and keep their connections, as browsers do between pages.
+    std::vector<int> held;
+    for (int i = 0; i < kHeld; ++i) {
+        int fd = Connect(port);
+        ASSERT_GE(fd, 0) << i;
+        held.push_back(fd);
+        SendAll(fd, kKeptRequest);
+        Response answer = Parse(ReceiveResponse(fd));
+        ASSERT_EQ(answer.status, "HTTP/1.1 200 OK") << i << answer;
+    }
+
+    // Another client is answered at once.
+    int other = Connect(port);
+    ASSERT_GE(other, 0);
+    SendAll(other, kKeptRequest);
+    ASSERT_TRUE(Answers(other, 2s));
+    Response answer = Parse(ReceiveResponse(other));
+    EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
+    EXPECT_EQ(answer.body, "alpha");
+    ::close(other);
+
+    // Every held connection is still there and gets its next answer, none the busy page.
+    int busy = 0;
+    for (int i = 0; i < kHeld; ++i) {
+        SendAll(held[i], kKeptRequest);
+        Response next = Parse(ReceiveResponse(held[i]));
+        if (next.status.rfind("HTTP/1.1 503 ", 0) == 0)
+            ++busy;
+        EXPECT_EQ(next.body, "alpha") << i << next;
+    }
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(server.Log().find("queue full"), std::string::npos) << server.Log();
+
+    for (int fd : held)
+        ::close(fd);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}
