@@ -53,7 +53,7 @@ void VReceptionThread::Run() {
     bool listenerArmed = true;
     std::vector<VSocketPtr> refused;
     while (!GetStopFlag()) {
-        server->FlushQueueFull(GetLogger());
+        server->FlushClientLines(GetLogger());
         try {
             // A failed accept (no descriptors left, say) leaves the listener alone for a
             // moment rather than waking the loop again at once.

@@ -245,8 +245,18 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
     m_keepAlive = 0;
     VStringArray candidateIds;
     int passive = 0;
-    if (!ReadRequest(connection, candidateIds, passive))
+    try {
+        if (!ReadRequest(connection, candidateIds, passive))
+            return false;
+    } catch (const VSocketException&) {
+        throw;
+    } catch (const VException& e) {
+        // A request that cannot be read is the client's doing: its lines are limited.
+        GetServer()->LogClientLine(VServer::LINE_BAD_REQUEST, GetLogger(),
+                                   Vantrel::FormatString(u"* Exception %u [%s][%s]", e.GetCode(),
+                                                         e.GetCodeName(), e.GetMessage()));
         return false;
+    }
     m_touch = passive ? 0 : 1;
     BindSession(candidateIds, passive);
 
@@ -494,7 +504,9 @@ bool VRequestWorker::ReadRelayedRequest(VAppSocket& connection) {
     int port = 0;
     connection.GetPeerName(peer, port);
     if (!m_webServer->IsRelayPeerAllowed(peer)) {
-        LogW(u"relayed request from %s refused", peer.GetText());
+        GetServer()->LogClientLine(
+            VServer::LINE_RELAY_REFUSED, GetLogger(),
+            Vantrel::FormatString(u"relayed request from %s refused", peer.GetText()));
         return false;
     }
     m_relayMode = 0;

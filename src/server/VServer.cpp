@@ -277,20 +277,32 @@ bool VServer::WaitThreads(std::vector<VNamedThread*>& threads, unsigned int mill
                                                 running.data(), true, &index, milliseconds);
 }
 
-void VServer::LogQueueFull(VThreadLogger& logger) {
+namespace {
+// What a count of held-back lines of each kind is written as.
+constexpr const char16_t* kClientLineNames[] = {u"queue full", u"relayed request refused",
+                                                u"bad request"};
+} // namespace
+
+void VServer::LogClientLine(ClientLine kind, VThreadLogger& logger, const String& text) {
     unsigned long held = 0;
-    if (!m_queueFullLimit.Occur(held))
+    if (!m_clientLineLimits[kind].Occur(held))
         return;
     if (held == 0)
-        logger.Printf("queue full");
+        logger.PrintfW(u"%s", text);
     else
-        logger.Printf("queue full (%lu more since the last report)", held);
+        logger.PrintfW(u"%s (%lu more since the last report)", text, held);
 }
 
-void VServer::FlushQueueFull(VThreadLogger& logger) {
-    unsigned long held = 0;
-    if (m_queueFullLimit.Flush(held))
-        logger.Printf("queue full (%lu more since the last report)", held);
+void VServer::FlushClientLines(VThreadLogger& logger) {
+    for (int kind = 0; kind < LINE_KINDS; ++kind) {
+        unsigned long held = 0;
+        if (m_clientLineLimits[kind].Flush(held))
+            logger.PrintfW(u"%s (%lu more since the last report)", kClientLineNames[kind], held);
+    }
+}
+
+void VServer::LogQueueFull(VThreadLogger& logger) {
+    LogClientLine(LINE_QUEUE_FULL, logger, String(kClientLineNames[LINE_QUEUE_FULL]));
 }
 
 void VServer::LogDone(unsigned long code) {

@@ -69,9 +69,15 @@ public:
             m_mainLogger->PrintfW(format, args...);
     }
 
-    // "queue full" under the thread's name, at most one line per interval: the lines held
-    // back are counted into the next one. FlushQueueFull writes the count of lines held back
-    // once their interval has passed; a thread that wakes regularly calls it.
+    // Lines that outside clients can cause at will, under the thread's name, each kind at most
+    // one line per interval: the lines held back are counted into the next one ("... (n more
+    // since the last report)"). FlushClientLines writes the count of every kind whose lines
+    // were held back once their interval has passed; the reception, which wakes regularly,
+    // calls it.
+    enum ClientLine { LINE_QUEUE_FULL, LINE_RELAY_REFUSED, LINE_BAD_REQUEST, LINE_KINDS };
+    void LogClientLine(ClientLine kind, VThreadLogger& logger, const Vantrel::String& text);
+    void FlushClientLines(VThreadLogger& logger);
+    // "queue full".
     void LogQueueFull(VThreadLogger& logger);
     // The reception could not listen: the run ends (in the foreground nobody is there to
     // stop it) and the program exits with a failure.
@@ -79,7 +85,6 @@ public:
     // True once a thread of the server did not stop in time and was left running: the server
     // and what it holds must then stay alive to the end of the process.
     bool HasDetachedThreads() const { return m_threadsDetached; }
-    void FlushQueueFull(VThreadLogger& logger);
 
     // The application's product strings and pages. The base has none.
     virtual Vantrel::String GetProductName();
@@ -288,7 +293,7 @@ private:
     std::unique_ptr<VRequestQueue> m_requestQueue;
     std::unique_ptr<VWaitingConnections> m_waiting;
     VMutex m_mutex;
-    VLogRateLimit m_queueFullLimit;
+    VLogRateLimit m_clientLineLimits[LINE_KINDS];
     VServiceShell* m_shell = nullptr; // the application during Run
     std::atomic<bool> m_listenFailed{false};
     std::atomic<bool> m_threadsDetached{false};

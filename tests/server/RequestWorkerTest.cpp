@@ -297,6 +297,12 @@ TEST(RequestWorker, RelayedRequestsFromOtherPeersAreRefused) {
     EXPECT_FALSE(done.read);
     EXPECT_EQ("", done.answer);
     EXPECT_NE(std::string::npos, server.LogText().find("relayed request from 127.0.0.1 refused"));
+    // A client can send such requests at will: they do not make a line each.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(RunRequest(worker, "Relay Banner 1.0\r\n[CgiName]zq.dll\r\n[End]\r\n").read);
+    std::string log = server.LogText();
+    size_t first = log.find("refused");
+    EXPECT_EQ(std::string::npos, log.find("refused", first + 1)) << log;
 }
 
 TEST(RequestWorker, RequestsWithoutADatabase) {

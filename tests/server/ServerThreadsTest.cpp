@@ -365,6 +365,10 @@ TEST_F(Workers, RefusedAndFailedRequestsDropTheConnectionOnly) {
     EXPECT_EQ("", ReadUntilClosed(failing));
     EXPECT_TRUE(WaitFor([&] { return server.LogHas("* Exception 1234 [User Specified][boom]"); }))
         << server.LogText();
+    // A request that cannot be read is the client's doing: more of them make no more lines.
+    VAppSocket again = Queue();
+    again.SendDirect("throw\n", 6);
+    EXPECT_EQ("", ReadUntilClosed(again));
 
     VAppSocket closing = Queue();
     closing.Close(); // readable at once, and the read finds the peer gone: dropped quietly
@@ -372,17 +376,20 @@ TEST_F(Workers, RefusedAndFailedRequestsDropTheConnectionOnly) {
     VAppSocket next = Queue();
     next.SendDirect("still there\n", 12);
     EXPECT_TRUE(IsReplyTo(Reply(next), "still there\n"));
-    // A refused request ends before the session steps; a failed one still releases (the
-    // exception may come from any step); only "still there" was bound.
+    // A refused request and one that could not be read end before the session steps; a
+    // connection failure still releases (it may come from any step); only "still there" was
+    // bound.
     auto count = [&](const std::string& prefix) {
         std::vector<std::string> seen = Events();
         return std::count_if(seen.begin(), seen.end(),
                              [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
     };
-    EXPECT_TRUE(WaitFor([&] { return count("release") == 3; }));
+    EXPECT_TRUE(WaitFor([&] { return count("release") == 2; }));
     EXPECT_EQ(1, count("bind"));
+    std::string log = server.LogText();
+    EXPECT_EQ(log.find("boom"), log.rfind("boom")) << log;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(3, count("release"));
+    EXPECT_EQ(2, count("release"));
 }
 
 TEST_F(Workers, StopWithinTheirQueueWait) {
