@@ -132,7 +132,7 @@ void VRequestWorker::BindSession(const VStringArray& candidateIds, int passive) 
     VSessionManager* manager = GetServer()->GetSessionManager();
     VScopedLock lock(manager->GetMutex());
     int created = 0;
-    VSession* session = manager->FindOrCreateSession(candidateIds, passive, created);
+    VSession* session = manager->FindOrCreateSession(candidateIds, passive, created, m_client);
     m_newSession = created;
     Bind(session);
 }
@@ -257,8 +257,22 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
                                                          e.GetCodeName(), e.GetMessage()));
         return false;
     }
-    m_touch = passive ? 0 : 1;
-    BindSession(candidateIds, passive);
+    // A static file needs no session: it makes none and asks no database.
+    if (m_requestKind != REQUEST_STATIC) {
+        m_touch = passive ? 0 : 1;
+        m_client.clear();
+        // A relay forwards the requests of many clients: only a direct one names its client.
+        if (m_relayMode) {
+            String address;
+            int port = 0;
+            try {
+                connection.GetPeerName(address, port);
+                m_client = Vantrel::WideToUtf8(address).GetText();
+            } catch (const VSocketException&) {
+            }
+        }
+        BindSession(candidateIds, passive);
+    }
 
     Attach(connection);
     ProcessRequest();

@@ -138,10 +138,10 @@ public:
     const Vantrel::String& GetPathDatabaseKey() const { return m_pathDatabaseKey; }
 
 protected:
-    // The session steps of the loop, under the session manager's mutex: find or create the
-    // session of the candidate ids (setting the new-session flag when one was made), count
-    // the worker in it, bind the database of GetDatabaseKey when it has none, then
-    // OnSessionBound.
+    // The session steps of the loop (for pages and API requests; a static file needs none),
+    // under the session manager's mutex: find or create the session of the candidate ids (setting
+    // the new-session flag when one was made), count the worker in it, bind the database of
+    // GetDatabaseKey when it has none, then OnSessionBound.
     virtual void BindSession(const VStringArray& candidateIds, int passive);
     // Counts the worker out of its session, refreshing the session when the touch flag is
     // set; the worker then holds no session.
@@ -204,7 +204,12 @@ private:
     VBuffer m_rawBody;
     Vantrel::NarrowString m_rootRedirect;
     int m_relayMode = 1;
-    int m_requestKind = REQUEST_STATIC;
+    // A page until a request says otherwise: a worker that reads its requests its own way
+    // gets a session for each.
+    int m_requestKind = REQUEST_PAGE;
+    // The address of the client of a direct request, for the session manager; empty for a
+    // relayed one.
+    std::string m_client;
     int m_contentKind = HTTP_CONTENT_NONE;
     Vantrel::NarrowString m_boundary;
     Vantrel::NarrowString m_cgiName;

@@ -26,6 +26,13 @@ void VSession::BindDatabase(VDatabaseEntry* database, int) {
 void VSession::SetLoggedIn(int loggedIn) {
     VScopedLock lock(m_mutex);
     m_loggedIn = loggedIn;
+    if (loggedIn)
+        m_signedIn = true;
+}
+
+bool VSession::HasSignedIn() {
+    VScopedLock lock(m_mutex);
+    return m_signedIn;
 }
 
 int VSession::IsLoggedIn() {

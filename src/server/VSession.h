@@ -14,6 +14,7 @@
 #include "server/VKeyedObject.h"
 
 #include <cstdint>
+#include <string>
 
 class ISQLDatabase;
 class VDatabaseEntry;
@@ -40,6 +41,9 @@ public:
     // next expiry pass destroy it.
     void SetLoggedIn(int loggedIn);
     int IsLoggedIn();
+    // True once the session has been logged in, even if it is logged out again; a session
+    // that never was is anonymous.
+    bool HasSignedIn();
     void SetRootUser(int rootUser);
     int IsRootUser();
     void SetSecondLogin(int secondLogin);
@@ -70,13 +74,17 @@ private:
     friend class VSessionManager;
 
     int m_loggedIn = 0;
+    bool m_signedIn = false;
     int m_rootUser = 0;
     int m_secondLogin = 0;
     int m_expireNow = 0;
     // The manager's lists.
     VSession* m_previous = nullptr;
     VSession* m_next = nullptr;
-    int m_list = 0; // 0 none, 1 not logged in, 2 logged in
+    int m_list = 0; // 0 none, 1 logged out, 2 logged in, 3 anonymous
+    // The client (its address) whose request without a session made this anonymous session,
+    // until a request brings its id back; empty otherwise.
+    std::string m_client;
     uint32_t m_lastUse = 0;
     int m_useCount = 0;
     VServer* m_server;

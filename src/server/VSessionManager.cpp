@@ -7,6 +7,7 @@
 #include "server/VServer.h"
 #include "server/VSession.h"
 
+#include <algorithm>
 #include <ctime>
 
 using Vantrel::String;
@@ -21,6 +22,8 @@ VSessionManager::~VSessionManager() {
     VScopedLock lock(m_mutex);
     m_notLoggedIn = List();
     m_loggedIn = List();
+    m_anonymous = List();
+    m_clientSessions.clear();
     m_tree.DeleteAll();
 }
 
@@ -49,8 +52,20 @@ String VSessionManager::NewId() {
     return String(text);
 }
 
+void VSessionManager::SetAnonymousLimits(unsigned long count, unsigned int idleSeconds) {
+    VScopedLock lock(m_mutex);
+    m_anonymousLimit = count;
+    m_anonymousIdle = idleSeconds;
+}
+
 VSession* VSessionManager::CreateSession(String& id) {
     VScopedLock lock(m_mutex);
+    while (m_anonymous.count >= m_anonymousLimit && m_anonymous.count > 0) {
+        unsigned long before = m_anonymous.count;
+        EvictAnonymous();
+        if (m_anonymous.count == before)
+            break; // every one is in use: they go once released
+    }
     do
         id = NewId();
     while (m_tree.FindKey(id));
@@ -74,26 +89,68 @@ VSession* VSessionManager::FindSession(const String& id) {
 }
 
 VSession* VSessionManager::FindOrCreateSession(const VStringArray& candidateIds, int passive,
-                                               int& created) {
+                                               int& created, const std::string& client) {
     VScopedLock lock(m_mutex);
     created = 0;
     for (unsigned int i = 0; i < candidateIds.GetCount(); ++i) {
         if (VSession* session = FindSession(*candidateIds.Get(i))) {
+            // Brought back: the client keeps it, and no other request replaces it.
+            Unclaim(session);
             if (!passive)
                 TouchSession(session);
             return session;
         }
     }
+    if (!client.empty())
+        ReplaceClientSession(client);
     String id;
     VSession* session = CreateSession(id);
     created = 1;
+    if (!client.empty()) {
+        session->m_client = client;
+        m_clientSessions[client] = session;
+    }
     return session;
+}
+
+void VSessionManager::Unclaim(VSession* session) {
+    if (session->m_client.empty())
+        return;
+    auto found = m_clientSessions.find(session->m_client);
+    if (found != m_clientSessions.end() && found->second == session)
+        m_clientSessions.erase(found);
+    session->m_client.clear();
+}
+
+void VSessionManager::ReplaceClientSession(const std::string& client) {
+    auto found = m_clientSessions.find(client);
+    if (found == m_clientSessions.end())
+        return;
+    VSession* earlier = found->second;
+    Unclaim(earlier);
+    // Only a session that is still anonymous goes; one signed in since stays.
+    if (earlier->m_list != 3)
+        return;
+    if (earlier->m_useCount == 0)
+        DestroySession(earlier);
+    else
+        earlier->SetExpireNow(); // goes at a pass once its request is done
+}
+
+void VSessionManager::EvictAnonymous() {
+    for (VSession* session = m_anonymous.head; session; session = session->m_next) {
+        if (session->m_useCount == 0) {
+            DestroySession(session);
+            return;
+        }
+    }
 }
 
 void VSessionManager::PlaceSession(VSession* session) {
     VScopedLock lock(m_mutex);
     int loggedIn = session->IsLoggedIn();
-    List& list = loggedIn ? m_loggedIn : m_notLoggedIn;
+    bool anonymous = !loggedIn && !session->HasSignedIn();
+    List& list = loggedIn ? m_loggedIn : anonymous ? m_anonymous : m_notLoggedIn;
     session->m_previous = list.tail;
     session->m_next = nullptr;
     if (list.tail)
@@ -102,14 +159,16 @@ void VSessionManager::PlaceSession(VSession* session) {
         list.head = session;
     list.tail = session;
     ++list.count;
-    session->m_list = loggedIn ? 2 : 1;
+    session->m_list = loggedIn ? 2 : anonymous ? 3 : 1;
     session->m_lastUse = Now();
 }
 
 void VSessionManager::Unlink(VSession* session) {
     if (session->m_list == 0)
         return;
-    List& list = session->m_list == 2 ? m_loggedIn : m_notLoggedIn;
+    List& list = session->m_list == 2   ? m_loggedIn
+                 : session->m_list == 3 ? m_anonymous
+                                        : m_notLoggedIn;
     if (session->m_previous)
         session->m_previous->m_next = session->m_next;
     else
@@ -143,6 +202,7 @@ void VSessionManager::ReleaseUse(VSession* session, int touch) {
 }
 
 void VSessionManager::DestroySession(VSession* session) {
+    Unclaim(session);
     Unlink(session);
     m_tree.Remove(&session->GetKey());
     delete session;
@@ -158,19 +218,27 @@ void VSessionManager::SafeLogout(VSession* session, int threadIndex) {
 
 unsigned long VSessionManager::ExpireSessions(unsigned int passing, unsigned int lingering,
                                               int threadIndex) {
-    // Sessions that never logged in (or were logged out): destroyed once due. The mutex is
-    // given up between two sessions so that workers are not held up by a long pass.
-    for (;;) {
+    // Sessions that are not logged in: destroyed once due. The mutex is given up between two
+    // sessions so that workers are not held up by a long pass.
+    auto expire = [this](List& list, unsigned int idle) {
+        for (;;) {
+            VScopedLock lock(m_mutex);
+            VSession* session = list.head;
+            if (!session || session->m_useCount != 0)
+                break;
+            bool due = session->IsExpireNow() || Now() - session->m_lastUse > idle;
+            if (!due)
+                break;
+            DestroySession(session);
+        }
+    };
+    expire(m_notLoggedIn, passing);
+    unsigned int anonymousIdle;
+    {
         VScopedLock lock(m_mutex);
-        VSession* session = m_notLoggedIn.head;
-        if (!session || session->m_useCount != 0)
-            break;
-        uint32_t now = Now();
-        bool due = session->IsExpireNow() || now - session->m_lastUse > passing;
-        if (!due)
-            break;
-        DestroySession(session);
+        anonymousIdle = std::min(passing, m_anonymousIdle);
     }
+    expire(m_anonymous, anonymousIdle);
 
     // Logged-in sessions: logged out once idle longer than lingering, and moved to the other
     // list with a fresh last use.
@@ -200,11 +268,18 @@ void VSessionManager::LogoutAllSessions(int threadIndex) {
     }
     while (VSession* session = m_notLoggedIn.head)
         DestroySession(session);
+    while (VSession* session = m_anonymous.head)
+        DestroySession(session);
 }
 
 unsigned long VSessionManager::GetSessionCount() {
     VScopedLock lock(m_mutex);
-    return m_notLoggedIn.count + m_loggedIn.count;
+    return m_notLoggedIn.count + m_loggedIn.count + m_anonymous.count;
+}
+
+unsigned long VSessionManager::GetAnonymousCount() {
+    VScopedLock lock(m_mutex);
+    return m_anonymous.count;
 }
 
 unsigned long VSessionManager::GetLoggedInCount() {

@@ -1,6 +1,12 @@
 // The server's sessions: created with unpredictable ids, found again for each request, kept in
-// two lists ordered by last use (not logged in; logged in) and expired by the monitor after
-// the configured idle times.
+// lists ordered by last use (logged in; logged out; anonymous, never logged in) and expired by
+// the monitor after the configured idle times.
+//
+// Anonymous sessions are what any client can make without signing in, so they are bounded: at
+// most a set number (the least recently used anonymous session goes to make room for a new
+// one; signed-in sessions never do), a short idle time, and one per client that does not
+// bring its session back (a request without a live session id replaces the session its
+// client's previous such request made, unless a request has brought that one back since).
 //
 // Every operation takes the manager's mutex (recursive, so a caller may hold it already).
 // Lock order: manager before session.
@@ -12,6 +18,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 class VServer;
 class VSession;
@@ -33,8 +41,10 @@ public:
     // expire now.
     VSession* FindSession(const Vantrel::String& id);
     // The first candidate that FindSession finds (touched unless passive), or a new session,
-    // in which case created is set to 1.
-    VSession* FindOrCreateSession(const VStringArray& candidateIds, int passive, int& created);
+    // in which case created is set to 1. client names the client (its address) for the
+    // one-per-client rule; empty when the request does not show who sent it (a relay).
+    VSession* FindOrCreateSession(const VStringArray& candidateIds, int passive, int& created,
+                                  const std::string& client = std::string());
     // Appends the session to the list of its logged-in state, last use = now.
     void PlaceSession(VSession* session);
     // Moves the session to the end of the list of its logged-in state, last use = now (how a
@@ -56,6 +66,13 @@ public:
 
     unsigned long GetSessionCount();
     unsigned long GetLoggedInCount();
+    unsigned long GetAnonymousCount();
+
+    // The most anonymous sessions kept, and their idle time in seconds (the shorter of it and
+    // the expiry pass's passing time applies).
+    static constexpr unsigned long kDefaultAnonymousLimit = 10000;
+    static constexpr unsigned int kDefaultAnonymousIdle = 300;
+    void SetAnonymousLimits(unsigned long count, unsigned int idleSeconds);
 
     VMutex& GetMutex() { return m_mutex; }
     // The clock of last use and expiry, seconds since 1970 (the system time unless replaced).
@@ -72,14 +89,24 @@ private:
     void Unlink(VSession* session);
     // Takes the session out of the lists and the tree and destroys it.
     void DestroySession(VSession* session);
+    // Makes room for one more anonymous session: the least recently used one not in use goes.
+    void EvictAnonymous();
+    // Ends the client's earlier anonymous session that no request has brought back.
+    void ReplaceClientSession(const std::string& client);
+    // The session is no longer its client's unclaimed one.
+    void Unclaim(VSession* session);
     // Calls the session's Logout; the system's exceptions are ignored.
     static void SafeLogout(VSession* session, int threadIndex);
     Vantrel::String NewId();
 
     VServer* m_server;
     VKeyedObjectTree m_tree;
-    List m_notLoggedIn;
+    List m_notLoggedIn; // logged out
     List m_loggedIn;
+    List m_anonymous;
+    std::unordered_map<std::string, VSession*> m_clientSessions;
+    unsigned long m_anonymousLimit = kDefaultAnonymousLimit;
+    unsigned int m_anonymousIdle = kDefaultAnonymousIdle;
     std::function<uint32_t()> m_clock;
     VMutex m_mutex;
 };

@@ -157,6 +157,12 @@ TEST(E2eCarelessClient, CookieNamesMatchWhole) {
     Response first = Fetch(server.GetPort(), "/acme/zq.exe");
     auto id = first.Cookie(sessionCookie);
     ASSERT_TRUE(id) << first;
+    // Brought back once, the session is its client's: later requests of the same address
+    // without it do not replace it.
+    EXPECT_EQ(
+        Fetch(server.GetPort(), "/zq.exe", "Cookie: " + sessionCookie + "=" + id->first + "\r\n")
+            .Company(),
+        "acme");
 
     // Neither a longer name that ends with the session cookie's nor the name inside another
     // cookie's value reaches the session: each starts a new one, on the host's company.

@@ -74,3 +74,67 @@ TEST(E2eManyClients, IdleKeepAliveConnectionsLeaveTheQueueToRequests) {
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);
 }
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator keeps freed blocks for a while.
+constexpr bool kFreedMemoryLeavesTheProcess = false;
+#else
+constexpr bool kFreedMemoryLeavesTheProcess = true;
+#endif
+
+uint64_t ResidentBytes(pid_t pid) {
+    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 6)) * 1024;
+}
+
+// Requests without a cookie from one client: static files on one kept connection, pages each
+// on a connection of its own. The number answered with 200.
+int AskWithoutCookies(int port, int files, int pages) {
+    int answered = 0;
+    int kept = Connect(port);
+    for (int i = 0; i < files && kept >= 0; ++i) {
+        SendAll(kept, kKeptRequest);
+        if (Parse(ReceiveResponse(kept)).status == "HTTP/1.1 200 OK")
+            ++answered;
+    }
+    if (kept >= 0)
+        ::close(kept);
+    for (int i = 0; i < pages; ++i)
+        if (Fetch(port, "/zq.exe").status == "HTTP/1.1 200 OK")
+            ++answered;
+    return answered;
+}
+
+} // namespace
+
+TEST(E2eManyClients, RequestsWithoutACookieNeitherGrowTheServerNorItsLog) {
+    // 20,000 requests here; the bounds are a tenth of those for 200,000.
+    constexpr int kFiles = 10000;
+    constexpr int kPages = 10000;
+    constexpr uint64_t kGrowthBound = 5 * 1024 * 1024;
+    constexpr size_t kLogLineBound = 10;
+    ServerProcess server(UniqueServiceName());
+    server.AddCompany("127.0.0.1");
+    WriteBytes(server.GetFolder() / "html" / "a.txt", "alpha");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const int port = server.GetPort();
+
+    // Warmed up first: the threads' first requests take memory once.
+    ASSERT_EQ(AskWithoutCookies(port, 500, 500), 1000) << server.Log();
+    uint64_t before = ResidentBytes(server.GetPid());
+    size_t linesBefore = Lines(server.Log()).size();
+
+    ASSERT_EQ(AskWithoutCookies(port, kFiles, kPages), kFiles + kPages) << server.Log();
+    uint64_t after = ResidentBytes(server.GetPid());
+    size_t lines = Lines(server.Log()).size() - linesBefore;
+    EXPECT_LT(lines, kLogLineBound) << server.Log();
+    if (kFreedMemoryLeavesTheProcess)
+        EXPECT_LT(after - std::min(after, before), kGrowthBound)
+            << "before " << before << ", after " << after;
+
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}

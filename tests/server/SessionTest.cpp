@@ -432,3 +432,100 @@ TEST(SessionBinding, AWorkerFindsBindsAndReleasesItsSession) {
     worker.Release();
     EXPECT_EQ(2ul, manager.GetSessionCount());
 }
+
+namespace {
+
+// A request without a live session id from the client; the session it gets.
+VSession* Anonymous(VSessionManager& manager, const std::string& client,
+                    std::initializer_list<String> ids = {}) {
+    int created = 0;
+    auto candidates = Candidates(ids);
+    return manager.FindOrCreateSession(*candidates, 0, created, client);
+}
+
+} // namespace
+
+TEST(AnonymousSessions, OnePerClientUntilItIsBroughtBack) {
+    TempFolder folder;
+    SessionServer server(folder);
+    VSessionManager& manager = *server.GetSessionManager();
+
+    // A client that never brings its session back holds one at a time.
+    for (int i = 0; i < 5; ++i)
+        Anonymous(manager, "10.0.0.1");
+    EXPECT_EQ(1ul, manager.GetSessionCount());
+    // Other clients, and requests that name no client (a relay's), each make their own.
+    Anonymous(manager, "10.0.0.2");
+    Anonymous(manager, "");
+    Anonymous(manager, "");
+    EXPECT_EQ(4ul, manager.GetSessionCount());
+
+    // Once brought back, the session stays with its client whatever else comes from there.
+    VSession* kept = Anonymous(manager, "10.0.0.1");
+    String keptId = kept->GetId();
+    EXPECT_EQ(kept, Anonymous(manager, "10.0.0.1", {keptId}));
+    VSession* other = Anonymous(manager, "10.0.0.1");
+    EXPECT_NE(kept, other);
+    EXPECT_EQ(kept, manager.FindSession(keptId));
+
+    // A session that is serving a request is hidden at once and goes once it is done.
+    String otherId = other->GetId();
+    manager.AddUse(other);
+    Anonymous(manager, "10.0.0.1");
+    EXPECT_EQ(nullptr, manager.FindSession(otherId));
+    manager.ReleaseUse(other, 0);
+
+    // One that has signed in meanwhile is never replaced.
+    VSession* signedIn = Anonymous(manager, "10.0.0.3");
+    LogIn(manager, signedIn);
+    Anonymous(manager, "10.0.0.3");
+    EXPECT_EQ(signedIn, manager.FindSession(signedIn->GetId()));
+}
+
+TEST(AnonymousSessions, BoundedInNumberOldestFirstNeverSignedInOnes) {
+    TempFolder folder;
+    SessionServer server(folder);
+    VSessionManager& manager = *server.GetSessionManager();
+    manager.SetAnonymousLimits(3, 300);
+
+    VSession* signedIn = NewSession(manager);
+    LogIn(manager, signedIn);
+    VSession* busy = NewSession(manager); // oldest, but serving a request
+    manager.AddUse(busy);
+    std::vector<String> ids;
+    for (int i = 0; i < 4; ++i) {
+        server.Advance(1);
+        ids.push_back(NewSession(manager)->GetId());
+    }
+    // Room for each new one was made by the least recently used anonymous session not in use.
+    EXPECT_EQ(3ul, manager.GetAnonymousCount());
+    EXPECT_EQ(busy, manager.FindSession(busy->GetId()));
+    EXPECT_EQ(nullptr, manager.FindSession(ids[0]));
+    EXPECT_EQ(nullptr, manager.FindSession(ids[1]));
+    EXPECT_NE(nullptr, manager.FindSession(ids[3]));
+    EXPECT_EQ(signedIn, manager.FindSession(signedIn->GetId()));
+    EXPECT_EQ(1ul, manager.GetLoggedInCount());
+    manager.ReleaseUse(busy, 0);
+}
+
+TEST(AnonymousSessions, ExpireAfterTheirShortIdleTimeLoggedOutOnesAfterPassing) {
+    TempFolder folder;
+    SessionServer server(folder);
+    VSessionManager& manager = *server.GetSessionManager();
+    manager.SetAnonymousLimits(100, 120);
+
+    VSession* loggedOut = NewSession(manager);
+    LogIn(manager, loggedOut);
+    loggedOut->SetLoggedIn(0);
+    manager.TouchSession(loggedOut); // signed in once: no longer anonymous
+    NewSession(manager);
+    EXPECT_EQ(1ul, manager.GetAnonymousCount());
+
+    server.Advance(121);
+    manager.ExpireSessions(3600, 7200, 2);
+    EXPECT_EQ(0ul, manager.GetAnonymousCount());
+    EXPECT_EQ(loggedOut, manager.FindSession(loggedOut->GetId()));
+    server.Advance(3600);
+    manager.ExpireSessions(3600, 7200, 2);
+    EXPECT_EQ(0ul, manager.GetSessionCount());
+}
