@@ -8,18 +8,25 @@
 #   BENCH_WORKERS      zqserver request threads = nginx worker processes (default 2)
 #   BENCH_THREADS      wrk threads (default 2)
 #   BENCH_CONNECTIONS  wrk keep-alive connections (default 32)
+#   BENCH_MANY         keep-alive connections of a further zqserver run, many clients at once
+#                      (default 1000; 0 leaves it out): it must see no busy page and no
+#                      connection closed by the server, and reach at least BENCH_MANY_GOAL
+#                      times the requests/s of the BENCH_CONNECTIONS run
+#   BENCH_MANY_GOAL    (default 0.8)
 #   BENCH_DURATION     wrk run time per server, in seconds (default 10)
 #   BENCH_GOAL         the lowest acceptable ratio zqserver/nginx (default 0.7)
 #   BENCH_PIN          1 (default) pins each server to BENCH_WORKERS CPUs and wrk to others,
 #                      when the machine has enough of them; 0 leaves scheduling to the kernel
 #   BENCH_KEEP         1 keeps the temporary folder (logs, configuration) for a look afterwards
-# Exit status: 0 when the body check passed and the goal was met, 1 when either failed (the
+# zqserver runs with its default queue: connections that wait between their requests hold no
+# place in it.
+# Exit status: 0 when the body check passed and the goals were met, 1 when either failed (the
 # numbers are printed all the same), 2 when the run itself could not be made.
 #
 # Matching the workers. zqserver serves requests on WORKERS request threads: each takes a
 # connection that has a request waiting from the shared queue, answers that one request and
-# puts the connection back; its reception thread only accepts new connections, which keep-alive
-# clients open once. nginx serves on worker_processes single-threaded event loops, each
+# leaves the connection to wait for the next; its reception thread accepts new connections and
+# watches the waiting ones, handing each to the queue once its next request has come. nginx serves on worker_processes single-threaded event loops, each
 # answering requests of many connections one at a time; its thread pools only take blocking
 # disk reads off the loop (aio threads), which a 4 KiB file in the page cache never needs, so
 # they stay off. N request threads against N worker processes therefore lets each server answer
@@ -38,6 +45,8 @@ duration=${BENCH_DURATION:-10}
 goal=${BENCH_GOAL:-0.7}
 pin=${BENCH_PIN:-1}
 keep=${BENCH_KEEP:-0}
+many=${BENCH_MANY:-1000}
+many_goal=${BENCH_MANY_GOAL:-0.8}
 
 fail() {
     echo "static_file_bench: $*" >&2
@@ -51,6 +60,10 @@ done
 ((connections >= threads)) || fail "BENCH_CONNECTIONS must be at least BENCH_THREADS"
 ((duration <= 300)) || fail "BENCH_DURATION is at most 300 seconds"
 [[ $goal =~ ^[0-9]+(\.[0-9]+)?$ ]] || fail "BENCH_GOAL must be a number"
+[[ $many =~ ^[0-9]+$ ]] || fail "BENCH_MANY must be a whole number"
+[[ $many_goal =~ ^[0-9]+(\.[0-9]+)?$ ]] || fail "BENCH_MANY_GOAL must be a number"
+# wrk holds a descriptor per connection.
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
 # ---------------------------------------------------------------------------------------------
 # Packages: the server's build and run needs (as run.sh), plus the other server and the client.
@@ -150,9 +163,6 @@ for key in 127.0.0.1 localhost; do
     sqlite3 "$zq/list.db" "INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled)
         VALUES ('$key', 'SQLite3', 'DRIVER=SQLite3;Database=${zq//\'/\'\'}/company.db', 0);"
 done
-# The queue holds every open connection between its requests: room for all of wrk's and more.
-queue=$((connections * 2 > 64 ? connections * 2 : 64))
-((queue <= 65535)) || queue=65535
 cat >"$zq/zqserver.ini" <<INI
 [SERVICE]
 NAME=OrvaneBench$zq_port
@@ -162,7 +172,6 @@ PORT=$zq_port
 IPADDR=127.0.0.1
 ALLOWHTTPCONNECT=1
 WORKERS=$workers
-QUEUE=$queue
 
 [DATABASE]
 DRIVER=SQLite3
@@ -221,7 +230,7 @@ http {
 }
 CONF
 
-echo "== starting zqserver on 127.0.0.1:$zq_port ($workers request threads, queue $queue)"
+echo "== starting zqserver on 127.0.0.1:$zq_port ($workers request threads, default queue)"
 (cd "$zq" && TMPDIR="$work" exec "${server_pin[@]}" "$zq/zqserver" >"$zq/console.log" 2>&1) &
 zq_pid=$!
 echo "== starting nginx on 127.0.0.1:$nginx_port ($workers worker processes)"
@@ -300,9 +309,9 @@ fi
 # ---------------------------------------------------------------------------------------------
 # The measurements: a short warm-up of each, then each for the full time, one after the other.
 # wrk's run is bounded by -d; timeout guards against a client that hangs past it.
-run_wrk() { # port seconds output
+run_wrk() { # port seconds output [connections]
     timeout --signal=INT --kill-after=10 $(($2 + 30)) "${wrk_pin[@]}" wrk -t"$threads" \
-        -c"$connections" -d"$2s" --timeout 5s --latency -H "Connection: keep-alive" \
+        -c"${4:-$connections}" -d"$2s" --timeout 5s --latency -H "Connection: keep-alive" \
         ${cookie:+-H "Cookie: $cookie"} \
         "http://127.0.0.1:$1$path" >"$3" 2>&1 ||
         echo "(wrk ended with status $?)" >>"$3"
@@ -330,6 +339,40 @@ if [ -s "$zq/zqserver.log" ] && grep -q -i -E 'queue full|exception' "$zq/zqserv
         "lines with 'queue full' or 'exception'"
 fi
 
+# Many clients at once: the same file over BENCH_MANY keep-alive connections.
+many_status=0
+if ((many > 0)); then
+    echo "== wrk -t$threads -c$many -d${duration}s against zqserver (many clients)"
+    zq_lines_before=$(wc -l <"$zq/zqserver.log" 2>/dev/null || echo 0)
+    run_wrk "$zq_port" "$duration" "$work/zq-many.txt" "$many"
+    sed 's/^/   /' "$work/zq-many.txt"
+    many_rate=$(rate_of "$work/zq-many.txt")
+    # wrk counts answers other than 2xx/3xx (the busy page is a 503) and failed sockets.
+    non2xx=$(awk '/Non-2xx or 3xx responses:/ { print $5 } END { }' "$work/zq-many.txt")
+    socket_errors=$(sed -n 's/^ *Socket errors: //p' "$work/zq-many.txt")
+    busy_lines=$(tail -n +"$((zq_lines_before + 1))" "$zq/zqserver.log" 2>/dev/null |
+        grep -c 'queue full' || true)
+    base_rate=$(rate_of "$work/zq-wrk.txt")
+    many_verdict=$(awk -v m="$many_rate" -v b="$base_rate" -v g="$many_goal" 'BEGIN {
+        if (b <= 0) { print "none"; exit }
+        r = m / b
+        printf "%.3f %s\n", r, (r >= g ? "met" : "missed")
+    }')
+    printf '   zqserver with %d connections: %.0f requests/s\n' "$many" "$many_rate"
+    echo "   answers other than 2xx/3xx: ${non2xx:-0}; socket errors: ${socket_errors:-none};" \
+        "queue-full lines: $busy_lines"
+    if [ "$many_verdict" = none ]; then
+        echo "   ratio to the $connections-connection run: none"
+        many_status=1
+    else
+        read -r many_ratio many_met <<<"$many_verdict"
+        echo "   ratio to the $connections-connection run: $many_ratio (goal: at least" \
+            "$many_goal, $many_met)"
+        [ "$many_met" = met ] || many_status=1
+    fi
+    [ "${non2xx:-0}" = 0 ] && [ -z "$socket_errors" ] || many_status=1
+fi
+
 zq_rate=$(rate_of "$work/zq-wrk.txt")
 nginx_rate=$(rate_of "$work/nginx-wrk.txt")
 echo "== results ($workers workers each; wrk -t$threads -c$connections -d${duration}s, keep-alive)"
@@ -355,4 +398,5 @@ else
     echo "   body check: FAILED (the numbers are not those of the static file)"
     status=1
 fi
+[ "$many_status" = 0 ] || status=1
 exit "$status"

@@ -384,25 +384,6 @@ TEST(E2eCarelessClient, StoppingDoesNotWaitForClientsThatHoldTheWorkers) {
     ::close(reader);
 }
 
-namespace {
-
-// Whether memory the server frees is returned to the system, so that its resident size falls:
-// the address sanitizer's allocator keeps freed blocks for a while.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFreedMemoryLeavesTheProcess = false;
-#else
-constexpr bool kFreedMemoryLeavesTheProcess = true;
-#endif
-
-// The server's resident memory in bytes, from the process's status file.
-uint64_t ResidentBytes(pid_t pid) {
-    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
-    size_t at = status.find("VmRSS:");
-    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 6)) * 1024;
-}
-
-} // namespace
-
 TEST(E2eCarelessClient, StaticFilesAreHeldOnceAndWithinTheirBound) {
     const uint64_t MiB = 1024 * 1024;
     ServerProcess server(UniqueServiceName(), "", "[Caching]\nContentFilesMegabytes=12\n");

@@ -77,19 +77,6 @@ TEST(E2eManyClients, IdleKeepAliveConnectionsLeaveTheQueueToRequests) {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's allocator keeps freed blocks for a while.
-constexpr bool kFreedMemoryLeavesTheProcess = false;
-#else
-constexpr bool kFreedMemoryLeavesTheProcess = true;
-#endif
-
-uint64_t ResidentBytes(pid_t pid) {
-    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
-    size_t at = status.find("VmRSS:");
-    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 6)) * 1024;
-}
-
 // Requests without a cookie from one client: static files on one kept connection, pages each
 // on a connection of its own. The number answered with 200.
 int AskWithoutCookies(int port, int files, int pages) {
@@ -131,9 +118,10 @@ TEST(E2eManyClients, RequestsWithoutACookieNeitherGrowTheServerNorItsLog) {
     uint64_t after = ResidentBytes(server.GetPid());
     size_t lines = Lines(server.Log()).size() - linesBefore;
     EXPECT_LT(lines, kLogLineBound) << server.Log();
-    if (kFreedMemoryLeavesTheProcess)
+    if (kFreedMemoryLeavesTheProcess) {
         EXPECT_LT(after - std::min(after, before), kGrowthBound)
             << "before " << before << ", after " << after;
+    }
 
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);

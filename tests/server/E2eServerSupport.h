@@ -157,6 +157,21 @@ inline std::vector<int> SendRequestsPastTheQueue(int port, int count) {
     return connections;
 }
 
+// Whether memory the server frees is returned to the system, so that its resident size falls:
+// the address sanitizer's allocator keeps freed blocks for a while.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryLeavesTheProcess = false;
+#else
+constexpr bool kFreedMemoryLeavesTheProcess = true;
+#endif
+
+// The server's resident memory in bytes, from the process's status file.
+inline uint64_t ResidentBytes(pid_t pid) {
+    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 6)) * 1024;
+}
+
 inline std::string Get(int port, const std::string& path = "/") {
     int fd = Connect(port);
     if (fd < 0)
