@@ -1,8 +1,9 @@
 // The reception thread: listens on the configured port and address, accepts connections and
 // watches every connection that waits for its client (VWaitingConnections), handing each to
-// the request queue once its request has come. A request that has waited too long for a place
-// in the full queue gets the server's busy page and its connection is closed; the reception
-// itself never waits for a free place.
+// the request queue once its request has come. A request that finds the queue full waits for
+// a place while the workers keep taking requests; once the full queue has stood still too long
+// it gets the server's busy page and its connection is closed. The reception itself never waits
+// for a free place.
 #pragma once
 
 #include "server/VNamedThread.h"

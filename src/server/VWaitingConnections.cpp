@@ -2,6 +2,8 @@
 
 #include "base/Exception.h"
 
+#include <algorithm>
+
 namespace Platform = Vantrel::Platform;
 
 namespace {
@@ -91,7 +93,8 @@ void VWaitingConnections::HandOn(VRequestQueue::Item item, bool hangUp) {
     m_backlogCount.store(static_cast<unsigned int>(m_backlog.size()), std::memory_order_release);
 }
 
-void VWaitingConnections::Refill() {
+void VWaitingConnections::Refill(Clock::time_point now) {
+    m_lastTake.store(now.time_since_epoch().count(), std::memory_order_release);
     if (m_backlogCount.load(std::memory_order_acquire) == 0)
         return;
     VScopedLock lock(m_backlogMutex);
@@ -116,8 +119,13 @@ void VWaitingConnections::Expire(std::time_t now, Clock::time_point clock,
             m_parked.erase(found);
         }
     }
+    // A request is refused only for a standstill it has seen itself: the time counts from its
+    // arrival or the queue's last move, whichever came later. The line is in order of arrival,
+    // so the first is the first to be due.
+    const Clock::time_point lastTake(Clock::duration(m_lastTake.load(std::memory_order_acquire)));
     VScopedLock lock(m_backlogMutex);
-    while (!m_backlog.empty() && clock - m_backlog.front().since > kPlaceWait) {
+    while (!m_backlog.empty() &&
+           clock - std::max(m_backlog.front().since, lastTake) > kStandstill) {
         refused.push_back(std::move(m_backlog.front().item.connection));
         m_backlog.pop_front();
     }

@@ -5,8 +5,10 @@
 // closed. So the queue holds requests that are really waiting for a worker.
 //
 // A connection with a request that finds the queue full waits here too, in order of arrival,
+// its request left unread (the system holds it, and holds back what the client sends next),
 // and takes the next free place (a worker that takes an item from the queue calls Refill).
-// One that has waited too long for a place gets the server's busy page.
+// While the workers keep taking requests it waits for its turn however long the line; once the
+// full queue has stood still for a while, no worker taking a request, it gets the busy page.
 #pragma once
 
 #include "base/VMutex.h"
@@ -30,8 +32,9 @@ public:
     // How long a connection may wait for its client, counted from the item's time (when it
     // was accepted, or answered its last request), in seconds.
     static constexpr int kIdleLimit = 15;
-    // How long a request may wait for a place in the full queue before it is refused.
-    static constexpr Clock::duration kPlaceWait = std::chrono::seconds(5);
+    // How long a request waiting for a place may see the full queue stand still before it is
+    // refused: the workers are then all held, and the requests in the queue are waiting too.
+    static constexpr Clock::duration kStandstill = std::chrono::seconds(2);
 
     explicit VWaitingConnections(VRequestQueue* queue);
     VWaitingConnections(const VWaitingConnections&) = delete;
@@ -53,10 +56,11 @@ public:
     // something goes to the queue (or waits for a place); listenerReady tells whether a
     // connection is waiting to be accepted (the listener must then be armed again).
     void Wait(int milliseconds, bool& listenerReady);
-    // A worker took an item from the queue: requests waiting for a place take the free ones.
-    void Refill();
-    // Closes the connections silent past the idle limit, and hands back those that waited too
-    // long for a place in the queue, for the busy page.
+    // A worker took an item from the queue (at that time): the queue has moved, and requests
+    // waiting for a place take the free ones.
+    void Refill(Clock::time_point now = Clock::now());
+    // Closes the connections silent past the idle limit, and hands back those that have seen
+    // the full queue stand still too long while waiting for a place, for the busy page.
     void Expire(std::time_t now, Clock::time_point clock, std::vector<VSocketPtr>& refused);
     // Closes every waiting connection; from now on Park refuses.
     void CloseAll();
@@ -94,4 +98,6 @@ private:
     VMutex m_backlogMutex;
     std::deque<Ready> m_backlog;
     std::atomic<unsigned int> m_backlogCount{0};
+    // When a worker last took an item, as the clock's count since its epoch.
+    std::atomic<Clock::rep> m_lastTake{0};
 };

@@ -70,36 +70,33 @@ TEST(E2eApplicationServer, BannerLinesAndBackgroundThreadsFollowTheSettings) {
 
 TEST(E2eApplicationServer, FullQueueGetsTheBusyPage) {
     ServerProcess server(UniqueServiceName(), "QUEUE=4\nWORKERS=1\n");
+    // The held worker stays held until the test lets it go.
+    EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=30000");
     ASSERT_TRUE(server.StartServing()) << server.Log();
 
-    // The one worker is held by a request whose body does not come, four connections fill
-    // the queue, and the next one is refused at once.
+    // The one worker is held by a request whose body does not come and four requests fill the
+    // queue: it stands still, and the fifth request, finding no place, gets the busy page.
     int held = SendUnfinishedPost(server.GetPort());
     ASSERT_GE(held, 0);
-    std::vector<int> waiting;
-    for (int i = 0; i < 4; ++i) {
-        waiting.push_back(Connect(server.GetPort()));
-        ASSERT_GE(waiting.back(), 0);
-    }
-    std::string answer;
-    for (int attempt = 0; attempt < 50 && answer.empty(); ++attempt) {
-        int refused = Connect(server.GetPort());
-        ASSERT_GE(refused, 0);
-        timeval shortWait{0, 200000};
-        ::setsockopt(refused, SOL_SOCKET, SO_RCVTIMEO, &shortWait, sizeof(shortWait));
-        answer = ReceiveAll(refused);
-        ::close(refused);
-    }
-    EXPECT_EQ(answer,
+    std::vector<int> asking = SendRequestsPastTheQueue(server.GetPort(), 5);
+    ASSERT_EQ(asking.size(), 5u);
+    ASSERT_TRUE(Answers(asking.back(), 30s));
+    EXPECT_EQ(ReceiveAll(asking.back()),
               "HTTP/1.1 503 Service Unavailable\r\n"
               "Cache-Control: No-Cache\r\nContent-Type: text/html\r\n\r\n<html>\r\n"
               "<head><meta HTTP-EQUIV=\"Refresh\" CONTENT=\"15\">\r\n"
               "<title>Server Busy</title>\r\n</head>\r\n\r\n<body>\r\n"
               "Orvane is currently busy,<BR>\r\nPlease wait while it retries your request.<BR>\r\n"
               "This may take several minutes.\r\n</body>\r\n</html>\r\n");
+    EXPECT_TRUE(server.WaitForLog("reception | queue full")) << server.Log();
 
+    // The four in the queue were waiting, not refused: once the worker is free they are served.
     ::close(held);
-    for (int fd : waiting)
+    for (size_t i = 0; i < 4; ++i) {
+        std::string queued = ReceiveResponse(asking[i]);
+        EXPECT_EQ(queued.rfind("HTTP/1.1 404 ", 0), 0u) << i << ": " << queued;
+    }
+    for (int fd : asking)
         ::close(fd);
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);

@@ -141,9 +141,9 @@ inline bool Answers(int fd, std::chrono::milliseconds limit) {
     return ::poll(&watched, 1, static_cast<int>(limit.count())) > 0;
 }
 
-// Requests, each on a connection of its own, that a server with one worker held busy and a
-// queue of that many places cannot all take: what exceeds the queue waits for a place and is
-// then refused with the busy page.
+// Requests, each on a connection of its own, sent one after the other: to a server whose one
+// worker is held, more than its queue has places for, so that the queue stands still and what
+// exceeds it is refused with the busy page.
 inline std::vector<int> SendRequestsPastTheQueue(int port, int count) {
     std::vector<int> connections;
     for (int i = 0; i < count; ++i) {

@@ -127,17 +127,17 @@ TEST(E2eServer, ARequestThatFindsNoPlaceGetsTheBusyPage) {
     EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=30000");
     ASSERT_TRUE(server.StartServing()) << server.Log();
 
-    // The one worker is held by a request whose body does not come; four requests fill the
-    // queue, and the fifth is refused once it has waited for a place too long.
+    // The one worker is held by a request whose body does not come and four requests fill the
+    // queue: it stands still, and the fifth request, finding no place, gets the busy page.
     int held = SendUnfinishedPost(server.GetPort());
     ASSERT_GE(held, 0);
     std::vector<int> asking = SendRequestsPastTheQueue(server.GetPort(), 5);
     ASSERT_EQ(asking.size(), 5u);
-    ASSERT_TRUE(Answers(asking.back(), 15s));
+    ASSERT_TRUE(Answers(asking.back(), 30s));
     std::string answer = ReceiveAll(asking.back());
     EXPECT_EQ(answer.rfind("HTTP/1.1 503 ", 0), 0u) << answer;
     EXPECT_NE(answer.find("Server Busy"), std::string::npos);
-    EXPECT_NE(server.Log().find("reception | queue full"), std::string::npos);
+    EXPECT_TRUE(server.WaitForLog("reception | queue full")) << server.Log();
 
     // Once the worker is free, the queued requests are answered.
     ::close(held);

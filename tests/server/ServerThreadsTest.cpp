@@ -157,10 +157,11 @@ TEST(ReceptionThread, QueuesRequestsAndAnswersBusyWhenTheyFindNoPlace) {
     EXPECT_EQ(4u, queue->GetCount());
     EXPECT_EQ(0u, waiting->GetBacklogCount());
 
-    // One that waits too long for a place gets the busy page.
+    // With no worker taking requests the full queue stands still, and a request that waits
+    // for a place in it gets the busy page.
     VAppSocket late = ConnectLoopback(port);
     late.SendDirect("y", 1);
-    auto waited = VWaitingConnections::kPlaceWait + std::chrono::seconds(3);
+    auto waited = VWaitingConnections::kStandstill + std::chrono::seconds(10);
     EXPECT_TRUE(late.WaitReadable(
         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count()), 0));
     EXPECT_EQ("HTTP/1.1 503 Server Busy\r\n\r\nBusy \xe9", ReadUntilClosed(late));
