@@ -276,8 +276,8 @@ TEST(E2eCarelessClient, QueueFullLinesAreCountedNotRepeated) {
     int held = SendUnfinishedPost(port);
     ASSERT_GE(held, 0);
 
-    // Four requests take the queue's places; the other 41 are refused once they have waited
-    // for a place too long.
+    // Four requests take the queue's places; the other 41 are refused once the full queue has
+    // stood still.
     std::vector<int> asking = SendRequestsPastTheQueue(port, 45);
     ASSERT_EQ(asking.size(), 45u);
     int refused = 0;

@@ -95,6 +95,29 @@ int AskWithoutCookies(int port, int files, int pages) {
     return answered;
 }
 
+// Requests without a cookie, a file and a page in turn, each on a connection of its own and
+// many sent at once, a round at a time: every worker takes some. The number answered with 200.
+int AskAllWorkers(int port, int connections, int rounds) {
+    int answered = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<int> asking;
+        for (int i = 0; i < connections; ++i) {
+            int fd = Connect(port);
+            if (fd < 0)
+                continue;
+            const char* target = i % 2 ? "/html/a.txt" : "/zq.exe";
+            SendAll(fd, std::string("GET ") + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            asking.push_back(fd);
+        }
+        for (int fd : asking) {
+            if (Parse(ReceiveAll(fd)).status == "HTTP/1.1 200 OK")
+                ++answered;
+            ::close(fd);
+        }
+    }
+    return answered;
+}
+
 } // namespace
 
 TEST(E2eManyClients, RequestsWithoutACookieNeitherGrowTheServerNorItsLog) {
@@ -109,7 +132,11 @@ TEST(E2eManyClients, RequestsWithoutACookieNeitherGrowTheServerNorItsLog) {
     ASSERT_TRUE(server.StartServing()) << server.Log();
     const int port = server.GetPort();
 
-    // Warmed up first: the threads' first requests take memory once.
+    // Warmed up first: the threads' first requests take memory once, and what a thread takes
+    // for itself (its heap, the allocator's arena it is given when others hold theirs) it
+    // keeps. So every worker is made to serve, at the same time as the others: one client's
+    // requests one at a time may reach only some of them, and a busy machine the rest later.
+    ASSERT_EQ(AskAllWorkers(port, 16, 40), 16 * 40) << server.Log();
     ASSERT_EQ(AskWithoutCookies(port, 500, 500), 1000) << server.Log();
     uint64_t before = ResidentBytes(server.GetPid());
     size_t linesBefore = Lines(server.Log()).size();
