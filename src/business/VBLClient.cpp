@@ -9,15 +9,6 @@ VBLClient::VBLClient(ISQLDatabase* database) : VBLUnit(database, Tree::Client) {
 VBLClient::VBLClient(ISQLDatabase* database, const VSQLDatum& id)
     : VBLUnit(database, id, Tree::Client) {}
 
-VBLUserDefinedFieldValue& VBLClient::GetUserDefinedFieldValue(unsigned int index) {
-    return UserDefinedFieldValue(index);
-}
-
-void VBLClient::SetUserDefinedFieldValue(unsigned int index,
-                                         const VBLUserDefinedFieldValue& value) {
-    SetUserDefinedValue(index, value);
-}
-
 VBLRateEntry VBLClient::DefaultEntry() {
     const VBLRateHistory history = GetHistoricalRateSet();
     if (!history.IsDefinedAt(VSQLDatum::MinDate()))
@@ -55,19 +46,12 @@ void VBLClient::SetDefaultBillingRateDescription(const String& description) {
     SetFirstEntry([&](VBLRateEntry& entry) { entry.SetDescription(description); });
 }
 
-void VBLClient::Validate() {
-    WriteUserDefinedFieldValues();
-    VBLUnit::Validate();
-}
-
 VBLClient VBLClient::GetParent() {
-    const VSQLDatum parent = GetParentId();
-    return parent.IsNull() ? VBLClient(GetDatabase()) : VBLClient(GetDatabase(), parent);
+    return ById<VBLClient>(GetDatabase(), GetParentId());
 }
 
 VBLClient VBLClient::GetRoot() {
-    const VSQLDatum root = GetRootId();
-    return root.IsNull() ? VBLClient(GetDatabase()) : VBLClient(GetDatabase(), root);
+    return ById<VBLClient>(GetDatabase(), GetRootId());
 }
 
 VBLProjectClient::VBLProjectClient(ISQLDatabase* database, const VSQLDatum& clientId)

@@ -18,12 +18,9 @@ public:
     explicit VBLClient(ISQLDatabase* database);
     VBLClient(ISQLDatabase* database, const VSQLDatum& id);
 
-    // 616 "VBLClient::GetUserDefinedFieldValue - Invalid index." above 11; the value stays
-    // the client's.
-    VBLUserDefinedFieldValue& GetUserDefinedFieldValue(unsigned int index);
-    // Checks the value against the field's definition and takes it; 616
-    // "VBLClient::SetUserDefinedFieldValue - Invalid index." above 11.
-    void SetUserDefinedFieldValue(unsigned int index, const VBLUserDefinedFieldValue& value);
+    // The twelve user-defined fields (VBLUnit.h), written by Validate.
+    using VBLUnit::GetUserDefinedFieldValue;
+    using VBLUnit::SetUserDefinedFieldValue;
 
     // Both getters: 610 "VBLClient::GetDefaultBillingRate - HistoricalRateSet undefined at
     // past." when the history has no entry at the minimum date.
@@ -33,9 +30,6 @@ public:
     // written by the next Validate.
     void SetDefaultBillingRate(const VBLMoney& rate);
     void SetDefaultBillingRateDescription(const Vantrel::String& description);
-
-    // Writes the user-defined fields into the row, then validates and saves as a unit.
-    void Validate() override;
 
     VBLClient GetParent();
     VBLClient GetRoot();

@@ -13,26 +13,10 @@ VBLDepartment::VBLDepartment(VBLUnit& unit)
         ThrowBLSoft(612, u"VBLDepartment", u"VBLDepartment", u"Unit is not a Department.");
 }
 
-VBLUserDefinedFieldValue& VBLDepartment::GetUserDefinedFieldValue(unsigned int index) {
-    return UserDefinedFieldValue(index);
-}
-
-void VBLDepartment::SetUserDefinedFieldValue(unsigned int index,
-                                             const VBLUserDefinedFieldValue& value) {
-    SetUserDefinedValue(index, value);
-}
-
-void VBLDepartment::Validate() {
-    WriteUserDefinedFieldValues();
-    VBLUnit::Validate();
-}
-
 VBLDepartment VBLDepartment::GetParent() {
-    const VSQLDatum parent = GetParentId();
-    return parent.IsNull() ? VBLDepartment(GetDatabase()) : VBLDepartment(GetDatabase(), parent);
+    return ById<VBLDepartment>(GetDatabase(), GetParentId());
 }
 
 VBLDepartment VBLDepartment::GetRoot() {
-    const VSQLDatum root = GetRootId();
-    return root.IsNull() ? VBLDepartment(GetDatabase()) : VBLDepartment(GetDatabase(), root);
+    return ById<VBLDepartment>(GetDatabase(), GetRootId());
 }

@@ -15,15 +15,9 @@ public:
     // Department." for a unit of the client tree.
     explicit VBLDepartment(VBLUnit& unit);
 
-    // 616 "VBLDepartment::GetUserDefinedFieldValue - Invalid index." above 11; the value
-    // stays the department's.
-    VBLUserDefinedFieldValue& GetUserDefinedFieldValue(unsigned int index);
-    // Checks the value against the field's definition and takes it; 616
-    // "VBLDepartment::SetUserDefinedFieldValue - Invalid index." above 11.
-    void SetUserDefinedFieldValue(unsigned int index, const VBLUserDefinedFieldValue& value);
-
-    // Writes the user-defined fields into the row, then validates and saves as a unit.
-    void Validate() override;
+    // The twelve user-defined fields (VBLUnit.h), written by Validate.
+    using VBLUnit::GetUserDefinedFieldValue;
+    using VBLUnit::SetUserDefinedFieldValue;
 
     VBLDepartment GetParent();
     VBLDepartment GetRoot();

@@ -165,13 +165,11 @@ void VBLUnit::SetParent(VBLHierarchyItem& parent) {
 }
 
 VBLUnit VBLUnit::GetParent() {
-    const VSQLDatum parent = GetParentId();
-    return parent.IsNull() ? VBLUnit(GetDatabase()) : VBLUnit(GetDatabase(), parent);
+    return ById<VBLUnit>(GetDatabase(), GetParentId());
 }
 
 VBLUnit VBLUnit::GetRoot() {
-    const VSQLDatum root = GetRootId();
-    return root.IsNull() ? VBLUnit(GetDatabase()) : VBLUnit(GetDatabase(), root);
+    return ById<VBLUnit>(GetDatabase(), GetRootId());
 }
 
 bool VBLUnit::IsDepartment() {
@@ -183,6 +181,8 @@ bool VBLUnit::IsClient() {
 }
 
 void VBLUnit::Validate() {
+    if (m_tree != Tree::Any)
+        Values().Write(GetDatabase(), GetRow());
     Load();
     if (IsNull()) {
         LoadTimesheetUnitConfig();
@@ -317,20 +317,15 @@ VBLUserDefinedFieldValues& VBLUnit::Values() {
     return *m_values;
 }
 
-VBLUserDefinedFieldValue& VBLUnit::UserDefinedFieldValue(unsigned int index) {
+VBLUserDefinedFieldValue& VBLUnit::GetUserDefinedFieldValue(unsigned int index) {
     VBLUserDefinedFieldValues& values = Values();
     return values.Get(GetDatabase(), GetRow(), index);
 }
 
-void VBLUnit::SetUserDefinedValue(unsigned int index, const VBLUserDefinedFieldValue& value) {
+void VBLUnit::SetUserDefinedFieldValue(unsigned int index, const VBLUserDefinedFieldValue& value) {
     VBLUserDefinedFieldValues& values = Values();
     values.Set(GetDatabase(), GetRow(), index, value);
     MarkDirty();
-}
-
-void VBLUnit::WriteUserDefinedFieldValues() {
-    VBLUserDefinedFieldValues& values = Values();
-    values.Write(GetDatabase(), GetRow());
 }
 
 std::function<void()> VBLUnit::CaptureState() {

@@ -70,7 +70,8 @@ public:
     bool IsClient();
 
     // 622 "VBLUnit::Validate - Name is not defined." for an empty name; otherwise saves the
-    // unit and its parts in one action.
+    // unit, its configuration and its rates in one action. A department or client writes its
+    // user-defined fields into the row first.
     virtual void Validate();
 
     // The configuration row: a new unit gets an empty one to be inserted by the first save;
@@ -104,12 +105,18 @@ protected:
     VBLUnit(ISQLDatabase* database, Tree tree);
     VBLUnit(ISQLDatabase* database, const VSQLDatum& id, Tree tree);
 
-    // The record pattern of the user-defined fields, for departments and clients (the values
-    // exist only for units of one tree).
-    VBLUserDefinedFieldValue& UserDefinedFieldValue(unsigned int index);
-    void SetUserDefinedValue(unsigned int index, const VBLUserDefinedFieldValue& value);
-    // Writes the values into the row (read from it first when never asked).
-    void WriteUserDefinedFieldValues();
+    // The user-defined fields of departments and clients, which make them public: 616
+    // "<VBLDepartment|VBLClient>::GetUserDefinedFieldValue - Invalid index." (or
+    // SetUserDefinedFieldValue) above 11; a value the field's definition refuses changes
+    // nothing. Validate writes them into the row.
+    VBLUserDefinedFieldValue& GetUserDefinedFieldValue(unsigned int index);
+    void SetUserDefinedFieldValue(unsigned int index, const VBLUserDefinedFieldValue& value);
+
+    // A unit of the class by the Id, a new one for a null Id.
+    template <class Unit>
+    static Unit ById(ISQLDatabase* database, const VSQLDatum& id) {
+        return id.IsNull() ? Unit(database) : Unit(database, id);
+    }
 
     void SetDefaults(Row& row) override;
     void ReadRow(const Row& row) override;

@@ -1,13 +1,12 @@
 // Departments and clients: the two trees of a new company database, placement under their
 // roots, the twelve user-defined fields, a client's default billing rate, project clients, and
 // the period definitions of a unit.
-#include "app/VSystemContext.h"
 #include "business/CurrencyDbFixture.h"
 #include "business/RefusalCheck.h"
+#include "business/TestSystemContext.h"
 #include "business/VBLClient.h"
 #include "business/VBLDepartment.h"
 #include "business/VBLTimesheetPeriodDefinitionSet.h"
-#include "data/catalogue/TableCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +20,14 @@ protected:
         CurrencyDb::SetUp();
         if (!company)
             return;
-        context = std::make_unique<VSystemContext>(u"company", nullptr, 2, true);
-        context->ConnectWithString(u"", company->ConnectionString().GetText(), 2);
-        context->SetTableCatalogue(GetTableCatalogue());
-        udb = context->GetProxy(0);
+        settings = std::make_unique<TestSystemContext>(*company);
+        udb = settings->db;
         dollar = std::make_unique<VBLCurrency>(
             AddCurrency(u"Dollar", u"USD", {{VSQLDatum::MinDate(), 1.0}}));
         SetSystemInformation(dollar->GetId(), u"USD");
     }
     void TearDown() override {
-        context.reset();
+        settings.reset();
         CurrencyDb::TearDown();
     }
 
@@ -63,13 +60,13 @@ protected:
     }
     static double Amount(VBLMoney money) { return money.GetAmount().ValueNumeric().Value(); }
 
-    std::unique_ptr<VSystemContext> context;
+    std::unique_ptr<TestSystemContext> settings;
     ISQLDatabase* udb = nullptr;
 };
 
 TEST_P(DbVBLDepartment, NewCompanyHasBothRootsNamedByThePreferences) {
-    EXPECT_EQ(u"1", Text(context->GetSystemPreference(*udb, u"DepartmentRootId")));
-    EXPECT_EQ(u"2", Text(context->GetSystemPreference(*udb, u"ClientRootId")));
+    EXPECT_EQ(u"1", Text(settings->context->GetSystemPreference(*udb, u"DepartmentRootId")));
+    EXPECT_EQ(u"2", Text(settings->context->GetSystemPreference(*udb, u"ClientRootId")));
     VBLUnit departments(udb, Ref(1));
     EXPECT_EQ(u"Departments", Text(departments.GetName()));
     EXPECT_TRUE(departments.IsDepartment());
@@ -146,9 +143,9 @@ TEST_P(DbVBLDepartment, WithoutARootNothingIsMade) {
 }
 
 TEST_P(DbVBLDepartment, TwelveUserDefinedFieldsInTheRow) {
-    context->SetSystemPreference(*udb, u"Client.info1.type", u"Text");
-    context->SetSystemPreference(*udb, u"Client.info12.type", u"Number");
-    context->SetSystemPreference(*udb, u"Department.info2.type", u"Date");
+    settings->Set(u"Client.info1.type", u"Text");
+    settings->Set(u"Client.info12.type", u"Number");
+    settings->Set(u"Department.info2.type", u"Date");
 
     VBLClient client(udb);
     client.SetName(u"Acme");

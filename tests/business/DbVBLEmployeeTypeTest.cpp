@@ -1,12 +1,11 @@
 // Employee types: their row with five user-defined values, saved only when changed, and their
 // period definitions.
-#include "app/VSystemContext.h"
 #include "business/BusinessDbFixture.h"
 #include "business/BusinessTestValues.h"
 #include "business/RefusalCheck.h"
+#include "business/TestSystemContext.h"
 #include "business/VBLEmployeeType.h"
 #include "business/VBLTimesheetPeriodDefinitionSet.h"
-#include "data/catalogue/TableCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +19,14 @@ protected:
         BusinessDb::SetUp();
         if (!company)
             return;
-        context = std::make_unique<VSystemContext>(u"company", nullptr, 2, true);
-        context->ConnectWithString(u"", company->ConnectionString().GetText(), 2);
-        context->SetTableCatalogue(GetTableCatalogue());
-        udb = context->GetProxy(0);
-        context->SetSystemPreference(*udb, u"EmployeeType.info1.type", u"Text");
-        context->SetSystemPreference(*udb, u"EmployeeType.info1.maximum", u"5");
-        context->SetSystemPreference(*udb, u"EmployeeType.info5.type", u"Number");
+        settings = std::make_unique<TestSystemContext>(*company);
+        udb = settings->db;
+        settings->Set(u"EmployeeType.info1.type", u"Text");
+        settings->Set(u"EmployeeType.info1.maximum", u"5");
+        settings->Set(u"EmployeeType.info5.type", u"Number");
     }
     void TearDown() override {
-        context.reset();
+        settings.reset();
         BusinessDb::TearDown();
     }
     static std::u16string TextOf(VBLUserDefinedFieldValue& value) {
@@ -39,7 +36,7 @@ protected:
         return static_cast<VBLUserDefinedFieldValueDatum&>(value).GetDatum().ValueNumeric().Value();
     }
 
-    std::unique_ptr<VSystemContext> context;
+    std::unique_ptr<TestSystemContext> settings;
     ISQLDatabase* udb = nullptr;
 };
 
