@@ -177,9 +177,9 @@ TEST_P(DbVBLDepartment, TwelveUserDefinedFieldsInTheRow) {
     EXPECT_REFUSED(department.GetUserDefinedFieldValue(12), 616,
                    u"VBLDepartment::GetUserDefinedFieldValue - Invalid index.");
     department.Validate();
-    const VSQLDatum& date = static_cast<VBLUserDefinedFieldValueDatum&>(
-                                VBLDepartment(udb, department.GetId()).GetUserDefinedFieldValue(1))
-                                .GetDatum();
+    VBLDepartment reread(udb, department.GetId());
+    const VSQLDatum& date =
+        static_cast<VBLUserDefinedFieldValueDatum&>(reread.GetUserDefinedFieldValue(1)).GetDatum();
     EXPECT_EQ(D(2026, 3, 5).ValueDate(), date.ValueDate());
 
     // A copy reads the values from its row.
