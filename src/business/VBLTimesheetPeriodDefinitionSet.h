@@ -9,6 +9,8 @@
 #include "business/VBLTimesheetPeriodDefinition.h"
 
 class ISQLDatabase;
+class VBLDepartment;
+class VBLEmployeeType;
 class VSQLQuery;
 
 class VBLTimesheetPeriodDefinitionSet
@@ -20,6 +22,13 @@ public:
     VBLTimesheetPeriodDefinitionSet(ISQLDatabase* database, int level);
     // The system's definitions, read from SystemRPType.
     explicit VBLTimesheetPeriodDefinitionSet(ISQLDatabase* database);
+    // The definitions of the unit (UnitLevel, from UnitRPType) or of the employee type
+    // (EmployeeTypeLevel, from EmployeeTypeRPType) with the Id; none for a null Id.
+    VBLTimesheetPeriodDefinitionSet(ISQLDatabase* database, int level, const VSQLDatum& ownerId);
+    // The department's definitions (none while it is not stored).
+    explicit VBLTimesheetPeriodDefinitionSet(const VBLDepartment& department);
+    // The employee type's definitions (none while it is not stored).
+    explicit VBLTimesheetPeriodDefinitionSet(const VBLEmployeeType& employeeType);
     // The definitions and the level.
     VBLTimesheetPeriodDefinitionSet(const VBLTimesheetPeriodDefinitionSet& other) = default;
     VBLTimesheetPeriodDefinitionSet&

@@ -1,10 +1,13 @@
 #include "business/VBLUnit.h"
 
 #include "business/VBLObjectException.h"
+#include "business/VBLRateBase.h"
 #include "business/VBLTransaction.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "data/VSQLSortOrder.h"
+#include "data/sources/VDSException.h"
 
 using Vantrel::String;
 
@@ -26,11 +29,48 @@ bool BitOf(const Row& row, const char16_t* column) {
 
 } // namespace
 
-VBLUnit::VBLUnit(ISQLDatabase* database)
-    : VBLHierarchyItem(database, u"Unit"), m_unitHeadId(NullReference()) {}
+VBLUnit::VBLUnit(ISQLDatabase* database) : VBLUnit(database, Tree::Any) {}
 
-VBLUnit::VBLUnit(ISQLDatabase* database, const VSQLDatum& id)
-    : VBLHierarchyItem(database, u"Unit", id), m_unitHeadId(NullReference()) {}
+VBLUnit::VBLUnit(ISQLDatabase* database, const VSQLDatum& id) : VBLUnit(database, id, Tree::Any) {}
+
+VBLUnit::VBLUnit(ISQLDatabase* database, Tree tree)
+    : VBLHierarchyItem(database, u"Unit"), m_unitHeadId(NullReference()), m_tree(tree),
+      m_config(database, u"TimesheetUnitConfig"), m_rates(database) {}
+
+VBLUnit::VBLUnit(ISQLDatabase* database, const VSQLDatum& id, Tree tree)
+    : VBLHierarchyItem(database, u"Unit", id), m_unitHeadId(NullReference()), m_tree(tree),
+      m_config(database, u"TimesheetUnitConfig"), m_rates(database) {}
+
+VBLUnit::VBLUnit(const VBLUnit& other)
+    : VBLHierarchyItem(other), m_config(other.GetDatabase(), u"TimesheetUnitConfig"),
+      m_rates(other.GetDatabase()) {
+    *this = other;
+}
+
+VBLUnit& VBLUnit::operator=(const VBLUnit& other) {
+    if (this == &other)
+        return *this;
+    VBLHierarchyItem::operator=(other);
+    m_name = other.m_name;
+    m_code = other.m_code;
+    m_comments = other.m_comments;
+    m_unitHeadId = other.m_unitHeadId;
+    m_unitAssignmentAllowed = other.m_unitAssignmentAllowed;
+    m_billable = other.m_billable;
+    m_disabledSetting = other.m_disabledSetting;
+    m_disabled = other.m_disabled;
+    m_disabledChangePending = other.m_disabledChangePending;
+    m_tree = other.m_tree;
+    m_config.Assign(other.m_config);
+    m_rates = other.m_rates;
+    // The values are read again from the copied row when asked.
+    m_values.reset();
+    m_configLoaded = other.m_configLoaded;
+    m_ratesLoaded = other.m_ratesLoaded;
+    m_configNew = other.m_configNew;
+    m_ratesChanged = other.m_ratesChanged;
+    return *this;
+}
 
 VBLUnit::~VBLUnit() = default;
 
@@ -125,13 +165,11 @@ void VBLUnit::SetParent(VBLHierarchyItem& parent) {
 }
 
 VBLUnit VBLUnit::GetParent() {
-    const VSQLDatum parent = GetParentId();
-    return parent.IsNull() ? VBLUnit(GetDatabase()) : VBLUnit(GetDatabase(), parent);
+    return ById<VBLUnit>(GetDatabase(), GetParentId());
 }
 
 VBLUnit VBLUnit::GetRoot() {
-    const VSQLDatum root = GetRootId();
-    return root.IsNull() ? VBLUnit(GetDatabase()) : VBLUnit(GetDatabase(), root);
+    return ById<VBLUnit>(GetDatabase(), GetRootId());
 }
 
 bool VBLUnit::IsDepartment() {
@@ -143,26 +181,203 @@ bool VBLUnit::IsClient() {
 }
 
 void VBLUnit::Validate() {
+    if (m_tree != Tree::Any)
+        Values().Write(GetDatabase(), GetRow());
     Load();
+    if (IsNull()) {
+        LoadTimesheetUnitConfig();
+        LoadHistoricalRateSet();
+    }
     if (m_name.IsEmpty())
         ThrowBLSoft(622, u"VBLUnit", u"Validate", u"Name is not defined.");
-    RunBusinessAction(GetDatabase(), [&] { Save(); });
+    RunBusinessAction(GetDatabase(), [&] {
+        VBLTransaction::Record(*this);
+        Save();
+        SaveTimesheetUnitConfig();
+        SaveHistoricalRateSet();
+    });
+}
+
+void VBLUnit::LoadTimesheetUnitConfig() {
+    if (m_configLoaded)
+        return;
+    m_config.RemoveAllRows();
+    if (IsNull()) {
+        m_config.AddRow();
+        m_configNew = true;
+    } else {
+        m_config.Select(WhereEqual(u"UnitId", GetId()));
+        if (m_config.GetRowCount() == 0)
+            ThrowBLSoft(600, u"VBLUnit", u"LoadTimesheetUnitConfig", u"Record does not exist.");
+    }
+    m_configLoaded = true;
+}
+
+void VBLUnit::SaveTimesheetUnitConfig() {
+    LoadTimesheetUnitConfig();
+    if (!m_configNew)
+        return;
+    VBLTransaction action(GetDatabase());
+    VBLTransaction::Record(*this);
+    Row& row = m_config.GetRow(0);
+    try {
+        if (row.GetField(u"UnitId").IsNull()) {
+            LoadHistoricalRateSet();
+            VBLTaskRate taskRate(GetDatabase());
+            const VSQLDatum taskRateId = SaveNewRate(taskRate, m_rates);
+            m_ratesChanged = false;
+            VBLCostRate costRate(GetDatabase());
+            const VSQLDatum costRateId = SaveNewRate(costRate, ZeroHistory());
+            row.GetField(u"UnitId").SetValue(GetId().Value());
+            row.GetField(u"TaskRateId").SetValue(taskRateId.Value());
+            row.GetField(u"CostRateId").SetValue(costRateId.Value());
+            m_config.Insert();
+        } else {
+            m_config.Update();
+        }
+    } catch (const Vantrel::Database::VDSSoftException& e) {
+        // As for the unit's own row: only a refused key is reported as such.
+        if (e.GetCode() != Vantrel::Database::DS_INTEGRITY)
+            throw;
+        ThrowBLSoft(601, u"VBLUnit", u"SaveTimesheetUnitConfig", u"Record already exists.");
+    }
+    m_configNew = false;
+    action.Commit();
+}
+
+void VBLUnit::LoadHistoricalRateSet() {
+    if (m_ratesLoaded)
+        return;
+    LoadTimesheetUnitConfig();
+    if (IsNull()) {
+        m_rates = ZeroHistory();
+        m_ratesChanged = true;
+    } else {
+        VBLTaskRate rate(GetDatabase(), m_config.GetRow(0).GetField(u"TaskRateId"));
+        m_rates = rate.GetHistoricalRateSet();
+    }
+    m_ratesLoaded = true;
+}
+
+void VBLUnit::SaveHistoricalRateSet() {
+    if (!m_ratesChanged)
+        return;
+    VBLTransaction action(GetDatabase());
+    VBLTransaction::Record(*this);
+    LoadTimesheetUnitConfig();
+    VBLTaskRate rate(GetDatabase(), m_config.GetRow(0).GetField(u"TaskRateId"));
+    rate.SetHistoricalRateSet(m_rates);
+    rate.Save();
+    m_ratesChanged = false;
+    action.Commit();
+}
+
+VBLRateHistory VBLUnit::GetHistoricalRateSet() {
+    LoadHistoricalRateSet();
+    return m_rates;
+}
+
+void VBLUnit::SetHistoricalRateSet(const VBLRateHistory& history) {
+    if (history.GetCount() == 0)
+        ThrowBLSoft(611, u"VBLUnit", u"SetHistoricalRateSet", u"Set is empty.");
+    m_rates = history;
+    m_ratesLoaded = true;
+    m_ratesChanged = true;
+}
+
+VSQLDatum VBLUnit::GetTaskRateId() {
+    LoadTimesheetUnitConfig();
+    return m_config.GetRow(0).GetField(u"TaskRateId");
+}
+
+VSQLDatum VBLUnit::GetCostRateId() {
+    LoadTimesheetUnitConfig();
+    return m_config.GetRow(0).GetField(u"CostRateId");
+}
+
+VSQLDatum VBLUnit::SaveNewRate(VBLRateBase& rate, const VBLRateHistory& history) {
+    rate.SetHistoricalRateSet(history);
+    rate.Save();
+    return rate.GetId();
+}
+
+VBLRateHistory VBLUnit::ZeroHistory() const {
+    VBLRateHistory history(GetDatabase());
+    history.AddHistoricalObject(VBLRateEntry(VBLMoney(GetDatabase()), VSQLDatum::MinDate()));
+    return history;
+}
+
+VBLUserDefinedFieldValues& VBLUnit::Values() {
+    if (!m_values) {
+        // A plain unit has no fields of its own; those of its tree's kind are read.
+        const bool client = m_tree == Tree::Client;
+        m_values = std::make_unique<VBLUserDefinedFieldValues>(
+            client ? UDF_CLIENT : UDF_DEPARTMENT, client ? u"VBLClient" : u"VBLDepartment");
+    }
+    return *m_values;
+}
+
+VBLUserDefinedFieldValue& VBLUnit::GetUserDefinedFieldValue(unsigned int index) {
+    VBLUserDefinedFieldValues& values = Values();
+    return values.Get(GetDatabase(), GetRow(), index);
+}
+
+void VBLUnit::SetUserDefinedFieldValue(unsigned int index, const VBLUserDefinedFieldValue& value) {
+    VBLUserDefinedFieldValues& values = Values();
+    values.Set(GetDatabase(), GetRow(), index, value);
+    MarkDirty();
 }
 
 std::function<void()> VBLUnit::CaptureState() {
-    return [this, base = VBLHierarchyItem::CaptureState(), pending = m_disabledChangePending] {
+    auto config = std::make_shared<VSQLRowSet>(GetDatabase(), u"TimesheetUnitConfig");
+    config->Assign(m_config);
+    return [this, base = VBLHierarchyItem::CaptureState(), pending = m_disabledChangePending,
+            config, rates = m_rates, configLoaded = m_configLoaded, ratesLoaded = m_ratesLoaded,
+            configNew = m_configNew, ratesChanged = m_ratesChanged] {
         base();
         m_disabledChangePending = pending;
+        m_config.Assign(*config);
+        m_rates = rates;
+        m_configLoaded = configLoaded;
+        m_ratesLoaded = ratesLoaded;
+        m_configNew = configNew;
+        m_ratesChanged = ratesChanged;
     };
 }
 
 void VBLUnit::SetDefaults(Row& row) {
     VBLHierarchyItem::SetDefaults(row);
-    row.GetField(u"UnitAssignmentAllowed").SetBit(1);
-    row.GetField(u"Billable").SetBit(0);
+    row.GetField(u"UnitAssignmentAllowed").SetBit(m_tree != Tree::Client);
+    row.GetField(u"Billable").SetBit(m_tree == Tree::Client);
     row.GetField(u"Comments").SetValue(u"");
     row.GetField(u"DisabledSetting").SetBit(0);
     row.GetField(u"Disabled").SetBit(0);
+    if (m_tree != Tree::Any)
+        PlaceUnderRoot(row);
+}
+
+void VBLUnit::PlaceUnderRoot(Row& row) {
+    const bool client = m_tree == Tree::Client;
+    VSQLRowSet roots(GetDatabase(), u"Unit");
+    const VSQLQuery condition = WhereAnd(WhereIsNull(u"ParentId"),
+                                         WhereEqual(client ? u"Billable" : u"UnitAssignmentAllowed",
+                                                    VSQLBit::VSQLBitFromValue(true)));
+    const VSQLSortOrder order = VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Id")});
+    roots.Select(condition, &order);
+    if (roots.GetRowCount() == 0) {
+        if (client)
+            ThrowBLSoft(600, u"VBLClient", u"LoadHierarchyItem", u"Root client does not exist.");
+        ThrowBLSoft(600, u"VBLDepartment", u"LoadHierarchyItem",
+                    u"Root department does not exist.");
+    }
+    const Row& root = roots.GetRow(0);
+    VBLHierarchyItem parent(GetDatabase(), u"Unit", root.GetField(u"Id"));
+    row.GetField(u"ParentId").SetValue(root.GetField(u"Id").Value());
+    row.GetField(u"RootId").SetValue(root.GetField(u"RootId").Value());
+    row.GetField(u"HierarchyLevel").SetValue(GetNextHierarchyLevel(parent));
+    // A unit under a disabled root is disabled, as one moved there would be.
+    row.GetField(u"Disabled").SetBit(BitOf(root, u"Disabled"));
+    MarkDirty();
 }
 
 void VBLUnit::ReadRow(const Row& row) {

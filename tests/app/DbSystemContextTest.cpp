@@ -93,6 +93,7 @@ TEST_P(SystemContextTest, UserSettingsAreKeptPerUserWithoutACache) {
 
 TEST_P(SystemContextTest, IdsAreReadOnceAndKeptForTheContextsLife) {
     StorePreference(u"ClientRootId", u"12");
+    database->Exec(u"DELETE FROM SystemPreferences WHERE Name = 'DepartmentRootId'");
     Start();
     EXPECT_EQ(context->GetRootUserId(1).Value(), 1u);
     EXPECT_EQ(context->GetDefaultLanguageId(1).Value(), 1u);

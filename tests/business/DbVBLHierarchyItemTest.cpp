@@ -42,6 +42,13 @@ constexpr int TASK_LEVELS = 10;
 
 class DbVBLHierarchyItem : public BusinessDb {
 protected:
+    // The paths of top items are counted from an empty unit table, without the tree roots
+    // that a new company database has.
+    void SetUp() override {
+        BusinessDb::SetUp();
+        if (company)
+            Sql(u"DELETE FROM Unit");
+    }
     // A new unit item saved under the parent (null: a top item).
     uint32_t AddUnit(uint32_t parent = 0) {
         VBLHierarchyItem item(db, u"Unit");

@@ -1,6 +1,8 @@
-// Units: defaults, validation, the two trees, and the disabled state passed down the tree.
-#include "business/BusinessDbFixture.h"
+// Units: defaults, validation, the two trees, the disabled state passed down the tree, and
+// each unit's configuration with its billing and cost rates.
+#include "business/CurrencyDbFixture.h"
 #include "business/RefusalCheck.h"
+#include "business/VBLRateBase.h"
 #include "business/VBLUnit.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +12,6 @@
 
 namespace {
 
-VSQLDatum Ref(uint32_t id) {
-    return VSQLReference::VSQLReferenceFromValue(id, SQL_NULLABLE);
-}
-
-std::u16string Text(const Vantrel::String& text) {
-    return std::u16string(text.GetView());
-}
-
 std::u16string Number(uint32_t id) {
     const std::string text = std::to_string(id);
     return std::u16string(text.begin(), text.end());
@@ -25,8 +19,20 @@ std::u16string Number(uint32_t id) {
 
 } // namespace
 
-class DbVBLUnit : public BusinessDb {
+class DbVBLUnit : public CurrencyDb {
 protected:
+    // The trees are built from an empty unit table, without the roots a new company database
+    // has; the rates are in the dollar.
+    void SetUp() override {
+        CurrencyDb::SetUp();
+        if (!company)
+            return;
+        Sql(u"DELETE FROM TimesheetUnitConfig");
+        Sql(u"DELETE FROM Unit");
+        dollar = std::make_unique<VBLCurrency>(AddCurrency(u"Dollar", u"USD", {{MinDate(), 1.0}}));
+        SetSystemInformation(dollar->GetId(), u"USD");
+    }
+    static VSQLDatum MinDate() { return VSQLDatum::MinDate(); }
     // A validated unit under the parent (0: a top unit), with its own disabled setting.
     uint32_t AddUnit(const char16_t* name, uint32_t parent = 0, bool disabled = false) {
         VBLUnit unit(db);
@@ -53,6 +59,20 @@ protected:
         unit.Validate();
     }
 };
+
+// The entries of a rate history as "amount@date" texts.
+std::vector<std::string> Entries(const VBLRateHistory& history) {
+    std::vector<std::string> out;
+    for (unsigned int i = 0; i < history.GetCount(); ++i) {
+        const VBLRateEntry& entry = history.ElementAt(i);
+        const sql_date date = entry.GetEffectiveDate().ValueDate();
+        out.push_back(
+            std::to_string(static_cast<int>(entry.GetRate().GetAmount().ValueNumeric().Value())) +
+            "@" + std::to_string(date.year) + "-" + std::to_string(date.month) + "-" +
+            std::to_string(date.day));
+    }
+    return out;
+}
 
 TEST_P(DbVBLUnit, NewUnitGetsDefaultsAndNeedsAName) {
     VBLUnit unit(db);
@@ -171,6 +191,94 @@ TEST_P(DbVBLUnit, RefusedUnitBelowUndoesTheWholeSave) {
     unit.Save();
     for (uint32_t id : {child, grandchild, nameless})
         EXPECT_EQ("0/1", Disabled(id)) << id;
+}
+
+TEST_P(DbVBLUnit, NewUnitGetsItsConfigurationAndRates) {
+    VBLUnit unit(db);
+    unit.SetName(u"Research");
+    EXPECT_EQ((std::vector<std::string>{"0@1899-12-31"}), Entries(unit.GetHistoricalRateSet()))
+        << "0 in the base currency from the minimum date";
+    unit.Validate();
+
+    // The configuration row links the unit to a billing rate and a cost rate of that form.
+    VBLUnit stored(db, unit.GetId());
+    const VSQLDatum taskRateId = stored.GetTaskRateId();
+    const VSQLDatum costRateId = stored.GetCostRateId();
+    ASSERT_FALSE(taskRateId.IsNull());
+    ASSERT_FALSE(costRateId.IsNull());
+    EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM TimesheetUnitConfig WHERE UnitId = " +
+                     Number(unit.GetId().Value())));
+    VBLTaskRate taskRate(db, taskRateId);
+    VBLCostRate costRate(db, costRateId);
+    EXPECT_EQ((std::vector<std::string>{"0@1899-12-31"}), Entries(taskRate.GetHistoricalRateSet()));
+    EXPECT_EQ((std::vector<std::string>{"0@1899-12-31"}), Entries(costRate.GetHistoricalRateSet()));
+    EXPECT_EQ(dollar->GetId().Value(),
+              Sql(u"SELECT CurrencyId FROM TaskRateEntry WHERE TaskRateId = " +
+                  Number(taskRateId.Value())));
+
+    // A changed history goes into the unit's task rate; nothing else is made.
+    const long long taskRates = Sql(u"SELECT COUNT(*) FROM TaskRate");
+    VBLRateHistory history(db);
+    history.AddHistoricalObject(VBLRateEntry(VBLMoney(db, M(50)), MinDate()));
+    history.AddHistoricalObject(VBLRateEntry(VBLMoney(db, M(60)), D(2026, 1, 1)));
+    stored.SetHistoricalRateSet(history);
+    stored.Validate();
+    EXPECT_EQ(taskRates, Sql(u"SELECT COUNT(*) FROM TaskRate"));
+    EXPECT_EQ((std::vector<std::string>{"50@1899-12-31", "60@2026-1-1"}),
+              Entries(VBLUnit(db, unit.GetId()).GetHistoricalRateSet()));
+
+    // An empty history is refused and the unit keeps its own.
+    ExpectRefused([&] { stored.SetHistoricalRateSet(VBLRateHistory(db)); }, 611,
+                  u"VBLUnit::SetHistoricalRateSet - Set is empty.");
+    EXPECT_EQ(2u, stored.GetHistoricalRateSet().GetCount());
+
+    // A copy carries the loaded configuration and history.
+    VBLUnit copy(stored);
+    EXPECT_EQ(taskRateId.Value(), copy.GetTaskRateId().Value());
+    EXPECT_EQ(2u, copy.GetHistoricalRateSet().GetCount());
+
+    // A stored unit without its configuration row cannot be validated.
+    Sql(u"DELETE FROM TimesheetUnitConfig WHERE UnitId = " + Number(unit.GetId().Value()));
+    VBLUnit bare(db, unit.GetId());
+    ExpectRefused([&] { bare.GetHistoricalRateSet(); }, 600,
+                  u"VBLUnit::LoadTimesheetUnitConfig - Record does not exist.");
+    VBLUnit renamed(db, unit.GetId());
+    renamed.SetName(u"Renamed");
+    ExpectRefused([&] { renamed.Validate(); }, 600,
+                  u"VBLUnit::LoadTimesheetUnitConfig - Record does not exist.");
+    EXPECT_EQ(u"Research", Text(VBLUnit(db, unit.GetId()).GetName()));
+}
+
+TEST_P(DbVBLUnit, FailedFirstValidateLeavesNothing) {
+    const uint32_t first = AddUnit(u"First");
+    const auto count = [&](const char16_t* table) {
+        return Sql(u"SELECT COUNT(*) FROM " + std::u16string(table));
+    };
+    const long long units = count(u"Unit"), taskRates = count(u"TaskRate"),
+                    costRates = count(u"CostRate"), entries = count(u"TaskRateEntry");
+
+    // The next unit's configuration row is taken already: the refused row undoes the unit and
+    // its new rates, and the unit stays new.
+    Sql(u"INSERT INTO TimesheetUnitConfig (UnitId, TaskRateId, CostRateId) VALUES (" +
+        Number(first + 1) + u", 0, 0)");
+    VBLUnit unit(db);
+    unit.SetName(u"Second");
+    ExpectRefused([&] { unit.Validate(); }, 601,
+                  u"VBLUnit::SaveTimesheetUnitConfig - Record already exists.");
+    EXPECT_TRUE(unit.IsNull());
+    EXPECT_EQ(units, count(u"Unit"));
+    EXPECT_EQ(taskRates, count(u"TaskRate"));
+    EXPECT_EQ(costRates, count(u"CostRate"));
+    EXPECT_EQ(entries, count(u"TaskRateEntry"));
+
+    // Once the row is gone the same object is saved whole.
+    Sql(u"DELETE FROM TimesheetUnitConfig WHERE TaskRateId = 0");
+    unit.Validate();
+    ASSERT_FALSE(unit.IsNull());
+    EXPECT_EQ(units + 1, count(u"Unit"));
+    EXPECT_EQ(entries + 1, count(u"TaskRateEntry"));
+    EXPECT_EQ((std::vector<std::string>{"0@1899-12-31"}),
+              Entries(VBLUnit(db, unit.GetId()).GetHistoricalRateSet()));
 }
 
 INSTANTIATE_BUSINESS_DB(DbVBLUnit);
