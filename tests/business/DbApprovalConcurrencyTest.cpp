@@ -5,6 +5,7 @@
 
 #include <latch>
 #include <thread>
+#include <tuple>
 
 class DbApprovalConcurrency : public ApprovalDb {
 protected:
@@ -12,6 +13,17 @@ protected:
         int code = 0; // 0: done
         std::u16string message;
     };
+
+    // An owner and a path of two first nodes, one for A and one for B: both are asked at once.
+    std::tuple<VBLUser, VBLUser, VBLUser, VSQLDatum> TwoFirstNodes() {
+        const VBLUser owner = MakeUser(u"Owner");
+        const VBLUser a = MakeUser(u"A");
+        const VBLUser b = MakeUser(u"B");
+        const VSQLDatum path = MakePath({{1, MakeType(VBLApproverType::NAMED_USER, u"A", &a)},
+                                         {2, MakeType(VBLApproverType::NAMED_USER, u"B", &b)}},
+                                        {});
+        return {owner, a, b, path};
+    }
 
     // Both act at once on their own sheet objects and connections (slots 2 and 3).
     std::pair<Outcome, Outcome> AtOnce(const VSQLDatum& sheetId, const VBLUser& owner,
@@ -44,12 +56,7 @@ protected:
 };
 
 TEST_P(DbApprovalConcurrency, TwoRejectionsAtOnceOneWins) {
-    const VBLUser owner = MakeUser(u"Owner");
-    const VBLUser a = MakeUser(u"A");
-    const VBLUser b = MakeUser(u"B");
-    const VSQLDatum path = MakePath({{1, MakeType(VBLApproverType::NAMED_USER, u"A", &a)},
-                                     {2, MakeType(VBLApproverType::NAMED_USER, u"B", &b)}},
-                                    {});
+    const auto [owner, a, b, path] = TwoFirstNodes();
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         TestSheet sheet(db, MakePeriod(owner), owner);
@@ -67,12 +74,7 @@ TEST_P(DbApprovalConcurrency, TwoRejectionsAtOnceOneWins) {
 }
 
 TEST_P(DbApprovalConcurrency, AnApprovalAndARejectionAtOnceStayConsistent) {
-    const VBLUser owner = MakeUser(u"Owner");
-    const VBLUser a = MakeUser(u"A");
-    const VBLUser b = MakeUser(u"B");
-    const VSQLDatum path = MakePath({{1, MakeType(VBLApproverType::NAMED_USER, u"A", &a)},
-                                     {2, MakeType(VBLApproverType::NAMED_USER, u"B", &b)}},
-                                    {});
+    const auto [owner, a, b, path] = TwoFirstNodes();
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         TestSheet sheet(db, MakePeriod(owner), owner);

@@ -18,6 +18,11 @@ protected:
     VSQLDatum Named(const VBLUser& user) {
         return MakeType(VBLApproverType::NAMED_USER, u"Named", &user);
     }
+    // Node 1 the owner's supervisor, then node 2 the named user B.
+    VSQLDatum SupervisorThenB() {
+        return MakePath({{1, MakeType(VBLApproverType::SUPERVISOR, u"Sup")}, {2, Named(*b)}},
+                        {{1, 2, 1}});
+    }
     std::unique_ptr<TestSheet> Sheet() {
         return std::make_unique<TestSheet>(db, MakePeriod(*owner), *owner);
     }
@@ -156,8 +161,7 @@ TEST_P(DbApprovalRouting, NodesWithoutUsableApproversAreApprovedAtOnce) {
 }
 
 TEST_P(DbApprovalRouting, OwnerCannotUnsubmitOnceTheSupervisorApproved) {
-    const VSQLDatum path =
-        MakePath({{1, MakeType(VBLApproverType::SUPERVISOR, u"Sup")}, {2, Named(*b)}}, {{1, 2, 1}});
+    const VSQLDatum path = SupervisorThenB();
     auto sheet = Sheet();
     sheet->supervisor = *a;
     Submit(*sheet, path);
@@ -175,8 +179,7 @@ TEST_P(DbApprovalRouting, OwnerCannotUnsubmitOnceTheSupervisorApproved) {
 }
 
 TEST_P(DbApprovalRouting, AnApprovalThatStillHoldsCarriesOverAResubmission) {
-    const VSQLDatum path =
-        MakePath({{1, MakeType(VBLApproverType::SUPERVISOR, u"Sup")}, {2, Named(*b)}}, {{1, 2, 1}});
+    const VSQLDatum path = SupervisorThenB();
     auto sheet = Sheet();
     sheet->supervisor = *a;
     Submit(*sheet, path);

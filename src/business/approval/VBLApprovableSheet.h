@@ -11,8 +11,8 @@
 // one after the other, each on what the other left.
 //
 // The operations live in four files: VBLApprovableSheet.cpp (the actions),
-// VBLApprovalRequests.cpp (path copy and requests), VBLApprovalHistory.cpp (history) and
-// VBLApprovalRouting.cpp (routing and the upkeep on line changes).
+// VBLApprovalRequests.cpp (path copy and requests), VBLApprovalHistory.cpp (history),
+// VBLApprovalRouting.cpp (routing) and VBLApprovalUpkeep.cpp (the upkeep on line changes).
 #pragma once
 
 #include "business/VBLTransaction.h"
@@ -21,6 +21,8 @@
 #include "business/approval/VBLApprovalRights.h"
 #include "business/approval/VBLApprovalTables.h"
 #include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLSortOrder.h"
 
 #include <map>
 #include <memory>
@@ -236,7 +238,8 @@ protected:
                                  const VSQLDatum& effectiveDate);
     void ApprovePassedBranches(VBLRoutingNodeEntry& entry, const VSQLDatum& effectiveDate);
     void ApproveRemainingBySystem(const VSQLDatum& effectiveDate);
-    // --- Upkeep on line changes ---
+    // --- Upkeep on line changes (VBLApprovalUpkeep.cpp) ---
+    void RenewLineRequests(VBLApprovableLineSet& lines, const VSQLDatum& effectiveDate);
     void RecordLineRemoved(const VBLApprovableLineType& type, const VSQLDatum& lineId,
                            const VBLModifyingUser& user, const VSQLDatum& effectiveDate);
     void WithdrawIdleApprovers();
@@ -258,6 +261,9 @@ private:
                        const Vantrel::String& comments);
     // The sheet condition "sheet Id = Id" of a table.
     VSQLQuery SheetCondition(const char16_t* sheetIdColumn);
+    // Selects the sheet's rows of the row set's table under the database's lock.
+    void SelectSheetRows(VSQLRowSet& rows, const char16_t* sheetIdColumn,
+                         const VSQLSortOrder* order = nullptr);
     void UnloadRequests();
 
     ISQLDatabase* m_database;

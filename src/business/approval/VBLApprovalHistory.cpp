@@ -85,10 +85,7 @@ void VBLApprovableSheet::LoadHistory(
     VSQLSortOrder order;
     order.Add(VSQLSortField(table.GetEffectiveDateColumn(), 0));
     order.Add(VSQLSortField(table.GetIdColumn(), 0));
-    {
-        VSQLDatabaseLock lock(m_database);
-        rows.Select(SheetCondition(table.GetSheetIdColumn()), &order);
-    }
+    SelectSheetRows(rows, table.GetSheetIdColumn(), &order);
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         const VBLModifyingUser user(VBLUser(m_database, row.GetField(table.GetUserColumn())),

@@ -24,6 +24,12 @@ VSQLQuery VBLApprovableSheet::SheetCondition(const char16_t* sheetIdColumn) {
     return WhereEqual(sheetIdColumn, GetSheetId());
 }
 
+void VBLApprovableSheet::SelectSheetRows(VSQLRowSet& rows, const char16_t* sheetIdColumn,
+                                         const VSQLSortOrder* order) {
+    VSQLDatabaseLock lock(m_database);
+    rows.Select(SheetCondition(sheetIdColumn), order);
+}
+
 VBLRoutingNodeEntry& VBLApprovableSheet::NodeEntry(int nodeId) {
     auto found = m_nodeIndex.find(nodeId);
     if (found == m_nodeIndex.end())
@@ -55,10 +61,7 @@ void VBLApprovableSheet::CopyApprovalPath(VBLApprovalPath& path) {
 void VBLApprovableSheet::LoadPathCopy() {
     const VBLApprovalPathColumns& table = GetPathTable();
     VSQLRowSet rows(m_database, table.GetTableName());
-    {
-        VSQLDatabaseLock lock(m_database);
-        rows.Select(SheetCondition(table.GetSheetIdColumn()));
-    }
+    SelectSheetRows(rows, table.GetSheetIdColumn());
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         const int nodeId = static_cast<int>(row.GetField(table.GetNodeColumn()).Value());
@@ -92,10 +95,7 @@ void VBLApprovableSheet::LoadApprovalRequests(std::map<int, VBLRoutingNode>& nod
                                               std::map<int, VBLApprovalRequest>& requests) {
     const VBLApprovalRequestColumns& table = GetRequestTable();
     VSQLRowSet rows(m_database, table.GetTableName());
-    {
-        VSQLDatabaseLock lock(m_database);
-        rows.Select(SheetCondition(table.GetSheetIdColumn()));
-    }
+    SelectSheetRows(rows, table.GetSheetIdColumn());
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         auto node = nodes.find(static_cast<int>(row.GetField(table.GetNodeColumn()).Value()));

@@ -79,19 +79,7 @@ void VBLApprovableSheet::LinesModified(VBLApprovableLineSet& lines, const VBLMod
                 VBLApprovableLine* line = lines.GetLineAt(i);
                 RemoveLineRequests(line->GetLineType(), line->GetId());
             }
-            EnsureRequestsLoaded();
-            EnsureHistoryLoaded();
-            VBLApprovableLineSet all;
-            GetApprovableLines(all);
-            VBLApprovableLineSet others(all);
-            others.RemoveAll(lines);
-            for (auto& [nodeId, entry] : m_nodeIndex) {
-                (void)nodeId;
-                if (!entry.node->reached)
-                    continue;
-                GenerateRequests(entry, all, lines, 0, effectiveDate);
-                GenerateRequests(entry, lines, others, 0, effectiveDate);
-            }
+            RenewLineRequests(lines, effectiveDate);
             WithdrawIdleApprovers();
         }
         RevalidateLineApprovals(lines, effectiveDate);
@@ -111,22 +99,30 @@ void VBLApprovableSheet::LinesAdded(VBLApprovableLineSet& lines, const VBLModify
             AddHistoryEntry(LineModify(user, line->GetLineType(), line->GetId(), effectiveDate));
         }
         if (GetStatus() == WAITING) {
-            EnsureRequestsLoaded();
-            EnsureHistoryLoaded();
-            VBLApprovableLineSet all;
-            GetApprovableLines(all);
-            VBLApprovableLineSet others(all);
-            others.RemoveAll(lines);
-            for (auto& [nodeId, entry] : m_nodeIndex) {
-                (void)nodeId;
-                if (!entry.node->reached)
-                    continue;
-                GenerateRequests(entry, all, lines, 0, effectiveDate);
-                GenerateRequests(entry, lines, others, 0, effectiveDate);
-            }
+            RenewLineRequests(lines, effectiveDate);
         }
         RevalidateLineApprovals(lines, effectiveDate);
     });
+}
+
+void VBLApprovableSheet::RenewLineRequests(VBLApprovableLineSet& lines,
+                                           const VSQLDatum& effectiveDate) {
+    EnsureRequestsLoaded();
+    EnsureHistoryLoaded();
+    VBLApprovableLineSet all;
+    GetApprovableLines(all);
+    VBLApprovableLineSet others(all);
+    others.RemoveAll(lines);
+    // At every reached node: the approvers of all lines, asked for the given ones, and the
+    // approvers of the given lines, asked for the others. An approval that still carries over
+    // is neither asked again nor recorded again.
+    for (auto& [nodeId, entry] : m_nodeIndex) {
+        (void)nodeId;
+        if (!entry.node->reached)
+            continue;
+        GenerateRequests(entry, all, lines, 0, effectiveDate);
+        GenerateRequests(entry, lines, others, 0, effectiveDate);
+    }
 }
 
 void VBLApprovableSheet::RecordLineRemoved(const VBLApprovableLineType& type,

@@ -137,33 +137,39 @@ bool ContainsText(const VSQLDatum& field, const VSQLDatum& wanted) {
     return field.ValueString().ToLower().Find(wanted.ValueString().ToLower(), at);
 }
 
+// The common start of a list: empties the output, reads the approver (551 with the list's
+// text without one) and the source's rows for the approver, sorted.
+void ReadSource(VSQLRowSet& rows, const ListInputs& inputs, const char16_t* missingApprover,
+                VSQLRowSet& source, const VSQLSortOrder* order, Names skippedSorts = {}) {
+    rows.RemoveAllRows();
+    const VSQLDatum approver = Approver(inputs, missingApprover);
+    source.Select(WhereEqual(u"ApproverId", approver));
+    SortRows(source, order, skippedSorts);
+}
+
 } // namespace
 
 void SelectSortableTimesheetWaitingList(ISQLDatabase& database, VSQLRowSet& rows,
                                         const VSQLQuery* condition, const VSQLSortOrder* order,
                                         int firstRow, int rowCount) {
-    rows.RemoveAllRows();
     VSQLDatabaseLock lock(&database);
     const ListInputs inputs(rows, condition);
-    const VSQLDatum approver =
-        Approver(inputs, u"VTsSortableTimesheetWaitingListSet::Select: ApproverId not specified.");
     VSQLRowSet source(&database, u"TimesheetWaitingList");
-    source.Select(WhereEqual(u"ApproverId", approver));
-    SortRows(source, order);
+    ReadSource(rows, inputs,
+               u"VTsSortableTimesheetWaitingListSet::Select: ApproverId not specified.", source,
+               order);
     Page(source, rows, firstRow, rowCount, [](const Row& from, Row& to) { CopyByName(from, to); });
 }
 
 void SelectSortableTimesheetHistoryList(ISQLDatabase& database, VSQLRowSet& rows,
                                         const VSQLQuery* condition, const VSQLSortOrder* order,
                                         int firstRow, int rowCount) {
-    rows.RemoveAllRows();
     VSQLDatabaseLock lock(&database);
     const ListInputs inputs(rows, condition);
-    const VSQLDatum approver =
-        Approver(inputs, u"VTsSortableTimesheetHistoryListSet::Select: ApproverId not specified.");
     VSQLRowSet source(&database, u"TimesheetHistoryList2");
-    source.Select(WhereEqual(u"ApproverId", approver));
-    SortRows(source, order);
+    ReadSource(rows, inputs,
+               u"VTsSortableTimesheetHistoryListSet::Select: ApproverId not specified.", source,
+               order);
 
     // The given equality filters and memberships.
     std::vector<std::pair<const char16_t*, const VSQLDatum*>> equal;
