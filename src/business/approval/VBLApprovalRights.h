@@ -1,0 +1,96 @@
+// The records and keyed collections that carry approvers, lines and their rights between the
+// approver searches of the sheet kinds, routing and the history. Every collection is a
+// VBLObjectSet: ascending key order, copies on insertion, and an insertion under a key already
+// held keeps the held element.
+#pragma once
+
+#include "business/VBLObjectSet.h"
+#include "business/VBLUser.h"
+#include "business/approval/VBLApproverPermissions.h"
+
+// Lines of a sheet by their unique key; the lines are not owned.
+struct VBLLineKey {
+    int operator()(VBLApprovableLine* const& line) const { return line->GetUniqueKey(); }
+};
+class VBLApprovableLineSet : public VBLObjectSet<VBLApprovableLine*, VBLLineKey> {
+public:
+    using VBLObjectSet::Add;
+    using VBLObjectSet::Contains;
+    bool Contains(const VBLApprovableLine* line) { return Contains(line->GetUniqueKey()); }
+    // The held pointer; 616 when the line is not held.
+    VBLApprovableLine* GetObject(const VBLApprovableLine* line);
+    VBLApprovableLine* GetLineAt(unsigned int position) { return GetObjectAt(position); }
+    // Removes every line that the other set holds.
+    void RemoveAll(VBLApprovableLineSet& other);
+    using VBLObjectSet::RemoveAll;
+};
+
+// A line and an approver's rights on it.
+struct VBLLineRights {
+    VBLApprovableLine* line = nullptr;
+    VBLLineAccessMask rights;
+};
+struct VBLLineRightsKey {
+    int operator()(const VBLLineRights& r) const { return r.line->GetUniqueKey(); }
+};
+class VBLLineRightsSet : public VBLObjectSet<VBLLineRights, VBLLineRightsKey> {
+public:
+    // Removes, last to first, every line that the given lines do not hold.
+    void RetainLines(VBLApprovableLineSet& lines);
+};
+
+// An approver and the rights on the whole sheet.
+struct VBLApproverRights {
+    VBLUser approver;
+    VBLSheetAccessMask rights;
+};
+struct VBLApproverKey {
+    template <class T>
+    int operator()(const T& r) const {
+        return static_cast<int>(r.approver.GetId().Value());
+    }
+};
+class VBLApproverRightsSet : public VBLObjectSet<VBLApproverRights, VBLApproverKey> {
+public:
+    bool ContainsUser(const VBLUser& user) { return Contains(KeyOfUser(user)); }
+    // The held record; 616 when the user has none.
+    VBLApproverRights& GetObject(const VBLUser& user);
+    static int KeyOfUser(const VBLUser& user) { return static_cast<int>(user.GetIdValue()); }
+};
+
+// An approver and the lines the approver approves, with the rights on each.
+struct VBLApproverLineRights {
+    explicit VBLApproverLineRights(const VBLUser& user) : approver(user) {}
+    VBLLineRightsSet lines;
+    VBLUser approver;
+};
+class VBLApproverLineRightsSet : public VBLObjectSet<VBLApproverLineRights, VBLApproverKey> {
+public:
+    bool ContainsUser(const VBLUser& user) {
+        return Contains(VBLApproverRightsSet::KeyOfUser(user));
+    }
+    VBLApproverLineRights& GetObject(const VBLUser& user);
+};
+
+// Users by Id.
+class VBLUserIdSet : public VBLObjectSet<VBLUser> {
+public:
+    bool ContainsUser(const VBLUser& user) { return !user.IsNull() && Contains(user); }
+    void RemoveUser(const VBLUser& user) { Remove(user); }
+    // Removes every user that the other set holds.
+    void RemoveAll(VBLUserIdSet& other);
+    using VBLObjectSet::RemoveAll;
+};
+
+// What the approver search of a node finds.
+struct VBLApproverSearchResult {
+    // Users who approve the sheet as a whole.
+    VBLApproverRightsSet approvers;
+    // The sheet-level step needs nobody, with these rights.
+    int automaticApproval = 0;
+    VBLSheetAccessMask automaticRights;
+    // Users who approve single lines.
+    VBLApproverLineRightsSet lineApprovers;
+    // Lines that need nobody at this node.
+    VBLApprovableLineSet automaticLines;
+};
