@@ -8,11 +8,14 @@
 
 #include "business/VBLObject.h"
 #include "business/VBLObjectSet.h"
+#include "business/VBLRateEntry.h"
+#include "business/VBLUserAssignment.h"
 #include "business/VBLUserPart.h"
 
 #include <array>
 #include <memory>
 
+class VBLHolidayCalendar;
 class VBLUserLoginPart;
 
 class VBLUser : public VBLObject {
@@ -69,6 +72,65 @@ public:
     // anything changes.
     void SetLoginNameAndPassword(const Vantrel::String& loginName, const Vantrel::String& password);
     void SetLoginNameAndDomain(const Vantrel::String& loginName, const Vantrel::String& domain);
+
+    // --- Timesheet configuration and dated assignments ---
+    // Lookups by date without a date look at today (VBLClock). Setters of histories take a
+    // copy, to be written by the next save.
+    // The level whose period definitions apply: 1 department, 2 employee type, 3 system.
+    int GetRPTypeLevel();
+    void SetRPTypeLevel(int level);
+    // The approval paths of the user's timesheets, expense sheets and time-off requests.
+    VSQLDatum GetTimesheetApprovalPathId();
+    VSQLDatum GetExpenseApprovalPathId();
+    VSQLDatum GetTimeOffRequestApprovalPathId();
+    void SetTimesheetApprovalPathId(const VSQLDatum& id);
+    void SetExpenseApprovalPathId(const VSQLDatum& id);
+    void SetTimeOffRequestApprovalPathId(const VSQLDatum& id);
+
+    VBLUserSupervisorHistory GetSupervisorSet();
+    void SetSupervisorSet(const VBLUserSupervisorHistory& supervisors);
+    // The supervisor in effect on the date, or a new user (null Id) when none is.
+    VBLUser GetSupervisor();
+    VBLUser GetSupervisor(const VSQLDatum& date);
+    bool HasSupervisor(const VSQLDatum& date);
+
+    // The unit is held without dates: the history holds at most one element, open at both
+    // ends (641 "VBLUser::SetHistoricalUnitSet - Invalid date range." otherwise); an empty
+    // history takes the user out of the unit.
+    VBLUserAssignmentHistory GetHistoricalUnitSet();
+    void SetHistoricalUnitSet(const VBLUserAssignmentHistory& units);
+    // The unit in effect, or null.
+    VSQLDatum GetUnitId();
+    VSQLDatum GetUnitId(const VSQLDatum& date);
+    bool HasUnit();
+
+    // Likewise one employee type, open at both ends; 611 "VBLUser::
+    // SetHistoricalEmployeeTypeSet - Set is empty." for none, 641 for dates.
+    VBLUserAssignmentHistory GetHistoricalEmployeeTypeSet();
+    void SetHistoricalEmployeeTypeSet(const VBLUserAssignmentHistory& types);
+    VSQLDatum GetEmployeeTypeId();
+    VSQLDatum GetEmployeeTypeId(const VSQLDatum& date);
+
+    // The rate histories of the user's three rate records. The task rate is changed through
+    // its record; an empty history is 611 "VBLUser::Set...HistoricalRateSet - Set is empty.".
+    VBLRateHistory GetTaskHistoricalRateSet();
+    VBLRateHistory GetCostHistoricalRateSet();
+    VBLRateHistory GetPayrollHistoricalRateSet();
+    void SetCostHistoricalRateSet(const VBLRateHistory& rates);
+    void SetPayrollHistoricalRateSet(const VBLRateHistory& rates);
+
+    VBLUserAssignmentHistory GetOvertimeRuleSet();
+    void SetOvertimeRuleSet(const VBLUserAssignmentHistory& rules);
+    // The overtime rule in effect, or null.
+    VSQLDatum GetOvertimeRuleId();
+    VSQLDatum GetOvertimeRuleId(const VSQLDatum& date);
+    VBLUserAssignmentHistory GetTimesheetRuleSet();
+    void SetTimesheetRuleSet(const VBLUserAssignmentHistory& rules);
+
+    // The user's holiday calendar (a new one when the user has none).
+    VSQLDatum GetHolidayCalendarId();
+    VBLHolidayCalendar GetHolidayCalendar();
+    void SetHolidayCalendar(const VBLHolidayCalendar& calendar);
 
     // --- Part machinery ---
     bool HasPart(VBLUserPartKind kind) const { return Slot(kind) != nullptr; }

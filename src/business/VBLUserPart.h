@@ -71,6 +71,8 @@ public:
     bool IsLoaded() const { return m_loaded; }
     bool IsChanged() const { return m_changed; }
     void MarkChanged() { m_changed = true; }
+    // For a part whose values another part has written.
+    void ClearChanged() { m_changed = false; }
 
 protected:
     VBLUserPart() = default;

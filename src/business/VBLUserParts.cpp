@@ -1,4 +1,5 @@
 // Which part each kind of a user has; a kind gets its case here when its part is built.
+#include "business/VBLUserConfiguration.h"
 #include "business/VBLUserLogin.h"
 #include "business/VBLUserPart.h"
 
@@ -7,6 +8,6 @@ std::unique_ptr<VBLUserPart> MakeUserPart(VBLUserPartKind kind, ISQLDatabase* da
     case VBLUserPartKind::Login:
         return std::make_unique<VBLUserLoginPart>(database);
     default:
-        return nullptr;
+        return MakeUserConfigurationPart(kind, database);
     }
 }
