@@ -10,12 +10,14 @@
 #include "business/VBLObjectSet.h"
 #include "business/VBLRateEntry.h"
 #include "business/VBLUserAssignment.h"
+#include "business/VBLUserDefinedField.h"
 #include "business/VBLUserPart.h"
 
 #include <array>
 #include <memory>
 
 class VBLHolidayCalendar;
+class VBLPreferenceSource;
 class VBLUserLoginPart;
 
 class VBLUser : public VBLObject {
@@ -51,12 +53,43 @@ public:
     std::shared_ptr<VBLUser> CreateCopy();
 
     // --- User information (the user's own row) ---
+    // A new user's row: empty names, open employment, enabled, the system's default language
+    // and the hours of the system preference DefaultHoursPerDay (616 "VBLUser - Invalid Hours
+    // Per Day" when that preference is missing or not a number from 1 to 24).
     Vantrel::String GetFirstName();
     Vantrel::String GetLastName();
+    Vantrel::String GetEmail();
+    Vantrel::String GetExternalEmail();
+    Vantrel::String GetExternalId();
+    VBLDateRange GetDateRange();
+    bool IsDisabled();
+    double GetHoursPerDay();
     VSQLDatum GetLanguageId();
+    // The held value of Info<index + 1>; 616 "VBLUser::GetUserDefinedFieldValue - Invalid
+    // index." past the fifth, before anything is read.
+    VBLUserDefinedFieldValue& GetUserDefinedFieldValue(unsigned int index);
+
     void SetFirstName(const Vantrel::String& name);
+    // 603 "VBLUser::SetLastName - Last name cannot be empty." for the empty text (a blank is
+    // a name), before anything is read.
     void SetLastName(const Vantrel::String& name);
+    void SetEmail(const Vantrel::String& email);
+    void SetExternalEmail(const Vantrel::String& email);
+    void SetOfflineEmail(const Vantrel::String& email);
+    void SetExternalId(const Vantrel::String& id);
+    void SetDateRange(const VBLDateRange& range);
+    void SetDisabled(bool disabled);
+    // 616 "VBLUser - Invalid Hours Per Day" outside 1 to 24.
+    void SetHoursPerDay(double hours);
     void SetLanguageId(const VSQLDatum& languageId);
+    // 616 "VBLUser::SetUserDefinedFieldValue - Invalid index." past the fifth, 636 "VBLUser::
+    // SetUserDefinedFieldValue - Object disabled." for a field that is not enabled, and the
+    // field definition's own refusals; nothing changes when refused.
+    void SetUserDefinedFieldValue(unsigned int index, const VBLUserDefinedFieldValue& value);
+
+    // The user's preference DateFormat (even when empty), else the system preference
+    // UserPrefs.DateFormat when not empty, else "%B %#d, %Y".
+    Vantrel::String GetDateFormat();
 
     // --- Login ---
     Vantrel::String GetLoginName();
@@ -165,17 +198,33 @@ private:
     VBLUserLoginPart& Login();
     void MakeParts();
     void CopyParts(const VBLUser& other);
+    void ClearInformation();
+    // Loads the user information, makes the change and marks the user changed.
+    void SetInformation(const std::function<void()>& change);
     void CheckPassword(const Vantrel::String& loginName, const Vantrel::String& password) const;
 
     VSQLDatum m_modifierId;
     Vantrel::String m_firstName;
     Vantrel::String m_lastName;
+    Vantrel::String m_email;
+    Vantrel::String m_externalEmail;
+    Vantrel::String m_offlineEmail;
+    Vantrel::String m_externalId;
+    VBLDateRange m_dateRange;
+    bool m_disabled = false;
+    double m_hoursPerDay = 0;
     VSQLDatum m_languageId;
+    VBLUserDefinedFieldValues m_values{UDF_USER, u"VBLUser"};
     Parts m_parts;
     bool m_partsSaved = false;
 };
 
 using VBLUserSet = VBLObjectSet<VBLUser>;
+
+// Whether the weekday of the date is a holiday for whoever the preferences belong to: the
+// preference Timesheet.DayOfWeekHoliday<n> (n = 0 for Sunday to 6 for Saturday) holds a
+// non-zero number; an absent or empty one makes it a working day.
+bool IsDayOfWeekHoliday(VBLPreferenceSource& preferences, const VSQLDatum& date);
 
 // The user on whose behalf a change is made and the user who actually makes it.
 class VBLModifyingUser {

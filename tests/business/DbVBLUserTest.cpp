@@ -160,7 +160,10 @@ TEST_P(DbVBLUser, ValidationRefusesAndWritesNothing) {
     };
     for (const Case& c : cases) {
         VBLUser user(udb);
-        user.SetLastName(c.last);
+        if (*c.last)
+            user.SetLastName(c.last);
+        else
+            user.Load();
         if (c.login)
             user.SetLoginNameAndPassword(c.login, u"secret1");
         EXPECT_EQ(std::make_pair(c.code, std::u16string(c.message)), Refusal([&] { user.Save(); }));
