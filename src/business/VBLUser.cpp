@@ -74,6 +74,9 @@ VBLUser::VBLUser(ISQLDatabase* database)
     : VBLObject(userDescription, database), m_modifierId(NullReference()),
       m_languageId(NullReference()) {
     MakeParts();
+    for (auto& part : m_parts)
+        if (part)
+            part->StartNew();
 }
 
 VBLUser::VBLUser(ISQLDatabase* database, const VSQLDatum& id)

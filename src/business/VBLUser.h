@@ -6,12 +6,16 @@
 // they were.
 #pragma once
 
+#include "business/VBLNotificationType.h"
 #include "business/VBLObject.h"
 #include "business/VBLObjectSet.h"
+#include "business/VBLPermission.h"
 #include "business/VBLRateEntry.h"
 #include "business/VBLUserAssignment.h"
 #include "business/VBLUserDefinedField.h"
+#include "business/VBLUserGroup.h"
 #include "business/VBLUserPart.h"
+#include "business/VBLUserTimeOff.h"
 
 #include <array>
 #include <memory>
@@ -164,6 +168,25 @@ public:
     VSQLDatum GetHolidayCalendarId();
     VBLHolidayCalendar GetHolidayCalendar();
     void SetHolidayCalendar(const VBLHolidayCalendar& calendar);
+
+    // --- Allowances, notification settings, roles, permissions and groups ---
+    // The time-off allowances by type; a save records each change in the allowance history,
+    // with the modifier Id.
+    VBLUserTimeOffSet GetUserTimeOffSet();
+    void SetUserTimeOffSet(const VBLUserTimeOffSet& allowances);
+    // The notification types the user receives.
+    VBLNotificationTypeSet GetUserSettings();
+    void SetUserSettings(const VBLNotificationTypeSet& enabled);
+    VBLObjectSet<VBLPermissionRole> GetUserRoleSet();
+    void SetUserRoleSet(const VBLObjectSet<VBLPermissionRole>& roles);
+    // Whether the user's stored roles grant the action of that name (600 "VBLPermission::
+    // VBLPermission - Invalid Permission Name." when no action has it). The permissions are
+    // read once per user object.
+    bool HasPermission(const Vantrel::String& name);
+    // The user's own group set: changes made on it are not saved unless passed back through
+    // SetUserGroupSet.
+    VBLUserGroupObjectSet& GetUserGroupSet();
+    void SetUserGroupSet(const VBLUserGroupObjectSet& groups);
 
     // --- Part machinery ---
     bool HasPart(VBLUserPartKind kind) const { return Slot(kind) != nullptr; }

@@ -67,6 +67,9 @@ public:
     // Makes the part that of a new user, as a copy of a user becomes (CreateCopy): its rows
     // lose their user's Id, so that saving inserts them.
     virtual void MakeNew() {}
+    // Sets what a user made as new holds before anything is loaded (the part of a user made
+    // from an Id starts as constructed).
+    virtual void StartNew() {}
 
     bool IsLoaded() const { return m_loaded; }
     bool IsChanged() const { return m_changed; }

@@ -1,5 +1,6 @@
 // Which part each kind of a user has; a kind gets its case here when its part is built.
 #include "business/VBLUserConfiguration.h"
+#include "business/VBLUserEntitlements.h"
 #include "business/VBLUserLogin.h"
 #include "business/VBLUserPart.h"
 
@@ -7,6 +8,12 @@ std::unique_ptr<VBLUserPart> MakeUserPart(VBLUserPartKind kind, ISQLDatabase* da
     switch (kind) {
     case VBLUserPartKind::Login:
         return std::make_unique<VBLUserLoginPart>(database);
+    case VBLUserPartKind::TimeOffAllowances:
+    case VBLUserPartKind::NotificationSettings:
+    case VBLUserPartKind::Roles:
+    case VBLUserPartKind::Permissions:
+    case VBLUserPartKind::UserGroups:
+        return MakeUserEntitlementPart(kind, database);
     default:
         return MakeUserConfigurationPart(kind, database);
     }

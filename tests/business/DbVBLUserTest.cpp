@@ -27,36 +27,6 @@ std::pair<int, std::u16string> Refusal(const std::function<void()>& work) {
     return {0, u""};
 }
 
-// A part that a new user must write, saved last, whose write fails on demand.
-class VBLTestFailingPart : public VBLUserPart {
-public:
-    explicit VBLTestFailingPart(bool* fail) : m_fail(fail) {}
-    std::unique_ptr<VBLUserPart> Clone() const override {
-        auto copy = std::make_unique<VBLTestFailingPart>(m_fail);
-        copy->AssignFrom(*this);
-        return copy;
-    }
-    void AssignFrom(const VBLUserPart& source) override { CopyFlags(source); }
-
-protected:
-    void SetDefaults(VBLUser&) override { MarkChanged(); }
-    void Read(VBLUser&) override {}
-    void Write(VBLUser&) override {
-        if (*m_fail)
-            ThrowBLSoft(699, u"VBLTestFailingPart", u"Save", u"Refused.");
-    }
-
-private:
-    bool* m_fail;
-};
-
-class VBLTestUser : public VBLUser {
-public:
-    VBLTestUser(ISQLDatabase* database, bool* fail) : VBLUser(database) {
-        SetPart(VBLUserPartKind::TimesheetRules, std::make_unique<VBLTestFailingPart>(fail));
-    }
-};
-
 } // namespace
 
 class DbVBLUser : public UserDb {
