@@ -12,6 +12,7 @@
 #include "data/VSQLSortOrder.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -261,19 +262,23 @@ void VBLUserHistoryPart::Read(VBLUser& user) {
 }
 
 void VBLUserHistoryPart::Write(VBLUser& user) {
+    std::vector<VSQLDatum> ids;
+    for (unsigned int i = 0; i < history.GetCount(); ++i)
+        ids.push_back(history.ElementAt(i).GetId());
+    if (!m_tables->startColumn) {
+        RewriteUserRows(user, m_tables->writeTable, m_tables->idColumn, ids);
+        return;
+    }
     ISQLDatabase* database = history.GetDatabase();
     database->DeleteWhere(m_tables->writeTable, WhereEqual(u"UserId", user.GetId()));
     VSQLRowSet rows(database, m_tables->writeTable);
     for (unsigned int i = 0; i < history.GetCount(); ++i) {
-        const VBLUserAssignment& element = history.ElementAt(i);
+        const VBLDateRange range = history.ElementAt(i).GetDateRange();
         Row& row = *rows.AddRow();
-        row.GetField(u"UserId").SetValue(user.GetId().Value());
-        row.GetField(m_tables->idColumn).Assign(element.GetId());
-        if (m_tables->startColumn) {
-            const VBLDateRange range = element.GetDateRange();
-            row.GetField(m_tables->startColumn).Assign(range.GetStartDate());
-            row.GetField(m_tables->endColumn).Assign(range.GetEndDate());
-        }
+        row.GetField(u"UserId").Assign(user.GetId());
+        row.GetField(m_tables->idColumn).Assign(ids[i]);
+        row.GetField(m_tables->startColumn).Assign(range.GetStartDate());
+        row.GetField(m_tables->endColumn).Assign(range.GetEndDate());
     }
     if (rows.GetRowCount() > 0)
         rows.Insert();
@@ -380,15 +385,10 @@ void VBLUserCalendarPart::Read(VBLUser& user) {
 }
 
 void VBLUserCalendarPart::Write(VBLUser& user) {
-    ISQLDatabase* database = user.GetDatabase();
-    database->DeleteWhere(u"UserCalendar", WhereEqual(u"UserId", user.GetId()));
-    if (calendarId.IsNull())
-        return;
-    VSQLRowSet rows(database, u"UserCalendar");
-    Row& row = *rows.AddRow();
-    row.GetField(u"UserId").SetValue(user.GetId().Value());
-    row.GetField(u"CalendarId").Assign(calendarId);
-    rows.Insert();
+    std::vector<VSQLDatum> ids;
+    if (!calendarId.IsNull())
+        ids.push_back(calendarId);
+    RewriteUserRows(user, u"UserCalendar", u"CalendarId", ids);
 }
 
 std::unique_ptr<VBLUserPart> MakeUserConfigurationPart(VBLUserPartKind kind,
@@ -574,20 +574,26 @@ VBLRateHistory VBLUser::GetPayrollHistoricalRateSet() {
     return GetPart<VBLUserRatePart>(VBLUserPartKind::PayrollRate).history;
 }
 
-void VBLUser::SetCostHistoricalRateSet(const VBLRateHistory& rates) {
+namespace {
+
+// 611 "VBLUser::<method> - Set is empty." for an empty history; else replaces the rate's.
+void SetRates(VBLUser& user, VBLUserPartKind kind, const char16_t* method,
+              const VBLRateHistory& rates) {
     if (rates.GetCount() == 0)
-        ThrowBLSoft(611, u"VBLUser", u"SetCostHistoricalRateSet", u"Set is empty.");
-    auto& part = GetPart<VBLUserRatePart>(VBLUserPartKind::CostRate);
+        ThrowBLSoft(611, u"VBLUser", method, u"Set is empty.");
+    auto& part = user.GetPart<VBLUserRatePart>(kind);
     part.history = rates;
     part.MarkChanged();
 }
 
+} // namespace
+
+void VBLUser::SetCostHistoricalRateSet(const VBLRateHistory& rates) {
+    SetRates(*this, VBLUserPartKind::CostRate, u"SetCostHistoricalRateSet", rates);
+}
+
 void VBLUser::SetPayrollHistoricalRateSet(const VBLRateHistory& rates) {
-    if (rates.GetCount() == 0)
-        ThrowBLSoft(611, u"VBLUser", u"SetPayrollHistoricalRateSet", u"Set is empty.");
-    auto& part = GetPart<VBLUserRatePart>(VBLUserPartKind::PayrollRate);
-    part.history = rates;
-    part.MarkChanged();
+    SetRates(*this, VBLUserPartKind::PayrollRate, u"SetPayrollHistoricalRateSet", rates);
 }
 
 VBLUserAssignmentHistory VBLUser::GetOvertimeRuleSet() {

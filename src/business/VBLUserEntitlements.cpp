@@ -10,6 +10,7 @@
 
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,16 @@ bool SameHours(const VSQLDatum& a, const VSQLDatum& b) {
     const double x = a.IsNull() ? 0.0 : a.ValueNumeric().Value();
     const double y = b.IsNull() ? 0.0 : b.ValueNumeric().Value();
     return x == y;
+}
+
+// The keys of a set, as Ids in key order.
+template <class Set>
+std::vector<VSQLDatum> KeysOf(Set& set) {
+    std::vector<VSQLDatum> ids;
+    for (unsigned int i = 0; i < set.GetCount(); ++i)
+        ids.push_back(
+            VSQLReference::VSQLReferenceFromValue(static_cast<uint32_t>(set.GetKeyAt(i))));
+    return ids;
 }
 
 } // namespace
@@ -278,15 +289,7 @@ void VBLUserRolePart::Read(VBLUser& user) {
 }
 
 void VBLUserRolePart::Write(VBLUser& user) {
-    m_database->DeleteWhere(u"UserRole", OfUser(user));
-    VSQLRowSet rows(m_database, u"UserRole");
-    for (unsigned int i = 0; i < roles.GetCount(); ++i) {
-        Row& row = *rows.AddRow();
-        row.GetField(u"UserId").Assign(user.GetId());
-        row.GetField(u"RoleId").SetValue(static_cast<uint32_t>(roles.GetKeyAt(i)));
-    }
-    if (rows.GetRowCount() > 0)
-        rows.Insert();
+    RewriteUserRows(user, u"UserRole", u"RoleId", KeysOf(roles));
 }
 
 // --- Permissions ---
@@ -335,16 +338,7 @@ void VBLUserGroupPart::Read(VBLUser& user) {
 }
 
 void VBLUserGroupPart::Write(VBLUser& user) {
-    ISQLDatabase* database = user.GetDatabase();
-    database->DeleteWhere(u"UserUserGroup", OfUser(user));
-    VSQLRowSet rows(database, u"UserUserGroup");
-    for (unsigned int i = 0; i < groups.GetCount(); ++i) {
-        Row& row = *rows.AddRow();
-        row.GetField(u"UserId").Assign(user.GetId());
-        row.GetField(u"UserGroupId").SetValue(static_cast<uint32_t>(groups.GetKeyAt(i)));
-    }
-    if (rows.GetRowCount() > 0)
-        rows.Insert();
+    RewriteUserRows(user, u"UserUserGroup", u"UserGroupId", KeysOf(groups));
 }
 
 std::unique_ptr<VBLUserPart> MakeUserEntitlementPart(VBLUserPartKind kind, ISQLDatabase* database) {

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 class ISQLDatabase;
 class VBLUser;
+class VSQLDatum;
 
 // The parts of a user. The user information is the user's own row (UserInfo) and is held by
 // VBLUser itself.
@@ -103,3 +105,7 @@ private:
 
 // The part of a kind on the user's database, or null while that part is not built.
 std::unique_ptr<VBLUserPart> MakeUserPart(VBLUserPartKind kind, ISQLDatabase* database);
+
+// Replaces the user's rows of a table (by UserId) with one row per Id, the Id in the column.
+void RewriteUserRows(const VBLUser& user, const char16_t* table, const char16_t* column,
+                     const std::vector<VSQLDatum>& ids);

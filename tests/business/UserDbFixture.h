@@ -4,11 +4,10 @@
 // the default language and the user-defined field settings through it).
 #pragma once
 
-#include "app/VSystemContext.h"
+#include "business/CompanyContext.h"
 #include "business/CurrencyDbFixture.h"
 #include "business/VBLObjectException.h"
 #include "business/VBLUser.h"
-#include "data/catalogue/TableCatalogue.h"
 
 #include <memory>
 #include <string>
@@ -59,9 +58,7 @@ protected:
         vacation = InsertTimeOff(u"Vacation");
         sick = InsertTimeOff(u"Sick");
         timesheetRole = InsertRole(*proxies[2], u"Timesheet");
-        context = std::make_unique<VSystemContext>(u"company", nullptr, 2, true);
-        context->ConnectWithString(u"", company->ConnectionString().GetText(), 2);
-        context->SetTableCatalogue(GetTableCatalogue());
+        context = OpenCompanyContext(*company);
         udb = context->GetProxy(0);
     }
     void TearDown() override {
