@@ -4,9 +4,15 @@
 #include "business/VBLPassword.h"
 #include "business/VBLTransaction.h"
 #include "business/VBLUserLogin.h"
+#include "business/VBLUserPreferences.h"
+#include "data/IDatabaseContext.h"
+#include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLQuery.h"
 
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -68,6 +74,9 @@ VBLUser::VBLUser(ISQLDatabase* database)
     : VBLObject(userDescription, database), m_modifierId(NullReference()),
       m_languageId(NullReference()) {
     MakeParts();
+    for (auto& part : m_parts)
+        if (part)
+            part->StartNew();
 }
 
 VBLUser::VBLUser(ISQLDatabase* database, const VSQLDatum& id)
@@ -89,9 +98,7 @@ VBLUser& VBLUser::operator=(const VBLUser& other) {
     VBLObject::operator=(other);
     m_modifierId = other.m_modifierId;
     // The user information as the source last read or wrote it, not as set since.
-    m_firstName = Vantrel::String();
-    m_lastName = Vantrel::String();
-    m_languageId = NullReference();
+    ClearInformation();
     if (other.IsLoaded())
         ReadRow(const_cast<VBLUser&>(other).GetRow());
     CopyParts(other);
@@ -210,29 +217,107 @@ std::function<void()> VBLUser::CaptureState() {
 
 // --- User information ---
 
+namespace {
+
+const char16_t hoursMessage[] = u"VBLUser - Invalid Hours Per Day";
+
+bool ValidHoursPerDay(double hours) {
+    return hours >= 1 && hours <= 24;
+}
+
+// The system preference DefaultHoursPerDay, which a new user starts with. A missing
+// preference or one that is no number of hours of a day is refused rather than stored.
+double DefaultHoursPerDay(ISQLDatabase* database) {
+    VSQLRowSet rows(database, u"SystemPreferences");
+    rows.Select(WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(u"DefaultHoursPerDay")), nullptr, 0,
+                1);
+    if (rows.GetRowCount() == 0)
+        throw VBLObjectSoftException(616, hoursMessage);
+    const std::string text =
+        Vantrel::WideToUtf8(rows.GetRow(0).GetField(u"PreferenceValue").Format()).GetText();
+    char* end = nullptr;
+    const double hours = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !ValidHoursPerDay(hours))
+        throw VBLObjectSoftException(616, hoursMessage);
+    return hours;
+}
+
+// A text column; empty when null.
+Vantrel::String TextOf(const Row& row, const char16_t* column) {
+    const VSQLDatum& datum = row.GetField(column);
+    return datum.IsNull() ? Vantrel::String() : datum.ValueString();
+}
+
+VSQLDatum ReferenceOrNull(const VSQLDatum& id) {
+    return id.IsNull() ? NullReference()
+                       : VSQLReference::VSQLReferenceFromValue(id.Value(), SQL_NULLABLE);
+}
+
+} // namespace
+
+void VBLUser::ClearInformation() {
+    m_firstName = Vantrel::String();
+    m_lastName = Vantrel::String();
+    m_email = Vantrel::String();
+    m_externalEmail = Vantrel::String();
+    m_offlineEmail = Vantrel::String();
+    m_externalId = Vantrel::String();
+    m_dateRange = VBLDateRange();
+    m_disabled = false;
+    m_hoursPerDay = 0;
+    m_languageId = NullReference();
+    m_values = VBLUserDefinedFieldValues(UDF_USER, u"VBLUser");
+}
+
 void VBLUser::SetDefaults(Row& row) {
     VBLObject::SetDefaults(row);
+    row.GetField(u"StartDate") = VSQLDatum::MinDate();
+    row.GetField(u"EndDate") = VSQLDatum::MaxDate();
+    row.GetField(u"LanguageId").Assign(GetDatabase()->GetContext()->GetDefaultLanguageId());
+    row.GetField(u"HoursPerDay").SetValue(sql_numeric(DefaultHoursPerDay(GetDatabase())));
     // A new user writes its user information.
     MarkDirty();
 }
 
 void VBLUser::ReadRow(const Row& row) {
-    m_firstName = row.GetField(u"FirstName").ValueString();
-    m_lastName = row.GetField(u"LastName").ValueString();
-    const VSQLDatum& language = row.GetField(u"LanguageId");
-    if (language.IsNull())
-        m_languageId = NullReference();
-    else
-        m_languageId = VSQLReference::VSQLReferenceFromValue(language.Value(), SQL_NULLABLE);
+    m_firstName = TextOf(row, u"FirstName");
+    m_lastName = TextOf(row, u"LastName");
+    m_email = TextOf(row, u"Email");
+    m_externalEmail = TextOf(row, u"ExternalEmail");
+    m_offlineEmail = TextOf(row, u"OfflineEmail");
+    m_externalId = TextOf(row, u"ExternalId");
+    const VSQLDatum& start = row.GetField(u"StartDate");
+    const VSQLDatum& end = row.GetField(u"EndDate");
+    m_dateRange.AssignDates(start.IsNull() ? VSQLDatum::MinDate() : start,
+                            end.IsNull() ? VSQLDatum::MaxDate() : end);
+    const VSQLDatum& disabled = row.GetField(u"Disabled");
+    m_disabled = !disabled.IsNull() && disabled.ValueBit() != 0;
+    const VSQLDatum& hours = row.GetField(u"HoursPerDay");
+    m_hoursPerDay = hours.IsNull() ? 0 : hours.ValueNumeric().Value();
+    m_languageId = ReferenceOrNull(row.GetField(u"LanguageId"));
+    // The values are made from the row's Info columns when first used.
+    m_values = VBLUserDefinedFieldValues(UDF_USER, u"VBLUser");
 }
 
 void VBLUser::WriteRow(Row& row) {
     row.GetField(u"FirstName").SetValue(m_firstName.GetText());
     row.GetField(u"LastName").SetValue(m_lastName.GetText());
+    row.GetField(u"Email").SetValue(m_email.GetText());
+    row.GetField(u"ExternalEmail").SetValue(m_externalEmail.GetText());
+    if (m_offlineEmail.IsEmpty())
+        row.GetField(u"OfflineEmail").Null();
+    else
+        row.GetField(u"OfflineEmail").SetValue(m_offlineEmail.GetText());
+    row.GetField(u"ExternalId").SetValue(m_externalId.GetText());
+    row.GetField(u"StartDate").Assign(m_dateRange.GetStartDate());
+    row.GetField(u"EndDate").Assign(m_dateRange.GetEndDate());
+    row.GetField(u"Disabled").SetBit(m_disabled ? 1 : 0);
+    row.GetField(u"HoursPerDay").SetValue(sql_numeric(m_hoursPerDay));
     if (m_languageId.IsNull())
         row.GetField(u"LanguageId").SetValue(0u);
     else
         row.GetField(u"LanguageId").SetValue(m_languageId.Value());
+    m_values.Write(GetDatabase(), row);
 }
 
 Vantrel::String VBLUser::GetFirstName() {
@@ -245,29 +330,126 @@ Vantrel::String VBLUser::GetLastName() {
     return m_lastName;
 }
 
+Vantrel::String VBLUser::GetEmail() {
+    Load();
+    return m_email;
+}
+
+Vantrel::String VBLUser::GetExternalEmail() {
+    Load();
+    return m_externalEmail;
+}
+
+Vantrel::String VBLUser::GetExternalId() {
+    Load();
+    return m_externalId;
+}
+
+VBLDateRange VBLUser::GetDateRange() {
+    Load();
+    return m_dateRange;
+}
+
+bool VBLUser::IsDisabled() {
+    Load();
+    return m_disabled;
+}
+
+double VBLUser::GetHoursPerDay() {
+    Load();
+    return m_hoursPerDay;
+}
+
 VSQLDatum VBLUser::GetLanguageId() {
     Load();
     return m_languageId;
 }
 
-void VBLUser::SetFirstName(const Vantrel::String& name) {
+VBLUserDefinedFieldValue& VBLUser::GetUserDefinedFieldValue(unsigned int index) {
+    if (index >= VBLUserDefinedField::GetFieldCount(UDF_USER))
+        Fail(616, u"GetUserDefinedFieldValue", u"Invalid index.");
+    return m_values.Get(GetDatabase(), GetRow(), index);
+}
+
+void VBLUser::SetInformation(const std::function<void()>& change) {
     Load();
-    m_firstName = name;
+    change();
     MarkDirty();
+}
+
+void VBLUser::SetFirstName(const Vantrel::String& name) {
+    SetInformation([&] { m_firstName = name; });
 }
 
 void VBLUser::SetLastName(const Vantrel::String& name) {
-    Load();
-    m_lastName = name;
-    MarkDirty();
+    if (name.IsEmpty())
+        Fail(603, u"SetLastName", u"Last name cannot be empty.");
+    SetInformation([&] { m_lastName = name; });
+}
+
+void VBLUser::SetEmail(const Vantrel::String& email) {
+    SetInformation([&] { m_email = email; });
+}
+
+void VBLUser::SetExternalEmail(const Vantrel::String& email) {
+    SetInformation([&] { m_externalEmail = email; });
+}
+
+void VBLUser::SetOfflineEmail(const Vantrel::String& email) {
+    SetInformation([&] { m_offlineEmail = email; });
+}
+
+void VBLUser::SetExternalId(const Vantrel::String& id) {
+    SetInformation([&] { m_externalId = id; });
+}
+
+void VBLUser::SetDateRange(const VBLDateRange& range) {
+    SetInformation([&] { m_dateRange = range; });
+}
+
+void VBLUser::SetDisabled(bool disabled) {
+    SetInformation([&] { m_disabled = disabled; });
+}
+
+void VBLUser::SetHoursPerDay(double hours) {
+    if (!ValidHoursPerDay(hours))
+        throw VBLObjectSoftException(616, hoursMessage);
+    SetInformation([&] { m_hoursPerDay = hours; });
 }
 
 void VBLUser::SetLanguageId(const VSQLDatum& languageId) {
-    Load();
-    m_languageId = languageId.IsNull()
-                       ? NullReference()
-                       : VSQLReference::VSQLReferenceFromValue(languageId.Value(), SQL_NULLABLE);
+    SetInformation([&] { m_languageId = ReferenceOrNull(languageId); });
+}
+
+void VBLUser::SetUserDefinedFieldValue(unsigned int index, const VBLUserDefinedFieldValue& value) {
+    if (index >= VBLUserDefinedField::GetFieldCount(UDF_USER))
+        Fail(616, u"SetUserDefinedFieldValue", u"Invalid index.");
+    Row& row = GetRow();
+    if (!VBLUserDefinedField::GetNewUserDefinedField(GetDatabase(), UDF_USER, index)->GetEnabled())
+        Fail(636, u"SetUserDefinedFieldValue", u"Object disabled.");
+    m_values.Set(GetDatabase(), row, index, value);
     MarkDirty();
+}
+
+Vantrel::String VBLUser::GetDateFormat() {
+    if (!IsNull()) {
+        VSQLRowSet rows(GetDatabase(), u"UserPreferences");
+        rows.Select(WhereAnd(WhereEqual(u"UserId", GetId()),
+                             WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(u"DateFormat"))),
+                    nullptr, 0, 1);
+        if (rows.GetRowCount() > 0)
+            return rows.GetRow(0).GetField(u"PreferenceValue").Format();
+    }
+    Vantrel::String format;
+    GetDatabase()->GetContext()->GetSystemPreference(format, u"UserPrefs.DateFormat");
+    return format.IsEmpty() ? Vantrel::String(u"%B %#d, %Y") : format;
+}
+
+bool IsDayOfWeekHoliday(VBLPreferenceSource& preferences, const VSQLDatum& date) {
+    const Vantrel::String name = Vantrel::String(u"Timesheet.DayOfWeekHoliday") +
+                                 Vantrel::String(date.ValueDate().DayOfWeek(), 10);
+    const Vantrel::String value = preferences.GetPreference(name).Trim();
+    return !value.IsEmpty() && value.ToInt() != 0;
 }
 
 // --- Login ---

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 class ISQLDatabase;
 class VBLUser;
+class VSQLDatum;
 
 // The parts of a user. The user information is the user's own row (UserInfo) and is held by
 // VBLUser itself.
@@ -67,10 +69,15 @@ public:
     // Makes the part that of a new user, as a copy of a user becomes (CreateCopy): its rows
     // lose their user's Id, so that saving inserts them.
     virtual void MakeNew() {}
+    // Sets what a user made as new holds before anything is loaded (the part of a user made
+    // from an Id starts as constructed).
+    virtual void StartNew() {}
 
     bool IsLoaded() const { return m_loaded; }
     bool IsChanged() const { return m_changed; }
     void MarkChanged() { m_changed = true; }
+    // For a part whose values another part has written.
+    void ClearChanged() { m_changed = false; }
 
 protected:
     VBLUserPart() = default;
@@ -98,3 +105,7 @@ private:
 
 // The part of a kind on the user's database, or null while that part is not built.
 std::unique_ptr<VBLUserPart> MakeUserPart(VBLUserPartKind kind, ISQLDatabase* database);
+
+// Replaces the user's rows of a table (by UserId) with one row per Id, the Id in the column.
+void RewriteUserRows(const VBLUser& user, const char16_t* table, const char16_t* column,
+                     const std::vector<VSQLDatum>& ids);

@@ -1,9 +1,9 @@
 // User-defined fields with their settings in SystemPreferences, read and written through the
 // system context of a company database, and a record's values in its Info columns; on both
 // products.
-#include "app/VSystemContext.h"
 #include "business/BusinessDbFixture.h"
 #include "business/BusinessTestValues.h"
+#include "business/CompanyContext.h"
 #include "business/VBLObjectException.h"
 #include "business/VBLUserDefinedField.h"
 #include "data/Row.h"
@@ -23,9 +23,7 @@ protected:
         BusinessDb::SetUp();
         if (IsSkipped())
             return;
-        context = std::make_unique<VSystemContext>(u"company", nullptr, 2, true);
-        context->ConnectWithString(u"", company->ConnectionString().GetText(), 2);
-        context->SetTableCatalogue(GetTableCatalogue());
+        context = OpenCompanyContext(*company);
         udb = context->GetProxy(0);
     }
     void TearDown() override {

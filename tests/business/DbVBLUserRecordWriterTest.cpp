@@ -1,7 +1,7 @@
 // The direct row writers of the user pages on both products: password, supervisor periods,
 // e-mail addresses and dashboard objects.
 #include "base/Exception.h"
-#include "business/BusinessDbFixture.h"
+#include "business/UserDbFixture.h"
 #include "business/VBLPassword.h"
 #include "business/VBLUser.h"
 #include "business/VBLUserRecordWriter.h"
@@ -11,10 +11,10 @@
 
 #include <string>
 
-class DbVBLUserRecordWriter : public BusinessDb {
+class DbVBLUserRecordWriter : public UserDb {
 protected:
     void SetUp() override {
-        BusinessDb::SetUp();
+        UserDb::SetUp();
         if (IsSkipped())
             return;
         dayFirst.SetFormat(TYPE_DATE, u"%d/%m/%Y");
@@ -22,7 +22,7 @@ protected:
         supervisor = AddUser(u"Boss", u"boss");
     }
     VSQLDatum AddUser(const char16_t* last, const char16_t* login) {
-        VBLUser made(db);
+        VBLUser made(udb);
         made.SetLastName(last);
         made.SetLoginNameAndPassword(login, u"secret1");
         made.Save();

@@ -1,6 +1,6 @@
 // The user object on both products: its user information and login, saved as one action, the
 // password rules, domain logins, sign-in with old and new stored forms, copies and deletion.
-#include "business/BusinessDbFixture.h"
+#include "business/UserDbFixture.h"
 #include "business/VBLObjectException.h"
 #include "business/VBLPassword.h"
 #include "business/VBLUser.h"
@@ -12,10 +12,6 @@
 #include <string>
 
 namespace {
-
-std::u16string Text(const Vantrel::String& text) {
-    return std::u16string(text.GetView());
-}
 
 std::u16string Number(uint32_t value) {
     return Text(Vantrel::String(value, 10));
@@ -31,40 +27,9 @@ std::pair<int, std::u16string> Refusal(const std::function<void()>& work) {
     return {0, u""};
 }
 
-// A part that a new user must write and whose write fails on demand.
-class VBLTestFailingPart : public VBLUserPart {
-public:
-    explicit VBLTestFailingPart(bool* fail) : m_fail(fail) {}
-    std::unique_ptr<VBLUserPart> Clone() const override {
-        auto copy = std::make_unique<VBLTestFailingPart>(m_fail);
-        copy->AssignFrom(*this);
-        return copy;
-    }
-    void AssignFrom(const VBLUserPart& source) override { CopyFlags(source); }
-
-protected:
-    void SetDefaults(VBLUser&) override { MarkChanged(); }
-    void Read(VBLUser&) override {}
-    void Write(VBLUser&) override {
-        if (*m_fail)
-            ThrowBLSoft(699, u"VBLTestFailingPart", u"Save", u"Refused.");
-    }
-
-private:
-    bool* m_fail;
-};
-
-class VBLTestUser : public VBLUser {
-public:
-    VBLTestUser(ISQLDatabase* database, bool* fail) : VBLUser(database) {
-        SetPart(VBLUserPartKind::TimesheetConfiguration,
-                std::make_unique<VBLTestFailingPart>(fail));
-    }
-};
-
 } // namespace
 
-class DbVBLUser : public BusinessDb {
+class DbVBLUser : public UserDb {
 protected:
     struct StoredLogin {
         std::u16string loginName;
@@ -85,7 +50,7 @@ protected:
     }
     // A stored user made directly in the tables, with the given stored password.
     uint32_t AddStoredUser(const char16_t* last, const char16_t* login, const char16_t* password) {
-        VBLUser user(db);
+        VBLUser user(udb);
         user.SetLastName(last);
         user.SetLoginNameAndPassword(login, u"placeholder");
         user.Save();
@@ -98,7 +63,7 @@ protected:
 };
 
 TEST_P(DbVBLUser, NewUserSavesInformationAndLoginAndReadsThemBack) {
-    VBLUser user(db);
+    VBLUser user(udb);
     EXPECT_TRUE(user.IsNull());
     user.SetFirstName(u"Jane");
     user.SetLastName(u"Smith");
@@ -116,7 +81,7 @@ TEST_P(DbVBLUser, NewUserSavesInformationAndLoginAndReadsThemBack) {
     EXPECT_EQ(VBLPasswordMatch::Right,
               VerifyStoredPassword(login.password.c_str(), u"jsmith", u"secret1"));
 
-    VBLUser stored(db, Id(id));
+    VBLUser stored(udb, Id(id));
     EXPECT_FALSE(stored.IsLoaded());
     EXPECT_EQ(u"Smith", Text(stored.GetLastName()));
     EXPECT_EQ(u"Jane", Text(stored.GetFirstName()));
@@ -128,12 +93,12 @@ TEST_P(DbVBLUser, NewUserSavesInformationAndLoginAndReadsThemBack) {
     // A change of the name alone updates the row; the login stays.
     stored.SetFirstName(u"Janet");
     stored.Save();
-    EXPECT_EQ(u"Janet", Text(VBLUser(db, Id(id)).GetFirstName()));
+    EXPECT_EQ(u"Janet", Text(VBLUser(udb, Id(id)).GetFirstName()));
     EXPECT_EQ(login.password, Login(id).password);
     EXPECT_EQ(1, CountRows(u"UserInfo"));
 
     // Two users with the same password store different values.
-    VBLUser other(db);
+    VBLUser other(udb);
     other.SetLastName(u"Other");
     other.SetLoginNameAndPassword(u"other", u"secret1");
     other.Save();
@@ -142,7 +107,7 @@ TEST_P(DbVBLUser, NewUserSavesInformationAndLoginAndReadsThemBack) {
 
 TEST_P(DbVBLUser, UnchangedUserWritesNothing) {
     const uint32_t id = AddStoredUser(u"Smith", u"jsmith", u"ABC");
-    VBLUser stored(db, Id(id));
+    VBLUser stored(udb, Id(id));
     Sql(u"UPDATE UserInfo SET LastName = 'Elsewhere' WHERE Id = " + Number(id));
     Sql(u"UPDATE Login SET LoginName = 'elsewhere' WHERE UserId = " + Number(id));
     stored.Save();
@@ -164,8 +129,11 @@ TEST_P(DbVBLUser, ValidationRefusesAndWritesNothing) {
         {u"", nullptr, 622, u"VBLUser::Validate - Last Name is not defined."},
     };
     for (const Case& c : cases) {
-        VBLUser user(db);
-        user.SetLastName(c.last);
+        VBLUser user(udb);
+        if (*c.last)
+            user.SetLastName(c.last);
+        else
+            user.Load();
         if (c.login)
             user.SetLoginNameAndPassword(c.login, u"secret1");
         EXPECT_EQ(std::make_pair(c.code, std::u16string(c.message)), Refusal([&] { user.Save(); }));
@@ -177,13 +145,13 @@ TEST_P(DbVBLUser, ValidationRefusesAndWritesNothing) {
     // A stored user validates only what it has loaded.
     const uint32_t id = AddStoredUser(u"Smith", u"jsmith", u"ABC");
     Sql(u"UPDATE UserInfo SET LastName = '' WHERE Id = " + Number(id));
-    VBLUser stored(db, Id(id));
+    VBLUser stored(udb, Id(id));
     EXPECT_NO_THROW(stored.Validate());
 }
 
 TEST_P(DbVBLUser, FailureOfALaterPartRollsEverythingBack) {
     bool fail = true;
-    VBLTestUser user(db, &fail);
+    VBLTestUser user(udb, &fail);
     user.SetLastName(u"Smith");
     user.SetLoginNameAndPassword(u"jsmith", u"secret1");
     EXPECT_EQ(699, Refusal([&] { user.Save(); }).first);
@@ -201,7 +169,7 @@ TEST_P(DbVBLUser, FailureOfALaterPartRollsEverythingBack) {
 }
 
 TEST_P(DbVBLUser, PasswordAndDomainRules) {
-    VBLUser user(db);
+    VBLUser user(udb);
     user.SetLastName(u"Smith");
     user.SetLoginNameAndPassword(u"jsmith", u"secret1");
     const Vantrel::String before = user.GetPasswordDigest();
@@ -241,7 +209,7 @@ TEST_P(DbVBLUser, PasswordAndDomainRules) {
 }
 
 TEST_P(DbVBLUser, DomainLoginsStoreTheDomainAndSwitchBack) {
-    VBLUser user(db);
+    VBLUser user(udb);
     user.SetLastName(u"Doe");
     user.SetLoginNameAndDomain(u"jdoe", u"  \\\\CORP ");
     user.Save();
@@ -249,7 +217,7 @@ TEST_P(DbVBLUser, DomainLoginsStoreTheDomainAndSwitchBack) {
     EXPECT_EQ(u"\\\\CORP", Login(id).password);
     EXPECT_EQ(u"<rows: 0>", Login(id + 1).loginName);
 
-    VBLUser stored(db, Id(id));
+    VBLUser stored(udb, Id(id));
     EXPECT_TRUE(stored.IsDomainLogin());
     EXPECT_EQ(u"CORP", Text(stored.GetDomain()));
     EXPECT_EQ(u"", Text(stored.GetPasswordDigest()));
@@ -257,11 +225,11 @@ TEST_P(DbVBLUser, DomainLoginsStoreTheDomainAndSwitchBack) {
     stored.SetDomain(u"CORP");
     stored.Save();
     EXPECT_EQ(u"\\\\CORP", Login(id).password);
-    EXPECT_TRUE(VerifyUserSignIn(db, u"jdoe", u"\\\\CORP").IsNull());
+    EXPECT_TRUE(VerifyUserSignIn(udb, u"jdoe", u"\\\\CORP").IsNull());
 
     stored.SetPassword(u"secret1");
     stored.Save();
-    EXPECT_FALSE(VBLUser(db, Id(id)).IsDomainLogin());
+    EXPECT_FALSE(VBLUser(udb, Id(id)).IsDomainLogin());
     EXPECT_EQ(VBLPasswordMatch::Right,
               VerifyStoredPassword(Login(id).password.c_str(), u"jdoe", u"secret1"));
 }
@@ -271,51 +239,51 @@ TEST_P(DbVBLUser, SignInVerifiesAndUpgradesOldDigests) {
     const uint32_t id = AddStoredUser(u"Smith", u"jsmith", u"8CA81D5D7A8EB3FD4ABA17529DC06D05");
     const uint32_t domain = AddStoredUser(u"Doe", u"jdoe", u"\\\\CORP");
 
-    EXPECT_TRUE(VerifyUserSignIn(db, u"jsmith", u"wrong-password").IsNull());
-    EXPECT_TRUE(VerifyUserSignIn(db, u"nobody", u"secret1").IsNull());
-    EXPECT_TRUE(VerifyUserSignIn(db, u"", u"").IsNull());
+    EXPECT_TRUE(VerifyUserSignIn(udb, u"jsmith", u"wrong-password").IsNull());
+    EXPECT_TRUE(VerifyUserSignIn(udb, u"nobody", u"secret1").IsNull());
+    EXPECT_TRUE(VerifyUserSignIn(udb, u"", u"").IsNull());
     EXPECT_EQ(u"8CA81D5D7A8EB3FD4ABA17529DC06D05", Login(id).password) << "nothing rewritten";
 
     // The login name is found whatever its letter case; the digest was made with the stored one.
-    const VSQLDatum signedIn = VerifyUserSignIn(db, u"JSMITH", u"secret1");
+    const VSQLDatum signedIn = VerifyUserSignIn(udb, u"JSMITH", u"secret1");
     ASSERT_FALSE(signedIn.IsNull());
     EXPECT_EQ(id, signedIn.Value());
     const std::u16string upgraded = Login(id).password;
     EXPECT_EQ(0u, upgraded.rfind(u"$a1$", 0)) << "the old digest is rewritten";
 
-    const VSQLDatum again = VerifyUserSignIn(db, u"jsmith", u"secret1");
+    const VSQLDatum again = VerifyUserSignIn(udb, u"jsmith", u"secret1");
     ASSERT_FALSE(again.IsNull());
     EXPECT_EQ(id, again.Value());
     EXPECT_EQ(upgraded, Login(id).password) << "the new form stays";
-    EXPECT_TRUE(VerifyUserSignIn(db, u"jsmith", u"8CA81D5D7A8EB3FD4ABA17529DC06D05").IsNull());
+    EXPECT_TRUE(VerifyUserSignIn(udb, u"jsmith", u"8CA81D5D7A8EB3FD4ABA17529DC06D05").IsNull());
     EXPECT_EQ(u"\\\\CORP", Login(domain).password);
 }
 
 TEST_P(DbVBLUser, ReadsAStoredLoginAndRefusesAMissingOne) {
     const uint32_t id = AddStoredUser(u"Smith", u"jsmith", u"\\\\CORP");
-    VBLUser stored(db, Id(id));
+    VBLUser stored(udb, Id(id));
     EXPECT_TRUE(stored.IsDomainLogin());
     EXPECT_EQ(u"CORP", Text(stored.GetDomain()));
 
     Sql(u"DELETE FROM Login WHERE UserId = " + Number(id));
-    VBLUser orphan(db, Id(id));
+    VBLUser orphan(udb, Id(id));
     EXPECT_EQ(std::make_pair(600, std::u16string(u"VBLUser::LoadLogin - Record does not exist.")),
               Refusal([&] { orphan.GetLoginName(); }));
 }
 
 TEST_P(DbVBLUser, CompareAssignCopyAndDelete) {
-    VBLUser a(db), b(db);
+    VBLUser a(udb), b(udb);
     EXPECT_TRUE(a == b) << "two new users are equal";
     a.SetLastName(u"Smith");
     a.SetLoginNameAndPassword(u"jsmith", u"secret1");
     a.Save();
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(a != b);
-    EXPECT_TRUE(a == VBLUser(db, a.GetId()));
+    EXPECT_TRUE(a == VBLUser(udb, a.GetId()));
 
     // An assignment takes the information as last written, with its changed flag.
     a.SetFirstName(u"Unsaved");
-    VBLUser assigned(db);
+    VBLUser assigned(udb);
     assigned = a;
     EXPECT_EQ(u"", Text(assigned.GetFirstName()));
     EXPECT_TRUE(assigned.IsDirty());
@@ -332,13 +300,13 @@ TEST_P(DbVBLUser, CompareAssignCopyAndDelete) {
     copy->Save();
     ASSERT_FALSE(copy->IsNull());
     EXPECT_NE(a.GetIdValue(), copy->GetIdValue());
-    EXPECT_EQ(u"Smith", Text(VBLUser(db, copy->GetId()).GetLastName()));
+    EXPECT_EQ(u"Smith", Text(VBLUser(udb, copy->GetId()).GetLastName()));
     EXPECT_EQ(u"jsmith2", Login(copy->GetIdValue()).loginName);
     EXPECT_EQ(u"jsmith", Login(a.GetIdValue()).loginName);
     EXPECT_EQ(2, CountRows(u"Login"));
 
     // Deleting removes the user's rows; the object becomes new again.
-    VBLUser fresh(db);
+    VBLUser fresh(udb);
     EXPECT_EQ(std::make_pair(602, std::u16string(u"VBLUser::Delete - Cannot delete a null User.")),
               Refusal([&] { fresh.Delete(); }));
     const uint32_t id = copy->GetIdValue();
@@ -349,11 +317,11 @@ TEST_P(DbVBLUser, CompareAssignCopyAndDelete) {
 }
 
 TEST_P(DbVBLUser, UserSetsAndModifyingUsers) {
-    VBLUser a(db);
+    VBLUser a(udb);
     a.SetLastName(u"Smith");
     a.SetLoginNameAndPassword(u"jsmith", u"secret1");
     a.Save();
-    VBLUser b(db);
+    VBLUser b(udb);
     b.SetLastName(u"Jones");
     b.SetLoginNameAndPassword(u"bjones", u"secret1");
     b.Save();
@@ -361,7 +329,7 @@ TEST_P(DbVBLUser, UserSetsAndModifyingUsers) {
     VBLUserSet users;
     EXPECT_TRUE(users.Add(b));
     EXPECT_TRUE(users.Add(a));
-    EXPECT_FALSE(users.Add(VBLUser(db, a.GetId())));
+    EXPECT_FALSE(users.Add(VBLUser(udb, a.GetId())));
     ASSERT_EQ(2u, users.GetCount());
     EXPECT_EQ(u"Smith", Text(users.GetObject(0).GetLastName())) << "in Id order";
     EXPECT_EQ(616, Refusal([&] { users.GetObject(2); }).first);
