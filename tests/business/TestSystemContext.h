@@ -6,17 +6,11 @@
 //     VBLClient client(settings.db);
 #pragma once
 
-#include "app/VSystemContext.h"
-#include "data/catalogue/TableCatalogue.h"
-#include "data/database/DbFixture.h"
-
-#include <memory>
+#include "CompanyContext.h"
 
 struct TestSystemContext {
     explicit TestSystemContext(CompanyDatabase& company)
-        : context(std::make_unique<VSystemContext>(u"company", nullptr, 2, true)) {
-        context->ConnectWithString(u"", company.ConnectionString().GetText(), 2);
-        context->SetTableCatalogue(GetTableCatalogue());
+        : context(OpenCompanyContext(company)) {
         db = context->GetProxy(0);
     }
 
