@@ -78,9 +78,9 @@ TEST_P(DbVBLUserConfiguration, NewUserGetsTheDefaultConfigurationAndItsRateRecor
     EXPECT_TRUE(stored.GetHolidayCalendarId().IsNull());
     EXPECT_TRUE(stored.GetOvertimeRuleId().IsNull());
     // One record of each kind, 0 from the minimum date on.
-    EXPECT_EQ(1, CountRows(u"TaskRate"));
-    EXPECT_EQ(1, CountRows(u"CostRate"));
-    EXPECT_EQ(1, CountRows(u"PayrollRate"));
+    EXPECT_EQ(1, AddedRateRows(u"TaskRate"));
+    EXPECT_EQ(1, AddedRateRows(u"CostRate"));
+    EXPECT_EQ(1, AddedRateRows(u"PayrollRate"));
     for (const VBLRateHistory& rates :
          {stored.GetTaskHistoricalRateSet(), stored.GetCostHistoricalRateSet(),
           stored.GetPayrollHistoricalRateSet()})
@@ -98,7 +98,7 @@ TEST_P(DbVBLUserConfiguration, NewUserGetsTheDefaultConfigurationAndItsRateRecor
     EXPECT_EQ(11u, again.GetTimesheetApprovalPathId().Value());
     EXPECT_EQ(u"1899-12-31=40.00 2026-04-01=45.00", Amounts(again.GetCostHistoricalRateSet()));
     EXPECT_EQ(u"1899-12-31=0.00", Amounts(again.GetPayrollHistoricalRateSet()));
-    EXPECT_EQ(1, CountRows(u"CostRate"));
+    EXPECT_EQ(1, AddedRateRows(u"CostRate"));
 
     ExpectRefused([&] { again.SetCostHistoricalRateSet(VBLRateHistory(udb)); }, 611,
                   u"VBLUser::SetCostHistoricalRateSet - Set is empty.");
@@ -275,8 +275,8 @@ TEST_P(DbVBLUserConfiguration, CopyGetsRateRecordsOfItsOwn) {
     copy->SetLoginNameAndPassword(u"smith2", u"secret2");
     copy->Save();
     ASSERT_FALSE(copy->IsNull());
-    EXPECT_EQ(2, CountRows(u"TaskRate"));
-    EXPECT_EQ(2, CountRows(u"PayrollRate"));
+    EXPECT_EQ(2, AddedRateRows(u"TaskRate"));
+    EXPECT_EQ(2, AddedRateRows(u"PayrollRate"));
     EXPECT_EQ(u"5", Stored(u"UserUnit", u"UnitId", copy->GetId()));
     VBLUser stored(udb, copy->GetId());
     EXPECT_EQ(staffType, stored.GetEmployeeTypeId().Value());

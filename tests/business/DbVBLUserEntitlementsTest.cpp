@@ -12,7 +12,7 @@
 
 class DbVBLUserEntitlements : public UserDb {
 protected:
-    // Every table a new user writes, with its row count.
+    // Every table a new user writes, with its row count (the rates of the root units included).
     std::vector<int> UserTableCounts() {
         std::vector<int> counts;
         for (const char16_t* table : {u"UserInfo", u"Login", u"TimesheetUserConfig", u"TaskRate",
@@ -70,7 +70,10 @@ TEST_P(DbVBLUserEntitlements, NewUserIsWrittenWholeOrNotAtAll) {
     user.Save();
     ASSERT_FALSE(user.IsNull());
     const VSQLDatum id = user.GetId();
-    EXPECT_EQ((std::vector<int>{1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1}), UserTableCounts());
+    std::vector<int> written = UserTableCounts();
+    for (size_t i = 0; i < written.size(); ++i)
+        written[i] -= empty[i];
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1}), written);
     EXPECT_EQ((std::vector<std::u16string>{Type(vacation) + u":1:0:1899-12-31",
                                            Type(sick) + u":1:0:1899-12-31"}),
               History(id));

@@ -9,6 +9,7 @@
 #include "business/VBLObjectException.h"
 #include "business/VBLUser.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,8 @@ protected:
         timesheetRole = InsertRole(*proxies[2], u"Timesheet");
         context = OpenCompanyContext(*company);
         udb = context->GetProxy(0);
+        for (const char16_t* table : {u"TaskRate", u"CostRate", u"PayrollRate"})
+            initialRateRows[table] = CountRows(table);
     }
     void TearDown() override {
         context.reset();
@@ -81,6 +84,8 @@ protected:
         user.Save();
         return user;
     }
+    // The rate records written since set-up (a new company already has its root units' rates).
+    int AddedRateRows(const char16_t* table) { return CountRows(table) - initialRateRows[table]; }
     // The number of the user's rows of a table (by UserId).
     int UserRows(const char16_t* table, const VSQLDatum& userId) {
         const VSQLQuery condition = WhereEqual(u"UserId", userId);
@@ -89,6 +94,7 @@ protected:
 
     std::unique_ptr<VSystemContext> context;
     ISQLDatabase* udb = nullptr;
+    std::map<std::u16string, int> initialRateRows;
     uint32_t staffType = 0;
     uint32_t contractorType = 0;
     uint32_t vacation = 0;
