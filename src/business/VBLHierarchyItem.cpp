@@ -380,10 +380,8 @@ void VBLHierarchyItemWithLevel::CopyChildren(VBLHierarchyItemWithLevel& source) 
         const uint32_t originalId = row.GetField(u"Id").Value();
         const uint32_t parentId = lookup(copyOf, row.GetField(u"ParentId"));
 
-        VBLHierarchyItemWithLevel original(GetDatabase(), GetTableName(), GetMaxLevels(),
-                                           row.GetField(u"Id"));
-        VBLHierarchyItemWithLevel copy(GetDatabase(), GetTableName(), GetMaxLevels());
-        copy.CopyAsNew(original);
+        const std::unique_ptr<VBLHierarchyItemWithLevel> made = NewCopyOf(row.GetField(u"Id"));
+        VBLHierarchyItemWithLevel& copy = *made;
         String copyLevel = level;
         copyLevel += ReadLevel(row).MidToEnd(sourceLevel.GetLength());
         copy.SetHierarchyLevel(copyLevel);
@@ -401,13 +399,26 @@ void VBLHierarchyItemWithLevel::CopyChildren(VBLHierarchyItemWithLevel& source) 
         copy.m_levels = LevelsBelow(below);
         copy.m_levelCount = levelCount + 1 + static_cast<int>(below.size());
         copy.MarkDirty();
-        copy.Save();
+        SaveCopy(copy);
 
         const uint32_t copyId = copy.GetId().Value();
         copyOf[originalId] = copyId;
         parentOf[copyId] = parentId;
     }
     action.Commit();
+}
+
+std::unique_ptr<VBLHierarchyItemWithLevel>
+VBLHierarchyItemWithLevel::NewCopyOf(const VSQLDatum& originalId) {
+    VBLHierarchyItemWithLevel original(GetDatabase(), GetTableName(), GetMaxLevels(), originalId);
+    auto copy =
+        std::make_unique<VBLHierarchyItemWithLevel>(GetDatabase(), GetTableName(), GetMaxLevels());
+    copy->CopyAsNew(original);
+    return copy;
+}
+
+void VBLHierarchyItemWithLevel::SaveCopy(VBLHierarchyItemWithLevel& copy) {
+    copy.Save();
 }
 
 std::function<void()> VBLHierarchyItemWithLevel::CaptureState() {

@@ -22,6 +22,7 @@
 
 #include "business/VBLObject.h"
 
+#include <memory>
 #include <vector>
 
 class VBLHierarchyItem : public VBLObject {
@@ -139,6 +140,12 @@ protected:
     void WriteRow(Row& row) override;
     void SaveParts() override;
     void MoveDescendant(Row& row, const Vantrel::String& level) override;
+
+    // For CopyChildren: a new, unsaved copy of the stored item with the Id (made by
+    // CopyAsNew), and the save of a copy once its place in the tree is set. Items with parts
+    // of their own copy and save those too.
+    virtual std::unique_ptr<VBLHierarchyItemWithLevel> NewCopyOf(const VSQLDatum& originalId);
+    virtual void SaveCopy(VBLHierarchyItemWithLevel& copy);
 
 private:
     void CheckIndex(int index) const;

@@ -90,7 +90,7 @@ void VBLObject::Save() {
             m_rows.Insert(1);
             SetId(row.GetField(u"Id"));
         } else {
-            m_rows.Update();
+            DoUpdate();
         }
     } catch (const Vantrel::Database::VDSSoftException& e) {
         // Only a refused key is the user's to correct; a deadlock or a lost connection passes
@@ -115,8 +115,12 @@ void VBLObject::Delete() {
     action.Commit();
 }
 
-void VBLObject::UpdateRow() {
+void VBLObject::DoUpdate() {
     m_rows.Update();
+}
+
+void VBLObject::UpdateRow() {
+    DoUpdate();
 }
 
 void VBLObject::ForgetId() {
@@ -190,14 +194,17 @@ const VSQLDatum& VBLObject::Field(const char16_t* name) {
     return GetRow().GetField(name);
 }
 
-void VBLObject::SetField(const char16_t* name, const VSQLDatum& value) {
-    VSQLDatum& field = GetRow().GetField(name);
+void AssignConverted(VSQLDatum& field, const VSQLDatum& value) {
     if (value.IsNull())
         field.Null();
     else if (value.GetType() == field.GetType())
         field = value;
     else
         field.Assign(value);
+}
+
+void VBLObject::SetField(const char16_t* name, const VSQLDatum& value) {
+    AssignConverted(GetRow().GetField(name), value);
     m_dirty = 1;
 }
 

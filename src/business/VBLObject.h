@@ -44,6 +44,9 @@
 class ISQLDatabase;
 class Row;
 
+// Stores the value into the field, converted to the field's type (a null value makes it null).
+void AssignConverted(VSQLDatum& field, const VSQLDatum& value);
+
 // What the convention needs to know of one kind of object.
 struct VBLObjectDescription {
     // The class named in messages, as "VBLCalendar".
@@ -108,6 +111,10 @@ protected:
     virtual void SaveParts();
     // Deletes rows that depend on the object before its row, in the same transaction.
     virtual void DeleteDependents();
+    // Writes the stored row back (Save's update and UpdateRow). The base writes every column;
+    // objects whose row has columns that other requests change at the same time write the
+    // others only.
+    virtual void DoUpdate();
     // Writes the loaded row back as it is now (for objects that change their row after it
     // was inserted, inside the same save).
     void UpdateRow();

@@ -7,6 +7,7 @@
 // bound to a proxy of the same database.
 #pragma once
 
+#include "base/Exception.h"
 #include "base/StringT.h"
 
 #include <span>
@@ -56,6 +57,10 @@ public:
     virtual int Count(RowSet& rows, const VSQLQuery* condition) = 0;
     // Sets the non-key fields of every matching row to the row's values; the rows changed.
     virtual int UpdateWhere(Row& row, const VSQLQuery& condition) = 0;
+    // Adds the row's non-key values to those columns of every matching row, in one statement
+    // (a null column counts as 0), so that concurrent additions all count; the rows changed.
+    // Only numeric columns may take part. Databases without it: ERROR_NOTIMPLEMENTED.
+    virtual int AddToWhere(Row& row, const VSQLQuery& condition);
     // Whether a row of the table matches.
     virtual bool Exists(const VSQLTable& table, const VSQLQuery& condition) = 0;
     virtual void Lock() = 0;
@@ -70,3 +75,7 @@ public:
     virtual IDatabaseApplication* GetApplication() = 0;
     virtual ~ISQLDatabase() = default;
 };
+
+inline int ISQLDatabase::AddToWhere(Row&, const VSQLQuery&) {
+    throw Vantrel::Exception(Vantrel::ERROR_NOTIMPLEMENTED);
+}

@@ -67,6 +67,7 @@ public:
     void DeleteWhere(const VSQLTable& table, const VSQLQuery& condition) override;
     int Count(RowSet& rows, const VSQLQuery* condition) override;
     int UpdateWhere(Row& row, const VSQLQuery& condition) override;
+    int AddToWhere(Row& row, const VSQLQuery& condition) override;
     bool Exists(const VSQLTable& table, const VSQLQuery& condition) override;
     void Lock() override;
     void Unlock() override;
@@ -128,6 +129,9 @@ public:
 
 private:
     VDataSource& Source();
+    // Runs UPDATE table SET assignments WHERE condition for the row set's table (nothing for
+    // no assignments); the rows changed.
+    int RunUpdate(RowSet& rows, const Vantrel::String& assignments, const VSQLQuery& condition);
     // The data source runs transactions and reads concurrently.
     bool ConcurrentTransactions();
     bool ConcurrentReads();

@@ -341,6 +341,20 @@ void VSQLDatabaseProxy::DeleteRow(RowSet& rows, Row& row) {
     m_statement->CloseResults();
 }
 
+int VSQLDatabaseProxy::RunUpdate(RowSet& rows, const String& assignments,
+                                 const VSQLQuery& condition) {
+    if (assignments.IsEmpty())
+        return 0;
+    String text;
+    Source().FormatUpdate(
+        text, rows.GetTable()->GetDatabaseName(), assignments,
+        GetDialect().WhereText(GetCatalog(), condition, *rows.GetFullDefinition()));
+    m_statement->Execute(text);
+    const int changed = m_statement->GetRowCount();
+    m_statement->CloseResults();
+    return changed;
+}
+
 int VSQLDatabaseProxy::UpdateWhere(Row& row, const VSQLQuery& condition) {
     RowSet& rows = const_cast<RowSet&>(row.GetRowSet());
     const int kind = rows.GetTableKind();
@@ -378,15 +392,44 @@ int VSQLDatabaseProxy::UpdateWhere(Row& row, const VSQLQuery& condition) {
         assignments += u'=';
         assignments += dialect.LiteralText(datum);
     }
-    if (assignments.IsEmpty())
-        return 0;
+    const int changed = RunUpdate(rows, assignments, condition);
+    transaction.Commit();
+    return changed;
+}
 
-    String text;
-    source.FormatUpdate(text, rows.GetTable()->GetDatabaseName(), assignments,
-                        dialect.WhereText(GetCatalog(), condition, *rows.GetFullDefinition()));
-    m_statement->Execute(text);
-    const int changed = m_statement->GetRowCount();
-    m_statement->CloseResults();
+int VSQLDatabaseProxy::AddToWhere(Row& row, const VSQLQuery& condition) {
+    RowSet& rows = const_cast<RowSet&>(row.GetRowSet());
+    if (rows.GetTableKind() != SQL_KIND_TABLE)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                u"VSQLDatabaseProxy::AddToWhere: only a table can be added to");
+    if (!OwnsRowSet(rows))
+        throw VSQLHardException(SQL_ERROR_OTHER_ROWSET,
+                                u"VSQLDatabaseProxy::AddToWhere: Alien rowset");
+
+    VSQLTransaction transaction(this);
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    VDataSource& source = Source();
+    const VSQLDialect& dialect = source.GetDialect();
+    String assignments;
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        if (definition.IsPrimary(f))
+            continue;
+        const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
+        if (type != TYPE_NUMERIC && type != TYPE_MONEY && type != TYPE_INT && type != TYPE_REAL)
+            throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                    u"VSQLDatabaseProxy::AddToWhere: not a numeric column");
+        // The amount is the datum's own literal, never text from outside.
+        const String column = definition.ColumnName(f);
+        if (!assignments.IsEmpty())
+            assignments += u',';
+        assignments += column;
+        assignments += u"=COALESCE(";
+        assignments += column;
+        assignments += u",0)+(";
+        assignments += dialect.LiteralText(row.GetFieldAt(f));
+        assignments += u')';
+    }
+    const int changed = RunUpdate(rows, assignments, condition);
     transaction.Commit();
     return changed;
 }

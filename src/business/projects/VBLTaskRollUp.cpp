@@ -1,0 +1,222 @@
+// A task's actual hours, estimate roll-ups and closed counts.
+#include "business/VBLClock.h"
+#include "business/VBLTransaction.h"
+#include "business/projects/VBLTask.h"
+#include "business/projects/VBLTaskRows.h"
+#include "business/projects/VBLTaskTreeContext.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLFieldList.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+
+#include <cmath>
+
+using Vantrel::String;
+using namespace task_rows;
+
+// --- Actual hours ---
+
+std::vector<VSQLDatum> VBLTask::AncestorIds() {
+    std::vector<VSQLDatum> ids;
+    const int count = GetLevelCount();
+    for (int i = 0; i < count && i < maxLevels; ++i)
+        if (!GetLevel(i).IsNull())
+            ids.push_back(GetLevel(i));
+    return ids;
+}
+
+int VBLTask::AddToRows(std::initializer_list<const char16_t*> columns,
+                       const std::vector<VSQLDatum>& ids, double hours) {
+    if (ids.empty())
+        return 0;
+    VSQLFieldList fields;
+    for (const char16_t* column : columns)
+        fields.AddField(column);
+    VSQLRowSet rows(GetDatabase(), u"Task", fields);
+    Row& values = *rows.AddRow();
+    for (const char16_t* column : columns)
+        values.GetField(column).SetValue(sql_numeric(hours));
+    return GetDatabase()->AddToWhere(values, WhereIdIn(u"Id", ids));
+}
+
+void VBLTask::AddHours(const VSQLDatum& hours, bool own) {
+    const double amount = hours.ValueNumeric().Value();
+    if (amount == 0)
+        return;
+    Load();
+    VBLTransaction action(GetDatabase());
+    // Each addition is one statement: concurrent additions all count.
+    const int changed = own ? AddToRows({u"ActualHours", u"ActualHours_RU"}, {GetId()}, amount)
+                            : AddToRows({u"ActualHours_RU"}, {GetId()}, amount);
+    if (changed == 0)
+        Refuse(602, u"AddActualHours", u"Task does not exist.");
+    AddToRows({u"ActualHours_RU"}, AncestorIds(), amount);
+    // The members follow the database.
+    VSQLFieldList fields;
+    fields.AddField(u"ActualHours");
+    fields.AddField(u"ActualHours_RU");
+    VSQLRowSet rows(GetDatabase(), u"Task", fields);
+    rows.Select(WhereEqual(u"Id", Reference(GetId())));
+    if (rows.GetRowCount() > 0) {
+        m_actualHours = Numeric(Number(rows.GetRow(0).GetField(u"ActualHours")));
+        m_actualHoursRU = Numeric(Number(rows.GetRow(0).GetField(u"ActualHours_RU")));
+    }
+    action.Commit();
+}
+
+void VBLTask::AddActualHours(const VSQLDatum& hours) {
+    AddHours(hours, true);
+}
+
+void VBLTask::AddRolledUpActualHours(const VSQLDatum& hours) {
+    AddHours(hours, false);
+}
+
+// --- Estimate roll-ups ---
+
+void VBLTask::UpdateRollUp() {
+    if (IsNull())
+        return;
+    VBLTaskTreeContext context(GetDatabase(), GetProjectId(), GetId());
+    VBLTransaction action(GetDatabase());
+    double hours = 0;
+    VBLMoney cost(GetDatabase());
+    VBLMoney expenses(GetDatabase());
+    RollUpEstimates(context, context.GetOwnIndex(), hours, cost, expenses);
+    action.Commit();
+}
+
+namespace {
+
+// Differ once rounded as stored (a null stored value differs from every amount).
+bool AmountDiffers(const VSQLDatum& stored, double amount) {
+    return stored.IsNull() || RoundMoney(Number(stored)) != RoundMoney(amount);
+}
+
+} // namespace
+
+void VBLTask::RollUpEstimates(VBLTaskTreeContext& context, int index, double& hours, VBLMoney& cost,
+                              VBLMoney& expenses) {
+    if (index < 0)
+        return;
+    VSQLDatum today = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
+    today.SetValue(VBLClock::Today());
+    hours = 0;
+    cost.SetDate(today);
+    expenses.SetDate(today);
+    if (IsNull())
+        return;
+
+    double childHours = 0;
+    const VBLCurrency base = context.GetBaseCurrency();
+    VBLMoney childCost(base, VSQLMoney::VSQLMoneyFromValue(0.0));
+    VBLMoney childExpenses(base, VSQLMoney::VSQLMoneyFromValue(0.0));
+    childCost.SetDate(today);
+    childExpenses.SetDate(today);
+    if (const std::vector<int>* children = context.GetChildren(GetId())) {
+        for (int k : *children) {
+            VBLTask child(GetDatabase(), context.GetRows().GetRow(k).GetField(u"Id"));
+            double h = 0;
+            VBLMoney c(GetDatabase());
+            VBLMoney e(GetDatabase());
+            child.RollUpEstimates(context, k, h, c, e);
+            childHours += h;
+            childCost += c;
+            childExpenses += e;
+        }
+    }
+
+    const Row& row = context.GetRows().GetRow(index);
+    const VSQLDatum baseId = context.GetBaseCurrencyId();
+    // A null estimate is refused by the datum, ending the roll-up without commit.
+    hours = row.GetField(u"EstimatedHours").ValueNumeric().Value() + childHours;
+    const VSQLDatum& storedHours = row.GetField(u"EstimatedHours_RU");
+    bool changed = storedHours.IsNull() || Number(storedHours) != hours;
+
+    const auto rollUp = [&](VBLMoney& out, const char16_t* currency, const char16_t* amount,
+                            VBLMoney& children, const char16_t* currencyRU,
+                            const char16_t* amountRU) {
+        const VBLCurrency own = context.GetCurrency(row.GetField(currency));
+        const VSQLMoney value = VSQLMoney::VSQLMoneyFromValue(Number(row.GetField(amount)));
+        out = own.IsNull() ? VBLMoney(GetDatabase(), value) : VBLMoney(own, value);
+        out.SetDate(today);
+        out += children;
+        const VSQLDatum& storedCurrency = row.GetField(currencyRU);
+        if (!SameId(storedCurrency, baseId) ||
+            AmountDiffers(row.GetField(amountRU),
+                          out.GetAmountInBaseCurrency().ValueNumeric().Value()))
+            changed = true;
+    };
+    rollUp(cost, u"EstimatedCostCurrencyId", u"EstimatedCost", childCost,
+           u"EstimatedCostCurrencyId_RU", u"EstimatedCost_RU");
+    rollUp(expenses, u"EstimatedExpensesCurrencyId", u"EstimatedExpenses", childExpenses,
+           u"EstimatedExpensesCurrencyId_RU", u"EstimatedExpenses_RU");
+    if (!changed)
+        return;
+
+    VSQLFieldList fields;
+    for (const char16_t* name :
+         {u"EstimatedHours_RU", u"EstimatedCostCurrencyId_RU", u"EstimatedCost_RU",
+          u"EstimatedExpensesCurrencyId_RU", u"EstimatedExpenses_RU"})
+        fields.AddField(name);
+    VSQLRowSet update(GetDatabase(), u"Task", fields);
+    Row& values = *update.AddRow();
+    values.GetField(u"EstimatedHours_RU").SetValue(sql_numeric(hours));
+    Put(values, u"EstimatedCostCurrencyId_RU", baseId);
+    values.GetField(u"EstimatedCost_RU")
+        .SetValue(sql_numeric(RoundMoney(cost.GetAmountInBaseCurrency().ValueNumeric().Value())));
+    Put(values, u"EstimatedExpensesCurrencyId_RU", baseId);
+    values.GetField(u"EstimatedExpenses_RU")
+        .SetValue(
+            sql_numeric(RoundMoney(expenses.GetAmountInBaseCurrency().ValueNumeric().Value())));
+    GetDatabase()->UpdateWhere(values, WhereEqual(u"Id", Reference(GetId())));
+}
+
+// --- Closed counts ---
+
+void VBLTask::LoadClosedState() {
+    if (m_closedComputed)
+        return;
+    if (IsNull()) {
+        m_closed = false;
+    } else {
+        Load();
+        LoadParent();
+        m_closed =
+            m_parent->IsNull() ? m_closedCount > 0 : m_closedCount != m_parent->GetClosedCount();
+    }
+    m_closedStored = IsNull() ? false : m_closed;
+    m_closedComputed = true;
+}
+
+bool VBLTask::IsClosed() {
+    LoadClosedState();
+    return m_closed;
+}
+
+void VBLTask::SetClosed(bool closed) {
+    LoadClosedState();
+    m_closed = closed;
+}
+
+void VBLTask::UpdateClosedCount() {
+    if (IsNull())
+        Refuse(602, u"UpdateClosedCount", u"Object is null.");
+    LoadClosedState();
+    // The change since the counts were stored: a flag set and set back changes nothing.
+    const int delta = (m_closed ? 1 : 0) - (m_closedStored ? 1 : 0);
+    if (delta == 0)
+        return;
+    String pattern = GetHierarchyLevel();
+    pattern += u"%";
+    VSQLFieldList fields;
+    fields.AddField(u"ClosedCount");
+    VSQLRowSet rows(GetDatabase(), u"Task", fields);
+    rows.AddRow()->GetField(u"ClosedCount").SetValue(static_cast<int32_t>(delta));
+    VBLTransaction action(GetDatabase());
+    GetDatabase()->AddToWhere(
+        rows.GetRow(0), WhereAnd(WhereLike(u"HierarchyLevel", VSQLChar::VSQLCharFromValue(pattern)),
+                                 WhereNotEqual(u"Id", Reference(GetId()))));
+    action.Commit();
+}
