@@ -9,10 +9,6 @@ namespace {
     throw VSQLHardException(SQL_ERROR_CANNOT_ASSIGN, message);
 }
 
-bool IsText(int type) {
-    return type >= TYPE_CHAR && type <= TYPE_TEXT;
-}
-
 // The "cannot assign" messages of the number assignments, by form and target type.
 [[noreturn]] void ThrowNumberRefused(const char16_t* form, int type) {
     const char16_t* name = type == TYPE_DATE || type == TYPE_DATE_MIN || type == TYPE_DATE_MAX
@@ -152,7 +148,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = source;
         else if (from == TYPE_INT)
             *this = source.ValueInt();
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -166,7 +162,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = static_cast<int32_t>(source.ValueDateTime().ToTimeT());
         else if (from == TYPE_BIT)
             *this = static_cast<uint32_t>(source.ValueBit() != 0 ? 1 : 0);
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -183,7 +179,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = source.ValueReal();
         else if (from == TYPE_NUMERIC)
             *this = source.ValueNumeric().Value();
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -191,7 +187,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
     case TYPE_MONEY:
         if (from == TYPE_MONEY)
             *this = source.ValueNumeric().Value();
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -205,7 +201,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
         if (source.IsNull() || (from == TYPE_DATE_MIN && source == MinDate()) ||
             (from == TYPE_DATE_MAX && source == MaxDate()))
             text = String();
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             text = source.ValueString();
         else
             text = source.Format(format);
@@ -222,9 +218,9 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             Null();
         else if (from == TYPE_DATE_MIN || from == TYPE_DATE_MAX)
             *this = source;
-        else if (IsText(from) && sourceText().IsEmpty())
+        else if (IsTextDatumType(from) && sourceText().IsEmpty())
             Null();
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -241,9 +237,9 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = source;
         else if (from == TYPE_DATETIME)
             SetValue(sql_date(source.ValueDateTime().Date()));
-        else if (IsText(from) && sourceText().IsEmpty())
+        else if (IsTextDatumType(from) && sourceText().IsEmpty())
             SetValue(bound);
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -254,7 +250,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = source;
         else if (from == TYPE_DATETIME)
             SetValue(source.ValueDateTime().Time());
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -266,7 +262,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = source;
         else if (from == TYPE_DATETIME)
             *this = static_cast<int32_t>(source.ValueDateTime().ToTimeT());
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -280,7 +276,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             SetValue(sql_datetime(source.ValueDate()));
         else if (from == TYPE_DATETIME)
             *this = source;
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -295,7 +291,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             SetBit(source.ValueNumeric().Value() != 0.0 ? 1 : 0);
         else if (from == TYPE_BIT)
             *this = source;
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;

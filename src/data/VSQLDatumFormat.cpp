@@ -79,15 +79,14 @@ String VSQLDatum::ToString() const {
 // provider's format for this datum's type; a source formatted into a text datum uses the
 // provider's format for the source's type; other pairs use no format.
 void VSQLDatum::AssignWithProvider(const VSQLDatum& source, const VFormatProvider& provider) {
-    auto isText = [](int type) { return type >= TYPE_CHAR && type <= TYPE_TEXT; };
     const int from = source.GetType();
     const int to = GetType();
     String format;
     bool haveFormat = false;
-    if (isText(from) && to >= TYPE_SEQUENCE && to <= TYPE_LAST) {
+    if (IsTextDatumType(from) && to >= TYPE_SEQUENCE && to <= TYPE_LAST) {
         format = provider.CopyFormat(to);
         haveFormat = true;
-    } else if (isText(to) && from >= TYPE_SEQUENCE && from <= TYPE_LAST) {
+    } else if (IsTextDatumType(to) && from >= TYPE_SEQUENCE && from <= TYPE_LAST) {
         format = provider.CopyFormat(from);
         haveFormat = true;
     }

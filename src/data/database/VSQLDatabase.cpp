@@ -27,11 +27,6 @@ int DriverTypeOf(const char16_t* driver) {
                                                                   : SQL_DRIVER_ODBC;
 }
 
-bool IsTextType(int type) {
-    type &= SQL_TYPE_MASK;
-    return type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT;
-}
-
 // The driver manager converts wide text for a driver without wide entry points (SQLite's) to
 // and from the C library's character set, which is ASCII in the "C" locale: characters beyond
 // it would be cut to their low byte. The system's 8-bit text is UTF-8, so the character set
@@ -281,8 +276,8 @@ void VSQLDatabase::CheckSchema() {
                     Vantrel::FormatString(u"Sanity: Table [%s] missing field [%s].",
                                           table.GetDatabaseName(), column)
                         .GetText());
-            if (IsTextType(found->type)) {
-                if (!IsTextType(fields[f].type))
+            if (IsTextDatumType(found->type)) {
+                if (!IsTextDatumType(fields[f].type))
                     throw VSQLHardException(
                         SQL_ERROR_BAD_TABLE,
                         Vantrel::FormatString(
