@@ -8,15 +8,10 @@
 
 using Vantrel::String;
 
-namespace {
-constexpr int priorityAboveNormal = 4;
-constexpr unsigned int destructorWait = 3000;
-} // namespace
-
 VReceptionThread::VReceptionThread(VServer* server) : VNamedThread(server, u"reception") {}
 
 VReceptionThread::~VReceptionThread() {
-    Shutdown(destructorWait);
+    Shutdown(destructorWaitMilliseconds);
 }
 
 void VReceptionThread::Run() {
@@ -27,7 +22,7 @@ void VReceptionThread::Run() {
 
     VServerSocket listener(port, address);
     LogW(u"listening on address %s:%i", shownAddress, port);
-    SetPriority(priorityAboveNormal);
+    SetPriority(kPriorityAboveNormal);
     if (!listener.Listen()) {
         LogW(u"could not listen on address %s:%i", shownAddress, port);
         server->OnListenFailed();
