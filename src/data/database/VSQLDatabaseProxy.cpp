@@ -324,3 +324,10 @@ bool VSQLDatabaseProxy::IsPartial(const RowSet& rows) {
     return full != nullptr && definition != nullptr &&
            definition->GetFieldCount() < full->GetFieldCount();
 }
+
+VSQLRowSet& VSQLDatabaseProxy::ConceptRowSet(RowSet& rows) {
+    auto* conceptRows = dynamic_cast<VSQLRowSet*>(&rows);
+    if (conceptRows == nullptr)
+        throw Vantrel::Exception(Vantrel::ERROR_ASSERT);
+    return *conceptRows;
+}

@@ -33,6 +33,7 @@ class Row;
 class VSQLDatabase;
 class VSQLManualFetch;
 class VSQLDatum;
+class VSQLRowSet;
 class VSQLValueList;
 
 class VSQLDatabaseProxy : public virtual ISQLDatabase {
@@ -127,6 +128,8 @@ public:
     static bool IsPartial(const RowSet& rows);
 
 private:
+    // The row set a concept's handlers take; ERROR_ASSERT when rows is not a VSQLRowSet.
+    static VSQLRowSet& ConceptRowSet(RowSet& rows);
     VDataSource& Source();
     // The data source runs transactions and reads concurrently.
     bool ConcurrentTransactions();

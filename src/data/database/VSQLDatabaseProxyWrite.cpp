@@ -71,13 +71,6 @@ private:
     VSQLDatabaseProxy& m_proxy;
 };
 
-VSQLRowSet& ConceptRowSet(RowSet& rows) {
-    auto* conceptRows = dynamic_cast<VSQLRowSet*>(&rows);
-    if (conceptRows == nullptr)
-        throw Vantrel::Exception(Vantrel::ERROR_ASSERT);
-    return *conceptRows;
-}
-
 void AddLiteral(String& list, const String& literal) {
     if (!list.IsEmpty())
         list += u',';
