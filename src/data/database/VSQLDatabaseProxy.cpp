@@ -51,7 +51,7 @@ VSQLDatabaseProxy::~VSQLDatabaseProxy() {
 VDataSource& VSQLDatabaseProxy::Source() {
     VDataSource* source = m_database != nullptr ? m_database->GetDataSource() : nullptr;
     if (source == nullptr)
-        throw VSQLHardException(SQL_ERROR_NO_TABLE,
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
                                 u"VSQLDatabaseProxy: the database has no data source");
     return *source;
 }
