@@ -1,4 +1,5 @@
 // Assignments that convert: from C numbers, between any two datum types, and the running sum.
+#include "data/VFormatProvider.h"
 #include "data/VSQLDatum.h"
 
 using Vantrel::String;
@@ -335,4 +336,22 @@ VSQLDatum& VSQLDatum::operator+=(const VSQLDatum& other) {
             u"VSQLDatum::operator+=: this operation is not allowed for this datum");
     }
     return *this;
+}
+
+// Assign with the provider's format on the text side: a text source is parsed under the
+// provider's format for this datum's type; a source formatted into a text datum uses the
+// provider's format for the source's type; other pairs use no format.
+void VSQLDatum::AssignWithProvider(const VSQLDatum& source, const VFormatProvider& provider) {
+    const int from = source.GetType();
+    const int to = GetType();
+    String format;
+    bool haveFormat = false;
+    if (IsTextDatumType(from) && to >= TYPE_SEQUENCE && to <= TYPE_LAST) {
+        format = provider.CopyFormat(to);
+        haveFormat = true;
+    } else if (IsTextDatumType(to) && from >= TYPE_SEQUENCE && from <= TYPE_LAST) {
+        format = provider.CopyFormat(from);
+        haveFormat = true;
+    }
+    Assign(source, haveFormat ? format.GetText() : nullptr);
 }
