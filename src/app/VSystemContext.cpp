@@ -128,7 +128,7 @@ ISQLDatabase* VSystemContext::CreateProxy(VMutex* readerMutexes, VMutex* databas
 ISQLDatabase& VSystemContext::RequireProxy(int threadIndex) {
     ISQLDatabase* proxy = GetProxy(threadIndex);
     if (proxy == nullptr)
-        throw VSQLHardException(SQL_ERROR_NO_TABLE,
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
                                 u"VSystemContext: no database proxy for the thread");
     return *proxy;
 }

@@ -37,7 +37,7 @@ VUserStatus::VUserStatus(VApplicationServer* server, int index)
                      server->GetRootRequestRedirectPage()) {}
 
 VUserStatus::~VUserStatus() {
-    Shutdown(3000);
+    Shutdown(destructorWaitMilliseconds);
 }
 
 void VUserStatus::GetDatabaseKey(String& key) {

@@ -1,5 +1,7 @@
 #include "base/Base64.h"
 
+#include "base/AsciiText.h"
+
 #include <cstring>
 
 namespace Vantrel {
@@ -28,7 +30,7 @@ inline int SextetValue(unsigned char c) {
 StringT<char> Base64Encode(const VBuffer& bytes) {
     const unsigned int count = bytes.GetSize();
     const uint64_t length = (static_cast<uint64_t>(count) + 2) / 3 * 4;
-    if (length > 0xFFFFFFFEu)
+    if (length > Ascii::maxTextLength)
         throw Exception(ERROR_OUTOFRANGE);
     StringT<char> result;
     result.SetGrowBy(64);
@@ -59,7 +61,7 @@ StringT<char> Base64Encode(const VBuffer& bytes) {
 
 VBuffer Base64Decode(const char* text) {
     const size_t length = text ? std::strlen(text) : 0;
-    if (length > 0xFFFFFFFEu)
+    if (length > Ascii::maxTextLength)
         throw Exception(ERROR_OUTOFRANGE);
     VBuffer result(static_cast<unsigned int>(length / 4 * 3 + length % 4 * 3 / 4));
     unsigned char* out = result.GetData();

@@ -1,5 +1,6 @@
 #include "base/Printf.h"
 
+#include "base/AsciiText.h"
 #include "base/StringT.h"
 #include "base/Utf8.h"
 
@@ -16,7 +17,8 @@ namespace Vantrel {
 
 namespace {
 
-constexpr size_t maxOutput = 0xFFFFFFFEu;
+constexpr size_t maxOutput = Ascii::maxTextLength;
+using Ascii::BoundedLength;
 constexpr size_t noPrecision = static_cast<size_t>(-1);
 constexpr size_t maxField = 0x7FFFFFFF; // widths and precisions are clamped to this
 
@@ -346,14 +348,6 @@ void PutDouble(Sink<CharT>& out, const Spec& spec, char conversion, double value
     else
         std::snprintf(big.data(), big.size(), format, width, precision, value);
     out.PutAscii(big.data(), static_cast<size_t>(n));
-}
-
-template <typename T>
-size_t BoundedLength(const T* text, size_t limit) {
-    size_t n = 0;
-    while (n < limit && text[n])
-        ++n;
-    return n;
 }
 
 // Writes a text argument converted to the target width, at most `limit` units, whole

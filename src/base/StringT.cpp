@@ -1,5 +1,7 @@
 #include "base/StringT.h"
 
+#include "base/AsciiText.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -10,25 +12,9 @@ namespace Vantrel {
 
 namespace {
 
-constexpr unsigned int maxLength = 0xFFFFFFFEu;
-
-template <typename CharT>
-inline unsigned int Code(CharT c) {
-    return static_cast<std::make_unsigned_t<CharT>>(c);
-}
-
-// Folds A-Z to a-z (the C library's default locale), other characters unchanged.
-template <typename CharT>
-inline unsigned int Fold(CharT c) {
-    unsigned int u = Code(c);
-    return u - 'A' < 26u ? u + 32 : u;
-}
-
-template <typename CharT>
-inline bool IsSpace(CharT c) {
-    unsigned int u = Code(c);
-    return u == 32 || (u >= 9 && u <= 13);
-}
+using Ascii::BoundedLength;
+using Ascii::Code;
+constexpr unsigned int maxLength = Ascii::maxTextLength;
 
 template <typename CharT>
 unsigned int TextLength(const CharT* text) {
@@ -38,17 +24,6 @@ unsigned int TextLength(const CharT* text) {
     if (n > maxLength)
         throw Exception(ERROR_OUTOFRANGE);
     return static_cast<unsigned int>(n);
-}
-
-// Length of text, looking at no more than limit characters.
-template <typename CharT>
-unsigned int BoundedLength(const CharT* text, unsigned int limit) {
-    if (!text)
-        return 0;
-    unsigned int n = 0;
-    while (n < limit && text[n])
-        ++n;
-    return n;
 }
 
 // Negative, 0 or positive, by unsigned code value; ignoring ASCII case unless exact.
@@ -65,8 +40,8 @@ int CompareChars(const CharT* a, size_t aLength, const CharT* b, size_t bLength,
         for (size_t i = 0; i < n; ++i) {
             unsigned int x = Code(a[i]), y = Code(b[i]);
             if (x != y) {
-                x = Fold(a[i]);
-                y = Fold(b[i]);
+                x = Ascii::FoldedCode(a[i]);
+                y = Ascii::FoldedCode(b[i]);
                 if (x != y)
                     return x < y ? -1 : 1;
             }
@@ -80,7 +55,7 @@ inline bool MatchAt(const CharT* text, const CharT* needle, unsigned int count, 
     if (exact)
         return std::char_traits<CharT>::compare(text, needle, count) == 0;
     for (unsigned int i = 0; i < count; ++i)
-        if (text[i] != needle[i] && Fold(text[i]) != Fold(needle[i]))
+        if (text[i] != needle[i] && Ascii::FoldedCode(text[i]) != Ascii::FoldedCode(needle[i]))
             return false;
     return true;
 }
@@ -99,10 +74,11 @@ bool FindIn(const CharT* text, unsigned int length, const CharT* needle, unsigne
         position = static_cast<unsigned int>(at);
         return true;
     }
-    const unsigned int first = Fold(needle[0]);
+    const unsigned int first = Ascii::FoldedCode(needle[0]);
     const unsigned int last = length - count;
     for (unsigned int i = start; i <= last; ++i) {
-        if (Fold(text[i]) == first && MatchAt(text + i + 1, needle + 1, count - 1, false)) {
+        if (Ascii::FoldedCode(text[i]) == first &&
+            MatchAt(text + i + 1, needle + 1, count - 1, false)) {
             position = i;
             return true;
         }
@@ -385,7 +361,7 @@ VBuffer StringT<CharT>::GetBytes() const {
 template <typename CharT>
 int StringT<CharT>::ToInt() const {
     const CharT* p = Data();
-    while (IsSpace(*p))
+    while (Ascii::IsWhiteSpace(*p))
         ++p;
     bool negative = false;
     if (*p == '-' || *p == '+')
@@ -410,7 +386,7 @@ uint32_t StringT<CharT>::Hash() const {
             h = h * 31 + Code(p[i]);
     else
         for (unsigned int i = 0; i < m_length; ++i)
-            h = h * 31 + Fold(p[i]);
+            h = h * 31 + Ascii::FoldedCode(p[i]);
     return h;
 }
 
@@ -445,9 +421,9 @@ template <typename CharT>
 StringT<CharT> StringT<CharT>::Trim() const {
     const CharT* p = Data();
     unsigned int begin = 0, end = m_length;
-    while (begin < end && IsSpace(p[begin]))
+    while (begin < end && Ascii::IsWhiteSpace(p[begin]))
         ++begin;
-    while (end > begin && IsSpace(p[end - 1]))
+    while (end > begin && Ascii::IsWhiteSpace(p[end - 1]))
         --end;
     return Make(p + begin, end - begin, m_caseSensitive);
 }
@@ -456,7 +432,7 @@ template <typename CharT>
 StringT<CharT> StringT<CharT>::TrimLeft() const {
     const CharT* p = Data();
     unsigned int begin = 0;
-    while (begin < m_length && IsSpace(p[begin]))
+    while (begin < m_length && Ascii::IsWhiteSpace(p[begin]))
         ++begin;
     return Make(p + begin, m_length - begin, m_caseSensitive);
 }
@@ -466,8 +442,7 @@ StringT<CharT> StringT<CharT>::ToLower() const {
     StringT result = Make(Data(), m_length, m_caseSensitive);
     CharT* p = result.Data();
     for (unsigned int i = 0; i < m_length; ++i)
-        if (Code(p[i]) - 'A' < 26u)
-            p[i] = static_cast<CharT>(p[i] + 32);
+        p[i] = Ascii::ToLower(p[i]);
     return result;
 }
 
@@ -476,8 +451,7 @@ StringT<CharT> StringT<CharT>::ToUpper() const {
     StringT result = Make(Data(), m_length, m_caseSensitive);
     CharT* p = result.Data();
     for (unsigned int i = 0; i < m_length; ++i)
-        if (Code(p[i]) - 'a' < 26u)
-            p[i] = static_cast<CharT>(p[i] - 32);
+        p[i] = Ascii::ToUpper(p[i]);
     return result;
 }
 
@@ -615,7 +589,7 @@ bool StringT<CharT>::EqualsText(const CharT* text) const {
     for (; i < m_length; ++i) {
         if (!text[i])
             return false;
-        if (p[i] != text[i] && (exact || Fold(p[i]) != Fold(text[i])))
+        if (p[i] != text[i] && (exact || Ascii::FoldedCode(p[i]) != Ascii::FoldedCode(text[i])))
             return false;
     }
     return text[i] == 0;
@@ -623,7 +597,8 @@ bool StringT<CharT>::EqualsText(const CharT* text) const {
 
 template <typename CharT>
 bool StringT<CharT>::EqualsChar(CharT c) const {
-    return m_length == 1 && (Data()[0] == c || (!m_caseSensitive && Fold(Data()[0]) == Fold(c)));
+    return m_length == 1 && (Data()[0] == c || (!m_caseSensitive && Ascii::FoldedCode(Data()[0]) ==
+                                                                        Ascii::FoldedCode(c)));
 }
 
 template <typename CharT>

@@ -1,5 +1,6 @@
 #include "base/TextEncoding.h"
 
+#include "base/AsciiText.h"
 #include "base/TextUtil.h"
 
 #include <string>
@@ -9,23 +10,9 @@ namespace Vantrel {
 
 namespace {
 
-constexpr unsigned int maxLength = 0xFFFFFFFEu;
-
-template <typename CharT>
-inline unsigned int Code(CharT c) {
-    return static_cast<std::make_unsigned_t<CharT>>(c);
-}
-
-inline bool IsAsciiLetterOrDigit(unsigned int u) {
-    return u - 'a' < 26u || u - 'A' < 26u || u - '0' < 10u;
-}
-
-inline bool IsHex(char c) {
-    return IsHexDigitNarrow(c);
-}
-inline bool IsHex(char16_t c) {
-    return IsHexDigit(c);
-}
+using Ascii::Code;
+using Ascii::IsLetterOrDigit;
+constexpr unsigned int maxLength = Ascii::maxTextLength;
 
 // Collects the output of one call and turns it into a string at the end, so that long texts
 // (mail bodies) are built without a reallocation per grow step.
@@ -69,13 +56,9 @@ template <typename CharT>
 bool StartsWithNoCase(const CharT* p, size_t remaining, std::string_view word) {
     if (remaining < word.size())
         return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        unsigned int u = Code(p[i]);
-        if (u - 'A' < 26u)
-            u += 32;
-        if (u != static_cast<unsigned char>(word[i]))
+    for (size_t i = 0; i < word.size(); ++i)
+        if (Ascii::FoldedCode(p[i]) != static_cast<unsigned char>(word[i]))
             return false;
-    }
     return true;
 }
 
@@ -106,7 +89,7 @@ template <typename CharT>
 void EncodeScript(std::basic_string_view<CharT> text, Output<CharT>& out) {
     for (CharT c : text) {
         const unsigned int u = Code(c);
-        if (IsAsciiLetterOrDigit(u) || u == '*' || u == ',' || u == '.' || u == '/' || u == '\\' ||
+        if (IsLetterOrDigit(u) || u == '*' || u == ',' || u == '.' || u == '/' || u == '\\' ||
             u == '_') {
             out.Char(u);
         } else if (sizeof(CharT) == 1 && u >= 128) {
@@ -130,7 +113,7 @@ template <typename CharT>
 void EncodeUrl(std::basic_string_view<CharT> text, Output<CharT>& out) {
     for (CharT c : text) {
         const unsigned int u = Code(c);
-        if (IsAsciiLetterOrDigit(u)) {
+        if (IsLetterOrDigit(u)) {
             out.Char(u);
         } else {
             out.Char('%');
@@ -251,7 +234,7 @@ void EncodeCsv(std::basic_string_view<CharT> text, int kind, Output<CharT>& out)
 }
 
 inline bool IsQuotedPrintableLiteral(unsigned int u) {
-    if (IsAsciiLetterOrDigit(u))
+    if (IsLetterOrDigit(u))
         return true;
     switch (u) {
     case '$':
@@ -304,8 +287,9 @@ void EncodeQuotedPrintable(std::basic_string_view<CharT> text, Output<CharT>& ou
 
 template <typename CharT>
 bool IsWideEscape(const CharT* p, size_t at, size_t n) {
-    return at + 5 < n && Code(p[at]) == '%' && p[at + 1] == 'u' && IsHex(p[at + 2]) &&
-           IsHex(p[at + 3]) && IsHex(p[at + 4]) && IsHex(p[at + 5]);
+    return at + 5 < n && Code(p[at]) == '%' && p[at + 1] == 'u' && Ascii::IsHexDigit(p[at + 2]) &&
+           Ascii::IsHexDigit(p[at + 3]) && Ascii::IsHexDigit(p[at + 4]) &&
+           Ascii::IsHexDigit(p[at + 5]);
 }
 
 // The narrow form's %uXXXX: the character's UTF-8 bytes, as the form decoder writes them (a
@@ -356,7 +340,7 @@ void DecodeScript(std::basic_string_view<CharT> text, Output<CharT>& out) {
                 }
                 continue;
             }
-            if (i + 2 < n && IsHex(p[i + 1]) && IsHex(p[i + 2])) {
+            if (i + 2 < n && Ascii::IsHexDigit(p[i + 1]) && Ascii::IsHexDigit(p[i + 2])) {
                 out.Char(HexPairToByte(p[i + 1], p[i + 2]));
                 i += 3;
                 continue;
@@ -477,7 +461,7 @@ void DecodeQuotedPrintable(std::basic_string_view<CharT> text, Output<CharT>& ou
                 i += 3;
                 continue;
             }
-            if (IsHex(p[i + 1]) && IsHex(p[i + 2])) {
+            if (Ascii::IsHexDigit(p[i + 1]) && Ascii::IsHexDigit(p[i + 2])) {
                 out.Char(HexPairToByte(p[i + 1], p[i + 2]));
                 i += 3;
                 continue;

@@ -1,5 +1,7 @@
 #include "base/TextUtil.h"
 
+#include "base/AsciiText.h"
+
 namespace Vantrel {
 
 namespace {
@@ -12,24 +14,16 @@ inline char16_t Widen(char c) {
 
 template <typename CharT>
 void UpperChars(CharT* text) {
-    if (!text)
-        return;
-    for (; *text; ++text) {
-        unsigned int u = static_cast<std::make_unsigned_t<CharT>>(*text);
-        if (u - 'a' < 26u)
-            *text = static_cast<CharT>(u - 32);
-    }
+    if (text)
+        for (; *text; ++text)
+            *text = Ascii::ToUpper(*text);
 }
 
 template <typename CharT>
 void LowerChars(CharT* text) {
-    if (!text)
-        return;
-    for (; *text; ++text) {
-        unsigned int u = static_cast<std::make_unsigned_t<CharT>>(*text);
-        if (u - 'A' < 26u)
-            *text = static_cast<CharT>(u + 32);
-    }
+    if (text)
+        for (; *text; ++text)
+            *text = Ascii::ToLower(*text);
 }
 
 // Letters below 256 as [first, last] ranges of codes.
@@ -61,19 +55,19 @@ bool IsBlankText(const char16_t* text) {
 }
 
 bool IsSpaceChar(char16_t c) {
-    return c == 9 || c == 10 || c == 13 || c == 32;
+    return Ascii::IsBlank(c);
 }
 
 bool IsWhiteSpaceChar(char16_t c) {
-    return (c >= 9 && c <= 13) || c == 32;
+    return Ascii::IsWhiteSpace(c);
 }
 
 bool IsDigitChar(char16_t c) {
-    return c >= u'0' && c <= u'9';
+    return Ascii::IsDigit(c);
 }
 
 bool IsHexDigit(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    return Ascii::IsHexDigit(c);
 }
 
 bool IsHexDigitNarrow(char c) {

@@ -1,5 +1,6 @@
 #include "base/Utf8.h"
 
+#include "base/AsciiText.h"
 #include "base/StringT.h"
 
 #include <cstdint>
@@ -152,7 +153,7 @@ size_t FromUtf16(const char16_t* text, size_t count, char* out, size_t room) {
 namespace {
 
 void CheckLength(size_t count) {
-    if (count > 0xFFFFFFFEu)
+    if (count > Ascii::maxTextLength)
         throw Exception(ERROR_OUTOFRANGE);
 }
 

@@ -1,5 +1,6 @@
 #include "base/VDirectoryIterator.h"
 
+#include "base/AsciiText.h"
 #include "base/VFile.h"
 #include "platform/Directory.h"
 
@@ -9,9 +10,7 @@ using Vantrel::String;
 
 namespace {
 
-char16_t Fold(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
+namespace Ascii = Vantrel::Ascii;
 
 bool Match(std::u16string_view pattern, std::u16string_view name) {
     // Greedy '*' with backtracking to the last star: linear in practice, never exponential.
@@ -21,7 +20,7 @@ bool Match(std::u16string_view pattern, std::u16string_view name) {
             star = p++;
             resume = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == u'?' || Fold(pattern[p]) == Fold(name[n]))) {
+                   (pattern[p] == u'?' || Ascii::ToLower(pattern[p]) == Ascii::ToLower(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::u16string_view::npos) {

@@ -1,5 +1,6 @@
 #include "base/VIniFile.h"
 
+#include "base/AsciiText.h"
 #include "base/VFile.h"
 
 using Vantrel::NarrowString;
@@ -7,17 +8,15 @@ using Vantrel::String;
 
 namespace {
 
-using View = std::u16string_view;
+namespace Ascii = Vantrel::Ascii;
 
-bool IsBlank(char16_t c) {
-    return c == u' ' || (c >= 9 && c <= 13);
-}
+using View = std::u16string_view;
 
 View TrimView(View text) {
     size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin]))
+    while (begin < end && Ascii::IsWhiteSpace(text[begin]))
         ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
+    while (end > begin && Ascii::IsWhiteSpace(text[end - 1]))
         --end;
     return text.substr(begin, end - begin);
 }

@@ -1,5 +1,7 @@
 #include "base/VLogger.h"
 
+#include "base/AsciiText.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -8,6 +10,8 @@ using Vantrel::NarrowString;
 using Vantrel::String;
 
 namespace {
+
+namespace Ascii = Vantrel::Ascii;
 
 constexpr unsigned int nameWidth = 9;
 
@@ -51,16 +55,12 @@ String EscapeControls(const String& text) {
     return out;
 }
 
-char16_t Lower(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
-
 bool StartsWithPwd(std::u16string_view text, size_t at) {
     static constexpr std::u16string_view key = u"pwd=";
     if (text.size() - at < key.size())
         return false;
     for (size_t i = 0; i < key.size(); ++i)
-        if (Lower(text[at + i]) != key[i])
+        if (Ascii::ToLower(text[at + i]) != key[i])
             return false;
     return true;
 }

@@ -55,6 +55,14 @@ public:
     // had to be detached. Called from the thread itself, it only gives up the handle (the
     // thread ends when Run returns) and returns true.
     bool Terminate();
+    // Priority levels, from idle to time critical.
+    static constexpr int kPriorityIdle = 0;
+    static constexpr int kPriorityLowest = 1;
+    static constexpr int kPriorityBelowNormal = 2;
+    static constexpr int kPriorityNormal = 3;
+    static constexpr int kPriorityAboveNormal = 4;
+    static constexpr int kPriorityHighest = 5;
+    static constexpr int kPriorityTimeCritical = 6;
     // Levels 0 (idle) to 6 (time critical), 3 normal; true when the thread exists and the
     // level is valid. Where the system refuses the change (raising a thread's priority needs
     // privileges), the level is still accepted and the thread keeps its priority.

@@ -1,5 +1,6 @@
 #include "base/VXmlDocument.h"
 
+#include "base/AsciiText.h"
 #include "base/TextEncoding.h"
 
 #include <algorithm>
@@ -13,16 +14,14 @@ using Vantrel::String;
 
 namespace {
 
+namespace Ascii = Vantrel::Ascii;
+
 std::atomic<unsigned int> defaultMaxDepth{VXmlDocument::builtInMaxDepth};
 std::atomic<unsigned int> defaultMaxLength{VXmlDocument::builtInMaxLength};
 
 const char16_t* const invalidNode = u"The specified node is invalid";
 const char16_t* const invalidType = u"The specified node type is invalid";
 const char16_t* const invalidText = u"The specified text is invalid for the node type";
-
-bool IsSpace(char16_t c) {
-    return c == u' ' || (c >= 9 && c <= 13);
-}
 
 bool IsDelimiter(char16_t c) {
     switch (c) {
@@ -43,24 +42,11 @@ bool IsDelimiter(char16_t c) {
     }
 }
 
-char16_t Fold(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
-bool EqualsIgnoringCase(String::View a, String::View b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i]))
-            return false;
-    return true;
-}
-
 // A name token matches a searched name that equals it ignoring case and ends there or goes on
 // with a blank, "=", "/" or "[" (so "item[2]" finds the elements named item).
 bool NameMatches(String::View token, const char16_t* wanted) {
     for (size_t i = 0; i < token.size(); ++i)
-        if (wanted[i] == 0 || Fold(wanted[i]) != Fold(token[i]))
+        if (wanted[i] == 0 || Ascii::ToLower(wanted[i]) != Ascii::ToLower(token[i]))
             return false;
     const char16_t next = wanted[token.size()];
     return next == 0 || next == u' ' || next == u'=' || next == u'/' || next == u'[';
@@ -78,7 +64,7 @@ struct Token {
 };
 
 bool ReadToken(const char16_t* s, unsigned int limit, unsigned int pos, Token& t) {
-    while (pos < limit && IsSpace(s[pos]))
+    while (pos < limit && Ascii::IsWhiteSpace(s[pos]))
         ++pos;
     if (pos >= limit)
         return false;
@@ -129,7 +115,7 @@ Seen Recognise(const char16_t* s, unsigned int length, unsigned int p, int& type
         unsigned int q = p;
         bool blank = true;
         while (q < length && s[q] != u'<') {
-            blank = blank && IsSpace(s[q]);
+            blank = blank && Ascii::IsWhiteSpace(s[q]);
             ++q;
         }
         type = blank ? XML_NODE_WHITESPACE : XML_NODE_TEXT;
@@ -482,7 +468,7 @@ bool VXmlDocument::RemoveAttributeOf(int index, const char16_t* name) {
     if (!FindAttribute(index, name, a))
         return false;
     unsigned int start = a.nameStart;
-    while (start > 0 && IsSpace(m_text[start - 1]))
+    while (start > 0 && Ascii::IsWhiteSpace(m_text[start - 1]))
         --start;
     Splice(start, a.valueEnd + 1 - start, String());
     return true;
@@ -559,7 +545,7 @@ int VXmlDocument::InsertFragment(int parent, int reference, bool after, const Fr
         }
         // Keep the layout: go past white space that leads to the next tag or the end.
         unsigned int q = position;
-        while (q < length && IsSpace(m_text[q]))
+        while (q < length && Ascii::IsWhiteSpace(m_text[q]))
             ++q;
         if (q == length || m_text[q] == u'<')
             position = q;
@@ -655,7 +641,7 @@ int VXmlDocument::RemoveNode(int index) {
     const unsigned int start = static_cast<unsigned int>(node.start);
     unsigned int stop = static_cast<unsigned int>(node.end) + 1;
     unsigned int q = stop;
-    while (q < length && IsSpace(m_text[q]))
+    while (q < length && Ascii::IsWhiteSpace(m_text[q]))
         ++q;
     if (q > stop && (q == length || m_text[q] == u'<'))
         stop = q;
@@ -817,7 +803,7 @@ void VXmlDocument::Parse() {
                 ParseError(u"Expecting end tag of element %s", name);
             if (!ReadToken(s, length, t.next, t))
                 ParseError(u"End tag not completed for element %s", name);
-            if (!EqualsIgnoringCase(String::View(s + t.start, t.end - t.start), name.GetView()))
+            if (!Ascii::EqualsNoCase(String::View(s + t.start, t.end - t.start), name.GetView()))
                 ParseError(u"End tag does not correspond to %s", name);
             bool closed = false;
             while (ReadToken(s, length, t.next, t)) {
@@ -901,9 +887,9 @@ int VXmlDocument::Load(const char16_t* text) {
         text = u"";
     size_t first = 0;
     size_t last = std::char_traits<char16_t>::length(text);
-    while (first < last && IsSpace(text[first]))
+    while (first < last && Ascii::IsWhiteSpace(text[first]))
         ++first;
-    while (last > first && IsSpace(text[last - 1]))
+    while (last > first && Ascii::IsWhiteSpace(text[last - 1]))
         --last;
     if (last - first > m_maxLength) {
         m_text.Clear();

@@ -21,7 +21,7 @@ public:
     const VSQLTable* GetDependentTable(int catalogueIndex) override {
         ISQLCatalog* catalog = m_database.GetCatalog();
         if (catalog == nullptr)
-            throw VSQLHardException(SQL_ERROR_NO_TABLE, u"Row::CheckDependents: no catalogue");
+            throw VSQLHardException(SQL_ERROR_NOT_CONNECTED, u"Row::CheckDependents: no catalogue");
         return catalog->GetTable(catalogueIndex);
     }
     void DeleteDependents(const VSQLTable& table, const VSQLQuery& condition) override {
@@ -132,7 +132,7 @@ void Row::CheckDependents() const {
         return;
     ISQLDatabase* database = m_rowSet->GetDatabase();
     if (database == nullptr)
-        throw VSQLHardException(SQL_ERROR_NO_TABLE, u"Row::CheckDependents: no database");
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED, u"Row::CheckDependents: no database");
     DatabaseDependentTarget target(*database);
     dependents.CheckRow(target, m_fields.data(), GetFieldCount());
 }

@@ -22,7 +22,7 @@ RowSet::~RowSet() = default;
 ISQLDatabase& RowSet::RequireDatabase(const char16_t* operation) const {
     ISQLDatabase* database = GetDatabase();
     if (database == nullptr)
-        throw VSQLHardException(SQL_ERROR_NO_TABLE,
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
                                 Vantrel::FormatString(u"%s: no database", operation).GetText());
     return *database;
 }

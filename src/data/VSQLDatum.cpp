@@ -19,10 +19,6 @@ bool IsIdType(int type) {
     return type >= TYPE_SEQUENCE && type <= TYPE_ENUM;
 }
 
-bool IsText(int type) {
-    return type >= TYPE_CHAR && type <= TYPE_TEXT;
-}
-
 bool IsDateType(int type) {
     return type == TYPE_DATE || type == TYPE_DATE_MIN || type == TYPE_DATE_MAX;
 }
@@ -95,7 +91,7 @@ const VSQLDatum& VSQLDatum::MaxDate() {
 }
 
 bool VSQLDatum::IsTextType() const {
-    return IsText(GetType());
+    return IsTextDatumType(GetType());
 }
 
 void VSQLDatum::FreeValue() {
@@ -764,7 +760,7 @@ int VSQLDatum::DataSize() const {
 
 void VSQLDatum::PrepareBuffer(unsigned int n) {
     int type = GetType();
-    if (!IsText(type))
+    if (!IsTextDatumType(type))
         return;
     if (n == 0)
         n = type == TYPE_CHAR ? 64 : type == TYPE_VARCHAR ? 256 : 4096;

@@ -78,6 +78,12 @@ constexpr int SQL_TYPE_MASK = 0xFF;
 constexpr int SQL_NULLABLE = 0x100; // Null may make the datum null
 constexpr int SQL_RIGID = 0x200;    // the type is fixed
 
+// Whether a type word, its flags ignored, names one of the text types (char, varchar, text).
+constexpr bool IsTextDatumType(int type) {
+    type &= SQL_TYPE_MASK;
+    return type >= TYPE_CHAR && type <= TYPE_TEXT;
+}
+
 class VSQLDatum {
 public:
     // The datum's own storage as SetRaw takes it and GetRawValue gives it: the value for the

@@ -1,4 +1,5 @@
 // Assignments that convert: from C numbers, between any two datum types, and the running sum.
+#include "data/VFormatProvider.h"
 #include "data/VSQLDatum.h"
 
 using Vantrel::String;
@@ -7,10 +8,6 @@ namespace {
 
 [[noreturn]] void ThrowCannotAssign(const char16_t* message) {
     throw VSQLHardException(SQL_ERROR_CANNOT_ASSIGN, message);
-}
-
-bool IsText(int type) {
-    return type >= TYPE_CHAR && type <= TYPE_TEXT;
 }
 
 // The "cannot assign" messages of the number assignments, by form and target type.
@@ -152,7 +149,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = source;
         else if (from == TYPE_INT)
             *this = source.ValueInt();
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -166,7 +163,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = static_cast<int32_t>(source.ValueDateTime().ToTimeT());
         else if (from == TYPE_BIT)
             *this = static_cast<uint32_t>(source.ValueBit() != 0 ? 1 : 0);
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -183,7 +180,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = source.ValueReal();
         else if (from == TYPE_NUMERIC)
             *this = source.ValueNumeric().Value();
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -191,7 +188,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
     case TYPE_MONEY:
         if (from == TYPE_MONEY)
             *this = source.ValueNumeric().Value();
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -205,7 +202,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
         if (source.IsNull() || (from == TYPE_DATE_MIN && source == MinDate()) ||
             (from == TYPE_DATE_MAX && source == MaxDate()))
             text = String();
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             text = source.ValueString();
         else
             text = source.Format(format);
@@ -222,9 +219,9 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             Null();
         else if (from == TYPE_DATE_MIN || from == TYPE_DATE_MAX)
             *this = source;
-        else if (IsText(from) && sourceText().IsEmpty())
+        else if (IsTextDatumType(from) && sourceText().IsEmpty())
             Null();
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -241,9 +238,9 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = source;
         else if (from == TYPE_DATETIME)
             SetValue(sql_date(source.ValueDateTime().Date()));
-        else if (IsText(from) && sourceText().IsEmpty())
+        else if (IsTextDatumType(from) && sourceText().IsEmpty())
             SetValue(bound);
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -254,7 +251,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = source;
         else if (from == TYPE_DATETIME)
             SetValue(source.ValueDateTime().Time());
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -266,7 +263,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             *this = source;
         else if (from == TYPE_DATETIME)
             *this = static_cast<int32_t>(source.ValueDateTime().ToTimeT());
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -280,7 +277,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             SetValue(sql_datetime(source.ValueDate()));
         else if (from == TYPE_DATETIME)
             *this = source;
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -295,7 +292,7 @@ void VSQLDatum::Assign(const VSQLDatum& source, const char16_t* format) {
             SetBit(source.ValueNumeric().Value() != 0.0 ? 1 : 0);
         else if (from == TYPE_BIT)
             *this = source;
-        else if (IsText(from))
+        else if (IsTextDatumType(from))
             parse();
         else
             break;
@@ -339,4 +336,22 @@ VSQLDatum& VSQLDatum::operator+=(const VSQLDatum& other) {
             u"VSQLDatum::operator+=: this operation is not allowed for this datum");
     }
     return *this;
+}
+
+// Assign with the provider's format on the text side: a text source is parsed under the
+// provider's format for this datum's type; a source formatted into a text datum uses the
+// provider's format for the source's type; other pairs use no format.
+void VSQLDatum::AssignWithProvider(const VSQLDatum& source, const VFormatProvider& provider) {
+    const int from = source.GetType();
+    const int to = GetType();
+    String format;
+    bool haveFormat = false;
+    if (IsTextDatumType(from) && to >= TYPE_SEQUENCE && to <= TYPE_LAST) {
+        format = provider.CopyFormat(to);
+        haveFormat = true;
+    } else if (IsTextDatumType(to) && from >= TYPE_SEQUENCE && from <= TYPE_LAST) {
+        format = provider.CopyFormat(from);
+        haveFormat = true;
+    }
+    Assign(source, haveFormat ? format.GetText() : nullptr);
 }

@@ -4,6 +4,7 @@
 #include "data/VSQLDatum.h"
 #include "data/VSQLParseFormatList.h"
 
+#include "base/AsciiText.h"
 #include "base/Exception.h"
 #include "data/FormatDirective.h"
 
@@ -86,8 +87,9 @@ std::u16string WithoutAlternateFlags(const char16_t* format) {
         Vantrel::FormatString(u"VSQLDatum::%s: invalid format", reader).GetText());
 }
 
-bool IsSpace(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+// Tab, line feed, carriage return and space separate; a vertical tab or form feed does not.
+constexpr bool IsSpace(char16_t c) {
+    return Vantrel::Ascii::IsBlank(c);
 }
 
 void SkipSpace(const char16_t*& t) {
@@ -95,9 +97,7 @@ void SkipSpace(const char16_t*& t) {
         ++t;
 }
 
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
+using Vantrel::Ascii::IsDigit;
 
 void CheckStrictEnd(const char16_t*& t, int strict) {
     if (strict) {
@@ -105,10 +105,6 @@ void CheckStrictEnd(const char16_t*& t, int strict) {
         if (*t != 0)
             Fail();
     }
-}
-
-char16_t LowerAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
 }
 
 enum class Step { Directive, End, Mismatch };
@@ -179,7 +175,7 @@ bool RunStartsWith(const char16_t* run, size_t runLength, const String& name) {
         return false;
     const char16_t* text = name.GetText();
     for (size_t i = 0; i < n; ++i)
-        if (LowerAscii(run[i]) != LowerAscii(text[i]))
+        if (Vantrel::Ascii::ToLower(run[i]) != Vantrel::Ascii::ToLower(text[i]))
             return false;
     return true;
 }
@@ -755,7 +751,7 @@ double VSQLDatum::DoubleFromString(char16_t letter, const char16_t*& text, int s
 int VSQLDatum::YESNOFromString(char16_t letter, const char16_t*& text) {
     if (letter != u'i' && letter != u't' && letter != u'y')
         ThrowInvalidFormat(u"YESNOFromString");
-    switch (LowerAscii(*text)) {
+    switch (Vantrel::Ascii::ToLower(*text)) {
     case u'f':
     case u'n':
         return 0;

@@ -34,6 +34,9 @@ enum : uint16_t {
     SQL_ERROR_BAD_TABLE = 251,         // hard: a table description is wrong
     SQL_ERROR_NULL_KEY = 252,          // hard: a key field is null when a row is addressed
     SQL_ERROR_NO_TABLE = 253,          // hard: a row set lacks the table it needs
+    // The same code for what else a step lacks to run: no database, data source, proxy or
+    // catalogue to work with.
+    SQL_ERROR_NOT_CONNECTED = 253,
     SQL_ERROR_TABLE_UNKNOWN = 254,     // hard: a table is not described
     SQL_ERROR_FIELD_UNKNOWN = 255,     // hard: no such field, or an ambiguous one
     SQL_ERROR_PARAMETER_UNKNOWN = 256, // hard: no such parameter

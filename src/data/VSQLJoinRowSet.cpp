@@ -67,7 +67,8 @@ void VSQLJoinRowSet::GetTableName(String& name) const {
     m_second->GetTableName(second);
     ISQLDatabase* database = GetDatabase();
     if (database == nullptr)
-        throw VSQLHardException(SQL_ERROR_NO_TABLE, u"VSQLJoinRowSet::GetTableName: no database");
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
+                                u"VSQLJoinRowSet::GetTableName: no database");
     const String on = database->GetDialect().WhereText(GetCatalog(), m_on, m_full);
     name = Vantrel::FormatString(u"(%s %s %s ON (%s))", second, m_joinType, first, on);
 }

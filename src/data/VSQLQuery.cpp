@@ -182,39 +182,59 @@ namespace {
     throw VSQLHardException(SQL_ERROR_BAD_CONDITION, u"ill-formed query");
 }
 
-struct PairReader {
+struct EqualityWalker {
     const VSQLQuery& query;
-    const VSQLTable& table;
-    VSQLNameList& names;
-    VSQLDatumList& values;
+    bool valueFirstToo;
+    const VSQLQuery::EqualityVisitor& visit;
+    bool stopped = false;
 
-    // Reads the term starting at position; returns the position after it.
-    unsigned int Read(unsigned int position) {
-        const int kind = query.GetKindAt(position);
-        switch (kind) {
+    // Walks the term starting at position; returns the position after it.
+    unsigned int Walk(unsigned int position) {
+        switch (query.GetKindAt(position)) {
         case QUERY_EQUAL: {
-            const VSQLQueryToken& field = query.GetToken(position + 1);
-            const VSQLQueryToken& value = query.GetToken(position + 2);
-            if (field.GetKind() != QUERY_FIELD || value.GetKind() != QUERY_VALUE)
+            const VSQLQueryToken& left = query.GetToken(position + 1);
+            const VSQLQueryToken& right = query.GetToken(position + 2);
+            if (left.GetKind() == QUERY_FIELD && right.GetKind() == QUERY_VALUE)
+                stopped = !visit(left.GetName(), &right.GetValue());
+            else if (valueFirstToo && left.GetKind() == QUERY_VALUE &&
+                     right.GetKind() == QUERY_FIELD)
+                stopped = !visit(right.GetName(), &left.GetValue());
+            else
                 ThrowIllFormed();
-            Add(field.GetName(), value.GetValue());
             return position + 3;
         }
-        case QUERY_AND:
-            return Read(Read(position + 1));
+        case QUERY_AND: {
+            const unsigned int next = Walk(position + 1);
+            return stopped ? next : Walk(next);
+        }
         case QUERY_IS_NULL: {
             const VSQLQueryToken& field = query.GetToken(position + 1);
             if (field.GetKind() != QUERY_FIELD)
                 ThrowIllFormed();
-            // A null must be allowed to be null, whatever the field's own flag says.
-            VSQLDatum null = VSQLDatum::VSQLDatumOfType(TypeOf(field.GetName()) | SQL_NULLABLE);
-            null.Null();
-            Add(field.GetName(), null);
+            stopped = !visit(field.GetName(), nullptr);
             return position + 2;
         }
         default:
             ThrowIllFormed();
         }
+    }
+};
+
+struct PairReader {
+    const VSQLTable& table;
+    VSQLNameList& names;
+    VSQLDatumList& values;
+
+    bool Read(const String& field, const VSQLDatum* value) {
+        if (value) {
+            Add(field, *value);
+        } else {
+            // A null must be allowed to be null, whatever the field's own flag says.
+            VSQLDatum null = VSQLDatum::VSQLDatumOfType(TypeOf(field) | SQL_NULLABLE);
+            null.Null();
+            Add(field, null);
+        }
+        return true;
     }
 
     int TypeOf(const String& name) const {
@@ -245,14 +265,23 @@ struct PairReader {
 
 } // namespace
 
+void VSQLQuery::WalkEqualities(bool valueFirstToo, const EqualityVisitor& visit) const {
+    if (IsEmpty())
+        return;
+    EqualityWalker walker{*this, valueFirstToo, visit};
+    walker.Walk(0);
+}
+
 void VSQLQuery::GetEqualityPairs(const VSQLTable& table, VSQLNameList& names,
                                  VSQLDatumList& values) const {
     names.RemoveAll();
     values.RemoveAll();
     if (IsEmpty())
         return;
-    PairReader reader{*this, table, names, values};
-    reader.Read(0);
+    PairReader reader{table, names, values};
+    WalkEqualities(false, [&reader](const String& field, const VSQLDatum* value) {
+        return reader.Read(field, value);
+    });
 }
 
 // --- Builders ---

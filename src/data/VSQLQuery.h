@@ -19,6 +19,8 @@
 #include "base/VPointerArray.h"
 #include "data/VSQLDatum.h"
 
+#include <functional>
+
 class VSQLQuery;
 class VSQLQueryToken;
 class VSQLTable;
@@ -131,6 +133,15 @@ public:
     // "ill-formed query"; an operator without its operands: ERROR_OUTOFRANGE. On failure the
     // lists hold the pairs read so far.
     void GetEqualityPairs(const VSQLTable& table, VSQLNameList& names, VSQLDatumList& values) const;
+
+    // Walks a conjunction of "field = value" and "field IS NULL" terms in order, calling visit
+    // with the field's name and the value (null for IS NULL) until it returns false; the terms
+    // after that are not read. With valueFirstToo, "value = field" counts as an equality as
+    // well. Any other term: VSQLHardException 257 "ill-formed query"; an operator without its
+    // operands: ERROR_OUTOFRANGE. Nothing is visited for an empty condition.
+    using EqualityVisitor =
+        std::function<bool(const Vantrel::String& field, const VSQLDatum* value)>;
+    void WalkEqualities(bool valueFirstToo, const EqualityVisitor& visit) const;
 
 private:
     friend class VSQLQueryToken;

@@ -128,14 +128,14 @@ VSQLRowSet::~VSQLRowSet() = default;
 const VSQLTable* VSQLRowSet::TableByIndex(ISQLDatabase* database, int catalogueIndex) const {
     ISQLCatalog* catalog = database != nullptr ? database->GetCatalog() : nullptr;
     if (catalog == nullptr)
-        throw VSQLHardException(SQL_ERROR_NO_TABLE, u"VSQLRowSet::SetTable: no catalogue");
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED, u"VSQLRowSet::SetTable: no catalogue");
     return catalog->GetTable(catalogueIndex);
 }
 
 const VSQLTable* VSQLRowSet::TableByName(ISQLDatabase* database, const char16_t* tableName) const {
     ISQLCatalog* catalog = database != nullptr ? database->GetCatalog() : nullptr;
     if (catalog == nullptr)
-        throw VSQLHardException(SQL_ERROR_NO_TABLE, u"VSQLRowSet::SetTable: no catalogue");
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED, u"VSQLRowSet::SetTable: no catalogue");
     return catalog->GetTable(tableName);
 }
 

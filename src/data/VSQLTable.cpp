@@ -12,10 +12,6 @@ namespace {
     throw Exception(Vantrel::ERROR_OUTOFRANGE);
 }
 
-[[noreturn]] void ThrowIllFormed() {
-    throw VSQLHardException(SQL_ERROR_BAD_CONDITION, u"ill-formed query");
-}
-
 const char16_t* NonNull(const char16_t* text) {
     return text ? text : u"";
 }
@@ -118,55 +114,17 @@ VBuffer VSQLParameterList::GetParameterColumns() const {
     return buffer;
 }
 
-namespace {
-
-// Looks for the value that a condition gives one name, walking the prefix tokens from
-// position. Returns the position after the term; value is set when found.
-unsigned int FindValue(const VSQLQuery& condition, unsigned int position, const char16_t* name,
-                       const VSQLDatum*& value) {
-    const int kind = condition.GetKindAt(position);
-    switch (kind) {
-    case QUERY_EQUAL: {
-        const VSQLQueryToken& left = condition.GetToken(position + 1);
-        const VSQLQueryToken& right = condition.GetToken(position + 2);
-        const VSQLQueryToken* field = nullptr;
-        const VSQLQueryToken* datum = nullptr;
-        if (left.GetKind() == QUERY_FIELD && right.GetKind() == QUERY_VALUE) {
-            field = &left;
-            datum = &right;
-        } else if (left.GetKind() == QUERY_VALUE && right.GetKind() == QUERY_FIELD) {
-            field = &right;
-            datum = &left;
-        } else {
-            ThrowIllFormed();
-        }
-        if (ISQLRowDefinition::NamesEqual(field->GetName().GetText(), name))
-            value = &datum->GetValue();
-        return position + 3;
-    }
-    case QUERY_AND: {
-        const unsigned int next = FindValue(condition, position + 1, name, value);
-        if (value)
-            return next;
-        return FindValue(condition, next, name, value);
-    }
-    case QUERY_IS_NULL:
-        if (condition.GetKindAt(position + 1) != QUERY_FIELD)
-            ThrowIllFormed();
-        return position + 2;
-    default:
-        ThrowIllFormed();
-    }
-}
-
-} // namespace
-
 VSQLValueList VSQLParameterList::GetParameterValues(const VSQLQuery& condition) const {
     VSQLValueList values;
     for (int i = 0; i < m_count; ++i) {
         const VSQLDatum* found = nullptr;
-        if (!condition.IsEmpty())
-            FindValue(condition, 0, GetParameterName(i), found);
+        const char16_t* name = GetParameterName(i);
+        // The first equality that names the parameter gives its value.
+        condition.WalkEqualities(true, [name, &found](const String& field, const VSQLDatum* value) {
+            if (value && ISQLRowDefinition::NamesEqual(field.GetText(), name))
+                found = value;
+            return found == nullptr;
+        });
         if (found) {
             values.Add(*found);
         } else {

@@ -18,14 +18,3 @@ VSQLTransaction::~VSQLTransaction() noexcept(false) {
             throw;
     }
 }
-
-VSQLDatabaseLock::VSQLDatabaseLock(ISQLDatabase* database) : m_database(database) {
-    m_database->Lock();
-}
-
-VSQLDatabaseLock::~VSQLDatabaseLock() {
-    try {
-        m_database->Unlock();
-    } catch (...) {
-    }
-}

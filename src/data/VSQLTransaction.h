@@ -4,10 +4,6 @@
 // marks success with Commit before the scope ends; transactions nest, and only the outermost
 // one commits or rolls back (the inner ones only count depth), so a business object that
 // saves inside another's transaction joins it.
-//
-// VSQLDatabaseLock holds the database's lock (ISQLDatabase::Lock) for its scope: reads run
-// under it, so the thread keeps one pooled connection until the last lock or transaction
-// ends.
 #pragma once
 
 class ISQLDatabase;
@@ -31,17 +27,4 @@ private:
     ISQLDatabase* m_database;
     int m_commit = 0;
     int m_uncaught; // exceptions in flight at construction
-};
-
-class VSQLDatabaseLock {
-public:
-    // The database's Lock.
-    explicit VSQLDatabaseLock(ISQLDatabase* database);
-    VSQLDatabaseLock(const VSQLDatabaseLock&) = delete;
-    VSQLDatabaseLock& operator=(const VSQLDatabaseLock&) = delete;
-    // The database's Unlock; a failure of it is dropped.
-    virtual ~VSQLDatabaseLock();
-
-private:
-    ISQLDatabase* m_database;
 };

@@ -1,6 +1,7 @@
 // Recursive descent over a text cursor; every rule leaves the cursor after what it consumed.
 #include "data/VSQLWhereParser.h"
 
+#include "base/AsciiText.h"
 #include "base/TextEncoding.h"
 #include "base/TextUtil.h"
 #include "data/ISQLCatalog.h"
@@ -49,8 +50,9 @@ const char16_t* const kTooManyValues = u"WHERE statement compares too many value
     throw VSQLHardException(SQL_ERROR_WHERE_SYNTAX, message);
 }
 
-bool IsWhite(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+// Tab, line feed, carriage return and space; a vertical tab or form feed is not white.
+constexpr bool IsWhite(char16_t c) {
+    return Vantrel::Ascii::IsBlank(c);
 }
 
 void SkipWhite(const char16_t*& p) {

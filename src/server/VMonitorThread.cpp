@@ -10,15 +10,11 @@ int GetCurrentHour() {
     return ToLocalTime(std::time(nullptr)).tm_hour;
 }
 
-namespace {
-constexpr unsigned int destructorWait = 3000;
-}
-
 VMonitorThread::VMonitorThread(VServer* server, int batchProcessing)
     : VNamedThread(server, u"monitor"), m_batchProcessing(batchProcessing) {}
 
 VMonitorThread::~VMonitorThread() {
-    Shutdown(destructorWait);
+    Shutdown(destructorWaitMilliseconds);
 }
 
 int VMonitorThread::GetHour() {

@@ -43,6 +43,8 @@ public:
     // Sets the stop flag and waits up to that long for the thread to end, terminating it
     // when it has not. True when it ended by itself (or was not running).
     bool Shutdown(unsigned int milliseconds);
+    // How long a derived thread's destructor waits for its thread in Shutdown.
+    static constexpr unsigned int destructorWaitMilliseconds = 3000;
 
 protected:
     // Sleeps up to that long, ending early when the stop flag is set; true when it is set.

@@ -14,8 +14,6 @@
 using Vantrel::String;
 
 namespace {
-constexpr int priorityAboveNormal = 4;
-constexpr unsigned int destructorWait = 3000;
 // The most of a refused request that is read before its connection is closed.
 constexpr unsigned int kRefusedRequestRead = 64 * 1024;
 } // namespace
@@ -23,7 +21,7 @@ constexpr unsigned int kRefusedRequestRead = 64 * 1024;
 VReceptionThread::VReceptionThread(VServer* server) : VNamedThread(server, u"reception") {}
 
 VReceptionThread::~VReceptionThread() {
-    Shutdown(destructorWait);
+    Shutdown(destructorWaitMilliseconds);
 }
 
 void VReceptionThread::Run() {
@@ -36,7 +34,7 @@ void VReceptionThread::Run() {
     Vantrel::Platform::RaiseOpenFileLimit();
     VServerSocket listener(port, address);
     LogW(u"listening on address %s:%i", shownAddress, port);
-    SetPriority(priorityAboveNormal);
+    SetPriority(kPriorityAboveNormal);
     if (!listener.Listen()) {
         LogW(u"could not listen on address %s:%i", shownAddress, port);
         server->OnListenFailed();

@@ -9,6 +9,7 @@
 #include "server/VWaitingConnections.h"
 #include "server/VWebServer.h"
 #include "server/http/HttpText.h"
+#include "server/http/VAppSocket.h"
 
 #include <cstring>
 #include <ctime>
@@ -20,9 +21,6 @@ using Vantrel::String;
 using namespace Vantrel::Http;
 
 namespace {
-
-constexpr int priorityNormal = 3;
-constexpr unsigned int destructorWait = 3000;
 
 constexpr const char* kPageHead = "\n<HTML>\n<HEAD><TITLE>Server Error</TITLE></HEAD>\n";
 constexpr const char* kPageOpen = "<BODY><div id=\"serverError\"><h1>Server Error</h1><p>";
@@ -109,7 +107,7 @@ VRequestWorker::VRequestWorker(VWebServer* server, int index, const NarrowString
 }
 
 VRequestWorker::~VRequestWorker() {
-    Shutdown(destructorWait);
+    Shutdown(destructorWaitMilliseconds);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -195,7 +193,7 @@ void VRequestWorker::Run() {
         // The item's own reference goes before the session: the connection closes here
         // unless it waits for its client again.
         item = VRequestQueue::Item();
-        SetPriority(priorityNormal);
+        SetPriority(kPriorityNormal);
         m_newSession = 0;
         ReleaseSession();
     }
@@ -355,7 +353,7 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
     try {
         first = connection.ReadLine(m_request.GetLimits().maxHeaderLine + 2);
     } catch (const VSocketException& e) {
-        if (e.GetCode() != 303)
+        if (e.GetCode() != VSOCKET_ERROR_LINE_TOO_LONG)
             throw;
         VResponseStream stream(connection);
         m_request.WriteBareStatus(stream, "414 URI Too Long");

@@ -1,5 +1,7 @@
 #include "serverpages/ScriptText.h"
 
+#include "base/AsciiText.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -7,12 +9,10 @@ namespace Vantrel::ServerPages {
 
 namespace {
 
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || (c >= 9 && c <= 13);
+using Ascii::IsDigit;
+// Numeric texts may be surrounded by any C white space, vertical tab and form feed included.
+constexpr bool IsBlank(char16_t c) {
+    return Ascii::IsWhiteSpace(c);
 }
 
 } // namespace

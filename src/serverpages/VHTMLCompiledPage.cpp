@@ -1,5 +1,6 @@
 #include "serverpages/VHTMLCompiledPage.h"
 
+#include "base/AsciiText.h"
 #include "base/TextEncoding.h"
 #include "base/Utf8.h"
 #include "serverpages/VHTMLException.h"
@@ -98,26 +99,9 @@ const TagInfo tagTable[] = {
 constexpr int tagCount = static_cast<int>(sizeof(tagTable) / sizeof(tagTable[0]));
 constexpr std::u16string_view longPrefix = u"VANTREL_";
 
-char16_t FoldCase(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
-
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i]))
-            return false;
-    return true;
-}
-
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
+using Ascii::EqualsNoCase;
+using Ascii::IsBlank;
+using Ascii::StartsWithNoCase;
 
 bool IsQuote(char16_t c) {
     return c == u'\'' || c == u'"';

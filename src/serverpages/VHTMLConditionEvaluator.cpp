@@ -1,5 +1,6 @@
 #include "serverpages/VHTMLConditionEvaluator.h"
 
+#include "base/AsciiText.h"
 #include "base/TextEncoding.h"
 #include "serverpages/ScriptText.h"
 
@@ -12,9 +13,7 @@ namespace {
 
 enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, ExactEqual, And, Or };
 
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
+using Ascii::IsBlank;
 
 bool IsOperatorChar(char16_t c) {
     switch (c) {

@@ -1,5 +1,6 @@
 // References: lookup order, encodings, special names, formats, string functions and the
 // request commands of the engine.
+#include "base/AsciiText.h"
 #include "base/TextEncoding.h"
 #include "data/Row.h"
 #include "data/VSQLDatum.h"
@@ -17,26 +18,13 @@ namespace {
 
 using View = std::u16string_view;
 
-char16_t Lower(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+// Texts compare with ASCII letters alike in either case.
+using Ascii::IsDigit;
+constexpr bool StartsWith(View text, View prefix) {
+    return Ascii::StartsWithNoCase(text, prefix);
 }
-
-// Whether text starts with prefix (ASCII letters compared without regard to case).
-bool StartsWith(View text, View prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(text[i]) != Lower(prefix[i]))
-            return false;
-    return true;
-}
-
-bool Same(View a, View b) {
-    return a.size() == b.size() && StartsWith(a, b);
-}
-
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
+constexpr bool Same(View a, View b) {
+    return Ascii::EqualsNoCase(a, b);
 }
 
 // Reference prefixes in the order they are tested.
@@ -86,8 +74,7 @@ bool IsPlainName(View name) {
     if (name.empty())
         return false;
     for (char16_t c : name)
-        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || IsDigit(c) || c == u'_' ||
-              c == u'.' || c == u'-'))
+        if (!(Ascii::IsLetterOrDigit(c) || c == u'_' || c == u'.' || c == u'-'))
             return false;
     return true;
 }

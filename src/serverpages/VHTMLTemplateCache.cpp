@@ -235,7 +235,7 @@ void VHTMLTemplateCache::Preload(const String& customFolder, const String& defau
     for (const Entry& entry : entries) {
         if (entry.folder) {
             // A link back up the tree must not recurse for ever.
-            if (depth < maxIncludeDepth)
+            if (depth < maxPreloadFolderDepth)
                 Preload(customFolder, defaultFolder, prefix + entry.name, extension, depth + 1);
             continue;
         }

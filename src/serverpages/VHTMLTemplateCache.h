@@ -22,9 +22,10 @@ namespace Vantrel::ServerPages {
 
 class VHTMLTemplateCache : public VContentCache {
 public:
-    // Templates included deeper than this at compile time raise 454; a template folder nested
-    // deeper than this is not preloaded beyond it.
+    // Templates included deeper than this at compile time raise 454.
     static constexpr int maxIncludeDepth = 32;
+    // A template folder nested deeper than this is not preloaded beyond it.
+    static constexpr int maxPreloadFolderDepth = 32;
 
     VHTMLTemplateCache();
     ~VHTMLTemplateCache() override;

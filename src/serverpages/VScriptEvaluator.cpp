@@ -1,5 +1,6 @@
 #include "serverpages/VScriptEvaluator.h"
 
+#include "base/AsciiText.h"
 #include "base/TextEncoding.h"
 #include "base/TextUtil.h"
 #include "serverpages/ScriptText.h"
@@ -117,22 +118,17 @@ bool IsOperatorChar(char16_t c) {
     }
 }
 
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
+// Scripts are separated by tab, line feed, carriage return and space only: a vertical tab or
+// form feed is not a blank here.
+using Vantrel::Ascii::IsBlank;
+using Vantrel::Ascii::IsDigit;
 
 bool IsNameStart(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'^' ||
-           Vantrel::IsLetter(c);
+    return Vantrel::Ascii::IsLetter(c) || c == u'_' || c == u'^' || Vantrel::IsLetter(c);
 }
 
 bool IsNameChar(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || IsDigit(c) || c == u'_' ||
-           c == u'.' || Vantrel::IsLetter(c);
+    return Vantrel::Ascii::IsLetterOrDigit(c) || c == u'_' || c == u'.' || Vantrel::IsLetter(c);
 }
 
 const OperatorEntry* FindOperator(const Vantrel::String& text) {

@@ -32,7 +32,8 @@ TEST(VSQLDatum, FreshDatums) {
         EXPECT_EQ(type, d.GetType());
         EXPECT_EQ(type != TYPE_DATE_MIN && type != TYPE_DATE_MAX, d.IsNull()) << type;
         EXPECT_FALSE(d.IsNullable());
-        EXPECT_EQ(0, d.GetLength() == 0 ? 0 : d.IsNull());
+        // A null datum has no length; the date bounds hold their date (8 bytes).
+        EXPECT_EQ(d.IsNull() ? 0 : 8, d.GetLength()) << type;
     }
     VSQLDateMin from(SQL_NULLABLE);
     VSQLDateMax to(SQL_NULLABLE);

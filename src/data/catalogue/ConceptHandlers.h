@@ -65,4 +65,11 @@ ZQ_CONCEPT_WRITES(Refused);
 // Raises the error of a handler that is not built yet.
 [[noreturn]] void ThrowNotBuilt(const char16_t* name, const char16_t* operation);
 
+// Defines a concept's select handler that is not built yet: it reports so.
+#define ZQ_NOT_BUILT_SELECT(Name)                                                                  \
+    void Select##Name(ISQLDatabase&, VSQLRowSet&, const VSQLQuery*, const VSQLSortOrder*, int,     \
+                      int) {                                                                       \
+        ThrowNotBuilt(u## #Name, u"select");                                                       \
+    }
+
 } // namespace ConceptHandlers

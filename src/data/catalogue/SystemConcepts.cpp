@@ -4,20 +4,12 @@
 namespace ConceptHandlers {
 
 // Not built yet: each handler below reports so.
-#define ZQ_NOT_BUILT_SELECT(Name)                                                                  \
-    void Select##Name(ISQLDatabase&, VSQLRowSet&, const VSQLQuery*, const VSQLSortOrder*, int,     \
-                      int) {                                                                       \
-        ThrowNotBuilt(u## #Name, u"select");                                                       \
-    }
-
 ZQ_NOT_BUILT_SELECT(UserLogin)
 ZQ_NOT_BUILT_SELECT(DirectoryListing)
 ZQ_NOT_BUILT_SELECT(ViewTextFile)
 ZQ_NOT_BUILT_SELECT(HolidayIcons)
 ZQ_NOT_BUILT_SELECT(MenuLogos)
 ZQ_NOT_BUILT_SELECT(RandomServer)
-
-#undef ZQ_NOT_BUILT_SELECT
 
 } // namespace ConceptHandlers
 

@@ -4,12 +4,6 @@
 namespace ConceptHandlers {
 
 // Not built yet: each handler below reports so.
-#define ZQ_NOT_BUILT_SELECT(Name)                                                                  \
-    void Select##Name(ISQLDatabase&, VSQLRowSet&, const VSQLQuery*, const VSQLSortOrder*, int,     \
-                      int) {                                                                       \
-        ThrowNotBuilt(u## #Name, u"select");                                                       \
-    }
-
 ZQ_NOT_BUILT_SELECT(TimesheetCalendar)
 ZQ_NOT_BUILT_SELECT(CreateTimesheetPeriod)
 ZQ_NOT_BUILT_SELECT(DateDeltaConcept)
@@ -18,7 +12,5 @@ ZQ_NOT_BUILT_SELECT(CopyTimesheetMap)
 ZQ_NOT_BUILT_SELECT(BreakOrSeparatedList)
 ZQ_NOT_BUILT_SELECT(TaskNamePreference)
 ZQ_NOT_BUILT_SELECT(TaskHierarchyLevel)
-
-#undef ZQ_NOT_BUILT_SELECT
 
 } // namespace ConceptHandlers

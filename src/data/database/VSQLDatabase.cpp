@@ -9,7 +9,6 @@
 #include "data/sources/VOCIDataSource.h"
 #include "data/sources/VODBCDataSource.h"
 
-#include <clocale>
 #include <cstring>
 #include <vector>
 
@@ -25,21 +24,6 @@ bool IsEmptyText(const char16_t* text) {
 int DriverTypeOf(const char16_t* driver) {
     return driver != nullptr && String(driver).EqualsText(u"OCI") ? SQL_DRIVER_OCI
                                                                   : SQL_DRIVER_ODBC;
-}
-
-bool IsTextType(int type) {
-    type &= SQL_TYPE_MASK;
-    return type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT;
-}
-
-// The driver manager converts wide text for a driver without wide entry points (SQLite's) to
-// and from the C library's character set, which is ASCII in the "C" locale: characters beyond
-// it would be cut to their low byte. The system's 8-bit text is UTF-8, so the character set
-// is made UTF-8 unless the program chose a locale of its own.
-void UseUtf8CharacterSet() {
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    if (current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 // Runs a connect; a soft failure of the data source becomes the SQL layer's soft 209.
@@ -100,7 +84,6 @@ void VSQLDatabaseBase::CreateDataSource(int driverType) {
     ReleaseDataSource();
     switch (driverType) {
     case SQL_DRIVER_ODBC:
-        UseUtf8CharacterSet();
         m_dataSource = new VODBCDataSource;
         break;
     case SQL_DRIVER_OCI:
@@ -149,7 +132,7 @@ VDataSource* VSQLDatabaseBase::GetDataSource() {
 VDataSource::StmtPtr VSQLDatabaseBase::CreateStatement() {
     VDataSource* source = GetDataSource();
     if (source == nullptr)
-        throw VSQLHardException(SQL_ERROR_NO_TABLE,
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
                                 u"VSQLDatabase::CreateStatement: the database is not open");
     return source->CreateStatement();
 }
@@ -246,7 +229,7 @@ void VSQLDatabase::AttachCatalogue(const VSQLCatalogEntry* entries) {
 void VSQLDatabase::CheckSchema() {
     VDataSource* source = GetDataSource();
     if (source == nullptr)
-        throw VSQLHardException(SQL_ERROR_NO_TABLE,
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
                                 u"VSQLDatabase::CheckSchema: the database is not open");
     struct ColumnReads {
         VDataSource& source;
@@ -263,11 +246,7 @@ void VSQLDatabase::CheckSchema() {
         VSQLTable& table = *GetTable(static_cast<int>(i));
         if (table.GetKind() != SQL_KIND_TABLE)
             continue;
-        String name = table.GetDatabaseName();
-        // PostgreSQL folds unquoted names to lower case and its catalogue keeps them so.
-        if (source->GetDBMS() == DBMS_POSTGRESQL)
-            name = name.ToLower();
-        source->GetColumns(name, columns);
+        source->GetColumns(table.GetDatabaseName(), columns);
         VSQLFieldEntry* fields = table.GetEntry()->fields;
         for (int f = 0; f < table.GetFieldCount(); ++f) {
             const char16_t* column = table.ColumnNameText(f);
@@ -281,8 +260,8 @@ void VSQLDatabase::CheckSchema() {
                     Vantrel::FormatString(u"Sanity: Table [%s] missing field [%s].",
                                           table.GetDatabaseName(), column)
                         .GetText());
-            if (IsTextType(found->type)) {
-                if (!IsTextType(fields[f].type))
+            if (IsTextDatumType(found->type)) {
+                if (!IsTextDatumType(fields[f].type))
                     throw VSQLHardException(
                         SQL_ERROR_BAD_TABLE,
                         Vantrel::FormatString(

@@ -20,10 +20,6 @@ using namespace Vantrel::Database;
 
 namespace {
 
-bool IsText(int type) {
-    return type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT;
-}
-
 constexpr int64_t NULL_DATA = -1; // the driver's length of a null value
 constexpr int64_t NO_TOTAL = -4;  // a value longer than the buffer whose length is not known
 
@@ -55,7 +51,7 @@ VSQLDatabaseProxy::~VSQLDatabaseProxy() {
 VDataSource& VSQLDatabaseProxy::Source() {
     VDataSource* source = m_database != nullptr ? m_database->GetDataSource() : nullptr;
     if (source == nullptr)
-        throw VSQLHardException(SQL_ERROR_NO_TABLE,
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
                                 u"VSQLDatabaseProxy: the database has no data source");
     return *source;
 }
@@ -262,7 +258,7 @@ void VSQLDatabaseProxy::FetchRow(Row& row) {
         VSQLDatum& datum = row.GetFieldAt(i);
         const int type = datum.GetType();
         const int column = i + 1;
-        const bool text = IsText(type);
+        const bool text = IsTextDatumType(type);
         // The text's storage shrinks to its value after each row; give it its buffer again.
         if (text)
             datum.PrepareBuffer(0);
@@ -327,4 +323,11 @@ bool VSQLDatabaseProxy::IsPartial(const RowSet& rows) {
     const ISQLRowDefinition* definition = rows.GetRowDefinition();
     return full != nullptr && definition != nullptr &&
            definition->GetFieldCount() < full->GetFieldCount();
+}
+
+VSQLRowSet& VSQLDatabaseProxy::ConceptRowSet(RowSet& rows) {
+    auto* conceptRows = dynamic_cast<VSQLRowSet*>(&rows);
+    if (conceptRows == nullptr)
+        throw Vantrel::Exception(Vantrel::ERROR_ASSERT);
+    return *conceptRows;
 }

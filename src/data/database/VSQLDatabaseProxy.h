@@ -33,6 +33,7 @@ class Row;
 class VSQLDatabase;
 class VSQLManualFetch;
 class VSQLDatum;
+class VSQLRowSet;
 class VSQLValueList;
 
 class VSQLDatabaseProxy : public virtual ISQLDatabase {
@@ -128,6 +129,8 @@ public:
     static bool IsPartial(const RowSet& rows);
 
 private:
+    // The row set a concept's handlers take; ERROR_ASSERT when rows is not a VSQLRowSet.
+    static VSQLRowSet& ConceptRowSet(RowSet& rows);
     VDataSource& Source();
     // Runs UPDATE table SET assignments WHERE condition for the row set's table (nothing for
     // no assignments); the rows changed.

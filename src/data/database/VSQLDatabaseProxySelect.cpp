@@ -6,6 +6,7 @@
 #include "data/ISQLRowDefinition.h"
 #include "data/Row.h"
 #include "data/RowSet.h"
+#include "data/VSQLDatabaseLock.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLException.h"
 #include "data/VSQLRowSet.h"
@@ -48,13 +49,6 @@ VSQLSortOrder CopyOf(const VSQLSortOrder* order) {
     if (order != nullptr)
         copy.Append(*order);
     return copy;
-}
-
-VSQLRowSet& ConceptRowSet(RowSet& rows) {
-    auto* conceptRows = dynamic_cast<VSQLRowSet*>(&rows);
-    if (conceptRows == nullptr)
-        throw Vantrel::Exception(Vantrel::ERROR_ASSERT);
-    return *conceptRows;
 }
 
 [[noreturn]] void ThrowFieldListRefused() {

@@ -46,11 +46,6 @@ const char16_t* const AlienMessages[] = {
 
 constexpr int PAGE = 64; // rows deleted at a time where each row's dependents are applied
 
-bool IsText(int type) {
-    type &= SQL_TYPE_MASK;
-    return type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT;
-}
-
 // A long text written after its row by the data source's large-object statements.
 struct LargeObject {
     String column;
@@ -75,13 +70,6 @@ public:
 private:
     VSQLDatabaseProxy& m_proxy;
 };
-
-VSQLRowSet& ConceptRowSet(RowSet& rows) {
-    auto* conceptRows = dynamic_cast<VSQLRowSet*>(&rows);
-    if (conceptRows == nullptr)
-        throw Vantrel::Exception(Vantrel::ERROR_ASSERT);
-    return *conceptRows;
-}
 
 void AddLiteral(String& list, const String& literal) {
     if (!list.IsEmpty())
@@ -168,7 +156,7 @@ void WriteLargeObjects(VDataSource& source, VDataSource::Stmt& statement, const 
         for (int i = 0; i < definition.GetFieldCount() && definition.IsPrimary(i); ++i) {
             String column = definition.ColumnName(i);
             String value = dialect.LiteralText(row.GetFieldAt(i));
-            if (source.IsCaseSensitive() && IsText(definition.GetFieldType(i))) {
+            if (source.IsCaseSensitive() && IsTextDatumType(definition.GetFieldType(i))) {
                 column = String(u"UPPER(") + column + u")";
                 value = String(u"UPPER(") + value + u")";
             }

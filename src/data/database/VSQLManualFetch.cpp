@@ -2,9 +2,9 @@
 
 #include "data/Row.h"
 #include "data/RowSet.h"
+#include "data/VSQLDatabaseLock.h"
 #include "data/VSQLException.h"
 #include "data/VSQLTable.h"
-#include "data/VSQLTransaction.h"
 #include "data/catalogue/SQLCatalogEntry.h"
 #include "data/database/VSQLDatabaseProxy.h"
 

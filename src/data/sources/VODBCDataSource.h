@@ -68,6 +68,8 @@ public:
     void RepairCompact() override;
     const char16_t* GetName() override { return u"ODBC"; }
     int GetDBMS() override { return m_dbms; }
+    // On PostgreSQL the table is looked up by its name in lower case, as the server keeps
+    // unquoted names.
     void GetColumns(const Vantrel::String& table, VDSColumnList& columns) override;
     int SupportsConcurrentTransactions() override { return m_concurrentTransactions; }
     int SupportsConcurrentReads() override { return m_concurrentReads; }

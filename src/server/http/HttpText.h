@@ -2,6 +2,7 @@
 // the case of ASCII letters, as HTTP header names and the server's own path words do.
 #pragma once
 
+#include "base/AsciiText.h"
 #include "base/StringT.h"
 
 #include <cstdint>
@@ -11,21 +12,10 @@ namespace Vantrel::Http {
 
 // A-Z only, whatever the C library's locale says (header names and path words are ASCII).
 inline char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    return Ascii::ToLower(c);
 }
-
-inline bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
-inline bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
+using Ascii::EqualsNoCase;
+using Ascii::StartsWithNoCase;
 
 // Position of needle in text from start on, ignoring case; npos when absent.
 inline size_t FindNoCase(std::string_view text, std::string_view needle, size_t start = 0) {
@@ -41,8 +31,9 @@ inline size_t FindNoCase(std::string_view text, std::string_view needle, size_t 
     return std::string_view::npos;
 }
 
+// Any C white space, vertical tab and form feed included.
 inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    return Ascii::IsWhiteSpace(c);
 }
 
 inline std::string_view TrimView(std::string_view text) {

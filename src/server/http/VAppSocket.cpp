@@ -121,13 +121,14 @@ VAppSocket::~VAppSocket() = default;
 void VAppSocket::Translate(const SocketException& failure) {
     switch (failure.GetCode()) {
     case SOCKET_ERROR_SEND:
-        throw VSocketException(300, u"VAppSocket::Send Failed");
+        throw VSocketException(VSOCKET_ERROR_SEND, u"VAppSocket::Send Failed");
     case SOCKET_ERROR_RECEIVE:
-        throw VSocketException(301, u"VAppSocket::Receive Failed");
+        throw VSocketException(VSOCKET_ERROR_RECEIVE, u"VAppSocket::Receive Failed");
     case SOCKET_ERROR_LONG_LINE:
-        throw VSocketException(303, u"VAppSocket::ReadLine Line Too Long");
+        throw VSocketException(VSOCKET_ERROR_LINE_TOO_LONG, u"VAppSocket::ReadLine Line Too Long");
     default:
-        throw VSocketException(302, u"VAppSocket::Socket Operation Failed (SOCKET_CLOSED)");
+        throw VSocketException(VSOCKET_ERROR_FAILED,
+                               u"VAppSocket::Socket Operation Failed (SOCKET_CLOSED)");
     }
 }
 

@@ -18,6 +18,13 @@
 
 // A connection failure seen by the system: 300 send, 301 receive, 302 closed or any other
 // socket failure, 303 a line longer than the reader's limit.
+enum : uint16_t {
+    VSOCKET_ERROR_SEND = 300,
+    VSOCKET_ERROR_RECEIVE = 301,
+    VSOCKET_ERROR_FAILED = 302,
+    VSOCKET_ERROR_LINE_TOO_LONG = 303,
+};
+
 class VSocketException : public virtual VException {
 public:
     VSocketException(uint16_t code, const char16_t* message) : VException(code, message) {}

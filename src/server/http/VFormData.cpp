@@ -1,5 +1,6 @@
 #include "server/http/VFormData.h"
 
+#include "base/AsciiText.h"
 #include "base/Utf8.h"
 
 #include <cstring>
@@ -26,14 +27,10 @@ bool IsQuote(char c) {
     return c == '"' || c == '\'';
 }
 
-char FoldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The count bytes at text equal pattern, ignoring the case of ASCII letters.
 bool EqualsIgnoringCase(const char* text, const char* pattern, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        if (FoldCase(text[i]) != FoldCase(pattern[i]))
+        if (Vantrel::Ascii::ToLower(text[i]) != Vantrel::Ascii::ToLower(pattern[i]))
             return false;
     }
     return true;

@@ -130,7 +130,7 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
                 throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"A header line is too long");
             throw;
         } catch (const VSocketException& failure) {
-            if (failure.GetCode() == 303)
+            if (failure.GetCode() == VSOCKET_ERROR_LINE_TOO_LONG)
                 throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"A header line is too long");
             throw;
         }

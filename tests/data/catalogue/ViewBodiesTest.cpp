@@ -1,12 +1,11 @@
 // Bodies of views and procedure views live beside the schema file, one file per object and
-// product. The listing of those still missing is informational: bodies are written as the
-// modules that read them are built.
+// product. They are written as the modules that read them are built; tools/missing-view-bodies.py
+// lists those still missing.
 #include "data/catalogue/TableCatalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <set>
 #include <string>
 
@@ -23,30 +22,21 @@ const char* const g_products[] = {"sqlite", "postgresql"};
 
 } // namespace
 
-TEST(ViewBodies, ListsViewsAndProcedureViewsWithoutABody) {
+// A body written for one product is written for the other too, so that a module reading the
+// view runs on both.
+TEST(ViewBodies, EveryViewWithABodyHasOneForBothProducts) {
     const VSQLCatalogRoot& catalogue = *GetTableCatalogue();
-    for (const char* product : g_products) {
-        const std::filesystem::path folder =
-            std::filesystem::path(ZQ_CATALOGUE_SOURCE_DIR) / "sql" / product;
-        ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
-        int missing[2] = {};
-        std::string names[2];
-        for (int i = 0; i < catalogue.count; ++i) {
-            const VSQLCatalogEntry& e = catalogue.entries[i];
-            if (e.kind != SQL_KIND_VIEW && e.kind != SQL_KIND_PROCVIEW)
-                continue;
-            const std::string source = Narrow(e.sourceName);
-            if (std::filesystem::exists(folder / (source + ".sql")))
-                continue;
-            const int k = e.kind == SQL_KIND_VIEW ? 0 : 1;
-            ++missing[k];
-            names[k] += (names[k].empty() ? "" : " ") + source;
-        }
-        std::cout << "[ " << product << " ] views without a body: " << missing[0] << " of 159\n"
-                  << "  " << names[0] << "\n"
-                  << "[ " << product << " ] procedure views without a body: " << missing[1]
-                  << " of 173\n"
-                  << "  " << names[1] << "\n";
+    const std::filesystem::path sql = std::filesystem::path(ZQ_CATALOGUE_SOURCE_DIR) / "sql";
+    for (const char* product : g_products)
+        ASSERT_TRUE(std::filesystem::is_directory(sql / product)) << sql / product;
+    for (int i = 0; i < catalogue.count; ++i) {
+        const VSQLCatalogEntry& e = catalogue.entries[i];
+        if (e.kind != SQL_KIND_VIEW && e.kind != SQL_KIND_PROCVIEW)
+            continue;
+        const std::string file = Narrow(e.sourceName) + ".sql";
+        const bool onSqlite = std::filesystem::exists(sql / g_products[0] / file);
+        const bool onPostgres = std::filesystem::exists(sql / g_products[1] / file);
+        EXPECT_EQ(onSqlite, onPostgres) << file << " is written for one product only";
     }
 }
 

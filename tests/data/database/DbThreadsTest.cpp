@@ -4,6 +4,7 @@
 #include "DbFixture.h"
 
 #include "data/IDatabaseContext.h"
+#include "data/VSQLDatabaseLock.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLTransaction.h"
 #include "data/database/VContextDatabaseProxy.h"

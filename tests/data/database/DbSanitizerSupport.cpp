@@ -1,7 +1,8 @@
 // The ODBC driver manager, the drivers and the character-set converters they open keep some
 // allocations of their own for the life of the process, and unload before the leak check runs,
 // which then cannot tell whose they are. Keep them loaded and leave their allocations out of
-// the sanitizer's leak report, so that it reports ours.
+// the sanitizer's leak report, so that it reports ours. Sanitizer support, not a test: the
+// "Db" of its name puts it into the live-database test program, which loads the drivers.
 #include <dlfcn.h>
 
 namespace {

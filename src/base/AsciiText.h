@@ -1,0 +1,106 @@
+// The small ASCII helpers that the text code of every library shares: character codes, case
+// folding, digits, letters, the two kinds of blank, comparisons without regard to case, bounded
+// lengths and the longest text a string holds. Header-only and free of locale: characters
+// outside ASCII are never folded and never belong to a class here (see TextUtil.h's IsLetter
+// for the wider letter test of the parsers).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <type_traits>
+
+namespace Vantrel::Ascii {
+
+// The longest text, in characters, that a string holds; longer results raise
+// ERROR_OUTOFRANGE.
+inline constexpr unsigned int maxTextLength = 0xFFFFFFFEu;
+
+// The character's code without sign extension: a narrow byte above 127 gives 128-255.
+template <typename CharT>
+constexpr unsigned int Code(CharT c) {
+    return static_cast<std::make_unsigned_t<CharT>>(c);
+}
+
+// A-Z folded to a-z, every other code unchanged.
+template <typename CharT>
+constexpr unsigned int FoldedCode(CharT c) {
+    const unsigned int u = Code(c);
+    return u - 'A' < 26u ? u + 32 : u;
+}
+template <typename CharT>
+constexpr CharT ToLower(CharT c) {
+    return static_cast<CharT>(FoldedCode(c));
+}
+template <typename CharT>
+constexpr CharT ToUpper(CharT c) {
+    const unsigned int u = Code(c);
+    return u - 'a' < 26u ? static_cast<CharT>(u - 32) : c;
+}
+
+template <typename CharT>
+constexpr bool IsDigit(CharT c) {
+    return Code(c) - '0' < 10u;
+}
+template <typename CharT>
+constexpr bool IsHexDigit(CharT c) {
+    const unsigned int u = Code(c);
+    return u - '0' < 10u || u - 'a' < 6u || u - 'A' < 6u;
+}
+template <typename CharT>
+constexpr bool IsLetter(CharT c) {
+    return FoldedCode(c) - 'a' < 26u;
+}
+template <typename CharT>
+constexpr bool IsLetterOrDigit(CharT c) {
+    return IsLetter(c) || IsDigit(c);
+}
+
+// Two kinds of blank, kept apart because callers differ in what they accept:
+// IsBlank is tab, line feed, carriage return and space (the template and script grammars);
+// IsWhiteSpace adds vertical tab and form feed, as the C library's isspace does (trimming,
+// ini files, numeric texts).
+template <typename CharT>
+constexpr bool IsBlank(CharT c) {
+    const unsigned int u = Code(c);
+    return u == ' ' || u == '\t' || u == '\n' || u == '\r';
+}
+template <typename CharT>
+constexpr bool IsWhiteSpace(CharT c) {
+    const unsigned int u = Code(c);
+    return u == ' ' || u - 9 < 5u;
+}
+
+// Equal, or starting with prefix, comparing A-Z and a-z alike.
+template <typename CharT>
+constexpr bool EqualsNoCaseT(std::basic_string_view<CharT> a, std::basic_string_view<CharT> b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldedCode(a[i]) != FoldedCode(b[i]))
+            return false;
+    return true;
+}
+constexpr bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+    return EqualsNoCaseT(a, b);
+}
+constexpr bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return EqualsNoCaseT(a, b);
+}
+constexpr bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCaseT(text.substr(0, prefix.size()), prefix);
+}
+constexpr bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCaseT(text.substr(0, prefix.size()), prefix);
+}
+
+// The length of a zero-terminated text, reading no more than limit characters; 0 for null.
+template <typename CharT, typename SizeT>
+constexpr SizeT BoundedLength(const CharT* text, SizeT limit) {
+    SizeT n = 0;
+    if (text)
+        while (n < limit && text[n])
+            ++n;
+    return n;
+}
+
+} // namespace Vantrel::Ascii

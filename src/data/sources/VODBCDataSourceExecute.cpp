@@ -1,0 +1,171 @@
+// VODBCDataSource: running statements, the statement log that a deadlock replays, commits and the
+// per-connection setup statements.
+#include "data/sources/VODBCDataSource.h"
+
+#include "base/Exception.h"
+#include "base/VLogger.h"
+#include "base/VThread.h"
+#include "data/VSQLDatum.h"
+#include "data/sources/VDSException.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace ODBC;
+using namespace Vantrel::Database;
+using Vantrel::String;
+
+// --- Execution, the statement log and the deadlock replay ---
+
+void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, bool replaying) {
+    VODBCStatementHandle& statement = *entry.connection.statement;
+    try {
+        SQLRETURN rc;
+        if (entry.connection.dbms == DBMS_SQLITE) {
+            // The SQLite3 driver has no wide entry points, and the driver manager narrows
+            // wide text to it by cutting every character to its low byte: hand it UTF-8.
+            Vantrel::NarrowString narrow = Vantrel::WideToAnsi(text);
+            rc = m_api.SQLExecDirect(statement.handle,
+                                     reinterpret_cast<const SQLCHAR*>(narrow.GetText()),
+                                     static_cast<SQLINTEGER>(narrow.GetLength()));
+        } else {
+            rc = m_api.SQLExecDirectW(statement.handle, text.GetText(), SQL_NTS);
+        }
+        if (rc == SQL_SUCCESS)
+            statement.lastMessage.Clear();
+        else {
+            CheckStatement(rc, entry);
+            statement.lastMessage = statement.message;
+        }
+    } catch (const VDSException& failure) {
+        if (failure.GetCode() == DS_DEADLOCK && !replaying)
+            throw;
+        ThrowWithStatement(failure, text);
+    } catch (...) {
+        ThrowUnhandled(text);
+    }
+}
+
+void VODBCDataSource::Execute(VODBCEnvironment& entry, const String& text) {
+    entry.LogStatement(text);
+    try {
+        ExecuteOnce(entry, text, false);
+    } catch (const VDSException& failure) {
+        if (failure.GetCode() != DS_DEADLOCK)
+            throw;
+        try {
+            Replay(entry, false);
+        } catch (const VDSException& replayFailure) {
+            ThrowWithStatement(replayFailure, text);
+        }
+    }
+    // Counted when asked for: most callers know what their statement answers.
+    entry.connection.statement->columnCount = -1;
+}
+
+void VODBCDataSource::Replay(VODBCEnvironment& entry, bool forCommit) {
+    if (!entry.ReplayIsSafe()) {
+        // Writes that carry values read earlier in the transaction cannot be run again
+        // without those reads: the owner must redo the whole unit of work.
+        m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
+        ThrowDeadlock();
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
+        Vantrel::SleepMilliseconds(500);
+        try {
+            unsigned int count = entry.GetLogCount();
+            for (unsigned int i = 0; i < count; ++i) {
+                bool last = i + 1 == count;
+                String text = entry.GetLogged(i);
+                if (VConnectionPool::IsSkippedOnReplay(text, last))
+                    continue;
+                ExecuteOnce(entry, text, true);
+                if (!last || forCommit)
+                    Cancel(entry);
+            }
+            if (forCommit)
+                EndTran(entry, SQL_COMMIT, true);
+            return;
+        } catch (const VDSException& failure) {
+            if (failure.GetCode() != DS_DEADLOCK)
+                ThrowDeadlock();
+        }
+    }
+    ThrowDeadlock();
+}
+
+void VODBCDataSource::EndTran(VODBCEnvironment& entry, int16_t completion, bool classified) {
+    SQLRETURN rc = m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, completion);
+    if (classified)
+        CheckConnection(rc, entry);
+}
+
+void VODBCDataSource::Cancel(VODBCEnvironment& entry) {
+    CheckStatement(m_api.SQLCancel(entry.connection.statement->handle), entry);
+}
+
+void VODBCDataSource::Commit(VODBCEnvironment& entry) {
+    try {
+        EndTran(entry, SQL_COMMIT, true);
+        entry.ClearLog();
+    } catch (const VDSException& failure) {
+        if (failure.GetCode() == DS_DEADLOCK) {
+            try {
+                Replay(entry, true);
+            } catch (...) {
+                entry.ClearLog();
+                throw;
+            }
+            entry.ClearLog();
+            return;
+        }
+        entry.ClearLog();
+        throw;
+    }
+}
+
+void VODBCDataSource::RunSetupStatement(VODBCEnvironment& entry, const String& text) {
+    Execute(entry, text);
+    Cancel(entry);
+    Commit(entry);
+    entry.ClearLog();
+    EndTran(entry, SQL_COMMIT, true);
+}
+
+void VODBCDataSource::TestLostEntry(VPoolEntry& poolEntry) {
+    auto& entry = static_cast<VODBCEnvironment&>(poolEntry);
+    try {
+        if (!entry.connection.statement)
+            Vantrel::ThrowNeverHere();
+        RunSetupStatement(entry, String());
+    } catch (...) {
+        m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
+        FreeStatementHandle(entry);
+        m_api.SQLDisconnect(entry.connection.handle);
+        m_api.SQLFreeHandle(SQL_HANDLE_DBC, entry.connection.handle);
+        entry.connection.handle = nullptr;
+        entry.ClearLog();
+        CheckEnv(m_api.SQLAllocHandle(SQL_HANDLE_DBC, entry.environment, &entry.connection.handle),
+                 entry.environment);
+        Establish(entry);
+    }
+}
+
+void VODBCDataSource::RunTraceSetup(VPoolEntry& poolEntry) {
+    auto& entry = static_cast<VODBCEnvironment&>(poolEntry);
+    int dbms = entry.connection.dbms;
+    if (dbms == DBMS_SQLSERVER || dbms == DBMS_MSDE) {
+        RunSetupStatement(entry, String(u"DBCC TRACEON(1204)"));
+        RunSetupStatement(entry, String(u"DBCC TRACEON(3605)"));
+    }
+    entry.traceSet = 1;
+}
+
+void VODBCDataSource::RunSessionSetup(VPoolEntry& poolEntry) {
+    auto& entry = static_cast<VODBCEnvironment&>(poolEntry);
+    int dbms = entry.connection.dbms;
+    if (dbms == DBMS_SQLSERVER || dbms == DBMS_MSDE)
+        RunSetupStatement(entry, String(u"SET DATEFORMAT ymd"));
+    entry.dateFormatSet = 1;
+}

@@ -1,0 +1,319 @@
+// VODBCDataSource: connecting, building the pool of connections, setting each one up, and
+// disconnecting.
+#include "data/sources/VODBCDataSource.h"
+
+#include "base/Exception.h"
+#include "base/VLogger.h"
+#include "base/VThread.h"
+#include "data/VSQLDatum.h"
+#include "data/sources/VDSException.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace ODBC;
+using namespace Vantrel::Database;
+using Vantrel::String;
+
+namespace {
+
+const char16_t* OrEmpty(const char16_t* text) {
+    return text ? text : u"";
+}
+
+} // namespace
+
+void VODBCDataSource::BindLibrary() {
+    if (!m_api.Bind())
+        throw VDSHardException(DS_LOAD, u"Could not load ODBC32.DLL", u"");
+}
+
+void VODBCDataSource::ConnectDriver(const char16_t* driver, const char16_t* server,
+                                    const char16_t* database, const char16_t* user,
+                                    const char16_t* password, int poolSize) {
+    VScopedLock connect(m_pool.GetConnectMutex());
+    DisconnectPool(true, true);
+    m_driver = OrEmpty(driver);
+    m_server = OrEmpty(server);
+    m_database = OrEmpty(database);
+    m_user = OrEmpty(user);
+    m_password = OrEmpty(password);
+    BuildPool(2, poolSize);
+}
+
+void VODBCDataSource::ConnectServer(const char16_t* dataSourceName, const char16_t* catalog,
+                                    const char16_t* user, const char16_t* password, int poolSize) {
+    VScopedLock connect(m_pool.GetConnectMutex());
+    DisconnectPool(true, true);
+    m_driver.Clear();
+    m_server = OrEmpty(dataSourceName);
+    m_database = OrEmpty(catalog);
+    m_user = OrEmpty(user);
+    m_password = OrEmpty(password);
+    BuildPool(1, poolSize);
+}
+
+void VODBCDataSource::Connect(const char16_t* connectionString, int poolSize) {
+    VScopedLock connect(m_pool.GetConnectMutex());
+    DisconnectPool(true, true);
+    m_driver = OrEmpty(connectionString);
+    m_server.Clear();
+    m_database.Clear();
+    m_user.Clear();
+    m_password.Clear();
+    BuildPool(3, poolSize);
+}
+
+void VODBCDataSource::BuildPool(int mode, int poolSize) {
+    VScopedLock connect(m_pool.GetConnectMutex());
+    VScopedLock list(m_pool.GetListMutex());
+    VScopedLock free(m_pool.GetFreeMutex());
+    BindLibrary();
+    m_mode = mode;
+    m_pool.Create();
+    if (poolSize < 1)
+        poolSize = 1;
+    try {
+        AddPoolEntries(poolSize);
+    } catch (...) {
+        // Every connection made so far is closed: a pool that failed holds none open.
+        for (unsigned int i = 0; i < m_pool.GetCount(); ++i) {
+            auto& entry = static_cast<VODBCEnvironment&>(*m_pool.GetEntry(i));
+            if (entry.connection.handle == nullptr)
+                continue;
+            m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
+            FreeStatementHandle(entry);
+            m_api.SQLDisconnect(entry.connection.handle);
+        }
+        m_pool.Destroy();
+        m_connected = 0;
+        m_poolComplete = 0;
+        throw;
+    }
+    m_pool.Open();
+    m_connected = 1;
+    m_poolComplete = 1;
+}
+
+void VODBCDataSource::AddPoolEntries(int poolSize) {
+    for (int i = 0; i < poolSize; ++i) {
+        auto* entry = new VODBCEnvironment(*this);
+        m_pool.AddEntry(entry);
+        CheckEnv(m_api.SQLAllocHandle(SQL_HANDLE_ENV, nullptr, &entry->environment), nullptr);
+        CheckEnv(m_api.SQLSetEnvAttr(entry->environment, SQL_ATTR_ODBC_VERSION,
+                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+                 entry->environment);
+        CheckEnv(
+            m_api.SQLAllocHandle(SQL_HANDLE_DBC, entry->environment, &entry->connection.handle),
+            entry->environment);
+        Establish(*entry);
+        if (i == 0) {
+            m_dbms = entry->connection.dbms;
+            // The server products run transactions and reads side by side; the file databases
+            // serialise them on the database lock.
+            m_concurrentTransactions = m_concurrentReads =
+                (m_dbms == DBMS_SQLSERVER || m_dbms == DBMS_MSDE || m_dbms == DBMS_POSTGRESQL) ? 1
+                                                                                               : 0;
+            m_dialect.SetSettings(VSQLDialectSettings::ForODBC(m_dbms));
+            if (m_dbms == DBMS_ACCESS)
+                break;
+        }
+    }
+}
+
+void VODBCDataSource::Establish(VODBCEnvironment& entry) {
+    VScopedLock connect(m_pool.GetConnectMutex());
+    try {
+        EstablishSteps(entry);
+    } catch (const VDSSoftException& failure) {
+        String message = FormatConnectFailure(m_server, m_database, m_user, m_driver);
+        throw VDSSoftException(failure.GetCode(), message.GetText(),
+                               failure.GetDetails().GetText());
+    }
+    entry.dateFormatSet = 0;
+    entry.traceSet = 0;
+}
+
+void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
+    VODBCConnection& connection = entry.connection;
+    switch (m_mode) {
+    case 1:
+        if (!m_database.IsEmpty())
+            CheckConnection(m_api.SQLSetConnectAttrW(connection.handle, SQL_ATTR_CURRENT_CATALOG,
+                                                     const_cast<SQLWCHAR*>(m_database.GetText()),
+                                                     SQL_NTS),
+                            entry);
+        CheckConnection(m_api.SQLConnectW(connection.handle, m_server.GetText(), SQL_NTS,
+                                          m_user.GetText(), SQL_NTS, m_password.GetText(), SQL_NTS),
+                        entry);
+        break;
+    case 2:
+    case 3: {
+        String text;
+        if (m_mode == 3)
+            text = m_driver;
+        else if (m_server.IsEmpty())
+            text.Printf(u"DRIVER=%s;DBQ=%s;UID=%s;PWD=%s;EXCLUSIVE=0", m_driver, m_database, m_user,
+                        m_password);
+        else
+            text.Printf(u"DRIVER=%s;SERVER=%s;DATABASE=%s;UID=%s;PWD=%s", m_driver, m_server,
+                        m_database, m_user, m_password);
+        CheckConnection(m_api.SQLDriverConnectW(connection.handle, nullptr, text.GetText(),
+                                                static_cast<SQLSMALLINT>(text.GetLength()), nullptr,
+                                                0, nullptr, SQL_DRIVER_NOPROMPT),
+                        entry);
+        break;
+    }
+    default:
+        Vantrel::ThrowNeverHere();
+    }
+
+    // The product first: which capabilities it must have depends on it.
+    SQLWCHAR name[64] = {};
+    CheckConnection(
+        m_api.SQLGetInfoW(connection.handle, SQL_DBMS_NAME, name, sizeof(name), nullptr), entry);
+    connection.dbms = KindOfName(String(name));
+
+    SQLWCHAR procedures[2] = {};
+    CheckConnection(m_api.SQLGetInfoW(connection.handle, SQL_PROCEDURES, procedures,
+                                      sizeof(procedures), nullptr),
+                    entry);
+    // SQLite has no procedures: its procedure views are plain views.
+    if (connection.dbms != DBMS_SQLITE && procedures[0] != u'Y' && procedures[0] != u'y')
+        throw VDSHardException(DS_CAPABILITY, u"ODBC Driver does not support procedures", u"");
+    SQLUSMALLINT transactions = 0;
+    CheckConnection(m_api.SQLGetInfoW(connection.handle, SQL_TXN_CAPABLE, &transactions,
+                                      sizeof(transactions), nullptr),
+                    entry);
+    if (transactions == 0)
+        throw VDSHardException(DS_CAPABILITY, u"ODBC Driver is not transactions capable", u"");
+    SQLWCHAR readOnly[2] = {};
+    CheckConnection(m_api.SQLGetInfoW(connection.handle, SQL_DATA_SOURCE_READ_ONLY, readOnly,
+                                      sizeof(readOnly), nullptr),
+                    entry);
+    if (readOnly[0] == u'Y' || readOnly[0] == u'y')
+        throw VDSHardException(DS_READ_ONLY, u"The data source is read only", u"");
+    SQLWCHAR escape[2] = {};
+    CheckConnection(m_api.SQLGetInfoW(connection.handle, SQL_SEARCH_PATTERN_ESCAPE, escape,
+                                      sizeof(escape), nullptr),
+                    entry);
+    if (escape[0] != u'\\') {
+        String message;
+        message.Printf(u"Search pattern escape character is '%c', not '\\'", escape[0]);
+        throw VDSHardException(DS_SEARCH_ESCAPE, message.GetText(), u"");
+    }
+    CheckConnection(m_api.SQLSetConnectAttrW(connection.handle, SQL_ATTR_AUTOCOMMIT,
+                                             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                             SQL_IS_UINTEGER),
+                    entry);
+
+    NewStatementHandle(entry);
+
+    if (connection.dbms == DBMS_SQLSERVER) {
+        Execute(entry, String(u"SELECT @@VERSION"));
+        SQLHSTMT statement = connection.statement->handle;
+        SQLRETURN rc = m_api.SQLFetch(statement);
+        CheckStatement(rc, entry);
+        if (rc != SQL_NO_DATA) {
+            SQLWCHAR version[256] = {};
+            SQLLEN length = 0;
+            CheckStatement(
+                m_api.SQLGetData(statement, 1, SQL_C_WCHAR, version, sizeof(version), &length),
+                entry);
+            unsigned int position;
+            if (String(version).ToUpper().Find(u"DESKTOP", position))
+                connection.dbms = DBMS_MSDE;
+        }
+        Cancel(entry);
+        Commit(entry);
+        entry.ClearLog();
+        EndTran(entry, SQL_COMMIT, true);
+    }
+    if (connection.dbms == DBMS_POSTGRESQL)
+        RequireStandardStrings(entry);
+}
+
+void VODBCDataSource::RequireStandardStrings(VODBCEnvironment& entry) {
+    // Text literals only double their quotes. A server that reads backslash escapes in them
+    // would end a literal at "\\'" and run the rest of a request's text as SQL, so the
+    // setting is made for the session and checked before the connection is used.
+    SQLHSTMT statement = entry.connection.statement->handle;
+    Execute(entry, String(u"SET standard_conforming_strings = on"));
+    m_api.SQLFreeStmt(statement, SQL_CLOSE);
+    Execute(entry, String(u"SHOW standard_conforming_strings"));
+    SQLRETURN rc = m_api.SQLFetch(statement);
+    CheckStatement(rc, entry);
+    SQLWCHAR value[16] = {};
+    SQLLEN length = 0;
+    if (rc != SQL_NO_DATA)
+        CheckStatement(m_api.SQLGetData(statement, 1, SQL_C_WCHAR, value, sizeof(value), &length),
+                       entry);
+    m_api.SQLFreeStmt(statement, SQL_CLOSE);
+    Commit(entry);
+    if (String(value).ToLower() != u"on")
+        throw VDSHardException(DS_CAPABILITY,
+                               u"The server reads backslash escapes in text literals", u"");
+}
+
+void VODBCDataSource::NewStatementHandle(VODBCEnvironment& entry) {
+    FreeStatementHandle(entry);
+    SQLHSTMT handle = nullptr;
+    CheckConnection(m_api.SQLAllocHandle(SQL_HANDLE_STMT, entry.connection.handle, &handle), entry);
+    entry.connection.statement = std::make_unique<VODBCStatementHandle>(entry.connection, handle);
+}
+
+void VODBCDataSource::FreeStatementHandle(VODBCEnvironment& entry) {
+    if (entry.connection.statement) {
+        m_api.SQLFreeHandle(SQL_HANDLE_STMT, entry.connection.statement->handle);
+        entry.connection.statement.reset();
+    }
+}
+
+void VODBCDataSource::Disconnect() {
+    DisconnectPool(true, true);
+}
+
+void VODBCDataSource::CloseEntry(VODBCEnvironment& entry, bool reportErrors) {
+    SQLRETURN rc = m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
+    if (reportErrors && entry.connection.statement)
+        CheckConnection(rc, entry);
+    FreeStatementHandle(entry);
+    rc = m_api.SQLDisconnect(entry.connection.handle);
+    if (reportErrors)
+        CheckConnection(rc, entry);
+}
+
+void VODBCDataSource::DisconnectPool(bool checkStatements, bool reportErrors) {
+    VScopedLock connect(m_pool.GetConnectMutex());
+    VScopedLock list(m_pool.GetListMutex());
+    VScopedLock free(m_pool.GetFreeMutex());
+    if (!m_pool.Exists())
+        return;
+    if (checkStatements && m_pool.GetStatementCount() != 0)
+        throw VDSHardException(DS_STATEMENTS_IN_USE,
+                               u"VODBCDataSource::Disconnect: statements in use", u"");
+    // Every connection is closed even when one of them reports an error; the first error is
+    // passed on once the pool is gone.
+    std::exception_ptr failure;
+    if (m_poolComplete) {
+        for (unsigned int i = 0; i < m_pool.GetCount(); ++i) {
+            auto& entry = static_cast<VODBCEnvironment&>(*m_pool.GetEntry(i));
+            try {
+                CloseEntry(entry, reportErrors);
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    }
+    m_pool.Destroy();
+    m_driver.Clear();
+    m_server.Clear();
+    m_database.Clear();
+    m_user.Clear();
+    m_password.Clear();
+    m_connected = 0;
+    m_poolComplete = 0;
+    if (failure && reportErrors)
+        std::rethrow_exception(failure);
+}

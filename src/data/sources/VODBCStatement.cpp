@@ -1,0 +1,295 @@
+// VODBCDataSource::Stmt: one statement of the ODBC data source over a pooled connection.
+#include "data/sources/VODBCDataSource.h"
+
+#include "base/Exception.h"
+#include "base/VLogger.h"
+#include "base/VThread.h"
+#include "data/VSQLDatum.h"
+#include "data/sources/VDSException.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace ODBC;
+using namespace Vantrel::Database;
+using Vantrel::String;
+
+// --- Statement ---
+
+VODBCDataSource::Stmt::Stmt(VODBCDataSource& source) : m_source(source) {
+    m_source.m_pool.AddStatement(this);
+}
+
+VODBCDataSource::Stmt::~Stmt() {
+    if (m_entry) {
+        auto* entry = static_cast<VODBCEnvironment*>(m_entry);
+        m_entry = nullptr;
+        entry->ClearLog();
+        try {
+            m_source.EndTran(*entry, SQL_ROLLBACK, true);
+        } catch (...) {
+        }
+        // The owner should have released it; a rolled-back connection is safe to lend again,
+        // and keeping it would shrink the pool for good.
+        if (entry->connection.statement)
+            m_source.m_api.SQLFreeStmt(entry->connection.statement->handle, SQL_CLOSE);
+        m_source.m_pool.Release(entry);
+    }
+    m_source.m_pool.RemoveStatement(this);
+}
+
+VODBCEnvironment& VODBCDataSource::Stmt::Take() {
+    if (!m_entry)
+        m_entry = m_source.m_pool.Acquire();
+    return static_cast<VODBCEnvironment&>(*m_entry);
+}
+
+VODBCEnvironment& VODBCDataSource::Stmt::Held() {
+    if (!m_entry)
+        throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
+    return static_cast<VODBCEnvironment&>(*m_entry);
+}
+
+void VODBCDataSource::Stmt::Execute(const String& text) {
+    m_source.Execute(Take(), text);
+}
+
+void VODBCDataSource::Stmt::ExecuteProcView(const String& viewName, const char16_t*,
+                                            const VPointerArray& values) {
+    VODBCEnvironment& entry = Take();
+    String list;
+    for (unsigned int i = 0; i < values.GetCount(); ++i) {
+        if (i)
+            list += u',';
+        list += m_source.m_dialect.LiteralText(*static_cast<const VSQLDatum*>(values.GetAt(i)));
+    }
+    String text;
+    switch (entry.connection.dbms) {
+    case DBMS_POSTGRESQL:
+        // A procedure view is a set-returning function there.
+        text.Printf(u"SELECT * FROM %s(%s)", viewName, list);
+        break;
+    case DBMS_SQLITE:
+        // SQLite has neither procedures nor parameterised views.
+        if (values.GetCount() != 0)
+            throw VDSHardException(DS_CAPABILITY, u"ODBC Driver does not support procedures", u"");
+        text.Printf(u"SELECT * FROM %s", viewName);
+        break;
+    default:
+        if (values.GetCount() == 0)
+            text.Printf(u"{CALL %s}", viewName);
+        else
+            text.Printf(u"{CALL %s (%s)}", viewName, list);
+    }
+    m_source.Execute(entry, text);
+}
+
+void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointerArray& values) {
+    VODBCEnvironment& entry = Take();
+    SQLHSTMT handle = entry.connection.statement->handle;
+    const bool narrow = entry.connection.dbms == DBMS_SQLITE; // no wide text in that driver
+    // Every value in a buffer of its own that lives until the statement has run.
+    struct Bound {
+        int64_t integer = 0;
+        double real = 0;
+        Vantrel::NarrowString bytes;
+        String wide;
+        SQLLEN length = 0;
+    };
+    std::vector<Bound> bound(values.GetCount());
+    auto unbind = [&] { m_source.m_api.SQLFreeStmt(handle, SQL_RESET_PARAMS); };
+    try {
+        for (unsigned int i = 0; i < values.GetCount(); ++i) {
+            const VSQLDatum& datum = *static_cast<const VSQLDatum*>(values.GetAt(i));
+            Bound& b = bound[i];
+            SQLSMALLINT cType, sqlType;
+            SQLPOINTER data;
+            SQLLEN size = 0;
+            switch (datum.IsNull() ? TYPE_UNKNOWN : datum.GetType()) {
+            case TYPE_SEQUENCE:
+            case TYPE_REFERENCE:
+            case TYPE_ENUM:
+            case TYPE_ELAPSEDTIME:
+                b.integer = datum.Value();
+                cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, data = &b.integer;
+                break;
+            case TYPE_INT:
+            case TYPE_BIT:
+                b.integer = datum.GetType() == TYPE_INT ? datum.ValueInt() : datum.ValueBit();
+                cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, data = &b.integer;
+                break;
+            case TYPE_REAL:
+            case TYPE_NUMERIC:
+            case TYPE_MONEY:
+                b.real =
+                    datum.GetType() == TYPE_REAL ? datum.ValueReal() : datum.ValueNumeric().Value();
+                cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, data = &b.real;
+                break;
+            default: {
+                // Texts as they are; dates and times in the text form of the product's
+                // literals, without their delimiters; null with no data.
+                String textValue;
+                if (!datum.IsNull()) {
+                    const int type = datum.GetType() & SQL_TYPE_MASK;
+                    if (type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT) {
+                        datum.ValueString(textValue);
+                    } else {
+                        textValue = m_source.m_dialect.LiteralText(datum);
+                        if (textValue.GetLength() >= 2)
+                            textValue = textValue.Mid(1, textValue.GetLength() - 2);
+                    }
+                }
+                if (narrow) {
+                    b.bytes = Vantrel::WideToAnsi(textValue);
+                    cType = SQL_C_CHAR, sqlType = SQL_VARCHAR;
+                    data = const_cast<char*>(b.bytes.GetText());
+                    b.length = static_cast<SQLLEN>(b.bytes.GetLength());
+                } else {
+                    b.wide = textValue;
+                    cType = SQL_C_WCHAR, sqlType = SQL_WVARCHAR;
+                    data = const_cast<char16_t*>(b.wide.GetText());
+                    b.length = static_cast<SQLLEN>(b.wide.GetLength() * sizeof(char16_t));
+                }
+                size = b.length > 0 ? b.length : 1;
+                break;
+            }
+            }
+            if (datum.IsNull())
+                b.length = SQL_NULL_DATA;
+            m_source.CheckStatement(m_source.m_api.SQLBindParameter(
+                                        handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                                        cType, sqlType, static_cast<SQLULEN>(size), 0, data, size,
+                                        &b.length),
+                                    entry);
+        }
+        m_source.Execute(entry, text);
+    } catch (...) {
+        unbind();
+        throw;
+    }
+    unbind();
+}
+
+int VODBCDataSource::Stmt::GetColumnCount() {
+    VODBCStatementHandle& statement = *Held().connection.statement;
+    if (statement.columnCount < 0) {
+        SQLSMALLINT columns = 0;
+        m_source.m_api.SQLNumResultCols(statement.handle, &columns);
+        statement.columnCount = columns;
+    }
+    return statement.columnCount;
+}
+
+void VODBCDataSource::Stmt::CloseResults() {
+    VODBCEnvironment& entry = Take();
+    m_source.CheckStatement(
+        m_source.m_api.SQLFreeStmt(entry.connection.statement->handle, SQL_CLOSE), entry);
+}
+
+void VODBCDataSource::Stmt::Cancel() {
+    m_source.Cancel(Take());
+}
+
+int VODBCDataSource::Stmt::GetRowCount() {
+    VODBCEnvironment& entry = Held();
+    SQLLEN rows = 0;
+    m_source.CheckStatement(m_source.m_api.SQLRowCount(entry.connection.statement->handle, &rows),
+                            entry);
+    // A count the caller acts on is a read: a replay could count differently.
+    entry.SetLastAnswered();
+    return static_cast<int>(rows);
+}
+
+int VODBCDataSource::Stmt::Fetch() {
+    VODBCEnvironment& entry = Take();
+    SQLRETURN rc = m_source.m_api.SQLFetch(entry.connection.statement->handle);
+    // The caller reads what the last statement answered: a replay could not give it the same.
+    entry.SetLastAnswered();
+    m_source.CheckStatement(rc, entry);
+    return rc == SQL_NO_DATA ? 0 : 1;
+}
+
+int VODBCDataSource::Stmt::CloseCursor() {
+    VODBCEnvironment& entry = Take();
+    m_source.m_api.SQLCloseCursor(entry.connection.statement->handle);
+    return 1;
+}
+
+void VODBCDataSource::Stmt::Commit() {
+    if (m_entry)
+        m_source.Commit(Held());
+}
+
+void VODBCDataSource::Stmt::Rollback() {
+    if (!m_entry)
+        return;
+    VODBCEnvironment& entry = Held();
+    entry.ClearLog();
+    m_source.EndTran(entry, SQL_ROLLBACK, true);
+}
+
+void VODBCDataSource::Stmt::CommitAndRelease() {
+    if (!m_entry)
+        return;
+    auto* entry = static_cast<VODBCEnvironment*>(m_entry);
+    m_entry = nullptr;
+    try {
+        entry->ClearLog();
+        // A result left open would refuse the next borrower's first statement.
+        m_source.m_api.SQLFreeStmt(entry->connection.statement->handle, SQL_CLOSE);
+        m_source.EndTran(*entry, SQL_COMMIT, true);
+    } catch (...) {
+        m_source.m_pool.Release(entry);
+        throw;
+    }
+    m_source.m_pool.Release(entry);
+}
+
+void VODBCDataSource::Stmt::Bind(int column, int type, void* buffer, int64_t bufferLength,
+                                 int64_t* length) {
+    VODBCEnvironment& entry = Take();
+    m_source.CheckStatement(m_source.m_api.SQLBindCol(entry.connection.statement->handle,
+                                                      static_cast<SQLUSMALLINT>(column),
+                                                      CTypeOf(type), buffer, bufferLength, length),
+                            entry);
+}
+
+void VODBCDataSource::Stmt::SetScale(int column, int scale) {
+    VODBCEnvironment& entry = Take();
+    EntryPoints& api = m_source.m_api;
+    SQLHDESC descriptor = nullptr;
+    if (!Succeeded(api.SQLGetStmtAttrW(entry.connection.statement->handle, SQL_ATTR_APP_ROW_DESC,
+                                       &descriptor, 0, nullptr)))
+        descriptor = nullptr;
+    if (!descriptor)
+        throw VDSHardException(DS_NUMERIC_SCALE,
+                               u"VODBCDataSource::SetScale: cannot use NUMERIC (hdesc is NULL)",
+                               u"");
+    auto record = static_cast<SQLSMALLINT>(column);
+    m_source.CheckStatement(api.SQLSetDescField(descriptor, record, SQL_DESC_TYPE,
+                                                reinterpret_cast<SQLPOINTER>(SQL_NUMERIC), 0),
+                            entry);
+    m_source.CheckStatement(api.SQLSetDescField(descriptor, record, SQL_DESC_PRECISION,
+                                                reinterpret_cast<SQLPOINTER>(28), 0),
+                            entry);
+    m_source.CheckStatement(
+        api.SQLSetDescField(descriptor, record, SQL_DESC_SCALE,
+                            reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(scale)), 0),
+        entry);
+}
+
+void VODBCDataSource::Stmt::GetData(int column, int type, void* buffer, int64_t bufferLength,
+                                    int64_t* length) {
+    VODBCEnvironment& entry = Take();
+    int16_t cType = CTypeOf(type);
+    if (buffer && bufferLength > 0)
+        std::memset(buffer, 0, static_cast<size_t>(bufferLength));
+    m_source.CheckStatement(m_source.m_api.SQLGetData(entry.connection.statement->handle,
+                                                      static_cast<SQLUSMALLINT>(column), cType,
+                                                      buffer, bufferLength, length),
+                            entry);
+}
+
+String VODBCDataSource::Stmt::GetMessage() {
+    return Held().connection.statement->lastMessage;
+}
