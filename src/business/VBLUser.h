@@ -11,7 +11,7 @@
 #include "business/VBLObjectSet.h"
 #include "business/VBLPermission.h"
 #include "business/VBLRateEntry.h"
-#include "business/VBLUserAssignment.h"
+#include "business/VBLUserDatedAssignment.h"
 #include "business/VBLUserDefinedField.h"
 #include "business/VBLUserGroup.h"
 #include "business/VBLUserPart.h"

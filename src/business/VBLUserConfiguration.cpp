@@ -78,19 +78,19 @@ VBLUserConfigurationPart& Configuration(VBLUser& user) {
 
 // --- Assignments ---
 
-VBLUserAssignment::VBLUserAssignment(ISQLDatabase* database, const VSQLDatum& id,
-                                     const VBLDateRange& range)
+VBLUserDatedAssignment::VBLUserDatedAssignment(ISQLDatabase* database, const VSQLDatum& id,
+                                               const VBLDateRange& range)
     : m_database(database), m_range(range) {
     m_id = Reference(id);
 }
 
-bool VBLUserAssignment::operator==(const VBLUserAssignment& other) const {
+bool VBLUserDatedAssignment::operator==(const VBLUserDatedAssignment& other) const {
     return m_id == other.m_id && m_range == other.m_range;
 }
 
 VBLUserSupervisorAssignment::VBLUserSupervisorAssignment(const VBLUser& supervisor,
                                                          const VBLDateRange& range)
-    : VBLUserAssignment(supervisor.GetDatabase(), supervisor.GetId(), range) {}
+    : VBLUserDatedAssignment(supervisor.GetDatabase(), supervisor.GetId(), range) {}
 
 VBLUser VBLUserSupervisorAssignment::GetSupervisor() const {
     if (GetId().IsNull())
@@ -247,7 +247,7 @@ void VBLUserHistoryPart::Read(VBLUser& user) {
         rows.Select(WhereEqual(u"UserId", user.GetId()), nullptr, 0, 1);
         if (rows.GetRowCount() > 0)
             history.AddHistoricalObject(
-                VBLUserAssignment(database, rows.GetRow(0).GetField(m_tables->idColumn), {}));
+                VBLUserDatedAssignment(database, rows.GetRow(0).GetField(m_tables->idColumn), {}));
         return;
     }
     const VSQLSortOrder order =
@@ -256,8 +256,8 @@ void VBLUserHistoryPart::Read(VBLUser& user) {
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         history.AddHistoricalObject(
-            VBLUserAssignment(database, row.GetField(m_tables->idColumn),
-                              StoredRange(row, m_tables->startColumn, m_tables->endColumn)));
+            VBLUserDatedAssignment(database, row.GetField(m_tables->idColumn),
+                                   StoredRange(row, m_tables->startColumn, m_tables->endColumn)));
     }
 }
 
@@ -300,7 +300,7 @@ void VBLUserEmployeeTypePart::AssignFrom(const VBLUserPart& source) {
 
 void VBLUserEmployeeTypePart::Read(VBLUser& user) {
     history.RemoveAll();
-    history.AddHistoricalObject(VBLUserAssignment(
+    history.AddHistoricalObject(VBLUserDatedAssignment(
         history.GetDatabase(), Configuration(user).GetColumn(u"EmployeeTypeId"), {}));
 }
 
@@ -487,7 +487,7 @@ VBLUserSupervisorHistory VBLUser::GetSupervisorSet() {
     const VBLUserAssignmentHistory& held = History(*this, VBLUserPartKind::Supervisors).history;
     VBLUserSupervisorHistory out(GetDatabase());
     for (unsigned int i = 0; i < held.GetCount(); ++i) {
-        const VBLUserAssignment& element = held.ElementAt(i);
+        const VBLUserDatedAssignment& element = held.ElementAt(i);
         out.AddHistoricalObject(
             VBLUserSupervisorAssignment(GetDatabase(), element.GetId(), element.GetDateRange()));
     }

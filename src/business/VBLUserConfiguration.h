@@ -6,7 +6,7 @@
 #pragma once
 
 #include "business/VBLRateEntry.h"
-#include "business/VBLUserAssignment.h"
+#include "business/VBLUserDatedAssignment.h"
 #include "business/VBLUserPart.h"
 #include "data/VSQLRowSet.h"
 

@@ -22,7 +22,7 @@ protected:
     VBLUserAssignmentHistory Held(std::initializer_list<std::pair<uint32_t, VBLDateRange>> items) {
         VBLUserAssignmentHistory history(udb);
         for (const auto& [id, range] : items)
-            history.AddHistoricalObject(VBLUserAssignment(udb, Ref(id), range));
+            history.AddHistoricalObject(VBLUserDatedAssignment(udb, Ref(id), range));
         return history;
     }
     // The stored rows of a user's table as "id:start..end" (or "id" without dates).

@@ -5,6 +5,7 @@
 #include "business/VBLObjectException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLDatabaseLock.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 

@@ -6,6 +6,7 @@
 #include "app/VTsException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLDatabaseLock.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"

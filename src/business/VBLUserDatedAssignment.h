@@ -10,11 +10,11 @@
 class ISQLDatabase;
 class VBLUser;
 
-class VBLUserAssignment : public VBLHistoricalObject {
+class VBLUserDatedAssignment : public VBLHistoricalObject {
 public:
-    VBLUserAssignment(ISQLDatabase* database, const VSQLDatum& id, const VBLDateRange& range);
-    VBLUserAssignment(const VBLUserAssignment&) = default;
-    VBLUserAssignment& operator=(const VBLUserAssignment&) = default;
+    VBLUserDatedAssignment(ISQLDatabase* database, const VSQLDatum& id, const VBLDateRange& range);
+    VBLUserDatedAssignment(const VBLUserDatedAssignment&) = default;
+    VBLUserDatedAssignment& operator=(const VBLUserDatedAssignment&) = default;
 
     ISQLDatabase* GetDatabase() const { return m_database; }
     // The Id of what is held.
@@ -22,7 +22,7 @@ public:
     VBLDateRange GetDateRange() const override { return m_range; }
     void SetDateRange(const VBLDateRange& range) { m_range = range; }
     // The same Id over the same days.
-    bool operator==(const VBLUserAssignment& other) const;
+    bool operator==(const VBLUserDatedAssignment& other) const;
 
 private:
     ISQLDatabase* m_database;
@@ -31,16 +31,16 @@ private:
 };
 
 // A supervisor of the user over a range of dates.
-class VBLUserSupervisorAssignment : public VBLUserAssignment {
+class VBLUserSupervisorAssignment : public VBLUserDatedAssignment {
 public:
     VBLUserSupervisorAssignment(const VBLUser& supervisor, const VBLDateRange& range);
     VBLUserSupervisorAssignment(ISQLDatabase* database, const VSQLDatum& supervisorId,
                                 const VBLDateRange& range)
-        : VBLUserAssignment(database, supervisorId, range) {}
+        : VBLUserDatedAssignment(database, supervisorId, range) {}
 
     // The supervisor, made from its Id (nothing of it is read yet).
     VBLUser GetSupervisor() const;
 };
 
-using VBLUserAssignmentHistory = VBLHistoricalObjectSet<VBLUserAssignment>;
+using VBLUserAssignmentHistory = VBLHistoricalObjectSet<VBLUserDatedAssignment>;
 using VBLUserSupervisorHistory = VBLHistoricalObjectSet<VBLUserSupervisorAssignment>;
