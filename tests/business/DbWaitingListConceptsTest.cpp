@@ -30,6 +30,57 @@ protected:
         return ids;
     }
 
+    // The Id of the last row inserted into the table.
+    uint32_t LastId(const char16_t* table) {
+        VSQLRowSet rows(db, table);
+        const VSQLSortOrder byId =
+            VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Id", 1)});
+        rows.Select(nullptr, &byId, 0, 1);
+        return rows.GetRow(0).GetField(u"Id").Value();
+    }
+    // An expense sheet of the owner with the status, department and submission time (empty:
+    // never submitted); returns its Id.
+    uint32_t Expense(const VBLUser& owner, int status, int department,
+                     const std::u16string& submitted) {
+        Sql(u"INSERT INTO Expense (ApprovalStatus, UserId, UsersUnitId, ExpenseDate, SubmittedOn, "
+            u"Description, SavedOn, Paid) VALUES (" +
+            Decimal(status) + u", " + Decimal(owner.GetId().Value()) + u", " + Decimal(department) +
+            u", '2026-03-01', " + (submitted.empty() ? u"NULL" : u"'" + submitted + u"'") +
+            u", 'Trip', '2026-03-01 09:00:00', 0)");
+        return LastId(u"Expense");
+    }
+    void ExpenseLine(uint32_t expense, int project, int client, double amount) {
+        Sql(u"INSERT INTO ExpenseEntry (ExpenseId, ProjectId, ClientId, ExpenseTypeId, EntryDate, "
+            u"Amount, NetAmount, CurrencyId, RequestReimbursement, BillToClient, ExchangeValue) "
+            u"VALUES (" +
+            Decimal(expense) + u", " + Decimal(project) + u", " + Decimal(client) +
+            u", 1, '2026-03-01', " + Decimal(static_cast<long long>(amount)) + u", 0, 1, 1, 0, 1)");
+    }
+    // A request of the approver on the expense sheet (one made ahead of routing when forward).
+    void ExpenseRequest(uint32_t expense, bool forward = false) {
+        Sql(u"INSERT INTO ExpApprovalRequest (ExpenseId, EffectiveDate, ApproverId, NodeId, "
+            u"ApproverTypeId, DueDate, IsForwardGenerated) VALUES (" +
+            Decimal(expense) + u", '2026-03-01 10:00:00', " + Decimal(approver->GetId().Value()) +
+            u", 1, 1, '2026-03-02', " + (forward ? u"1" : u"0") + u")");
+    }
+    // A history entry of the user (the approver by default) on the expense sheet.
+    void ExpenseHistory(uint32_t expense, int action, const VBLUser* by = nullptr) {
+        Sql(u"INSERT INTO ExpHistory (ExpenseId, EffectiveDate, Action, UserId, ApprovalComments, "
+            u"IsLastSubmit) VALUES (" +
+            Decimal(expense) + u", '2026-03-01 11:00:00', " + Decimal(action) + u", " +
+            Decimal((by ? *by : *approver).GetId().Value()) + u", '', 0)");
+    }
+    // A column of the rows, as ids.
+    static std::vector<uint32_t> Ids(const VSQLRowSet& rows, const char16_t* column) {
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < rows.GetRowCount(); ++i)
+            ids.push_back(rows.GetRow(i).GetField(column).Value());
+        return ids;
+    }
+    VSQLQuery ForApproverAnd(const char16_t* column, const VSQLDatum& value) {
+        return WhereAnd(ForApprover(), WhereEqual(column, value));
+    }
+
     std::optional<VBLUser> approver;
     VSQLDatum path;
 };
@@ -142,17 +193,162 @@ TEST_P(DbWaitingListConcepts, HistoryListFilters) {
     }
 }
 
+TEST_P(DbWaitingListConcepts, ExpenseWaitingListFiltersAndPages) {
+    const VBLUser owner = MakeUser(u"Owner");
+    // Sheet k: department 7 for every fifth, else 8; a line of project 3 for the first ten,
+    // else 4; client 11 on odd sheets, else 12.
+    std::vector<uint32_t> ids;
+    for (int k = 0; k < 25; ++k) {
+        ids.push_back(Expense(owner, 1, k % 5 == 0 ? 7 : 8, u"2026-03-02 08:00:00"));
+        ExpenseLine(ids.back(), k < 10 ? 3 : 4, k % 2 ? 11 : 12, 10);
+        ExpenseRequest(ids.back());
+    }
+    // Neither a sheet held only by a request made ahead nor an approved one waits.
+    ExpenseRequest(Expense(owner, 1, 7, u"2026-03-02 08:00:00"), true);
+    ExpenseRequest(Expense(owner, 2, 7, u"2026-03-02 08:00:00"));
+    VSQLRowSet rows(db, u"SortableExpenseWaitingList");
+    const VSQLSortOrder byId =
+        VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"ExpenseId", 1)});
+    struct Case {
+        const char* name;
+        VSQLQuery condition;
+        int first, count;
+        std::vector<int> sheets; // positions k, in the order shown
+        int total;
+    };
+    const Case cases[] = {
+        {"last page", ForApprover(), 20, 10, {4, 3, 2, 1, 0}, 25},
+        {"department", ForApproverAnd(u"DepartmentId", Ref(7)), 0, -1, {20, 15, 10, 5, 0}, 5},
+        {"project, second page", ForApproverAnd(u"ProjectId", Ref(3)), 5, 3, {4, 3, 2}, 10},
+        {"project and client",
+         WhereAnd(ForApproverAnd(u"ProjectId", Ref(3)), WhereEqual(u"ClientId", Ref(11))),
+         0,
+         -1,
+         {9, 7, 5, 3, 1},
+         5},
+        {"department and project",
+         WhereAnd(ForApproverAnd(u"DepartmentId", Ref(7)), WhereEqual(u"ProjectId", Ref(3))),
+         0,
+         -1,
+         {5, 0},
+         2},
+        {"no match", ForApproverAnd(u"ClientId", Ref(99)), 0, -1, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.Select(c.condition, &byId, c.first, c.count);
+        std::vector<uint32_t> expected;
+        for (int k : c.sheets)
+            expected.push_back(ids[static_cast<size_t>(k)]);
+        EXPECT_EQ(expected, Ids(rows, u"ExpenseId"));
+        EXPECT_EQ(c.total, rows.GetSelectState().GetTotal());
+    }
+    const VSQLQuery all = ForApprover();
+    EXPECT_EQ(25, rows.Count(&all));
+    rows.Select(all, &byId, 0, 1);
+    const Row& row = rows.GetRow(0);
+    EXPECT_TRUE(row.GetField(u"ApproverId").IsNull());
+    EXPECT_EQ(u"Owner", Text(row.GetField(u"UserLastName").ValueString()));
+    EXPECT_DOUBLE_EQ(10, row.GetField(u"ReimbursementTotal").ValueNumeric().Value());
+    EXPECT_EQ(1, row.GetField(u"ApprovalStatus").ValueInt());
+}
+
+TEST_P(DbWaitingListConcepts, ExpenseHistoryListFilters) {
+    const VBLUser ann = MakeUser(u"Ann");
+    const VBLUser bob = MakeUser(u"Bob");
+    const uint32_t early = Expense(ann, 2, 7, u"2026-03-05 17:30:00");
+    ExpenseLine(early, 3, 11, 20);
+    const uint32_t late = Expense(bob, 3, 8, u"2026-03-10 08:00:00");
+    ExpenseLine(late, 4, 12, 5);
+    const uint32_t unsubmitted = Expense(bob, 2, 8, u"");
+    ExpenseHistory(early, 2);
+    ExpenseHistory(late, 3);
+    ExpenseHistory(unsubmitted, -1);
+    // Neither another approver's answer nor the approver's own submission counts.
+    ExpenseHistory(Expense(ann, 2, 7, u"2026-03-05 09:00:00"), 2, &bob);
+    ExpenseHistory(Expense(ann, 1, 7, u"2026-03-05 09:00:00"), 1);
+    VSQLRowSet rows(db, u"SortableExpenseHistoryList");
+    // The sort entry on a filter-only field is passed over.
+    const VSQLSortOrder order = VSQLSortOrder::VSQLSortOrderFromFields(
+        {VSQLSortField(u"ExpenseId"), VSQLSortField(u"DepartmentId")});
+    struct Case {
+        const char* name;
+        VSQLQuery condition;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"all", ForApprover(), {early, late, unsubmitted}},
+        {"from", ForApproverAnd(u"DateFrom", D(2026, 3, 6)), {late}},
+        {"to, same day", ForApproverAnd(u"DateTo", D(2026, 3, 5)), {early}},
+        {"from and to",
+         WhereAnd(ForApproverAnd(u"DateFrom", D(2026, 3, 5)),
+                  WhereEqual(u"DateTo", D(2026, 3, 10))),
+         {early, late}},
+        {"status", ForApproverAnd(u"ApprovalStatus", VSQLInt::VSQLIntFromValue(3)), {late}},
+        {"user", ForApproverAnd(u"UserId", bob.GetId()), {late, unsubmitted}},
+        {"name", ForApproverAnd(u"UserName", VSQLChar::VSQLCharFromValue(u"AN")), {early}},
+        {"department", ForApproverAnd(u"DepartmentId", Ref(8)), {late, unsubmitted}},
+        {"client", ForApproverAnd(u"ClientId", Ref(11)), {early}},
+        {"project", ForApproverAnd(u"ProjectId", Ref(4)), {late}},
+        {"project and status",
+         WhereAnd(ForApproverAnd(u"ProjectId", Ref(4)),
+                  WhereEqual(u"ApprovalStatus", VSQLInt::VSQLIntFromValue(2))),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.Select(c.condition, &order);
+        EXPECT_EQ(c.expected, Ids(rows, u"ExpenseId"));
+        EXPECT_EQ(static_cast<int>(c.expected.size()), rows.GetSelectState().GetTotal());
+        for (int i = 0; i < rows.GetRowCount(); ++i)
+            EXPECT_TRUE(rows.GetRow(i).GetField(u"DepartmentId").IsNull());
+    }
+    try {
+        rows.Select(WhereAnd(ForApproverAnd(u"DateFrom", D(2026, 3, 6)),
+                             WhereEqual(u"DateTo", D(2026, 3, 5))));
+        ADD_FAILURE() << "not refused";
+    } catch (const VTsHardException& e) {
+        EXPECT_EQ(552, e.GetCode());
+        EXPECT_EQ(u"Submitted From date cannot be later than Submitted To date.", Message(e));
+    }
+}
+
 TEST_P(DbWaitingListConcepts, ListsWithoutAnApproverAreRefused) {
-    for (const char16_t* list :
-         {u"SortableTimesheetWaitingList", u"SortableTimesheetHistoryList"}) {
-        VSQLRowSet rows(db, list);
+    struct Case {
+        const char16_t* list;
+        std::optional<VSQLQuery> condition;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {u"SortableTimesheetWaitingList", std::nullopt,
+         u"VTsSortableTimesheetWaitingListSet::Select: ApproverId not specified."},
+        {u"SortableTimesheetHistoryList", std::nullopt,
+         u"VTsSortableTimesheetHistoryListSet::Select: ApproverId not specified."},
+        {u"SortableExpenseWaitingList", std::nullopt,
+         u"Ts_Concept_SortableExpenseWaitingList::Select: ApproverId not specified."},
+        {u"SortableExpenseHistoryList", WhereEqual(u"UserId", Ref(1)),
+         u"Ts_Concept_SortableExpenseHistoryList::Select: ApproverId not specified."},
+        {u"SortableTimeOffRequestWaitingList", std::nullopt,
+         u"Ts_Concept_SortableTimeOffRequestWaitingList::Select: ApproverId not specified."},
+        {u"SortableTimeOffRequestHistoryList", std::nullopt,
+         u"Ts_Concept_SortableTimeOffRequestWaitingList::Select: ApproverId not specified."},
+        {u"NewTimesheetWaitingListConcept", std::nullopt,
+         u"NewTimesheetWaitingListConcept::Select: parameters not specified."},
+        {u"NewTimesheetWaitingListConcept", WhereEqual(u"DepartmentId", Ref(1)),
+         u"NewTimesheetWaitingListConcept::Select: ApproverId not specified."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.list));
+        VSQLRowSet rows(db, c.list);
         try {
-            rows.Select();
+            if (c.condition)
+                rows.Select(*c.condition);
+            else
+                rows.Select();
             ADD_FAILURE() << "not refused";
         } catch (const VTsHardException& e) {
             EXPECT_EQ(551, e.GetCode());
-            EXPECT_NE(std::u16string::npos,
-                      Message(e).find(u"::Select: ApproverId not specified."));
+            EXPECT_EQ(c.message, Message(e));
         }
     }
     VSQLRowSet rows(db, u"SortableTimesheetWaitingList");
