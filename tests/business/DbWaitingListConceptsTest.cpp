@@ -70,6 +70,32 @@ protected:
             Decimal(expense) + u", '2026-03-01 11:00:00', " + Decimal(action) + u", " +
             Decimal((by ? *by : *approver).GetId().Value()) + u", '', 0)");
     }
+    // A time-off request of the owner with its days (hours on each); returns its Id.
+    uint32_t TimeOff(const VBLUser& owner, int status, int department, int kind,
+                     std::initializer_list<std::pair<const char16_t*, int>> days) {
+        Sql(u"INSERT INTO TimeOffRequest (UserId, UnitId, TimeOffId, ApprovalStatus, SubmittedOn, "
+            u"TotalHours) VALUES (" +
+            Decimal(owner.GetId().Value()) + u", " + Decimal(department) + u", " + Decimal(kind) +
+            u", " + Decimal(status) + u", '2026-03-01 08:00:00', 0)");
+        const uint32_t id = LastId(u"TimeOffRequest");
+        for (const auto& [day, hours] : days)
+            Sql(u"INSERT INTO TimeOffRequestEntry (TimeOffRequestId, EntryDate, Hours) VALUES (" +
+                Decimal(id) + u", '" + day + u"', " + Decimal(hours) + u")");
+        return id;
+    }
+    void TimeOffRequest(uint32_t request, int node) {
+        Sql(u"INSERT INTO TimeOffApprovalRequest (TimeOffRequestId, EffectiveDate, ApproverId, "
+            u"NodeId, ApproverTypeId) VALUES (" +
+            Decimal(request) + u", '2026-03-01 10:00:00', " + Decimal(approver->GetId().Value()) +
+            u", " + Decimal(node) + u", 1)");
+    }
+    void TimeOffHistory(uint32_t request, int action) {
+        Sql(u"INSERT INTO TimeOffApprovalHistory (TimeOffRequestId, EffectiveDate, Action, UserId, "
+            u"ApprovalComments, IsLastSubmit) VALUES (" +
+            Decimal(request) + u", '2026-03-01 11:00:00', " + Decimal(action) + u", " +
+            Decimal(approver->GetId().Value()) + u", '', 0)");
+    }
+
     // A column of the rows, as ids.
     static std::vector<uint32_t> Ids(const VSQLRowSet& rows, const char16_t* column) {
         std::vector<uint32_t> ids;
@@ -311,6 +337,100 @@ TEST_P(DbWaitingListConcepts, ExpenseHistoryListFilters) {
         EXPECT_EQ(552, e.GetCode());
         EXPECT_EQ(u"Submitted From date cannot be later than Submitted To date.", Message(e));
     }
+}
+
+TEST_P(DbWaitingListConcepts, TimeOffWaitingListShowsEachRequestOnce) {
+    const VBLUser owner = MakeUser(u"Owner");
+    const uint32_t first = TimeOff(owner, 1, 7, 5, {{u"2026-03-09", 8}, {u"2026-03-11", 4}});
+    const uint32_t second = TimeOff(owner, 1, 8, 6, {{u"2026-03-12", 8}});
+    const uint32_t third = TimeOff(owner, 1, 7, 6, {{u"2026-03-13", 8}});
+    // The approver answers for the first request on two nodes: the source holds it twice.
+    TimeOffRequest(first, 1);
+    TimeOffRequest(first, 2);
+    TimeOffRequest(second, 1);
+    TimeOffRequest(third, 1);
+    TimeOffRequest(TimeOff(owner, 2, 7, 5, {{u"2026-03-09", 8}}), 1); // approved already
+    VSQLRowSet rows(db, u"SortableTimeOffRequestWaitingList");
+    const VSQLSortOrder byId =
+        VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"TimeOffRequestId")});
+    struct Case {
+        const char* name;
+        VSQLQuery condition;
+        int first, count;
+        std::vector<uint32_t> expected;
+        int total;
+    };
+    const Case cases[] = {
+        {"all", ForApprover(), 0, -1, {first, second, third}, 4},
+        // The duplicate keeps its place on the page.
+        {"page over the duplicate", ForApprover(), 1, 2, {second}, 4},
+        {"department", ForApproverAnd(u"DepartmentId", Ref(7)), 0, -1, {first, third}, 2},
+        {"kind", ForApproverAnd(u"TimeOffId", Ref(6)), 0, -1, {second, third}, 2},
+        {"kind, second page", ForApproverAnd(u"TimeOffId", Ref(6)), 1, 5, {third}, 2},
+        {"department and kind",
+         WhereAnd(ForApproverAnd(u"DepartmentId", Ref(7)), WhereEqual(u"TimeOffId", Ref(6))),
+         0,
+         -1,
+         {third},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.Select(c.condition, &byId, c.first, c.count);
+        EXPECT_EQ(c.expected, Ids(rows, u"TimeOffRequestId"));
+        EXPECT_EQ(c.total, rows.GetSelectState().GetTotal());
+    }
+    rows.Select(ForApprover(), &byId, 0, 1);
+    const Row& row = rows.GetRow(0);
+    EXPECT_EQ(D(2026, 3, 9).ValueDate(), row.GetField(u"StartDate").ValueDate());
+    EXPECT_DOUBLE_EQ(8, row.GetField(u"StartHours").ValueNumeric().Value());
+    EXPECT_EQ(D(2026, 3, 11).ValueDate(), row.GetField(u"EndDate").ValueDate());
+    EXPECT_DOUBLE_EQ(4, row.GetField(u"EndHours").ValueNumeric().Value());
+    EXPECT_TRUE(row.GetField(u"ApproverId").IsNull());
+}
+
+TEST_P(DbWaitingListConcepts, TimeOffHistoryListFilters) {
+    const VBLUser ann = MakeUser(u"Ann");
+    const VBLUser bob = MakeUser(u"Bob");
+    const uint32_t march = TimeOff(ann, 2, 7, 5, {{u"2026-03-09", 8}, {u"2026-03-10", 8}});
+    const uint32_t april = TimeOff(bob, 3, 8, 6, {{u"2026-04-06", 8}});
+    const uint32_t mine = TimeOff(ann, 1, 7, 5, {{u"2026-03-20", 8}});
+    // Two answers on the first request; only a submission on the last.
+    TimeOffHistory(march, 2);
+    TimeOffHistory(march, 2);
+    TimeOffHistory(april, 3);
+    TimeOffHistory(mine, 1);
+    VSQLRowSet rows(db, u"SortableTimeOffRequestHistoryList");
+    const VSQLSortOrder byId =
+        VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"TimeOffRequestId", 1)});
+    struct Case {
+        const char* name;
+        VSQLQuery condition;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"all", ForApprover(), {april, march}},
+        {"user", ForApproverAnd(u"UserId", ann.GetId()), {march}},
+        {"status", ForApproverAnd(u"ApprovalStatus", VSQLInt::VSQLIntFromValue(3)), {april}},
+        {"department", ForApproverAnd(u"DepartmentId", Ref(7)), {march}},
+        {"kind", ForApproverAnd(u"TimeOffId", Ref(6)), {april}},
+        {"starting on or after", ForApproverAnd(u"StartDate", D(2026, 3, 10)), {april}},
+        {"ending on or before", ForApproverAnd(u"EndDate", D(2026, 3, 10)), {march}},
+        {"within",
+         WhereAnd(ForApproverAnd(u"StartDate", D(2026, 3, 9)),
+                  WhereEqual(u"EndDate", D(2026, 4, 6))),
+         {april, march}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.Select(c.condition, &byId);
+        EXPECT_EQ(c.expected, Ids(rows, u"TimeOffRequestId"));
+        EXPECT_EQ(static_cast<int>(c.expected.size()), rows.GetSelectState().GetTotal());
+    }
+    rows.Select(ForApprover(), &byId, 1, 1);
+    EXPECT_EQ(std::vector<uint32_t>{march}, Ids(rows, u"TimeOffRequestId"));
+    EXPECT_EQ(2, rows.GetRow(0).GetField(u"Action").ValueInt());
+    EXPECT_EQ(2, rows.GetSelectState().GetTotal());
 }
 
 TEST_P(DbWaitingListConcepts, ListsWithoutAnApproverAreRefused) {

@@ -7,7 +7,7 @@ SELECT e.Id AS ExpenseId,
        COALESCE((SELECT MIN(t.Name) FROM Task t
                   WHERE t.ProjectId = x.ProjectId AND t.ParentId IS NULL), '') AS ProjectName,
        COALESCE(d.Name, '') AS DepartmentName,
-       0 AS DepartmentDisabled,
+       COALESCE(d.Disabled, 0) AS DepartmentDisabled,
        x.ClientId AS ClientId,
        COALESCE(cu.LastName || ', ' || cu.FirstName, '') AS ClientName,
        COALESCE(cu.Disabled, 0) AS ClientDisabled
