@@ -433,6 +433,83 @@ TEST_P(DbWaitingListConcepts, TimeOffHistoryListFilters) {
     EXPECT_EQ(2, rows.GetSelectState().GetTotal());
 }
 
+TEST_P(DbWaitingListConcepts, NewTimesheetWaitingListFiltersAndSumsOwnHours) {
+    const VBLUser zed = MakeUser(u"Zed");
+    const VBLUser abe = MakeUser(u"Abe");
+    const VSQLDatum inSeven = Waiting(zed);
+    const VSQLDatum inEight = Waiting(abe);
+    const VSQLDatum nowhere = Waiting(zed);
+    Sql(u"UPDATE ReportPeriod SET UnitId = 7 WHERE Id = " + Decimal(inSeven.Value()));
+    Sql(u"UPDATE ReportPeriod SET UnitId = 8 WHERE Id = " + Decimal(inEight.Value()));
+    // A task of project 3; 30 billable hours of it billed to client 11 and 5 non-billable
+    // hours on the first period, 8 time-off hours; a line of client 12 on the second.
+    auto task = [&](int project) {
+        Sql(u"INSERT INTO Task (ProjectId, Name, TimeEntryAllowed, ActualHours, ActualHours_RU, "
+            u"EntryStartDate, EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, "
+            u"ClosedCount, AssignmentFlag, Billable, LevelCount, ApprovalRequired, "
+            u"HierarchyTaskName) VALUES (" +
+            Decimal(project) +
+            u", 'Build', 1, 0, 0, '2000-01-01', '2100-01-01', '2000-01-01', '2100-01-01', 0, 0, "
+            u"1, 0, 0, 'Build')");
+        return Decimal(LastId(u"Task"));
+    };
+    const std::u16string build = task(3), other = task(4);
+    Sql(u"INSERT INTO TaskTimesheet (TaskId, ClientId, Billable, ReportPeriodId) VALUES (" + build +
+        u", 11, 1, " + Decimal(inSeven.Value()) + u")");
+    Sql(u"INSERT INTO TaskTimesheet (TaskId, Billable, ReportPeriodId) VALUES (" + other +
+        u", 0, " + Decimal(inSeven.Value()) + u")");
+    Sql(u"INSERT INTO TaskTimesheet (TaskId, ClientId, Billable, ReportPeriodId) VALUES (" + other +
+        u", 12, 1, " + Decimal(inEight.Value()) + u")");
+    Sql(u"INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration, TimeIn, TimeOut, "
+        u"Comments) SELECT Id, '2026-03-09', CASE WHEN Billable = 1 THEN 30 ELSE 5 END, "
+        u"'00:00:00', '00:00:00', CASE WHEN ClientId = 12 THEN NULL ELSE 'Note' END "
+        u"FROM TaskTimesheet");
+    Sql(u"INSERT INTO TimeOffTimesheet (TimeOffId, ReportPeriodId, RowPosition) VALUES (1, " +
+        Decimal(inSeven.Value()) + u", 0)");
+    Sql(u"INSERT INTO TimeOffEntry (TimeOffTimesheetId, EntryDate, Duration, RowPosition, "
+        u"IsUserModified) SELECT Id, '2026-03-10', 8, 0, 0 FROM TimeOffTimesheet");
+
+    VSQLRowSet rows(db, u"NewTimesheetWaitingListConcept");
+    const VSQLSortOrder byPeriod =
+        VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"ReportPeriodId")});
+    struct Case {
+        const char* name;
+        VSQLQuery condition;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"all", ForApprover(), {inSeven.Value(), inEight.Value(), nowhere.Value()}},
+        // A period of no department passes every department filter.
+        {"department", ForApproverAnd(u"DepartmentId", Ref(7)), {inSeven.Value(), nowhere.Value()}},
+        {"null department",
+         ForApproverAnd(u"DepartmentId", NullRef()),
+         {inSeven.Value(), inEight.Value(), nowhere.Value()}},
+        {"project", ForApproverAnd(u"ProjectId", Ref(3)), {inSeven.Value()}},
+        {"client", ForApproverAnd(u"ClientId", Ref(12)), {inEight.Value()}},
+        {"project and client",
+         WhereAnd(ForApproverAnd(u"ProjectId", Ref(3)), WhereEqual(u"ClientId", Ref(12))),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.Select(c.condition, &byPeriod);
+        EXPECT_EQ(c.expected, Periods(rows));
+        EXPECT_EQ(static_cast<int>(c.expected.size()), rows.GetSelectState().GetTotal());
+    }
+    rows.Select(ForApprover(), &byPeriod, 0, 1);
+    ASSERT_EQ(1, rows.GetRowCount());
+    EXPECT_EQ(3, rows.GetSelectState().GetTotal());
+    const Row& row = rows.GetRow(0);
+    EXPECT_DOUBLE_EQ(30, row.GetField(u"Billable").ValueNumeric().Value());
+    EXPECT_DOUBLE_EQ(5, row.GetField(u"NonBillable").ValueNumeric().Value());
+    EXPECT_DOUBLE_EQ(8, row.GetField(u"TimeOffHours").ValueNumeric().Value());
+    EXPECT_DOUBLE_EQ(35, row.GetField(u"ProjectTotal").ValueNumeric().Value());
+    EXPECT_DOUBLE_EQ(43, row.GetField(u"TotalHours").ValueNumeric().Value());
+    EXPECT_EQ(2, row.GetField(u"CommentCount").ValueInt());
+    EXPECT_EQ(u"Zed, ", Text(row.GetField(u"UserName").ValueString()));
+    EXPECT_TRUE(row.GetField(u"DepartmentId").IsNull()); // the keys are inputs only
+}
+
 TEST_P(DbWaitingListConcepts, ListsWithoutAnApproverAreRefused) {
     struct Case {
         const char16_t* list;
