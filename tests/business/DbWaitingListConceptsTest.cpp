@@ -187,6 +187,22 @@ TEST_P(DbWaitingListConcepts, HistoryListFilters) {
         sheet.Approve(As(*approver), Now(), u"");
     }
     Sql(u"UPDATE ReportPeriod SET UnitId = 7 WHERE Id = " + Decimal(sheets[2].Value()));
+    // Bob is in group 2 of set 1; a line of a task of project 3 on the fourth sheet.
+    Sql(u"INSERT INTO UserGroupSet (Name, Enabled) VALUES ('Teams', 1)");
+    const std::u16string set = Decimal(LastId(u"UserGroupSet"));
+    Sql(u"INSERT INTO UserGroup (UserGroupSetId, Name, Enabled) VALUES (" + set + u", 'Red', 1)");
+    const uint32_t red = LastId(u"UserGroup");
+    Sql(u"INSERT INTO UserGroup (UserGroupSetId, Name, Enabled) VALUES (" + set + u", 'Blue', 1)");
+    const uint32_t blue = LastId(u"UserGroup");
+    Sql(u"INSERT INTO UserUserGroup (UserId, UserGroupId) VALUES (" + Decimal(bob.GetId().Value()) +
+        u", " + Decimal(red) + u")");
+    Sql(u"INSERT INTO Task (ProjectId, Name, TimeEntryAllowed, ActualHours, ActualHours_RU, "
+        u"EntryStartDate, EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, "
+        u"AssignmentFlag, Billable, LevelCount, ApprovalRequired, HierarchyTaskName) VALUES (3, "
+        u"'Build', 1, 0, 0, '2000-01-01', '2100-01-01', '2000-01-01', '2100-01-01', 0, 0, 1, 0, "
+        u"0, 'Build')");
+    Sql(u"INSERT INTO TaskTimesheet (TaskId, Billable, ReportPeriodId) VALUES (" +
+        Decimal(LastId(u"Task")) + u", 1, " + Decimal(sheets[3].Value()) + u")");
     VSQLRowSet rows(db, u"SortableTimesheetHistoryList");
     const VSQLSortOrder order =
         VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"ReportPeriodId")});
@@ -205,6 +221,18 @@ TEST_P(DbWaitingListConcepts, HistoryListFilters) {
          WhereAnd(ForApprover(), WhereEqual(u"ApprovalStatus", VSQLInt::VSQLIntFromValue(1))),
          {}},
         {"department", WhereAnd(ForApprover(), WhereEqual(u"DepartmentId", Ref(7))), {2}},
+        {"group", ForApproverAnd(u"UserGroupId", Ref(red)), {2, 3}},
+        {"empty group", ForApproverAnd(u"UserGroupId", Ref(blue)), {}},
+        {"group set", ForApproverAnd(u"UserGroupSetId", Ref(LastId(u"UserGroupSet"))), {2, 3}},
+        // The group decides when both are given.
+        {"group over set",
+         WhereAnd(ForApproverAnd(u"UserGroupId", Ref(blue)),
+                  WhereEqual(u"UserGroupSetId", Ref(LastId(u"UserGroupSet")))),
+         {}},
+        {"project", ForApproverAnd(u"ProjectId", Ref(3)), {3}},
+        {"project and user",
+         WhereAnd(ForApproverAnd(u"ProjectId", Ref(3)), WhereEqual(u"UserId", ann.GetId())),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
