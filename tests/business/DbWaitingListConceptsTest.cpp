@@ -96,6 +96,17 @@ protected:
             Decimal(approver->GetId().Value()) + u", '', 0)");
     }
 
+    // A task of the project; returns its Id.
+    uint32_t MakeTask(int project) {
+        Sql(u"INSERT INTO Task (ProjectId, Name, TimeEntryAllowed, ActualHours, ActualHours_RU, "
+            u"EntryStartDate, EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, "
+            u"ClosedCount, AssignmentFlag, Billable, LevelCount, ApprovalRequired, "
+            u"HierarchyTaskName) VALUES (" +
+            Decimal(project) +
+            u", 'Build', 1, 0, 0, '2000-01-01', '2100-01-01', '2000-01-01', '2100-01-01', 0, 0, "
+            u"1, 0, 0, 'Build')");
+        return LastId(u"Task");
+    }
     // A column of the rows, as ids.
     static std::vector<uint32_t> Ids(const VSQLRowSet& rows, const char16_t* column) {
         std::vector<uint32_t> ids;
@@ -196,13 +207,8 @@ TEST_P(DbWaitingListConcepts, HistoryListFilters) {
     const uint32_t blue = LastId(u"UserGroup");
     Sql(u"INSERT INTO UserUserGroup (UserId, UserGroupId) VALUES (" + Decimal(bob.GetId().Value()) +
         u", " + Decimal(red) + u")");
-    Sql(u"INSERT INTO Task (ProjectId, Name, TimeEntryAllowed, ActualHours, ActualHours_RU, "
-        u"EntryStartDate, EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, "
-        u"AssignmentFlag, Billable, LevelCount, ApprovalRequired, HierarchyTaskName) VALUES (3, "
-        u"'Build', 1, 0, 0, '2000-01-01', '2100-01-01', '2000-01-01', '2100-01-01', 0, 0, 1, 0, "
-        u"0, 'Build')");
     Sql(u"INSERT INTO TaskTimesheet (TaskId, Billable, ReportPeriodId) VALUES (" +
-        Decimal(LastId(u"Task")) + u", 1, " + Decimal(sheets[3].Value()) + u")");
+        Decimal(MakeTask(3)) + u", 1, " + Decimal(sheets[3].Value()) + u")");
     VSQLRowSet rows(db, u"SortableTimesheetHistoryList");
     const VSQLSortOrder order =
         VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"ReportPeriodId")});
@@ -471,17 +477,7 @@ TEST_P(DbWaitingListConcepts, NewTimesheetWaitingListFiltersAndSumsOwnHours) {
     Sql(u"UPDATE ReportPeriod SET UnitId = 8 WHERE Id = " + Decimal(inEight.Value()));
     // A task of project 3; 30 billable hours of it billed to client 11 and 5 non-billable
     // hours on the first period, 8 time-off hours; a line of client 12 on the second.
-    auto task = [&](int project) {
-        Sql(u"INSERT INTO Task (ProjectId, Name, TimeEntryAllowed, ActualHours, ActualHours_RU, "
-            u"EntryStartDate, EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, "
-            u"ClosedCount, AssignmentFlag, Billable, LevelCount, ApprovalRequired, "
-            u"HierarchyTaskName) VALUES (" +
-            Decimal(project) +
-            u", 'Build', 1, 0, 0, '2000-01-01', '2100-01-01', '2000-01-01', '2100-01-01', 0, 0, "
-            u"1, 0, 0, 'Build')");
-        return Decimal(LastId(u"Task"));
-    };
-    const std::u16string build = task(3), other = task(4);
+    const std::u16string build = Decimal(MakeTask(3)), other = Decimal(MakeTask(4));
     Sql(u"INSERT INTO TaskTimesheet (TaskId, ClientId, Billable, ReportPeriodId) VALUES (" + build +
         u", 11, 1, " + Decimal(inSeven.Value()) + u")");
     Sql(u"INSERT INTO TaskTimesheet (TaskId, Billable, ReportPeriodId) VALUES (" + other +
