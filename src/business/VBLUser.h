@@ -11,6 +11,7 @@
 #include "business/VBLObjectSet.h"
 #include "business/VBLPermission.h"
 #include "business/VBLRateEntry.h"
+#include "business/VBLTimesheetPeriodDefinitionSet.h"
 #include "business/VBLUserDatedAssignment.h"
 #include "business/VBLUserDefinedField.h"
 #include "business/VBLUserGroup.h"
@@ -147,6 +148,11 @@ public:
     void SetHistoricalEmployeeTypeSet(const VBLUserAssignmentHistory& types);
     VSQLDatum GetEmployeeTypeId();
     VSQLDatum GetEmployeeTypeId(const VSQLDatum& date);
+
+    // The period definitions that apply to the user by the period level: the department's
+    // (level 1; none while the user is in no department), the employee type's (2) or the
+    // system's (3); 618 for any other level.
+    VBLTimesheetPeriodDefinitionSet GetTimesheetPeriodDefinitionSet();
 
     // The rate histories of the user's three rate records. The task rate is changed through
     // its record; an empty history is 611 "VBLUser::Set...HistoricalRateSet - Set is empty.".

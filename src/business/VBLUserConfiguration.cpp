@@ -1,10 +1,12 @@
 #include "business/VBLUserConfiguration.h"
 
 #include "business/VBLClock.h"
+#include "business/VBLDepartment.h"
 #include "business/VBLHolidayCalendar.h"
 #include "business/VBLObjectException.h"
 #include "business/VBLRateBase.h"
 #include "business/VBLTransaction.h"
+#include "business/VBLUnit.h"
 #include "business/VBLUser.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -560,6 +562,28 @@ VSQLDatum VBLUser::GetEmployeeTypeId() {
 
 VSQLDatum VBLUser::GetEmployeeTypeId(const VSQLDatum& date) {
     return HeldOn(GetPart<VBLUserEmployeeTypePart>(VBLUserPartKind::EmployeeTypes).history, date);
+}
+
+VBLTimesheetPeriodDefinitionSet VBLUser::GetTimesheetPeriodDefinitionSet() {
+    using Set = VBLTimesheetPeriodDefinitionSet;
+    switch (GetRPTypeLevel()) {
+    case Set::UnitLevel: {
+        const VSQLDatum unitId = GetUnitId();
+        if (unitId.IsNull())
+            return Set(GetDatabase(), Set::UnitLevel);
+        VBLUnit unit(GetDatabase(), unitId);
+        // A user placed in a client unit has no department, so no department definitions.
+        if (!unit.IsDepartment())
+            return Set(GetDatabase(), Set::UnitLevel);
+        return Set(VBLDepartment(unit));
+    }
+    case Set::EmployeeTypeLevel:
+        return Set(GetDatabase(), Set::EmployeeTypeLevel, GetEmployeeTypeId());
+    case Set::SystemLevel:
+        return Set(GetDatabase());
+    default:
+        ThrowBLSoft(618, u"VBLUser", u"GetTimesheetPeriodDefinitionSet", u"Invalid type.");
+    }
 }
 
 VBLRateHistory VBLUser::GetTaskHistoricalRateSet() {

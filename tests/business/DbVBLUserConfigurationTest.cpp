@@ -3,6 +3,8 @@
 // type with their refusals, rate histories, overtime and timesheet rules, and the calendar.
 #include "business/RefusalCheck.h"
 #include "business/UserDbFixture.h"
+#include "business/VBLClient.h"
+#include "business/VBLDepartment.h"
 #include "business/VBLHolidayCalendar.h"
 #include "business/VBLRateBase.h"
 
@@ -284,3 +286,55 @@ TEST_P(DbVBLUserConfiguration, CopyGetsRateRecordsOfItsOwn) {
 }
 
 INSTANTIATE_BUSINESS_DB(DbVBLUserConfiguration);
+
+TEST_P(DbVBLUserConfiguration, PeriodDefinitionsFollowTheUsersLevel) {
+    VBLDepartment sales(udb);
+    sales.SetName(u"Sales");
+    sales.Validate();
+    VBLClient acme(udb);
+    acme.SetName(u"Acme");
+    acme.Validate();
+    const auto add = [&](const std::u16string& table, const std::u16string& owner, uint32_t id,
+                         int kind) {
+        Sql(u"INSERT INTO " + table + u" (" + owner +
+            u"EffectiveDate, ReportPeriodTypeId, ReportPeriodOffset, PeriodCorrectionType) "
+            u"VALUES (" +
+            (id ? Decimal(id) + u", " : u"") + u"'1899-12-31', " + Decimal(kind) + u", 1, 0)");
+    };
+    add(u"UnitRPType", u"UnitId, ", sales.GetId().Value(), 2);
+    add(u"EmployeeTypeRPType", u"EmployeeTypeId, ", staffType, 3);
+    add(u"SystemRPType", u"", 0, 4);
+
+    struct Case {
+        int level;
+        uint32_t unit; // 0: none
+        int expectedLevel;
+        int kind; // 0: no definitions
+    };
+    const Case cases[] = {
+        {1, 0, VBLTimesheetPeriodDefinitionSet::UnitLevel, 0},
+        {1, static_cast<uint32_t>(sales.GetId().Value()),
+         VBLTimesheetPeriodDefinitionSet::UnitLevel, 2},
+        {1, static_cast<uint32_t>(acme.GetId().Value()), VBLTimesheetPeriodDefinitionSet::UnitLevel,
+         0},
+        {2, 0, VBLTimesheetPeriodDefinitionSet::EmployeeTypeLevel, 3},
+        {3, 0, VBLTimesheetPeriodDefinitionSet::SystemLevel, 4},
+    };
+    VBLUser user = SavedUser(u"Smith");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", unit " << c.unit);
+        user.SetRPTypeLevel(c.level);
+        user.SetHistoricalUnitSet(c.unit ? Held({{c.unit, VBLDateRange()}}) : Held({}));
+        user.Save();
+        VBLUser stored(udb, user.GetId());
+        const VBLTimesheetPeriodDefinitionSet set = stored.GetTimesheetPeriodDefinitionSet();
+        EXPECT_EQ(c.expectedLevel, set.GetLevel());
+        ASSERT_EQ(c.kind ? 1u : 0u, set.GetCount());
+        if (c.kind) {
+            EXPECT_EQ(c.kind, static_cast<int>(set.ElementAt(0).GetKind()));
+        }
+    }
+    user.SetRPTypeLevel(4);
+    ExpectRefused([&] { user.GetTimesheetPeriodDefinitionSet(); }, 618,
+                  u"VBLUser::GetTimesheetPeriodDefinitionSet - Invalid type.");
+}
