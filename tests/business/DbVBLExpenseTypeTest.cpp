@@ -252,9 +252,20 @@ TEST_P(DbVBLExpenseType, StoredFormulaFailingItsTrialMakesTheLoadFail) {
     EXPECT_EQ(1u, VBLExpenseType(db, id).GetTaxCodeSet().GetCount());
 }
 
-TEST_P(DbVBLExpenseType, DeleteMakesTheTypeNewAndRefusesANullOne) {
+TEST_P(DbVBLExpenseType, DeleteMakesTheTypeNewUnlessInUseOrNull) {
     VBLExpenseType type(db, SavedType(u"Gifts"));
     EXPECT_EQ(u"Gifts", Text(type.GetName()));
+    // A type still allowed on a project stays.
+    const std::u16string id = Decimal(type.GetId().Value());
+    Sql(u"INSERT INTO TaskExpenseAllowed (ProjectId, ExpenseTypeId) VALUES (1, " + id + u")");
+    try {
+        type.Delete();
+        ADD_FAILURE() << "deleted";
+    } catch (const VException& e) {
+        EXPECT_EQ(u"Expense Code is currently assigned to some Projects.", Message(e));
+    }
+    EXPECT_FALSE(type.IsNull());
+    Sql(u"DELETE FROM TaskExpenseAllowed WHERE ExpenseTypeId = " + id);
     type.Delete();
     EXPECT_TRUE(type.IsNull());
     EXPECT_EQ(0, CountRows(u"ExpenseType"));
