@@ -86,7 +86,7 @@ bool VBLTimesheetCell::BaseEquals(const VBLTimesheetCell& other) const {
     return m_duration.GetHours() == other.m_duration.GetHours() && m_comment == other.m_comment;
 }
 
-bool VBLTimesheetCell::operator==(const VBLTimesheetCell& other) const {
+bool VBLTimesheetCell::Equals(const VBLTimesheetCell& other) const {
     return BaseEquals(other);
 }
 
@@ -222,7 +222,7 @@ VBLTimesheetTaskCell::VBLTimesheetTaskCell(VBLTimesheetRow* row, VBLTimesheetCol
     CheckRowAndMakeValues(VBLTimesheetRowType::TASK, u"TASK");
 }
 
-bool VBLTimesheetTaskCell::operator==(const VBLTimesheetCell& other) const {
+bool VBLTimesheetTaskCell::Equals(const VBLTimesheetCell& other) const {
     if (other.GetRow()->GetRowType() != VBLTimesheetRowType::TASK)
         return false;
     const auto& task = static_cast<const VBLTimesheetTaskCell&>(other);
