@@ -269,8 +269,9 @@ TEST_P(DbTimesheetCell, RowDefinitionsAndTheClientOfAFilter) {
         const VBLClient client =
             VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter, c.method);
         EXPECT_EQ(c.result == 0, client.IsNull()) << c.method << " " << c.flag;
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(static_cast<uint32_t>(c.result), client.GetId().Value());
+        }
     }
 }
 
