@@ -138,8 +138,9 @@ TEST_P(DbTimesheetAudit, ANewRowWritesItsInitialValuesAndANewRowTakenOutWritesNo
         EXPECT_EQ(expected[i].action, rows[i].action) << i;
         EXPECT_EQ(expected[i].field, rows[i].field) << i;
         EXPECT_EQ(expected[i].newValue, rows[i].newValue) << i;
-        if (i < 5)
+        if (i < 5) {
             EXPECT_EQ(u"", rows[i].prevValue) << i;
+        }
         EXPECT_EQ(77u, rows[i].taskRowId.Value()) << "re-bound to the new Id, row " << i;
     }
 }
@@ -235,6 +236,37 @@ TEST_P(DbTimesheetAudit, RecorderGroupsPruningAndTexts) {
     EXPECT_EQ(1, hours.Insert(7, VBLDuration(2.0)));
     EXPECT_EQ(0, hours.Insert(7, VBLDuration(5.0)));
     EXPECT_EQ(2.0, hours.Find(7)->GetHours());
+}
+
+TEST_P(DbTimesheetAudit, RequestAndHistoryRowsNameTheirLine) {
+    struct Case {
+        uint32_t task;    // 0: null
+        uint32_t timeOff; // 0: null
+        int lineType;     // -1: the sheet itself
+        uint32_t lineId;  // 0: null
+    };
+    const Case cases[] = {{5, 0, 0, 5}, {0, 6, 1, 6}, {5, 6, 0, 5}, {0, 0, -1, 0}};
+    for (const VBLApprovalLineColumns* table :
+         {static_cast<const VBLApprovalLineColumns*>(&TimesheetHistoryColumns()),
+          static_cast<const VBLApprovalLineColumns*>(&TimesheetRequestColumns())}) {
+        VSQLRowSet rows(tdb, table->GetTableName());
+        for (const Case& c : cases) {
+            Row& row = *rows.AddRow();
+            row.GetField(u"TaskTimesheetId").Assign(c.task ? Ref(c.task) : NullRef());
+            row.GetField(u"TimeOffTimesheetId").Assign(c.timeOff ? Ref(c.timeOff) : NullRef());
+            const VBLApprovableLineType* type = table->GetLineType(row);
+            EXPECT_EQ(c.lineType, type ? type->GetValue() : -1);
+            const VSQLDatum id = table->GetLineId(row);
+            EXPECT_EQ(c.lineId == 0, id.IsNull());
+            if (c.lineId) {
+                EXPECT_EQ(c.lineId, id.Value());
+            }
+        }
+        EXPECT_EQ(u"TaskTimesheetId",
+                  Text(Vantrel::String(table->GetLineIdColumn(g_timesheetTaskRowType))));
+        EXPECT_EQ(u"TimeOffTimesheetId",
+                  Text(Vantrel::String(table->GetLineIdColumn(g_timesheetTimeOffRowType))));
+    }
 }
 
 INSTANTIATE_BUSINESS_DB(DbTimesheetAudit);

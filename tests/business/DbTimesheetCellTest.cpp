@@ -19,7 +19,29 @@ std::u16string TimeText(const VSQLDatum& time) {
 
 } // namespace
 
-class DbTimesheetCell : public TimesheetDb {};
+class DbTimesheetCell : public TimesheetDb {
+protected:
+    // A sheet of one day with a task row on Design and a time-off row of Vacation.
+    struct OneDay {
+        TestGrid sheet;
+        VBLTimesheetRow* taskRow;
+        VBLTimesheetRow* timeOffRow;
+        OneDay(ISQLDatabase* database, const VBLTimesheetRowDefinition& task,
+               const VBLTimesheetRowDefinition& timeOff)
+            : sheet(database, 1) {
+            sheet.AddDays(1);
+            taskRow = sheet.GetTimesheetTaskRowSequence().AddRow(task);
+            timeOffRow = sheet.GetTimesheetTimeOffRowSequence().AddRow(timeOff);
+        }
+        VBLTimesheetTaskCell& Task() {
+            return static_cast<VBLTimesheetTaskCell&>((*taskRow)[sheet.Day(0)]);
+        }
+        VBLTimesheetTimeOffCell& TimeOff() {
+            return static_cast<VBLTimesheetTimeOffCell&>((*timeOffRow)[sheet.Day(0)]);
+        }
+    };
+    OneDay MakeOneDay() { return OneDay(tdb, TaskDefinition(design), TimeOffDefinition(vacation)); }
+};
 
 TEST_P(DbTimesheetCell, KeysFollowConstructionOrderAndACellIsMadeOnce) {
     TestGrid sheet(tdb, 1);
@@ -78,13 +100,9 @@ TEST_P(DbTimesheetCell, HoursMoveTheEndTimeWithinTheDay) {
 }
 
 TEST_P(DbTimesheetCell, EmptinessAndDataOfCells) {
-    TestGrid sheet(tdb, 1);
-    sheet.AddDays(1);
-    VBLTimesheetRow* row = sheet.GetTimesheetTaskRowSequence().AddRow(TaskDefinition(design));
-    VBLTimesheetRow* off =
-        sheet.GetTimesheetTimeOffRowSequence().AddRow(TimeOffDefinition(vacation));
-    auto& task = static_cast<VBLTimesheetTaskCell&>((*row)[sheet.Day(0)]);
-    auto& timeOff = static_cast<VBLTimesheetTimeOffCell&>((*off)[sheet.Day(0)]);
+    OneDay day = MakeOneDay();
+    VBLTimesheetTaskCell& task = day.Task();
+    VBLTimesheetTimeOffCell& timeOff = day.TimeOff();
 
     struct Case {
         const char* what;
@@ -134,13 +152,9 @@ TEST_P(DbTimesheetCell, EmptinessAndDataOfCells) {
 }
 
 TEST_P(DbTimesheetCell, CopiesAcrossKindsAndTheUserModifiedFlag) {
-    TestGrid sheet(tdb, 1);
-    sheet.AddDays(1);
-    VBLTimesheetRow* row = sheet.GetTimesheetTaskRowSequence().AddRow(TaskDefinition(design));
-    VBLTimesheetRow* off =
-        sheet.GetTimesheetTimeOffRowSequence().AddRow(TimeOffDefinition(vacation));
-    auto& task = static_cast<VBLTimesheetTaskCell&>((*row)[sheet.Day(0)]);
-    auto& timeOff = static_cast<VBLTimesheetTimeOffCell&>((*off)[sheet.Day(0)]);
+    OneDay day = MakeOneDay();
+    VBLTimesheetTaskCell& task = day.Task();
+    VBLTimesheetTimeOffCell& timeOff = day.TimeOff();
 
     timeOff.SetDuration(VBLDuration(2.5), 0);
     EXPECT_EQ(0, timeOff.IsUserModified());
