@@ -2,6 +2,8 @@
 
 #include "base/AsciiText.h"
 
+#include <string_view>
+
 namespace Vantrel {
 
 namespace {
@@ -158,6 +160,62 @@ StringT<char> HexEncode(const VBuffer& bytes) {
     }
     result.ReleaseBuffer();
     return result;
+}
+
+namespace {
+
+// "pwd=" at text[at], in any case.
+bool StartsWithPwd(std::u16string_view text, size_t at) {
+    static constexpr std::u16string_view key = u"pwd=";
+    if (text.size() - at < key.size())
+        return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (Ascii::ToLower(text[at + i]) != key[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+String MaskPassword(const String& text) {
+    std::u16string_view view = text.GetView();
+    String out;
+    size_t copied = 0; // view[0, copied) is in out
+    size_t i = 0;
+    while (i < view.size()) {
+        if (!StartsWithPwd(view, i)) {
+            ++i;
+            continue;
+        }
+        size_t value = i + 4;
+        size_t end = value;
+        if (end < view.size() && view[end] == u'{') {
+            // Braced value: may hold ';'; "}}" is a brace inside it.
+            ++end;
+            while (end < view.size()) {
+                if (view[end] == u'}') {
+                    if (end + 1 < view.size() && view[end + 1] == u'}') {
+                        end += 2;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                ++end;
+            }
+        } else {
+            while (end < view.size() && view[end] != u';')
+                ++end;
+        }
+        out.AppendView(view.substr(copied, value - copied));
+        out.AppendText(u"***");
+        copied = end;
+        i = end;
+    }
+    if (copied == 0)
+        return text;
+    out.AppendView(view.substr(copied));
+    return out;
 }
 
 } // namespace Vantrel

@@ -59,4 +59,10 @@ uint16_t HexQuadToWord(const char* digits);
 // Two upper-case digits per byte, high nibble first: 0x01 0xAB gives "01AB".
 StringT<char> HexEncode(const VBuffer& bytes);
 
+// --- Connection-string passwords ---
+// "PWD=<value>" (any case) with the value replaced by "***": the value runs to the next ';' or
+// the end, or, when it is written in braces, to the closing brace ("}}" stands for a brace in
+// the value). For every place that logs or shows a connection string.
+String MaskPassword(const String& text);
+
 } // namespace Vantrel

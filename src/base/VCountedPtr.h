@@ -1,13 +1,10 @@
-// Reference-counted owning handles: every copy shares one block {object, owns, count}, and the
-// last copy to go destroys the object (when the block owns it) and frees the block.
+// Reference-counted owning handles: every copy shares one block {object, owns, deleter,
+// count}, and the last copy to go destroys the object (when the block owns it) and frees the
+// block.
 //
-// How the object is destroyed. DeleteObject is virtual so that a handle type can say how its
-// object goes (a file handle closes its file); Release and assignment use it. The destructor
-// of these templates cannot reach an override (C++ calls the base version from a base
-// destructor), so it deletes the object through its own destructor. A handle type that
-// overrides DeleteObject therefore calls Release() in its own destructor, so that its last
-// handle going out of scope takes the override as well; a copy sliced into the plain template
-// type loses the override.
+// How the object is destroyed is kept in the block (the deleter given with the object; plain
+// delete by default), so every copy destroys it the same way, whichever copy goes last, in
+// Release, assignment or its destructor alike.
 //
 // Assignment takes a reference on the new block before it drops the old one, so that
 // `p = p->next` works when p's object holds the only other reference to next.
@@ -20,9 +17,14 @@
 template <class T>
 class VCountedPtr {
 public:
+    // Destroys an owned object when its last handle goes (never called with null).
+    using Deleter = void (*)(T* object);
+    static void DeleteWithDelete(T* object) { delete object; }
+
     VCountedPtr() = default;
     // owns 0: the handle only refers to the object, which survives the last copy.
-    explicit VCountedPtr(T* object, int owns = 1) : m_block(new Block{object, owns, 1}) {}
+    explicit VCountedPtr(T* object, int owns = 1, Deleter deleter = &DeleteWithDelete)
+        : m_block(new Block{object, owns, deleter, 1}) {}
     VCountedPtr(const VCountedPtr& other) : m_block(other.m_block) {
         if (m_block)
             ++m_block->count;
@@ -37,10 +39,7 @@ public:
         m_block = block;
         return *this;
     }
-    virtual ~VCountedPtr() { Drop(false); }
-
-    // Destroys the object; the default deletes it (null ignored).
-    virtual void DeleteObject(T* object) { delete object; }
+    virtual ~VCountedPtr() { Release(); }
 
     T* Get() const { return m_block ? m_block->object : nullptr; }
     T* operator->() const { return Get(); }
@@ -48,18 +47,9 @@ public:
     // Number of handles sharing the block; 0 without one.
     int GetCount() const { return m_block ? m_block->count : 0; }
 
-    // Drops this handle's reference, destroying the object through DeleteObject when it was
-    // the last; the handle refers to nothing afterwards.
-    void Release() { Drop(true); }
-
-private:
-    struct Block {
-        T* object;
-        int owns;
-        int count;
-    };
-
-    void Drop(bool throughDeleteObject) {
+    // Drops this handle's reference, destroying the object through the block's deleter when
+    // it was the last; the handle refers to nothing afterwards.
+    void Release() {
         Block* block = m_block;
         if (!block)
             return;
@@ -68,14 +58,18 @@ private:
             return;
         T* object = block->object;
         block->object = nullptr;
-        if (block->owns) {
-            if (throughDeleteObject)
-                DeleteObject(object);
-            else
-                delete object;
-        }
+        if (block->owns && object)
+            block->deleter(object);
         delete block;
     }
+
+private:
+    struct Block {
+        T* object;
+        int owns;
+        Deleter deleter;
+        int count;
+    };
 
     Block* m_block = nullptr;
 };
@@ -86,8 +80,12 @@ private:
 template <class T>
 class VLockedCountedPtr {
 public:
+    using Deleter = void (*)(T* object);
+    static void DeleteWithDelete(T* object) { delete object; }
+
     VLockedCountedPtr() = default;
-    explicit VLockedCountedPtr(T* object, int owns = 1) : m_block(new Block(object, owns)) {
+    explicit VLockedCountedPtr(T* object, int owns = 1, Deleter deleter = &DeleteWithDelete)
+        : m_block(new Block(object, owns, deleter)) {
         AddRef();
     }
     VLockedCountedPtr(const VLockedCountedPtr& other) : m_block(other.m_block) {
@@ -104,10 +102,7 @@ public:
         m_block = block;
         return *this;
     }
-    virtual ~VLockedCountedPtr() { Drop(false); }
-
-    // Destroys the object; the default deletes it (null ignored).
-    virtual void DeleteObject(T* object) { delete object; }
+    virtual ~VLockedCountedPtr() { Release(); }
 
     // The object pointer. It changes only when the last handle goes, so while this handle
     // holds its reference it can be read as it is.
@@ -136,17 +131,7 @@ public:
     }
 
     // As VCountedPtr::Release.
-    void Release() { Drop(true); }
-
-private:
-    struct Block {
-        Block(T* o, int w) : object(o), owns(w) {}
-        T* object; // set before the first reference and cleared after the last
-        int owns;
-        std::atomic<int> count{0};
-    };
-
-    void Drop(bool throughDeleteObject) {
+    void Release() {
         if (!m_block)
             return;
         int count = ReleaseRef();
@@ -157,14 +142,19 @@ private:
         // No handle is left to share the block: no other thread can reach it from here on.
         T* object = block->object;
         block->object = nullptr;
-        if (block->owns) {
-            if (throughDeleteObject)
-                DeleteObject(object);
-            else
-                delete object;
-        }
+        if (block->owns && object)
+            block->deleter(object);
         delete block;
     }
+
+private:
+    struct Block {
+        Block(T* o, int w, Deleter d) : object(o), owns(w), deleter(d) {}
+        T* object; // set before the first reference and cleared after the last
+        int owns;
+        Deleter deleter;
+        std::atomic<int> count{0};
+    };
 
     Block* m_block = nullptr;
 };

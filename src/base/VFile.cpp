@@ -41,30 +41,33 @@ unsigned AccessForMode(int mode) {
     }
 }
 
+// Closes the descriptor, then deletes the holder: the last copy of a file going.
+void CloseAndDelete(VFileDescriptor* holder) {
+    if (holder->fd != -1)
+        Platform::CloseFile(holder->fd);
+    delete holder;
+}
+
+VCountedPtr<VFileDescriptor> NewHandle() {
+    return VCountedPtr<VFileDescriptor>(new VFileDescriptor, 1, &CloseAndDelete);
+}
+
 } // namespace
 
-VFile::VFile() : VCountedPtr<VFileDescriptor>(new VFileDescriptor) {}
+VFile::VFile() : m_handle(NewHandle()) {}
 
 VFile::VFile(const String& path, int mode) : VFile() {
     m_path = path;
     Open(path, mode);
 }
 
-void VFile::DeleteObject(VFileDescriptor* holder) {
-    if (!holder)
-        return;
-    if (holder->fd != -1)
-        Platform::CloseFile(holder->fd);
-    delete holder;
-}
-
-int VFile::Descriptor() const {
-    VFileDescriptor* holder = Get();
+int VFile::GetDescriptor() const {
+    VFileDescriptor* holder = m_handle.Get();
     return holder ? holder->fd : -1;
 }
 
 int VFile::OpenDescriptor() const {
-    int fd = Descriptor();
+    int fd = GetDescriptor();
     if (fd == -1)
         throw Exception(Vantrel::ERROR_ASSERT);
     return fd;
@@ -75,16 +78,16 @@ void VFile::Open(const String& path, int mode) {
     if (access == 0)
         throw Exception(Vantrel::ERROR_ASSERT);
     Close();
-    if (!Get())
-        VCountedPtr<VFileDescriptor>::operator=(VCountedPtr<VFileDescriptor>(new VFileDescriptor));
+    if (!m_handle.Get())
+        m_handle = NewHandle();
     int fd = Platform::OpenFile(Vantrel::NativePath(path).GetText(), access);
     if (fd == -1)
         throw Exception(Vantrel::ERROR_SYSTEM);
-    Get()->fd = fd;
+    m_handle.Get()->fd = fd;
 }
 
 void VFile::Close() {
-    VFileDescriptor* holder = Get();
+    VFileDescriptor* holder = m_handle.Get();
     if (holder && holder->fd != -1) {
         Platform::CloseFile(holder->fd);
         holder->fd = -1;
@@ -92,7 +95,7 @@ void VFile::Close() {
 }
 
 bool VFile::IsOpen() const {
-    return Descriptor() != -1;
+    return GetDescriptor() != -1;
 }
 
 unsigned int VFile::Read(void* buffer, unsigned int count) {
@@ -147,7 +150,7 @@ int64_t VFile::Seek(int64_t position) {
 }
 
 int64_t VFile::GetSize() const {
-    int fd = Descriptor();
+    int fd = GetDescriptor();
     if (fd == -1) {
         if (!m_sizeKnown)
             throw Exception(Vantrel::ERROR_ASSERT);
@@ -172,15 +175,15 @@ Platform::FileTimes TimesOf(int fd, const String& path) {
 } // namespace
 
 int64_t VFile::GetModifiedTime() const {
-    return TimesOf(Descriptor(), m_path).modified;
+    return TimesOf(GetDescriptor(), m_path).modified;
 }
 
 int64_t VFile::GetAccessTime() const {
-    return TimesOf(Descriptor(), m_path).accessed;
+    return TimesOf(GetDescriptor(), m_path).accessed;
 }
 
 int64_t VFile::GetCreationTime() const {
-    return TimesOf(Descriptor(), m_path).created;
+    return TimesOf(GetDescriptor(), m_path).created;
 }
 
 int VFile::DeleteFile(const String& path) {

@@ -16,9 +16,9 @@ struct VFileDescriptor {
     int fd = -1;
 };
 
-// Copies share the descriptor (and its position); the file is closed when the last copy goes.
-// Not locked: one thread at a time uses a file.
-class VFile : public VCountedPtr<VFileDescriptor> {
+// Copies share the descriptor (and its position) through a counted handle; the file is closed
+// when the last copy goes. Not locked: one thread at a time uses a file.
+class VFile {
 public:
     // Open modes: bits 1 to 4 decide, bit 0 and higher bits are ignored. Create without read
     // implies write; exclusive only counts with create.
@@ -33,10 +33,6 @@ public:
     VFile(const Vantrel::String& path, int mode);
     VFile(const VFile&) = default;
     VFile& operator=(const VFile&) = default;
-    ~VFile() override { Release(); }
-
-    // Closes the descriptor, then deletes the holder.
-    void DeleteObject(VFileDescriptor* holder) override;
 
     // Closes the file when open, then opens path with mode at position 0, without newline
     // translation; a created file gets read and write permission for its owner. The recorded
@@ -45,6 +41,8 @@ public:
     void Open(const Vantrel::String& path, int mode);
     void Close();
     bool IsOpen() const;
+    // The descriptor shared by the copies; -1 when closed.
+    int GetDescriptor() const;
 
     // Up to count bytes; the number read, 0 at end of file. ERROR_SYSTEM on a read error.
     unsigned int Read(void* buffer, unsigned int count);
@@ -81,9 +79,9 @@ public:
     void SetListing(const Vantrel::String& name, int size, int directory);
 
 private:
-    int Descriptor() const;
     int OpenDescriptor() const; // ERROR_ASSERT when closed
 
+    VCountedPtr<VFileDescriptor> m_handle;
     Vantrel::String m_path;
     int m_sizeKnown = 0;
     int m_size = 0;

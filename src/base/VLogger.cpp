@@ -1,8 +1,9 @@
 #include "base/VLogger.h"
 
-#include "base/AsciiText.h"
+#include "base/LocalTime.h"
+#include "base/TextUtil.h"
+#include "platform/FileSystem.h"
 
-#include <cstdio>
 #include <string_view>
 
 using Vantrel::FormatArg;
@@ -11,7 +12,7 @@ using Vantrel::String;
 
 namespace {
 
-namespace Ascii = Vantrel::Ascii;
+namespace Platform = Vantrel::Platform;
 
 constexpr unsigned int nameWidth = 9;
 
@@ -55,87 +56,29 @@ String EscapeControls(const String& text) {
     return out;
 }
 
-bool StartsWithPwd(std::u16string_view text, size_t at) {
-    static constexpr std::u16string_view key = u"pwd=";
-    if (text.size() - at < key.size())
-        return false;
-    for (size_t i = 0; i < key.size(); ++i)
-        if (Ascii::ToLower(text[at + i]) != key[i])
-            return false;
-    return true;
-}
-
 // Closes the file on every path, also when writing throws.
 class AppendFile {
 public:
-    explicit AppendFile(const char* path) : m_file(std::fopen(path, "ab")) {}
+    // Created when missing, as the umask allows: the log is read by others than the server.
+    explicit AppendFile(const char* path)
+        : m_fd(Platform::OpenFile(path, Platform::FileWrite | Platform::FileCreate |
+                                            Platform::FileAppend | Platform::FileShared)) {}
     ~AppendFile() {
-        if (m_file)
-            std::fclose(m_file);
+        if (m_fd != -1)
+            Platform::CloseFile(m_fd);
     }
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
-    std::FILE* Get() const { return m_file; }
+    bool IsOpen() const { return m_fd != -1; }
+    void Write(const NarrowString& bytes) {
+        Platform::WriteFile(m_fd, bytes.GetText(), bytes.GetLength());
+    }
 
 private:
-    std::FILE* m_file;
+    int m_fd;
 };
 
 } // namespace
-
-VMutex& GetTimeMutex() {
-    // Never destroyed: threads may still log while static objects are torn down.
-    static VMutex* mutex = new VMutex;
-    return *mutex;
-}
-
-std::tm ToLocalTime(std::time_t t) {
-    std::tm local{};
-    VScopedLock lock(GetTimeMutex());
-    localtime_r(&t, &local);
-    return local;
-}
-
-String MaskPassword(const String& text) {
-    std::u16string_view view = text.GetView();
-    String out;
-    size_t copied = 0; // view[0, copied) is in out
-    size_t i = 0;
-    while (i < view.size()) {
-        if (!StartsWithPwd(view, i)) {
-            ++i;
-            continue;
-        }
-        size_t value = i + 4;
-        size_t end = value;
-        if (end < view.size() && view[end] == u'{') {
-            // Braced value: may hold ';'; "}}" is a brace inside it.
-            ++end;
-            while (end < view.size()) {
-                if (view[end] == u'}') {
-                    if (end + 1 < view.size() && view[end + 1] == u'}') {
-                        end += 2;
-                        continue;
-                    }
-                    ++end;
-                    break;
-                }
-                ++end;
-            }
-        } else {
-            while (end < view.size() && view[end] != u';')
-                ++end;
-        }
-        out.AppendView(view.substr(copied, value - copied));
-        out.AppendText(u"***");
-        copied = end;
-        i = end;
-    }
-    if (copied == 0)
-        return text;
-    out.AppendView(view.substr(copied));
-    return out;
-}
 
 VLogger::~VLogger() = default;
 
@@ -143,18 +86,18 @@ VFileLogger::VFileLogger(const String& path, int mode) : m_path(path) {
     NarrowString file = Vantrel::WideToUtf8(m_path);
     switch (mode) {
     case 0:
-        std::remove(file.GetText());
+        Platform::RemoveFile(file.GetText());
         break;
     case 1: {
         NarrowString backup = file + ".bak";
-        std::remove(backup.GetText());
-        std::rename(file.GetText(), backup.GetText());
+        Platform::RemoveFile(backup.GetText());
+        Platform::RenameFile(file.GetText(), backup.GetText());
         break;
     }
     case 2: {
         NarrowString copy = file + "." + Vantrel::WideToUtf8(FormatNow("%d-%b-%Y-%H-%M-%S"));
-        std::remove(copy.GetText());
-        std::rename(file.GetText(), copy.GetText());
+        Platform::RemoveFile(copy.GetText());
+        Platform::RenameFile(file.GetText(), copy.GetText());
         break;
     }
     default:
@@ -175,16 +118,15 @@ void VFileLogger::VPrintfW(const char16_t* format, std::span<const FormatArg> ar
 void VFileLogger::VWriteRaw(const char16_t* format, std::span<const FormatArg> args) {
     String text;
     Vantrel::FormatInto(text, format ? format : u"", args.data(), args.size());
-    NarrowString bytes = Vantrel::WideToUtf8(EscapeControls(MaskPassword(text)));
+    NarrowString bytes = Vantrel::WideToUtf8(EscapeControls(Vantrel::MaskPassword(text)));
     bytes.Append("\r\n", 2);
 
     NarrowString path = Vantrel::WideToUtf8(m_path);
     AppendFile file(path.GetText());
-    if (!file.Get())
+    if (!file.IsOpen())
         return; // locked or not writable: this line is lost, the next one tries again
-    // One write of the whole line, so that O_APPEND keeps lines of other processes whole too.
-    std::setvbuf(file.Get(), nullptr, _IONBF, 0);
-    std::fwrite(bytes.GetText(), 1, bytes.GetLength(), file.Get());
+    // One write of the whole line, so that appending keeps lines of other processes whole too.
+    file.Write(bytes);
 }
 
 VServerLog::VServerLog(const String& path, int mode) : VFileLogger(path, mode) {}

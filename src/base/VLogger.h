@@ -13,7 +13,8 @@
 // Line text: every line is one line. Control characters in the formatted text (the caller's
 // format and its arguments alike) are escaped: line feed as "\n", carriage return as "\r",
 // the others as "\xNN"; the tab is kept, it does not break a line. Connection-string passwords
-// ("PWD=...", any case) are masked. The file holds UTF-8, each line ended by CR LF.
+// ("PWD=...", any case) are masked (MaskPassword). The file holds UTF-8, each line ended by
+// CR LF.
 #pragma once
 
 #include "base/Printf.h"
@@ -21,19 +22,7 @@
 #include "base/VMutex.h"
 
 #include <cstddef>
-#include <ctime>
 #include <span>
-
-// The process-wide time mutex: every conversion to local time takes it (the log's time stamps,
-// the time-stamped file names, the servers' current hour).
-VMutex& GetTimeMutex();
-// The local time of t, converted under the time mutex.
-std::tm ToLocalTime(std::time_t t);
-
-// "PWD=<value>" (any case) with the value replaced by "***": the value runs to the next ';' or
-// the end, or, when it is written in braces, to the closing brace ("}}" stands for a brace in
-// the value). For every place that logs or shows a connection string.
-Vantrel::String MaskPassword(const Vantrel::String& text);
 
 class VLogger {
 public:

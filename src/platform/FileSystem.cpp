@@ -25,9 +25,14 @@ int OpenFile(const char* path, unsigned access) {
         flags |= O_TRUNC;
     if (access & FileExclusive)
         flags |= O_EXCL;
+    if (access & FileAppend)
+        flags |= O_APPEND;
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (access & FileShared)
+        mode |= S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
     int fd;
     do
-        fd = ::open(path, flags, S_IRUSR | S_IWUSR);
+        fd = ::open(path, flags, mode);
     while (fd == -1 && errno == EINTR);
     return fd;
 }
@@ -94,6 +99,10 @@ bool GetPathTimes(const char* path, FileTimes& times) {
 
 int RemoveFile(const char* path) {
     return ::unlink(path);
+}
+
+int RenameFile(const char* from, const char* to) {
+    return ::rename(from, to);
 }
 
 std::string GetExecutablePath() {

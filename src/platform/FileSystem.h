@@ -13,9 +13,11 @@ namespace Vantrel::Platform {
 enum : unsigned {
     FileRead = 1,
     FileWrite = 2,
-    FileCreate = 4,    // create when missing
-    FileTruncate = 8,  // empty an existing file
-    FileExclusive = 16 // with FileCreate: fail when the file exists
+    FileCreate = 4,     // create when missing
+    FileTruncate = 8,   // empty an existing file
+    FileExclusive = 16, // with FileCreate: fail when the file exists
+    FileAppend = 32,    // every write goes to the end, whole, also with other writers
+    FileShared = 64     // with FileCreate: a new file gets the permissions the umask allows
 };
 
 // Opens without text translation; a created file gets read and write permission for its owner.
@@ -44,6 +46,8 @@ bool GetPathTimes(const char* path, FileTimes& times);
 
 // Removes a file (not a folder): 0 or -1.
 int RemoveFile(const char* path);
+// Moves a file to a new name, replacing a file of that name: 0 or -1.
+int RenameFile(const char* from, const char* to);
 
 // Full path of the running program file; empty when the system cannot say.
 std::string GetExecutablePath();

@@ -1,5 +1,6 @@
 #include "server/VMonitorThread.h"
 
+#include "base/LocalTime.h"
 #include "base/VException.h"
 #include "base/VStringArray.h"
 #include "server/VServer.h"

@@ -3,6 +3,10 @@
 #include "base/TextEncoding.h"
 #include "data/sources/VDSException.h"
 #include "data/sql_date.h"
+#include "server/CookieHeader.h"
+#include "server/RelayRequest.h"
+#include "server/RequestWords.h"
+#include "server/UserAgent.h"
 #include "server/VDatabaseEntry.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
@@ -33,11 +37,6 @@ String WorkerName(int index) {
     return String(u"worker") + String(index, 10);
 }
 
-// Text decoded as a script escape, its bytes read as UTF-8.
-String DecodeKey(std::string_view text) {
-    return Vantrel::Utf8ToWide(Vantrel::DecodeTextA(ToNarrow(text), Vantrel::TextKind::Script));
-}
-
 // A path segment that can stand for a company key: empty, or without a slash or backslash,
 // also once decoded. Anything else would make the folder redirect's "/<segment>/" a location
 // on another host ("//host/" and "/\host/" both are, to a browser).
@@ -45,45 +44,6 @@ bool IsPlainKey(std::string_view segment) {
     std::string decoded(ViewOf(Vantrel::DecodeTextA(ToNarrow(segment), Vantrel::TextKind::Script)));
     return decoded.find_first_of("/\\") == std::string::npos;
 }
-
-// First path segments that are never a company key. The custom page folder is one of them:
-// its files are served under "/customhtml/" as the standard ones are under "/html/".
-bool IsFolderWord(std::string_view word) {
-    return EqualsNoCase(word, "cgi") || EqualsNoCase(word, "html") ||
-           EqualsNoCase(word, "customhtml");
-}
-
-// The relay's line names; the value is the rest of the line.
-struct RelayLine {
-    const char* name;
-    int id;
-};
-enum RelayId {
-    RELAY_CGI_NAME,
-    RELAY_METHOD,
-    RELAY_AGENT,
-    RELAY_COOKIE,
-    RELAY_CONTENT_TYPE,
-    RELAY_QUERY_LENGTH,
-    RELAY_QUERY,
-    RELAY_SERVER_NAME,
-    RELAY_SCRIPT_NAME,
-    RELAY_ACCEPT,
-    RELAY_END,
-};
-constexpr RelayLine kRelayLines[] = {
-    {"[CgiName]", RELAY_CGI_NAME},
-    {"[ReqMethod]", RELAY_METHOD},
-    {"[Agent]", RELAY_AGENT},
-    {"[Cookie]", RELAY_COOKIE},
-    {"[ContentType]", RELAY_CONTENT_TYPE},
-    {"[QueryLength]", RELAY_QUERY_LENGTH},
-    {"[Query]", RELAY_QUERY},
-    {"[ServerName]", RELAY_SERVER_NAME},
-    {"[ScriptName]", RELAY_SCRIPT_NAME},
-    {"[Accept]", RELAY_ACCEPT},
-    {"[End]", RELAY_END},
-};
 
 std::string_view LineView(const VBuffer& line) {
     return {reinterpret_cast<const char*>(line.GetData()), line.GetSize()};
@@ -395,15 +355,7 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
             *cookie.value = values.Get(values.GetCount() - 1)->SwapLetters();
     }
 
-    NarrowString browser = GetBrowserName(m_userAgent);
-    std::string_view name = ViewOf(browser);
-    size_t cut = name.find_first_of(" /");
-    if (cut == std::string_view::npos) {
-        m_browserName = browser;
-    } else {
-        m_browserName = ToNarrow(name.substr(0, cut));
-        m_browserVersion = ToNarrow(name.substr(cut + 1));
-    }
+    SplitBrowserName(GetBrowserName(m_userAgent), m_browserName, m_browserVersion);
     m_platform = GetPlatformName(m_userAgent);
     std::string_view host = ViewOf(m_host);
     m_host = ToNarrow(TrimView(host.substr(0, host.find(':'))));
@@ -467,7 +419,7 @@ bool VRequestWorker::ClassifyHttpTarget(VAppSocket& connection, bool hadVersion)
         if (slash != std::string_view::npos && slash > 0) {
             if (word[0] != '.' && !IsFolderWord(word) && word.find('?') == std::string_view::npos &&
                 FindNoCase(word, cgiName) == std::string_view::npos) {
-                m_pathDatabaseKey = DecodeKey(word);
+                m_pathDatabaseKey = DecodeRequestWord(word);
                 target.erase(0, 1 + word.size());
             }
         } else if ((rest.empty() || rest[0] != '.') && !IsFolderWord(rest) &&
@@ -524,104 +476,42 @@ bool VRequestWorker::ReadRelayedRequest(VAppSocket& connection) {
     m_relayMode = 0;
     m_requestKind = REQUEST_PAGE;
     m_contentKind = HTTP_CONTENT_NONE;
-    const VHttpLimits& limits = m_request.GetLimits();
-    uint64_t queryLength = 0;
-    for (unsigned int lines = 0;; ++lines) {
-        if (lines > limits.maxHeaders) {
-            VResponseStream stream(connection);
-            WriteErrorPage(stream, u"Too many lines in the relayed request.");
-            return false;
-        }
-        VBuffer read = connection.ReadLine(limits.maxHeaderLine + 2);
-        std::string_view line = LineView(read);
-        const RelayLine* known = nullptr;
-        for (const RelayLine& candidate : kRelayLines)
-            if (StartsWithNoCase(line, candidate.name)) {
-                known = &candidate;
-                break;
-            }
-        if (!known)
-            continue;
-        NarrowString value = ToNarrow(TrimView(line.substr(std::strlen(known->name))));
-        switch (known->id) {
-        case RELAY_CGI_NAME:
-            m_cgiName = value;
-            break;
-        case RELAY_METHOD:
-            m_method = value;
-            break;
-        case RELAY_AGENT:
-            m_userAgent = value;
-            break;
-        case RELAY_COOKIE:
-            m_cookieHeader = value;
-            break;
-        case RELAY_CONTENT_TYPE:
-            m_boundary.Clear();
-            m_contentKind = VHttpRequest::ClassifyContentType(value, m_boundary);
-            if (m_contentKind == HTTP_CONTENT_OTHER) {
-                VResponseStream stream(connection);
-                stream.WriteContentHeaders(NarrowString("text/html"), NarrowString(), 0);
-                stream.WriteNarrow("Malformed header - missing boundary");
-                return false;
-            }
-            break;
-        case RELAY_QUERY_LENGTH:
-            queryLength = LeadingNumber(ViewOf(value));
-            break;
-        case RELAY_QUERY: {
-            uint64_t limit = m_contentKind == HTTP_CONTENT_MULTIPART ? limits.maxStreamedBodyBytes
-                                                                     : limits.maxBodyBytes;
-            if (queryLength > limit) {
-                VResponseStream stream(connection);
-                WriteErrorPage(stream, u"The request is too large.");
-                return false;
-            }
-            unsigned int chunkSize = static_cast<unsigned int>(queryLength);
-            if (m_contentKind == HTTP_CONTENT_MULTIPART && queryLength >= VHttpRequest::kBodyChunk)
-                chunkSize = VHttpRequest::kBodyChunk;
-            std::string chunk;
-            uint64_t left = queryLength;
-            do {
-                chunk.resize(static_cast<size_t>(std::min<uint64_t>(chunkSize, left)));
-                size_t filled = 0;
-                while (filled < chunk.size()) {
-                    int got = connection.Receive(chunk.data() + filled,
-                                                 static_cast<int>(chunk.size() - filled));
-                    if (got <= 0)
-                        throw SocketException(SOCKET_ERROR_CLOSED);
-                    filled += static_cast<size_t>(got);
-                }
-                left -= chunk.size();
-                OnBodyChunk(reinterpret_cast<const unsigned char*>(chunk.data()),
-                            static_cast<unsigned int>(chunk.size()), m_contentKind, m_boundary,
-                            left == 0);
-            } while (left > 0);
-            break;
-        }
-        case RELAY_SERVER_NAME:
-            m_host = value;
-            break;
-        case RELAY_SCRIPT_NAME: {
-            std::string_view script = ViewOf(value);
-            std::string_view word;
-            if (!script.empty()) {
-                script.remove_prefix(1);
-                size_t slash = script.find('/');
-                if (slash != std::string_view::npos)
-                    word = script.substr(0, slash);
-            }
-            if (!word.empty() && !IsFolderWord(word))
-                m_pathDatabaseKey = DecodeKey(word);
-            break;
-        }
-        case RELAY_ACCEPT:
-            m_accept = value;
-            break;
-        case RELAY_END:
-            return true;
-        }
+    RelayRequest relayed;
+    RelayRequest::Result result =
+        relayed.Read(connection, m_request.GetLimits(),
+                     [this](const unsigned char* bytes, unsigned int count, int contentKind,
+                            const NarrowString& boundary,
+                            int last) { OnBodyChunk(bytes, count, contentKind, boundary, last); });
+    switch (result) {
+    case RelayRequest::RELAY_READ:
+        break;
+    case RelayRequest::RELAY_TOO_MANY_LINES: {
+        VResponseStream stream(connection);
+        WriteErrorPage(stream, u"Too many lines in the relayed request.");
+        return false;
     }
+    case RelayRequest::RELAY_BAD_CONTENT_TYPE: {
+        VResponseStream stream(connection);
+        stream.WriteContentHeaders(NarrowString("text/html"), NarrowString(), 0);
+        stream.WriteNarrow("Malformed header - missing boundary");
+        return false;
+    }
+    case RelayRequest::RELAY_TOO_LARGE: {
+        VResponseStream stream(connection);
+        WriteErrorPage(stream, u"The request is too large.");
+        return false;
+    }
+    }
+    m_cgiName = relayed.cgiName;
+    m_method = relayed.method;
+    m_userAgent = relayed.userAgent;
+    m_cookieHeader = relayed.cookieHeader;
+    m_host = relayed.host;
+    m_accept = relayed.accept;
+    m_contentKind = relayed.contentKind;
+    m_boundary = relayed.boundary;
+    m_pathDatabaseKey = relayed.pathDatabaseKey;
+    return true;
 }
 
 void VRequestWorker::GetRequestDatabaseKey(String& key) {
@@ -675,68 +565,6 @@ void VRequestWorker::OnBodyChunk(const unsigned char* bytes, unsigned int count,
 bool VRequestWorker::IsPassiveBody() const {
     std::string_view body(reinterpret_cast<const char*>(m_rawBody.GetData()), m_rawBody.GetSize());
     return FindNoCase(body, "donotremember") != std::string_view::npos;
-}
-
-void VRequestWorker::GetCookieValues(const NarrowString& cookieHeader, const NarrowString& name,
-                                     VStringArray& values) {
-    values.RemoveAll();
-    std::string_view header = ViewOf(cookieHeader);
-    std::string_view wanted = ViewOf(name);
-    // "name=value" pairs apart by semicolons: only a whole name counts, never the end of a
-    // longer one or text inside another cookie's value.
-    while (!header.empty()) {
-        size_t end = header.find(';');
-        std::string_view pair = header.substr(0, end);
-        header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
-        size_t equals = pair.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        if (EqualsNoCase(TrimView(pair.substr(0, equals)), wanted))
-            values.AddStringCopy(DecodeKey(pair.substr(equals + 1)));
-    }
-}
-
-NarrowString VRequestWorker::GetBrowserName(const NarrowString& userAgent) {
-    std::string_view agent = ViewOf(userAgent);
-    size_t compatible = FindNoCase(agent, "(compatible");
-    std::string_view name;
-    if (compatible != std::string_view::npos) {
-        size_t semicolon = agent.find(';', compatible);
-        if (semicolon != std::string_view::npos) {
-            name = agent.substr(semicolon + 1);
-            name = name.substr(0, name.find(';'));
-        }
-    } else {
-        name = agent.substr(0, agent.find_first_of(" [("));
-    }
-    return ToNarrow(TrimView(name));
-}
-
-NarrowString VRequestWorker::GetPlatformName(const NarrowString& userAgent) {
-    std::string_view agent = ViewOf(userAgent);
-    std::string_view text;
-    size_t compatible = FindNoCase(agent, "(compatible");
-    if (compatible != std::string_view::npos) {
-        text = agent.substr(compatible);
-        for (int i = 0; i < 2; ++i) {
-            size_t semicolon = text.find(';');
-            if (semicolon != std::string_view::npos)
-                text = text.substr(semicolon + 1);
-        }
-    } else {
-        size_t open = agent.find('(');
-        if (open == std::string_view::npos)
-            return NarrowString();
-        text = agent.substr(open + 1);
-    }
-    text = text.substr(0, text.find_first_of(";)"));
-    if (FindNoCase(text, "Mac") != std::string_view::npos)
-        return NarrowString("Mac");
-    if (FindNoCase(text, "X") != std::string_view::npos)
-        return ToNarrow(TrimView(text));
-    if (FindNoCase(text, "Win") != std::string_view::npos)
-        return NarrowString("Windows");
-    return ToNarrow(TrimView(text));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -105,15 +105,6 @@ public:
     // The login-name and password cookies (none gives an empty value), both expiring a year
     // from now.
     void RememberLogin(const Vantrel::String* loginName, const Vantrel::String* password);
-    // The values of every cookie of the header with this name (ignoring case), in header
-    // order, decoded and read as UTF-8; the list is emptied first.
-    static void GetCookieValues(const Vantrel::NarrowString& cookieHeader,
-                                const Vantrel::NarrowString& name, VStringArray& values);
-
-    // The browser's name and version ("MSIE 6.0", "Mozilla/5.0") and its platform ("Windows",
-    // "Mac", "X11", ...; empty when the agent names none) from a user agent text.
-    static Vantrel::NarrowString GetBrowserName(const Vantrel::NarrowString& userAgent);
-    static Vantrel::NarrowString GetPlatformName(const Vantrel::NarrowString& userAgent);
 
     // The request read last.
     VWebServer* GetWebServer() const { return m_webServer; }

@@ -1,8 +1,8 @@
 #include "server/VWebServer.h"
 
-#include "base/VContentCache.h"
 #include "base/VDirectoryIterator.h"
 #include "base/VFile.h"
+#include "server/http/VContentCache.h"
 #include "server/http/VContentFiles.h"
 
 using Vantrel::NarrowString;

@@ -229,12 +229,12 @@ void VHTMLCompiledPage::Shrink() {
     m_buffer.Resize(m_used);
 }
 
-VHTMLCompiledPage::Node VHTMLCompiledPage::GetNextNode(Node node) const {
+VHTMLCompiledPage::Node VHTMLCompiledPage::GetNextNode(Node node) {
     const unsigned int distance = ReadInt(node + 1);
     return distance ? node + distance : nullptr;
 }
 
-VHTMLCompiledPage::Node VHTMLCompiledPage::GetJumpTarget(Node node) const {
+VHTMLCompiledPage::Node VHTMLCompiledPage::GetJumpTarget(Node node) {
     const int type = GetNodeType(node);
     if (!HasJump(type))
         return nullptr;
@@ -256,6 +256,21 @@ String VHTMLCompiledPage::GetNodeText(Node node) {
     std::u16string text(size / 2, u'\0');
     std::memcpy(text.data(), payload, text.size() * 2);
     return String(std::u16string_view(text));
+}
+
+void VHTMLCompiledPage::GetNodeText(Node node, String& out) {
+    if (GetNodeType(node) == NODE_TEXT) {
+        out = GetNodeText(node);
+        return;
+    }
+    const unsigned int count = GetPayloadSize(node) / 2;
+    if (count == 0) {
+        out.Clear();
+        return;
+    }
+    char16_t* chars = out.GetBufferSetLength(count);
+    std::memcpy(chars, GetPayload(node), count * 2);
+    out.ReleaseBuffer();
 }
 
 void VHTMLCompiledPage::Reserve(unsigned int needed) {

@@ -147,15 +147,17 @@ public:
     // --- Node access for the interpreter ---
     Node GetFirstNode() const { return m_buffer.GetData(); }
     // The node after node; null after the last.
-    Node GetNextNode(Node node) const;
+    static Node GetNextNode(Node node);
     static int GetNodeType(Node node) { return node[0]; }
     static bool HasJump(int type);
     // Where the node's jump leads; null when it has none (or it was not set).
-    Node GetJumpTarget(Node node) const;
+    static Node GetJumpTarget(Node node);
     static unsigned int GetPayloadSize(Node node) { return ReadInt(node + 5); }
     static const unsigned char* GetPayload(Node node);
     // The payload as wide text (text nodes are converted from UTF-8).
     static String GetNodeText(Node node);
+    // The same into out (replacing it), without a temporary copy of other nodes' text.
+    static void GetNodeText(Node node, String& out);
     // Bytes used by the nodes.
     unsigned int GetSize() const { return m_used; }
 

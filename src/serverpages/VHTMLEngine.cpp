@@ -176,14 +176,7 @@ void VHTMLEngine::Run(VOutputStream& out) {
 }
 
 VHTMLEngine::Node VHTMLEngine::Jump(Node node) {
-    // The jump distance, read as the compiled page's GetJumpTarget does, without the page.
-    const int type = VHTMLCompiledPage::GetNodeType(node);
-    if (!VHTMLCompiledPage::HasJump(type))
-        return nullptr;
-    const unsigned int distance = ReadNodeInt(node + 9);
-    if (distance == 0)
-        return nullptr;
-    return (type == NODE_WHILE_END || type == NODE_CONTINUE) ? node - distance : node + distance;
+    return VHTMLCompiledPage::GetJumpTarget(node);
 }
 
 int VHTMLEngine::TestTrue(const String& condition) {
@@ -902,8 +895,7 @@ void VHTMLEngine::DoAssignList(const String& value) {
 namespace Vantrel::ServerPages {
 
 VHTMLEngine::Node VHTMLEngine::Next(Node node) {
-    const unsigned int distance = EngineDetail::ReadNodeInt(node + 1);
-    return distance ? node + distance : nullptr;
+    return VHTMLCompiledPage::GetNextNode(node);
 }
 
 namespace {

@@ -5,28 +5,11 @@
 #include "serverpages/VHTMLCompiledPage.h"
 #include "serverpages/VHTMLScriptHost.h"
 
-#include <cstring>
-
 namespace Vantrel::ServerPages::EngineDetail {
 
-inline unsigned int ReadNodeInt(const unsigned char* at) {
-    return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<unsigned int>(at[3]) << 24);
-}
-
-// The node's payload as wide text into out (replacing it), without a temporary copy.
+// The node's payload as wide text into out (replacing it), as the compiled page reads it.
 inline void NodeText(VHTMLCompiledPage::Node node, String& out) {
-    if (VHTMLCompiledPage::GetNodeType(node) == NODE_TEXT) {
-        out = VHTMLCompiledPage::GetNodeText(node);
-        return;
-    }
-    const unsigned int count = VHTMLCompiledPage::GetPayloadSize(node) / 2;
-    if (count == 0) {
-        out.Clear();
-        return;
-    }
-    char16_t* chars = out.GetBufferSetLength(count);
-    std::memcpy(chars, VHTMLCompiledPage::GetPayload(node), count * 2);
-    out.ReleaseBuffer();
+    VHTMLCompiledPage::GetNodeText(node, out);
 }
 
 // The host over the expression language's evaluators.

@@ -12,10 +12,10 @@
 // (again the first wins), and compiling a page first forgets the names registered for it.
 #pragma once
 
-#include "base/VContentCache.h"
 #include "base/VMutex.h"
 #include "base/VPointerArray.h"
 #include "base/VStringMap.h"
+#include "server/http/VContentCache.h"
 #include "serverpages/VHTMLCompiledPage.h"
 
 namespace Vantrel::ServerPages {

@@ -183,7 +183,7 @@ TEST(File, LastCopyClosesDescriptor) {
     int fd;
     {
         VFile file(dir.WidePathOf("f"), VFile::modeRead);
-        fd = file.Get()->fd;
+        fd = file.GetDescriptor();
         VFile copy;
         copy = file; // the copy's own holder goes, the shared one stays
         file = VFile();

@@ -1,3 +1,5 @@
+#include "base/LocalTime.h"
+#include "base/TextUtil.h"
 #include "base/VLogger.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Vantrel;
@@ -136,6 +139,20 @@ TEST_F(LoggerTest, FileLoggerWritesStampAndTextOnly) {
     ASSERT_EQ(1u, lines.size());
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(stamp + R"(\| service zqserver installed)")))
         << lines[0];
+}
+
+// The log is for the administrator as well as for the server's own user: a new file gets the
+// permissions the umask allows, not the owner's alone.
+TEST_F(LoggerTest, NewLogIsCreatedAsTheUmaskAllows) {
+    mode_t old = ::umask(022);
+    {
+        VFileLogger log(Path(), 0);
+        log.Printf("first");
+    }
+    ::umask(old);
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read,
+              fs::status(m_file).permissions());
 }
 
 TEST_F(LoggerTest, ModeOneKeepsOnlyThePreviousLogAsBak) {

@@ -168,37 +168,32 @@ TEST(VCountedPtr, AssignmentFromInsideTheObjectItReleases) {
 
 namespace {
 
-// A handle type that destroys its object its own way, as the file handle closes its file.
+// A deleter that destroys its object its own way, as the file handle closes its file.
 int closed = 0;
-class ClosingPtr : public VCountedPtr<Tracked> {
-public:
-    using VCountedPtr::VCountedPtr;
-    ClosingPtr(const ClosingPtr&) = default;
-    ClosingPtr& operator=(const ClosingPtr&) = default;
-    ~ClosingPtr() override { Release(); } // so the last handle going takes DeleteObject too
-    void DeleteObject(Tracked* object) override {
-        ++closed;
-        delete object;
-    }
-};
+void Close(Tracked* object) {
+    ++closed;
+    delete object;
+}
 
 } // namespace
 
-TEST_F(CountedTest, OverriddenDeleteObjectOnEveryPath) {
+// The deleter travels with the block: every copy, and every way a copy goes (its scope,
+// assignment, Release), destroys the object through it.
+TYPED_TEST(BothHandles, DeleterOnEveryPath) {
     closed = 0;
     {
-        ClosingPtr h(new Tracked("scope"));
-        ClosingPtr copy(h);
+        TypeParam h(new Tracked("scope"), 1, &Close);
+        TypeParam copy(h);
     }
     EXPECT_EQ(1, closed);
-    ClosingPtr a(new Tracked("a")), b(new Tracked("b"));
+    TypeParam a(new Tracked("a"), 1, &Close), b(new Tracked("b"), 1, &Close);
     a = b;
     EXPECT_EQ(2, closed);
     a.Release();
     b.Release();
     EXPECT_EQ(3, closed);
     Tracked kept("kept");
-    ClosingPtr unowned(&kept, 0);
+    TypeParam unowned(&kept, 0, &Close);
     unowned.Release();
     EXPECT_EQ(3, closed);
     EXPECT_EQ("scopeab", Tracked::destroyed);

@@ -1,5 +1,5 @@
 #include "base/TempFolder.h"
-#include "base/VContentCache.h"
+#include "server/http/VContentCache.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "RequestWorkerSupport.h"
 
 #include "base/VException.h"
+#include "server/UserAgent.h"
 #include "server/http/SocketTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ TEST(RequestWorker, BrowserAndPlatformNamesFromTheUserAgent) {
     TestPageWorker worker(&server);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.agent);
-        EXPECT_EQ(c.platform, Narrow(VRequestWorker::GetPlatformName(c.agent)));
+        EXPECT_EQ(c.platform, Narrow(Vantrel::Http::GetPlatformName(c.agent)));
         Exchange done = RunRequest(
             worker, std::string("GET /zq.exe HTTP/1.1\r\nUser-Agent: ") + c.agent + "\r\n\r\n",
             false);

@@ -1,6 +1,7 @@
 #include "data/sources/VODBCDataSource.h"
 
 #include "base/Exception.h"
+#include "base/TextUtil.h"
 #include "base/VLogger.h"
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
@@ -174,7 +175,7 @@ String VODBCDataSource::FormatConnectFailure(const String& server, const String&
     String message;
     // The whole connection string may carry a password: it never reaches the log.
     message.Printf(u"VODBCDataSource::Connect: cannot connect [%s][%s][%s][%s]", server, database,
-                   user, MaskPassword(driver));
+                   user, Vantrel::MaskPassword(driver));
     return message;
 }
 

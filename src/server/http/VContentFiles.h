@@ -7,8 +7,8 @@
 
 #include "base/StringT.h"
 #include "base/VBuffer.h"
-#include "base/VContentCache.h"
 #include "base/VMutex.h"
+#include "server/http/VContentCache.h"
 
 #include <cstdint>
 #include <list>

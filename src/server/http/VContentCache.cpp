@@ -1,4 +1,4 @@
-#include "base/VContentCache.h"
+#include "server/http/VContentCache.h"
 
 #include "base/VIniFile.h"
 
