@@ -70,6 +70,13 @@ public:
         m_changed = true;
     }
 
+    // Removes up to n elements from the index; the same refusal as RemoveObjectAt.
+    void RemoveObjects(unsigned int index, unsigned int n) { RemoveObjectAt(index, n); }
+    // Brings the key index up to date (lookups do it themselves).
+    void RebuildIndex() { Rebuild(); }
+
+    // Copies the element at the index into out; the refusal of GetObject.
+    void GetObject(T& out, unsigned int index) { out = GetObject(index); }
     // The held element at the index; 616 "VBLObjectSequence::GetObject - Out of range.".
     T& GetObject(unsigned int index) {
         if (index >= m_elements.size())
@@ -121,12 +128,28 @@ private:
 template <class T, class KeyOf = VBLIdKey>
 class VBLObjectSequencePtr {
 public:
-    // Inserts the pointer at the index (beyond the end: at the end).
+    VBLObjectSequencePtr() = default;
+    VBLObjectSequencePtr(const VBLObjectSequencePtr&) = delete;
+    VBLObjectSequencePtr& operator=(const VBLObjectSequencePtr&) = delete;
+    virtual ~VBLObjectSequencePtr() = default;
+
+    // Inserts the pointer at the index (beyond the end: at the end), keeping any element with
+    // the same key.
     void InsertAt(unsigned int index, T* element) {
         m_elements.insert(m_elements.begin() + std::min<size_t>(index, m_elements.size()), element);
         m_changed = true;
     }
     void Append(T* element) { InsertAt(GetCount(), element); }
+    // Inserts the pointer at the index (beyond the end: at the end); an element with the same
+    // key is taken out first, so the element moves.
+    void InsertObjectAt(unsigned int index, T* element) {
+        const int found = FindKey(KeyOf()(*element));
+        if (found >= 0)
+            RemoveAt(static_cast<unsigned int>(found));
+        InsertAt(index, element);
+    }
+    // Appends the pointer; an element with the same key moves to the end.
+    virtual void AddObject(T* element) { InsertObjectAt(GetCount(), element); }
     // Drops the pointer at the index (the element stays its owner's); false beyond the end.
     bool RemoveAt(unsigned int index) {
         if (index >= m_elements.size())
@@ -134,6 +157,14 @@ public:
         m_elements.erase(m_elements.begin() + index);
         m_changed = true;
         return true;
+    }
+    // Drops up to n pointers from the index; nothing from an index at or past the end.
+    void RemoveObjects(unsigned int index, unsigned int n) {
+        if (index >= m_elements.size())
+            return;
+        const size_t end = std::min<size_t>(m_elements.size(), size_t(index) + n);
+        m_elements.erase(m_elements.begin() + index, m_elements.begin() + end);
+        m_changed = true;
     }
     void RemoveAll() {
         m_elements.clear();
@@ -148,21 +179,27 @@ public:
     }
     // The first position of an element with the key, or -1.
     int FindKey(int key) {
-        if (m_changed) {
-            m_positions.clear();
-            for (unsigned int i = 0; i < m_elements.size(); ++i)
-                m_positions.emplace(KeyOf()(*m_elements[i]), i); // the first position stays
-            m_changed = false;
-        }
+        RebuildIndex();
         auto found = m_positions.find(key);
         return found == m_positions.end() ? -1 : static_cast<int>(found->second);
     }
+    int FindObject(int key) { return FindKey(key); }
+    int FindObject(const T& element) { return FindKey(KeyOf()(element)); }
     // The element with the key, or null.
     T* GetObjectByKey(int key) {
         const int found = FindKey(key);
         return found < 0 ? nullptr : m_elements[static_cast<unsigned int>(found)];
     }
     unsigned int GetCount() const { return static_cast<unsigned int>(m_elements.size()); }
+    // Brings the key index up to date (lookups do it themselves).
+    void RebuildIndex() {
+        if (!m_changed)
+            return;
+        m_positions.clear();
+        for (unsigned int i = 0; i < m_elements.size(); ++i)
+            m_positions.emplace(KeyOf()(*m_elements[i]), i); // the first position stays
+        m_changed = false;
+    }
 
 private:
     std::vector<T*> m_elements;
