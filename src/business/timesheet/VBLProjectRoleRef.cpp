@@ -16,8 +16,7 @@ private:
 };
 
 const VBLObjectDescription ProjectRoleRow::description = {
-    u"VBLProjectRoleRef", u"ProjectRole", u"Cannot delete a null Project Role.", true,
-    u"GetName"};
+    u"VBLProjectRoleRef", u"ProjectRole", u"Cannot delete a null Project Role.", true, u"GetName"};
 
 } // namespace
 

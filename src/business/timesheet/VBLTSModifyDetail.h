@@ -121,7 +121,7 @@ private:
 
 class VBLTSModifyDetailSheet : public VBLTSModifyDetail {
 public:
-    VBLTSModifyDetailSheet(ISQLDatabase* database, VBLTimesheetGrid& timesheet);
+    VBLTSModifyDetailSheet(ISQLDatabase* database, const VBLTimesheetGrid& timesheet);
     void Write(VBLTimesheetGrid& timesheet, const VSQLDatum& timeStamp) override;
 };
 

@@ -37,9 +37,11 @@ public:
     VBLTimesheetCell(const VBLTimesheetCell&) = delete;
     virtual ~VBLTimesheetCell();
 
-    // Hours and comment equal (the access flags are not compared).
-    virtual bool operator==(const VBLTimesheetCell& other) const;
-    bool operator!=(const VBLTimesheetCell& other) const { return !(*this == other); }
+    // Hours and comment equal (the access flags are not compared); task cells compare their
+    // times and user-defined values too. The comparison is the left cell's (Equals).
+    bool operator==(const VBLTimesheetCell& other) const { return Equals(other); }
+    bool operator!=(const VBLTimesheetCell& other) const { return !Equals(other); }
+    virtual bool Equals(const VBLTimesheetCell& other) const;
     // Takes the other's content; this cell writable (620), the other readable (619). Records
     // nothing.
     virtual VBLTimesheetCell& operator=(const VBLTimesheetCell& other);
@@ -132,7 +134,7 @@ public:
     // (after the key was taken).
     VBLTimesheetTaskCell(VBLTimesheetRow* row, VBLTimesheetColumn* column);
 
-    bool operator==(const VBLTimesheetCell& other) const override;
+    bool Equals(const VBLTimesheetCell& other) const override;
     using VBLTimesheetCell::operator=;
     VBLTimesheetCell& operator=(const VBLTimesheetCell& other) override;
     // With a start time the end follows the new hours (not recorded).

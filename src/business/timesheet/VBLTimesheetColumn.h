@@ -105,8 +105,7 @@ private:
     std::map<int, VBLTimesheetCell*> m_cells;
 };
 
-class VBLTimesheetColumnSequence
-    : public VBLObjectSequencePtr<VBLTimesheetColumn, VBLUniqueKeyOf> {
+class VBLTimesheetColumnSequence : public VBLObjectSequencePtr<VBLTimesheetColumn, VBLUniqueKeyOf> {
 public:
     explicit VBLTimesheetColumnSequence(VBLTimesheetGrid* sheet) : m_sheet(sheet) {}
 

@@ -34,7 +34,9 @@ public:
     // A value of the same kind with its own copy of the payload.
     virtual std::unique_ptr<VBLTimesheetFieldValue> Clone() const = 0;
     // Same kind and equal payloads (the base compares the kinds only).
-    virtual bool Equals(const VBLTimesheetFieldValue& other) const { return m_kind == other.m_kind; }
+    virtual bool Equals(const VBLTimesheetFieldValue& other) const {
+        return m_kind == other.m_kind;
+    }
     bool NotEquals(const VBLTimesheetFieldValue& other) const { return !Equals(other); }
 
 protected:

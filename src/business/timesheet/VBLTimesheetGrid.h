@@ -65,7 +65,9 @@ public:
     void LinkColumn(VBLTimesheetColumn* column);
 
     // Every column, row and cell ever built, by key.
-    const std::map<int, std::unique_ptr<VBLTimesheetColumn>>& GetColumns() const { return m_columns; }
+    const std::map<int, std::unique_ptr<VBLTimesheetColumn>>& GetColumns() const {
+        return m_columns;
+    }
     const std::map<int, std::unique_ptr<VBLTimesheetRow>>& GetRows() const { return m_rows; }
     const std::map<int, std::unique_ptr<VBLTimesheetCell>>& GetCells() const { return m_cells; }
 

@@ -22,8 +22,8 @@ void VBLTimesheetClientFilter::SetClient(const VBLClient& client) {
 
 // --- VBLTimesheetRowDefinition ---
 
-VBLTimesheetRowDefinition& VBLTimesheetRowDefinition::operator=(
-    const VBLTimesheetRowDefinition& other) {
+VBLTimesheetRowDefinition&
+VBLTimesheetRowDefinition::operator=(const VBLTimesheetRowDefinition& other) {
     m_rowType = other.m_rowType;
     return *this;
 }
@@ -110,7 +110,8 @@ bool VBLTimesheetTaskRowDefinition::operator==(const VBLTimesheetRowDefinition& 
 // --- VBLTimesheetTimeOffRowDefinition ---
 
 VBLTimesheetTimeOffRowDefinition::VBLTimesheetTimeOffRowDefinition(const VBLTimeOff& timeOff)
-    : VBLTimesheetRowDefinition(VBLTimesheetRowType::TIME_OFF), m_timeOff(CheckedTimeOff(timeOff)) {}
+    : VBLTimesheetRowDefinition(VBLTimesheetRowType::TIME_OFF), m_timeOff(CheckedTimeOff(timeOff)) {
+}
 
 VBLTimesheetTimeOffRowDefinition&
 VBLTimesheetTimeOffRowDefinition::operator=(const VBLTimesheetTimeOffRowDefinition& other) {
@@ -146,7 +147,7 @@ VBLClient VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(
     if (allocationMethod != 2)
         return VBLClient(client.GetDatabase());
     if (filter.GetFlag() == 1 || client.IsNull())
-        ThrowBLSoft(644, u"VBLTimesheetTaskRowDefinitionUtil", u"GetClientFromTimesheetClientFilter",
-                    u"Client must be specified.");
+        ThrowBLSoft(644, u"VBLTimesheetTaskRowDefinitionUtil",
+                    u"GetClientFromTimesheetClientFilter", u"Client must be specified.");
     return client;
 }
