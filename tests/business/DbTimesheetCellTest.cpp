@@ -269,8 +269,9 @@ TEST_P(DbTimesheetCell, RowDefinitionsAndTheClientOfAFilter) {
         const VBLClient client =
             VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter, c.method);
         EXPECT_EQ(c.result == 0, client.IsNull()) << c.method << " " << c.flag;
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(static_cast<uint32_t>(c.result), client.GetId().Value());
+        }
     }
 }
 
@@ -316,6 +317,68 @@ TEST_P(DbTimesheetCell, RemovingARowTakesItOffEveryDayAndEmptiesItsCells) {
     EXPECT_EQ(2, sheet.GetTimesheetColumnSequence().FindByDate(VSQLDate(2026, 3, 18)));
     sheet.GetTimesheetColumnSequence().AddObject(&sheet.Day(0));
     EXPECT_EQ(3u, sheet.GetTimesheetColumnSequence().GetCount()) << "a column is held once";
+}
+
+TEST_P(DbTimesheetCell, SwapsExchangeContentAndFollowTheOtherKind) {
+    SetPreference(u"TimesheetEntry.info1.type", u"Text");
+    TestGrid sheet(tdb, 1);
+    sheet.AddDays(1);
+    auto& rows = sheet.GetTimesheetTaskRowSequence();
+    auto& a =
+        static_cast<VBLTimesheetTaskCell&>((*rows.AddRow(TaskDefinition(design)))[sheet.Day(0)]);
+    auto& b =
+        static_cast<VBLTimesheetTaskCell&>((*rows.AddRow(TaskDefinition(phase)))[sheet.Day(0)]);
+    VBLTimesheetRow* off =
+        sheet.GetTimesheetTimeOffRowSequence().AddRow(TimeOffDefinition(vacation));
+    auto& c = (*off)[sheet.Day(0)];
+
+    a.SetDuration(VBLDuration(2.0));
+    a.SetTimeRange(VBLTimeRange(T(7, 0), T(9, 0)));
+    a.SetUserDefinedFieldValue(0, VBLUserDefinedFieldValueText(u"red"));
+    b.SetDuration(VBLDuration(3.0));
+    b.SetComment(u"b");
+    a.Swap(b);
+    EXPECT_EQ(3.0, a.GetDuration().GetHours());
+    EXPECT_EQ(u"b", Text(a.GetComment()));
+    EXPECT_TRUE(a.GetTimeRange().IsStartTimeNull());
+    EXPECT_TRUE(a.GetUserDefinedFieldValue(0).IsNull());
+    EXPECT_EQ(u"7:0", TimeText(b.GetTimeRange().GetStartTime()));
+    EXPECT_EQ(
+        u"red",
+        Text(static_cast<VBLUserDefinedFieldValueText&>(b.GetUserDefinedFieldValue(0)).GetText()));
+
+    c.SetDuration(VBLDuration(1.5));
+    b.Swap(c);
+    EXPECT_EQ(1.5, b.GetDuration().GetHours());
+    EXPECT_EQ(u"0:0", TimeText(b.GetTimeRange().GetStartTime()));
+    EXPECT_EQ(u"1:30", TimeText(b.GetTimeRange().GetEndTime()));
+    EXPECT_TRUE(b.GetUserDefinedFieldValue(0).IsNull());
+    EXPECT_EQ(2.0, c.GetDuration().GetHours());
+
+    // A refused value is neither stored nor recorded.
+    SetPreference(u"TimesheetEntry.info2.type", u"Number");
+    ExpectRefused([&] { a.SetUserDefinedFieldValue(1, VBLUserDefinedFieldValueText(u"x")); }, 614,
+                  u"VBLUserDefinedField::Validate - Invalid type.");
+    EXPECT_FALSE(sheet.GetModifyDetail(a).GetAction(VBLModifyAction::CHANGED).HasField(2, 1));
+}
+
+TEST_P(DbTimesheetCell, EditableByAccessModeAndStatus) {
+    struct Case {
+        int mode;
+        int status;
+        bool editable;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {0, 1, false}, {0, 2, false},
+        {0, 3, true}, {0, 4, true},  {1, 1, false}, // not waiting for this approver
+        {2, 2, true}, {5, 1, true},                 // every mode above 1 administers
+    };
+    for (const Case& c : cases) {
+        TestGrid sheet(tdb, 1, c.mode);
+        sheet.status = c.status;
+        sheet.ComputeEditable();
+        EXPECT_EQ(c.editable, sheet.IsEditable()) << c.mode << " " << c.status;
+    }
 }
 
 INSTANTIATE_BUSINESS_DB(DbTimesheetCell);

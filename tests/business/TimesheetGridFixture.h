@@ -110,6 +110,9 @@ struct AuditRow {
     VSQLDatum timeOffRowId;
     std::u16string timeOffName;
     VSQLDatum entryDate;
+    std::u16string comments;
+    VSQLDatum userId;
+    VSQLDatum actualUserId;
 };
 
 class TimesheetDb : public TaskDb {
@@ -159,13 +162,16 @@ protected:
         for (int i = 0; i < rows.GetRowCount(); ++i) {
             const Row& row = rows.GetRow(i);
             auto text = [&](const char16_t* name) {
-                return std::u16string(row.GetField(name).ValueString().GetView());
+                const VSQLDatum& field = row.GetField(name);
+                return field.IsNull() ? std::u16string()
+                                      : std::u16string(field.ValueString().GetView());
             };
             result.push_back({row.GetField(u"Action").ValueInt(), text(u"Field"), text(u"NewValue"),
                               text(u"PrevValue"), row.GetField(u"Field").IsNull(),
                               row.GetField(u"TaskTimesheetId"), text(u"TaskName"),
                               row.GetField(u"TimeOffTimesheetId"), text(u"TimeOffName"),
-                              row.GetField(u"EntryDate")});
+                              row.GetField(u"EntryDate"), text(u"Comments"),
+                              row.GetField(u"UserId"), row.GetField(u"ActualUserId")});
         }
         return result;
     }

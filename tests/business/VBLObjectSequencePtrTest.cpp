@@ -1,0 +1,95 @@
+// Ordered sequences of pointers: moving inserts, appends and range removal keep the key index
+// right across bursts of changes.
+#include "business/VBLObjectException.h"
+#include "business/VBLObjectSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Item {
+    int key;
+    int GetUniqueKey() const { return key; }
+};
+
+struct KeyOf {
+    int operator()(const Item& item) const { return item.GetUniqueKey(); }
+};
+
+using Sequence = VBLObjectSequencePtr<Item, KeyOf>;
+
+std::vector<int> Keys(Sequence& sequence) {
+    std::vector<int> keys;
+    for (unsigned int i = 0; i < sequence.GetCount(); ++i) {
+        keys.push_back(sequence.GetObject(i)->key);
+        EXPECT_EQ(static_cast<int>(i), sequence.FindObject(keys.back()))
+            << "index of " << keys.back();
+    }
+    return keys;
+}
+
+// A column-like sequence: an element already held keeps its place.
+class KeepPlace : public Sequence {
+public:
+    void AddObject(Item* item) override {
+        if (FindObject(*item) < 0)
+            Append(item);
+    }
+};
+
+} // namespace
+
+TEST(VBLObjectSequencePtr, InsertsMoveHeldElementsAndAppendsGoToTheEnd) {
+    Item items[] = {{10}, {11}, {12}, {13}, {14}};
+    struct Step {
+        const char* what;
+        int op; // 0 insert at, 1 add, 2 remove range
+        unsigned int index;
+        int item;
+        unsigned int count;
+        std::vector<int> after;
+    };
+    const Step steps[] = {
+        {"append three", 1, 0, 0, 0, {10}},
+        {"", 1, 0, 1, 0, {10, 11}},
+        {"", 1, 0, 2, 0, {10, 11, 12}},
+        {"insert far past the end appends", 0, 100, 3, 0, {10, 11, 12, 13}},
+        {"first element to position 2", 0, 2, 0, 0, {11, 12, 10, 13}},
+        {"held element to the end", 0, 4, 1, 0, {12, 10, 13, 11}},
+        {"append of a held element moves it last", 1, 0, 2, 0, {10, 13, 11, 12}},
+        {"new element at the front", 0, 0, 4, 0, {14, 10, 13, 11, 12}},
+        {"the moved one moves again", 0, 1, 11, 0, {14, 11, 10, 13, 12}},
+        {"range cut at the end", 2, 3, 0, 10, {14, 11, 10}},
+        {"range at the end does nothing", 2, 3, 0, 1, {14, 11, 10}},
+        {"one from the middle", 2, 1, 0, 1, {14, 10}},
+    };
+    Sequence sequence;
+    for (const Step& step : steps) {
+        Item* item = step.item >= 10 ? &items[step.item - 10] : &items[step.item];
+        if (step.op == 0)
+            sequence.InsertObjectAt(step.index, item);
+        else if (step.op == 1)
+            sequence.AddObject(item);
+        else
+            sequence.RemoveObjects(step.index, step.count);
+        EXPECT_EQ(step.after, Keys(sequence)) << step.what;
+    }
+    EXPECT_EQ(-1, sequence.FindObject(13));
+    try {
+        sequence.GetObject(2);
+        ADD_FAILURE() << "not refused";
+    } catch (const VBLObjectSoftException& e) {
+        EXPECT_EQ(616, e.GetCode());
+        EXPECT_EQ(u"VBLObjectSequencePtr::GetObject - Out of range.",
+                  std::u16string(e.GetMessage().GetView()));
+    }
+
+    KeepPlace columns;
+    columns.AddObject(&items[0]);
+    columns.AddObject(&items[1]);
+    columns.AddObject(&items[0]);
+    EXPECT_EQ((std::vector<int>{10, 11}), Keys(columns)) << "a held column keeps its place";
+}
