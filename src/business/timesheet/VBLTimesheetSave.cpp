@@ -213,6 +213,7 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     VBLApprovableLineSet removed;
     FieldFormats rowFormats(database, UDF_TASK_TIMESHEET);
     std::optional<VSQLDatum> nonBillableRate;
+    std::map<uint32_t, std::unique_ptr<VBLTimesheetProject>> projects;
 
     // Writes the row: inserted when new (it takes its Id), else updated when anything differs.
     auto writeRow = [&](VBLTimesheetRow* line, VSQLRowSet& stored,
@@ -237,7 +238,13 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
         const VBLTimesheetTaskRowDefinition& definition =
             line->GetTimesheetRowDefinition().AsTaskRowDefinition();
         const VSQLDatum taskId = definition.GetTask().GetId();
-        VBLTimesheetProject project(database, taskId);
+        // Rows of one project share what was read of it.
+        auto found = std::make_unique<VBLTimesheetProject>(database, taskId);
+        const uint32_t projectKey = found->IsNull() ? 0 : found->GetId().Value();
+        auto& cached = projects[projectKey];
+        if (!cached)
+            cached = std::move(found);
+        VBLTimesheetProject& project = *cached;
         const VBLClient client = definition.GetClient();
         if (project.GetClientBillingAllocationMethod() == 2) {
             if (client.IsNull())
