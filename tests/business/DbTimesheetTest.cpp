@@ -454,4 +454,26 @@ TEST_P(DbTimesheet, TimesheetPathsHoldOnlyTimesheetApproverTypes) {
                   u"VBLTimesheetApprovalPath::SetApprovalPathNodeSet - Invalid ApproverType.");
 }
 
+TEST_P(DbTimesheet, SystemApprovalCoversTheRowsWithHours) {
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* task = AddTaskRow(*sheet, design);
+    sheet->GetTimesheetTimeOffRowSequence().AddRow(TimeOffDefinition(sick));
+    VBLApprovableLineSet all;
+    sheet->GetApprovableLines(all);
+    ASSERT_EQ(all.GetCount(), 2u);
+    const uint32_t taskGroup = 0x80000 | 0x20000 | 0x200000;
+    const uint32_t timeOffGroup = 0x100000 | 0x40000 | 0x400000;
+    auto system = [&](bool lacksApproval, unsigned int lines, uint32_t mask) {
+        VBLApprovableLineSet out;
+        VBLAccessMask rights;
+        sheet->GetSystemApprovalLines(lacksApproval, all, out, rights);
+        EXPECT_EQ(out.GetCount(), lines);
+        EXPECT_EQ(rights.GetMask(), mask);
+    };
+    system(false, 0, 0x7); // only empty rows
+    system(true, 0, 0x7 | taskGroup | timeOffGroup);
+    Book(*sheet, task, 16, 8);
+    system(false, 1, 0x7 | taskGroup);
+}
+
 INSTANTIATE_BUSINESS_DB(DbTimesheet);

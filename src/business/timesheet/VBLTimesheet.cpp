@@ -26,20 +26,6 @@ bool IsBlank(const String& text) {
     return true;
 }
 
-// The leading decimal number of the text after white space (an optional sign); 0 without.
-int LeadingInt(const String& text) {
-    const char16_t* c = text.GetText();
-    while (*c == u' ' || (*c >= 9 && *c <= 13))
-        ++c;
-    bool negative = false;
-    if (*c == u'+' || *c == u'-')
-        negative = *c++ == u'-';
-    long long value = 0;
-    for (; *c >= u'0' && *c <= u'9' && value < 100000000; ++c)
-        value = value * 10 + (*c - u'0');
-    return static_cast<int>(negative ? -value : value);
-}
-
 } // namespace
 
 VBLTimesheet::VBLTimesheet(const VBLUserTimesheetPeriod& period,
@@ -121,7 +107,7 @@ VSQLDatum VBLTimesheet::GetApprovalDueDate() {
     if (IDatabaseContext* context = GetDatabase()->GetContext())
         context->GetSystemPreference(text, u"ApprovalDueDaysTimesheet");
     sql_date date = due.ValueDate();
-    date.AddDays(LeadingInt(text));
+    date.AddDays(text.ToInt());
     return VSQLDate::VSQLDateFromValue(date);
 }
 
@@ -144,12 +130,20 @@ std::unique_ptr<VBLSheetApproverType> VBLTimesheet::NewApproverType(const VSQLDa
 VBLApprovableLine* VBLTimesheet::GetApprovableLine(const VBLApprovableLineType& type,
                                                    const VSQLDatum& id) {
     Load();
-    // A line the sheet no longer holds (a row deleted by an earlier save) is none.
-    if (!ContainsLine(type, id))
+    // A row that is still stored is found also after its removal from the sheet (its save
+    // reports it removed); one that a save deleted before is none.
+    if (id.IsNull())
         return nullptr;
-    if (type.GetValue() == VBLTimesheetRowType::TASK)
-        return GetTimesheetTaskRowSequence().GetTimesheetTaskRow(id);
-    return GetTimesheetTimeOffRowSequence().GetTimesheetTimeOffRow(id);
+    try {
+        const int key = type.GetValue() == VBLTimesheetRowType::TASK
+                            ? GetTimesheetTaskRowUniqueKey(id)
+                            : GetTimesheetTimeOffRowUniqueKey(id);
+        return GetRows().at(key).get();
+    } catch (const VBLObjectSoftException& e) {
+        if (e.GetCode() != 600)
+            throw;
+        return nullptr;
+    }
 }
 
 void VBLTimesheet::GetApprovableLines(VBLApprovableLineSet& lines) {

@@ -2,36 +2,17 @@
 // their stored order, and one cell per stored entry. Each of the four sources is read with
 // one select; rows, columns and cells are then found through the sheet's maps.
 #include "business/VBLObjectException.h"
-#include "business/VBLUserDefinedField.h"
 #include "business/timesheet/VBLTimesheet.h"
+#include "business/timesheet/VBLTimesheetFieldDefinitions.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
 
-#include <array>
-#include <memory>
-
 using Vantrel::String;
 
 namespace {
-
-// The five user-defined field definitions of an entity, made once per load.
-class FieldDefinitions {
-public:
-    FieldDefinitions(ISQLDatabase* database, int entityCode) {
-        for (unsigned int i = 0; i < m_fields.size(); ++i)
-            m_fields[i] = VBLUserDefinedField::GetNewUserDefinedField(database, entityCode, i);
-    }
-    // The value that definition i makes of the column's stored text (null as empty).
-    std::unique_ptr<VBLUserDefinedFieldValue> Parse(unsigned int i, const VSQLDatum& stored) {
-        return m_fields[i]->CreateValue(stored.IsNull() ? String() : stored.ValueString());
-    }
-
-private:
-    std::array<std::unique_ptr<VBLUserDefinedField>, 5> m_fields;
-};
 
 const char16_t* const kInfo[] = {u"Info1", u"Info2", u"Info3", u"Info4", u"Info5"};
 const char16_t* const kEntryInfo[] = {u"TEInfo1", u"TEInfo2", u"TEInfo3", u"TEInfo4", u"TEInfo5"};
@@ -82,7 +63,7 @@ void VBLTimesheet::LoadParts() {
 
     const VSQLQuery ofPeriod = WhereEqual(u"ReportPeriodId", m_period.GetId());
     const VSQLSortOrder byPosition = ByPosition();
-    FieldDefinitions rowFields(database, UDF_TASK_TIMESHEET);
+    VBLTimesheetFieldDefinitions rowFields(database, UDF_TASK_TIMESHEET);
     auto readInfo = [&](VBLTimesheetRow* row, const Row& stored) {
         for (unsigned int i = 0; i < 5; ++i)
             row->SetInfoField(i, *rowFields.Parse(i, stored.GetField(kInfo[i])));
@@ -134,7 +115,7 @@ void VBLTimesheet::LoadParts() {
                  WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
                           WhereLessEqual(u"EntryDate", range.GetEndDate())));
     const VSQLSortOrder byDate = ByDateAndPosition();
-    FieldDefinitions entryFields(database, UDF_TIMESHEET_ENTRY);
+    VBLTimesheetFieldDefinitions entryFields(database, UDF_TIMESHEET_ENTRY);
     auto readEntry = [&](const Row& stored, const VBLApprovableLineType& type,
                          const char16_t* rowIdColumn, const char16_t* entryIdColumn,
                          std::map<int, int>& positions, int userModified) {

@@ -5,15 +5,14 @@
 // changed, the change audit and the approval upkeep, all as one action: when any step fails
 // nothing of it stays, and the sheet takes back the Ids and marks it had.
 #include "business/VBLObjectException.h"
-#include "business/VBLUserDefinedField.h"
 #include "business/timesheet/VBLTimesheet.h"
+#include "business/timesheet/VBLTimesheetFieldDefinitions.h"
 #include "business/timesheet/VBLTimesheetProject.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 
-#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,21 +25,6 @@ namespace {
 const char16_t* const kClass = u"VBLTimesheet";
 const char16_t* const kInfo[] = {u"Info1", u"Info2", u"Info3", u"Info4", u"Info5"};
 constexpr int kTimeOffPositionOffset = 65536;
-
-// The texts that the five field definitions of an entity store for values.
-class FieldFormats {
-public:
-    FieldFormats(ISQLDatabase* database, int entityCode) {
-        for (unsigned int i = 0; i < m_fields.size(); ++i)
-            m_fields[i] = VBLUserDefinedField::GetNewUserDefinedField(database, entityCode, i);
-    }
-    String Format(unsigned int i, const VBLUserDefinedFieldValue& value) {
-        return m_fields[i]->FormatValue(value);
-    }
-
-private:
-    std::array<std::unique_ptr<VBLUserDefinedField>, 5> m_fields;
-};
 
 VSQLDatum NullReference() {
     return VSQLReference(SQL_NULLABLE);
@@ -75,6 +59,29 @@ using TaskHours = std::map<uint32_t, double>;
 void AddHours(TaskHours& hours, const VSQLDatum& taskId, double amount) {
     if (!taskId.IsNull())
         hours[taskId.Value()] += amount;
+}
+
+// Takes the hours the user has stored within the period's dates off the tasks' sums.
+void SubtractStoredHours(ISQLDatabase* database, VBLUserTimesheetPeriod& period, TaskHours& hours) {
+    const VBLDateRange range = period.GetDateRange();
+    VSQLRowSet booked(database, u"ListOfTimesheetEntry");
+    booked.Select(WhereAnd(WhereEqual(u"UserId", period.GetUser().GetId()),
+                           WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
+                                    WhereLessEqual(u"EntryDate", range.GetEndDate()))));
+    for (int i = 0; i < booked.GetRowCount(); ++i) {
+        const Row& row = booked.GetRow(i);
+        const VSQLDatum& duration = row.GetField(u"Duration");
+        AddHours(hours, row.GetField(u"TaskId"),
+                 duration.IsNull() ? 0.0 : -duration.ValueNumeric().Value());
+    }
+}
+
+// Changes each task's actual hours once, by its sum (none for a sum of 0).
+void ApplyHours(ISQLDatabase* database, const TaskHours& hours) {
+    for (const auto& [taskId, difference] : hours)
+        if (difference > 1e-9 || difference < -1e-9)
+            VBLTask(database, VSQLReference::VSQLReferenceFromValue(taskId))
+                .AddActualHours(VSQLNumeric::VSQLNumericFromValue(sql_numeric(difference)));
 }
 
 } // namespace
@@ -185,19 +192,7 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
 
     // The hours stored before, taken off the tasks at the end together with the new ones.
     TaskHours hours;
-    const VBLDateRange range = m_period.GetDateRange();
-    {
-        VSQLRowSet booked(database, u"ListOfTimesheetEntry");
-        booked.Select(WhereAnd(WhereEqual(u"UserId", m_period.GetUser().GetId()),
-                               WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
-                                        WhereLessEqual(u"EntryDate", range.GetEndDate()))));
-        for (int i = 0; i < booked.GetRowCount(); ++i) {
-            const Row& row = booked.GetRow(i);
-            const VSQLDatum& duration = row.GetField(u"Duration");
-            AddHours(hours, row.GetField(u"TaskId"),
-                     duration.IsNull() ? 0.0 : -duration.ValueNumeric().Value());
-        }
-    }
+    SubtractStoredHours(database, m_period, hours);
 
     RecordAddedAndRemovedLines();
 
@@ -211,14 +206,14 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     VBLApprovableLineSet modified;
     VBLApprovableLineSet added;
     VBLApprovableLineSet removed;
-    FieldFormats rowFormats(database, UDF_TASK_TIMESHEET);
+    VBLTimesheetFieldDefinitions rowFormats(database, UDF_TASK_TIMESHEET);
     std::optional<VSQLDatum> nonBillableRate;
     std::map<uint32_t, std::unique_ptr<VBLTimesheetProject>> projects;
 
-    // Writes the row: inserted when new (it takes its Id), else updated when anything differs.
+    // The row's buffer: a new row of fresh for a row not stored yet, else its stored row (600
+    // when someone deleted it since loading).
     auto writeRow = [&](VBLTimesheetRow* line, VSQLRowSet& stored,
-                        std::map<uint32_t, int>& existing, const char16_t* table, Row*& buffer,
-                        VSQLRowSet& fresh) {
+                        std::map<uint32_t, int>& existing, Row*& buffer, VSQLRowSet& fresh) {
         if (line->GetId().IsNull()) {
             buffer = fresh.AddRow();
             return;
@@ -228,7 +223,6 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
             ThrowBLSoft(600, kClass, u"Save", u"Timesheet row does not exist.");
         buffer = &stored.GetRow(found->second);
         existing.erase(found);
-        (void)table;
     };
 
     // Task rows.
@@ -288,7 +282,7 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
 
         VSQLRowSet fresh(database, u"TaskTimesheet");
         Row* buffer = nullptr;
-        writeRow(line, storedTasks, existingTasks, u"TaskTimesheet", buffer, fresh);
+        writeRow(line, storedTasks, existingTasks, buffer, fresh);
         const bool isNew = line->GetId().IsNull();
         // Changed: what the approval upkeep hears of; written: what the row needs.
         bool changed = isNew;
@@ -328,7 +322,7 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
             line->GetTimesheetRowDefinition().AsTimeOffRowDefinition();
         VSQLRowSet fresh(database, u"TimeOffTimesheet");
         Row* buffer = nullptr;
-        writeRow(line, storedTimeOff, existingTimeOff, u"TimeOffTimesheet", buffer, fresh);
+        writeRow(line, storedTimeOff, existingTimeOff, buffer, fresh);
         const bool isNew = line->GetId().IsNull();
         Put(*buffer, u"ReportPeriodId", m_period.GetId());
         const bool changed = Put(*buffer, u"TimeOffId", definition.GetTimeOff().GetId()) || isNew;
@@ -395,7 +389,7 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     }
 
     // Entries of the changed cells, and the hours now booked.
-    FieldFormats entryFormats(database, UDF_TIMESHEET_ENTRY);
+    VBLTimesheetFieldDefinitions entryFormats(database, UDF_TIMESHEET_ENTRY);
     for (const auto& [cellKey, owned] : GetCells()) {
         VBLTimesheetCell* cell = owned.get();
         VBLTimesheetRow* row = cell->GetRow();
@@ -453,10 +447,7 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     }
 
     // Each task's hours change once, by the difference.
-    for (const auto& [taskId, difference] : hours)
-        if (difference > 1e-9 || difference < -1e-9)
-            VBLTask(database, VSQLReference::VSQLReferenceFromValue(taskId))
-                .AddActualHours(VSQLNumeric::VSQLNumericFromValue(sql_numeric(difference)));
+    ApplyHours(database, hours);
 
     if (IsEntriesModified()) {
         if (!keepSavedOn)
@@ -496,20 +487,8 @@ void VBLTimesheet::Delete(const VSQLDatum& effectiveDate) {
     ISQLDatabase* database = GetDatabase();
     RunAction([&] {
         TaskHours hours;
-        const VBLDateRange range = m_period.GetDateRange();
-        VSQLRowSet booked(database, u"ListOfTimesheetEntry");
-        booked.Select(WhereAnd(WhereEqual(u"UserId", m_period.GetUser().GetId()),
-                               WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
-                                        WhereLessEqual(u"EntryDate", range.GetEndDate()))));
-        for (int i = 0; i < booked.GetRowCount(); ++i) {
-            const VSQLDatum& duration = booked.GetRow(i).GetField(u"Duration");
-            AddHours(hours, booked.GetRow(i).GetField(u"TaskId"),
-                     duration.IsNull() ? 0.0 : -duration.ValueNumeric().Value());
-        }
-        for (const auto& [taskId, difference] : hours)
-            if (difference > 1e-9 || difference < -1e-9)
-                VBLTask(database, VSQLReference::VSQLReferenceFromValue(taskId))
-                    .AddActualHours(VSQLNumeric::VSQLNumericFromValue(sql_numeric(difference)));
+        SubtractStoredHours(database, m_period, hours);
+        ApplyHours(database, hours);
         // The period's rows, entries, path copy, requests and history go with it (the
         // catalogue's delete rules), its change audit here: nothing is left naming it.
         database->DeleteWhere(u"TSModifyDetail", WhereEqual(u"ReportPeriodId", m_period.GetId()));

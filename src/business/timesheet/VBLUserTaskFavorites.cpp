@@ -8,25 +8,6 @@
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
 
-namespace {
-
-// The leading whole number of the text (an optional sign and digits); 0 when it has none.
-int LeadingInt(const Vantrel::String& text) {
-    const char16_t* c = text.GetText();
-    bool negative = false;
-    if (*c == u'+' || *c == u'-')
-        negative = *c++ == u'-';
-    long long value = 0;
-    for (; *c >= u'0' && *c <= u'9'; ++c)
-        if (value < 0x7fffffff)
-            value = value * 10 + (*c - u'0');
-    if (value > 0x7fffffff)
-        value = 0x7fffffff;
-    return static_cast<int>(negative ? -value : value);
-}
-
-} // namespace
-
 VBLUserTaskFavorites::VBLUserTaskFavorites(const VBLUser& user) : m_user(user) {
     ISQLDatabase* database = m_user.GetDatabase();
     VSQLRowSet favourites(database, u"UserTaskFavorites");
@@ -39,7 +20,7 @@ VBLUserTaskFavorites::VBLUserTaskFavorites(const VBLUser& user) : m_user(user) {
                                 WhereEqual(u"UserId", m_user.GetId())));
     if (preferences.GetRowCount() > 0) {
         const VSQLDatum& value = preferences.GetRow(0).GetField(u"PreferenceValue");
-        m_limit = value.IsNull() ? 0 : LeadingInt(value.ValueString());
+        m_limit = value.IsNull() ? 0 : value.ValueString().ToInt();
     }
 
     // Oldest first, each to the front: the latest ends up first.
