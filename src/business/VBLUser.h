@@ -189,6 +189,10 @@ public:
     // VBLPermission - Invalid Permission Name." when no action has it). The permissions are
     // read once per user object.
     bool HasPermission(const Vantrel::String& name);
+    // The same test where an action the database does not define is held by nobody (false):
+    // the approvers' role permissions and the timesheet's comment rule ask for actions that a
+    // company database may not list.
+    bool HoldsAction(const Vantrel::String& name);
     // The user's own group set: changes made on it are not saved unless passed back through
     // SetUserGroupSet.
     VBLUserGroupObjectSet& GetUserGroupSet();

@@ -2,6 +2,7 @@
 
 #include "business/VBLClock.h"
 #include "business/VBLDateRange.h"
+#include "business/VBLObjectException.h"
 #include "business/VBLUser.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -394,6 +395,16 @@ bool VBLUser::HasPermission(const Vantrel::String& name) {
     auto& part = GetPart<VBLUserPermissionPart>(VBLUserPartKind::Permissions);
     const VBLPermission permission(GetDatabase(), name);
     return part.permissions.ContainsKey(permission.GetId());
+}
+
+bool VBLUser::HoldsAction(const Vantrel::String& name) {
+    try {
+        return HasPermission(name);
+    } catch (const VBLObjectSoftException& e) {
+        if (e.GetCode() != 600)
+            throw;
+        return false;
+    }
 }
 
 VBLUserGroupObjectSet& VBLUser::GetUserGroupSet() {

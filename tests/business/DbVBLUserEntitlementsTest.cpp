@@ -188,6 +188,10 @@ TEST_P(DbVBLUserEntitlements, PermissionsThroughRoles) {
     EXPECT_FALSE(stored.HasPermission(u"ApproveTimesheets"));
     ExpectRefused([&] { stored.HasPermission(u"NoSuchAction"); }, 600,
                   u"VBLPermission::VBLPermission - Invalid Permission Name.");
+    // The same test where an action the database lacks is held by nobody.
+    EXPECT_FALSE(stored.HoldsAction(u"NoSuchAction"));
+    EXPECT_TRUE(stored.HoldsAction(u"EditUsers"));
+    EXPECT_FALSE(stored.HoldsAction(u"ViewReports"));
 
     VBLObjectSet<VBLPermissionRole> roles = stored.GetUserRoleSet();
     roles.Add(VBLPermissionRole(udb, Ref(managers)));

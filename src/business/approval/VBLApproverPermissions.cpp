@@ -136,32 +136,13 @@ VBLPermissionIdSet VBLApproverTypePermissionSet::GetEffectivePermissions(const V
     if (m_approverType.GetOverridePermissions())
         return VBLPermissionIdSet(*this);
     VBLPermissionIdSet effective(GetDatabase());
+    if (user.IsNull())
+        return effective;
+    VBLUser holder(user); // reads the user's role actions once
     for (const VBLPermissionTableEntry* e = GetPermissionTable(); e->column; ++e)
-        if (UserHasRolePermission(GetDatabase(), user, e->rolePermission))
+        if (holder.HoldsAction(e->rolePermission))
             effective.Add(VBLApproverTypePermission(e->id));
     return effective;
-}
-
-bool UserHasRolePermission(ISQLDatabase* database, const VBLUser& user,
-                           const char16_t* actionName) {
-    if (user.IsNull())
-        return false;
-    VSQLRowSet actions(database, u"Action");
-    actions.Select(WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(actionName)), nullptr, 0, 1);
-    if (actions.GetRowCount() == 0)
-        return false;
-    const VSQLDatum actionId = actions.GetRow(0).GetField(u"Id");
-    VSQLRowSet roles(database, u"UserRole");
-    roles.Select(WhereEqual(u"UserId", user.GetId()));
-    for (int i = 0; i < roles.GetRowCount(); ++i) {
-        VSQLRowSet granted(database, u"RolePermission");
-        const VSQLQuery condition =
-            WhereAnd(WhereEqual(u"RoleId", roles.GetRow(i).GetField(u"RoleId")),
-                     WhereEqual(u"ActionId", actionId));
-        if (granted.Count(&condition) > 0)
-            return true;
-    }
-    return false;
 }
 
 // --- VBLApprovableLine ---

@@ -137,9 +137,6 @@ public:
     const VBLPermissionTableEntry* GetPermissionTable() const override;
 };
 
-// Whether one of the user's roles grants the Action of that name (compared ignoring case).
-bool UserHasRolePermission(ISQLDatabase* database, const VBLUser& user, const char16_t* actionName);
-
 // Rights of an approver on a sheet or on a line, as the Permissions column stores them.
 class VBLAccessMask {
 public:

@@ -77,6 +77,8 @@ public:
     int GetUniqueKey() const { return m_uniqueKey; }
 
     bool IsModified() const { return m_modified != 0; }
+    // Marks the cell, its row and its column modified: the next save writes its entry.
+    void SetModified() { MarkModified(); }
     void ClearModified() { m_modified = 0; }
     bool IsReadable() const { return m_readable != 0; }
     bool IsWritable() const { return m_writable != 0; }

@@ -1,0 +1,265 @@
+// Saving a timesheet: a week of 30 task rows by 7 days (210 entries), submitted once so that
+// every change is audited, is loaded by a new sheet object, one cell is changed and the sheet
+// is saved, on SQLite and on PostgreSQL. Reported: the time per load-change-save, and the
+// data-layer statements per save (counter statements_per_save; each select, insert, update
+// and delete counts one). Goal: no statement per unchanged cell, so the count stays far
+// below the 210 entries.
+#include "BenchDatabase.h"
+#include "app/VSystemContext.h"
+#include "business/approval/VBLApproverType.h"
+#include "business/timesheet/VBLTimesheet.h"
+#include "business/timesheet/VBLTimesheetApprovers.h"
+#include "data/ISQLDatabase.h"
+#include "data/VSQLRowSet.h"
+#include "data/catalogue/InitialRows.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 30;
+constexpr int kDays = 7;
+
+// Forwards to the proxy and counts the statements asked for.
+class CountingDatabase : public ISQLDatabase {
+public:
+    explicit CountingDatabase(ISQLDatabase* inner) : m_inner(inner) {}
+    long long statements = 0;
+
+    ISQLCatalog* GetCatalog() override { return m_inner->GetCatalog(); }
+    const VSQLDialect& GetDialect() override { return m_inner->GetDialect(); }
+    VSQLManualFetch* CreateManualFetch(RowSet& rows, const VSQLQuery* condition,
+                                       const VSQLSortOrder* order) override {
+        ++statements;
+        return m_inner->CreateManualFetch(rows, condition, order);
+    }
+    VSQLSelectState& SelectManual(RowSet& rows, const Vantrel::String& text, int skip, int count,
+                                  std::span<const int> types) override {
+        ++statements;
+        return m_inner->SelectManual(rows, text, skip, count, types);
+    }
+    void Select(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order, int first,
+                int count) override {
+        ++statements;
+        m_inner->Select(rows, condition, order, first, count);
+    }
+    void SelectNext(RowSet& previous, RowSet& output, int count) override {
+        ++statements;
+        m_inner->SelectNext(previous, output, count);
+    }
+    void Insert(RowSet& rows, int reload, int explicitSequence) override {
+        statements += rows.GetRowCount();
+        m_inner->Insert(rows, reload, explicitSequence);
+    }
+    void Update(RowSet& rows) override {
+        statements += rows.GetRowCount();
+        m_inner->Update(rows);
+    }
+    void Delete(RowSet& rows) override {
+        statements += rows.GetRowCount();
+        m_inner->Delete(rows);
+    }
+    void DeleteAll(const char16_t* table) override {
+        ++statements;
+        m_inner->DeleteAll(table);
+    }
+    void DeleteAll(int index) override {
+        ++statements;
+        m_inner->DeleteAll(index);
+    }
+    void DeleteAll(const VSQLTable& table) override {
+        ++statements;
+        m_inner->DeleteAll(table);
+    }
+    void DeleteWhere(const char16_t* table, const VSQLQuery& condition) override {
+        ++statements;
+        m_inner->DeleteWhere(table, condition);
+    }
+    void DeleteWhere(int index, const VSQLQuery& condition) override {
+        ++statements;
+        m_inner->DeleteWhere(index, condition);
+    }
+    void DeleteWhere(const VSQLTable& table, const VSQLQuery& condition) override {
+        ++statements;
+        m_inner->DeleteWhere(table, condition);
+    }
+    int Count(RowSet& rows, const VSQLQuery* condition) override {
+        ++statements;
+        return m_inner->Count(rows, condition);
+    }
+    int UpdateWhere(Row& row, const VSQLQuery& condition) override {
+        ++statements;
+        return m_inner->UpdateWhere(row, condition);
+    }
+    int AddToWhere(Row& row, const VSQLQuery& condition) override {
+        ++statements;
+        return m_inner->AddToWhere(row, condition);
+    }
+    bool Exists(const VSQLTable& table, const VSQLQuery& condition) override {
+        ++statements;
+        return m_inner->Exists(table, condition);
+    }
+    void Lock() override { m_inner->Lock(); }
+    void Unlock() override { m_inner->Unlock(); }
+    void BeginTransaction() override { m_inner->BeginTransaction(); }
+    void EndTransaction(VSQLTransaction& transaction) override {
+        m_inner->EndTransaction(transaction);
+    }
+    int GetIndex() override { return m_inner->GetIndex(); }
+    int GetDBMS() override { return m_inner->GetDBMS(); }
+    IDatabaseContext* GetContext() override { return m_inner->GetContext(); }
+    IDatabaseApplication* GetApplication() override { return m_inner->GetApplication(); }
+
+private:
+    ISQLDatabase* m_inner;
+};
+
+void RunScript(const std::u16string& connection, const std::string& script) {
+    BenchDb::DirectOdbc admin(connection);
+    for (size_t start = 0; start < script.size();) {
+        size_t end = script.find(";\n", start);
+        if (end == std::string::npos)
+            end = script.size();
+        const std::string statement = script.substr(start, end - start);
+        if (statement.find_first_not_of(" \n\t") != std::string::npos)
+            admin.Exec(BenchDb::Wide(statement));
+        start = end + 2;
+    }
+}
+
+VSQLDatum Id(uint32_t id) {
+    return VSQLReference::VSQLReferenceFromValue(id);
+}
+
+// A user, a week's period, a project with 30 tasks, and a stored sheet of 30 rows by 7 days
+// that went through approval once.
+uint32_t Fill(ISQLDatabase* db) {
+    VSQLRowSet users(db, u"UserInfo");
+    Row& user = *users.AddRow();
+    VBLUser(db).FillRowDefaults(user);
+    user.GetField(u"LastName").SetValue(u"Owner");
+    users.Insert(1);
+    const VSQLDatum userId = user.GetField(u"Id");
+
+    VSQLRowSet periods(db, u"ReportPeriod");
+    Row& period = *periods.AddRow();
+    VBLUser(db).FillRowDefaults(period);
+    period.GetField(u"UserId").Assign(userId);
+    period.GetField(u"StartDate").SetValue(sql_date(2026, 3, 16));
+    period.GetField(u"EndDate").SetValue(sql_date(2026, 3, 22));
+    period.GetField(u"DueDate").SetValue(sql_date(2026, 3, 23));
+    period.GetField(u"ApprovalStatus").SetValue(0u);
+    periods.Insert(1);
+    const VSQLDatum periodId = period.GetField(u"Id");
+
+    VSQLRowSet rates(db, u"TaskRate");
+    rates.AddRow()->GetField(u"Description").SetValue(u"project");
+    rates.Insert(1);
+    VSQLRowSet projects(db, u"Project");
+    Row& project = *projects.AddRow();
+    project.GetField(u"TaskRateId").Assign(rates.GetRow(0).GetField(u"Id"));
+    project.GetField(u"AllAssignments").SetValue(0u);
+    project.GetField(u"ClientBillingAllocationMethod").SetValue(0u);
+    projects.Insert(1);
+
+    std::vector<uint32_t> tasks;
+    for (int t = 0; t <= kRows; ++t) {
+        VSQLRowSet rows(db, u"Task");
+        Row& task = *rows.AddRow();
+        VBLUser(db).FillRowDefaults(task);
+        task.GetField(u"ProjectId").Assign(project.GetField(u"Id"));
+        if (!tasks.empty())
+            task.GetField(u"ParentId").Assign(Id(tasks.front()));
+        task.GetField(u"Name").SetValue(u"Task");
+        task.GetField(u"HierarchyTaskName").SetValue(u"Task");
+        for (const char16_t* zero : {u"TimeEntryAllowed", u"ClosedCount", u"AssignmentFlag",
+                                     u"Billable", u"LevelCount", u"ApprovalRequired"})
+            task.GetField(zero).SetValue(0u);
+        for (const char16_t* hours : {u"ActualHours", u"ActualHours_RU"})
+            task.GetField(hours).SetValue(sql_numeric(0.0));
+        for (const char16_t* from : {u"EntryStartDate", u"ExpenseEntryStartDate"})
+            task.GetField(from).SetValue(sql_date::MinimumDate());
+        for (const char16_t* to : {u"EntryEndDate", u"ExpenseEntryEndDate"})
+            task.GetField(to).SetValue(sql_date::MaximumDate());
+        rows.Insert(1);
+        tasks.push_back(task.GetField(u"Id").Value());
+    }
+
+    const VBLUser owner(db, userId);
+    const VSQLDatum now = VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 3, 20, 17, 0, 0));
+    VBLTimesheet sheet(VBLUserTimesheetPeriod(db, periodId), VBLModifyingUser(owner),
+                       VBLTimesheet::OWNER);
+    sheet.Load();
+    for (int r = 1; r <= kRows; ++r) {
+        VBLTimesheetRow* row = sheet.GetTimesheetTaskRowSequence().AddRow(
+            VBLTimesheetTaskRowDefinition(VBLTask(db, Id(tasks[r])), VBLClient(db),
+                                          VBLProjectRoleRef(db), 1, VBLTimesheetClientFilter(db)));
+        for (int d = 0; d < kDays; ++d) {
+            auto* cell = static_cast<VBLTimesheetTaskCell*>(sheet.GetTimesheetCell(
+                row,
+                sheet.GetTimesheetColumn(VSQLDate::VSQLDateFromValue(sql_date(2026, 3, 16 + d)))));
+            cell->SetDuration(VBLDuration(1.0));
+            cell->SetTimeRange(
+                VBLTimeRange(VSQLTime::VSQLTimeFromValue(sql_time(9, 0, 0)), VBLDuration(1.0)));
+        }
+    }
+    sheet.Save(now);
+
+    VBLApproverType system(db, VSQLReference(SQL_NULLABLE));
+    system.SetName(u"System");
+    system.SetApproverRole(VBLApproverType::SYSTEM);
+    system.SaveApproverType();
+    VBLTimesheetApprovalPath path(db, VSQLReference(SQL_NULLABLE));
+    path.SetName(u"System");
+    auto type = path.CreateNodeApproverType(system.GetId());
+    VBLApprovalPathNodeSet nodes;
+    nodes.Add(VBLKeyedEntry(VSQLInt::VSQLIntFromValue(1), type.get()));
+    VBLApprovalPathLinkSet links;
+    path.SetApprovalPathNodeSet(nodes, links);
+    path.Save();
+    sheet.Submit(now, u"", path);
+    return periodId.Value();
+}
+
+void LoadChangeSave(benchmark::State& state, BenchDb::Product product) {
+    if (BenchDb::Skip(state, product))
+        return;
+    Database database(product);
+    const auto dialect =
+        product == BenchDb::SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL;
+    RunScript(database.connection, GetCreateViewsScript(dialect));
+    RunScript(database.connection, GetInitialRowsScript(dialect));
+    VSystemContext context(u"company", nullptr, 1, true);
+    context.ConnectWithString(u"", database.connection.c_str(), 1);
+    context.SetTableCatalogue(GetTableCatalogue());
+    CountingDatabase db(context.GetProxy(0));
+    const uint32_t period = Fill(&db);
+    const VBLUser admin(&db);
+
+    double hours = 1.0;
+    long long statements = 0;
+    sql_datetime moment(2026, 3, 21, 9, 0, 0);
+    for (auto _ : state) {
+        hours = hours == 1.0 ? 2.0 : 1.0;
+        moment.AddSeconds(60);
+        VBLTimesheet sheet(VBLUserTimesheetPeriod(&db, Id(period)), VBLModifyingUser(admin),
+                           VBLTimesheet::ADMINISTRATOR);
+        VBLTimesheetRow* row = sheet.GetTimesheetTaskRowSequence().GetObject(kRows / 2);
+        sheet
+            .GetTimesheetCell(
+                row, sheet.GetTimesheetColumn(VSQLDate::VSQLDateFromValue(sql_date(2026, 3, 18))))
+            ->SetDuration(VBLDuration(hours));
+        const long long before = db.statements;
+        sheet.Save(VSQLDateTime::VSQLDateTimeFromValue(moment));
+        statements += db.statements - before;
+    }
+    state.counters["statements_per_save"] =
+        benchmark::Counter(static_cast<double>(statements) / state.iterations());
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(LoadChangeSave, SQLite, BenchDb::SQLITE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadChangeSave, PostgreSQL, BenchDb::POSTGRESQL)->Unit(benchmark::kMillisecond);

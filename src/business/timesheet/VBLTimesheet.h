@@ -1,0 +1,100 @@
+// The timesheet of one user for one timesheet period: an approvable sheet whose lines are its
+// task rows and time-off rows, with one cell per row and day. It decides what each access
+// mode may do (0 owner, 1 approver, anything else administrator), loads its rows and cells
+// on first use, saves what changed (rows, entries, task hours, the period row, the change
+// audit and the approval upkeep) as one action, and deletes a whole period.
+//
+// The operations live in VBLTimesheet.cpp (construction, the actions and what the sheet gives
+// the approval workflow), VBLTimesheetLoad.cpp (Load) and VBLTimesheetSave.cpp (Save,
+// CheckForCompleteData, Delete).
+#pragma once
+
+#include "business/VBLUserTimesheetPeriod.h"
+#include "business/timesheet/VBLTimesheetGrid.h"
+
+#include <map>
+
+class VBLTimesheet : public VBLTimesheetGrid {
+public:
+    VBLTimesheet(const VBLUserTimesheetPeriod& period, const VBLModifyingUser& modifyingUser,
+                 int accessMode);
+    ~VBLTimesheet() override;
+
+    VBLUserTimesheetPeriod& GetPeriod() { return m_period; }
+
+    // Reads the sheet's columns, rows and cells once; nothing for a period not stored yet.
+    // After a load that failed part-way the sheet keeps what it read and refuses to save
+    // (650), so that the rows it did not read are not taken for removed ones.
+    void Load() override;
+
+    // --- Actions, refused by access mode (625) before the workflow's own checks ---
+    using VBLApprovableSheet::AdminApprove;
+    using VBLApprovableSheet::AdminReject;
+    using VBLApprovableSheet::Approve;
+    using VBLApprovableSheet::Reject;
+    using VBLApprovableSheet::Reopen;
+    using VBLApprovableSheet::Submit;
+    using VBLApprovableSheet::Unsubmit;
+    void Approve(const VSQLDatum& effectiveDate, const Vantrel::String& comments);
+    void Reject(const VSQLDatum& effectiveDate, const Vantrel::String& comments);
+    void Unsubmit(const VSQLDatum& effectiveDate);
+    void Reopen(const VSQLDatum& effectiveDate);
+    void AdminReject(const VSQLDatum& effectiveDate);
+    // Owner: a resubmission with blank comments needs "AllowBlankResubmitComment" (633);
+    // owner and administrator: every non-empty task cell needs a start and an end time (649).
+    void Submit(const VSQLDatum& effectiveDate, const Vantrel::String& comments,
+                VBLApprovalPath& path);
+    void AdminApprove(const VSQLDatum& effectiveDate);
+
+    // Writes what changed since loading, as one action. keepSavedOn leaves the period's
+    // SavedOn as it was.
+    void Save(const VSQLDatum& effectiveDate, int keepSavedOn = 0);
+    // 1 when every non-empty task cell has a start and an end time.
+    int CheckForCompleteData();
+    // Removes the period with its rows, entries, approval path copy, requests, history and
+    // change audit, and takes its hours off the tasks; the object is not used afterwards.
+    void Delete(const VSQLDatum& effectiveDate);
+
+    // --- What the sheet gives the approval workflow ---
+    VBLUser GetUser() override;
+    VSQLDatum GetSheetId() override;
+    VSQLDatum GetApprovalDueDate() override;
+    const VBLApprovalPathColumns& GetPathTable() override;
+    const VBLApprovalRequestColumns& GetRequestTable() override;
+    const VBLApprovalHistoryColumns& GetHistoryTable() override;
+    std::unique_ptr<VBLSheetApproverType> NewApproverType(const VSQLDatum& id) override;
+    VBLApprovableLine* GetApprovableLine(const VBLApprovableLineType& type,
+                                         const VSQLDatum& id) override;
+    void GetApprovableLines(VBLApprovableLineSet& lines) override;
+    void SetStatus(int status) override;
+    int GetStatus() override;
+    void GetSystemApprovalLines(bool sheetLacksApproval, VBLApprovableLineSet& unapproved,
+                                VBLApprovableLineSet& lines, VBLAccessMask& mask) override;
+
+    // The stored RowPosition of the cell's entry, or -1 (for the pages and tests).
+    int GetTaskEntryPosition(int cellKey) const;
+
+protected:
+    void WriteHistoryLine(Row& row, const VBLApprovalHistoryEntry& entry) override;
+    void BeginAction() override;
+    void RestoreStatus(int status) override;
+    VBLUserDefinedFieldValue& PeriodUserDefinedFieldValue(unsigned int index) override;
+    void StorePeriodUserDefinedFieldValue(unsigned int index,
+                                          const VBLUserDefinedFieldValue& value) override;
+
+private:
+    bool IsAdministrator() const { return GetAccessMode() != OWNER && GetAccessMode() != APPROVER; }
+    // 625 "VBLTimesheet::<action> - Permission denied." unless the mode is allowed.
+    void Allow(const char16_t* action, bool allowed) const;
+    void RequireCompleteData();
+    void LoadParts();
+    void SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn);
+
+    VBLUserTimesheetPeriod m_period;
+    bool m_loaded = false;
+    bool m_loadFailed = false;
+    std::map<int, int> m_taskEntryPositions;    // cell key -> stored RowPosition
+    std::map<int, int> m_timeOffEntryPositions; // cell key -> stored RowPosition (with 65536)
+
+    friend class VBLTimesheetSaver;
+};

@@ -1,0 +1,498 @@
+// Saving and deleting a timesheet, and its completeness test.
+//
+// A save writes the rows in the order of the sheet's sequences, an entry for each cell that
+// changed (and none for the others), the tasks' actual hours, the period row when entries
+// changed, the change audit and the approval upkeep, all as one action: when any step fails
+// nothing of it stays, and the sheet takes back the Ids and marks it had.
+#include "business/VBLObjectException.h"
+#include "business/timesheet/VBLTimesheet.h"
+#include "business/timesheet/VBLTimesheetFieldDefinitions.h"
+#include "business/timesheet/VBLTimesheetProject.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+using Vantrel::String;
+
+namespace {
+
+const char16_t* const kClass = u"VBLTimesheet";
+const char16_t* const kInfo[] = {u"Info1", u"Info2", u"Info3", u"Info4", u"Info5"};
+constexpr int kTimeOffPositionOffset = 65536;
+
+VSQLDatum NullReference() {
+    return VSQLReference(SQL_NULLABLE);
+}
+
+VSQLDatum Ref(const VSQLDatum& id) {
+    return id.IsNull() ? NullReference() : id;
+}
+
+// Sets the field and tells whether its value changed.
+bool Put(Row& row, const char16_t* field, const VSQLDatum& value) {
+    VSQLDatum& target = row.GetField(field);
+    const bool same = target.IsNull() ? value.IsNull() : (!value.IsNull() && target == value);
+    target.Assign(value);
+    return !same;
+}
+
+bool PutText(Row& row, const char16_t* field, const String& text) {
+    const VSQLDatum& target = row.GetField(field);
+    const bool same = target.IsNull() ? text.IsEmpty() : target.ValueString().Equals(text);
+    row.GetField(field).SetValue(text);
+    return !same;
+}
+
+VSQLDatum Int(int value) {
+    return VSQLInt::VSQLIntFromValue(value);
+}
+
+// Hours per task Id.
+using TaskHours = std::map<uint32_t, double>;
+
+void AddHours(TaskHours& hours, const VSQLDatum& taskId, double amount) {
+    if (!taskId.IsNull())
+        hours[taskId.Value()] += amount;
+}
+
+// Takes the hours the user has stored within the period's dates off the tasks' sums.
+void SubtractStoredHours(ISQLDatabase* database, VBLUserTimesheetPeriod& period, TaskHours& hours) {
+    const VBLDateRange range = period.GetDateRange();
+    VSQLRowSet booked(database, u"ListOfTimesheetEntry");
+    booked.Select(WhereAnd(WhereEqual(u"UserId", period.GetUser().GetId()),
+                           WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
+                                    WhereLessEqual(u"EntryDate", range.GetEndDate()))));
+    for (int i = 0; i < booked.GetRowCount(); ++i) {
+        const Row& row = booked.GetRow(i);
+        const VSQLDatum& duration = row.GetField(u"Duration");
+        AddHours(hours, row.GetField(u"TaskId"),
+                 duration.IsNull() ? 0.0 : -duration.ValueNumeric().Value());
+    }
+}
+
+// Changes each task's actual hours once, by its sum (none for a sum of 0).
+void ApplyHours(ISQLDatabase* database, const TaskHours& hours) {
+    for (const auto& [taskId, difference] : hours)
+        if (difference > 1e-9 || difference < -1e-9)
+            VBLTask(database, VSQLReference::VSQLReferenceFromValue(taskId))
+                .AddActualHours(VSQLNumeric::VSQLNumericFromValue(sql_numeric(difference)));
+}
+
+} // namespace
+
+int VBLTimesheet::CheckForCompleteData() {
+    Load();
+    VBLTimesheetTaskRowSequence& rows = GetTimesheetTaskRowSequence();
+    for (unsigned int r = 0; r < rows.GetCount(); ++r) {
+        VBLTimesheetCellSet cells(this);
+        rows.GetObject(r)->GetNonEmptyCells(cells);
+        for (const auto& [key, cell] : cells) {
+            const VBLTimeRange range = static_cast<VBLTimesheetTaskCell*>(cell)->GetTimeRange();
+            if (range.IsStartTimeNull() || range.IsEndTimeNull())
+                return 0;
+        }
+    }
+    return 1;
+}
+
+// What a save may change in memory, taken before it and put back when it fails.
+class VBLTimesheetSaver {
+public:
+    explicit VBLTimesheetSaver(VBLTimesheet& sheet)
+        : m_sheet(sheet), m_period(sheet.m_period), m_taskPositions(sheet.m_taskEntryPositions),
+          m_timeOffPositions(sheet.m_timeOffEntryPositions),
+          m_entriesModified(sheet.IsEntriesModified()), m_headerModified(sheet.IsHeaderModified()) {
+        for (const auto& [key, row] : sheet.GetRows())
+            m_rowIds.emplace(key, row->GetId());
+        for (const auto& [key, cell] : sheet.GetCells())
+            m_cells.emplace(key, std::make_pair(cell->GetId(), cell->IsModified()));
+    }
+
+    void Restore() {
+        m_sheet.m_period = m_period;
+        m_sheet.m_taskEntryPositions = m_taskPositions;
+        m_sheet.m_timeOffEntryPositions = m_timeOffPositions;
+        if (m_entriesModified)
+            m_sheet.SetEntriesModified();
+        else
+            m_sheet.ClearEntriesModified();
+        m_sheet.SetHeaderModified(m_headerModified);
+        for (const auto& [key, row] : m_sheet.GetRows()) {
+            auto found = m_rowIds.find(key);
+            const VSQLDatum now = row->GetId();
+            const VSQLDatum before = found == m_rowIds.end() ? VSQLDatum() : found->second;
+            const bool task = row->GetRowType() == VBLTimesheetRowType::TASK;
+            if (!now.IsNull())
+                task ? m_sheet.UnmapTaskRowId(now) : m_sheet.UnmapTimeOffRowId(now);
+            if (!before.IsNull())
+                task ? m_sheet.MapTaskRowId(before, key) : m_sheet.MapTimeOffRowId(before, key);
+            row->SetId(before.IsNull() ? NullReference() : before);
+        }
+        for (const auto& [key, cell] : m_sheet.GetCells()) {
+            auto found = m_cells.find(key);
+            if (found == m_cells.end())
+                continue;
+            cell->SetId(found->second.first);
+            if (found->second.second)
+                cell->SetModified();
+            else
+                cell->ClearModified();
+        }
+    }
+
+private:
+    VBLTimesheet& m_sheet;
+    VBLUserTimesheetPeriod m_period;
+    std::map<int, int> m_taskPositions;
+    std::map<int, int> m_timeOffPositions;
+    bool m_entriesModified;
+    bool m_headerModified;
+    std::map<int, VSQLDatum> m_rowIds;
+    std::map<int, std::pair<VSQLDatum, bool>> m_cells;
+};
+
+void VBLTimesheet::Save(const VSQLDatum& effectiveDate, int keepSavedOn) {
+    Load();
+    if (m_loadFailed)
+        ThrowBLSoft(650, kClass, u"Save", u"Timesheet cannot be changed.");
+    if (GetAccessMode() == OWNER && !IsEditable())
+        ThrowBLSoft(628, kClass, u"Save", u"Sheet has already been submitted.");
+    if (GetAccessMode() == APPROVER && !IsEditable())
+        ThrowBLSoft(630, kClass, u"Save", u"Not waiting for approver.");
+    if (GetStatus() == WAITING)
+        RequireCompleteData();
+
+    VBLTimesheetSaver before(*this);
+    try {
+        RunAction([&] { SaveParts(effectiveDate, keepSavedOn); });
+    } catch (...) {
+        before.Restore();
+        throw;
+    }
+}
+
+void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
+    ISQLDatabase* database = GetDatabase();
+    const VBLModifyingUser user = GetModifyingUser();
+    // The approval data names rows by Id: read it while every stored row is still known.
+    EnsureRequestsLoaded();
+    EnsureHistoryLoaded();
+
+    const VSQLQuery ofPeriod = WhereEqual(u"ReportPeriodId", m_period.GetId());
+    VSQLRowSet storedTasks(database, u"TaskTimesheet");
+    storedTasks.Select(ofPeriod);
+    VSQLRowSet storedTimeOff(database, u"TimeOffTimesheet");
+    storedTimeOff.Select(ofPeriod);
+
+    // The hours stored before, taken off the tasks at the end together with the new ones.
+    TaskHours hours;
+    SubtractStoredHours(database, m_period, hours);
+
+    RecordAddedAndRemovedLines();
+
+    std::map<uint32_t, int> existingTasks;
+    for (int i = 0; i < storedTasks.GetRowCount(); ++i)
+        existingTasks.emplace(storedTasks.GetRow(i).GetField(u"Id").Value(), i);
+    std::map<uint32_t, int> existingTimeOff;
+    for (int i = 0; i < storedTimeOff.GetRowCount(); ++i)
+        existingTimeOff.emplace(storedTimeOff.GetRow(i).GetField(u"Id").Value(), i);
+
+    VBLApprovableLineSet modified;
+    VBLApprovableLineSet added;
+    VBLApprovableLineSet removed;
+    VBLTimesheetFieldDefinitions rowFormats(database, UDF_TASK_TIMESHEET);
+    std::optional<VSQLDatum> nonBillableRate;
+    std::map<uint32_t, std::unique_ptr<VBLTimesheetProject>> projects;
+
+    // The row's buffer: a new row of fresh for a row not stored yet, else its stored row (600
+    // when someone deleted it since loading).
+    auto writeRow = [&](VBLTimesheetRow* line, VSQLRowSet& stored,
+                        std::map<uint32_t, int>& existing, Row*& buffer, VSQLRowSet& fresh) {
+        if (line->GetId().IsNull()) {
+            buffer = fresh.AddRow();
+            return;
+        }
+        auto found = existing.find(line->GetId().Value());
+        if (found == existing.end())
+            ThrowBLSoft(600, kClass, u"Save", u"Timesheet row does not exist.");
+        buffer = &stored.GetRow(found->second);
+        existing.erase(found);
+    };
+
+    // Task rows.
+    VBLTimesheetTaskRowSequence& taskRows = GetTimesheetTaskRowSequence();
+    for (unsigned int i = 0; i < taskRows.GetCount(); ++i) {
+        VBLTimesheetRow* line = taskRows.GetObject(i);
+        const VBLTimesheetTaskRowDefinition& definition =
+            line->GetTimesheetRowDefinition().AsTaskRowDefinition();
+        const VSQLDatum taskId = definition.GetTask().GetId();
+        // Rows of one project share what was read of it.
+        auto found = std::make_unique<VBLTimesheetProject>(database, taskId);
+        const uint32_t projectKey = found->IsNull() ? 0 : found->GetId().Value();
+        auto& cached = projects[projectKey];
+        if (!cached)
+            cached = std::move(found);
+        VBLTimesheetProject& project = *cached;
+        const VBLClient client = definition.GetClient();
+        if (project.GetClientBillingAllocationMethod() == 2) {
+            if (client.IsNull())
+                ThrowBLSoft(644, u"VBLTimeSheet", u"Save", u"Client must be specified.");
+        } else if (!client.IsNull()) {
+            ThrowBLSoft(645, u"VBLTimeSheet", u"Save", u"Client must not be specified.");
+        }
+        const VBLTimesheetClientFilter filter = definition.GetClientFilter();
+        VSQLDatum clientFilter = VSQLInt::VSQLIntFromValue(0);
+        if (filter.GetFlag() == 0)
+            clientFilter = filter.GetClient().IsNull() ? VSQLDatum(VSQLInt(SQL_NULLABLE))
+                                                       : Int(filter.GetClient().GetId().ValueInt());
+
+        VSQLDatum rateId = NullReference();
+        switch (definition.GetBillable()) {
+        case 0:
+            if (!nonBillableRate) {
+                VSQLRowSet system(database, u"SystemInformation");
+                system.Select(nullptr, nullptr, 0, 1);
+                nonBillableRate = system.GetRowCount() == 0
+                                      ? NullReference()
+                                      : system.GetRow(0).GetField(u"NonBillableTaskRateId");
+            }
+            rateId = *nonBillableRate;
+            break;
+        case 1:
+            rateId = project.GetProjectRateId();
+            break;
+        case 2:
+            rateId = project.GetUserRateId(m_period.GetUser().GetId());
+            break;
+        case 3:
+            rateId = project.GetRoleRateId(definition.GetProjectRole().GetId());
+            break;
+        case 4:
+            rateId = project.GetDepartmentRateId(m_period.GetUnit().GetId());
+            break;
+        default:
+            break;
+        }
+
+        VSQLRowSet fresh(database, u"TaskTimesheet");
+        Row* buffer = nullptr;
+        writeRow(line, storedTasks, existingTasks, buffer, fresh);
+        const bool isNew = line->GetId().IsNull();
+        // Changed: what the approval upkeep hears of; written: what the row needs.
+        bool changed = isNew;
+        bool written = isNew;
+        auto compared = [&](bool differs) {
+            written |= differs;
+            changed |= differs;
+        };
+        Put(*buffer, u"ReportPeriodId", m_period.GetId());
+        compared(Put(*buffer, u"TaskId", taskId));
+        compared(Put(*buffer, u"ClientId", Ref(client.GetId())));
+        compared(Put(*buffer, u"ProjectRoleId", Ref(definition.GetProjectRole().GetId())));
+        compared(Put(*buffer, u"Billable", Int(definition.GetBillable())));
+        compared(Put(*buffer, u"ClientFilter", clientFilter));
+        for (unsigned int f = 0; f < 5; ++f)
+            compared(PutText(*buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f))));
+        written |= Put(*buffer, u"RowPosition", Int(static_cast<int>(i)));
+        written |= Put(*buffer, u"TaskRateId", Ref(rateId));
+        if (isNew) {
+            fresh.Insert(1);
+            line->SetId(buffer->GetField(u"Id"));
+            MapTaskRowId(line->GetId(), line->GetUniqueKey());
+            added.Add(line);
+        } else {
+            if (written)
+                database->UpdateWhere(*buffer, WhereEqual(u"Id", line->GetId()));
+            if (changed)
+                modified.Add(line);
+        }
+    }
+
+    // Time-off rows.
+    VBLTimesheetTimeOffRowSequence& timeOffRows = GetTimesheetTimeOffRowSequence();
+    for (unsigned int i = 0; i < timeOffRows.GetCount(); ++i) {
+        VBLTimesheetRow* line = timeOffRows.GetObject(i);
+        const VBLTimesheetTimeOffRowDefinition& definition =
+            line->GetTimesheetRowDefinition().AsTimeOffRowDefinition();
+        VSQLRowSet fresh(database, u"TimeOffTimesheet");
+        Row* buffer = nullptr;
+        writeRow(line, storedTimeOff, existingTimeOff, buffer, fresh);
+        const bool isNew = line->GetId().IsNull();
+        Put(*buffer, u"ReportPeriodId", m_period.GetId());
+        const bool changed = Put(*buffer, u"TimeOffId", definition.GetTimeOff().GetId()) || isNew;
+        bool written = changed;
+        written |= Put(*buffer, u"RowPosition", Int(static_cast<int>(i) + kTimeOffPositionOffset));
+        for (unsigned int f = 0; f < 5; ++f)
+            written |= PutText(*buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f)));
+        if (isNew) {
+            fresh.Insert(1);
+            line->SetId(buffer->GetField(u"Id"));
+            MapTimeOffRowId(line->GetId(), line->GetUniqueKey());
+            added.Add(line);
+        } else {
+            if (written)
+                database->UpdateWhere(*buffer, WhereEqual(u"Id", line->GetId()));
+            if (changed)
+                modified.Add(line);
+        }
+    }
+
+    // Stored rows the sheet no longer lists; their entries go with them.
+    std::set<int> deletedRows; // row keys
+    auto removeRows = [&](std::map<uint32_t, int>& existing, bool task) {
+        for (const auto& [id, index] : existing) {
+            const VSQLDatum rowId = VSQLReference::VSQLReferenceFromValue(id);
+            const int key =
+                task ? GetTimesheetTaskRowUniqueKey(rowId) : GetTimesheetTimeOffRowUniqueKey(rowId);
+            removed.Add(GetRows().at(key).get());
+            deletedRows.insert(key);
+            database->DeleteWhere(task ? u"TaskTimesheet" : u"TimeOffTimesheet",
+                                  WhereEqual(u"Id", rowId));
+            task ? UnmapTaskRowId(rowId) : UnmapTimeOffRowId(rowId);
+        }
+    };
+    removeRows(existingTasks, true);
+    removeRows(existingTimeOff, false);
+
+    // Entries whose row moved within its day are written again.
+    auto checkMoved = [&](std::map<int, int>& positions, int offset) {
+        for (const auto& [cellKey, position] : positions) {
+            VBLTimesheetCell* cell = GetCells().at(cellKey).get();
+            VBLTimesheetRow* row = cell->GetRow();
+            const int now =
+                cell->GetColumn()->GetRows(row->GetRowType()).IndexOfKey(row->GetUniqueKey());
+            if (now < 0 || now + offset != position)
+                cell->SetModified();
+        }
+    };
+    checkMoved(m_taskEntryPositions, 0);
+    checkMoved(m_timeOffEntryPositions, kTimeOffPositionOffset);
+
+    // A row listed on a day gets an entry there.
+    VBLTimesheetColumnSequence& columns = GetTimesheetColumnSequence();
+    for (unsigned int c = 0; c < columns.GetCount(); ++c) {
+        VBLTimesheetColumn* column = columns.GetObject(c);
+        for (VBLTimesheetRowSequence* list :
+             {static_cast<VBLTimesheetRowSequence*>(&column->GetTaskRows()),
+              static_cast<VBLTimesheetRowSequence*>(&column->GetTimeOffRows())})
+            for (unsigned int r = 0; r < list->GetCount(); ++r) {
+                VBLTimesheetCell& cell = (*list->GetObject(r))[*column];
+                if (cell.GetId().IsNull())
+                    cell.SetModified();
+            }
+    }
+
+    // Entries of the changed cells, and the hours now booked.
+    VBLTimesheetFieldDefinitions entryFormats(database, UDF_TIMESHEET_ENTRY);
+    for (const auto& [cellKey, owned] : GetCells()) {
+        VBLTimesheetCell* cell = owned.get();
+        VBLTimesheetRow* row = cell->GetRow();
+        const bool task = row->GetRowType() == VBLTimesheetRowType::TASK;
+        if (task && cell->IsReadable())
+            AddHours(hours,
+                     row->GetTimesheetRowDefinition().AsTaskRowDefinition().GetTask().GetId(),
+                     cell->GetDuration().GetHours());
+        if (!cell->IsModified())
+            continue;
+        SetEntriesModified();
+        modified.Add(row);
+        cell->ClearModified();
+        VBLTimesheetColumn* column = cell->GetColumn();
+        const int position = column->GetRows(row->GetRowType()).IndexOfKey(row->GetUniqueKey());
+        std::map<int, int>& positions = task ? m_taskEntryPositions : m_timeOffEntryPositions;
+        const char16_t* table = task ? u"TimesheetEntry" : u"TimeOffEntry";
+        if (position < 0) {
+            if (!cell->GetId().IsNull() && !deletedRows.count(row->GetUniqueKey()))
+                database->DeleteWhere(table, WhereEqual(u"Id", cell->GetId()));
+            cell->SetId(NullReference());
+            positions.erase(cellKey);
+            continue;
+        }
+        const int stored = position + (task ? 0 : kTimeOffPositionOffset);
+        VSQLRowSet entry(database, table);
+        Row& buffer = *entry.AddRow();
+        buffer.GetField(u"EntryDate").Assign(column->GetDate());
+        buffer.GetField(u"Duration").SetValue(sql_numeric(cell->GetDuration().GetHours()));
+        buffer.GetField(u"Comments").SetValue(cell->GetComment());
+        buffer.GetField(u"RowPosition").Assign(Int(stored));
+        for (unsigned int f = 0; f < 5; ++f)
+            buffer.GetField(kInfo[f]).SetValue(
+                entryFormats.Format(f, cell->GetUserDefinedFieldValue(f)));
+        if (task) {
+            auto* taskCell = static_cast<VBLTimesheetTaskCell*>(cell);
+            const VBLTimeRange times = taskCell->GetTimeRange();
+            buffer.GetField(u"TimeIn").Assign(times.GetStartTime());
+            buffer.GetField(u"TimeOut").Assign(times.GetEndTime());
+            buffer.GetField(u"TaskTimesheetId").Assign(row->GetId());
+            buffer.GetField(u"IsReportable").SetValue(taskCell->HasData() ? 1u : 0u);
+        } else {
+            buffer.GetField(u"TimeOffTimesheetId").Assign(row->GetId());
+            buffer.GetField(u"IsUserModified")
+                .SetValue(static_cast<VBLTimesheetTimeOffCell*>(cell)->IsUserModified() ? 1u : 0u);
+        }
+        if (cell->GetId().IsNull()) {
+            entry.Insert(1);
+            cell->SetId(buffer.GetField(u"Id"));
+        } else {
+            database->UpdateWhere(buffer, WhereEqual(u"Id", cell->GetId()));
+        }
+        // The position now stored, so that the next save finds nothing moved.
+        positions[cellKey] = stored;
+    }
+
+    // Each task's hours change once, by the difference.
+    ApplyHours(database, hours);
+
+    if (IsEntriesModified()) {
+        if (!keepSavedOn)
+            m_period.SetSavedOn(effectiveDate);
+        m_period.SaveReportPeriod();
+        ClearEntriesModified();
+    }
+
+    RefreshModifyDetails();
+    PruneModifyDetails();
+    if (CountHistoryActions(VBLApprovalAction::SUBMIT) > 0)
+        WriteModifyDetails(effectiveDate);
+
+    if (IsHeaderModified()) {
+        Modify(user, effectiveDate);
+        SetHeaderModified(false);
+    }
+    modified.RemoveAll(removed);
+    modified.RemoveAll(added);
+    LinesRemoved(removed, user, effectiveDate);
+    LinesAdded(added, user, effectiveDate);
+    LinesModified(modified, user, effectiveDate);
+    ClearModifyRecorded();
+    UnloadApprovalData();
+    Route(effectiveDate);
+    ClearModifyDetails();
+}
+
+void VBLTimesheet::Delete(const VSQLDatum& effectiveDate) {
+    Allow(u"Delete", GetAccessMode() != APPROVER);
+    const int status = GetStatus();
+    if (GetAccessMode() == OWNER && (status == WAITING || status == APPROVED))
+        ThrowBLSoft(628, kClass, u"Delete", u"Sheet has already been submitted.");
+    (void)effectiveDate;
+    if (m_period.IsNull())
+        return;
+    ISQLDatabase* database = GetDatabase();
+    RunAction([&] {
+        TaskHours hours;
+        SubtractStoredHours(database, m_period, hours);
+        ApplyHours(database, hours);
+        // The period's rows, entries, path copy, requests and history go with it (the
+        // catalogue's delete rules), its change audit here: nothing is left naming it.
+        database->DeleteWhere(u"TSModifyDetail", WhereEqual(u"ReportPeriodId", m_period.GetId()));
+        database->DeleteWhere(u"ReportPeriod", WhereEqual(u"Id", m_period.GetId()));
+        ClearModifyDetails();
+    });
+}

@@ -1,0 +1,479 @@
+// The timesheet as its pages and the approval workflow use it: loading what is stored, saving
+// what changed (rows, entries, task hours, rates, the change audit), the access modes, the
+// approval actions along a path of timesheet approver types, and deleting a period.
+#include "business/TimesheetGridFixture.h"
+#include "business/timesheet/VBLTimesheet.h"
+#include "business/timesheet/VBLTimesheetApprovers.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class DbTimesheet : public TimesheetDb {
+protected:
+    void SetUp() override {
+        TimesheetDb::SetUp();
+        if (!company)
+            return;
+        Sql(u"UPDATE Project SET ClientBillingAllocationMethod = 0 WHERE Id = " + Decimal(project));
+        owner = MakeUser(u"Owner");
+        admin = MakeUser(u"Admin");
+        period = MakePeriod(owner);
+    }
+
+    // A stored user of that last name.
+    uint32_t MakeUser(const char16_t* lastName) {
+        VSQLRowSet rows(tdb, u"UserInfo");
+        Row& row = *rows.AddRow();
+        VBLUser(tdb).FillRowDefaults(row);
+        row.GetField(u"LastName").SetValue(lastName);
+        rows.Insert(1);
+        return row.GetField(u"Id").Value();
+    }
+    VBLUser User(uint32_t id) { return VBLUser(tdb, Ref(id)); }
+    // The week from Monday 16 March 2026, due on the 23rd.
+    uint32_t MakePeriod(uint32_t user, int status = 0) {
+        Sql(u"INSERT INTO ReportPeriod (UserId, StartDate, EndDate, ApprovalStatus, DueDate, Paid) "
+            u"VALUES (" +
+            Decimal(user) + u", '2026-03-16', '2026-03-22', " + Decimal(status) +
+            u", '2026-03-23', 0)");
+        return static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM ReportPeriod"));
+    }
+    // The period's sheet, acting as the user (the owner by default) in the mode.
+    std::unique_ptr<VBLTimesheet> Sheet(int mode, uint32_t as = 0, uint32_t periodId = 0) {
+        return std::make_unique<VBLTimesheet>(
+            VBLUserTimesheetPeriod(tdb, Ref(periodId ? periodId : period)),
+            VBLModifyingUser(User(as ? as : owner)), mode);
+    }
+    // An approver type of the role that grants task and time-off approval by itself.
+    VSQLDatum MakeType(int role, const char16_t* name, uint32_t user = 0) {
+        VBLApproverType type(tdb, VSQLReference(SQL_NULLABLE));
+        type.SetName(name);
+        type.SetApproverRole(role);
+        if (user)
+            type.SetUser(User(user));
+        type.SaveApproverType();
+        Sql(u"UPDATE ApproverType SET OverridePermissions = 1, ApproveTask = 1, "
+            u"ApproveTimeOff = 1 WHERE Id = " +
+            Decimal(type.GetId().Value()));
+        return type.GetId();
+    }
+    // A stored timesheet path of one node after another.
+    VSQLDatum MakePath(const std::vector<VSQLDatum>& types) {
+        VBLTimesheetApprovalPath path(tdb, VSQLReference(SQL_NULLABLE));
+        path.SetName(u"Path");
+        std::vector<std::unique_ptr<VBLSheetApproverType>> held;
+        VBLApprovalPathNodeSet nodes;
+        for (unsigned int i = 0; i < types.size(); ++i) {
+            held.push_back(path.CreateNodeApproverType(types[i]));
+            nodes.Add(VBLKeyedEntry(VSQLInt::VSQLIntFromValue(static_cast<int>(i) + 1),
+                                    held.back().get()));
+        }
+        VBLApprovalPathLinkSet links;
+        for (unsigned int i = 1; i < types.size(); ++i)
+            links.Add(MakePathLink(static_cast<int>(i), nodes.Find(static_cast<int>(i)),
+                                   nodes.Find(static_cast<int>(i) + 1), 0));
+        path.SetApprovalPathNodeSet(nodes, links);
+        path.Save();
+        return path.GetId();
+    }
+    VSQLDatum Now() {
+        clock.Advance(0, 60);
+        return VSQLDateTime::VSQLDateTimeFromValue(VBLClock::Now());
+    }
+    static VSQLDatum Time(int hour, int minute = 0) {
+        return VSQLTime::VSQLTimeFromValue(sql_time(hour, minute, 0));
+    }
+    // The sheet's cell of the row on the day of March 2026.
+    static VBLTimesheetCell& Cell(VBLTimesheet& sheet, VBLTimesheetRow* row, int day) {
+        return *sheet.GetTimesheetCell(row, sheet.GetTimesheetColumn(VSQLDate(2026, 3, day)));
+    }
+    // Hours with a start at nine.
+    static void Book(VBLTimesheet& sheet, VBLTimesheetRow* row, int day, double hours,
+                     bool timed = true) {
+        VBLTimesheetCell& cell = Cell(sheet, row, day);
+        cell.SetDuration(VBLDuration(hours));
+        if (timed)
+            static_cast<VBLTimesheetTaskCell&>(cell).SetTimeRange(
+                VBLTimeRange(Time(9), VBLDuration(hours)));
+    }
+    VBLTimesheetRow* AddTaskRow(VBLTimesheet& sheet, uint32_t task, int billable = 1) {
+        sheet.Load();
+        return sheet.GetTimesheetTaskRowSequence().AddRow(TaskDefinition(task, billable));
+    }
+    // Stored values, read beside the data layer's connection.
+    long long Count(const std::u16string& table, const std::u16string& where) {
+        return Sql(u"SELECT COUNT(*) FROM " + table + u" WHERE " + where);
+    }
+    std::u16string OfPeriod() { return u"ReportPeriodId = " + Decimal(period); }
+    int Status() {
+        return static_cast<int>(
+            Sql(u"SELECT ApprovalStatus FROM ReportPeriod WHERE Id = " + Decimal(period)));
+    }
+    double ActualHours(uint32_t task) { return Hours(task, u"ActualHours"); }
+
+    uint32_t owner = 0, admin = 0, period = 0;
+};
+
+TEST_P(DbTimesheet, NewRowsSaveRatesPositionsAndNetHours) {
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* billable = AddTaskRow(*sheet, design, 1);
+    VBLTimesheetRow* internal = AddTaskRow(*sheet, phase, 0);
+    Book(*sheet, billable, 16, 8);
+    Book(*sheet, internal, 17, 2);
+    sheet->Save(Now());
+
+    const std::u16string ofDesign = OfPeriod() + u" AND TaskId = " + Decimal(design);
+    EXPECT_EQ(Count(u"TaskTimesheet", OfPeriod()), 2);
+    EXPECT_EQ(Sql(u"SELECT RowPosition FROM TaskTimesheet WHERE " + ofDesign), 0);
+    EXPECT_EQ(Sql(u"SELECT RowPosition FROM TaskTimesheet WHERE " + OfPeriod() + u" AND TaskId = " +
+                  Decimal(phase)),
+              1);
+    EXPECT_EQ(Sql(u"SELECT TaskRateId FROM TaskTimesheet WHERE " + ofDesign),
+              Sql(u"SELECT TaskRateId FROM Project WHERE Id = " + Decimal(project)));
+    EXPECT_EQ(Sql(u"SELECT TaskRateId FROM TaskTimesheet WHERE " + OfPeriod() + u" AND TaskId = " +
+                  Decimal(phase)),
+              Sql(u"SELECT NonBillableTaskRateId FROM SystemInformation"));
+    EXPECT_EQ(Count(u"TimesheetEntry", u"TaskTimesheetId = " + Decimal(billable->GetId().Value())),
+              1);
+    EXPECT_DOUBLE_EQ(ActualHours(design), 8);
+    EXPECT_DOUBLE_EQ(ActualHours(phase), 2);
+    EXPECT_EQ(Count(u"ReportPeriod", u"Id = " + Decimal(period) + u" AND SavedOn IS NOT NULL"), 1);
+
+    // Another request changes 8 hours to 6: the task nets 6.
+    auto again = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* row =
+        again->GetTimesheetTaskRowSequence().GetTimesheetTaskRow(billable->GetId());
+    EXPECT_DOUBLE_EQ(Cell(*again, row, 16).GetDuration().GetHours(), 8);
+    Book(*again, row, 16, 6);
+    again->Save(Now());
+    EXPECT_DOUBLE_EQ(ActualHours(design), 6);
+    EXPECT_DOUBLE_EQ(ActualHours(phase), 2);
+    EXPECT_EQ(Count(u"TimesheetEntry", u"TaskTimesheetId = " + Decimal(billable->GetId().Value())),
+              1);
+
+    // A project that bills one client per line needs the client: nothing is stored.
+    Sql(u"UPDATE Project SET ClientBillingAllocationMethod = 2 WHERE Id = " + Decimal(project));
+    auto third = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* noClient = AddTaskRow(*third, root, 1);
+    Book(*third, noClient, 18, 4);
+    ExpectRefused([&] { third->Save(Now()); }, 644,
+                  u"VBLTimeSheet::Save - Client must be specified.");
+    EXPECT_EQ(Count(u"TaskTimesheet", OfPeriod()), 2);
+    EXPECT_EQ(Count(u"TimesheetEntry", u"EntryDate = '2026-03-18'"), 0);
+    EXPECT_DOUBLE_EQ(ActualHours(design), 6);
+    EXPECT_TRUE(noClient->GetId().IsNull()) << "the failed save gives back what it took";
+}
+
+TEST_P(DbTimesheet, LoadsWhatWasSavedAndAnUnchangedSaveWritesNoEntry) {
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* row = AddTaskRow(*sheet, design);
+    Book(*sheet, row, 16, 8);
+    Book(*sheet, row, 20, 1.5, false);
+    Cell(*sheet, row, 20).SetComment(u"Call");
+    VBLTimesheetRow* off =
+        sheet->GetTimesheetTimeOffRowSequence().AddRow(TimeOffDefinition(vacation));
+    Cell(*sheet, off, 17).SetDuration(VBLDuration(4.0), 1);
+    sheet->Save(Now());
+    const long long savedOn = Count(u"ReportPeriod", u"SavedOn IS NOT NULL");
+    const long long lastEntry = Sql(u"SELECT MAX(Id) FROM TimesheetEntry");
+
+    auto loaded = Sheet(VBLTimesheet::OWNER);
+    ASSERT_EQ(loaded->GetTimesheetColumnSequence().GetCount(), 7u);
+    ASSERT_EQ(loaded->GetTimesheetTaskRowSequence().GetCount(), 1u);
+    ASSERT_EQ(loaded->GetTimesheetTimeOffRowSequence().GetCount(), 1u);
+    VBLTimesheetRow* task = loaded->GetTimesheetTaskRowSequence().GetObject(0);
+    auto& monday = static_cast<VBLTimesheetTaskCell&>(Cell(*loaded, task, 16));
+    EXPECT_DOUBLE_EQ(monday.GetDuration().GetHours(), 8);
+    EXPECT_FALSE(monday.GetTimeRange().IsStartTimeNull());
+    auto& friday = static_cast<VBLTimesheetTaskCell&>(Cell(*loaded, task, 20));
+    EXPECT_EQ(friday.GetComment(), Vantrel::String(u"Call"));
+    EXPECT_TRUE(friday.GetTimeRange().IsStartTimeNull());
+    auto& vacationDay = static_cast<VBLTimesheetTimeOffCell&>(
+        Cell(*loaded, loaded->GetTimesheetTimeOffRowSequence().GetObject(0), 17));
+    EXPECT_EQ(vacationDay.IsUserModified(), 1);
+    for (const auto& [key, cell] : loaded->GetCells())
+        EXPECT_FALSE(cell->IsModified()) << "nothing read counts as a change";
+    EXPECT_EQ(loaded->CheckForCompleteData(), 0) << "Friday has hours but no times";
+
+    loaded->Save(Now());
+    EXPECT_EQ(Sql(u"SELECT MAX(Id) FROM TimesheetEntry"), lastEntry);
+    EXPECT_EQ(Count(u"ReportPeriod", u"SavedOn IS NOT NULL"), savedOn);
+    EXPECT_DOUBLE_EQ(ActualHours(design), 9.5);
+
+    // Removing the row deletes it with its entries and takes its hours off the task.
+    auto removing = Sheet(VBLTimesheet::OWNER);
+    removing->GetTimesheetTaskRowSequence().RemoveAllRows();
+    removing->Save(Now());
+    EXPECT_EQ(Count(u"TaskTimesheet", OfPeriod()), 0);
+    EXPECT_EQ(Count(u"TimesheetEntry", u"1 = 1"), 0);
+    EXPECT_DOUBLE_EQ(ActualHours(design), 0);
+}
+
+TEST_P(DbTimesheet, SupervisorApprovesOrTheSystemDoes) {
+    const uint32_t supervisor = MakeUser(u"Supervisor");
+    Sql(u"INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES (" +
+        Decimal(owner) + u", " + Decimal(supervisor) + u", '2000-01-01', '2100-01-01')");
+    const VSQLDatum pathId = MakePath({MakeType(VBLApproverType::SUPERVISOR, u"Supervisor")});
+
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
+    sheet->Save(Now());
+    VBLTimesheetApprovalPath path(tdb, pathId);
+    sheet->Submit(Now(), u"Week done", path);
+    EXPECT_EQ(Status(), 1);
+    // A request for the sheet and one for its row, all the supervisor's.
+    EXPECT_GT(Count(u"TSApprovalRequest", OfPeriod()), 0);
+    EXPECT_EQ(
+        Count(u"TSApprovalRequest", OfPeriod() + u" AND ApproverId <> " + Decimal(supervisor)), 0);
+    EXPECT_EQ(Count(u"TSHistory", OfPeriod() + u" AND Action = 1"), 1);
+    EXPECT_EQ(Sql(u"SELECT SheetHours FROM TSHistory WHERE " + OfPeriod() + u" AND Action = 1"), 8);
+
+    auto approving = Sheet(VBLTimesheet::APPROVER, supervisor);
+    approving->Approve(Now(), u"Fine");
+    EXPECT_EQ(Status(), 2);
+    EXPECT_EQ(Count(u"TSApprovalRequest", OfPeriod()), 0);
+    EXPECT_EQ(Count(u"TSApprovalPath", OfPeriod()), 0) << "no path copy is left";
+    // The answers since the submit are marked as its last ones.
+    EXPECT_GT(Count(u"TSHistory", OfPeriod() +
+                                      u" AND Action = 2 AND IsLastSubmit = 1 AND UserId = " +
+                                      Decimal(supervisor)),
+              0);
+    EXPECT_EQ(
+        Count(u"TSHistory", OfPeriod() + u" AND Action = 2 AND UserId <> " + Decimal(supervisor)),
+        0);
+
+    // Without a supervisor the system approves at once.
+    const uint32_t alone = MakeUser(u"Alone");
+    const uint32_t alonePeriod = MakePeriod(alone);
+    auto own = Sheet(VBLTimesheet::OWNER, alone, alonePeriod);
+    Book(*own, AddTaskRow(*own, design), 16, 8);
+    own->Save(Now());
+    own->Submit(Now(), u"", path);
+    EXPECT_EQ(Sql(u"SELECT ApprovalStatus FROM ReportPeriod WHERE Id = " + Decimal(alonePeriod)),
+              2);
+    EXPECT_EQ(Count(u"TSApprovalRequest", u"ReportPeriodId = " + Decimal(alonePeriod)), 0);
+}
+
+TEST_P(DbTimesheet, SubmitNeedsTimesAndResubmitNeedsAComment) {
+    const uint32_t approver = MakeUser(u"Approver");
+    VBLTimesheetApprovalPath path(
+        tdb, MakePath({MakeType(VBLApproverType::NAMED_USER, u"Named", approver)}));
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* row = AddTaskRow(*sheet, design);
+    Book(*sheet, row, 16, 8, false);
+    sheet->Save(Now());
+    ExpectRefused([&] { sheet->Submit(Now(), u"Done", path); }, 649,
+                  u"VBLTimesheet::CheckForCompleteData - Time range not specified.");
+    EXPECT_EQ(Status(), 0);
+
+    Book(*sheet, row, 16, 8);
+    sheet->Save(Now());
+    sheet->Submit(Now(), u"", path); // the first submit needs no comment
+    EXPECT_EQ(Status(), 1);
+
+    auto approving = Sheet(VBLTimesheet::APPROVER, approver);
+    ExpectRefused([&] { approving->Reject(Now(), u""); }, 633,
+                  u"VBLApprovableSheet::Reject - Comment required.");
+    approving->Reject(Now(), u"Wrong task");
+    EXPECT_EQ(Status(), 3);
+
+    auto resubmitting = Sheet(VBLTimesheet::OWNER);
+    ExpectRefused([&] { resubmitting->Submit(Now(), u" \t\r\n", path); }, 633,
+                  u"VBLTimesheet::Submit - Comment required.");
+    EXPECT_EQ(Status(), 3);
+    resubmitting->Submit(Now(), u"Fixed", path);
+    EXPECT_EQ(Status(), 1);
+}
+
+TEST_P(DbTimesheet, ProjectLeaderApprovesOnlyTheProjectThatAsksForIt) {
+    const uint32_t leader = MakeUser(u"Leader");
+    Sql(u"UPDATE Project SET ProjectLeaderId = " + Decimal(leader) + u" WHERE Id = " +
+        Decimal(project));
+    Sql(u"UPDATE Task SET ApprovalRequired = 1 WHERE Id = " + Decimal(root));
+    const uint32_t free = InsertProject();
+    const uint32_t freeTask = AddRoot(u"Internal", free);
+    VBLTimesheetApprovalPath path(tdb,
+                                  MakePath({MakeType(VBLApproverType::PROJECT_LEADER, u"Leader")}));
+
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* asked = AddTaskRow(*sheet, design);
+    VBLTimesheetRow* notAsked = AddTaskRow(*sheet, freeTask);
+    Book(*sheet, asked, 16, 8);
+    Book(*sheet, notAsked, 17, 3);
+    sheet->Save(Now());
+    sheet->Submit(Now(), u"", path);
+    EXPECT_EQ(Status(), 1);
+    EXPECT_EQ(Count(u"TSApprovalRequest", OfPeriod() + u" AND ApproverId = " + Decimal(leader) +
+                                              u" AND TaskTimesheetId = " +
+                                              Decimal(asked->GetId().Value())),
+              1);
+    EXPECT_EQ(Count(u"TSApprovalRequest",
+                    OfPeriod() + u" AND TaskTimesheetId = " + Decimal(notAsked->GetId().Value())),
+              0);
+
+    auto approving = Sheet(VBLTimesheet::APPROVER, leader);
+    approving->Approve(Now(), u"");
+    EXPECT_EQ(Status(), 2);
+}
+
+TEST_P(DbTimesheet, AccessModesDecideWhoMayDoWhat) {
+    const uint32_t approver = MakeUser(u"Approver");
+    VBLTimesheetApprovalPath path(
+        tdb, MakePath({MakeType(VBLApproverType::NAMED_USER, u"Named", approver)}));
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
+    sheet->Save(Now());
+    sheet->Submit(Now(), u"", path);
+
+    auto owner1 = Sheet(VBLTimesheet::OWNER);
+    ExpectRefused([&] { owner1->Save(Now()); }, 628,
+                  u"VBLTimesheet::Save - Sheet has already been submitted.");
+    ExpectRefused([&] { owner1->Reopen(Now()); }, 625,
+                  u"VBLTimesheet::Reopen - Permission denied.");
+    ExpectRefused([&] { owner1->Delete(Now()); }, 628,
+                  u"VBLTimesheet::Delete - Sheet has already been submitted.");
+    ExpectRefused([&] { owner1->Approve(Now(), u""); }, 625,
+                  u"VBLTimesheet::Approve - Permission denied.");
+    auto approving = Sheet(VBLTimesheet::APPROVER, approver);
+    ExpectRefused([&] { approving->Delete(Now()); }, 625,
+                  u"VBLTimesheet::Delete - Permission denied.");
+    ExpectRefused([&] { approving->Unsubmit(Now()); }, 625,
+                  u"VBLTimesheet::Unsubmit - Permission denied.");
+    ExpectRefused([&] { approving->Submit(Now(), u"", path); }, 625,
+                  u"VBLTimesheet::Submit - Permission denied.");
+    approving->Approve(Now(), u"");
+    ASSERT_EQ(Status(), 2);
+
+    auto owner2 = Sheet(VBLTimesheet::OWNER);
+    ExpectRefused([&] { owner2->Save(Now()); }, 628,
+                  u"VBLTimesheet::Save - Sheet has already been submitted.");
+    ExpectRefused([&] { owner2->Delete(Now()); }, 628,
+                  u"VBLTimesheet::Delete - Sheet has already been submitted.");
+    // Any mode above 1 is an administrator.
+    auto administrator = Sheet(5, admin);
+    administrator->Reopen(Now());
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(Count(u"TSHistory", OfPeriod() + u" AND Action = 4"), 1);
+}
+
+TEST_P(DbTimesheet, ChangesAfterTheFirstSubmitAreAuditedOncePerSave) {
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* row = AddTaskRow(*sheet, design);
+    Book(*sheet, row, 16, 8);
+    sheet->Save(Now());
+    Book(*sheet, row, 16, 5);
+    sheet->Save(Now());
+    EXPECT_EQ(Count(u"TSModifyDetail", OfPeriod()), 0) << "nothing before any submit";
+
+    Book(*sheet, row, 16, 8);
+    sheet->Save(Now());
+    VBLTimesheetApprovalPath path(tdb, MakePath({MakeType(VBLApproverType::SYSTEM, u"System")}));
+    sheet->Submit(Now(), u"", path);
+    ASSERT_EQ(Status(), 2);
+
+    auto administrator = Sheet(VBLTimesheet::ADMINISTRATOR, admin);
+    VBLTimesheetRow* stored = administrator->GetTimesheetTaskRowSequence().GetObject(0);
+    // The end time follows the hours without being recorded.
+    Cell(*administrator, stored, 16).SetDuration(VBLDuration(6.0));
+    Cell(*administrator, stored, 16).SetDuration(VBLDuration(7.0));
+    administrator->Save(Now());
+    VSQLRowSet audit(proxies[1].get(), u"TSModifyDetail");
+    audit.Select(WhereEqual(u"ReportPeriodId", Ref(period)));
+    ASSERT_EQ(audit.GetRowCount(), 1);
+    auto text = [&](const char16_t* field) {
+        return std::u16string(audit.GetRow(0).GetField(field).ValueString().GetView());
+    };
+    EXPECT_EQ(text(u"Field"), u"Duration");
+    EXPECT_EQ(text(u"PrevValue"), u"8.0000");
+    EXPECT_EQ(text(u"NewValue"), u"7.0000");
+}
+
+TEST_P(DbTimesheet, DeleteLeavesNothingOfThePeriod) {
+    VBLTimesheetApprovalPath path(tdb, MakePath({MakeType(VBLApproverType::SYSTEM, u"System")}));
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* row = AddTaskRow(*sheet, design);
+    Book(*sheet, row, 16, 8);
+    Cell(*sheet, sheet->GetTimesheetTimeOffRowSequence().AddRow(TimeOffDefinition(sick)), 17)
+        .SetDuration(VBLDuration(2.0));
+    sheet->Save(Now());
+    sheet->Submit(Now(), u"", path);
+    auto administrator = Sheet(VBLTimesheet::ADMINISTRATOR, admin);
+    Book(*administrator, administrator->GetTimesheetTaskRowSequence().GetObject(0), 16, 7);
+    administrator->Save(Now());
+    ASSERT_GT(Count(u"TSModifyDetail", OfPeriod()), 0);
+    ASSERT_GT(Count(u"TSHistory", OfPeriod()), 0);
+
+    Sheet(VBLTimesheet::ADMINISTRATOR, admin)->Delete(Now());
+    for (const char16_t* table : {u"ReportPeriod"})
+        EXPECT_EQ(Count(table, u"Id = " + Decimal(period)), 0);
+    for (const char16_t* table : {u"TaskTimesheet", u"TimeOffTimesheet", u"TSHistory",
+                                  u"TSApprovalRequest", u"TSApprovalPath", u"TSModifyDetail"})
+        EXPECT_EQ(Count(table, OfPeriod()), 0) << std::string(table, table + 12);
+    EXPECT_EQ(Count(u"TimesheetEntry", u"1 = 1"), 0);
+    EXPECT_EQ(Count(u"TimeOffEntry", u"1 = 1"), 0);
+    EXPECT_DOUBLE_EQ(ActualHours(design), 0);
+}
+
+TEST_P(DbTimesheet, ASheetThatFailedToLoadRefusesToSave) {
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
+    sheet->Save(Now());
+    // An entry of the owner on a day of the period that belongs to another period's row.
+    const uint32_t other = MakePeriod(owner);
+    Sql(u"INSERT INTO TaskTimesheet (TaskId, Billable, ReportPeriodId, RowPosition) VALUES (" +
+        Decimal(phase) + u", 1, " + Decimal(other) + u", 0)");
+    Sql(u"INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration, RowPosition) "
+        u"VALUES ((SELECT MAX(Id) FROM TaskTimesheet), '2026-03-18', 1, 0)");
+
+    auto broken = Sheet(VBLTimesheet::OWNER);
+    ExpectRefused([&] { broken->Load(); }, 600,
+                  u"VBLTimesheet::GetTimesheetTaskRowUniqueKey - Invalid Id.");
+    ExpectRefused([&] { broken->Save(Now()); }, 650,
+                  u"VBLTimesheet::Save - Timesheet cannot be changed.");
+    EXPECT_EQ(Count(u"TaskTimesheet", OfPeriod()), 1) << "no stored row was taken for removed";
+}
+
+TEST_P(DbTimesheet, TimesheetPathsHoldOnlyTimesheetApproverTypes) {
+    VBLTimesheetApprovalPath path(tdb, VSQLReference(SQL_NULLABLE));
+    VBLSheetApproverType* expense = nullptr;
+    struct ExpenseType : VBLSheetApproverType {
+        ExpenseType(ISQLDatabase* db, const VSQLDatum& id)
+            : VBLSheetApproverType(db, id, EXPENSE) {}
+        void FindApprovers(VBLApprovableSheet&, VBLApprovableLineSet&, VBLApprovableLineSet&,
+                           VBLUserIdSet*, VBLApproverSearchResult&) override {}
+        std::unique_ptr<VBLApproverTypePermissionSet> MakePermissionSet() override {
+            return std::make_unique<VBLExpenseApproverTypePermissionSet>(GetApproverType());
+        }
+    } type(tdb, MakeType(VBLApproverType::NAMED_USER, u"Expenses", admin));
+    expense = &type;
+    VBLApprovalPathNodeSet nodes;
+    nodes.Add(VBLKeyedEntry(VSQLInt::VSQLIntFromValue(1), expense));
+    VBLApprovalPathLinkSet links;
+    ExpectRefused([&] { path.SetApprovalPathNodeSet(nodes, links); }, 617,
+                  u"VBLTimesheetApprovalPath::SetApprovalPathNodeSet - Invalid ApproverType.");
+}
+
+TEST_P(DbTimesheet, SystemApprovalCoversTheRowsWithHours) {
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* task = AddTaskRow(*sheet, design);
+    sheet->GetTimesheetTimeOffRowSequence().AddRow(TimeOffDefinition(sick));
+    VBLApprovableLineSet all;
+    sheet->GetApprovableLines(all);
+    ASSERT_EQ(all.GetCount(), 2u);
+    const uint32_t taskGroup = 0x80000 | 0x20000 | 0x200000;
+    const uint32_t timeOffGroup = 0x100000 | 0x40000 | 0x400000;
+    auto system = [&](bool lacksApproval, unsigned int lines, uint32_t mask) {
+        VBLApprovableLineSet out;
+        VBLAccessMask rights;
+        sheet->GetSystemApprovalLines(lacksApproval, all, out, rights);
+        EXPECT_EQ(out.GetCount(), lines);
+        EXPECT_EQ(rights.GetMask(), mask);
+    };
+    system(false, 0, 0x7); // only empty rows
+    system(true, 0, 0x7 | taskGroup | timeOffGroup);
+    Book(*sheet, task, 16, 8);
+    system(false, 1, 0x7 | taskGroup);
+}
+
+INSTANTIATE_BUSINESS_DB(DbTimesheet);
