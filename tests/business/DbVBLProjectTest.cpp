@@ -359,14 +359,14 @@ TEST_P(DbVBLProject, RefusalsOfMissingAndNewProjects) {
     // The index is checked before anything is read.
     ExpectRefused([&] { missing.GetInfoField(10); }, 616,
                   u"VBLProject::GetInfoField - Invalid index.");
-    ExpectRefused([&] { missing.SetInfoField(10, missing.GetInfoField(10)); }, 616,
-                  u"VBLProject::GetInfoField - Invalid index.");
+    VBLProject fresh(pdb);
+    ExpectRefused([&] { missing.SetInfoField(10, fresh.GetInfoField(9)); }, 616,
+                  u"VBLProject::SetInfoField - Invalid index.");
     ExpectRefused([&] { missing.GetClientBillingAllocationMethod(); }, 600,
                   u"VBLProject::LoadProject - Record does not exist.");
     ExpectRefused([&] { missing.GetName(); }, 600,
                   u"VBLProject::LoadRootTask - Record does not exist.");
 
-    VBLProject fresh(pdb);
     ExpectRefused([&] { fresh.GetRootTask(); }, 602, u"VBLProject::GetRootTask - Project is null.");
     ExpectRefused([&] { fresh.Delete(); }, 602,
                   u"VBLProject::Delete - Cannot delete a null Project.");
