@@ -39,12 +39,4 @@ private:
     bool m_projectsLoaded = false;
 };
 
-class VBLActivitySet : public VBLIdObjectSet<VBLActivity> {
-public:
-    VBLActivitySet() = default;
-    explicit VBLActivitySet(ISQLDatabase* database) : m_database(database) {}
-    ISQLDatabase* GetDatabase() const { return m_database; }
-
-private:
-    ISQLDatabase* m_database = nullptr;
-};
+using VBLActivitySet = VBLIdObjectSet<VBLActivity>;

@@ -490,6 +490,30 @@ void VBLBilling::FillTypeRow(Row& row, const VBLBillingType& type,
     row.GetField(u"TaskRateId").Assign(rateId);
 }
 
+template <class Sets>
+void VBLBilling::WriteMemberTypes(Sets& sets, Part part, const char16_t* table,
+                                  const MemberKind& kind) {
+    if (!m_changed[part])
+        return;
+    VBLTransaction action(m_database);
+    for (unsigned int i = 0; i < sets.GetCount(); ++i) {
+        auto& set = sets.GetObjectAt(i);
+        const VSQLDatum memberId = set.GetId();
+        m_database->DeleteWhere(table, WhereAnd(WhereEqual(u"ProjectId", m_project->GetId()),
+                                                WhereEqual(kind.keyColumn, memberId)));
+        VSQLRowSet rows(m_database, table);
+        for (unsigned int t = 0; t < set.GetCount(); ++t) {
+            Row& row = *rows.AddRow();
+            row.GetField(kind.keyColumn).Assign(memberId);
+            FillTypeRow(row, set.GetObjectAt(t), [&] { return GetMemberRateId(kind, memberId); });
+        }
+        if (rows.GetRowCount() > 0)
+            rows.Insert();
+    }
+    action.Commit();
+    m_changed[part] = 0;
+}
+
 void VBLBilling::Save() {
     if (m_project->IsNew())
         LoadAll();
@@ -525,49 +549,8 @@ void VBLBilling::Save() {
     }
     SaveMemberRates(departmentKind);
 
-    if (m_changed[USER_TYPES]) {
-        VBLTransaction action(m_database);
-        for (unsigned int i = 0; i < m_userTypes.GetCount(); ++i) {
-            VBLUserBillingTypeSet& set = m_userTypes.GetObjectAt(i);
-            const VSQLDatum userId = set.GetUserId();
-            m_database->DeleteWhere(u"ProjectUserRateType",
-                                    WhereAnd(WhereEqual(u"ProjectId", m_project->GetId()),
-                                             WhereEqual(u"UserId", userId)));
-            VSQLRowSet rows(m_database, u"ProjectUserRateType");
-            for (unsigned int t = 0; t < set.GetCount(); ++t) {
-                Row& row = *rows.AddRow();
-                row.GetField(u"UserId").Assign(userId);
-                FillTypeRow(row, set.GetObjectAt(t),
-                            [&] { return GetMemberRateId(userKind, userId); });
-            }
-            if (rows.GetRowCount() > 0)
-                rows.Insert();
-        }
-        action.Commit();
-        m_changed[USER_TYPES] = 0;
-    }
-
-    if (m_changed[DEPARTMENT_TYPES]) {
-        VBLTransaction action(m_database);
-        for (unsigned int i = 0; i < m_departmentTypes.GetCount(); ++i) {
-            VBLDepartmentBillingTypeSet& set = m_departmentTypes.GetObjectAt(i);
-            const VSQLDatum unitId = set.GetDepartmentId();
-            m_database->DeleteWhere(u"ProjectUnitRateType",
-                                    WhereAnd(WhereEqual(u"ProjectId", m_project->GetId()),
-                                             WhereEqual(u"UnitId", unitId)));
-            VSQLRowSet rows(m_database, u"ProjectUnitRateType");
-            for (unsigned int t = 0; t < set.GetCount(); ++t) {
-                Row& row = *rows.AddRow();
-                row.GetField(u"UnitId").Assign(unitId);
-                FillTypeRow(row, set.GetObjectAt(t),
-                            [&] { return GetMemberRateId(departmentKind, unitId); });
-            }
-            if (rows.GetRowCount() > 0)
-                rows.Insert();
-        }
-        action.Commit();
-        m_changed[DEPARTMENT_TYPES] = 0;
-    }
+    WriteMemberTypes(m_userTypes, USER_TYPES, u"ProjectUserRateType", userKind);
+    WriteMemberTypes(m_departmentTypes, DEPARTMENT_TYPES, u"ProjectUnitRateType", departmentKind);
 
     if (m_changed[ALL_TYPES]) {
         VBLTransaction action(m_database);

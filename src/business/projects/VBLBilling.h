@@ -127,6 +127,10 @@ private:
     // rate Id (kind 2).
     void FillTypeRow(Row& row, const VBLBillingType& type,
                      const std::function<VSQLDatum()>& memberRate);
+    // Rewrites the rate-type rows of every member set held (users or departments), each
+    // member's rows replaced whole.
+    template <class Sets>
+    void WriteMemberTypes(Sets& sets, Part part, const char16_t* table, const MemberKind& kind);
 
     ISQLDatabase* m_database;
     VBLProject* m_project;

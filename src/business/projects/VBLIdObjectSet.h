@@ -6,10 +6,17 @@
 
 #include "business/VBLObjectSet.h"
 
+class ISQLDatabase;
+
 template <class T>
 class VBLIdObjectSet : public VBLObjectSet<T> {
 public:
+    explicit VBLIdObjectSet(ISQLDatabase* database = nullptr) : m_database(database) {}
+    ISQLDatabase* GetDatabase() const { return m_database; }
     void AddObject(const T& element) { this->Add(element); }
     void RemoveObject(const T& element) { this->Remove(element); }
     void Assign(const VBLIdObjectSet& other) { *this = other; }
+
+private:
+    ISQLDatabase* m_database;
 };

@@ -29,12 +29,4 @@ public:
     bool operator!=(const VBLRole& other) const { return !(*this == other); }
 };
 
-class VBLRoleSet : public VBLIdObjectSet<VBLRole> {
-public:
-    VBLRoleSet() = default;
-    explicit VBLRoleSet(ISQLDatabase* database) : m_database(database) {}
-    ISQLDatabase* GetDatabase() const { return m_database; }
-
-private:
-    ISQLDatabase* m_database = nullptr;
-};
+using VBLRoleSet = VBLIdObjectSet<VBLRole>;
