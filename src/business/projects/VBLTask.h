@@ -35,6 +35,7 @@
 #include <memory>
 #include <vector>
 
+class VBLProject;
 class VBLTaskTreeContext;
 
 // One change of a change list: state 0 remove, 1 allow, 2 deny; type 0 department, 1 user, 2
@@ -95,6 +96,10 @@ public:
     void SetReplaceSubTaskAssignments(bool replace);
     VSQLDatum GetProjectId();
     void SetProjectId(const VSQLDatum& projectId);
+    // The project of ProjectId (a new project when the task has none); SetProject takes the
+    // project's Id.
+    VBLProject GetProject();
+    void SetProject(VBLProject& project);
     VSQLDatum GetParentTaskId() { return GetParentId(); }
 
     // The values as the database holds them when the row was read (no setters).

@@ -153,6 +153,10 @@ void ExpectSchemaMatches(const VSQLCatalogRoot& catalogue, const Schema& schema,
         const std::vector<Column>& columns = found->second;
         int position = 0;
         int key = 0;
+        // A key with a column that may be null is a unique constraint, not a primary key.
+        bool uniqueKey = false;
+        for (const VSQLFieldEntry* f = e.fields; f->id != -1; ++f)
+            uniqueKey = uniqueKey || (f->primary && f->nullable);
         for (const VSQLFieldEntry* f = e.fields; f->id != -1; ++f, ++position) {
             const std::string where = table + "." + Narrow(f->column);
             if (position >= static_cast<int>(columns.size())) {
@@ -166,7 +170,7 @@ void ExpectSchemaMatches(const VSQLCatalogRoot& catalogue, const Schema& schema,
             if (f->type != TYPE_SEQUENCE) {
                 EXPECT_EQ(c.notNull, f->nullable == 0) << where;
             }
-            EXPECT_EQ(c.keyPosition, f->primary ? ++key : 0) << where;
+            EXPECT_EQ(c.keyPosition, f->primary && !uniqueKey ? ++key : 0) << where;
         }
         EXPECT_EQ(static_cast<int>(columns.size()), position) << table;
     }

@@ -384,7 +384,10 @@ def create_tables(entries, dialect):
                 continue
             lines.append("%s %s%s" % (f.column, sql_type(f, dialect), "" if f.null else " NOT NULL"))
         if keys and keys[0].type != "sequence":
-            lines.append("PRIMARY KEY (%s)" % ", ".join(f.column for f in keys))
+            # A primary key cannot hold null: a key with a column that may be null is a
+            # unique constraint instead.
+            constraint = "UNIQUE" if any(f.null for f in keys) else "PRIMARY KEY"
+            lines.append("%s (%s)" % (constraint, ", ".join(f.column for f in keys)))
         out.append("CREATE TABLE %s (\n    %s\n);\n" % (e.source, ",\n    ".join(lines)))
         if dialect == "postgresql" and any(f.type in CHARACTER_TYPES for f in keys):
             # Text keys are one key whatever their case, as texts compare everywhere else.
