@@ -1,0 +1,19 @@
+// The application server's share of the monitor's hourly work: the day's work of each database.
+#include "app/VApplicationServer.h"
+#include "app/VMidnightWork.h"
+#include "server/VDatabaseEntry.h"
+
+void VApplicationServer::DoIntervalWork(int threadIndex, const Vantrel::String& databaseKey,
+                                        int hour) {
+    VDatabaseEntry* database = GetDatabase(threadIndex, databaseKey);
+    if (database && database->GetProxy(threadIndex))
+        DoMidnightWork(threadIndex, *database, hour);
+}
+
+void VApplicationServer::DoMidnightWork(int threadIndex, VDatabaseEntry& database, int hour) {
+    ISQLDatabase* proxy = database.GetProxy(threadIndex);
+    if (!proxy)
+        return;
+    VThreadLogger log(GetLog(), u"monitor");
+    VMidnightWork(*this, &log, m_accrual, m_reminders).Run(threadIndex, *proxy, hour);
+}
