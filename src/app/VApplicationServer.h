@@ -98,6 +98,9 @@ public:
     // owned.
     void SetTimeOffAccrual(ITimeOffAccrual* accrual) { m_accrual = accrual; }
     void SetReminderBatch(IReminderBatch* reminders) { m_reminders = reminders; }
+    // Opens the template, static page and log folders to the file concepts and gives the
+    // UserLogin concept the password function.
+    void ConfigureFileConcepts();
 
 private:
     int m_preload = 1;
