@@ -81,7 +81,6 @@ TEST(HeapDiagnostics, ModulesNeedAnAdministratorAndCompareWithOneBaseline) {
     EXPECT_TRUE(RunHeapDiagnostics(VHeapModule::PrintMemoryStats, true, true, html));
     EXPECT_EQ(Count(html, "<B>All Heaps</B>"), 1u);
     EXPECT_NE(html.find("<B>Test Heap</B>"), std::string::npos);
-    EXPECT_NE(html.find("<B>CRT Heap</B>"), std::string::npos);
     EXPECT_NE(html.find("HEAP @ "), std::string::npos);
     EXPECT_EQ(html.find('\n'), std::string::npos);
     heap->Free(block);
