@@ -43,6 +43,8 @@ int VApplicationServer::Start(int full) {
         Vantrel::ServerPages::VHTMLTemplateCache::GetInstance().Configure(
             VWebServer::GetCustomTemplatesFolder(), VWebServer::GetFileTemplatesFolder(),
             GetIniFile());
+    if (full && result)
+        ConfigureFileConcepts();
     return result;
 }
 

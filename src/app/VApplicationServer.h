@@ -9,6 +9,9 @@
 #include "base/VPointerArray.h"
 #include "server/VWebServer.h"
 
+class IReminderBatch;
+class ITimeOffAccrual;
+
 // Database entries listed for a while; the server's registry owns them.
 class VDatabaseEntryList : public VPointerArray {
 public:
@@ -87,6 +90,18 @@ public:
     unsigned long CountSessions(bool loggedInOnly) override;
     unsigned int CountQueuedRequests() override;
 
+    // --- Interval and midnight work (VMidnightWork) ---
+    // The database of the key; its day's work when it has a proxy for the thread.
+    void DoIntervalWork(int threadIndex, const Vantrel::String& databaseKey, int hour) override;
+    void DoMidnightWork(int threadIndex, VDatabaseEntry& database, int hour);
+    // The accrual and the notification batch the day's work runs; unset, it skips them. Not
+    // owned.
+    void SetTimeOffAccrual(ITimeOffAccrual* accrual) { m_accrual = accrual; }
+    void SetReminderBatch(IReminderBatch* reminders) { m_reminders = reminders; }
+    // Opens the template, static page and log folders to the file concepts and gives the
+    // UserLogin concept the password function.
+    void ConfigureFileConcepts();
+
 private:
     int m_preload = 1;
     int m_cluster = 0;
@@ -98,4 +113,6 @@ private:
     int m_memoryDebug = 0;
     Vantrel::NarrowString m_cookieName;
     std::unique_ptr<VThreadLogger> m_logger;
+    ITimeOffAccrual* m_accrual = nullptr;
+    IReminderBatch* m_reminders = nullptr;
 };

@@ -301,8 +301,10 @@ TEST(TableCatalogue, ConceptWritesDoNothingOrAreRefused) {
 }
 
 TEST(TableCatalogue, HandlersNotBuiltYetSayWhich) {
-    const VSQLCatalogEntry& user = FindCatalogEntry(Company(), u"UserLogin");
+    const VSQLCatalogEntry& period = FindCatalogEntry(Company(), u"CreateTimesheetPeriod");
     EXPECT_TRUE(ThrowsCode<VSQLHardException>(
-        [&] { user.remove(Database(), Rows()); }, Vantrel::ERROR_NOTIMPLEMENTED,
-        u"ConceptHandlers: the delete handler of concept 'UserLogin' is not built yet"));
+        [&] { period.select(Database(), Rows(), nullptr, nullptr, 0, -1); },
+        Vantrel::ERROR_NOTIMPLEMENTED,
+        u"ConceptHandlers: the select handler of concept 'CreateTimesheetPeriod' is not built "
+        u"yet"));
 }

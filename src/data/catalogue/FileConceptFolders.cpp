@@ -1,0 +1,89 @@
+#include "data/catalogue/FileConceptFolders.h"
+
+#include "data/VSQLException.h"
+
+#include <mutex>
+
+using Vantrel::String;
+
+namespace ConceptHandlers {
+
+namespace {
+
+std::mutex g_mutex;
+FileConceptFolders g_folders;
+PasswordForm g_passwordForm;
+
+String WithSeparator(const String& folder) {
+    if (folder.IsEmpty() || *folder.LastChar() == u'/')
+        return folder;
+    return folder + u"/";
+}
+
+} // namespace
+
+void SetFileConceptFolders(const FileConceptFolders& folders) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_folders = {WithSeparator(folders.templates), WithSeparator(folders.html),
+                 WithSeparator(folders.log)};
+}
+
+FileConceptFolders GetFileConceptFolders() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_folders;
+}
+
+bool ResolveConfinedPath(const String& path, String& resolved) {
+    // Both separators are read as "/".
+    String relative = path.ReplaceAll(u"\\", u"/");
+    unsigned int at = 0;
+    if (relative.IsEmpty() || relative[0] == u'/' || relative.Find(u':', at))
+        return false;
+    const FileConceptFolders folders = GetFileConceptFolders();
+    String root = relative;
+    String rest;
+    if (relative.Find(u'/', at)) {
+        root = relative.Left(at);
+        rest = relative.MidToEnd(at + 1);
+    }
+    // No component may lead out of the folder.
+    String scan = rest;
+    while (!scan.IsEmpty()) {
+        unsigned int slash = 0;
+        const bool more = scan.Find(u'/', slash);
+        const String part = more ? scan.Left(slash) : scan;
+        if (part.Equals(String(u"..")))
+            return false;
+        scan = more ? scan.MidToEnd(slash + 1) : String();
+    }
+    String folder;
+    if (root.EqualsText(u"templates"))
+        folder = folders.templates;
+    else if (root.EqualsText(u"html"))
+        folder = folders.html;
+    else if (root.EqualsText(u"log"))
+        folder = folders.log;
+    if (folder.IsEmpty())
+        return false;
+    resolved = folder + rest;
+    return true;
+}
+
+void SetPasswordForm(PasswordForm form) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_passwordForm = std::move(form);
+}
+
+String MakePasswordForm(const String& password) {
+    PasswordForm form;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        form = g_passwordForm;
+    }
+    if (!form)
+        throw VSQLHardException(static_cast<uint16_t>(Vantrel::ERROR_NOTIMPLEMENTED),
+                                u"UserLogin: passwords cannot be stored yet.");
+    return form(password);
+}
+
+} // namespace ConceptHandlers

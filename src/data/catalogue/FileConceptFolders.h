@@ -1,0 +1,37 @@
+// The folders whose files the file concepts (DirectoryListing, ViewTextFile, HolidayIcons,
+// MenuLogos) may list and read, and the stored form of a password written through UserLogin.
+// The application sets both at start; until then no folder is open and no password can be
+// written.
+//
+// Paths from a condition never reach the file system as they are: a path names one of the
+// folders by its name ("templates", "html" or "log") followed by a relative path inside it, as
+// "html/common/logo" or "log/server.log"; empty paths, absolute ones, drive letters and ".."
+// are refused.
+#pragma once
+
+#include "base/StringT.h"
+
+#include <functional>
+
+namespace ConceptHandlers {
+
+struct FileConceptFolders {
+    // Each ends with a separator; an empty one is not open.
+    Vantrel::String templates;
+    Vantrel::String html;
+    Vantrel::String log;
+};
+
+void SetFileConceptFolders(const FileConceptFolders& folders);
+FileConceptFolders GetFileConceptFolders();
+
+// The file system path of a confined path; false when it is refused.
+bool ResolveConfinedPath(const Vantrel::String& path, Vantrel::String& resolved);
+
+// The stored form of a new password (the business layer's password function).
+using PasswordForm = std::function<Vantrel::String(const Vantrel::String& password)>;
+void SetPasswordForm(PasswordForm form);
+// The stored form of the password; VSQLHardException ERROR_NOTIMPLEMENTED while none is set.
+Vantrel::String MakePasswordForm(const Vantrel::String& password);
+
+} // namespace ConceptHandlers

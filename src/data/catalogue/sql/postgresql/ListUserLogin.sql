@@ -1,0 +1,40 @@
+-- Users with their logins, units, employee types and rate headers, edited as one record
+-- (UserLogin). The stored password form is never part of it.
+CREATE VIEW ListUserLogin AS
+SELECT u.Id AS Id,
+       u.FirstName AS FirstName,
+       u.LastName AS LastName,
+       u.Email AS Email,
+       u.ExternalEmail AS ExternalEmail,
+       u.OfflineEmail AS OfflineEmail,
+       u.StartDate AS StartDate,
+       u.EndDate AS EndDate,
+       u.ExternalId AS ExternalId,
+       l.LoginName AS LoginName,
+       '' AS Password,
+       l.Domain AS Domain,
+       l.AccountExpiry AS AccountExpiry,
+       l.PasswordExpiry AS PasswordExpiry,
+       l.ForcePasswordChange AS ForcePasswordChange,
+       l.DisablePasswordChange AS DisablePasswordChange,
+       u.Disabled AS Disabled,
+       u.Info1 AS Info1,
+       u.Info2 AS Info2,
+       u.Info3 AS Info3,
+       u.Info4 AS Info4,
+       u.Info5 AS Info5,
+       l.Info1 AS LoginInfo1,
+       l.Info2 AS LoginInfo2,
+       l.Info3 AS LoginInfo3,
+       l.Info4 AS LoginInfo4,
+       l.Info5 AS LoginInfo5,
+       (SELECT MIN(uu.UnitId) FROM UserUnit uu WHERE uu.UserId = u.Id) AS UnitId,
+       c.EmployeeTypeId AS EmployeeTypeId,
+       u.HoursPerDay AS HoursPerDay,
+       u.LanguageId AS LanguageId,
+       c.TaskRateId AS TaskRateId,
+       c.CostRateId AS CostRateId,
+       c.PayrollRateId AS PayrollRateId
+  FROM UserInfo u
+  JOIN Login l ON l.UserId = u.Id
+  LEFT JOIN TimesheetUserConfig c ON c.UserId = u.Id

@@ -1,0 +1,17 @@
+#include "platform/ProcessHeap.h"
+
+#include <malloc.h>
+
+namespace Vantrel::Platform {
+
+ProcessHeapUsage GetProcessHeapUsage() {
+    const struct mallinfo2 info = mallinfo2();
+    ProcessHeapUsage usage;
+    usage.allocated = info.uordblks + info.hblkhd;
+    usage.free = info.fordblks;
+    usage.committed = info.arena + info.hblkhd;
+    usage.mapped = info.hblkhd;
+    return usage;
+}
+
+} // namespace Vantrel::Platform

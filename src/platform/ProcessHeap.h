@@ -1,0 +1,17 @@
+// The C library's own heap of the process, as the allocator reports it.
+#pragma once
+
+#include <cstdint>
+
+namespace Vantrel::Platform {
+
+struct ProcessHeapUsage {
+    uint64_t allocated = 0; // bytes in blocks in use
+    uint64_t free = 0;      // bytes in free blocks the allocator keeps
+    uint64_t committed = 0; // bytes the allocator holds from the system (arena and mapped)
+    uint64_t mapped = 0;    // of those, bytes in separately mapped blocks
+};
+
+ProcessHeapUsage GetProcessHeapUsage();
+
+} // namespace Vantrel::Platform
