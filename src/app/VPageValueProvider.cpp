@@ -17,8 +17,18 @@ constexpr std::u16string_view cookiePrefix = u"_Cookie.";
 // The longest account name a template is given.
 constexpr unsigned int maxAccountName = 255;
 
+char16_t LowerAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+// Without allocating: the engine asks the page worker first for every "_" name of a page.
 bool SameText(std::u16string_view a, std::u16string_view b) {
-    return String(a).CompareIgnoringCase(String(b)) == 0;
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
 }
 
 // The rest of the name after the prefix (compared without regard to case), or false.

@@ -58,6 +58,8 @@ public:
     // stay open) and a failure while rendering never leaves half a page behind.
     void HandlePageRequest() override;
     void HandleApiRequest() override;
+    // Every page goes out with its length.
+    bool KeepsPagesAlive() const override { return true; }
 
     // Runs the modules "module", "module1", "module2", ... while none has chosen a next page
     // and none was one of the sign-in modules. A 207 or 208 of the database becomes the

@@ -112,5 +112,19 @@ TEST_P(E2ePageRoad, PostedFieldsCannotWriteSystemSettings) {
     EXPECT_EQ(Page("").body, "login [#loginmessage#][#package#][kept.so]");
 }
 
+TEST_P(E2ePageRoad, PagesGoOutWithTheirLengthOnAKeptConnection) {
+    const int fd = Connect(server->GetPort());
+    ASSERT_GE(fd, 0);
+    for (const char* page : {"style", "admin/listusers", "style"}) {
+        SCOPED_TRACE(page);
+        SendAll(fd, std::string("GET /acme/zq.exe?nextpage=") + page +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n");
+        Response answer = Parse(ReceiveResponse(fd));
+        EXPECT_EQ(answer.Header("Connection"), "keep-alive") << answer;
+        EXPECT_EQ(answer.Header("Content-length"), std::to_string(answer.body.size())) << answer;
+    }
+    ::close(fd);
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2ePageRoad,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
