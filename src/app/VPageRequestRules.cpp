@@ -1,15 +1,14 @@
 #include "app/VPageRequestRules.h"
 
+#include "base/AsciiText.h"
+
 using Vantrel::String;
 
 namespace {
 
 constexpr std::u16string_view systemPrefix = u"_System.";
 
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() &&
-           String(text.substr(0, prefix.size())).CompareIgnoringCase(String(prefix)) == 0;
-}
+using Vantrel::Ascii::StartsWithNoCase;
 
 bool IsControl(char16_t c) {
     return c < 0x20 || c == 0x7F;

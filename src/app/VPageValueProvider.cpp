@@ -2,6 +2,7 @@
 
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
+#include "base/AsciiText.h"
 #include "base/Exception.h"
 #include "business/VBLCurrency.h"
 #include "platform/ProcessAccount.h"
@@ -17,24 +18,12 @@ constexpr std::u16string_view cookiePrefix = u"_Cookie.";
 // The longest account name a template is given.
 constexpr unsigned int maxAccountName = 255;
 
-char16_t LowerAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-// Without allocating: the engine asks the page worker first for every "_" name of a page.
-bool SameText(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
+using Vantrel::Ascii::EqualsNoCase;
 
 // The rest of the name after the prefix (compared without regard to case), or false.
 bool AfterPrefix(const String& name, std::u16string_view prefix, std::u16string_view& rest) {
     const std::u16string_view view = name.GetView();
-    if (view.size() < prefix.size() || !SameText(view.substr(0, prefix.size()), prefix))
+    if (!Vantrel::Ascii::StartsWithNoCase(view, prefix))
         return false;
     rest = view.substr(prefix.size());
     return true;
@@ -52,18 +41,18 @@ const String& Argument(const VStringArray& arguments, unsigned int index) {
 bool VPageValueProvider::GetValue(int, const String& name, String& out, const VFormatProvider&) {
     std::u16string_view key;
     if (AfterPrefix(name, systemPrefix, key)) {
-        if (SameText(key, u"CgiName")) {
+        if (EqualsNoCase(key, u"CgiName")) {
             if (VUserContext* user = m_worker.GetUserContext())
                 out += user->GetCgiName();
-        } else if (SameText(key, u"Browser")) {
+        } else if (EqualsNoCase(key, u"Browser")) {
             out += Vantrel::AnsiToWide(m_worker.GetBrowser().GetText());
-        } else if (SameText(key, u"BrowserVersion")) {
+        } else if (EqualsNoCase(key, u"BrowserVersion")) {
             out += Vantrel::AnsiToWide(m_worker.GetBrowserVersion().GetText());
-        } else if (SameText(key, u"BrowserSystem")) {
+        } else if (EqualsNoCase(key, u"BrowserSystem")) {
             out += Vantrel::AnsiToWide(m_worker.GetPlatform().GetText());
-        } else if (SameText(key, u"RequestMethod")) {
+        } else if (EqualsNoCase(key, u"RequestMethod")) {
             out += Vantrel::AnsiToWide(m_worker.GetMethod().GetText());
-        } else if (SameText(key, u"host")) {
+        } else if (EqualsNoCase(key, u"host")) {
             out += Vantrel::AnsiToWide(m_worker.GetHost().GetText());
         } else {
             return false;
@@ -71,10 +60,10 @@ bool VPageValueProvider::GetValue(int, const String& name, String& out, const VF
         return true;
     }
     if (AfterPrefix(name, cookiePrefix, key)) {
-        if (SameText(key, u"LoginName"))
+        if (EqualsNoCase(key, u"LoginName"))
             out += m_worker.GetRememberedLogin();
         // The remembered-login cookie holds a secret: a page never shows it.
-        else if (!SameText(key, u"Password"))
+        else if (!EqualsNoCase(key, u"Password"))
             return false;
         return true;
     }

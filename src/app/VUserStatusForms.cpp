@@ -7,6 +7,7 @@
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
+#include "base/AsciiText.h"
 #include "data/Row.h"
 #include "data/VSQLException.h"
 
@@ -35,22 +36,13 @@ bool IsRequired(std::u16string_view name) {
     return (!name.empty() && name[0] == u'*') || (name.size() > 1 && name[1] == u'*');
 }
 
-bool IsBlankChar(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
 bool IsBlank(const String* value) {
     if (!value)
         return true;
     for (char16_t c : value->GetView())
-        if (!IsBlankChar(c))
+        if (!Vantrel::Ascii::IsBlank(c))
             return false;
     return true;
-}
-
-// Characters 9 to 13 and the space.
-bool IsTrimmedAway(char16_t c) {
-    return c == u' ' || (c >= 9 && c <= 13);
 }
 
 String Decimal(unsigned int n) {
@@ -115,8 +107,8 @@ int VUserStatus::CheckRequiredFieldsUntrimmed() {
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
         const VFormDataItem* item = form.GetItem(i);
         const std::u16string_view value = item->GetValue().GetView();
-        const bool padded =
-            !value.empty() && (IsTrimmedAway(value.front()) || IsTrimmedAway(value.back()));
+        const bool padded = !value.empty() && (Vantrel::Ascii::IsWhiteSpace(value.front()) ||
+                                               Vantrel::Ascii::IsWhiteSpace(value.back()));
         if (IsRequired(item->GetName().GetView()) && padded) {
             SetVariable(String(u"_errorfield"), String(BareName(item->GetName().GetView())));
             return 0;

@@ -15,13 +15,12 @@ bool Has(const std::string& text, const std::string& part) {
 
 } // namespace
 
-class PageRoad : public testing::TestWithParam<Product> {
+class PageRoad : public ContextTest {
 protected:
     void SetUp() override {
-        if (GetParam() == Product::PostgreSQL && !PostgresAvailable())
-            GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";
-        database = std::make_unique<NewCompanyDatabase>(GetParam());
-        database->AddSystemInformation();
+        ContextTest::SetUp();
+        if (IsSkipped())
+            return;
         database->Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, "
                        u"StartDate, EndDate, ExternalId, Disabled, LanguageId) VALUES (5, 'Jane', "
                        u"'Smith', '', '', '1899-12-31', '2100-01-01', '', 0, 1)");
@@ -52,7 +51,7 @@ protected:
     void TearDown() override {
         worker.reset();
         server.reset();
-        context.reset();
+        ContextTest::TearDown();
     }
 
     // A session signed in as user 5; the cookie line that brings it back.
@@ -83,9 +82,8 @@ protected:
     }
 
     TempFolder pages;
-    std::unique_ptr<NewCompanyDatabase> database;
+    // The server of the pages; the context's own stand-in server is not used.
     std::unique_ptr<PageTestServer> server;
-    std::unique_ptr<VServerSystemContext> context;
     std::unique_ptr<TestUserStatus> worker;
     VUserContext* signedIn = nullptr;
 };

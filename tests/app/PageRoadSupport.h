@@ -11,8 +11,8 @@
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
 #include "data/VSQLException.h"
+#include "server/RequestWorkerSupport.h"
 #include "server/VSessionManager.h"
-#include "server/http/SocketTestSupport.h"
 
 #include <filesystem>
 #include <memory>
@@ -72,25 +72,7 @@ public:
 // Sends the request on a new loopback connection and runs it through the worker as its thread
 // loop does; returns everything the client received.
 inline std::string RunPage(TestUserStatus& worker, const std::string& request) {
-    LoopbackListener listener;
-    VAppSocket client = ConnectLoopback(listener.GetPort());
-    VAppSocket connection = listener.Accept();
-    std::thread writer(
-        [&] { client.SendDirect(request.data(), static_cast<int>(request.size())); });
-    VStringArray ids;
-    int passive = 0;
-    const bool read = worker.ReadRequest(connection, ids, passive);
-    writer.join();
-    if (read) {
-        worker.BindSession(ids, passive);
-        worker.Attach(connection);
-        worker.ProcessRequest();
-        worker.GetConnection().Flush();
-        worker.Attach(VAppSocket());
-        worker.ReleaseSession();
-    }
-    DrainAndClose(connection);
-    return ReadUntilClosed(client);
+    return RunRequest(worker, request).answer;
 }
 
 // The body of an answer (after the blank line).
