@@ -107,6 +107,7 @@ TEST(E2eApplicationServer, ErrorPagesNameTheFaultAndModulesWaitForSignIn) {
     server.AddCompany("acme");
     ASSERT_TRUE(server.StartServing()) << server.Log();
     const int port = server.GetPort();
+    WarmUp(port, "/acme/zq.exe");
     const std::string errorHead =
         "<head><title>Orvane Error</title></head><body><h1>Orvane Error</h1><p>Orvane cannot "
         "process your request due to the following error:<br>\n<b>";

@@ -47,6 +47,7 @@ protected:
                  Vantrel::WideToUtf8(company->ConnectionString()).GetText() + "', 0)\"");
         }
         ASSERT_TRUE(server->StartServing()) << server->Log();
+        WarmUp(server->GetPort(), "/acme/zq.exe");
     }
     void TearDown() override {
         if (server) {

@@ -494,6 +494,17 @@ inline int SendUnfinishedPost(int port) {
     return fd;
 }
 
+// The first page of a company opens its database and compiles its template, which takes a
+// while in a slow build: one request that waits for it, so that later ones find it ready.
+inline void WarmUp(int port, const std::string& target) {
+    int fd = Connect(port);
+    ASSERT_GE(fd, 0);
+    SendAll(fd, "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_TRUE(Answers(fd, 120s));
+    ReceiveAll(fd);
+    ::close(fd);
+}
+
 inline std::string UniqueServiceName() {
     static int counter = 0;
     return "ZqE2e" + std::to_string(::getpid()) + "x" + std::to_string(++counter);
