@@ -72,7 +72,7 @@ const VUserStatus::PageModule pageModules[] = {
     {u"updateusersvacation", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"updateuserutilization", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"updateuserreport", 0, &VUserStatus::ModuleNotAvailable, 0},
-    {u"flushuserpreferences", 0, &VUserStatus::ModuleNotAvailable, 0},
+    {u"flushuserpreferences", 0, &VUserStatus::FlushUserPreferences, 0},
     {u"generatereport", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"generatereport_directsend", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"generatepdfreport", 0, &VUserStatus::ModuleNotAvailable, 0},

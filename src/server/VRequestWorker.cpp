@@ -608,8 +608,10 @@ void VRequestWorker::ProcessRequest() {
             m_request.ServeStaticFile(m_stream, m_keepAlive);
             return;
         case REQUEST_PAGE: {
-            m_keepAlive = 0;
-            m_request.SetKeepAlive(0);
+            if (!KeepsPagesAlive()) {
+                m_keepAlive = 0;
+                m_request.SetKeepAlive(0);
+            }
             if (!m_session || !m_session->GetDatabaseProxy(m_index)) {
                 m_request.Redirect(m_stream, GetServer()->GetDatabaseNotAvailablePage());
                 return;
@@ -626,7 +628,7 @@ void VRequestWorker::ProcessRequest() {
                 return;
             }
             if (m_relayMode)
-                m_request.WriteStatus(m_stream, "200 OK", 0, 0);
+                m_request.WriteStatus(m_stream, "200 OK", m_keepAlive, 0);
             if (m_newSession)
                 SetSessionCookie();
             if (const String* posted = m_formData.GetValue(String(u"databasekey")))

@@ -83,6 +83,10 @@ public:
     virtual void Attach(const VAppSocket& connection);
     // A page request, after the status line and the cookies: content headers and the page.
     virtual void HandlePageRequest() = 0;
+    // Whether a page request may leave its connection open for the next one: only a worker
+    // whose pages always go out with their length. Otherwise the end of the connection ends
+    // the page.
+    virtual bool KeepsPagesAlive() const { return false; }
     // An XML API request whose session has a database, after the status line and the session
     // cookie: the raw body holds the XML (zero-terminated).
     virtual void HandleApiRequest() = 0;

@@ -100,8 +100,10 @@ struct Exchange {
 // was read and process is set, binds the session, processes the request and releases the
 // session again, as the thread loop does. closeAfterSend: the client closes its connection
 // once the request is sent (nothing can be read back then).
-inline Exchange RunRequest(TestPageWorker& worker, const std::string& request, bool process = true,
-                           bool closeAfterSend = false) {
+// Any worker that makes its session steps public will do.
+template <class Worker>
+Exchange RunRequest(Worker& worker, const std::string& request, bool process = true,
+                    bool closeAfterSend = false) {
     Exchange result;
     LoopbackListener listener;
     VAppSocket client = ConnectLoopback(listener.GetPort());
