@@ -49,7 +49,18 @@ public:
     // A module that this server does not offer yet: a page error naming it.
     Vantrel::String ModuleNotAvailable(Vantrel::String& nextPage);
 
+    // --- Sign-in, user switching and first-run setup (src/pages) ---
+    Vantrel::String Login(Vantrel::String& nextPage);
+    Vantrel::String VerifyUser(Vantrel::String& nextPage);
+    Vantrel::String Logout(Vantrel::String& nextPage);
+    Vantrel::String Proxy(Vantrel::String& nextPage);
+    Vantrel::String FlushUserPreferences(Vantrel::String& nextPage);
+    Vantrel::String Setup(Vantrel::String& nextPage);
+    // The page variables that the modules of the request set.
+    std::map<Vantrel::String, Vantrel::String>& GetModuleVariables() { return m_moduleVariables; }
+
 private:
+    std::map<Vantrel::String, Vantrel::String> m_moduleVariables;
     std::map<Vantrel::String, ModuleHandler> m_modules;
     Vantrel::String m_currentModule;
 };

@@ -31,6 +31,11 @@ protected:
                                           : SchemaDialect::PostgreSQL;
         RunScript(direct, GetCreateViewsScript(dialect));
         RunScript(direct, GetInitialRowsScript(dialect));
+        // The tests count and number their own users, roles and actions: the built-in
+        // accounts, roles and actions of a new company are taken out again.
+        for (const char16_t* table : {u"UserRole", u"RolePermission", u"Role", u"Action",
+                                      u"ActionType", u"UserUnit", u"Login", u"UserInfo"})
+            direct.Exec(std::u16string(u"DELETE FROM ") + table);
     }
 
     // Runs a statement directly on the test's database; the first column of its first row.
