@@ -15,6 +15,8 @@ public:
                                                   const std::vector<int>& types) override;
 
     ISQLDatabase* GetDatabase() const { return m_database; }
+    // The page worker gives its source the session's proxy at every page request.
+    void SetDatabase(ISQLDatabase* database) { m_database = database; }
 
 private:
     ISQLDatabase* m_database;

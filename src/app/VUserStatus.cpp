@@ -1,76 +1,477 @@
+// The page road: session checks, the module chain and the rendering of the chosen page.
 #include "app/VUserStatus.h"
 
 #include "app/VApplicationServer.h"
+#include "app/VLanguageFormatProvider.h"
+#include "app/VPageRequestRules.h"
+#include "app/VSystemContext.h"
 #include "app/VTsException.h"
+#include "app/VUserContext.h"
 #include "base/Printf.h"
 #include "base/TextEncoding.h"
+#include "base/VOutputStream.h"
+#include "business/VBLAllocation.h"
+#include "data/IDatabaseContext.h"
+#include "data/ISQLDatabase.h"
+#include "data/VSQLException.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+#include "data/sql_date.h"
 #include "server/VDatabaseEntry.h"
 #include "server/VSession.h"
+#include "server/VSessionManager.h"
+#include "server/VWebServer.h"
 
 #include <cstring>
+#include <string_view>
 
 using Vantrel::NarrowString;
 using Vantrel::String;
 
 namespace {
 
-// The page that stands for every page until the page templates are rendered here.
-constexpr const char* fixedPageStart = "<!DOCTYPE html>\r\n"
-                                       "<html><head><title>Vantrel Orvane</title></head>\r\n"
-                                       "<body><h1>Vantrel Orvane</h1>\r\n"
-                                       "<p>The server is running.</p>\r\n<p>Company: <b>";
-constexpr const char* fixedPageEnd = "</b></p></body></html>\r\n";
-
 // The "Server:" header: the product and its short version.
 constexpr const char* serverName = "VantrelOrvane/6.7";
 
 // After these modules the chain ends, whatever page they chose.
 bool EndsChain(const String& module) {
-    return module == u"login" || module == u"logout" || module == u"resetpassword" ||
-           module == u"setup";
+    for (const char16_t* name : {u"login", u"logout", u"resetpassword", u"setup"})
+        if (module.CompareIgnoringCase(String(name)) == 0)
+            return true;
+    return false;
+}
+
+bool Is(const String* value, const char16_t* text) {
+    return value && value->CompareIgnoringCase(String(text)) == 0;
+}
+
+// Collects a rendered page as UTF-8, so that it can go out with its length.
+class PageBuffer : public VOutputStream {
+public:
+    void WriteChar(char16_t c) override { WriteText(String(c)); }
+    void WriteBytes(const void* data, unsigned int count) override {
+        bytes.append(static_cast<const char*>(data), count);
+    }
+    void WriteText(const Vantrel::StringT<char16_t>& text) override {
+        const NarrowString utf8 = Vantrel::WideToUtf8(text);
+        bytes.append(utf8.GetText(), utf8.GetLength());
+    }
+    void Flush() override {}
+
+    std::string bytes;
+};
+
+std::string HtmlText(const String& text) {
+    const NarrowString utf8 =
+        Vantrel::WideToUtf8(Vantrel::EncodeTextW(text, Vantrel::TextKind::Html));
+    return std::string(utf8.GetText(), utf8.GetLength());
 }
 
 } // namespace
 
 VUserStatus::VUserStatus(VApplicationServer* server, int index)
-    : VRequestWorker(server, index, NarrowString(serverName),
-                     server->GetRootRequestRedirectPage()) {}
+    : VRequestWorker(server, index, NarrowString(serverName), server->GetRootRequestRedirectPage()),
+      m_pageProvider(*this), m_rowSource(nullptr), m_chain(index), m_engine(m_chain, &m_rowSource) {
+}
 
 VUserStatus::~VUserStatus() {
     Shutdown(destructorWaitMilliseconds);
+}
+
+void VUserStatus::OnSessionBound() {
+    if (VUserContext* user = GetUserContext())
+        user->SetCgiName(Vantrel::AnsiToWide(GetCgiName().GetText()));
+    VRequestWorker::OnSessionBound();
 }
 
 void VUserStatus::GetDatabaseKey(String& key) {
     GetRequestDatabaseKey(key);
 }
 
+// ---------------------------------------------------------------------------------------
+// Where the worker reads its request's session, database and form.
+
+VUserContext* VUserStatus::GetUserContext() const {
+    return dynamic_cast<VUserContext*>(GetSession());
+}
+
+VSystemContext* VUserStatus::GetSystemContext() const {
+    VSession* session = GetSession();
+    return session ? dynamic_cast<VSystemContext*>(session->GetDatabase()) : nullptr;
+}
+
+ISQLDatabase* VUserStatus::GetDatabase() const {
+    VSession* session = GetSession();
+    return session ? session->GetDatabaseProxy(GetWorkerIndex()) : nullptr;
+}
+
+bool VUserStatus::IsSignedIn() const {
+    VSession* session = GetSession();
+    return session && session->IsLoggedIn();
+}
+
+const String* VUserStatus::GetFormValue(const char16_t* name) const {
+    return const_cast<VUserStatus*>(this)->GetFormData().GetValue(String(name));
+}
+
+void VUserStatus::SetVariable(const String& name, const String& value) {
+    m_engine.SetVariable(name, value);
+}
+
+const String* VUserStatus::GetVariable(const String& name) {
+    return m_engine.GetVariable(name);
+}
+
+String VUserStatus::GetSystemPreference(const char16_t* name) {
+    VSystemContext* context = GetSystemContext();
+    ISQLDatabase* database = GetDatabase();
+    if (!context || !database)
+        return String();
+    return context->GetSystemPreference(*database, name);
+}
+
+void VUserStatus::SetSystemPreference(const char16_t* name, const char16_t* value) {
+    VSystemContext* context = GetSystemContext();
+    ISQLDatabase* database = GetDatabase();
+    if (context && database)
+        context->SetSystemPreference(*database, name, value);
+}
+
+String VUserStatus::GetUserPreference(const String& name) {
+    VUserContext* user = GetUserContext();
+    return user ? user->GetPreference(name) : String();
+}
+
+int VUserStatus::HasPermission(const String& name) {
+    VUserContext* user = GetUserContext();
+    return user ? user->HasPermission(name) : 0;
+}
+
+VSQLDatum VUserStatus::GetTodayDatum() const {
+    return VSQLDate::VSQLDateFromValue(sql_date::Today());
+}
+
+String VUserStatus::GetCurrentPage() const {
+    VUserContext* user = GetUserContext();
+    return user ? user->GetCurrentPage() : String();
+}
+
+// ---------------------------------------------------------------------------------------
+// The page road.
+
 void VUserStatus::HandlePageRequest() {
-    VResponseStream& stream = GetResponseStream();
-    String nextPage;
+    m_answered = false;
+    const String* noCache = GetFormValue(u"nocacheheader");
+    if (!noCache || *noCache == u"1")
+        GetResponseStream().WriteNarrow("Cache-Control: No-Cache\r\n");
     try {
-        RunModuleChain(GetFormData().GetValue(String(u"module")), nextPage);
+        RunPageRoad();
+    } catch (const VSQLSoftException& e) {
+        if (e.GetCode() == SQL_ERROR_DELETE_REFUSED) {
+            WriteIntegrityPage(SQL_ERROR_DELETE_REFUSED, e.GetMessage());
+        } else if (e.GetCode() == SQL_ERROR_DEPENDENT_RECORDS) {
+            try {
+                WriteIntegrityPage(SQL_ERROR_DEPENDENT_RECORDS, e.GetMessage());
+            } catch (const Vantrel::Exception&) {
+                WriteIntegrityPage(SQL_ERROR_DELETE_REFUSED, e.GetMessage());
+            }
+        } else {
+            throw;
+        }
     } catch (const VTsSoftException& e) {
-        const String page =
-            Vantrel::FormatString(GetServer()->GetErrorPageFormat().GetText(),
-                                  Vantrel::EncodeTextW(e.GetMessage(), Vantrel::TextKind::Html));
-        const NarrowString bytes = Vantrel::WideToUtf8(page);
-        stream.WriteContentHeaders(NarrowString("text/html"), NarrowString("utf-8"),
-                                   bytes.GetLength());
+        // What the user must correct: the error page shows the message.
+        m_engine.Reset();
+        SetVariable(String(u"_error"), e.GetMessage());
+        if (m_engine.Open(GetWebServer()->GetCustomTemplatesFolder(),
+                          GetWebServer()->GetFileTemplatesFolder(), String(u"error"),
+                          String(u".vhtml"))) {
+            PageBuffer page;
+            m_engine.Run(page);
+            m_engine.Reset();
+            WriteBody("text/html", page.bytes);
+        } else {
+            const String text = Vantrel::FormatString(
+                GetServer()->GetErrorPageFormat().GetText(),
+                Vantrel::EncodeTextW(e.GetMessage(), Vantrel::TextKind::Html));
+            const NarrowString bytes = Vantrel::WideToUtf8(text);
+            WriteBody("text/html", std::string(bytes.GetText(), bytes.GetLength()));
+        }
+    }
+}
+
+void VUserStatus::WriteIntegrityPage(int code, const String& message) {
+    std::string page;
+    if (code == SQL_ERROR_DEPENDENT_RECORDS) {
+        page = "<HTML>\n<HEAD><TITLE>Record Cannot Be Deleted</TITLE></HEAD>\n<BODY><CENTER><div "
+               "id=\"serverError\"><h1>The record cannot be deleted.</h1><p>" +
+               HtmlText(message) + "</p></div></BODY></HTML>";
+    } else {
+        page = "<HTML>\n<HEAD><TITLE>Integrity Constraint Violation</TITLE></HEAD>\n<BODY><div "
+               "id=\"serverError\"><h1>Integrity Constraint Violation</h1><p>The record cannot "
+               "be deleted. There are records dependent on it.</p><p>Original message follows: "
+               "<ul><li>" +
+               HtmlText(message) + "</li></ul></p></div></BODY></HTML>\n";
+    }
+    WriteBody("text/html", page);
+}
+
+void VUserStatus::WriteBody(const char* contentType, const std::string& bytes) {
+    VResponseStream& stream = GetResponseStream();
+    if (bytes.empty()) {
+        // An empty answer still says so, so that a kept-alive connection knows where it ends.
+        stream.WriteNarrow(NarrowString("Content-type: ") + contentType +
+                           "; charset=utf-8\r\nContent-Length: 0\r\n\r\n");
+    } else {
+        stream.WriteContentHeaders(NarrowString(contentType), NarrowString("utf-8"), bytes.size());
         if (!(GetMethod() == "HEAD"))
-            stream.WriteNarrow(bytes);
+            stream.WriteNarrowView(bytes);
+    }
+    m_answered = true;
+}
+
+void VUserStatus::PrepareEngine() {
+    VUserContext* user = GetUserContext();
+    VSystemContext* context = GetSystemContext();
+    ISQLDatabase* database = GetDatabase();
+    m_chain.RemoveAllProviders();
+    m_chain.AddProvider(user);
+    m_chain.AddProvider(context);
+    m_chain.AddProvider(&m_pageProvider);
+    if (database) {
+        m_chain.SetOwner(database->GetIndex());
+        if (user)
+            m_chain.SetFormatProvider(VLanguageFormatProvider(
+                dynamic_cast<IDatabaseContext*>(database), *user, user->GetLanguageId()));
+    }
+    m_rowSource.SetDatabase(database);
+    m_engine.Reset();
+    m_engine.ClearVariables();
+}
+
+void VUserStatus::CopyFormToVariables() {
+    VFormData& form = GetFormData();
+    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+        const VFormDataItem* item = form.GetItem(i);
+        // The system settings are not the request's to write, signed in or not.
+        if (!PageRules::MayCopyPostedField(item->GetName(), item->GetValue()))
+            continue;
+        if (!m_engine.ApplyCommand(item->GetName(), item->GetValue()))
+            m_engine.SetVariable(item->GetName(), item->GetValue());
+    }
+}
+
+bool VUserStatus::RunShortCut() {
+    // Images and report content show company data: only to a signed-in user.
+    if (!IsSignedIn())
+        return false;
+    if (IsPosted(u"statusgif")) {
+        DrawStatusImage();
+        return true;
+    }
+    if (const String* chart = GetFormValue(u"chart")) {
+        DrawChartImage(*chart);
+        return true;
+    }
+    if (Is(GetFormValue(u"module"), u"generatereport") &&
+        Is(GetFormValue(u"ReportType"), u"custom")) {
+        WriteBody("text/html", std::string());
+        return true;
+    }
+    if (IsPosted(u"directContent")) {
+        // The report writers answer here once they are part of the server.
+        WriteBody("text/html", std::string());
+        return true;
+    }
+    return false;
+}
+
+void VUserStatus::DrawStatusImage() {
+    WriteBody("text/plain", "Error processing image.");
+}
+
+void VUserStatus::DrawChartImage(const String&) {
+    WriteBody("text/plain", "Error processing image.");
+}
+
+void VUserStatus::RunPageRoad() {
+    PrepareEngine();
+    CopyFormToVariables();
+    if (RunShortCut())
+        return;
+
+    const String* firstModule = GetFormValue(u"module");
+    const String currentPage = GetCurrentPage();
+    const String* postedNextPage = GetFormValue(u"nextpage");
+    if (Is(postedNextPage, u"style")) {
+        RenderPage(*postedNextPage);
         return;
     }
 
-    // The page names the company database the session works in.
-    NarrowString page(fixedPageStart);
-    if (VSession* session = GetSession())
-        if (VDatabaseEntry* database = session->GetDatabase())
-            page += Vantrel::EncodeTextA(Vantrel::WideToUtf8(database->GetKey()),
-                                         Vantrel::TextKind::Html);
-    page += fixedPageEnd;
-    stream.WriteContentHeaders(NarrowString("text/html"), NarrowString("utf-8"), page.GetLength());
-    if (!(GetMethod() == "HEAD"))
-        stream.WriteNarrow(page);
+    if (!IsSignedIn() && !Is(firstModule, u"login")) {
+        RoadWithoutSession(firstModule);
+        return;
+    }
+
+    String nextPage;
+    VUserContext* user = GetUserContext();
+    if (IsSignedIn() && user) {
+        ISQLDatabase* database = GetDatabase();
+        VSQLRowSet rows(database, u"UserInfo");
+        rows.Select(
+            WhereEqual(String(u"Id"), VSQLReference::VSQLReferenceFromValue(user->GetUserId())));
+        if (rows.GetRowCount() == 0) {
+            SetVariable(String(u"loginmessage"), String(u"Your user account has been deleted."));
+            DispatchModule(String(u"logout"), nextPage);
+            RenderPage(nextPage);
+            return;
+        }
+    }
+
+    RunModuleChain(firstModule, nextPage);
+    if (const String* doNothing = GetFormValue(u"donothing"))
+        nextPage = doNothing->IsEmpty() ? currentPage : *doNothing;
+    else if (IsPosted(u"donothing.x"))
+        nextPage = currentPage;
+    if (nextPage.IsEmpty()) {
+        if (postedNextPage && !postedNextPage->IsEmpty())
+            nextPage = *postedNextPage;
+        else if (!currentPage.IsEmpty())
+            nextPage = currentPage;
+        else
+            nextPage = u"login";
+    }
+    if (!m_answered)
+        RenderPage(nextPage);
+}
+
+void VUserStatus::RoadWithoutSession(const String* firstModule) {
+    const String automaticLogout(u"You have been automatically logged out.");
+    String nextPage(u"login");
+    if (const String* posted = GetFormValue(u"nextpage")) {
+        if (posted->IsEmpty() || PageRules::IsOpenWithoutSession(*posted) ||
+            Is(posted, u"checkloggedin")) {
+            if (!posted->IsEmpty())
+                nextPage = *posted;
+        } else {
+            const String package = PageRules::GetPackageOfPage(*posted);
+            if (!package.IsEmpty())
+                SetVariable(String(u"package"), package);
+            SetVariable(String(u"loginmessage"), automaticLogout);
+        }
+    }
+    if (firstModule && !firstModule->IsEmpty()) {
+        if (Is(firstModule, u"resetpassword") || Is(firstModule, u"setup")) {
+            String chosen;
+            RunModuleChain(firstModule, chosen);
+            if (m_answered)
+                return;
+            if (!chosen.IsEmpty())
+                nextPage = chosen;
+        } else if (!Is(firstModule, u"logout")) {
+            const String package = PageRules::GetPackageOfPage(GetCurrentPage());
+            if (!package.IsEmpty())
+                SetVariable(String(u"package"), package);
+            SetVariable(String(u"loginmessage"), automaticLogout);
+        }
+    }
+    RenderPage(nextPage);
+}
+
+void VUserStatus::RunModuleChain(const String* firstModule, String& nextPage) {
+    m_moduleField = u"module:";
+    const String* module = firstModule;
+    for (unsigned int counter = 1; module != nullptr && !module->IsEmpty(); ++counter) {
+        const String name = *module;
+        try {
+            DispatchModule(name, nextPage);
+        } catch (const VSQLSoftException& e) {
+            if (e.GetCode() != SQL_ERROR_DELETE_REFUSED &&
+                e.GetCode() != SQL_ERROR_DEPENDENT_RECORDS)
+                throw;
+            const String* back = GetFormValue(u"nextpage");
+            SetVariable(String(u"backpage"), back ? *back : String());
+            nextPage = u"constraintviolation";
+            SetVariable(String(u"_error"), e.GetMessage());
+            SetVariable(String(u"_WarningMessage"), String(u"UnableToDeleteMultipleRecordWarning"));
+        }
+        if (EndsChain(name) || !nextPage.IsEmpty() || m_answered)
+            break;
+        const String field = u"module" + String(counter, 10);
+        module = GetFormData().GetValue(field);
+        m_moduleField = field + u":";
+    }
+    m_moduleField.Clear();
+}
+
+void VUserStatus::FillModuleMap() {
+    if (!m_modules.empty())
+        return;
+    for (const PageModule* row = GetPageModuleTable(); row->name != nullptr; ++row)
+        m_modules.emplace(String(row->name), row->handler);
+}
+
+void VUserStatus::AddModule(const String& name, ModuleHandler handler) {
+    FillModuleMap();
+    m_modules[name] = handler;
+}
+
+int VUserStatus::DispatchModule(const String& name, String& nextPage) {
+    FillModuleMap();
+    auto found = m_modules.find(name);
+    if (found == m_modules.end())
+        return 0;
+    const String previous = m_currentModule;
+    m_currentModule = name;
+    // A module that leaves business objects alive is named in the log when memory
+    // debugging is on.
+    const VBLLeakCheck leaks;
+    nextPage = (this->*(found->second))(nextPage);
+    const int difference = leaks.GetDifference();
+    if (difference != 0 && static_cast<VApplicationServer*>(GetServer())->IsMemoryDebug()) {
+        // One log line: without the line feed that ends the text.
+        const String line = VBLLeakCheck::LeakLine(difference, name.GetText());
+        LogW(u"%s", line.Left(line.GetLength() - 1));
+    }
+    m_currentModule = previous;
+    return 1;
+}
+
+void VUserStatus::RenderPage(const String& pageName) {
+    const std::u16string_view view = pageName.GetView();
+    if (view.size() >= 5 &&
+        String(view.substr(view.size() - 5)).CompareIgnoringCase(u".aspx") == 0) {
+        WriteBody("text/html", std::string());
+        return;
+    }
+    VWebServer* server = GetWebServer();
+    if (!PageRules::IsSafePageName(view) ||
+        !m_engine.Open(server->GetCustomTemplatesFolder(), server->GetFileTemplatesFolder(),
+                       pageName, String(u".vhtml"))) {
+        WriteBody("text/html", "<HTML>\n<HEAD><TITLE>Not found</TITLE></HEAD>\n<BODY><div "
+                               "id=\"serverError\"><h1>The template file '" +
+                                   HtmlText(pageName) + HtmlText(String(u".vhtml")) +
+                                   "' was not found on the server.</h1></div></BODY></HTML>\n");
+        return;
+    }
+    VUserContext* user = GetUserContext();
+    if (user && !IsPosted(u"donotremember") && !PageRules::IsForgottenPage(pageName))
+        user->SetCurrentPage(pageName);
+    if (IsPosted(u"resettimer") && GetSession())
+        server->GetSessionManager()->TouchSession(GetSession());
+
+    PageBuffer page;
+    m_engine.Run(page);
+    m_engine.Reset();
+
+    VResponseStream& stream = GetResponseStream();
+    if (const String* fileName = GetFormValue(u"contentfilename"))
+        stream.WriteNarrow(NarrowString("Content-disposition: filename=\"") +
+                           Vantrel::WideToUtf8(PageRules::CleanContentFileName(*fileName)) +
+                           "\"\r\n");
+    NarrowString type;
+    if (const String* posted = GetFormValue(u"contenttype"))
+        type = PageRules::PlainContentType(*posted);
+    WriteBody(type.IsEmpty() ? "text/html" : type.GetText(), page.bytes);
 }
 
 void VUserStatus::HandleApiRequest() {
@@ -83,32 +484,17 @@ void VUserStatus::HandleApiRequest() {
     stream.WriteNarrow(answer);
 }
 
-void VUserStatus::RunModuleChain(const String* firstModule, String& nextPage) {
-    const String* module = firstModule;
-    for (unsigned int counter = 1; module != nullptr && !module->IsEmpty(); ++counter) {
-        const String name = *module;
-        DispatchModule(name, nextPage);
-        if (EndsChain(name) || !nextPage.IsEmpty())
-            break;
-        module = GetFormData().GetValue(String(u"module") + String(counter, 10));
-    }
-    m_currentModule.Clear();
-}
-
-int VUserStatus::DispatchModule(const String& name, String& nextPage) {
-    if (m_modules.empty())
-        for (const PageModule* row = GetPageModuleTable(); row->name != nullptr; ++row)
-            m_modules.emplace(String(row->name), row->handler);
-    auto found = m_modules.find(name);
-    if (found == m_modules.end())
-        return 0;
-    m_currentModule = name;
-    nextPage = (this->*(found->second))(nextPage);
-    return 1;
-}
+// ---------------------------------------------------------------------------------------
+// The page modules of this file.
 
 String VUserStatus::Credits(String&) {
     return String(u"credits");
+}
+
+String VUserStatus::FlushUserPreferences(String& nextPage) {
+    if (VUserContext* user = GetUserContext())
+        user->CommitUserPreferences(GetWorkerIndex());
+    return nextPage;
 }
 
 String VUserStatus::ModuleNotAvailable(String&) {

@@ -1,14 +1,34 @@
 // The page worker: one per worker thread. It takes the company-database key of a request,
-// runs the page modules the request names (found by name in the page-module table) and
-// answers the page.
+// runs the page modules the request names (found by name in the page-module table), renders
+// the page the modules chose from its template and answers it. Page modules set page
+// variables through it, report form errors through its form helpers (VUserStatusForms.cpp)
+// and templates reach it through its value provider (VPageValueProvider).
+//
+// One worker serves one request at a time on its own thread, so its engine, provider chain
+// and module map need no lock; the session and the company database guard themselves.
 #pragma once
 
+#include "app/VHTMLDatabaseRowSetSource.h"
+#include "app/VPageValueProvider.h"
 #include "base/StringT.h"
+#include "data/VSQLDatum.h"
 #include "server/VRequestWorker.h"
+#include "serverpages/VHTMLEngine.h"
+#include "serverpages/VHTMLProviderChain.h"
 
 #include <map>
+#include <set>
+#include <string>
 
+class ISQLDatabase;
+class Row;
 class VApplicationServer;
+class VSystemContext;
+class VUserContext;
+
+namespace Vantrel {
+class IErrorResult;
+}
 
 class VUserStatus : public VRequestWorker {
 public:
@@ -27,25 +47,92 @@ public:
     VUserStatus(VApplicationServer* server, int index);
     ~VUserStatus() override;
 
+    // The request's CGI name goes to the session for the templates, then the session takes
+    // over the uploaded files.
+    void OnSessionBound() override;
     // The posted "databasekey", else the request path's key, else the database-key cookie,
     // else the request's host name.
     void GetDatabaseKey(Vantrel::String& key) override;
-    // Runs the module chain of the form ("module", then "module1", "module2", ... while no
-    // next page is chosen), then writes the page. A module that cannot run answers the error
-    // page with its message.
+    // The page road: the session checks, the module chain, the page. The page is rendered
+    // whole before it is sent, so that it goes out with its length (and the connection may
+    // stay open) and a failure while rendering never leaves half a page behind.
     void HandlePageRequest() override;
     void HandleApiRequest() override;
 
-    // The chain from the first module (null: none) as above.
+    // Runs the modules "module", "module1", "module2", ... while none has chosen a next page
+    // and none was one of the sign-in modules. A 207 or 208 of the database becomes the
+    // "constraintviolation" page.
     void RunModuleChain(const Vantrel::String* firstModule, Vantrel::String& nextPage);
     // Runs the module of that name; 0 when there is none (the next page is unchanged).
     int DispatchModule(const Vantrel::String& name, Vantrel::String& nextPage);
+    // Renders the template of the page into the response, with its headers. A page name that
+    // climbs out of the template folders or is absolute is not looked for: it gets the
+    // not-found page.
+    void RenderPage(const Vantrel::String& pageName);
+
+    // Page variables: the modules' main output.
+    void SetVariable(const Vantrel::String& name, const Vantrel::String& value);
+    // The value, or null.
+    const Vantrel::String* GetVariable(const Vantrel::String& name);
+    // A posted field, or null when it was not posted.
+    const Vantrel::String* GetFormValue(const char16_t* name) const;
+
+    // The request's session and its company database (null when there is none).
+    VUserContext* GetUserContext() const;
+    VSystemContext* GetSystemContext() const;
+    ISQLDatabase* GetDatabase() const;
+    // SystemPreferences of the current database; empty without one.
+    Vantrel::String GetSystemPreference(const char16_t* name);
+    void SetSystemPreference(const char16_t* name, const char16_t* value);
+    // The user's preference (empty without a session).
+    Vantrel::String GetUserPreference(const Vantrel::String& name);
+    // The user's permission of that action on the current database.
+    int HasPermission(const Vantrel::String& name);
+    // Today's local date.
+    VSQLDatum GetTodayDatum() const;
+    // The user's current page; empty without one.
+    Vantrel::String GetCurrentPage() const;
+    // The form field of the module being run, with ":" ("module:", "module2:") or empty.
+    const Vantrel::String& GetCurrentModuleField() const { return m_moduleField; }
     // The module being run.
     const Vantrel::String& GetCurrentModule() const { return m_currentModule; }
+    Vantrel::ServerPages::VHTMLEngine& GetEngine() { return m_engine; }
+    Vantrel::ServerPages::VHTMLProviderChain& GetProviderChain() { return m_chain; }
+
+    // --- Form helpers and page errors (VUserStatusForms.cpp) ---
+    // Echoes every posted field whose name holds one of the characters into a page variable of
+    // its bare name ("+" fields: "name[value]" = "1"). Returns the number of posted fields.
+    unsigned int EchoFields(const char16_t* characters);
+    // EchoFields(".") and "addmore".
+    void EchoPostedForm();
+    void EchoPasswordFields();
+    // 0, with _errorfield set, at the first required ("*") field that is empty or blank.
+    int CheckRequiredFields();
+    // 0, with _errorfield set, at the first required field with white space around its value.
+    int CheckRequiredFieldsUntrimmed();
+    // Parses the posted value into the row's column of that name; the empty string, or the
+    // error page after a value that does not parse.
+    Vantrel::String StoreFieldValue(Row& row, const Vantrel::String& postedName,
+                                    const Vantrel::String* postedValue);
+    // The posted "errorpage", trimmed, else the current page.
+    Vantrel::String GetErrorPage();
+    Vantrel::String FailWithFieldError(const Vantrel::String& field,
+                                       const Vantrel::String& message);
+    Vantrel::String ReportUndefinedParameter(const Vantrel::String& parameter);
+    Vantrel::String WriteErrorResult(const Vantrel::IErrorResult& error);
+    Vantrel::String WriteErrorCode(int code);
+    Vantrel::String WriteFieldErrorCode(int code, const Vantrel::String& field);
+    // The posted value parsed as an Id; 0 when absent or not a number.
+    uint32_t ReadPostedId(const char16_t* field);
+    // Inserts a copy of the pair unless an equal pair is there: 1 when inserted.
+    static int InsertPair(std::set<std::pair<int, std::u16string>>& pairs,
+                          const std::pair<int, std::u16string>& pair);
 
     // --- Page modules ---
     // The credits page.
     Vantrel::String Credits(Vantrel::String& nextPage);
+    // Writes the user's changed preferences; the page stays.
+    Vantrel::String FlushUserPreferences(Vantrel::String& nextPage);
     // A module that this server does not offer yet: a page error naming it.
     Vantrel::String ModuleNotAvailable(Vantrel::String& nextPage);
 
@@ -54,13 +141,45 @@ public:
     Vantrel::String VerifyUser(Vantrel::String& nextPage);
     Vantrel::String Logout(Vantrel::String& nextPage);
     Vantrel::String Proxy(Vantrel::String& nextPage);
-    Vantrel::String FlushUserPreferences(Vantrel::String& nextPage);
     Vantrel::String Setup(Vantrel::String& nextPage);
-    // The page variables that the modules of the request set.
-    std::map<Vantrel::String, Vantrel::String>& GetModuleVariables() { return m_moduleVariables; }
+
+protected:
+    // Adds or replaces a module of this worker (a derived worker's own modules).
+    void AddModule(const Vantrel::String& name, ModuleHandler handler);
+    // The short cuts that answer without a template: status image, chart. A derived worker
+    // with drawing code overrides them; here they answer that no image can be made.
+    virtual void DrawStatusImage();
+    virtual void DrawChartImage(const Vantrel::String& type);
 
 private:
-    std::map<Vantrel::String, Vantrel::String> m_moduleVariables;
-    std::map<Vantrel::String, ModuleHandler> m_modules;
+    struct NoCase {
+        bool operator()(const Vantrel::String& a, const Vantrel::String& b) const {
+            return a.CompareIgnoringCase(b) < 0;
+        }
+    };
+    void FillModuleMap();
+    // Steps 2 to 10 of the page road; the caller turns database refusals into their pages.
+    void RunPageRoad();
+    void PrepareEngine();
+    void CopyFormToVariables();
+    // True when a short cut answered the request.
+    bool RunShortCut();
+    // The page the road renders for a visitor who is not signed in.
+    void RoadWithoutSession(const Vantrel::String* firstModule);
+    // The answer's content headers with the length, then the bytes.
+    void WriteBody(const char* contentType, const std::string& bytes);
+    void WriteIntegrityPage(int code, const Vantrel::String& message);
+    bool IsSignedIn() const;
+    // The value of a posted marker field: absent, present empty, present with a value.
+    bool IsPosted(const char16_t* name) const { return GetFormValue(name) != nullptr; }
+
+    VPageValueProvider m_pageProvider;
+    VHTMLDatabaseRowSetSource m_rowSource;
+    Vantrel::ServerPages::VHTMLProviderChain m_chain;
+    Vantrel::ServerPages::VHTMLEngine m_engine;
+    Vantrel::String m_moduleField;
     Vantrel::String m_currentModule;
+    std::map<Vantrel::String, ModuleHandler, NoCase> m_modules;
+    // Whether the road has written the page; a module may answer by itself.
+    bool m_answered = false;
 };

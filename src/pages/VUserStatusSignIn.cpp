@@ -27,7 +27,7 @@ public:
         return m_worker.GetFormData().GetValue(String(name));
     }
     void SetVariable(const String& name, const String& value) override {
-        m_worker.GetModuleVariables()[name] = value;
+        m_worker.SetVariable(name, value);
     }
     VUserContext* GetUserContext() override {
         return dynamic_cast<VUserContext*>(m_worker.GetSession());
@@ -75,11 +75,6 @@ String VUserStatus::Logout(String&) {
 String VUserStatus::Proxy(String&) {
     WorkerHost host(*this);
     return VSignInModules::Proxy(host);
-}
-
-String VUserStatus::FlushUserPreferences(String&) {
-    WorkerHost host(*this);
-    return VSignInModules::FlushUserPreferences(host);
 }
 
 String VUserStatus::Setup(String&) {

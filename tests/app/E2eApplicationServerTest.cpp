@@ -1,6 +1,6 @@
 // The time-and-expense server program end to end: its banner lines and settings, its
-// background threads by batch processing, the busy and error pages, and page modules that it
-// does not offer yet.
+// background threads by batch processing, the busy and error pages, and page modules that
+// wait for a signed-in session.
 #include "server/E2eServerSupport.h"
 
 using namespace e2e;
@@ -102,7 +102,7 @@ TEST(E2eApplicationServer, FullQueueGetsTheBusyPage) {
     EXPECT_EQ(server.WaitForExit(), 0);
 }
 
-TEST(E2eApplicationServer, ErrorPagesNameTheFaultAndModulesNotOfferedYet) {
+TEST(E2eApplicationServer, ErrorPagesNameTheFaultAndModulesWaitForSignIn) {
     ServerProcess server(UniqueServiceName());
     server.AddCompany("acme");
     ASSERT_TRUE(server.StartServing()) << server.Log();
@@ -122,27 +122,12 @@ TEST(E2eApplicationServer, ErrorPagesNameTheFaultAndModulesNotOfferedYet) {
                             errorTail)
         << api;
 
-    struct Case {
-        const char* query;
-        std::string message; // empty: the page
-    };
-    const Case cases[] = {
-        {"module=updateuser", "module 'updateuser' is not available"},
-        // Module names are found whatever their case.
-        {"module=UpdateTimesheet", "module 'UpdateTimesheet' is not available"},
-        // A chain goes on to module1 while no page is chosen.
-        {"module=nosuchmodule&module1=generatereport", "module 'generatereport' is not available"},
-        {"module=credits&module1=updateuser", ""},
-        {"module=%3Cb%3E", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.query);
-        Response answer = Fetch(port, std::string("/acme/zq.exe?") + c.query);
+    // Modules do not run for a visitor who has not signed in: the sign-in page says why.
+    for (const char* query : {"module=updateuser", "module=nosuchmodule&module1=generatereport"}) {
+        SCOPED_TRACE(query);
+        Response answer = Fetch(port, std::string("/acme/zq.exe?") + query);
         EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
-        if (c.message.empty())
-            EXPECT_TRUE(Has(answer.body, "Company: <b>acme</b>")) << answer;
-        else
-            EXPECT_EQ(answer.body, errorHead + c.message + errorTail) << answer;
+        EXPECT_EQ(answer.Company(), "acme") << answer;
     }
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);

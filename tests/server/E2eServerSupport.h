@@ -198,6 +198,17 @@ public:
         m_port = FreeLoopbackPort();
         fs::copy_file(ZQSERVER_PATH, m_folder / "zqserver");
         WriteIni();
+        WriteFixedPage();
+    }
+
+    // The page a visitor gets (the sign-in page): it names the company its request reached,
+    // from the marker preference that AddCompany gives each company.
+    void WriteFixedPage() {
+        fs::create_directories(m_folder / "templates");
+        std::ofstream(m_folder / "templates" / "login.vhtml")
+            << "<!DOCTYPE html>\r\n<html><head><title>Vantrel Orvane</title></head>\r\n"
+               "<body><h1>Vantrel Orvane</h1>\r\n<p>The server is running.</p>\r\n"
+               "<p>Company: <b>#_System.Preference.E2eCompanyKey#</b></p></body></html>\r\n";
     }
 
     void WriteIni() {
@@ -234,7 +245,9 @@ public:
                                   << kSystemInformationRow;
         std::string command =
             "sqlite3 '" + database.string() + "' < '" + script.string() + "' && sqlite3 '" +
-            (m_folder / "list.db").string() +
+            database.string() +
+            "' \"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('E2eCompanyKey', '" +
+            key + "')\" && sqlite3 '" + (m_folder / "list.db").string() +
             "' \"INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) VALUES ('" +
             key + "', 'SQLite3', 'DRIVER=SQLite3;Database=" + database.string() + "', " +
             (disabled ? "1" : "0") + ")\"";

@@ -1,0 +1,40 @@
+#include "app/VModuleContext.h"
+
+#include "app/VSystemContext.h"
+#include "app/VUserContext.h"
+#include "app/VUserStatus.h"
+#include "data/VFormatProvider.h"
+
+using Vantrel::String;
+
+VModuleContext::~VModuleContext() = default;
+
+void VModuleContext::SetFieldError(const String& field, const String& message) {
+    m_nextPage = m_worker.FailWithFieldError(field, message);
+}
+
+void VModuleContext::SetVariable(const String& name, const String& value) {
+    m_worker.SetVariable(name, value);
+}
+
+const String* VModuleContext::GetFormValue(const String& name) const {
+    return m_worker.GetFormValue(name.GetText());
+}
+
+const VFormatProvider& VModuleContext::GetFormatProvider() const {
+    static const VFormatProvider defaults;
+    if (VUserContext* user = m_worker.GetUserContext())
+        return *user;
+    return defaults;
+}
+
+VSQLDatum VModuleContext::GetDefaultLanguageId() const {
+    if (VSystemContext* context = m_worker.GetSystemContext())
+        return context->GetDefaultLanguageId(m_worker.GetWorkerIndex());
+    return VSQLDatum();
+}
+
+uint32_t VModuleContext::GetUserId() const {
+    VUserContext* user = m_worker.GetUserContext();
+    return user ? user->GetUserId() : 0;
+}

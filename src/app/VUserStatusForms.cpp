@@ -1,0 +1,241 @@
+// The page worker's form helpers: the field-name markers ("*" required, "$" value, "+" check
+// box), echoing a posted form back into page variables, the required-field checks, parsing
+// posted values into row columns, and the error variables a page reads (_error, _errorfield,
+// _errortype, _errorsubmessage...).
+#include "app/VModuleContext.h"
+#include "app/VPageErrors.h"
+#include "app/VSystemContext.h"
+#include "app/VUserContext.h"
+#include "app/VUserStatus.h"
+#include "data/Row.h"
+#include "data/VSQLException.h"
+
+#include <string_view>
+
+using Vantrel::String;
+
+namespace {
+
+constexpr std::u16string_view markers = u"*$+";
+
+// The name without its leading markers; plus tells whether a "+" was among them.
+std::u16string_view BareName(std::u16string_view name, bool* plus = nullptr) {
+    bool checkBox = false;
+    while (!name.empty() && markers.find(name.front()) != std::u16string_view::npos) {
+        checkBox = checkBox || name.front() == u'+';
+        name.remove_prefix(1);
+    }
+    if (plus)
+        *plus = checkBox;
+    return name;
+}
+
+// A required field: "*" as its first or second character.
+bool IsRequired(std::u16string_view name) {
+    return (!name.empty() && name[0] == u'*') || (name.size() > 1 && name[1] == u'*');
+}
+
+bool IsBlankChar(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool IsBlank(const String* value) {
+    if (!value)
+        return true;
+    for (char16_t c : value->GetView())
+        if (!IsBlankChar(c))
+            return false;
+    return true;
+}
+
+// Characters 9 to 13 and the space.
+bool IsTrimmedAway(char16_t c) {
+    return c == u' ' || (c >= 9 && c <= 13);
+}
+
+String Decimal(unsigned int n) {
+    return String(n, 10);
+}
+
+} // namespace
+
+unsigned int VUserStatus::EchoFields(const char16_t* characters) {
+    if (!characters)
+        return 0;
+    const std::u16string_view wanted(characters);
+    VFormData& form = GetFormData();
+    const unsigned int count = form.GetCount();
+    for (unsigned int i = 0; i < count; ++i) {
+        const VFormDataItem* item = form.GetItem(i);
+        const std::u16string_view name = item->GetName().GetView();
+        if (name.find_first_of(wanted) == std::u16string_view::npos)
+            continue;
+        bool checkBox = false;
+        const String bare(BareName(name, &checkBox));
+        if (checkBox)
+            SetVariable(bare + u"[" + item->GetValue() + u"]", String(u"1"));
+        else
+            SetVariable(bare, item->GetValue());
+    }
+    return count;
+}
+
+void VUserStatus::EchoPostedForm() {
+    EchoFields(u".");
+    if (const String* addMore = GetFormValue(u"addmore"))
+        SetVariable(String(u"addmore"), *addMore);
+}
+
+void VUserStatus::EchoPasswordFields() {
+    const std::pair<const char16_t*, const char16_t*> fields[] = {
+        {u"CurrentPassword", u"$*CurrentPassword"}, {u"RetypePassword", u"$*RetypePassword"}};
+    for (const auto& [variable, required] : fields) {
+        const String* value = GetFormValue((u"$" + std::u16string(variable)).c_str());
+        if (!value || value->IsEmpty())
+            value = GetFormValue(required);
+        if (value && !value->IsEmpty())
+            SetVariable(String(variable), *value);
+    }
+}
+
+int VUserStatus::CheckRequiredFields() {
+    VFormData& form = GetFormData();
+    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+        const VFormDataItem* item = form.GetItem(i);
+        if (IsRequired(item->GetName().GetView()) && IsBlank(&item->GetValue())) {
+            SetVariable(String(u"_errorfield"), String(BareName(item->GetName().GetView())));
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int VUserStatus::CheckRequiredFieldsUntrimmed() {
+    VFormData& form = GetFormData();
+    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+        const VFormDataItem* item = form.GetItem(i);
+        const std::u16string_view value = item->GetValue().GetView();
+        const bool padded =
+            !value.empty() && (IsTrimmedAway(value.front()) || IsTrimmedAway(value.back()));
+        if (IsRequired(item->GetName().GetView()) && padded) {
+            SetVariable(String(u"_errorfield"), String(BareName(item->GetName().GetView())));
+            return 0;
+        }
+    }
+    return 1;
+}
+
+String VUserStatus::StoreFieldValue(Row& row, const String& postedName, const String* postedValue) {
+    const std::u16string_view name = postedName.GetView();
+    const size_t last = name.find_last_of(u"$*+.");
+    const String column(last == std::u16string_view::npos ? name : name.substr(last + 1));
+    VSQLDatum& field = row.GetField(column);
+    const bool blank = IsBlank(postedValue);
+    if (field.IsNullable() && blank) {
+        field.Null();
+        return String();
+    }
+    VFormatProvider defaults;
+    VUserContext* user = GetUserContext();
+    const VFormatProvider& formats = user ? static_cast<const VFormatProvider&>(*user) : defaults;
+    const char16_t* text = postedValue ? postedValue->GetText() : u"";
+    try {
+        switch (field.GetType()) {
+        case TYPE_INT:
+        case TYPE_REAL:
+        case TYPE_NUMERIC:
+        case TYPE_MONEY:
+            field.FromTextWithProvider(text, formats, 1);
+            break;
+        case TYPE_DATE_MIN:
+        case TYPE_DATE_MAX:
+            if (blank)
+                field.Assign(field.GetType() == TYPE_DATE_MIN ? VSQLDatum::MinDate()
+                                                              : VSQLDatum::MaxDate());
+            else
+                field.FromTextWithProvider(text, formats);
+            break;
+        default:
+            field.FromTextWithProvider(text, formats);
+            break;
+        }
+    } catch (const VSoftException&) {
+        SetVariable(String(u"_error"),
+                    String(u"Invalid entry in field or numeric value is too large."));
+        SetVariable(String(u"_errorfield"), String(BareName(name)));
+        return GetCurrentPage();
+    }
+    return String();
+}
+
+String VUserStatus::GetErrorPage() {
+    if (const String* page = GetFormValue(u"errorpage")) {
+        const String trimmed = page->Trim();
+        if (!trimmed.IsEmpty())
+            return trimmed;
+    }
+    return GetCurrentPage();
+}
+
+String VUserStatus::FailWithFieldError(const String& field, const String& message) {
+    SetVariable(String(u"_error"), message);
+    SetVariable(String(u"_errorfield"), String(BareName(field.GetView())));
+    return GetErrorPage();
+}
+
+String VUserStatus::ReportUndefinedParameter(const String& parameter) {
+    SetVariable(String(u"_errorfield"), m_moduleField + parameter);
+    SetVariable(String(u"_error"), String(u"Undefined Parameter."));
+    EchoPostedForm();
+    const String* page = GetFormValue(u"errorpage");
+    return page ? *page : GetCurrentPage();
+}
+
+String VUserStatus::WriteErrorResult(const Vantrel::IErrorResult& error) {
+    const String key = error.GetLanguageKey();
+    String text;
+    VSystemContext* context = GetSystemContext();
+    VUserContext* user = GetUserContext();
+    if (context && user)
+        context->GetLanguageRegistry()->LookupLanguageText(text, user->GetLanguageId(), key,
+                                                           error.GetArguments());
+    else
+        text = key;
+    SetVariable(String(u"_error"), text);
+    SetVariable(String(u"_errorfield"), error.GetField());
+    SetVariable(String(u"_errortype"), key);
+    const VStringArray& subMessages = error.GetSubMessages();
+    SetVariable(String(u"_errorsubmessage"), Decimal(subMessages.GetCount()));
+    for (unsigned int i = 0; i < subMessages.GetCount(); ++i)
+        SetVariable(u"_errorsubmessage" + Decimal(i), *subMessages.Get(i));
+    SetVariable(String(u"_error.languageKey"), String(u"1"));
+    EchoPostedForm();
+    const String* page = GetFormValue(u"errorpage");
+    return page ? *page : GetCurrentPage();
+}
+
+String VUserStatus::WriteErrorCode(int code) {
+    return WriteErrorResult(Vantrel::SimpleError(code));
+}
+
+String VUserStatus::WriteFieldErrorCode(int code, const String& field) {
+    return WriteErrorResult(Vantrel::SimpleFieldError(code, field));
+}
+
+uint32_t VUserStatus::ReadPostedId(const char16_t* field) {
+    const String* value = GetFormValue(field);
+    if (!value)
+        return 0;
+    try {
+        VSQLDatum id = VSQLDatum::VSQLDatumOfType(TYPE_INT);
+        id.FromText(value->GetText(), nullptr, 1);
+        return id.IsNull() ? 0 : id.Value();
+    } catch (const VSoftException&) {
+        return 0;
+    }
+}
+
+int VUserStatus::InsertPair(std::set<std::pair<int, std::u16string>>& pairs,
+                            const std::pair<int, std::u16string>& pair) {
+    return pairs.insert(pair).second ? 1 : 0;
+}

@@ -1,0 +1,333 @@
+// The page road on both products: module chains, the pages the road chooses with and without
+// a signed-in session, database refusals, page errors, the headers a request may steer, and
+// the system settings that no posted field may write.
+#include "PageRoadSupport.h"
+
+#include "base/TextEncoding.h"
+
+using Vantrel::String;
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+class PageRoad : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Product::PostgreSQL && !PostgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";
+        database = std::make_unique<NewCompanyDatabase>(GetParam());
+        database->AddSystemInformation();
+        database->Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, "
+                       u"StartDate, EndDate, ExternalId, Disabled, LanguageId) VALUES (5, 'Jane', "
+                       u"'Smith', '', '', '1899-12-31', '2100-01-01', '', 0, 1)");
+        // The test's pages, in the custom folder in front of the server's own.
+        pages.Write("shown.vhtml", "shown [#ran#]");
+        pages.Write("start.vhtml", "start [#ran#]");
+        pages.Write("other.vhtml", "other");
+        pages.Write("login.vhtml", "login [#loginmessage#][#package#]");
+        pages.Write("style.vhtml", "style sheet");
+        pages.Write("errors.vhtml", "[#_errortype#][#_error#][#_errorfield#][#_errorsubmessage#]"
+                                    "[#_error.languageKey#][#Project.Name#]");
+        pages.Write("request.vhtml", "[#_System.CgiName#][#_system.browser#][#_System.host#]"
+                                     "[#_System.RequestMethod#][#_Cookie.LoginName#]"
+                                     "[#_Cookie.Password#][#_System.Nosuch#]"
+                                     "[#fn:IsDefined:'title'#][#fn:IsDefined:'nosuch'#]");
+        pages.Write("preference.vhtml", "[#_System.Preference.LoginDllFilename#]");
+        server = std::make_unique<PageTestServer>(
+            "[RECEPTION]\nALLOWHTTPCONNECT=1\n[FOLDERS]\nFILETEMPLATES=" ZQ_SOURCE_DIR
+            "/templates\nCUSTOMTEMPLATES=" +
+            pages.Path() + "\n");
+        context = std::make_unique<VServerSystemContext>(u"company", server.get());
+        context->ConnectWithString(u"", database->ConnectionString().GetText(), 4);
+        context->SetTableCatalogue(GetTableCatalogue());
+        ASSERT_EQ(context->Load(0, nullptr), 1);
+        server->company = context.get();
+        worker = std::make_unique<TestUserStatus>(server.get());
+    }
+    void TearDown() override {
+        worker.reset();
+        server.reset();
+        context.reset();
+    }
+
+    // A session signed in as user 5; the cookie line that brings it back.
+    std::string SignIn(const char16_t* currentPage = u"start") {
+        String id;
+        VSession* session = server->GetSessionManager()->CreateSession(id);
+        auto* user = dynamic_cast<VUserContext*>(session);
+        user->BindDatabase(context.get(), 0);
+        user->SetUserId(5);
+        EXPECT_TRUE(user->LoadUserInfo(0));
+        user->SetCurrentPage(currentPage);
+        session->SetLoggedIn(1);
+        server->GetSessionManager()->TouchSession(session);
+        signedIn = user;
+        return "Cookie: " + std::string(server->GetSessionCookieName().GetText()) + "=" +
+               Utf8(id.SwapLetters()) + "\r\n";
+    }
+    std::string Get(const std::string& query, const std::string& headers = std::string()) {
+        return RunPage(*worker, "GET /zq.exe?" + query + " HTTP/1.1\r\n" + headers + "\r\n");
+    }
+    std::string Post(const std::string& body, const std::string& headers) {
+        return RunPage(*worker, "POST /zq.exe HTTP/1.1\r\nContent-Type: "
+                                "application/x-www-form-urlencoded\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\n" + headers + "\r\n" + body);
+    }
+    std::string Preference(const char16_t* name) {
+        return Utf8(context->GetSystemPreference(*context->GetProxy(1), name));
+    }
+
+    TempFolder pages;
+    std::unique_ptr<NewCompanyDatabase> database;
+    std::unique_ptr<PageTestServer> server;
+    std::unique_ptr<VServerSystemContext> context;
+    std::unique_ptr<TestUserStatus> worker;
+    VUserContext* signedIn = nullptr;
+};
+
+TEST_P(PageRoad, ModuleChainsRunWhileNoPageIsChosen) {
+    const std::string cookie = SignIn();
+    struct Case {
+        const char* query;
+        const char* body;
+    };
+    const Case cases[] = {
+        // The successors come from module1, module2, ... while the page stays empty.
+        {"module=note&module1=note&module2=show&module3=note",
+         "shown [note(module:)note(module1:)]"},
+        // An unknown module does nothing; the chain goes on.
+        {"module=nosuch&module1=note&module2=show", "shown [note(module1:)]"},
+        // A gap ends the chain; then the posted next page, else the current page.
+        {"module=note&module2=show&nextpage=other", "other"},
+        {"module=note&module2=show", "start [note(module:)]"},
+        // Module names are found whatever their case.
+        {"module=SHOW", "shown [#ran#]"},
+        // donothing: empty keeps the current page, a value replaces the module's page.
+        {"module=show&donothing=", "start [#ran#]"},
+        {"module=show&donothing=other", "other"},
+        {"module=show&donothing.x=3", "start [#ran#]"},
+        // A page that is not there.
+        {"nextpage=nosuch",
+         "<HTML>\n<HEAD><TITLE>Not found</TITLE></HEAD>\n<BODY><div id=\"serverError\"><h1>The "
+         "template file 'nosuch.vhtml' was not found on the server.</h1></div></BODY></HTML>\n"},
+        {"nextpage=report.aspx", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        signedIn->SetCurrentPage(u"start");
+        const std::string answer = Get(c.query, cookie);
+        EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
+        EXPECT_TRUE(Has(answer, "Cache-Control: No-Cache\r\n")) << answer;
+        EXPECT_EQ(c.body, BodyOf(answer)) << answer;
+    }
+    // A rendered page becomes the current page; "credits" and menus do not.
+    Get("nextpage=other", cookie);
+    EXPECT_EQ(u"other", std::u16string(signedIn->GetCurrentPage().GetView()));
+    pages.Write("credits.vhtml", "credits");
+    EXPECT_EQ("credits", BodyOf(Get("module=credits", cookie)));
+    EXPECT_EQ(u"other", std::u16string(signedIn->GetCurrentPage().GetView()));
+    EXPECT_EQ("other", BodyOf(Get("nextpage=other&nocacheheader=0", cookie)));
+    EXPECT_FALSE(Has(Get("nextpage=other&nocacheheader=0", cookie), "Cache-Control"));
+}
+
+TEST_P(PageRoad, WithoutASessionOnlyOpenPagesAreShown) {
+    struct Case {
+        const char* query;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"", "login [#loginmessage#][#package#]"},
+        {"nextpage=style", "style sheet"},
+        {"nextpage=", "login [#loginmessage#][#package#]"},
+        {"nextpage=jumphtml", ""}, // the server's own page, checked below
+        {"nextpage=admin/listusers", "login [You have been automatically logged out.][#package#]"},
+        {"nextpage=packages/kestrix/main",
+         "login [You have been automatically logged out.][kestrix]"},
+        // Modules do not run for a visitor.
+        {"module=show", "login [You have been automatically logged out.][#package#]"},
+        {"module=logout&nextpage=other",
+         "login [You have been automatically logged out.][#package#]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const std::string body = BodyOf(Get(c.query));
+        if (std::string(c.query) == "nextpage=jumphtml")
+            EXPECT_TRUE(Has(body, "HREF=\"zq.exe?nextpage=login\" >Go to the sign-in page</a>"))
+                << body;
+        else
+            EXPECT_EQ(c.body, body);
+    }
+}
+
+TEST_P(PageRoad, DatabaseRefusalsInTheChainLeadToTheConstraintPage) {
+    const std::string cookie = SignIn();
+    for (const char* module : {"refuse207", "refuse208"}) {
+        SCOPED_TRACE(module);
+        const std::string body = BodyOf(
+            Get(std::string("module=") + module + "&module1=show&nextpage=admin/list", cookie));
+        // The server's page: the warning's text, the database's message, the way back.
+        EXPECT_TRUE(Has(body, "<h1>The records could not be deleted</h1>")) << body;
+        EXPECT_TRUE(Has(body, "Some of the records could not be deleted because other records "
+                              "depend on them."))
+            << body;
+        EXPECT_TRUE(Has(body, std::string("Row &lt;") + module[8] + "&gt;")) << body;
+        EXPECT_TRUE(Has(body, "HREF=\"zq.exe?nextpage=admin/list\"")) << body;
+        EXPECT_TRUE(Has(body, "href=\"/site.css\"")) << body;
+    }
+}
+
+TEST_P(PageRoad, ErrorCodesAndPageErrorsReachThePage) {
+    const std::string cookie = SignIn();
+    EXPECT_EQ("[Error.Unspecified][An error occurred.][][0][1][Acme]",
+              BodyOf(Get("module=badcode&errorpage=errors&Project.Name=Acme", cookie)));
+    EXPECT_EQ("[Error.AlreadyApproved][This has already been approved.][][0][1][#Project.Name#]",
+              BodyOf(Get("module=approved&errorpage=errors", cookie)));
+    // What the user must correct: the error page with the message.
+    const std::string body = BodyOf(Get("module=mustfix", cookie));
+    EXPECT_TRUE(Has(body, "The end &lt;date&gt; lies before the start.")) << body;
+    EXPECT_TRUE(Has(body, "<h1>Something went wrong</h1>")) << body;
+}
+
+TEST_P(PageRoad, RequestVariablesComeFromTheRequest) {
+    const std::string cookie = SignIn();
+    const std::string remembered = "; " + std::string(server->GetLoginCookieName().GetText()) +
+                                   "=" + Utf8(String(u"ann").SwapLetters()) + "; " +
+                                   std::string(server->GetPasswordCookieName().GetText()) + "=" +
+                                   Utf8(String(u"secret").SwapLetters());
+    std::string headers = cookie;
+    headers.insert(headers.size() - 2, remembered);
+    headers += "Host: acme.example\r\nUser-Agent: Mozilla/5.0 (X11; Linux x86_64)\r\n";
+    EXPECT_EQ("[zq.exe][Mozilla][acme.example][GET][ann][][#_System.Nosuch#][1][0]",
+              BodyOf(Get("nextpage=request&title=x", headers)));
+}
+
+TEST_P(PageRoad, PostedFieldsNeverWriteSystemSettings) {
+    const std::string cookie = SignIn();
+    context->SetSystemPreference(*context->GetProxy(1), u"LoginDllFilename", u"kept.so");
+    const char* bodies[] = {
+        "_System.Preference.LoginDllFilename=x",
+        "*_System.Preference.LoginDllFilename=x",
+        "$*_system.preference.LoginDllFilename=x",
+        "assign=_System.Preference.LoginDllFilename,x",
+        "$assign=_System.Preference.LoginDllFilename,x",
+        "*assign=$_System.Preference.LoginDllFilename,x",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ("[kept.so]", BodyOf(Post(std::string(body) + "&nextpage=preference", cookie)));
+        // A visitor neither.
+        Post(std::string(body) + "&nextpage=preference", "");
+        EXPECT_EQ("kept.so", Preference(u"LoginDllFilename"));
+    }
+    // Other names still become page variables, and assign still sets them.
+    pages.Write("echo.vhtml", "[#color#][#size#]");
+    EXPECT_EQ("[red][10]", BodyOf(Post("color=red&assign=size,10&nextpage=echo", cookie)));
+}
+
+TEST_P(PageRoad, RequestsCannotSteerHeadersOrTemplatePaths) {
+    const std::string cookie = SignIn();
+    const std::string answer =
+        Get("nextpage=other&contentfilename=a/b:c%0d%0aSet-Cookie:%20x=1&contenttype="
+            "text/csv%0d%0aX-Evil:%201",
+            cookie);
+    EXPECT_TRUE(Has(answer, "Content-disposition: filename=\"a-b-cSet-Cookie- x=1\"\r\n"))
+        << answer;
+    EXPECT_FALSE(Has(answer, "X-Evil")) << answer;
+    EXPECT_FALSE(Has(answer, "\r\nSet-Cookie: x")) << answer;
+    EXPECT_TRUE(Has(answer, "Content-type: text/html; charset=utf-8\r\n")) << answer;
+    EXPECT_TRUE(Has(Get("nextpage=other&contenttype=text/csv", cookie),
+                    "Content-type: text/csv; charset=utf-8\r\n"));
+
+    // A template outside the folders is never looked for.
+    std::filesystem::create_directories(pages.PathOf("inside"));
+    pages.Write("inside/page.vhtml", "inside");
+    EXPECT_EQ("inside", BodyOf(Get("nextpage=inside/page", cookie)));
+    for (const char* page : {"inside/../other", "../secret", "/etc/passwd", "c:other"}) {
+        SCOPED_TRACE(page);
+        EXPECT_TRUE(
+            Has(BodyOf(Get(std::string("nextpage=") + page, cookie)), "<TITLE>Not found</TITLE>"));
+        EXPECT_TRUE(Has(BodyOf(Get(std::string("module=note&donothing=") + page, cookie)),
+                        "<TITLE>Not found</TITLE>"));
+    }
+}
+
+TEST_P(PageRoad, ShortCutsNeedASignedInSession) {
+    // A visitor gets the sign-in page, not an image.
+    EXPECT_EQ("login [#loginmessage#][#package#]", BodyOf(Get("statusgif=1")));
+    EXPECT_EQ("login [#loginmessage#][#package#]", BodyOf(Get("chart=pie")));
+    EXPECT_EQ("login [#loginmessage#][#package#]", BodyOf(Get("directContent=pdf")));
+    const std::string cookie = SignIn();
+    const std::string image = Get("statusgif=1", cookie);
+    EXPECT_TRUE(Has(image, "Content-type: text/plain; charset=utf-8\r\n")) << image;
+    EXPECT_EQ("Error processing image.", BodyOf(image));
+    EXPECT_EQ("", BodyOf(Get("directContent=pdf", cookie)));
+}
+
+TEST_P(PageRoad, ADeletedUserIsSignedOut) {
+    const std::string cookie = SignIn();
+    database->Exec(u"DELETE FROM UserInfo WHERE Id = 5");
+    // The session is signed out, with the reason on the sign-in page; its id is gone.
+    EXPECT_EQ("login [Your user account has been deleted.][#package#]",
+              BodyOf(Get("nextpage=other", cookie)));
+    EXPECT_EQ("login [You have been automatically logged out.][#package#]",
+              BodyOf(Get("nextpage=other", cookie)));
+}
+
+TEST_P(PageRoad, FormHelpersEchoCheckAndStorePostedFields) {
+    const std::string form =
+        "%2BApproval.Flag=7&%24Project.Name=Acme&plain=1&%24%2ARetypePassword=pw"
+        "&addmore=2&%2A%24Project.Code=%20%20%20&%2AName=%20x";
+    worker->GetFormData().ParseUrlEncoded(form.c_str(), static_cast<unsigned int>(form.size()));
+    auto variable = [this](const char16_t* name) {
+        const String* value = worker->GetVariable(name);
+        return value ? std::u16string(value->GetView()) : std::u16string(u"<none>");
+    };
+
+    EXPECT_EQ(7u, worker->EchoFields(u"."));
+    EXPECT_EQ(u"1", variable(u"Approval.Flag[7]"));
+    EXPECT_EQ(u"Acme", variable(u"Project.Name"));
+    EXPECT_EQ(u"<none>", variable(u"plain"));
+    worker->EchoPasswordFields();
+    EXPECT_EQ(u"pw", variable(u"RetypePassword"));
+
+    // The first required field that is blank; then the first with blanks around its value.
+    EXPECT_EQ(0, worker->CheckRequiredFields());
+    EXPECT_EQ(u"Project.Code", variable(u"_errorfield"));
+    EXPECT_EQ(0, worker->CheckRequiredFieldsUntrimmed());
+    EXPECT_EQ(u"Project.Code", variable(u"_errorfield"));
+
+    // Posted values into row columns: blanks, the largest date, numbers, refusals.
+    VSQLRowSet rows(context->GetProxy(0), u"UserInfo");
+    Row& row = *rows.AddRow();
+    const String blank(u"");
+    const String number(u"7.5");
+    const String letters(u"abc");
+    EXPECT_TRUE(worker->StoreFieldValue(row, u"$UserInfo.HoursPerDay", &blank).IsEmpty());
+    EXPECT_TRUE(row.GetField(u"HoursPerDay").IsNull());
+    EXPECT_TRUE(worker->StoreFieldValue(row, u"$UserInfo.EndDate", &blank).IsEmpty());
+    EXPECT_TRUE(row.GetField(u"EndDate") == VSQLDatum::MaxDate());
+    EXPECT_TRUE(worker->StoreFieldValue(row, u"$UserInfo.HoursPerDay", &number).IsEmpty());
+    EXPECT_EQ(u"7.5000", std::u16string(row.GetField(u"HoursPerDay").ToString().GetView()));
+    worker->StoreFieldValue(row, u"*$UserInfo.LanguageId", &letters);
+    EXPECT_EQ(u"Invalid entry in field or numeric value is too large.", variable(u"_error"));
+    EXPECT_EQ(u"UserInfo.LanguageId", variable(u"_errorfield"));
+
+    // Error pages: a blank "errorpage" falls back to the current page only when trimmed.
+    const std::string more = "errorpage=%20%20";
+    worker->GetFormData().ParseUrlEncoded(more.c_str(), static_cast<unsigned int>(more.size()));
+    EXPECT_TRUE(worker->GetErrorPage().IsEmpty());
+    EXPECT_EQ(u"  ", std::u16string(worker->ReportUndefinedParameter(u"Id").GetView()));
+    EXPECT_EQ(u"Undefined Parameter.", variable(u"_error"));
+    EXPECT_EQ(u"Id", variable(u"_errorfield"));
+    EXPECT_EQ(u"2", variable(u"addmore"));
+    EXPECT_TRUE(worker->FailWithFieldError(u"*$Project.Name", u"Bad.").IsEmpty());
+    EXPECT_EQ(u"Project.Name", variable(u"_errorfield"));
+    EXPECT_EQ(u"Bad.", variable(u"_error"));
+}
+
+INSTANTIATE_PRODUCTS(PageRoad);

@@ -1,0 +1,100 @@
+// The page worker on a live company database, for the tests of the page road: an application
+// server whose every request gets the test's company context, a worker with a few modules of
+// the test's own, sessions signed in by the test, and one request at a time over a loopback
+// connection through the worker's steps (without its thread loop).
+#pragma once
+
+#include "AppServerTestSupport.h"
+#include "AppTestSupport.h"
+
+#include "app/VTsException.h"
+#include "app/VUserContext.h"
+#include "app/VUserStatus.h"
+#include "data/VSQLException.h"
+#include "server/VSessionManager.h"
+#include "server/http/SocketTestSupport.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+// Serves every request with the test's context.
+class PageTestServer : public TestApplicationServer {
+public:
+    explicit PageTestServer(const std::string& sections) : TestApplicationServer(sections) {}
+    VDatabaseEntry* GetDatabase(int, const Vantrel::String&) override { return company; }
+
+    VDatabaseEntry* company = nullptr;
+};
+
+// The page worker with the test's modules:
+//   "note"      appends its name to the variable "ran" and leaves the next page empty;
+//   "show"      chooses the page "shown";
+//   "refuse207", "refuse208"  the database refuses (207, 208);
+//   "badcode"   an error code with no language key; "approved" error code 16;
+//   "mustfix"   a page error the user must correct.
+class TestUserStatus : public VUserStatus {
+public:
+    explicit TestUserStatus(VApplicationServer* server) : VUserStatus(server, 0) {
+        AddModule(u"note", static_cast<ModuleHandler>(&TestUserStatus::Note));
+        AddModule(u"show", static_cast<ModuleHandler>(&TestUserStatus::Show));
+        AddModule(u"refuse207", static_cast<ModuleHandler>(&TestUserStatus::Refuse207));
+        AddModule(u"refuse208", static_cast<ModuleHandler>(&TestUserStatus::Refuse208));
+        AddModule(u"badcode", static_cast<ModuleHandler>(&TestUserStatus::BadCode));
+        AddModule(u"approved", static_cast<ModuleHandler>(&TestUserStatus::Approved));
+        AddModule(u"mustfix", static_cast<ModuleHandler>(&TestUserStatus::MustFix));
+    }
+
+    using VRequestWorker::BindSession;
+    using VRequestWorker::ReleaseSession;
+
+    Vantrel::String Note(Vantrel::String&) {
+        const Vantrel::String* ran = GetVariable(u"ran");
+        SetVariable(u"ran", (ran ? *ran : Vantrel::String()) + GetCurrentModule() + u"(" +
+                                GetCurrentModuleField() + u")");
+        return Vantrel::String();
+    }
+    Vantrel::String Show(Vantrel::String&) { return u"shown"; }
+    Vantrel::String Refuse207(Vantrel::String&) {
+        throw VSQLSoftException(207, u"Row <7> is still referenced");
+    }
+    Vantrel::String Refuse208(Vantrel::String&) {
+        throw VSQLSoftException(208, u"Row <8> has dependent records");
+    }
+    Vantrel::String BadCode(Vantrel::String&) { return WriteErrorCode(9999); }
+    Vantrel::String Approved(Vantrel::String&) { return WriteErrorCode(16); }
+    Vantrel::String MustFix(Vantrel::String&) {
+        throw VTsSoftException(1, u"The end <date> lies before the start.");
+    }
+};
+
+// Sends the request on a new loopback connection and runs it through the worker as its thread
+// loop does; returns everything the client received.
+inline std::string RunPage(TestUserStatus& worker, const std::string& request) {
+    LoopbackListener listener;
+    VAppSocket client = ConnectLoopback(listener.GetPort());
+    VAppSocket connection = listener.Accept();
+    std::thread writer(
+        [&] { client.SendDirect(request.data(), static_cast<int>(request.size())); });
+    VStringArray ids;
+    int passive = 0;
+    const bool read = worker.ReadRequest(connection, ids, passive);
+    writer.join();
+    if (read) {
+        worker.BindSession(ids, passive);
+        worker.Attach(connection);
+        worker.ProcessRequest();
+        worker.GetConnection().Flush();
+        worker.Attach(VAppSocket());
+        worker.ReleaseSession();
+    }
+    DrainAndClose(connection);
+    return ReadUntilClosed(client);
+}
+
+// The body of an answer (after the blank line).
+inline std::string BodyOf(const std::string& answer) {
+    const size_t end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
