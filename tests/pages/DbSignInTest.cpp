@@ -217,6 +217,7 @@ TEST_P(SignInTest, SetupGroupsWriteTheirPreferences) {
     EXPECT_THROW(Setup({{u"usage", u""}, {u"SystemUse", u"Payroll"}, {u"sequenceapprovals", u""}}),
                  VTsHardException);
     EXPECT_EQ(StoredPreference(u"Module.Tasks"), "1");
+    EXPECT_EQ(Narrow(context->GetSystemPreference(*db, u"Module.Tasks")), "1");
 }
 
 TEST_P(SignInTest, SignInChecksTheCredentialsBeforeItWritesAnything) {
