@@ -23,7 +23,8 @@ done
 
 packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
           clang-14 libclang-rt-14-dev libmd-dev libsodium-dev libsodium23 python3
-          postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql)
+          postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql
+          chromium chromium-driver python3-selenium npm)
 tools/install-packages.sh "${packages[@]}"
 
 # A clean clone in another folder reuses the cache: paths are taken relative to the checkout.

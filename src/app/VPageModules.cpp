@@ -5,10 +5,10 @@
 namespace {
 
 const VUserStatus::PageModule pageModules[] = {
-    {u"login", 0, &VUserStatus::ModuleNotAvailable, 0},
-    {u"proxy", 0, &VUserStatus::ModuleNotAvailable, 0},
-    {u"timekeeper", 0, &VUserStatus::ModuleNotAvailable, 0},
-    {u"logout", 0, &VUserStatus::ModuleNotAvailable, 0},
+    {u"login", 0, &VUserStatus::Login, 0},
+    {u"proxy", 0, &VUserStatus::Proxy, 0},
+    {u"timekeeper", 0, &VUserStatus::Proxy, 0},
+    {u"logout", 0, &VUserStatus::Logout, 0},
     {u"updatesmtprecord", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"updaterecord", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"updatejournal", 0, &VUserStatus::ModuleNotAvailable, 0},
@@ -65,9 +65,9 @@ const VUserStatus::PageModule pageModules[] = {
     {u"listreportperiods", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"listexpenses", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"credits", 0, &VUserStatus::Credits, 0},
-    {u"setup", 0, &VUserStatus::ModuleNotAvailable, 0},
+    {u"setup", 0, &VUserStatus::Setup, 0},
     {u"resetpassword", 0, &VUserStatus::ModuleNotAvailable, 0},
-    {u"verifyuser", 0, &VUserStatus::ModuleNotAvailable, 0},
+    {u"verifyuser", 0, &VUserStatus::VerifyUser, 0},
     {u"advancedconfig", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"updateusersvacation", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"updateuserutilization", 0, &VUserStatus::ModuleNotAvailable, 0},

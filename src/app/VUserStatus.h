@@ -138,6 +138,13 @@ public:
     // A module that this server does not offer yet: a page error naming it.
     Vantrel::String ModuleNotAvailable(Vantrel::String& nextPage);
 
+    // --- Sign-in, user switching and first-run setup (src/pages) ---
+    Vantrel::String Login(Vantrel::String& nextPage);
+    Vantrel::String VerifyUser(Vantrel::String& nextPage);
+    Vantrel::String Logout(Vantrel::String& nextPage);
+    Vantrel::String Proxy(Vantrel::String& nextPage);
+    Vantrel::String Setup(Vantrel::String& nextPage);
+
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).
     void AddModule(const Vantrel::String& name, ModuleHandler handler);

@@ -423,7 +423,8 @@ bool VRequestWorker::ClassifyHttpTarget(VAppSocket& connection, bool hadVersion)
                 target.erase(0, 1 + word.size());
             }
         } else if ((rest.empty() || rest[0] != '.') && !IsFolderWord(rest) &&
-                   !EqualsNoCase(rest, "favicon.ico") && rest.find('?') == std::string_view::npos &&
+                   !EqualsNoCase(rest, "favicon.ico") && !EqualsNoCase(rest, "site.css") &&
+                   rest.find('?') == std::string_view::npos &&
                    FindNoCase(rest, cgiName) == std::string_view::npos && IsPlainKey(rest)) {
             // A company's folder without its slash: relative links need it.
             m_request.SetKeepAlive(0);

@@ -103,6 +103,7 @@ public:
         RunScript(direct, GetInitialRowsScript(dialect));
     }
     void AddSystemInformation() {
+        Exec(u"DELETE FROM SystemInformation");
         Exec(u"INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, "
              u"BaseCurrencyId, BaseCurrencySymbol, DftTSApprPathId, DftExpApprPathId, "
              u"DftTimeOffReqApprPathId, DefaultLanguageId, DefaultThemeId, BuildNumber, "

@@ -269,11 +269,11 @@ TEST_P(PageRoad, ShortCutsNeedASignedInSession) {
 TEST_P(PageRoad, ADeletedUserIsSignedOut) {
     const std::string cookie = SignIn();
     database->Exec(u"DELETE FROM UserInfo WHERE Id = 5");
-    // The logout module is not offered by this server yet: its page error shows.
-    const std::string body = BodyOf(Get("nextpage=other", cookie));
-    EXPECT_TRUE(Has(body, "module &#39;logout&#39; is not available") ||
-                Has(body, "module 'logout' is not available"))
-        << body;
+    // The session is signed out, with the reason on the sign-in page; its id is gone.
+    EXPECT_EQ("login [Your user account has been deleted.][#package#]",
+              BodyOf(Get("nextpage=other", cookie)));
+    EXPECT_EQ("login [You have been automatically logged out.][#package#]",
+              BodyOf(Get("nextpage=other", cookie)));
 }
 
 TEST_P(PageRoad, FormHelpersEchoCheckAndStorePostedFields) {

@@ -31,6 +31,18 @@ protected:
                                           : SchemaDialect::PostgreSQL;
         RunScript(direct, GetCreateViewsScript(dialect));
         RunScript(direct, GetInitialRowsScript(dialect));
+        // The tests count and number their own users, roles and actions and make their own
+        // system information: what a new company has of these is taken out again.
+        for (const char16_t* table :
+             {u"UserRole", u"RolePermission", u"Role", u"Action", u"ActionType", u"UserUnit",
+              u"Login", u"UserInfo", u"SystemInformation"})
+            direct.Exec(std::u16string(u"DELETE FROM ") + table);
+        // Their keys are given again from 1.
+        for (const char16_t* table : {u"Role", u"UserInfo"})
+            direct.Exec(
+                dialect == SchemaDialect::SQLite
+                    ? std::u16string(u"DELETE FROM sqlite_sequence WHERE name = '") + table + u"'"
+                    : std::u16string(u"ALTER TABLE ") + table + u" ALTER COLUMN Id RESTART WITH 1");
     }
 
     // Runs a statement directly on the test's database; the first column of its first row.

@@ -96,7 +96,7 @@ TEST_F(BoundWorker, APageSetsTheSessionAndCompanyCookies) {
     line = remembered.answer.substr(at, remembered.answer.find("\r\n", at) - at);
     std::string year = std::to_string(sql_datetime::Now().Year() + 1);
     EXPECT_NE(std::string::npos, line.find(" " + year + " ")) << line;
-    EXPECT_NE(std::string::npos, line.find(" GMT; HttpOnly")) << line;
+    EXPECT_NE(std::string::npos, line.find(" GMT; HttpOnly; SameSite=Lax")) << line;
     EXPECT_NE(std::string::npos, remembered.answer.find("Set-Cookie: Svc0C=; expires="));
 }
 

@@ -343,7 +343,7 @@ TEST(E2eRequest, SessionCookieKeepsTheSessionAndItsCompany) {
     auto cookie = first.Cookie(sessionCookie);
     ASSERT_TRUE(cookie) << first;
     EXPECT_FALSE(cookie->first.empty());
-    EXPECT_EQ(cookie->second, "; HttpOnly");
+    EXPECT_EQ(cookie->second, "; HttpOnly; SameSite=Lax");
 
     // The same session: no new cookie, and the company it was bound to, although the host
     // alone would name another one.

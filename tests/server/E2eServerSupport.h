@@ -36,8 +36,10 @@ namespace e2e {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The one SystemInformation row of a company database: root user 1, English, theme 7.
+// The one SystemInformation row of a company database: root user 1, English, theme 7 (in
+// place of the one of the initial rows).
 constexpr const char* kSystemInformationRow =
+    "DELETE FROM SystemInformation;\n"
     "INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, BaseCurrencyId, "
     "BaseCurrencySymbol, DftTSApprPathId, DftExpApprPathId, DftTimeOffReqApprPathId, "
     "DefaultLanguageId, DefaultThemeId, BuildNumber, NonBillableTaskRateId) VALUES (1, "

@@ -348,6 +348,9 @@ String VHttpRequest::StaticFileName(const NarrowString& path) const {
         return under("/customhtml", m_customHtmlFolder);
     if (view.size() == 12 && StartsWithNoCase(view, "/favicon.ico") && !m_htmlFolder.IsEmpty())
         return FolderBase(m_htmlFolder) + u"/favicon.ico";
+    // The pages' one style sheet, at a short address of its own.
+    if (view.size() == 9 && StartsWithNoCase(view, "/site.css") && !m_htmlFolder.IsEmpty())
+        return FolderBase(m_htmlFolder) + u"/site.css";
     return String();
 }
 

@@ -204,8 +204,10 @@ void VResponseStream::WriteCookie(const String& name, const String& value,
         line += "; expires=";
         line += FormatHttpDate(*expirySeconds);
     }
+    // A cookie that scripts may not read is not sent along with requests that other sites
+    // start either (except plain links), which keeps it out of forged form posts.
     if (httpOnly)
-        line += "; HttpOnly";
+        line += "; HttpOnly; SameSite=Lax";
     line += "\r\n";
     WriteNarrow(line);
 }

@@ -51,7 +51,8 @@ public:
 
     // "Set-Cookie: name=value" with the value escaped for a URL (UTF-8 bytes as %XX); with an
     // expiry (local date and time) "; expires=" and that moment as an RFC 1123 date in GMT;
-    // "; HttpOnly" when asked, so page scripts cannot read the cookie (the session cookie).
+    // "; HttpOnly; SameSite=Lax" when asked, so page scripts cannot read the cookie (the
+    // session cookie) and other sites cannot post with it.
     void SetCookie(const Vantrel::String& name, const Vantrel::String& value,
                    const sql_datetime* expiry = nullptr, int httpOnly = 0);
     // The same with the expiry in seconds since 1970, UTC.

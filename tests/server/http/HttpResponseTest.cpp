@@ -94,7 +94,7 @@ TEST(HttpResponse, ContentHeadersAndTextModes) {
 TEST(HttpResponse, CookiesCarryRealGmtDates) {
     CaptureStream stream;
     stream.SetCookie(u"zqVantrelCookie0A", u"AB12", nullptr, 1);
-    EXPECT_EQ(stream.Text(), "Set-Cookie: zqVantrelCookie0A=AB12; HttpOnly\r\n");
+    EXPECT_EQ(stream.Text(), "Set-Cookie: zqVantrelCookie0A=AB12; HttpOnly; SameSite=Lax\r\n");
     stream.Clear();
     // Separators and line breaks in a value are escaped, never written as they are.
     stream.SetCookie(u"n", u"a b;c\r\nd\u00e9", nullptr, 0);

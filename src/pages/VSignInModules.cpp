@@ -1,0 +1,423 @@
+#include "pages/VSignInModules.h"
+
+#include "app/VSystemContext.h"
+#include "app/VUserContext.h"
+#include "business/VBLPassword.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLTransaction.h"
+#include "pages/IPageModuleHost.h"
+#include "pages/VLoginThrottle.h"
+
+using Vantrel::String;
+
+namespace VSignInModules {
+
+namespace {
+
+constexpr const char16_t* couldNotLogOn =
+    u"The system could not log you on. \n\nMake sure your user name is correct, then type your "
+    u"password again. \n\nNote: Letters in passwords must be typed using the correct case.";
+constexpr const char16_t* loginDisabled = u"The login for this account has been disabled";
+
+const char16_t* const mainMenus[] = {u"ConfigMenu",  u"ApprovalMenu", u"ReportMenu",
+                                     u"AdminMenu",   u"JournalMenu",  u"TimesheetMenu",
+                                     u"ProjectMenu", u"ExpenseMenu"};
+const char16_t* const dashboards[] = {u"ViewDashboards",
+                                      u"EditDashboards",
+                                      u"KestrixViewUserProductivity",
+                                      u"KestrixPreferences",
+                                      u"KestrixTimesheetStatus",
+                                      u"KestrixRepeatOffenders",
+                                      u"KestrixUserVacation",
+                                      u"KestrixTimeOffByTypes",
+                                      u"KestrixHoursSummary",
+                                      u"KestrixCompanyProductivity",
+                                      u"KestrixCompanyProject",
+                                      u"KestrixCompanyClientKestrixGroupsDepartment",
+                                      u"KestrixGroupsProject",
+                                      u"KestrixIndividualsProductivity"};
+// The session-only preferences that tell the landing page where to go next.
+const char16_t* const startPages[] = {u"startpage", u"startpageuserid", u"startpageobjectid"};
+
+String Posted(IPageModuleHost& host, const char16_t* name) {
+    const String* value = host.GetFormValue(name);
+    return value ? *value : String();
+}
+
+bool PreferenceOn(IPageModuleHost& host, const char16_t* name) {
+    VSystemContext* context = host.GetSystemContext();
+    ISQLDatabase* database = host.GetDatabase();
+    return context && database && PreferenceIsSet(context->GetSystemPreference(*database, name));
+}
+
+uint32_t RootUserId(IPageModuleHost& host) {
+    VSystemContext* context = host.GetSystemContext();
+    if (!context)
+        return 0;
+    const VSQLDatum root = context->GetRootUserId(host.GetThreadIndex());
+    return root.IsNull() ? 0 : root.Value();
+}
+
+bool HoldsAny(VUserContext& user, const char16_t* const* names, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (user.HasPermission(String(names[i])))
+            return true;
+    return false;
+}
+
+void StoreStartPages(VUserContext& user, const String (&values)[3]) {
+    for (int i = 0; i < 3; ++i)
+        user.SetPreference(String(u"Temp.") + startPages[i], values[i]);
+}
+
+// A right password in the old stored form is stored again in the current one.
+void RewritePassword(ISQLDatabase& database, uint32_t userId, const String& password) {
+    VSQLTransaction transaction(&database);
+    VSQLRowSet rows(&database, u"Login");
+    rows.Select(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(userId)));
+    if (rows.GetRowCount() != 1)
+        return;
+    rows.GetRow(0).GetField(u"Password").SetValue(MakeStoredPassword(password));
+    rows.Update();
+    transaction.Commit();
+}
+
+void WriteUsageRow(IPageModuleHost& host, ISQLDatabase& database, uint32_t userId) {
+    VSystemContext* context = host.GetSystemContext();
+    if (context &&
+        context->GetSystemPreference(database, u"sendAnonymousStatisticDisabled") == u"1")
+        return;
+    const sql_datetime now = sql_datetime::Now();
+    VSQLRowSet rows(&database, u"UsageStatistics");
+    Row& row = *rows.AddRow();
+    row.GetField(u"AgentString").SetValue(host.GetUserAgent().Left(255));
+    row.GetField(u"UserId").SetValue(userId);
+    row.GetField(u"LoginTime").SetValue(now);
+    row.GetField(u"HourOfDay").SetValue(static_cast<uint32_t>(now.Hour()));
+    row.GetField(u"DayOfWeek").SetValue(static_cast<uint32_t>(now.Date().DayOfWeek()));
+    rows.Insert();
+}
+
+// Signs the session out; the session is ended, so its id opens nothing any more.
+void EndSession(IPageModuleHost& host, VUserContext& user) {
+    user.EndSession(host.GetThreadIndex());
+    user.SetLoggedIn(0);
+    user.SetExpireNow();
+}
+
+// Back to the signed-in person's own identity after acting for another.
+void ReturnToOwnIdentity(IPageModuleHost& host, VUserContext& user) {
+    FlushUserPreferences(host);
+    user.SetUserId(user.GetProxyId());
+    user.SetLoginName(user.GetSignedInLoginName());
+    user.SetIsProxy(0);
+    user.SetIsTimeKeeper(0);
+}
+
+} // namespace
+
+int FindLogin(ISQLDatabase& database, const String& loginName, LoginRecord& record) {
+    VSQLRowSet logins(&database, u"Login");
+    logins.Select(WhereEqual(u"LoginName", VSQLChar::VSQLCharFromValue(loginName)));
+    if (logins.GetRowCount() == 0)
+        return 0;
+    const Row& row = logins.GetRow(0);
+    record.userId = row.GetField(u"UserId").Value();
+    record.loginName = row.GetField(u"LoginName").ValueString();
+    record.stored = row.GetField(u"Password").ValueString();
+    VSQLRowSet users(&database, u"UserInfo");
+    users.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(record.userId)));
+    record.disabled = users.GetRowCount() > 0 && users.GetRow(0).GetField(u"Disabled").ValueBit();
+    return logins.GetRowCount();
+}
+
+String Login(IPageModuleHost& host) {
+    ISQLDatabase* database = host.GetDatabase();
+    VUserContext* user = host.GetUserContext();
+    if (!database || !user)
+        return String(u"login");
+    // A signed-in session is signed out first; the sign-in below makes a new one.
+    if (user->IsLoggedIn())
+        Logout(host);
+    user->SetRootUser(0);
+
+    const String package = Posted(host, u"package");
+    if (!package.IsEmpty())
+        host.SetVariable(String(u"package"), package);
+    String starts[3];
+    for (int i = 0; i < 3; ++i) {
+        starts[i] = Posted(host, startPages[i]);
+        host.SetVariable(String(startPages[i]), starts[i]);
+    }
+
+    String loginName;
+    String password;
+    bool pluginSignIn = false;
+    bool savePassword = false;
+    const String* key = host.GetFormValue(u"key");
+    if (key && !key->IsEmpty() && PreferenceOn(host, u"LoginDllEnabled")) {
+        VSystemContext* context = host.GetSystemContext();
+        loginName = context->GetLoginDll().Login(*key);
+        pluginSignIn = !loginName.IsEmpty();
+    }
+    if (!pluginSignIn && PreferenceOn(host, u"LoginPageEnabled")) {
+        savePassword = Posted(host, u"SavePass").CompareIgnoringCase(String(u"on")) == 0;
+        loginName = Posted(host, u"userid");
+        password = Posted(host, u"userpass");
+        if (loginName.IsEmpty()) {
+            host.SetVariable(String(u"_error"), String(key ? u"The system could not log you on"
+                                                           : u"Login Name not supplied"));
+            return String(u"login");
+        }
+        if (password.IsEmpty()) {
+            host.SetVariable(String(u"_error"), String(u"Password not supplied"));
+            return String(u"login");
+        }
+    }
+    if (loginName.IsEmpty()) {
+        host.SetVariable(String(u"_error"), String(u"The system could not log you on."));
+        return String(u"login");
+    }
+
+    // The credentials are checked before anything about the sign-in is written.
+    VLoginThrottle& throttle = host.GetLoginThrottle();
+    auto refuse = [&](const String& message) {
+        if (!pluginSignIn)
+            throttle.Failed(loginName);
+        host.SetVariable(String(u"_error"), message);
+        return String(u"login");
+    };
+    if (!pluginSignIn && !throttle.MayTry(loginName))
+        return refuse(String(couldNotLogOn));
+    LoginRecord login;
+    if (FindLogin(*database, loginName, login) != 1)
+        return refuse(String(couldNotLogOn));
+    if (!pluginSignIn) {
+        if (IsDomainPasswordForm(login.stored)) {
+            String message;
+            if (!LogonDomainUser(*database, login.loginName, password, login.stored.MidToEnd(2),
+                                 message))
+                return refuse(message);
+        } else {
+            const VBLPasswordMatch match =
+                VerifyStoredPassword(login.stored, login.loginName, password);
+            if (match == VBLPasswordMatch::Wrong)
+                return refuse(String(couldNotLogOn));
+            if (match == VBLPasswordMatch::RightOldForm)
+                RewritePassword(*database, login.userId, password);
+        }
+        throttle.Succeeded(loginName);
+    }
+    const bool root = login.userId == RootUserId(host);
+    if (login.disabled && !root) {
+        host.SetVariable(String(u"_error"), String(loginDisabled));
+        return String(u"login");
+    }
+
+    // A new session id for the signed-in session, and the remembered login name (never the
+    // password).
+    host.RenewSession();
+    user = host.GetUserContext();
+    if (!user)
+        return String(u"login");
+    if (!pluginSignIn)
+        host.RememberLogin(savePassword ? login.loginName : String());
+    user->SetSavePassword(savePassword ? 1 : 0);
+    user->SetPluginLoggedIn(pluginSignIn ? 1 : 0);
+    if (pluginSignIn)
+        user->SetPluginLoginKey(*key);
+    user->SetLoginName(login.loginName);
+    user->SetSignedInLoginName(login.loginName);
+    user->SetUserId(login.userId);
+    user->SetRootUser(root ? 1 : 0);
+    if (!user->LoadUserInfo(host.GetThreadIndex())) {
+        EndSession(host, *user);
+        return String(u"login");
+    }
+    user->SetLoggedIn(1);
+    user->SetIsProxy(0);
+    user->SetIsTimeKeeper(0);
+
+    const bool main = HoldsAny(*user, mainMenus, std::size(mainMenus));
+    const bool dashboard = HoldsAny(*user, dashboards, std::size(dashboards));
+    if (!main && !dashboard) {
+        // Nothing to show: the session is signed out again.
+        host.SetVariable(String(u"_error"), String(u"This account has no permissions"));
+        EndSession(host, *user);
+        return String(u"login");
+    }
+    const String landing = main ? package : String(u"Kestrix");
+    StoreStartPages(*user, starts);
+    WriteUsageRow(host, *database, login.userId);
+
+    if (!landing.IsEmpty()) {
+        host.SetVariable(String(u"jumppage"), String(u"packages/") + landing + u"/main");
+        host.SetVariable(String(u"package"), landing);
+        return String(u"jump");
+    }
+    if (IsActiveSubstitute(host, login.userId))
+        return String(u"proxy");
+    host.SetVariable(String(u"jumppage"), String(u"main"));
+    return String(u"jump");
+}
+
+String VerifyUser(IPageModuleHost& host) {
+    bool valid = false;
+    const String name = Posted(host, u"UserId");
+    const String password = Posted(host, u"Password");
+    VUserContext* user = host.GetUserContext();
+    VSystemContext* context = host.GetSystemContext();
+    ISQLDatabase* database = host.GetDatabase();
+    if (user && context && user->IsPluginLoggedIn()) {
+        valid = context->GetLoginDll().VerifyUser(name, password);
+    } else if (database && !name.IsEmpty()) {
+        VLoginThrottle& throttle = host.GetLoginThrottle();
+        LoginRecord login;
+        if (throttle.MayTry(name) && FindLogin(*database, name, login) == 1 &&
+            !IsDomainPasswordForm(login.stored))
+            // The digest of an old stored form is made from the login name as stored.
+            valid = VerifyStoredPassword(login.stored, login.loginName, password) !=
+                    VBLPasswordMatch::Wrong;
+        if (valid)
+            throttle.Succeeded(name);
+        else
+            throttle.Failed(name);
+    }
+    host.SetVariable(String(u"validuser"), String(valid ? u"1" : u"0"));
+    return String();
+}
+
+String FlushUserPreferences(IPageModuleHost& host) {
+    if (VUserContext* user = host.GetUserContext())
+        user->CommitUserPreferences(host.GetThreadIndex());
+    return String();
+}
+
+String Logout(IPageModuleHost& host) {
+    if (VUserContext* user = host.GetUserContext()) {
+        if (!user->IsRootUser() && user->IsProxy()) {
+            ReturnToOwnIdentity(host, *user);
+            user->LoadUserInfo(host.GetThreadIndex());
+        }
+        host.SetVariable(String(u"logout"), String(u"1"));
+        EndSession(host, *user);
+    }
+    return Posted(host, u"nextpage").CompareIgnoringCase(String(u"jumphtml")) == 0
+               ? String(u"jumphtml")
+               : String(u"login");
+}
+
+String Proxy(IPageModuleHost& host) {
+    VUserContext* user = host.GetUserContext();
+    ISQLDatabase* database = host.GetDatabase();
+    if (!user || !database || !user->IsLoggedIn())
+        return String(u"login");
+    if (user->IsRootUser()) {
+        host.SetVariable(String(u"_error"), String(u"Super-user cannot be a substitute user"));
+        return String();
+    }
+    String starts[3];
+    for (int i = 0; i < 3; ++i)
+        starts[i] = user->GetPreference(String(u"Temp.") + startPages[i]);
+    const String posted = Posted(host, u"UserId").Trim();
+    const uint32_t target = posted.IsEmpty() ? 0 : static_cast<uint32_t>(posted.ToInt());
+
+    if (user->IsProxy()) {
+        ReturnToOwnIdentity(host, *user);
+        if (target == user->GetUserId()) {
+            if (!user->LoadUserInfo(host.GetThreadIndex())) {
+                Logout(host);
+                return String(u"login");
+            }
+            user->SetLoggedIn(1);
+            host.SetVariable(String(u"jumppage"), String(u"main"));
+            return String(u"jump");
+        }
+    }
+
+    const VSQLDate today = VSQLDate::VSQLDateFromValue(sql_date::Today());
+    VSQLRowSet substitutions(database, u"SubstituteUsers");
+    substitutions.Select(WhereAnd(
+        WhereAnd(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(target)),
+                 WhereEqual(u"SubstituteUserId",
+                            VSQLReference::VSQLReferenceFromValue(user->GetUserId()))),
+        WhereAnd(WhereGreaterEqual(u"EndDate", today), WhereLessEqual(u"StartDate", today))));
+    if (target == 0 || substitutions.GetRowCount() == 0) {
+        host.SetVariable(String(u"_error"),
+                         String(u"You have not been assigned to substitute for that user"));
+        return String();
+    }
+    const Row& access = substitutions.GetRow(0);
+    const bool timesheet = access.GetField(u"TimesheetAccess").ValueBit();
+    const bool expense = access.GetField(u"ExpenseAccess").ValueBit();
+    const bool approvals = access.GetField(u"ApprovalsAccess").ValueBit();
+    const bool full = access.GetField(u"FullAccess").ValueBit();
+
+    VSQLRowSet logins(database, u"Login");
+    logins.Select(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(target)));
+    if (logins.GetRowCount() != 1) {
+        host.SetVariable(String(u"_error"), String(u"User record has been deleted"));
+        return String();
+    }
+    const String targetName = logins.GetRow(0).GetField(u"LoginName").ValueString();
+    LoginRecord targetLogin;
+    FindLogin(*database, targetName, targetLogin);
+    if (targetLogin.disabled) {
+        host.SetVariable(String(u"_error"), String(loginDisabled));
+        return String();
+    }
+    if (target == RootUserId(host)) {
+        host.SetVariable(String(u"_error"), String(u"Super-user cannot have a substitute user"));
+        return String();
+    }
+
+    FlushUserPreferences(host);
+    user->SetProxyId(user->GetUserId());
+    user->SetSignedInLoginName(user->GetLoginName());
+    user->SetIsProxy(1);
+    user->SetIsTimeKeeper(0);
+    user->SetLoginName(targetName);
+    user->SetUserId(target);
+    if (!user->LoadUserInfo(host.GetThreadIndex())) {
+        Logout(host);
+        return String();
+    }
+    if (!full) {
+        VPermissionSet& permissions = user->GetPermissions();
+        for (const char16_t* menu : {u"AdminMenu", u"ProjectMenu", u"ReportMenu"})
+            permissions.SetPermission(String(menu), 0);
+        if (!timesheet)
+            permissions.SetPermission(String(u"TimesheetMenu"), 0);
+        if (!expense)
+            permissions.SetPermission(String(u"ExpenseMenu"), 0);
+        if (!approvals)
+            permissions.SetPermission(String(u"ApprovalMenu"), 0);
+    }
+    user->SetLoggedIn(1);
+    StoreStartPages(*user, starts);
+    host.SetVariable(String(u"jumppage"), String(u"main"));
+    return String(u"jump");
+}
+
+bool IsActiveSubstitute(IPageModuleHost& host, uint32_t userId) {
+    ISQLDatabase* database = host.GetDatabase();
+    if (!database || userId == RootUserId(host))
+        return false;
+    const VSQLDate today = VSQLDate::VSQLDateFromValue(sql_date::Today());
+    VSQLRowSet rows(database, u"SubstituteUsers");
+    rows.Select(WhereAnd(
+        WhereEqual(u"SubstituteUserId", VSQLReference::VSQLReferenceFromValue(userId)),
+        WhereAnd(WhereLessEqual(u"StartDate", today), WhereGreaterEqual(u"EndDate", today))));
+    // Only for a user whose account is not disabled.
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+        VSQLRowSet users(database, u"UserInfo");
+        users.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(
+                                           rows.GetRow(i).GetField(u"UserId").Value())));
+        if (users.GetRowCount() == 1 && !users.GetRow(0).GetField(u"Disabled").ValueBit())
+            return true;
+    }
+    return false;
+}
+
+} // namespace VSignInModules

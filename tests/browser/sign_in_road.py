@@ -1,0 +1,210 @@
+#!/usr/bin/python3
+"""A browser goes the first road of a new company: first-run setup, sign-in, the main page and
+sign-out, on a server that this script starts, and checks what each page shows. axe-core runs
+on every page visited: no serious or critical accessibility violation may be found.
+
+usage: sign_in_road.py <zqserver> <source folder> <folder of the SQLite scripts>
+
+Needs Debian's chromium, chromium-driver and python3-selenium (run with /usr/bin/python3), and
+npm, with which the pinned axe-core is installed once into the user's cache folder.
+"""
+import json
+import os
+import shutil
+import socket
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
+
+AXE_VERSION = "4.10.2"
+
+
+def axe_script():
+    cache = os.path.join(os.environ.get("XDG_CACHE_HOME", os.path.expanduser("~/.cache")),
+                         "zq-axe-core", AXE_VERSION)
+    path = os.path.join(cache, "node_modules", "axe-core", "axe.min.js")
+    if not os.path.exists(path):
+        os.makedirs(cache, exist_ok=True)
+        subprocess.run(["npm", "install", "--prefix", cache, "--no-audit", "--no-fund",
+                        "--no-save", "axe-core@" + AXE_VERSION], check=True,
+                       stdout=subprocess.DEVNULL)
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def make_server_folder(folder, program, source, scripts, port):
+    shutil.copy(program, os.path.join(folder, "zqserver"))
+    company = os.path.join(folder, "company.db")
+    with sqlite3.connect(company) as db:
+        for name in ("CreateTables.sql", "CreateViews.sql", "InitialRows.sql"):
+            with open(os.path.join(scripts, name), encoding="utf-8") as f:
+                db.executescript(f.read())
+    listing = os.path.join(folder, "list.db")
+    with sqlite3.connect(listing) as db:
+        with open(os.path.join(scripts, "CreateListTables.sql"), encoding="utf-8") as f:
+            db.executescript(f.read())
+        db.execute("INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) "
+                   "VALUES ('127.0.0.1', 'SQLite3', ?, 0)", ("DRIVER=SQLite3;Database=" + company,))
+    ini = subprocess.run([os.path.join(source, "tools", "run-ini.sh"), str(port), listing, source],
+                         check=True, capture_output=True, text=True,
+                         env=dict(os.environ, ZQ_ADDRESS="127.0.0.1")).stdout
+    with open(os.path.join(folder, "zqserver.ini"), "w", encoding="utf-8") as f:
+        f.write(ini)
+
+
+def wait_for_port(port, server, limit=30):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if server.poll() is not None:
+            raise RuntimeError("the server ended with %s" % server.returncode)
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return
+        except OSError:
+            time.sleep(0.1)
+    raise RuntimeError("the server did not open its port")
+
+
+class Road:
+    def __init__(self, driver, base, axe):
+        self.driver = driver
+        self.base = base
+        self.axe = axe
+        self.wait = WebDriverWait(driver, 20)
+        self.failures = []
+
+    def check(self, condition, what):
+        if not condition:
+            self.failures.append(what)
+            print("FAILED:", what)
+
+    def heading(self, text):
+        self.wait.until(expected_conditions.text_to_be_present_in_element((By.TAG_NAME, "h1"),
+                                                                          text))
+
+    def audit(self, page):
+        self.driver.execute_script(self.axe)
+        result = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "axe.run(document).then(r => done(JSON.stringify(r.violations)))"
+            ".catch(e => done(JSON.stringify([{id: 'axe-error', impact: 'critical',"
+            " help: String(e), nodes: []}])));")
+        bad = [v for v in json.loads(result) if v.get("impact") in ("serious", "critical")]
+        for v in bad:
+            print("axe on %s: %s (%s) %s" % (page, v["id"], v["impact"], v.get("help")))
+        self.check(not bad, "no serious or critical accessibility violation on " + page)
+
+    def fill(self, element_id, text):
+        field = self.driver.find_element(By.ID, element_id)
+        field.clear()
+        field.send_keys(text)
+
+
+def run(program, source, scripts):
+    folder = tempfile.mkdtemp(prefix="zq-browser.")
+    port = free_port()
+    server = None
+    driver = None
+    try:
+        make_server_folder(folder, program, source, scripts, port)
+        axe = axe_script()
+        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_port(port, server)
+        base = "http://127.0.0.1:%d" % port
+        with urllib.request.urlopen(base + "/site.css") as answer:
+            style = answer.read().decode("utf-8")
+
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
+                         "--window-size=1280,900"):
+            options.add_argument(argument)
+        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        driver.set_script_timeout(60)
+        road = Road(driver, base, axe)
+        road.check(":root" in style, "the style sheet is served as /site.css")
+
+        # A visitor gets the sign-in page, which leads to the first-run setup.
+        driver.get(base + "/zq.exe")
+        road.heading("Sign in")
+        road.audit("the sign-in page")
+        driver.find_element(By.PARTIAL_LINK_TEXT, "first password").click()
+        road.heading("First-run setup")
+        road.audit("the first-run setup page")
+        road.fill("AdminPassword", "Browser-Secret-1")
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+
+        # Back on the sign-in page, with the note and the administrator's name filled in.
+        road.heading("Sign in")
+        page = driver.page_source
+        road.check("Use your 'admin' account password to log in." in page,
+                   "the sign-in page tells to use the admin account")
+        road.check("Browser-Secret-1" not in page, "the password is not echoed")
+        road.check(driver.find_element(By.ID, "userid").get_attribute("value") == "admin",
+                   "the login name is offered")
+        road.audit("the sign-in page after the setup")
+
+        # A wrong password is refused on the same page.
+        road.fill("userpass", "browser-secret-1")
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Sign in")
+        road.check("Make sure your user name is correct" in driver.page_source,
+                   "a wrong password is refused")
+        road.audit("the refused sign-in page")
+
+        # The right one leads to the main page with the administrator's menus.
+        road.fill("userid", "admin")
+        road.fill("userpass", "Browser-Secret-1")
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Start page")
+        tiles = [t.text for t in driver.find_elements(By.CSS_SELECTOR, ".tiles li")]
+        road.check("Timesheets" in tiles and "Administration" in tiles,
+                   "the main page shows the administrator's menus: %s" % tiles)
+        road.check("admin" in driver.find_element(By.CLASS_NAME, "greeting").text,
+                   "the main page greets the user")
+        road.check(all(not c.get("name", "").endswith("0C") or c.get("value") == ""
+                       for c in driver.get_cookies()), "no cookie holds the password")
+        road.audit("the main page")
+
+        # Signing out leads back to the sign-in page; the main page needs a new sign-in.
+        driver.find_element(By.CSS_SELECTOR, "form.signout button").click()
+        road.heading("Sign in")
+        road.audit("the sign-in page after signing out")
+        driver.get(base + "/zq.exe?nextpage=main")
+        road.heading("Sign in")
+        road.check(not driver.find_elements(By.CSS_SELECTOR, "form.signout"),
+                   "after signing out the session is gone")
+        return 1 if road.failures else 0
+    finally:
+        if driver is not None:
+            driver.quit()
+        if server is not None:
+            server.terminate()
+            try:
+                server.wait(20)
+            except subprocess.TimeoutExpired:
+                server.kill()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(run(*sys.argv[1:]))
