@@ -224,6 +224,23 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
         buffer = &stored.GetRow(found->second);
         existing.erase(found);
     };
+    // Inserts a new row and maps its Id, or updates a stored one where it needs it; the line
+    // joins the added or changed lines that the approval upkeep hears of.
+    auto finishRow = [&](VBLTimesheetRow* line, VSQLRowSet& fresh, Row& buffer, bool isNew,
+                         bool written, bool changed,
+                         void (VBLTimesheetGrid::*mapRowId)(const VSQLDatum&, int)) {
+        if (isNew) {
+            fresh.Insert(1);
+            line->SetId(buffer.GetField(u"Id"));
+            (this->*mapRowId)(line->GetId(), line->GetUniqueKey());
+            added.Add(line);
+            return;
+        }
+        if (written)
+            database->UpdateWhere(buffer, WhereEqual(u"Id", line->GetId()));
+        if (changed)
+            modified.Add(line);
+    };
 
     // Task rows.
     VBLTimesheetTaskRowSequence& taskRows = GetTimesheetTaskRowSequence();
@@ -301,17 +318,7 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
             compared(PutText(*buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f))));
         written |= Put(*buffer, u"RowPosition", Int(static_cast<int>(i)));
         written |= Put(*buffer, u"TaskRateId", Ref(rateId));
-        if (isNew) {
-            fresh.Insert(1);
-            line->SetId(buffer->GetField(u"Id"));
-            MapTaskRowId(line->GetId(), line->GetUniqueKey());
-            added.Add(line);
-        } else {
-            if (written)
-                database->UpdateWhere(*buffer, WhereEqual(u"Id", line->GetId()));
-            if (changed)
-                modified.Add(line);
-        }
+        finishRow(line, fresh, *buffer, isNew, written, changed, &VBLTimesheet::MapTaskRowId);
     }
 
     // Time-off rows.
@@ -330,17 +337,7 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
         written |= Put(*buffer, u"RowPosition", Int(static_cast<int>(i) + kTimeOffPositionOffset));
         for (unsigned int f = 0; f < 5; ++f)
             written |= PutText(*buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f)));
-        if (isNew) {
-            fresh.Insert(1);
-            line->SetId(buffer->GetField(u"Id"));
-            MapTimeOffRowId(line->GetId(), line->GetUniqueKey());
-            added.Add(line);
-        } else {
-            if (written)
-                database->UpdateWhere(*buffer, WhereEqual(u"Id", line->GetId()));
-            if (changed)
-                modified.Add(line);
-        }
+        finishRow(line, fresh, *buffer, isNew, written, changed, &VBLTimesheet::MapTimeOffRowId);
     }
 
     // Stored rows the sheet no longer lists; their entries go with them.
