@@ -9,6 +9,7 @@
 // - SaveOfTheMonth/<product>: the save itself, one cell changed, for comparison. Goal: the
 //   rules cost less than the save.
 #include "BenchDatabase.h"
+#include "BenchProject.h"
 #include "app/VSystemContext.h"
 #include "business/VBLUserPreferences.h"
 #include "business/rules/OvertimeRuleTemplate.h"
@@ -198,7 +199,7 @@ struct Company {
     VSQLDatum rule;
 };
 
-// A user with monthly periods, a project with five tasks, the March timesheet filled and
+// A user with monthly periods, five tasks of a project, the March timesheet filled and
 // saved, and a stored overtime rule of type 3.
 Company Fill(ISQLDatabase* db, const std::u16string& connection) {
     BenchDb::DirectOdbc admin(connection);
@@ -225,32 +226,7 @@ Company Fill(ISQLDatabase* db, const std::u16string& connection) {
     config.GetField(u"RPTypeLevel").SetValue(3u);
     configs.Insert();
 
-    VSQLRowSet rates(db, u"TaskRate");
-    rates.AddRow()->GetField(u"Description").SetValue(u"project");
-    rates.Insert(1);
-    VSQLRowSet projects(db, u"Project");
-    Row& project = *projects.AddRow();
-    project.GetField(u"TaskRateId").Assign(rates.GetRow(0).GetField(u"Id"));
-    project.GetField(u"AllAssignments").SetValue(0u);
-    project.GetField(u"ClientBillingAllocationMethod").SetValue(0u);
-    projects.Insert(1);
-    std::vector<uint32_t> tasks;
-    for (int t = 0; t <= kRows; ++t) {
-        VSQLRowSet rows(db, u"Task");
-        Row& task = *rows.AddRow();
-        VBLUser(db).FillRowDefaults(task);
-        task.GetField(u"ProjectId").Assign(project.GetField(u"Id"));
-        if (!tasks.empty())
-            task.GetField(u"ParentId").Assign(Id(tasks.front()));
-        task.GetField(u"Name").SetValue(u"Task");
-        task.GetField(u"HierarchyTaskName").SetValue(u"Task");
-        for (const char16_t* from : {u"EntryStartDate", u"ExpenseEntryStartDate"})
-            task.GetField(from).SetValue(sql_date::MinimumDate());
-        for (const char16_t* to : {u"EntryEndDate", u"ExpenseEntryEndDate"})
-            task.GetField(to).SetValue(sql_date::MaximumDate());
-        rows.Insert(1);
-        tasks.push_back(task.GetField(u"Id").Value());
-    }
+    const std::vector<uint32_t> tasks = BenchDb::MakeProjectTasks(db, kRows);
 
     const VBLUser owner(db, Id(company.user));
     VBLAutoUserTimesheetPeriod periods(owner);
