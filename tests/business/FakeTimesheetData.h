@@ -33,7 +33,7 @@ private:
     bool m_holiday, m_dayOff;
 };
 
-struct FakeDaySpec {
+struct FakeDayValues {
     double work = 0;
     double timeOff = 0;
     bool holiday = false;
@@ -42,12 +42,12 @@ struct FakeDaySpec {
 
 class FakeRange : public ITimesheetWeeks {
 public:
-    FakeRange(const VSQLDatum& start, const std::vector<FakeDaySpec>& days, size_t first,
+    FakeRange(const VSQLDatum& start, const std::vector<FakeDayValues>& days, size_t first,
               size_t count, bool withWeeks)
         : m_start(start.PlusDays(static_cast<int>(first))),
           m_end(start.PlusDays(static_cast<int>(first + count) - 1)) {
         auto make = [&](size_t i) {
-            const FakeDaySpec& d = days[i];
+            const FakeDayValues& d = days[i];
             return new FakeDay(start.PlusDays(static_cast<int>(i)), d.work, d.timeOff, d.holiday,
                                d.dayOff);
         };
@@ -96,7 +96,7 @@ private:
 // `periodFirst`, `periodCount` of them (all days when 0).
 class FakeTimesheetData : public ITimesheetData {
 public:
-    FakeTimesheetData(const VSQLDatum& start, const std::vector<FakeDaySpec>& days,
+    FakeTimesheetData(const VSQLDatum& start, const std::vector<FakeDayValues>& days,
                       size_t periodFirst = 0, size_t periodCount = 0)
         : m_weeks(start, days, 0, days.size(), true),
           m_period(start, days, periodFirst, periodCount ? periodCount : days.size() - periodFirst,
@@ -110,8 +110,8 @@ private:
 };
 
 // Work hours only, from a list.
-inline std::vector<FakeDaySpec> WorkHours(const std::vector<double>& hours) {
-    std::vector<FakeDaySpec> days;
+inline std::vector<FakeDayValues> WorkHours(const std::vector<double>& hours) {
+    std::vector<FakeDayValues> days;
     for (double h : hours)
         days.push_back({h});
     return days;

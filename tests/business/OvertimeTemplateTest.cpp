@@ -104,7 +104,7 @@ TEST(OvertimeTemplate, DayIndexesOfWeeksAndOfThePeriod) {
 TEST(OvertimeTemplate, SingleConditionDayKinds) {
     // Monday a holiday, Tuesday a weekly day off, Wednesday and Thursday work days; 10 hours
     // each.
-    std::vector<FakeDaySpec> days{{0}, {10, 0, true}, {10, 0, false, true}, {10}, {10}, {0}, {0}};
+    std::vector<FakeDayValues> days{{0}, {10, 0, true}, {10, 0, false, true}, {10}, {10}, {0}, {0}};
     struct Case {
         const char* name;
         bool all, work, off, holidays;
@@ -137,7 +137,8 @@ TEST(OvertimeTemplate, SingleConditionDayKinds) {
 
 TEST(OvertimeTemplate, DailyDayRulesByKindOfDay) {
     using namespace overtime_examples;
-    std::vector<FakeDaySpec> days{{10}, {10, 0, true}, {10, 0, false, true}, {10}, {0}, {0}, {10}};
+    std::vector<FakeDayValues> days{{10}, {10, 0, true}, {10, 0, false, true}, {10}, {0},
+                                    {0},  {10}};
     struct Case {
         const char16_t* day;
         std::vector<int> daysWithOvertime;
