@@ -2,7 +2,7 @@
 // payroll rate adjustments of the owner's overtime rules, on a live database. The timesheet is
 // a made-up rule input of the period from Wednesday 1 to Wednesday 15 April 2026, whose
 // covering weeks run from Sunday 29 March to Saturday 18 April.
-#include "business/FakeTimesheetData.h"
+#include "business/ValidationTestData.h"
 #include "business/RefusalCheck.h"
 #include "business/UserDbFixture.h"
 #include "business/rules/ApplyBusinessRule.h"
@@ -31,8 +31,8 @@ private:
 };
 
 // Fifteen days of 8 hours on weekdays from Wednesday 1 April.
-FakeTimesheetData AprilSheet() {
-    return FakeTimesheetData(sql_date(2026, 4, 1), {8, 8, 8, 0, 0, 8, 8, 8, 8, 8, 0, 0, 8, 8, 8});
+ValidationTestData AprilSheet() {
+    return ValidationTestData(sql_date(2026, 4, 1), {8, 8, 8, 0, 0, 8, 8, 8, 8, 8, 0, 0, 8, 8, 8});
 }
 
 // The covering weeks from Sunday 29 March to Saturday 18 April, with the entries given as
@@ -91,7 +91,7 @@ protected:
         Assign(u"UserOvertimeRule", u"OvertimeRuleId", owner, rule, start, end);
     }
 
-    std::vector<std::string> Validate(FakeTimesheetData& data, uint32_t userId = 0) {
+    std::vector<std::string> Validate(ValidationTestData& data, uint32_t userId = 0) {
         VBLUser user(udb, Ref(userId ? userId : owner));
         auto error = ApplyBusinessRule::ApplyValidationRules(udb, user, data);
         std::vector<std::string> messages;
@@ -106,7 +106,7 @@ protected:
         bool enabled;
         std::function<void(IOvertimeResult&)> script;
     };
-    void ApplyOvertime(FakeTimesheetData& data, std::map<uint32_t, Scripted> rules) {
+    void ApplyOvertime(ValidationTestData& data, std::map<uint32_t, Scripted> rules) {
         VBLUser user(udb, Ref(owner));
         ApplyBusinessRule::ApplyOvertimeRules(user, udb, data,
                                               [&](ISQLDatabase* database, const VSQLDatum& id) {
@@ -143,7 +143,7 @@ protected:
 using Strings = std::vector<std::string>;
 
 TEST_P(DbApplyBusinessRule, ValidationGivesOneErrorWithAMessagePerFailedCondition) {
-    FakeTimesheetData data = AprilSheet();
+    ValidationTestData data = AprilSheet();
     EXPECT_EQ(Strings{}, Validate(data)) << "no rules assigned";
 
     // A short day before the day rule's assignment starts is not examined; one after is.
@@ -171,7 +171,7 @@ TEST_P(DbApplyBusinessRule, ValidationGivesOneErrorWithAMessagePerFailedConditio
 
 TEST_P(DbApplyBusinessRule, WeekBlocksRunFromThePeriodStartAndSkipLateStarters) {
     // Blocks of the 1st to the 7th, the 8th to the 14th and the 15th alone: 40, 40 and 8 hours.
-    FakeTimesheetData data = AprilSheet();
+    ValidationTestData data = AprilSheet();
     const uint32_t full = ValidationRule(u"Full", true, u"week", u"All", u">=", u"40");
     const uint32_t some = ValidationRule(u"Some", true, u"week", u"All", u">=", u"8");
     AssignValidation(some, u"2026-01-01", u"2026-03-31");
@@ -191,7 +191,7 @@ TEST_P(DbApplyBusinessRule, WeekBlocksRunFromThePeriodStartAndSkipLateStarters) 
 }
 
 TEST_P(DbApplyBusinessRule, DisabledRulesAndRulesOutsideThePeriodAddNothing) {
-    FakeTimesheetData data = AprilSheet();
+    ValidationTestData data = AprilSheet();
     const uint32_t off = ValidationRule(u"Off", false, u"day", u"All", u">=", u"24");
     const uint32_t later = ValidationRule(u"Later", true, u"day", u"All", u">=", u"24");
     AssignValidation(off, u"2026-01-01", u"2026-04-30");
@@ -210,7 +210,7 @@ TEST_P(DbApplyBusinessRule, EachEnabledAssignmentReplacesTheAdjustmentsOfItsRang
     // rate 0 are not stored.
     AssignOvertime(1, u"2026-01-01", u"2026-04-04");
     AssignOvertime(2, u"2026-04-10");
-    FakeTimesheetData data = AprilSheet();
+    ValidationTestData data = AprilSheet();
     ApplyOvertime(data, {{1, {false, Weeks({{5, 9, 9}})}},
                          {2,
                           {true, Weeks({{5, 1, 1.5},
@@ -228,7 +228,7 @@ TEST_P(DbApplyBusinessRule, EachEnabledAssignmentReplacesTheAdjustmentsOfItsRang
 TEST_P(DbApplyBusinessRule, DaysWithoutAnEnabledRuleLoseTheirAdjustmentsWithinThePeriod) {
     for (int day : {1, 8, 15, 16})
         Adjust(owner, 4, day, 3, 1.5);
-    FakeTimesheetData data = AprilSheet();
+    ValidationTestData data = AprilSheet();
     ApplyOvertime(data, {});
     EXPECT_EQ(Strings{"04-16 3@1.5"}, Adjustments(owner)) << "no rule assigned";
 
@@ -252,7 +252,7 @@ TEST_P(DbApplyBusinessRule, ARuleThatLeavesItsResultOpenIsRefusedAndNothingChang
         Adjust(owner, 4, day, 3, 1.5);
     AssignOvertime(1, u"2026-01-01", u"2026-04-04");
     AssignOvertime(2, u"2026-04-05");
-    FakeTimesheetData data = AprilSheet();
+    ValidationTestData data = AprilSheet();
     auto noStart = [](IOvertimeResult& result) {
         result.SetEndDate(D(2026, 4, 18));
         result.AddEntry(1, 1.5, 0, 0);

@@ -1,4 +1,4 @@
-#include "FakeTimesheetData.h"
+#include "ValidationTestData.h"
 #include "RefusalCheck.h"
 #include "business/VBLDateRange.h"
 #include "business/rules/TimesheetRuleStore.h"
@@ -29,7 +29,7 @@ std::shared_ptr<ITimesheetCondition> MakeCondition(const char16_t* range, const 
     return condition;
 }
 
-bool Holds(ITimesheetCondition& condition, FakeTimesheetData& data,
+bool Holds(ITimesheetCondition& condition, ValidationTestData& data,
            const VBLDateRange& assignment = VBLDateRange(),
            const VBLDateRange& user = VBLDateRange()) {
     return condition.Evaluate(data.GetPeriod(), assignment, user);
@@ -63,7 +63,7 @@ TEST(TimesheetConditionCompare, OperatorsAllowAToleranceOfFiveThousandthsOfAnHou
 
 TEST(TimesheetDayCondition, WorkDaysMustHaveEightHoursWithinTheTolerance) {
     // Monday 6 April to Sunday 12 April; the weekend is off and empty.
-    FakeTimesheetData data(sql_date(2026, 4, 6), {7.996, 7.996, 7.996, 7.996, 7.996, 0, 0});
+    ValidationTestData data(sql_date(2026, 4, 6), {7.996, 7.996, 7.996, 7.996, 7.996, 0, 0});
     auto condition = MakeCondition(u"day", u"WorkDays", u">=", u"8");
     EXPECT_TRUE(Holds(*condition, data));
     data.day(2).work = 7.99;
@@ -82,7 +82,7 @@ TEST(TimesheetDayCondition, WorkDaysMustHaveEightHoursWithinTheTolerance) {
 }
 
 TEST(TimesheetDayCondition, OnlyDaysWithinTheAssignmentAndTheUsersOwnDatesCount) {
-    FakeTimesheetData data(sql_date(2026, 4, 6), {8, 8, 2, 8, 8, 0, 0});
+    ValidationTestData data(sql_date(2026, 4, 6), {8, 8, 2, 8, 8, 0, 0});
     auto condition = MakeCondition(u"day", u"WorkDays", u">=", u"8");
     EXPECT_FALSE(Holds(*condition, data));
     EXPECT_TRUE(Holds(*condition, data, VBLDateRange(Day(2026, 4, 9))));
@@ -98,7 +98,7 @@ TEST(TimesheetDayCondition, OnlyDaysWithinTheAssignmentAndTheUsersOwnDatesCount)
 TEST(TimesheetWeekCondition, BlocksOfSevenDaysRunFromThePeriodStartWithAShortLastBlock) {
     // Fifteen days from Wednesday 1 April: only blocks of days 1-7, 8-14 and 15 alone give 56
     // hours each (calendar weeks would not).
-    FakeTimesheetData data(sql_date(2026, 4, 1), {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 56});
+    ValidationTestData data(sql_date(2026, 4, 1), {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 56});
     EXPECT_TRUE(Holds(*MakeCondition(u"week", u"All", u"=", u"56"), data));
     data.day(14).work = 55;
     EXPECT_FALSE(Holds(*MakeCondition(u"week", u"All", u"=", u"56"), data));
@@ -108,7 +108,7 @@ TEST(TimesheetWeekCondition, BlocksOfSevenDaysRunFromThePeriodStartWithAShortLas
 }
 
 TEST(TimesheetWeekCondition, LateStartersAndPartialAssignmentsSkipWhatTheyCannotMeet) {
-    FakeTimesheetData data(sql_date(2026, 4, 1), {8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ValidationTestData data(sql_date(2026, 4, 1), {8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     auto condition = MakeCondition(u"week", u"All", u">=", u"40");
     EXPECT_FALSE(Holds(*condition, data));
     // A user who starts in the last six days is not examined at all; one who starts on the
@@ -119,14 +119,14 @@ TEST(TimesheetWeekCondition, LateStartersAndPartialAssignmentsSkipWhatTheyCannot
     EXPECT_TRUE(Holds(*condition, data, VBLDateRange(VSQLDatum::MinDate(), April(10))));
     EXPECT_FALSE(Holds(*condition, data, VBLDateRange(VSQLDatum::MinDate(), April(14))));
     // An assignment that starts after a block skips it.
-    FakeTimesheetData late(sql_date(2026, 4, 1), {0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 40});
+    ValidationTestData late(sql_date(2026, 4, 1), {0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 40});
     EXPECT_FALSE(Holds(*condition, late));
     EXPECT_TRUE(Holds(*condition, late, VBLDateRange(April(8))));
     EXPECT_FALSE(Holds(*condition, late, VBLDateRange(April(7))));
 }
 
 TEST(TimesheetPeriodCondition, ComparesThePeriodTotalUnlessTheRangesCutThePeriod) {
-    FakeTimesheetData data(sql_date(2026, 4, 1), {8, 8, 8, 0, 0, 8, 8});
+    ValidationTestData data(sql_date(2026, 4, 1), {8, 8, 8, 0, 0, 8, 8});
     data.day(3).timeOff = 4;
     EXPECT_TRUE(Holds(*MakeCondition(u"period", u"All", u"=", u"44"), data));
     auto condition = MakeCondition(u"period", u"All", u">=", u"45");
@@ -139,7 +139,7 @@ TEST(TimesheetPeriodCondition, ComparesThePeriodTotalUnlessTheRangesCutThePeriod
 }
 
 TEST(TimesheetCondition, ValuesThatAreNotNumbersCountAsZeroAndMissingVariablesAreRefused) {
-    FakeTimesheetData data(sql_date(2026, 4, 6), {1, 1});
+    ValidationTestData data(sql_date(2026, 4, 6), {1, 1});
     EXPECT_TRUE(Holds(*MakeCondition(u"day", u"All", u">", u"eight"), data));
     EXPECT_TRUE(Holds(*MakeCondition(u"day", u"All", u"<", u"  1.5 hours"), data));
     Vantrel::TimesheetCondition empty;
@@ -170,7 +170,7 @@ TEST(TimesheetCondition, MessagesNameTheDaysTheComparisonAndTheValue) {
 }
 
 TEST(VBLTimesheetRule, EvaluatesEveryConditionAndReportsEachInOrder) {
-    FakeTimesheetData data(sql_date(2026, 4, 6), {6, 8, 8, 8, 8, 0, 0});
+    ValidationTestData data(sql_date(2026, 4, 6), {6, 8, 8, 8, 8, 0, 0});
     KeyLanguage language;
     VBLTimesheetRule rule(nullptr);
     ValidationOutcome nothing(language);

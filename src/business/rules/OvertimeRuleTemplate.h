@@ -43,7 +43,6 @@ public:
     void Apply(ITimesheetData& data, const IOvertimeRuleTemplateParameters& parameters,
                IOvertimeResult& result) override;
 
-protected:
     // Slice lists by day index of the covering weeks' days.
     class DaySlices {
     public:
@@ -59,6 +58,7 @@ protected:
         std::vector<OvertimeSliceList> m_lists;
     };
 
+protected:
     virtual void RunPasses(ITimesheetWeeks& weeks,
                            const IOvertimeRuleTemplateParameters& parameters,
                            DaySlices& slices) = 0;

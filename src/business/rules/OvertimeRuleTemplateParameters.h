@@ -133,6 +133,9 @@ private:
     std::vector<DailyOvertimeDay> m_days;
 };
 
+// The threshold operator "Greater Than", in any letter case.
+bool IsGreaterThanOperator(const Vantrel::String& op);
+
 class OvertimeRuleTemplateParametersFactory {
 public:
     explicit OvertimeRuleTemplateParametersFactory(ISQLDatabase* database) : m_database(database) {}

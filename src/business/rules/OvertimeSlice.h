@@ -46,9 +46,15 @@ public:
     // What the slices pay for h hours of work (each slice runs to the next one's start, the
     // last to h); for lists whose every Start is below h.
     double Value(double hours);
-    // One entry per rate, in ascending rate order, of the slices' summed lengths (kind 0).
+    // One entry per rate, in ascending rate order, of the slices' summed lengths (kind 0);
+    // none for a rate whose slices add up to no hours.
     void AddToResult(IOvertimeResult& result, int dayIndex) const;
 
 private:
     std::vector<OvertimeSlice> m_slices;
 };
+
+// Adds the entry unless it pays nothing: an overtime entry of 0 hours or at rate 0 (a
+// switched-off group of settings, slices cut to nothing) would only become a payroll
+// adjustment that changes nothing.
+void AddOvertime(IOvertimeResult& result, double hours, double rate, int kind, int dayIndex);
