@@ -2,9 +2,9 @@
 // payroll rate adjustments of the owner's overtime rules, on a live database. The timesheet is
 // a made-up rule input of the period from Wednesday 1 to Wednesday 15 April 2026, whose
 // covering weeks run from Sunday 29 March to Saturday 18 April.
-#include "business/ValidationTestData.h"
 #include "business/RefusalCheck.h"
 #include "business/UserDbFixture.h"
+#include "business/ValidationTestData.h"
 #include "business/rules/ApplyBusinessRule.h"
 #include "business/rules/TimesheetRuleStore.h"
 #include "business/rules/VBLOvertimeRule.h"

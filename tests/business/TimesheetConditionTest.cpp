@@ -1,5 +1,5 @@
-#include "ValidationTestData.h"
 #include "RefusalCheck.h"
+#include "ValidationTestData.h"
 #include "business/VBLDateRange.h"
 #include "business/rules/TimesheetRuleStore.h"
 #include "business/rules/ValidationRuleError.h"

@@ -1,7 +1,7 @@
-// The rule data of a timesheet made up by a validation test: consecutive days from a start date, each with its
-// work and time-off hours and whether it is a holiday or a weekly day off. Only the period's
-// days are offered; the covering weeks are the same days (tests of the rules that read them
-// use the real rule data).
+// The rule data of a timesheet made up by a validation test: consecutive days from a start date,
+// each with its work and time-off hours and whether it is a holiday or a weekly day off. Only the
+// period's days are offered; the covering weeks are the same days (tests of the rules that read
+// them use the real rule data).
 //
 //     ValidationTestData data(sql_date(2026, 4, 1), {8, 8, 0, 0, 8});
 //     data.day(2).dayOff = true;
