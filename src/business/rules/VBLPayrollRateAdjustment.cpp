@@ -3,6 +3,8 @@
 #include "business/VBLClock.h"
 #include "business/VBLDateRange.h"
 #include "business/VBLObjectException.h"
+#include "business/VBLTransaction.h"
+#include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
@@ -97,9 +99,17 @@ VBLPayrollRateAdjustment VBLPayrollRateAdjustmentSet::GetObject(unsigned int ind
 }
 
 void VBLPayrollRateAdjustmentSet::DeleteAll() {
-    for (auto& entry : m_adjustments) {
-        VBLPayrollRateAdjustment adjustment(entry.second);
-        adjustment.Delete();
+    // The rows go by lists of Ids, in ascending order, rather than one statement each.
+    constexpr unsigned int batch = 200;
+    VBLTransaction action(m_database);
+    VOwnedRecordArray<VSQLDatum> ids;
+    for (auto it = m_adjustments.begin(); it != m_adjustments.end();) {
+        ids.Add(new VSQLDatum(it->second.GetId()));
+        if (++it == m_adjustments.end() || ids.GetCount() == batch) {
+            m_database->DeleteWhere(u"PayrollRateAdjustment", MakeWhereColumnInList(u"Id", ids));
+            ids.RemoveAll();
+        }
     }
+    action.Commit();
     m_adjustments.clear();
 }
