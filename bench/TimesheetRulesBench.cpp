@@ -11,6 +11,7 @@
 //                  payroll rate adjustments of the covering weeks.
 // Goal: BusinessRules costs less than SaveWrites.
 #include "BenchDatabase.h"
+#include "BenchProjectTasks.h"
 #include "app/VLanguage.h"
 #include "app/VSystemContext.h"
 #include "business/VBLUserPreferences.h"
@@ -103,37 +104,7 @@ Company Fill(ISQLDatabase* db) {
     const VSQLDatum marchId = AddPeriod(db, userId, sql_date(2026, 3, 1), sql_date(2026, 3, 31));
     const VSQLDatum aprilId = AddPeriod(db, userId, sql_date(2026, 4, 1), sql_date(2026, 4, 30));
 
-    VSQLRowSet rates(db, u"TaskRate");
-    rates.AddRow()->GetField(u"Description").SetValue(u"project");
-    rates.Insert(1);
-    VSQLRowSet projects(db, u"Project");
-    Row& project = *projects.AddRow();
-    project.GetField(u"TaskRateId").Assign(rates.GetRow(0).GetField(u"Id"));
-    project.GetField(u"AllAssignments").SetValue(0u);
-    project.GetField(u"ClientBillingAllocationMethod").SetValue(0u);
-    projects.Insert(1);
-    std::vector<VSQLDatum> tasks;
-    for (int t = 0; t <= kRows; ++t) {
-        VSQLRowSet rows(db, u"Task");
-        Row& task = *rows.AddRow();
-        VBLUser(db).FillRowDefaults(task);
-        task.GetField(u"ProjectId").Assign(project.GetField(u"Id"));
-        if (!tasks.empty())
-            task.GetField(u"ParentId").Assign(tasks.front());
-        task.GetField(u"Name").SetValue(u"Task");
-        task.GetField(u"HierarchyTaskName").SetValue(u"Task");
-        for (const char16_t* zero : {u"TimeEntryAllowed", u"ClosedCount", u"AssignmentFlag",
-                                     u"Billable", u"LevelCount", u"ApprovalRequired"})
-            task.GetField(zero).SetValue(0u);
-        for (const char16_t* hours : {u"ActualHours", u"ActualHours_RU"})
-            task.GetField(hours).SetValue(sql_numeric(0.0));
-        for (const char16_t* from : {u"EntryStartDate", u"ExpenseEntryStartDate"})
-            task.GetField(from).SetValue(sql_date::MinimumDate());
-        for (const char16_t* to : {u"EntryEndDate", u"ExpenseEntryEndDate"})
-            task.GetField(to).SetValue(sql_date::MaximumDate());
-        rows.Insert(1);
-        tasks.push_back(task.GetField(u"Id"));
-    }
+    const std::vector<uint32_t> tasks = BenchDb::AddProjectTasks(db, kRows);
 
     const VBLUser owner(db, userId);
     const VSQLDatum now = VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 4, 1, 17, 0, 0));
@@ -145,8 +116,8 @@ Company Fill(ISQLDatabase* db) {
         for (int r = 1; r <= kRows; ++r) {
             VBLTimesheetRow* row =
                 sheet.GetTimesheetTaskRowSequence().AddRow(VBLTimesheetTaskRowDefinition(
-                    VBLTask(db, tasks[r]), VBLClient(db), VBLProjectRoleRef(db), 1,
-                    VBLTimesheetClientFilter(db)));
+                    VBLTask(db, VSQLReference::VSQLReferenceFromValue(tasks[r])), VBLClient(db),
+                    VBLProjectRoleRef(db), 1, VBLTimesheetClientFilter(db)));
             for (sql_date date = range.GetStartDate().ValueDate();
                  date.Compare(range.GetEndDate().ValueDate()) <= 0; date.NextDay()) {
                 if (date.DayOfWeek() == 0 || date.DayOfWeek() == 6)

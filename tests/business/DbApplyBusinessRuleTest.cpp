@@ -3,6 +3,7 @@
 // a made-up rule input of the period from Wednesday 1 to Wednesday 15 April 2026, whose
 // covering weeks run from Sunday 29 March to Saturday 18 April.
 #include "business/RefusalCheck.h"
+#include "business/RuleTestHelpers.h"
 #include "business/UserDbFixture.h"
 #include "business/ValidationTestData.h"
 #include "business/rules/ApplyBusinessRule.h"
@@ -60,20 +61,9 @@ protected:
         other = SavedUser(u"Moss").GetIdValue();
     }
 
-    // A saved validation rule of one condition.
     uint32_t ValidationRule(const char16_t* name, bool enabled, const char16_t* range,
                             const char16_t* dayTypes, const char16_t* op, const char16_t* value) {
-        VBLTimesheetRule rule(udb);
-        rule.SetName(name);
-        rule.SetEnabled(enabled ? 1 : 0);
-        auto condition = rule.CreateCondition(0);
-        condition->SetValue(u"range", range);
-        condition->SetValue(u"dayTypes", dayTypes);
-        condition->SetValue(u"operator", op);
-        condition->SetValue(u"value", value);
-        rule.AddCondition(condition);
-        rule.Save();
-        return rule.GetId().Value();
+        return SaveValidationRule(udb, name, enabled, range, dayTypes, op, value).Value();
     }
     // Assigns a rule to a user in the table of the kind ("UserValidationRule",
     // "UserOvertimeRule"); end empty: open.
@@ -119,22 +109,7 @@ protected:
     void Adjust(uint32_t user, int month, int day, double hours, double factor) {
         VBLPayrollRateAdjustment(udb, Ref(user), D(2026, month, day), hours, factor).Save();
     }
-    // The user's adjustments as "MM-DD hours@factor", in date order.
-    std::vector<std::string> Adjustments(uint32_t user) {
-        VBLPayrollRateAdjustmentSet set(udb);
-        set.LoadByUserAndDates(Ref(user), D(2026, 1, 1), D(2026, 12, 31));
-        std::vector<std::string> rows;
-        for (unsigned int i = 0; i < set.GetCount(); ++i) {
-            VBLPayrollRateAdjustment adjustment = set.GetObject(i);
-            const sql_date date = adjustment.GetEntryDate().ValueDate();
-            char text[64];
-            std::snprintf(text, sizeof text, "%02d-%02d %g@%g", date.Month(), date.Day(),
-                          adjustment.GetHours(), adjustment.GetAdjustmentFactor());
-            rows.push_back(text);
-        }
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
+    std::vector<std::string> Adjustments(uint32_t user) { return ListAdjustments(udb, user); }
 
     uint32_t owner = 0;
     uint32_t other = 0;

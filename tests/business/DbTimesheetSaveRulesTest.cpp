@@ -2,6 +2,7 @@
 // timesheet, its rule input with the owner's weekly days off, a stored validation rule and a
 // stored overtime rule assigned to the owner.
 #include "business/RefusalCheck.h"
+#include "business/RuleTestHelpers.h"
 #include "business/RulesDbFixture.h"
 #include "business/rules/ApplyBusinessRule.h"
 #include "business/rules/OvertimeRuleTemplateParameters.h"
@@ -62,20 +63,7 @@ protected:
         return messages;
     }
 
-    std::vector<std::string> Adjustments() {
-        VBLPayrollRateAdjustmentSet set(tdb);
-        set.LoadByUserAndDates(Ref(owner), D(2026, 1, 1), D(2026, 12, 31));
-        std::vector<std::string> rows;
-        for (unsigned int i = 0; i < set.GetCount(); ++i) {
-            VBLPayrollRateAdjustment adjustment = set.GetObject(i);
-            const sql_date date = adjustment.GetEntryDate().ValueDate();
-            char text[64];
-            std::snprintf(text, sizeof text, "%02d-%02d %g@%g", date.Month(), date.Day(),
-                          adjustment.GetHours(), adjustment.GetAdjustmentFactor());
-            rows.push_back(text);
-        }
-        return rows;
-    }
+    std::vector<std::string> Adjustments() { return ListAdjustments(tdb, owner); }
 
     uint32_t owner = 0;
 };
@@ -83,14 +71,8 @@ protected:
 using Strings = std::vector<std::string>;
 
 TEST_P(DbTimesheetSaveRules, ASavedWeekIsValidatedAndItsOvertimeReplacesTheAdjustments) {
-    VBLTimesheetRule validation(tdb);
-    validation.SetName(u"Full days");
-    validation.SetEnabled(1);
-    auto condition = validation.CreateCondition(0);
-    condition->SetValue(u"dayTypes", u"WorkDays");
-    condition->SetValue(u"operator", u">=");
-    validation.AddCondition(condition);
-    validation.Save();
+    const VSQLDatum validation =
+        SaveValidationRule(tdb, u"Full days", true, u"day", u"WorkDays", u">=", u"8");
     VBLOvertimeRule overtime(tdb);
     overtime.SetName(u"Daily and weekly");
     overtime.SetEnabled(true);
@@ -102,7 +84,7 @@ TEST_P(DbTimesheetSaveRules, ASavedWeekIsValidatedAndItsOvertimeReplacesTheAdjus
     parameters.SetOvertimeGreaterRate(1.5);
     overtime.GetParametersFactory().SaveOvertimeRuleTemplateParameters(overtime.GetId(), 5,
                                                                        &parameters);
-    AssignBoth(validation.GetId(), overtime.GetId());
+    AssignBoth(validation, overtime.GetId());
 
     // Sunday 15 to Saturday 21 March; an old adjustment on the Tuesday.
     VBLPayrollRateAdjustment(tdb, Ref(owner), D(2026, 3, 17), 5, 2).Save();
