@@ -11,7 +11,7 @@
 //                  payroll rate adjustments of the covering weeks.
 // Goal: BusinessRules costs less than SaveWrites.
 #include "BenchDatabase.h"
-#include "BenchProjectTasks.h"
+#include "BenchProject.h"
 #include "app/VLanguage.h"
 #include "app/VSystemContext.h"
 #include "business/VBLUserPreferences.h"
@@ -104,7 +104,7 @@ Company Fill(ISQLDatabase* db) {
     const VSQLDatum marchId = AddPeriod(db, userId, sql_date(2026, 3, 1), sql_date(2026, 3, 31));
     const VSQLDatum aprilId = AddPeriod(db, userId, sql_date(2026, 4, 1), sql_date(2026, 4, 30));
 
-    const std::vector<uint32_t> tasks = BenchDb::AddProjectTasks(db, kRows);
+    const std::vector<uint32_t> tasks = BenchDb::MakeProjectTasks(db, kRows);
 
     const VBLUser owner(db, userId);
     const VSQLDatum now = VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 4, 1, 17, 0, 0));
