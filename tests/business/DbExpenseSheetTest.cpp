@@ -3,6 +3,7 @@
 // access modes, submitting with its due date, and routing along project-leader and supervisor
 // nodes; on both products.
 #include "business/BusinessTestValues.h"
+#include "business/ChainPathMaker.h"
 #include "business/ProjectDbFixture.h"
 #include "business/RefusalCheck.h"
 #include "business/approval/VBLApproverType.h"
@@ -68,22 +69,7 @@ protected:
     }
     // A stored expense path of one node after another.
     VSQLDatum MakePath(const std::vector<VSQLDatum>& types) {
-        VBLExpenseApprovalPath path(pdb, NullRef());
-        path.SetName(u"Expenses");
-        std::vector<std::unique_ptr<VBLSheetApproverType>> held;
-        VBLApprovalPathNodeSet nodes;
-        for (unsigned int i = 0; i < types.size(); ++i) {
-            held.push_back(path.CreateNodeApproverType(types[i]));
-            nodes.Add(VBLKeyedEntry(VSQLInt::VSQLIntFromValue(static_cast<int>(i) + 1),
-                                    held.back().get()));
-        }
-        VBLApprovalPathLinkSet links;
-        for (unsigned int i = 1; i < types.size(); ++i)
-            links.Add(MakePathLink(static_cast<int>(i), nodes.Find(static_cast<int>(i)),
-                                   nodes.Find(static_cast<int>(i) + 1), 0));
-        path.SetApprovalPathNodeSet(nodes, links);
-        path.Save();
-        return path.GetId();
+        return MakeChainPath<VBLExpenseApprovalPath>(pdb, u"Expenses", types);
     }
 
     std::unique_ptr<VBLExpenseSheet> Sheet(const VSQLDatum& id, int mode,

@@ -21,20 +21,6 @@ VBLExpenseRow* EntryOf(VBLApprovableLine* line) {
     return static_cast<VBLExpenseRow*>(line);
 }
 
-// Gives the user a line-approver record (when missing) and the line with the rights; a line
-// the user has already gains the rights.
-void GrantLine(VBLApproverSearchResult& result, const VBLUser& user, VBLApprovableLine* line,
-               const VBLLineAccessMask& mask) {
-    if (!result.lineApprovers.ContainsUser(user))
-        result.lineApprovers.Add(VBLApproverLineRights(user));
-    VBLLineRightsSet& lines = result.lineApprovers.GetObject(user).lines;
-    if (VBLLineRights* held = lines.Find(line->GetUniqueKey())) {
-        held->rights.Add(mask);
-        return;
-    }
-    lines.Add(VBLLineRights{line, mask});
-}
-
 } // namespace
 
 // --- VBLExpenseApproverType ---
@@ -66,22 +52,12 @@ void VBLExpenseApproverType::FindApprovers(VBLApprovableSheet& sheet,
                                            VBLApprovableLineSet& linesWanted,
                                            VBLUserIdSet* restrictTo,
                                            VBLApproverSearchResult& result) {
-    result.approvers.RemoveAll();
-    result.lineApprovers.RemoveAll();
-    result.automaticLines.RemoveAll();
-    result.automaticApproval = 0;
-    result.automaticRights.Clear();
+    result.Clear();
     std::map<uint32_t, VBLUser> found; // by Id
     auto outside = [&](const VBLUser& user) {
         return restrictTo && (user.IsNull() || !restrictTo->ContainsUser(user));
     };
-    auto nobodyNeeded = [&] {
-        result.automaticApproval = 1;
-        result.automaticRights.Add(fullMask);
-        for (unsigned int i = 0; i < linesSought.GetCount(); ++i)
-            if (linesWanted.Contains(linesSought.GetLineAt(i)))
-                result.automaticLines.Add(linesSought.GetLineAt(i));
-    };
+    auto nobodyNeeded = [&] { result.ApproveBySystem(fullMask, linesSought, linesWanted); };
     // The supervisor or the named user, from the restriction on.
     auto sheetApprover = [&](const VBLUser& candidate) {
         if (outside(candidate))
@@ -100,7 +76,7 @@ void VBLExpenseApproverType::FindApprovers(VBLApprovableSheet& sheet,
             VBLApprovableLine* line = linesSought.GetLineAt(i);
             found.emplace(candidate.GetIdValue(), candidate);
             if (linesWanted.Contains(line) && lineMask.Test(VBLAccessMask::APPROVE))
-                GrantLine(result, candidate, line, lineMask);
+                result.GrantLine(candidate, line, lineMask, false);
         }
     };
 
@@ -147,7 +123,7 @@ void VBLExpenseApproverType::FindApprovers(VBLApprovableSheet& sheet,
             if (wanted) {
                 if (!result.approvers.ContainsUser(candidate))
                     result.approvers.Add(VBLApproverRights{candidate, sheetMask});
-                GrantLine(result, candidate, line, lineMask);
+                result.GrantLine(candidate, line, lineMask, false);
             }
         }
         if (result.automaticLines.GetCount() > 0)
@@ -188,8 +164,8 @@ void VBLExpenseApproverType::FindApprovers(VBLApprovableSheet& sheet,
         for (unsigned int i = 0; i < linesWanted.GetCount(); ++i) {
             if (!result.approvers.ContainsUser(user))
                 result.approvers.Add(VBLApproverRights{user, GetSheetAccessMask(permissions)});
-            GrantLine(result, user, linesWanted.GetLineAt(i),
-                      VBLLineAccessMask(VBLAccessMask::VIEW));
+            result.GrantLine(user, linesWanted.GetLineAt(i), VBLLineAccessMask(VBLAccessMask::VIEW),
+                             true);
         }
     }
 }
@@ -199,18 +175,8 @@ void VBLExpenseApproverType::FindApprovers(VBLApprovableSheet& sheet,
 VBLExpenseApprovalPath::VBLExpenseApprovalPath(ISQLDatabase* database, const VSQLDatum& pathId)
     : VBLApprovalPath(database, pathId, EXPENSE) {}
 
-namespace {
-
-VSQLDatum DefaultPathId(ISQLDatabase* database) {
-    VSQLRowSet rows(database, u"SystemInformation");
-    rows.Select(nullptr, nullptr, 0, 1);
-    return rows.GetRowCount() == 0 ? VSQLDatum() : rows.GetRow(0).GetField(u"DftExpApprPathId");
-}
-
-} // namespace
-
 VBLExpenseApprovalPath::VBLExpenseApprovalPath(ISQLDatabase* database)
-    : VBLExpenseApprovalPath(database, DefaultPathId(database)) {}
+    : VBLExpenseApprovalPath(database, DefaultPathId(database, u"DftExpApprPathId")) {}
 
 void VBLExpenseApprovalPath::SetApprovalPathNodeSet(VBLApprovalPathNodeSet& nodes,
                                                     VBLApprovalPathLinkSet& links) {
