@@ -4,6 +4,7 @@
 // of one supervisor node whose type lets approvers approve time-off requests.
 #pragma once
 
+#include "business/SheetDbHelpers.h"
 #include "business/TimesheetGridFixture.h"
 #include "business/VBLUserPreferences.h"
 #include "business/timeoff/VBLTimeOffRequest.h"
@@ -48,15 +49,7 @@ protected:
             path + u", " + path + u", " + path + u")");
     }
 
-    // A stored user of that last name.
-    uint32_t MakeUser(const char16_t* lastName) {
-        VSQLRowSet rows(tdb, u"UserInfo");
-        Row& row = *rows.AddRow();
-        VBLUser(tdb).FillRowDefaults(row);
-        row.GetField(u"LastName").SetValue(lastName);
-        rows.Insert(1);
-        return row.GetField(u"Id").Value();
-    }
+    uint32_t MakeUser(const char16_t* lastName) { return InsertUser(tdb, lastName); }
     // The user's week from that Monday of March 2026.
     uint32_t MakePeriod(uint32_t user, int monday, int status = 0) {
         auto day = [](int d) {
@@ -86,22 +79,7 @@ protected:
     }
     // A stored time-off path of one node after another.
     VSQLDatum MakePath(const std::vector<VSQLDatum>& types) {
-        VBLTimeOffRequestApprovalPath path(tdb, VSQLReference(SQL_NULLABLE));
-        path.SetName(u"Time off");
-        std::vector<std::unique_ptr<VBLSheetApproverType>> held;
-        VBLApprovalPathNodeSet nodes;
-        for (unsigned int i = 0; i < types.size(); ++i) {
-            held.push_back(path.CreateNodeApproverType(types[i]));
-            nodes.Add(VBLKeyedEntry(VSQLInt::VSQLIntFromValue(static_cast<int>(i) + 1),
-                                    held.back().get()));
-        }
-        VBLApprovalPathLinkSet links;
-        for (unsigned int i = 1; i < types.size(); ++i)
-            links.Add(MakePathLink(static_cast<int>(i), nodes.Find(static_cast<int>(i)),
-                                   nodes.Find(static_cast<int>(i) + 1), 0));
-        path.SetApprovalPathNodeSet(nodes, links);
-        path.Save();
-        return path.GetId();
+        return SaveChainPath<VBLTimeOffRequestApprovalPath>(tdb, u"Time off", types);
     }
 
     VSQLDatum Now() {

@@ -188,16 +188,7 @@ void VBLTimeOffRequest::SaveTimeOffRequest(const VSQLDatum& time) {
         AssignConverted(row.GetField(u"TotalHours"), total);
         AssignConverted(row.GetField(u"SupervisorId"), m_user.GetSupervisor(date).GetId());
         AssignConverted(row.GetField(u"UnitId"), m_user.GetUnitId(date));
-        try {
-            if (m_id.IsNull())
-                rows.Insert(1);
-            else
-                rows.Update();
-        } catch (const VSoftException&) {
-            ThrowBLSoft(601, kClass, u"SaveTimeOffRequest", u"Record already exists.");
-        }
-        if (m_id.IsNull())
-            m_id = row.GetField(u"Id");
+        WriteTimeOffRow(rows, m_id, kClass, u"SaveTimeOffRequest");
         m_changed = false;
     });
 }

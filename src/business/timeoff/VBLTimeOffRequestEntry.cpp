@@ -32,6 +32,22 @@ sql_date DateOf(VBLTimeOffRequestEntry& entry) {
 
 } // namespace
 
+void WriteTimeOffRow(VSQLRowSet& rows, VSQLDatum& id, const char16_t* className,
+                     const char16_t* method) {
+    VBLTransaction action(rows.GetDatabase());
+    try {
+        if (id.IsNull())
+            rows.Insert(1);
+        else
+            rows.Update();
+    } catch (const VSoftException&) {
+        ThrowBLSoft(601, className, method, u"Record already exists.");
+    }
+    action.Commit();
+    if (id.IsNull())
+        id = rows.GetRow(0).GetField(u"Id");
+}
+
 // --- VBLTimeOffRequestEntry ---
 
 VBLTimeOffRequestEntry::VBLTimeOffRequestEntry(ISQLDatabase* database)
@@ -118,18 +134,7 @@ void VBLTimeOffRequestEntry::Save(const VSQLDatum& requestId) {
     AssignConverted(row.GetField(u"TimeOffRequestId"), requestId);
     AssignConverted(row.GetField(u"EntryDate"), m_date);
     AssignConverted(row.GetField(u"Hours"), m_hours);
-    VBLTransaction action(m_database);
-    try {
-        if (m_id.IsNull())
-            rows.Insert(1);
-        else
-            rows.Update();
-    } catch (const VSoftException&) {
-        ThrowBLSoft(601, kEntry, u"Save", u"Record already exists.");
-    }
-    action.Commit();
-    if (m_id.IsNull())
-        m_id = row.GetField(u"Id");
+    WriteTimeOffRow(rows, m_id, kEntry, u"Save");
 }
 
 // --- VBLTimeOffRequestEntryCollection ---

@@ -13,6 +13,13 @@
 #include <vector>
 
 class ISQLDatabase;
+class VSQLRowSet;
+
+// Writes the one row of the row set in a transaction of its own: inserted, taking the new Id,
+// when the Id is null, updated otherwise. A refused row is 601 "<className>::<method> -
+// Record already exists.".
+void WriteTimeOffRow(VSQLRowSet& rows, VSQLDatum& id, const char16_t* className,
+                     const char16_t* method);
 
 class VBLTimeOffRequestEntry {
 public:

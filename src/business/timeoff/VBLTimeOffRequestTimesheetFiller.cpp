@@ -28,24 +28,17 @@ VBLTimeOffRequestTimesheetFiller::VBLTimeOffRequestTimesheetFiller(VBLTimeOffReq
 // An open timesheet is dropped unsaved: it is only open here when an error left the filler.
 VBLTimeOffRequestTimesheetFiller::~VBLTimeOffRequestTimesheetFiller() = default;
 
-void VBLTimeOffRequestTimesheetFiller::FillTimesheets() {
+void VBLTimeOffRequestTimesheetFiller::ForEachDay(const DayWork& work) {
     VBLTimeOffRequestEntryCollection entries = m_request.GetEntryCollection();
     VBLTimeOff timeOff = m_request.GetTimeOff();
-    ISQLDatabase* database = m_request.GetDatabase();
     try {
-        VBLTransaction action(database);
+        VBLTransaction action(m_request.GetDatabase());
         for (VBLTimeOffRequestEntry& entry : entries.GetEntries()) {
             VBLTimesheet& timesheet = GetTimesheet(entry);
             const int status = timesheet.GetStatus();
-            if (status == VBLApprovableSheet::APPROVED || status == VBLApprovableSheet::WAITING)
-                ThrowBLSoft(650, u"VBLTimeOffRequestTimesheetFiller", u"FillTimesheets",
-                            u"Timesheet cannot be changed.");
-            VBLTimesheetColumn* column = timesheet.GetTimesheetColumn(entry.GetEntryDate());
-            int row = FindTimeOffRow(timesheet, timeOff);
-            if (row == -1)
-                row = AddTimeOffRow(timesheet, timeOff);
-            if (ShouldFill(*column, row, entry))
-                FillCell(*column, row, entry);
+            const bool locked =
+                status == VBLApprovableSheet::APPROVED || status == VBLApprovableSheet::WAITING;
+            work(timesheet, locked, timeOff, entry);
         }
         SaveTimesheet();
         action.Commit();
@@ -55,28 +48,31 @@ void VBLTimeOffRequestTimesheetFiller::FillTimesheets() {
     }
 }
 
+void VBLTimeOffRequestTimesheetFiller::FillTimesheets() {
+    ForEachDay([&](VBLTimesheet& timesheet, bool locked, VBLTimeOff& timeOff,
+                   VBLTimeOffRequestEntry& entry) {
+        if (locked)
+            ThrowBLSoft(650, u"VBLTimeOffRequestTimesheetFiller", u"FillTimesheets",
+                        u"Timesheet cannot be changed.");
+        VBLTimesheetColumn* column = timesheet.GetTimesheetColumn(entry.GetEntryDate());
+        int row = FindTimeOffRow(timesheet, timeOff);
+        if (row == -1)
+            row = AddTimeOffRow(timesheet, timeOff);
+        if (ShouldFill(*column, row, entry))
+            FillCell(*column, row, entry);
+    });
+}
+
 void VBLTimeOffRequestTimesheetFiller::RemoveFromTimesheets() {
-    VBLTimeOffRequestEntryCollection entries = m_request.GetEntryCollection();
-    VBLTimeOff timeOff = m_request.GetTimeOff();
-    ISQLDatabase* database = m_request.GetDatabase();
-    try {
-        VBLTransaction action(database);
-        for (VBLTimeOffRequestEntry& entry : entries.GetEntries()) {
-            VBLTimesheet& timesheet = GetTimesheet(entry);
-            const int status = timesheet.GetStatus();
-            if (status == VBLApprovableSheet::APPROVED || status == VBLApprovableSheet::WAITING)
-                continue;
-            VBLTimesheetColumn* column = timesheet.GetTimesheetColumn(entry.GetEntryDate());
-            const int row = FindTimeOffRow(timesheet, timeOff);
-            if (row != -1 && ShouldFill(*column, row, entry))
-                ClearCell(*column, row, entry);
-        }
-        SaveTimesheet();
-        action.Commit();
-    } catch (...) {
-        m_timesheet.reset();
-        throw;
-    }
+    ForEachDay([&](VBLTimesheet& timesheet, bool locked, VBLTimeOff& timeOff,
+                   VBLTimeOffRequestEntry& entry) {
+        if (locked)
+            return;
+        VBLTimesheetColumn* column = timesheet.GetTimesheetColumn(entry.GetEntryDate());
+        const int row = FindTimeOffRow(timesheet, timeOff);
+        if (row != -1 && ShouldFill(*column, row, entry))
+            ClearCell(*column, row, entry);
+    });
 }
 
 double VBLTimeOffRequestTimesheetFiller::GetTotalHours() {

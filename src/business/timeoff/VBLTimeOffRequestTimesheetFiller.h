@@ -13,6 +13,7 @@
 #include "business/VBLHolidayCalendar.h"
 #include "data/VSQLDatum.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -49,6 +50,11 @@ public:
     void ClearCell(VBLTimesheetColumn& column, int row, VBLTimeOffRequestEntry& entry);
 
 private:
+    // Runs the work on each requested day with its open timesheet (locked: waiting or
+    // approved), as one action, and saves the last timesheet.
+    using DayWork =
+        std::function<void(VBLTimesheet&, bool locked, VBLTimeOff&, VBLTimeOffRequestEntry&)>;
+    void ForEachDay(const DayWork& work);
     void LoadWeeklyDaysOff();
 
     VBLTimeOffRequest& m_request;
