@@ -105,6 +105,15 @@ TEST_P(DbTimeOffRequest, WeeklyDaysOffAreLeftOutAndALockedTimesheetStopsTheWhole
     Sql(u"UPDATE ReportPeriod SET ApprovalStatus = 0 WHERE Id = " + Decimal(periods[1]));
     locked->AdminApprove(Now());
     EXPECT_EQ(Cells(sick, 20, 23), (std::vector<double>{8, 0, 0, 8}));
+
+    // A holiday of the owner's calendar does not count either.
+    Sql(u"INSERT INTO Calendar (Name, Type) VALUES ('Office', 1)");
+    const long long calendar = Sql(u"SELECT MAX(Id) FROM Calendar");
+    Sql(u"INSERT INTO CalendarDetail (CalendarId, DateInfo, Description, Icon) VALUES (" +
+        Decimal(calendar) + u", '2026-03-23', 'Spring day', '')");
+    Sql(u"INSERT INTO UserCalendar (UserId, CalendarId) VALUES (" + Decimal(owner) + u", " +
+        Decimal(calendar) + u")");
+    EXPECT_EQ(Request(id)->GetTotalHours().ValueReal(), 8);
 }
 
 TEST_P(DbTimeOffRequest, CancellingAWaitingRequestTellsItsApproversAndTouchesNoTimesheet) {

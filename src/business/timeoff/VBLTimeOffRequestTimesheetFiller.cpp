@@ -153,13 +153,16 @@ bool VBLTimeOffRequestTimesheetFiller::IsWeeklyDayOff(VBLTimeOffRequestEntry& en
     return m_weeklyDaysOff.count(entry.GetEntryDate().ValueDate().DayOfWeek()) > 0;
 }
 
-bool VBLTimeOffRequestTimesheetFiller::ShouldFill(VBLTimesheetColumn& column, int row,
-                                                  VBLTimeOffRequestEntry& entry) {
+VBLTimesheetTimeOffCell& VBLTimeOffRequestTimesheetFiller::Cell(VBLTimesheetColumn& column,
+                                                                int row) {
     VBLTimesheetRow* line =
         m_timesheet->GetTimesheetTimeOffRowSequence().GetObject(static_cast<unsigned int>(row));
-    auto* cell =
-        static_cast<VBLTimesheetTimeOffCell*>(m_timesheet->GetTimesheetCell(line, &column));
-    if (cell->IsUserModified() == 1)
+    return static_cast<VBLTimesheetTimeOffCell&>(*m_timesheet->GetTimesheetCell(line, &column));
+}
+
+bool VBLTimeOffRequestTimesheetFiller::ShouldFill(VBLTimesheetColumn& column, int row,
+                                                  VBLTimeOffRequestEntry& entry) {
+    if (Cell(column, row).IsUserModified() == 1)
         return false;
     return !IsHoliday(entry) && !IsWeeklyDayOff(entry);
 }
@@ -168,23 +171,19 @@ void VBLTimeOffRequestTimesheetFiller::FillCell(VBLTimesheetColumn& column, int 
                                                 VBLTimeOffRequestEntry& entry) {
     if (!ShouldFill(column, row, entry))
         return;
-    VBLTimesheetRow* line =
-        m_timesheet->GetTimesheetTimeOffRowSequence().GetObject(static_cast<unsigned int>(row));
-    VBLTimesheetCell* cell = m_timesheet->GetTimesheetCell(line, &column);
+    VBLTimesheetTimeOffCell& cell = Cell(column, row);
     const VSQLDatum comments = m_request.GetComments();
-    cell->SetDuration(VBLDuration(entry.GetHours()), 0);
-    cell->SetComment(comments.IsNull() ? Vantrel::String() : comments.ValueString(), 0);
-    cell->SetModifyComment(kAdded);
+    cell.SetDuration(VBLDuration(entry.GetHours()), 0);
+    cell.SetComment(comments.IsNull() ? Vantrel::String() : comments.ValueString(), 0);
+    cell.SetModifyComment(kAdded);
 }
 
 void VBLTimeOffRequestTimesheetFiller::ClearCell(VBLTimesheetColumn& column, int row,
                                                  VBLTimeOffRequestEntry& entry) {
     if (!ShouldFill(column, row, entry))
         return;
-    VBLTimesheetRow* line =
-        m_timesheet->GetTimesheetTimeOffRowSequence().GetObject(static_cast<unsigned int>(row));
-    VBLTimesheetCell* cell = m_timesheet->GetTimesheetCell(line, &column);
-    cell->SetDuration(VBLDuration(0.0), 0);
-    cell->SetComment(Vantrel::String(), 0);
-    cell->SetModifyComment(kRemoved);
+    VBLTimesheetTimeOffCell& cell = Cell(column, row);
+    cell.SetDuration(VBLDuration(0.0), 0);
+    cell.SetComment(Vantrel::String(), 0);
+    cell.SetModifyComment(kRemoved);
 }

@@ -22,6 +22,7 @@ class VBLTimeOffRequest;
 class VBLTimeOffRequestEntry;
 class VBLTimesheet;
 class VBLTimesheetColumn;
+class VBLTimesheetTimeOffCell;
 
 class VBLTimeOffRequestTimesheetFiller {
 public:
@@ -56,6 +57,8 @@ private:
         std::function<void(VBLTimesheet&, bool locked, VBLTimeOff&, VBLTimeOffRequestEntry&)>;
     void ForEachDay(const DayWork& work);
     void LoadWeeklyDaysOff();
+    // The open timesheet's cell of the time-off row at the index in the column.
+    VBLTimesheetTimeOffCell& Cell(VBLTimesheetColumn& column, int row);
 
     VBLTimeOffRequest& m_request;
     std::unique_ptr<VBLTimesheet> m_timesheet;
