@@ -147,6 +147,7 @@ VSQLDatum VBLTimeOffRequest::GetTotalHours() {
 }
 
 void VBLTimeOffRequest::Validate() {
+    Load();
     if (m_user.GetId().IsNull())
         ThrowBLSoft(641, kClass, u"Validate", u"User was null.");
     if (m_timeOff.GetId().IsNull())

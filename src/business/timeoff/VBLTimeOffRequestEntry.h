@@ -68,8 +68,9 @@ public:
                                      const VBLTimeOffRequestEntry& end);
     // The copy rebuilds its per-day list from start and end on first use.
     VBLTimeOffRequestEntryCollection(const VBLTimeOffRequestEntryCollection& other);
-    // Takes the other's request Id, hours, start and end (validated again); marks this one
-    // changed. Days of this collection that the new range leaves out are deleted by Save.
+    // Takes the other's hours, start and end (validated again) and its request Id when it has
+    // one; marks this one changed. The stored days of both are read first: days of this
+    // collection that the new range leaves out are deleted by Save, the others keep their Ids.
     VBLTimeOffRequestEntryCollection& operator=(const VBLTimeOffRequestEntryCollection& other);
 
     VBLTimeOffRequestEntry GetStartEntry();
