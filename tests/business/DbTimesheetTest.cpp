@@ -2,6 +2,7 @@
 // what changed (rows, entries, task hours, rates, the change audit), the access modes, the
 // approval actions along a path of timesheet approver types, and deleting a period.
 #include "business/ChainPathMaker.h"
+#include "business/SheetDbHelpers.h"
 #include "business/TimesheetGridFixture.h"
 #include "business/timesheet/VBLTimesheet.h"
 #include "business/timesheet/VBLTimesheetApprovers.h"
@@ -23,14 +24,7 @@ protected:
     }
 
     // A stored user of that last name.
-    uint32_t MakeUser(const char16_t* lastName) {
-        VSQLRowSet rows(tdb, u"UserInfo");
-        Row& row = *rows.AddRow();
-        VBLUser(tdb).FillRowDefaults(row);
-        row.GetField(u"LastName").SetValue(lastName);
-        rows.Insert(1);
-        return row.GetField(u"Id").Value();
-    }
+    uint32_t MakeUser(const char16_t* lastName) { return InsertUser(tdb, lastName); }
     VBLUser User(uint32_t id) { return VBLUser(tdb, Ref(id)); }
     // The week from Monday 16 March 2026, due on the 23rd.
     uint32_t MakePeriod(uint32_t user, int status = 0) {
