@@ -134,7 +134,7 @@ TEST_F(E2eDbRunScript, AConnectionValueThatWouldEndItsFieldIsRefused) {
                                {"ZQ_DB", "postgresql"},
                                {"ZQ_PG", "host=127.0.0.1 dbname=x user=u password=a;DRIVER=other"}},
                               home / "refused.txt");
-    ASSERT_TRUE(WaitForText(home / "refused.txt", "may not hold", 30s));
-    EXPECT_EQ(refused.Stop(), 2);
+    EXPECT_EQ(refused.Wait(30s), 2);
+    EXPECT_NE(ReadFile(home / "refused.txt").find("may not hold"), std::string::npos);
     EXPECT_FALSE(fs::exists(home / "zqserver.ini"));
 }

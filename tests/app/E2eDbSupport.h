@@ -97,14 +97,12 @@ public:
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
     ~BackgroundProgram() { Stop(); }
 
-    // SIGTERM, then up to the time for the end; the exit status, 128 + signal, or -1.
-    int Stop(std::chrono::milliseconds limit = 20s) {
-        if (m_pid <= 0)
-            return m_status;
-        ::kill(m_pid, SIGTERM);
+    // Waits up to the time for the program to end by itself; its exit status, 128 + signal,
+    // or -1 while it still runs.
+    int Wait(std::chrono::milliseconds limit = 20s) {
         auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
+        while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
                 m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -112,6 +110,16 @@ public:
             }
             std::this_thread::sleep_for(20ms);
         }
+        return m_pid > 0 ? -1 : m_status;
+    }
+    // SIGTERM, then up to the time for the end (then SIGKILL for all it started); its exit
+    // status, 128 + signal, or -1 when it had to be killed.
+    int Stop(std::chrono::milliseconds limit = 20s) {
+        if (m_pid <= 0)
+            return m_status;
+        ::kill(m_pid, SIGTERM);
+        if (Wait(limit) != -1 || m_pid <= 0)
+            return m_status;
         ::kill(-m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
         m_pid = -1;
