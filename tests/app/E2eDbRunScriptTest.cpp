@@ -36,18 +36,36 @@ protected:
 
     // Runs the script (the part of run.sh after the build) with the test's program; true once
     // the server listens.
-    bool Run(const std::vector<std::pair<std::string, std::string>>& more) {
+    bool Run(const std::vector<std::pair<std::string, std::string>>& more,
+             const std::vector<std::string>& logs = {"zqserver.log"}) {
         std::vector<std::pair<std::string, std::string>> environment{
             {"ZQ_PROGRAM", ZQSERVER_PATH}, {"ZQ_SCRIPTS", ZQ_CATALOGUE_OUT},
             {"ZQ_HOME", home.string()},    {"ZQ_PORT", std::to_string(port)},
             {"ZQ_DB", "postgresql"},       {"ZQ_ADDRESS", "127.0.0.1"}};
         environment.insert(environment.end(), more.begin(), more.end());
         std::error_code ignored;
-        fs::remove(home / "zqserver.log", ignored);
+        for (const std::string& log : logs)
+            fs::remove(home / log, ignored);
         script = std::make_unique<BackgroundProgram>(
             std::vector<std::string>{"/bin/bash", ZQ_SOURCE_DIR "/tools/serve.sh"}, environment,
             home / ("output" + std::to_string(++runs) + ".txt"));
-        return WaitForText(home / "zqserver.log", kListening, 180s) && WaitForPort(port);
+        for (const std::string& log : logs)
+            if (!WaitForText(home / log, kListening, 180s))
+                return false;
+        return WaitForPort(port);
+    }
+    // ZQ_PG for the database on the test cluster, which lets anyone in: the password must
+    // still go only into the ini.
+    static std::string ExistingServer(const TestDatabase& database, const std::string& password,
+                                      std::string* name = nullptr) {
+        const std::string connection = Vantrel::WideToUtf8(database.ConnectionString()).GetText();
+        const size_t at = connection.find("Database=") + 9;
+        const std::string databaseName = connection.substr(at, connection.find(';', at) - at);
+        if (name)
+            *name = databaseName;
+        return "host=" + EnvOr("ZQ_PG_HOST", "127.0.0.1") + " port=" + EnvOr("ZQ_PG_PORT", "5432") +
+               " dbname=" + databaseName + " user=" + EnvOr("ZQ_PG_USER", "postgres") +
+               " password=" + password;
     }
     std::string Output() { return ReadFile(home / ("output" + std::to_string(runs) + ".txt")); }
     // Stops the server; true when it ended cleanly.
@@ -101,14 +119,9 @@ TEST_F(E2eDbRunScript, AClusterOfItsOwnServesANewCompanyAndKeepsItForTheNextStar
 
 TEST_F(E2eDbRunScript, AnExistingServerGetsTheSchemaWhenItsDatabaseIsEmpty) {
     TestDatabase database(Product::PostgreSQL);
-    const std::string connection = Vantrel::WideToUtf8(database.ConnectionString()).GetText();
-    const size_t at = connection.find("Database=") + 9;
-    const std::string name = connection.substr(at, connection.find(';', at) - at);
-    // The test cluster lets anyone in; the password must still go only into the ini.
     const std::string password = "Not-Shown-7";
-    const std::string given = "host=" + EnvOr("ZQ_PG_HOST", "127.0.0.1") +
-                              " port=" + EnvOr("ZQ_PG_PORT", "5432") + " dbname=" + name +
-                              " user=" + EnvOr("ZQ_PG_USER", "postgres") + " password=" + password;
+    std::string name;
+    const std::string given = ExistingServer(database, password, &name);
 
     ASSERT_TRUE(Run({{"ZQ_PG", given}})) << Output();
     EXPECT_NE(Output().find("== creating the company database " + name), std::string::npos);
@@ -137,4 +150,26 @@ TEST_F(E2eDbRunScript, AConnectionValueThatWouldEndItsFieldIsRefused) {
     EXPECT_EQ(refused.Wait(30s), 2);
     EXPECT_NE(ReadFile(home / "refused.txt").find("may not hold"), std::string::npos);
     EXPECT_FALSE(fs::exists(home / "zqserver.ini"));
+}
+
+TEST_F(E2eDbRunScript, TheClusterTrialPutsTwoClusteredServersBehindOneAddress) {
+    TestDatabase database(Product::PostgreSQL);
+    ASSERT_TRUE(Run({{"ZQ_PG", ExistingServer(database, "Not-Shown-7")}, {"ZQ_CLUSTER", "1"}},
+                    {"server1/zqserver.log", "server2/zqserver.log"}))
+        << Output();
+    for (const char* server : {"server1", "server2"}) {
+        SCOPED_TRACE(server);
+        EXPECT_NE(ReadFile(home / server / "zqserver.log").find("* cluster mode = enabled"),
+                  std::string::npos);
+        struct stat info {};
+        ASSERT_EQ(::stat((home / server / "zqserver.ini").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    Browser browser(port);
+    EXPECT_TRUE(browser.SetUpAndSignIn("Secret-1")) << browser.Bodies();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(browser.IsSignedIn());
+    EXPECT_TRUE(Stop());
+    // Stopping the script stops both servers and nginx.
+    EXPECT_FALSE(WaitForPort(port, 100ms));
 }
