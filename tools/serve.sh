@@ -54,7 +54,7 @@ prepare_sqlite() {
     database=(SQLite3 localhost "$list" "" "")
 }
 
-pg_host= pg_port= pg_name= pg_user= pg_password=
+pg_host='' pg_port='' pg_name='' pg_user='' pg_password=''
 pgrun=()
 [ "$(id -u)" = 0 ] && pgrun=(runuser -u postgres --)
 
@@ -85,9 +85,10 @@ own_postgres() {
     pg_password=$(sed -n 's/^PWD=//p' "$home/zqserver.ini" 2>/dev/null || true)
     [ -n "$pg_password" ] || pg_password=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
     # Over the socket as the superuser; the statements go through standard input, so the
-    # password never appears on a command line.
+    # password never appears on a command line, and a failed one is not written to the log.
     local psql=("${pgrun[@]}" psql -h "$pgroot" -p "$pg_port" -U postgres -d postgres -qAt -v ON_ERROR_STOP=1)
     "${psql[@]}" <<SQL
+SET log_min_error_statement = 'panic';
 SELECT 'CREATE ROLE orvane LOGIN' WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'orvane') \gexec
 ALTER ROLE orvane PASSWORD '$pg_password';
 SELECT 'CREATE DATABASE orvane OWNER orvane ENCODING ''UTF8''' WHERE NOT EXISTS (SELECT 1 FROM pg_database WHERE datname = 'orvane') \gexec

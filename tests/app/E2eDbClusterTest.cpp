@@ -14,8 +14,9 @@ namespace {
 constexpr const char* kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 constexpr int kClusterTimeout = 30;
 // The servers' clocks start this many seconds before 01:00, so that the first hour change they
-// see is the one to hour 1 (the hour of the new-period notices).
-constexpr int kBeforeOne = 25;
+// see is the one to hour 1 (the hour of the new-period notices); both must have started by then,
+// also in a slow build on a busy machine.
+constexpr int kBeforeOne = 45;
 const std::string kNotices = "Number of User's Timesheet Period Generated Today";
 
 // The clock offset (seconds) that puts now at kBeforeOne seconds before the next 01:00, local.
@@ -65,15 +66,6 @@ protected:
                                      "\n[FOLDERS]\nFILETEMPLATES=" ZQ_SOURCE_DIR
                                      "/templates\nCUSTOMTEMPLATES=" +
                                      custom.Path() + "\n";
-        ScopedEnvironment environment;
-        environment.Set("LD_PRELOAD", kFakeTime);
-        environment.Set("FAKETIME", "+" + std::to_string(OffsetBeforeOne()));
-        // Time-outs measure the steady clock, which must keep its pace and origin.
-        environment.Set("DONT_FAKE_MONOTONIC", "1");
-        // The sanitizer's run-time library would otherwise insist on coming first.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        environment.Set("ASAN_OPTIONS",
-                        std::string(asan ? asan : "") + ":verify_asan_link_order=0");
         for (auto* server : {&first, &second}) {
             *server = std::make_unique<ServerProcess>(UniqueServiceName(), "", sections);
             (*server)->CreateListDatabase();
@@ -83,10 +75,23 @@ protected:
                 "VALUES ('127.0.0.1', 'PostgreSQL Unicode', '" +
                 Vantrel::WideToUtf8(company->ConnectionString()).GetText() + "', 0)\"";
             ASSERT_EQ(std::system(command.c_str()), 0);
-            ASSERT_TRUE((*server)->StartServing()) << (*server)->Log();
-            // The first request opens the company database (and writes the heartbeat).
-            WarmUp((*server)->GetPort(), "/zq.exe");
         }
+        {
+            ScopedEnvironment environment;
+            environment.Set("LD_PRELOAD", kFakeTime);
+            environment.Set("FAKETIME", "+" + std::to_string(OffsetBeforeOne()));
+            // Time-outs measure the steady clock, which must keep its pace and origin.
+            environment.Set("DONT_FAKE_MONOTONIC", "1");
+            // The sanitizer's run-time library would otherwise insist on coming first.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            environment.Set("ASAN_OPTIONS",
+                            std::string(asan ? asan : "") + ":verify_asan_link_order=0");
+            for (auto* server : {first.get(), second.get()})
+                ASSERT_TRUE(server->StartServing()) << server->Log();
+        }
+        // The first request opens the company database (and writes the heartbeat).
+        for (auto* server : {first.get(), second.get()})
+            WarmUp(server->GetPort(), "/zq.exe");
         StartProxy();
     }
     void TearDown() override {
@@ -143,6 +148,10 @@ TEST_F(E2eDbCluster, TwoServersShareOneCompanyDatabase) {
     EXPECT_EQ(Query(u"SELECT COUNT(*) FROM ServerStatus"), 2);
     const long long firstId = Query(u"SELECT MIN(Id) FROM ServerStatus");
     const long long secondId = Query(u"SELECT MAX(Id) FROM ServerStatus");
+    auto rowsOf = [&](long long id) {
+        return Query(u"SELECT COUNT(*) FROM ServerStatus WHERE Id = " +
+                     TestDatabase::Wide(std::to_string(id)));
+    };
     auto lastUpdated = [&](long long id) {
         return Query(u"SELECT EXTRACT(EPOCH FROM LastUpdated)::bigint FROM ServerStatus WHERE "
                      u"Id = " +
@@ -190,17 +199,11 @@ TEST_F(E2eDbCluster, TwoServersShareOneCompanyDatabase) {
     second->Signal(SIGTERM);
     EXPECT_EQ(second->WaitForExit(), 0) << second->Log();
     const auto stopped = std::chrono::steady_clock::now();
-    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM ServerStatus WHERE Id = " +
-                    TestDatabase::Wide(std::to_string(secondId))),
-              1);
+    EXPECT_EQ(rowsOf(secondId), 1);
     const auto limit = stopped + std::chrono::seconds(kClusterTimeout + 60);
-    while (std::chrono::steady_clock::now() < limit &&
-           Query(u"SELECT COUNT(*) FROM ServerStatus WHERE Id = " +
-                 TestDatabase::Wide(std::to_string(secondId))) != 0)
+    while (std::chrono::steady_clock::now() < limit && rowsOf(secondId) != 0)
         std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM ServerStatus WHERE Id = " +
-                    TestDatabase::Wide(std::to_string(secondId))),
-              0);
-    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM ServerStatus"), 1);
+    EXPECT_EQ(rowsOf(secondId), 0);
+    EXPECT_EQ(rowsOf(firstId), 1);
     EXPECT_GT(lastUpdated(firstId), firstHeartbeat);
 }

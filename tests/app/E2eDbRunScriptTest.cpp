@@ -52,7 +52,10 @@ protected:
         for (const std::string& log : logs)
             if (!WaitForText(home / log, kListening, 180s))
                 return false;
-        return WaitForPort(port);
+        if (!WaitForPort(port))
+            return false;
+        WarmUp(port, "/zq.exe");
+        return true;
     }
     // ZQ_PG for the database on the test cluster, which lets anyone in: the password must
     // still go only into the ini.

@@ -19,6 +19,8 @@ TEST_P(E2eCompanyProduct, EachCompanyIsServedFromItsOwnDatabase) {
     server.AddCompany(GetParam(), "shut", true);
     ASSERT_TRUE(server.StartServing()) << server.Log();
     const int port = server.GetPort();
+    for (const char* company : {"/acme/zq.exe", "/globex/zq.exe", "/shut/zq.exe"})
+        WarmUp(port, company);
 
     EXPECT_EQ(Fetch(port, "/acme/zq.exe").Company(), "acme") << server.Log();
     EXPECT_EQ(Fetch(port, "/globex/zq.exe").Company(), "globex") << server.Log();
