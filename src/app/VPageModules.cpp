@@ -37,7 +37,7 @@ const VUserStatus::PageModule pageModules[] = {
     {u"sendofflineexp", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"submittimeoffrequest", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"updatereportperiod", 0, &VUserStatus::ModuleNotAvailable, 0},
-    {u"updatetimesheet", 0, &VUserStatus::ModuleNotAvailable, 0},
+    {u"updatetimesheet", 0, &VUserStatus::UpdateTimesheet, 0},
     {u"updatetsapprpath", 0, &VUserStatus::UpdateTimesheetApprovalPath, 0},
     {u"updateexpapprpath", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"updateTimeOffRequestApprovalPath", 0, &VUserStatus::ModuleNotAvailable, 0},

@@ -7,6 +7,10 @@
 
 class VFormData;
 
+namespace Vantrel {
+class IErrorResult;
+}
+
 class IFormModuleHost : public IPageModuleHost {
 public:
     // Every posted field, in the order posted.
@@ -20,4 +24,7 @@ public:
     // The posted "errorpage", else the user's current page.
     virtual Vantrel::String GetErrorPage() = 0;
     virtual Vantrel::String GetCurrentPage() = 0;
+    // The error as the page's "_error" variables, the posted form echoed; answers the posted
+    // "errorpage", else the current page.
+    virtual Vantrel::String ShowErrorResult(const Vantrel::IErrorResult& error) = 0;
 };

@@ -2,6 +2,7 @@
 // with the worker as host.
 #include "app/VUserStatus.h"
 #include "pages/VApprovalPathModules.h"
+#include "pages/VTimesheetPage.h"
 #include "pages/VWorkerHost.h"
 
 using Vantrel::String;
@@ -12,5 +13,6 @@ String VUserStatus::UpdateTimesheetApprovalPath(String&) {
 }
 
 String VUserStatus::UpdateTimesheet(String&) {
-    return String();
+    VWorkerHost host(*this);
+    return VTimesheetPage::UpdateTimesheet(host);
 }

@@ -75,3 +75,7 @@ String VWorkerHost::GetErrorPage() {
 String VWorkerHost::GetCurrentPage() {
     return m_worker.GetCurrentPage();
 }
+
+String VWorkerHost::ShowErrorResult(const Vantrel::IErrorResult& error) {
+    return m_worker.WriteErrorResult(error);
+}

@@ -27,6 +27,7 @@ public:
     int CheckRequiredFields() override;
     Vantrel::String GetErrorPage() override;
     Vantrel::String GetCurrentPage() override;
+    Vantrel::String ShowErrorResult(const Vantrel::IErrorResult& error) override;
 
 private:
     VUserStatus& m_worker;

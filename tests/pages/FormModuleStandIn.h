@@ -2,6 +2,7 @@
 // variables the module sets, a session of a chosen user on the test's company database.
 #pragma once
 
+#include "app/VPageErrors.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "base/StringT.h"
@@ -82,6 +83,14 @@ public:
         return page ? *page : GetCurrentPage();
     }
     Vantrel::String GetCurrentPage() override { return session->GetCurrentPage(); }
+    // As the worker shows it, with the language key for the text.
+    Vantrel::String ShowErrorResult(const Vantrel::IErrorResult& error) override {
+        variables["_error"] = Narrow(error.GetLanguageKey());
+        variables["_errorfield"] = Narrow(error.GetField());
+        variables["_errortype"] = Narrow(error.GetLanguageKey());
+        EchoPostedForm();
+        return GetErrorPage();
+    }
 
     static std::string Narrow(const Vantrel::String& text) {
         return Vantrel::WideToUtf8(text.GetText()).GetText();
