@@ -2,7 +2,6 @@
 
 #include "app/VLanguage.h"
 #include "app/VLanguageFormatProvider.h"
-#include "base/Exception.h"
 #include "base/TextEncoding.h"
 #include "business/VBLClock.h"
 #include "business/VBLUser.h"
@@ -261,18 +260,8 @@ String BuildApprovalHistoryText(ISQLDatabase& database, const VSQLDatum& periodI
 }
 
 String FormatUserDefinedValueForMail(const VBLUserDefinedFieldValue& value) {
-    switch (value.GetKind()) {
-    case UDF_TEXT:
-    case UDF_DROPDOWN:
-        return static_cast<const VBLUserDefinedFieldValueText&>(value).GetText();
-    case UDF_DATE:
-        return static_cast<const VBLUserDefinedFieldValueDatum&>(value).GetDatum().Format(
-            u"%B %#d, %Y");
-    case UDF_NUMBER:
-        return static_cast<const VBLUserDefinedFieldValueDatum&>(value).GetDatum().Format();
-    default:
-        Vantrel::ThrowNeverHere();
-    }
+    // A message shows a value as the pages do: dates as "March 5, 2026" whoever reads it.
+    return DisplayUserDefinedFieldValue(value);
 }
 
 } // namespace VTimesheetNotificationTexts

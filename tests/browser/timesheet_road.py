@@ -9,19 +9,17 @@ usage: timesheet_road.py <zqserver> <source folder> <folder of the SQLite script
 """
 import hashlib
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
 import tempfile
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import Road, axe_script, free_port, make_server_folder, wait_for_port  # noqa: E402
+from sign_in_road import (Road, axe_script, free_port, make_server_folder,  # noqa: E402
+                          start_chromium, stop, wait_for_port)
 
 PASSWORDS = {"olga": "Olga-Pass-1", "sam": "Sam-Pass-1", "ann": "Ann-Pass-1"}
 
@@ -125,13 +123,7 @@ def run(program, source, scripts):
         server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for_port(port, server)
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
-                         "--window-size=1280,900"):
-            options.add_argument(argument)
-        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        driver.set_script_timeout(60)
+        driver = start_chromium()
         road = Road(driver, "http://127.0.0.1:%d" % port, axe)
 
         # Olga enters eight hours on Design on Tuesday and saves.
@@ -171,15 +163,7 @@ def run(program, source, scripts):
                    "after Ann the week is approved")
         return 1 if road.failures else 0
     finally:
-        if driver is not None:
-            driver.quit()
-        if server is not None:
-            server.terminate()
-            try:
-                server.wait(20)
-            except subprocess.TimeoutExpired:
-                server.kill()
-        shutil.rmtree(folder, ignore_errors=True)
+        stop(driver, server, folder)
 
 
 if __name__ == "__main__":

@@ -15,9 +15,7 @@ protected:
         if (IsSkipped())
             return;
         // User 3 is an employee without the configuration menu.
-        database->Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
-                       u"ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES "
-                       u"(3, 'Eve', 'Employee', 0, '', '', '1899-12-31', '2100-01-01', '', 1)");
+        InsertUser(*database, u"3, 'Eve', 'Employee'");
         database->Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)");
         database->Exec(u"INSERT INTO ApprovalPath (Name, Type, Disabled) VALUES ('Default', 0, 0)");
         Start();

@@ -5,6 +5,7 @@
 
 #include "business/VBLClock.h"
 #include "business/VBLUserDefinedFieldValue.h"
+#include "pages/FormModuleStandIn.h"
 #include "pages/VTimesheetNotificationTexts.h"
 
 #include <map>
@@ -36,10 +37,7 @@ protected:
         // Owner 3, approvers 4 (a name that needs escaping) and 5.
         for (const char16_t* row :
              {u"3, 'Olga', 'Owner'", u"4, 'Al <b>', 'O''Brien & Co'", u"5, 'Sue', 'Second'"})
-            database->Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
-                           u"ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES (" +
-                           std::u16string(row) +
-                           u", 0, '', '', '1899-12-31', '2100-01-01', '', 1)");
+            InsertUser(*database, row);
         database->Exec(u"INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
                        u"DueDate, Paid) VALUES (7, 3, '2026-06-01', '2026-06-07', 1, "
                        u"'2026-06-08', 0), (6, 3, '2026-05-25', '2026-05-31', 0, '2026-06-01', 0)");

@@ -31,10 +31,7 @@ protected:
         // 3 the owner and 5 another employee; 4 the approver a path names.
         for (const char16_t* row :
              {u"3, 'Olga', 'Owner'", u"4, 'Ann', 'Approver'", u"5, 'Ed', 'Other'"})
-            database->Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
-                           u"ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES (" +
-                           std::u16string(row) +
-                           u", 0, '', '', '1899-12-31', '2100-01-01', '', 1)");
+            InsertUser(*database, row);
         database->Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2), (4, 2), (5, 2)");
         database->Exec(
             u"INSERT INTO ReportPeriod (UserId, StartDate, EndDate, ApprovalStatus, "

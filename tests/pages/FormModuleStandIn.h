@@ -2,6 +2,7 @@
 // variables the module sets, a session of a chosen user on the test's company database.
 #pragma once
 
+#include "app/AppTestSupport.h"
 #include "app/VPageErrors.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
@@ -106,3 +107,10 @@ private:
     VSystemContext* m_context;
     ISQLDatabase* m_database;
 };
+
+// Adds a user (Id, quoted first and last name, as SQL) to the company database.
+inline void InsertUser(NewCompanyDatabase& database, const char16_t* idAndNames) {
+    database.Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
+                  u"ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES (" +
+                  std::u16string(idAndNames) + u", 0, '', '', '1899-12-31', '2100-01-01', '', 1)");
+}
