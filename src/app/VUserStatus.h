@@ -148,6 +148,10 @@ public:
     Vantrel::String ChangeProxy(Vantrel::String& nextPage);
     Vantrel::String Help(Vantrel::String& nextPage);
 
+    // --- Timesheets and approval paths (src/pages) ---
+    Vantrel::String UpdateTimesheet(Vantrel::String& nextPage);
+    Vantrel::String UpdateTimesheetApprovalPath(Vantrel::String& nextPage);
+
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).
     void AddModule(const Vantrel::String& name, ModuleHandler handler);
