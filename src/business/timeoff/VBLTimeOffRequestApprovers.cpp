@@ -77,19 +77,9 @@ VBLTimeOffRequestApprovalPath::VBLTimeOffRequestApprovalPath(ISQLDatabase* datab
                                                              const VSQLDatum& pathId)
     : VBLApprovalPath(database, pathId, VBLSheetApproverType::TIME_OFF_REQUEST) {}
 
-namespace {
-
-VSQLDatum DefaultPathId(ISQLDatabase* database) {
-    VSQLRowSet rows(database, u"SystemInformation");
-    rows.Select(nullptr, nullptr, 0, 1);
-    return rows.GetRowCount() == 0 ? VSQLDatum()
-                                   : rows.GetRow(0).GetField(u"DftTimeOffReqApprPathId");
-}
-
-} // namespace
-
 VBLTimeOffRequestApprovalPath::VBLTimeOffRequestApprovalPath(ISQLDatabase* database)
-    : VBLTimeOffRequestApprovalPath(database, DefaultPathId(database)) {}
+    : VBLTimeOffRequestApprovalPath(database, DefaultPathId(database, u"DftTimeOffReqApprPathId")) {
+}
 
 void VBLTimeOffRequestApprovalPath::SetApprovalPathNodeSet(VBLApprovalPathNodeSet& nodes,
                                                            VBLApprovalPathLinkSet& links) {
