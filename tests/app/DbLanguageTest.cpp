@@ -79,9 +79,12 @@ TEST_P(LanguageTest, ANewDatabaseSpeaksEnglish) {
         EXPECT_NE(english->GetLanguageEntry(Vantrel::Utf8ToWide(key.c_str()), false), nullptr)
             << key;
 
-    // The error keys of the start-up tables.
+    // The error keys of the start-up tables (the timesheet validation messages are texts of
+    // their own under the same prefix).
     VSQLRowSet errors(db, u"LanguageTextEntry");
-    const VSQLQuery isError = WhereLike(u"Name", VSQLChar::VSQLCharFromValue(u"Error.%"));
+    const VSQLQuery isError =
+        WhereAnd(WhereLike(u"Name", VSQLChar::VSQLCharFromValue(u"Error.%")),
+                 WhereNotLike(u"Name", VSQLChar::VSQLCharFromValue(u"Error.Validation%")));
     EXPECT_EQ(errors.Count(&isError), 24);
 
     EXPECT_EQ(Lookup(1, "MonthSep"), "September");
