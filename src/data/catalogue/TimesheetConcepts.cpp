@@ -343,10 +343,10 @@ void SelectTaskHierarchyLevel(ISQLDatabase& database, VSQLRowSet& rows, const VS
 // registered.
 void SelectCreateTimesheetPeriod(ISQLDatabase& database, VSQLRowSet& rows,
                                  const VSQLQuery* condition, const VSQLSortOrder*, int, int) {
-    rows.RemoveAllRows();
     const TimesheetPeriodMaker maker = GetTimesheetPeriodMaker();
     if (!maker)
         ThrowNotBuilt(u"CreateTimesheetPeriod", u"select");
+    rows.RemoveAllRows();
     if (!condition)
         NoKey(u"VTsTimesheetDateListSet");
     const ConceptInputs inputs(rows, condition);
