@@ -160,6 +160,14 @@ public:
     // "Please select <word> to delete." and the error page.
     Vantrel::String SelectRecords(const Vantrel::String& word);
 
+    // --- Generic record editors, list selections, held form values (src/pages) ---
+    Vantrel::String UpdateRecord(Vantrel::String& nextPage);
+    Vantrel::String UpdateSmtpRecord(Vantrel::String& nextPage);
+    Vantrel::String UpdateHierarchy(Vantrel::String& nextPage);
+    Vantrel::String SelectedRecords(Vantrel::String& nextPage);
+    Vantrel::String SelectedListUserRecords(Vantrel::String& nextPage);
+    Vantrel::String HoldPageValues(Vantrel::String& nextPage);
+
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).
     void AddModule(const Vantrel::String& name, ModuleHandler handler);

@@ -15,3 +15,33 @@ String VUserStatus::SelectRecords(const String& word) {
     VWorkerHost host(*this);
     return VRecordEditing::SelectRecords(host, word);
 }
+
+String VUserStatus::UpdateRecord(String&) {
+    VWorkerHost host(*this);
+    return VRecordEditing::UpdateRecord(host);
+}
+
+String VUserStatus::UpdateSmtpRecord(String&) {
+    VWorkerHost host(*this);
+    return VRecordEditing::UpdateSmtpRecord(host);
+}
+
+String VUserStatus::UpdateHierarchy(String&) {
+    VWorkerHost host(*this);
+    return VRecordEditing::UpdateHierarchy(host);
+}
+
+String VUserStatus::SelectedRecords(String&) {
+    VWorkerHost host(*this);
+    return VRecordEditing::SelectedRecords(host);
+}
+
+String VUserStatus::SelectedListUserRecords(String&) {
+    VWorkerHost host(*this);
+    return VRecordEditing::SelectedListUserRecords(host);
+}
+
+String VUserStatus::HoldPageValues(String&) {
+    VWorkerHost host(*this);
+    return VRecordEditing::HoldPageValues(host);
+}
