@@ -167,6 +167,11 @@ public:
     Vantrel::String SelectedRecords(Vantrel::String& nextPage);
     Vantrel::String SelectedListUserRecords(Vantrel::String& nextPage);
     Vantrel::String HoldPageValues(Vantrel::String& nextPage);
+    // A posted value parsed into a column as forms give it (typed, in the formats; a blank
+    // value of a nullable column is null, of a date range column its open end): false when it
+    // does not parse.
+    static bool ParseFormValue(VSQLDatum& field, const Vantrel::String* postedValue,
+                               const VFormatProvider& formats);
 
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).

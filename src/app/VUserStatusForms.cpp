@@ -117,19 +117,13 @@ int VUserStatus::CheckRequiredFieldsUntrimmed() {
     return 1;
 }
 
-String VUserStatus::StoreFieldValue(Row& row, const String& postedName, const String* postedValue) {
-    const std::u16string_view name = postedName.GetView();
-    const size_t last = name.find_last_of(u"$*+.");
-    const String column(last == std::u16string_view::npos ? name : name.substr(last + 1));
-    VSQLDatum& field = row.GetField(column);
+bool VUserStatus::ParseFormValue(VSQLDatum& field, const String* postedValue,
+                                 const VFormatProvider& formats) {
     const bool blank = IsBlank(postedValue);
     if (field.IsNullable() && blank) {
         field.Null();
-        return String();
+        return true;
     }
-    VFormatProvider defaults;
-    VUserContext* user = GetUserContext();
-    const VFormatProvider& formats = user ? static_cast<const VFormatProvider&>(*user) : defaults;
     const char16_t* text = postedValue ? postedValue->GetText() : u"";
     try {
         switch (field.GetType()) {
@@ -152,12 +146,24 @@ String VUserStatus::StoreFieldValue(Row& row, const String& postedName, const St
             break;
         }
     } catch (const VSoftException&) {
-        SetVariable(String(u"_error"),
-                    String(u"Invalid entry in field or numeric value is too large."));
-        SetVariable(String(u"_errorfield"), String(BareName(name)));
-        return GetCurrentPage();
+        return false;
     }
-    return String();
+    return true;
+}
+
+String VUserStatus::StoreFieldValue(Row& row, const String& postedName, const String* postedValue) {
+    const std::u16string_view name = postedName.GetView();
+    const size_t last = name.find_last_of(u"$*+.");
+    const String column(last == std::u16string_view::npos ? name : name.substr(last + 1));
+    VFormatProvider defaults;
+    VUserContext* user = GetUserContext();
+    const VFormatProvider& formats = user ? static_cast<const VFormatProvider&>(*user) : defaults;
+    if (ParseFormValue(row.GetField(column), postedValue, formats))
+        return String();
+    SetVariable(String(u"_error"),
+                String(u"Invalid entry in field or numeric value is too large."));
+    SetVariable(String(u"_errorfield"), String(BareName(name)));
+    return GetCurrentPage();
 }
 
 String VUserStatus::GetErrorPage() {

@@ -4,6 +4,7 @@
 #include "app/VSystemContext.h"
 #include "app/VTsException.h"
 #include "app/VUserContext.h"
+#include "app/VUserStatus.h"
 #include "business/VBLUser.h"
 #include "data/Row.h"
 #include "data/VSQLRowSet.h"
@@ -191,39 +192,12 @@ const VFormatProvider& Formats(IFormModuleHost& host) {
 // of a nullable column is null, of a date range column its open end. The empty page, or the
 // current page with the field error when the text does not parse.
 String StoreValue(IFormModuleHost& host, Row& row, const PostedField& field, const String& value) {
-    VSQLDatum& target = row.GetField(field.column);
-    const bool blank = value.Trim().IsEmpty();
-    if (target.IsNullable() && blank) {
-        target.Null();
+    if (VUserStatus::ParseFormValue(row.GetField(field.column), &value, Formats(host)))
         return String();
-    }
-    try {
-        switch (target.GetType()) {
-        case TYPE_INT:
-        case TYPE_REAL:
-        case TYPE_NUMERIC:
-        case TYPE_MONEY:
-            target.FromTextWithProvider(value.GetText(), Formats(host), 1);
-            break;
-        case TYPE_DATE_MIN:
-        case TYPE_DATE_MAX:
-            if (blank)
-                target.Assign(target.GetType() == TYPE_DATE_MIN ? VSQLDatum::MinDate()
-                                                                : VSQLDatum::MaxDate());
-            else
-                target.FromTextWithProvider(value.GetText(), Formats(host));
-            break;
-        default:
-            target.FromTextWithProvider(value.GetText(), Formats(host));
-            break;
-        }
-    } catch (const VSoftException&) {
-        host.SetVariable(String(u"_error"),
-                         String(u"Invalid entry in field or numeric value is too large."));
-        host.SetVariable(String(u"_errorfield"), field.bare);
-        return host.GetCurrentPage();
-    }
-    return String();
+    host.SetVariable(String(u"_error"),
+                     String(u"Invalid entry in field or numeric value is too large."));
+    host.SetVariable(String(u"_errorfield"), field.bare);
+    return host.GetCurrentPage();
 }
 
 // A posted text as a value of the table's column; none when it is missing or does not parse.
