@@ -152,6 +152,9 @@ public:
     Vantrel::String UpdateTimesheet(Vantrel::String& nextPage);
     Vantrel::String UpdateTimesheetApprovalPath(Vantrel::String& nextPage);
 
+    // --- Time-off requests (src/pages) ---
+    Vantrel::String SubmitTimeOffRequest(Vantrel::String& nextPage);
+
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).
     void AddModule(const Vantrel::String& name, ModuleHandler handler);
