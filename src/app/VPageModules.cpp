@@ -35,7 +35,7 @@ const VUserStatus::PageModule pageModules[] = {
     {u"updateKestrixgroup", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"sendofflinets", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"sendofflineexp", 0, &VUserStatus::ModuleNotAvailable, 0},
-    {u"submittimeoffrequest", 0, &VUserStatus::ModuleNotAvailable, 0},
+    {u"submittimeoffrequest", 0, &VUserStatus::SubmitTimeOffRequest, 0},
     {u"updatereportperiod", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"updatetimesheet", 0, &VUserStatus::UpdateTimesheet, 0},
     {u"updatetsapprpath", 0, &VUserStatus::UpdateTimesheetApprovalPath, 0},

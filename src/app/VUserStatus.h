@@ -172,6 +172,8 @@ public:
     // does not parse.
     static bool ParseFormValue(VSQLDatum& field, const Vantrel::String* postedValue,
                                const VFormatProvider& formats);
+    // --- Time-off requests (src/pages) ---
+    Vantrel::String SubmitTimeOffRequest(Vantrel::String& nextPage);
 
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).

@@ -26,7 +26,7 @@ SELECT r.Id AS TimeOffRequestId,
        r.TimeOffId AS TimeOffId
   FROM TimeOffRequest r
   JOIN UserInfo u ON u.Id = r.UserId
-  LEFT JOIN Task t ON t.Id = r.TimeOffId
+  LEFT JOIN Timeoff t ON t.Id = r.TimeOffId
   JOIN TimeOffApprovalRequest q ON q.TimeOffRequestId = r.Id AND q.ApproverId = :ApproverId
                                  AND COALESCE(q.IsForwardGenerated, 0) = 0
  WHERE r.ApprovalStatus = 1

@@ -16,5 +16,5 @@ SELECT r.Id AS TimeOffRequestId,
        h.Action AS Action
   FROM TimeOffRequest r
   LEFT JOIN Unit d ON d.Id = r.UnitId
-  LEFT JOIN Task t ON t.Id = r.TimeOffId
+  LEFT JOIN Timeoff t ON t.Id = r.TimeOffId
   JOIN TimeOffApprovalHistory h ON h.TimeOffRequestId = r.Id AND h.UserId = :ApproverId

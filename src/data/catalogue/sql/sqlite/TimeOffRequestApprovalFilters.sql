@@ -9,7 +9,7 @@ SELECT r.Id AS TimeOffRequestId,
        0 AS TimeOffDisabled
   FROM TimeOffRequest r
   LEFT JOIN Unit d ON d.Id = r.UnitId
-  LEFT JOIN Task t ON t.Id = r.TimeOffId
+  LEFT JOIN Timeoff t ON t.Id = r.TimeOffId
  WHERE r.ApprovalStatus = 1
    AND EXISTS (SELECT 1 FROM TimeOffApprovalRequest q
                 WHERE q.TimeOffRequestId = r.Id AND q.ApproverId = :ApproverId

@@ -26,5 +26,5 @@ SELECT r.Id AS TimeOffRequestId,
        h.Action AS Action
   FROM TimeOffRequest r
   JOIN UserInfo u ON u.Id = r.UserId
-  LEFT JOIN Task t ON t.Id = r.TimeOffId
+  LEFT JOIN Timeoff t ON t.Id = r.TimeOffId
   JOIN TimeOffApprovalHistory h ON h.TimeOffRequestId = r.Id AND h.UserId = :ApproverId
