@@ -43,39 +43,29 @@ void VGifCanvas::SetPixel(int x, int y) {
 }
 
 void VGifCanvas::PlotLine(int x1, int y1, int x2, int y2, PointFn point) {
-    const int dx = std::abs(x2 - x1);
-    const int dy = std::abs(y2 - y1);
-    if (dx < dy) {
-        if (y1 > y2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        const int step = x2 > x1 ? 1 : -1;
-        int x = x1;
-        int e = dy;
-        for (int y = y1; y <= y2; ++y) {
-            (this->*point)(x, y);
-            e -= 2 * dx;
-            if (e < 0) {
-                x += step;
-                e += 2 * dy;
-            }
-        }
-    } else {
-        if (x1 > x2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        const int step = y2 > y1 ? 1 : -1;
-        int y = y1;
-        int e = dx;
-        for (int x = x1; x <= x2; ++x) {
-            (this->*point)(x, y);
-            e -= 2 * dy;
-            if (e < 0) {
-                y += step;
-                e += 2 * dx;
-            }
+    // Bresenham: the longer axis (a) runs one step at a time from its smaller end, the shorter
+    // (b) follows the error term.
+    const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
+    int a1 = steep ? y1 : x1, b1 = steep ? x1 : y1;
+    int a2 = steep ? y2 : x2, b2 = steep ? x2 : y2;
+    if (a1 > a2) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const int da = a2 - a1;
+    const int db = std::abs(b2 - b1);
+    const int step = b2 > b1 ? 1 : -1;
+    int b = b1;
+    int e = da;
+    for (int a = a1; a <= a2; ++a) {
+        if (steep)
+            (this->*point)(b, a);
+        else
+            (this->*point)(a, b);
+        e -= 2 * db;
+        if (e < 0) {
+            b += step;
+            e += 2 * da;
         }
     }
 }
