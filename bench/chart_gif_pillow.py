@@ -3,6 +3,7 @@
 ChartBench writes): decoded once, then saved as GIF again and again into memory."""
 import io
 import sys
+import time
 import timeit
 
 from PIL import Image
@@ -19,6 +20,7 @@ def save():
 
 
 runs = 200
-seconds = min(timeit.repeat(save, number=runs, repeat=5)) / runs
-print("Pillow GIF save of %dx%d: %.1f us per image, %d bytes" % (image.width, image.height,
-                                                                  seconds * 1e6, save()))
+wall = min(timeit.repeat(save, number=runs, repeat=5)) / runs
+cpu = min(timeit.repeat(save, number=runs, repeat=5, timer=time.process_time)) / runs
+print("Pillow GIF save of %dx%d: %.1f us per image (%.1f us CPU), %d bytes"
+      % (image.width, image.height, wall * 1e6, cpu * 1e6, save()))
