@@ -25,7 +25,8 @@ packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-de
           clang-14 libclang-rt-14-dev libmd-dev libsodium-dev libsodium23 python3
           postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql
           chromium chromium-driver python3-selenium
-          nginx libfaketime)
+          nginx libfaketime
+          python3-pil)
 # npm fetches axe-core for the browser test; a Node.js installation that brings its own npm
 # (and conflicts with Debian's npm package) is used as it is.
 command -v npm >/dev/null || packages+=(npm)

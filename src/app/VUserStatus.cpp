@@ -285,14 +285,6 @@ bool VUserStatus::RunShortCut() {
     return false;
 }
 
-void VUserStatus::DrawStatusImage() {
-    WriteBody("text/plain", "Error processing image.");
-}
-
-void VUserStatus::DrawChartImage(const String&) {
-    WriteBody("text/plain", "Error processing image.");
-}
-
 void VUserStatus::RunPageRoad() {
     PrepareEngine();
     CopyFormToVariables();

@@ -1,0 +1,23 @@
+// What the chart and status images need of the request that asks for them.
+#pragma once
+
+#include "base/StringT.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class ISQLDatabase;
+class VFormatProvider;
+
+class IChartRequest {
+public:
+    virtual ~IChartRequest() = default;
+    // The posted field's first value; null when the request lacks the field.
+    virtual const Vantrel::String* GetField(const char16_t* name) const = 0;
+    // The request's company database.
+    virtual ISQLDatabase* GetDatabase() const = 0;
+    // The signed-in user's formats, for the values of a chart's condition.
+    virtual const VFormatProvider& GetFormatProvider() const = 0;
+    // Writes the whole answer.
+    virtual void WriteAnswer(const char* contentType, const uint8_t* bytes, size_t size) = 0;
+};

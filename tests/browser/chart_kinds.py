@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""A browser signs in and opens the five chart kinds (bar, pie, line, pareto, nested bar) and
+the status bar, each as the image the server draws; the browser must show each at its size, and
+a screenshot of each is saved into the given folder for a look. A visitor who is not signed in
+gets the sign-in page instead of an image. axe-core runs on every page of the server visited.
+
+usage: chart_kinds.py <zqserver> <source folder> <folder of the SQLite scripts> <output folder>
+"""
+import os
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+from selenium.webdriver.common.by import By
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sign_in_road import (Road, axe_script, free_port, make_server_folder,  # noqa: E402
+                          start_chromium, stop, wait_for_port)
+from timesheet_road import old_digest  # noqa: E402
+
+LOGIN, PASSWORD = "clerk", "Clerk-Pass-1"
+STATUS = ("&DashboardType=usertimesheetstatus&UserTargetValue=40&UserActualValue=30"
+          "&UserUtilizationStatus=1&UserOnTargetValue=35&DepartmentTargetValue=400"
+          "&DepartmentActualValue=380&DepartmentUtilizationStatus=2&CompanyTargetValue=4000"
+          "&CompanyActualValue=4100&CompanyUtilizationStatus=3")
+# Name, query, expected width and height.
+IMAGES = (
+    ("bar", "chart=DO_Revenue&DashboardType=revenue&ValueField=Revenue&LabelField=Name"
+            "&order=Revenue&UnitLabel=Thousands&Scale=1000", 500, 350),
+    ("pie", "chart=DO_Revenue&type=pie" + STATUS, 500, 350),
+    ("line", "chart=DO_Revenue&type=line&ValueField=Revenue&LabelField=Name&order=Id"
+             "&UnitLabel=Dollars&width=600", 600, 350),
+    ("pareto", "chart=DO_Revenue&type=pareto&ValueField=Revenue&LabelField=Name&order=-Revenue"
+               "&ParetoBreakLine=80", 500, 350),
+    ("nestedbar", "chart=DO_Revenue&type=nestedbar" + STATUS + "&height=300", 500, 300),
+    ("status", "statusgif=1&width=200&height=24", 200, 24),
+)
+
+
+def add_user_and_rows(company):
+    with sqlite3.connect(company) as db:
+        db.execute("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, ExternalEmail, "
+                   "StartDate, EndDate, ExternalId, LanguageId) VALUES "
+                   "(3, 'Carla', 'Clerk', 0, '', '', '1899-12-31', '2100-01-01', '', 1)")
+        db.execute("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
+                   "ForcePasswordChange, DisablePasswordChange) VALUES "
+                   "(3, ?, ?, '2100-01-01', '2100-01-01', 0, 0)", (LOGIN, old_digest(LOGIN, PASSWORD)))
+        db.execute("INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)")
+        db.executemany("INSERT INTO DO_Revenue (Name, RevenueMonth, RevenueQuarter, RevenueYear, "
+                       "Revenue, RevenuePercentage, ProfitPercentage, Aggregated) VALUES "
+                       "(?, 1, 1, 2026, ?, ?, 1, 0)",
+                       (("North", 5000, 50), ("South", 3000, 30), ("East", 1500, 15),
+                        ("West", 500, 5)))
+
+
+def run(program, source, scripts, output):
+    folder = tempfile.mkdtemp(prefix="zq-browser.")
+    port = free_port()
+    server = None
+    driver = None
+    os.makedirs(output, exist_ok=True)
+    try:
+        make_server_folder(folder, program, source, scripts, port)
+        add_user_and_rows(os.path.join(folder, "company.db"))
+        axe = axe_script()
+        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_port(port, server)
+        base = "http://127.0.0.1:%d" % port
+        driver = start_chromium()
+        road = Road(driver, base, axe)
+
+        # Not signed in: the sign-in page, no image.
+        driver.get(base + "/zq.exe?statusgif=1")
+        road.heading("Sign in")
+        road.audit("the sign-in page asked for an image")
+
+        road.fill("userid", LOGIN)
+        road.fill("userpass", PASSWORD)
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Start page")
+        road.audit("the start page")
+
+        # An image opened by itself is shown in the browser's own image document, which is
+        # not a page of the server: axe has nothing of ours to check there.
+        for name, query, width, height in IMAGES:
+            driver.get(base + "/zq.exe?" + query)
+            images = driver.find_elements(By.TAG_NAME, "img")
+            road.check(len(images) == 1, name + ": the browser shows the answer as an image")
+            if not images:
+                continue
+            size = driver.execute_script(
+                "const i = arguments[0]; return [i.complete, i.naturalWidth, i.naturalHeight];",
+                images[0])
+            road.check(size == [True, width, height],
+                       "%s: the image decodes at %dx%d: %s" % (name, width, height, size))
+            images[0].screenshot(os.path.join(output, name + ".png"))
+        return 1 if road.failures else 0
+    finally:
+        stop(driver, server, folder)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 5:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(run(*sys.argv[1:]))

@@ -1,0 +1,235 @@
+// The image answers of the server program: the status bar and the charts, for signed-in users
+// only, decoded by an independent decoder; the comparison chart's bars, axes and labels where
+// the layout puts them, and the five chart kinds (saved beside the test program for a look).
+#include "GifTestSupport.h"
+#include "business/VBLPassword.h"
+#include "server/E2eServerSupport.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string kForm = "application/x-www-form-urlencoded";
+
+charts_test::DecodedGif Decode(const Response& answer) {
+    return charts_test::DecodeWithPillow(reinterpret_cast<const uint8_t*>(answer.body.data()),
+                                         answer.body.size());
+}
+
+bool IsGif(const Response& answer) {
+    return answer.Header("Content-type").value_or("").rfind("image/gif", 0) == 0 &&
+           answer.body.rfind("GIF89a", 0) == 0;
+}
+
+} // namespace
+
+class E2eChart : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Product::PostgreSQL && !PostgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";
+        name = UniqueServiceName();
+        server = std::make_unique<ServerProcess>(name);
+        server->AddCompany(GetParam(), "127.0.0.1");
+        AdminConnection company = server->CompanyConnection("127.0.0.1");
+        company.Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
+                     u"ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES (3, "
+                     u"'clerk', 'Test', 0, '', '', '1899-12-31', '2100-01-01', '', 1)");
+        const Vantrel::String stored = MakeStoredPassword(Vantrel::String(u"Pass-word1"));
+        company.Exec(u"INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
+                     u"PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES (3, "
+                     u"'clerk', '" +
+                     std::u16string(stored.GetView()) + u"', '2100-01-01', '2100-01-01', 0, 0)");
+        company.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)");
+        std::ofstream(server->GetFolder() / "templates" / "login.vhtml") << "login page";
+        ASSERT_TRUE(server->StartServing()) << server->Log();
+        port = server->GetPort();
+        WarmUp(port, "/zq.exe");
+        sessionCookie = CookieName(name) + "0A";
+        Response first = Fetch(port, "/zq.exe");
+        auto session = first.Cookie(sessionCookie);
+        ASSERT_TRUE(session) << first;
+        Response answer =
+            Post(port, "/zq.exe", kForm, "module=login&userid=clerk&userpass=Pass-word1",
+                 "Cookie: " + sessionCookie + "=" + session->first + "\r\n");
+        auto signedIn = answer.Cookie(sessionCookie);
+        ASSERT_TRUE(signedIn) << answer;
+        cookie = "Cookie: " + sessionCookie + "=" + signedIn->first + "\r\n";
+    }
+    void TearDown() override {
+        if (server && server->GetPid() > 0) {
+            server->Signal(SIGTERM);
+            EXPECT_EQ(server->WaitForExit(), 0) << server->Log();
+        }
+    }
+    Response Get(const std::string& query) { return Fetch(port, "/zq.exe?" + query, cookie); }
+
+    std::string name;
+    std::unique_ptr<ServerProcess> server;
+    int port = 0;
+    std::string sessionCookie;
+    std::string cookie;
+};
+
+TEST_P(E2eChart, StatusImage) {
+    const struct {
+        const char* query;
+        int width, height;
+    } cases[] = {{"statusgif=1", 130, 20},
+                 {"statusgif=0&width=5", 10, 20},
+                 {"statusgif&width=300&height=40", 300, 40},
+                 // The status image wins over a chart.
+                 {"statusgif=1&chart=NoSuchTable", 130, 20}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.query);
+        const Response answer = Get(test.query);
+        ASSERT_TRUE(IsGif(answer)) << answer;
+        const charts_test::DecodedGif gif = Decode(answer);
+        ASSERT_TRUE(gif.ok) << gif.error;
+        EXPECT_EQ(gif.width, test.width);
+        EXPECT_EQ(gif.height, test.height);
+        const int e = (test.width - 2) / 2;
+        EXPECT_EQ(gif.Colour(e, 1), 0x86C9FFu);
+        EXPECT_EQ(gif.Colour(e + 1, 1), 0xFFFFFFu);
+    }
+    // Images show company data: without a session the sign-in page answers.
+    const Response visitor = Fetch(port, "/zq.exe?statusgif=1");
+    EXPECT_FALSE(IsGif(visitor)) << visitor;
+    const Response chart =
+        Fetch(port, "/zq.exe?chart=DO_Revenue&DashboardType=comparison&Value1=1&Value2=2");
+    EXPECT_FALSE(IsGif(chart)) << chart;
+}
+
+TEST_P(E2eChart, ComparisonChartLayout) {
+    const Response answer = Get("chart=DO_Revenue&DashboardType=comparison&Value1=30&Value2=20"
+                                "&Label1=Planned&Label2=Actual");
+    ASSERT_TRUE(IsGif(answer)) << answer;
+    const charts_test::DecodedGif gif = Decode(answer);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.width, 500);
+    ASSERT_EQ(gif.height, 350);
+    // The axis labels are 12 pixels wide ("50"): the plot starts at x 25; the bars are 71 wide;
+    // the plot reaches from y 10 to 327, its top at 50.
+    auto count = [&](int x1, int y1, int x2, int y2, auto match) {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                n += match(gif.Colour(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto is = [](uint32_t colour) { return [colour](uint32_t c) { return c == colour; }; };
+    const uint32_t black = 0x000000, transparent = kTransparentColour;
+    // Axes: the value axis from y 6 to 331, the base line from x 21 to 455.
+    EXPECT_EQ(count(25, 6, 25, 331, is(black)), 326);
+    EXPECT_EQ(gif.Colour(25, 5), transparent);
+    EXPECT_EQ(count(21, 327, 455, 327, is(black)), 435);
+    // Grid line at 40 (y 73) in grey, with its black tick left of the axis.
+    EXPECT_EQ(gif.Colour(300, 73), 0x999999u);
+    EXPECT_EQ(gif.Colour(21, 73), black);
+    // The value labels 50 ... 0, right-aligned at x 18.
+    EXPECT_GT(count(6, 6, 18, 17, is(black)), 10);
+    EXPECT_EQ(count(19, 0, 20, 349, is(black)), 0) << "nothing between the labels and the ticks";
+    // Bar 1 (30 of 50): outline from x 97 to 168, top at y 136, shaded in the first colour.
+    EXPECT_EQ(count(97, 136, 97, 327, is(black)), 192);
+    EXPECT_EQ(count(97, 136, 168, 136, is(black)), 72);
+    EXPECT_EQ(gif.Colour(97, 135), 0xD8D8D8u) << "the slot background above it";
+    const uint32_t first = gif.Colour(130, 200);
+    EXPECT_EQ(first >> 16, 0u);
+    EXPECT_GT(first & 0xFF, 0x60u);
+    // Its shadow, and its label 30% in grey above it.
+    EXPECT_EQ(gif.Colour(169, 200), 0x666666u);
+    EXPECT_EQ(gif.Colour(170, 200), 0x666666u);
+    EXPECT_GT(count(118, 126, 148, 135, is(0x666666)), 10);
+    // Bar 2 (20, lower than the one before): outline from x 310, top at y 200, red.
+    EXPECT_EQ(count(310, 200, 310, 327, is(black)), 128);
+    EXPECT_EQ(gif.Colour(340, 199), 0xD8D8D8u);
+    const uint32_t second = gif.Colour(340, 260);
+    EXPECT_EQ(second & 0xFFFF, 0u);
+    EXPECT_GT(second >> 16, 0x60u);
+    // The group names below the plot, centred under their slots.
+    EXPECT_GT(count(110, 329, 162, 340, is(black)), 20);
+    EXPECT_GT(count(322, 329, 374, 340, is(black)), 20);
+    EXPECT_EQ(count(0, 341, 499, 349, is(black)), 0);
+}
+
+TEST_P(E2eChart, EmptySelectionAndRefusedTables) {
+    const Response empty = Get("chart=DO_Revenue&DashboardType=revenue&ValueField=Revenue"
+                               "&LabelField=Name");
+    ASSERT_TRUE(IsGif(empty)) << empty;
+    const charts_test::DecodedGif gif = Decode(empty);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    EXPECT_EQ(gif.width, 100);
+    EXPECT_EQ(gif.height, 100);
+    // The title in black at the top left.
+    EXPECT_EQ(gif.Colour(4, 9), 0x000000u);
+
+    for (const char* query : {"chart=NoSuchTable&ValueField=Id&LabelField=Id",
+                              "chart=UserLogin&ValueField=UserId&LabelField=LoginName",
+                              "chart=DO_Revenue&ValueField=Revenue&LabelField=Name"
+                              "&where=%5BPassword%5D%3D%27x%27"}) {
+        SCOPED_TRACE(query);
+        const Response refused = Get(query);
+        EXPECT_FALSE(IsGif(refused)) << refused;
+        // The server's error page.
+        EXPECT_NE(refused.body.find("id=\"serverError\""), std::string::npos) << refused;
+        EXPECT_EQ(refused.body.find("LoginName"), std::string::npos);
+    }
+}
+
+TEST_P(E2eChart, FiveChartKinds) {
+    AdminConnection company = server->CompanyConnection("127.0.0.1");
+    company.Exec(u"INSERT INTO DO_Revenue (Name, RevenueMonth, RevenueQuarter, RevenueYear, "
+                 u"Revenue, RevenuePercentage, ProfitPercentage, Aggregated) VALUES "
+                 u"('North', 1, 1, 2026, 5000, 50, 10, 0), ('South', 1, 1, 2026, 3000, 30, 8, 0), "
+                 u"('East', 1, 1, 2026, 1500, 15, 4, 0), ('West', 1, 1, 2026, 500, 5, 1, 0)");
+    const fs::path folder = fs::path(ZQSERVER_PATH).parent_path() / "chart-images";
+    fs::create_directories(folder);
+    const struct {
+        const char* kind;
+        const char* query;
+        uint32_t colour; // a colour the kind must show
+    } kinds[] = {
+        {"bar",
+         "chart=DO_Revenue&DashboardType=revenue&ValueField=Revenue&LabelField=Name"
+         "&order=Revenue&UnitLabel=Dollars&Scale=1000",
+         0xCCCCCC},
+        // A pie shows the values of the first group: the user's status here.
+        {"pie",
+         "chart=DO_Revenue&DashboardType=usertimesheetstatus&type=PIE&UserTargetValue=40"
+         "&UserActualValue=30&UserUtilizationStatus=2&UserOnTargetValue=20",
+         0x00FFFF},
+        {"line", "chart=DO_Revenue&ValueField=Revenue&LabelField=Name&type=line&order=Id",
+         0x0099FF},
+        {"pareto",
+         "chart=DO_Revenue&ValueField=Revenue&LabelField=Name&type=pareto&order=-Revenue"
+         "&ParetoBreakLine=80",
+         0x0099FF},
+        {"nestedbar",
+         "chart=DO_Revenue&DashboardType=usertimesheetstatus&type=nestedbar"
+         "&UserTargetValue=40&UserActualValue=30&UserUtilizationStatus=1"
+         "&DepartmentTargetValue=400&DepartmentActualValue=380"
+         "&DepartmentUtilizationStatus=2&CompanyTargetValue=4000"
+         "&CompanyActualValue=4100&CompanyUtilizationStatus=3",
+         0xB0B0B0},
+    };
+    for (const auto& test : kinds) {
+        SCOPED_TRACE(test.kind);
+        const Response answer = Get(test.query);
+        ASSERT_TRUE(IsGif(answer)) << answer;
+        WriteBytes(folder / (std::string(test.kind) + (GetParam() == Product::SQLite ? "" : "-pg") +
+                             ".gif"),
+                   answer.body);
+        const charts_test::DecodedGif gif = Decode(answer);
+        ASSERT_TRUE(gif.ok) << gif.error;
+        int found = 0;
+        for (int y = 0; y < gif.height; ++y)
+            for (int x = 0; x < gif.width; ++x)
+                found += gif.Colour(x, y) == test.colour ? 1 : 0;
+        EXPECT_GT(found, 50);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, E2eChart, testing::Values(Product::SQLite, Product::PostgreSQL),
+                         [](const testing::TestParamInfo<Product>& info) {
+                             return info.param == Product::SQLite ? "SQLite" : "PostgreSQL";
+                         });
