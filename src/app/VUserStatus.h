@@ -152,6 +152,9 @@ public:
     Vantrel::String UpdateTimesheet(Vantrel::String& nextPage);
     Vantrel::String UpdateTimesheetApprovalPath(Vantrel::String& nextPage);
 
+    // --- Administration (src/pages): the module being run, through its permission gate ---
+    Vantrel::String AdminModule(Vantrel::String& nextPage);
+
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).
     void AddModule(const Vantrel::String& name, ModuleHandler handler);

@@ -1,6 +1,7 @@
 #include "pages/VWorkerHost.h"
 
 #include "app/VSystemContext.h"
+#include "app/VTsException.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
 #include "pages/VLoginThrottle.h"
@@ -78,4 +79,23 @@ String VWorkerHost::GetCurrentPage() {
 
 String VWorkerHost::ShowErrorResult(const Vantrel::IErrorResult& error) {
     return m_worker.WriteErrorResult(error);
+}
+
+String VWorkerHost::DeleteRecords(const char16_t*) {
+    throw VTsHardException(555, u"Deleting records is not available.");
+}
+
+void VWorkerHost::RebuildThemeStyle(const VSQLDatum& themeId) {
+    if (VSystemContext* context = GetSystemContext())
+        context->ApplyTheme(themeId, m_worker.GetWorkerIndex());
+}
+
+void VWorkerHost::EchoFields(const char16_t* characters) {
+    m_worker.EchoFields(characters);
+    if (const String* addMore = m_worker.GetFormValue(u"addmore"))
+        m_worker.SetVariable(String(u"addmore"), *addMore);
+}
+
+String VWorkerHost::StoreFieldValue(Row& row, const String& name, const String* value) {
+    return m_worker.StoreFieldValue(row, name, value);
 }
