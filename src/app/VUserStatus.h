@@ -152,6 +152,14 @@ public:
     Vantrel::String UpdateTimesheet(Vantrel::String& nextPage);
     Vantrel::String UpdateTimesheetApprovalPath(Vantrel::String& nextPage);
 
+    // --- Record deletes and list selections shared by many modules (src/pages) ---
+    // Deletes the rows of the module's own table that the posted "deletelist" names (Ids
+    // only, one transaction); the empty page.
+    Vantrel::String DeleteRecords(const char16_t* table);
+    // The ticked "select_" rows as the page variable "deletelist"; nothing ticked: _error
+    // "Please select <word> to delete." and the error page.
+    Vantrel::String SelectRecords(const Vantrel::String& word);
+
     // --- Administration (src/pages): the module being run, through its permission gate ---
     Vantrel::String AdminModule(Vantrel::String& nextPage);
 

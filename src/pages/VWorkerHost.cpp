@@ -1,10 +1,10 @@
 #include "pages/VWorkerHost.h"
 
 #include "app/VSystemContext.h"
-#include "app/VTsException.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
 #include "pages/VLoginThrottle.h"
+#include "pages/VRecordEditing.h"
 #include "server/VSession.h"
 
 using Vantrel::String;
@@ -81,8 +81,8 @@ String VWorkerHost::ShowErrorResult(const Vantrel::IErrorResult& error) {
     return m_worker.WriteErrorResult(error);
 }
 
-String VWorkerHost::DeleteRecords(const char16_t*) {
-    throw VTsHardException(555, u"Deleting records is not available.");
+String VWorkerHost::DeleteRecords(const char16_t* table) {
+    return VRecordEditing::DeleteRecords(*this, table);
 }
 
 void VWorkerHost::RebuildThemeStyle(const VSQLDatum& themeId) {

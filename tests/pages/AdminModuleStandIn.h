@@ -1,10 +1,12 @@
 // A stand-in page worker for the administration modules: the form-module stand-in, plus the
-// shared delete and the theme style, which it only records, and the field echo and store.
+// shared delete, which it records and runs, the theme style, which it only records, and the field
+// echo and store.
 #pragma once
 
 #include "data/Row.h"
 #include "pages/FormModuleStandIn.h"
 #include "pages/IAdminModuleHost.h"
+#include "pages/VRecordEditing.h"
 
 #include <string>
 #include <vector>
@@ -47,7 +49,7 @@ public:
 
     Vantrel::String DeleteRecords(const char16_t* table) override {
         deletes.push_back(FormModuleStandIn::Narrow(Vantrel::String(table)));
-        return Vantrel::String();
+        return VRecordEditing::DeleteRecords(*this, table);
     }
     void RebuildThemeStyle(const VSQLDatum& themeId) override {
         rebuilt.push_back(static_cast<int>(themeId.Value()));

@@ -4,6 +4,7 @@
 #include "app/AppTestSupport.h"
 
 #include "app/VTsException.h"
+#include "data/VSQLException.h"
 #include "pages/AdminModuleStandIn.h"
 #include "pages/VAdminModule.h"
 
@@ -138,7 +139,7 @@ TEST_P(AdminModuleTest, RecordEditorsShareTheirOperationAndRecordIdAnswers) {
         EXPECT_EQ(Run(editor.module, {{u"function", u"DELETE"},
                                       {u"*Activity.Name", u" "},
                                       {u"table", u"Login"},
-                                      {u"deletelist", u"[Id] = 1"}}),
+                                      {u"deletelist", u"([Id]='9999')"}}),
                   "")
             << name;
         EXPECT_EQ(admin->deletes,
@@ -183,6 +184,41 @@ TEST_P(AdminModuleTest, PaymentMethodsAreAddedEditedAndNeedTheirName) {
                    {u"PaymentMethod.Disabled", u"1"}}),
               "");
     EXPECT_EQ(Count(u"FROM PaymentMethod WHERE Name = 'Corporate card' AND Disabled = 1"), 1);
+}
+
+TEST_P(AdminModuleTest, DeletesTakeTheModulesTableAndAllGoBackWhenOneIsRefused) {
+    if (IsSkipped())
+        return;
+    database->Exec(u"INSERT INTO PaymentMethod (Name, Description) VALUES ('Card', '')");
+    database->Exec(u"INSERT INTO PaymentMethod (Name, Description) VALUES ('Cash', '')");
+    database->Exec(u"INSERT INTO PaymentMethod (Name, Description) VALUES ('Cheque', '')");
+    auto id = [&](const char16_t* name) {
+        return std::to_string(database->Exec(u"SELECT Id FROM PaymentMethod WHERE Name = '" +
+                                             std::u16string(name) + u"'"));
+    };
+    auto list = [&](std::initializer_list<const char16_t*> names) {
+        std::string text;
+        for (const char16_t* name : names)
+            text += (text.empty() ? "([Id]='" : "||([Id]='") + id(name) + "')";
+        return std::u16string(Vantrel::Utf8ToWide(text.c_str()).GetText());
+    };
+    // Cheque is still used by an expense entry.
+    database->Exec(u"INSERT INTO ExpenseEntry (PaymentMethodId, ExpenseTypeId, EntryDate, Amount, "
+                   u"NetAmount, CurrencyId, RequestReimbursement, BillToClient, ExchangeValue) "
+                   u"SELECT Id, 1, '2026-06-01', 10, 10, 1, 0, 0, 1 FROM PaymentMethod WHERE "
+                   u"Name = 'Cheque'");
+    // A posted table names nothing: the module deletes from its own.
+    EXPECT_THROW(Run(u"updatepaymentmethod", {{u"function", u"delete"},
+                                              {u"table", u"PaymentMethod"},
+                                              {u"deletelist", list({u"Card", u"Cheque"})}}),
+                 VSQLSoftException);
+    EXPECT_EQ(Count(u"FROM PaymentMethod"), 3);
+    EXPECT_EQ(Run(u"updatepaymentmethod", {{u"function", u"delete"},
+                                           {u"table", u"Login"},
+                                           {u"deletelist", list({u"Card", u"Cash"})}}),
+              "");
+    EXPECT_EQ(Count(u"FROM PaymentMethod"), 1);
+    EXPECT_EQ(Count(u"FROM Login"), 2);
 }
 
 TEST_P(AdminModuleTest, ATextThatDoesNotFitItsColumnIsAnsweredOnTheNameField) {
