@@ -70,7 +70,7 @@ String Run(IAdminModuleHost& host, const String& name) {
         return String();
     if (!MayRun(host, module->action)) {
         host.SetVariable(String(u"_error"), String(u"Permission denied."));
-        const String page = host.GetCurrentPage();
+        const String page = host.GetErrorPage();
         // The chain must stop here, so that no later module runs for this user either.
         return page.IsEmpty() ? String(u"main") : page;
     }

@@ -28,7 +28,8 @@ std::span<const Module> GetModules();
 const Module* FindModule(const Vantrel::String& name);
 
 // Runs the named module when the signed-in user may: root, or a user whose roles grant the
-// module's action. A refused user gets "_error" = "Permission denied." and the current page.
+// module's action. A refused user gets "_error" = "Permission denied." and the error page
+// (the posted "errorpage", else the current page, else "main"): the chain stops there.
 Vantrel::String Run(IAdminModuleHost& host, const Vantrel::String& name);
 // Whether the signed-in user is root or holds the action.
 bool MayRun(IFormModuleHost& host, const char16_t* action);
