@@ -1,75 +1,16 @@
 // The administration pages through the server program on both products: payment methods
 // added, refused, edited and deleted from their forms, a second module in the chain, a tax
 // code formula refused, and an employee refused by the permission gate.
-#include "server/E2eServerSupport.h"
-
-#include "base/Md5.h"
+#include "pages/E2eCompanyPages.h"
 
 using namespace e2e;
 
-namespace {
-
-const std::string kForm = "application/x-www-form-urlencoded";
-
-} // namespace
-
-class E2eAdminPages : public testing::TestWithParam<Product> {
+class E2eAdminPages : public E2eCompanyPages {
 protected:
-    void SetUp() override {
-        if (GetParam() == Product::PostgreSQL && !PostgresAvailable())
-            GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";
-        m_service = UniqueServiceName();
-        m_server = std::make_unique<ServerProcess>(m_service);
-        m_server->AddCompany(GetParam(), "acme");
-        fs::copy(fs::path(ZQ_SOURCE_DIR) / "templates", m_server->GetFolder() / "templates",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(m_server->StartServing()) << m_server->Log();
-        m_cookie = CookieName(m_service) + "0A";
-        // Olga (3) is an employee, in the old stored password form.
-        AdminConnection db = Db();
-        db.Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, ExternalEmail, "
-                u"StartDate, EndDate, ExternalId, LanguageId) VALUES (3, 'Olga', 'Owner', 0, '', "
-                u"'', '1899-12-31', '2100-01-01', '', 1)");
-        const std::string digest = Vantrel::ComputeMD5Hex("olgaSecret-3").GetText();
-        db.Exec(Wide("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
-                     "PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES (3, "
-                     "'olga', '" +
-                     digest + "', '2100-01-01', '2100-01-01', 0, 0)"));
-        db.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)");
-    }
-
-    static std::u16string Wide(const std::string& text) {
-        return std::u16string(Vantrel::Utf8ToWide(text.c_str()).GetText());
-    }
-    AdminConnection Db() { return m_server->CompanyConnection("acme"); }
     long long Count(const std::string& from) { return Db().Exec(Wide("SELECT COUNT(*) " + from)); }
     std::string IdOf(const std::string& name) {
         return std::to_string(
             Db().Exec(Wide("SELECT Id FROM PaymentMethod WHERE Name = '" + name + "'")));
-    }
-    Response Send(const std::string& body) {
-        return Post(m_server->GetPort(), "/acme/zq.exe", kForm, body, m_headers);
-    }
-    Response Get(const std::string& query) {
-        return Fetch(m_server->GetPort(), "/acme/zq.exe?" + query, m_headers);
-    }
-    void SignIn(const std::string& login, const std::string& password) {
-        Response first = Fetch(m_server->GetPort(), "/acme/zq.exe");
-        auto session = first.Cookie(m_cookie);
-        ASSERT_TRUE(session) << first;
-        m_headers = "Cookie: " + m_cookie + "=" + session->first + "\r\n";
-        Response in = Send("module=login&userid=" + login + "&userpass=" + password);
-        auto signedIn = in.Cookie(m_cookie);
-        ASSERT_TRUE(signedIn) << in << m_server->Log();
-        m_headers = "Cookie: " + m_cookie + "=" + signedIn->first + "\r\n";
-    }
-    void SignInAsAdministrator() {
-        Response first = Fetch(m_server->GetPort(), "/acme/zq.exe");
-        auto session = first.Cookie(m_cookie);
-        ASSERT_TRUE(session) << first;
-        m_headers = "Cookie: " + m_cookie + "=" + session->first + "\r\n";
-        Send("module=setup&passwords=1&%2AAdminPassword=Secret-1");
-        SignIn("admin", "Secret-1");
     }
     static bool Has(const Response& page, const std::string& text) {
         return page.body.find(text) != std::string::npos;
@@ -79,17 +20,23 @@ protected:
         return "module=updatepaymentmethod&function=" + function +
                "&nextpage=admin%2Fpaymentmethods&errorpage=admin%2Fpaymentmethod&" + more;
     }
-
-    std::string m_service;
-    std::unique_ptr<ServerProcess> m_server;
-    std::string m_cookie;
-    std::string m_headers;
 };
 
 TEST_P(E2eAdminPages, PaymentMethodsAreAddedRefusedEditedAndDeleted) {
     SignInAsAdministrator();
     const Response menu = Get("nextpage=admin%2Fmenu");
     EXPECT_TRUE(Has(menu, "nextpage=admin/paymentmethods")) << menu.body;
+    // Every list and empty form of the menu renders with its title.
+    for (const char* page : {"activities", "activity", "taxcodes", "taxcode", "roles", "role"}) {
+        const Response shown = Get(std::string("nextpage=admin%2F") + page);
+        EXPECT_EQ(shown.status, "HTTP/1.1 200 OK") << page;
+        EXPECT_TRUE(Has(shown, "<h1>")) << page << shown.body;
+        EXPECT_FALSE(Has(shown, "Error")) << page << shown.body;
+    }
+    // The administrator's role shows its actions ticked.
+    const Response role = Get("nextpage=admin%2Frole&id=1");
+    EXPECT_TRUE(Has(role, "value=\"Administrator\"")) << role.body;
+    EXPECT_TRUE(Has(role, "name=\"Action_1004\" checked")) << role.body;
 
     // Added, and shown in the list.
     Response added = Send(PaymentMethod(
