@@ -174,6 +174,8 @@ public:
                                const VFormatProvider& formats);
     // --- Time-off requests (src/pages) ---
     Vantrel::String SubmitTimeOffRequest(Vantrel::String& nextPage);
+    // --- Administration (src/pages): the module being run, through its permission gate ---
+    Vantrel::String AdminModule(Vantrel::String& nextPage);
 
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).

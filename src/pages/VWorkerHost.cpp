@@ -4,6 +4,7 @@
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
 #include "pages/VLoginThrottle.h"
+#include "pages/VRecordEditing.h"
 #include "server/VSession.h"
 
 using Vantrel::String;
@@ -78,4 +79,23 @@ String VWorkerHost::GetCurrentPage() {
 
 String VWorkerHost::ShowErrorResult(const Vantrel::IErrorResult& error) {
     return m_worker.WriteErrorResult(error);
+}
+
+String VWorkerHost::DeleteRecords(const char16_t* table) {
+    return VRecordEditing::DeleteRecords(*this, table);
+}
+
+void VWorkerHost::RebuildThemeStyle(const VSQLDatum& themeId) {
+    if (VSystemContext* context = GetSystemContext())
+        context->ApplyTheme(themeId, m_worker.GetWorkerIndex());
+}
+
+void VWorkerHost::EchoFields(const char16_t* characters) {
+    m_worker.EchoFields(characters);
+    if (const String* addMore = m_worker.GetFormValue(u"addmore"))
+        m_worker.SetVariable(String(u"addmore"), *addMore);
+}
+
+String VWorkerHost::StoreFieldValue(Row& row, const String& name, const String* value) {
+    return m_worker.StoreFieldValue(row, name, value);
 }

@@ -1,11 +1,11 @@
 // The page worker as the host of the modules of this folder.
 #pragma once
 
-#include "pages/IFormModuleHost.h"
+#include "pages/IAdminModuleHost.h"
 
 class VUserStatus;
 
-class VWorkerHost : public IFormModuleHost {
+class VWorkerHost : public IAdminModuleHost {
 public:
     explicit VWorkerHost(VUserStatus& worker) : m_worker(worker) {}
 
@@ -28,6 +28,12 @@ public:
     Vantrel::String GetErrorPage() override;
     Vantrel::String GetCurrentPage() override;
     Vantrel::String ShowErrorResult(const Vantrel::IErrorResult& error) override;
+
+    Vantrel::String DeleteRecords(const char16_t* table) override;
+    void RebuildThemeStyle(const VSQLDatum& themeId) override;
+    void EchoFields(const char16_t* characters) override;
+    Vantrel::String StoreFieldValue(Row& row, const Vantrel::String& name,
+                                    const Vantrel::String* value) override;
 
 private:
     VUserStatus& m_worker;

@@ -2,43 +2,18 @@
 // products: an employee's eight hours raise the task and its ancestors, a stale page and a
 // forged mode are refused without storing anything, and an administrator's path of three
 // approvers on two levels is stored as its nodes and links.
-#include "server/E2eServerSupport.h"
-
-#include "base/Md5.h"
+#include "pages/E2eCompanyPages.h"
 
 using namespace e2e;
 
-namespace {
-
-const std::string kForm = "application/x-www-form-urlencoded";
-
-} // namespace
-
-class E2eTimesheetPage : public testing::TestWithParam<Product> {
+class E2eTimesheetPage : public E2eCompanyPages {
 protected:
     void SetUp() override {
-        if (GetParam() == Product::PostgreSQL && !PostgresAvailable())
-            GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";
-        m_service = UniqueServiceName();
-        m_server = std::make_unique<ServerProcess>(m_service);
-        m_server->AddCompany(GetParam(), "acme");
-        // The product's templates in place of the test server's one page.
-        fs::copy(fs::path(ZQ_SOURCE_DIR) / "templates", m_server->GetFolder() / "templates",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(m_server->StartServing()) << m_server->Log();
-        m_cookie = CookieName(m_service) + "0A";
+        E2eCompanyPages::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         AdminConnection db = Db();
-        // Olga (3) keeps timesheets; her week from Monday 1 June 2026. Passwords in the old
-        // stored form, which still signs in.
-        db.Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, ExternalEmail, "
-                u"StartDate, EndDate, ExternalId, LanguageId) VALUES (3, 'Olga', 'Owner', 0, '', "
-                u"'', '1899-12-31', '2100-01-01', '', 1)");
-        const std::string digest = Vantrel::ComputeMD5Hex("olgaSecret-3").GetText();
-        db.Exec(Wide("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
-                     "PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES (3, "
-                     "'olga', '" +
-                     digest + "', '2100-01-01', '2100-01-01', 0, 0)"));
-        db.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)");
+        // Olga keeps timesheets: her week from Monday 1 June 2026.
         db.Exec(u"INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
                 u"DueDate, Paid) VALUES (70, 3, '2026-06-01', '2026-06-07', 0, '2026-06-08', 0)");
         // A project with the tasks Apollo > Phase 1 > Design; a task's levels name the tasks
@@ -63,36 +38,9 @@ protected:
                          "'1899-12-31', '2100-01-01', 0, 0, '')"));
     }
 
-    static std::u16string Wide(const std::string& text) {
-        return std::u16string(Vantrel::Utf8ToWide(text.c_str()).GetText());
-    }
-    AdminConnection Db() { return m_server->CompanyConnection("acme"); }
     long long Hundredths(const char* column, int task) {
         return Db().Exec(Wide(std::string("SELECT CAST(ROUND(") + column +
                               " * 100) AS INTEGER) FROM Task WHERE Id = " + std::to_string(task)));
-    }
-    Response Send(const std::string& body) {
-        return Post(m_server->GetPort(), "/acme/zq.exe", kForm, body, m_headers);
-    }
-    // Signs in with the password; the session's cookie goes with every request after.
-    void SignIn(const std::string& login, const std::string& password) {
-        Response first = Fetch(m_server->GetPort(), "/acme/zq.exe");
-        auto session = first.Cookie(m_cookie);
-        ASSERT_TRUE(session) << first;
-        m_headers = "Cookie: " + m_cookie + "=" + session->first + "\r\n";
-        Response in = Send("module=login&userid=" + login + "&userpass=" + password);
-        auto signedIn = in.Cookie(m_cookie);
-        ASSERT_TRUE(signedIn) << in << m_server->Log();
-        m_headers = "Cookie: " + m_cookie + "=" + signedIn->first + "\r\n";
-    }
-    // The company's first-run setup, then the administrator signs in.
-    void SignInAsAdministrator() {
-        Response first = Fetch(m_server->GetPort(), "/acme/zq.exe");
-        auto session = first.Cookie(m_cookie);
-        ASSERT_TRUE(session) << first;
-        m_headers = "Cookie: " + m_cookie + "=" + session->first + "\r\n";
-        Send("module=setup&passwords=1&%2AAdminPassword=Secret-1");
-        SignIn("admin", "Secret-1");
     }
     // A save of the week by Olga with one cell of eight hours on the task.
     static std::string EightHours(int task, const std::string& more = std::string()) {
@@ -104,11 +52,6 @@ protected:
                "Row1.TaskId=" + std::to_string(task) + "&" + p + "Row1.Billable=0&" + p +
                "Row1.Cell1.Date=2026-06-02&" + p + "Row1.Cell1.Duration=8" + more;
     }
-
-    std::string m_service;
-    std::unique_ptr<ServerProcess> m_server;
-    std::string m_cookie;
-    std::string m_headers;
 };
 
 TEST_P(E2eTimesheetPage, EightHoursRaiseTheTaskAndItsAncestorsAndRefusalsStoreNothing) {
