@@ -152,6 +152,11 @@ public:
     Vantrel::String UpdateTimesheet(Vantrel::String& nextPage);
     Vantrel::String UpdateTimesheetApprovalPath(Vantrel::String& nextPage);
 
+    // --- Approver types, the stopwatch and favourite tasks (src/pages) ---
+    Vantrel::String ApproverTypes(Vantrel::String& nextPage);
+    Vantrel::String Stopwatch(Vantrel::String& nextPage);
+    Vantrel::String UpdateFavoritesNew(Vantrel::String& nextPage);
+
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).
     void AddModule(const Vantrel::String& name, ModuleHandler handler);
