@@ -237,8 +237,8 @@ Company Fill(ISQLDatabase* db, const std::u16string& connection) {
     sheet.Load();
     for (int r = 1; r <= kRows; ++r) {
         VBLTimesheetRow* row = sheet.GetTimesheetTaskRowSequence().AddRow(
-            VBLTimesheetTaskRowDefinition(VBLTask(db, Id(tasks[r])), VBLClient(db),
-                                          VBLProjectRoleRef(db), 1, VBLTimesheetClientFilter(db)));
+            VBLTimesheetTaskRowDefinition(VBLTask(db, Id(tasks[r])), VBLClient(db), VBLRole(db), 1,
+                                          VBLTimesheetClientFilter(db)));
         for (int d = 0; d < 31; ++d) {
             const double hours = HoursOn(d % 7) / kRows;
             if (hours > 0)

@@ -151,8 +151,8 @@ uint32_t Fill(ISQLDatabase* db) {
     sheet.Load();
     for (int r = 1; r <= kRows; ++r) {
         VBLTimesheetRow* row = sheet.GetTimesheetTaskRowSequence().AddRow(
-            VBLTimesheetTaskRowDefinition(VBLTask(db, Id(tasks[r])), VBLClient(db),
-                                          VBLProjectRoleRef(db), 1, VBLTimesheetClientFilter(db)));
+            VBLTimesheetTaskRowDefinition(VBLTask(db, Id(tasks[r])), VBLClient(db), VBLRole(db), 1,
+                                          VBLTimesheetClientFilter(db)));
         for (int d = 0; d < kDays; ++d) {
             auto* cell = static_cast<VBLTimesheetTaskCell*>(sheet.GetTimesheetCell(
                 row,

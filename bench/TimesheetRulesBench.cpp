@@ -117,7 +117,7 @@ Company Fill(ISQLDatabase* db) {
             VBLTimesheetRow* row =
                 sheet.GetTimesheetTaskRowSequence().AddRow(VBLTimesheetTaskRowDefinition(
                     VBLTask(db, VSQLReference::VSQLReferenceFromValue(tasks[r])), VBLClient(db),
-                    VBLProjectRoleRef(db), 1, VBLTimesheetClientFilter(db)));
+                    VBLRole(db), 1, VBLTimesheetClientFilter(db)));
             for (sql_date date = range.GetStartDate().ValueDate();
                  date.Compare(range.GetEndDate().ValueDate()) <= 0; date.NextDay()) {
                 if (date.DayOfWeek() == 0 || date.DayOfWeek() == 6)

@@ -176,6 +176,10 @@ public:
     Vantrel::String SubmitTimeOffRequest(Vantrel::String& nextPage);
     // --- Administration (src/pages): the module being run, through its permission gate ---
     Vantrel::String AdminModule(Vantrel::String& nextPage);
+    // --- Approver types, the stopwatch and favourite tasks (src/pages) ---
+    Vantrel::String ApproverTypes(Vantrel::String& nextPage);
+    Vantrel::String Stopwatch(Vantrel::String& nextPage);
+    Vantrel::String UpdateFavoritesNew(Vantrel::String& nextPage);
 
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).

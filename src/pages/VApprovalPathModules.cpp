@@ -62,20 +62,6 @@ String FailWithFieldError(IFormModuleHost& host, const String& field, const Stri
     return host.GetErrorPage();
 }
 
-// Root, or a user whose roles grant the configuration menu.
-bool MayEditPaths(IFormModuleHost& host, ISQLDatabase& database) {
-    VUserContext* session = host.GetUserContext();
-    if (!session || session->GetUserId() == 0)
-        return false;
-    VSQLDatum userId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-    userId = session->GetUserId();
-    const VSQLDatum root = database.GetContext()->GetRootUserId();
-    if (!root.IsNull() && root.Value() == session->GetUserId())
-        return true;
-    VBLUser user(&database, userId);
-    return user.HasPermission(String(u"ConfigMenu"));
-}
-
 String UpdateApprovalPath(IFormModuleHost& host, const PathKind& kind) {
     host.EchoPostedForm();
     if (host.GetFormValue(u"donothing") || host.GetFormValue(u"donothing.x"))
@@ -173,6 +159,19 @@ String UpdateApprovalPath(IFormModuleHost& host, const PathKind& kind) {
 }
 
 } // namespace
+
+bool MayEditPaths(IFormModuleHost& host, ISQLDatabase& database) {
+    VUserContext* session = host.GetUserContext();
+    if (!session || session->GetUserId() == 0)
+        return false;
+    VSQLDatum userId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
+    userId = session->GetUserId();
+    const VSQLDatum root = database.GetContext()->GetRootUserId();
+    if (!root.IsNull() && root.Value() == session->GetUserId())
+        return true;
+    VBLUser user(&database, userId);
+    return user.HasPermission(String(u"ConfigMenu"));
+}
 
 PathPlan PlanPath(const std::vector<PostedApprover>& approvers, const std::set<int>& knownTypes) {
     PathPlan plan;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class IFormModuleHost;
+class ISQLDatabase;
 
 namespace VApprovalPathModules {
 
@@ -40,6 +41,10 @@ struct PathPlan {
 // range and its type is known; an empty level is skipped, so the next level is linked from
 // the last one that had nodes. Nodes and links are numbered from 1 in the order made.
 PathPlan PlanPath(const std::vector<PostedApprover>& approvers, const std::set<int>& knownTypes);
+
+// Root, or a signed-in user whose roles grant the configuration menu: who administers
+// approval paths and their approver types.
+bool MayEditPaths(IFormModuleHost& host, ISQLDatabase& database);
 
 // "updatetsapprpath": the timesheet approval path of the posted form. Administrators only
 // (root or the configuration menu's action).

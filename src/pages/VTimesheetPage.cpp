@@ -189,7 +189,7 @@ void ApplyRow(FieldReader& row, ISQLDatabase& database, const VFormatProvider& f
     } else {
         VBLTask task(&database);
         VBLClient client(&database);
-        VBLProjectRoleRef role(&database);
+        VBLRole role(&database);
         int billable = 0;
         VBLTimesheetClientFilter filter(&database);
         if (existing) {
@@ -206,8 +206,7 @@ void ApplyRow(FieldReader& row, ISQLDatabase& database, const VFormatProvider& f
             task = VBLTask(&database, taskId);
         VSQLDatum roleId = Nullable(TYPE_REFERENCE);
         if (row.Read(u"RoleId", roleId))
-            role = roleId.IsNull() ? VBLProjectRoleRef(&database)
-                                   : VBLProjectRoleRef(&database, roleId);
+            role = roleId.IsNull() ? VBLRole(&database) : VBLRole(&database, roleId);
         if (row.ReadInt(u"Billable", billable) && (billable < 0 || billable > 4))
             Fail(Code::INVALID_ENTRY, row.FullName(u"Billable"));
         if (row.Has(u"ClientId")) {
@@ -219,8 +218,9 @@ void ApplyRow(FieldReader& row, ISQLDatabase& database, const VFormatProvider& f
                 filter.SetClient(clientId.IsNull() ? VBLClient(&database)
                                                    : VBLClient(&database, clientId));
             }
-            client = VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(
-                filter, task.GetProject().GetClientBillingAllocationMethod());
+            VBLProject project = task.GetProject();
+            client = VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter,
+                                                                                           project);
         }
         definition =
             std::make_unique<VBLTimesheetTaskRowDefinition>(task, client, role, billable, filter);

@@ -23,7 +23,7 @@ protected:
         Stored(TimesheetDb& test, ISQLDatabase* database, uint32_t task) : sheet(database, 1) {
             sheet.AddDays(1);
             row = sheet.GetTimesheetTaskRowSequence().AddRow(VBLTimesheetTaskRowDefinition(
-                VBLTask(database, Ref(task)), VBLClient(database), VBLProjectRoleRef(database), 1,
+                VBLTask(database, Ref(task)), VBLClient(database), VBLRole(database), 1,
                 VBLTimesheetClientFilter(database)));
             sheet.Store(*row, 40);
             cell = sheet.GetTimesheetCell(row, &sheet.Day(0));
@@ -100,9 +100,9 @@ TEST_P(DbTimesheetAudit, ANewRowWritesItsInitialValuesAndANewRowTakenOutWritesNo
     ASSERT_FALSE(clientName.empty());
     VBLTimesheetClientFilter filter(tdb);
     filter.SetClient(client);
-    VBLTimesheetRow* row = sheet.GetTimesheetTaskRowSequence().AddRow(VBLTimesheetTaskRowDefinition(
-        VBLTask(tdb, Ref(design)), client, VBLProjectRoleRef(tdb, Ref(role)),
-        VBLBillableRate::ROLE_RATE, filter));
+    VBLTimesheetRow* row = sheet.GetTimesheetTaskRowSequence().AddRow(
+        VBLTimesheetTaskRowDefinition(VBLTask(tdb, Ref(design)), client, VBLRole(tdb, Ref(role)),
+                                      VBLBillableRate::ROLE_RATE, filter));
     sheet.GetTimesheetCell(row, &sheet.Day(0))->SetDuration(VBLDuration(8.0));
 
     // Added and taken out again before the save: nothing of it is written.

@@ -1,6 +1,7 @@
 // Timesheet cells, field values and rows on a live database (the user-defined field settings
 // are read from it).
 #include "business/TimesheetGridFixture.h"
+#include "business/projects/VBLProject.h"
 
 #include <gtest/gtest.h>
 
@@ -238,7 +239,7 @@ TEST_P(DbTimesheetCell, FieldValuesCompareByKindAndPayload) {
 TEST_P(DbTimesheetCell, RowDefinitionsAndTheClientOfAFilter) {
     ExpectRefused(
         [&] {
-            VBLTimesheetTaskRowDefinition(VBLTask(tdb), VBLClient(tdb), VBLProjectRoleRef(tdb), 1,
+            VBLTimesheetTaskRowDefinition(VBLTask(tdb), VBLClient(tdb), VBLRole(tdb), 1,
                                           VBLTimesheetClientFilter(tdb));
         },
         602, u"VBLTimesheetTaskRowDefinition::VBLTimesheetTaskRowDefinition - Task is null.");
@@ -264,6 +265,9 @@ TEST_P(DbTimesheetCell, RowDefinitionsAndTheClientOfAFilter) {
     };
     const Case cases[] = {{2, 0, 7}, {2, 1, -1}, {2, -1, -1}, {1, 0, 0}, {0, 1, 0}, {3, 0, 0}};
     for (const Case& c : cases) {
+        // A project held in memory: only its allocation method counts.
+        VBLProject project(tdb);
+        project.SetClientBillingAllocationMethod(c.method);
         VBLTimesheetClientFilter filter(tdb);
         if (c.flag == 0)
             filter.SetClient(VBLClient(tdb, Ref(7)));
@@ -273,7 +277,7 @@ TEST_P(DbTimesheetCell, RowDefinitionsAndTheClientOfAFilter) {
             ExpectRefused(
                 [&] {
                     VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter,
-                                                                                          c.method);
+                                                                                          project);
                 },
                 644,
                 u"VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter - Client "
@@ -281,7 +285,7 @@ TEST_P(DbTimesheetCell, RowDefinitionsAndTheClientOfAFilter) {
             continue;
         }
         const VBLClient client =
-            VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter, c.method);
+            VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter, project);
         EXPECT_EQ(c.result == 0, client.IsNull()) << c.method << " " << c.flag;
         if (c.result) {
             EXPECT_EQ(static_cast<uint32_t>(c.result), client.GetId().Value());

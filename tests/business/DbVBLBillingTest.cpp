@@ -198,6 +198,9 @@ TEST_P(DbVBLBilling, MemberRateListsAreGroupedByMember) {
     EXPECT_EQ(0u, billing.GetUserHistoricalRateSet(VBLUser(pdb, Ref(7))).GetCount());
     ExpectRefused([&] { billing.GetUserRateId(VBLUser(pdb, Ref(7))); }, 616,
                   u"VBLObjectSet<Object>::GetObject - Out of range.");
+    // No member at all (a timesheet line without role) has no member rate either.
+    ExpectRefused([&] { billing.GetRoleRateId(VBLRole(pdb)); }, 616,
+                  u"VBLObjectSet<Object>::GetObject - Out of range.");
     ExpectRefused(
         [&] {
             billing.SetUserHistoricalRateSet(VBLUser(pdb, Ref(7)), Dollars({{D(2026, 1, 1), 5}}));

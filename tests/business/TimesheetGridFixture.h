@@ -144,9 +144,8 @@ protected:
     }
 
     VBLTimesheetTaskRowDefinition TaskDefinition(uint32_t task, int billable = 1) {
-        return VBLTimesheetTaskRowDefinition(VBLTask(tdb, Ref(task)), VBLClient(tdb),
-                                             VBLProjectRoleRef(tdb), billable,
-                                             VBLTimesheetClientFilter(tdb));
+        return VBLTimesheetTaskRowDefinition(VBLTask(tdb, Ref(task)), VBLClient(tdb), VBLRole(tdb),
+                                             billable, VBLTimesheetClientFilter(tdb));
     }
     VBLTimesheetTimeOffRowDefinition TimeOffDefinition(uint32_t timeOff) {
         return VBLTimesheetTimeOffRowDefinition(VBLTimeOff(tdb, Ref(timeOff)));

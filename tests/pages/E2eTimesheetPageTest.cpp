@@ -111,5 +111,126 @@ TEST_P(E2eTimesheetPage, ApprovalPathLevelsAreStoredAsNodesAndLinks) {
     EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ApprovalPath WHERE Name = 'Renamed'"), 0);
 }
 
+// --- Approver types, the stopwatch and favourite tasks ---
+
+TEST_P(E2eTimesheetPage, ApproverTypesAreAddedEditedAndGuarded) {
+    const std::string m = "module=approvertypes&errorpage=error&module%3A";
+    // An employee may not touch approver types.
+    SignIn("olga", "Secret-3");
+    Response refused = Send(m + "function=add&module%3AApproverType.Name=Olga%27s");
+    EXPECT_NE(refused.body.find("Permission denied."), std::string::npos) << refused.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ApproverType WHERE Name = 'Olga''s'"), 0);
+
+    SignInAsAdministrator();
+    // A named user with overridden flags: the posted flags alone are set, the expense flags
+    // only because ApproveExpense is posted; role 4 keeps its user.
+    Response added =
+        Send(m + "function=add&module%3AApproverType.Name=Auditor&"
+                 "module%3AApproverType.Description=Checks&"
+                 "module%3AApproverType.ApproverRole=4&module%3AApproverType.UserId=3&"
+                 "module%3AApproverType.OverridePermissions=1&"
+                 "module%3AApproverType.ApproveTask=1&module%3AApproverType.EditTask=0&"
+                 "module%3AApproverType.ApproveExpense=1&"
+                 "module%3AApproverType.AllowBlankRejectComment=1&"
+                 "addmore=1&morepage=error");
+    EXPECT_EQ(added.status, "HTTP/1.1 200 OK") << added;
+    const char16_t* auditor = u"SELECT COUNT(*) FROM ApproverType WHERE Name = 'Auditor' AND ";
+    EXPECT_EQ(Db().Exec(std::u16string(auditor) +
+                        u"Description = 'Checks' AND ApproverRole = 4 AND UserId = 3 AND "
+                        u"OverridePermissions = 1 AND ApproveTask = 1 AND EditTask = 0 AND "
+                        u"ViewTaskProgress = 0 AND ApproveExpense = 1 AND EditExpense = 0 AND "
+                        u"AllowBlankRejectComment = 1 AND Disabled = 0"),
+              1);
+    const long long id = Db().Exec(u"SELECT Id FROM ApproverType WHERE Name = 'Auditor'");
+    const std::string edit = m + "function=edit&module%3AApproverType.Id=" + std::to_string(id);
+
+    // Role 5 is no role and leaves role 4; role 2 drops the named user. Edit without an Id does
+    // nothing.
+    Send(edit + "&module%3AApproverType.ApproverRole=5&module%3AApproverType.Name=Renamed");
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ApproverType WHERE Name = 'Renamed' AND "
+                        u"ApproverRole = 4 AND UserId = 3"),
+              1);
+    Send(edit + "&module%3AApproverType.ApproverRole=2");
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ApproverType WHERE Name = 'Renamed' AND "
+                        u"ApproverRole = 2 AND UserId IS NULL"),
+              1);
+    Send(m + "function=edit&module%3AApproverType.Name=Nobody");
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ApproverType WHERE Name = 'Nobody'"), 0);
+
+    // Disabling a type that a path uses is refused.
+    Db().Exec(u"INSERT INTO ApprovalPath (Id, Name, Type, Disabled) VALUES (90, 'Audit', 0, 0)");
+    Db().Exec(Wide("INSERT INTO ApprovalPathNodes (ApprovalPathId, NodeId, ToNodeId, "
+                   "ApproverTypeId, AndOr) VALUES (90, 1, 1, " +
+                   std::to_string(id) + ", 1)"));
+    Response used = Send(edit + "&module%3AApproverType.Disabled=1");
+    EXPECT_NE(used.body.find("still used in an approval path"), std::string::npos) << used.body;
+    EXPECT_EQ(Db().Exec(u"SELECT Disabled FROM ApproverType WHERE Name = 'Renamed'"), 0);
+}
+
+TEST_P(E2eTimesheetPage, TheStopwatchIsKeptInTheUsersPreferences) {
+    SignIn("olga", "Secret-3");
+    Response started = Send("module=stopwatch&module%3AStartTime=09%3A15&"
+                            "module%3AStartDate=2026-06-02&module%3ADuration=1.5");
+    EXPECT_EQ(started.status, "HTTP/1.1 200 OK") << started;
+    auto stored = [&](const char* name, const char* value) {
+        return Db().Exec(Wide(std::string("SELECT COUNT(*) FROM UserPreferences WHERE UserId = 3 "
+                                          "AND Name = 'Timesheet.Stopwatch.") +
+                              name + "' AND PreferenceValue = '" + value + "'"));
+    };
+    EXPECT_EQ(stored("StartTime", "09:15"), 1);
+    EXPECT_EQ(stored("StartDate", "2026-06-02"), 1);
+    EXPECT_EQ(stored("Duration", "1.5"), 1);
+    // Stopped: the start goes, the running time changes, what is not posted stays.
+    Send("module=stopwatch&module%3AStartTime=&module%3ADuration=2.25");
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM UserPreferences WHERE UserId = 3 AND "
+                        u"Name = 'Timesheet.Stopwatch.StartTime'"),
+              0);
+    EXPECT_EQ(stored("Duration", "2.25"), 1);
+    EXPECT_EQ(stored("StartDate", "2026-06-02"), 1);
+}
+
+TEST_P(E2eTimesheetPage, FavouritesAreReplacedForTheSignedInUserOnly) {
+    SignIn("olga", "Secret-3");
+    const std::string m = "module=updatefavoritesnew&errorpage=error&module%3Afunction=update&";
+    // Which of the tasks 101, 102 and 103 are Olga's favourites, as "1" or "0" each.
+    auto favourites = [&] {
+        std::string held;
+        for (int task : {101, 102, 103})
+            held += std::to_string(Db().Exec(Wide("SELECT COUNT(*) FROM UserTaskFavorites WHERE "
+                                                  "UserId = 3 AND TaskId = " +
+                                                  std::to_string(task))));
+        return held;
+    };
+    // Favorites0 is the most recent: it carries the latest time; a task posted twice once.
+    Send(m + "module%3AUserId=3&module%3AFavorites0.TaskId=103&module%3AFavorites1.TaskId=101&"
+             "module%3AFavorites2.TaskId=103");
+    EXPECT_EQ(favourites(), "101");
+    EXPECT_EQ(Db().Exec(u"SELECT TaskId FROM UserTaskFavorites WHERE UserId = 3 AND SavedOn = "
+                        u"(SELECT MAX(SavedOn) FROM UserTaskFavorites WHERE UserId = 3)"),
+              103);
+
+    struct Case {
+        std::string fields;
+        const char* error;
+    };
+    const Case refusals[] = {
+        // Another user's favourites, a gap in the numbering, no user, a user that is no Id.
+        {"module%3AUserId=2&module%3AFavorites0.TaskId=102", "Permission denied."},
+        {"module%3AUserId=3&module%3AFavorites3.TaskId=102", "Undefined Parameter."},
+        {"module%3AFavorites0.TaskId=102", "Undefined Parameter."},
+        {"module%3AUserId=olga&module%3AFavorites0.TaskId=102", "Invalid entry in field."},
+    };
+    for (const Case& c : refusals) {
+        Response refused = Send(m + c.fields);
+        EXPECT_NE(refused.body.find(c.error), std::string::npos) << c.fields << refused.body;
+        EXPECT_EQ(favourites(), "101") << c.fields;
+    }
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM UserTaskFavorites WHERE UserId = 2"), 0);
+
+    // No favourites posted: the list is emptied.
+    Send(m + "module%3AUserId=3");
+    EXPECT_EQ(favourites(), "000");
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eTimesheetPage,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);

@@ -317,7 +317,8 @@ void VBLBilling::SetMemberHistory(const MemberKind& kind, const VSQLDatum& id,
 
 VSQLDatum VBLBilling::GetMemberRateId(const MemberKind& kind, const VSQLDatum& id) {
     kind.part == ROLE_RATES ? LoadRoleRates() : LoadMemberRates(kind);
-    VBLMemberRate* rate = Rates(kind).FindMember(id);
+    // No member (a line without role, a user without unit) has no member rate either.
+    VBLMemberRate* rate = id.IsNull() ? nullptr : Rates(kind).FindMember(id);
     if (!rate)
         ThrowObjectSetOutOfRange(false);
     return rate->GetRate().GetId();

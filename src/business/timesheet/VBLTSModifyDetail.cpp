@@ -288,8 +288,10 @@ Vantrel::String FormatChangeValue(const VBLTSModifyDetail& recorder,
     }
     case VBLTimesheetFieldValue::INT:
         return GetRateTypeName(static_cast<const VBLTimesheetFieldValueInt&>(value).GetInt());
-    case VBLTimesheetFieldValue::ROLE:
-        return static_cast<const VBLTimesheetFieldValueRole&>(value).GetRole().GetName();
+    case VBLTimesheetFieldValue::ROLE: {
+        VBLRole role = static_cast<const VBLTimesheetFieldValueRole&>(value).GetRole();
+        return role.IsNull() ? Vantrel::String() : role.GetName();
+    }
     case VBLTimesheetFieldValue::CLIENT_FILTER:
         return GetClientFilterText(
             static_cast<const VBLTimesheetFieldValueClientFilter&>(value).GetClientFilter());

@@ -2,8 +2,8 @@
 
 #include "business/VBLObjectException.h"
 #include "business/approval/VBLApproverType.h"
+#include "business/projects/VBLProject.h"
 #include "business/timesheet/VBLTimesheet.h"
-#include "business/timesheet/VBLTimesheetProject.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLRowSet.h"
@@ -131,8 +131,7 @@ void VBLTimesheetApproverType::FindApprovers(VBLApprovableSheet& sheet,
                 continue;
             const bool wanted = linesWanted.Contains(line);
             auto* row = static_cast<VBLTimesheetTaskRow*>(line);
-            VBLTimesheetProject project(GetDatabase(),
-                                        row->GetTaskRowDefinition().GetTask().GetId());
+            VBLProject project = row->GetTaskRowDefinition().GetTask().GetProject();
             if (role == VBLApproverType::PROJECT_LEADER && !project.GetApprovalRequired()) {
                 if (wanted)
                     result.automaticLines.Add(line);

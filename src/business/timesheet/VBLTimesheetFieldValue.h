@@ -93,14 +93,14 @@ private:
 
 class VBLTimesheetFieldValueRole : public VBLTimesheetFieldValue {
 public:
-    explicit VBLTimesheetFieldValueRole(const VBLProjectRoleRef& role)
+    explicit VBLTimesheetFieldValueRole(const VBLRole& role)
         : VBLTimesheetFieldValue(ROLE), m_role(role) {}
     std::unique_ptr<VBLTimesheetFieldValue> Clone() const override;
     bool Equals(const VBLTimesheetFieldValue& other) const override;
-    VBLProjectRoleRef GetRole() const { return m_role; }
+    VBLRole GetRole() const { return m_role; }
 
 private:
-    VBLProjectRoleRef m_role;
+    VBLRole m_role;
 };
 
 class VBLTimesheetFieldValueClientFilter : public VBLTimesheetFieldValue {

@@ -86,7 +86,7 @@ void VBLTimesheet::LoadParts() {
         const VBLTimesheetTaskRowDefinition definition(
             VBLTask(database, stored.GetField(u"TaskId")),
             client.IsNull() ? VBLClient(database) : VBLClient(database, client),
-            role.IsNull() ? VBLProjectRoleRef(database) : VBLProjectRoleRef(database, role),
+            role.IsNull() ? VBLRole(database) : VBLRole(database, role),
             stored.GetField(u"Billable").ValueInt(), filter);
         VBLTimesheetRow* row = CreateRow(definition);
         row->SetId(id);

@@ -1,6 +1,13 @@
 #include "business/timesheet/VBLTimesheetRowDefinition.h"
 
 #include "business/VBLObjectException.h"
+#include "business/projects/VBLProject.h"
+
+bool SameId(const VSQLDatum& a, const VSQLDatum& b) {
+    if (a.IsNull() || b.IsNull())
+        return a.IsNull() && b.IsNull();
+    return a.Value() == b.Value();
+}
 
 // --- VBLTimesheetClientFilter ---
 
@@ -67,7 +74,7 @@ const VBLTimeOff& CheckedTimeOff(const VBLTimeOff& timeOff) {
 } // namespace
 
 VBLTimesheetTaskRowDefinition::VBLTimesheetTaskRowDefinition(
-    const VBLTask& task, const VBLClient& client, const VBLProjectRoleRef& role, int billable,
+    const VBLTask& task, const VBLClient& client, const VBLRole& role, int billable,
     const VBLTimesheetClientFilter& clientFilter)
     : VBLTimesheetRowDefinition(VBLTimesheetRowType::TASK), m_task(CheckedTask(task)),
       m_client(client), m_role(role), m_billable(billable), m_clientFilter(clientFilter) {}
@@ -142,9 +149,9 @@ bool VBLTimesheetTimeOffRowDefinition::operator==(const VBLTimesheetRowDefinitio
 // --- VBLTimesheetTaskRowDefinitionUtil ---
 
 VBLClient VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(
-    const VBLTimesheetClientFilter& filter, int allocationMethod) {
+    const VBLTimesheetClientFilter& filter, VBLProject& project) {
     const VBLClient client = filter.GetClient();
-    if (allocationMethod != 2)
+    if (project.GetClientBillingAllocationMethod() != COST_ALLOCATION_BUCKET)
         return VBLClient(client.GetDatabase());
     if (filter.GetFlag() == 1 || client.IsNull())
         ThrowBLSoft(644, u"VBLTimesheetTaskRowDefinitionUtil",

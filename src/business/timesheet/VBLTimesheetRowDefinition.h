@@ -6,10 +6,15 @@
 #include "business/VBLClient.h"
 #include "business/VBLTimeOff.h"
 #include "business/approval/VBLApproverPermissions.h"
+#include "business/projects/VBLRole.h"
 #include "business/projects/VBLTask.h"
-#include "business/timesheet/VBLProjectRoleRef.h"
 
 #include <memory>
+
+class VBLProject;
+
+// Both Ids null, or both set and equal: how the timesheet compares the objects its rows name.
+bool SameId(const VSQLDatum& a, const VSQLDatum& b);
 
 // Billing rate types of a task line (the row's Billable value).
 namespace VBLBillableRate {
@@ -76,9 +81,8 @@ class VBLTimesheetTaskRowDefinition : public VBLTimesheetRowDefinition {
 public:
     // 602 "VBLTimesheetTaskRowDefinition::VBLTimesheetTaskRowDefinition - Task is null."
     // for a task without Id.
-    VBLTimesheetTaskRowDefinition(const VBLTask& task, const VBLClient& client,
-                                  const VBLProjectRoleRef& role, int billable,
-                                  const VBLTimesheetClientFilter& clientFilter);
+    VBLTimesheetTaskRowDefinition(const VBLTask& task, const VBLClient& client, const VBLRole& role,
+                                  int billable, const VBLTimesheetClientFilter& clientFilter);
     VBLTimesheetTaskRowDefinition(const VBLTimesheetTaskRowDefinition& other) = default;
     using VBLTimesheetRowDefinition::operator=;
     VBLTimesheetTaskRowDefinition& operator=(const VBLTimesheetTaskRowDefinition& other);
@@ -89,14 +93,14 @@ public:
 
     VBLTask GetTask() const { return m_task; }
     VBLClient GetClient() const { return m_client; }
-    VBLProjectRoleRef GetProjectRole() const { return m_role; }
+    VBLRole GetProjectRole() const { return m_role; }
     int GetBillable() const { return m_billable; }
     VBLTimesheetClientFilter GetClientFilter() const { return m_clientFilter; }
 
 private:
     VBLTask m_task;
     VBLClient m_client;
-    VBLProjectRoleRef m_role;
+    VBLRole m_role;
     int m_billable;
     VBLTimesheetClientFilter m_clientFilter;
 };
@@ -126,5 +130,5 @@ struct VBLTimesheetTaskRowDefinitionUtil {
     // ClientFilter - Client must be specified." when the filter names none); for any other
     // method no client.
     static VBLClient GetClientFromTimesheetClientFilter(const VBLTimesheetClientFilter& filter,
-                                                        int allocationMethod);
+                                                        VBLProject& project);
 };

@@ -5,9 +5,9 @@
 // changed, the change audit and the approval upkeep, all as one action: when any step fails
 // nothing of it stays, and the sheet takes back the Ids and marks it had.
 #include "business/VBLObjectException.h"
+#include "business/projects/VBLProject.h"
 #include "business/timesheet/VBLTimesheet.h"
 #include "business/timesheet/VBLTimesheetFieldDefinitions.h"
-#include "business/timesheet/VBLTimesheetProject.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
@@ -208,7 +208,7 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     VBLApprovableLineSet removed;
     VBLTimesheetFieldDefinitions rowFormats(database, UDF_TASK_TIMESHEET);
     std::optional<VSQLDatum> nonBillableRate;
-    std::map<uint32_t, std::unique_ptr<VBLTimesheetProject>> projects;
+    std::map<uint32_t, std::unique_ptr<VBLProject>> projects;
 
     // The row's buffer: a new row of fresh for a row not stored yet, else its stored row (600
     // when someone deleted it since loading).
@@ -250,12 +250,14 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
             line->GetTimesheetRowDefinition().AsTaskRowDefinition();
         const VSQLDatum taskId = definition.GetTask().GetId();
         // Rows of one project share what was read of it.
-        auto found = std::make_unique<VBLTimesheetProject>(database, taskId);
-        const uint32_t projectKey = found->IsNull() ? 0 : found->GetId().Value();
-        auto& cached = projects[projectKey];
+        VBLTask task = definition.GetTask();
+        const VSQLDatum projectId = task.GetProjectId();
+        auto& cached = projects[projectId.IsNull() ? 0 : projectId.Value()];
         if (!cached)
-            cached = std::move(found);
-        VBLTimesheetProject& project = *cached;
+            cached = projectId.IsNull() ? std::make_unique<VBLProject>(database)
+                                        : std::make_unique<VBLProject>(database, projectId);
+        VBLProject& project = *cached;
+        VBLBilling& billing = project.GetBilling();
         const VBLClient client = definition.GetClient();
         if (project.GetClientBillingAllocationMethod() == 2) {
             if (client.IsNull())
@@ -282,16 +284,17 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
             rateId = *nonBillableRate;
             break;
         case 1:
-            rateId = project.GetProjectRateId();
+            rateId = billing.GetProjectRateId();
             break;
         case 2:
-            rateId = project.GetUserRateId(m_period.GetUser().GetId());
+            rateId = billing.GetUserRateId(m_period.GetUser());
             break;
         case 3:
-            rateId = project.GetRoleRateId(definition.GetProjectRole().GetId());
+            rateId = billing.GetRoleRateId(definition.GetProjectRole());
             break;
         case 4:
-            rateId = project.GetDepartmentRateId(m_period.GetUnit().GetId());
+            rateId =
+                billing.GetDepartmentRateId(VBLDepartment(database, m_period.GetUnit().GetId()));
             break;
         default:
             break;
