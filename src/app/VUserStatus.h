@@ -151,6 +151,8 @@ public:
     // --- Timesheets and approval paths (src/pages) ---
     Vantrel::String UpdateTimesheet(Vantrel::String& nextPage);
     Vantrel::String UpdateTimesheetApprovalPath(Vantrel::String& nextPage);
+    Vantrel::String UpdateExpenseApprovalPath(Vantrel::String& nextPage);
+    Vantrel::String UpdateTimeOffRequestApprovalPath(Vantrel::String& nextPage);
 
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).

@@ -44,5 +44,9 @@ PathPlan PlanPath(const std::vector<PostedApprover>& approvers, const std::set<i
 // "updatetsapprpath": the timesheet approval path of the posted form. Administrators only
 // (root or the configuration menu's action).
 Vantrel::String UpdateTimesheetApprovalPath(IFormModuleHost& host);
+// "updateexpapprpath" and "updateTimeOffRequestApprovalPath": the same for expense sheets and
+// for time-off requests.
+Vantrel::String UpdateExpenseApprovalPath(IFormModuleHost& host);
+Vantrel::String UpdateTimeOffRequestApprovalPath(IFormModuleHost& host);
 
 } // namespace VApprovalPathModules
