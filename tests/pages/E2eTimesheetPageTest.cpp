@@ -228,18 +228,16 @@ TEST_P(E2eTimesheetPage, TheListShowsTheUsersTimesheetsPagedAndSortedAndEachShee
     EXPECT_NE(odd.body.find("period=70\" >"), std::string::npos) << odd.body;
 
     // The sheet links its history: who did what, with the comments as text.
-    Db().Exec(u"INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, "
-              u"UserId, ApprovalComments, SheetHours, IsLastSubmit) VALUES (70, "
-              u"'2026-06-05 17:00:00', 1, 3, 3, 'Week <b>done</b>', 8, 1)");
     Db().Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, ExternalEmail, "
               u"StartDate, EndDate, ExternalId, LanguageId) VALUES (4, 'Sam', 'Supervisor', 0, "
               u"'', '', '1899-12-31', '2100-01-01', '', 1)");
-    Db().Exec(u"INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, "
-              u"UserId, ApprovalComments, SheetHours, IsLastSubmit) VALUES (70, "
-              u"'2026-06-06 09:00:00', 2, 4, 4, 'Fine', 8, 0)");
-    Db().Exec(u"INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, "
-              u"UserId, ApprovalComments, SheetHours, IsLastSubmit) VALUES (90, "
-              u"'2026-06-05 17:00:00', 1, 1, 1, 'Not hers', 0, 1)");
+    // Period, when, action, by whom, comments.
+    for (const char16_t* values : {u"70, '2026-06-05 17:00:00', 1, 3, 3, 'Week <b>done</b>'",
+                                   u"70, '2026-06-06 09:00:00', 2, 4, 4, 'Fine'",
+                                   u"90, '2026-06-05 17:00:00', 1, 1, 1, 'Not hers'"})
+        Db().Exec(u"INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, "
+                  u"UserId, ApprovalComments, SheetHours, IsLastSubmit) VALUES (" +
+                  std::u16string(values) + u", 8, 0)");
     Response sheet =
         Fetch(m_server->GetPort(), "/acme/zq.exe?nextpage=timesheets%2Fsheet&period=70", m_headers);
     EXPECT_NE(sheet.body.find("nextpage=timesheets/history&amp;period=70\" >"), std::string::npos)
@@ -320,6 +318,53 @@ TEST_P(E2eTimesheetPage, ExpenseAndTimeOffPathsAreStoredAsTheirKindAndRefusedLik
     EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ApprovalPath WHERE Name = 'Leader then supervisor'"),
               3);
     EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ApprovalPath WHERE Name = 'Renamed'"), 0);
+}
+
+TEST_P(E2eTimesheetPage, TheSheetShowsTheOvertimeTheRulesStoredForItsDays) {
+    // More than 40 hours in a week are paid at 1.5.
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO OvertimeRule (Id, Name, Enabled, TemplateType) VALUES (30, "
+            u"'Weekly', 1, 2)");
+    for (const char16_t* setting : {u"'PeriodType', '1'", u"'Hours', '40'", u"'Rate', '1.5'"})
+        db.Exec(u"INSERT INTO OvertimeRuleSettings (OvertimeRuleId, Name, SettingValue) VALUES "
+                u"(30, " +
+                std::u16string(setting) + u")");
+    db.Exec(u"INSERT INTO UserOvertimeRule (UserId, OvertimeRuleId, EffectiveDate, EndDate) "
+            u"VALUES (3, 30, '2026-01-01', '2100-01-01')");
+    SignIn("olga", "Secret-3");
+    Response none =
+        Fetch(m_server->GetPort(), "/acme/zq.exe?nextpage=timesheets%2Fsheet&period=70", m_headers);
+    EXPECT_NE(none.body.find("No overtime in this period."), std::string::npos) << none.body;
+
+    // Nine hours from Monday to Friday: 45.
+    std::string week;
+    for (int day = 1; day <= 5; ++day)
+        week += "&module%3ATimesheet1.Row1.Cell" + std::to_string(day) + ".Date=2026-06-0" +
+                std::to_string(day) + "&module%3ATimesheet1.Row1.Cell" + std::to_string(day) +
+                ".Duration=9";
+    std::string body = EightHours(103);
+    body = body.substr(0, body.find("&module%3ATimesheet1.Row1.Cell1.")) + week;
+    Response saved = Send(body);
+    EXPECT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
+    EXPECT_EQ(Db().Exec(u"SELECT CAST(ROUND(SUM(Hours) * 100) AS INTEGER) FROM "
+                        u"PayrollRateAdjustment WHERE UserId = 3"),
+              500);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM PayrollRateAdjustment WHERE UserId = 3 AND "
+                        u"AdjustmentFactor <> 1.5"),
+              0);
+    // Every stored adjustment is a row of the sheet's overtime table.
+    const std::string& page = saved.body;
+    const size_t table = page.find("<table class=\"list\" id=\"overtime\">");
+    ASSERT_NE(table, std::string::npos) << page;
+    const std::string overtime = page.substr(table, page.find("</table>", table) - table);
+    size_t rows = 0;
+    for (size_t at = overtime.find("<td>1.50</td>"); at != std::string::npos;
+         at = overtime.find("<td>1.50</td>", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, static_cast<size_t>(
+                        Db().Exec(u"SELECT COUNT(*) FROM PayrollRateAdjustment WHERE UserId = 3")))
+        << overtime;
+    EXPECT_GT(rows, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eTimesheetPage,
