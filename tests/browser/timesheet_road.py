@@ -166,6 +166,8 @@ def run(program, source, scripts):
             Select(driver.find_element(By.ID, "task")).select_by_visible_text("Design")
             road.fill("day", day)
             road.fill("hours", "9")
+            road.fill("start", "08:00")
+            road.fill("end", "17:00")
             driver.find_element(By.CSS_SELECTOR, "form.card button").click()
             road.heading("Timesheet")
             road.check(not driver.find_elements(By.CSS_SELECTOR, "p.error"),
