@@ -6,6 +6,7 @@
 // The server runs in this process (so that the benchmark can sign a session in), on a SQLite
 // company database made as a new one is made, with WORKERS=2; the client keeps CONNECTIONS
 // connections busy from as many threads.
+#include "BenchHttp.h"
 #include "app/VApplicationServer.h"
 #include "app/VUserContext.h"
 #include "base/TextEncoding.h"
@@ -37,6 +38,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace BenchHttp;
 
 constexpr int kConnections = 4;
 constexpr int kRequestsPerRound = 4000;
@@ -57,86 +59,6 @@ const char* const kTemplate = R"(<!DOCTYPE html>
 <main><h1>#_System.ProductName# #_System.ProductVersion#</h1>
 <p>#_System.Preference.LoginPageEnabled# #_User.Id# #_User.LanguageId# #_System.RootUserId#</p>
 )";
-
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-class Connection {
-public:
-    explicit Connection(int port) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-            throw std::runtime_error("cannot connect");
-        int one = 1;
-        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    }
-    ~Connection() { ::close(m_fd); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    // One request and its answer (framed by Content-Length); the body.
-    std::string Exchange(const std::string& request) {
-        if (::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) !=
-            static_cast<ssize_t>(request.size()))
-            throw std::runtime_error("send failed");
-        for (;;) {
-            const size_t end = m_input.find("\r\n\r\n");
-            if (end != std::string::npos) {
-                const size_t at = Lower(m_input.substr(0, end)).find("content-length: ");
-                const size_t length =
-                    at == std::string::npos ? 0 : std::stoul(m_input.substr(at + 16));
-                if (m_input.size() >= end + 4 + length) {
-                    std::string body = m_input.substr(end + 4, length);
-                    m_input.erase(0, end + 4 + length);
-                    return body;
-                }
-            }
-            char buffer[16384];
-            const ssize_t n = ::recv(m_fd, buffer, sizeof(buffer), 0);
-            if (n <= 0)
-                throw std::runtime_error("connection closed");
-            m_input.append(buffer, static_cast<size_t>(n));
-        }
-    }
-
-private:
-    static std::string Lower(std::string text) {
-        for (char& c : text)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    }
-    int m_fd;
-    std::string m_input;
-};
-
-class BenchServer : public VApplicationServer {
-public:
-    explicit BenchServer(const fs::path& folder) : VApplicationServer(0), m_folder(folder) {}
-    Vantrel::String GetProgramDirectory() override {
-        return Vantrel::Utf8ToWide((m_folder.string() + "/").c_str());
-    }
-
-private:
-    fs::path m_folder;
-};
-
-void Run(const std::string& command) {
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("failed: " + command);
-}
 
 // The server, its company database with a signed-in user, the page and the same bytes as a
 // file.

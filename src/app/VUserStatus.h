@@ -151,6 +151,8 @@ public:
     // --- Timesheets and approval paths (src/pages) ---
     Vantrel::String UpdateTimesheet(Vantrel::String& nextPage);
     Vantrel::String UpdateTimesheetApprovalPath(Vantrel::String& nextPage);
+    Vantrel::String UpdateExpenseApprovalPath(Vantrel::String& nextPage);
+    Vantrel::String UpdateTimeOffRequestApprovalPath(Vantrel::String& nextPage);
 
     // --- Record deletes and list selections shared by many modules (src/pages) ---
     // Deletes the rows of the module's own table that the posted "deletelist" names (Ids

@@ -4,6 +4,8 @@
 #include "app/VUserContext.h"
 #include "business/VBLUser.h"
 #include "business/approval/VBLApprovalPath.h"
+#include "business/expensesheet/VBLExpenseApprovers.h"
+#include "business/timeoff/VBLTimeOffRequestApprovers.h"
 #include "business/timesheet/VBLTimesheetApprovers.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLQuery.h"
@@ -199,19 +201,52 @@ PathPlan PlanPath(const std::vector<PostedApprover>& approvers, const std::set<i
     return plan;
 }
 
+namespace {
+
+template <class Path, class ApproverType>
+PathKind MakeKind(int kind, const char16_t* badIdMessage, const char16_t* zeroIdMessage,
+                  const char16_t* errorField) {
+    return PathKind{kind,
+                    badIdMessage,
+                    zeroIdMessage,
+                    errorField,
+                    [](ISQLDatabase* database, const VSQLDatum& id) {
+                        return std::make_unique<Path>(database, id);
+                    },
+                    [](ISQLDatabase* database, const VSQLDatum& id) {
+                        return std::make_unique<ApproverType>(database, id);
+                    }};
+}
+
+// The path kinds, indexed by VBLApprovalPath::Kind.
+const PathKind& KindOf(int kind) {
+    static const PathKind kinds[] = {
+        MakeKind<VBLTimesheetApprovalPath, VBLTimesheetApproverType>(
+            VBLApprovalPath::TIMESHEET, u"Invalid Timesheet Approval Path Id",
+            u"Invalid Timesheet Approval Path Id (Id = 0)", u"UpdateTimesheetApprovalPath.edit"),
+        MakeKind<VBLExpenseApprovalPath, VBLExpenseApproverType>(
+            VBLApprovalPath::EXPENSE, u"Invalid Expense Approval Path Id",
+            u"Invalid Expense Approval Path Id (Id = 0)", u"UpdateExpenseApprovalPath.edit"),
+        MakeKind<VBLTimeOffRequestApprovalPath, VBLTimeOffRequestApproverType>(
+            VBLApprovalPath::TIME_OFF_REQUEST, u"Invalid Time Off Request Approval Path Id",
+            u"Invalid Time Off Request Approval Path Id (Id = 0)",
+            u"UpdateTimeOffRequestApprovalPath.edit"),
+    };
+    return kinds[kind];
+}
+
+} // namespace
+
 String UpdateTimesheetApprovalPath(IFormModuleHost& host) {
-    static const PathKind timesheets{
-        VBLApprovalPath::TIMESHEET,
-        u"Invalid Timesheet Approval Path Id",
-        u"Invalid Timesheet Approval Path Id (Id = 0)",
-        u"UpdateTimesheetApprovalPath.edit",
-        [](ISQLDatabase* database, const VSQLDatum& id) {
-            return std::make_unique<VBLTimesheetApprovalPath>(database, id);
-        },
-        [](ISQLDatabase* database, const VSQLDatum& id) {
-            return std::make_unique<VBLTimesheetApproverType>(database, id);
-        }};
-    return UpdateApprovalPath(host, timesheets);
+    return UpdateApprovalPath(host, KindOf(VBLApprovalPath::TIMESHEET));
+}
+
+String UpdateExpenseApprovalPath(IFormModuleHost& host) {
+    return UpdateApprovalPath(host, KindOf(VBLApprovalPath::EXPENSE));
+}
+
+String UpdateTimeOffRequestApprovalPath(IFormModuleHost& host) {
+    return UpdateApprovalPath(host, KindOf(VBLApprovalPath::TIME_OFF_REQUEST));
 }
 
 } // namespace VApprovalPathModules

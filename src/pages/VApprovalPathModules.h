@@ -49,5 +49,9 @@ bool MayEditPaths(IFormModuleHost& host, ISQLDatabase& database);
 // "updatetsapprpath": the timesheet approval path of the posted form. Administrators only
 // (root or the configuration menu's action).
 Vantrel::String UpdateTimesheetApprovalPath(IFormModuleHost& host);
+// "updateexpapprpath" and "updateTimeOffRequestApprovalPath": the same for expense sheets and
+// for time-off requests.
+Vantrel::String UpdateExpenseApprovalPath(IFormModuleHost& host);
+Vantrel::String UpdateTimeOffRequestApprovalPath(IFormModuleHost& host);
 
 } // namespace VApprovalPathModules

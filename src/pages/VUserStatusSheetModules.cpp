@@ -12,6 +12,16 @@ String VUserStatus::UpdateTimesheetApprovalPath(String&) {
     return VApprovalPathModules::UpdateTimesheetApprovalPath(host);
 }
 
+String VUserStatus::UpdateExpenseApprovalPath(String&) {
+    VWorkerHost host(*this);
+    return VApprovalPathModules::UpdateExpenseApprovalPath(host);
+}
+
+String VUserStatus::UpdateTimeOffRequestApprovalPath(String&) {
+    VWorkerHost host(*this);
+    return VApprovalPathModules::UpdateTimeOffRequestApprovalPath(host);
+}
+
 String VUserStatus::UpdateTimesheet(String&) {
     VWorkerHost host(*this);
     return VTimesheetPage::UpdateTimesheet(host);

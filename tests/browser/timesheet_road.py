@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """A browser goes the main road of the product: an employee signs in, enters hours on the
 timesheet page, saves and submits the week; her supervisor and then a named approver sign in
-and approve it from their waiting lists. The server is started by this script on a new company
-whose people, tasks and two-level approval path are written into its database first. axe-core
-runs on every page visited: no serious or critical accessibility violation may be found.
+and approve it from their waiting lists. A weekly overtime rule pays hours beyond 40 at 1.5,
+and the sheet shows the overtime the rule stored. The server is started by this script on a
+new company whose people, tasks and two-level approval path are written into its database
+first. axe-core runs on every page visited: no serious or critical accessibility violation may
+be found.
 
 usage: timesheet_road.py <zqserver> <source folder> <folder of the SQLite scripts>
 """
@@ -59,9 +61,20 @@ def add_people_and_work(company):
         db.executemany("INSERT INTO ApprovalPathNodes (ApprovalPathId, NodeId, ApproverTypeId, "
                        "ToNodeId, AndOr) VALUES (10, ?, ?, ?, 1)", ((1, 4, 2), (2, 20, 2)))
         db.execute("INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
-                   "TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 10, 1, 1)")
+                   "TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 3, 10, 1, 1)")
+        # The system's periods are weeks from Monday.
+        db.execute("DELETE FROM SystemRPType")
+        db.execute("INSERT INTO SystemRPType (EffectiveDate, ReportPeriodTypeId, "
+                   "ReportPeriodOffset, PeriodCorrectionType) VALUES ('2000-01-03', 1, 0, 0)")
         db.execute("INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
                    "DueDate, Paid) VALUES (70, 3, '2026-06-01', '2026-06-07', 0, '2026-06-08', 0)")
+        # Hours beyond 40 in a week are paid at 1.5.
+        db.execute("INSERT INTO OvertimeRule (Id, Name, Enabled, TemplateType) VALUES "
+                   "(30, 'Weekly', 1, 2)")
+        db.executemany("INSERT INTO OvertimeRuleSettings (OvertimeRuleId, Name, SettingValue) "
+                       "VALUES (30, ?, ?)", (("PeriodType", "1"), ("Hours", "40"), ("Rate", "1.5")))
+        db.execute("INSERT INTO UserOvertimeRule (UserId, OvertimeRuleId, EffectiveDate, EndDate) "
+                   "VALUES (3, 30, '2026-01-01', '2100-01-01')")
         db.execute("INSERT INTO TaskRate (Id, Description) VALUES (50, 'project')")
         db.execute("INSERT INTO Project (Id, TaskRateId, AllAssignments, "
                    "ClientBillingAllocationMethod) VALUES (60, 50, 0, 0)")
@@ -128,7 +141,10 @@ def run(program, source, scripts):
 
         # Olga enters eight hours on Design on Tuesday and saves.
         sign_in(road, "olga")
-        driver.get(road.base + "/zq.exe?nextpage=timesheets/sheet&period=70")
+        driver.find_element(By.LINK_TEXT, "Timesheets").click()
+        road.heading("My timesheets")
+        road.audit("the list of timesheets")
+        driver.find_element(By.LINK_TEXT, "June 1, 2026 - June 7, 2026").click()
         road.heading("Timesheet")
         road.audit("the empty timesheet")
         Select(driver.find_element(By.ID, "task")).select_by_visible_text("Design")
@@ -143,6 +159,31 @@ def run(program, source, scripts):
         road.audit("the timesheet with hours")
         road.check(stored(company, "SELECT ActualHours_RU FROM Task WHERE Id = 101") == 8,
                    "the project's top task holds the eight hours")
+
+        # Nine hours on each other weekday make 44 in the week: four of them overtime.
+        road.check("No overtime in this period." in driver.page_source, "no overtime at 8 hours")
+        for day in ("2026-06-01", "2026-06-03", "2026-06-04", "2026-06-05"):
+            Select(driver.find_element(By.ID, "task")).select_by_visible_text("Design")
+            road.fill("day", day)
+            road.fill("hours", "9")
+            road.fill("start", "08:00")
+            road.fill("end", "17:00")
+            driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+            road.heading("Timesheet")
+            road.check(not driver.find_elements(By.CSS_SELECTOR, "p.error"),
+                       "nine hours on " + day + " are accepted")
+        with sqlite3.connect(company) as db:
+            stored_overtime = db.execute("SELECT Hours, AdjustmentFactor FROM PayrollRateAdjustment "
+                                         "WHERE UserId = 3 ORDER BY EntryDate").fetchall()
+        road.check(round(sum(h for h, _ in stored_overtime), 2) == 4.0 and
+                   all(f == 1.5 for _, f in stored_overtime),
+                   "the rule stores four hours at 1.5: %s" % stored_overtime)
+        shown = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
+                 for row in driver.find_elements(By.CSS_SELECTOR, "#overtime tbody tr")]
+        road.check([[float(h), float(f)] for _, h, f in shown] ==
+                   [[round(h, 2), round(f, 2)] for h, f in stored_overtime],
+                   "the sheet shows the stored overtime: %s" % shown)
+        road.audit("the timesheet with overtime")
 
         # She submits the week with a comment.
         road.fill("comments", "Week done")

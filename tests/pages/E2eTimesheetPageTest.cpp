@@ -230,6 +230,203 @@ TEST_P(E2eTimesheetPage, FavouritesAreReplacedForTheSignedInUserOnly) {
     // No favourites posted: the list is emptied.
     Send(m + "module%3AUserId=3");
     EXPECT_EQ(favourites(), "000");
+TEST_P(E2eTimesheetPage, TheListShowsTheUsersTimesheetsPagedAndSortedAndEachSheetItsHistory) {
+    // Eleven more weeks of Olga's before the one from 1 June, and a week of someone else's.
+    for (int week = 1; week <= 11; ++week) {
+        const std::string start =
+            "2026-03-" + std::string(week < 10 ? "0" : "") + std::to_string(week);
+        Db().Exec(Wide("INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
+                       "DueDate, Paid) VALUES (" +
+                       std::to_string(70 + week) + ", 3, '" + start + "', '" + start + "', " +
+                       (week == 1 ? "2" : "0") + ", '2026-06-08', 0)"));
+    }
+    Db().Exec(
+        Wide("INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, DueDate, "
+             "Paid) VALUES (90, 1, '2026-06-01', '2026-06-07', 0, '2026-06-08', 0)"));
+    // Her periods follow the system's: weeks from Sunday.
+    Db().Exec(u"DELETE FROM SystemRPType");
+    Db().Exec(u"INSERT INTO SystemRPType (EffectiveDate, ReportPeriodTypeId, ReportPeriodOffset, "
+              u"PeriodCorrectionType) VALUES ('2000-01-02', 1, 0, 0)");
+    Db().Exec(u"INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
+              u"TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 3, 1, 1, 1)");
+    SignIn("olga", "Secret-3");
+    Response saved = Send(EightHours(103));
+    EXPECT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
+
+    Response first =
+        Fetch(m_server->GetPort(), "/acme/zq.exe?nextpage=timesheets%2Flist", m_headers);
+    ASSERT_EQ(first.status, "HTTP/1.1 200 OK") << first;
+    const std::string& page = first.body;
+    EXPECT_NE(page.find("nextpage=timesheets/list\" >Timesheets</a>"), std::string::npos) << page;
+    // A link to the timesheet of today's period, made when it did not exist.
+    EXPECT_NE(page.find("Timesheet of this period:"), std::string::npos) << page;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ReportPeriod WHERE UserId = 3"), 13);
+    // Newest first (after today's): the June week with its eight hours, then March from the
+    // 11th down.
+    const size_t june = page.find("period=70\" >");
+    ASSERT_NE(june, std::string::npos) << page;
+    EXPECT_NE(page.find("<td>8", june), std::string::npos) << page;
+    EXPECT_LT(june, page.find("period=81\" >")) << page;
+    EXPECT_EQ(page.find("period=73\" >"), std::string::npos) << "ten rows a page";
+    EXPECT_EQ(page.find("period=90"), std::string::npos) << "another user's week";
+    EXPECT_NE(page.find("firstrow=11\" >Next page</a>"), std::string::npos) << page;
+
+    Response second =
+        Fetch(m_server->GetPort(),
+              "/acme/zq.exe?nextpage=timesheets%2Flist&sort=-StartDate&firstrow=11", m_headers);
+    EXPECT_NE(second.body.find("period=73\" >"), std::string::npos) << second.body;
+    EXPECT_NE(second.body.find("period=71\" >"), std::string::npos) << second.body;
+    EXPECT_EQ(second.body.find("period=70\" >"), std::string::npos) << second.body;
+    EXPECT_NE(second.body.find("<td>Approved</td>"), std::string::npos) << second.body;
+
+    // Upwards, and a sort on something that is no column is dropped, not sent to the database.
+    Response upwards = Fetch(m_server->GetPort(),
+                             "/acme/zq.exe?nextpage=timesheets%2Flist&sort=StartDate", m_headers);
+    EXPECT_LT(upwards.body.find("period=71\" >"), upwards.body.find("period=72\" >"));
+    Response odd =
+        Fetch(m_server->GetPort(),
+              "/acme/zq.exe?nextpage=timesheets%2Flist&sort=Paid%3B+DROP+TABLE+Task", m_headers);
+    EXPECT_EQ(odd.status, "HTTP/1.1 200 OK");
+    EXPECT_NE(odd.body.find("period=70\" >"), std::string::npos) << odd.body;
+
+    // The sheet links its history: who did what, with the comments as text.
+    Db().Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, ExternalEmail, "
+              u"StartDate, EndDate, ExternalId, LanguageId) VALUES (4, 'Sam', 'Supervisor', 0, "
+              u"'', '', '1899-12-31', '2100-01-01', '', 1)");
+    // Period, when, action, by whom, comments.
+    for (const char16_t* values : {u"70, '2026-06-05 17:00:00', 1, 3, 3, 'Week <b>done</b>'",
+                                   u"70, '2026-06-06 09:00:00', 2, 4, 4, 'Fine'",
+                                   u"90, '2026-06-05 17:00:00', 1, 1, 1, 'Not hers'"})
+        Db().Exec(u"INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, "
+                  u"UserId, ApprovalComments, SheetHours, IsLastSubmit) VALUES (" +
+                  std::u16string(values) + u", 8, 0)");
+    Response sheet =
+        Fetch(m_server->GetPort(), "/acme/zq.exe?nextpage=timesheets%2Fsheet&period=70", m_headers);
+    EXPECT_NE(sheet.body.find("nextpage=timesheets/history&amp;period=70\" >"), std::string::npos)
+        << sheet.body;
+    Response history = Fetch(m_server->GetPort(),
+                             "/acme/zq.exe?nextpage=timesheets%2Fhistory&period=70", m_headers);
+    const std::string& h = history.body;
+    const size_t row = h.find("<td>Submitted</td>");
+    ASSERT_NE(row, std::string::npos) << h;
+    EXPECT_NE(h.find("<td>Olga Owner</td>", row), std::string::npos) << h;
+    EXPECT_NE(h.find("<td>Week &lt;b&gt;done&lt;/b&gt;</td>", row), std::string::npos) << h;
+    const size_t approval = h.find("<td>Approved</td>", row);
+    ASSERT_NE(approval, std::string::npos) << h;
+    // Each row names its own actor.
+    const std::string approvalRow = h.substr(approval, h.find("</tr>", approval) - approval);
+    EXPECT_NE(approvalRow.find("<td>Sam Supervisor</td>"), std::string::npos) << approvalRow;
+    EXPECT_NE(approvalRow.find("<td>Fine</td>"), std::string::npos) << approvalRow;
+    Response foreign = Fetch(m_server->GetPort(),
+                             "/acme/zq.exe?nextpage=timesheets%2Fhistory&period=90", m_headers);
+    EXPECT_EQ(foreign.body.find("Not hers"), std::string::npos) << "another user's history";
+}
+
+TEST_P(E2eTimesheetPage, ExpenseAndTimeOffPathsAreStoredAsTheirKindAndRefusedLikeTimesheetPaths) {
+    SignInAsAdministrator();
+    struct Kind {
+        const char* module;
+        const char* page;
+        int type;
+        const char* zeroIdMessage;
+    } kinds[] = {
+        {"updateexpapprpath", "expenses/approvalpath", 1,
+         "Invalid Expense Approval Path Id (Id = 0)"},
+        {"updateTimeOffRequestApprovalPath", "timeoff/approvalpath", 2,
+         "Invalid Time Off Request Approval Path Id (Id = 0)"},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.module);
+        Response form = Fetch(m_server->GetPort(),
+                              std::string("/acme/zq.exe?nextpage=") + kind.page, m_headers);
+        EXPECT_NE(form.body.find(std::string("name=\"module\" value=\"") + kind.module + "\""),
+                  std::string::npos)
+            << form.body;
+        // Levels 1 and 3 and one outside the levels: the empty level 2 is skipped, so the
+        // Supervisor follows the Project
+        // Leader directly. The same name as a timesheet path is no duplicate.
+        const std::string add =
+            std::string("module=") + kind.module + "&function=add&errorpage=" + kind.page +
+            "&%2AApprovalPath.Name=Leader+then+supervisor&approverCount=3&"
+            "Approval.Sequence0=1&Approver.Type0=2&"
+            "Approval.Sequence1=3&Approver.Type1=4&Approval.Sequence2=0&Approver.Type2=3";
+        if (kind.type == 1)
+            Send("module=updatetsapprpath&function=add&%2AApprovalPath.Name=Leader+then+"
+                 "supervisor&approverCount=0");
+        Response added = Send(add);
+        EXPECT_EQ(added.body.find("role=\"alert\""), std::string::npos) << added.body;
+        const std::u16string path =
+            u" FROM ApprovalPathNodes n JOIN ApprovalPath p ON p.Id = n.ApprovalPathId WHERE "
+            u"p.Name = 'Leader then supervisor' AND p.Type = " +
+            Wide(std::to_string(kind.type));
+        EXPECT_EQ(Db().Exec(u"SELECT COUNT(*)" + path), 2);
+        EXPECT_EQ(Db().Exec(u"SELECT COUNT(*)" + path +
+                            u" AND NodeId = 1 AND ToNodeId = 2 AND ApproverTypeId = 2"),
+                  1);
+        EXPECT_EQ(Db().Exec(u"SELECT COUNT(*)" + path +
+                            u" AND NodeId = 2 AND ToNodeId = 2 AND ApproverTypeId = 4"),
+                  1);
+
+        // The same name again for the kind, and an edit of path 0: refused on the form's page.
+        Response again = Send(add);
+        EXPECT_NE(again.body.find("Record already exists."), std::string::npos) << again.body;
+        EXPECT_NE(again.body.find("value=\"Leader then supervisor\""), std::string::npos)
+            << "the posted name is echoed back";
+        Response zero = Send(std::string("module=") + kind.module +
+                             "&function=edit&ApprovalPathId=0&errorpage=" + kind.page +
+                             "&%2AApprovalPath.Name=Renamed");
+        EXPECT_NE(zero.body.find(kind.zeroIdMessage), std::string::npos) << zero.body;
+    }
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ApprovalPath WHERE Name = 'Leader then supervisor'"),
+              3);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ApprovalPath WHERE Name = 'Renamed'"), 0);
+}
+
+TEST_P(E2eTimesheetPage, TheSheetShowsTheOvertimeTheRulesStoredForItsDays) {
+    // More than 40 hours in a week are paid at 1.5.
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO OvertimeRule (Id, Name, Enabled, TemplateType) VALUES (30, "
+            u"'Weekly', 1, 2)");
+    for (const char16_t* setting : {u"'PeriodType', '1'", u"'Hours', '40'", u"'Rate', '1.5'"})
+        db.Exec(u"INSERT INTO OvertimeRuleSettings (OvertimeRuleId, Name, SettingValue) VALUES "
+                u"(30, " +
+                std::u16string(setting) + u")");
+    db.Exec(u"INSERT INTO UserOvertimeRule (UserId, OvertimeRuleId, EffectiveDate, EndDate) "
+            u"VALUES (3, 30, '2026-01-01', '2100-01-01')");
+    SignIn("olga", "Secret-3");
+    Response none =
+        Fetch(m_server->GetPort(), "/acme/zq.exe?nextpage=timesheets%2Fsheet&period=70", m_headers);
+    EXPECT_NE(none.body.find("No overtime in this period."), std::string::npos) << none.body;
+
+    // Nine hours from Monday to Friday: 45.
+    std::string week;
+    for (int day = 1; day <= 5; ++day)
+        week += "&module%3ATimesheet1.Row1.Cell" + std::to_string(day) + ".Date=2026-06-0" +
+                std::to_string(day) + "&module%3ATimesheet1.Row1.Cell" + std::to_string(day) +
+                ".Duration=9";
+    std::string body = EightHours(103);
+    body = body.substr(0, body.find("&module%3ATimesheet1.Row1.Cell1.")) + week;
+    Response saved = Send(body);
+    EXPECT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
+    EXPECT_EQ(Db().Exec(u"SELECT CAST(ROUND(SUM(Hours) * 100) AS INTEGER) FROM "
+                        u"PayrollRateAdjustment WHERE UserId = 3"),
+              500);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM PayrollRateAdjustment WHERE UserId = 3 AND "
+                        u"AdjustmentFactor <> 1.5"),
+              0);
+    // Every stored adjustment is a row of the sheet's overtime table.
+    const std::string& page = saved.body;
+    const size_t table = page.find("<table class=\"list\" id=\"overtime\">");
+    ASSERT_NE(table, std::string::npos) << page;
+    const std::string overtime = page.substr(table, page.find("</table>", table) - table);
+    size_t rows = 0;
+    for (size_t at = overtime.find("<td>1.50</td>"); at != std::string::npos;
+         at = overtime.find("<td>1.50</td>", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, static_cast<size_t>(
+                        Db().Exec(u"SELECT COUNT(*) FROM PayrollRateAdjustment WHERE UserId = 3")))
+        << overtime;
+    EXPECT_GT(rows, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eTimesheetPage,

@@ -1,0 +1,273 @@
+// A signed-in save of a 20-row week through the timesheet page module, over keep-alive
+// connections to a server with 8 workers: eight employees save their own weeks at once, each
+// post rewriting one day's hours on all twenty rows. Counters: requests per second and the
+// 99th percentile of the time a save takes, on SQLite and on PostgreSQL (with ZQ_PG_PORT).
+//
+// The server runs in this process (so that the benchmark can sign the sessions in), as in
+// PageRoadBench; the page after the save is a one-line template, so the save is what is timed.
+#include "BenchDatabase.h"
+#include "BenchHttp.h"
+#include "DirectOdbc.h"
+#include "app/VApplicationServer.h"
+#include "app/VUserContext.h"
+#include "base/TextEncoding.h"
+#include "data/catalogue/InitialRows.h"
+#include "data/catalogue/TableCatalogue.h"
+#include "server/VSession.h"
+#include "server/VSessionManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ODBC::DirectOdbc;
+using ODBC::Product;
+using namespace BenchHttp;
+
+constexpr int kUsers = 8;
+constexpr int kRows = 20;
+constexpr int kSavesPerUser = 25;
+
+// Eight employees (Ids 10 to 17), each with the week from Monday 1 June 2026 (period 100 + i)
+// holding a row on each of twenty tasks of one project.
+std::string CompanyRows() {
+    std::string sql =
+        "DELETE FROM SystemInformation;\n"
+        "INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, "
+        "BaseCurrencyId, BaseCurrencySymbol, DftTSApprPathId, DftExpApprPathId, "
+        "DftTimeOffReqApprPathId, DefaultLanguageId, DefaultThemeId, BuildNumber, "
+        "NonBillableTaskRateId) VALUES (1, '1899-12-31 00:00:00', '2100-01-01 00:00:00', 1, '$', "
+        "1, 1, 1, 1, 7, '1', 1);\n"
+        "INSERT INTO TaskRate (Id, Description) VALUES (50, 'project');\n"
+        "INSERT INTO Project (Id, TaskRateId, AllAssignments, ClientBillingAllocationMethod) "
+        "VALUES (60, 50, 0, 0);\n";
+    for (int t = 0; t < kRows; ++t)
+        sql += "INSERT INTO Task (Id, ParentId, Name, LevelCount, ProjectId, TimeEntryAllowed, "
+               "ApprovalRequired, Billable, ActualHours, ActualHours_RU, EstimatedHours, "
+               "EstimatedHours_RU, EstimatedCost, EstimatedExpenses, EstimatedCost_RU, "
+               "EstimatedExpenses_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, "
+               "ExpenseEntryEndDate, ClosedCount, AssignmentFlag, HierarchyTaskName) VALUES (" +
+               std::to_string(200 + t) + ", NULL, 'Task " + std::to_string(t) +
+               "', 0, 60, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, '1899-12-31', '2100-01-01', "
+               "'1899-12-31', '2100-01-01', 0, 0, 'Task " +
+               std::to_string(t) + "');\n";
+    for (int u = 0; u < kUsers; ++u) {
+        const std::string user = std::to_string(10 + u);
+        const std::string period = std::to_string(100 + u);
+        sql += "INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, StartDate, "
+               "EndDate, ExternalId, Disabled, LanguageId) VALUES (" +
+               user + ", 'Employee', '" + user +
+               "', '', '', '1899-12-31', '2100-01-01', '', 0, 1);\n"
+               "INSERT INTO UserRole (UserId, RoleId) VALUES (" +
+               user +
+               ", 2);\n"
+               "INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
+               "DueDate, Paid) VALUES (" +
+               period + ", " + user + ", '2026-06-01', '2026-06-07', 0, '2026-06-08', 0);\n";
+        for (int t = 0; t < kRows; ++t)
+            sql += "INSERT INTO TaskTimesheet (Id, TaskId, Billable, ReportPeriodId, "
+                   "RowPosition) VALUES (" +
+                   std::to_string(1000 + u * kRows + t) + ", " + std::to_string(200 + t) + ", 0, " +
+                   period + ", " + std::to_string(t) + ");\n";
+    }
+    return sql;
+}
+
+// The server on a company database of the product, and a signed-in session per employee.
+class Fixture {
+public:
+    explicit Fixture(Product product) : m_product(product) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        char pattern[] = "/tmp/zq-savebench.XXXXXX";
+        m_folder = ::mkdtemp(pattern);
+        fs::create_directories(m_folder / "templates");
+        fs::create_directories(m_folder / "html");
+        std::ofstream(m_folder / "templates" / "benchsaved.vhtml")
+            << "saved [<V_IF NOTNULL=\"#_error#\">#html:_error#</V_IF>]";
+
+        const SchemaDialect dialect =
+            product == ODBC::SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL;
+        std::string connection;
+        std::string driver;
+        if (product == ODBC::SQLITE) {
+            connection = "DRIVER=SQLite3;Database=" + (m_folder / "company.db").string();
+            driver = "SQLite3";
+        } else {
+            m_pgName = "zq_savebench_" + std::to_string(::getpid());
+            DirectOdbc(ODBC::PgConnection("postgres"))
+                .Exec(u"CREATE DATABASE " + ODBC::Wide(m_pgName));
+            const std::u16string wide = ODBC::PgConnection(m_pgName);
+            connection.assign(wide.begin(), wide.end());
+            driver = "PostgreSQL Unicode";
+        }
+        {
+            const std::u16string company = ODBC::Wide(connection);
+            BenchDb::RunScript(company, GetCreateTablesScript(dialect, false));
+            BenchDb::RunScript(company, GetCreateViewsScript(dialect));
+            BenchDb::RunScript(company, GetInitialRowsScript(dialect));
+            BenchDb::RunScript(company, CompanyRows());
+        }
+        const fs::path list = m_folder / "list.db";
+        std::ofstream(m_folder / "list.sql") << GetCreateTablesScript(SchemaDialect::SQLite, true);
+        Run("sqlite3 '" + list.string() + "' < '" + (m_folder / "list.sql").string() + "'");
+        Run("sqlite3 '" + list.string() +
+            "' \"INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) VALUES "
+            "('acme', '" +
+            driver + "', '" + connection + "', 0)\"");
+
+        port = FreePort();
+        std::ofstream(m_folder / "zqserver.ini")
+            << "[SERVICE]\nNAME=ZqSaveBench" << ::getpid() << "\n[RECEPTION]\nPORT=" << port
+            << "\nIPADDR=127.0.0.1\nALLOWHTTPCONNECT=1\nWORKERS=" << kUsers
+            << "\n[DATABASE]\nDRIVER=SQLite3\nSERVER=localhost\nDBNAME=" << list.string()
+            << "\n[FOLDERS]\nFILETEMPLATES=" << (m_folder / "templates").string()
+            << "\nHTML=" << (m_folder / "html").string() << "\n";
+
+        m_server = std::make_unique<BenchServer>(m_folder);
+        if (!m_server->Start(1))
+            throw std::runtime_error("the server did not start");
+        m_running = std::thread([this] { m_server->Run(nullptr); });
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            try {
+                Connection probe(port);
+                break;
+            } catch (const std::exception&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        // A visit opens the company database; then each employee gets a signed-in session.
+        Connection first(port);
+        first.Exchange("GET /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+                       "Keep-Alive\r\n\r\n");
+        for (int u = 0; u < kUsers; ++u)
+            requests.push_back(SaveRequest(u, SignIn(10 + u)));
+        Connection check(port);
+        for (const std::string& request : requests) {
+            const std::string body = check.Exchange(request);
+            if (body != "saved []")
+                throw std::runtime_error("the save failed: " + body);
+        }
+    }
+    ~Fixture() {
+        m_server->Stop();
+        m_running.join();
+        m_server.reset();
+        if (!m_pgName.empty())
+            DirectOdbc(ODBC::PgConnection("postgres"))
+                .Exec(u"DROP DATABASE IF EXISTS " + ODBC::Wide(m_pgName) + u" WITH (FORCE)");
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    // Every employee saves kSavesPerUser times on a connection of her own; the latencies of
+    // all saves, and the seconds the round took.
+    double Round(std::vector<double>& latencies) {
+        std::vector<std::vector<double>> taken(kUsers);
+        std::vector<std::thread> clients;
+        const auto start = std::chrono::steady_clock::now();
+        for (int u = 0; u < kUsers; ++u)
+            clients.emplace_back([&, u] {
+                Connection connection(port);
+                for (int i = 0; i < kSavesPerUser; ++i) {
+                    const auto before = std::chrono::steady_clock::now();
+                    connection.Exchange(requests[u]);
+                    const std::chrono::duration<double, std::milli> spent =
+                        std::chrono::steady_clock::now() - before;
+                    taken[u].push_back(spent.count());
+                }
+            });
+        for (std::thread& client : clients)
+            client.join();
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        for (const auto& some : taken)
+            latencies.insert(latencies.end(), some.begin(), some.end());
+        return seconds.count();
+    }
+
+    int port = 0;
+    std::vector<std::string> requests;
+
+private:
+    std::string SignIn(int userId) {
+        VSessionManager* sessions = m_server->GetSessionManager();
+        Vantrel::String id;
+        VSession* session = sessions->CreateSession(id);
+        VDatabaseEntry* database = m_server->GetDatabase(0, u"acme");
+        auto* user = dynamic_cast<VUserContext*>(session);
+        user->BindDatabase(database, 0);
+        user->SetUserId(static_cast<uint32_t>(userId));
+        if (!user->LoadUserInfo(0))
+            throw std::runtime_error("no user");
+        user->SetLoginName(Vantrel::Utf8ToWide(("employee" + std::to_string(userId)).c_str()));
+        session->SetLoggedIn(1);
+        sessions->TouchSession(session);
+        return "Cookie: " + std::string(m_server->GetSessionCookieName().GetText()) + "=" +
+               Vantrel::WideToUtf8(id.SwapLetters()).GetText() + "\r\n";
+    }
+
+    // Tuesday's hours on each of the employee's twenty rows.
+    static std::string SaveRequest(int u, const std::string& cookie) {
+        const std::string p = "module%3ATimesheet1.";
+        std::string body = "module=updatetimesheet&module%3Afunction=update&nextpage=benchsaved&"
+                           "errorpage=benchsaved&" +
+                           p + "Id=" + std::to_string(100 + u) + "&" + p +
+                           "ModifyingUser.UserId=" + std::to_string(10 + u) + "&" + p +
+                           "ModifyingUser.ModificationLevel=0&" + p + "Save=1";
+        for (int t = 0; t < kRows; ++t) {
+            const std::string row = p + "Row" + std::to_string(t + 1) + ".";
+            body += "&" + row + "Type=Task&" + row + "Id=" + std::to_string(1000 + u * kRows + t) +
+                    "&" + row + "Cell1.Date=2026-06-02&" + row +
+                    "Cell1.Duration=" + std::to_string(t % 8 + 1);
+        }
+        return "POST /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n" +
+               cookie + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+
+    Product m_product;
+    fs::path m_folder;
+    std::string m_pgName;
+    std::unique_ptr<BenchServer> m_server;
+    std::thread m_running;
+};
+
+void BM_TimesheetSave(benchmark::State& state, Product product) {
+    if (ODBC::Skip(state, product))
+        return;
+    Fixture fixture(product);
+    std::vector<double> latencies;
+    double seconds = 0;
+    for (auto _ : state)
+        seconds += fixture.Round(latencies);
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["saves_per_s"] = static_cast<double>(latencies.size()) / seconds;
+    state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
+    state.counters["median_ms"] = latencies[latencies.size() / 2];
+}
+BENCHMARK_CAPTURE(BM_TimesheetSave, SQLite, ODBC::SQLITE)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_TimesheetSave, PostgreSQL, ODBC::POSTGRESQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
