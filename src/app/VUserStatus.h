@@ -152,6 +152,10 @@ public:
     Vantrel::String UpdateTimesheet(Vantrel::String& nextPage);
     Vantrel::String UpdateTimesheetApprovalPath(Vantrel::String& nextPage);
 
+    // --- Expense sheets (src/pages) ---
+    Vantrel::String UpdateExpense(Vantrel::String& nextPage);
+    Vantrel::String SelectedExpenseSheets(Vantrel::String& nextPage);
+
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).
     void AddModule(const Vantrel::String& name, ModuleHandler handler);

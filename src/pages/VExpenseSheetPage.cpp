@@ -1,0 +1,492 @@
+#include "pages/VExpenseSheetPage.h"
+
+#include "app/VLanguage.h"
+#include "app/VSystemContext.h"
+#include "app/VTsException.h"
+#include "app/VUserContext.h"
+#include "base/TextEncoding.h"
+#include "business/VBLClock.h"
+#include "business/VBLCurrency.h"
+#include "business/VBLExpenseProjectOrder.h"
+#include "business/VBLMoney.h"
+#include "business/VBLObjectException.h"
+#include "business/expensesheet/VBLExpenseApprovers.h"
+#include "data/IDatabaseContext.h"
+#include "data/ISQLDatabase.h"
+#include "data/VSQLTransaction.h"
+#include "pages/IFormModuleHost.h"
+#include "pages/VNotifyingExpenseSheet.h"
+#include "server/http/VFormData.h"
+#include "server/http/VFormFieldGroup.h"
+
+#include <vector>
+
+using Vantrel::String;
+
+namespace VExpenseSheetPage {
+
+namespace {
+
+constexpr const char16_t* digits = u"0123456789";
+
+// The save's result: an error code on a field, ending the save.
+struct FieldFailure {
+    int code;
+    String field;
+};
+
+[[noreturn]] void Fail(int code, const String& field) {
+    throw FieldFailure{code, field};
+}
+
+bool Same(const String& text, const char16_t* word) {
+    return text.CompareIgnoringCase(String(word)) == 0;
+}
+
+VSQLDatum Nullable(int type) {
+    return VSQLDatum::VSQLDatumOfType(type | SQL_NULLABLE);
+}
+
+VSQLDatum Now() {
+    return VSQLDateTime::VSQLDateTimeFromValue(VBLClock::Now());
+}
+
+// Reads the fields of one group, remembering the full name of the last one read.
+class FieldReader {
+public:
+    FieldReader(const VFormFieldGroup& group, String& lastField)
+        : m_group(group), m_lastField(lastField) {}
+    FieldReader Sub(const String& prefix) const {
+        return FieldReader(m_group.GetSubGroup(prefix), m_lastField);
+    }
+    // The keys of the sub-groups named prefix, digits and ".", in posted order.
+    std::vector<String> Keys(const char16_t* prefix) const {
+        VStringArray keys;
+        m_group.ListKeys(keys, String(prefix), String(u"."), String(digits));
+        std::vector<String> out;
+        for (unsigned int i = 0; i < keys.GetCount(); ++i)
+            out.push_back(*keys.Get(i));
+        return out;
+    }
+    const VFormField& Field(const String& name) {
+        m_lastField = FullName(name);
+        return m_group.FindField(name);
+    }
+    String FullName(const String& name) const { return m_group.GetPrefix() + name; }
+    bool Has(const String& name) { return Field(name).IsPresent() != 0; }
+    String Text(const String& name) { return Field(name).GetValue(); }
+    // Parses a present field into the datum: false when absent; code 0 when it does not parse.
+    bool Read(const String& name, VSQLDatum& datum) {
+        const VFormField& field = Field(name);
+        if (!field.IsPresent())
+            return false;
+        if (!field.GetDatum(datum))
+            Fail(Code::INVALID_ENTRY, FullName(name));
+        return true;
+    }
+    // A required field: code 1 when absent.
+    void Require(const String& name, VSQLDatum& datum) {
+        if (!Read(name, datum))
+            Fail(Code::UNDEFINED_PARAMETER, FullName(name));
+    }
+    // The word posted in the field (without regard to case).
+    bool Is(const char16_t* name, const char16_t* word) {
+        return Has(name) && Same(Text(name), word);
+    }
+
+private:
+    VFormFieldGroup m_group;
+    String& m_lastField;
+};
+
+String Numbered(const char16_t* name, unsigned int i) {
+    return String(name) + String(i, 10);
+}
+
+// A money field into the money: the currency first, then the amount, each only when posted.
+VBLMoney ReadMoney(FieldReader& line, ISQLDatabase& database, const char16_t* amountName) {
+    VBLMoney money(&database);
+    VSQLDatum currencyId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
+    if (line.Read(u"CurrencyId", currencyId))
+        money.SetCurrency(VBLCurrency(&database, currencyId));
+    VSQLDatum amount = VSQLDatum::VSQLDatumOfType(TYPE_MONEY);
+    if (line.Read(amountName, amount))
+        money.SetAmount(amount);
+    return money;
+}
+
+void ApplyLine(FieldReader& line, ISQLDatabase& database, const VFormatProvider& formats,
+               VBLExpenseSheet& sheet) {
+    VSQLDatum id = Nullable(TYPE_REFERENCE);
+    line.Read(u"Id", id);
+    VBLExpenseRowSet& lines = sheet.GetEntries();
+    VBLExpenseRow* row = nullptr;
+    if (!id.IsNull()) {
+        row = &sheet.GetEntry(id);
+        if (line.Is(u"Function", u"delete")) {
+            lines.RemoveObject(*row);
+            return;
+        }
+    }
+    VSQLDatum typeId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
+    if (!row) {
+        line.Require(u"ExpenseTypeId", typeId);
+        row = &lines.AddNewRow(VBLExpenseType(&database, typeId));
+    } else if (line.Read(u"ExpenseTypeId", typeId)) {
+        row->SetExpenseType(VBLExpenseType(&database, typeId));
+    }
+
+    VSQLDatum projectId = Nullable(TYPE_REFERENCE);
+    if (line.Read(u"ProjectId", projectId))
+        row->SetProjectId(projectId);
+    VSQLDatum clientId = Nullable(TYPE_REFERENCE);
+    if (line.Read(u"ClientId", clientId))
+        row->SetClient(clientId.IsNull() ? VBLClient(&database) : VBLClient(&database, clientId));
+    VSQLDatum date = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
+    if (line.Read(u"Date", date))
+        row->SetEntryDate(date);
+
+    if (!row->GetExpenseType().HasTaskRate()) {
+        row->SetAmount(ReadMoney(line, database, u"Amount"));
+    } else {
+        row->SetExpenseRate(ReadMoney(line, database, u"ExpenseRate"));
+        VSQLDatum units = Nullable(TYPE_NUMERIC);
+        if (line.Read(u"NumberOfUnits", units))
+            row->SetNumberOfUnits(units);
+    }
+
+    VSQLDatum net = VSQLDatum::VSQLDatumOfType(TYPE_MONEY);
+    if (line.Read(u"NetAmount", net))
+        row->SetNetAmount(net);
+    VSQLDatum bit = VSQLDatum::VSQLDatumOfType(TYPE_BIT);
+    if (line.Read(u"BillToClient", bit))
+        row->SetBillToClient(bit.ValueInt() != 0);
+    if (line.Read(u"RequestReimbursement", bit))
+        row->SetRequestReimbursement(bit.ValueInt() != 0);
+    if (line.Has(u"Description"))
+        row->SetDescription(line.Text(u"Description"));
+    VSQLDatum exchange = VSQLDatum::VSQLDatumOfType(TYPE_NUMERIC);
+    if (line.Read(u"ExchangeValue", exchange))
+        row->SetExchangeValue(exchange);
+    for (unsigned int k = 0; k < 5; ++k) {
+        const String name = Numbered(u"Info", k + 1);
+        if (!line.Has(name))
+            continue;
+        std::unique_ptr<VBLUserDefinedFieldValue> value = row->GetUserDefinedFieldValue(k).Clone();
+        if (!ParseUserDefinedFieldValue(&formats, *value, line.Text(name)))
+            Fail(Code::INVALID_ENTRY, line.FullName(name));
+        row->SetUserDefinedFieldValue(k, *value);
+    }
+    VSQLDatum paymentMethodId = Nullable(TYPE_REFERENCE);
+    if (line.Read(u"PaymentMethodId", paymentMethodId))
+        row->SetPaymentMethodId(paymentMethodId);
+    // A tax slot whose fields are not posted is cleared.
+    for (unsigned int k = 0; k < 5; ++k) {
+        VSQLDatum code = Nullable(TYPE_REFERENCE);
+        line.Read(Numbered(u"TaxCodeId", k + 1), code);
+        row->SetTaxCodeId(k, code);
+        VSQLDatum tax = Nullable(TYPE_MONEY);
+        line.Read(Numbered(u"TaxAmount", k + 1), tax);
+        row->SetTaxAmount(k, tax);
+    }
+}
+
+// Root, or a user whose roles grant the administration menu.
+bool IsAdministrator(ISQLDatabase& database, const VSQLDatum& userId) {
+    const VSQLDatum root = database.GetContext()->GetRootUserId();
+    if (!root.IsNull() && !userId.IsNull() && root.Value() == userId.Value())
+        return true;
+    VBLUser user(&database, userId);
+    return user.HasPermission(String(u"AdminMenu"));
+}
+
+// The error of one sheet as the page variables of its group: "<prefix>error", "errorfield",
+// "errortype", "errorsubmessage" (the count, then each) and "error.languageKey".
+void WriteErrorVariables(IFormModuleHost& host, const String& prefix,
+                         const Vantrel::IErrorResult& error) {
+    const String key = error.GetLanguageKey();
+    String text = key;
+    VSystemContext* context = host.GetSystemContext();
+    VUserContext* session = host.GetUserContext();
+    if (context && session)
+        context->GetLanguageRegistry()->LookupLanguageText(text, session->GetLanguageId(), key,
+                                                           error.GetArguments());
+    host.SetVariable(prefix + u"error", text);
+    host.SetVariable(prefix + u"errorfield", error.GetField());
+    host.SetVariable(prefix + u"errortype", key);
+    const VStringArray& subMessages = error.GetSubMessages();
+    host.SetVariable(prefix + u"errorsubmessage", String(subMessages.GetCount(), 10));
+    for (unsigned int i = 0; i < subMessages.GetCount(); ++i)
+        host.SetVariable(prefix + u"errorsubmessage" + String(i, 10), *subMessages.Get(i));
+    host.SetVariable(prefix + u"error.languageKey", String(u"1"));
+}
+
+// The owner a new sheet's form names: the acting user, or anyone for an administrator.
+VBLUser ReadOwner(FieldReader& sheet, ISQLDatabase& database, const VSQLDatum& actingUserId,
+                  int accessMode) {
+    VSQLDatum userId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
+    sheet.Require(u"UserId", userId);
+    if (userId.Compare(actingUserId) != 0 && accessMode != VBLExpenseSheet::ADMINISTRATOR)
+        Fail(Code::INVALID_ENTRY, sheet.FullName(u"UserId"));
+    return VBLUser(&database, userId);
+}
+
+void ApplyApproval(FieldReader& sheet, VBLExpenseSheet& expense, const VSQLDatum& time,
+                   bool actingIsAdministrator) {
+    const String function = sheet.Text(u"Approval.Function").Trim();
+    const String comments =
+        Vantrel::DecodeTextW(sheet.Text(u"Approval.Comments"), Vantrel::TextKind::Script);
+    if (Same(function, u"Delete")) {
+        expense.Delete();
+    } else if (Same(function, u"Submit")) {
+        VBLUser owner = expense.GetUser();
+        const VSQLDatum pathId = owner.GetExpenseApprovalPathId();
+        ISQLDatabase* database = expense.GetRowDatabase();
+        std::unique_ptr<VBLExpenseApprovalPath> path =
+            pathId.IsNull() ? std::make_unique<VBLExpenseApprovalPath>(database)
+                            : std::make_unique<VBLExpenseApprovalPath>(database, pathId);
+        expense.Submit(time, comments, *path);
+    } else if (Same(function, u"Unsubmit")) {
+        expense.Unsubmit(time);
+    } else if (Same(function, u"Approve")) {
+        expense.Approve(time, comments);
+    } else if (Same(function, u"Reject")) {
+        expense.Reject(time, comments);
+    } else if (Same(function, u"Reopen")) {
+        expense.Reopen(time);
+    } else if (Same(function, u"AdminApprove")) {
+        expense.AdminApprove(time);
+    } else if (Same(function, u"AdminReject")) {
+        expense.AdminReject(time);
+    } else if (Same(function, u"Paid") || Same(function, u"Unpaid")) {
+        // Paying out is the administrator's business, whatever mode the form asks for.
+        if (!actingIsAdministrator)
+            ThrowBLSoft(625, u"VBLExpenseSheet", u"SetPaid", u"Permission denied.");
+        expense.SetPaid(Same(function, u"Paid"));
+    } else {
+        Fail(Code::INVALID_ENTRY, sheet.FullName(u"Approval.Function"));
+    }
+}
+
+void ApplyProjectOrder(FieldReader& sheet, ISQLDatabase& database, const VSQLDatum& sheetId) {
+    const std::vector<String> keys = sheet.Keys(u"ProjectSequence");
+    if (keys.empty())
+        return;
+    VBLExpenseProjectOrder order(&database, sheetId);
+    int position = 0;
+    for (const String& key : keys) {
+        FieldReader entry = sheet.Sub(u"ProjectSequence" + key + u".");
+        if (entry.Is(u"Function", u"empty")) {
+            order.Clear();
+        } else {
+            VSQLDatum projectId = Nullable(TYPE_REFERENCE);
+            entry.Require(u"ProjectId", projectId);
+            VSQLDatum clientId = Nullable(TYPE_REFERENCE);
+            entry.Read(u"ClientId", clientId);
+            order.AddProject(projectId, clientId, position);
+        }
+        ++position;
+    }
+}
+
+// The work of one save inside its transaction; field failures and refusals end it.
+void ApplyPostedSheet(FieldReader& sheet, ISQLDatabase& database, const VFormatProvider& formats,
+                      std::unique_ptr<VNotifyingExpenseSheet>& expense,
+                      const VBLModifyingUser& modifyingUser, int accessMode,
+                      const VSQLDatum& actingUserId, bool actingIsAdministrator,
+                      VPendingNotificationList& pending, const VSQLDatum& time) {
+    const bool isNew = expense->GetId().IsNull();
+    if (isNew) {
+        VSQLDatum key = Nullable(TYPE_INT);
+        if (sheet.Read(u"GeneratedKey", key) && !key.IsNull())
+            expense = std::make_unique<VNotifyingExpenseSheet>(
+                &database, ReadOwner(sheet, database, actingUserId, accessMode), key, modifyingUser,
+                accessMode, pending);
+    } else if (accessMode == VBLExpenseSheet::OWNER &&
+               expense->GetUser().GetId().Compare(actingUserId) != 0) {
+        Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
+    }
+
+    if (sheet.Has(u"Save")) {
+        VSQLDatum lastModified = Nullable(TYPE_DATETIME);
+        if (sheet.Read(u"LastModified", lastModified) &&
+            lastModified.Compare(expense->GetSavedOn()) != 0)
+            Fail(Code::DATA_EXPIRED, sheet.FullName(u"LastModified"));
+        if (isNew)
+            expense->SetUser(ReadOwner(sheet, database, actingUserId, accessMode));
+        if (sheet.Is(u"Function", u"empty"))
+            expense->GetEntries().RemoveAll();
+        VSQLDatum currencyId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
+        if (sheet.Read(u"ReimbursementCurrencyId", currencyId))
+            expense->SetReimbursementCurrencyId(currencyId);
+        if (sheet.Has(u"Description"))
+            expense->SetDescription(sheet.Text(u"Description"));
+        VSQLDatum date = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
+        if (sheet.Read(u"ExpenseDate", date))
+            expense->SetExpenseDate(date);
+        for (const String& key : sheet.Keys(u"Line")) {
+            FieldReader line = sheet.Sub(u"Line" + key + u".");
+            ApplyLine(line, database, formats, *expense);
+        }
+        expense->Save(time);
+    }
+
+    if (sheet.Has(u"Approval.Function"))
+        ApplyApproval(sheet, *expense, time, actingIsAdministrator);
+
+    ApplyProjectOrder(sheet, database, expense->GetId());
+}
+
+} // namespace
+
+int ErrorCodeOfRefusal(int businessCode) {
+    switch (businessCode) {
+    case 603:
+        return 11;
+    case 601:
+        return 12;
+    case 626:
+        return 13;
+    case 627:
+        return 14;
+    case 628:
+        return 15;
+    case 629:
+        return 16;
+    case 632:
+        return 17;
+    case 631:
+        return 18;
+    case 630:
+        return 19;
+    case 633:
+        return 20;
+    case 635:
+        return 21;
+    default:
+        return Code::UNSPECIFIED;
+    }
+}
+
+std::shared_ptr<Vantrel::IErrorResult>
+SaveExpenseSheetFromForm(String& lastField, ISQLDatabase& database, const VFormatProvider& formats,
+                         const VFormFieldGroup& group, const VSQLDatum& actingUserId,
+                         bool actingIsAdministrator) {
+    const VSQLDatum time = Now();
+    FieldReader sheet(group, lastField);
+    try {
+        VSQLDatum id = Nullable(TYPE_REFERENCE);
+        sheet.Read(u"Id", id);
+        VSQLDatum modifyingUserId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
+        sheet.Require(u"ModifyingUser.UserId", modifyingUserId);
+        VSQLDatum level = VSQLDatum::VSQLDatumOfType(TYPE_INT);
+        sheet.Require(u"ModifyingUser.ModificationLevel", level);
+        const int accessMode = level.ValueInt();
+        if (accessMode < 0 || accessMode > 2)
+            Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
+        // The session acts; the form only asks in whose name and how.
+        if (modifyingUserId.Compare(actingUserId) != 0)
+            Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.UserId"));
+        if (accessMode == VBLExpenseSheet::ADMINISTRATOR && !actingIsAdministrator)
+            Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
+
+        const VBLUser acting(&database, actingUserId);
+        const VBLModifyingUser modifyingUser(VBLUser(&database, modifyingUserId), acting);
+        VPendingNotificationList pending;
+        {
+            VSQLTransaction transaction(&database);
+            auto expense = std::make_unique<VNotifyingExpenseSheet>(&database, id, modifyingUser,
+                                                                    accessMode, pending);
+            ApplyPostedSheet(sheet, database, formats, expense, modifyingUser, accessMode,
+                             actingUserId, actingIsAdministrator, pending, time);
+            transaction.Commit();
+        }
+        SendPendingNotifications(database, pending);
+    } catch (const FieldFailure& failure) {
+        return std::make_shared<Vantrel::SimpleFieldError>(failure.code, failure.field);
+    }
+    return std::make_shared<Vantrel::NoError>();
+}
+
+String UpdateExpense(IFormModuleHost& host) {
+    const String prefix = host.GetModulePrefix();
+    const String* function = host.GetFormValue((prefix + u"function").GetText());
+    if (!function)
+        return String();
+    ISQLDatabase* database = host.GetDatabase();
+    VUserContext* session = host.GetUserContext();
+    if (!database || !session || session->GetUserId() == 0)
+        return String();
+    const VFormatProvider& formats = *session;
+    const VFormFieldGroup form(&formats, host.GetForm(), prefix);
+
+    VSQLDatum actingUserId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
+    actingUserId =
+        session->IsProxy() && session->GetProxyId() ? session->GetProxyId() : session->GetUserId();
+    const bool administrator = IsAdministrator(*database, actingUserId);
+
+    std::shared_ptr<Vantrel::IErrorResult> requestError;
+    if (Same(*function, u"update")) {
+        VStringArray keys;
+        form.ListKeys(keys, String(u"Expense"), String(u"."), String(digits));
+        for (unsigned int i = 0; i < keys.GetCount(); ++i) {
+            const String groupPrefix = u"Expense" + *keys.Get(i) + u".";
+            String lastField;
+            std::shared_ptr<Vantrel::IErrorResult> error;
+            try {
+                error = SaveExpenseSheetFromForm(lastField, *database, formats,
+                                                 form.GetSubGroup(groupPrefix), actingUserId,
+                                                 administrator);
+            } catch (const VBLObjectSoftException& refusal) {
+                error = std::make_shared<Vantrel::SimpleFieldError>(
+                    ErrorCodeOfRefusal(refusal.GetCode()), lastField);
+            }
+            if (!error || !error->IsError())
+                continue;
+            WriteErrorVariables(host, prefix + groupPrefix, *error);
+            if (!requestError)
+                requestError = error;
+        }
+    }
+    if (requestError)
+        return host.ShowErrorResult(*requestError);
+    return String();
+}
+
+String SelectedList(IFormModuleHost& host) {
+    const VFormData& form = host.GetForm();
+    String list;
+    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+        const VFormDataItem* item = form.GetItem(i);
+        const String name = item->GetName();
+        if (name.GetLength() < 7 || !Same(name.Left(7), u"select_"))
+            continue;
+        VSQLDatum ticked = VSQLDatum::VSQLDatumOfType(TYPE_BIT | SQL_NULLABLE);
+        const VFormField field(host.GetUserContext(), name, item->GetValue());
+        if (!field.GetDatum(ticked) || ticked.IsNull() || ticked.ValueInt() == 0)
+            continue;
+        if (!list.IsEmpty())
+            list += u"|";
+        list += u"(" + name.MidToEnd(7) + u")";
+    }
+    return list;
+}
+
+String SelectedExpenseSheets(IFormModuleHost& host) {
+    if (host.GetFormValue(u"deleteselected") || host.GetFormValue(u"deleteselected.x")) {
+        const String list = SelectedList(host);
+        if (list.IsEmpty()) {
+            host.SetVariable(String(u"_error"), String(u"Please select records to delete."));
+            return host.GetErrorPage();
+        }
+        host.SetVariable(String(u"deletelist"), list);
+        return String();
+    }
+    if (host.GetFormValue(u"resubmitselected")) {
+        host.SetVariable(String(u"resubmitlist"), SelectedList(host));
+        return String();
+    }
+    throw VTsHardException(555, u"VUserStatus::SelectedExpenseSheets: Unknown selection function.");
+}
+
+} // namespace VExpenseSheetPage
