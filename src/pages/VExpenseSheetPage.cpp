@@ -16,6 +16,7 @@
 #include "data/VSQLTransaction.h"
 #include "pages/IFormModuleHost.h"
 #include "pages/VNotifyingExpenseSheet.h"
+#include "pages/VSheetForm.h"
 #include "server/http/VFormData.h"
 #include "server/http/VFormFieldGroup.h"
 
@@ -27,21 +28,7 @@ namespace VExpenseSheetPage {
 
 namespace {
 
-constexpr const char16_t* digits = u"0123456789";
-
-// The save's result: an error code on a field, ending the save.
-struct FieldFailure {
-    int code;
-    String field;
-};
-
-[[noreturn]] void Fail(int code, const String& field) {
-    throw FieldFailure{code, field};
-}
-
-bool Same(const String& text, const char16_t* word) {
-    return text.CompareIgnoringCase(String(word)) == 0;
-}
+using namespace VSheetForm;
 
 VSQLDatum Nullable(int type) {
     return VSQLDatum::VSQLDatumOfType(type | SQL_NULLABLE);
@@ -50,54 +37,6 @@ VSQLDatum Nullable(int type) {
 VSQLDatum Now() {
     return VSQLDateTime::VSQLDateTimeFromValue(VBLClock::Now());
 }
-
-// Reads the fields of one group, remembering the full name of the last one read.
-class FieldReader {
-public:
-    FieldReader(const VFormFieldGroup& group, String& lastField)
-        : m_group(group), m_lastField(lastField) {}
-    FieldReader Sub(const String& prefix) const {
-        return FieldReader(m_group.GetSubGroup(prefix), m_lastField);
-    }
-    // The keys of the sub-groups named prefix, digits and ".", in posted order.
-    std::vector<String> Keys(const char16_t* prefix) const {
-        VStringArray keys;
-        m_group.ListKeys(keys, String(prefix), String(u"."), String(digits));
-        std::vector<String> out;
-        for (unsigned int i = 0; i < keys.GetCount(); ++i)
-            out.push_back(*keys.Get(i));
-        return out;
-    }
-    const VFormField& Field(const String& name) {
-        m_lastField = FullName(name);
-        return m_group.FindField(name);
-    }
-    String FullName(const String& name) const { return m_group.GetPrefix() + name; }
-    bool Has(const String& name) { return Field(name).IsPresent() != 0; }
-    String Text(const String& name) { return Field(name).GetValue(); }
-    // Parses a present field into the datum: false when absent; code 0 when it does not parse.
-    bool Read(const String& name, VSQLDatum& datum) {
-        const VFormField& field = Field(name);
-        if (!field.IsPresent())
-            return false;
-        if (!field.GetDatum(datum))
-            Fail(Code::INVALID_ENTRY, FullName(name));
-        return true;
-    }
-    // A required field: code 1 when absent.
-    void Require(const String& name, VSQLDatum& datum) {
-        if (!Read(name, datum))
-            Fail(Code::UNDEFINED_PARAMETER, FullName(name));
-    }
-    // The word posted in the field (without regard to case).
-    bool Is(const char16_t* name, const char16_t* word) {
-        return Has(name) && Same(Text(name), word);
-    }
-
-private:
-    VFormFieldGroup m_group;
-    String& m_lastField;
-};
 
 String Numbered(const char16_t* name, unsigned int i) {
     return String(name) + String(i, 10);
@@ -168,15 +107,14 @@ void ApplyLine(FieldReader& line, ISQLDatabase& database, const VFormatProvider&
     VSQLDatum exchange = VSQLDatum::VSQLDatumOfType(TYPE_NUMERIC);
     if (line.Read(u"ExchangeValue", exchange))
         row->SetExchangeValue(exchange);
-    for (unsigned int k = 0; k < 5; ++k) {
-        const String name = Numbered(u"Info", k + 1);
-        if (!line.Has(name))
-            continue;
-        std::unique_ptr<VBLUserDefinedFieldValue> value = row->GetUserDefinedFieldValue(k).Clone();
-        if (!ParseUserDefinedFieldValue(&formats, *value, line.Text(name)))
-            Fail(Code::INVALID_ENTRY, line.FullName(name));
-        row->SetUserDefinedFieldValue(k, *value);
-    }
+    line.ReadInfoFields(
+        formats,
+        [&](unsigned int k) -> VBLUserDefinedFieldValue& {
+            return row->GetUserDefinedFieldValue(k);
+        },
+        [&](unsigned int k, const VBLUserDefinedFieldValue& v) {
+            row->SetUserDefinedFieldValue(k, v);
+        });
     VSQLDatum paymentMethodId = Nullable(TYPE_REFERENCE);
     if (line.Read(u"PaymentMethodId", paymentMethodId))
         row->SetPaymentMethodId(paymentMethodId);
@@ -189,36 +127,6 @@ void ApplyLine(FieldReader& line, ISQLDatabase& database, const VFormatProvider&
         line.Read(Numbered(u"TaxAmount", k + 1), tax);
         row->SetTaxAmount(k, tax);
     }
-}
-
-// Root, or a user whose roles grant the administration menu.
-bool IsAdministrator(ISQLDatabase& database, const VSQLDatum& userId) {
-    const VSQLDatum root = database.GetContext()->GetRootUserId();
-    if (!root.IsNull() && !userId.IsNull() && root.Value() == userId.Value())
-        return true;
-    VBLUser user(&database, userId);
-    return user.HasPermission(String(u"AdminMenu"));
-}
-
-// The error of one sheet as the page variables of its group: "<prefix>error", "errorfield",
-// "errortype", "errorsubmessage" (the count, then each) and "error.languageKey".
-void WriteErrorVariables(IFormModuleHost& host, const String& prefix,
-                         const Vantrel::IErrorResult& error) {
-    const String key = error.GetLanguageKey();
-    String text = key;
-    VSystemContext* context = host.GetSystemContext();
-    VUserContext* session = host.GetUserContext();
-    if (context && session)
-        context->GetLanguageRegistry()->LookupLanguageText(text, session->GetLanguageId(), key,
-                                                           error.GetArguments());
-    host.SetVariable(prefix + u"error", text);
-    host.SetVariable(prefix + u"errorfield", error.GetField());
-    host.SetVariable(prefix + u"errortype", key);
-    const VStringArray& subMessages = error.GetSubMessages();
-    host.SetVariable(prefix + u"errorsubmessage", String(subMessages.GetCount(), 10));
-    for (unsigned int i = 0; i < subMessages.GetCount(); ++i)
-        host.SetVariable(prefix + u"errorsubmessage" + String(i, 10), *subMessages.Get(i));
-    host.SetVariable(prefix + u"error.languageKey", String(u"1"));
 }
 
 // The owner a new sheet's form names: the acting user, or anyone for an administrator.
@@ -377,21 +285,9 @@ SaveExpenseSheetFromForm(String& lastField, ISQLDatabase& database, const VForma
     try {
         VSQLDatum id = Nullable(TYPE_REFERENCE);
         sheet.Read(u"Id", id);
-        VSQLDatum modifyingUserId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-        sheet.Require(u"ModifyingUser.UserId", modifyingUserId);
-        VSQLDatum level = VSQLDatum::VSQLDatumOfType(TYPE_INT);
-        sheet.Require(u"ModifyingUser.ModificationLevel", level);
-        const int accessMode = level.ValueInt();
-        if (accessMode < 0 || accessMode > 2)
-            Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
-        // The session acts; the form only asks in whose name and how.
-        if (modifyingUserId.Compare(actingUserId) != 0)
-            Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.UserId"));
-        if (accessMode == VBLExpenseSheet::ADMINISTRATOR && !actingIsAdministrator)
-            Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
-
+        const int accessMode = ReadAccessMode(sheet, actingUserId, actingIsAdministrator);
         const VBLUser acting(&database, actingUserId);
-        const VBLModifyingUser modifyingUser(VBLUser(&database, modifyingUserId), acting);
+        const VBLModifyingUser modifyingUser(acting, acting);
         VPendingNotificationList pending;
         {
             VSQLTransaction transaction(&database);
@@ -420,9 +316,7 @@ String UpdateExpense(IFormModuleHost& host) {
     const VFormatProvider& formats = *session;
     const VFormFieldGroup form(&formats, host.GetForm(), prefix);
 
-    VSQLDatum actingUserId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-    actingUserId =
-        session->IsProxy() && session->GetProxyId() ? session->GetProxyId() : session->GetUserId();
+    const VSQLDatum actingUserId = ActingUserId(*session);
     const bool administrator = IsAdministrator(*database, actingUserId);
 
     std::shared_ptr<Vantrel::IErrorResult> requestError;
