@@ -152,6 +152,22 @@ public:
     Vantrel::String UpdateTimesheet(Vantrel::String& nextPage);
     Vantrel::String UpdateTimesheetApprovalPath(Vantrel::String& nextPage);
 
+    // --- Record deletes and list selections shared by many modules (src/pages) ---
+    // Deletes the rows of the module's own table that the posted "deletelist" names (Ids
+    // only, one transaction); the empty page.
+    Vantrel::String DeleteRecords(const char16_t* table);
+    // The ticked "select_" rows as the page variable "deletelist"; nothing ticked: _error
+    // "Please select <word> to delete." and the error page.
+    Vantrel::String SelectRecords(const Vantrel::String& word);
+
+    // --- Generic record editors, list selections, held form values (src/pages) ---
+    Vantrel::String UpdateRecord(Vantrel::String& nextPage);
+    Vantrel::String UpdateSmtpRecord(Vantrel::String& nextPage);
+    Vantrel::String UpdateHierarchy(Vantrel::String& nextPage);
+    Vantrel::String SelectedRecords(Vantrel::String& nextPage);
+    Vantrel::String SelectedListUserRecords(Vantrel::String& nextPage);
+    Vantrel::String HoldPageValues(Vantrel::String& nextPage);
+
     // --- Expense sheets (src/pages) ---
     Vantrel::String UpdateExpense(Vantrel::String& nextPage);
     Vantrel::String SelectedExpenseSheets(Vantrel::String& nextPage);

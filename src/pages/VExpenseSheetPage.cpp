@@ -16,6 +16,7 @@
 #include "data/VSQLTransaction.h"
 #include "pages/IFormModuleHost.h"
 #include "pages/VNotifyingExpenseSheet.h"
+#include "pages/VRecordEditing.h"
 #include "pages/VSheetForm.h"
 #include "server/http/VFormData.h"
 #include "server/http/VFormFieldGroup.h"
@@ -347,37 +348,12 @@ String UpdateExpense(IFormModuleHost& host) {
     return String();
 }
 
-String SelectedList(IFormModuleHost& host) {
-    const VFormData& form = host.GetForm();
-    String list;
-    for (unsigned int i = 0; i < form.GetCount(); ++i) {
-        const VFormDataItem* item = form.GetItem(i);
-        const String name = item->GetName();
-        if (name.GetLength() < 7 || !Same(name.Left(7), u"select_"))
-            continue;
-        VSQLDatum ticked = VSQLDatum::VSQLDatumOfType(TYPE_BIT | SQL_NULLABLE);
-        const VFormField field(host.GetUserContext(), name, item->GetValue());
-        if (!field.GetDatum(ticked) || ticked.IsNull() || ticked.ValueInt() == 0)
-            continue;
-        if (!list.IsEmpty())
-            list += u"|";
-        list += u"(" + name.MidToEnd(7) + u")";
-    }
-    return list;
-}
-
 String SelectedExpenseSheets(IFormModuleHost& host) {
     if (host.GetFormValue(u"deleteselected") || host.GetFormValue(u"deleteselected.x")) {
-        const String list = SelectedList(host);
-        if (list.IsEmpty()) {
-            host.SetVariable(String(u"_error"), String(u"Please select records to delete."));
-            return host.GetErrorPage();
-        }
-        host.SetVariable(String(u"deletelist"), list);
-        return String();
+        return VRecordEditing::SelectRecords(host, String(u"records"));
     }
     if (host.GetFormValue(u"resubmitselected")) {
-        host.SetVariable(String(u"resubmitlist"), SelectedList(host));
+        host.SetVariable(String(u"resubmitlist"), VRecordEditing::CollectSelection(host.GetForm()));
         return String();
     }
     throw VTsHardException(555, u"VUserStatus::SelectedExpenseSheets: Unknown selection function.");

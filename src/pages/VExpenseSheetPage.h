@@ -45,8 +45,6 @@ SaveExpenseSheetFromForm(Vantrel::String& lastField, ISQLDatabase& database,
 // The module "updateexpense".
 Vantrel::String UpdateExpense(IFormModuleHost& host);
 
-// The ticked "select_<id>" boxes of the posted form as "(<id>)|(<id>)...".
-Vantrel::String SelectedList(IFormModuleHost& host);
 // The module "selectedExpenseSheets".
 Vantrel::String SelectedExpenseSheets(IFormModuleHost& host);
 
