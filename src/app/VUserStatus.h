@@ -183,6 +183,10 @@ public:
     Vantrel::String Stopwatch(Vantrel::String& nextPage);
     Vantrel::String UpdateFavoritesNew(Vantrel::String& nextPage);
 
+    // --- Expense sheets (src/pages) ---
+    Vantrel::String UpdateExpense(Vantrel::String& nextPage);
+    Vantrel::String SelectedExpenseSheets(Vantrel::String& nextPage);
+
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).
     void AddModule(const Vantrel::String& name, ModuleHandler handler);

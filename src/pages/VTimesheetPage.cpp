@@ -17,6 +17,7 @@
 #include "data/ISQLDatabase.h"
 #include "data/VSQLTransaction.h"
 #include "pages/IFormModuleHost.h"
+#include "pages/VSheetForm.h"
 #include "server/http/VFormFieldGroup.h"
 
 #include <map>
@@ -28,90 +29,7 @@ namespace VTimesheetPage {
 
 namespace {
 
-constexpr const char16_t* digits = u"0123456789";
-
-// The save's result: an error code on a field, ending the save.
-struct FieldFailure {
-    int code;
-    String field;
-};
-
-[[noreturn]] void Fail(int code, const String& field) {
-    throw FieldFailure{code, field};
-}
-
-bool Same(const String& text, const char16_t* word) {
-    return text.CompareIgnoringCase(String(word)) == 0;
-}
-
-// Reads the fields of one group, remembering the last one read.
-class FieldReader {
-public:
-    FieldReader(const VFormFieldGroup& group, SaveOutcome& outcome)
-        : m_group(group), m_outcome(outcome) {}
-    // The reader of a sub-group ("Row3.", "Cell2.").
-    FieldReader Sub(const String& prefix) const {
-        return FieldReader(m_group.GetSubGroup(prefix), m_outcome);
-    }
-    // The keys of the sub-groups named prefix, digits and ".", in posted order.
-    std::vector<String> Keys(const char16_t* prefix) const {
-        VStringArray keys;
-        m_group.ListKeys(keys, String(prefix), String(u"."), String(digits));
-        std::vector<String> out;
-        for (unsigned int i = 0; i < keys.GetCount(); ++i)
-            out.push_back(*keys.Get(i));
-        return out;
-    }
-
-    const VFormField& Field(const char16_t* name) {
-        const VFormField& field = m_group.FindField(String(name));
-        m_outcome.lastField = m_group.GetPrefix() + String(name);
-        return field;
-    }
-    String FullName(const char16_t* name) const { return m_group.GetPrefix() + String(name); }
-    bool Has(const char16_t* name) { return Field(name).IsPresent() != 0; }
-    String Text(const char16_t* name) { return Field(name).GetValue(); }
-    // Parses a present field into the datum: false when absent; code 0 when it does not parse.
-    bool Read(const char16_t* name, VSQLDatum& datum) {
-        const VFormField& field = Field(name);
-        if (!field.IsPresent())
-            return false;
-        if (!field.GetDatum(datum))
-            Fail(Code::INVALID_ENTRY, FullName(name));
-        return true;
-    }
-    // A required field: code 1 when absent.
-    void Require(const char16_t* name, VSQLDatum& datum) {
-        if (!Read(name, datum))
-            Fail(Code::UNDEFINED_PARAMETER, FullName(name));
-    }
-    bool ReadInt(const char16_t* name, int& value) {
-        const VFormField& field = Field(name);
-        if (!field.IsPresent())
-            return false;
-        if (!field.GetInt(value))
-            Fail(Code::INVALID_ENTRY, FullName(name));
-        return true;
-    }
-    // Info1 to Info5 into copies of the values, stored by the setter.
-    template <class Get, class Set>
-    void ReadInfoFields(const VFormatProvider& formats, Get get, Set set) {
-        for (unsigned int k = 0; k < 5; ++k) {
-            const String name = u"Info" + String(k + 1, 10);
-            const VFormField& field = Field(name.GetText());
-            if (!field.IsPresent())
-                continue;
-            std::unique_ptr<VBLUserDefinedFieldValue> value = get(k).Clone();
-            if (!ParseUserDefinedFieldValue(&formats, *value, field.GetValue()))
-                Fail(Code::INVALID_ENTRY, FullName(name.GetText()));
-            set(k, *value);
-        }
-    }
-
-private:
-    VFormFieldGroup m_group;
-    SaveOutcome& m_outcome;
-};
+using namespace VSheetForm;
 
 VSQLDatum Nullable(int type) {
     return VSQLDatum::VSQLDatumOfType(type | SQL_NULLABLE);
@@ -325,36 +243,6 @@ void Reorder(VBLTimesheet& timesheet, Positions (&rowPositions)[2],
     }
 }
 
-// The error of one timesheet as the page variables of its group: "<prefix>error", "errorfield",
-// "errortype", "errorsubmessage" (the count, then each) and "error.languageKey".
-void WriteErrorVariables(IFormModuleHost& host, const String& prefix,
-                         const Vantrel::IErrorResult& error) {
-    const String key = error.GetLanguageKey();
-    String text = key;
-    VSystemContext* context = host.GetSystemContext();
-    VUserContext* session = host.GetUserContext();
-    if (context && session)
-        context->GetLanguageRegistry()->LookupLanguageText(text, session->GetLanguageId(), key,
-                                                           error.GetArguments());
-    host.SetVariable(prefix + u"error", text);
-    host.SetVariable(prefix + u"errorfield", error.GetField());
-    host.SetVariable(prefix + u"errortype", key);
-    const VStringArray& subMessages = error.GetSubMessages();
-    host.SetVariable(prefix + u"errorsubmessage", String(subMessages.GetCount(), 10));
-    for (unsigned int i = 0; i < subMessages.GetCount(); ++i)
-        host.SetVariable(prefix + u"errorsubmessage" + String(i, 10), *subMessages.Get(i));
-    host.SetVariable(prefix + u"error.languageKey", String(u"1"));
-}
-
-// Root, or a user whose roles grant the administration menu.
-bool IsAdministrator(ISQLDatabase& database, const VSQLDatum& userId) {
-    const VSQLDatum root = database.GetContext()->GetRootUserId();
-    if (!root.IsNull() && !userId.IsNull() && root.Value() == userId.Value())
-        return true;
-    VBLUser user(&database, userId);
-    return user.HasPermission(String(u"AdminMenu"));
-}
-
 VSQLDatum Now() {
     return VSQLDateTime::VSQLDateTimeFromValue(VBLClock::Now());
 }
@@ -510,30 +398,19 @@ void SaveTimesheetFromForm(ISQLDatabase& database, const VFormatProvider& format
                            SaveOutcome& outcome) {
     outcome.error.reset();
     const VSQLDatum time = Now();
-    FieldReader sheet(group, outcome);
+    FieldReader sheet(group, outcome.lastField);
     outcome.readingFields = true;
     try {
         VSQLDatum periodId = Nullable(TYPE_REFERENCE);
         sheet.Require(u"Id", periodId);
-        VSQLDatum modifyingUserId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-        sheet.Require(u"ModifyingUser.UserId", modifyingUserId);
-        VSQLDatum level = VSQLDatum::VSQLDatumOfType(TYPE_INT);
-        sheet.Require(u"ModifyingUser.ModificationLevel", level);
-        const int accessMode = level.ValueInt();
-        if (accessMode < 0 || accessMode > 2)
-            Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
-        // The session acts; the form only asks in whose name and how.
-        if (modifyingUserId.Compare(actingUserId) != 0)
-            Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.UserId"));
+        const int accessMode = ReadAccessMode(sheet, actingUserId, actingIsAdministrator);
         VBLUserTimesheetPeriod period(&database, periodId);
-        if (accessMode == VBLTimesheet::ADMINISTRATOR && !actingIsAdministrator)
-            Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
         if (accessMode == VBLTimesheet::OWNER &&
             period.GetUser().GetId().Compare(actingUserId) != 0)
             Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
 
         const VBLUser acting(&database, actingUserId);
-        const VBLModifyingUser modifyingUser(VBLUser(&database, modifyingUserId), acting);
+        const VBLModifyingUser modifyingUser(acting, acting);
         VPendingNotificationList pending;
         {
             VSQLTransaction transaction(&database);
@@ -616,9 +493,7 @@ String UpdateTimesheet(IFormModuleHost& host) {
     const VFormatProvider& formats = *session;
     const VFormFieldGroup form(&formats, host.GetForm(), prefix);
 
-    VSQLDatum actingUserId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-    actingUserId =
-        session->IsProxy() && session->GetProxyId() ? session->GetProxyId() : session->GetUserId();
+    const VSQLDatum actingUserId = ActingUserId(*session);
     const bool administrator = IsAdministrator(*database, actingUserId);
     SessionPreferences preferences(*session);
 
