@@ -230,6 +230,8 @@ TEST_P(E2eTimesheetPage, FavouritesAreReplacedForTheSignedInUserOnly) {
     // No favourites posted: the list is emptied.
     Send(m + "module%3AUserId=3");
     EXPECT_EQ(favourites(), "000");
+}
+
 TEST_P(E2eTimesheetPage, TheListShowsTheUsersTimesheetsPagedAndSortedAndEachSheetItsHistory) {
     // Eleven more weeks of Olga's before the one from 1 June, and a week of someone else's.
     for (int week = 1; week <= 11; ++week) {
