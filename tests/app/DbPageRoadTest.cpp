@@ -267,8 +267,9 @@ TEST_P(PageRoad, ShortCutsNeedASignedInSession) {
     EXPECT_EQ("login [#loginmessage#][#package#]", BodyOf(Get("directContent=pdf")));
     const std::string cookie = SignIn();
     const std::string image = Get("statusgif=1", cookie);
-    EXPECT_TRUE(Has(image, "Content-type: text/plain; charset=utf-8\r\n")) << image;
-    EXPECT_EQ("Error processing image.", BodyOf(image));
+    // A signed-in user gets the status image.
+    EXPECT_TRUE(Has(image, "Content-type: image/gif")) << image;
+    EXPECT_EQ(BodyOf(image).rfind("GIF89a", 0), 0u);
     EXPECT_EQ("", BodyOf(Get("directContent=pdf", cookie)));
 }
 
