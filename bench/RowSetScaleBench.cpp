@@ -15,7 +15,6 @@
 
 #include <map>
 #include <memory>
-#include <utility>
 
 using namespace ODBC;
 
@@ -23,18 +22,28 @@ namespace {
 
 constexpr int LARGE = 100000;
 
-// One filled database per product and size, made on first use and kept for the run.
+// One database per product (a process has one of each), grown to the number of users asked
+// for; the sizes are asked for in increasing order, a smaller one starts afresh.
 Opened& Filled(Product product, int rows) {
     struct Filling {
         std::unique_ptr<Database> database;
         std::unique_ptr<Opened> opened;
+        int rows = 0;
     };
-    static std::map<std::pair<int, int>, Filling> filled;
-    Filling& entry = filled[{static_cast<int>(product), rows}];
+    static std::map<int, Filling> filled;
+    Filling& entry = filled[static_cast<int>(product)];
+    if (entry.opened && entry.rows > rows) {
+        entry.opened.reset();
+        entry.database.reset();
+    }
     if (!entry.opened) {
         entry.database = std::make_unique<Database>(product);
         entry.opened = std::make_unique<Opened>(*entry.database);
-        InsertUsers(entry.opened->proxy.get(), 0, rows);
+        entry.rows = 0;
+    }
+    if (entry.rows < rows) {
+        InsertUsers(entry.opened->proxy.get(), entry.rows, rows - entry.rows);
+        entry.rows = rows;
     }
     return *entry.opened;
 }
