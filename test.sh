@@ -28,7 +28,8 @@ done
 packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
           clang-14 libclang-rt-14-dev libmd-dev libsodium-dev libsodium23 python3
           postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql
-          chromium chromium-driver python3-selenium)
+          chromium chromium-driver python3-selenium
+          nginx libfaketime)
 # npm fetches axe-core for the browser test; a Node.js installation that brings its own npm
 # (and conflicts with Debian's npm package) is used as it is.
 command -v npm >/dev/null || packages+=(npm)

@@ -63,3 +63,21 @@ struct Opened {
 
 using BenchDb::Database;
 using BenchDb::Opened;
+
+namespace BenchDb {
+
+// Runs a generated script (statements each ended by ";\n") on the database.
+inline void RunScript(const std::u16string& connection, const std::string& script) {
+    DirectOdbc admin(connection);
+    for (size_t start = 0; start < script.size();) {
+        size_t end = script.find(";\n", start);
+        if (end == std::string::npos)
+            end = script.size();
+        const std::string statement = script.substr(start, end - start);
+        if (statement.find_first_not_of(" \n\t") != std::string::npos)
+            admin.Exec(Wide(statement));
+        start = end + 2;
+    }
+}
+
+} // namespace BenchDb

@@ -9,8 +9,8 @@
 #include "base/VLogger.h"
 #include "business/VBLClock.h"
 #include "data/VSQLRowSet.h"
-#include "data/catalogue/InitialRows.h"
 #include "data/VSQLTransaction.h"
+#include "data/catalogue/InitialRows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,23 +50,11 @@ public:
     void VPrintfW(const char16_t*, std::span<const Vantrel::FormatArg>) override {}
 };
 
-void Run(ODBC::DirectOdbc& admin, const std::string& script) {
-    for (size_t start = 0; start < script.size();) {
-        size_t end = script.find(";\n", start);
-        if (end == std::string::npos)
-            end = script.size();
-        const std::string statement = script.substr(start, end - start);
-        if (statement.find_first_not_of(" \n\t") != std::string::npos)
-            admin.Exec(ODBC::Wide(statement));
-        start = end + 2;
-    }
-}
-
 // The views, the initial rows, the system's weekly periods and the users.
 void Fill(const Database& database) {
     ODBC::DirectOdbc admin(database.connection);
-    Run(admin, GetCreateViewsScript(SchemaDialect::SQLite));
-    Run(admin, GetInitialRowsScript(SchemaDialect::SQLite));
+    BenchDb::RunScript(database.connection, GetCreateViewsScript(SchemaDialect::SQLite));
+    BenchDb::RunScript(database.connection, GetInitialRowsScript(SchemaDialect::SQLite));
     admin.Exec(u"INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, "
                u"BaseCurrencyId, BaseCurrencySymbol, DftTSApprPathId, DftExpApprPathId, "
                u"DftTimeOffReqApprPathId, DefaultLanguageId, DefaultThemeId, BuildNumber, "

@@ -5,6 +5,7 @@
 // and delete counts one). Goal: no statement per unchanged cell, so the count stays far
 // below the 210 entries.
 #include "BenchDatabase.h"
+#include "BenchProject.h"
 #include "app/VSystemContext.h"
 #include "business/approval/VBLApproverType.h"
 #include "business/timesheet/VBLTimesheet.h"
@@ -116,19 +117,6 @@ private:
     ISQLDatabase* m_inner;
 };
 
-void RunScript(const std::u16string& connection, const std::string& script) {
-    BenchDb::DirectOdbc admin(connection);
-    for (size_t start = 0; start < script.size();) {
-        size_t end = script.find(";\n", start);
-        if (end == std::string::npos)
-            end = script.size();
-        const std::string statement = script.substr(start, end - start);
-        if (statement.find_first_not_of(" \n\t") != std::string::npos)
-            admin.Exec(BenchDb::Wide(statement));
-        start = end + 2;
-    }
-}
-
 VSQLDatum Id(uint32_t id) {
     return VSQLReference::VSQLReferenceFromValue(id);
 }
@@ -154,38 +142,7 @@ uint32_t Fill(ISQLDatabase* db) {
     periods.Insert(1);
     const VSQLDatum periodId = period.GetField(u"Id");
 
-    VSQLRowSet rates(db, u"TaskRate");
-    rates.AddRow()->GetField(u"Description").SetValue(u"project");
-    rates.Insert(1);
-    VSQLRowSet projects(db, u"Project");
-    Row& project = *projects.AddRow();
-    project.GetField(u"TaskRateId").Assign(rates.GetRow(0).GetField(u"Id"));
-    project.GetField(u"AllAssignments").SetValue(0u);
-    project.GetField(u"ClientBillingAllocationMethod").SetValue(0u);
-    projects.Insert(1);
-
-    std::vector<uint32_t> tasks;
-    for (int t = 0; t <= kRows; ++t) {
-        VSQLRowSet rows(db, u"Task");
-        Row& task = *rows.AddRow();
-        VBLUser(db).FillRowDefaults(task);
-        task.GetField(u"ProjectId").Assign(project.GetField(u"Id"));
-        if (!tasks.empty())
-            task.GetField(u"ParentId").Assign(Id(tasks.front()));
-        task.GetField(u"Name").SetValue(u"Task");
-        task.GetField(u"HierarchyTaskName").SetValue(u"Task");
-        for (const char16_t* zero : {u"TimeEntryAllowed", u"ClosedCount", u"AssignmentFlag",
-                                     u"Billable", u"LevelCount", u"ApprovalRequired"})
-            task.GetField(zero).SetValue(0u);
-        for (const char16_t* hours : {u"ActualHours", u"ActualHours_RU"})
-            task.GetField(hours).SetValue(sql_numeric(0.0));
-        for (const char16_t* from : {u"EntryStartDate", u"ExpenseEntryStartDate"})
-            task.GetField(from).SetValue(sql_date::MinimumDate());
-        for (const char16_t* to : {u"EntryEndDate", u"ExpenseEntryEndDate"})
-            task.GetField(to).SetValue(sql_date::MaximumDate());
-        rows.Insert(1);
-        tasks.push_back(task.GetField(u"Id").Value());
-    }
+    const std::vector<uint32_t> tasks = BenchDb::MakeProjectTasks(db, kRows);
 
     const VBLUser owner(db, userId);
     const VSQLDatum now = VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 3, 20, 17, 0, 0));
@@ -229,8 +186,8 @@ void LoadChangeSave(benchmark::State& state, BenchDb::Product product) {
     Database database(product);
     const auto dialect =
         product == BenchDb::SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL;
-    RunScript(database.connection, GetCreateViewsScript(dialect));
-    RunScript(database.connection, GetInitialRowsScript(dialect));
+    BenchDb::RunScript(database.connection, GetCreateViewsScript(dialect));
+    BenchDb::RunScript(database.connection, GetInitialRowsScript(dialect));
     VSystemContext context(u"company", nullptr, 1, true);
     context.ConnectWithString(u"", database.connection.c_str(), 1);
     context.SetTableCatalogue(GetTableCatalogue());

@@ -3,6 +3,9 @@
 #   tools/run-ini.sh <port> <company list database> <source folder>
 #   ZQ_ADDRESS  the address to listen on (default 127.0.0.1, loopback only; empty: every
 #               interface)
+#   ZQ_DB_DRIVER, ZQ_DB_SERVER, ZQ_DB_NAME, ZQ_DB_USER, ZQ_DB_PASSWORD  another database than the
+#               SQLite company list (the name then stands for the list database's file)
+#   ZQ_CLUSTER  1: cluster mode (several servers on one company database)
 set -euo pipefail
 port=$1
 list=$2
@@ -21,9 +24,16 @@ IPADDR=$address
 ALLOWHTTPCONNECT=1
 
 [DATABASE]
-DRIVER=SQLite3
-SERVER=localhost
-DBNAME=$list
+DRIVER=${ZQ_DB_DRIVER:-SQLite3}
+SERVER=${ZQ_DB_SERVER:-localhost}
+DBNAME=${ZQ_DB_NAME:-$list}
+INI
+[ -n "${ZQ_DB_USER:-}" ] && echo "UID=$ZQ_DB_USER"
+[ -n "${ZQ_DB_PASSWORD:-}" ] && echo "PWD=$ZQ_DB_PASSWORD"
+if [ "${ZQ_CLUSTER:-0}" = 1 ]; then
+    printf '\n[SERVER]\nCLUSTER=1\n'
+fi
+cat <<INI
 
 [FOLDERS]
 FILETEMPLATES=$root/templates

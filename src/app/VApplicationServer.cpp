@@ -4,6 +4,7 @@
 #include "app/VMailThreads.h"
 #include "app/VServerDatabaseProxy.h"
 #include "app/VServerSystemContext.h"
+#include "app/VTimesheetPeriodCreation.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
 #include "base/Md5.h"
@@ -45,6 +46,8 @@ int VApplicationServer::Start(int full) {
             GetIniFile());
     if (full && result)
         ConfigureFileConcepts();
+    if (full && result)
+        RegisterTimesheetPeriodCreation();
     return result;
 }
 

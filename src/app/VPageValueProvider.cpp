@@ -5,6 +5,8 @@
 #include "base/AsciiText.h"
 #include "base/Exception.h"
 #include "business/VBLCurrency.h"
+#include "business/projects/VBLActivity.h"
+#include "business/projects/VBLProject.h"
 #include "platform/ProcessAccount.h"
 
 #include <string_view>
@@ -34,6 +36,16 @@ const String& Argument(const VStringArray& arguments, unsigned int index) {
     if (index >= arguments.GetCount())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
     return *arguments.Get(index);
+}
+
+// The argument read as a record Id; null when it is not a whole number, so that no record is
+// found.
+VSQLDatum IdArgument(const String& text) {
+    try {
+        return VSQLReference::VSQLReferenceFromText(text.Trim().GetText(), nullptr, SQL_NULLABLE);
+    } catch (const VSoftException&) {
+        return VSQLReference(SQL_NULLABLE);
+    }
 }
 
 } // namespace
@@ -131,5 +143,24 @@ bool VPageValueProvider::CallMailProfileModule(const String& name, const VString
 
 bool VPageValueProvider::CallFunction(int owner, const String& name, const VStringArray& arguments,
                                       String& out) {
-    return CallModule(owner, name, arguments, out);
+    const bool timesheets = name.EqualsText(u"projecthastimesheets");
+    const bool expenses = name.EqualsText(u"projecthasexpenses");
+    const bool activity = name.EqualsText(u"activityhasproject");
+    if (!timesheets && !expenses && !activity)
+        return CallModule(owner, name, arguments, out);
+    const VSQLDatum id = IdArgument(Argument(arguments, 0));
+    bool answer = false;
+    // Without a company database there is nothing to find.
+    if (ISQLDatabase* database = m_worker.GetDatabase(); database && !id.IsNull()) {
+        if (activity) {
+            VBLProjectSet projects;
+            VBLActivity(database, id).GetProjects(projects);
+            answer = projects.GetCount() > 0;
+        } else {
+            VBLProject project(database, id);
+            answer = timesheets ? project.HasTimesheetEntries() : project.HasExpenseEntries();
+        }
+    }
+    out += answer ? u"true" : u"false";
+    return true;
 }

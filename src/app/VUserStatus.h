@@ -144,6 +144,13 @@ public:
     Vantrel::String Logout(Vantrel::String& nextPage);
     Vantrel::String Proxy(Vantrel::String& nextPage);
     Vantrel::String Setup(Vantrel::String& nextPage);
+    // The signed-in user's own substitutes, added or edited; the help page of the current page.
+    Vantrel::String ChangeProxy(Vantrel::String& nextPage);
+    Vantrel::String Help(Vantrel::String& nextPage);
+
+    // --- Timesheets and approval paths (src/pages) ---
+    Vantrel::String UpdateTimesheet(Vantrel::String& nextPage);
+    Vantrel::String UpdateTimesheetApprovalPath(Vantrel::String& nextPage);
 
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).

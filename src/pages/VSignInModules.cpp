@@ -325,11 +325,13 @@ String Proxy(IPageModuleHost& host) {
 
     if (user->IsProxy()) {
         ReturnToOwnIdentity(host, *user);
+        // The own permissions come back at once, so that a switch refused below never leaves
+        // the own identity holding the permissions of the user it acted for.
+        if (!user->LoadUserInfo(host.GetThreadIndex())) {
+            Logout(host);
+            return String(u"login");
+        }
         if (target == user->GetUserId()) {
-            if (!user->LoadUserInfo(host.GetThreadIndex())) {
-                Logout(host);
-                return String(u"login");
-            }
             user->SetLoggedIn(1);
             host.SetVariable(String(u"jumppage"), String(u"main"));
             return String(u"jump");

@@ -1,6 +1,7 @@
 #include "zqserver/VServiceApplication.h"
 
 #include "app/VApplicationServer.h"
+#include "zqserver/VTimeOffAccrualRun.h"
 
 namespace {
 // The previous server log is kept as ".bak".
@@ -53,5 +54,9 @@ const char16_t* VServiceApplication::GetDisplayName() {
 }
 
 VServer* VServiceApplication::CreateServer() {
-    return new VApplicationServer(logModeBackup);
+    // Stateless and shared; it lives as long as the process, like a server left running.
+    static VTimeOffAccrualRun accrual;
+    auto* server = new VApplicationServer(logModeBackup);
+    server->SetTimeOffAccrual(&accrual);
+    return server;
 }

@@ -3,6 +3,7 @@
 // format provider that speaks a language.
 #include "AppTestSupport.h"
 
+#include "app/VErrorCodes.h"
 #include "app/VLanguage.h"
 #include "app/VLanguageFormatProvider.h"
 #include "data/IDatabaseContext.h"
@@ -79,10 +80,13 @@ TEST_P(LanguageTest, ANewDatabaseSpeaksEnglish) {
         EXPECT_NE(english->GetLanguageEntry(Vantrel::Utf8ToWide(key.c_str()), false), nullptr)
             << key;
 
-    // The error keys of the start-up tables.
-    VSQLRowSet errors(db, u"LanguageTextEntry");
-    const VSQLQuery isError = WhereLike(u"Name", VSQLChar::VSQLCharFromValue(u"Error.%"));
-    EXPECT_EQ(errors.Count(&isError), 24);
+    // The error keys of the start-up tables (other errors have keys of their own too).
+    for (int i = 0; i < kErrorCodeCount; ++i) {
+        VSQLRowSet errors(db, u"LanguageTextEntry");
+        const VSQLQuery isKey = WhereEqual(
+            u"Name", VSQLChar::VSQLCharFromValue(GetErrorCodeTable()[i].languageKey));
+        EXPECT_EQ(errors.Count(&isKey), 1) << GetErrorCodeTable()[i].code;
+    }
 
     EXPECT_EQ(Lookup(1, "MonthSep"), "September");
     EXPECT_EQ(Lookup(1, "WeekDayThuAbbr"), "Thurs");

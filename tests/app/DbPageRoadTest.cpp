@@ -13,6 +13,12 @@ bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+std::string Iso(const sql_date& date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year(), date.Month(), date.Day());
+    return text;
+}
+
 } // namespace
 
 class PageRoad : public ContextTest {
@@ -328,4 +334,222 @@ TEST_P(PageRoad, FormHelpersEchoCheckAndStorePostedFields) {
     EXPECT_EQ(u"Bad.", variable(u"_error"));
 }
 
+TEST_P(PageRoad, TemplatesAskWhetherProjectsAndActivitiesAreInUse) {
+    const std::string cookie = SignIn();
+    // Project 1 has time on a task, project 2 an expense and the activity 7; project 3 nothing.
+    for (int project = 1; project <= 3; ++project) {
+        const std::u16string id = project == 1 ? u"1" : project == 2 ? u"2" : u"3";
+        database->Exec(u"INSERT INTO Project (Id, TaskRateId, AllAssignments, "
+                       u"ClientBillingAllocationMethod) VALUES (" +
+                       id + u", 0, 1, 0)");
+        database->Exec(u"INSERT INTO Task (Id, ProjectId, Name, TimeEntryAllowed, ActualHours, "
+                       u"ActualHours_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, "
+                       u"ExpenseEntryEndDate, ClosedCount, AssignmentFlag, Billable, LevelCount, "
+                       u"ApprovalRequired, HierarchyTaskName) VALUES (" +
+                       id + u", " + id +
+                       u", 'Root', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+                       u"'2100-01-01', 0, 0, 0, 0, 0, 'Root')");
+    }
+    database->Exec(u"INSERT INTO TaskTimesheet (Id, TaskId, Billable, ReportPeriodId) "
+                   u"VALUES (1, 1, 1, 1)");
+    database->Exec(u"INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration) "
+                   u"VALUES (1, '2026-03-02', 2)");
+    database->Exec(u"INSERT INTO ExpenseEntry (ProjectId, ExpenseTypeId, EntryDate, Amount, "
+                   u"NetAmount, CurrencyId, RequestReimbursement, BillToClient, ExchangeValue) "
+                   u"VALUES (2, 1, '2026-03-02', 10, 10, 1, 1, 1, 1)");
+    database->Exec(u"INSERT INTO ProjectActivityAllowed (ProjectId, ActivityId) VALUES (2, 7)");
+
+    struct Case {
+        const char* call;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"projecthastimesheets:'1'", "true"},
+        {"projecthastimesheets:'2'", "false"},
+        {"projecthasexpenses:'2'", "true"},
+        {"ProjectHasExpenses:'1'", "false"},
+        {"projecthastimesheets:'3'", "false"},
+        {"projecthasexpenses:'3'", "false"},
+        {"activityhasproject:'7'", "true"},
+        {"activityhasproject:'8'", "false"},
+        // Ids that name no record.
+        {"projecthastimesheets:'99'", "false"},
+        {"projecthastimesheets:''", "false"},
+        {"projecthastimesheets:'3 OR 1=1'", "false"},
+        {"activityhasproject:'x'", "false"},
+    };
+    // A page per call: the server keeps the pages it has compiled.
+    int page = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const std::string name = "inuse" + std::to_string(++page);
+        pages.Write(name + ".vhtml", std::string("[#fn:") + c.call + "#]");
+        EXPECT_EQ(std::string("[") + c.answer + "]", BodyOf(Get("nextpage=" + name, cookie)));
+    }
+}
+
 INSTANTIATE_PRODUCTS(PageRoad);
+
+class Substitutes : public PageRoad {
+protected:
+    void SetUp() override {
+        PageRoad::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char16_t* row : {u"6, 'Sam'", u"7, 'Tom'"})
+            database->Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, "
+                           u"StartDate, EndDate, ExternalId, Disabled, LanguageId) VALUES (" +
+                           std::u16string(row) +
+                           u", 'Smith', '', '', '1899-12-31', '2100-01-01', '', 0, 1)");
+        // Tom's own substitute: Jane may never edit it.
+        database->Exec(u"INSERT INTO SubstituteUsers (Id, UserId, SubstituteUserId, StartDate, "
+                       u"EndDate, TimesheetAccess, ExpenseAccess, ApprovalsAccess, FullAccess, "
+                       u"TimesheetNotify, ExpenseNotify, ApprovalsNotify, FullNotify) VALUES "
+                       u"(50, 7, 6, '1899-12-31', '2100-01-01', 1, 0, 0, 0, 0, 0, 0, 0)");
+        cookie = SignIn(u"result");
+        pages.Write("result.vhtml", "[<V_IF NOTNULL=\"#_error#\">#_error#</V_IF>|<V_IF "
+                                    "NOTNULL=\"#_errorfield#\">#_errorfield#</V_IF>]");
+    }
+    // Posts the form to changeproxy from the page "result"; the page the road shows.
+    std::string Change(const std::string& form) {
+        signedIn->SetCurrentPage(u"result");
+        return BodyOf(Post("module=changeproxy&nextpage=result&" + form, cookie));
+    }
+    // Jane's substitutes: "substitute start..end access-bits notify-bits" in Id order.
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        VSQLRowSet set(context->GetProxy(1), u"SubstituteUsers");
+        const VSQLSortOrder order = VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Id")});
+        set.Select(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(5u)), &order);
+        for (int i = 0; i < set.GetRowCount(); ++i) {
+            Row& row = set.GetRow(i);
+            std::string text = std::to_string(row.GetField(u"SubstituteUserId").Value()) + " " +
+                               Iso(row.GetField(u"StartDate").ValueDate()) + ".." +
+                               Iso(row.GetField(u"EndDate").ValueDate()) + " ";
+            for (const char16_t* bit :
+                 {u"TimesheetAccess", u"ExpenseAccess", u"ApprovalsAccess", u"FullAccess",
+                  u"TimesheetNotify", u"ExpenseNotify", u"ApprovalsNotify", u"FullNotify"})
+                text += row.GetField(bit).ValueBit() ? '1' : '0';
+            rows.push_back(text);
+        }
+        return rows;
+    }
+
+    std::string cookie;
+};
+
+TEST_P(Substitutes, RefusalsSaveNothing) {
+    const std::string who = "%2ASubstituteUsers.SubstituteUserId=";
+    struct Case {
+        std::string form;
+        const char* page;
+    };
+    const Case cases[] = {
+        {who + "6&SubstituteUsers.TimesheetAccess=1", "[Function not specified|]"},
+        {"function=add&" + who + "&SubstituteUsers.TimesheetAccess=1",
+         "[All required fields have not been entered.|SubstituteUsers.SubstituteUserId]"},
+        {"function=copy&" + who + "6&SubstituteUsers.TimesheetAccess=1", "[Unknown function|]"},
+        {"function=add&" + who + "5&SubstituteUsers.TimesheetAccess=1",
+         "[You cannot be your own substitute user.|SubstituteUsers.SubstituteUserId]"},
+        {"function=add&" + who + "1&SubstituteUsers.TimesheetAccess=1",
+         "[Super-user cannot be a substitute user|SubstituteUsers.SubstituteUserId]"},
+        {"function=add&" + who + "x&SubstituteUsers.TimesheetAccess=1",
+         "[Invalid entry in field.|SubstituteUsers.SubstituteUserId]"},
+        // Every access bit clear (the notices alone give no access).
+        {"function=add&" + who +
+             "6&SubstituteUsers.TimesheetNotify=1&SubstituteUsers."
+             "TimesheetAccess=0",
+         "[Substitute user must be given some permissions.|]"},
+        {"function=add&" + who +
+             "6&SubstituteUsers.StartDate=someday&SubstituteUsers."
+             "TimesheetAccess=1",
+         "[Invalid entry in field.|SubstituteUsers.StartDate]"},
+        {"function=add&" + who +
+             "6&SubstituteUsers.StartDate=2026-03-10&SubstituteUsers.EndDate="
+             "2026-03-09&SubstituteUsers.TimesheetAccess=1",
+         "[End Date cannot be earlier than Start Date.|SubstituteUsers.EndDate]"},
+        {"function=edit&" + who + "6&SubstituteUsers.TimesheetAccess=1",
+         "[Id is missing from query.|]"},
+        // Another user's row is not there for Jane.
+        {"function=edit&SubstituteUsers.Id=50&" + who + "6&SubstituteUsers.TimesheetAccess=1",
+         "[This record has been deleted.|SubstituteUsers.SubstituteUserId]"},
+        {"function=edit&SubstituteUsers.Id=99&" + who + "6&SubstituteUsers.TimesheetAccess=1",
+         "[This record has been deleted.|SubstituteUsers.SubstituteUserId]"},
+        // Nothing at all when the user changed his mind.
+        {"function=add&donothing=&" + who + "6&SubstituteUsers.TimesheetAccess=1", "[|]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(c.page, Change(c.form));
+        EXPECT_TRUE(Rows().empty());
+    }
+    // Tom's row is as it was.
+    VSQLRowSet tom(context->GetProxy(1), u"SubstituteUsers");
+    tom.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(50)));
+    ASSERT_EQ(1, tom.GetRowCount());
+    EXPECT_EQ(7u, tom.GetRow(0).GetField(u"UserId").Value());
+}
+
+TEST_P(Substitutes, AddedAndEditedRangesNeverOverlap) {
+    const std::string sam = "%2ASubstituteUsers.SubstituteUserId=6";
+    EXPECT_EQ("[|]", Change("function=add&" + sam +
+                            "&SubstituteUsers.StartDate=2026-03-01&SubstituteUsers.EndDate=2026-"
+                            "03-10&SubstituteUsers.ExpenseAccess=1&SubstituteUsers.FullNotify=1"));
+    EXPECT_EQ(std::vector<std::string>{"6 2026-03-01..2026-03-10 01000001"}, Rows());
+    // Ranges that touch on one day overlap; the next day does not.
+    const std::string overlap = "[Date ranges can not overlap for a single substitute user.|]";
+    EXPECT_EQ(overlap,
+              Change("function=add&" + sam +
+                     "&SubstituteUsers.StartDate=2026-03-10&SubstituteUsers.FullAccess=1"));
+    EXPECT_EQ(overlap, Change("function=add&" + sam +
+                              "&SubstituteUsers.EndDate=2026-03-01&SubstituteUsers.FullAccess=1"));
+    // Without dates: from the first to the last day there is.
+    EXPECT_EQ("[|]", Change("function=add&%2ASubstituteUsers.SubstituteUserId=7&SubstituteUsers."
+                            "TimesheetAccess=1&addmore=1&morepage=result"));
+    EXPECT_EQ("[|]", Change("function=add&" + sam +
+                            "&SubstituteUsers.StartDate=2026-03-11&SubstituteUsers.FullAccess=1"));
+    EXPECT_EQ((std::vector<std::string>{"6 2026-03-01..2026-03-10 01000001",
+                                        "7 1899-12-31..2100-01-01 10000000",
+                                        "6 2026-03-11..2100-01-01 00010000"}),
+              Rows());
+
+    // An edit may keep its own range; it may not reach into another of the same substitute.
+    VSQLRowSet first(context->GetProxy(1), u"SubstituteUsers");
+    first.Select(
+        WhereAnd(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(5u)),
+                 WhereEqual(u"SubstituteUserId", VSQLReference::VSQLReferenceFromValue(6u))));
+    const std::string id = std::to_string(
+        std::min(first.GetRow(0).GetField(u"Id").Value(), first.GetRow(1).GetField(u"Id").Value()));
+    EXPECT_EQ(overlap, Change("function=edit&SubstituteUsers.Id=" + id + "&" + sam +
+                              "&SubstituteUsers.StartDate=2026-03-01&SubstituteUsers.EndDate=2026-"
+                              "03-11&SubstituteUsers.ExpenseAccess=1"));
+    EXPECT_EQ("[|]", Change("function=edit&SubstituteUsers.Id=" + id + "&" + sam +
+                            "&SubstituteUsers.StartDate=2026-03-02&SubstituteUsers.EndDate=2026-"
+                            "03-10&SubstituteUsers.ApprovalsAccess=1"));
+    EXPECT_EQ("6 2026-03-02..2026-03-10 00100000", Rows()[0]);
+
+    // The substitutes page lists them.
+    const std::string page = BodyOf(Get("nextpage=substitutes", cookie));
+    EXPECT_TRUE(Has(page, "<td>Sam Smith</td>")) << page;
+    EXPECT_TRUE(Has(page, "<td>Tom Smith</td>")) << page;
+    EXPECT_FALSE(Has(page, "#fn:")) << page;
+}
+
+TEST_P(Substitutes, AUserActingForAnotherCannotNameSubstitutes) {
+    signedIn->SetProxyId(6);
+    signedIn->SetIsProxy(1);
+    EXPECT_EQ("[Substitute users cannot be changed while acting for another user.|]",
+              Change("function=add&%2ASubstituteUsers.SubstituteUserId=7&SubstituteUsers."
+                     "FullAccess=1"));
+    EXPECT_TRUE(Rows().empty());
+}
+
+TEST_P(Substitutes, HelpPointsAtTheHelpOfTheCurrentPage) {
+    signedIn->SetCurrentPage(u"start");
+    const std::string page = BodyOf(Get("module=help", cookie));
+    EXPECT_TRUE(Has(page, "src=\"../html/help/start.html\"")) << page;
+    // The help page itself is not remembered as the page to return to.
+    EXPECT_EQ(u"start", std::u16string(signedIn->GetCurrentPage().GetView()));
+}
+
+INSTANTIATE_PRODUCTS(Substitutes);

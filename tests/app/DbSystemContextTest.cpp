@@ -287,3 +287,24 @@ INSTANTIATE_PRODUCTS(SystemContextTest);
 INSTANTIATE_PRODUCTS(LoginPluginSettingsTest);
 
 } // namespace
+
+TEST_P(SystemContextTest, TheServersStyleTemplateGivesTheSiteStyleWithTheThemesValues) {
+    std::filesystem::copy_file(ZQ_SOURCE_DIR "/templates/style.vhtml",
+                               server.templates.PathOf("style.vhtml"));
+    std::filesystem::copy_file(ZQ_SOURCE_DIR "/html/site.css", server.html.PathOf("site.css"));
+    database->Exec(u"INSERT INTO ThemeSettings (ThemeId, SettingName, SettingValue) VALUES "
+                   u"(9, '--paper', '#fafafa'), (9, '--brand', '#336699'), "
+                   u"(8, '--brand', 'red')");
+    Start();
+    context->ApplyTheme(VSQLReference::VSQLReferenceFromValue(9), 1);
+    const std::string style = ReadFile(context->GetStyleSheetPath());
+    const std::string site = ReadFile(Vantrel::Utf8ToWide(ZQ_SOURCE_DIR "/html/site.css"));
+    // The site's style sheet, then the theme's values (the other theme's not).
+    const size_t at = style.find(site);
+    ASSERT_NE(at, std::string::npos) << style;
+    std::string values = style.substr(at + site.size());
+    for (const char* blank : {"\r", "\n", " "})
+        for (size_t found; (found = values.find(blank)) != std::string::npos;)
+            values.erase(found, 1);
+    EXPECT_EQ(values, ":root{--brand:#336699;--paper:#fafafa;}") << style;
+}

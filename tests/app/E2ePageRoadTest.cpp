@@ -1,7 +1,6 @@
-// The page road of the server program for a visitor who has not signed in, on a company
-// database of each product: the pages it may see, the sign-in page in place of every other,
-// the server's own pages, and posted fields that try to write system settings.
-#include "AppTestSupport.h"
+// The page road of the server program on a company database of each product: for a visitor,
+// the pages it may see, the sign-in page in place of every other, the server's own pages, and
+// posted fields that try to write system settings; for a signed-in user, module chains.
 #include "base/TempFolder.h"
 #include "server/E2eServerSupport.h"
 
@@ -26,26 +25,19 @@ protected:
             GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";
         custom.Write("login.vhtml", kLoginPage);
         custom.Write("style.vhtml", "style sheet");
-        server = std::make_unique<ServerProcess>(UniqueServiceName(), "",
+        // The pages that the module chains choose (the server compiles its pages at start).
+        custom.Write("credits.vhtml", "credits [#validuser#]");
+        custom.Write("other.vhtml", "other [#validuser#]");
+        custom.Write("start.vhtml", "start");
+        serviceName = UniqueServiceName();
+        server = std::make_unique<ServerProcess>(serviceName, "",
                                                  "[FOLDERS]\nFILETEMPLATES=" ZQ_SOURCE_DIR
                                                  "/templates\nCUSTOMTEMPLATES=" +
                                                      custom.Path() + "\n");
-        if (GetParam() == Product::SQLite) {
-            server->AddCompany("acme");
-            Exec("sqlite3 '" + (server->GetFolder() / "acme.db").string() +
-                 "' \"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
-                 "('LoginDllFilename', 'kept.so')\"");
-        } else {
-            company = std::make_unique<NewCompanyDatabase>(Product::PostgreSQL);
-            company->AddSystemInformation();
-            company->Exec(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
-                          u"('LoginDllFilename', 'kept.so')");
-            server->CreateListDatabase();
-            Exec("sqlite3 '" + (server->GetFolder() / "list.db").string() +
-                 "' \"INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) "
-                 "VALUES ('acme', 'PostgreSQL Unicode', '" +
-                 Vantrel::WideToUtf8(company->ConnectionString()).GetText() + "', 0)\"");
-        }
+        server->AddCompany(GetParam(), "acme");
+        server->CompanyConnection("acme").Exec(u"INSERT INTO SystemPreferences (Name, "
+                                               u"PreferenceValue) VALUES ('LoginDllFilename', "
+                                               u"'kept.so')");
         ASSERT_TRUE(server->StartServing()) << server->Log();
         WarmUp(server->GetPort(), "/acme/zq.exe");
     }
@@ -58,12 +50,28 @@ protected:
     static void Exec(const std::string& command) {
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    Response Page(const std::string& query) {
-        return Fetch(server->GetPort(), "/acme/zq.exe?" + query);
+    Response Page(const std::string& query, const std::string& headers = std::string()) {
+        return Fetch(server->GetPort(), "/acme/zq.exe?" + query, headers);
+    }
+    // Sets the built-in accounts' password and signs in as "admin": the cookie line of the
+    // signed-in session.
+    std::string SignIn() {
+        const std::string cookie = CookieName(serviceName) + "0A";
+        const std::string form = "application/x-www-form-urlencoded";
+        auto visitor = Page("").Cookie(cookie);
+        EXPECT_TRUE(visitor);
+        const std::string line = visitor ? "Cookie: " + cookie + "=" + visitor->first + "\r\n" : "";
+        Post(server->GetPort(), "/acme/zq.exe", form,
+             "module=setup&passwords=1&%2AAdminPassword=Secret-1", line);
+        Response answer = Post(server->GetPort(), "/acme/zq.exe", form,
+                               "module=login&userid=admin&userpass=Secret-1", line);
+        auto session = answer.Cookie(cookie);
+        EXPECT_TRUE(session) << answer;
+        return session ? "Cookie: " + cookie + "=" + session->first + "\r\n" : "";
     }
 
     TempFolder custom;
-    std::unique_ptr<NewCompanyDatabase> company;
+    std::string serviceName;
     std::unique_ptr<ServerProcess> server;
 };
 
@@ -125,6 +133,40 @@ TEST_P(E2ePageRoad, PagesGoOutWithTheirLengthOnAKeptConnection) {
         EXPECT_EQ(answer.Header("Content-length"), std::to_string(answer.body.size())) << answer;
     }
     ::close(fd);
+}
+
+TEST_P(E2ePageRoad, ModuleChainsOfASignedInUser) {
+    const std::string cookie = SignIn();
+    ASSERT_FALSE(cookie.empty());
+    struct Case {
+        const char* query;
+        const char* body;
+    };
+    const Case cases[] = {
+        // The successors come from module1, module2, ... while no module has chosen a page; a
+        // module of no name does nothing.
+        {"module=verifyuser&UserId=admin&Password=Secret-1&module1=nosuch&module2=credits",
+         "credits [1]"},
+        // A gap ends the chain: then the posted next page, else the current page.
+        {"module=verifyuser&UserId=admin&Password=x&module2=credits&nextpage=other", "other [0]"},
+        {"module=verifyuser&UserId=admin&Password=x&module2=credits", "start"},
+        // donothing: a value replaces the module's page, empty keeps the current page.
+        {"module=credits&donothing=other", "other [#validuser#]"},
+        {"module=credits&donothing=", "start"},
+        {"module=credits&donothing.x=4", "start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        // The page to come back to.
+        ASSERT_EQ(Page("nextpage=start", cookie).body, "start");
+        Response answer = Page(c.query, cookie);
+        EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
+        EXPECT_EQ(answer.body, c.body) << answer;
+    }
+    // A module this server does not offer yet is a page error that names it.
+    Response missing = Page("module=updateuser", cookie);
+    EXPECT_TRUE(Has(missing.body, "<h1>Something went wrong</h1>")) << missing;
+    EXPECT_TRUE(Has(missing.body, "module &#39;updateuser&#39; is not available")) << missing;
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2ePageRoad,

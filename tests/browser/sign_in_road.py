@@ -80,6 +80,31 @@ def wait_for_port(port, server, limit=30):
     raise RuntimeError("the server did not open its port")
 
 
+def start_chromium():
+    """Headless Chromium driven through chromedriver."""
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
+                     "--window-size=1280,900"):
+        options.add_argument(argument)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_script_timeout(60)
+    return driver
+
+
+def stop(driver, server, folder):
+    """Ends the browser and the server, and removes the server's folder."""
+    if driver is not None:
+        driver.quit()
+    if server is not None:
+        server.terminate()
+        try:
+            server.wait(20)
+        except subprocess.TimeoutExpired:
+            server.kill()
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 class Road:
     def __init__(self, driver, base, axe):
         self.driver = driver
@@ -130,13 +155,7 @@ def run(program, source, scripts):
         with urllib.request.urlopen(base + "/site.css") as answer:
             style = answer.read().decode("utf-8")
 
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
-                         "--window-size=1280,900"):
-            options.add_argument(argument)
-        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        driver.set_script_timeout(60)
+        driver = start_chromium()
         road = Road(driver, base, axe)
         road.check(":root" in style, "the style sheet is served as /site.css")
 
@@ -192,15 +211,7 @@ def run(program, source, scripts):
                    "after signing out the session is gone")
         return 1 if road.failures else 0
     finally:
-        if driver is not None:
-            driver.quit()
-        if server is not None:
-            server.terminate()
-            try:
-                server.wait(20)
-            except subprocess.TimeoutExpired:
-                server.kill()
-        shutil.rmtree(folder, ignore_errors=True)
+        stop(driver, server, folder)
 
 
 if __name__ == "__main__":

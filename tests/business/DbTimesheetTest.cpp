@@ -1,6 +1,8 @@
 // The timesheet as its pages and the approval workflow use it: loading what is stored, saving
 // what changed (rows, entries, task hours, rates, the change audit), the access modes, the
 // approval actions along a path of timesheet approver types, and deleting a period.
+#include "business/ChainPathMaker.h"
+#include "business/SheetDbHelpers.h"
 #include "business/TimesheetGridFixture.h"
 #include "business/timesheet/VBLTimesheet.h"
 #include "business/timesheet/VBLTimesheetApprovers.h"
@@ -22,14 +24,7 @@ protected:
     }
 
     // A stored user of that last name.
-    uint32_t MakeUser(const char16_t* lastName) {
-        VSQLRowSet rows(tdb, u"UserInfo");
-        Row& row = *rows.AddRow();
-        VBLUser(tdb).FillRowDefaults(row);
-        row.GetField(u"LastName").SetValue(lastName);
-        rows.Insert(1);
-        return row.GetField(u"Id").Value();
-    }
+    uint32_t MakeUser(const char16_t* lastName) { return InsertUser(tdb, lastName); }
     VBLUser User(uint32_t id) { return VBLUser(tdb, Ref(id)); }
     // The week from Monday 16 March 2026, due on the 23rd.
     uint32_t MakePeriod(uint32_t user, int status = 0) {
@@ -60,22 +55,7 @@ protected:
     }
     // A stored timesheet path of one node after another.
     VSQLDatum MakePath(const std::vector<VSQLDatum>& types) {
-        VBLTimesheetApprovalPath path(tdb, VSQLReference(SQL_NULLABLE));
-        path.SetName(u"Path");
-        std::vector<std::unique_ptr<VBLSheetApproverType>> held;
-        VBLApprovalPathNodeSet nodes;
-        for (unsigned int i = 0; i < types.size(); ++i) {
-            held.push_back(path.CreateNodeApproverType(types[i]));
-            nodes.Add(VBLKeyedEntry(VSQLInt::VSQLIntFromValue(static_cast<int>(i) + 1),
-                                    held.back().get()));
-        }
-        VBLApprovalPathLinkSet links;
-        for (unsigned int i = 1; i < types.size(); ++i)
-            links.Add(MakePathLink(static_cast<int>(i), nodes.Find(static_cast<int>(i)),
-                                   nodes.Find(static_cast<int>(i) + 1), 0));
-        path.SetApprovalPathNodeSet(nodes, links);
-        path.Save();
-        return path.GetId();
+        return MakeChainPath<VBLTimesheetApprovalPath>(tdb, u"Path", types);
     }
     VSQLDatum Now() {
         clock.Advance(0, 60);

@@ -183,7 +183,7 @@ TEST_P(DbVBLExpenseRow, SettersMarkTheRowChangedOnlyByANewValue) {
         {"client", [&](VBLExpenseRow& r) { r.SetClient(VBLClient(sdb, Ref(3))); },
          [&](VBLExpenseRow& r) { r.SetClient(VBLClient(sdb, Ref(3))); }},
         {"description", [](VBLExpenseRow& r) { r.SetDescription(u"Taxi home"); },
-         [](VBLExpenseRow& r) { r.SetDescription(u"TAXI HOME"); }},
+         [](VBLExpenseRow& r) { r.SetDescription(u"Taxi home"); }},
         {"entry date", [](VBLExpenseRow& r) { r.SetEntryDate(D(2026, 3, 2)); },
          [](VBLExpenseRow& r) { r.SetEntryDate(D(2026, 3, 2)); }},
         {"net amount", [](VBLExpenseRow& r) { r.SetNetAmount(M(8.4)); },
@@ -216,9 +216,12 @@ TEST_P(DbVBLExpenseRow, SettersMarkTheRowChangedOnlyByANewValue) {
     }
 
     VBLExpenseRow row = Row(flat);
+    // A change of letter case only is a change the user means.
     row.SetDescription(u"Taxi home");
+    row.ClearChanged();
     row.SetDescription(u"TAXI HOME");
-    EXPECT_EQ(u"Taxi home", Text(row.GetDescription()));
+    EXPECT_TRUE(row.IsChanged());
+    EXPECT_EQ(u"TAXI HOME", Text(row.GetDescription()));
     row.SetTaxCodeId(2, Ref(5));
     row.SetTaxAmount(2, M(1.25));
     EXPECT_EQ(5u, row.GetTaxCodeId(2).Value());

@@ -1,11 +1,15 @@
 // Support for the end-to-end tests of the server program: the real binary, copied into a
 // temporary folder with its own ini file (the program reads the ini beside itself), talking
-// HTTP on a free loopback port, and a few plain-socket client helpers.
+// HTTP on a free loopback port, and a few plain-socket client helpers. Company databases are
+// SQLite files in the folder or, for the tests that run on both products, fresh PostgreSQL
+// databases on the test cluster (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER), dropped at the end.
 #pragma once
 
 #include "base/Md5.h"
 #include "data/catalogue/InitialRows.h"
 #include "data/catalogue/TableCatalogue.h"
+#include "data/database/DbFixture.h"
+#include "data/sources/DbTestDatabases.h"
 #include "server/http/SocketTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +28,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -252,6 +258,43 @@ public:
             key + "', 'SQLite3', 'DRIVER=SQLite3;Database=" + database.string() + "', " +
             (disabled ? "1" : "0") + ")\"";
         ASSERT_EQ(std::system(command.c_str()), 0);
+        m_companies[key] = "DRIVER=SQLite3;Database=" + database.string();
+    }
+    // The same on either product: on PostgreSQL a fresh database on the test cluster (the
+    // caller skips without one: PostgresAvailable), dropped when this object goes.
+    void AddCompany(Product product, const std::string& key, bool disabled = false) {
+        if (product == Product::SQLite)
+            return AddCompany(key, disabled);
+        if (!fs::exists(m_folder / "list.db"))
+            CreateListDatabase();
+        auto database = std::make_unique<TestDatabase>(Product::PostgreSQL);
+        {
+            AdminConnection direct = database->Direct();
+            RunScript(direct, GetCreateTablesScript(SchemaDialect::PostgreSQL, false));
+            RunScript(direct, GetCreateViewsScript(SchemaDialect::PostgreSQL));
+            RunScript(direct, GetInitialRowsScript(SchemaDialect::PostgreSQL));
+            RunScript(direct, kSystemInformationRow);
+            direct.Exec(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
+                        u"('E2eCompanyKey', '" +
+                        TestDatabase::Wide(key) + u"')");
+        }
+        const std::string connection = Vantrel::WideToUtf8(database->ConnectionString()).GetText();
+        std::string command = "sqlite3 '" + (m_folder / "list.db").string() +
+                              "' \"INSERT INTO Company (CompanyKey, Driver, ConnectionString, "
+                              "Disabled) VALUES ('" +
+                              key + "', 'PostgreSQL Unicode', '" + connection + "', " +
+                              (disabled ? "1" : "0") + ")\"";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        m_companies[key] = connection;
+        m_postgresCompanies.push_back(std::move(database));
+    }
+    // A plain autocommit connection to the company database listed under the key, on either
+    // product: for what a test reads or changes beside the server.
+    AdminConnection CompanyConnection(const std::string& key) const {
+        auto found = m_companies.find(key);
+        if (found == m_companies.end())
+            throw std::runtime_error("no company " + key);
+        return AdminConnection(Vantrel::Utf8ToWide(found->second.c_str()));
     }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -365,6 +408,9 @@ private:
     fs::path m_folder;
     int m_port = 0;
     pid_t m_pid = -1;
+    std::map<std::string, std::string> m_companies; // key -> connection string
+    // Dropped after the destructor has stopped the server that uses them.
+    std::vector<std::unique_ptr<TestDatabase>> m_postgresCompanies;
 };
 
 // The name the server's cookie names begin with: a digest of the service name.

@@ -262,3 +262,9 @@ void VBLApprovalPath::SetApprovalPathNodeSet(VBLApprovalPathNodeSet& nodes,
         AddNode(IntId(1), system.GetId());
     }
 }
+
+VSQLDatum VBLApprovalPath::DefaultPathId(ISQLDatabase* database, const char16_t* column) {
+    VSQLRowSet rows(database, u"SystemInformation");
+    rows.Select(nullptr, nullptr, 0, 1);
+    return rows.GetRowCount() == 0 ? VSQLDatum() : rows.GetRow(0).GetField(column);
+}

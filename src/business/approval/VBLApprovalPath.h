@@ -86,6 +86,9 @@ public:
     void Save();
 
     int GetType() const { return m_kind; }
+    // The default path of a sheet kind: the column of the first SystemInformation row (null
+    // when there is none).
+    static VSQLDatum DefaultPathId(ISQLDatabase* database, const char16_t* column);
     Vantrel::String GetName();
     bool GetDisabled();
     void SetName(const Vantrel::String& name);

@@ -38,3 +38,33 @@ void VBLUserIdSet::RemoveAll(VBLUserIdSet& other) {
     for (unsigned int i = 0; i < other.GetCount(); ++i)
         Remove(other.GetKeyAt(i));
 }
+
+void VBLApproverSearchResult::Clear() {
+    approvers.RemoveAll();
+    lineApprovers.RemoveAll();
+    automaticLines.RemoveAll();
+    automaticApproval = 0;
+    automaticRights.Clear();
+}
+
+void VBLApproverSearchResult::ApproveBySystem(uint32_t rights, VBLApprovableLineSet& linesSought,
+                                              VBLApprovableLineSet& linesWanted) {
+    automaticApproval = 1;
+    automaticRights.Add(rights);
+    for (unsigned int i = 0; i < linesSought.GetCount(); ++i)
+        if (linesWanted.Contains(linesSought.GetLineAt(i)))
+            automaticLines.Add(linesSought.GetLineAt(i));
+}
+
+void VBLApproverSearchResult::GrantLine(const VBLUser& user, VBLApprovableLine* line,
+                                        const VBLLineAccessMask& rights, bool merge) {
+    if (!lineApprovers.ContainsUser(user))
+        lineApprovers.Add(VBLApproverLineRights(user));
+    VBLLineRightsSet& lines = lineApprovers.GetObject(user).lines;
+    if (VBLLineRights* held = lines.Find(line->GetUniqueKey())) {
+        if (merge)
+            held->rights.Add(rights);
+        return;
+    }
+    lines.Add(VBLLineRights{line, rights});
+}

@@ -93,4 +93,15 @@ struct VBLApproverSearchResult {
     VBLApproverLineRightsSet lineApprovers;
     // Lines that need nobody at this node.
     VBLApprovableLineSet automaticLines;
+
+    // Nobody found, nothing automatic.
+    void Clear();
+    // Nobody is needed: the system approves with the rights, and every line sought that is
+    // wanted as well.
+    void ApproveBySystem(uint32_t rights, VBLApprovableLineSet& linesSought,
+                         VBLApprovableLineSet& linesWanted);
+    // Gives the user a line-approver record (when missing) and the line with the rights; a
+    // line the user has already keeps its rights, or gains these when merge is set.
+    void GrantLine(const VBLUser& user, VBLApprovableLine* line, const VBLLineAccessMask& rights,
+                   bool merge);
 };

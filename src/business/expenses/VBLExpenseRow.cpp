@@ -60,6 +60,11 @@ VBLExpenseRow::VBLExpenseRow(const VBLExpenseRow& other)
     *this = other;
 }
 
+VBLExpenseRow::VBLExpenseRow(VBLExpenseRowOwner& owner, const VBLExpenseRow& other)
+    : VBLExpenseRow(owner, other.m_key, other.GetId(), other.m_expenseType, &other) {
+    *this = other;
+}
+
 VBLExpenseRow::~VBLExpenseRow() = default;
 
 VBLExpenseRow& VBLExpenseRow::operator=(const VBLExpenseRow& other) {
@@ -129,7 +134,8 @@ void VBLExpenseRow::SetExpenseType(const VBLExpenseType& type) {
 }
 
 void VBLExpenseRow::SetDescription(const String& description) {
-    if (m_description.Equals(description))
+    // A text that differs only in letter case is a correction the user means to keep.
+    if (m_description.GetView() == description.GetView())
         return;
     m_description = description;
     m_changed = true;

@@ -7,10 +7,10 @@
 //
 // Setters store a value and set the changed flag only when it differs from the held one
 // (datums by datum equality, which refuses datums of different types with 270; money by
-// amount and currency; the description ignoring letter case); the paid-on and invoiced-on
-// dates always count as changed. For a rated type the gross amount is the rate times the
-// number of units, recomputed whenever either is set (so a hand-entered amount gives way);
-// the net and tax amounts are kept as the writer gives them. Tax slots and user-defined
+// amount and currency; the description letter for letter, case included); the paid-on and
+// invoiced-on dates always count as changed. For a rated type the gross amount is the rate
+// times the number of units, recomputed whenever either is set (so a hand-entered amount gives
+// way); the net and tax amounts are kept as the writer gives them. Tax slots and user-defined
 // indexes run from 0 to 4; others are refused with 616.
 //
 // Each row carries a key unique within its sheet, taken from the sheet when the row is made
@@ -61,6 +61,8 @@ public:
     VBLExpenseRow(VBLExpenseRowOwner& owner, const VSQLDatum& id);
     // Same sheet, Id and key.
     VBLExpenseRow(const VBLExpenseRow& other);
+    // The other's Id, key and values in another sheet (a sheet that adopts another's rows).
+    VBLExpenseRow(VBLExpenseRowOwner& owner, const VBLExpenseRow& other);
     // Copies the values and the changed flag, not the Id or the key.
     VBLExpenseRow& operator=(const VBLExpenseRow& other);
     ~VBLExpenseRow() override;
@@ -181,6 +183,8 @@ public:
     // The stored row with the ExpenseEntry Id: the sheet's 600 for an Id it does not hold,
     // 616 "VBLObjectSet::GetObject - Out of range." when the key holds no row here.
     VBLExpenseRow& GetObject(const VSQLDatum& id);
+    // The held row with the key, or null.
+    VBLExpenseRow* FindByKey(int key) { return m_rows.Find(key); }
     void RemoveObject(const VBLExpenseRow& row) { m_rows.Remove(row); }
     // A new row of the type made by the sheet (which stores it here).
     VBLExpenseRow& AddNewRow(const VBLExpenseType& type);

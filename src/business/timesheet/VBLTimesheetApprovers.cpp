@@ -26,21 +26,6 @@ bool IsTaskRow(VBLApprovableLine* line) {
     return line->GetLineType().GetValue() == VBLTimesheetRowType::TASK;
 }
 
-// Gives the user a line-approver record (when missing) and adds the line's rights to it:
-// merged into the rights the user holds on the line already.
-void GrantLine(VBLApproverSearchResult& result, const VBLUser& user, VBLApprovableLine* line,
-               const VBLLineAccessMask& mask, bool merge) {
-    if (!result.lineApprovers.ContainsUser(user))
-        result.lineApprovers.Add(VBLApproverLineRights(user));
-    VBLLineRightsSet& lines = result.lineApprovers.GetObject(user).lines;
-    if (lines.Contains(line->GetUniqueKey())) {
-        if (merge)
-            lines.Find(line->GetUniqueKey())->rights.Add(mask);
-        return;
-    }
-    lines.Add(VBLLineRights{line, mask});
-}
-
 } // namespace
 
 // --- VBLTimesheetApproverType ---
@@ -103,22 +88,12 @@ void VBLTimesheetApproverType::FindApprovers(VBLApprovableSheet& sheet,
                                              VBLApprovableLineSet& linesWanted,
                                              VBLUserIdSet* restrictTo,
                                              VBLApproverSearchResult& result) {
-    result.approvers.RemoveAll();
-    result.lineApprovers.RemoveAll();
-    result.automaticLines.RemoveAll();
-    result.automaticApproval = 0;
-    result.automaticRights.Clear();
+    result.Clear();
     std::map<uint32_t, VBLUser> found; // by Id
     auto outside = [&](const VBLUser& user) {
         return restrictTo && (user.IsNull() || !restrictTo->ContainsUser(user));
     };
-    auto nobodyNeeded = [&] {
-        result.automaticApproval = 1;
-        result.automaticRights.Add(fullMask);
-        for (unsigned int i = 0; i < linesSought.GetCount(); ++i)
-            if (linesWanted.Contains(linesSought.GetLineAt(i)))
-                result.automaticLines.Add(linesSought.GetLineAt(i));
-    };
+    auto nobodyNeeded = [&] { result.ApproveBySystem(fullMask, linesSought, linesWanted); };
     // The named user or the supervisor, from the rights check on.
     auto sheetApprover = [&](const VBLUser& candidate) {
         VBLPermissionIdSet permissions = GetUserPermissions(candidate);
@@ -141,7 +116,7 @@ void VBLTimesheetApproverType::FindApprovers(VBLApprovableSheet& sheet,
             const VBLLineAccessMask& mask = IsTaskRow(line) ? taskMask : timeOffMask;
             found.emplace(candidate.GetIdValue(), candidate);
             if (linesWanted.Contains(line) && mask.Test(VBLAccessMask::APPROVE))
-                GrantLine(result, candidate, line, mask, false);
+                result.GrantLine(candidate, line, mask, false);
         }
     };
 
@@ -187,7 +162,7 @@ void VBLTimesheetApproverType::FindApprovers(VBLApprovableSheet& sheet,
             if (wanted) {
                 if (!result.approvers.ContainsUser(candidate))
                     result.approvers.Add(VBLApproverRights{candidate, sheetMask});
-                GrantLine(result, candidate, line, lineMask, false);
+                result.GrantLine(candidate, line, lineMask, false);
             }
         }
         if (result.automaticLines.GetCount() > 0 || result.automaticApproval) {
@@ -239,7 +214,7 @@ void VBLTimesheetApproverType::FindApprovers(VBLApprovableSheet& sheet,
                 continue;
             if (!result.approvers.ContainsUser(user))
                 result.approvers.Add(VBLApproverRights{user, GetSheetAccessMask(permissions)});
-            GrantLine(result, user, line, task ? taskView : timeOffView, true);
+            result.GrantLine(user, line, task ? taskView : timeOffView, true);
         }
     }
 }
@@ -249,18 +224,8 @@ void VBLTimesheetApproverType::FindApprovers(VBLApprovableSheet& sheet,
 VBLTimesheetApprovalPath::VBLTimesheetApprovalPath(ISQLDatabase* database, const VSQLDatum& pathId)
     : VBLApprovalPath(database, pathId, TIMESHEET) {}
 
-namespace {
-
-VSQLDatum DefaultPathId(ISQLDatabase* database) {
-    VSQLRowSet rows(database, u"SystemInformation");
-    rows.Select(nullptr, nullptr, 0, 1);
-    return rows.GetRowCount() == 0 ? VSQLDatum() : rows.GetRow(0).GetField(u"DftTSApprPathId");
-}
-
-} // namespace
-
 VBLTimesheetApprovalPath::VBLTimesheetApprovalPath(ISQLDatabase* database)
-    : VBLTimesheetApprovalPath(database, DefaultPathId(database)) {}
+    : VBLTimesheetApprovalPath(database, DefaultPathId(database, u"DftTSApprPathId")) {}
 
 void VBLTimesheetApprovalPath::SetApprovalPathNodeSet(VBLApprovalPathNodeSet& nodes,
                                                       VBLApprovalPathLinkSet& links) {

@@ -16,6 +16,7 @@
 #include "data/VSQLSortOrder.h"
 #include "data/VSQLTable.h"
 #include "data/catalogue/ConceptHandlers.h"
+#include "data/catalogue/TimesheetPeriodMaker.h"
 #include "data/sql_date.h"
 
 #include <string>
@@ -338,8 +339,30 @@ void SelectTaskHierarchyLevel(ISQLDatabase& database, VSQLRowSet& rows, const VS
     rows.AddRow()->GetField(u"Level").Assign(VSQLInt::VSQLIntFromValue(dots - 1));
 }
 
-// Not built yet: the period generator it asks for a missing period comes with the user's
-// timesheet periods.
-ZQ_NOT_BUILT_SELECT(CreateTimesheetPeriod)
+// The period of the user that covers the date, found or made by the maker the application
+// registered.
+void SelectCreateTimesheetPeriod(ISQLDatabase& database, VSQLRowSet& rows,
+                                 const VSQLQuery* condition, const VSQLSortOrder*, int, int) {
+    const TimesheetPeriodMaker maker = GetTimesheetPeriodMaker();
+    if (!maker)
+        ThrowNotBuilt(u"CreateTimesheetPeriod", u"select");
+    rows.RemoveAllRows();
+    if (!condition)
+        NoKey(u"VTsTimesheetDateListSet");
+    const ConceptInputs inputs(rows, condition);
+    if (inputs.IsNull(u"UserId") || inputs.IsNull(u"CurrentDate"))
+        NoKey(u"VTsTimesheetRowDateSet");
+    const VSQLDatum userId = VSQLReference::VSQLReferenceFromValue(inputs.Find(u"UserId")->Value());
+    const sql_date date = inputs.Date(u"CurrentDate");
+    sql_date start;
+    sql_date end;
+    if (!maker(database, userId, date, start, end))
+        return;
+    Row* row = rows.AddRow();
+    row->GetField(u"UserId").Assign(userId);
+    row->GetField(u"CurrentDate").Assign(DateDatum(date));
+    row->GetField(u"StartDate").Assign(DateDatum(start));
+    row->GetField(u"EndDate").Assign(DateDatum(end));
+}
 
 } // namespace ConceptHandlers

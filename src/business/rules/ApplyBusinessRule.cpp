@@ -1,0 +1,161 @@
+#include "business/rules/ApplyBusinessRule.h"
+
+#include "app/VLanguage.h"
+#include "business/VBLObjectException.h"
+#include "business/VBLTransaction.h"
+#include "business/VBLUser.h"
+#include "business/VBLUserDatedAssignment.h"
+#include "business/rules/OvertimeResult.h"
+#include "business/rules/VBLOvertimeRule.h"
+#include "business/rules/VBLPayrollRateAdjustment.h"
+#include "business/rules/VBLTimesheetRule.h"
+#include "data/IDatabaseContext.h"
+#include "data/ISQLDatabase.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+VSQLDate AddDays(const VSQLDatum& date, int days) {
+    sql_date day = date.ValueDate();
+    day.AddDays(days);
+    return VSQLDate::VSQLDateFromValue(day);
+}
+
+// The user's adjustments dated from start to end are deleted (none when start is after end).
+void DeleteAdjustments(ISQLDatabase* database, const VSQLDatum& userId, const VSQLDatum& start,
+                       const VSQLDatum& end) {
+    VBLPayrollRateAdjustmentSet adjustments(database);
+    adjustments.LoadByUserAndDates(userId, start, end);
+    adjustments.DeleteAll();
+}
+
+// The position of the assignment in effect on the date, else of the first one that starts
+// after it; none when neither exists.
+std::optional<unsigned int> AssignmentAtOrAfter(const VBLUserAssignmentHistory& assignments,
+                                                const VSQLDatum& date) {
+    if (assignments.IsDefinedAt(date))
+        return assignments.GetHistoricalObject(date);
+    const unsigned int count = assignments.GetCount();
+    if (count == 0 ||
+        CompareDates(assignments.ElementAt(count - 1).GetDateRange().GetStartDate(), date) <= 0)
+        return std::nullopt;
+    return assignments.GetFollowingIndex(date);
+}
+
+// A value that is 0 as far as pay goes.
+bool IsNothing(double value) {
+    return std::fabs(value) < 1e-9;
+}
+
+} // namespace
+
+std::shared_ptr<ValidationRuleError> ApplyBusinessRule::ApplyValidationRules(ISQLDatabase* database,
+                                                                             VBLUser& user,
+                                                                             ITimesheetData& data) {
+    // The messages are worded in the system's default language; without one loaded they read
+    // as their keys.
+    IDatabaseContext* context = database->GetContext();
+    const VSQLDatum languageId = context ? context->GetDefaultLanguageId() : VSQLReference();
+    const VLanguage* language =
+        languageId.IsNull() ? nullptr : VLanguageRegistry::GetLanguage(languageId);
+    std::optional<VLanguage> keysOnly;
+    if (!language)
+        language = &keysOnly.emplace(languageId);
+
+    ITimesheetRange& days = data.GetPeriod();
+    const VBLDateRange period(days.GetStartDate(), days.GetEndDate());
+    const VBLUserAssignmentHistory assignments = user.GetTimesheetRuleSet();
+    auto error = std::make_shared<ValidationRuleError>(Vantrel::String());
+    std::optional<VBLDateRange> userRange;
+    for (unsigned int i = 0; i < assignments.GetCount(); ++i) {
+        const VBLUserDatedAssignment& assignment = assignments.ElementAt(i);
+        if (!assignment.GetDateRange().Overlaps(period))
+            continue;
+        VBLTimesheetRule rule(database, assignment.GetId());
+        if (!rule.IsEnabled())
+            continue;
+        if (!userRange)
+            userRange = user.GetDateRange();
+        ValidationOutcome outcome(*language);
+        rule.Evaluate(data, outcome, assignment.GetDateRange(), *userRange);
+        const VStringArray& failed = outcome.GetFailed();
+        for (unsigned int m = 0; m < failed.GetCount(); ++m)
+            error->AddMessage(*failed.Get(m));
+    }
+    return error;
+}
+
+void ApplyBusinessRule::ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database,
+                                           ITimesheetData& data) {
+    ApplyOvertimeRules(user, database, data, [](ISQLDatabase* db, const VSQLDatum& id) {
+        return std::make_unique<VBLOvertimeRule>(db, id);
+    });
+}
+
+void ApplyBusinessRule::ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database,
+                                           ITimesheetData& data,
+                                           const OvertimeRuleMaker& makeRule) {
+    const VBLUserAssignmentHistory assignments = user.GetOvertimeRuleSet();
+    const VSQLDatum userId = user.GetId();
+    ITimesheetRange& period = data.GetPeriod();
+    VSQLDatum date = period.GetStartDate();
+    // The first day whose adjustments are not settled yet.
+    VSQLDatum unsettled = date;
+    // All of the save's adjustments are replaced, or none.
+    VBLTransaction action(database);
+    while (const std::optional<unsigned int> index = AssignmentAtOrAfter(assignments, date)) {
+        const VBLUserDatedAssignment& assignment = assignments.ElementAt(*index);
+        const VBLDateRange range = assignment.GetDateRange();
+        std::unique_ptr<VBLOvertimeRule> rule = makeRule(database, assignment.GetId());
+        if (rule->IsEnabled()) {
+            DeleteAdjustments(database, userId, unsettled, AddDays(range.GetStartDate(), -1));
+            ApplyOvertimeRule(*rule, range, database, user, data);
+            unsettled = AddDays(range.GetEndDate(), 1);
+        }
+        // An open end closes the walk: nothing contains or follows the day after it.
+        date = AddDays(range.GetEndDate(), 1);
+    }
+    DeleteAdjustments(database, userId, unsettled, period.GetEndDate());
+    action.Commit();
+}
+
+void ApplyBusinessRule::ApplyOvertimeRule(const VBLUserDatedAssignment& assignment,
+                                          ISQLDatabase* database, VBLUser& user,
+                                          ITimesheetData& data) {
+    VBLOvertimeRule rule(database, assignment.GetId());
+    ApplyOvertimeRule(rule, assignment.GetDateRange(), database, user, data);
+}
+
+void ApplyBusinessRule::ApplyOvertimeRule(IOvertimeRule& rule, const VBLDateRange& assignment,
+                                          ISQLDatabase* database, VBLUser& user,
+                                          ITimesheetData& data) {
+    OvertimeResult result;
+    rule.CalculateOvertime(data, result);
+    const VSQLDatum& first = result.GetStartDate();
+    const VSQLDatum& last = result.GetEndDate();
+    if (first.IsNull() || CompareDates(first, VSQLDatum::MinDate()) == 0)
+        ThrowBLSoft(638, u"ApplyBusinessRule", u"ApplyOvertimeRule",
+                    u"The StartDate in the results from the rule cannot be the min date.");
+    if (last.IsNull() || CompareDates(last, VSQLDatum::MaxDate()) == 0)
+        ThrowBLSoft(639, u"ApplyBusinessRule", u"ApplyOvertimeRule",
+                    u"The EndDate in the results from the rule cannot be the max date.");
+    const VSQLDatum start =
+        CompareDates(assignment.GetStartDate(), first) > 0 ? assignment.GetStartDate() : first;
+    const VSQLDatum end =
+        CompareDates(assignment.GetEndDate(), last) < 0 ? assignment.GetEndDate() : last;
+
+    VBLTransaction action(database);
+    const VSQLDatum userId = user.GetId();
+    DeleteAdjustments(database, userId, start, end);
+    // Entry days count from the result's own start date, not from the clamped start.
+    for (const OvertimeEntry& entry : result.GetEntries()) {
+        const VSQLDate date = AddDays(first, entry.DayIndex);
+        if (!assignment.ContainsDate(date) || IsNothing(entry.Hours) || IsNothing(entry.Rate))
+            continue;
+        VBLPayrollRateAdjustment adjustment(database, userId, date, entry.Hours, entry.Rate);
+        adjustment.Save();
+    }
+    action.Commit();
+}

@@ -1,0 +1,115 @@
+#include "business/rules/VBLPayrollRateAdjustment.h"
+
+#include "business/VBLClock.h"
+#include "business/VBLDateRange.h"
+#include "business/VBLObjectException.h"
+#include "business/VBLTransaction.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+
+namespace {
+
+const VBLObjectDescription adjustmentKind{u"VBLPayrollRateAdjustment", u"PayrollRateAdjustment",
+                                          u"Object is null.", true};
+
+double NumberOf(const VSQLDatum& datum) {
+    return datum.IsNull() ? 0.0 : datum.ValueNumeric().Value();
+}
+
+// A plain DATE of the day a date datum of any date type holds.
+VSQLDate DayOf(const VSQLDatum& date) {
+    return VSQLDate::VSQLDateFromValue(date.ValueDate());
+}
+
+} // namespace
+
+VBLPayrollRateAdjustment::VBLPayrollRateAdjustment(ISQLDatabase* database, const VSQLDatum& userId,
+                                                   const VSQLDatum& date, double hours,
+                                                   double factor)
+    : VBLObject(adjustmentKind, database) {
+    Fill(userId, date, hours, factor);
+    MarkDirty();
+}
+
+VBLPayrollRateAdjustment::VBLPayrollRateAdjustment(ISQLDatabase* database, const VSQLDatum& id,
+                                                   const VSQLDatum& userId, const VSQLDatum& date,
+                                                   double hours, double factor)
+    : VBLObject(adjustmentKind, database, id) {
+    Fill(userId, date, hours, factor);
+}
+
+VBLPayrollRateAdjustment::VBLPayrollRateAdjustment(ISQLDatabase* database, const VSQLDatum& id)
+    : VBLObject(adjustmentKind, database, id) {}
+
+void VBLPayrollRateAdjustment::Fill(const VSQLDatum& userId, const VSQLDatum& date, double hours,
+                                    double factor) {
+    Row& row = AdoptLoadedRow();
+    AssignConverted(row.GetField(u"UserId"), userId);
+    row.GetField(u"EntryDate").SetValue(date.IsNull() ? VBLClock::Today() : date.ValueDate());
+    row.GetField(u"Hours").SetValue(sql_numeric(hours));
+    row.GetField(u"AdjustmentFactor").SetValue(sql_numeric(factor));
+}
+
+void VBLPayrollRateAdjustment::SetDefaults(Row& row) {
+    VBLObject::SetDefaults(row);
+    row.GetField(u"EntryDate").SetValue(VBLClock::Today());
+    row.GetField(u"Hours").SetValue(sql_numeric(0.0));
+    row.GetField(u"AdjustmentFactor").SetValue(sql_numeric(1.0));
+}
+
+double VBLPayrollRateAdjustment::GetHours() {
+    return NumberOf(Field(u"Hours"));
+}
+
+double VBLPayrollRateAdjustment::GetAdjustmentFactor() {
+    return NumberOf(Field(u"AdjustmentFactor"));
+}
+
+void VBLPayrollRateAdjustment::Delete() {
+    if (IsNull())
+        return;
+    VBLObject::Delete();
+    // The values stay, so that saving again stores them as a new adjustment.
+    MarkDirty();
+}
+
+void VBLPayrollRateAdjustmentSet::LoadByUserAndDates(const VSQLDatum& userId,
+                                                     const VSQLDatum& start, const VSQLDatum& end) {
+    if (CompareDates(start, end) > 0)
+        return;
+    VSQLRowSet rows(m_database, u"PayrollRateAdjustment");
+    rows.Select(WhereAnd(WhereEqual(u"UserId", userId),
+                         WhereAnd(WhereGreaterEqual(u"EntryDate", DayOf(start)),
+                                  WhereLessEqual(u"EntryDate", DayOf(end)))));
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+        const Row& row = rows.GetRow(i);
+        const VSQLDatum& id = row.GetField(u"Id");
+        m_adjustments.try_emplace(id.ValueInt(), m_database, id, row.GetField(u"UserId"),
+                                  row.GetField(u"EntryDate"), NumberOf(row.GetField(u"Hours")),
+                                  NumberOf(row.GetField(u"AdjustmentFactor")));
+    }
+}
+
+VBLPayrollRateAdjustment VBLPayrollRateAdjustmentSet::GetObject(unsigned int index) const {
+    if (index >= m_adjustments.size())
+        ThrowBLSoft(616, u"VBLObjectSet<Object>", u"GetObject", u"Out of range.");
+    return std::next(m_adjustments.begin(), index)->second;
+}
+
+void VBLPayrollRateAdjustmentSet::DeleteAll() {
+    // The rows go by lists of Ids, in ascending order, rather than one statement each.
+    constexpr unsigned int batch = 200;
+    VBLTransaction action(m_database);
+    VOwnedRecordArray<VSQLDatum> ids;
+    for (auto it = m_adjustments.begin(); it != m_adjustments.end();) {
+        ids.Add(new VSQLDatum(it->second.GetId()));
+        if (++it == m_adjustments.end() || ids.GetCount() == batch) {
+            m_database->DeleteWhere(u"PayrollRateAdjustment", MakeWhereColumnInList(u"Id", ids));
+            ids.RemoveAll();
+        }
+    }
+    action.Commit();
+    m_adjustments.clear();
+}

@@ -1,0 +1,13 @@
+#include "business/rules/ValidationRuleError.h"
+
+#include "app/VErrorCodes.h"
+
+ValidationRuleError::ValidationRuleError(const Vantrel::String& text) {
+    m_arguments.AddStringCopy(text);
+}
+
+ValidationRuleError::~ValidationRuleError() = default;
+
+Vantrel::String ValidationRuleError::GetLanguageKey() const {
+    return GetErrorLanguageKey(23);
+}

@@ -1,0 +1,44 @@
+// The values of the timesheet macros of notification e-mails ("$RPSTART", "$APPROVERNAME",
+// "$COMMENT" ...): the period, its hour totals, the people involved and the approval history,
+// read from the database and written for the recipient. Each builder fills the macro map of the
+// plain-text body and the one of the HTML body; values that came from the database are
+// HTML-escaped in the HTML map only. None of them writes to the database.
+#pragma once
+
+#include "base/StringT.h"
+#include "base/VStringPairSet.h"
+#include "data/VSQLDatum.h"
+
+class ISQLDatabase;
+class Row;
+class VBLUserDefinedFieldValue;
+
+namespace VTimesheetNotificationTexts {
+
+// The whole timesheet (approved and rejected notifications): "$RPID", "$RPSTART", "$RPEND",
+// "$PERIOD", "$BILLABLE", "$NONBILLABLE", "$OFFTIME", "$TOTALHOURS", "$MONTHBILLABLE" and the
+// owner's "$FIRSTNAME", "$LASTNAME", "$NAME". period is the ReportPeriod row.
+void SetTimesheetTotalsMacros(VStringPairSet& text, VStringPairSet& html, ISQLDatabase& database,
+                              const Row& period);
+
+// One approver's share (waiting notification): the period macros, the approver's four hour
+// totals (unset when the approver has no share) and the owner's names.
+void SetWaitingTimesheetMacros(ISQLDatabase& database, const VSQLDatum& approverId,
+                               const Row& period, VStringPairSet& text, VStringPairSet& html);
+
+// "$APPROVERFIRSTNAME", "$APPROVERLASTNAME", "$APPROVERNAME"; nothing for an unknown user.
+void SetApproverNameMacros(ISQLDatabase& database, const VSQLDatum& approverId,
+                           VStringPairSet& text, VStringPairSet& html);
+
+// The approvals and rejections of the period that carry a comment, in the date format and
+// language of the user; empty text when there is none.
+Vantrel::String BuildApprovalHistoryHtml(ISQLDatabase& database, const VSQLDatum& periodId,
+                                         const VSQLDatum& userId);
+Vantrel::String BuildApprovalHistoryText(ISQLDatabase& database, const VSQLDatum& periodId,
+                                         const VSQLDatum& userId);
+
+// A user-defined value as a message shows it (dates as "%B %#d, %Y"); ERROR_NEVERHERE for a
+// value of no kind.
+Vantrel::String FormatUserDefinedValueForMail(const VBLUserDefinedFieldValue& value);
+
+} // namespace VTimesheetNotificationTexts

@@ -1,0 +1,81 @@
+#include "pages/VWorkerHost.h"
+
+#include "app/VSystemContext.h"
+#include "app/VUserContext.h"
+#include "app/VUserStatus.h"
+#include "pages/VLoginThrottle.h"
+#include "server/VSession.h"
+
+using Vantrel::String;
+
+const String* VWorkerHost::GetFormValue(const char16_t* name) {
+    return m_worker.GetFormData().GetValue(String(name));
+}
+
+void VWorkerHost::SetVariable(const String& name, const String& value) {
+    m_worker.SetVariable(name, value);
+}
+
+VUserContext* VWorkerHost::GetUserContext() {
+    return dynamic_cast<VUserContext*>(m_worker.GetSession());
+}
+
+VSystemContext* VWorkerHost::GetSystemContext() {
+    VSession* session = m_worker.GetSession();
+    return session ? dynamic_cast<VSystemContext*>(session->GetDatabase()) : nullptr;
+}
+
+ISQLDatabase* VWorkerHost::GetDatabase() {
+    VSession* session = m_worker.GetSession();
+    return session ? session->GetDatabaseProxy(m_worker.GetWorkerIndex()) : nullptr;
+}
+
+int VWorkerHost::GetThreadIndex() {
+    return m_worker.GetWorkerIndex();
+}
+
+void VWorkerHost::RenewSession() {
+    m_worker.RenewSession();
+    m_worker.SetSessionCookie();
+}
+
+void VWorkerHost::RememberLogin(const String& loginName) {
+    m_worker.RememberLogin(&loginName, nullptr);
+}
+
+String VWorkerHost::GetUserAgent() {
+    return Vantrel::Utf8ToWide(m_worker.GetUserAgent());
+}
+
+VLoginThrottle& VWorkerHost::GetLoginThrottle() {
+    static VLoginThrottle throttle;
+    return throttle;
+}
+
+const VFormData& VWorkerHost::GetForm() {
+    return m_worker.GetFormData();
+}
+
+String VWorkerHost::GetModulePrefix() {
+    return m_worker.GetCurrentModuleField();
+}
+
+void VWorkerHost::EchoPostedForm() {
+    m_worker.EchoPostedForm();
+}
+
+int VWorkerHost::CheckRequiredFields() {
+    return m_worker.CheckRequiredFields();
+}
+
+String VWorkerHost::GetErrorPage() {
+    return m_worker.GetErrorPage();
+}
+
+String VWorkerHost::GetCurrentPage() {
+    return m_worker.GetCurrentPage();
+}
+
+String VWorkerHost::ShowErrorResult(const Vantrel::IErrorResult& error) {
+    return m_worker.WriteErrorResult(error);
+}

@@ -1,0 +1,34 @@
+// The page worker as the host of the modules of this folder.
+#pragma once
+
+#include "pages/IFormModuleHost.h"
+
+class VUserStatus;
+
+class VWorkerHost : public IFormModuleHost {
+public:
+    explicit VWorkerHost(VUserStatus& worker) : m_worker(worker) {}
+
+    const Vantrel::String* GetFormValue(const char16_t* name) override;
+    void SetVariable(const Vantrel::String& name, const Vantrel::String& value) override;
+    VUserContext* GetUserContext() override;
+    VSystemContext* GetSystemContext() override;
+    ISQLDatabase* GetDatabase() override;
+    int GetThreadIndex() override;
+    void RenewSession() override;
+    void RememberLogin(const Vantrel::String& loginName) override;
+    Vantrel::String GetUserAgent() override;
+    // One for the whole server: a name is slowed down whichever worker serves it.
+    VLoginThrottle& GetLoginThrottle() override;
+
+    const VFormData& GetForm() override;
+    Vantrel::String GetModulePrefix() override;
+    void EchoPostedForm() override;
+    int CheckRequiredFields() override;
+    Vantrel::String GetErrorPage() override;
+    Vantrel::String GetCurrentPage() override;
+    Vantrel::String ShowErrorResult(const Vantrel::IErrorResult& error) override;
+
+private:
+    VUserStatus& m_worker;
+};

@@ -1,0 +1,178 @@
+// The run script on PostgreSQL, as a new user runs it: with a cluster of its own made under the
+// home folder, and with an existing server named by ZQ_PG. First-run setup and sign-in work as on
+// SQLite, a second start keeps the company, and the database password stays in the ini file.
+#include "E2eDbSupport.h"
+#include "data/sources/DbTestDatabases.h"
+
+#include <sys/stat.h>
+
+using namespace e2e;
+
+namespace {
+
+const std::string kListening = "listening on address";
+
+class E2eDbRunScript : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!PostgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";
+        home = OpenTemporaryFolder("zq-run");
+        port = FreeLoopbackPort();
+    }
+    void TearDown() override {
+        script.reset();
+        // The script's own cluster keeps running after the server; the test stops it.
+        if (fs::exists(home / "postgresql" / "data")) {
+            std::string stop = "pg_ctl -D '" + (home / "postgresql" / "data").string() +
+                               "' -m immediate stop >/dev/null 2>&1";
+            if (::getuid() == 0)
+                stop = "runuser -u postgres -- " + stop;
+            EXPECT_EQ(std::system(stop.c_str()), 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+    }
+
+    // Runs the script (the part of run.sh after the build) with the test's program; true once
+    // the server listens.
+    bool Run(const std::vector<std::pair<std::string, std::string>>& more,
+             const std::vector<std::string>& logs = {"zqserver.log"}) {
+        std::vector<std::pair<std::string, std::string>> environment{
+            {"ZQ_PROGRAM", ZQSERVER_PATH}, {"ZQ_SCRIPTS", ZQ_CATALOGUE_OUT},
+            {"ZQ_HOME", home.string()},    {"ZQ_PORT", std::to_string(port)},
+            {"ZQ_DB", "postgresql"},       {"ZQ_ADDRESS", "127.0.0.1"}};
+        environment.insert(environment.end(), more.begin(), more.end());
+        std::error_code ignored;
+        for (const std::string& log : logs)
+            fs::remove(home / log, ignored);
+        script = std::make_unique<BackgroundProgram>(
+            std::vector<std::string>{"/bin/bash", ZQ_SOURCE_DIR "/tools/serve.sh"}, environment,
+            home / ("output" + std::to_string(++runs) + ".txt"));
+        for (const std::string& log : logs)
+            if (!WaitForText(home / log, kListening, 180s))
+                return false;
+        if (!WaitForPort(port))
+            return false;
+        WarmUp(port, "/zq.exe");
+        return true;
+    }
+    // ZQ_PG for the database on the test cluster, which lets anyone in: the password must
+    // still go only into the ini.
+    static std::string ExistingServer(const TestDatabase& database, const std::string& password,
+                                      std::string* name = nullptr) {
+        const std::string connection = Vantrel::WideToUtf8(database.ConnectionString()).GetText();
+        const size_t at = connection.find("Database=") + 9;
+        const std::string databaseName = connection.substr(at, connection.find(';', at) - at);
+        if (name)
+            *name = databaseName;
+        return "host=" + EnvOr("ZQ_PG_HOST", "127.0.0.1") + " port=" + EnvOr("ZQ_PG_PORT", "5432") +
+               " dbname=" + databaseName + " user=" + EnvOr("ZQ_PG_USER", "postgres") +
+               " password=" + password;
+    }
+    std::string Output() { return ReadFile(home / ("output" + std::to_string(runs) + ".txt")); }
+    // Stops the server; true when it ended cleanly.
+    bool Stop() { return script->Stop() == 0; }
+
+    // The ini file is the server's alone and holds the password; neither the log nor a page
+    // shows it.
+    void ExpectPasswordKept(const std::string& password, const Browser& browser) {
+        struct stat info {};
+        ASSERT_EQ(::stat((home / "zqserver.ini").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_NE(ReadFile(home / "zqserver.ini").find("PWD=" + password + "\n"),
+                  std::string::npos);
+        EXPECT_EQ(ReadFile(home / "zqserver.log").find(password), std::string::npos);
+        EXPECT_EQ(Output().find(password), std::string::npos);
+        EXPECT_EQ(browser.Bodies().find(password), std::string::npos);
+    }
+
+    fs::path home;
+    int port = 0;
+    int runs = 0;
+    std::unique_ptr<BackgroundProgram> script;
+};
+
+} // namespace
+
+TEST_F(E2eDbRunScript, AClusterOfItsOwnServesANewCompanyAndKeepsItForTheNextStart) {
+    ASSERT_TRUE(Run({})) << Output();
+    EXPECT_NE(Output().find("== creating the company database orvane"), std::string::npos);
+    EXPECT_NE(ReadFile(home / "zqserver.log").find("driver = {PostgreSQL Unicode}"),
+              std::string::npos);
+    Browser browser(port);
+    EXPECT_FALSE(browser.SignIn("Secret-1"));
+    EXPECT_TRUE(browser.SetUpAndSignIn("Secret-1")) << browser.Bodies();
+    const std::string ini = ReadFile(home / "zqserver.ini");
+    const size_t at = ini.find("PWD=");
+    ASSERT_NE(at, std::string::npos) << ini;
+    const std::string password = ini.substr(at + 4, ini.find('\n', at) - at - 4);
+    EXPECT_GE(password.size(), 20u);
+    ExpectPasswordKept(password, browser);
+    EXPECT_TRUE(Stop()) << ReadFile(home / "zqserver.log");
+
+    // The second start finds the cluster, its database and the password set before.
+    ASSERT_TRUE(Run({})) << Output();
+    EXPECT_EQ(Output().find("== creating"), std::string::npos) << Output();
+    Browser again(port);
+    EXPECT_TRUE(again.SignIn("Secret-1")) << again.Bodies();
+    ExpectPasswordKept(password, again);
+    EXPECT_TRUE(Stop()) << ReadFile(home / "zqserver.log");
+}
+
+TEST_F(E2eDbRunScript, AnExistingServerGetsTheSchemaWhenItsDatabaseIsEmpty) {
+    TestDatabase database(Product::PostgreSQL);
+    const std::string password = "Not-Shown-7";
+    std::string name;
+    const std::string given = ExistingServer(database, password, &name);
+
+    ASSERT_TRUE(Run({{"ZQ_PG", given}})) << Output();
+    EXPECT_NE(Output().find("== creating the company database " + name), std::string::npos);
+    EXPECT_FALSE(fs::exists(home / "postgresql"));
+    Browser browser(port);
+    EXPECT_TRUE(browser.SetUpAndSignIn("Secret-1")) << browser.Bodies();
+    ExpectPasswordKept(password, browser);
+    EXPECT_TRUE(Stop()) << ReadFile(home / "zqserver.log");
+
+    // A database with tables is used as it is.
+    ASSERT_TRUE(Run({{"ZQ_PG", given}})) << Output();
+    EXPECT_EQ(Output().find("== creating"), std::string::npos) << Output();
+    EXPECT_TRUE(Browser(port).SignIn("Secret-1"));
+    EXPECT_TRUE(Stop());
+}
+
+TEST_F(E2eDbRunScript, AConnectionValueThatWouldEndItsFieldIsRefused) {
+    BackgroundProgram refused({"/bin/bash", ZQ_SOURCE_DIR "/tools/serve.sh"},
+                              {{"ZQ_PROGRAM", ZQSERVER_PATH},
+                               {"ZQ_SCRIPTS", ZQ_CATALOGUE_OUT},
+                               {"ZQ_HOME", home.string()},
+                               {"ZQ_PORT", std::to_string(port)},
+                               {"ZQ_DB", "postgresql"},
+                               {"ZQ_PG", "host=127.0.0.1 dbname=x user=u password=a;DRIVER=other"}},
+                              home / "refused.txt");
+    EXPECT_EQ(refused.Wait(30s), 2);
+    EXPECT_NE(ReadFile(home / "refused.txt").find("may not hold"), std::string::npos);
+    EXPECT_FALSE(fs::exists(home / "zqserver.ini"));
+}
+
+TEST_F(E2eDbRunScript, TheClusterTrialPutsTwoClusteredServersBehindOneAddress) {
+    TestDatabase database(Product::PostgreSQL);
+    ASSERT_TRUE(Run({{"ZQ_PG", ExistingServer(database, "Not-Shown-7")}, {"ZQ_CLUSTER", "1"}},
+                    {"server1/zqserver.log", "server2/zqserver.log"}))
+        << Output();
+    for (const char* server : {"server1", "server2"}) {
+        SCOPED_TRACE(server);
+        EXPECT_NE(ReadFile(home / server / "zqserver.log").find("* cluster mode = enabled"),
+                  std::string::npos);
+        struct stat info {};
+        ASSERT_EQ(::stat((home / server / "zqserver.ini").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    Browser browser(port);
+    EXPECT_TRUE(browser.SetUpAndSignIn("Secret-1")) << browser.Bodies();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(browser.IsSignedIn());
+    EXPECT_TRUE(Stop());
+    // Stopping the script stops both servers and nginx.
+    EXPECT_FALSE(WaitForPort(port, 100ms));
+}

@@ -1,0 +1,170 @@
+#!/usr/bin/python3
+"""A browser goes the main road of the product: an employee signs in, enters hours on the
+timesheet page, saves and submits the week; her supervisor and then a named approver sign in
+and approve it from their waiting lists. The server is started by this script on a new company
+whose people, tasks and two-level approval path are written into its database first. axe-core
+runs on every page visited: no serious or critical accessibility violation may be found.
+
+usage: timesheet_road.py <zqserver> <source folder> <folder of the SQLite scripts>
+"""
+import hashlib
+import os
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sign_in_road import (Road, axe_script, free_port, make_server_folder,  # noqa: E402
+                          start_chromium, stop, wait_for_port)
+
+PASSWORDS = {"olga": "Olga-Pass-1", "sam": "Sam-Pass-1", "ann": "Ann-Pass-1"}
+
+
+def old_digest(login, password):
+    # The stored form of databases of earlier releases, which still signs in.
+    return hashlib.md5((login + password).encode("utf-8")).hexdigest().upper()
+
+
+def add_people_and_work(company):
+    """Olga (3) keeps timesheets; Sam (4) is her supervisor and Ann (5) approves after him.
+    The week from Monday 1 June 2026 is hers; the tasks Apollo > Phase 1 > Design take hours."""
+    with sqlite3.connect(company) as db:
+        for uid, first, last, login in ((3, "Olga", "Owner", "olga"), (4, "Sam", "Supervisor", "sam"),
+                                        (5, "Ann", "Approver", "ann")):
+            db.execute("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
+                       "ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES "
+                       "(?, ?, ?, 0, '', '', '1899-12-31', '2100-01-01', '', 1)", (uid, first, last))
+            db.execute("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
+                       "PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES "
+                       "(?, ?, ?, '2100-01-01', '2100-01-01', 0, 0)",
+                       (uid, login, old_digest(login, PASSWORDS[login])))
+            db.execute("INSERT INTO UserRole (UserId, RoleId) VALUES (?, 2)", (uid,))
+        db.execute("INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES "
+                   "(3, 4, '1899-12-31', '2100-01-01')")
+        # The supervisor's type and Ann's own approve task and time-off rows.
+        db.execute("UPDATE ApproverType SET OverridePermissions = 1, ApproveTask = 1, "
+                   "ApproveTimeOff = 1 WHERE Id = 4")
+        db.execute("INSERT INTO ApproverType (Id, Name, Description, Disabled, ApproverRole, UserId, "
+                   "OverridePermissions, ViewTaskProgress, ApproveTask, ApproveTimeOff, "
+                   "ApproveExpense, ApproveTimeOffRequest, EditTask, EditTimeOff, EditExpense, "
+                   "ViewAllTask, ViewAllTimeOff, ViewAllExpense, AllowBlankRejectComment) VALUES "
+                   "(20, 'Ann', 'Ann after the supervisor', 0, 4, 5, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, "
+                   "0, 0, 0)")
+        db.execute("INSERT INTO ApprovalPath (Id, Name, Type, Disabled) VALUES "
+                   "(10, 'Supervisor then Ann', 0, 0)")
+        db.executemany("INSERT INTO ApprovalPathNodes (ApprovalPathId, NodeId, ApproverTypeId, "
+                       "ToNodeId, AndOr) VALUES (10, ?, ?, ?, 1)", ((1, 4, 2), (2, 20, 2)))
+        db.execute("INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
+                   "TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 10, 1, 1)")
+        db.execute("INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
+                   "DueDate, Paid) VALUES (70, 3, '2026-06-01', '2026-06-07', 0, '2026-06-08', 0)")
+        db.execute("INSERT INTO TaskRate (Id, Description) VALUES (50, 'project')")
+        db.execute("INSERT INTO Project (Id, TaskRateId, AllAssignments, "
+                   "ClientBillingAllocationMethod) VALUES (60, 50, 0, 0)")
+        for task in ((101, None, "Apollo", 0, None, None), (102, 101, "Phase 1", 1, 101, None),
+                     (103, 102, "Design", 2, 101, 102)):
+            db.execute("INSERT INTO Task (Id, ParentId, Name, LevelCount, Level1, Level2, ProjectId, "
+                       "TimeEntryAllowed, ApprovalRequired, Billable, ActualHours, ActualHours_RU, "
+                       "EstimatedHours, EstimatedHours_RU, EstimatedCost, EstimatedExpenses, "
+                       "EstimatedCost_RU, EstimatedExpenses_RU, EntryStartDate, EntryEndDate, "
+                       "ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, AssignmentFlag, "
+                       "HierarchyTaskName) VALUES (?, ?, ?, ?, ?, ?, 60, 1, 1, 2, 0, 0, 0, 0, 0, 0, "
+                       "0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', 0, 0, ?)",
+                       task + (task[2],))
+
+
+def stored(company, sql):
+    with sqlite3.connect(company) as db:
+        return db.execute(sql).fetchone()[0]
+
+
+def sign_in(road, login):
+    road.driver.get(road.base + "/zq.exe")
+    road.heading("Sign in")
+    road.fill("userid", login)
+    road.fill("userpass", PASSWORDS[login])
+    road.driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.heading("Start page")
+
+
+def sign_out(road):
+    road.driver.find_element(By.CSS_SELECTOR, "form.signout button").click()
+    road.heading("Sign in")
+
+
+def approve(road, login, comment):
+    sign_in(road, login)
+    road.driver.get(road.base + "/zq.exe?nextpage=timesheets/approvals")
+    road.heading("Timesheets waiting for your approval")
+    road.check("Owner, Olga" in road.driver.page_source, login + " sees Olga's week waiting")
+    road.audit("the waiting list of " + login)
+    road.fill("comment70", comment)
+    road.driver.find_element(By.CSS_SELECTOR, "td form button").click()
+    road.heading("Timesheets waiting for your approval")
+    road.check("Owner, Olga" not in road.driver.page_source,
+               "after %s's approval the week waits no more for %s" % (login, login))
+    sign_out(road)
+
+
+def run(program, source, scripts):
+    folder = tempfile.mkdtemp(prefix="zq-browser.")
+    port = free_port()
+    server = None
+    driver = None
+    try:
+        make_server_folder(folder, program, source, scripts, port)
+        company = os.path.join(folder, "company.db")
+        add_people_and_work(company)
+        axe = axe_script()
+        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_port(port, server)
+        driver = start_chromium()
+        road = Road(driver, "http://127.0.0.1:%d" % port, axe)
+
+        # Olga enters eight hours on Design on Tuesday and saves.
+        sign_in(road, "olga")
+        driver.get(road.base + "/zq.exe?nextpage=timesheets/sheet&period=70")
+        road.heading("Timesheet")
+        road.audit("the empty timesheet")
+        Select(driver.find_element(By.ID, "task")).select_by_visible_text("Design")
+        road.fill("day", "2026-06-02")
+        road.fill("hours", "8")
+        road.fill("start", "09:00")
+        road.fill("end", "17:00")
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Timesheet")
+        road.check(not driver.find_elements(By.CSS_SELECTOR, "p.error"), "the save is accepted")
+        road.check("<td>103</td>" in driver.page_source, "the saved hours are shown")
+        road.audit("the timesheet with hours")
+        road.check(stored(company, "SELECT ActualHours_RU FROM Task WHERE Id = 101") == 8,
+                   "the project's top task holds the eight hours")
+
+        # She submits the week with a comment.
+        road.fill("comments", "Week done")
+        driver.find_elements(By.CSS_SELECTOR, "form.card button")[1].click()
+        road.heading("Timesheet")
+        errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
+        road.check(not errors, "the week is submitted %s" % errors)
+        road.check(stored(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = 70") == 1,
+                   "the week waits for approval")
+        sign_out(road)
+
+        # The supervisor approves, then Ann; then the week is approved.
+        approve(road, "sam", "Fine by me")
+        road.check(stored(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = 70") == 1,
+                   "after the supervisor the week still waits for Ann")
+        approve(road, "ann", "Approved")
+        road.check(stored(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = 70") == 2,
+                   "after Ann the week is approved")
+        return 1 if road.failures else 0
+    finally:
+        stop(driver, server, folder)
+
+
+if __name__ == "__main__":
+    sys.exit(run(*sys.argv[1:4]))

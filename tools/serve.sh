@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Prepares the databases and ini file of a built server program under ZQ_HOME and runs it in the
+# foreground (Ctrl-C or SIGTERM stops it); with ZQ_CLUSTER=1 two clustered servers on one
+# PostgreSQL company database behind nginx. run.sh calls it after the build.
+#   ZQ_PROGRAM  the built server program (required)
+#   ZQ_SCRIPTS  the folder of the generated database scripts (default
+#               build-release/src/catalogue), with sqlite/ and postgresql/ in it
+#   ZQ_PORT, ZQ_ADDRESS, ZQ_HOME  as for run.sh
+#   ZQ_DB       sqlite (default) or postgresql
+#   ZQ_PG       with postgresql: an existing server, as "host=H port=P dbname=D user=U
+#               password=W"; the schema is created when the database has no tables. Without it
+#               a PostgreSQL cluster of the script's own runs under ZQ_HOME/postgresql.
+#   ZQ_CLUSTER  1: two servers in cluster mode (on PostgreSQL) on ports ZQ_PORT+1 and ZQ_PORT+2,
+#               each in a folder of its own under ZQ_HOME, behind nginx on ZQ_PORT
+# The database password stays in the ini files (mode 0600): never on a command line or in a log.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=${ZQ_PROGRAM:?ZQ_PROGRAM names the built server program}
+scripts=${ZQ_SCRIPTS:-$root/build-release/src/catalogue}
+port=${ZQ_PORT:-8080}
+home=${ZQ_HOME:-$root/run}
+db=${ZQ_DB:-sqlite}
+cluster=${ZQ_CLUSTER:-0}
+mkdir -p "$home"
+home=$(cd "$home" && pwd)
+[ "$cluster" = 1 ] && db=postgresql
+case "$db" in sqlite | postgresql) ;; *) echo "ZQ_DB is sqlite or postgresql" >&2; exit 2 ;; esac
+
+children=()
+stop_children() {
+    local pid
+    for pid in "${children[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    for pid in "${children[@]}"; do wait "$pid" 2>/dev/null || true; done
+    children=()
+}
+
+# The SQLite company list and company database, made once.
+prepare_sqlite() {
+    local list=$home/list.db company=$home/company.db key
+    if [ ! -e "$company" ]; then
+        cat "$scripts/sqlite/CreateTables.sql" "$scripts/sqlite/CreateViews.sql" \
+            "$scripts/sqlite/InitialRows.sql" | sqlite3 "$company.new"
+        mv "$company.new" "$company"
+    fi
+    if [ ! -e "$list" ]; then
+        sqlite3 "$list.new" <"$scripts/sqlite/CreateListTables.sql"
+        # The company that a browser on this machine reaches by host name or loopback address.
+        for key in localhost 127.0.0.1; do
+            sqlite3 "$list.new" "INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled)
+                VALUES ('$key', 'SQLite3', 'DRIVER=SQLite3;Database=${company//\'/\'\'}', 0);"
+        done
+        mv "$list.new" "$list"
+    fi
+    database=(SQLite3 localhost "$list" "" "")
+}
+
+pg_host='' pg_port='' pg_name='' pg_user='' pg_password=''
+pgrun=()
+[ "$(id -u)" = 0 ] && pgrun=(runuser -u postgres --)
+
+# A PostgreSQL cluster of the script's own under ZQ_HOME/postgresql, made once and started when
+# it is not running; it listens on loopback only and asks for the password over TCP. The server's
+# role gets a new random password when no ini holds one yet.
+own_postgres() {
+    local pgroot=$home/postgresql pgbin
+    pgbin=$(dirname "$(command -v initdb 2>/dev/null || ls /usr/lib/postgresql/*/bin/initdb | tail -1)")
+    if [ ! -e "$pgroot/data/PG_VERSION" ]; then
+        rm -rf "$pgroot"
+        mkdir -p "$pgroot"
+        chmod 700 "$pgroot"
+        ((${#pgrun[@]})) && chown postgres: "$pgroot"
+        "${pgrun[@]}" "$pgbin/initdb" -D "$pgroot/data" -U postgres -E UTF8 --auth-local=trust \
+            --auth-host=scram-sha-256 >"$pgroot/initdb.log" 2>&1
+        local free
+        for free in $(shuf -i 20000-60000 -n 50); do
+            (echo >"/dev/tcp/127.0.0.1/$free") 2>/dev/null || break
+        done
+        echo "$free" >"$pgroot/port"
+    fi
+    pg_host=127.0.0.1 pg_port=$(cat "$pgroot/port") pg_name=orvane pg_user=orvane
+    if ! "${pgrun[@]}" "$pgbin/pg_ctl" -D "$pgroot/data" status >/dev/null 2>&1; then
+        "${pgrun[@]}" "$pgbin/pg_ctl" -D "$pgroot/data" -l "$pgroot/server.log" -w \
+            -o "-p $pg_port -k $pgroot -c listen_addresses=127.0.0.1" start >/dev/null
+    fi
+    pg_password=$(sed -n 's/^PWD=//p' "$home/zqserver.ini" 2>/dev/null || true)
+    [ -n "$pg_password" ] || pg_password=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+    # Over the socket as the superuser; the statements go through standard input, so the
+    # password never appears on a command line, and a failed one is not written to the log.
+    local psql=("${pgrun[@]}" psql -h "$pgroot" -p "$pg_port" -U postgres -d postgres -qAt -v ON_ERROR_STOP=1)
+    "${psql[@]}" <<SQL
+SET log_min_error_statement = 'panic';
+SELECT 'CREATE ROLE orvane LOGIN' WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'orvane') \gexec
+ALTER ROLE orvane PASSWORD '$pg_password';
+SELECT 'CREATE DATABASE orvane OWNER orvane ENCODING ''UTF8''' WHERE NOT EXISTS (SELECT 1 FROM pg_database WHERE datname = 'orvane') \gexec
+SQL
+}
+
+# The server named by ZQ_PG.
+given_postgres() {
+    local pair
+    for pair in $ZQ_PG; do
+        case "${pair%%=*}" in
+            host) pg_host=${pair#*=} ;;
+            port) pg_port=${pair#*=} ;;
+            dbname) pg_name=${pair#*=} ;;
+            user) pg_user=${pair#*=} ;;
+            password) pg_password=${pair#*=} ;;
+            *) echo "ZQ_PG: unknown key ${pair%%=*}" >&2; exit 2 ;;
+        esac
+    done
+    pg_host=${pg_host:-127.0.0.1} pg_port=${pg_port:-5432}
+    if [ -z "$pg_name" ] || [ -z "$pg_user" ]; then
+        echo "ZQ_PG needs dbname and user" >&2
+        exit 2
+    fi
+    # The values go into an ODBC connection string, where these would end the value.
+    case "$pg_host$pg_port$pg_name$pg_user$pg_password" in
+        *[\;\{\}]*) echo "ZQ_PG: values may not hold ';', '{' or '}'" >&2; exit 2 ;;
+    esac
+}
+
+# The company database on PostgreSQL, its schema made when it has no tables yet. The ini names it
+# directly (the server's default database): a company list would have to hold the password in a
+# table row.
+prepare_postgresql() {
+    if [ -n "${ZQ_PG:-}" ]; then given_postgres; else own_postgres; fi
+    local tables
+    tables=$(PGPASSWORD=$pg_password psql -h "$pg_host" -p "$pg_port" -U "$pg_user" -d "$pg_name" \
+        -qAt -c "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'public'")
+    if [ "$tables" = 0 ]; then
+        echo "== creating the company database $pg_name on $pg_host:$pg_port"
+        cat "$scripts/postgresql/CreateTables.sql" "$scripts/postgresql/CreateViews.sql" \
+            "$scripts/postgresql/InitialRows.sql" |
+            PGPASSWORD=$pg_password psql -h "$pg_host" -p "$pg_port" -U "$pg_user" \
+                -d "$pg_name" -qAt -v ON_ERROR_STOP=1 --single-transaction >/dev/null
+    fi
+    database=("{PostgreSQL Unicode}" "$pg_host;Port=$pg_port" "$pg_name" "$pg_user" "$pg_password")
+}
+
+# One server's folder: a copy of the program and its ini file (mode 0600); $1 folder, $2 port,
+# $3 1 for cluster mode.
+prepare_server() {
+    local folder=$1 serverPort=$2 clustered=$3
+    mkdir -p "$folder"
+    install -m 755 "$program" "$folder/zqserver"
+    (
+        umask 077
+        ZQ_DB_DRIVER=${database[0]} ZQ_DB_SERVER=${database[1]} ZQ_DB_NAME=${database[2]} \
+            ZQ_DB_USER=${database[3]} ZQ_DB_PASSWORD=${database[4]} ZQ_CLUSTER=$clustered \
+            "$root/tools/run-ini.sh" "$serverPort" "${database[2]}" "$root" >"$folder/zqserver.ini.new"
+    )
+    chmod 600 "$folder/zqserver.ini.new"
+    mv "$folder/zqserver.ini.new" "$folder/zqserver.ini"
+}
+
+if [ "$db" = postgresql ]; then prepare_postgresql; else prepare_sqlite; fi
+
+if [ "$cluster" != 1 ]; then
+    prepare_server "$home" "$port" 0
+    address=$(sed -n 's/^IPADDR=//p' "$home/zqserver.ini")
+    echo "== Orvane$port on http://${address:-localhost}:$port/ (log: $home/zqserver.log)"
+    cd "$home"
+    # The script's own PostgreSQL keeps running after the server stops, for the next start.
+    exec "$home/zqserver"
+fi
+
+# Cluster mode: two servers and nginx, which keeps a browser on the server that answered it first
+# (the servers keep their sessions in memory).
+trap 'stop_children; exit 0' INT TERM
+for n in 1 2; do
+    prepare_server "$home/server$n" $((port + n)) 1
+    (cd "$home/server$n" && exec ./zqserver) &
+    children+=($!)
+done
+mkdir -p "$home/nginx"
+"$root/tools/cluster-nginx.sh" "$port" "$home/nginx" $((port + 1)) $((port + 2)) >"$home/nginx/nginx.conf"
+nginx -c "$home/nginx/nginx.conf" -p "$home/nginx" -g 'daemon off;' &
+children+=($!)
+echo "== Orvane cluster on http://127.0.0.1:$port/ (servers on ports $((port + 1)) and $((port + 2)), logs under $home)"
+wait -n "${children[@]}" || true
+stop_children
