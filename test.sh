@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds, and runs every test:
 # first the normal build, then the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzz target for a few seconds on its seeds.
+# UndefinedBehaviorSanitizer, then the threaded layers' tests under ThreadSanitizer, then each
+# fuzz target for a few seconds on its seeds.
 #   ./test.sh            everything
 #   ./test.sh --no-asan  skip the sanitizer build
+#   ./test.sh --no-tsan  skip the ThreadSanitizer build
 #   ./test.sh --no-fuzz  skip building and briefly running the fuzz targets
 #   ./test.sh --quick    only the normal build and its tests
 set -euo pipefail
@@ -11,13 +13,15 @@ cd "$(dirname "$0")"
 root=$PWD
 
 asan=1
+tsan=1
 fuzz=1
 for arg in "$@"; do
     case "$arg" in
         --no-asan) asan=0 ;;
+        --no-tsan) tsan=0 ;;
         --no-fuzz) fuzz=0 ;;
-        --quick) asan=0; fuzz=0 ;;
-        *) echo "usage: $0 [--no-asan] [--no-fuzz] [--quick]" >&2; exit 2 ;;
+        --quick) asan=0; tsan=0; fuzz=0 ;;
+        *) echo "usage: $0 [--no-asan] [--no-tsan] [--no-fuzz] [--quick]" >&2; exit 2 ;;
     esac
 done
 
@@ -84,6 +88,32 @@ if ((asan)); then
         ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee build-asan/ctest.log
 fi
 
+if ((tsan)); then
+    # The layers that run threads of their own: the base and platform libraries, the server
+    # and its HTTP side, the data sources and the database objects, with their live-database
+    # programs. Only their test programs are built. The end-to-end programs are left out for
+    # now: the server they start did not come up under the sanitizer within their start-up wait.
+    echo "== thread sanitizer build"
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_TSAN=ON \
+        -DZQ_BENCH=OFF >/dev/null
+    tsan_labels='^(base|platform|server|http|sources|database)$'
+    mapfile -t tsan_targets < <(ninja -C build-tsan -t targets all |
+        sed -n 's/^\(test_\(base\|platform\|server\|http\|sources\|database\)\(_db\)\?\):.*/\1/p' |
+        sort -u)
+    cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+    # Tests that misuse a mutex on purpose (a release by a thread that does not hold it, a
+    # holder that ends while holding it): the sanitizer reports the misuse itself. The stack
+    # size test reads back a size that the sanitizer's runtime changes (its own thread data
+    # shares the stack), so it says nothing about our rounding there.
+    tsan_skip='VMutex\.(UnlockByAThreadThatDoesNotHoldItFails|MutexOfAnEndedHolderPassesToTheNextWaiter)$'
+    tsan_skip+='|PlatformMutex\.AbandonedMutexIsReportedOnceAndStaysRecursive$'
+    tsan_skip+='|PlatformThreads\.StackSizeIsRoundedUp$'
+    echo "== thread sanitizer tests"
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1 \
+        ctest --test-dir build-tsan -L "$tsan_labels" -LE e2e -E "$tsan_skip" --output-on-failure \
+        -j "$jobs" | tee build-tsan/ctest.log
+fi
+
 if ((fuzz)) && compgen -G "fuzz/*.cpp" >/dev/null; then
     echo "== fuzz targets"
     CC=clang-14 CXX=clang++-14 build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_FUZZ=ON \
@@ -108,4 +138,5 @@ fi
 echo "== summary"
 grep -h 'tests passed' build/ctest.log
 ((asan)) && grep -h 'tests passed' build-asan/ctest.log | sed 's/^/sanitizer: /'
+((tsan)) && grep -h 'tests passed' build-tsan/ctest.log | sed 's/^/thread sanitizer: /'
 exit 0

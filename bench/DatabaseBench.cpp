@@ -2,9 +2,11 @@
 // directly through the ODBC API: 100,000 inserts in one transaction, and a select of all of
 // them, on a SQLite file and (when ZQ_PG_PORT names a running server) on PostgreSQL. The
 // proxy builds each statement from the row's datums and copies every fetched row into the row
-// set; the direct loops run prepared texts and read each column into a local buffer. Compare
-// with the data-source benchmark's direct loops for the cost of the layers below.
+// set; the direct insert loop writes the same statement texts inside the clock and runs them,
+// the direct select reads each column into a local buffer. Compare with the data-source
+// benchmark's direct loops for the cost of the layers below.
 #include "BenchDatabase.h"
+#include "BenchUsers.h"
 #include "DirectOdbc.h"
 #include "DirectSelect.h"
 #include "data/Row.h"
@@ -30,51 +32,23 @@ using namespace ODBC;
 namespace {
 
 constexpr int ROWS = 100000;
-constexpr int BATCH = 1000; // rows per row set handed to Insert
-
-void FillUser(Row& user, int i) {
-    String name;
-    name.Printf(u"User %d", i);
-    user.GetField(u"FirstName").SetValue(name);
-    user.GetField(u"LastName").SetValue(u"Bench");
-    user.GetField(u"Email").SetValue(u"user@example.com");
-    user.GetField(u"ExternalEmail").SetValue(u"");
-    user.GetField(u"ExternalId").SetValue(u"");
-    user.GetField(u"Disabled").SetValue(0u);
-    user.GetField(u"LanguageId").SetValue(1u);
-}
 
 void InsertThroughProxy(Opened& opened) {
-    VSQLTransaction transaction(opened.proxy.get());
-    for (int first = 0; first < ROWS; first += BATCH) {
-        VSQLRowSet users(opened.proxy.get(), u"UserInfo");
-        for (int i = first; i < first + BATCH; ++i)
-            FillUser(*users.AddRow(), i);
-        users.Insert();
-    }
-    transaction.Commit();
+    InsertUsers(opened.proxy.get(), 0, ROWS);
 }
 
-// The INSERT texts the proxy writes, made before the clock runs.
-std::vector<std::u16string> InsertTexts(Opened& opened) {
-    std::vector<std::u16string> texts;
-    VSQLRowSet users(opened.proxy.get(), u"UserInfo");
-    Row& user = *users.AddRow();
-    const VSQLTable& table = *users.GetTable();
-    const VSQLDialect& dialect = opened.proxy->GetDialect();
-    for (int i = 0; i < ROWS; ++i) {
-        FillUser(user, i);
-        String values;
-        for (int f = 1; f < user.GetFieldCount(); ++f) {
-            if (f > 1)
-                values += u',';
-            values += dialect.LiteralText(user.GetFieldAt(f));
-        }
-        String text;
-        text.Printf(u"INSERT INTO UserInfo (%s) VALUES (%s)", table.GetInsertColumnList(), values);
-        texts.emplace_back(text.GetText(), text.GetLength());
+// The INSERT text the proxy writes for the row, made as the proxy makes it: the row's datums
+// written as literals of the product.
+std::u16string InsertText(const VSQLTable& table, const VSQLDialect& dialect, const Row& user) {
+    String values;
+    for (int f = 1; f < user.GetFieldCount(); ++f) {
+        if (f > 1)
+            values += u',';
+        values += dialect.LiteralText(user.GetFieldAt(f));
     }
-    return texts;
+    String text;
+    text.Printf(u"INSERT INTO UserInfo (%s) VALUES (%s)", table.GetInsertColumnList(), values);
+    return std::u16string(text.GetText(), text.GetLength());
 }
 
 void Clear(Database& database) {
@@ -95,20 +69,24 @@ void ProxyInsert(benchmark::State& state, Product product) {
     state.SetItemsProcessed(state.iterations() * ROWS);
 }
 
+// The plain loop fills the same row and writes each statement text inside the clock, as the
+// proxy does, and runs it directly.
 void DirectInsert(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
     Database database(product);
-    std::vector<std::u16string> texts;
-    {
-        Opened opened(database);
-        texts = InsertTexts(opened);
-    }
+    Opened opened(database);
+    VSQLRowSet users(opened.proxy.get(), u"UserInfo");
+    Row& user = *users.AddRow();
+    const VSQLTable& table = *users.GetTable();
+    const VSQLDialect& dialect = opened.proxy->GetDialect();
     DirectOdbc direct(database.connection);
     direct.ManualCommit();
     for (auto _ : state) {
-        for (const std::u16string& text : texts)
-            direct.Exec(text);
+        for (int i = 0; i < ROWS; ++i) {
+            FillUser(user, i);
+            direct.Exec(InsertText(table, dialect, user));
+        }
         direct.Commit();
         state.PauseTiming();
         Clear(database);

@@ -10,13 +10,14 @@ using Vantrel::String;
 
 namespace {
 
-constexpr int pieces = 1000;
 const char16_t piece[] = u"0123456789";
 
-// Argument: the grow step. 1024 as builders of long texts set it, 64 as the text encoders,
-// 0 the default (every append that does not fit reallocates to the exact size).
+// Arguments: the grow step and the number of ten-character pieces appended. 1024 as builders
+// of long texts set it, 64 as the text encoders, 0 the default. The time per piece should not
+// grow with the number of pieces, whatever the step.
 void AppendString(benchmark::State& state) {
     const unsigned int growBy = static_cast<unsigned int>(state.range(0));
+    const int pieces = static_cast<int>(state.range(1));
     for (auto _ : state) {
         String s;
         s.SetGrowBy(growBy);
@@ -24,18 +25,21 @@ void AppendString(benchmark::State& state) {
             s.Append(piece, 10);
         benchmark::DoNotOptimize(s.GetText());
     }
+    state.SetItemsProcessed(state.iterations() * pieces);
 }
-BENCHMARK(AppendString)->Arg(1024)->Arg(64)->Arg(0);
+BENCHMARK(AppendString)->ArgsProduct({{1024, 64, 0}, {1000, 100000}});
 
 void AppendStd(benchmark::State& state) {
+    const int pieces = static_cast<int>(state.range(0));
     for (auto _ : state) {
         std::u16string s;
         for (int i = 0; i < pieces; ++i)
             s.append(piece, 10);
         benchmark::DoNotOptimize(s.data());
     }
+    state.SetItemsProcessed(state.iterations() * pieces);
 }
-BENCHMARK(AppendStd);
+BENCHMARK(AppendStd)->Arg(1000)->Arg(100000);
 
 // Keys as the string maps compare them: equal but for case, so every character is visited.
 const char16_t keyA[] = u"Application.Preferences.DefaultLanguage";

@@ -225,6 +225,7 @@ CharT* StringT<CharT>::AllocExact(unsigned int count) {
         p = m_storage.AllocateWide(count + 1);
     else
         p = reinterpret_cast<char*>(m_storage.Allocate(count + 1));
+    m_capacity = count + 1;
     m_length = count;
     p[count] = 0;
     return p;
@@ -235,24 +236,33 @@ CharT* StringT<CharT>::Reserve(unsigned int extra) {
     if (extra > maxLength - m_length)
         throw Exception(ERROR_OUTOFRANGE);
     uint64_t need = uint64_t(m_length) + extra + 1;
-    if (m_storage.GetSize() < need) {
-        uint64_t size = std::min<uint64_t>(need + m_growBy, 0xFFFFFFFFu);
+    if (m_capacity >= need)
+        return Data();
+    const uint64_t capacity = std::min<uint64_t>(need + m_growBy, 0xFFFFFFFFu);
+    if (m_storage.GetSize() < capacity) {
+        // Half as much again as the block held, so that appends cost amortised constant time
+        // even with a grow step of 0.
+        const uint64_t limit = isWide ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+        const uint64_t size = std::min<uint64_t>(
+            std::max<uint64_t>(capacity, uint64_t(m_storage.GetSize()) * 3 / 2), limit);
         if constexpr (isWide)
-            m_storage.ResizeWide(static_cast<unsigned int>(size));
+            m_storage.ResizeWide(static_cast<unsigned int>(std::max(size, capacity)));
         else
-            m_storage.Resize(static_cast<unsigned int>(size));
+            m_storage.Resize(static_cast<unsigned int>(std::max(size, capacity)));
     }
+    m_capacity = static_cast<unsigned int>(capacity);
     return Data();
 }
 
 template <typename CharT>
 void StringT<CharT>::ShrinkToFit() {
-    if (m_storage.GetSize() == m_length + 1)
-        return;
-    if constexpr (isWide)
-        m_storage.ResizeWide(m_length + 1);
-    else
-        m_storage.Resize(m_length + 1);
+    if (m_storage.GetSize() != m_length + 1) {
+        if constexpr (isWide)
+            m_storage.ResizeWide(m_length + 1);
+        else
+            m_storage.Resize(m_length + 1);
+    }
+    m_capacity = m_length + 1;
 }
 
 // --- Assignment and direct writing ---
@@ -282,6 +292,7 @@ StringT<CharT>& StringT<CharT>::operator=(StringT&& other) {
     if (this != &other) {
         m_storage.Swap(other.m_storage);
         std::swap(m_length, other.m_length);
+        std::swap(m_capacity, other.m_capacity);
         ShrinkToFit();
     }
     return *this;
@@ -327,7 +338,7 @@ CharT* StringT<CharT>::GetBufferSetLength(unsigned int count) {
 
 template <typename CharT>
 void StringT<CharT>::ReleaseBuffer() {
-    unsigned int capacity = m_storage.GetSize();
+    unsigned int capacity = m_capacity;
     if (!capacity) {
         AllocExact(0);
         return;
@@ -342,7 +353,7 @@ void StringT<CharT>::ReleaseBuffer() {
 
 template <typename CharT>
 const CharT* StringT<CharT>::CharAt(unsigned int index) const {
-    unsigned int capacity = m_storage.GetSize();
+    unsigned int capacity = m_capacity;
     if (capacity && index < capacity - 1)
         return Data() + index;
     return SharedZero<CharT>();
@@ -355,7 +366,7 @@ const CharT* StringT<CharT>::LastChar() const {
 
 template <typename CharT>
 VBuffer StringT<CharT>::GetBytes() const {
-    return VBuffer(m_storage.GetSize() * static_cast<unsigned int>(sizeof(CharT)), Data());
+    return VBuffer(m_capacity * static_cast<unsigned int>(sizeof(CharT)), Data());
 }
 
 template <typename CharT>

@@ -13,9 +13,11 @@
 // unsigned code value.
 //
 // Storage: after construction, assignment, SetText, SetLength, ReleaseBuffer and formatting
-// the capacity is exactly length + 1 characters. Appends that outgrow the storage reallocate
-// to the exact size plus the grow step (0 unless SetGrowBy was called); builders of long texts
-// set a grow step first. Lengths are limited to 0xFFFFFFFE characters (ERROR_OUTOFRANGE).
+// the capacity is exactly length + 1 characters. Appends that outgrow the capacity raise it to
+// the exact size plus the grow step (0 unless SetGrowBy was called). The block behind the
+// capacity grows geometrically, so that a long series of appends copies each character a few
+// times whatever the grow step; the capacity reported stays the one above. Lengths are limited
+// to 0xFFFFFFFE characters (ERROR_OUTOFRANGE).
 #pragma once
 
 #include "base/Exception.h"
@@ -111,7 +113,7 @@ public:
     unsigned int GetLength() const { return m_length; }
     bool IsEmpty() const { return m_length == 0; }
     // Storage size in characters (length + 1 unless appends left spare room).
-    unsigned int GetCapacity() const { return m_storage.GetSize(); }
+    unsigned int GetCapacity() const { return m_capacity; }
     // The zero-terminated characters.
     const CharT* GetText() const { return Data(); }
     View GetView() const { return View(Data(), m_length); }
@@ -204,7 +206,7 @@ public:
     // Appends count characters; nothing for null or 0. Past 0xFFFFFFFE: ERROR_OUTOFRANGE.
     StringT& Append(const CharT* chars, unsigned int count) {
         // Fast path: the characters fit into the spare room, so nothing moves.
-        if (chars && count < m_storage.GetSize() - m_length) {
+        if (chars && count < m_capacity - m_length) {
             CharT* end = Data() + m_length;
             std::memmove(end, chars, count * sizeof(CharT));
             m_length += count;
@@ -216,7 +218,7 @@ public:
     StringT& AppendText(const CharT* text);
     StringT& AppendString(const StringT& other);
     StringT& AppendChar(CharT c) {
-        if (m_storage.GetSize() - m_length > 1) {
+        if (m_capacity - m_length > 1) {
             CharT* end = Data() + m_length++;
             end[0] = c;
             end[1] = 0;
@@ -271,10 +273,12 @@ private:
     friend class StringT;
     friend struct StringDetail::Access;
 
+    // The block may be larger than the capacity: the room above it is kept for later appends.
     VBuffer m_storage;
     int m_caseSensitive = 0;
     unsigned int m_growBy = 0;
     unsigned int m_length = 0;
+    unsigned int m_capacity = 0; // characters, terminator included; at most the block's size
 };
 
 using String = StringT<char16_t>;

@@ -42,8 +42,26 @@ int CompareValues(const T& a, const T& b) {
 
 VSQLDatum::VSQLDatum() = default;
 
-VSQLDatum::VSQLDatum(const VSQLDatum& other) {
-    *this = other;
+// What the plain assignment gives an untyped datum, written out: row copies make many.
+VSQLDatum::VSQLDatum(const VSQLDatum& other)
+    : m_type(other.m_type & ~SQL_RIGID), m_length(other.m_length) {
+    if (IsTextType())
+        m_value.string = new String(other.Text().GetText());
+    else
+        std::memcpy(m_value.block, other.m_value.block, sizeof m_value.block);
+}
+
+VSQLDatum::VSQLDatum(VSQLDatum&& other) noexcept {
+    TakeStorage(other, other.m_type & ~SQL_RIGID);
+}
+
+void VSQLDatum::TakeStorage(VSQLDatum& other, int typeWord) noexcept {
+    m_type = typeWord;
+    m_length = other.m_length;
+    std::memcpy(m_value.block, other.m_value.block, sizeof m_value.block);
+    other.m_type &= ~SQL_TYPE_MASK;
+    other.m_length = -1;
+    std::memset(other.m_value.block, 0, sizeof other.m_value.block);
 }
 
 VSQLDatum::VSQLDatum(TypeWordTag, int typeWord) {
@@ -543,6 +561,19 @@ VSQLDatum& VSQLDatum::operator=(const VSQLDatum& other) {
     return *this;
 }
 
+VSQLDatum& VSQLDatum::operator=(VSQLDatum&& other) {
+    if (this == &other)
+        return *this;
+    // A rigid typed target checks and converts as the plain assignment does.
+    if (IsRigid() && GetType() != TYPE_UNKNOWN)
+        return *this = static_cast<const VSQLDatum&>(other);
+    // As SetType: a rigid untyped target becomes rigid in the source's type.
+    const int typeWord = IsRigid() ? other.m_type | SQL_RIGID : other.m_type & ~SQL_RIGID;
+    FreeValue();
+    TakeStorage(other, typeWord);
+    return *this;
+}
+
 // --- Comparing ---
 
 int VSQLDatum::Compare(const VSQLDatum& other) const {
@@ -762,9 +793,12 @@ void VSQLDatum::PrepareBuffer(unsigned int n) {
     int type = GetType();
     if (!IsTextDatumType(type))
         return;
-    if (n == 0)
-        n = type == TYPE_CHAR ? 64 : type == TYPE_VARCHAR ? 256 : 4096;
-    Text().GetBufferSetLength(n);
+    Text().GetBufferSetLength(n != 0 ? n : FetchBufferChars(type));
+}
+
+unsigned int VSQLDatum::FetchBufferChars(int type) {
+    type &= SQL_TYPE_MASK;
+    return type == TYPE_CHAR ? 64 : type == TYPE_VARCHAR ? 256 : 4096;
 }
 
 void VSQLDatum::ReleaseBuffer() {

@@ -101,6 +101,9 @@ public:
     VSQLDatum();
     // A non-rigid copy: the source's type, nullable flag, value and null state.
     VSQLDatum(const VSQLDatum& other);
+    // The same result as the copy, taking the source's storage; the source is left untyped
+    // and null, its flags kept.
+    VSQLDatum(VSQLDatum&& other) noexcept;
     ~VSQLDatum();
     // A datum of the whole type word (code and flags, taken unchanged), freshly typed: null,
     // except DATE_MIN and DATE_MAX, which hold their open bounds.
@@ -203,6 +206,9 @@ public:
     // --- Assignment ---
     // The plain assignment (see above); assigning a datum to itself does nothing.
     VSQLDatum& operator=(const VSQLDatum& other);
+    // The same result as the plain assignment; a target that is not rigidly typed takes the
+    // source's storage and leaves the source as the move constructor does.
+    VSQLDatum& operator=(VSQLDatum&& other);
     VSQLDatum& AssignDatum(const VSQLDatum& other) { return *this = other; }
     // Numbers stored by the target's type; 267 for the types that take no such number.
     VSQLDatum& operator=(int32_t value);
@@ -286,8 +292,10 @@ public:
     int BufferSize() const;
     // BufferSize, less the terminating character of a text.
     int DataSize() const;
-    // Text types: a buffer of n characters (0 = 64 CHAR, 256 VARCHAR, 4096 TEXT) to write into.
+    // Text types: a buffer of n characters (0 = FetchBufferChars) to write into.
     void PrepareBuffer(unsigned int n);
+    // Characters of a text type's fetch buffer: 64 CHAR, 256 VARCHAR, 4096 TEXT.
+    static unsigned int FetchBufferChars(int type);
     // After a driver wrote into the buffer: the text ends at its terminator.
     void ReleaseBuffer();
     // The length word, 0 when null.
@@ -320,6 +328,9 @@ private:
     int ValueLength() const;
     void CheckNotNull() const;
     void CheckSetter(bool fits) const;
+    // Takes the other's value, length and storage under the type word; the other is left
+    // untyped and null (its flags kept). This datum holds no storage on entry.
+    void TakeStorage(VSQLDatum& other, int typeWord) noexcept;
     Vantrel::String& Text() const { return *m_value.string; }
 
     int m_type = 0;

@@ -533,6 +533,10 @@ String VSQLDialect::LastKeyStatement() const {
     return String();
 }
 
+String VSQLDialect::LimitText(int64_t) const {
+    return String();
+}
+
 // --- Product settings ---
 
 VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
@@ -550,6 +554,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.isoDates = true;
         s.keyReadBack = KEY_READBACK_STATEMENT;
         s.lastKeyStatement = u"SELECT last_insert_rowid()";
+        s.limitClause = true;
         break;
     case DBMS_POSTGRESQL:
         // Text compares with case; UPPER() on both sides makes it ignore case. The empty text
@@ -558,6 +563,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.isoDates = true;
         s.keyReadBack = KEY_READBACK_RETURNING;
         s.keyCatchUp = true;
+        s.limitClause = true;
         break;
     default:
         break;
@@ -598,4 +604,10 @@ String VSQLProductDialect::KeyCatchUpText(const String& table, const String& col
     return Vantrel::FormatString(
         u"SELECT setval(%s, %s) WHERE %s > COALESCE(pg_sequence_last_value(%s::regclass), 0)",
         sequence, value, value, sequence);
+}
+
+String VSQLProductDialect::LimitText(int64_t rows) const {
+    if (!m_settings.limitClause || rows < 0)
+        return String();
+    return u" LIMIT " + String(rows, 10);
 }

@@ -17,6 +17,7 @@
 
 #include "base/StringT.h"
 
+#include <cstdint>
 #include <functional>
 
 class ISQLCatalog;
@@ -124,6 +125,10 @@ public:
                                            const Vantrel::String& column,
                                            const VSQLDatum& key) const;
 
+    // The clause appended to a SELECT that needs at most rows rows (" LIMIT n"), so that the
+    // database reads no more; empty where the product has none that we use.
+    virtual Vantrel::String LimitText(int64_t rows) const;
+
 protected:
     // Each ORDER BY term in turn: the sort order's fields, then the row definition's leading
     // primary fields not named yet; upper tells a text term written through UPPER( ).
@@ -147,6 +152,7 @@ struct VSQLDialectSettings {
     int keyReadBack = KEY_READBACK_MAX;
     bool keyCatchUp = false;          // an explicit key moves the identity on (PostgreSQL)
     Vantrel::String lastKeyStatement; // for KEY_READBACK_STATEMENT
+    bool limitClause = false;         // a SELECT can end with " LIMIT n" (SQLite, PostgreSQL)
 
     // The settings of a product reached through ODBC: "N" for SQL Server and the desktop
     // engine, "#" around Access dates, nothing else for the original products (Oracle through
@@ -179,6 +185,7 @@ public:
     int GetKeyReadBack() const override { return m_settings.keyReadBack; }
     Vantrel::String KeyCatchUpText(const Vantrel::String& table, const Vantrel::String& column,
                                    const VSQLDatum& key) const override;
+    Vantrel::String LimitText(int64_t rows) const override;
 
 protected:
     Vantrel::String LastKeyStatement() const override { return m_settings.lastKeyStatement; }

@@ -59,8 +59,8 @@ TEST(Exception, StringExceptionIsAnException) {
 }
 
 TEST(Exception, ExhaustedMemoryThrowsLowMemory) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the address sanitizer's operator new reports instead of calling the handler";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's operator new reports instead of calling the handler";
 #endif
     // A request no system can meet: new must raise the coded exception, not return null.
     try {

@@ -481,3 +481,49 @@ TEST(StringT, NarrowFormFollowsTheSameRules) {
     EXPECT_EQ(100u, built.GetLength());
     EXPECT_LE(built.GetCapacity(), 101u + 32u);
 }
+
+// A long series of appends leaves room in the block above the capacity; everything a caller can
+// see keeps following the capacity: CharAt past it, GetBytes, writing up to it directly.
+TEST(StringT, RoomBeyondTheCapacityStaysHidden) {
+    for (unsigned int growBy : {0u, 3u}) {
+        SCOPED_TRACE(growBy);
+        String s;
+        s.SetGrowBy(growBy);
+        std::u16string expected;
+        for (int i = 0; i < 2000; ++i) {
+            const char16_t c = static_cast<char16_t>(u'a' + i % 26);
+            s.AppendChar(c);
+            expected += c;
+            if (growBy == 0)
+                ASSERT_EQ(s.GetLength() + 1, s.GetCapacity());
+            else
+                ASSERT_LE(s.GetCapacity(), s.GetLength() + 1 + growBy);
+        }
+        EXPECT_TRUE(s.GetView() == expected);
+        EXPECT_EQ(u'\0', s[s.GetCapacity() - 1]);
+        EXPECT_EQ(u'\0', s[s.GetCapacity() + 5]); // inside the hidden room: still nothing
+        EXPECT_EQ(s.GetCapacity() * 2, s.GetBytes().GetSize());
+
+        // Appending its own characters while the block may move.
+        s.Append(s.GetText() + 1990, 10);
+        expected += expected.substr(1990, 10);
+        EXPECT_TRUE(s.GetView() == expected);
+
+        // A moved string takes the room with it; the target is exact afterwards.
+        String target(u"x");
+        target = std::move(s);
+        EXPECT_TRUE(target.GetView() == expected);
+        EXPECT_EQ(target.GetLength() + 1, target.GetCapacity());
+        target.AppendText(u"yz");
+        EXPECT_EQ(target.GetLength() + 1 + target.GetGrowBy(), target.GetCapacity());
+
+        // Direct writing ends at the capacity, not at the block's end.
+        String direct;
+        direct.SetGrowBy(growBy);
+        for (int i = 0; i < 100; ++i)
+            direct.AppendChar(u'q');
+        direct.ReleaseBuffer();
+        EXPECT_EQ(100u, direct.GetLength());
+        EXPECT_EQ(101u, direct.GetCapacity());
+    }
+}

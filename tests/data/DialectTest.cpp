@@ -420,3 +420,15 @@ TEST(DialectSettings, OriginalProductsKeepTheirFiveSettings) {
     unconnected.SetSettings(VSQLDialectSettings::ForODBC(DBMS_SQLSERVER));
     EXPECT_EQ(U8(unconnected.LiteralText(VSQLDate(2005, 1, 31))), "'2005/01/31'");
 }
+
+// Reads that need few rows ask for no more where the product can say so; the original
+// products' SELECT texts stay as they were.
+TEST(DialectLimit, PerProduct) {
+    for (Product p : {SQLSERVER, ACCESS, ORACLE})
+        EXPECT_EQ(U8(DialectOf(p).LimitText(11)), "");
+    for (Product p : {SQLITE, POSTGRES}) {
+        EXPECT_EQ(U8(DialectOf(p).LimitText(11)), " LIMIT 11");
+        EXPECT_EQ(U8(DialectOf(p).LimitText(int64_t(0x7FFFFFFF) + 1)), " LIMIT 2147483648");
+        EXPECT_EQ(U8(DialectOf(p).LimitText(-1)), "");
+    }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using Vantrel::String;
 
@@ -448,4 +449,58 @@ TEST(VSQLDatum, TypedSettersCheckTheType) {
     VSQLBit bit;
     bit.SetValue(5u);
     EXPECT_EQ(1, bit.ValueBit());
+}
+
+// Moving gives what copying gives (type word, value and null state) and leaves the source
+// untyped and null; a rigid typed target still checks the source as the plain assignment does.
+TEST(VSQLDatum, MovesGiveWhatCopiesGive) {
+    std::vector<VSQLDatum> sources;
+    for (int type = TYPE_SEQUENCE; type <= TYPE_LAST; ++type)
+        sources.push_back(Sample(type, SQL_NULLABLE));
+    sources.push_back(VSQLText::VSQLTextFromValue(u"a text long enough to own a block"));
+    sources.push_back(NullOf(TYPE_VARCHAR));
+    sources.push_back(NullOf(TYPE_DATE_MAX));
+    sources.push_back(VSQLDatum());
+    for (const VSQLDatum& source : sources) {
+        SCOPED_TRACE(TypeName(source.GetType()));
+        const VSQLDatum copied(source);
+        VSQLDatum moving(source);
+        const VSQLDatum moved(std::move(moving));
+        EXPECT_EQ(copied.GetTypeWord(), moved.GetTypeWord());
+        EXPECT_EQ(copied.IsNull(), moved.IsNull());
+        EXPECT_EQ(copied.GetLength(), moved.GetLength());
+        if (!copied.IsNull() && copied.GetType() != TYPE_UNKNOWN)
+            EXPECT_TRUE(copied == moved);
+        EXPECT_EQ(TYPE_UNKNOWN, moving.GetType());
+        EXPECT_TRUE(moving.IsNull());
+
+        // Into a plain target, a rigid untyped one, and a rigid typed one of another type.
+        VSQLDatum plain = VSQLDatum::VSQLDatumOfType(TYPE_TEXT | SQL_NULLABLE);
+        VSQLDatum from(source);
+        plain = std::move(from);
+        EXPECT_EQ(copied.GetTypeWord(), plain.GetTypeWord());
+        EXPECT_EQ(copied.GetLength(), plain.GetLength());
+        EXPECT_EQ(TYPE_UNKNOWN, from.GetType());
+
+        VSQLDatum rigidUntyped = VSQLDatum::VSQLDatumOfType(SQL_RIGID);
+        VSQLDatum again(source);
+        rigidUntyped = std::move(again);
+        EXPECT_EQ(copied.GetTypeWord() | SQL_RIGID, rigidUntyped.GetTypeWord());
+
+        if (source.GetType() != TYPE_BIT && source.GetType() != TYPE_UNKNOWN) {
+            VSQLBit bit = VSQLBit::VSQLBitFromValue(true);
+            VSQLDatum refused(source);
+            EXPECT_TRUE(ThrowsCode<VSQLHardException>([&] { bit = std::move(refused); },
+                                                      SQL_ERROR_INCOMPATIBLE));
+            EXPECT_EQ(1, bit.ValueBit());
+            EXPECT_EQ(copied.GetTypeWord(), refused.GetTypeWord()); // nothing was taken
+        }
+    }
+
+    // A row of datums grows by moving them.
+    std::vector<VSQLDatum> row;
+    for (int i = 0; i < 100; ++i)
+        row.push_back(VSQLText::VSQLTextFromValue(String(i, 10)));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(String(i, 10) == row[static_cast<size_t>(i)].ValueString());
 }

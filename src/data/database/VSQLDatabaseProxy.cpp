@@ -242,55 +242,56 @@ void VSQLDatabaseProxy::ExecuteMapped(const String& text) {
 
 // --- Row operations ---
 
-void VSQLDatabaseProxy::PrepareRow(Row& row) {
-    for (int i = 0; i < row.GetFieldCount(); ++i)
-        row.GetFieldAt(i).PrepareBuffer(0);
-}
-
-void VSQLDatabaseProxy::FinishRow(Row& row) {
-    for (int i = 0; i < row.GetFieldCount(); ++i)
-        row.GetFieldAt(i).ReleaseBuffer();
-}
-
 void VSQLDatabaseProxy::FetchRow(Row& row) {
     VDataSource::Stmt& statement = *m_statement;
     for (int i = 0; i < row.GetFieldCount(); ++i) {
         VSQLDatum& datum = row.GetFieldAt(i);
         const int type = datum.GetType();
         const int column = i + 1;
-        const bool text = IsTextDatumType(type);
-        // The text's storage shrinks to its value after each row; give it its buffer again.
-        if (text)
-            datum.PrepareBuffer(0);
-        const int dataSize = datum.DataSize();
-        int64_t length = 0;
-        statement.GetData(column, type, datum.GetValueAddress(), datum.BufferSize(), &length);
-        if (length == NULL_DATA) {
-            datum.SetLength(-1);
-            datum.ReleaseBuffer();
+        if (!IsTextDatumType(type)) {
+            int64_t length = 0;
+            statement.GetData(column, type, datum.GetValueAddress(), datum.BufferSize(), &length);
+            datum.SetLength(length == NULL_DATA
+                                ? -1
+                                : static_cast<int>(std::min<int64_t>(
+                                      length < 0 ? datum.DataSize() : length, INT_MAX)));
             continue;
         }
-        datum.SetLength(
-            static_cast<int>(std::min<int64_t>(length < 0 ? dataSize : length, INT_MAX)));
-        if (!text)
+        // Texts are read into one buffer kept for every row and column, of the size a datum's
+        // own fetch buffer has, and stored at their exact size from there.
+        const unsigned int chars = VSQLDatum::FetchBufferChars(type);
+        const int dataSize = static_cast<int>(2 * chars);
+        if (m_fetchText.size() < size_t(chars) + 1)
+            m_fetchText.resize(size_t(chars) + 1);
+        char16_t* buffer = m_fetchText.data();
+        int64_t length = 0;
+        statement.GetData(column, type, buffer, dataSize + 2, &length);
+        if (length == NULL_DATA) {
+            // A null text holds the empty text, as a freshly typed one does.
+            if (*static_cast<const char16_t*>(datum.GetRawValue().AsPointer()) != 0)
+                datum.SetValue(u"");
+            datum.SetLength(-1);
             continue;
-        datum.ReleaseBuffer();
+        }
+        buffer[length < 0 || length > dataSize ? chars : size_t(length) / 2] = 0;
+        datum.SetValue(buffer);
         if (length > dataSize) {
             // The driver returns the rest whole on the second read.
             const int64_t restBytes = length - dataSize;
             String rest;
-            char16_t* buffer = rest.GetBufferSetLength(static_cast<unsigned int>(restBytes / 2));
+            char16_t* restBuffer =
+                rest.GetBufferSetLength(static_cast<unsigned int>(restBytes / 2));
             int64_t scratch = 0;
-            statement.GetData(column, type, buffer, restBytes + 2, &scratch);
+            statement.GetData(column, type, restBuffer, restBytes + 2, &scratch);
             rest.ReleaseBuffer();
             datum.AppendText(rest);
         } else if (length == NO_TOTAL) {
             // A driver that cannot tell the length: read pieces until one fits.
             for (;;) {
                 String piece;
-                char16_t* buffer = piece.GetBufferSetLength(4096);
+                char16_t* pieceBuffer = piece.GetBufferSetLength(4096);
                 int64_t pieceLength = NULL_DATA;
-                statement.GetData(column, type, buffer, 4097 * 2, &pieceLength);
+                statement.GetData(column, type, pieceBuffer, 4097 * 2, &pieceLength);
                 piece.ReleaseBuffer();
                 if (pieceLength == NULL_DATA)
                     break;

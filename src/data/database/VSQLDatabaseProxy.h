@@ -28,6 +28,7 @@
 #include "data/sources/VDataSource.h"
 
 #include <span>
+#include <vector>
 
 class Row;
 class VSQLDatabase;
@@ -104,21 +105,19 @@ public:
     int GetUseCount() const { return m_useCount; }
 
     // --- Row operations on the statement (manual fetch, reads, writes) ---
-    // Gives every text datum its fetch buffer.
-    void PrepareRow(Row& row);
     // Reads the current result row into the row's datums, column 1 first; a text longer than
-    // its buffer is read in a second piece.
+    // its fetch buffer is read in a second piece.
     void FetchRow(Row& row);
-    // Ends the text datums' direct writing.
-    void FinishRow(Row& row);
 
     // The SELECT statement of a table, view or join select, and its COUNT form; the row set
-    // must be this database's (259 with the operation's name otherwise).
+    // must be this database's (259 with the operation's name otherwise). Unordered: without
+    // ORDER BY, for a read that only asks whether a row exists.
     struct SelectText {
         Vantrel::String select;
         Vantrel::String count;
     };
-    SelectText ComposeSelect(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order);
+    SelectText ComposeSelect(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order,
+                             bool ordered = true);
     // Runs a procview's statement (under the caller's lock).
     void ExecuteProcView(RowSet& rows, const VSQLValueList& values);
     // Runs the COUNT statement and reads its number (264 when it returns no row).
@@ -146,7 +145,7 @@ private:
 
     // The table select (tables, views, joins) and the procview select.
     void TableSelect(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order,
-                     int first, int count);
+                     int first, int count, bool ordered = true);
     void ProcViewSelect(RowSet& rows, const VSQLValueList& values, int first, int count);
     // Insert, Update and Delete of one row.
     void InsertRow(RowSet& rows, Row& row, int reload, int explicitSequence);
@@ -163,6 +162,7 @@ private:
 
     VSQLDatabase* m_database;
     VDataSource::StmtPtr m_statement;
+    std::vector<char16_t> m_fetchText; // FetchRow's text buffer, kept between rows
     int m_depth = 0;
     int m_useCount = 0;
     VMutex* m_readerMutexes;

@@ -17,6 +17,7 @@
 #include "data/database/VSQLDatabase.h"
 #include "data/database/VSQLManualFetch.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <memory>
 #include <vector>
@@ -60,7 +61,8 @@ VSQLSortOrder CopyOf(const VSQLSortOrder* order) {
 
 VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
                                                                const VSQLQuery* condition,
-                                                               const VSQLSortOrder* order) {
+                                                               const VSQLSortOrder* order,
+                                                               bool ordered) {
     const ISQLRowDefinition* full = rows.GetFullDefinition();
     const ISQLRowDefinition* definition = rows.GetRowDefinition();
     if (full == nullptr || definition == nullptr)
@@ -73,7 +75,7 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     const String where =
         condition != nullptr ? dialect.WhereText(GetCatalog(), *condition, *full) : String(u"1=1");
     const String& groupBy = definition->GetGroupByList();
-    const String orderBy = dialect.OrderByText(*full, *definition, order);
+    const String orderBy = ordered ? dialect.OrderByText(*full, *definition, order) : String();
     SelectText text;
     String fields = definition->GetSelectList();
     if (rows.IsDistinct())
@@ -169,14 +171,18 @@ void VSQLDatabaseProxy::ExecuteProcView(RowSet& rows, const VSQLValueList& value
 }
 
 void VSQLDatabaseProxy::TableSelect(RowSet& rows, const VSQLQuery* condition,
-                                    const VSQLSortOrder* order, int first, int count) {
+                                    const VSQLSortOrder* order, int first, int count,
+                                    bool ordered) {
     if (!OwnsRowSet(rows))
         throw VSQLHardException(SQL_ERROR_OTHER_ROWSET, u"VSQLDatabaseProxy::Select: Alien rowset");
     if (IsPartial(rows) && count != -1)
         throw VSQLHardException(
             SQL_ERROR_NOT_ALLOWED,
             u"VSQLDatabaseProxy::Select: You must select all rows when using a field list");
-    const SelectText text = ComposeSelect(rows, condition, order);
+    SelectText text = ComposeSelect(rows, condition, order, ordered);
+    // The rows skipped, the rows wanted and one more that tells whether more follow.
+    if (count >= 0)
+        text.select += Source().GetDialect().LimitText(int64_t(std::max(first, 0)) + count + 1);
 
     VSQLDatabaseLock lock(this);
     VDataSource::Stmt& statement = *m_statement;
@@ -185,7 +191,6 @@ void VSQLDatabaseProxy::TableSelect(RowSet& rows, const VSQLQuery* condition,
         const int total = state.GetCountMode() ? RunCount(text.count) : 0;
         statement.Execute(text.select);
         Row fetchRow(rows);
-        PrepareRow(fetchRow);
         rows.Reset();
         int skip = first;
         while (statement.Fetch()) {
@@ -204,7 +209,6 @@ void VSQLDatabaseProxy::TableSelect(RowSet& rows, const VSQLQuery* condition,
         }
         statement.CloseCursor();
         state.SetTotal(total);
-        FinishRow(fetchRow);
         statement.Cancel();
     } catch (...) {
         AbandonCursor();
@@ -222,7 +226,6 @@ void VSQLDatabaseProxy::ProcViewSelect(RowSet& rows, const VSQLValueList& values
     try {
         ExecuteProcView(rows, values);
         Row fetchRow(rows);
-        PrepareRow(fetchRow);
         const bool countMode = state.GetCountMode() != 0;
         rows.Reset();
         state.SetFirst(first);
@@ -248,7 +251,6 @@ void VSQLDatabaseProxy::ProcViewSelect(RowSet& rows, const VSQLValueList& values
         if (countMode)
             state.SetTotal(seen);
         statement.CloseCursor();
-        FinishRow(fetchRow);
         statement.Cancel();
     } catch (...) {
         AbandonCursor();
@@ -350,7 +352,13 @@ int VSQLDatabaseProxy::Count(RowSet& rows, const VSQLQuery* condition) {
 
 bool VSQLDatabaseProxy::Exists(const VSQLTable& table, const VSQLQuery& condition) {
     VSQLRowSet rows(this, &table);
-    Select(rows, &condition, nullptr, 0, 0);
+    const int kind = rows.GetTableKind();
+    // Any one row answers, so a table or view is read in no particular order: sorting would
+    // make the database look at every matching row first.
+    if (kind == SQL_KIND_PROCVIEW || kind == SQL_KIND_CONCEPT)
+        Select(rows, &condition, nullptr, 0, 0);
+    else
+        TableSelect(rows, &condition, nullptr, 0, 0, false);
     return rows.GetSelectState().GetMoreRows() != 0;
 }
 
@@ -374,7 +382,6 @@ VSQLSelectState& VSQLDatabaseProxy::SelectManual(RowSet& rows, const String& tex
         rows.SetStoredFieldCount(columns);
         rows.Reset();
         Row fetchRow = Row::RowFromTypes(rows, types);
-        PrepareRow(fetchRow);
         int seen = 0;
         if (columns != 0) {
             int toSkip = skip;
@@ -396,7 +403,6 @@ VSQLSelectState& VSQLDatabaseProxy::SelectManual(RowSet& rows, const String& tex
         }
         statement.CloseCursor();
         state.SetTotal(seen);
-        FinishRow(fetchRow);
         statement.Cancel();
     } catch (...) {
         AbandonCursor();

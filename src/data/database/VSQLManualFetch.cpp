@@ -48,7 +48,6 @@ void VSQLManualFetch::Select(RowSet& rows, const VSQLQuery* condition, const VSQ
             m_lock = std::make_unique<VSQLDatabaseLock>(m_proxy);
             m_proxy->ExecuteProcView(rows, values);
             m_fetchRow = std::make_unique<Row>(rows);
-            m_proxy->PrepareRow(*m_fetchRow);
             rows.Reset();
         } catch (...) {
             Close();
@@ -72,7 +71,6 @@ void VSQLManualFetch::Select(RowSet& rows, const VSQLQuery* condition, const VSQ
         const int total = state.GetCountMode() ? m_proxy->RunCount(text.count) : 0;
         m_proxy->GetStatement().Execute(text.select);
         m_fetchRow = std::make_unique<Row>(rows);
-        m_proxy->PrepareRow(*m_fetchRow);
         rows.Reset();
         state.SetTotal(total);
         state.GetCondition() = conditionCopy;
@@ -120,13 +118,7 @@ void VSQLManualFetch::Close() {
         statement.CloseCursor();
     } catch (...) {
     }
-    if (m_fetchRow) {
-        try {
-            m_proxy->FinishRow(*m_fetchRow);
-        } catch (...) {
-        }
-        m_fetchRow.reset();
-    }
+    m_fetchRow.reset();
     try {
         statement.Cancel();
     } catch (...) {

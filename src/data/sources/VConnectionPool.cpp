@@ -13,16 +13,42 @@ String VPoolEntry::GetLogged(unsigned int index) const {
     return String(m_logEnds.at(index) - begin, m_logText.data() + begin);
 }
 
-bool VPoolEntry::ReplayIsSafe() const {
-    unsigned int count = GetLogCount();
-    bool readBefore = false;
-    for (unsigned int i = 0; i < count; ++i) {
-        bool read = m_answered[i] || VConnectionPool::IsSkippedOnReplay(GetLogged(i), false);
-        if (!read && readBefore)
-            return false;
-        readBefore = readBefore || read;
+// The last statement's rows may still be read (SetLastAnswered), so it is judged only when
+// the next one comes.
+void VPoolEntry::LogStatement(const String& text) {
+    if (!m_logEnds.empty()) {
+        const unsigned int last = GetLogCount() - 1;
+        const bool skipped = VConnectionPool::StartsWithSelect(LastLogged());
+        const bool read = m_answered[last] != 0 || skipped;
+        if (!read && m_readBefore)
+            m_unsafe = true;
+        m_readBefore = m_readBefore || read;
+        if (m_unsafe) {
+            m_logText.clear();
+            m_logEnds.clear();
+            m_answered.clear();
+        } else if (skipped) {
+            m_logText.resize(last == 0 ? 0 : m_logEnds[last - 1]);
+            m_logEnds.pop_back();
+            m_answered.pop_back();
+        }
     }
-    return true;
+    m_logText.append(text.GetText(), text.GetLength());
+    m_logEnds.push_back(static_cast<uint32_t>(m_logText.size()));
+    m_answered.push_back(0);
+}
+
+bool VPoolEntry::ReplayIsSafe() const {
+    if (m_unsafe)
+        return false;
+    if (m_logEnds.empty() || !m_readBefore)
+        return true;
+    return m_answered.back() != 0 || VConnectionPool::StartsWithSelect(LastLogged());
+}
+
+std::u16string_view VPoolEntry::LastLogged() const {
+    const size_t begin = m_logEnds.size() < 2 ? 0 : m_logEnds[m_logEnds.size() - 2];
+    return std::u16string_view(m_logText).substr(begin, m_logEnds.back() - begin);
 }
 
 IPoolEntrySetup::~IPoolEntrySetup() = default;
@@ -201,7 +227,11 @@ unsigned int VConnectionPool::GetStatementCount() {
 }
 
 bool VConnectionPool::IsSkippedOnReplay(const String& text, bool last) {
-    if (last || text.GetLength() < 7)
+    return !last && StartsWithSelect(text.GetView());
+}
+
+bool VConnectionPool::StartsWithSelect(std::u16string_view text) {
+    if (text.size() < 7)
         return false;
     static const char16_t select[] = u"SELECT ";
     for (unsigned int i = 0; i < 7; ++i) {

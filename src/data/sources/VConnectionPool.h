@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One pooled connection. The driver derives its entry (handles) from it.
@@ -31,13 +32,12 @@ public:
     // Position in the pool; the lost set's key.
     int GetNumber() const { return m_number; }
 
-    // The statement texts of the current transaction, in order, for the deadlock replay. They
-    // are kept run together in one buffer, so logging a statement rarely allocates.
-    void LogStatement(const Vantrel::String& text) {
-        m_logText.append(text.GetText(), text.GetLength());
-        m_logEnds.push_back(static_cast<uint32_t>(m_logText.size()));
-        m_answered.push_back(0);
-    }
+    // The statement texts of the current transaction that a deadlock replay runs, in order.
+    // They are kept run together in one buffer, so logging a statement rarely allocates. Only
+    // what a replay needs is kept: an earlier SELECT, which a replay skips, leaves no text but
+    // counts as a read; once a write follows a read the replay is refused whatever comes
+    // later, and the log keeps only its last statement.
+    void LogStatement(const Vantrel::String& text);
     // Notes that the caller read rows the last logged statement answered.
     void SetLastAnswered() {
         if (!m_answered.empty())
@@ -47,7 +47,10 @@ public:
         m_logText.clear();
         m_logEnds.clear();
         m_answered.clear();
+        m_readBefore = false;
+        m_unsafe = false;
     }
+    // The statements kept for a replay, the last logged one last.
     unsigned int GetLogCount() const { return static_cast<unsigned int>(m_logEnds.size()); }
     Vantrel::String GetLogged(unsigned int index) const;
     // Whether replaying the log cannot change what the transaction writes: no statement whose
@@ -63,10 +66,15 @@ public:
 
 private:
     friend class VConnectionPool;
+    // The text of the last logged statement (there is one).
+    std::u16string_view LastLogged() const;
+
     int m_number = 0;
     std::u16string m_logText;
     std::vector<uint32_t> m_logEnds;
     std::vector<unsigned char> m_answered;
+    bool m_readBefore = false; // a statement before the last one was a read
+    bool m_unsafe = false;     // a write followed a read before the last statement
 };
 
 // What the driver does to an entry as it is lent out.
@@ -136,6 +144,8 @@ public:
     // The replay rule: every logged statement but the last is skipped when it begins with
     // "SELECT " (any case).
     static bool IsSkippedOnReplay(const Vantrel::String& text, bool last);
+    // Whether the text begins with "SELECT " (any case).
+    static bool StartsWithSelect(std::u16string_view text);
 
 private:
     class RefArray : public VPointerArray {

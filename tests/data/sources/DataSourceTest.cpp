@@ -145,7 +145,8 @@ TEST(ConnectionPool, ReplayIsRefusedWhenWritesFollowReads) {
                 entry.SetLastAnswered();
         }
         EXPECT_EQ(entry.ReplayIsSafe(), c.safe);
-        EXPECT_TRUE(Text(entry.GetLogged(c.log.size() - 1)) == c.log.back().first);
+        // The last statement is always kept, last (a replay runs it).
+        EXPECT_TRUE(Text(entry.GetLogged(entry.GetLogCount() - 1)) == c.log.back().first);
         entry.ClearLog();
         EXPECT_TRUE(entry.ReplayIsSafe());
     }
@@ -278,3 +279,60 @@ TEST(ODBCDataSource, ConnectFailureTextMasksThePassword) {
 }
 
 } // namespace
+
+// The log keeps what a replay runs: earlier SELECTs leave no text, and once a write follows a
+// read (the replay is refused from then on) only the last statement stays.
+TEST(ConnectionPool, StatementLogKeepsWhatAReplayRuns) {
+    struct Case {
+        std::vector<std::pair<const char16_t*, bool>> log; // text, rows read
+        std::vector<const char16_t*> kept;
+        bool safe;
+    };
+    const Case cases[] = {
+        {{{u"UPDATE A SET X=1", false}, {u"INSERT INTO B VALUES (2)", false}},
+         {u"UPDATE A SET X=1", u"INSERT INTO B VALUES (2)"},
+         true},
+        {{{u"UPDATE A SET X=1", false}, {u"SELECT X FROM A", true}, {u"SELECT Y FROM B", true}},
+         {u"UPDATE A SET X=1", u"SELECT Y FROM B"},
+         true},
+        // The last SELECT is run again by the replay, so its text stays.
+        {{{u"SELECT X FROM A", false}, {u"select Y from B", false}}, {u"select Y from B"}, true},
+        {{{u"UPDATE A SET X=1", false},
+          {u"SELECT X FROM A", true},
+          {u"UPDATE B SET X=2", false},
+          {u"UPDATE C SET X=3", false},
+          {u"SELECT Z FROM C", true}},
+         {u"SELECT Z FROM C"},
+         false},
+        // Rows read from the last statement only count once they are read.
+        {{{u"INSERT INTO A (X) VALUES (1) RETURNING ID", true}, {u"UPDATE B SET A=7", false}},
+         {u"INSERT INTO A (X) VALUES (1) RETURNING ID", u"UPDATE B SET A=7"},
+         false},
+        {{{u"INSERT INTO A (X) VALUES (1) RETURNING ID", false}, {u"UPDATE B SET A=7", false}},
+         {u"INSERT INTO A (X) VALUES (1) RETURNING ID", u"UPDATE B SET A=7"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log.size());
+        VPoolEntry entry;
+        for (auto& [text, answered] : c.log) {
+            entry.LogStatement(String(text));
+            if (answered)
+                entry.SetLastAnswered();
+        }
+        EXPECT_EQ(entry.ReplayIsSafe(), c.safe);
+        ASSERT_EQ(entry.GetLogCount(), c.kept.size());
+        for (unsigned int i = 0; i < c.kept.size(); ++i)
+            EXPECT_TRUE(Text(entry.GetLogged(i)) == c.kept[i]);
+        if (!c.safe) {
+            // The refusal outlives any number of later statements, which are not kept.
+            for (int i = 0; i < 3; ++i)
+                entry.LogStatement(String(u"UPDATE D SET X=1"));
+            EXPECT_FALSE(entry.ReplayIsSafe());
+            EXPECT_EQ(entry.GetLogCount(), 1u);
+        }
+        entry.ClearLog();
+        EXPECT_TRUE(entry.ReplayIsSafe());
+        EXPECT_EQ(entry.GetLogCount(), 0u);
+    }
+}

@@ -395,7 +395,38 @@ def create_tables(entries, dialect):
                      for f in keys]
             out.append("CREATE UNIQUE INDEX %s_key_nocase ON %s (%s);\n" % (
                 e.source, e.source, ", ".join(parts)))
+    out.extend(rule_indexes(entries, dialect))
     return "".join(out)
+
+
+def rule_indexes(entries, dialect):
+    """An index on the columns each delete rule looks up in the table it names, unless the
+    table's key begins with them: a delete checks or deletes the referencing rows through them,
+    and the lookups by the same reference columns read through them too. On PostgreSQL a text
+    column is indexed as it is compared, through UPPER()."""
+    by_name = {e.name.lower(): e for e in entries if e is not None}
+    seen = set()
+    out = []
+    for e in entries:
+        if e is None:
+            continue
+        for table, columns, _ in e.rules:
+            target = by_name[table.lower()]
+            fields = {f.name.lower(): f for f in target.fields}
+            chosen = [fields[c.lower()] for c in columns]
+            keys = [f for f in target.fields if f.key]
+            if [f.name for f in keys[:len(chosen)]] == [f.name for f in chosen]:
+                continue
+            signature = (target.source.lower(), tuple(f.column.lower() for f in chosen))
+            if signature in seen:
+                continue
+            seen.add(signature)
+            parts = ["UPPER(%s)" % f.column
+                     if dialect == "postgresql" and f.type in CHARACTER_TYPES else f.column
+                     for f in chosen]
+            out.append("CREATE INDEX rule_index_%d ON %s (%s);\n" % (
+                len(seen), target.source, ", ".join(parts)))
+    return out
 
 
 def write_if_changed(path, text):

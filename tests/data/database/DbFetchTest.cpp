@@ -1,0 +1,93 @@
+// Rows read one after another through one fetch buffer: each row holds its own value, whatever
+// the rows before it held (longer texts, nulls, texts past the buffer).
+#include "DbFixture.h"
+
+#include "data/VSQLSortOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using Vantrel::String;
+
+namespace {
+
+std::u16string Text(const VSQLDatum& datum) {
+    String text;
+    datum.ValueString(text);
+    return std::u16string(text.GetText(), text.GetLength());
+}
+
+std::u16string Letters(size_t count) {
+    std::u16string text;
+    for (size_t i = 0; i < count; ++i)
+        text += static_cast<char16_t>(u'a' + i % 26);
+    return text;
+}
+
+} // namespace
+
+using FetchedRows = LiveDatabase;
+INSTANTIATE_LIVE(FetchedRows);
+
+TEST_P(FetchedRows, EachRowKeepsItsOwnTextsAndNulls) {
+    // A nullable text column: shorter values after longer ones, nulls between them.
+    const std::vector<std::optional<std::u16string>> infos = {
+        Letters(50), std::nullopt, u"x", u"Zoë ✓", std::nullopt, u"", std::nullopt, Letters(3),
+    };
+    {
+        VSQLRowSet users(db, u"UserInfo");
+        for (size_t i = 0; i < infos.size(); ++i) {
+            Row& user = *users.AddRow();
+            user.GetField(u"FirstName").SetValue(Letters(10 - i).c_str());
+            user.GetField(u"LastName").SetValue(u"Fetch");
+            user.GetField(u"Email").SetValue(u"");
+            user.GetField(u"ExternalEmail").SetValue(u"");
+            user.GetField(u"ExternalId").SetValue(u"");
+            user.GetField(u"Disabled").SetValue(0u);
+            user.GetField(u"LanguageId").SetValue(1u);
+            if (infos[i])
+                user.GetField(u"Info1").SetValue(infos[i]->c_str());
+        }
+        users.Insert();
+    }
+    VSQLSortOrder byId;
+    byId.Parse(u"Id");
+    VSQLRowSet read(db, u"UserInfo");
+    read.Select(nullptr, &byId);
+    ASSERT_EQ(read.GetRowCount(), static_cast<int>(infos.size()));
+    for (size_t i = 0; i < infos.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Row& row = read.GetRow(static_cast<int>(i));
+        EXPECT_EQ(Text(row.GetField(u"FirstName")), Letters(10 - i));
+        const VSQLDatum& info = row.GetField(u"Info1");
+        ASSERT_EQ(info.IsNull(), !infos[i].has_value());
+        if (infos[i]) {
+            EXPECT_EQ(Text(info), *infos[i]);
+            EXPECT_EQ(info.GetLength(), static_cast<int>(2 * infos[i]->size()));
+        } else {
+            // A null text still holds the empty text, as a fresh one does.
+            EXPECT_EQ(*static_cast<const char16_t*>(info.GetRawValue().AsPointer()), u'\0');
+        }
+    }
+
+    // Texts past the fetch buffer between short ones.
+    const std::u16string texts[] = {Letters(10000), u"b", Letters(4097), Letters(4096), u""};
+    VSQLRowSet preferences(db, u"SystemPreferences");
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        Row& preference = *preferences.AddRow();
+        preference.GetField(u"Name").SetValue(String(static_cast<int>(i), 10));
+        preference.GetField(u"PreferenceValue").SetValue(texts[i].c_str());
+    }
+    preferences.Insert();
+    VSQLSortOrder byName;
+    byName.Parse(u"Name");
+    VSQLRowSet values(db, u"SystemPreferences");
+    values.Select(nullptr, &byName);
+    ASSERT_EQ(values.GetRowCount(), static_cast<int>(std::size(texts)));
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(Text(values.GetRow(static_cast<int>(i)).GetField(u"PreferenceValue")), texts[i])
+            << i;
+}
