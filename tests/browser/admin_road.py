@@ -15,7 +15,7 @@ import tempfile
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import (Road, axe_script, free_port, make_server_folder,  # noqa: E402
+from sign_in_road import (started_road, Road, axe_script, free_port, make_server_folder,  # noqa: E402
                           start_chromium, stop, wait_for_port)
 
 PASSWORD = "Admin-Road-1"
@@ -27,19 +27,8 @@ def stored(company, sql):
 
 
 def run(program, source, scripts):
-    folder = tempfile.mkdtemp(prefix="zq-browser.")
-    port = free_port()
-    server = None
-    driver = None
-    try:
-        make_server_folder(folder, program, source, scripts, port)
-        company = os.path.join(folder, "company.db")
-        axe = axe_script()
-        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_port(port, server)
-        driver = start_chromium()
-        road = Road(driver, "http://127.0.0.1:%d" % port, axe)
+    with started_road(program, source, scripts, None) as (road, company):
+        driver = road.driver
         count = "SELECT COUNT(*) FROM PaymentMethod"
 
         # The first password, then the administrator signs in.
@@ -107,8 +96,6 @@ def run(program, source, scripts):
         road.check(stored(company, count) == 0, "the payment method is deleted")
         road.check("Corporate card" not in driver.page_source, "the list is empty again")
         return 1 if road.failures else 0
-    finally:
-        stop(driver, server, folder)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ import tempfile
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import (Road, axe_script, free_port, make_server_folder,  # noqa: E402
+from sign_in_road import (started_road, Road, axe_script, free_port, make_server_folder,  # noqa: E402
                           start_chromium, stop, wait_for_port)
 from timesheet_road import old_digest  # noqa: E402
 
@@ -55,21 +55,10 @@ def add_user_and_rows(company):
 
 
 def run(program, source, scripts, output):
-    folder = tempfile.mkdtemp(prefix="zq-browser.")
-    port = free_port()
-    server = None
-    driver = None
     os.makedirs(output, exist_ok=True)
-    try:
-        make_server_folder(folder, program, source, scripts, port)
-        add_user_and_rows(os.path.join(folder, "company.db"))
-        axe = axe_script()
-        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_port(port, server)
-        base = "http://127.0.0.1:%d" % port
-        driver = start_chromium()
-        road = Road(driver, base, axe)
+    with started_road(program, source, scripts, add_user_and_rows) as (road, company):
+        driver = road.driver
+        base = road.base
 
         # Not signed in: the sign-in page, no image.
         driver.get(base + "/zq.exe?statusgif=1")
@@ -97,8 +86,6 @@ def run(program, source, scripts, output):
                        "%s: the image decodes at %dx%d: %s" % (name, width, height, size))
             images[0].screenshot(os.path.join(output, name + ".png"))
         return 1 if road.failures else 0
-    finally:
-        stop(driver, server, folder)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ usage: sign_in_road.py <zqserver> <source folder> <folder of the SQLite scripts>
 Needs Debian's chromium, chromium-driver and python3-selenium (run with /usr/bin/python3), and
 npm, with which the pinned axe-core is installed once into the user's cache folder.
 """
+import contextlib
 import json
 import os
 import shutil
@@ -103,6 +104,30 @@ def stop(driver, server, folder):
         except subprocess.TimeoutExpired:
             server.kill()
     shutil.rmtree(folder, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def started_road(program, source, scripts, prepare=None):
+    """A server on a new company of its own and a browser in front of it, ended and removed on
+    leaving. prepare(company_file) adds a road's own rows before the server starts. Gives the
+    Road and the company file."""
+    folder = tempfile.mkdtemp(prefix="zq-browser.")
+    port = free_port()
+    server = None
+    driver = None
+    try:
+        make_server_folder(folder, program, source, scripts, port)
+        company = os.path.join(folder, "company.db")
+        if prepare is not None:
+            prepare(company)
+        axe = axe_script()
+        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_port(port, server)
+        driver = start_chromium()
+        yield Road(driver, "http://127.0.0.1:%d" % port, axe), company
+    finally:
+        stop(driver, server, folder)
 
 
 class Road:

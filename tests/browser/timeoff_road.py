@@ -18,7 +18,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import (Road, axe_script, free_port, make_server_folder,  # noqa: E402
+from sign_in_road import (started_road, Road, axe_script, free_port, make_server_folder,  # noqa: E402
                           start_chromium, stop, wait_for_port)
 from timesheet_road import PASSWORDS, old_digest, sign_in, sign_out, stored  # noqa: E402
 
@@ -55,20 +55,8 @@ def add_people_and_time_off(company):
 
 
 def run(program, source, scripts):
-    folder = tempfile.mkdtemp(prefix="zq-browser.")
-    port = free_port()
-    server = None
-    driver = None
-    try:
-        make_server_folder(folder, program, source, scripts, port)
-        company = os.path.join(folder, "company.db")
-        add_people_and_time_off(company)
-        axe = axe_script()
-        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_port(port, server)
-        driver = start_chromium()
-        road = Road(driver, "http://127.0.0.1:%d" % port, axe)
+    with started_road(program, source, scripts, add_people_and_time_off) as (road, company):
+        driver = road.driver
 
         # Olga follows the menu to her time off and on to the request form.
         sign_in(road, "olga")
@@ -128,8 +116,6 @@ def run(program, source, scripts):
         road.check("Approved" in driver.page_source, "Olga sees her request approved")
         road.audit("the list with the approved request")
         return 1 if road.failures else 0
-    finally:
-        stop(driver, server, folder)
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import (Road, axe_script, free_port, make_server_folder,  # noqa: E402
+from sign_in_road import (started_road, Road, axe_script, free_port, make_server_folder,  # noqa: E402
                           start_chromium, stop, wait_for_port)
 
 PASSWORDS = {"olga": "Olga-Pass-1", "sam": "Sam-Pass-1", "ann": "Ann-Pass-1"}
@@ -124,20 +124,8 @@ def approve(road, login, comment):
 
 
 def run(program, source, scripts):
-    folder = tempfile.mkdtemp(prefix="zq-browser.")
-    port = free_port()
-    server = None
-    driver = None
-    try:
-        make_server_folder(folder, program, source, scripts, port)
-        company = os.path.join(folder, "company.db")
-        add_people_and_work(company)
-        axe = axe_script()
-        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_port(port, server)
-        driver = start_chromium()
-        road = Road(driver, "http://127.0.0.1:%d" % port, axe)
+    with started_road(program, source, scripts, add_people_and_work) as (road, company):
+        driver = road.driver
 
         # Olga enters eight hours on Design on Tuesday and saves.
         sign_in(road, "olga")
@@ -203,8 +191,6 @@ def run(program, source, scripts):
         road.check(stored(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = 70") == 2,
                    "after Ann the week is approved")
         return 1 if road.failures else 0
-    finally:
-        stop(driver, server, folder)
 
 
 if __name__ == "__main__":
