@@ -166,22 +166,11 @@ class Road:
 
 
 def run(program, source, scripts):
-    folder = tempfile.mkdtemp(prefix="zq-browser.")
-    port = free_port()
-    server = None
-    driver = None
-    try:
-        make_server_folder(folder, program, source, scripts, port)
-        axe = axe_script()
-        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_port(port, server)
-        base = "http://127.0.0.1:%d" % port
+    with started_road(program, source, scripts) as (road, company):
+        driver = road.driver
+        base = road.base
         with urllib.request.urlopen(base + "/site.css") as answer:
             style = answer.read().decode("utf-8")
-
-        driver = start_chromium()
-        road = Road(driver, base, axe)
         road.check(":root" in style, "the style sheet is served as /site.css")
 
         # A visitor gets the sign-in page, which leads to the first-run setup.
@@ -235,8 +224,6 @@ def run(program, source, scripts):
         road.check(not driver.find_elements(By.CSS_SELECTOR, "form.signout"),
                    "after signing out the session is gone")
         return 1 if road.failures else 0
-    finally:
-        stop(driver, server, folder)
 
 
 if __name__ == "__main__":
