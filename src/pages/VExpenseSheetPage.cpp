@@ -249,32 +249,9 @@ void ApplyPostedSheet(FieldReader& sheet, ISQLDatabase& database, const VFormatP
 } // namespace
 
 int ErrorCodeOfRefusal(int businessCode) {
-    switch (businessCode) {
-    case 603:
-        return 11;
-    case 601:
-        return 12;
-    case 626:
-        return 13;
-    case 627:
-        return 14;
-    case 628:
-        return 15;
-    case 629:
-        return 16;
-    case 632:
-        return 17;
-    case 631:
-        return 18;
-    case 630:
-        return 19;
-    case 633:
-        return 20;
-    case 635:
+    if (businessCode == 635)
         return 21;
-    default:
-        return Code::UNSPECIFIED;
-    }
+    return VSheetForm::SharedRefusalCode(businessCode, Code::UNSPECIFIED);
 }
 
 std::shared_ptr<Vantrel::IErrorResult>

@@ -107,4 +107,31 @@ void WriteErrorVariables(IFormModuleHost& host, const String& prefix,
     host.SetVariable(prefix + u"error.languageKey", String(u"1"));
 }
 
+int SharedRefusalCode(int businessCode, int otherwise) {
+    switch (businessCode) {
+    case 603:
+        return 11;
+    case 601:
+        return 12;
+    case 626:
+        return 13;
+    case 627:
+        return 14;
+    case 628:
+        return 15;
+    case 629:
+        return 16;
+    case 632:
+        return 17;
+    case 631:
+        return 18;
+    case 630:
+        return 19;
+    case 633:
+        return 20;
+    default:
+        return otherwise;
+    }
+}
+
 } // namespace VSheetForm

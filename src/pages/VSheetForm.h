@@ -100,4 +100,8 @@ int ReadAccessMode(FieldReader& sheet, const VSQLDatum& actingUserId, bool actin
 void WriteErrorVariables(IFormModuleHost& host, const Vantrel::String& prefix,
                          const Vantrel::IErrorResult& error);
 
+// The page error code of a business refusal that every sheet page reports alike (11 to 20),
+// or `otherwise` for a refusal the page maps itself or not at all.
+int SharedRefusalCode(int businessCode, int otherwise);
+
 } // namespace VSheetForm

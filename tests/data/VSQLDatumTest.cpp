@@ -469,8 +469,9 @@ TEST(VSQLDatum, MovesGiveWhatCopiesGive) {
         EXPECT_EQ(copied.GetTypeWord(), moved.GetTypeWord());
         EXPECT_EQ(copied.IsNull(), moved.IsNull());
         EXPECT_EQ(copied.GetLength(), moved.GetLength());
-        if (!copied.IsNull() && copied.GetType() != TYPE_UNKNOWN)
+        if (!copied.IsNull() && copied.GetType() != TYPE_UNKNOWN) {
             EXPECT_TRUE(copied == moved);
+        }
         EXPECT_EQ(TYPE_UNKNOWN, moving.GetType());
         EXPECT_TRUE(moving.IsNull());
 
