@@ -1,7 +1,11 @@
 // The administration pages through the server program on both products: payment methods
 // added, refused, edited and deleted from their forms, a second module in the chain, a tax
-// code formula refused, and an employee refused by the permission gate.
+// code formula refused, time-off codes and themes from their forms, and an employee refused
+// by the permission gate.
 #include "pages/E2eCompanyPages.h"
+
+#include <regex>
+#include <set>
 
 using namespace e2e;
 
@@ -15,6 +19,21 @@ protected:
     static bool Has(const Response& page, const std::string& text) {
         return page.body.find(text) != std::string::npos;
     }
+    // The value attribute of the input with the id, as the page shows it (HTML-encoded).
+    static std::string ValueOf(const Response& page, const std::string& id) {
+        std::smatch found;
+        const std::regex input("<input[^>]* id=\"" + id + "\"[^>]* value=\"([^\"]*)\"");
+        return std::regex_search(page.body, found, input) ? found[1].str() : "<no " + id + ">";
+    }
+    // The style files the server has written so far.
+    std::set<std::string> StyleFiles() {
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(m_server->GetFolder()))
+            if (entry.path().extension() == ".css" &&
+                entry.path().filename().string().rfind("style", 0) == 0)
+                files.insert(entry.path().string());
+        return files;
+    }
     // A posted payment method form; the fields after "more".
     static std::string PaymentMethod(const std::string& function, const std::string& more) {
         return "module=updatepaymentmethod&function=" + function +
@@ -27,11 +46,14 @@ TEST_P(E2eAdminPages, PaymentMethodsAreAddedRefusedEditedAndDeleted) {
     const Response menu = Get("nextpage=admin%2Fmenu");
     EXPECT_TRUE(Has(menu, "nextpage=admin/paymentmethods")) << menu.body;
     // Every list and empty form of the menu renders with its title.
-    for (const char* page : {"activities", "activity", "taxcodes", "taxcode", "roles", "role"}) {
+    for (const char* page : {"activities", "activity", "taxcodes", "taxcode", "roles", "role",
+                             "timeoffcodes", "timeoffcode", "themes", "theme"}) {
         const Response shown = Get(std::string("nextpage=admin%2F") + page);
         EXPECT_EQ(shown.status, "HTTP/1.1 200 OK") << page;
         EXPECT_TRUE(Has(shown, "<h1>")) << page << shown.body;
         EXPECT_FALSE(Has(shown, "Error")) << page << shown.body;
+        // No reference or macro is left unresolved.
+        EXPECT_FALSE(Has(shown, "#html:") || Has(shown, "#macro:")) << page << shown.body;
     }
     // The administrator's role shows its actions ticked.
     const Response role = Get("nextpage=admin%2Frole&id=1");
@@ -108,6 +130,213 @@ TEST_P(E2eAdminPages, ATaxFormulaWithAnUnknownVariableIsRefused) {
     Send("module=updatetaxcode&function=add&nextpage=admin%2Fmenu&%2ATaxCode.Name=VAT&"
          "%2ATaxCode.Formula=%24net*0.2");
     EXPECT_EQ(Count("FROM TaxCode WHERE Name = 'VAT'"), 1);
+}
+
+TEST_P(E2eAdminPages, TimeOffCodesAreAddedEditedFromTheirFormAndDeleted) {
+    SignInAsAdministrator();
+    const Response menu = Get("nextpage=admin%2Fmenu");
+    EXPECT_TRUE(Has(menu, "nextpage=admin/timeoffcodes")) << menu.body;
+    const std::string form = "module=updatetimeoffcode&nextpage=admin%2Ftimeoffcodes&"
+                             "errorpage=admin%2Ftimeoffcode&Timeoff.Disabled=0&";
+    // A monthly accrual on the 15th, no reset: the reset's unreadable date is not read.
+    Response added = Send(form + "function=add&%2ATimeoff.Name=Holiday&Timeoff.Code=HOL&"
+                                 "Timeoff.DisplayAs=1&Timeoff.AccrueFrequencyType=4&"
+                                 "Timeoff.AccrueDate=2026-06-15&Timeoff.AccrueHours=8&"
+                                 "Timeoff.ResetFrequencyType=0&Timeoff.ResetDate=someday");
+    EXPECT_TRUE(Has(added, ">Holiday</a>")) << added.body;
+    EXPECT_EQ(Count("FROM Timeoff WHERE Name = 'Holiday' AND Code = 'HOL' AND DisplayAs = 1 AND "
+                    "AccrueFrequencyType = 4 AND AccrueHours = 8 AND AccrueDate >= '2026-06-15' "
+                    "AND AccrueDate < '2026-06-16' AND ResetFrequencyType = 0 AND ResetDate IS "
+                    "NULL AND SystemRequired = 0"),
+              1);
+    const std::string id = std::to_string(Db().Exec(u"SELECT Id FROM Timeoff"));
+
+    // The stored code's form shows its values in a form the editor reads back unchanged.
+    const Response shown = Get("nextpage=admin%2Ftimeoffcode&id=" + id);
+    EXPECT_TRUE(Has(shown, "value=\"" + id + "\"")) << shown.body;
+    EXPECT_TRUE(Has(shown, "<option value=\"4\" selected>")) << shown.body;
+    EXPECT_TRUE(Has(shown, "<option value=\"1\" selected>")) << shown.body; // display as
+    const std::string date = ValueOf(shown, "toaccruedate");
+    const std::string hours = ValueOf(shown, "toaccruehours");
+    EXPECT_EQ(ValueOf(shown, "toname"), "Holiday");
+    const std::string edit = form + "function=edit&Timeoff.Id=" + id +
+                             "&Timeoff.Code=HOL&Timeoff.DisplayAs=2&Timeoff.AccrueFrequencyType=4"
+                             "&Timeoff.AccrueHours=" +
+                             hours + "&Timeoff.ResetFrequencyType=5&Timeoff.ResetHours=40&";
+    // A wrong reset date: the form again with the message and what the user typed.
+    Response wrong =
+        Send(edit + "%2ATimeoff.Name=Leave&Timeoff.AccrueDate=" + date + "&Timeoff.ResetDate=x");
+    EXPECT_TRUE(Has(wrong, "Invalid Reset Date.")) << wrong.body;
+    EXPECT_EQ(ValueOf(wrong, "toname"), "Leave");
+    EXPECT_TRUE(Has(wrong, "name=\"Timeoff.Id\" value=\"" + id + "\"")) << wrong.body;
+    EXPECT_EQ(Count("FROM Timeoff WHERE Name = 'Holiday'"), 1);
+    Response edited = Send(edit + "%2ATimeoff.Name=Leave&Timeoff.AccrueDate=" + date +
+                           "&Timeoff.ResetDate=2026-01-01");
+    EXPECT_TRUE(Has(edited, ">Leave</a>")) << edited.body;
+    EXPECT_EQ(Count("FROM Timeoff WHERE Name = 'Leave' AND DisplayAs = 2 AND AccrueHours = 8 AND "
+                    "AccrueDate >= '2026-06-15' AND AccrueDate < '2026-06-16' AND "
+                    "ResetFrequencyType = 5 AND ResetHours = 40 AND ResetDate >= '2026-01-01' "
+                    "AND ResetDate < '2026-01-02'"),
+              1)
+        << "date shown as " << date << ", hours as " << hours;
+
+    // Deleted from the list's button.
+    Response deleted = Send("module=updatetimeoffcode&function=delete&nextpage=admin%2Ftimeoffcodes"
+                            "&deletelist=%28%5BId%5D%3D%27" +
+                            id + "%27%29");
+    EXPECT_EQ(deleted.status, "HTTP/1.1 200 OK") << deleted;
+    EXPECT_FALSE(Has(deleted, "Leave")) << deleted.body;
+    EXPECT_EQ(Count("FROM Timeoff"), 0);
+}
+
+TEST_P(E2eAdminPages, SavingTheDefaultThemeRebuildsTheStyle) {
+    SignInAsAdministrator();
+    // The company's default theme is 7.
+    Db().Exec(u"INSERT INTO Themes (Id, Name) VALUES (7, 'Standard')");
+    Db().Exec(u"INSERT INTO Themes (Id, Name) VALUES (8, 'Night')");
+    Db().Exec(u"INSERT INTO ThemeSettings (ThemeId, SettingName, SettingValue) VALUES (7, "
+              u"'--brand', '#1f4e8c')");
+    const Response list = Get("nextpage=admin%2Fthemes");
+    EXPECT_TRUE(Has(list, ">Night</a>")) << list.body;
+    const Response shown = Get("nextpage=admin%2Ftheme&id=7");
+    EXPECT_EQ(ValueOf(shown, "themename"), "Standard");
+    EXPECT_EQ(ValueOf(shown, "ts--brand"), "#1f4e8c");
+    EXPECT_EQ(ValueOf(shown, "ts--ink"), "");
+
+    const std::string form =
+        "module=updatethemes&function=edit&nextpage=admin%2Fthemes&errorpage=admin%2Ftheme&";
+    // A blank name: the form again with the colours the user typed.
+    Response blank = Send(form + "Themes.Id=7&%2AThemes.Name=+&ThemeSettings.--brand=%23abcdef");
+    EXPECT_TRUE(Has(blank, "All required fields have not been entered.")) << blank.body;
+    EXPECT_EQ(ValueOf(blank, "ts--brand"), "#abcdef");
+    EXPECT_TRUE(Has(blank, "name=\"Themes.Id\" value=\"7\"")) << blank.body;
+
+    // Another theme's colours change no style; the default theme's do, at once.
+    // The style files go to the html folder's "styles", which an installation provides.
+    fs::create_directories(m_server->GetFolder() / "html" / "styles");
+    const std::set<std::string> before = StyleFiles();
+    Send(form + "Themes.Id=8&%2AThemes.Name=Night&ThemeSettings.--brand=%23000000");
+    EXPECT_EQ(StyleFiles(), before);
+    Send(form + "Themes.Id=7&%2AThemes.Name=Standard&ThemeSettings.--brand=%23123456&"
+                "ThemeSettings.--ink=");
+    EXPECT_EQ(Count("FROM ThemeSettings WHERE ThemeId = 7 AND SettingName = '--brand' AND "
+                    "SettingValue = '#123456'"),
+              1);
+    std::string rebuilt;
+    for (const std::string& file : StyleFiles())
+        if (!before.count(file))
+            rebuilt = file;
+    ASSERT_FALSE(rebuilt.empty()) << m_server->Log();
+    std::ifstream in(rebuilt);
+    const std::string style((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(style.find("--brand: #123456;"), std::string::npos) << style;
+    EXPECT_EQ(style.find("--brand: #000000;"), std::string::npos) << style;
+    // An empty colour keeps the style sheet's own.
+    EXPECT_EQ(style.find("--ink: ;"), std::string::npos) << style;
+}
+
+TEST_P(E2eAdminPages, ListsSortByTheirColumnsAndPageThroughLongLists) {
+    SignInAsAdministrator();
+    // 21 payment methods: "Method 00" to "Method 20", their descriptions in the other order.
+    for (int i = 0; i <= 20; ++i) {
+        char row[120];
+        std::snprintf(row, sizeof row,
+                      "INSERT INTO PaymentMethod (Name, Description, Disabled) VALUES ('Method "
+                      "%02d', 'Text %02d', 0)",
+                      i, 20 - i);
+        Db().Exec(Wide(row));
+    }
+    // The first row of the page, and whether the row of the other method comes later.
+    const auto first = [](const Response& page) {
+        const size_t at = page.body.find(">Method ");
+        return at == std::string::npos ? std::string("none") : page.body.substr(at + 1, 9);
+    };
+    const Response byName = Get("nextpage=admin%2Fpaymentmethods");
+    EXPECT_EQ(first(byName), "Method 00");
+    EXPECT_TRUE(Has(byName, "1-20 / 21")) << byName.body;
+    EXPECT_FALSE(Has(byName, ">Method 20<")) << byName.body;
+    // The sorted column says so and its header turns the order round; the pages keep it.
+    EXPECT_TRUE(Has(byName, "aria-sort=\"ascending\"")) << byName.body;
+    EXPECT_TRUE(Has(byName, "sort=%2DName\"")) << byName.body;
+    EXPECT_TRUE(Has(byName, "sort=Name&amp;firstrow=21")) << byName.body;
+
+    const struct {
+        const char* query;
+        const char* first;
+        const char* shown;
+    } orders[] = {
+        {"sort=-Name", "Method 20", "1-20 / 21"},
+        {"sort=Description", "Method 20", "1-20 / 21"},
+        {"sort=-Description", "Method 00", "1-20 / 21"},
+        {"sort=-Name&firstrow=21", "Method 00", "21-21 / 21"},
+        {"sort=Description&firstrow=21", "Method 00", "21-21 / 21"},
+        // Only the list's own columns sort it; any other text gives the usual order.
+        {"sort=Name%3B+DROP+TABLE+PaymentMethod", "Method 00", "1-20 / 21"},
+        {"sort=%28SELECT+1%29", "Method 00", "1-20 / 21"},
+        {"sort=-Id", "Method 00", "1-20 / 21"},
+        {"sort=-Description%2C-Name", "Method 00", "1-20 / 21"},
+    };
+    for (const auto& order : orders) {
+        const Response page = Get(std::string("nextpage=admin%2Fpaymentmethods&") + order.query);
+        EXPECT_EQ(first(page), order.first) << order.query;
+        EXPECT_TRUE(Has(page, order.shown)) << order.query << page.body;
+        EXPECT_FALSE(Has(page, "Error")) << order.query << page.body;
+    }
+    const Response down = Get("nextpage=admin%2Fpaymentmethods&sort=-Name&firstrow=21");
+    EXPECT_TRUE(Has(down, "aria-sort=\"descending\"")) << down.body;
+    EXPECT_TRUE(Has(down, "sort=%2DName&amp;firstrow=1")) << down.body;
+    EXPECT_TRUE(Has(down, "sort=Name\"")) << down.body;
+    EXPECT_EQ(Count("FROM PaymentMethod"), 21);
+
+    // Every other list sorts the same way.
+    for (const char* page : {"activities", "taxcodes", "roles", "timeoffcodes", "themes"}) {
+        const Response shown = Get(std::string("nextpage=admin%2F") + page + "&sort=-Name");
+        EXPECT_TRUE(Has(shown, "aria-sort=\"descending\"")) << page << shown.body;
+        EXPECT_FALSE(Has(shown, "Error")) << page << shown.body;
+    }
+    const Response roles = Get("nextpage=admin%2Froles&sort=-Name");
+    EXPECT_LT(roles.body.find(">Employee<"), roles.body.find(">Administrator<")) << roles.body;
+}
+
+TEST_P(E2eAdminPages, ARoleSecurityOptionIsSetAndCleared) {
+    SignInAsAdministrator();
+    // The security row of the reports of action 1003 that roles copy.
+    Db().Exec(u"INSERT INTO RpTbSecurity (RootActionId, RoleId, Virtual_Table, Physical_Table, "
+              u"ColumnList, WhereStmt, Enabled) VALUES (1003, 1, 'Timesheets', 'ReportPeriod', "
+              u"'UserId', 'ALL', 1)");
+    const auto option = [this](const char* value) {
+        return Count(std::string("FROM RpTbSecurity WHERE RoleId = 2 AND RootActionId = 1003 AND "
+                                 "WhereStmt = '") +
+                     value + "'");
+    };
+    const Response form = Get("nextpage=admin%2Frole&id=2");
+    EXPECT_TRUE(Has(form, "name=\"sec_1003_securityoption\"")) << form.body;
+    EXPECT_FALSE(Has(form, "sec_1004_securityoption")) << form.body;
+    EXPECT_TRUE(Has(form, "<option value=\"\">Unchanged</option>")) << form.body;
+    const std::string role = "module=updaterole&function=edit&nextpage=admin%2Froles&"
+                             "errorpage=admin%2Frole&Role_Id=2&%2ARole.Name=Employee&"
+                             "Role.Disabled=0&Action_1006=on&Action_1008=on&"
+                             "sec_1003_securityoption=";
+    // Set, shown as set, kept by "unchanged", then lifted again.
+    Send(role + "myself");
+    EXPECT_EQ(option("myself"), 1);
+    const Response set = Get("nextpage=admin%2Frole&id=2");
+    EXPECT_TRUE(Has(set, "<option value=\"MYSELF\" selected>")) << set.body;
+    Send(role);
+    EXPECT_EQ(option("myself"), 1);
+    Send(role + "ALL");
+    EXPECT_EQ(option("ALL"), 1);
+    EXPECT_EQ(Count("FROM RpTbSecurity WHERE RoleId = 2"), 1);
+    const Response cleared = Get("nextpage=admin%2Frole&id=2");
+    EXPECT_TRUE(Has(cleared, "<option value=\"ALL\" selected>")) << cleared.body;
+    EXPECT_FALSE(Has(cleared, "\"MYSELF\" selected")) << cleared.body;
+    // The role kept its actions; a blank name shows the role's form again, still an edit.
+    EXPECT_EQ(Count("FROM RolePermission WHERE RoleId = 2"), 2);
+    const Response blank = Send("module=updaterole&function=edit&errorpage=admin%2Frole&"
+                                "Role_Id=2&%2ARole.Name=+&sec_1003_securityoption=NOACCESS");
+    EXPECT_TRUE(Has(blank, "All required fields have not been entered.")) << blank.body;
+    EXPECT_TRUE(Has(blank, "name=\"function\" value=\"edit\"")) << blank.body;
+    EXPECT_EQ(option("NOACCESS"), 0);
 }
 
 TEST_P(E2eAdminPages, AnEmployeeIsRefusedByTheAdministrationModules) {
