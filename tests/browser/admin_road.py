@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A browser goes the administration road: the administrator sets the first password, signs in,
 opens the administration menu and the payment methods, adds one, edits it and deletes it, and
-sees a blank name refused on the form. axe-core runs on every page visited: no serious or
+sees a blank name refused on the form; then adds two time-off codes, one with a monthly accrual,
+and sorts their list by name both ways. axe-core runs on every page visited: no serious or
 critical accessibility violation may be found.
 
 usage: admin_road.py <zqserver> <source folder> <folder of the SQLite scripts>
@@ -13,6 +14,7 @@ import sys
 import tempfile
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sign_in_road import (started_road, Road, axe_script, free_port, make_server_folder,  # noqa: E402
@@ -95,6 +97,47 @@ def run(program, source, scripts):
         road.heading("Payment methods")
         road.check(stored(company, count) == 0, "the payment method is deleted")
         road.check("Corporate card" not in driver.page_source, "the list is empty again")
+
+        # Two time-off codes, the first with a monthly accrual, the second after "Save and add
+        # another".
+        driver.find_element(By.LINK_TEXT, "Administration").click()
+        driver.find_element(By.LINK_TEXT, "Time-off codes").click()
+        road.heading("Time-off codes")
+        road.audit("the empty list of time-off codes")
+        driver.find_element(By.LINK_TEXT, "Add a time-off code").click()
+        road.heading("Time-off code")
+        road.audit("the new time-off code form")
+        road.check(driver.find_element(By.ID, "toname").get_attribute("value") == "",
+                   "the new code's name is empty")
+        road.fill("toname", "Holiday")
+        road.fill("tocode", "HOL")
+        Select(driver.find_element(By.ID, "toaccruefrequency")).select_by_visible_text("Monthly")
+        road.fill("toaccruedate", "2026-06-15")
+        road.fill("toaccruehours", "8")
+        driver.find_element(By.CSS_SELECTOR, "form.card button[name=addmore]").click()
+        road.heading("Time-off code")
+        road.check(driver.find_element(By.ID, "toname").get_attribute("value") == "",
+                   "the form is empty for the next code")
+        road.fill("toname", "Sick leave")
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Time-off codes")
+        road.check(stored(company, "SELECT COUNT(*) FROM Timeoff WHERE Name = 'Holiday' AND "
+                                   "AccrueFrequencyType = 4 AND AccrueHours = 8 AND "
+                                   "AccrueDate LIKE '2026-06-15%'") == 1,
+                   "the accrual is stored")
+
+        # The list sorts by name, down and up again, from the column's header.
+        def names():
+            return [e.text for e in driver.find_elements(By.CSS_SELECTOR, "tbody td:first-child")]
+        road.check(names() == ["Holiday", "Sick leave"], "sorted by name: %s" % names())
+        driver.find_element(By.LINK_TEXT, "Name").click()
+        road.heading("Time-off codes")
+        road.check(names() == ["Sick leave", "Holiday"], "sorted downwards: %s" % names())
+        sorted_by = driver.find_element(By.CSS_SELECTOR, "th[aria-sort]")
+        road.check(sorted_by.get_attribute("aria-sort") == "descending", "the header says so")
+        road.audit("the time-off codes sorted downwards")
+        driver.find_element(By.LINK_TEXT, "Name").click()
+        road.check(names() == ["Holiday", "Sick leave"], "sorted upwards: %s" % names())
         return 1 if road.failures else 0
 
 

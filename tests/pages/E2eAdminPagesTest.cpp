@@ -67,7 +67,8 @@ TEST_P(E2eAdminPages, PaymentMethodsAreAddedRefusedEditedAndDeleted) {
     EXPECT_TRUE(Has(added, "Company &lt;card&gt;")) << added.body;
     EXPECT_EQ(Count("FROM PaymentMethod WHERE Name = 'Card'"), 1);
 
-    // A blank name: the form again with the user's input, escaped.
+    // A blank name on the form: the form again with the user's input, escaped.
+    Get("nextpage=admin%2Fpaymentmethod");
     Response blank = Send(PaymentMethod(
         "add", "%2APaymentMethod.Name=+++&PaymentMethod.Description=%22%3E%3Cb%3Ebold"));
     EXPECT_TRUE(Has(blank, "All required fields have not been entered.")) << blank.body;
@@ -150,6 +151,15 @@ TEST_P(E2eAdminPages, TimeOffCodesAreAddedEditedFromTheirFormAndDeleted) {
                     "NULL AND SystemRequired = 0"),
               1);
     const std::string id = std::to_string(Db().Exec(u"SELECT Id FROM Timeoff"));
+    // "Save and add another": the next code's form starts empty, whatever the last one chose.
+    Response more = Send(form + "function=add&%2ATimeoff.Name=Sick&Timeoff.Disabled=1&"
+                                "Timeoff.DisplayAs=2&Timeoff.AccrueFrequencyType=0&"
+                                "Timeoff.ResetFrequencyType=5&Timeoff.ResetDate=2026-01-01&"
+                                "addmore=1&morepage=admin%2Ftimeoffcode");
+    EXPECT_EQ(Count("FROM Timeoff WHERE Name = 'Sick' AND Disabled = 1"), 1);
+    EXPECT_EQ(ValueOf(more, "toname"), "");
+    EXPECT_EQ(ValueOf(more, "toresetdate"), "");
+    EXPECT_FALSE(Has(more, " selected") || Has(more, " checked")) << more.body;
 
     // The stored code's form shows its values in a form the editor reads back unchanged.
     const Response shown = Get("nextpage=admin%2Ftimeoffcode&id=" + id);
@@ -172,7 +182,9 @@ TEST_P(E2eAdminPages, TimeOffCodesAreAddedEditedFromTheirFormAndDeleted) {
     EXPECT_EQ(Count("FROM Timeoff WHERE Name = 'Holiday'"), 1);
     Response edited = Send(edit + "%2ATimeoff.Name=Leave&Timeoff.AccrueDate=" + date +
                            "&Timeoff.ResetDate=2026-01-01");
+    // The list shows each row's own name, not the name just posted.
     EXPECT_TRUE(Has(edited, ">Leave</a>")) << edited.body;
+    EXPECT_TRUE(Has(edited, ">Sick</a>")) << edited.body;
     EXPECT_EQ(Count("FROM Timeoff WHERE Name = 'Leave' AND DisplayAs = 2 AND AccrueHours = 8 AND "
                     "AccrueDate >= '2026-06-15' AND AccrueDate < '2026-06-16' AND "
                     "ResetFrequencyType = 5 AND ResetHours = 40 AND ResetDate >= '2026-01-01' "
@@ -186,7 +198,7 @@ TEST_P(E2eAdminPages, TimeOffCodesAreAddedEditedFromTheirFormAndDeleted) {
                             id + "%27%29");
     EXPECT_EQ(deleted.status, "HTTP/1.1 200 OK") << deleted;
     EXPECT_FALSE(Has(deleted, "Leave")) << deleted.body;
-    EXPECT_EQ(Count("FROM Timeoff"), 0);
+    EXPECT_EQ(Count("FROM Timeoff WHERE Name = 'Leave'"), 0);
 }
 
 TEST_P(E2eAdminPages, SavingTheDefaultThemeRebuildsTheStyle) {
