@@ -2,8 +2,9 @@
 """A browser goes the administration road: the administrator sets the first password, signs in,
 opens the administration menu and the payment methods, adds one, edits it and deletes it, and
 sees a blank name refused on the form; then adds two time-off codes, one with a monthly accrual,
-and sorts their list by name both ways. axe-core runs on every page visited: no serious or
-critical accessibility violation may be found.
+and sorts their list by name both ways; the theme form and a role's form are audited too.
+axe-core runs on every page visited: no serious or critical accessibility violation may be
+found.
 
 usage: admin_road.py <zqserver> <source folder> <folder of the SQLite scripts>
 """
@@ -138,6 +139,25 @@ def run(program, source, scripts):
         road.audit("the time-off codes sorted downwards")
         driver.find_element(By.LINK_TEXT, "Name").click()
         road.check(names() == ["Holiday", "Sick leave"], "sorted upwards: %s" % names())
+
+        # The theme form and a role's form with a report's security option pass the audit too.
+        driver.find_element(By.LINK_TEXT, "Administration").click()
+        driver.find_element(By.LINK_TEXT, "Themes").click()
+        road.heading("Themes")
+        driver.find_element(By.LINK_TEXT, "Add a theme").click()
+        road.heading("Theme")
+        road.audit("the new theme form")
+        with sqlite3.connect(company) as db:
+            db.execute("INSERT INTO RpTbSecurity (RootActionId, RoleId, Virtual_Table, "
+                       "Physical_Table, ColumnList, WhereStmt, Enabled) VALUES (1003, 1, "
+                       "'Timesheets', 'ReportPeriod', 'UserId', 'ALL', 1)")
+        driver.find_element(By.LINK_TEXT, "Administration").click()
+        driver.find_element(By.LINK_TEXT, "Roles").click()
+        driver.find_element(By.LINK_TEXT, "Administrator").click()
+        road.heading("Role")
+        road.check(Select(driver.find_element(By.ID, "security1003")).first_selected_option
+                   .get_attribute("value") == "ALL", "the role's report security is shown")
+        road.audit("a role's form with its report security")
         return 1 if road.failures else 0
 
 
