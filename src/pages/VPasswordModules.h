@@ -1,0 +1,24 @@
+// Passwords and e-mail addresses of users: the password change, the password reset by a mailed
+// token, the change of a user's e-mail addresses, and the welcome e-mail of a new user.
+#pragma once
+
+#include "base/StringT.h"
+#include "data/VSQLDatum.h"
+
+class IAdminModuleHost;
+
+namespace VPasswordModules {
+
+// Queues the welcome notification (type 16) for the user with the user's name, login, the
+// application's address and the password text (empty when none is to be told). Call it only
+// after the commit that created the user. When the password text is not empty the login is
+// marked to force a password change at the next sign-in.
+void QueueWelcomeEmail(IAdminModuleHost& host, const VSQLDatum& userId,
+                       const Vantrel::String& passwordText);
+
+// The modules "updatepassword", "resetpassword" and "updateuseremail".
+Vantrel::String UpdatePassword(IAdminModuleHost& host);
+Vantrel::String ResetPassword(IAdminModuleHost& host);
+Vantrel::String UpdateUserEmail(IAdminModuleHost& host);
+
+} // namespace VPasswordModules
