@@ -120,6 +120,17 @@ TEST_P(UserEditorTest, AddingAUserStoresThePasswordSafelyAndQueuesTheWelcomeEmai
                         {u"$UserLogin.Password", u"Initial-2"}});
     EXPECT_NE(UserIdOf(u"quiet"), 0u) << Error();
     EXPECT_EQ(admin->notifications.size(), 1u);
+
+    // Deleted with the user's login and roles; the root user cannot be.
+    EXPECT_EQ(Run(u"updateuser",
+                  {{u"function", u"delete"}, {u"deletelist", u"([Id]='" + Decimal(ann) + u"')"}}),
+              "");
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE Id = " + Decimal(ann)), 0);
+    EXPECT_EQ(Count(u"FROM Login WHERE UserId = " + Decimal(ann)), 0);
+    EXPECT_EQ(Count(u"FROM UserRole WHERE UserId = " + Decimal(ann)), 0);
+    EXPECT_ANY_THROW(
+        Run(u"updateuser", {{u"function", u"delete"}, {u"deletelist", u"([Id]='1')"}}));
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE Id = 1"), 1);
 }
 
 TEST_P(UserEditorTest, RefusedFieldsNameTheirFieldAndSaveNothing) {
