@@ -9,6 +9,9 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "pages/VAdminEditors.h"
+#include "pages/VCurrencyHolidayPages.h"
+#include "pages/VInfoFields.h"
+#include "pages/VSystemConfiguration.h"
 
 #include <algorithm>
 
@@ -29,6 +32,11 @@ const Module modules[] = {
     {u"updatethemes", u"ConfigMenu", &VAdminEditors::UpdateThemes},
     {u"updaterole", u"AdminMenu", &VAdminEditors::UpdateRole},
     {u"updatejournal", nullptr, &VAdminEditors::UpdateJournal},
+    {u"sysconfig", u"ConfigMenu", &VSystemConfiguration::SysConfig},
+    {u"advancedconfig", u"ConfigMenu", &VSystemConfiguration::AdvancedConfig},
+    {u"infoconfig", u"ConfigMenu", &VInfoFields::InfoConfig},
+    {u"updatecurrency", u"ConfigMenu", &VCurrencyHolidayPages::UpdateCurrency},
+    {u"updateholiday", u"ConfigMenu", &VCurrencyHolidayPages::UpdateHoliday},
 };
 
 String Narrow(const char16_t* text) {
