@@ -52,11 +52,36 @@ void* VLoginDllClient::Export(const char16_t* name) const {
 }
 
 bool VLoginDllClient::Load(const String& fileName, const String& parameter) {
+    // A plug-in in force is replaced only by one that loaded and accepted its parameter, so
+    // that a bad choice never leaves the database without its sign-in. The same library again
+    // (the loader shares one copy) is shut down before its Init runs anew.
+    if (m_library && m_blocked.load() == 0) {
+        auto library = std::make_unique<VDynamicLibrary>(fileName.GetText());
+        void* login = library->GetFunction(u"Login");
+        if (login == nullptr || login != Export(u"Login")) {
+            if (!Accepts(*library, parameter))
+                return false;
+            Unload();
+            m_library = std::move(library);
+            m_fileName = fileName;
+            m_parameter = parameter;
+            m_blocked = 0;
+            return true;
+        }
+    }
     Unload();
     m_library = std::make_unique<VDynamicLibrary>(fileName.GetText());
     m_fileName = fileName;
     m_parameter = parameter;
     return Initialize(parameter);
+}
+
+bool VLoginDllClient::Accepts(VDynamicLibrary& library, const String& parameter) {
+    if (!library.GetFunction(u"Login") || !library.GetFunction(u"Logout") ||
+        !library.GetFunction(u"VerifyUser"))
+        return false;
+    auto init = reinterpret_cast<InitFunction>(library.GetFunction(u"Init"));
+    return init == nullptr || init(parameter.GetText()) == 0;
 }
 
 bool VLoginDllClient::Initialize(const String& parameter) {

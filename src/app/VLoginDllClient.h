@@ -32,9 +32,12 @@ public:
     // Shuts a loaded plug-in down and unloads it.
     ~VLoginDllClient();
 
-    // Shuts down and unloads a loaded plug-in, loads the file (kept even when it cannot be
-    // loaded, so that Initialize fails), remembers the file name and parameter, and returns
-    // Initialize (parameter).
+    // Loads the file, remembers the file name and parameter, and returns Initialize
+    // (parameter). While a plug-in is in force, another file replaces it only when it has the
+    // required exports and its Init accepts the parameter: the old one is then shut down and
+    // unloaded; otherwise the old one stays in force and false is returned. Without one in
+    // force (or for the same library again) the loaded one is shut down and unloaded first,
+    // and a file that cannot be loaded is kept, so that Initialize fails.
     bool Load(const Vantrel::String& fileName, const Vantrel::String& parameter);
     // False when a required export is missing (the blocked state stays as it was). Without an
     // Init export the client is ready; else it is ready exactly when Init answers 0.
@@ -62,6 +65,8 @@ public:
 private:
     // The export, or null.
     void* Export(const char16_t* name) const;
+    // The library has the required exports and its Init (when it has one) answers 0.
+    static bool Accepts(VDynamicLibrary& library, const Vantrel::String& parameter);
     void Unload();
 
     std::atomic<int> m_blocked{1};

@@ -262,7 +262,8 @@ void VUserStatus::CopyFormToVariables() {
     VFormData& form = GetFormData();
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
         const VFormDataItem* item = form.GetItem(i);
-        // The system settings are not the request's to write, signed in or not.
+        // The system settings are not the request's to write, signed in or not: the
+        // configuration module stores posted ones, for the holders of its action, once checked.
         if (!PageRules::MayCopyPostedField(item->GetName(), item->GetValue()))
             continue;
         if (!m_engine.ApplyCommand(item->GetName(), item->GetValue()))

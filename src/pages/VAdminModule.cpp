@@ -12,6 +12,9 @@
 #include "pages/VPasswordModules.h"
 #include "pages/VSupervisorModules.h"
 #include "pages/VUserEditor.h"
+#include "pages/VCurrencyHolidayPages.h"
+#include "pages/VInfoFields.h"
+#include "pages/VSystemConfiguration.h"
 
 #include <algorithm>
 
@@ -37,6 +40,11 @@ const Module modules[] = {
     {u"updatesupervisorhistory", u"AdminMenu", &VSupervisorModules::UpdateSupervisorHistory},
     {u"updatepassword", nullptr, &VPasswordModules::UpdatePassword},
     {u"updateuseremail", nullptr, &VPasswordModules::UpdateUserEmail},
+    {u"sysconfig", u"ConfigMenu", &VSystemConfiguration::SysConfig},
+    {u"advancedconfig", u"ConfigMenu", &VSystemConfiguration::AdvancedConfig},
+    {u"infoconfig", u"ConfigMenu", &VInfoFields::InfoConfig},
+    {u"updatecurrency", u"ConfigMenu", &VCurrencyHolidayPages::UpdateCurrency},
+    {u"updateholiday", u"ConfigMenu", &VCurrencyHolidayPages::UpdateHoliday},
 };
 
 String Narrow(const char16_t* text) {

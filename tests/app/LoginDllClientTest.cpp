@@ -136,6 +136,28 @@ TEST_F(LoginDllClientTest, UnloadingShutsThePluginDown) {
     EXPECT_EQ(control.Shutdowns(), 2);
 }
 
+TEST_F(LoginDllClientTest, APluginInForceIsSwappedOnlyForOneThatLoadedAndAccepted) {
+    PluginControl noInit(ZQ_TEST_LOGIN_NOINIT);
+    PluginControl noLogin(ZQ_TEST_LOGIN_NOLOGIN);
+    ASSERT_TRUE(client.Load(Path(ZQ_TEST_LOGIN_FULL), u"first"));
+    control.SetLogin(0, u"ann");
+    // Missing exports, a missing file, or (through another file) an Init that refuses: the
+    // running plug-in stays in force, untouched.
+    EXPECT_FALSE(client.Load(Path(ZQ_TEST_LOGIN_NOLOGIN), u""));
+    EXPECT_FALSE(client.Load(u"/nonexistent/login.so", u""));
+    EXPECT_FALSE(client.IsBlocked());
+    EXPECT_EQ(client.GetFileName(), Path(ZQ_TEST_LOGIN_FULL));
+    EXPECT_EQ(client.Login(u"k"), String(u"ann"));
+    EXPECT_EQ(control.Shutdowns(), 0);
+
+    // A good one takes over; the old one is shut down after it loaded.
+    ASSERT_TRUE(client.Load(Path(ZQ_TEST_LOGIN_NOINIT), u"second"));
+    EXPECT_EQ(control.Shutdowns(), 1);
+    EXPECT_EQ(client.GetParameter(), String(u"second"));
+    noInit.SetLogin(0, u"bob");
+    EXPECT_EQ(client.Login(u"k"), String(u"bob"));
+}
+
 TEST(LoginDllClient, AClientWithoutAPluginFailsEveryCall) {
     VLoginDllClient client;
     client.SetWaitStep(1);

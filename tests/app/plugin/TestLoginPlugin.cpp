@@ -1,6 +1,8 @@
 // A login plug-in for the tests: its answers are set through the Test* exports, which the
 // tests reach by loading the same library a second time (the loader shares one copy).
-// ZQ_TEST_NO_INIT leaves out Init, ZQ_TEST_NO_LOGIN leaves out Login.
+// ZQ_TEST_NO_INIT leaves out Init, ZQ_TEST_NO_LOGIN leaves out Login, ZQ_TEST_NO_VERIFY leaves
+// out VerifyUser. Init refuses the parameter "refuse", so that a server in another process can
+// be shown a plug-in whose Init fails.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -79,7 +81,7 @@ __attribute__((visibility("default"))) const char16_t* TestLastLogout() {
 __attribute__((visibility("default"))) int32_t Init(const char16_t* parameter) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_initParameter = Text(parameter);
-    return g_initResult;
+    return g_initParameter == u"refuse" ? 7 : g_initResult;
 }
 #endif
 
@@ -96,10 +98,12 @@ __attribute__((visibility("default"))) int32_t Login(const char16_t*, char16_t* 
 }
 #endif
 
+#ifndef ZQ_TEST_NO_VERIFY
 __attribute__((visibility("default"))) int32_t VerifyUser(const char16_t* user,
                                                           const char16_t* password) {
     return Text(user) == u"ann" && Text(password) == u"secret" ? 0 : 1;
 }
+#endif
 
 __attribute__((visibility("default"))) int32_t Logout(const char16_t* key) {
     std::lock_guard<std::mutex> lock(g_mutex);

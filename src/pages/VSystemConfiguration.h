@@ -1,0 +1,34 @@
+// The system configuration pages: the configuration form (SystemInformation columns, system
+// preferences with their checks, the report logo), the compliance switch it may trigger, and
+// the login plug-in settings.
+#pragma once
+
+#include "base/StringT.h"
+
+class IAdminModuleHost;
+class ISQLDatabase;
+
+namespace VSystemConfiguration {
+
+// Module "sysconfig": one posting of the configuration form.
+Vantrel::String SysConfig(IAdminModuleHost& host);
+// Module "advancedconfig": the sign-in page and login plug-in settings.
+Vantrel::String AdvancedConfig(IAdminModuleHost& host);
+
+// Brings the company database into the compliance state in one transaction: the notifications
+// of changes and reminders can no longer be switched off, blank resubmission and rejection
+// comments are no longer allowed, and every role that administers and reports gets the
+// timesheet audit trail report. Running it again changes nothing.
+void ApplyDCAACompliance(ISQLDatabase& database);
+
+// The decimal text with its trailing zeros (and a bare point) removed: 12.500 -> 12.5.
+Vantrel::String TrimNumberZeros(const Vantrel::String& text);
+// Empty when the address formula can only make addresses, else the message for the user.
+Vantrel::String CheckEmailFormula(const Vantrel::String& formula);
+// The logo's extension (dot included, lower case) when the client name has one of the image
+// extensions accepted; else empty.
+Vantrel::String LogoExtension(const Vantrel::String& clientFileName);
+// The first bytes are those of a PNG, GIF or JPEG image.
+bool LooksLikeImage(const unsigned char* bytes, size_t count);
+
+} // namespace VSystemConfiguration

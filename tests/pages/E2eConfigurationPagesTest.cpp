@@ -1,0 +1,207 @@
+// The configuration pages through the server program on both products: a setting refused and
+// then stored, the posted system settings out of an employee's reach, the report logo, the
+// information field options renamed and deleted, the base currency switched, a holiday
+// calendar replaced at once or not at all, and the login plug-in swapped between the tests'
+// plug-ins.
+#include "pages/E2eCompanyPages.h"
+
+using namespace e2e;
+
+class E2eConfigurationPages : public E2eCompanyPages {
+protected:
+    long long Count(const std::string& from) { return Db().Exec(Wide("SELECT COUNT(*) " + from)); }
+    bool HasPreference(const std::string& name, const std::string& value) {
+        return Count("FROM SystemPreferences WHERE Name = '" + name + "' AND PreferenceValue = '" +
+                     value + "'") == 1;
+    }
+    static bool Has(const Response& page, const std::string& text) {
+        return page.body.find(text) != std::string::npos;
+    }
+};
+
+TEST_P(E2eConfigurationPages, ANegativeNumberIsRefusedThenTheNumberIsStored) {
+    SignInAsAdministrator();
+    const Response menu = Get("nextpage=admin%2Fmenu");
+    for (const char* page : {"sysconfig", "loginplugin", "infofields", "currencies", "holidays"})
+        EXPECT_TRUE(Has(menu, std::string("nextpage=admin/") + page)) << page << menu.body;
+    for (const char* page : {"sysconfig", "loginplugin", "infofields", "currencies", "currency",
+                             "holidays", "holiday"}) {
+        const Response shown = Get(std::string("nextpage=admin%2F") + page);
+        EXPECT_EQ(shown.status, "HTTP/1.1 200 OK") << page;
+        EXPECT_TRUE(Has(shown, "<h1>")) << page << shown.body;
+    }
+
+    const std::string form =
+        "module=sysconfig&nextpage=admin%2Fsysconfig&errorpage=admin%2Fsysconfig"
+        "&System.Preference.PositiveNumber.MaxRows=";
+    const Response refused = Send(form + "-5");
+    EXPECT_TRUE(Has(refused, "Number cannot be negative.")) << refused.body;
+    EXPECT_EQ(Count("FROM SystemPreferences WHERE Name = 'MaxRows'"), 0);
+    const Response stored = Send(form + "25");
+    EXPECT_FALSE(Has(stored, "class=\"error\"")) << stored.body;
+    EXPECT_TRUE(HasPreference("MaxRows", "25"));
+    EXPECT_TRUE(Has(stored, "value=\"25\"")) << stored.body;
+}
+
+TEST_P(E2eConfigurationPages, PostedSystemSettingsAreWrittenOnlyByTheConfigurationModule) {
+    SignIn("olga", "Secret-3");
+    // Outside the module, and through it without its action: nothing is written.
+    Send("nextpage=main&_System.Preference.LoginDllFilename=%2Ftmp%2Fx.so");
+    Send("module=sysconfig&nextpage=main&_System.Preference.LoginDllFilename=%2Ftmp%2Fx.so"
+         "&System.Preference.PositiveNumber.MaxRows=3");
+    EXPECT_EQ(Count("FROM SystemPreferences WHERE Name IN ('LoginDllFilename', 'MaxRows')"), 0);
+}
+
+TEST_P(E2eConfigurationPages, AnUploadedLogoIsPublishedAndShownAtSignIn) {
+    SignInAsAdministrator();
+    // The static page folder of an installed server.
+    fs::create_directories(m_server->GetFolder() / "html");
+    const std::string boundary = "zqboundary";
+    const std::string png("\x89PNG\r\n\x1a\n-logo-", 14);
+    const std::string body =
+        "--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"module\"\r\n\r\nsysconfig\r\n"
+        "--" +
+        boundary +
+        "\r\nContent-Disposition: form-data; name=\"CustomerLogo\"; "
+        "filename=\"our.logo.png\"\r\nContent-Type: image/png\r\n\r\n" +
+        png + "\r\n--" + boundary + "--\r\n";
+    const Response saved = Post(m_server->GetPort(), "/acme/zq.exe",
+                                "multipart/form-data; boundary=" + boundary, body, m_headers);
+    EXPECT_EQ(saved.status, "HTTP/1.1 200 OK") << saved;
+    EXPECT_EQ(Count("FROM SystemPreferences WHERE Name = 'Report.CustomerLogo' AND "
+                    "PreferenceValue LIKE 'customerlogo%.png'"),
+              1);
+    m_headers.clear();
+    const Response signIn = Get("nextpage=login");
+    const size_t at = signIn.body.find("<img src=\"/html/customerlogo");
+    ASSERT_NE(at, std::string::npos) << signIn.body;
+    const std::string path = signIn.body.substr(at + 10, signIn.body.find('"', at + 10) - at - 10);
+    const Response image = Fetch(m_server->GetPort(), path);
+    EXPECT_EQ(image.body, png) << path;
+}
+
+TEST_P(E2eConfigurationPages, InformationFieldOptionsAreRenamedAndDeleted) {
+    SignInAsAdministrator();
+    Db().Exec(u"UPDATE UserInfo SET Info2 = 'Berlin' WHERE Id = 3");
+    const std::string field =
+        "module=infoconfig&nextpage=admin%2Finfofields&module%3Afunction=update"
+        "&module%3Ainfotable=User&module%3Ainfoindex=2&module%3Ainfo.name=Office"
+        "&module%3Ainfo.type=Drop-down&module%3Ainfo.enabled=1"
+        "&module%3Ainfo.required=0";
+    auto option = [](int i, const std::string& name, const std::string& former, int updated,
+                     int deleted) {
+        const std::string prefix = "&module%3Ainfo.option" + std::to_string(i) + ".";
+        return prefix + "name=" + name + prefix + "originalname=" + former + prefix + "added=0" +
+               prefix + "updated=" + std::to_string(updated) + prefix + "disabled=0" + prefix +
+               "deleted=" + std::to_string(deleted);
+    };
+    Send(field + option(0, "Berlin", "", 0, 0) + option(1, "Paris", "", 0, 0));
+    EXPECT_TRUE(HasPreference("User.info2.option1", "Paris"));
+    // Berlin becomes Bonn (the stored value follows); Paris goes.
+    Send(field + option(0, "Bonn", "Berlin", 1, 0) + option(1, "Paris", "Paris", 0, 1));
+    EXPECT_TRUE(HasPreference("User.info2.option", "Bonn"));
+    EXPECT_EQ(Count("FROM SystemPreferences WHERE Name LIKE 'User.info2.option%'"), 1);
+    EXPECT_EQ(Count("FROM UserInfo WHERE Id = 3 AND Info2 = 'Bonn'"), 1);
+    // Bonn is still used: its deletion is refused, nothing changes.
+    const Response refused = Send(field + option(0, "Bonn", "Bonn", 0, 1));
+    EXPECT_TRUE(Has(refused, "Cannot delete drop-down option Bonn")) << refused.body;
+    EXPECT_TRUE(HasPreference("User.info2.option", "Bonn"));
+}
+
+TEST_P(E2eConfigurationPages, TheBaseCurrencyIsSwitched) {
+    SignInAsAdministrator();
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
+    const std::string dollar =
+        std::to_string(db.Exec(u"SELECT Id FROM CurrencyInfo WHERE Name = 'Dollar'"));
+    db.Exec(Wide("UPDATE SystemInformation SET BaseCurrencyId = " + dollar));
+    db.Exec(Wide("INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
+                 "VALUES (" +
+                 dollar + ", '1899-12-31', '2100-01-01', 1)"));
+    Send("module=updatecurrency&nextpage=admin%2Fcurrencies&module%3Afunction=update"
+         "&module%3ACurrency.Name=Euro&module%3ACurrency.Symbol=EUR"
+         "&module%3ACurrency.ExchangeRate.function=add&module%3ACurrency.ExchangeRate."
+         "ExchangeRate=0.5");
+    const std::string euro =
+        std::to_string(db.Exec(u"SELECT Id FROM CurrencyInfo WHERE Name = 'Euro'"));
+    const Response list = Send("module=updatecurrency&nextpage=admin%2Fcurrencies"
+                               "&module%3Afunction=setbasecurrency&module%3ACurrencyId=" +
+                               euro);
+    EXPECT_TRUE(Has(list, "Euro")) << list.body;
+    EXPECT_EQ(
+        Count("FROM SystemInformation WHERE BaseCurrencySymbol = 'EUR' AND BaseCurrencyId = " +
+              euro),
+        1);
+    EXPECT_EQ(Count("FROM ExchangeRate WHERE ExchangeValue > 1.99 AND ExchangeValue < 2.01 AND "
+                    "CurrencyId = " +
+                    dollar),
+              1);
+}
+
+TEST_P(E2eConfigurationPages, ACalendarUpdateIsAllOrNothing) {
+    SignInAsAdministrator();
+    Send("module=updateholiday&function=update&nextpage=admin%2Fholidays&%2ACalendar.Name=Office"
+         "&CalendarDetail1.DateInfo=2027-01-01&CalendarDetail2.DateInfo=2027-05-01"
+         "&CalendarDetail3.DateInfo=2027-12-25");
+    const std::string office =
+        std::to_string(Db().Exec(u"SELECT Id FROM Calendar WHERE Name = 'Office'"));
+    EXPECT_EQ(Count("FROM CalendarDetail WHERE CalendarId = " + office), 3);
+    const Response form = Get("nextpage=admin%2Fholiday&id=" + office);
+    EXPECT_TRUE(Has(form, "value=\"Office\"")) << form.body;
+
+    const std::string update = "module=updateholiday&function=update&nextpage=admin%2Fholidays"
+                               "&errorpage=admin%2Fholidays&Calendar.Id=" +
+                               office +
+                               "&%2ACalendar.Name=Office&CalendarDetail1.DateInfo=2027-02-02";
+    Send(update + "&CalendarDetail2.DateInfo=not-a-date");
+    EXPECT_EQ(Count("FROM CalendarDetail WHERE CalendarId = " + office), 3);
+    Send(update);
+    EXPECT_EQ(Count("FROM CalendarDetail WHERE CalendarId = " + office), 1);
+    EXPECT_EQ(Count("FROM CalendarDetail WHERE DateInfo = '2027-02-02'"), 1);
+}
+
+TEST_P(E2eConfigurationPages, TheLoginPlugInIsSwappedOnlyForOneThatLoads) {
+    SignInAsAdministrator();
+    const fs::path plugins = m_server->GetFolder() / "plugins";
+    fs::create_directories(plugins);
+    fs::copy_file(ZQ_TEST_LOGIN_FULL, plugins / "full.so");
+    fs::copy_file(ZQ_TEST_LOGIN_NOINIT, plugins / "noinit.so");
+    fs::copy_file(ZQ_TEST_LOGIN_NOLOGIN, plugins / "nologin.so");
+    fs::copy_file(ZQ_TEST_LOGIN_NOVERIFY, plugins / "noverify.so");
+    // The COM bridge's file: the whole test plug-in, whose Init refuses the object "refuse".
+    fs::copy_file(ZQ_TEST_LOGIN_FULL, m_server->GetFolder() / "ZQLogin.dll");
+    const std::string form = "module=advancedconfig&nextpage=admin%2Floginplugin&.logindll=1";
+    auto choose = [&](const std::string& file) {
+        return Send(form + "&.loginpage=1&.logindllfilename=plugins%2F" + file);
+    };
+    auto inForce = [&](const std::string& file) {
+        return HasPreference("LoginDllEnabled", "1") &&
+               HasPreference("LoginDllFilename", "plugins/" + file);
+    };
+
+    EXPECT_FALSE(Has(choose("full.so"), "class=\"error\""));
+    EXPECT_TRUE(inForce("full.so"));
+    for (const char* refused : {"noverify.so", "nologin.so", "missing.so", "..%2Ffull.so"}) {
+        const Response answer = choose(refused);
+        EXPECT_TRUE(Has(answer, "The authentication module is invalid, or failed to load."))
+            << refused << answer.body;
+        EXPECT_TRUE(inForce("full.so")) << refused;
+    }
+    const Response initFails = Send(form + "&.useCOM=1&.COMObjectName=refuse");
+    EXPECT_TRUE(Has(initFails, "The COM object is invalid, or failed to load.")) << initFails.body;
+    EXPECT_TRUE(inForce("full.so"));
+
+    EXPECT_FALSE(Has(choose("noinit.so"), "class=\"error\""));
+    EXPECT_TRUE(inForce("noinit.so"));
+    EXPECT_TRUE(HasPreference("LoginPageEnabled", "1"));
+    // The COM bridge with an object its Init accepts.
+    EXPECT_FALSE(
+        Has(Send(form + "&.loginpage=0&.useCOM=1&.COMObjectName=Realm.Login"), "class=\"error\""));
+    EXPECT_TRUE(HasPreference("LoginDllFilename", "ZQLogin.dll"));
+    EXPECT_TRUE(HasPreference("LoginDllParam", "Realm.Login"));
+    EXPECT_TRUE(HasPreference("LoginPageEnabled", "0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, E2eConfigurationPages,
+                         testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
