@@ -9,6 +9,7 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "pages/VAdminEditors.h"
+#include "pages/VRulePages.h"
 
 #include <algorithm>
 
@@ -29,6 +30,10 @@ const Module modules[] = {
     {u"updatethemes", u"ConfigMenu", &VAdminEditors::UpdateThemes},
     {u"updaterole", u"AdminMenu", &VAdminEditors::UpdateRole},
     {u"updatejournal", nullptr, &VAdminEditors::UpdateJournal},
+    {u"updateovertime", u"ConfigMenu", &VRulePages::UpdateOvertime},
+    {u"updatevalidationrule", u"ConfigMenu", &VRulePages::UpdateValidationRule},
+    {u"updateemailnotificationtemplate", u"ConfigMenu",
+     &VRulePages::UpdateEmailNotificationTemplate},
 };
 
 String Narrow(const char16_t* text) {
