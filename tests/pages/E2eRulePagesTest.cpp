@@ -91,7 +91,7 @@ TEST_P(E2eRulePages, OvertimeRulesAreSavedWithTheirTemplatesAndShownAgain) {
          "Overtime.BiConditionalAnd.WeeklyOvertimeGreaterStart=44",
          "Name = 'WeeklyOvertimeGreaterStart' AND SettingValue LIKE '44%'"},
         {6,
-         "Overtime.Daily.DayCount=1&Overtime.Daily.Day0.Day=Sunday&"
+         "Overtime.Daily.DayCount=1&Overtime.Daily.Day0.Day=Work+Days&"
          "Overtime.Daily.Day0.ThresholdCount=1&"
          "Overtime.Daily.Day0.Threshold0.Operator=Greater+Than&"
          "Overtime.Daily.Day0.Threshold0.StartHours=6&Overtime.Daily.Day0.Threshold0.Rate=2.5",
@@ -115,6 +115,7 @@ TEST_P(E2eRulePages, OvertimeRulesAreSavedWithTheirTemplatesAndShownAgain) {
     const Response daily = Get("nextpage=admin%2Fovertimerule&id=" + RuleId("Type6"));
     EXPECT_TRUE(Has(daily, "name=\"Overtime.Daily.Day0.Threshold0.Rate\" value=\"2.5"))
         << daily.body;
+    EXPECT_TRUE(Has(daily, "<option value=\"Work Days\" selected>")) << daily.body;
     const Response list = Get("nextpage=admin%2Fovertimerules");
     EXPECT_EQ(Occurrences(list.body, "name=\"select_"), 6u) << list.body;
 }
@@ -166,6 +167,7 @@ TEST_P(E2eRulePages, ARefusedDeleteListsTwentyFiveUsersAndTheNumberLeftOut) {
              "ValidationRule.Condition0.DayTypes.WorkDays=1");
     EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
     const Response form = Get("nextpage=admin%2Fvalidationrule&id=" + gone);
+    EXPECT_TRUE(Has(form, "value=\"Gone\" required")) << form.body;
     EXPECT_TRUE(Has(form, "<option value=\"week\" selected>")) << form.body;
     EXPECT_TRUE(Has(form, "value=\"&gt;=\"")) << form.body;
     EXPECT_TRUE(
