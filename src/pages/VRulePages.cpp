@@ -50,9 +50,10 @@ String ReportFailure(IAdminModuleHost& host, const VBLObjectSoftException& failu
     return host.ShowErrorResult(Vantrel::SimpleError(code));
 }
 
-// Saves the records in the order of their keys, each in its own transaction; the page of the
-// first failure, else empty.
-String SaveRecords(IAdminModuleHost& host, const RulePage& page, const VFormFieldGroup& form) {
+// Saves the records in the order of their keys, each in its own transaction; false after the
+// first failure, with the page of its report (which may be empty).
+bool SaveRecords(IAdminModuleHost& host, const RulePage& page, const VFormFieldGroup& form,
+                 String& errorPage) {
     ISQLDatabase* database = host.GetDatabase();
     const String prefix(page.keyPrefix);
     VStringArray keys;
@@ -64,12 +65,14 @@ String SaveRecords(IAdminModuleHost& host, const RulePage& page, const VFormFiel
             page.save(*database, record);
             action.Commit();
         } catch (const QueryProcessException& failure) {
-            return ReportFailure(host, failure);
+            errorPage = ReportFailure(host, failure);
+            return false;
         } catch (const VBLObjectSoftException& failure) {
-            return ReportFailure(host, failure, page.duplicateCode);
+            errorPage = ReportFailure(host, failure, page.duplicateCode);
+            return false;
         }
     }
-    return String();
+    return true;
 }
 
 // The names of the users assigned to the rule, last-read first, one per assignment row.
@@ -141,9 +144,9 @@ String RunRulePage(IAdminModuleHost& host, const RulePage& page) {
 
     const VFormField& function = form.FindField(String(u"function"));
     if (function.IsPresent() && function.GetValue().CompareIgnoringCase(String(u"update")) == 0) {
-        const String failed = SaveRecords(host, page, form);
-        if (!failed.IsEmpty())
-            return failed;
+        String errorPage;
+        if (!SaveRecords(host, page, form, errorPage))
+            return errorPage;
     } else if (page.deletion && function.IsPresent() &&
                function.GetValue().CompareIgnoringCase(String(u"delete")) == 0) {
         String errorPage;
