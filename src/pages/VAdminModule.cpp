@@ -15,6 +15,7 @@
 #include "pages/VCurrencyHolidayPages.h"
 #include "pages/VInfoFields.h"
 #include "pages/VSystemConfiguration.h"
+#include "pages/VRulePages.h"
 
 #include <algorithm>
 
@@ -45,6 +46,10 @@ const Module modules[] = {
     {u"infoconfig", u"ConfigMenu", &VInfoFields::InfoConfig},
     {u"updatecurrency", u"ConfigMenu", &VCurrencyHolidayPages::UpdateCurrency},
     {u"updateholiday", u"ConfigMenu", &VCurrencyHolidayPages::UpdateHoliday},
+    {u"updateovertime", u"ConfigMenu", &VRulePages::UpdateOvertime},
+    {u"updatevalidationrule", u"ConfigMenu", &VRulePages::UpdateValidationRule},
+    {u"updateemailnotificationtemplate", u"ConfigMenu",
+     &VRulePages::UpdateEmailNotificationTemplate},
 };
 
 String Narrow(const char16_t* text) {

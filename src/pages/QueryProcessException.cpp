@@ -1,0 +1,3 @@
+#include "pages/QueryProcessException.h"
+
+QueryProcessException::~QueryProcessException() = default;
