@@ -9,6 +9,7 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "pages/VAdminEditors.h"
+#include "pages/VProjectEditor.h"
 
 #include <algorithm>
 
@@ -29,6 +30,7 @@ const Module modules[] = {
     {u"updatethemes", u"ConfigMenu", &VAdminEditors::UpdateThemes},
     {u"updaterole", u"AdminMenu", &VAdminEditors::UpdateRole},
     {u"updatejournal", nullptr, &VAdminEditors::UpdateJournal},
+    {u"updateproject", u"ProjectMenu", &VProjectEditor::UpdateProject},
 };
 
 String Narrow(const char16_t* text) {
