@@ -34,7 +34,7 @@ protected:
             return;
         for (const char16_t* user : {u"5, 'Ann', 'Five'", u"15, 'Dee', 'Fifteen'"})
             InsertUser(*database, user);
-        // The base currency (1), at par all along.
+        // The base currency (1), at par all along: the estimate roll-up converts into it.
         database->Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES "
                        u"('$', 'Dollar', 0)");
         database->Exec(u"INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, "
