@@ -164,8 +164,11 @@ void ProjectUpdate::ReadRange(const char16_t* startField, const char16_t* endFie
         return;
     VBLDateRange range =
         expenses ? m_project.GetExpenseEntryDateRange() : m_project.GetEntryDateRange();
-    VSQLDatum start = range.GetStartDate();
-    VSQLDatum end = range.GetEndDate();
+    // An empty text is the open end of its side.
+    VSQLDatum start = Datum(TYPE_DATE_MIN);
+    VSQLDatum end = Datum(TYPE_DATE_MAX);
+    start.Assign(range.GetStartDate());
+    end.Assign(range.GetEndDate());
     Read(m_form, startField, start);
     Read(m_form, endField, end);
     range.SetStartDateAndEndDate(start, end);

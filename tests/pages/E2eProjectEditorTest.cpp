@@ -64,15 +64,17 @@ TEST_P(E2eProjectEditor, ProjectsAreCreatedRefusedAndCopiedFromTheirForms) {
     EXPECT_EQ(Count("FROM Task WHERE Name = 'Renamed'"), 0);
 
     // A copy with its own name, tasks and all.
-    Db().Exec(Wide("INSERT INTO Task (ProjectId, RootId, ParentId, Name, TimeEntryAllowed, "
-                   "ActualHours, ActualHours_RU, EntryStartDate, EntryEndDate, "
-                   "ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, AssignmentFlag, "
-                   "Billable, ApprovalRequired, HierarchyLevel, LevelCount, HierarchyTaskName) "
-                   "SELECT ProjectId, Id, Id, "
-                   "'Design', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', "
-                   "0, 0, 2, 1, '00000.00000.', 1, 'Apollo / Design' FROM Task WHERE ParentId IS "
-                   "NULL AND ProjectId = " +
-                   apollo));
+    Db().Exec(
+        Wide("INSERT INTO Task (ProjectId, RootId, ParentId, Name, TimeEntryAllowed, "
+             "ActualHours, ActualHours_RU, EntryStartDate, EntryEndDate, "
+             "ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, AssignmentFlag, "
+             "Billable, ApprovalRequired, HierarchyLevel, LevelCount, HierarchyTaskName, "
+             "EstimatedHours) "
+             "SELECT ProjectId, Id, Id, "
+             "'Design', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', "
+             "0, 0, 2, 1, '00000.00000.', 1, 'Apollo / Design', 0 FROM Task WHERE ParentId IS "
+             "NULL AND ProjectId = " +
+             apollo));
     Response copied = Send("module=updateproject&module%3Afunction=update&nextpage=admin%2F"
                            "projects&errorpage=admin%2Fprojects&module%3AProject.Copy.Id=" +
                            apollo + "&module%3AProject.Name=Apollo+2");
