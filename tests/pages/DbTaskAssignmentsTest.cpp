@@ -108,6 +108,9 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    long long Count(const std::u16string& where) {
+        return database->Exec(u"SELECT COUNT(*) " + where);
+    }
     int Flag(uint32_t task) {
         VSQLRowSet rows(db, u"Task");
         rows.Select(WhereEqual(u"Id", Ref(task)));
@@ -271,3 +274,24 @@ TEST_P(TaskAssignmentsTest, EmptyListsReplaceButDoNotSpreadChanges) {
 }
 
 INSTANTIATE_PRODUCTS(TaskAssignmentsTest);
+
+TEST_P(TaskAssignmentsTest, ChangesForATaskNotYetStoredBecomeItsAssignments) {
+    // Merging into a new task has nothing to merge into: its assignments are the lists, written
+    // with the task (and never as rows without a task).
+    VFormData form;
+    for (const auto& [name, value] : Fields{{u"SetTaskAssignments", u"1"},
+                                            {u"Task.ApplyChangesToRootTask", u"1"},
+                                            {u"Task.ApplyChangesToSubTasks", u"1"},
+                                            {u"allowedlistbox", u"U5"}})
+        form.Add(new VFormDataItem(String(name.c_str()), String(value.c_str())));
+    const VFormFieldGroup group(form, String(u""));
+    VBLTask above(db, Ref(root));
+    VBLTask task(db);
+    task.SetParent(above);
+    task.SetName(u"Review");
+    VTaskAssignments::SetTaskAssignmentsFromForm(group, task, true);
+    task.SaveAll();
+    EXPECT_EQ(Stored(task.GetId().Value()), (Assignments{{U, 5, 1}}));
+    EXPECT_EQ(Count(u"FROM TaskUserAssignments WHERE TaskId IS NULL"), 0);
+    EXPECT_EQ(Flag(task.GetId().Value()), 1);
+}
