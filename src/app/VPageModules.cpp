@@ -27,7 +27,7 @@ const VUserStatus::PageModule pageModules[] = {
     {u"updateemployeetype", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"updaterole", 0, &VUserStatus::AdminModule, 0},
     {u"updatetask", 0, &VUserStatus::ModuleNotAvailable, 0},
-    {u"updateproject", 0, &VUserStatus::ModuleNotAvailable, 0},
+    {u"updateproject", 0, &VUserStatus::AdminModule, 0},
     {u"massupdateproject", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"massupdatetask", 0, &VUserStatus::ModuleNotAvailable, 0},
     {u"updateuserdashboard", 0, &VUserStatus::ModuleNotAvailable, 0},

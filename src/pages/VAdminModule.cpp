@@ -16,6 +16,7 @@
 #include "pages/VInfoFields.h"
 #include "pages/VSystemConfiguration.h"
 #include "pages/VRulePages.h"
+#include "pages/VProjectEditor.h"
 
 #include <algorithm>
 
@@ -50,6 +51,7 @@ const Module modules[] = {
     {u"updatevalidationrule", u"ConfigMenu", &VRulePages::UpdateValidationRule},
     {u"updateemailnotificationtemplate", u"ConfigMenu",
      &VRulePages::UpdateEmailNotificationTemplate},
+    {u"updateproject", u"ProjectMenu", &VProjectEditor::UpdateProject},
 };
 
 String Narrow(const char16_t* text) {
