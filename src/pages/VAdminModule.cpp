@@ -9,6 +9,11 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "pages/VAdminEditors.h"
+#include "pages/VProjectMassUpdate.h"
+#include "pages/VProjectSelection.h"
+#include "pages/VTaskEditor.h"
+#include "pages/VTaskMassUpdate.h"
+#include "pages/VTaskRateMassEdit.h"
 
 #include <algorithm>
 
@@ -29,6 +34,11 @@ const Module modules[] = {
     {u"updatethemes", u"ConfigMenu", &VAdminEditors::UpdateThemes},
     {u"updaterole", u"AdminMenu", &VAdminEditors::UpdateRole},
     {u"updatejournal", nullptr, &VAdminEditors::UpdateJournal},
+    {u"selectedlistprojectrecords", u"ProjectMenu", &VProjectSelection::SelectedListProjectRecords},
+    {u"massupdateproject", u"ProjectMenu", &VProjectMassUpdate::MassUpdateProject},
+    {u"massupdatetask", u"ProjectMenu", &VTaskMassUpdate::MassUpdateTask},
+    {u"masseditprojectrates", u"ProjectMenu", &VTaskRateMassEdit::MassEditProjectRates},
+    {u"updatetask", u"ProjectMenu", &VTaskEditor::UpdateTask},
 };
 
 String Narrow(const char16_t* text) {

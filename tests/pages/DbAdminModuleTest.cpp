@@ -67,8 +67,8 @@ TEST_P(AdminModuleTest, EveryModuleRunsOnlyForRootOrAHolderOfItsAction) {
     const struct {
         uint32_t user;
         std::vector<std::u16string> holds;
-    } users[] = {{1, {u"ConfigMenu", u"AdminMenu"}},
-                 {2, {u"ConfigMenu", u"AdminMenu"}},
+    } users[] = {{1, {u"ConfigMenu", u"AdminMenu", u"ProjectMenu"}},
+                 {2, {u"ConfigMenu", u"AdminMenu", u"ProjectMenu"}},
                  {3, {}},
                  {4, {u"ConfigMenu"}}};
     for (const VAdminModule::Module& module : VAdminModule::GetModules()) {
