@@ -15,6 +15,7 @@
 #include "data/VSQLTransaction.h"
 #include "pages/IAdminModuleHost.h"
 #include "pages/VProjectSelection.h"
+#include "pages/VTaskAssignments.h"
 #include "server/http/VFormData.h"
 #include "server/http/VFormFieldGroup.h"
 
@@ -484,6 +485,11 @@ String MassUpdateProject(IAdminModuleHost& host) {
                 }
                 ApplyExpenseTypes(database, project, changes);
                 project.Save();
+                if (changes.assignments) {
+                    VBLTask root(project.GetRootTask());
+                    VTaskAssignments::SetTaskAssignmentsFromForm(form, root, true);
+                    root.SaveAll();
+                }
                 if (changes.hours || changes.cost || changes.expenses)
                     project.UpdateRollUp();
             }

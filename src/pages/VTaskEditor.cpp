@@ -14,6 +14,7 @@
 #include "pages/VAdminModule.h"
 #include "pages/VProjectMassUpdate.h"
 #include "pages/VProjectSelection.h"
+#include "pages/VTaskAssignments.h"
 #include "server/http/VFormFieldGroup.h"
 
 #include <map>
@@ -169,6 +170,7 @@ String Update(IAdminModuleHost& host, const VFormFieldGroup& form) {
         readingFields = false;
         {
             VSQLTransaction transaction(database);
+            VTaskAssignments::SetTaskAssignmentsFromForm(form, task, true);
             task.SaveAll();
             transaction.Commit();
         }

@@ -14,6 +14,7 @@
 #include "pages/IAdminModuleHost.h"
 #include "pages/VProjectMassUpdate.h"
 #include "pages/VProjectSelection.h"
+#include "pages/VTaskAssignments.h"
 #include "server/http/VFormFieldGroup.h"
 
 #include <array>
@@ -194,6 +195,7 @@ String MassUpdateTask(IAdminModuleHost& host) {
     VProjectMassUpdate::SetProgress(host, u"MassEdit.Tasks.Count", Decimal(taskIds.size()));
 
     std::set<uint32_t> estimatesChanged;
+    std::set<uint32_t> extended;
     String error;
     for (size_t k = 0; k < taskIds.size() && error.IsEmpty(); ++k) {
         VBLTask task(database, taskIds[k]);
@@ -248,6 +250,11 @@ String MassUpdateTask(IAdminModuleHost& host) {
                 for (unsigned int n = 0; n < 10; ++n)
                     if (changes.infoGiven[n])
                         task.SetUserDefinedFieldValue(n, *changes.info[n]);
+                if (changes.assignments) {
+                    // Each project's team is extended once, from its first task of the walk.
+                    const bool extend = extended.insert(IdOf(task.GetProjectId())).second;
+                    VTaskAssignments::SetTaskAssignmentsFromForm(form, task, extend);
+                }
                 task.SaveAll();
                 if (changes.hours || changes.cost)
                     estimatesChanged.insert(IdOf(task.GetProjectId()));

@@ -376,6 +376,15 @@ TEST_P(ProjectMassEditTest, TaskNamesThatSiblingsWouldShareAreRefused) {
     EXPECT_EQ(Column(u"Task", test, u"Name"), "Review");
     EXPECT_EQ(Column(u"Task", review, u"Name"), "Review");
     EXPECT_EQ(Column(u"Task", build, u"Name"), "Review");
+    // An assignment change reaches every selected task.
+    EXPECT_EQ(Run(u"massupdatetask",
+                  {{u"module:function", u"update"},
+                   {u"module:MassEdit.IdList", u"[Id]in('" + U(test) + u"','" + U(review) + u"')"},
+                   {u"module:Task.AssignmentChangeType", u"yes"},
+                   {u"module:SetTaskAssignments", u"1"},
+                   {u"module:allowedlistbox", u"U3"}}),
+              "");
+    EXPECT_EQ(database->Exec(u"SELECT COUNT(*) FROM TaskUserAssignments WHERE UserId = 3"), 2);
     // The estimates were stored and rolled up once to the project's root.
     EXPECT_EQ(Column(u"Task", root, u"EstimatedHours_RU").substr(0, 2), "12");
     EXPECT_EQ(Progress(u"MassEdit.Tasks.Done"), "1");
@@ -463,6 +472,16 @@ TEST_P(ProjectMassEditTest, TheTaskEditorAddsEditsAndRefusesDuplicates) {
         EXPECT_EQ(admin->Var("_errorfield"), c.errorField);
     }
     EXPECT_EQ(Column(u"Task", design, u"Name"), "Design");
+
+    // The posted lists become the task's assignments in the same save.
+    EXPECT_EQ(Run(u"updatetask", {{u"module:function", u"update"},
+                                  {u"module:Task.Id", U(design)},
+                                  {u"module:SetTaskAssignments", u"1"},
+                                  {u"module:allowedlistbox", u"U3"},
+                                  {u"module:deniedlistbox", u"A"}}),
+              "");
+    EXPECT_EQ(
+        database->Exec(u"SELECT COUNT(*) FROM TaskUserAssignments WHERE TaskId = " + U(design)), 2);
     // A missing or unknown operation does nothing.
     EXPECT_EQ(Run(u"updatetask", {{u"module:Task.Id", U(design)}}), "");
     EXPECT_EQ(Run(u"updatetask", {{u"module:function", u"edit"}}), "");
