@@ -4,7 +4,7 @@
 // changes. Every field has a keep value that leaves its attribute as it is. The walk's
 // progress is kept in session values that the session's other requests can read.
 //
-// Also the pieces that the mass update of tasks shares with it.
+// Also the helpers that the mass update of tasks shares with it.
 #pragma once
 
 #include "base/StringT.h"
