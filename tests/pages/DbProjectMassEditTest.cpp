@@ -342,6 +342,30 @@ TEST_P(ProjectMassEditTest, ClientsAndExpenseTypesMergeByTheirModes) {
     EXPECT_EQ(Column(u"Project", a, u"ClientBillingAllocationMethod"), "1");
 }
 
+TEST_P(ProjectMassEditTest, ARefusedSaveStopsTheWalkAtItsProject) {
+    if (IsSkipped())
+        return;
+    const uint32_t a = NewProject(u"Apollo");
+    const uint32_t b = NewProject(u"Borealis");
+    const uint32_t client = database->Exec(u"SELECT MIN(Id) FROM Unit");
+    // Bucket projects are not enabled: the first project's save is refused.
+    EXPECT_EQ(Run(u"massupdateproject",
+                  {{u"module:function", u"update"},
+                   {u"module:MassEdit.IdList", u"[Id]in('" + U(a) + u"','" + U(b) + u"')"},
+                   {u"module:Project.Description", u"Moved"},
+                   {u"module:Project.Client.ReplaceMode", u"Overwrite"},
+                   {u"module:Project.Client0.ClientId", U(client)},
+                   {u"module:Project.ClientBillingAllocationMethod", u"2"},
+                   {u"errorpage", u"form.vhtml"}}),
+              "form.vhtml");
+    EXPECT_NE(admin->Var("_error"), "<unset>");
+    EXPECT_EQ(Progress(u"MassEdit.Projects.Count"), "2");
+    EXPECT_EQ(Progress(u"MassEdit.Projects.Current"), "1");
+    EXPECT_EQ(Progress(u"MassEdit.Projects.Done"), "1");
+    EXPECT_EQ(database->Exec(u"SELECT COUNT(*) FROM Task WHERE Description = 'Moved'"), 0);
+    EXPECT_EQ(database->Exec(u"SELECT COUNT(*) FROM ProjectClient"), 0);
+}
+
 TEST_P(ProjectMassEditTest, TaskNamesThatSiblingsWouldShareAreRefused) {
     if (IsSkipped())
         return;
