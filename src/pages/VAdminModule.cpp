@@ -17,6 +17,11 @@
 #include "pages/VSystemConfiguration.h"
 #include "pages/VRulePages.h"
 #include "pages/VProjectEditor.h"
+#include "pages/VProjectMassUpdate.h"
+#include "pages/VProjectSelection.h"
+#include "pages/VTaskEditor.h"
+#include "pages/VTaskMassUpdate.h"
+#include "pages/VTaskRateMassEdit.h"
 
 #include <algorithm>
 
@@ -52,6 +57,11 @@ const Module modules[] = {
     {u"updateemailnotificationtemplate", u"ConfigMenu",
      &VRulePages::UpdateEmailNotificationTemplate},
     {u"updateproject", u"ProjectMenu", &VProjectEditor::UpdateProject},
+    {u"selectedlistprojectrecords", u"ProjectMenu", &VProjectSelection::SelectedListProjectRecords},
+    {u"massupdateproject", u"ProjectMenu", &VProjectMassUpdate::MassUpdateProject},
+    {u"massupdatetask", u"ProjectMenu", &VTaskMassUpdate::MassUpdateTask},
+    {u"masseditprojectrates", u"ProjectMenu", &VTaskRateMassEdit::MassEditProjectRates},
+    {u"updatetask", u"ProjectMenu", &VTaskEditor::UpdateTask},
 };
 
 String Narrow(const char16_t* text) {

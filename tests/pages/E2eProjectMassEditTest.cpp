@@ -1,0 +1,113 @@
+// The project selection, the mass update of projects and the task editor's sort through the
+// server program on both products.
+#include "pages/E2eCompanyPages.h"
+
+using namespace e2e;
+
+class E2eProjectMassEdit : public E2eCompanyPages {
+protected:
+    long long Count(const std::string& from) { return Db().Exec(Wide("SELECT COUNT(*) " + from)); }
+    static bool Has(const Response& page, const std::string& text) {
+        return page.body.find(text) != std::string::npos;
+    }
+    // Projects 12 and 15 with their root tasks; project 12 takes time until January 31.
+    void AddProjects() {
+        AdminConnection db = Db();
+        if (Count("FROM CurrencyInfo") == 0) {
+            db.Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
+            db.Exec(u"INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
+                    u"SELECT MIN(Id), '1899-12-31', '2100-01-01', 1 FROM CurrencyInfo");
+            db.Exec(u"UPDATE SystemInformation SET BaseCurrencyId = (SELECT MIN(Id) FROM "
+                    u"CurrencyInfo)");
+        }
+        db.Exec(u"INSERT INTO TaskRate (Description) VALUES ('projects')");
+        for (const auto& [id, name, end] : {std::tuple{"12", "Apollo", "2026-01-31"},
+                                            std::tuple{"15", "Borealis", "2100-01-01"}}) {
+            db.Exec(Wide(std::string("INSERT INTO Project (Id, TaskRateId, AllAssignments, "
+                                     "ClientBillingAllocationMethod) SELECT ") +
+                         id + ", MAX(Id), 1, 0 FROM TaskRate"));
+            db.Exec(Wide(std::string("INSERT INTO Task (ProjectId, Name, HierarchyTaskName, "
+                                     "HierarchyLevel, TimeEntryAllowed, ActualHours, "
+                                     "ActualHours_RU, EntryStartDate, EntryEndDate, "
+                                     "ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, "
+                                     "AssignmentFlag, Billable, LevelCount, ApprovalRequired) "
+                                     "VALUES (") +
+                         id + ", '" + name + "', '" + name + "', '000" + id +
+                         ".', 1, 0, 0, '1899-12-31', '" + end +
+                         "', '1899-12-31', '2100-01-01', 0, 0, 2, 0, 1)"));
+        }
+    }
+    std::string RootOf(const std::string& project) {
+        return std::to_string(Db().Exec(
+            Wide("SELECT Id FROM Task WHERE ParentId IS NULL AND ProjectId = " + project)));
+    }
+    std::string TaskId(const std::string& name) {
+        return std::to_string(Db().Exec(Wide("SELECT Id FROM Task WHERE Name = '" + name + "'")));
+    }
+    Response AddTask(const std::string& name, const std::string& parent) {
+        return Send("module=updatetask&module%3Afunction=update&module%3ATask.ProjectId=12&"
+                    "module%3ATask.ParentId=" +
+                    parent + "&module%3ATask.Name=" + name +
+                    "&nextpage=admin%2Ftask&errorpage=admin%2Ftask");
+    }
+};
+
+TEST_P(E2eProjectMassEdit, CheckedProjectsAreVerifiedWithoutWritingThenUpdated) {
+    SignInAsAdministrator();
+    AddProjects();
+    // The check boxes of projects 12 and 15 lead to the mass edit of both.
+    const Response chosen = Send("module=selectedlistprojectrecords&masseditproject=Edit&"
+                                 "select_%28%5BId%5D%3D%2712%27%29=1&"
+                                 "select_%28%5BId%5D%3D%2715%27%29=1");
+    EXPECT_EQ(chosen.status, "HTTP/1.1 200 OK") << chosen;
+    EXPECT_TRUE(Has(chosen, "name=\"module\" value=\"massupdateproject\"")) << chosen.body;
+    EXPECT_TRUE(Has(chosen, "value=\"[Id]in(&#39;12&#39;,&#39;15&#39;)\"")) << chosen.body;
+
+    const std::string form = "module=massupdateproject&module%3AMassEdit.IdList=%5BId%5Din%28%"
+                             "2712%27%2C%2715%27%29&module%3AProject.TimeEntryStartDate=2026-03-"
+                             "01&module%3AProject.Description=Moved&module%3AProject."
+                             "ApprovalRequired=half_off&nextpage=projects%2Fmassprojectdone&"
+                             "module%3Afunction=";
+    const Response verified = Send(form + "verify");
+    EXPECT_EQ(verified.status, "HTTP/1.1 200 OK") << verified;
+    EXPECT_FALSE(Has(verified, "class=\"error\"")) << verified.body;
+    EXPECT_EQ(Count("FROM Task WHERE Description = 'Moved'"), 0);
+    EXPECT_EQ(Count("FROM Task WHERE EntryStartDate > '1900-01-01'"), 0);
+
+    const Response updated = Send(form + "update");
+    EXPECT_EQ(updated.status, "HTTP/1.1 200 OK") << updated;
+    EXPECT_EQ(Count("FROM Task WHERE Description = 'Moved'"), 2);
+    // Project 12 stops taking time before the new start: it keeps its range.
+    EXPECT_EQ(Count("FROM Task WHERE EntryStartDate > '1900-01-01' AND ProjectId = 15"), 1);
+    EXPECT_EQ(Count("FROM Task WHERE EntryStartDate > '1900-01-01' AND ProjectId = 12"), 0);
+}
+
+TEST_P(E2eProjectMassEdit, ASortMovesEachChildWithItsSubtree) {
+    SignInAsAdministrator();
+    AddProjects();
+    const Response first = AddTask("First", "");
+    EXPECT_FALSE(Has(first, "class=\"error\"")) << first.body;
+    AddTask("Second", "");
+    AddTask("Under", TaskId("First"));
+    EXPECT_EQ(Count("FROM Task WHERE Name = 'Under' AND HierarchyLevel = '00012.00000.00000.'"), 1);
+
+    const Response sorted =
+        Send("module=updatetask&module%3Afunction=sort&module%3ATask.Id=" + RootOf("12") +
+             "&module%3ATask.ChildLevel.00012.00000.=1&module%3ATask."
+             "ChildLevel.00012.00001.=0&nextpage=admin%2Ftask");
+    EXPECT_EQ(sorted.status, "HTTP/1.1 200 OK") << sorted;
+    EXPECT_EQ(Count("FROM Task WHERE Name = 'First' AND HierarchyLevel = '00012.00001.'"), 1);
+    EXPECT_EQ(Count("FROM Task WHERE Name = 'Second' AND HierarchyLevel = '00012.00000.'"), 1);
+    EXPECT_EQ(Count("FROM Task WHERE Name = 'Under' AND HierarchyLevel = '00012.00001.00000.'"), 1);
+
+    // Two children at one place are refused; nothing moves.
+    const Response refused =
+        Send("module=updatetask&module%3Afunction=sort&module%3ATask.Id=" + RootOf("12") +
+             "&module%3ATask.ChildLevel.00012.00000.=4&module%3ATask."
+             "ChildLevel.00012.00001.=4&nextpage=admin%2Ftask&errorpage=admin%2Ftask");
+    EXPECT_TRUE(Has(refused, "class=\"error\"")) << refused.body;
+    EXPECT_EQ(Count("FROM Task WHERE Name = 'First' AND HierarchyLevel = '00012.00001.'"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, E2eProjectMassEdit,
+                         testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
