@@ -13,12 +13,15 @@
 #include "business/VBLUserDefinedFieldValue.h"
 #include "business/VBLUserGroup.h"
 #include "data/ISQLDatabase.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "pages/VAdminModule.h"
 #include "server/http/VFormFieldGroup.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using Vantrel::String;
 using namespace VAdminModule;
@@ -131,7 +134,8 @@ void SaveGroup(ISQLDatabase* database, Entity entity, const VFormFieldGroup& gro
         }
         ApplyUnitFields(walk, department);
         walk.applying = String();
-        department.Save();
+        // Validate writes the unit with its configuration and rates.
+        department.Validate();
     } else if (entity == Entity::Client) {
         VBLClient client = id.IsNull() ? VBLClient(database) : VBLClient(database, id);
         ApplyUnitFields(walk, client);
@@ -162,7 +166,7 @@ void SaveGroup(ISQLDatabase* database, Entity entity, const VFormFieldGroup& gro
             client.SetDefaultBillingRateDescription(description.GetValue());
         }
         walk.applying = String();
-        client.Save();
+        client.Validate();
     } else {
         VBLEmployeeType type =
             id.IsNull() ? VBLEmployeeType(database) : VBLEmployeeType(database, id);
@@ -273,6 +277,19 @@ void ChangeMembers(ISQLDatabase* database, const VFormFieldGroup& fields, const 
     }
 }
 
+VSQLChar Name(const String& name) {
+    return VSQLChar::VSQLCharFromValue(name);
+}
+
+// A set's name is unique, and so is a group's name within its set (letter case ignored, as
+// texts compare): a second row of the name is refused as a duplicate.
+void RefuseSecondName(ISQLDatabase* database, const char16_t* table, const VSQLQuery& sameName) {
+    VSQLRowSet rows(database, table);
+    rows.Select(sameName, nullptr, 0, 2);
+    if (rows.GetRowCount() > 1)
+        throw VBLObjectSoftException(601, u"Record already exists.");
+}
+
 } // namespace
 
 String UpdateDepartment(IAdminModuleHost& host) {
@@ -307,6 +324,7 @@ String UserGroups(IAdminModuleHost& host) {
         messageName = set.GetName();
         VSQLTransaction transaction(database);
         set.Save();
+        RefuseSecondName(database, u"UserGroupSet", WhereEqual(u"Name", Name(set.GetName())));
         int deleted = 0;
         if (PostedInt(fields, String(u"usergroupset.deletedgroup.count"), deleted))
             for (int n = 0; n < deleted; ++n) {
@@ -317,6 +335,7 @@ String UserGroups(IAdminModuleHost& host) {
                 group.Delete();
             }
         savingSet = false;
+        std::vector<String> saved;
         int groups = 0;
         if (PostedInt(fields, String(u"usergroup.count"), groups))
             for (int n = 0; n < groups; ++n) {
@@ -334,7 +353,15 @@ String UserGroups(IAdminModuleHost& host) {
                 }
                 ChangeMembers(database, fields, prefix, group);
                 group.Save();
+                saved.push_back(group.GetName());
             }
+        // Names are checked once every group is saved, so that groups may swap names.
+        for (const String& groupName : saved) {
+            messageName = groupName;
+            RefuseSecondName(database, u"UserGroup",
+                             WhereAnd(WhereEqual(u"UserGroupSetId", set.GetId()),
+                                      WhereEqual(u"Name", Name(groupName))));
+        }
         transaction.Commit();
     } catch (const VException& e) {
         if (e.GetCode() == 100 || e.GetCode() == 601)
