@@ -39,11 +39,8 @@ protected:
         } catch (const VTsHardException&) {
             throw;
         } catch (const VException& e) {
-            ADD_FAILURE() << "DEBUG " << e.GetCode() << " "
+            ADD_FAILURE() << e.GetCode() << " "
                           << Vantrel::WideToUtf8(e.GetMessage().GetText()).GetText();
-            throw;
-        } catch (const Vantrel::Exception& e) {
-            ADD_FAILURE() << "DEBUG " << e.GetCode();
             throw;
         }
     }
