@@ -4,9 +4,10 @@
 
 #include "app/VPageErrors.h"
 #include "app/VUserContext.h"
-#include "business/VBLIntegrationApplication.h"
+#include "business/VBLObjectException.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
+#include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "pages/IAdminModuleHost.h"
@@ -66,9 +67,15 @@ String IntegrationSetup(IAdminModuleHost& host) {
         status = statusDenied;
     else
         return String();
-    VBLIntegrationApplication application(host.GetDatabase(), id);
-    application.SetStatus(status);
-    application.Save();
+    // Only the status is written: the stored password stays as it is, sealed or not, so a
+    // decision never needs the secret key.
+    VSQLRowSet applications(host.GetDatabase(), u"IntegrationApplication");
+    applications.Select(WhereEqual(u"Id", id), nullptr, 0, 1);
+    if (applications.GetRowCount() == 0)
+        throw VBLObjectSoftException(600, u"VBLIntegrationApplication::Load - Record does not "
+                                          u"exist.");
+    applications.GetRow(0).GetField(u"Status") = static_cast<int32_t>(status);
+    applications.Update();
     return String();
 }
 

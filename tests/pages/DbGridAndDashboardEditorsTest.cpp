@@ -5,7 +5,6 @@
 #include "app/AppTestSupport.h"
 
 #include "app/VTsException.h"
-#include "business/VBLSecretBox.h"
 #include "pages/AdminModuleStandIn.h"
 #include "pages/VAdminModule.h"
 
@@ -284,12 +283,6 @@ TEST_P(GridAndDashboardEditorsTest, StatisticsAreClearedBeforeADate) {
 TEST_P(GridAndDashboardEditorsTest, IntegrationApplicationsAreAuthorizedAndDenied) {
     if (IsSkipped())
         return;
-    // The application's password is sealed again when it is saved.
-    const unsigned char key[VBLSecretBox::KeySize] = {7};
-    VBLSecretBox::InstallKey(key);
-    struct KeyRemoval {
-        ~KeyRemoval() { VBLSecretBox::RemoveKey(); }
-    } removal;
     database->Exec(
         u"INSERT INTO IntegrationApplication (Name, Password, Status) VALUES ('Sync', '', 0)");
     const long long id = database->Exec(u"SELECT Id FROM IntegrationApplication");
@@ -313,6 +306,10 @@ TEST_P(GridAndDashboardEditorsTest, IntegrationApplicationsAreAuthorizedAndDenie
                   {{u"module:function", u"deny"}, {u"module:integrationapplicationid", u"x"}}),
               "");
     EXPECT_EQ(database->Exec(u"SELECT Status FROM IntegrationApplication"), 1);
+    // A decision leaves the stored password alone; an unknown application is refused.
+    EXPECT_EQ(Count(u"FROM IntegrationApplication WHERE Password = ''"), 1);
+    admin->Post({{u"module:function", u"deny"}, {u"module:integrationapplicationid", u"999"}});
+    EXPECT_THROW(VAdminModule::Run(*admin, String(u"integrationsetup")), VSoftException);
 }
 
 INSTANTIATE_PRODUCTS(GridAndDashboardEditorsTest);
