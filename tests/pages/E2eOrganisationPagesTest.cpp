@@ -135,5 +135,36 @@ TEST_P(E2eOrganisationPages, GridsGroupsAndIntegrationsAnswerOverHttp) {
     EXPECT_EQ(Scalar("SELECT Status FROM IntegrationApplication"), "2");
 }
 
+TEST_P(E2eOrganisationPages, TheMenuLeadsToEveryListAndForm) {
+    SignInAsAdministrator();
+    Db().Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
+    Db().Exec(u"INSERT INTO TaxCode (Name, Formula, Disabled) VALUES ('VAT', '$net*0.2', 0)");
+    Db().Exec(u"INSERT INTO IntegrationApplication (Name, Password, Status) VALUES ('Sync', '', "
+              u"2)");
+    const Response menu = Get("nextpage=admin%2Fmenu");
+    for (const char* page : {"departments", "clients", "employeetypes", "usergroups",
+                             "expensetypes", "reportperiods", "integrations", "usagestatistics"})
+        EXPECT_TRUE(Has(menu, std::string("nextpage=admin/") + page)) << page << menu.body;
+    for (const char* page : {"departments", "department", "clients", "client", "employeetypes",
+                             "employeetype", "usergroups", "expensetypes", "expensetype",
+                             "reportperiods", "integrations", "usagestatistics"}) {
+        const Response shown = Get(std::string("nextpage=admin%2F") + page);
+        EXPECT_EQ(shown.status, "HTTP/1.1 200 OK") << page;
+        EXPECT_TRUE(Has(shown, "<h1>")) << page << shown.body;
+        EXPECT_FALSE(Has(shown, "Error")) << page << shown.body;
+        EXPECT_FALSE(Has(shown, "Page.Org.")) << page << shown.body;
+    }
+    EXPECT_TRUE(Has(Get("nextpage=admin%2Fintegrations"), "Denied"));
+    EXPECT_TRUE(Has(Get("nextpage=admin%2Fexpensetype"), "ExpenseType.TaxCodeList.Id1"));
+
+    // The department form saves a department, which the list then shows.
+    Response saved = Send("module=updatedepartment&function=update&nextpage=admin%2Fdepartments&"
+                          "errorpage=admin%2Fdepartment&Department0.Id=&%2ADepartment0.Name=Sales&"
+                          "Department0.DisabledSetting=0");
+    EXPECT_TRUE(Has(saved, "Sales")) << saved.body;
+    const std::string id = Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'");
+    EXPECT_TRUE(Has(Get("nextpage=admin%2Fdepartment&id=" + id), "value=\"Sales\""));
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eOrganisationPages,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
