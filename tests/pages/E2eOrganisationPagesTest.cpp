@@ -155,6 +155,14 @@ TEST_P(E2eOrganisationPages, TheMenuLeadsToEveryListAndForm) {
         EXPECT_FALSE(Has(shown, "Page.Org.")) << page << shown.body;
     }
     EXPECT_TRUE(Has(Get("nextpage=admin%2Fintegrations"), "Denied"));
+    // The allowance grid numbers its rows from the page's first one.
+    Db().Exec(u"INSERT INTO Timeoff (Id, Name, SystemRequired, Disabled) VALUES (7, 'Vacation', "
+              u"0, 0)");
+    Db().Exec(u"INSERT INTO UserTimeoff (UserId, TimeoffId, ResetDate, TotalHoursAllowed) VALUES "
+              u"(2, 7, '1899-12-31', 10)");
+    const Response grid = Get("nextpage=admin%2Fusersvacation&timeoffTypeId=7");
+    EXPECT_TRUE(Has(grid, "name=\"usersvacation.dirtyrow1\"")) << grid.body;
+    EXPECT_FALSE(Has(grid, "Page.Org.")) << grid.body;
     EXPECT_TRUE(Has(Get("nextpage=admin%2Fexpensetype"), "ExpenseType.TaxCodeList.Id1"));
 
     // The department form saves a department, which the list then shows.
