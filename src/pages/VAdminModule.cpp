@@ -22,6 +22,11 @@
 #include "pages/VTaskEditor.h"
 #include "pages/VTaskMassUpdate.h"
 #include "pages/VTaskRateMassEdit.h"
+#include "pages/VDashboardEditors.h"
+#include "pages/VGridEditors.h"
+#include "pages/VOrganisationEditors.h"
+#include "pages/VRateEditors.h"
+#include "pages/VUsageEditors.h"
 
 #include <algorithm>
 
@@ -62,6 +67,21 @@ const Module modules[] = {
     {u"massupdatetask", u"ProjectMenu", &VTaskMassUpdate::MassUpdateTask},
     {u"masseditprojectrates", u"ProjectMenu", &VTaskRateMassEdit::MassEditProjectRates},
     {u"updatetask", u"ProjectMenu", &VTaskEditor::UpdateTask},
+    // Organisation, rates, periods, expense types, grids, dashboards and integrations.
+    {u"updatedepartment", u"AdminMenu", &VOrganisationEditors::UpdateDepartment},
+    {u"updateclient", u"AdminMenu", &VOrganisationEditors::UpdateClient},
+    {u"updateemployeetype", u"AdminMenu", &VOrganisationEditors::UpdateEmployeeType},
+    {u"usergroups", u"AdminMenu", &VOrganisationEditors::UserGroups},
+    {u"updaterate", u"AdminMenu", &VRateEditors::UpdateRate},
+    {u"updatereportperiod", u"ConfigMenu", &VRateEditors::UpdateReportPeriod},
+    {u"updateexpensetype", u"ConfigMenu", &VRateEditors::UpdateExpenseType},
+    {u"updateusersvacation", u"AdminMenu", &VGridEditors::UpdateUsersVacation},
+    {u"updateuserutilization", u"AdminMenu", &VGridEditors::UpdateUserUtilization},
+    {u"updateKestrixgroup", u"ConfigMenu", &VDashboardEditors::UpdateKestrixGroup},
+    {u"refreshKestrixobject", u"ConfigMenu", &VDashboardEditors::RefreshKestrixObject},
+    {u"updateuserdashboard", nullptr, &VDashboardEditors::UpdateUserDashboard},
+    {u"usageststastics", u"ConfigMenu", &VUsageEditors::UsageStatistics},
+    {u"integrationsetup", u"ConfigMenu", &VUsageEditors::IntegrationSetup},
 };
 
 String Narrow(const char16_t* text) {

@@ -1,0 +1,306 @@
+// The department, client, employee-type and user group modules on both products: numbered
+// groups saved one record at a time, the first refusal reported, a value that does not parse
+// stopping the walk, and user group sets with their groups, members and name clashes.
+#include "app/AppTestSupport.h"
+
+#include "app/VTsException.h"
+#include "pages/AdminModuleStandIn.h"
+#include "pages/VAdminModule.h"
+
+using Vantrel::String;
+using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
+
+class OrganisationEditorsTest : public ContextTest {
+protected:
+    void SetUp() override {
+        ContextTest::SetUp();
+        if (IsSkipped())
+            return;
+        database->Exec(
+            u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
+        InsertUser(*database, u"3, 'Eve', 'Employee'");
+        InsertUser(*database, u"4, 'Finn', 'Fitter'");
+        InsertUser(*database, u"5, 'Gus', 'Gardener'");
+        Start();
+        admin = std::make_unique<AdminModuleStandIn>(context.get(), db, 2);
+    }
+    void TearDown() override {
+        admin.reset();
+        ContextTest::TearDown();
+    }
+
+    long long Count(const std::u16string& where) {
+        return database->Exec(u"SELECT COUNT(*) " + where);
+    }
+    std::string Run(const char16_t* module, const Fields& fields) {
+        admin->Post(fields);
+        return FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(module)));
+    }
+    std::string Var(const char* name) { return admin->Var(name); }
+    static std::u16string Text(long long number) {
+        return Vantrel::Utf8ToWide(std::to_string(number).c_str()).GetText();
+    }
+
+    std::unique_ptr<AdminModuleStandIn> admin;
+};
+
+TEST_P(OrganisationEditorsTest, DepartmentGroupsAreSavedInTheOrderTheyArePosted) {
+    if (IsSkipped())
+        return;
+    // Groups 0 and 3, a new department under another new one.
+    EXPECT_EQ(Run(u"updatedepartment", {{u"function", u"Update"},
+                                        {u"Department3.Id", u""},
+                                        {u"Department3.Name", u"Sales"},
+                                        {u"Department3.Code", u"S"},
+                                        {u"Department0.Id", u""},
+                                        {u"Department0.Name", u"Support"},
+                                        {u"Department0.DisabledSetting", u"0"},
+                                        {u"nextpage", u"admin/departments"}}),
+              "");
+    EXPECT_EQ(Count(u"FROM Unit WHERE Name IN ('Sales', 'Support') AND RootId = 1"), 2);
+    const long long sales = database->Exec(u"SELECT Id FROM Unit WHERE Name = 'Sales'");
+    const long long support = database->Exec(u"SELECT Id FROM Unit WHERE Name = 'Support'");
+    // An existing department moved under another and renamed; a new one beside it.
+    EXPECT_EQ(Run(u"updatedepartment", {{u"function", u"update"},
+                                        {u"Department0.Id", Text(support)},
+                                        {u"Department0.ParentId", Text(sales)},
+                                        {u"Department0.Name", u"Field support"},
+                                        {u"Department1.Id", u""},
+                                        {u"Department1.Name", u"Legal"}}),
+              "");
+    EXPECT_EQ(Count(u"FROM Unit WHERE Name = 'Field support' AND ParentId = " + Text(sales)), 1);
+    EXPECT_EQ(Count(u"FROM Unit WHERE Name = 'Legal'"), 1);
+    // A value that does not parse stops the walk there: the groups before it stay saved.
+    EXPECT_EQ(Run(u"updatedepartment", {{u"function", u"update"},
+                                        {u"Department0.Name", u"Audit"},
+                                        {u"Department1.Name", u"Tax"},
+                                        {u"Department1.ParentId", u"north"},
+                                        {u"Department2.Name", u"Payroll"}}),
+              "current.vhtml");
+    EXPECT_EQ(Var("_error"), "Invalid entry in field.");
+    EXPECT_EQ(Var("_errorfield"), "module:Department1.ParentId");
+    EXPECT_EQ(Var("Department2.Name"), "Payroll");
+    EXPECT_EQ(Count(u"FROM Unit WHERE Name IN ('Audit', 'Tax', 'Payroll')"), 1);
+    // A refused record is reported on the field being applied; the later ones are still
+    // saved.
+    EXPECT_EQ(Run(u"updatedepartment", {{u"function", u"update"},
+                                        {u"Department1.Id", u"9999"},
+                                        {u"Department1.Name", u"Ghost"},
+                                        {u"Department2.Name", u"Payroll"},
+                                        {u"errorpage", u"admin/department"}}),
+              "admin/department");
+    EXPECT_EQ(Var("_error"), "Error");
+    EXPECT_EQ(Var("_errorfield"), "Department1.Name");
+    EXPECT_EQ(Count(u"FROM Unit WHERE Name = 'Payroll'"), 1);
+    // A department without a name is refused at its save, on no field.
+    EXPECT_EQ(Run(u"updatedepartment", {{u"function", u"update"}, {u"Department0.Name", u""}}),
+              "current.vhtml");
+    EXPECT_EQ(Var("_error"), "Error");
+    EXPECT_EQ(Var("_errorfield"), "<unset>");
+    // Only "update" saves.
+    EXPECT_EQ(Run(u"updatedepartment", {{u"function", u"add"}, {u"Department0.Name", u"X"}}), "");
+    EXPECT_EQ(Run(u"updatedepartment", {{u"Department0.Name", u"X"}}), "");
+    EXPECT_EQ(Count(u"FROM Unit WHERE Name = 'X'"), 0);
+}
+
+TEST_P(OrganisationEditorsTest, ClientsKeepTheirDefaultBillingRate) {
+    if (IsSkipped())
+        return;
+    EXPECT_EQ(Run(u"updateclient", {{u"function", u"update"},
+                                    {u"Client0.Name", u"Acme"},
+                                    {u"Client0.DefaultBillingRate.CurrencyId", u"1"},
+                                    {u"Client0.DefaultBillingRate.Rate", u"120"},
+                                    {u"Client0.DefaultBillingRate.Description", u"Standard"},
+                                    {u"addmore", u"1"},
+                                    {u"morepage", u"admin/client"}}),
+              "admin/client");
+    // A client saved with addmore shows the next form empty.
+    EXPECT_EQ(Var("Client0.Name"), "<unset>");
+    EXPECT_EQ(Count(u"FROM Unit U JOIN TimesheetUnitConfig C ON C.UnitId = U.Id JOIN "
+                    u"TaskRateEntry R ON R.TaskRateId = C.TaskRateId WHERE U.Name = 'Acme' AND "
+                    u"R.HourlyRate = 120 AND U.RootId = 2"),
+              1);
+    const long long acme = database->Exec(u"SELECT Id FROM Unit WHERE Name = 'Acme'");
+    // Blank means 0; letters stop the module on that field, with the form shown again.
+    EXPECT_EQ(Run(u"updateclient", {{u"function", u"update"},
+                                    {u"Client0.Id", Text(acme)},
+                                    {u"Client0.DefaultBillingRate.Rate", u"  "}}),
+              "");
+    EXPECT_EQ(Count(u"FROM TimesheetUnitConfig C JOIN TaskRateEntry R ON R.TaskRateId = "
+                    u"C.TaskRateId WHERE C.UnitId = " +
+                    Text(acme) + u" AND R.HourlyRate = 0"),
+              1);
+    EXPECT_EQ(Run(u"updateclient", {{u"function", u"update"},
+                                    {u"Client0.Id", Text(acme)},
+                                    {u"Client0.DefaultBillingRate.Rate", u"lots"}}),
+              "current.vhtml");
+    EXPECT_EQ(Var("_errorfield"), "module:Client0.DefaultBillingRate.Rate");
+    EXPECT_EQ(Var("Client0.DefaultBillingRate.Rate"), "lots");
+}
+
+TEST_P(OrganisationEditorsTest, EmployeeTypesReportOnlyTheFirstRefusal) {
+    if (IsSkipped())
+        return;
+    // Group 1 names a sixth information field, group 2 a record that does not exist; groups
+    // 0 and 3 are saved.
+    EXPECT_EQ(Run(u"updateemployeetype", {{u"function", u"update"},
+                                          {u"EmployeeType0.Name", u"Staff"},
+                                          {u"EmployeeType0.Description", u"Salaried"},
+                                          {u"EmployeeType1.Name", u"Casual"},
+                                          {u"EmployeeType1.Info6", u"x"},
+                                          {u"EmployeeType2.Id", u"9999"},
+                                          {u"EmployeeType3.Name", u"Intern"}}),
+              "current.vhtml");
+    EXPECT_EQ(Var("_error"), "Error");
+    EXPECT_EQ(Var("_errorfield"), "EmployeeType1.Info6");
+    EXPECT_EQ(Count(u"FROM EmployeeType WHERE Name IN ('Staff', 'Intern')"), 2);
+    EXPECT_EQ(Count(u"FROM EmployeeType WHERE Name = 'Casual'"), 0);
+    EXPECT_EQ(Count(u"FROM EmployeeType WHERE Description = 'Salaried'"), 1);
+    // A required field left blank saves nothing.
+    EXPECT_EQ(
+        Run(u"updateemployeetype", {{u"function", u"update"}, {u"*EmployeeType0.Name", u" "}}),
+        "current.vhtml");
+    EXPECT_EQ(Var("_error"), "All required fields have not been entered.");
+}
+
+TEST_P(OrganisationEditorsTest, AUserGroupSetIsSavedWithItsGroupsAndMembersAtOnce) {
+    if (IsSkipped())
+        return;
+    EXPECT_EQ(Run(u"usergroups", {{u"module:function", u"update"},
+                                  {u"module:usergroupset.dirty", u"1"},
+                                  {u"module:usergroupset.name", u"Regions"},
+                                  {u"module:usergroupset.enabled", u"1"},
+                                  {u"module:usergroup.count", u"2"},
+                                  {u"module:usergroup0.dirty", u"1"},
+                                  {u"module:usergroup0.name", u"North"},
+                                  {u"module:usergroup0.enabled", u"1"},
+                                  {u"module:usergroup0.addeduser.count", u"2"},
+                                  {u"module:usergroup0.addeduser0", u"3"},
+                                  {u"module:usergroup0.addeduser1", u"5"},
+                                  {u"module:usergroup1.id", u"null"},
+                                  {u"module:usergroup1.dirty", u"1"},
+                                  {u"module:usergroup1.name", u"South"},
+                                  {u"module:usergroup1.enabled", u"0"}}),
+              "");
+    EXPECT_EQ(Var("_error"), "<unset>");
+    const long long set = database->Exec(u"SELECT Id FROM UserGroupSet WHERE Name = 'Regions'");
+    EXPECT_EQ(Count(u"FROM UserGroup WHERE UserGroupSetId = " + Text(set)), 2);
+    EXPECT_EQ(Count(u"FROM UserGroup WHERE Name = 'South' AND Enabled = 0"), 1);
+    const long long north = database->Exec(u"SELECT Id FROM UserGroup WHERE Name = 'North'");
+    const long long south = database->Exec(u"SELECT Id FROM UserGroup WHERE Name = 'South'");
+    EXPECT_EQ(Count(u"FROM UserUserGroup WHERE UserGroupId = " + Text(north)), 2);
+
+    // Removals come before additions: user 5 removed and added stays; a block that is not
+    // dirty still changes its members.
+    EXPECT_EQ(Run(u"usergroups", {{u"module:function", u"UPDATE"},
+                                  {u"module:usergroupset.id", Text(set)},
+                                  {u"module:usergroup.count", u"1"},
+                                  {u"module:usergroup0.id", Text(north)},
+                                  {u"module:usergroup0.dirty", u"0"},
+                                  {u"module:usergroup0.removeduser.count", u"2"},
+                                  {u"module:usergroup0.removeduser0", u"3"},
+                                  {u"module:usergroup0.removeduser1", u"5"},
+                                  {u"module:usergroup0.addeduser.count", u"2"},
+                                  {u"module:usergroup0.addeduser0", u"5"},
+                                  {u"module:usergroup0.addeduser1", u"4"}}),
+              "");
+    EXPECT_EQ(
+        Count(u"FROM UserUserGroup WHERE UserGroupId = " + Text(north) + u" AND UserId IN (4, 5)"),
+        2);
+    EXPECT_EQ(Count(u"FROM UserUserGroup WHERE UserGroupId = " + Text(north)), 2);
+
+    // Groups may swap names in one request.
+    EXPECT_EQ(Run(u"usergroups", {{u"module:function", u"update"},
+                                  {u"module:usergroupset.id", Text(set)},
+                                  {u"module:usergroup.count", u"2"},
+                                  {u"module:usergroup0.id", Text(north)},
+                                  {u"module:usergroup0.dirty", u"1"},
+                                  {u"module:usergroup0.name", u"South"},
+                                  {u"module:usergroup0.enabled", u"1"},
+                                  {u"module:usergroup1.id", Text(south)},
+                                  {u"module:usergroup1.dirty", u"1"},
+                                  {u"module:usergroup1.name", u"North"},
+                                  {u"module:usergroup1.enabled", u"1"}}),
+              "");
+    EXPECT_EQ(Count(u"FROM UserGroup WHERE Name = 'South' AND Id = " + Text(north)), 1);
+
+    // A deleted group goes with its members; another function does nothing.
+    EXPECT_EQ(Run(u"usergroups", {{u"module:function", u"update"},
+                                  {u"module:usergroupset.id", Text(set)},
+                                  {u"module:usergroupset.deletedgroup.count", u"1"},
+                                  {u"module:usergroupset.deletedgroup0", Text(south)}}),
+              "");
+    EXPECT_EQ(Count(u"FROM UserGroup WHERE UserGroupSetId = " + Text(set)), 1);
+    EXPECT_EQ(Run(u"usergroups", {{u"module:function", u"delete"},
+                                  {u"module:usergroupset.id", Text(set)},
+                                  {u"module:usergroupset.deletedgroup.count", u"1"},
+                                  {u"module:usergroupset.deletedgroup0", Text(north)}}),
+              "");
+    EXPECT_EQ(Count(u"FROM UserGroup WHERE UserGroupSetId = " + Text(set)), 1);
+}
+
+TEST_P(OrganisationEditorsTest, NameClashesRollTheWholeRequestBack) {
+    if (IsSkipped())
+        return;
+    Run(u"usergroups", {{u"module:function", u"update"},
+                        {u"module:usergroupset.dirty", u"1"},
+                        {u"module:usergroupset.name", u"Regions"},
+                        {u"module:usergroupset.enabled", u"1"},
+                        {u"module:usergroup.count", u"2"},
+                        {u"module:usergroup0.dirty", u"1"},
+                        {u"module:usergroup0.name", u"North"},
+                        {u"module:usergroup0.enabled", u"1"},
+                        {u"module:usergroup1.dirty", u"1"},
+                        {u"module:usergroup1.name", u"South"},
+                        {u"module:usergroup1.enabled", u"1"}});
+    Run(u"usergroups", {{u"module:function", u"update"},
+                        {u"module:usergroupset.dirty", u"1"},
+                        {u"module:usergroupset.name", u"Teams"},
+                        {u"module:usergroupset.enabled", u"1"}});
+    const long long teams = database->Exec(u"SELECT Id FROM UserGroupSet WHERE Name = 'Teams'");
+    const long long regions = database->Exec(u"SELECT Id FROM UserGroupSet WHERE Name = 'Regions'");
+    const long long south = database->Exec(u"SELECT Id FROM UserGroup WHERE Name = 'South'");
+    const struct {
+        Fields fields;
+        std::string error;
+    } clashes[] = {
+        // A set renamed to another set's name, letter case ignored.
+        {{{u"module:usergroupset.id", Text(teams)},
+          {u"module:usergroupset.dirty", u"1"},
+          {u"module:usergroupset.name", u"REGIONS"},
+          {u"module:usergroupset.enabled", u"1"}},
+         "There is already a User Group Set with the name 'REGIONS'."},
+        // A group renamed to a sibling's name: the set's rename goes back too.
+        {{{u"module:usergroupset.id", Text(regions)},
+          {u"module:usergroupset.dirty", u"1"},
+          {u"module:usergroupset.name", u"Areas"},
+          {u"module:usergroupset.enabled", u"1"},
+          {u"module:usergroup.count", u"1"},
+          {u"module:usergroup0.id", Text(south)},
+          {u"module:usergroup0.dirty", u"1"},
+          {u"module:usergroup0.name", u"North"},
+          {u"module:usergroup0.enabled", u"1"}},
+         "There is already a User Group with the name 'North'."},
+    };
+    for (const auto& clash : clashes) {
+        Fields fields = clash.fields;
+        fields.insert(fields.begin(), {u"module:function", u"update"});
+        fields.push_back({u"errorpage", u"admin/usergroups"});
+        EXPECT_EQ(Run(u"usergroups", fields), "admin/usergroups") << clash.error;
+        EXPECT_EQ(Var("_error"), clash.error);
+        EXPECT_EQ(Var("_errorfield"), "<unset>");
+    }
+    EXPECT_EQ(Count(u"FROM UserGroupSet WHERE Name IN ('Regions', 'Teams')"), 2);
+    EXPECT_EQ(Count(u"FROM UserGroup WHERE Name = 'South'"), 1);
+    // The same group name in another set is no clash.
+    EXPECT_EQ(Run(u"usergroups", {{u"module:function", u"update"},
+                                  {u"module:usergroupset.id", Text(teams)},
+                                  {u"module:usergroup.count", u"1"},
+                                  {u"module:usergroup0.dirty", u"1"},
+                                  {u"module:usergroup0.name", u"North"},
+                                  {u"module:usergroup0.enabled", u"1"}}),
+              "");
+    EXPECT_EQ(Count(u"FROM UserGroup WHERE Name = 'North'"), 2);
+}
+
+INSTANTIATE_PRODUCTS(OrganisationEditorsTest);

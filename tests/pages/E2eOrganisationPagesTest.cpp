@@ -1,0 +1,178 @@
+// The organisation, rate, period, expense type, grid, user group and integration modules
+// through the server program on both products: what each refuses and saves when its form is
+// posted over HTTP by a signed-in administrator.
+#include "pages/E2eCompanyPages.h"
+
+using namespace e2e;
+
+class E2eOrganisationPages : public E2eCompanyPages {
+protected:
+    long long Count(const std::string& from) { return Db().Exec(Wide("SELECT COUNT(*) " + from)); }
+    std::string Scalar(const std::string& select) {
+        return std::to_string(Db().Exec(Wide(select)));
+    }
+    static bool Has(const Response& page, const std::string& text) {
+        return page.body.find(text) != std::string::npos;
+    }
+    // A module's form that comes back to the administration menu, which shows any error.
+    Response Module(const std::string& module, const std::string& fields) {
+        return Send("module=" + module + "&nextpage=admin%2Fmenu&errorpage=admin%2Fmenu&" + fields);
+    }
+};
+
+TEST_P(E2eOrganisationPages, PeriodsRatesAndExpenseTypesAnswerOverHttp) {
+    SignInAsAdministrator();
+    // The menu becomes the current page, where refusals that name no page are shown.
+    Get("nextpage=admin%2Fmenu");
+    // A monthly definition with offset 29 is refused; 28 is saved.
+    const std::string period =
+        "function=add&%2ASystemRPType.EffectiveDate=2026-03-01&SystemRPType.ReportPeriodTypeId=4&"
+        "SystemRPType.PeriodCorrectionType=0&SystemRPType.ReportPeriodOffset=";
+    Response refused = Module("updatereportperiod", period + "29");
+    EXPECT_TRUE(Has(refused, "Invalid Timesheet Period Offset.")) << refused.body;
+    EXPECT_EQ(Count("FROM SystemRPType WHERE EffectiveDate = '2026-03-01'"), 0);
+    Module("updatereportperiod", period + "28");
+    EXPECT_EQ(Count("FROM SystemRPType WHERE ReportPeriodOffset = 28"), 1);
+
+    // The owner and rate type combinations of a rate.
+    Db().Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
+    const std::string rate = "function=add&%2ARateEntry.HourlyRate=50&RateEntry.CurrencyId=1&"
+                             "%2ARateEntry.EffectiveDate=2026-01-01&UnitId=1&";
+    const struct {
+        std::string owner;
+        std::string type;
+        std::string refusal; // empty: saved
+    } combinations[] = {
+        {"Task.TaskRateId", "8", "Invalid Rate.RateTypeId / RateId.FieldName combination."},
+        {"TimesheetUnitConfig.CostRateId", "6", "Invalid RateId.FieldName."},
+        {"UnitTaskRate.TaskRateId", "5", "Invalid primary key for RateId.FieldName provided."},
+        {"TimesheetUnitConfig.TaskRateId", "6", ""},
+    };
+    for (const auto& c : combinations) {
+        Response answer = Module("updaterate", rate + "RateId.FieldName=" + c.owner +
+                                                   "&Rate.RateTypeId=" + c.type);
+        if (c.refusal.empty())
+            EXPECT_EQ(Count("FROM TaskRateEntry WHERE TaskRateId = 1 AND HourlyRate = 50"), 1)
+                << answer.body;
+        else
+            EXPECT_TRUE(Has(answer, c.refusal)) << c.owner << answer.body;
+    }
+
+    // Six tax codes ticked: the expense type keeps five.
+    std::string taxes;
+    for (int n = 0; n < 6; ++n) {
+        Db().Exec(Wide("INSERT INTO TaxCode (Name, Formula, Disabled) VALUES ('T" +
+                       std::to_string(n) + "', '$net', 0)"));
+        const std::string number = std::to_string(n);
+        taxes += "&ExpenseType.TaxCodeList.Id" + number + "=" +
+                 Scalar("SELECT Id FROM TaxCode WHERE Name = 'T" + number + "'") +
+                 "&ExpenseType.TaxCodeList.Used" + number + "=1&ExpenseType.TaxCodeList.Formula" +
+                 number + "=%24net*0.1";
+    }
+    Module("updateexpensetype", "function=add&%2AExpenseType.Name=Meals" + taxes);
+    EXPECT_EQ(Count("FROM ExpenseType WHERE Name = 'Meals' AND TaxCodeId5 IS NOT NULL"), 1);
+    EXPECT_EQ(Count("FROM ExpenseType E JOIN TaxCode T ON T.Id = E.TaxCodeId5 WHERE T.Name = 'T4'"),
+              1);
+}
+
+TEST_P(E2eOrganisationPages, GridsGroupsAndIntegrationsAnswerOverHttp) {
+    SignInAsAdministrator();
+    // The allowance grid stops at the first row number that was not posted.
+    Db().Exec(u"INSERT INTO Timeoff (Id, Name, SystemRequired, Disabled) VALUES (7, 'Vacation', "
+              u"0, 0)");
+    Db().Exec(u"INSERT INTO UserTimeoff (UserId, TimeoffId, ResetDate, TotalHoursAllowed) VALUES "
+              u"(2, 7, '1899-12-31', 10)");
+    Db().Exec(u"INSERT INTO UserTimeoff (UserId, TimeoffId, ResetDate, TotalHoursAllowed) VALUES "
+              u"(3, 7, '1899-12-31', 10)");
+    Module("updateusersvacation",
+           "timeoffTypeId=7&usersvacation.dirtyrow1=1&usersvacation.userid1=2&"
+           "usersvacation.hoursallowed1=40&usersvacation.dirtyrow3=1&usersvacation.userid3=3&"
+           "usersvacation.hoursallowed3=40");
+    EXPECT_EQ(Count("FROM UserTimeoff WHERE TotalHoursAllowed = 40"), 1);
+    EXPECT_EQ(Count("FROM UserTimeoff WHERE UserId = 2 AND TotalHoursAllowed = 40"), 1);
+
+    // User group names: a clash of set names and one of group names, both refused whole.
+    const std::string set = "module%3Afunction=update&module%3Ausergroupset.dirty=1&"
+                            "module%3Ausergroupset.enabled=1&module%3Ausergroupset.name=";
+    Module("usergroups", set + "Regions&module%3Ausergroup.count=2&module%3Ausergroup0.dirty=1&"
+                               "module%3Ausergroup0.name=North&module%3Ausergroup0.enabled=1&"
+                               "module%3Ausergroup1.dirty=1&module%3Ausergroup1.name=South&"
+                               "module%3Ausergroup1.enabled=1");
+    Module("usergroups", set + "Teams");
+    EXPECT_EQ(Count("FROM UserGroup"), 2);
+    const std::string teams = Scalar("SELECT Id FROM UserGroupSet WHERE Name = 'Teams'");
+    const std::string regions = Scalar("SELECT Id FROM UserGroupSet WHERE Name = 'Regions'");
+    const std::string south = Scalar("SELECT Id FROM UserGroup WHERE Name = 'South'");
+    Response setClash = Module("usergroups", set + "Regions&module%3Ausergroupset.id=" + teams);
+    EXPECT_TRUE(Has(setClash, "There is already a User Group Set with the name")) << setClash.body;
+    EXPECT_TRUE(Has(setClash, "Regions")) << setClash.body;
+    Response groupClash =
+        Module("usergroups", set + "Areas&module%3Ausergroupset.id=" + regions +
+                                 "&module%3Ausergroup.count=1&module%3Ausergroup0.id=" + south +
+                                 "&module%3Ausergroup0.dirty=1&module%3Ausergroup0.name=North&"
+                                 "module%3Ausergroup0.enabled=1");
+    EXPECT_TRUE(Has(groupClash, "There is already a User Group with the name")) << groupClash.body;
+    EXPECT_FALSE(Has(groupClash, "User Group Set")) << groupClash.body;
+    EXPECT_EQ(Count("FROM UserGroupSet WHERE Name IN ('Regions', 'Teams')"), 2);
+
+    // An integration application authorized, then denied by a second module of the chain.
+    Db().Exec(
+        u"INSERT INTO IntegrationApplication (Name, Password, Status) VALUES ('Sync', '', 0)");
+    const std::string app = Scalar("SELECT Id FROM IntegrationApplication");
+    Response authorized = Module(
+        "integrationsetup", "module%3Afunction=authorize&module%3Aintegrationapplicationid=" + app);
+    EXPECT_EQ(Scalar("SELECT Status FROM IntegrationApplication"), "1") << authorized.body;
+    Send("module=updatepaymentmethod&function=add&%2APaymentMethod.Name=Cash&"
+         "module1=integrationsetup&module1%3Afunction=deny&module1%3Aintegrationapplicationid=" +
+         app + "&nextpage=admin%2Fmenu");
+    EXPECT_EQ(Scalar("SELECT Status FROM IntegrationApplication"), "2");
+
+    // An employee may not decide an application.
+    SignIn("olga", "Secret-3");
+    Response refused = Module(
+        "integrationsetup", "module%3Afunction=authorize&module%3Aintegrationapplicationid=" + app);
+    EXPECT_TRUE(Has(refused, "Permission denied.")) << refused.body;
+    EXPECT_EQ(Scalar("SELECT Status FROM IntegrationApplication"), "2");
+}
+
+TEST_P(E2eOrganisationPages, TheMenuLeadsToEveryListAndForm) {
+    SignInAsAdministrator();
+    Db().Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
+    Db().Exec(u"INSERT INTO TaxCode (Name, Formula, Disabled) VALUES ('VAT', '$net*0.2', 0)");
+    Db().Exec(u"INSERT INTO IntegrationApplication (Name, Password, Status) VALUES ('Sync', '', "
+              u"2)");
+    const Response menu = Get("nextpage=admin%2Fmenu");
+    for (const char* page : {"departments", "clients", "employeetypes", "usergroups",
+                             "expensetypes", "reportperiods", "integrations", "usagestatistics"})
+        EXPECT_TRUE(Has(menu, std::string("nextpage=admin/") + page)) << page << menu.body;
+    for (const char* page : {"departments", "department", "clients", "client", "employeetypes",
+                             "employeetype", "usergroups", "expensetypes", "expensetype",
+                             "reportperiods", "integrations", "usagestatistics"}) {
+        const Response shown = Get(std::string("nextpage=admin%2F") + page);
+        EXPECT_EQ(shown.status, "HTTP/1.1 200 OK") << page;
+        EXPECT_TRUE(Has(shown, "<h1>")) << page << shown.body;
+        EXPECT_FALSE(Has(shown, "Error")) << page << shown.body;
+        EXPECT_FALSE(Has(shown, "Page.Org.")) << page << shown.body;
+    }
+    EXPECT_TRUE(Has(Get("nextpage=admin%2Fintegrations"), "Denied"));
+    // The allowance grid numbers its rows from the page's first one.
+    Db().Exec(u"INSERT INTO Timeoff (Id, Name, SystemRequired, Disabled) VALUES (7, 'Vacation', "
+              u"0, 0)");
+    Db().Exec(u"INSERT INTO UserTimeoff (UserId, TimeoffId, ResetDate, TotalHoursAllowed) VALUES "
+              u"(2, 7, '1899-12-31', 10)");
+    const Response grid = Get("nextpage=admin%2Fusersvacation&timeoffTypeId=7");
+    EXPECT_TRUE(Has(grid, "name=\"usersvacation.dirtyrow1\"")) << grid.body;
+    EXPECT_FALSE(Has(grid, "Page.Org.")) << grid.body;
+    EXPECT_TRUE(Has(Get("nextpage=admin%2Fexpensetype"), "ExpenseType.TaxCodeList.Id1"));
+
+    // The department form saves a department, which the list then shows.
+    Response saved = Send("module=updatedepartment&function=update&nextpage=admin%2Fdepartments&"
+                          "errorpage=admin%2Fdepartment&Department0.Id=&%2ADepartment0.Name=Sales&"
+                          "Department0.DisabledSetting=0");
+    EXPECT_TRUE(Has(saved, "Sales")) << saved.body;
+    const std::string id = Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'");
+    EXPECT_TRUE(Has(Get("nextpage=admin%2Fdepartment&id=" + id), "value=\"Sales\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, E2eOrganisationPages,
+                         testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
