@@ -75,6 +75,9 @@ public:
         }
     }
     String StoreFieldValue(Row&, const String&, const String*) override { return String(); }
+    void QueueNotification(int, const VSQLDatum&, const VStringPairSet&,
+                           const VStringPairSet&) override {}
+    VModuleContext* GetModuleContext() override { return nullptr; }
 
     VFormData form;
     std::map<std::u16string, String> variables;

@@ -9,6 +9,7 @@
 #include "app/VUserStatus.h"
 #include "base/Md5.h"
 #include "base/TextEncoding.h"
+#include "business/VBLSecretBox.h"
 #include "data/catalogue/TableCatalogue.h"
 #include "server/VDatabaseList.h"
 #include "server/VRequestQueue.h"
@@ -48,7 +49,22 @@ int VApplicationServer::Start(int full) {
         ConfigureFileConcepts();
     if (full && result)
         RegisterTimesheetPeriodCreation();
+    if (full && result)
+        InstallSecretKey();
     return result;
+}
+
+void VApplicationServer::InstallSecretKey() {
+    // The key that seals the secrets the server must send on lives beside the ini file, out of
+    // the database; the first start makes it. Without it those secrets cannot be stored or
+    // read, which the features that need them report; the rest of the server runs on.
+    const std::u16string_view ini = GetIniFile()->GetFilePath().GetView();
+    const String path = String(ini.substr(0, ini.rfind(u'/') + 1)) + VBLSecretBox::KeyFileName;
+    try {
+        VBLSecretBox::InstallKeyFile(path);
+    } catch (const VException& error) {
+        LogW(u"secret key file [%s]: %s", path, error.GetMessage());
+    }
 }
 
 int VApplicationServer::ReadConfiguration() {

@@ -101,6 +101,8 @@ public:
     // Opens the template, static page and log folders to the file concepts and gives the
     // UserLogin concept the password function.
     void ConfigureFileConcepts();
+    // Installs the key of sealed secrets from its file beside the ini file, making it at first.
+    void InstallSecretKey();
 
 private:
     int m_preload = 1;

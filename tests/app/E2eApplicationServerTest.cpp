@@ -133,3 +133,26 @@ TEST(E2eApplicationServer, ErrorPagesNameTheFaultAndModulesWaitForSignIn) {
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);
 }
+
+TEST(E2eApplicationServer, FirstStartMakesTheSecretKeyFileAndLaterStartsKeepIt) {
+    ServerProcess server(UniqueServiceName());
+    server.AddCompany("127.0.0.1");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const fs::path key = server.GetFolder() / "zqserver.key";
+    ASSERT_TRUE(fs::exists(key)) << server.Log();
+    // Only the owner may read or write it.
+    EXPECT_EQ(fs::status(key).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    const auto read = [&] {
+        std::ifstream in(key, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string first = read();
+    EXPECT_FALSE(first.empty());
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    EXPECT_EQ(read(), first);
+    EXPECT_FALSE(Has(server.Log(), "secret key file")) << server.Log();
+}
