@@ -30,7 +30,7 @@ protected:
         for (const char16_t* rule : {u"1, 'A'", u"2, 'B'", u"3, 'C'"})
             database->Exec(u"INSERT INTO OvertimeRule (Id, Name, Enabled, TemplateType) VALUES (" +
                            std::u16string(rule) + u", 1, 1)");
-        for (const char16_t* rule : {u"1, 'Weekly'", u"2, 'Daily'"})
+        for (const char16_t* rule : {u"1, 'Weekly'", u"2, 'Daily'", u"3, 'Monthly'"})
             database->Exec(u"INSERT INTO ValidationRule (Id, Name, Enabled, Type) VALUES (" +
                            std::u16string(rule) + u", 1, 1)");
         database->Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Staff')");
