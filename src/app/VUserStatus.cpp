@@ -45,6 +45,16 @@ bool Is(const String* value, const char16_t* text) {
     return value && value->CompareIgnoringCase(String(text)) == 0;
 }
 
+// The user's login is marked for a password change at the next sign-in.
+bool MustChangePassword(ISQLDatabase& database, uint32_t userId) {
+    VSQLRowSet rows(&database, u"Login");
+    rows.Select(WhereEqual(String(u"UserId"), VSQLReference::VSQLReferenceFromValue(userId)));
+    if (rows.GetRowCount() == 0)
+        return false;
+    const VSQLDatum& force = rows.GetRow(0).GetField(u"ForcePasswordChange");
+    return !force.IsNull() && force.Value() != 0;
+}
+
 // Collects a rendered page as UTF-8, so that it can go out with its length.
 class PageBuffer : public VOutputStream {
 public:
@@ -315,6 +325,14 @@ void VUserStatus::RunPageRoad() {
             SetVariable(String(u"loginmessage"), String(u"Your user account has been deleted."));
             DispatchModule(String(u"logout"), nextPage);
             RenderPage(nextPage);
+            return;
+        }
+        // A password that others were told (the welcome e-mail) must be replaced before the
+        // user does anything else.
+        if (!Is(firstModule, u"updatepassword") && !Is(firstModule, u"logout") &&
+            MustChangePassword(*database, user->GetUserId())) {
+            SetVariable(String(u"mustchangepassword"), String(u"1"));
+            RenderPage(String(u"password"));
             return;
         }
     }

@@ -7,7 +7,9 @@
 #include "pages/IFormModuleHost.h"
 
 class Row;
+class VModuleContext;
 class VSQLRowSet;
+class VStringPairSet;
 
 // The page worker as the administration modules see it: a form module host that can also
 // delete the posted list of records from the module's own table and rebuild a theme's style.
@@ -24,4 +26,11 @@ public:
     // error page after a value that does not parse, else empty.
     virtual Vantrel::String StoreFieldValue(Row& row, const Vantrel::String& name,
                                             const Vantrel::String* value) = 0;
+    // Queues a notification of the type for the user with its text and HTML variables (the
+    // application's notification service); call it after the commit that it reports.
+    virtual void QueueNotification(int type, const VSQLDatum& userId, const VStringPairSet& text,
+                                   const VStringPairSet& html) = 0;
+    // The worker's module context, through which business code reports field errors; null
+    // where there is none.
+    virtual VModuleContext* GetModuleContext() = 0;
 };

@@ -9,6 +9,9 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "pages/VAdminEditors.h"
+#include "pages/VPasswordModules.h"
+#include "pages/VSupervisorModules.h"
+#include "pages/VUserEditor.h"
 
 #include <algorithm>
 
@@ -29,6 +32,11 @@ const Module modules[] = {
     {u"updatethemes", u"ConfigMenu", &VAdminEditors::UpdateThemes},
     {u"updaterole", u"AdminMenu", &VAdminEditors::UpdateRole},
     {u"updatejournal", nullptr, &VAdminEditors::UpdateJournal},
+    {u"updateuser", u"AdminMenu", &VUserEditor::UpdateUser},
+    {u"updatesupervisor", u"AdminMenu", &VSupervisorModules::UpdateSupervisor},
+    {u"updatesupervisorhistory", u"AdminMenu", &VSupervisorModules::UpdateSupervisorHistory},
+    {u"updatepassword", nullptr, &VPasswordModules::UpdatePassword},
+    {u"updateuseremail", nullptr, &VPasswordModules::UpdateUserEmail},
 };
 
 String Narrow(const char16_t* text) {

@@ -6,6 +6,7 @@
 #include "data/VSQLDatum.h"
 
 class IAdminModuleHost;
+class IFormModuleHost;
 
 namespace VPasswordModules {
 
@@ -15,6 +16,22 @@ namespace VPasswordModules {
 // marked to force a password change at the next sign-in.
 void QueueWelcomeEmail(IAdminModuleHost& host, const VSQLDatum& userId,
                        const Vantrel::String& passwordText);
+
+// The posted form echoed into page variables (EchoPostedForm), except the password fields
+// (names with the "$" marker), whose variables are left empty: a password is never a page
+// variable.
+void EchoWithoutPasswords(IAdminModuleHost& host);
+
+// The signed-in user is the database's root user (who may choose any password).
+bool IsRootUser(IFormModuleHost& host);
+
+// The user whose password changes is the signed-in user (or the user the session acts for):
+// the posted current password must match the stored form, and the new one must be typed
+// twice alike. The error page after a failure (variables set), else empty.
+Vantrel::String CheckOwnPasswordChange(IAdminModuleHost& host, const VSQLDatum& userId,
+                                       const Vantrel::String& stored,
+                                       const Vantrel::String& loginName,
+                                       const Vantrel::String& newPassword);
 
 // The modules "updatepassword", "resetpassword" and "updateuseremail".
 Vantrel::String UpdatePassword(IAdminModuleHost& host);

@@ -1,5 +1,7 @@
 #include "pages/VWorkerHost.h"
 
+#include "app/VModuleContext.h"
+#include "app/VServerDatabaseProxy.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
@@ -98,4 +100,17 @@ void VWorkerHost::EchoFields(const char16_t* characters) {
 
 String VWorkerHost::StoreFieldValue(Row& row, const String& name, const String* value) {
     return m_worker.StoreFieldValue(row, name, value);
+}
+
+void VWorkerHost::QueueNotification(int type, const VSQLDatum& userId, const VStringPairSet& text,
+                                    const VStringPairSet& html) {
+    ISQLDatabase* database = GetDatabase();
+    if (IDatabaseApplication* application = database ? database->GetApplication() : nullptr)
+        application->QueueNotification(type, userId, text, html);
+}
+
+VModuleContext* VWorkerHost::GetModuleContext() {
+    if (!m_moduleContext)
+        m_moduleContext = std::make_unique<VModuleContext>(m_worker);
+    return m_moduleContext.get();
 }

@@ -1,7 +1,10 @@
 // The page worker as the host of the modules of this folder.
 #pragma once
 
+#include "app/VModuleContext.h"
 #include "pages/IAdminModuleHost.h"
+
+#include <memory>
 
 class VUserStatus;
 
@@ -34,7 +37,11 @@ public:
     void EchoFields(const char16_t* characters) override;
     Vantrel::String StoreFieldValue(Row& row, const Vantrel::String& name,
                                     const Vantrel::String* value) override;
+    void QueueNotification(int type, const VSQLDatum& userId, const VStringPairSet& text,
+                           const VStringPairSet& html) override;
+    VModuleContext* GetModuleContext() override;
 
 private:
     VUserStatus& m_worker;
+    std::unique_ptr<VModuleContext> m_moduleContext;
 };

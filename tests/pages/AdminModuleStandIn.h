@@ -3,11 +3,13 @@
 // echo and store.
 #pragma once
 
+#include "base/VStringPairSet.h"
 #include "data/Row.h"
 #include "pages/FormModuleStandIn.h"
 #include "pages/IAdminModuleHost.h"
 #include "pages/VRecordEditing.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,25 @@ public:
         return Vantrel::String();
     }
 
+    // Recorded only: type, recipient and the text variables.
+    void QueueNotification(int type, const VSQLDatum& userId, const VStringPairSet& text,
+                           const VStringPairSet&) override {
+        Notification recorded{type, userId.IsNull() ? 0u : userId.Value(), {}};
+        auto& set = const_cast<VStringPairSet&>(text);
+        for (VStringPair* pair = set.First(); pair; pair = set.Next())
+            recorded.text[FormModuleStandIn::Narrow(pair->name)] =
+                FormModuleStandIn::Narrow(pair->value);
+        notifications.push_back(recorded);
+    }
+    VModuleContext* GetModuleContext() override { return nullptr; }
+
     FormModuleStandIn form;
+    struct Notification {
+        int type;
+        uint32_t userId;
+        std::map<std::string, std::string> text;
+    };
+    std::vector<Notification> notifications;
     std::vector<std::string> deletes;
     std::vector<int> rebuilt;
 };

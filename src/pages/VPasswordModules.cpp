@@ -1,0 +1,219 @@
+#include "pages/VPasswordModules.h"
+
+#include "app/VUserContext.h"
+#include "base/TextEncoding.h"
+#include "base/VException.h"
+#include "base/VStringPairSet.h"
+#include "business/VBLPassword.h"
+#include "business/VBLUserRecordWriter.h"
+#include "data/IDatabaseContext.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLTransaction.h"
+#include "pages/IAdminModuleHost.h"
+#include "pages/VAdminModule.h"
+#include "pages/VFormValidation.h"
+#include "server/http/VFormData.h"
+
+using Vantrel::String;
+
+namespace VPasswordModules {
+
+namespace {
+
+// The welcome notification type.
+constexpr int WELCOME = 16;
+
+void SetBoth(VStringPairSet& text, VStringPairSet& html, const char16_t* name,
+             const String& value) {
+    text.Set(String(name), value);
+    html.Set(String(name), Vantrel::EncodeTextW(value, Vantrel::TextKind::Html));
+}
+
+// The first posted value of the names that is not empty, else empty.
+String FirstPosted(IAdminModuleHost& host, std::initializer_list<const char16_t*> names) {
+    for (const char16_t* name : names)
+        if (const String* value = host.GetFormValue(name); value && !value->IsEmpty())
+            return *value;
+    return String();
+}
+
+} // namespace
+
+void EchoWithoutPasswords(IAdminModuleHost& host) {
+    host.EchoPostedForm();
+    const VFormData& form = host.GetForm();
+    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+        std::u16string_view name = form.GetItem(i)->GetName().GetView();
+        if (name.find(u'$') == std::u16string_view::npos)
+            continue;
+        while (!name.empty() && (name.front() == u'*' || name.front() == u'$'))
+            name.remove_prefix(1);
+        host.SetVariable(String(name), String());
+    }
+}
+
+bool IsRootUser(IFormModuleHost& host) {
+    VUserContext* session = host.GetUserContext();
+    ISQLDatabase* database = host.GetDatabase();
+    if (!session || !database)
+        return false;
+    const VSQLDatum root = database->GetContext()->GetRootUserId();
+    return !root.IsNull() && root.Value() == session->GetUserId();
+}
+
+String CheckOwnPasswordChange(IAdminModuleHost& host, const VSQLDatum& userId, const String& stored,
+                              const String& loginName, const String& newPassword) {
+    VUserContext* session = host.GetUserContext();
+    if (!session || userId.IsNull())
+        return String();
+    const bool own = userId.Value() == session->GetUserId() ||
+                     (session->IsProxy() && userId.Value() == session->GetProxyId());
+    if (!own || newPassword.IsEmpty())
+        return String();
+    VFormValidation::PasswordChange change;
+    change.stored = stored;
+    change.loginName = loginName;
+    change.current = FirstPosted(host, {u"$CurrentPassword", u"$*CurrentPassword"});
+    change.newPassword = newPassword;
+    change.retyped = FirstPosted(host, {u"$RetypePassword", u"$*RetypePassword"});
+    String field;
+    const String message = VFormValidation::CheckPasswordChange(change, field);
+    if (message.IsEmpty())
+        return String();
+    const String page = VAdminModule::FailWithFieldError(host, field, message);
+    // An empty error page would let the chain go on as if the change had been made.
+    return page.IsEmpty() ? String(u"password") : page;
+}
+
+void QueueWelcomeEmail(IAdminModuleHost& host, const VSQLDatum& userId,
+                       const String& passwordText) {
+    ISQLDatabase* database = host.GetDatabase();
+    VStringPairSet text;
+    VStringPairSet html;
+    String url;
+    database->GetContext()->GetSystemPreference(url, u"OrvaneURL");
+    text.Set(String(u"$URL"), url);
+    const String encoded = Vantrel::EncodeTextW(url, Vantrel::TextKind::Html);
+    html.Set(String(u"$URL"), u"<a href=\"" + encoded + u"\">" + encoded + u"</a>");
+
+    VSQLRowSet info(database, u"UserInfo");
+    info.Select(WhereEqual(u"Id", userId));
+    if (info.GetRowCount() > 0) {
+        const String first(info.GetRow(0).GetField(u"FirstName").ValueString());
+        const String last(info.GetRow(0).GetField(u"LastName").ValueString());
+        SetBoth(text, html, u"$FIRSTNAME", first);
+        SetBoth(text, html, u"$LASTNAME", last);
+        SetBoth(text, html, u"$NAME", last + u", " + first);
+    }
+    VSQLRowSet login(database, u"Login");
+    login.Select(WhereEqual(u"UserId", userId));
+    if (login.GetRowCount() > 0) {
+        SetBoth(text, html, u"$LOGIN",
+                String(login.GetRow(0).GetField(u"LoginName").ValueString()));
+        // A password told by mail is known to more than its owner: the first sign-in must
+        // replace it.
+        if (!passwordText.IsEmpty() &&
+            !IsDomainPasswordForm(String(login.GetRow(0).GetField(u"Password").ValueString()))) {
+            login.GetRow(0).GetField(u"ForcePasswordChange").SetBit(1);
+            login.Update();
+        }
+    }
+    SetBoth(text, html, u"$PASSWORD", passwordText);
+    host.QueueNotification(WELCOME, userId, text, html);
+}
+
+String UpdatePassword(IAdminModuleHost& host) {
+    const String* function = host.GetFormValue(u"function");
+    if (!function || function->CompareIgnoringCase(String(u"edit")) != 0)
+        VAdminModule::Refuse(String(u"Function name not supplied for module 'UpdatePassword'."));
+    EchoWithoutPasswords(host);
+    if (!host.CheckRequiredFields())
+        return VAdminModule::RequiredFieldsMissing(host, host.GetCurrentPage());
+
+    const String idText = VAdminModule::PostedText(host, u"UserLogin.Id");
+    if (idText.IsEmpty())
+        return String();
+    VSQLReference userId;
+    try {
+        userId.FromText(idText.GetText());
+    } catch (const VSoftException&) {
+        VAdminModule::Refuse(String(u"Record Id has not been specified."));
+    }
+    VUserContext* session = host.GetUserContext();
+    const bool own = userId.Value() == session->GetUserId() ||
+                     (session->IsProxy() && userId.Value() == session->GetProxyId());
+    // Another user's password is the administrators' business.
+    if (!own && !VAdminModule::MayRun(host, u"AdminMenu")) {
+        host.SetVariable(String(u"_error"), String(u"Permission denied."));
+        return host.GetErrorPage();
+    }
+
+    ISQLDatabase* database = host.GetDatabase();
+    VSQLRowSet rows(database, u"Login");
+    rows.Select(WhereEqual(u"UserId", userId));
+    if (rows.GetRowCount() != 1)
+        VAdminModule::Refuse(String(u"Record Id has not been specified."));
+    const String loginName(rows.GetRow(0).GetField(u"LoginName").ValueString());
+    const String stored(rows.GetRow(0).GetField(u"Password").ValueString());
+
+    // The one value that is checked is the one that is stored.
+    const String password = FirstPosted(host, {u"$*UserLogin.Password", u"$UserLogin.Password"});
+    if (password.IsEmpty())
+        return VAdminModule::FailWithFieldError(
+            host, String(u"$UserLogin.Password"),
+            String(u"All required fields have not been entered."));
+    const String rule = VFormValidation::CheckNewPassword(password, loginName, IsRootUser(host));
+    if (!rule.IsEmpty())
+        return VAdminModule::FailWithFieldError(host, String(u"$UserLogin.Password"), rule);
+    const String page = CheckOwnPasswordChange(host, userId, stored, loginName, password);
+    if (!page.IsEmpty())
+        return page;
+
+    VSQLTransaction transaction(database);
+    Row& row = rows.GetRow(0);
+    row.GetField(u"Password").SetValue(MakeStoredPassword(password).GetText());
+    if (own)
+        row.GetField(u"ForcePasswordChange").SetBit(0);
+    rows.Update();
+    transaction.Commit();
+    host.SetVariable(String(u"passwordchanged"), String(u"1"));
+    return String();
+}
+
+String UpdateUserEmail(IAdminModuleHost& host) {
+    host.EchoPostedForm();
+    for (const char16_t* field : {u"UserLogin.Email", u"UserLogin.ExternalEmail"}) {
+        const String message = VFormValidation::CheckEmailAddress(host.GetFormValue(field));
+        if (!message.IsEmpty())
+            return VAdminModule::FailWithFieldError(host, String(field), message);
+    }
+    ISQLDatabase* database = host.GetDatabase();
+    VSQLReference userId;
+    try {
+        userId.FromText(VAdminModule::PostedText(host, u"UserLogin.Id").GetText());
+    } catch (const VSoftException&) {
+    }
+    if (userId.IsNull())
+        VAdminModule::Refuse(String(u"Record Id has not been specified."));
+    try {
+        VUserContext* session = host.GetUserContext();
+        if (userId.Value() != session->GetUserId() && !VAdminModule::MayRun(host, u"AdminMenu")) {
+            host.SetVariable(String(u"_error"), String(u"Permission denied."));
+            return host.GetErrorPage();
+        }
+        VSQLTransaction transaction(database);
+        VBLUserRecordWriter(database).UpdateEmail(
+            userId, VAdminModule::PostedText(host, u"UserLogin.Email"),
+            VAdminModule::PostedText(host, u"UserLogin.ExternalEmail"));
+        transaction.Commit();
+    } catch (const VSoftException&) {
+        host.SetVariable(String(u"_error"), String(u"Record already exists."));
+        return host.GetCurrentPage();
+    }
+    return VAdminModule::SuccessPage(host);
+}
+
+} // namespace VPasswordModules
