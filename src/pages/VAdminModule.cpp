@@ -12,6 +12,7 @@
 #include "pages/VPasswordModules.h"
 #include "pages/VSupervisorModules.h"
 #include "pages/VUserEditor.h"
+#include "pages/VUserQuickAdd.h"
 
 #include <algorithm>
 
@@ -37,6 +38,7 @@ const Module modules[] = {
     {u"updatesupervisorhistory", u"AdminMenu", &VSupervisorModules::UpdateSupervisorHistory},
     {u"updatepassword", nullptr, &VPasswordModules::UpdatePassword},
     {u"updateuseremail", nullptr, &VPasswordModules::UpdateUserEmail},
+    {u"userquickadd", u"AdminMenu", &VUserQuickAdd::UserQuickAdd},
 };
 
 String Narrow(const char16_t* text) {
