@@ -33,7 +33,8 @@ bool ReadIdSkippingCommas(const String& text, uint32_t& id) {
             return false;
         id = static_cast<uint32_t>(value);
         return true;
-    } catch (const Vantrel::Exception&) {
+    } catch (...) {
+        // The reader's parse failure is an exception class of its own.
         return false;
     }
 }

@@ -79,6 +79,24 @@ bool ReadHours(const TypeFields& fields, VBLUser& user, const char16_t* hoursFie
     return true;
 }
 
+// A date and time; a date alone (what the date fields of the form hold) is that day at midnight.
+bool ReadDateTime(const String& text, const VFormatProvider& formats, VSQLDatum& out) {
+    try {
+        out.FromTextWithProvider(text.GetText(), formats);
+        return true;
+    } catch (const VException&) {
+    }
+    try {
+        VSQLDate day;
+        day.FromTextWithProvider(text.GetText(), formats);
+        const sql_date value = day.ValueDate();
+        out.SetDateTime(value.Year(), value.Month(), value.Day(), 0, 0, 0);
+        return true;
+    } catch (const VException&) {
+        return false;
+    }
+}
+
 struct Schedule {
     const char16_t* typeField;
     const char16_t* dateField;
@@ -125,10 +143,8 @@ bool ReadSchedule(IAdminModuleHost& host, State& state, const TypeFields& fields
         return true;
 
     VSQLDateTime date;
-    try {
-        date.FromTextWithProvider(fields.Text(schedule.dateField).GetText(),
-                                  VUserStatusModuleContext::FormatsOf(host));
-    } catch (const VException&) {
+    if (!ReadDateTime(fields.Text(schedule.dateField), VUserStatusModuleContext::FormatsOf(host),
+                      date)) {
         Fail(host, state, fields.Name(schedule.dateField), String(schedule.dateMessage));
         return false;
     }
