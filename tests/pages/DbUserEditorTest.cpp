@@ -120,6 +120,17 @@ TEST_P(UserEditorTest, AddingAUserStoresThePasswordSafelyAndQueuesTheWelcomeEmai
                         {u"$UserLogin.Password", u"Initial-2"}});
     EXPECT_NE(UserIdOf(u"quiet"), 0u) << Error();
     EXPECT_EQ(admin->notifications.size(), 1u);
+
+    // Deleted with the user's login and roles; the root user cannot be.
+    EXPECT_EQ(Run(u"updateuser",
+                  {{u"function", u"delete"}, {u"deletelist", u"([Id]='" + Decimal(ann) + u"')"}}),
+              "");
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE Id = " + Decimal(ann)), 0);
+    EXPECT_EQ(Count(u"FROM Login WHERE UserId = " + Decimal(ann)), 0);
+    EXPECT_EQ(Count(u"FROM UserRole WHERE UserId = " + Decimal(ann)), 0);
+    EXPECT_ANY_THROW(
+        Run(u"updateuser", {{u"function", u"delete"}, {u"deletelist", u"([Id]='1')"}}));
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE Id = 1"), 1);
 }
 
 TEST_P(UserEditorTest, RefusedFieldsNameTheirFieldAndSaveNothing) {
@@ -277,6 +288,30 @@ TEST_P(UserEditorTest, OwnPasswordsNeedTheCurrentOneAndOthersTheAdministrationRi
     EXPECT_EQ(VerifyStoredPassword(Vantrel::Utf8ToWide(LoginColumn(eve, u"Password").c_str()),
                                    String(u"eve"), String(u"Chosen-1")),
               VBLPasswordMatch::Right);
+}
+
+TEST_P(UserEditorTest, EmailAddressesAreCheckedAndOnlyTheOwnOnesChangedWithoutTheRight) {
+    if (IsSkipped())
+        return;
+    const uint32_t eve = AddUser(u"eve");
+    AdminModuleStandIn self(context.get(), db, eve);
+    const auto change = [&](AdminModuleStandIn& host, const std::u16string& user,
+                            const std::u16string& email) {
+        host.form.variables.clear();
+        Run(host, u"updateuseremail",
+            {{u"UserLogin.Id", user},
+             {u"UserLogin.Email", email},
+             {u"UserLogin.ExternalEmail", u""}});
+        return host.Var("_error") + " @" + host.Var("_errorfield");
+    };
+    EXPECT_EQ(change(self, Decimal(eve), u"eve@example"),
+              "Please enter a valid e-mail address. @UserLogin.Email");
+    EXPECT_EQ(change(self, u"2", u"admin@example.com"), "Permission denied. @<unset>");
+    EXPECT_EQ(change(self, Decimal(eve), u"eve@example.com"), "<unset> @<unset>");
+    EXPECT_EQ(change(*admin, Decimal(eve), u"eve@example.org"), "<unset> @<unset>");
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE Email = 'eve@example.org'"), 1);
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE Email = 'admin@example.com'"), 0);
+    EXPECT_THROW(Run(self, u"updateuseremail", {{u"UserLogin.Email", u""}}), VTsHardException);
 }
 
 TEST_P(UserEditorTest, SupervisorPeriodsDoNotOverlap) {

@@ -1,0 +1,143 @@
+#!/usr/bin/python3
+"""A browser goes the user road: the administrator sets the first password, signs in, opens the
+users, adds a user with an initial password (after a too short one is refused), and signs out;
+the new user signs in with the initial password, is sent to the password page whatever page is
+asked for, is refused a wrong current password, changes the password and reaches the start
+page. axe-core runs on every page visited: no serious or critical accessibility violation may be
+found.
+
+usage: user_road.py <zqserver> <source folder> <folder of the SQLite scripts>
+"""
+import os
+import sqlite3
+import sys
+
+from selenium.webdriver.common.by import By
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sign_in_road import started_road  # noqa: E402
+
+ADMIN_PASSWORD = "User-Road-1"
+INITIAL = "Initial-1"
+CHOSEN = "Chosen-22"
+
+
+def prepare(company):
+    # A new user needs an employee type.
+    with sqlite3.connect(company) as db:
+        db.execute("INSERT INTO EmployeeType (Name) VALUES ('Staff')")
+
+
+def stored(company, sql):
+    with sqlite3.connect(company) as db:
+        return db.execute(sql).fetchone()[0]
+
+
+def sign_in(road, login, password):
+    driver = road.driver
+    driver.get(road.base + "/zq.exe")
+    road.heading("Sign in")
+    road.fill("userid", login)
+    road.fill("userpass", password)
+    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+
+
+def sign_out(road):
+    road.driver.find_element(By.CSS_SELECTOR, "form.signout button").click()
+    road.heading("Sign in")
+
+
+def errors(road):
+    return [e.text for e in road.driver.find_elements(By.CSS_SELECTOR, "p.error")]
+
+
+def run(program, source, scripts):
+    with started_road(program, source, scripts, prepare) as (road, company):
+        driver = road.driver
+
+        # The first password, then the administrator signs in and opens the users.
+        driver.get(road.base + "/zq.exe")
+        road.heading("Sign in")
+        driver.find_element(By.PARTIAL_LINK_TEXT, "first password").click()
+        road.heading("First-run setup")
+        road.fill("AdminPassword", ADMIN_PASSWORD)
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Sign in")
+        road.fill("userpass", ADMIN_PASSWORD)
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Start page")
+        driver.find_element(By.LINK_TEXT, "Administration").click()
+        road.heading("Administration")
+        driver.find_element(By.LINK_TEXT, "Users").click()
+        road.heading("Users")
+        road.audit("the list of users")
+        driver.find_element(By.LINK_TEXT, "Add a user").click()
+        road.heading("User")
+        road.audit("the new user form")
+
+        # A too short password is refused on the form, which keeps the name but not the
+        # password.
+        road.fill("ufirst", "Nora")
+        road.fill("ulast", "New")
+        road.fill("uemail", "nora@example.com")
+        road.fill("ulogin", "nora")
+        road.fill("upass", "abc")
+        driver.find_element(By.ID, "role2").click()
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("User")
+        road.check(errors(road) == ["Password must be at least 6 characters."],
+                   "a short password is refused: %s" % errors(road))
+        road.check(driver.find_element(By.ID, "ulast").get_attribute("value") == "New",
+                   "the last name is kept")
+        road.check(driver.find_element(By.ID, "upass").get_attribute("value") == "",
+                   "the password is not shown again")
+        road.audit("the refused user form")
+        road.check(stored(company, "SELECT COUNT(*) FROM Login WHERE LoginName = 'nora'") == 0,
+                   "nothing is stored")
+
+        # Added with an initial password and the employee's role.
+        road.fill("upass", INITIAL)
+        if not driver.find_element(By.ID, "role2").is_selected():
+            driver.find_element(By.ID, "role2").click()
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Users")
+        road.check("nora" in driver.page_source, "the new user is listed")
+        road.check(stored(company, "SELECT COUNT(*) FROM Login WHERE LoginName = 'nora' AND "
+                                   "ForcePasswordChange = 1") == 1,
+                   "the new user must change the password")
+        road.audit("the list with the new user")
+        sign_out(road)
+
+        # The new user signs in and is sent to the password page, also when asking for another.
+        sign_in(road, "nora", INITIAL)
+        road.heading("Change password")
+        road.audit("the password page of a new user")
+        driver.get(road.base + "/zq.exe?nextpage=timesheets/list")
+        road.heading("Change password")
+
+        # A wrong current password is refused.
+        road.fill("pcurrent", "Wrong-111")
+        road.fill("pnew", CHOSEN)
+        road.fill("pretype", CHOSEN)
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Change password")
+        road.check(errors(road) == ["Incorrect current password."],
+                   "a wrong current password is refused: %s" % errors(road))
+        road.audit("the refused password change")
+
+        # Changed: on to the start page, and the new password signs in.
+        road.fill("pcurrent", INITIAL)
+        road.fill("pnew", CHOSEN)
+        road.fill("pretype", CHOSEN)
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Start page")
+        road.check(stored(company, "SELECT ForcePasswordChange FROM Login WHERE "
+                                   "LoginName = 'nora'") == 0, "the change is recorded")
+        sign_out(road)
+        sign_in(road, "nora", CHOSEN)
+        road.heading("Start page")
+        return 1 if road.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(run(*sys.argv[1:4]))
