@@ -41,6 +41,9 @@ TEST_P(E2eUserQuickAdd, LoginNamesDifferingOnlyInCaseAndAFailingRowCreateNobody)
     EXPECT_TRUE(Has(form, "<h1>")) << form.body;
     EXPECT_TRUE(Has(form, "name=\"User.LoginName9\"")) << form.body;
     EXPECT_TRUE(Has(form, "name=\"User.HoursPerDay0\" value=\"8\"")) << form.body;
+    // Every other field starts empty, as its ".Init" value says.
+    EXPECT_TRUE(Has(form, "name=\"User.LastName0\" value=\"\"")) << form.body;
+    EXPECT_FALSE(Has(form, "#html:")) << form.body;
     const long long before = Users();
 
     const Response sameLogin = QuickAdd(Row(0, "Able", "ann") + Row(1, "Baker", "ANN"));
