@@ -17,7 +17,7 @@ const VUserStatus::PageModule pageModules[] = {
     {u"selectedlistuserrecords", 0, &VUserStatus::SelectedListUserRecords, 0},
     {u"selectedlistprojectrecords", 0, &VUserStatus::AdminModule, 0},
     {u"updateuser", 0, &VUserStatus::AdminModule, 0},
-    {u"userquickadd", 0, &VUserStatus::ModuleNotAvailable, 0},
+    {u"userquickadd", 0, &VUserStatus::AdminModule, 0},
     {u"updatepassword", 0, &VUserStatus::AdminModule, 0},
     {u"updateuseremail", 0, &VUserStatus::AdminModule, 0},
     {u"updatesupervisor", 0, &VUserStatus::AdminModule, 0},

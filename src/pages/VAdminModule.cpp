@@ -27,6 +27,7 @@
 #include "pages/VOrganisationEditors.h"
 #include "pages/VRateEditors.h"
 #include "pages/VUsageEditors.h"
+#include "pages/VUserQuickAdd.h"
 
 #include <algorithm>
 
@@ -82,6 +83,7 @@ const Module modules[] = {
     {u"updateuserdashboard", nullptr, &VDashboardEditors::UpdateUserDashboard},
     {u"usageststastics", u"ConfigMenu", &VUsageEditors::UsageStatistics},
     {u"integrationsetup", u"ConfigMenu", &VUsageEditors::IntegrationSetup},
+    {u"userquickadd", u"AdminMenu", &VUserQuickAdd::UserQuickAdd},
 };
 
 String Narrow(const char16_t* text) {

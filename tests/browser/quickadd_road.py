@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""A browser goes the quick-add road: the administrator sets the first password, signs in, opens
+the quick add of users from the administration menu, is refused two rows whose login names
+differ only in letter case (nobody is created, the passwords are not shown again), corrects the
+second row and adds both users. axe-core runs on every page visited: no serious or critical
+accessibility violation may be found.
+
+usage: quickadd_road.py <zqserver> <source folder> <folder of the SQLite scripts>
+"""
+import os
+import sqlite3
+import sys
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sign_in_road import started_road  # noqa: E402
+
+ADMIN_PASSWORD = "Quick-Road-1"
+
+
+def prepare(company):
+    # A new user needs an employee type.
+    with sqlite3.connect(company) as db:
+        db.execute("INSERT INTO EmployeeType (Name) VALUES ('Staff')")
+
+
+def stored(company, sql):
+    with sqlite3.connect(company) as db:
+        return db.execute(sql).fetchone()[0]
+
+
+def fill(road, name, text):
+    field = road.driver.find_element(By.NAME, name)
+    field.clear()
+    field.send_keys(text)
+
+
+def fill_row(road, row, last, login):
+    fill(road, "User.LastName%d" % row, last)
+    fill(road, "User.LoginName%d" % row, login)
+    fill(road, "User.Password%d" % row, "Secret-" + login.lower())
+
+
+def submit(road):
+    # The next page, not the one still shown.
+    page = road.driver.find_element(By.TAG_NAME, "html")
+    road.driver.find_element(By.CSS_SELECTOR, "form.quickadd button").click()
+    road.wait.until(expected_conditions.staleness_of(page))
+
+
+def run(program, source, scripts):
+    with started_road(program, source, scripts, prepare) as (road, company):
+        driver = road.driver
+        driver.get(road.base + "/zq.exe")
+        road.heading("Sign in")
+        driver.find_element(By.PARTIAL_LINK_TEXT, "first password").click()
+        road.heading("First-run setup")
+        road.fill("AdminPassword", ADMIN_PASSWORD)
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Sign in")
+        road.fill("userpass", ADMIN_PASSWORD)
+        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.heading("Start page")
+        driver.find_element(By.LINK_TEXT, "Administration").click()
+        road.heading("Administration")
+        driver.find_element(By.LINK_TEXT, "Quick add of users").click()
+        road.heading("Quick add of users")
+        road.audit("the quick add form")
+        users = stored(company, "SELECT COUNT(*) FROM UserInfo")
+
+        fill_row(road, 0, "Able", "ann")
+        fill_row(road, 2, "Baker", "ANN")
+        submit(road)
+        road.heading("Quick add of users")
+        errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
+        road.check(errors == ["Users cannot have the same Login Name"],
+                   "login names differing in case are refused: %s" % errors)
+        road.check(driver.find_element(By.NAME, "User.LoginName2").get_attribute("value") == "ANN",
+                   "the typed login name is kept")
+        road.check(driver.find_element(By.NAME, "User.Password0").get_attribute("value") == "",
+                   "the password is not shown again")
+        road.check(stored(company, "SELECT COUNT(*) FROM UserInfo") == users, "nobody is created")
+        road.audit("the refused quick add form")
+
+        fill_row(road, 0, "Able", "ann")
+        fill_row(road, 2, "Baker", "bob")
+        submit(road)
+        road.heading("Users")
+        road.check(stored(company, "SELECT COUNT(*) FROM Login WHERE LoginName IN ('ann', 'bob')")
+                   == 2, "both users are created")
+        road.audit("the users after the quick add")
+        return 1 if road.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(run(*sys.argv[1:4]))

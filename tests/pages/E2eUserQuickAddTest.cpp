@@ -1,0 +1,71 @@
+// Quick add of users through the server program on both products: the form renders, login
+// names that differ only in letter case are refused with no user created, one failing row
+// takes the whole request back, and a good form creates its users.
+#include "pages/E2eCompanyPages.h"
+
+using namespace e2e;
+
+class E2eUserQuickAdd : public E2eCompanyPages {
+protected:
+    void SetUp() override {
+        E2eCompanyPages::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // A new user needs an employee type.
+        Db().Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Staff')");
+        SignInAsAdministrator();
+    }
+    long long Users() { return Db().Exec(u"SELECT COUNT(*) FROM UserInfo"); }
+    static bool Has(const Response& page, const std::string& text) {
+        return page.body.find(text) != std::string::npos;
+    }
+    // One row of the form, with the ".Init" values the form was built with (all empty).
+    static std::string Row(int n, const std::string& last, const std::string& login,
+                           const std::string& more = "") {
+        const std::string k = std::to_string(n);
+        std::string body = "&User.LastName" + k + "=" + last + "&User.LastName" + k +
+                           ".Init=&User.LoginName" + k + "=" + login + "&User.LoginName" + k +
+                           ".Init=&User.Password" + k + "=Secret-" + login + "&User.Password" + k +
+                           ".Init=&User.HoursPerDay" + k + "=8&User.HoursPerDay" + k + ".Init=8";
+        return body + more;
+    }
+    Response QuickAdd(const std::string& rows) {
+        return Send("module=userquickadd&nextpage=admin%2Fusers&errorpage=admin%2Fuserquickadd" +
+                    rows);
+    }
+};
+
+TEST_P(E2eUserQuickAdd, LoginNamesDifferingOnlyInCaseAndAFailingRowCreateNobody) {
+    const Response form = Get("nextpage=admin%2Fuserquickadd");
+    EXPECT_EQ(form.status, "HTTP/1.1 200 OK");
+    EXPECT_TRUE(Has(form, "<h1>")) << form.body;
+    EXPECT_TRUE(Has(form, "name=\"User.LoginName9\"")) << form.body;
+    EXPECT_TRUE(Has(form, "name=\"User.HoursPerDay0\" value=\"8\"")) << form.body;
+    // Every other field starts empty, as its ".Init" value says.
+    EXPECT_TRUE(Has(form, "name=\"User.LastName0\" value=\"\"")) << form.body;
+    EXPECT_FALSE(Has(form, "#html:")) << form.body;
+    const long long before = Users();
+
+    const Response sameLogin = QuickAdd(Row(0, "Able", "ann") + Row(1, "Baker", "ANN"));
+    EXPECT_TRUE(Has(sameLogin, "Users cannot have the same Login Name")) << sameLogin.body;
+    // The form again, the typed login kept and the password not.
+    EXPECT_TRUE(Has(sameLogin, "value=\"ANN\"")) << sameLogin.body;
+    EXPECT_FALSE(Has(sameLogin, "Secret-ann")) << sameLogin.body;
+    EXPECT_EQ(Users(), before);
+
+    const Response failing =
+        QuickAdd(Row(0, "Able", "ann") + Row(1, "Baker", "bob") +
+                 Row(2, "Cole", "cleo", "&User.BaseOnUser2=9999&User.BaseOnUser2.Init="));
+    EXPECT_TRUE(Has(failing, "Error adding users.")) << failing.body;
+    EXPECT_EQ(Users(), before);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM Login WHERE LoginName = 'ann'"), 0);
+
+    const Response added = QuickAdd(Row(0, "Able", "ann") + Row(3, "Baker", "bob"));
+    EXPECT_EQ(added.status, "HTTP/1.1 200 OK");
+    EXPECT_FALSE(Has(added, "role=\"alert\"")) << added.body;
+    EXPECT_EQ(Users(), before + 2) << added.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM Login WHERE LoginName IN ('ann', 'bob')"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, E2eUserQuickAdd,
+                         testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
