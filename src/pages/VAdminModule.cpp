@@ -9,24 +9,24 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "pages/VAdminEditors.h"
-#include "pages/VPasswordModules.h"
-#include "pages/VSupervisorModules.h"
-#include "pages/VUserEditor.h"
 #include "pages/VCurrencyHolidayPages.h"
+#include "pages/VDashboardEditors.h"
+#include "pages/VGridEditors.h"
 #include "pages/VInfoFields.h"
-#include "pages/VSystemConfiguration.h"
-#include "pages/VRulePages.h"
+#include "pages/VOrganisationEditors.h"
+#include "pages/VPasswordModules.h"
 #include "pages/VProjectEditor.h"
 #include "pages/VProjectMassUpdate.h"
 #include "pages/VProjectSelection.h"
+#include "pages/VRateEditors.h"
+#include "pages/VRulePages.h"
+#include "pages/VSupervisorModules.h"
+#include "pages/VSystemConfiguration.h"
 #include "pages/VTaskEditor.h"
 #include "pages/VTaskMassUpdate.h"
 #include "pages/VTaskRateMassEdit.h"
-#include "pages/VDashboardEditors.h"
-#include "pages/VGridEditors.h"
-#include "pages/VOrganisationEditors.h"
-#include "pages/VRateEditors.h"
 #include "pages/VUsageEditors.h"
+#include "pages/VUserEditor.h"
 #include "pages/VUserQuickAdd.h"
 
 #include <algorithm>
@@ -37,8 +37,9 @@ namespace VAdminModule {
 
 namespace {
 
-// The module-to-action table. Lookup tables and themes are system set-up (the configuration
-// menu); roles decide what users may do (the administration menu). A null action marks a
+// The module-to-action table. Lookup tables, themes, rules and system settings are system set-up
+// (the configuration menu); users, roles and the organisation decide who does what (the
+// administration menu); projects and tasks belong to the project menu. A null action marks a
 // self-service module. Each new administration module adds its line here.
 const Module modules[] = {
     {u"updatepaymentmethod", u"ConfigMenu", &VAdminEditors::UpdatePaymentMethod},
