@@ -1,7 +1,10 @@
 // The project editor through the server program on both products: the list and form pages, a
 // project created and refused from its form, a copy, a billing rate that overlaps another, and
-// a team change that reaches the rows of the project's tasks and the change log.
+// a team change that reaches the rows of the project's tasks and the change log; the lists of a
+// stored project posted through the names its own form gives them.
 #include "pages/E2eCompanyPages.h"
+
+#include <regex>
 
 using namespace e2e;
 
@@ -123,6 +126,115 @@ TEST_P(E2eProjectEditor, AnOverlappingRateIsRefusedAndTeamChangesReachTheTasks) 
            "&module%3AProject.Team.Users1.function=remove&module%3AProject.Team.Users1.UserId=3");
     EXPECT_EQ(Count("FROM TaskUserAssignments WHERE UserId = 3"), 0);
     EXPECT_EQ(Count("FROM UserProjectAssignments WHERE UserId = 3"), 0);
+}
+
+// The names a form gives the lists of a project are the names the module reads: a department,
+// everybody, a role, an expense type, an activity, a user billing type and a role rate posted
+// under them reach the database. Every project page resolves all its references, also after a
+// refusal, which shows what the user typed.
+TEST_P(E2eProjectEditor, TheListsOfAProjectArePostedUnderTheNamesOfItsForm) {
+    SignInAsAdministrator();
+    Db().Exec(u"INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, Code, "
+              u"Comments, HierarchyLevel, Billable, Disabled, DisabledSetting) VALUES (100, 1, 1, "
+              u"1, 'Research', '', '', '100.', 0, 0, 0)");
+    Db().Exec(u"INSERT INTO ProjectRole (Name, Rate, Disabled) VALUES ('Architect', 0, 0)");
+    Db().Exec(u"INSERT INTO ExpenseType (Name, Disabled) VALUES ('Travel', 0)");
+    Db().Exec(u"INSERT INTO Activities (Name, Enabled) VALUES ('Design', 1)");
+    Update("module%3AProject.Name=Apollo");
+    const std::string apollo = IdOf("Apollo");
+    ASSERT_NE(apollo, "0");
+    const std::string role = std::to_string(Db().Exec(u"SELECT MAX(Id) FROM ProjectRole"));
+    const std::string type = std::to_string(Db().Exec(u"SELECT MAX(Id) FROM ExpenseType"));
+    const std::string activity = std::to_string(Db().Exec(u"SELECT MAX(Id) FROM Activities"));
+
+    const Response form = Get("nextpage=admin%2Fproject&id=" + apollo);
+    struct Posted {
+        std::string field, value;
+    };
+    const std::vector<Posted> posts[] = {
+        {{"Project.Team.Departments1.function", "add"},
+         {"Project.Team.Departments1.DepartmentId", "100"}},
+        {{"Project.Team.All1.function", "add"}},
+        {{"Project.Roles1.function", "add"}, {"Project.Roles1.RoleId", role}},
+        {{"Project.ExpenseType1.function", "add"}, {"Project.ExpenseType1.ExpenseTypeId", type}},
+        {{"Project.Activity1.function", "add"}, {"Project.Activity1.ActivityId", activity}},
+        {{"Project.Billing.Users1.BillingType1.function", "add"},
+         {"Project.Billing.Users1.UserId", "3"},
+         {"Project.Billing.Users1.BillingType1.BillingType", "2"}},
+        // The role joined with its own rate from the start: this one replaces it.
+        {{"Project.Billing.RoleRate1.RoleId", role},
+         {"Project.Billing.RoleRate1.Rate1.EffectiveDate", ""},
+         {"Project.Billing.RoleRate1.Rate1.Rate", "75"}},
+    };
+    for (const std::vector<Posted>& post : posts) {
+        std::string fields = "module%3AProject.Id=" + apollo + "&id=" + apollo;
+        for (const Posted& field : post) {
+            EXPECT_TRUE(Has(form, "name=\"module:" + field.field + "\"")) << field.field;
+            fields += "&module%3A" + field.field + "=" + field.value;
+        }
+        const Response saved = Update(fields);
+        EXPECT_FALSE(Has(saved, "class=\"error\"")) << post[0].field << saved.body;
+    }
+    const std::string project = " WHERE ProjectId = " + apollo;
+    EXPECT_EQ(Count("FROM UnitProjectAssignments" + project + " AND UnitId = 100"), 1);
+    EXPECT_EQ(Count("FROM Project WHERE AllAssignments = 1 AND Id = " + apollo), 1);
+    EXPECT_EQ(Count("FROM ProjectRoleMap" + project + " AND ProjectRoleId = " + role), 1);
+    EXPECT_EQ(Count("FROM TaskExpenseAllowed" + project + " AND ExpenseTypeId = " + type), 1);
+    EXPECT_EQ(Count("FROM ProjectActivityAllowed" + project + " AND ActivityId = " + activity), 1);
+    EXPECT_EQ(Count("FROM ProjectUserRateType" + project + " AND UserId = 3 AND RateTypeId = 2"),
+              1);
+    EXPECT_EQ(Count("FROM TaskRateEntry WHERE HourlyRate = 75 AND TaskRateId IN (SELECT "
+                    "TaskRateId FROM ProjectRoleRate" +
+                    project + ")"),
+              1);
+
+    // A refused save of the form shows what was typed, not what is stored.
+    const Response refused = Update("module%3AProject.Id=" + apollo + "&id=" + apollo +
+                                    "&module%3AProject.Name=Typed+%26+kept&module%3AProject.Code="
+                                    "TK&module%3AProject.EstimatedHours=many&"
+                                    "module%3AProject.TimeEntryAllowed=0&"
+                                    "module%3AProject.ApprovalRequired=0&"
+                                    "module%3AProject.ApprovalRequired=1");
+    EXPECT_TRUE(Has(refused, "Invalid entry in field.")) << refused.body;
+    EXPECT_TRUE(Has(refused, "value=\"Typed &amp; kept\"")) << refused.body;
+    EXPECT_TRUE(Has(refused, "value=\"many\"")) << refused.body;
+    EXPECT_TRUE(Has(refused,
+                    "id=\"papproval\" name=\"module:Project.ApprovalRequired\" value=\"1\" "
+                    "checked"))
+        << refused.body;
+    EXPECT_FALSE(Has(refused, "id=\"ptimeentry\" name=\"module:Project.TimeEntryAllowed\" "
+                              "value=\"1\" checked"))
+        << refused.body;
+    // The form links to the project's tasks.
+    Db().Exec(
+        Wide("INSERT INTO Task (ProjectId, RootId, ParentId, Name, TimeEntryAllowed, "
+             "ActualHours, ActualHours_RU, EntryStartDate, EntryEndDate, "
+             "ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, AssignmentFlag, "
+             "Billable, ApprovalRequired, HierarchyLevel, LevelCount, HierarchyTaskName, "
+             "EstimatedHours) "
+             "SELECT ProjectId, Id, Id, "
+             "'Sketch', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', "
+             "0, 0, 2, 1, '00000.00000.', 1, 'Apollo / Sketch', 0 FROM Task WHERE ParentId IS "
+             "NULL AND ProjectId = " +
+             apollo));
+    const std::string sketch =
+        std::to_string(Db().Exec(u"SELECT Id FROM Task WHERE Name = 'Sketch'"));
+    const Response stored = Get("nextpage=admin%2Fproject&id=" + apollo);
+    EXPECT_TRUE(Has(stored, "nextpage=admin/task&amp;id=" + sketch)) << stored.body;
+    EXPECT_TRUE(Has(stored, "nextpage=admin/task&amp;projectid=" + apollo)) << stored.body;
+    for (const char* shown : {"Research", "Architect", "Travel", "Design", "75"})
+        EXPECT_TRUE(Has(stored, shown)) << shown;
+
+    const std::regex unresolved("#[A-Za-z_][A-Za-z0-9_.:']*#");
+    for (const Response& page :
+         {form, refused, stored, Get("nextpage=admin%2Fproject"), Get("nextpage=admin%2Fprojects"),
+          Get("nextpage=admin%2Ftask&projectid=" + apollo),
+          Get("nextpage=admin%2Ftask&id=" + sketch)}) {
+        EXPECT_EQ(page.status, "HTTP/1.1 200 OK") << page.body;
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(page.body, found, unresolved)) << found.str() << "\n"
+                                                                      << page.body;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eProjectEditor,
