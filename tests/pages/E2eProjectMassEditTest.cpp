@@ -177,9 +177,39 @@ TEST_P(E2eProjectMassEdit, TheSelectionsPagesRenderAndTheTaskFormChangesTheTicke
     const Response changed =
         Send("module=massupdatetask&module%3Afunction=update&module%3ATask.Description=Both&"
              "module%3AMassEdit.IdList=" +
-             Encoded(idList) + "&nextpage=projects%2Fmassprojectdone");
+             Encoded(idList) + "&MassEdit.Walk=tasks&nextpage=projects%2Fmassprojectdone");
     EXPECT_FALSE(Has(changed, "class=\"error\"")) << idList << changed.body;
     EXPECT_EQ(Count("FROM Task WHERE Description = 'Both'"), 2) << idList;
+    EXPECT_TRUE(Has(changed, "Tasks done: 2 / 2")) << changed.body;
+    EXPECT_FALSE(Unresolved(changed)) << changed.body;
+}
+
+// A check comes back to the mass-edit page, which names each project that would refuse a
+// change, keeps the posted values, and still posts the selection.
+TEST_P(E2eProjectMassEdit, TheMassEditPageShowsTheProjectsThatWouldRefuse) {
+    SignInAsAdministrator();
+    AddProjects();
+    const std::string list = "%5BId%5Din%28%2712%27%2C%2715%27%29";
+    const Response checked =
+        Send("module=massupdateproject&module%3Afunction=verify&module%3AMassEdit.IdList=" + list +
+             "&MassEdit.IdList=" + list +
+             "&MassEdit.ClientType=None&module%3AProject.TimeEntryStartDate=2026-03-01&"
+             "nextpage=projects%2Fmassprojectedit&errorpage=projects%2Fmassprojectedit");
+    EXPECT_EQ(checked.status, "HTTP/1.1 200 OK") << checked;
+    EXPECT_FALSE(Unresolved(checked)) << checked.body;
+    // Only Apollo stops taking time before the new start.
+    const size_t apollo = checked.body.find("<td>Apollo</td>");
+    const size_t borealis = checked.body.find("<td>Borealis</td>");
+    ASSERT_NE(apollo, std::string::npos) << checked.body;
+    ASSERT_NE(borealis, std::string::npos) << checked.body;
+    const size_t refusal = checked.body.find("the new time entry dates");
+    EXPECT_TRUE(refusal > apollo && refusal < borealis) << checked.body;
+    EXPECT_EQ(checked.body.find("the new time entry dates", refusal + 1), std::string::npos);
+    EXPECT_TRUE(Has(checked, "value=\"2026-03-01\"")) << checked.body;
+    EXPECT_TRUE(
+        Has(checked, "name=\"module:MassEdit.IdList\" value=\"[Id]in(&#39;12&#39;,&#39;15&#39;)\""))
+        << checked.body;
+    EXPECT_EQ(Count("FROM Task WHERE EntryStartDate > '1900-01-01'"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eProjectMassEdit,
