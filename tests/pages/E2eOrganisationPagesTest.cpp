@@ -3,6 +3,8 @@
 // posted over HTTP by a signed-in administrator.
 #include "pages/E2eCompanyPages.h"
 
+#include <regex>
+
 using namespace e2e;
 
 class E2eOrganisationPages : public E2eCompanyPages {
@@ -13,6 +15,20 @@ protected:
     }
     static bool Has(const Response& page, const std::string& text) {
         return page.body.find(text) != std::string::npos;
+    }
+    // A page shown whole: no error, every reference and text of the language pack resolved.
+    void ExpectShown(const std::string& query, const Response& shown) {
+        static const std::regex reference("#[A-Za-z_][A-Za-z0-9_.:']*#");
+        EXPECT_EQ(shown.status, "HTTP/1.1 200 OK") << query;
+        EXPECT_TRUE(Has(shown, "<h1>")) << query << shown.body;
+        EXPECT_FALSE(Has(shown, "Page.Org.")) << query << shown.body;
+        EXPECT_FALSE(std::regex_search(shown.body, reference)) << query << shown.body;
+        EXPECT_FALSE(Has(shown, "class=\"error\"")) << query << shown.body;
+    }
+    Response Shown(const std::string& query) {
+        Response shown = Get(query);
+        ExpectShown(query, shown);
+        return shown;
     }
     // A module's form that comes back to the administration menu, which shows any error.
     Response Module(const std::string& module, const std::string& fields) {
@@ -172,6 +188,32 @@ TEST_P(E2eOrganisationPages, TheMenuLeadsToEveryListAndForm) {
     EXPECT_TRUE(Has(saved, "Sales")) << saved.body;
     const std::string id = Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'");
     EXPECT_TRUE(Has(Get("nextpage=admin%2Fdepartment&id=" + id), "value=\"Sales\""));
+}
+
+TEST_P(E2eOrganisationPages, ThePlanningPagesShowAndSaveTheirForms) {
+    SignInAsAdministrator();
+    const Response menu = Get("nextpage=admin%2Fmenu");
+    for (const char* page : {"userutilization"})
+        EXPECT_TRUE(Has(menu, std::string("nextpage=admin/") + page)) << page << menu.body;
+
+    // The utilisation grid: a user's stored month shows in its field, a ticked row is saved.
+    Db().Exec(u"INSERT INTO UserMonthlyUtilization (UserId, UtilizationDate, MonthlyHours) "
+              u"VALUES (2, '2026-03-01', 77)");
+    Shown("nextpage=admin%2Fuserutilization");
+    const Response grid = Shown("nextpage=admin%2Fuserutilization&year=2026");
+    EXPECT_TRUE(Has(grid, "value=\"77\"")) << grid.body;
+    const std::string row = Scalar("SELECT COUNT(*) FROM UserInfo WHERE Disabled = 0 AND "
+                                   "(LastName < (SELECT LastName FROM UserInfo WHERE Id = 2) OR "
+                                   "(LastName = (SELECT LastName FROM UserInfo WHERE Id = 2) AND "
+                                   "Id < 2))");
+    const std::string n = std::to_string(std::stoi(row) + 1);
+    EXPECT_TRUE(Has(grid, "name=\"userutilization.userid" + n + "\" value=\"2\"")) << grid.body;
+    Send("module=updateuserutilization&year=2026&nextpage=admin%2Fuserutilization&"
+         "userutilization.dirtyrow" +
+         n + "=0&userutilization.dirtyrow" + n + "=1&userutilization.userid" + n +
+         "=2&userutilization.feb" + n + "=1%2C200");
+    EXPECT_EQ(Count("FROM UserMonthlyUtilization WHERE UserId = 2 AND MonthlyHours = 1200"), 1);
+    EXPECT_EQ(Count("FROM UserMonthlyUtilization WHERE UserId = 2 AND MonthlyHours = 77"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eOrganisationPages,
