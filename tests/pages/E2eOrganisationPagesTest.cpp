@@ -214,6 +214,37 @@ TEST_P(E2eOrganisationPages, ThePlanningPagesShowAndSaveTheirForms) {
          "=2&userutilization.feb" + n + "=1%2C200");
     EXPECT_EQ(Count("FROM UserMonthlyUtilization WHERE UserId = 2 AND MonthlyHours = 1200"), 1);
     EXPECT_EQ(Count("FROM UserMonthlyUtilization WHERE UserId = 2 AND MonthlyHours = 77"), 0);
+
+    // A department's billing rate: linked from its page, an entry added, then edited.
+    Db().Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
+    Send("module=updatedepartment&function=update&nextpage=admin%2Fdepartments&"
+         "Department0.Id=&%2ADepartment0.Name=Sales&Department0.DisabledSetting=0");
+    const std::string unit = Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'");
+    EXPECT_TRUE(
+        Has(Shown("nextpage=admin%2Fdepartment&id=" + unit), "nextpage=admin/rate&amp;id=" + unit));
+    Shown("nextpage=admin%2Frate&id=" + unit);
+    const std::string currency = Scalar("SELECT Id FROM CurrencyInfo");
+    Send("module=updaterate&function=add&RateId.FieldName=TimesheetUnitConfig.TaskRateId&"
+         "Rate.RateTypeId=6&UnitId=" +
+         unit + "&id=" + unit +
+         "&nextpage=admin%2Frate&errorpage=admin%2Frate&ratepage=admin%2Frate&"
+         "%2ARateEntry.EffectiveDate=2026-01-01&%2ARateEntry.HourlyRate=50&"
+         "RateEntry.CurrencyId=" +
+         currency + "&RateEntry.Description=Standard");
+    const std::string owned = "FROM TaskRateEntry E JOIN TimesheetUnitConfig C ON "
+                              "C.TaskRateId = E.TaskRateId WHERE C.UnitId = " +
+                              unit;
+    EXPECT_EQ(Count(owned + " AND E.HourlyRate = 50"), 1);
+    const Response rates = Shown("nextpage=admin%2Frate&id=" + unit);
+    EXPECT_TRUE(Has(rates, "Dollar")) << rates.body;
+    const std::string entry = Scalar("SELECT E.Id " + owned);
+    EXPECT_TRUE(Has(rates, "name=\"RateId.Id\" value=\"" + entry + "\"")) << rates.body;
+    Send("module=updaterate&function=edit&RateId.Id=" + entry +
+         "&RateId.FieldName=TimesheetUnitConfig.TaskRateId&Rate.RateTypeId=6&UnitId=" + unit +
+         "&id=" + unit +
+         "&nextpage=admin%2Frate&errorpage=admin%2Frate&"
+         "%2ARateEntry.HourlyRate=65&RateEntry.Description=Raised");
+    EXPECT_EQ(Count(owned + " AND E.HourlyRate = 65 AND E.Description = 'Raised'"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eOrganisationPages,
