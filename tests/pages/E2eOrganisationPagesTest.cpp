@@ -247,5 +247,45 @@ TEST_P(E2eOrganisationPages, ThePlanningPagesShowAndSaveTheirForms) {
     EXPECT_EQ(Count(owned + " AND E.HourlyRate = 65 AND E.Description = 'Raised'"), 1);
 }
 
+TEST_P(E2eOrganisationPages, DashboardPagesShowAndSaveTheirForms) {
+    SignInAsAdministrator();
+    const Response menu = Get("nextpage=admin%2Fmenu");
+    for (const char* page : {"dashboardgroups", "userdashboard"})
+        EXPECT_TRUE(Has(menu, std::string("nextpage=admin/") + page)) << page << menu.body;
+
+    // A group added from the list, a sub group added and renamed on the group's page.
+    Shown("nextpage=admin%2Fdashboardgroups");
+    Db().Exec(u"INSERT INTO DO_Group (Name) VALUES ('Costs')");
+    const Response added =
+        Send("module=updateKestrixgroup&function=add&DO_Group.Id=&%2ADO_Group.Name=Sales&"
+             "DO_Group.Code=S&nextpage=admin%2Fdashboardgroups&errorpage=admin%2Fdashboardgroups");
+    const std::string group = Scalar("SELECT Id FROM DO_Group WHERE Name = 'Sales'");
+    EXPECT_TRUE(Has(added, "group=" + group + "\" >Sales<")) << added.body;
+    EXPECT_TRUE(Has(added, ">Costs<")) << added.body;
+    Send("module=updateKestrixgroup&addmoresub=1&apply=1&addsubgroup=1&DO_Group.Id=" + group +
+         "&group=" + group +
+         "&SubName=North&SubCode=N&SubComments=&nextpage=admin%2Fdashboardgroup");
+    const std::string sub = Scalar("SELECT Id FROM DO_Group WHERE Name = 'North'");
+    EXPECT_EQ(Scalar("SELECT ParentId FROM DO_Group WHERE Name = 'North'"), group);
+    const Response page = Shown("nextpage=admin%2Fdashboardgroup&group=" + group);
+    EXPECT_TRUE(Has(page, "name=\"subgroupId\" value=\"" + sub + "\"")) << page.body;
+    EXPECT_FALSE(Has(Shown("nextpage=admin%2Fdashboardgroups"), "North"));
+    Send("module=updateKestrixgroup&addmoresub=1&apply=1&subgroupId=" + sub + "&group=" + group +
+         "&SubName=Nord&SubCode=N&SubComments=&nextpage=admin%2Fdashboardgroup");
+    EXPECT_EQ(Count("FROM DO_Group WHERE Name = 'Nord' AND ParentId = " + group), 1);
+
+    // The signed-in user's dashboard: the ticked objects replace the stored choice.
+    Db().Exec(u"INSERT INTO DashboardObject (Id, Name, Enabled, IsAM) VALUES (1, 'Hours', 1, 0)");
+    Db().Exec(u"INSERT INTO DashboardObject (Id, Name, Enabled, IsAM) VALUES (2, 'Costs', 1, 0)");
+    Db().Exec(u"INSERT INTO UserDashboardObject (UserId, DashboardObjectId) VALUES (2, 1)");
+    const Response mine = Shown("nextpage=admin%2Fuserdashboard");
+    EXPECT_TRUE(Has(mine, "value=\"1\" checked")) << mine.body;
+    EXPECT_FALSE(Has(mine, "value=\"2\" checked")) << mine.body;
+    Send("module=updateuserdashboard&function=edit&UserDashboardObject.UserId=2&"
+         "%2BUserDashboardObject.DashboardObjectId=2&nextpage=admin%2Fuserdashboard");
+    EXPECT_EQ(Count("FROM UserDashboardObject WHERE UserId = 2"), 1);
+    EXPECT_TRUE(Has(Shown("nextpage=admin%2Fuserdashboard"), "value=\"2\" checked"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eOrganisationPages,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
