@@ -287,5 +287,60 @@ TEST_P(E2eOrganisationPages, DashboardPagesShowAndSaveTheirForms) {
     EXPECT_TRUE(Has(Shown("nextpage=admin%2Fuserdashboard"), "value=\"2\" checked"));
 }
 
+TEST_P(E2eOrganisationPages, OwnersPeriodPagesAddAndDeleteDefinitions) {
+    SignInAsAdministrator();
+    Send("module=updatedepartment&function=update&nextpage=admin%2Fdepartments&"
+         "Department0.Id=&%2ADepartment0.Name=Sales&Department0.DisabledSetting=0");
+    Db().Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Contractor')");
+    const struct {
+        std::string page, ownerPage, table, owner, id;
+    } owners[] = {
+        {"unitreportperiods", "department", "UnitRPType", "UnitId",
+         Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'")},
+        {"employeetypereportperiods", "employeetype", "EmployeeTypeRPType", "EmployeeTypeId",
+         Scalar("SELECT Id FROM EmployeeType WHERE Name = 'Contractor'")},
+    };
+    for (const auto& o : owners) {
+        const std::string page = "nextpage=admin%2F" + o.page + "&id=" + o.id;
+        EXPECT_TRUE(Has(Shown("nextpage=admin%2F" + o.ownerPage + "&id=" + o.id),
+                        "nextpage=admin/" + o.page + "&amp;id=" + o.id));
+        Shown(page);
+        const std::string stored = "FROM " + o.table + " WHERE " + o.owner + " = " + o.id;
+        for (const char* date : {"2026-01-01", "2026-03-01"}) {
+            const Response added =
+                Send("module=updatereportperiod&function=add&nextpage=admin%2F" + o.page +
+                     "&errorpage=admin%2F" + o.page + "&id=" + o.id + "&" + o.table + "." +
+                     o.owner + "=" + o.id + "&%2A" + o.table + ".EffectiveDate=" + date + "&" +
+                     o.table + ".ReportPeriodTypeId=4&" + o.table + ".ReportPeriodOffset=3&" +
+                     o.table + ".PeriodCorrectionType=0");
+            ExpectShown(o.page, added);
+        }
+        EXPECT_EQ(Count(stored), 2) << o.page;
+        // The delete button of the first row removes that definition only.
+        const Response shown = Shown(page);
+        const std::string marker = "name=\"deletelist\" value=\"";
+        const size_t at = shown.body.find(marker);
+        ASSERT_NE(at, std::string::npos) << shown.body;
+        std::string list = shown.body.substr(at + marker.size());
+        list = list.substr(0, list.find('"'));
+        std::string decoded;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list.compare(i, 5, "&amp;") == 0) {
+                decoded += "%26";
+                i += 4;
+            } else if (list.compare(i, 5, "&#39;") == 0) {
+                decoded += "'";
+                i += 4;
+            } else {
+                decoded += list[i];
+            }
+        }
+        Send("module=updatereportperiod&function=delete&table=" + o.table +
+             "&deletelist=" + decoded + "&id=" + o.id + "&nextpage=admin%2F" + o.page);
+        EXPECT_EQ(Count(stored), 1) << o.page << " " << decoded;
+        EXPECT_EQ(Count(stored + " AND EffectiveDate = '2026-03-01'"), 1) << o.page;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eOrganisationPages,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
