@@ -342,5 +342,54 @@ TEST_P(E2eOrganisationPages, OwnersPeriodPagesAddAndDeleteDefinitions) {
     }
 }
 
+TEST_P(E2eOrganisationPages, TheUserGroupSetPageEditsGroupsAndMembers) {
+    SignInAsAdministrator();
+    const std::string form =
+        "module=usergroups&module%3Afunction=update&nextpage=admin%2Fusergroup&"
+        "errorpage=admin%2Fusergroup&";
+    Send(form + "module%3Ausergroupset.dirty=1&module%3Ausergroupset.enabled=1&"
+                "module%3Ausergroupset.name=Regions&module%3Ausergroup.count=1&"
+                "module%3Ausergroup0.dirty=1&module%3Ausergroup0.name=North&"
+                "module%3Ausergroup0.enabled=1");
+    const std::string set = Scalar("SELECT Id FROM UserGroupSet WHERE Name = 'Regions'");
+    const std::string north = Scalar("SELECT Id FROM UserGroup WHERE Name = 'North'");
+    EXPECT_TRUE(Has(Shown("nextpage=admin%2Fusergroups"), "usergroup&amp;set=" + set));
+    Shown("nextpage=admin%2Fusergroup&set=" + set);
+    const std::string inSet = form + "set=" + set + "&module%3Ausergroupset.id=" + set + "&";
+    const std::string group = "module%3Ausergroup.count=1&module%3Ausergroup0.id=" + north + "&";
+
+    // The set renamed and disabled (the hidden 0 before its check box), a group added, one
+    // renamed, a member added then removed, a group deleted: each form alone.
+    Send(inSet + "module%3Ausergroupset.dirty=1&module%3Ausergroupset.name=Areas&"
+                 "module%3Ausergroupset.enabled=0");
+    EXPECT_EQ(Count("FROM UserGroupSet WHERE Name = 'Areas' AND Enabled = 0"), 1);
+    Send(inSet + "module%3Ausergroup.count=1&module%3Ausergroup0.dirty=1&"
+                 "module%3Ausergroup0.name=South&module%3Ausergroup0.enabled=1");
+    Send(inSet + group +
+         "module%3Ausergroup0.dirty=1&module%3Ausergroup0.name=Nord&"
+         "module%3Ausergroup0.code=N&module%3Ausergroup0.enabled=0&"
+         "module%3Ausergroup0.enabled=1");
+    EXPECT_EQ(Count("FROM UserGroup WHERE Name = 'Nord' AND Code = 'N' AND Enabled = 1"), 1);
+    Send(inSet + group + "module%3Ausergroup0.addeduser.count=1&module%3Ausergroup0.addeduser0=3");
+    EXPECT_EQ(Count("FROM UserUserGroup WHERE UserId = 3 AND UserGroupId = " + north), 1);
+    const Response page = Shown("nextpage=admin%2Fusergroup&set=" + set);
+    EXPECT_TRUE(Has(page, "name=\"module:usergroup0.removeduser0\" value=\"3\"")) << page.body;
+    EXPECT_TRUE(Has(page, "South")) << page.body;
+    Send(inSet + group +
+         "module%3Ausergroup0.removeduser.count=1&module%3Ausergroup0.removeduser0=3");
+    EXPECT_EQ(Count("FROM UserUserGroup"), 0);
+    const std::string south = Scalar("SELECT Id FROM UserGroup WHERE Name = 'South'");
+    Send(inSet +
+         "module%3Ausergroupset.deletedgroup.count=1&module%3Ausergroupset.deletedgroup0=" + south);
+    EXPECT_EQ(Count("FROM UserGroup WHERE UserGroupSetId = " + set), 1);
+    // A clash of group names is shown on the set's page.
+    const Response clash =
+        Send(inSet + "module%3Ausergroup.count=1&module%3Ausergroup0.dirty=1&"
+                     "module%3Ausergroup0.name=Nord&module%3Ausergroup0.enabled=1");
+    EXPECT_EQ(Count("FROM UserGroup WHERE UserGroupSetId = " + set), 1);
+    EXPECT_TRUE(Has(clash, "There is already a User Group with the name")) << clash.body;
+    EXPECT_TRUE(Has(clash, "name=\"module:usergroupset.name\" value=\"Areas\"")) << clash.body;
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eOrganisationPages,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
