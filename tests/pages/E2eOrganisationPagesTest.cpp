@@ -287,7 +287,7 @@ TEST_P(E2eOrganisationPages, DashboardPagesShowAndSaveTheirForms) {
     EXPECT_TRUE(Has(Shown("nextpage=admin%2Fuserdashboard"), "value=\"2\" checked"));
 }
 
-TEST_P(E2eOrganisationPages, OwnersPeriodPagesAddAndDeleteDefinitions) {
+TEST_P(E2eOrganisationPages, PeriodPagesListTheStoredDefinitions) {
     SignInAsAdministrator();
     Send("module=updatedepartment&function=update&nextpage=admin%2Fdepartments&"
          "Department0.Id=&%2ADepartment0.Name=Sales&Department0.DisabledSetting=0");
@@ -314,6 +314,10 @@ TEST_P(E2eOrganisationPages, OwnersPeriodPagesAddAndDeleteDefinitions) {
                      o.table + ".ReportPeriodTypeId=4&" + o.table + ".ReportPeriodOffset=3&" +
                      o.table + ".PeriodCorrectionType=0");
             ExpectShown(o.page, added);
+            // The page after an add lists the stored rows, not the posted fields again.
+            EXPECT_EQ(Has(added, "January 1, 2026") && Has(added, "March 1, 2026"),
+                      std::string(date) == "2026-03-01")
+                << added.body;
         }
         EXPECT_EQ(Count(stored), 2) << o.page;
         // The delete button of the first row removes that definition only.
@@ -340,6 +344,17 @@ TEST_P(E2eOrganisationPages, OwnersPeriodPagesAddAndDeleteDefinitions) {
         EXPECT_EQ(Count(stored), 1) << o.page << " " << decoded;
         EXPECT_EQ(Count(stored + " AND EffectiveDate = '2026-03-01'"), 1) << o.page;
     }
+    // The system's own list likewise shows the stored rows after an add.
+    Response added;
+    for (const char* date : {"2026-01-01", "2026-03-01"})
+        added = Send(std::string("module=updatereportperiod&function=add&nextpage=admin%2F"
+                                 "reportperiods&errorpage=admin%2Freportperiods&%2ASystemRPType."
+                                 "EffectiveDate=") +
+                     date +
+                     "&SystemRPType.ReportPeriodTypeId=4&SystemRPType.ReportPeriodOffset=3&"
+                     "SystemRPType.PeriodCorrectionType=0");
+    ExpectShown("reportperiods", added);
+    EXPECT_TRUE(Has(added, "January 1, 2026") && Has(added, "March 1, 2026")) << added.body;
 }
 
 TEST_P(E2eOrganisationPages, TheUserGroupSetPageEditsGroupsAndMembers) {
