@@ -3,6 +3,8 @@
 // posted over HTTP by a signed-in administrator.
 #include "pages/E2eCompanyPages.h"
 
+#include <regex>
+
 using namespace e2e;
 
 class E2eOrganisationPages : public E2eCompanyPages {
@@ -13,6 +15,20 @@ protected:
     }
     static bool Has(const Response& page, const std::string& text) {
         return page.body.find(text) != std::string::npos;
+    }
+    // A page shown whole: no error, every reference and text of the language pack resolved.
+    void ExpectShown(const std::string& query, const Response& shown) {
+        static const std::regex reference("#[A-Za-z_][A-Za-z0-9_.:']*#");
+        EXPECT_EQ(shown.status, "HTTP/1.1 200 OK") << query;
+        EXPECT_TRUE(Has(shown, "<h1>")) << query << shown.body;
+        EXPECT_FALSE(Has(shown, "Page.Org.")) << query << shown.body;
+        EXPECT_FALSE(std::regex_search(shown.body, reference)) << query << shown.body;
+        EXPECT_FALSE(Has(shown, "class=\"error\"")) << query << shown.body;
+    }
+    Response Shown(const std::string& query) {
+        Response shown = Get(query);
+        ExpectShown(query, shown);
+        return shown;
     }
     // A module's form that comes back to the administration menu, which shows any error.
     Response Module(const std::string& module, const std::string& fields) {
@@ -172,6 +188,222 @@ TEST_P(E2eOrganisationPages, TheMenuLeadsToEveryListAndForm) {
     EXPECT_TRUE(Has(saved, "Sales")) << saved.body;
     const std::string id = Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'");
     EXPECT_TRUE(Has(Get("nextpage=admin%2Fdepartment&id=" + id), "value=\"Sales\""));
+}
+
+TEST_P(E2eOrganisationPages, ThePlanningPagesShowAndSaveTheirForms) {
+    SignInAsAdministrator();
+    const Response menu = Get("nextpage=admin%2Fmenu");
+    for (const char* page : {"userutilization"})
+        EXPECT_TRUE(Has(menu, std::string("nextpage=admin/") + page)) << page << menu.body;
+
+    // The utilisation grid: a user's stored month shows in its field, a ticked row is saved.
+    Db().Exec(u"INSERT INTO UserMonthlyUtilization (UserId, UtilizationDate, MonthlyHours) "
+              u"VALUES (2, '2026-03-01', 77)");
+    Shown("nextpage=admin%2Fuserutilization");
+    const Response grid = Shown("nextpage=admin%2Fuserutilization&year=2026");
+    EXPECT_TRUE(Has(grid, "value=\"77\"")) << grid.body;
+    const std::string row = Scalar("SELECT COUNT(*) FROM UserInfo WHERE Disabled = 0 AND "
+                                   "(LastName < (SELECT LastName FROM UserInfo WHERE Id = 2) OR "
+                                   "(LastName = (SELECT LastName FROM UserInfo WHERE Id = 2) AND "
+                                   "Id < 2))");
+    const std::string n = std::to_string(std::stoi(row) + 1);
+    EXPECT_TRUE(Has(grid, "name=\"userutilization.userid" + n + "\" value=\"2\"")) << grid.body;
+    Send("module=updateuserutilization&year=2026&nextpage=admin%2Fuserutilization&"
+         "userutilization.dirtyrow" +
+         n + "=0&userutilization.dirtyrow" + n + "=1&userutilization.userid" + n +
+         "=2&userutilization.feb" + n + "=1%2C200");
+    EXPECT_EQ(Count("FROM UserMonthlyUtilization WHERE UserId = 2 AND MonthlyHours = 1200"), 1);
+    EXPECT_EQ(Count("FROM UserMonthlyUtilization WHERE UserId = 2 AND MonthlyHours = 77"), 0);
+
+    // A department's billing rate: linked from its page, an entry added, then edited.
+    Db().Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
+    Send("module=updatedepartment&function=update&nextpage=admin%2Fdepartments&"
+         "Department0.Id=&%2ADepartment0.Name=Sales&Department0.DisabledSetting=0");
+    const std::string unit = Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'");
+    EXPECT_TRUE(
+        Has(Shown("nextpage=admin%2Fdepartment&id=" + unit), "nextpage=admin/rate&amp;id=" + unit));
+    Shown("nextpage=admin%2Frate&id=" + unit);
+    const std::string currency = Scalar("SELECT Id FROM CurrencyInfo");
+    Send("module=updaterate&function=add&RateId.FieldName=TimesheetUnitConfig.TaskRateId&"
+         "Rate.RateTypeId=6&UnitId=" +
+         unit + "&id=" + unit +
+         "&nextpage=admin%2Frate&errorpage=admin%2Frate&ratepage=admin%2Frate&"
+         "%2ARateEntry.EffectiveDate=2026-01-01&%2ARateEntry.HourlyRate=50&"
+         "RateEntry.CurrencyId=" +
+         currency + "&RateEntry.Description=Standard");
+    const std::string owned = "FROM TaskRateEntry E JOIN TimesheetUnitConfig C ON "
+                              "C.TaskRateId = E.TaskRateId WHERE C.UnitId = " +
+                              unit;
+    EXPECT_EQ(Count(owned + " AND E.HourlyRate = 50"), 1);
+    const Response rates = Shown("nextpage=admin%2Frate&id=" + unit);
+    EXPECT_TRUE(Has(rates, "Dollar")) << rates.body;
+    const std::string entry = Scalar("SELECT E.Id " + owned);
+    EXPECT_TRUE(Has(rates, "name=\"RateId.Id\" value=\"" + entry + "\"")) << rates.body;
+    Send("module=updaterate&function=edit&RateId.Id=" + entry +
+         "&RateId.FieldName=TimesheetUnitConfig.TaskRateId&Rate.RateTypeId=6&UnitId=" + unit +
+         "&id=" + unit +
+         "&nextpage=admin%2Frate&errorpage=admin%2Frate&"
+         "%2ARateEntry.HourlyRate=65&RateEntry.Description=Raised");
+    EXPECT_EQ(Count(owned + " AND E.HourlyRate = 65 AND E.Description = 'Raised'"), 1);
+}
+
+TEST_P(E2eOrganisationPages, DashboardPagesShowAndSaveTheirForms) {
+    SignInAsAdministrator();
+    const Response menu = Get("nextpage=admin%2Fmenu");
+    for (const char* page : {"dashboardgroups", "userdashboard"})
+        EXPECT_TRUE(Has(menu, std::string("nextpage=admin/") + page)) << page << menu.body;
+
+    // A group added from the list, a sub group added and renamed on the group's page.
+    Shown("nextpage=admin%2Fdashboardgroups");
+    Db().Exec(u"INSERT INTO DO_Group (Name) VALUES ('Costs')");
+    const Response added =
+        Send("module=updateKestrixgroup&function=add&DO_Group.Id=&%2ADO_Group.Name=Sales&"
+             "DO_Group.Code=S&nextpage=admin%2Fdashboardgroups&errorpage=admin%2Fdashboardgroups");
+    const std::string group = Scalar("SELECT Id FROM DO_Group WHERE Name = 'Sales'");
+    EXPECT_TRUE(Has(added, "group=" + group + "\" >Sales<")) << added.body;
+    EXPECT_TRUE(Has(added, ">Costs<")) << added.body;
+    Send("module=updateKestrixgroup&addmoresub=1&apply=1&addsubgroup=1&DO_Group.Id=" + group +
+         "&group=" + group +
+         "&SubName=North&SubCode=N&SubComments=&nextpage=admin%2Fdashboardgroup");
+    const std::string sub = Scalar("SELECT Id FROM DO_Group WHERE Name = 'North'");
+    EXPECT_EQ(Scalar("SELECT ParentId FROM DO_Group WHERE Name = 'North'"), group);
+    const Response page = Shown("nextpage=admin%2Fdashboardgroup&group=" + group);
+    EXPECT_TRUE(Has(page, "name=\"subgroupId\" value=\"" + sub + "\"")) << page.body;
+    EXPECT_FALSE(Has(Shown("nextpage=admin%2Fdashboardgroups"), "North"));
+    Send("module=updateKestrixgroup&addmoresub=1&apply=1&subgroupId=" + sub + "&group=" + group +
+         "&SubName=Nord&SubCode=N&SubComments=&nextpage=admin%2Fdashboardgroup");
+    EXPECT_EQ(Count("FROM DO_Group WHERE Name = 'Nord' AND ParentId = " + group), 1);
+
+    // The signed-in user's dashboard: the ticked objects replace the stored choice.
+    Db().Exec(u"INSERT INTO DashboardObject (Id, Name, Enabled, IsAM) VALUES (1, 'Hours', 1, 0)");
+    Db().Exec(u"INSERT INTO DashboardObject (Id, Name, Enabled, IsAM) VALUES (2, 'Costs', 1, 0)");
+    Db().Exec(u"INSERT INTO UserDashboardObject (UserId, DashboardObjectId) VALUES (2, 1)");
+    const Response mine = Shown("nextpage=admin%2Fuserdashboard");
+    EXPECT_TRUE(Has(mine, "value=\"1\" checked")) << mine.body;
+    EXPECT_FALSE(Has(mine, "value=\"2\" checked")) << mine.body;
+    Send("module=updateuserdashboard&function=edit&UserDashboardObject.UserId=2&"
+         "%2BUserDashboardObject.DashboardObjectId=2&nextpage=admin%2Fuserdashboard");
+    EXPECT_EQ(Count("FROM UserDashboardObject WHERE UserId = 2"), 1);
+    EXPECT_TRUE(Has(Shown("nextpage=admin%2Fuserdashboard"), "value=\"2\" checked"));
+}
+
+TEST_P(E2eOrganisationPages, PeriodPagesListTheStoredDefinitions) {
+    SignInAsAdministrator();
+    Send("module=updatedepartment&function=update&nextpage=admin%2Fdepartments&"
+         "Department0.Id=&%2ADepartment0.Name=Sales&Department0.DisabledSetting=0");
+    Db().Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Contractor')");
+    const struct {
+        std::string page, ownerPage, table, owner, id;
+    } owners[] = {
+        {"unitreportperiods", "department", "UnitRPType", "UnitId",
+         Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'")},
+        {"employeetypereportperiods", "employeetype", "EmployeeTypeRPType", "EmployeeTypeId",
+         Scalar("SELECT Id FROM EmployeeType WHERE Name = 'Contractor'")},
+    };
+    for (const auto& o : owners) {
+        const std::string page = "nextpage=admin%2F" + o.page + "&id=" + o.id;
+        EXPECT_TRUE(Has(Shown("nextpage=admin%2F" + o.ownerPage + "&id=" + o.id),
+                        "nextpage=admin/" + o.page + "&amp;id=" + o.id));
+        Shown(page);
+        const std::string stored = "FROM " + o.table + " WHERE " + o.owner + " = " + o.id;
+        for (const char* date : {"2026-01-01", "2026-03-01"}) {
+            const Response added =
+                Send("module=updatereportperiod&function=add&nextpage=admin%2F" + o.page +
+                     "&errorpage=admin%2F" + o.page + "&id=" + o.id + "&" + o.table + "." +
+                     o.owner + "=" + o.id + "&%2A" + o.table + ".EffectiveDate=" + date + "&" +
+                     o.table + ".ReportPeriodTypeId=4&" + o.table + ".ReportPeriodOffset=3&" +
+                     o.table + ".PeriodCorrectionType=0");
+            ExpectShown(o.page, added);
+            // The page after an add lists the stored rows, not the posted fields again.
+            EXPECT_EQ(Has(added, "January 1, 2026") && Has(added, "March 1, 2026"),
+                      std::string(date) == "2026-03-01")
+                << added.body;
+        }
+        EXPECT_EQ(Count(stored), 2) << o.page;
+        // The delete button of the first row removes that definition only.
+        const Response shown = Shown(page);
+        const std::string marker = "name=\"deletelist\" value=\"";
+        const size_t at = shown.body.find(marker);
+        ASSERT_NE(at, std::string::npos) << shown.body;
+        std::string list = shown.body.substr(at + marker.size());
+        list = list.substr(0, list.find('"'));
+        std::string decoded;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list.compare(i, 5, "&amp;") == 0) {
+                decoded += "%26";
+                i += 4;
+            } else if (list.compare(i, 5, "&#39;") == 0) {
+                decoded += "'";
+                i += 4;
+            } else {
+                decoded += list[i];
+            }
+        }
+        Send("module=updatereportperiod&function=delete&table=" + o.table +
+             "&deletelist=" + decoded + "&id=" + o.id + "&nextpage=admin%2F" + o.page);
+        EXPECT_EQ(Count(stored), 1) << o.page << " " << decoded;
+        EXPECT_EQ(Count(stored + " AND EffectiveDate = '2026-03-01'"), 1) << o.page;
+    }
+    // The system's own list likewise shows the stored rows after an add.
+    Response added;
+    for (const char* date : {"2026-01-01", "2026-03-01"})
+        added = Send(std::string("module=updatereportperiod&function=add&nextpage=admin%2F"
+                                 "reportperiods&errorpage=admin%2Freportperiods&%2ASystemRPType."
+                                 "EffectiveDate=") +
+                     date +
+                     "&SystemRPType.ReportPeriodTypeId=4&SystemRPType.ReportPeriodOffset=3&"
+                     "SystemRPType.PeriodCorrectionType=0");
+    ExpectShown("reportperiods", added);
+    EXPECT_TRUE(Has(added, "January 1, 2026") && Has(added, "March 1, 2026")) << added.body;
+}
+
+TEST_P(E2eOrganisationPages, TheUserGroupSetPageEditsGroupsAndMembers) {
+    SignInAsAdministrator();
+    const std::string form =
+        "module=usergroups&module%3Afunction=update&nextpage=admin%2Fusergroup&"
+        "errorpage=admin%2Fusergroup&";
+    Send(form + "module%3Ausergroupset.dirty=1&module%3Ausergroupset.enabled=1&"
+                "module%3Ausergroupset.name=Regions&module%3Ausergroup.count=1&"
+                "module%3Ausergroup0.dirty=1&module%3Ausergroup0.name=North&"
+                "module%3Ausergroup0.enabled=1");
+    const std::string set = Scalar("SELECT Id FROM UserGroupSet WHERE Name = 'Regions'");
+    const std::string north = Scalar("SELECT Id FROM UserGroup WHERE Name = 'North'");
+    EXPECT_TRUE(Has(Shown("nextpage=admin%2Fusergroups"), "usergroup&amp;set=" + set));
+    Shown("nextpage=admin%2Fusergroup&set=" + set);
+    const std::string inSet = form + "set=" + set + "&module%3Ausergroupset.id=" + set + "&";
+    const std::string group = "module%3Ausergroup.count=1&module%3Ausergroup0.id=" + north + "&";
+
+    // The set renamed and disabled (the hidden 0 before its check box), a group added, one
+    // renamed, a member added then removed, a group deleted: each form alone.
+    Send(inSet + "module%3Ausergroupset.dirty=1&module%3Ausergroupset.name=Areas&"
+                 "module%3Ausergroupset.enabled=0");
+    EXPECT_EQ(Count("FROM UserGroupSet WHERE Name = 'Areas' AND Enabled = 0"), 1);
+    Send(inSet + "module%3Ausergroup.count=1&module%3Ausergroup0.dirty=1&"
+                 "module%3Ausergroup0.name=South&module%3Ausergroup0.enabled=1");
+    Send(inSet + group +
+         "module%3Ausergroup0.dirty=1&module%3Ausergroup0.name=Nord&"
+         "module%3Ausergroup0.code=N&module%3Ausergroup0.enabled=0&"
+         "module%3Ausergroup0.enabled=1");
+    EXPECT_EQ(Count("FROM UserGroup WHERE Name = 'Nord' AND Code = 'N' AND Enabled = 1"), 1);
+    Send(inSet + group + "module%3Ausergroup0.addeduser.count=1&module%3Ausergroup0.addeduser0=3");
+    EXPECT_EQ(Count("FROM UserUserGroup WHERE UserId = 3 AND UserGroupId = " + north), 1);
+    const Response page = Shown("nextpage=admin%2Fusergroup&set=" + set);
+    EXPECT_TRUE(Has(page, "name=\"module:usergroup0.removeduser0\" value=\"3\"")) << page.body;
+    EXPECT_TRUE(Has(page, "South")) << page.body;
+    Send(inSet + group +
+         "module%3Ausergroup0.removeduser.count=1&module%3Ausergroup0.removeduser0=3");
+    EXPECT_EQ(Count("FROM UserUserGroup"), 0);
+    const std::string south = Scalar("SELECT Id FROM UserGroup WHERE Name = 'South'");
+    Send(inSet +
+         "module%3Ausergroupset.deletedgroup.count=1&module%3Ausergroupset.deletedgroup0=" + south);
+    EXPECT_EQ(Count("FROM UserGroup WHERE UserGroupSetId = " + set), 1);
+    // A clash of group names is shown on the set's page.
+    const Response clash =
+        Send(inSet + "module%3Ausergroup.count=1&module%3Ausergroup0.dirty=1&"
+                     "module%3Ausergroup0.name=Nord&module%3Ausergroup0.enabled=1");
+    EXPECT_EQ(Count("FROM UserGroup WHERE UserGroupSetId = " + set), 1);
+    EXPECT_TRUE(Has(clash, "There is already a User Group with the name")) << clash.body;
+    EXPECT_TRUE(Has(clash, "name=\"module:usergroupset.name\" value=\"Areas\"")) << clash.body;
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eOrganisationPages,
