@@ -35,16 +35,7 @@ def run(program, source, scripts):
         count = "SELECT COUNT(*) FROM PaymentMethod"
 
         # The first password, then the administrator signs in.
-        driver.get(road.base + "/zq.exe")
-        road.heading("Sign in")
-        driver.find_element(By.PARTIAL_LINK_TEXT, "first password").click()
-        road.heading("First-run setup")
-        road.fill("AdminPassword", PASSWORD)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("Sign in")
-        road.fill("userpass", PASSWORD)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("Start page")
+        road.first_sign_in(PASSWORD)
 
         # The menu leads to the administration menu and on to the payment methods.
         driver.find_element(By.LINK_TEXT, "Administration").click()

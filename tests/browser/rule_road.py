@@ -37,16 +37,7 @@ def run(program, source, scripts):
     with started_road(program, source, scripts, prepare) as (road, company):
         driver = road.driver
 
-        driver.get(road.base + "/zq.exe")
-        road.heading("Sign in")
-        driver.find_element(By.PARTIAL_LINK_TEXT, "first password").click()
-        road.heading("First-run setup")
-        road.fill("AdminPassword", PASSWORD)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("Sign in")
-        road.fill("userpass", PASSWORD)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("Start page")
+        road.first_sign_in(PASSWORD)
         driver.find_element(By.LINK_TEXT, "Administration").click()
         road.heading("Administration")
 

@@ -164,6 +164,20 @@ class Road:
         field.clear()
         field.send_keys(text)
 
+    def first_sign_in(self, password):
+        """On a new company: sets the administrator's first password, signs in with it and
+        waits for the start page."""
+        self.driver.get(self.base + "/zq.exe")
+        self.heading("Sign in")
+        self.driver.find_element(By.PARTIAL_LINK_TEXT, "first password").click()
+        self.heading("First-run setup")
+        self.fill("AdminPassword", password)
+        self.driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        self.heading("Sign in")
+        self.fill("userpass", password)
+        self.driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        self.heading("Start page")
+
 
 def run(program, source, scripts):
     with started_road(program, source, scripts) as (road, company):

@@ -56,16 +56,7 @@ def run(program, source, scripts):
         driver = road.driver
 
         # The first password, then the administrator signs in and opens the users.
-        driver.get(road.base + "/zq.exe")
-        road.heading("Sign in")
-        driver.find_element(By.PARTIAL_LINK_TEXT, "first password").click()
-        road.heading("First-run setup")
-        road.fill("AdminPassword", ADMIN_PASSWORD)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("Sign in")
-        road.fill("userpass", ADMIN_PASSWORD)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("Start page")
+        road.first_sign_in(ADMIN_PASSWORD)
         driver.find_element(By.LINK_TEXT, "Administration").click()
         road.heading("Administration")
         driver.find_element(By.LINK_TEXT, "Users").click()
