@@ -47,7 +47,8 @@ bool DayType(const VFormFieldGroup& group, const char16_t* name) {
 int ReadCount(const VFormField& field) {
     if (!field.IsPresent())
         return 0;
-    const std::u16string_view text = field.GetValue().GetView();
+    const String value = field.GetValue();
+    const std::u16string_view text = value.GetView();
     size_t at = 0;
     while (at < text.size() &&
            (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\r' || text[at] == u'\n'))

@@ -107,7 +107,8 @@ private:
 // An integer in which commas between digits are skipped ("1,024"); false when the text holds
 // anything else.
 bool ReadIdSkippingCommas(const String& text, uint64_t& id) {
-    const std::u16string_view view = text.Trim().GetView();
+    const String trimmed = text.Trim();
+    const std::u16string_view view = trimmed.GetView();
     if (view.empty() || !IdList::IsDigit(view.front()) || !IdList::IsDigit(view.back()))
         return false;
     id = 0;
