@@ -205,9 +205,8 @@ TEST_P(ProjectMassEditTest, RatesAreOfferedOnlyForProjectsTheUserMayPrice) {
     EXPECT_EQ(Run(u"selectedlistprojectrecords", form), "current.vhtml");
     EXPECT_EQ(admin->Var("_error"),
               "You do not have permission to edit the rates on any of the selected projects.");
-    database->Exec(u"INSERT INTO Action (Id, ActionTypeId, Name, Description, ParentId, "
-                   u"SortOrder, ToolTip) VALUES (1900, 2, 'EditProjectRates', '', 0, 90, '')");
-    grant(u"1900");
+    // A new company's action for the rates of one's own projects.
+    grant(u"1012");
     EXPECT_EQ(Run(u"selectedlistprojectrecords", form), "projects/listrates");
     EXPECT_EQ(admin->Var("MassEdit.ProjectIdList"), "[ProjectId]in('" + S(b) + "')");
 }

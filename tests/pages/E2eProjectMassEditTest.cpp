@@ -151,8 +151,8 @@ TEST_P(E2eProjectMassEdit, TheSelectionsPagesRenderAndTheTaskFormChangesTheTicke
         {Ticked("massedittask"), "Borealis"},
         {Ticked("masseditteam"), "Borealis"},
         {Ticked("deleteselected"), "(([Id]=&#39;12&#39;))|(([Id]=&#39;15&#39;))"},
-        // Only root may edit every project's rates; the administrator is told so.
-        {Ticked("masseditrate"), "You do not have permission to edit the rates"},
+        // Administrators hold the right to edit every project's rates.
+        {Ticked("masseditrate"), "name=\"module\" value=\"masseditprojectrates\""},
         {"module=selectedlistprojectrecords&masseditproject=1&"
          "select_%28%5BId%5D%3D%2715%27%29=1",
          "name=\"module:Project.Id\" value=\"15\""},
