@@ -96,8 +96,11 @@ private:
     void ReadMemberBilling(const char16_t* section, const char16_t* idField);
     template <class Types>
     void ReadBillingTypes(const VFormFieldGroup& entry, Types& types, bool all);
-    void ReadRates(const VFormFieldGroup& entry, VBLRateHistory& history, bool reportOverlap,
-                   const String& overlapField);
+    // The rate entries of a role, user or department entry; an overlap names the role's
+    // ".Rate.EffectiveDate" field, or for a user or department the date field of the entry.
+    void ReadRates(const VFormFieldGroup& entry, VBLRateHistory& history, const String& path,
+                   bool role);
+    [[noreturn]] void RateError(const String& result, const String& field);
     template <class Set, class Make>
     void ReadTeam(const char16_t* section, const char16_t* idField, int type, Set set, Make make,
                   void (VBLProjectAssignmentSet::*store)(const Set&));
@@ -277,25 +280,32 @@ void ProjectUpdate::ReadClients() {
         m_project.SetClientBillingAllocationMethod(method);
 }
 
+void ProjectUpdate::RateError(const String& result, const String& field) {
+    for (const char16_t* name : {u"default", u"edit", u"OldEffectiveDate"})
+        if (const String* posted = m_host.GetFormValue(name))
+            m_host.SetVariable(String(name), *posted);
+    if (result != String(u"dateoverlap"))
+        InvalidEntry(result);
+    m_host.SetVariable(String(u"_errorfield"), m_prefix + field);
+    m_host.SetVariable(String(u"_error"), String(u"Rate already exists for this date"));
+    m_host.EchoPostedForm();
+    const String* page = m_host.GetFormValue(u"errorpage");
+    throw Answer{page ? *page : m_host.GetCurrentPage()};
+}
+
 void ProjectUpdate::ReadRates(const VFormFieldGroup& entry, VBLRateHistory& history,
-                              bool reportOverlap, const String& overlapField) {
+                              const String& path, bool role) {
     const String section(u"Rate");
     for (const String& key : Keys(entry, section)) {
         const String result = ApplyPostedRateEntry(history, Entry(entry, section, key));
         if (result.IsEmpty())
             continue;
-        if (!reportOverlap)
+        // A field that does not parse is named as the other sections name it; an overlap of a
+        // user's or department's entry names that entry's date, as the page shows it there.
+        if (!role && result != String(u"dateoverlap"))
             InvalidEntry(result);
-        for (const char16_t* name : {u"default", u"edit", u"OldEffectiveDate"})
-            if (const String* posted = m_host.GetFormValue(name))
-                m_host.SetVariable(String(name), *posted);
-        if (result != String(u"dateoverlap"))
-            InvalidEntry(result);
-        m_host.SetVariable(String(u"_errorfield"), m_prefix + overlapField);
-        m_host.SetVariable(String(u"_error"), String(u"Rate already exists for this date"));
-        m_host.EchoPostedForm();
-        const String* page = m_host.GetFormValue(u"errorpage");
-        throw Answer{page ? *page : m_host.GetCurrentPage()};
+        RateError(result,
+                  role ? path + u".Rate.EffectiveDate" : path + u".Rate" + key + u".EffectiveDate");
     }
 }
 
@@ -309,18 +319,8 @@ void ProjectUpdate::ReadDefaultRates() {
     for (const String& key : keys) {
         const VFormFieldGroup entry = Entry(m_form, section, key);
         const String result = ApplyPostedRateEntry(history, entry);
-        if (result.IsEmpty())
-            continue;
-        for (const char16_t* name : {u"default", u"edit", u"OldEffectiveDate"})
-            if (const String* posted = m_host.GetFormValue(name))
-                m_host.SetVariable(String(name), *posted);
-        if (result != String(u"dateoverlap"))
-            InvalidEntry(result);
-        m_host.SetVariable(String(u"_errorfield"), m_prefix + section + key + u".EffectiveDate");
-        m_host.SetVariable(String(u"_error"), String(u"Rate already exists for this date"));
-        m_host.EchoPostedForm();
-        const String* page = m_host.GetFormValue(u"errorpage");
-        throw Answer{page ? *page : m_host.GetCurrentPage()};
+        if (!result.IsEmpty())
+            RateError(result, section + key + u".EffectiveDate");
     }
     billing.SetProjectHistoricalRateSet(history);
 }
@@ -332,7 +332,7 @@ void ProjectUpdate::ReadRoleRates() {
         const VBLRole role(m_db, ReadId(entry, u"RoleId"));
         VBLBilling& billing = m_project.GetBilling();
         VBLRateHistory history = billing.GetRoleHistoricalRateSet(role);
-        ReadRates(entry, history, true, section + key + u".Rate.EffectiveDate");
+        ReadRates(entry, history, section + key, true);
         billing.SetRoleHistoricalRateSet(role, history);
     }
 }
@@ -387,7 +387,7 @@ void ProjectUpdate::ReadMemberBilling(const char16_t* sectionName, const char16_
                 history = billing.GetUserHistoricalRateSet(member);
             else
                 history = billing.GetDepartmentHistoricalRateSet(member);
-            ReadRates(entry, history, false, String());
+            ReadRates(entry, history, section + key, false);
             if constexpr (std::is_same_v<Member, VBLUser>)
                 billing.SetUserHistoricalRateSet(member, history);
             else

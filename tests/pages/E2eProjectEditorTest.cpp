@@ -1,9 +1,12 @@
 // The project editor through the server program on both products: the list and form pages, a
 // project created and refused from its form, a copy, a billing rate that overlaps another, and
 // a team change that reaches the rows of the project's tasks and the change log; the lists of a
-// stored project posted through the names its own form gives them.
+// stored project posted through the names its own form gives them; several clients with their
+// allocation, and rates and billing types changed and removed from their own lines.
 #include "pages/E2eCompanyPages.h"
 
+#include <cctype>
+#include <map>
 #include <regex>
 
 using namespace e2e;
@@ -27,6 +30,71 @@ protected:
     }
     static bool Has(const Response& page, const std::string& text) {
         return page.body.find(text) != std::string::npos;
+    }
+    // Percent-encoded for a form post.
+    static std::string Encoded(const std::string& text) {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string out;
+        for (const unsigned char c : text) {
+            if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
+                out += static_cast<char>(c);
+            } else {
+                out += '%';
+                out += digits[c >> 4];
+                out += digits[c & 15];
+            }
+        }
+        return out;
+    }
+    static std::string Decoded(std::string text) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"&quot;", "\""},
+                                       {"&lt;", "<"},
+                                       {"&gt;", ">"},
+                                       {"&#39;", "'"},
+                                       {"&amp;", "&"}})
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+                text.replace(at, from.size(), to), at += to.size();
+        return text;
+    }
+    // The fields the form around the first occurrence of the marker posts (its inputs and
+    // selects, and inputs elsewhere that name it), the values of "changed" replacing the
+    // shown ones.
+    static std::string PostedBy(const std::string& page, const std::string& marker,
+                                const std::map<std::string, std::string>& changed = {}) {
+        const size_t at = page.find(marker);
+        if (at == std::string::npos)
+            return "marker-not-found";
+        const size_t start = page.rfind("<form", at);
+        const size_t end = page.find("</form>", at);
+        const std::string form = page.substr(start, end - start);
+        std::smatch id;
+        std::string inputs = form;
+        if (std::regex_search(form, id, std::regex("^<form id=\"([^\"]+)\""))) {
+            const std::regex named("<input[^>]*form=\"" + id.str(1) + "\"[^>]*>");
+            for (std::sregex_iterator i(page.begin(), page.end(), named), last; i != last; ++i)
+                inputs += i->str();
+        }
+        std::string body;
+        const auto add = [&](const std::string& name, const std::string& value) {
+            const auto replaced = changed.find(name);
+            body += (body.empty() ? "" : "&") + Encoded(name) + "=" +
+                    Encoded(replaced == changed.end() ? value : replaced->second);
+        };
+        const std::regex input("<input[^>]*name=\"([^\"]+)\"[^>]*value=\"([^\"]*)\"[^>]*>");
+        for (std::sregex_iterator i(inputs.begin(), inputs.end(), input), last; i != last; ++i)
+            if (i->str().find("type=\"checkbox\"") == std::string::npos ||
+                i->str().find(" checked") != std::string::npos)
+                add(Decoded(i->str(1)), Decoded(i->str(2)));
+        const std::regex select("<select[^>]*name=\"([^\"]+)\"[^>]*>([\\s\\S]*?)</select>");
+        for (std::sregex_iterator i(form.begin(), form.end(), select), last; i != last; ++i) {
+            const std::string options = i->str(2);
+            std::smatch chosen;
+            if (!std::regex_search(options, chosen,
+                                   std::regex("<option value=\"([^\"]*)\"[^>]* selected")))
+                std::regex_search(options, chosen, std::regex("<option value=\"([^\"]*)\""));
+            add(Decoded(i->str(1)), chosen.empty() ? "" : Decoded(chosen.str(1)));
+        }
+        return body;
     }
     // An update posted as the project form posts it; the fields after "more", each under
     // "module:".
@@ -235,6 +303,180 @@ TEST_P(E2eProjectEditor, TheListsOfAProjectArePostedUnderTheNamesOfItsForm) {
         EXPECT_FALSE(std::regex_search(page.body, found, unresolved)) << found.str() << "\n"
                                                                       << page.body;
     }
+}
+
+// Several clients with their percentages and allocation method go in through the lines the form
+// offers and come back on it; an allocation the save refuses names the allocation field, keeps
+// what was typed and stores nothing.
+TEST_P(E2eProjectEditor, ClientsAreStoredWithTheirAllocationAndRefusedAllocationsStoreNothing) {
+    SignInAsAdministrator();
+    for (const char* client : {"(200, 'Globex', 'GX')", "(201, 'Initech', 'IN')"})
+        Db().Exec(Wide(std::string("INSERT INTO Unit (Id, Name, Code, RootId, ParentId, "
+                                   "UnitAssignmentAllowed, Comments, HierarchyLevel, Billable, "
+                                   "Disabled, DisabledSetting) SELECT v.*, 2, 2, 0, '', "
+                                   "'00001.00000.', 1, 0, 0 FROM (SELECT ") +
+                       std::string(client).substr(1, std::string(client).size() - 2) + ") v"));
+    Db().Exec(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
+              u"('AllowCostAllocationProjects', '1')");
+    Update("module%3AProject.Name=Apollo");
+    const std::string apollo = IdOf("Apollo");
+    ASSERT_NE(apollo, "0");
+    const std::string form = "nextpage=admin%2Fproject&id=" + apollo;
+    const Response empty = Get(form);
+    EXPECT_FALSE(Has(empty, ">Bucket</option>")) << "bucket projects are not allowed";
+
+    // Two clients at 50 each on the new lines of the form, the third line left empty.
+    const Response saved = Send(PostedBy(empty.body, "name=\"module:Project.Name\"",
+                                         {{"module:Project.ClientBillingAllocationMethod", "3"},
+                                          {"module:Project.Client0.ClientId", "200"},
+                                          {"module:Project.Client0.BillingPercentage", "50"},
+                                          {"module:Project.Client00.ClientId", "201"},
+                                          {"module:Project.Client00.BillingPercentage", "50"}}));
+    EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body << m_server->Log();
+    const std::string clients = "FROM ProjectClient WHERE ProjectId = " + apollo;
+    EXPECT_EQ(Count(clients + " AND BillingPercentage = 50"), 2);
+    EXPECT_EQ(Count("FROM Project WHERE ClientBillingAllocationMethod = 3 AND Id = " + apollo), 1);
+
+    const Response stored = Get(form);
+    const std::regex line("name=\"module:Project.Client([0-9]+)\\.ClientId\"");
+    std::string keys;
+    for (std::sregex_iterator i(stored.body.begin(), stored.body.end(), line), last; i != last; ++i)
+        keys += i->str(1) + " ";
+    EXPECT_EQ(keys, "1 2 0 00 000 ") << "two stored lines and three to add";
+    EXPECT_TRUE(Has(stored, "<option value=\"200\" selected>Globex"));
+    EXPECT_TRUE(Has(stored, "<option value=\"201\" selected>Initech"));
+    EXPECT_TRUE(std::regex_search(
+        stored.body, std::regex("name=\"module:Project.Client2.BillingPercentage\" value=\"50")))
+        << stored.body;
+    EXPECT_TRUE(Has(stored, "<option value=\"3\" selected>"));
+
+    // Refusals: two clients on a Single project and a Bucket project the preferences do not
+    // allow are the save's (on the allocation field); a client that is no Id is the line's.
+    struct Refusal {
+        const char* method;
+        const char* client;
+        const char* error;
+        bool onAllocation;
+    } refusals[] = {
+        {"1", "200", "Error", true},
+        {"2", "200", "Error", true},
+        {"3", "x", "Invalid entry in field.", false},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.method);
+        const Response refused =
+            Send(PostedBy(stored.body, "name=\"module:Project.Name\"",
+                          {{"module:Project.ClientBillingAllocationMethod", refusal.method},
+                           {"module:Project.Client1.ClientId", refusal.client},
+                           {"module:Project.Client2.BillingPercentage", "70"}}));
+        EXPECT_TRUE(Has(refused, std::string("role=\"alert\">") + refusal.error)) << refused.body;
+        EXPECT_EQ(Has(refused, "id=\"pallocation\" name=\"module:Project."
+                               "ClientBillingAllocationMethod\" aria-describedby="
+                               "\"pallocationhelp\" aria-invalid=\"true\""),
+                  refusal.onAllocation)
+            << refused.body;
+        EXPECT_TRUE(std::regex_search(
+            refused.body,
+            std::regex("name=\"module:Project.Client2.BillingPercentage\" value=\"70\"")))
+            << "the typed percentage is shown again";
+        EXPECT_EQ(Count(clients + " AND BillingPercentage = 50"), 2);
+        EXPECT_EQ(Count("FROM Project WHERE ClientBillingAllocationMethod = 3 AND Id = " + apollo),
+                  1);
+    }
+}
+
+// Each rate entry of the project, a role, a user or a department has a line that changes its
+// date and amount or removes it; a change onto the date of another entry names that line's
+// date field and stores nothing. Each billing type has its removal, and a Role Rate names its
+// role.
+TEST_P(E2eProjectEditor, RatesAndBillingTypesAreChangedAndRemovedOnTheirLines) {
+    SignInAsAdministrator();
+    Db().Exec(u"INSERT INTO ProjectRole (Name, Rate, Disabled) VALUES ('Architect', 0, 0)");
+    const std::string role = std::to_string(Db().Exec(u"SELECT MAX(Id) FROM ProjectRole"));
+    Update("module%3AProject.Name=Apollo");
+    const std::string apollo = IdOf("Apollo");
+    ASSERT_NE(apollo, "0");
+    const std::string project = "module%3AProject.Id=" + apollo;
+    for (const std::string& fields :
+         {std::string("module%3AProject.Billing.DefaultRate1.ratefunction=addrate&"
+                      "module%3AProject.Billing.DefaultRate1.EffectiveDate=2026-06-01&"
+                      "module%3AProject.Billing.DefaultRate1.Rate=80"),
+          // A user's history from the start, then two later entries.
+          std::string("module%3AProject.Billing.Users1.UserId=3&"
+                      "module%3AProject.Billing.Users1.Rate1.EffectiveDate=&"
+                      "module%3AProject.Billing.Users1.Rate1.Rate=50&"
+                      "module%3AProject.Billing.Users1.Rate2.EffectiveDate=2026-03-01&"
+                      "module%3AProject.Billing.Users1.Rate2.Rate=60&"
+                      "module%3AProject.Billing.Users1.Rate3.EffectiveDate=2026-09-01&"
+                      "module%3AProject.Billing.Users1.Rate3.Rate=70"),
+          // The user bills at the user rate and at the rate of the Architect, a role of the
+          // project.
+          "module%3AProject.Roles1.function=add&module%3AProject.Roles1.RoleId=" + role,
+          "module%3AProject.Billing.Users1.UserId=3&"
+          "module%3AProject.Billing.Users1.BillingType1.function=add&"
+          "module%3AProject.Billing.Users1.BillingType1.BillingType=2&"
+          "module%3AProject.Billing.Users1.BillingType2.function=add&"
+          "module%3AProject.Billing.Users1.BillingType2.BillingType=3&"
+          "module%3AProject.Billing.Users1.BillingType2.RoleId=" +
+              role}) {
+        const Response saved = Update(project + "&" + fields);
+        EXPECT_FALSE(Has(saved, "class=\"error\"")) << fields << saved.body;
+    }
+    const auto entry = [&](const std::string& rate) {
+        return std::to_string(
+            Db().Exec(Wide("SELECT Id FROM TaskRateEntry WHERE HourlyRate = " + rate)));
+    };
+    const std::string projectEntry = entry("80"), march = entry("60"), september = entry("70");
+    const std::string form = "nextpage=admin%2Fproject&id=" + apollo;
+    Response page = Get(form);
+
+    // The project's entry moves to July at 85.
+    const std::string defaultDate = "module:Project.Billing.DefaultRate" + projectEntry;
+    Response saved = Send(
+        PostedBy(page.body, "id=\"rate" + projectEntry + "\"",
+                 {{defaultDate + ".EffectiveDate", "2026-07-01"}, {defaultDate + ".Rate", "85"}}));
+    EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+    EXPECT_EQ(Count("FROM TaskRateEntry WHERE HourlyRate = 80"), 0);
+    EXPECT_EQ(Count("FROM TaskRateEntry WHERE HourlyRate = 85 AND EffectiveDate = '2026-07-01'"),
+              1);
+
+    // The user's March entry onto September's date: refused on that line. (A save writes the
+    // changed histories anew, with new entry Ids.)
+    page = Get(form);
+    const std::string userFirst = entry("50");
+    const std::string marchDate = "module:Project.Billing.Users" + march + ".Rate1.EffectiveDate";
+    const Response overlap =
+        Send(PostedBy(page.body, "id=\"rate" + march + "\"", {{marchDate, "2026-09-01"}}));
+    EXPECT_TRUE(Has(overlap, "Rate already exists for this date")) << overlap.body;
+    EXPECT_TRUE(Has(overlap, "name=\"" + marchDate + "\" value=\"2026-09-01\" aria-label=\"" +
+                                 "Effective from\" aria-invalid=\"true\""))
+        << overlap.body;
+    EXPECT_EQ(Count("FROM TaskRateEntry WHERE HourlyRate = 60 AND EffectiveDate = '2026-03-01'"),
+              1);
+
+    // September's entry is removed; the first entry of the history has no removal.
+    saved = Send(PostedBy(page.body, "Remove the rate from September 1, 2026"));
+    EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+    EXPECT_EQ(Count("FROM TaskRateEntry WHERE Id = " + september), 0);
+    EXPECT_EQ(Count("FROM TaskRateEntry WHERE HourlyRate = 60"), 1);
+    const std::string first = "<form id=\"rate" + userFirst + "\"";
+    ASSERT_TRUE(Has(page, first));
+    const size_t line = page.body.find(first);
+    EXPECT_EQ(page.body.substr(line, page.body.find("</tr>", line) - line).find("\"remove\""),
+              std::string::npos)
+        << "the first entry of the user's history has no removal";
+
+    // The user rate type is removed; the role rate type stays and names its role.
+    page = Get(form);
+    EXPECT_TRUE(std::regex_search(page.body, std::regex("Role Rate\\s*\\(Architect\\)")))
+        << page.body;
+    saved =
+        Send(PostedBy(page.body, "name=\"module:Project.Billing.Users1.BillingType1.BillingType\" "
+                                 "value=\"2\""));
+    EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+    const std::string types = "FROM ProjectUserRateType WHERE UserId = 3 AND ProjectId = " + apollo;
+    EXPECT_EQ(Count(types + " AND RateTypeId = 2"), 0);
+    EXPECT_EQ(Count(types + " AND RateTypeId = 3 AND ProjectRoleId = " + role), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eProjectEditor,
