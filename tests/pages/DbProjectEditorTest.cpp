@@ -264,6 +264,51 @@ TEST_P(ProjectEditorTest, RateEntriesChangeTheHistoryAndAnOverlapIsRefused) {
                       {u"Project.Billing.DefaultRate1.Rate", u"95"}}),
               "");
     EXPECT_NE(rates().find("=95"), std::string::npos) << rates();
+
+    // A department's entry moved onto the date of another is refused on that entry's date
+    // field; a rate that does not parse is named by its short name.
+    database->Exec(u"INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, Code, "
+                   u"Comments, HierarchyLevel, Billable, Disabled, DisabledSetting) VALUES (100, "
+                   u"1, 1, 1, 'Research', '', '', '100.', 0, 0, 0)");
+    const std::u16string department = u"Project.Billing.Departments4.";
+    EXPECT_EQ(Update({{u"Project.Id", Decimal(project)},
+                      {department + u"DepartmentId", u"100"},
+                      {department + u"Rate1.EffectiveDate", u""},
+                      {department + u"Rate1.Rate", u"40"},
+                      {department + u"Rate2.EffectiveDate", u"2026-03-01"},
+                      {department + u"Rate2.Rate", u"45"},
+                      {department + u"Rate3.EffectiveDate", u"2026-09-01"},
+                      {department + u"Rate3.Rate", u"50"}}),
+              "");
+    ASSERT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId IN (SELECT TaskRateId FROM "
+                    u"ProjectUnitRate WHERE UnitId = 100)"),
+              3);
+    struct Case {
+        const char16_t* date;
+        const char16_t* rate;
+        const char* error;
+        const char* field;
+    } cases[] = {
+        {u"2026-09-01", u"47", "Rate already exists for this date",
+         "module:Project.Billing.Departments4.Rate7.EffectiveDate"},
+        {u"2026-10-01", u"x", "Invalid entry in field.", "module:Rate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(Update({{u"Project.Id", Decimal(project)},
+                          {department + u"DepartmentId", u"100"},
+                          {department + u"Rate7.ratefunction", u"editrate"},
+                          {department + u"Rate7.oldEffectiveDate", u"2026-03-01"},
+                          {department + u"Rate7.EffectiveDate", c.date},
+                          {department + u"Rate7.Rate", c.rate},
+                          {u"errorpage", u"admin/project"}}),
+                  "admin/project");
+        EXPECT_EQ(admin->Var("_error"), c.error);
+        EXPECT_EQ(admin->Var("_errorfield"), c.field);
+        EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE HourlyRate = 45 AND EffectiveDate = "
+                        u"'2026-03-01'"),
+                  1);
+    }
 }
 
 TEST_P(ProjectEditorTest, TeamChangesReachEveryTaskAndTheChangeLog) {
