@@ -4,7 +4,72 @@
 // approvers on two levels is stored as its nodes and links.
 #include "pages/E2eCompanyPages.h"
 
+#include <cctype>
+#include <cstring>
+#include <vector>
+
 using namespace e2e;
+
+// The fields the page's entry grid posts as a browser would: every input's name and value
+// (entities decoded) and each list's first choice, in page order.
+std::vector<std::pair<std::string, std::string>> GridFields(const std::string& page) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    const size_t begin =
+        page.find("<input type=\"hidden\" name=\"module\" value=\"updatetimesheet\"");
+    const size_t end = page.find("</form>", begin);
+    if (begin == std::string::npos || end == std::string::npos)
+        return fields;
+    const std::string form = page.substr(begin, end - begin);
+    auto decode = [](std::string text) {
+        for (auto [entity, c] : {std::pair{"&quot;", "\""},
+                                 {"&lt;", "<"},
+                                 {"&gt;", ">"},
+                                 {"&#39;", "'"},
+                                 {"&amp;", "&"}})
+            for (size_t at = text.find(entity); at != std::string::npos;
+                 at = text.find(entity, at + 1))
+                text.replace(at, std::strlen(entity), c);
+        return text;
+    };
+    auto attribute = [&](const std::string& tag, const char* name) {
+        const std::string key = std::string(" ") + name + "=\"";
+        const size_t at = tag.find(key);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t start = at + key.size();
+        return decode(tag.substr(start, tag.find('"', start) - start));
+    };
+    for (size_t at = form.find('<'); at != std::string::npos; at = form.find('<', at + 1)) {
+        const std::string tag = form.substr(at, form.find('>', at) - at);
+        if (tag.rfind("<input", 0) == 0 || tag.rfind("<select", 0) == 0)
+            fields.push_back({attribute(tag, "name"), attribute(tag, "value")});
+    }
+    return fields;
+}
+
+std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string body;
+    auto encode = [&](const std::string& text) {
+        static const char hex[] = "0123456789ABCDEF";
+        for (unsigned char c : text) {
+            if (std::isalnum(c) || c == '.' || c == '-' || c == '_')
+                body += static_cast<char>(c);
+            else {
+                body += '%';
+                body += hex[c >> 4];
+                body += hex[c & 15];
+            }
+        }
+    };
+    for (const auto& [name, value] : fields) {
+        if (!body.empty())
+            body += '&';
+        encode(name);
+        body += '=';
+        encode(value);
+    }
+    return body;
+}
 
 class E2eTimesheetPage : public E2eCompanyPages {
 protected:
@@ -59,7 +124,12 @@ TEST_P(E2eTimesheetPage, EightHoursRaiseTheTaskAndItsAncestorsAndRefusalsStoreNo
     Response saved = Send(EightHours(103));
     EXPECT_EQ(saved.status, "HTTP/1.1 200 OK") << saved;
     EXPECT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
-    EXPECT_NE(saved.body.find("<td>103</td>"), std::string::npos) << saved.body;
+    // The grid's line of the task, named by its path, with the hours on Tuesday.
+    EXPECT_NE(saved.body.find("<span id=\"tsrow11\">Apollo / Phase 1 / Design</span>"),
+              std::string::npos)
+        << saved.body;
+    EXPECT_NE(saved.body.find("Row11.Cell2.Duration\" value=\"8.0000\""), std::string::npos)
+        << saved.body;
     EXPECT_EQ(Hundredths("ActualHours", 103), 800);
     for (int task : {101, 102, 103})
         EXPECT_EQ(Hundredths("ActualHours_RU", task), 800) << task;
@@ -429,6 +499,62 @@ TEST_P(E2eTimesheetPage, TheSheetShowsTheOvertimeTheRulesStoredForItsDays) {
                         Db().Exec(u"SELECT COUNT(*) FROM PayrollRateAdjustment WHERE UserId = 3")))
         << overtime;
     EXPECT_GT(rows, 0u);
+}
+
+TEST_P(E2eTimesheetPage, TheGridPostsTheWholeWeekInOneSaveAndTotalsItsLinesAndDays) {
+    SignIn("olga", "Secret-3");
+    ASSERT_EQ(Send(EightHours(103)).body.find("role=\"alert\""), std::string::npos);
+    // Saved a while ago (the stored time has whole seconds): the page carries that time.
+    Db().Exec(u"UPDATE ReportPeriod SET SavedOn = '2026-06-01 08:00:00' WHERE Id = 70");
+    Response shown = Get("nextpage=timesheets%2Fsheet&period=70");
+    auto fields = GridFields(shown.body);
+    // The sheet's line and two new lines, each with the seven days of the week.
+    size_t days = 0;
+    for (const auto& field : fields)
+        days += field.first.find(".Duration") != std::string::npos;
+    EXPECT_EQ(days, 21u) << shown.body;
+    auto set = [&](auto& form, const std::string& name, const std::string& value) {
+        for (auto& field : form)
+            if (field.first == "module:Timesheet1." + name) {
+                field.second = value;
+                return;
+            }
+        ADD_FAILURE() << "no field " << name;
+    };
+    // Tuesday's 8 emptied, 7.5 on Wednesday; a new line on Phase 1 with Monday and Wednesday.
+    auto week = fields;
+    set(week, "Row11.Cell2.Duration", "");
+    set(week, "Row11.Cell3.Duration", "7.5");
+    set(week, "Row31.TaskId", "102");
+    set(week, "Row31.Cell1.Duration", "1.25");
+    set(week, "Row31.Cell3.Duration", "2");
+    Response saved = Send(FormEncode(week));
+    ASSERT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
+    EXPECT_EQ(Hundredths("ActualHours", 103), 750);
+    EXPECT_EQ(Hundredths("ActualHours", 102), 325);
+    EXPECT_EQ(Hundredths("ActualHours_RU", 101), 1075);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskTimesheet WHERE ReportPeriodId = 70"), 2);
+    // Tuesday keeps its entry without hours; the untouched days and new line made none.
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TimesheetEntry"), 4);
+    // Line totals on the right, day totals and the week's below.
+    const std::string& page = saved.body;
+    const size_t phase = page.find("Apollo / Phase 1</span>");
+    ASSERT_NE(phase, std::string::npos) << page;
+    EXPECT_NE(page.find("<td>3.25</td></tr>", phase), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>7.50</td></tr>"), std::string::npos) << page;
+    const size_t foot = page.find("<tfoot>");
+    ASSERT_NE(foot, std::string::npos) << page;
+    const std::string totals = page.substr(foot, page.find("</tfoot>") - foot);
+    EXPECT_NE(totals.find("<td>1.25</td><td>0.00</td><td>9.50</td><td>0.00</td>"),
+              std::string::npos)
+        << totals;
+    EXPECT_NE(totals.find("<td>10.75</td></tr>"), std::string::npos) << totals;
+
+    // The first page again, after that save: refused as stale, nothing changed.
+    Response stale = Send(FormEncode(fields));
+    EXPECT_NE(stale.body.find("The timesheet was changed by someone else"), std::string::npos)
+        << stale.body;
+    EXPECT_EQ(Hundredths("ActualHours", 103), 750);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eTimesheetPage,
