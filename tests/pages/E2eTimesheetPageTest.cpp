@@ -557,5 +557,66 @@ TEST_P(E2eTimesheetPage, TheGridPostsTheWholeWeekInOneSaveAndTotalsItsLinesAndDa
     EXPECT_EQ(Hundredths("ActualHours", 103), 750);
 }
 
+TEST_P(E2eTimesheetPage, TheHistoryIsShownToTheOwnerApproversSupervisorAndAdministratorsOnly) {
+    AdminConnection db = Db();
+    // 4 approved it, 5 holds a pending approval, 6 is the supervisor it waits on, 7 is
+    // nobody's approver; each signs in with the password "Secret-<id>".
+    for (int id : {4, 5, 6, 7}) {
+        const std::string n = std::to_string(id);
+        db.Exec(Wide("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
+                     "ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES (" +
+                     n + ", 'User', '" + n + "', 0, '', '', '1899-12-31', '2100-01-01', '', 1)"));
+        const std::string login = "user" + n;
+        db.Exec(Wide("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
+                     "PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES (" +
+                     n + ", '" + login + "', '" +
+                     Vantrel::ComputeMD5Hex((login + "Secret-" + n).c_str()).GetText() +
+                     "', '2100-01-01', '2100-01-01', 0, 0)"));
+        db.Exec(Wide("INSERT INTO UserRole (UserId, RoleId) VALUES (" + n + ", 2)"));
+    }
+    db.Exec(u"UPDATE ReportPeriod SET ApprovalStatus = 1, SupervisorId = 6 WHERE Id = 70");
+    db.Exec(u"INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, UserId, "
+            u"ApprovalComments, SheetHours, IsLastSubmit) VALUES (70, '2026-06-05 17:00:00', 1, "
+            u"3, 3, 'Week <b>done</b>', 8, 1), (70, '2026-06-06 09:00:00', 2, 4, 4, 'Fine', 8, "
+            u"0)");
+    db.Exec(u"INSERT INTO TSApprovalRequest (ReportPeriodId, EffectiveDate, ApproverId, NodeId, "
+            u"ApproverTypeId, DueDate) VALUES (70, '2026-06-06 09:00:00', 5, 2, 1, "
+            u"'2026-06-10')");
+    auto sees = [&] {
+        Response history = Get("nextpage=timesheets%2Fhistory&period=70");
+        EXPECT_EQ(history.status, "HTTP/1.1 200 OK") << history;
+        return history.body.find("<td>Week &lt;b&gt;done&lt;/b&gt;</td>") != std::string::npos;
+    };
+    struct Case {
+        const char* login;
+        const char* password;
+        bool allowed;
+    };
+    const Case cases[] = {{"olga", "Secret-3", true},
+                          {"user4", "Secret-4", true},
+                          {"user5", "Secret-5", true},
+                          {"user6", "Secret-6", true},
+                          {"user7", "Secret-7", false}};
+    for (const Case& c : cases) {
+        SignIn(c.login, c.password);
+        EXPECT_EQ(sees(), c.allowed) << c.login;
+    }
+    // The supervisor no longer once the sheet waits for nobody; the approvers still.
+    db.Exec(u"UPDATE ReportPeriod SET ApprovalStatus = 2 WHERE Id = 70");
+    for (const Case& c : {Case{"user6", "Secret-6", false}, Case{"user4", "Secret-4", true}}) {
+        SignIn(c.login, c.password);
+        EXPECT_EQ(sees(), c.allowed) << c.login << " after approval";
+    }
+    // A request's period cannot widen the condition.
+    SignIn("user7", "Secret-7");
+    Response forged = Get("nextpage=timesheets%2Fhistory&period=70%27)%7C(%5BId%5D+%21%3D+%270");
+    EXPECT_EQ(forged.body.find("Week &lt;b&gt;done"), std::string::npos) << forged.body;
+    // An administrator and root.
+    SignInAsAdministrator();
+    EXPECT_TRUE(sees()) << "admin";
+    SignIn("root", "Secret-1");
+    EXPECT_TRUE(sees()) << "root";
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eTimesheetPage,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
