@@ -528,6 +528,10 @@ TEST_P(E2eTimesheetPage, TheGridPostsTheWholeWeekInOneSaveAndTotalsItsLinesAndDa
     set(week, "Row31.TaskId", "102");
     set(week, "Row31.Cell1.Duration", "1.25");
     set(week, "Row31.Cell3.Duration", "2");
+    for (const char* cell : {"Row11.Cell3", "Row31.Cell1", "Row31.Cell3"}) {
+        set(week, std::string(cell) + ".StartTime", "08:00");
+        set(week, std::string(cell) + ".EndTime", "16:00");
+    }
     Response saved = Send(FormEncode(week));
     ASSERT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
     EXPECT_EQ(Hundredths("ActualHours", 103), 750);
@@ -555,6 +559,27 @@ TEST_P(E2eTimesheetPage, TheGridPostsTheWholeWeekInOneSaveAndTotalsItsLinesAndDa
     EXPECT_NE(stale.body.find("The timesheet was changed by someone else"), std::string::npos)
         << stale.body;
     EXPECT_EQ(Hundredths("ActualHours", 103), 750);
+
+    // The saved page posted back as it stands, with Submit: its hours and times are read back
+    // as they were, and every day with hours has its times. Root approves Olga's sheets.
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO ApproverType (Id, Name, Description, Disabled, ApproverRole, UserId, "
+            u"OverridePermissions, ViewTaskProgress, ApproveTask, ApproveTimeOff, ApproveExpense, "
+            u"ApproveTimeOffRequest, EditTask, EditTimeOff, EditExpense, ViewAllTask, "
+            u"ViewAllTimeOff, ViewAllExpense, AllowBlankRejectComment) VALUES (20, 'Root', '', 0, "
+            u"4, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+    db.Exec(u"INSERT INTO ApprovalPath (Id, Name, Type, Disabled) VALUES (10, 'Root', 0, 0)");
+    db.Exec(u"INSERT INTO ApprovalPathNodes (ApprovalPathId, NodeId, ApproverTypeId, ToNodeId, "
+            u"AndOr) VALUES (10, 1, 20, 1, 1)");
+    db.Exec(u"INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, TsApprPathId, "
+            u"ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 10, 1, 1)");
+    auto again = GridFields(Get("nextpage=timesheets%2Fsheet&period=70").body);
+    again.push_back({"module:Timesheet1.Approval.Function", "Submit"});
+    Response submitted = Send(FormEncode(again));
+    EXPECT_EQ(submitted.body.find("role=\"alert\""), std::string::npos) << submitted.body;
+    EXPECT_EQ(Db().Exec(u"SELECT ApprovalStatus FROM ReportPeriod WHERE Id = 70"), 1);
+    EXPECT_EQ(Hundredths("ActualHours_RU", 101), 1075);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TimesheetEntry WHERE TimeIn IS NOT NULL"), 3);
 }
 
 TEST_P(E2eTimesheetPage, TheHistoryIsShownToTheOwnerApproversSupervisorAndAdministratorsOnly) {
