@@ -1,7 +1,9 @@
 // The timesheet page and the approval path editor through the server program on both
 // products: an employee's eight hours raise the task and its ancestors, a stale page and a
-// forged mode are refused without storing anything, and an administrator's path of three
-// approvers on two levels is stored as its nodes and links.
+// forged mode are refused without storing anything, the entry grid posts a whole week back
+// as a browser would, the approval history is shown to the sheet's approvers and nobody else,
+// and an administrator's path of three approvers on two levels is stored as its nodes and
+// links.
 #include "pages/E2eCompanyPages.h"
 
 #include <cctype>
