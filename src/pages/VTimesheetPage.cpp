@@ -72,6 +72,41 @@ std::shared_ptr<Vantrel::IErrorResult> Validate(ISQLDatabase& database, VBLTimes
     return nullptr;
 }
 
+bool IsBlankField(FieldReader& cell, const Vantrel::String& name) {
+    return !cell.Has(name) || cell.Text(name).Trim().IsEmpty();
+}
+
+// A cell that posts an empty (or blank) duration and nothing else to store: no function, no
+// comment, no times, no user-defined values.
+bool IsBlankCell(FieldReader& cell) {
+    if (!cell.Has(u"Duration") || !cell.Text(u"Duration").Trim().IsEmpty() || cell.Has(u"Function"))
+        return false;
+    for (const char16_t* name :
+         {u"Comments", u"StartTime", u"EndTime", u"Info1", u"Info2", u"Info3", u"Info4", u"Info5"})
+        if (!IsBlankField(cell, name))
+            return false;
+    return true;
+}
+
+// A new line of the entry grid left as it was offered: no task (or time-off code) chosen and
+// every day blank. It is not a line at all.
+bool IsBlankNewRow(FieldReader& row) {
+    if (!IsBlankField(row, u"Id") || row.Has(u"Function"))
+        return false;
+    const String type = row.Text(u"Type");
+    const char16_t* what = Same(type, u"Task")      ? u"TaskId"
+                           : Same(type, u"TimeOff") ? u"TimeOffId"
+                                                    : nullptr;
+    if (!what || !row.Has(what) || !IsBlankField(row, what))
+        return false;
+    for (const String& key : row.Keys(u"Cell")) {
+        FieldReader cell = row.Sub(u"Cell" + key + u".");
+        if (!IsBlankCell(cell))
+            return false;
+    }
+    return true;
+}
+
 // Row and cell positions the form asks for: row key -> position, in row key order.
 using Positions = std::map<int, int>;
 
@@ -169,11 +204,16 @@ void ApplyRow(FieldReader& row, ISQLDatabase& database, const VFormatProvider& f
             Fail(Code::INVALID_ENTRY, cell.FullName(u"Date"));
         VBLTimesheetColumn* column = timesheet.GetTimesheetColumnSequence().GetObject(
             static_cast<unsigned int>(columnIndex));
+        // The entry grid posts every day of every line: a blank day that holds no entry stays
+        // without one, and a blank day that holds one is emptied.
+        const bool blank = IsBlankCell(cell);
+        if (blank && column->GetRows(rowType).IndexOfKey(target->GetUniqueKey()) < 0)
+            continue;
         VBLTimesheetCell* target_cell = timesheet.GetTimesheetCell(target, column);
         if (cell.Has(u"ActionComment"))
             target_cell->SetModifyComment(cell.Text(u"ActionComment"));
         const String function = cell.Text(u"Function");
-        if (cell.Has(u"Function") && Same(function, u"empty")) {
+        if (blank || (cell.Has(u"Function") && Same(function, u"empty"))) {
             target_cell->Empty();
             target_cell->SetModified();
         } else {
@@ -207,8 +247,11 @@ void ApplyRow(FieldReader& row, ISQLDatabase& database, const VFormatProvider& f
         if (cell.ReadInt(u"SequenceIndex", position))
             cellPositions[rowType][column->GetUniqueKey()][target->GetUniqueKey()] = position;
         if (cell.Has(u"Function") && Same(function, u"delete")) {
+            // Off the day's list, so that the save deletes the entry instead of keeping it
+            // with no hours.
             target_cell->Empty();
             target_cell->SetModified();
+            column->GetRows(rowType).RemoveRow(target);
         }
     }
 
@@ -291,6 +334,8 @@ ApplyPostedTimesheet(FieldReader& sheet, ISQLDatabase& database, const VFormatPr
             timesheet.SetModifyComment(sheet.Text(u"ActionComment"));
         for (const String& key : sheet.Keys(u"Row")) {
             FieldReader row = sheet.Sub(u"Row" + key + u".");
+            if (IsBlankNewRow(row))
+                continue;
             ApplyRow(row, database, formats, timesheet, rowPositions, cellPositions);
         }
         Reorder(timesheet, rowPositions, cellPositions);

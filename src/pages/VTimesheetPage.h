@@ -1,6 +1,9 @@
 // The timesheet page's module: every timesheet of the posted form (its rows, cells, row
 // order, approval action and favourite tasks) becomes changes of the stored timesheet, each
 // timesheet saved or rolled back by itself, with its notifications sent after its commit.
+// The entry grid posts every day of every line: a day posted blank (no hours, nothing else)
+// makes no entry where there is none and empties the one there is; a new line posted with no
+// task and only blank days is no line. A day posted with "delete" loses its entry.
 //
 // Who acts comes from the session: the acting user is the session's user (or the user it
 // works for through a proxy). A posted access mode is a request the session must qualify for:

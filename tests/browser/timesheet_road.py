@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""A browser goes the main road of the product: an employee signs in, enters hours on the
-timesheet page, saves and submits the week; her supervisor and then a named approver sign in
-and approve it from their waiting lists. A weekly overtime rule pays hours beyond 40 at 1.5,
+"""A browser goes the main road of the product: an employee signs in, enters the week's hours
+in the timesheet page's grid (several days of two lines in one save), then submits the week;
+her supervisor and then a named approver sign in, open its approval history and approve it
+from their waiting lists. A weekly overtime rule pays hours beyond 40 at 1.5,
 and the sheet shows the overtime the rule stored. The server is started by this script on a
 new company whose people, tasks and two-level approval path are written into its database
 first. axe-core runs on every page visited: no serious or critical accessibility violation may
@@ -115,6 +116,13 @@ def approve(road, login, comment):
     road.heading("Timesheets waiting for your approval")
     road.check("Owner, Olga" in road.driver.page_source, login + " sees Olga's week waiting")
     road.audit("the waiting list of " + login)
+    # The week's approval history is open to its approvers.
+    road.driver.find_element(By.CSS_SELECTOR, "a[href*='timesheets/history']").click()
+    road.heading("Timesheet history")
+    road.check("Week done" in road.driver.page_source, login + " sees Olga's history")
+    road.audit("the history as " + login + " sees it")
+    road.driver.get(road.base + "/zq.exe?nextpage=timesheets/approvals")
+    road.heading("Timesheets waiting for your approval")
     road.fill("comment70", comment)
     road.driver.find_element(By.CSS_SELECTOR, "td form button").click()
     road.heading("Timesheets waiting for your approval")
@@ -127,39 +135,43 @@ def run(program, source, scripts):
     with started_road(program, source, scripts, add_people_and_work) as (road, company):
         driver = road.driver
 
-        # Olga enters eight hours on Design on Tuesday and saves.
+        # Olga enters the week through the grid: Design on Monday to Wednesday and Phase 1 on
+        # Thursday and Friday, 44 hours in two new lines, saved at once.
         sign_in(road, "olga")
         driver.find_element(By.LINK_TEXT, "Timesheets").click()
         road.heading("My timesheets")
         road.audit("the list of timesheets")
         driver.find_element(By.LINK_TEXT, "June 1, 2026 - June 7, 2026").click()
         road.heading("Timesheet")
-        road.audit("the empty timesheet")
-        Select(driver.find_element(By.ID, "task")).select_by_visible_text("Design")
-        road.fill("day", "2026-06-02")
-        road.fill("hours", "8")
-        road.fill("start", "09:00")
-        road.fill("end", "17:00")
+        road.check("No overtime in this period." in driver.page_source, "no overtime yet")
+        road.audit("the empty timesheet grid")
+        Select(driver.find_element(By.ID, "tstask31")).select_by_visible_text("Design")
+        Select(driver.find_element(By.ID, "tstask32")).select_by_visible_text("Phase 1")
+        # Each day's hours with its start and end time, as a user of the time format gives them.
+        for line, day, hours, start in ((31, 1, "9", "08:00"), (31, 2, "8", "09:00"),
+                                        (31, 3, "9", "08:00"), (32, 4, "9", "08:00"),
+                                        (32, 5, "9", "08:00")):
+            for field, value in (("Duration", hours), ("StartTime", start), ("EndTime", "17:00")):
+                element = driver.find_element(
+                    By.NAME, "module:Timesheet1.Row%d.Cell%d.%s" % (line, day, field))
+                element.clear()
+                element.send_keys(value)
         driver.find_element(By.CSS_SELECTOR, "form.card button").click()
         road.heading("Timesheet")
-        road.check(not driver.find_elements(By.CSS_SELECTOR, "p.error"), "the save is accepted")
-        road.check("<td>103</td>" in driver.page_source, "the saved hours are shown")
-        road.audit("the timesheet with hours")
-        road.check(stored(company, "SELECT ActualHours_RU FROM Task WHERE Id = 101") == 8,
-                   "the project's top task holds the eight hours")
-
-        # Nine hours on each other weekday make 44 in the week: four of them overtime.
-        road.check("No overtime in this period." in driver.page_source, "no overtime at 8 hours")
-        for day in ("2026-06-01", "2026-06-03", "2026-06-04", "2026-06-05"):
-            Select(driver.find_element(By.ID, "task")).select_by_visible_text("Design")
-            road.fill("day", day)
-            road.fill("hours", "9")
-            road.fill("start", "08:00")
-            road.fill("end", "17:00")
-            driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-            road.heading("Timesheet")
-            road.check(not driver.find_elements(By.CSS_SELECTOR, "p.error"),
-                       "nine hours on " + day + " are accepted")
+        errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
+        road.check(not errors, "the grid's save is accepted %s" % errors)
+        road.check(stored(company, "SELECT COUNT(*) FROM TimesheetEntry") == 5,
+                   "one entry per filled day, none for the blank ones")
+        road.check(stored(company, "SELECT ActualHours_RU FROM Task WHERE Id = 101") == 44,
+                   "the project's top task holds the week's 44 hours")
+        lines = [row.find_element(By.TAG_NAME, "th").text
+                 for row in driver.find_elements(By.CSS_SELECTOR, "#entry tbody tr")]
+        road.check(lines[:2] == ["Apollo / Phase 1 / Design", "Apollo / Phase 1"],
+                   "the sheet's lines come first, named by their tasks: %s" % lines)
+        totals = [cell.text for cell in driver.find_elements(By.CSS_SELECTOR, "#entry tfoot td")]
+        road.check(totals == ["9.00", "8.00", "9.00", "9.00", "9.00", "0.00", "0.00", "44.00"],
+                   "the day totals and the week's: %s" % totals)
+        road.audit("the timesheet grid with hours")
         with sqlite3.connect(company) as db:
             stored_overtime = db.execute("SELECT Hours, AdjustmentFactor FROM PayrollRateAdjustment "
                                          "WHERE UserId = 3 ORDER BY EntryDate").fetchall()
@@ -173,9 +185,9 @@ def run(program, source, scripts):
                    "the sheet shows the stored overtime: %s" % shown)
         road.audit("the timesheet with overtime")
 
-        # She submits the week with a comment.
+        # She submits the week with a comment: the grid goes with it, unchanged.
         road.fill("comments", "Week done")
-        driver.find_elements(By.CSS_SELECTOR, "form.card button")[1].click()
+        driver.find_element(By.CSS_SELECTOR, "form.card button[value=Submit]").click()
         road.heading("Timesheet")
         errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
         road.check(not errors, "the week is submitted %s" % errors)

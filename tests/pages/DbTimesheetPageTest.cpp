@@ -306,4 +306,109 @@ TEST_P(TimesheetPageTest, NotificationsLeaveOnlyAfterTheCommit) {
     EXPECT_EQ(server.notifications[1].userId, 3u);
 }
 
+// The entry grid posts every day of a line: blank days make no entry, a day that holds an
+// entry and comes back blank is emptied (its hours leave the task), "0" keeps a 0-hour entry
+// and a deleted cell removes its entry.
+TEST_P(TimesheetPageTest, BlankGridDaysMakeNoEntriesAndEmptyTheFilledOnes) {
+    if (IsSkipped())
+        return;
+    // Tuesday to Friday of one line: 8, empty, blanks, 0.
+    const std::u16string design = U(std::to_string(tasks[2]));
+    Fields week = {{u"Save", u""},
+                   {u"Row1.Type", u"Task"},
+                   {u"Row1.TaskId", design},
+                   {u"Row1.Billable", u"0"}};
+    auto day = [](Fields& fields, int cell, const char16_t* date, const char16_t* hours) {
+        const std::u16string c = u"Row1.Cell" + U(std::to_string(cell)) + u".";
+        fields.push_back({c + u"Date", date});
+        fields.push_back({c + u"Duration", hours});
+    };
+    day(week, 1, u"2026-06-02", u"8");
+    day(week, 2, u"2026-06-03", u"");
+    day(week, 3, u"2026-06-04", u"  ");
+    day(week, 4, u"2026-06-05", u"0");
+    ASSERT_EQ(Run(*owner, Sheet(3, 0, week)), "");
+    ASSERT_EQ(owner->Var("_error"), "<unset>");
+    auto entries = [&](const char16_t* date) {
+        return database->Exec(u"SELECT COUNT(*) FROM TimesheetEntry WHERE EntryDate = '" +
+                              std::u16string(date) + u"'");
+    };
+    auto hundredths = [&](const char16_t* date) {
+        return database->Exec(
+            u"SELECT CAST(ROUND(SUM(Duration) * 100) AS INTEGER) FROM TimesheetEntry WHERE "
+            u"EntryDate = '" +
+            std::u16string(date) + u"'");
+    };
+    // Per day: the entries stored and their hours in hundredths.
+    struct Stored {
+        const char16_t* date;
+        long long count;
+        long long hours;
+    };
+    auto expect = [&](std::initializer_list<Stored> days) {
+        for (const Stored& c : days) {
+            const std::string date = Vantrel::WideToUtf8(c.date).GetText();
+            EXPECT_EQ(entries(c.date), c.count) << date;
+            if (c.count) {
+                EXPECT_EQ(hundredths(c.date), c.hours) << date;
+            }
+        }
+    };
+    expect({{u"2026-06-02", 1, 800},
+            {u"2026-06-03", 0, 0},
+            {u"2026-06-04", 0, 0},
+            {u"2026-06-05", 1, 0}});
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[2], u"ActualHours"), 8.0);
+
+    // The same line again by its Id: Tuesday blank, Thursday 4, Friday still 0.
+    const std::u16string line =
+        U(std::to_string(database->Exec(u"SELECT MAX(Id) FROM TaskTimesheet")));
+    Fields again = {{u"Save", u""}, {u"Row1.Type", u"Task"}, {u"Row1.Id", line}};
+    day(again, 1, u"2026-06-02", u" ");
+    day(again, 2, u"2026-06-03", u"");
+    day(again, 3, u"2026-06-04", u"4");
+    day(again, 4, u"2026-06-05", u"0");
+    ASSERT_EQ(Run(*owner, Sheet(3, 0, again)), "");
+    ASSERT_EQ(owner->Var("_error"), "<unset>");
+    expect({{u"2026-06-02", 1, 0},
+            {u"2026-06-03", 0, 0},
+            {u"2026-06-04", 1, 400},
+            {u"2026-06-05", 1, 0}});
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[2], u"ActualHours"), 4.0);
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[0]), 4.0);
+
+    // A blank day with a comment is not blank; a deleted day loses its entry.
+    Fields last = {{u"Save", u""}, {u"Row1.Type", u"Task"}, {u"Row1.Id", line}};
+    day(last, 1, u"2026-06-03", u"");
+    last.push_back({u"Row1.Cell1.Comments", u"on%20call"});
+    last.push_back({u"Row1.Cell2.Date", u"2026-06-04"});
+    last.push_back({u"Row1.Cell2.Function", u"delete"});
+    // A new line offered by the grid and left alone is no line.
+    const Fields untouched = {{u"Row2.Type", u"Task"},
+                              {u"Row2.TaskId", u""},
+                              {u"Row2.Billable", u"0"},
+                              {u"Row2.Cell1.Date", u"2026-06-02"},
+                              {u"Row2.Cell1.Duration", u""}};
+    last.insert(last.end(), untouched.begin(), untouched.end());
+    ASSERT_EQ(Run(*owner, Sheet(3, 0, last)), "");
+    ASSERT_EQ(owner->Var("_error"), "<unset>");
+    EXPECT_EQ(Count(u"TaskTimesheet"), 1);
+    EXPECT_EQ(entries(u"2026-06-03"), 1);
+    EXPECT_EQ(entries(u"2026-06-04"), 0);
+    EXPECT_EQ(Count(u"TimesheetEntry"), 3);
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[2], u"ActualHours"), 0.0);
+
+    // Hours on a new line without a task are refused on its task.
+    Fields noTask = {{u"Save", u""}};
+    for (auto [name, value] : untouched)
+        noTask.push_back({name.replace(0, 4, u"Row1"), value});
+    noTask.back().second = u"3";
+    Fields fields = Sheet(3, 0, noTask);
+    fields.push_back({u"errorpage", u"sheet"});
+    EXPECT_EQ(Run(*owner, fields), "sheet");
+    EXPECT_EQ(owner->Var("_errortype"), "Error.InvalidEntry");
+    EXPECT_EQ(owner->Var("_errorfield"), "module:Timesheet1.Row1.TaskId");
+    EXPECT_EQ(Count(u"TimesheetEntry"), 3);
+}
+
 INSTANTIATE_PRODUCTS(TimesheetPageTest);

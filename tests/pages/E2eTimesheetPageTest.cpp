@@ -1,10 +1,77 @@
 // The timesheet page and the approval path editor through the server program on both
 // products: an employee's eight hours raise the task and its ancestors, a stale page and a
-// forged mode are refused without storing anything, and an administrator's path of three
-// approvers on two levels is stored as its nodes and links.
+// forged mode are refused without storing anything, the entry grid posts a whole week back
+// as a browser would, the approval history is shown to the sheet's approvers and nobody else,
+// and an administrator's path of three approvers on two levels is stored as its nodes and
+// links.
 #include "pages/E2eCompanyPages.h"
 
+#include <cctype>
+#include <cstring>
+#include <vector>
+
 using namespace e2e;
+
+// The fields the page's entry grid posts as a browser would: every input's name and value
+// (entities decoded) and each list's first choice, in page order.
+std::vector<std::pair<std::string, std::string>> GridFields(const std::string& page) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    const size_t begin =
+        page.find("<input type=\"hidden\" name=\"module\" value=\"updatetimesheet\"");
+    const size_t end = page.find("</form>", begin);
+    if (begin == std::string::npos || end == std::string::npos)
+        return fields;
+    const std::string form = page.substr(begin, end - begin);
+    auto decode = [](std::string text) {
+        for (auto [entity, c] : {std::pair{"&quot;", "\""},
+                                 {"&lt;", "<"},
+                                 {"&gt;", ">"},
+                                 {"&#39;", "'"},
+                                 {"&amp;", "&"}})
+            for (size_t at = text.find(entity); at != std::string::npos;
+                 at = text.find(entity, at + 1))
+                text.replace(at, std::strlen(entity), c);
+        return text;
+    };
+    auto attribute = [&](const std::string& tag, const char* name) {
+        const std::string key = std::string(" ") + name + "=\"";
+        const size_t at = tag.find(key);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t start = at + key.size();
+        return decode(tag.substr(start, tag.find('"', start) - start));
+    };
+    for (size_t at = form.find('<'); at != std::string::npos; at = form.find('<', at + 1)) {
+        const std::string tag = form.substr(at, form.find('>', at) - at);
+        if (tag.rfind("<input", 0) == 0 || tag.rfind("<select", 0) == 0)
+            fields.push_back({attribute(tag, "name"), attribute(tag, "value")});
+    }
+    return fields;
+}
+
+std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string body;
+    auto encode = [&](const std::string& text) {
+        static const char hex[] = "0123456789ABCDEF";
+        for (unsigned char c : text) {
+            if (std::isalnum(c) || c == '.' || c == '-' || c == '_')
+                body += static_cast<char>(c);
+            else {
+                body += '%';
+                body += hex[c >> 4];
+                body += hex[c & 15];
+            }
+        }
+    };
+    for (const auto& [name, value] : fields) {
+        if (!body.empty())
+            body += '&';
+        encode(name);
+        body += '=';
+        encode(value);
+    }
+    return body;
+}
 
 class E2eTimesheetPage : public E2eCompanyPages {
 protected:
@@ -59,7 +126,12 @@ TEST_P(E2eTimesheetPage, EightHoursRaiseTheTaskAndItsAncestorsAndRefusalsStoreNo
     Response saved = Send(EightHours(103));
     EXPECT_EQ(saved.status, "HTTP/1.1 200 OK") << saved;
     EXPECT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
-    EXPECT_NE(saved.body.find("<td>103</td>"), std::string::npos) << saved.body;
+    // The grid's line of the task, named by its path, with the hours on Tuesday.
+    EXPECT_NE(saved.body.find("<span id=\"tsrow11\">Apollo / Phase 1 / Design</span>"),
+              std::string::npos)
+        << saved.body;
+    EXPECT_NE(saved.body.find("Row11.Cell2.Duration\" value=\"8.0000\""), std::string::npos)
+        << saved.body;
     EXPECT_EQ(Hundredths("ActualHours", 103), 800);
     for (int task : {101, 102, 103})
         EXPECT_EQ(Hundredths("ActualHours_RU", task), 800) << task;
@@ -429,6 +501,148 @@ TEST_P(E2eTimesheetPage, TheSheetShowsTheOvertimeTheRulesStoredForItsDays) {
                         Db().Exec(u"SELECT COUNT(*) FROM PayrollRateAdjustment WHERE UserId = 3")))
         << overtime;
     EXPECT_GT(rows, 0u);
+}
+
+TEST_P(E2eTimesheetPage, TheGridPostsTheWholeWeekInOneSaveAndTotalsItsLinesAndDays) {
+    SignIn("olga", "Secret-3");
+    ASSERT_EQ(Send(EightHours(103)).body.find("role=\"alert\""), std::string::npos);
+    // Saved a while ago (the stored time has whole seconds): the page carries that time.
+    Db().Exec(u"UPDATE ReportPeriod SET SavedOn = '2026-06-01 08:00:00' WHERE Id = 70");
+    Response shown = Get("nextpage=timesheets%2Fsheet&period=70");
+    auto fields = GridFields(shown.body);
+    // The sheet's line and two new lines, each with the seven days of the week.
+    size_t days = 0;
+    for (const auto& field : fields)
+        days += field.first.find(".Duration") != std::string::npos;
+    EXPECT_EQ(days, 21u) << shown.body;
+    auto set = [&](auto& form, const std::string& name, const std::string& value) {
+        for (auto& field : form)
+            if (field.first == "module:Timesheet1." + name) {
+                field.second = value;
+                return;
+            }
+        ADD_FAILURE() << "no field " << name;
+    };
+    // Tuesday's 8 emptied, 7.5 on Wednesday; a new line on Phase 1 with Monday and Wednesday.
+    auto week = fields;
+    set(week, "Row11.Cell2.Duration", "");
+    set(week, "Row11.Cell3.Duration", "7.5");
+    set(week, "Row31.TaskId", "102");
+    set(week, "Row31.Cell1.Duration", "1.25");
+    set(week, "Row31.Cell3.Duration", "2");
+    for (const char* cell : {"Row11.Cell3", "Row31.Cell1", "Row31.Cell3"}) {
+        set(week, std::string(cell) + ".StartTime", "08:00");
+        set(week, std::string(cell) + ".EndTime", "16:00");
+    }
+    Response saved = Send(FormEncode(week));
+    ASSERT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
+    EXPECT_EQ(Hundredths("ActualHours", 103), 750);
+    EXPECT_EQ(Hundredths("ActualHours", 102), 325);
+    EXPECT_EQ(Hundredths("ActualHours_RU", 101), 1075);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskTimesheet WHERE ReportPeriodId = 70"), 2);
+    // Tuesday keeps its entry without hours; the untouched days and new line made none.
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TimesheetEntry"), 4);
+    // Line totals on the right, day totals and the week's below.
+    const std::string& page = saved.body;
+    const size_t phase = page.find("Apollo / Phase 1</span>");
+    ASSERT_NE(phase, std::string::npos) << page;
+    EXPECT_NE(page.find("<td>3.25</td></tr>", phase), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>7.50</td></tr>"), std::string::npos) << page;
+    const size_t foot = page.find("<tfoot>");
+    ASSERT_NE(foot, std::string::npos) << page;
+    const std::string totals = page.substr(foot, page.find("</tfoot>") - foot);
+    EXPECT_NE(totals.find("<td>1.25</td><td>0.00</td><td>9.50</td><td>0.00</td>"),
+              std::string::npos)
+        << totals;
+    EXPECT_NE(totals.find("<td>10.75</td></tr>"), std::string::npos) << totals;
+
+    // The first page again, after that save: refused as stale, nothing changed.
+    Response stale = Send(FormEncode(fields));
+    EXPECT_NE(stale.body.find("The timesheet was changed by someone else"), std::string::npos)
+        << stale.body;
+    EXPECT_EQ(Hundredths("ActualHours", 103), 750);
+
+    // The saved page posted back as it stands, with Submit: its hours and times are read back
+    // as they were, and every day with hours has its times. Root approves Olga's sheets.
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO ApproverType (Id, Name, Description, Disabled, ApproverRole, UserId, "
+            u"OverridePermissions, ViewTaskProgress, ApproveTask, ApproveTimeOff, ApproveExpense, "
+            u"ApproveTimeOffRequest, EditTask, EditTimeOff, EditExpense, ViewAllTask, "
+            u"ViewAllTimeOff, ViewAllExpense, AllowBlankRejectComment) VALUES (20, 'Root', '', 0, "
+            u"4, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+    db.Exec(u"INSERT INTO ApprovalPath (Id, Name, Type, Disabled) VALUES (10, 'Root', 0, 0)");
+    db.Exec(u"INSERT INTO ApprovalPathNodes (ApprovalPathId, NodeId, ApproverTypeId, ToNodeId, "
+            u"AndOr) VALUES (10, 1, 20, 1, 1)");
+    db.Exec(u"INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, TsApprPathId, "
+            u"ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 10, 1, 1)");
+    auto again = GridFields(Get("nextpage=timesheets%2Fsheet&period=70").body);
+    again.push_back({"module:Timesheet1.Approval.Function", "Submit"});
+    Response submitted = Send(FormEncode(again));
+    EXPECT_EQ(submitted.body.find("role=\"alert\""), std::string::npos) << submitted.body;
+    EXPECT_EQ(Db().Exec(u"SELECT ApprovalStatus FROM ReportPeriod WHERE Id = 70"), 1);
+    EXPECT_EQ(Hundredths("ActualHours_RU", 101), 1075);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TimesheetEntry WHERE TimeIn IS NOT NULL"), 3);
+}
+
+TEST_P(E2eTimesheetPage, TheHistoryIsShownToTheOwnerApproversSupervisorAndAdministratorsOnly) {
+    AdminConnection db = Db();
+    // 4 approved it, 5 holds a pending approval, 6 is the supervisor it waits on, 7 is
+    // nobody's approver; each signs in with the password "Secret-<id>".
+    for (int id : {4, 5, 6, 7}) {
+        const std::string n = std::to_string(id);
+        db.Exec(Wide("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
+                     "ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES (" +
+                     n + ", 'User', '" + n + "', 0, '', '', '1899-12-31', '2100-01-01', '', 1)"));
+        const std::string login = "user" + n;
+        db.Exec(Wide("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
+                     "PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES (" +
+                     n + ", '" + login + "', '" +
+                     Vantrel::ComputeMD5Hex((login + "Secret-" + n).c_str()).GetText() +
+                     "', '2100-01-01', '2100-01-01', 0, 0)"));
+        db.Exec(Wide("INSERT INTO UserRole (UserId, RoleId) VALUES (" + n + ", 2)"));
+    }
+    db.Exec(u"UPDATE ReportPeriod SET ApprovalStatus = 1, SupervisorId = 6 WHERE Id = 70");
+    db.Exec(u"INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, UserId, "
+            u"ApprovalComments, SheetHours, IsLastSubmit) VALUES (70, '2026-06-05 17:00:00', 1, "
+            u"3, 3, 'Week <b>done</b>', 8, 1), (70, '2026-06-06 09:00:00', 2, 4, 4, 'Fine', 8, "
+            u"0)");
+    db.Exec(u"INSERT INTO TSApprovalRequest (ReportPeriodId, EffectiveDate, ApproverId, NodeId, "
+            u"ApproverTypeId, DueDate) VALUES (70, '2026-06-06 09:00:00', 5, 2, 1, "
+            u"'2026-06-10')");
+    auto sees = [&] {
+        Response history = Get("nextpage=timesheets%2Fhistory&period=70");
+        EXPECT_EQ(history.status, "HTTP/1.1 200 OK") << history;
+        return history.body.find("<td>Week &lt;b&gt;done&lt;/b&gt;</td>") != std::string::npos;
+    };
+    struct Case {
+        const char* login;
+        const char* password;
+        bool allowed;
+    };
+    const Case cases[] = {{"olga", "Secret-3", true},
+                          {"user4", "Secret-4", true},
+                          {"user5", "Secret-5", true},
+                          {"user6", "Secret-6", true},
+                          {"user7", "Secret-7", false}};
+    for (const Case& c : cases) {
+        SignIn(c.login, c.password);
+        EXPECT_EQ(sees(), c.allowed) << c.login;
+    }
+    // The supervisor no longer once the sheet waits for nobody; the approvers still.
+    db.Exec(u"UPDATE ReportPeriod SET ApprovalStatus = 2 WHERE Id = 70");
+    for (const Case& c : {Case{"user6", "Secret-6", false}, Case{"user4", "Secret-4", true}}) {
+        SignIn(c.login, c.password);
+        EXPECT_EQ(sees(), c.allowed) << c.login << " after approval";
+    }
+    // A request's period cannot widen the condition.
+    SignIn("user7", "Secret-7");
+    Response forged = Get("nextpage=timesheets%2Fhistory&period=70%27)%7C(%5BId%5D+%21%3D+%270");
+    EXPECT_EQ(forged.body.find("Week &lt;b&gt;done"), std::string::npos) << forged.body;
+    // An administrator and root.
+    SignInAsAdministrator();
+    EXPECT_TRUE(sees()) << "admin";
+    SignIn("root", "Secret-1");
+    EXPECT_TRUE(sees()) << "root";
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eTimesheetPage,
