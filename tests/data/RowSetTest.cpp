@@ -201,7 +201,6 @@ TEST_F(RowSetTest, MovedRowsMatchCopiedRows) {
         c.fill(original.GetFieldAt(0));
         Row moving = Row::RowFromTypes(source, types);
         c.fill(moving.GetFieldAt(0));
-        ASSERT_EQ(moving.GetFieldAt(0).IsRigid(), (c.typeWord & SQL_RIGID) != 0);
         const Row copied(original, target);
         const int index = target.AddRowObject(std::move(moving));
         EXPECT_EQ(moving.GetFieldCount(), 0);
@@ -215,12 +214,20 @@ TEST_F(RowSetTest, MovedRowsMatchCopiedRows) {
         EXPECT_EQ(a.GetLength(), b.GetLength());
         EXPECT_EQ(a.BufferSize(), b.BufferSize());
         if (IsTextDatumType(a.GetType())) {
-            EXPECT_EQ(std::u16string(a.ValueString().GetText()),
-                      std::u16string(b.ValueString().GetText()));
+            // Null texts too hold a text: the stored characters must agree.
+            const auto chars = [](const VSQLDatum& d) {
+                return std::u16string(static_cast<const char16_t*>(d.GetRawValue().AsPointer()));
+            };
+            EXPECT_EQ(chars(a), chars(b));
         } else if (a.GetType() != TYPE_UNKNOWN) {
             EXPECT_EQ(a.Compare(b), 0);
         }
     }
+    // Rows take their datums without the flag already; settling drops it from any datum.
+    VSQLSequence id = VSQLSequence::VSQLSequenceFromValue(7);
+    id.SettleAsCopy();
+    EXPECT_EQ(id.GetTypeWord(), VSQLDatum(VSQLSequence::VSQLSequenceFromValue(7)).GetTypeWord());
+    EXPECT_EQ(id.Value(), 7u);
 }
 
 TEST_F(RowSetTest, SortInMemory) {
