@@ -213,6 +213,16 @@ public:
             end[count] = 0;
             return *this;
         }
+        // Past the capacity but inside the block: the capacity rises as the grow-step rule
+        // says and nothing moves either.
+        if (chars && count != 0 && FitsInBlock(count)) {
+            CharT* end = Data() + m_length;
+            std::memmove(end, chars, count * sizeof(CharT));
+            m_length += count;
+            m_capacity = m_length + 1 + m_growBy;
+            end[count] = 0;
+            return *this;
+        }
         return AppendGrowing(chars, count);
     }
     StringT& AppendText(const CharT* text);
@@ -222,6 +232,13 @@ public:
             CharT* end = Data() + m_length++;
             end[0] = c;
             end[1] = 0;
+            return *this;
+        }
+        if (FitsInBlock(1)) {
+            CharT* end = Data() + m_length++;
+            end[0] = c;
+            end[1] = 0;
+            m_capacity = m_length + 1 + m_growBy;
             return *this;
         }
         return AppendGrowing(&c, 1);
@@ -264,6 +281,10 @@ private:
     // Makes room for extra more characters following the grow-step rule.
     CharT* Reserve(unsigned int extra);
     StringT& AppendGrowing(const CharT* chars, unsigned int count);
+    // Whether count more characters, the terminator and the grow step fit into the block.
+    bool FitsInBlock(unsigned int count) const {
+        return uint64_t(m_length) + count + 1 + m_growBy <= m_storage.GetSize();
+    }
     void ShrinkToFit();
     void SetNumber(uint64_t bits, bool negative, int radix);
     bool ExactWith(const StringT& other) const {

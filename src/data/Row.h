@@ -23,6 +23,11 @@ public:
     Row(const Row& other);
     // A copy of the other's datums that belongs to the given row set.
     Row(const Row& other, const RowSet& rowSet);
+    // The other's datums, taken over and left as a copy would leave them (see
+    // VSQLDatum::SettleAsCopy); the other row is left without fields.
+    Row(Row&& other, const RowSet& rowSet);
+    // A row of the row set holding the datums (a fetch builds them in place).
+    Row(const RowSet& rowSet, std::vector<VSQLDatum>&& fields);
     // Assign.
     Row& operator=(const Row& other) {
         Assign(other);

@@ -92,6 +92,8 @@ public:
     virtual VSQLSelectState& GetSelectState() = 0;
     // Appends a copy of the row, which then belongs to this row set; returns its index.
     virtual int AddRowObject(const Row& row) = 0;
+    // The same, taking the row's datums instead of copying them (the row is left empty).
+    virtual int AddRowObject(Row&& row) { return AddRowObject(static_cast<const Row&>(row)); }
     // Appends a new row on the current definition and returns it (owned by the row set).
     virtual Row* AddRow() = 0;
     virtual int GetRowCount() const = 0;

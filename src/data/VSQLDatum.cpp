@@ -819,6 +819,30 @@ void VSQLDatum::AppendText(const String& text) {
     m_length = ValueLength();
 }
 
+VSQLDatum VSQLDatum::VSQLDatumOfText(int typeWord, const char16_t* text) {
+    if (!IsTextDatumType(typeWord))
+        Vantrel::ThrowNeverHere();
+    VSQLDatum datum;
+    datum.m_value.string = new String(text);
+    datum.m_type = typeWord & (SQL_TYPE_MASK | SQL_NULLABLE);
+    datum.m_length = datum.ValueLength();
+    return datum;
+}
+
+void VSQLDatum::SettleAsCopy() {
+    if (IsTextType() && m_value.string != nullptr) {
+        String& text = Text();
+        const std::u16string_view view = text.GetView();
+        if (text.GetCapacity() != view.size() + 1 || text.IsCaseSensitive() ||
+            text.GetGrowBy() != 0 || view.find(u'\0') != std::u16string_view::npos) {
+            String* settled = new String(text.GetText());
+            delete m_value.string;
+            m_value.string = settled;
+        }
+    }
+    m_type &= ~SQL_RIGID;
+}
+
 // --- Typed classes ---
 
 VSQLSequence::VSQLSequence(int flags)

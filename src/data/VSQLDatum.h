@@ -304,6 +304,12 @@ public:
     void SetLength(int length);
     // Appends to a CHAR, VARCHAR or TEXT value (a long text fetched in pieces).
     void AppendText(const Vantrel::String& text);
+    // A non-null datum of the text type word holding the zero-terminated text, made at once
+    // and not rigid: what copying a datum that a driver filled gives.
+    static VSQLDatum VSQLDatumOfText(int typeWord, const char16_t* text);
+    // Leaves the datum as its copy would be: not rigid, and a text cut at its first zero with
+    // exact storage and the string's default flags.
+    void SettleAsCopy();
 
 protected:
     // A freshly typed datum of the whole type word.

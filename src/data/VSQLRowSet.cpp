@@ -82,6 +82,10 @@ int VSQLRowSetBase::AddRowObject(const Row& row) {
     return AdoptRow(new Row(row, *this));
 }
 
+int VSQLRowSetBase::AddRowObject(Row&& row) {
+    return AdoptRow(new Row(std::move(row), *this));
+}
+
 Row* VSQLRowSetBase::AddRow() {
     Row* row = new Row(*this);
     AdoptRow(row);

@@ -31,6 +31,7 @@ public:
     const VSQLSelectState& GetSelectState() const override { return m_selectState; }
     VSQLSelectState& GetSelectState() override { return m_selectState; }
     int AddRowObject(const Row& row) override;
+    int AddRowObject(Row&& row) override;
     Row* AddRow() override;
     int GetRowCount() const override { return static_cast<int>(m_rows.GetCount()); }
     const Row& GetRow(int index) const override;

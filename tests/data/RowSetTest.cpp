@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,73 @@ TEST_F(RowSetTest, CopyingRowsAndRowSets) {
         target.AddRowObject(*AddLogin(transient, 3, u"Gone"));
     }
     EXPECT_EQ(target.GetRow(1).GetField(u"Name").ValueString(), u"Gone");
+}
+
+// A row moved into a row set must be what a copy would have been: each datum's type word (the
+// rigid flag dropped), null state, length word, stored value and text storage.
+TEST_F(RowSetTest, MovedRowsMatchCopiedRows) {
+    struct Case {
+        const char* name;
+        int typeWord;
+        std::function<void(VSQLDatum&)> fill;
+    };
+    const String withZero(std::u16string_view(u"ab\0cd", 5));
+    const Case cases[] = {
+        {"rigid id", TYPE_SEQUENCE | SQL_RIGID, [](VSQLDatum& d) { d.SetValue(7u); }},
+        {"null nullable int", TYPE_INT | SQL_NULLABLE, [](VSQLDatum&) {}},
+        {"rigid text", TYPE_VARCHAR | SQL_RIGID, [](VSQLDatum& d) { d.SetValue(u"Ann"); }},
+        {"null text", TYPE_CHAR | SQL_NULLABLE, [](VSQLDatum& d) { d.SetLength(-1); }},
+        {"text with a zero inside", TYPE_TEXT, [&](VSQLDatum& d) { d.SetValue(withZero); }},
+        {"text built in pieces", TYPE_TEXT | SQL_RIGID,
+         [](VSQLDatum& d) {
+             d.SetValue(u"a");
+             for (int i = 0; i < 100; ++i)
+                 d.AppendText(u"0123456789");
+         }},
+        {"open datemin", TYPE_DATE_MIN | SQL_RIGID, [](VSQLDatum&) {}},
+        {"null datemax", TYPE_DATE_MAX | SQL_NULLABLE, [](VSQLDatum& d) { d.Null(); }},
+        {"money", TYPE_MONEY, [](VSQLDatum& d) { d.SetValue(sql_numeric(1234.5)); }},
+        {"datetime", TYPE_DATETIME | SQL_RIGID,
+         [](VSQLDatum& d) { d.SetDateTime(2024, 2, 29, 23, 59, 58); }},
+        {"bit", TYPE_BIT | SQL_RIGID, [](VSQLDatum& d) { d.SetBit(1); }},
+        {"untyped", TYPE_UNKNOWN, [](VSQLDatum&) {}},
+    };
+    VSQLRowSet source;
+    VSQLRowSet target;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int types[] = {c.typeWord};
+        Row original = Row::RowFromTypes(source, types);
+        c.fill(original.GetFieldAt(0));
+        Row moving = Row::RowFromTypes(source, types);
+        c.fill(moving.GetFieldAt(0));
+        const Row copied(original, target);
+        const int index = target.AddRowObject(std::move(moving));
+        EXPECT_EQ(moving.GetFieldCount(), 0);
+        const Row& moved = target.GetRow(index);
+        EXPECT_EQ(&moved.GetRowSet(), &target);
+        const VSQLDatum& a = copied.GetFieldAt(0);
+        const VSQLDatum& b = moved.GetFieldAt(0);
+        EXPECT_EQ(a.GetTypeWord(), b.GetTypeWord());
+        EXPECT_FALSE(b.IsRigid());
+        EXPECT_EQ(a.IsNull(), b.IsNull());
+        EXPECT_EQ(a.GetLength(), b.GetLength());
+        EXPECT_EQ(a.BufferSize(), b.BufferSize());
+        if (IsTextDatumType(a.GetType())) {
+            // Null texts too hold a text: the stored characters must agree.
+            const auto chars = [](const VSQLDatum& d) {
+                return std::u16string(static_cast<const char16_t*>(d.GetRawValue().AsPointer()));
+            };
+            EXPECT_EQ(chars(a), chars(b));
+        } else if (a.GetType() != TYPE_UNKNOWN) {
+            EXPECT_EQ(a.Compare(b), 0);
+        }
+    }
+    // Rows take their datums without the flag already; settling drops it from any datum.
+    VSQLSequence id = VSQLSequence::VSQLSequenceFromValue(7);
+    id.SettleAsCopy();
+    EXPECT_EQ(id.GetTypeWord(), VSQLDatum(VSQLSequence::VSQLSequenceFromValue(7)).GetTypeWord());
+    EXPECT_EQ(id.Value(), 7u);
 }
 
 TEST_F(RowSetTest, SortInMemory) {

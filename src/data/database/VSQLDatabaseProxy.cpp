@@ -242,65 +242,108 @@ void VSQLDatabaseProxy::ExecuteMapped(const String& text) {
 
 // --- Row operations ---
 
-void VSQLDatabaseProxy::FetchRow(Row& row) {
+void VSQLDatabaseProxy::FetchValue(VSQLDatum& datum, int column) {
+    int64_t length = 0;
+    m_statement->GetData(column, datum.GetType(), datum.GetValueAddress(), datum.BufferSize(),
+                         &length);
+    datum.SetLength(length == NULL_DATA ? -1
+                                        : static_cast<int>(std::min<int64_t>(
+                                              length < 0 ? datum.DataSize() : length, INT_MAX)));
+}
+
+// Texts are read into one buffer kept for every row and column, of the size a datum's own
+// fetch buffer has, and stored at their exact size from there.
+const char16_t* VSQLDatabaseProxy::FetchTextStart(int column, int type, int64_t& length) {
+    const unsigned int chars = VSQLDatum::FetchBufferChars(type);
+    const int dataSize = static_cast<int>(2 * chars);
+    if (m_fetchText.size() < size_t(chars) + 1)
+        m_fetchText.resize(size_t(chars) + 1);
+    char16_t* buffer = m_fetchText.data();
+    length = 0;
+    m_statement->GetData(column, type, buffer, dataSize + 2, &length);
+    if (length == NULL_DATA)
+        return nullptr;
+    buffer[length < 0 || length > dataSize ? chars : size_t(length) / 2] = 0;
+    return buffer;
+}
+
+void VSQLDatabaseProxy::FetchTextRest(VSQLDatum& datum, int column, int64_t length) {
     VDataSource::Stmt& statement = *m_statement;
+    const int type = datum.GetType();
+    const int dataSize = static_cast<int>(2 * VSQLDatum::FetchBufferChars(type));
+    if (length > dataSize) {
+        // The driver returns the rest whole on the second read.
+        const int64_t restBytes = length - dataSize;
+        String rest;
+        char16_t* restBuffer = rest.GetBufferSetLength(static_cast<unsigned int>(restBytes / 2));
+        int64_t scratch = 0;
+        statement.GetData(column, type, restBuffer, restBytes + 2, &scratch);
+        rest.ReleaseBuffer();
+        datum.AppendText(rest);
+    } else if (length == NO_TOTAL) {
+        // A driver that cannot tell the length: read pieces until one fits.
+        for (;;) {
+            String piece;
+            char16_t* pieceBuffer = piece.GetBufferSetLength(4096);
+            int64_t pieceLength = NULL_DATA;
+            statement.GetData(column, type, pieceBuffer, 4097 * 2, &pieceLength);
+            piece.ReleaseBuffer();
+            if (pieceLength == NULL_DATA)
+                break;
+            datum.AppendText(piece);
+            if (pieceLength != NO_TOTAL && pieceLength <= 4096 * 2)
+                break;
+        }
+    }
+}
+
+void VSQLDatabaseProxy::FetchRow(Row& row) {
     for (int i = 0; i < row.GetFieldCount(); ++i) {
         VSQLDatum& datum = row.GetFieldAt(i);
         const int type = datum.GetType();
         const int column = i + 1;
         if (!IsTextDatumType(type)) {
-            int64_t length = 0;
-            statement.GetData(column, type, datum.GetValueAddress(), datum.BufferSize(), &length);
-            datum.SetLength(length == NULL_DATA
-                                ? -1
-                                : static_cast<int>(std::min<int64_t>(
-                                      length < 0 ? datum.DataSize() : length, INT_MAX)));
+            FetchValue(datum, column);
             continue;
         }
-        // Texts are read into one buffer kept for every row and column, of the size a datum's
-        // own fetch buffer has, and stored at their exact size from there.
-        const unsigned int chars = VSQLDatum::FetchBufferChars(type);
-        const int dataSize = static_cast<int>(2 * chars);
-        if (m_fetchText.size() < size_t(chars) + 1)
-            m_fetchText.resize(size_t(chars) + 1);
-        char16_t* buffer = m_fetchText.data();
         int64_t length = 0;
-        statement.GetData(column, type, buffer, dataSize + 2, &length);
-        if (length == NULL_DATA) {
+        const char16_t* text = FetchTextStart(column, type, length);
+        if (text == nullptr) {
             // A null text holds the empty text, as a freshly typed one does.
             if (*static_cast<const char16_t*>(datum.GetRawValue().AsPointer()) != 0)
                 datum.SetValue(u"");
             datum.SetLength(-1);
             continue;
         }
-        buffer[length < 0 || length > dataSize ? chars : size_t(length) / 2] = 0;
-        datum.SetValue(buffer);
-        if (length > dataSize) {
-            // The driver returns the rest whole on the second read.
-            const int64_t restBytes = length - dataSize;
-            String rest;
-            char16_t* restBuffer =
-                rest.GetBufferSetLength(static_cast<unsigned int>(restBytes / 2));
-            int64_t scratch = 0;
-            statement.GetData(column, type, restBuffer, restBytes + 2, &scratch);
-            rest.ReleaseBuffer();
-            datum.AppendText(rest);
-        } else if (length == NO_TOTAL) {
-            // A driver that cannot tell the length: read pieces until one fits.
-            for (;;) {
-                String piece;
-                char16_t* pieceBuffer = piece.GetBufferSetLength(4096);
-                int64_t pieceLength = NULL_DATA;
-                statement.GetData(column, type, pieceBuffer, 4097 * 2, &pieceLength);
-                piece.ReleaseBuffer();
-                if (pieceLength == NULL_DATA)
-                    break;
-                datum.AppendText(piece);
-                if (pieceLength != NO_TOTAL && pieceLength <= 4096 * 2)
-                    break;
-            }
-        }
+        datum.SetValue(text);
+        FetchTextRest(datum, column, length);
     }
+}
+
+Row VSQLDatabaseProxy::FetchNewRow(const Row& shape) {
+    const int count = shape.GetFieldCount();
+    std::vector<VSQLDatum> fields;
+    fields.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        // Typed as the shape, without the rigid flag, as a copy of a fetched datum is.
+        const int typeWord = shape.GetFieldAt(i).GetTypeWord() & ~SQL_RIGID;
+        const int type = typeWord & SQL_TYPE_MASK;
+        const int column = i + 1;
+        if (!IsTextDatumType(type)) {
+            FetchValue(fields.emplace_back(VSQLDatum::VSQLDatumOfType(typeWord)), column);
+            continue;
+        }
+        int64_t length = 0;
+        const char16_t* text = FetchTextStart(column, type, length);
+        if (text == nullptr) {
+            fields.push_back(VSQLDatum::VSQLDatumOfText(typeWord, u""));
+            fields.back().SetLength(-1);
+            continue;
+        }
+        FetchTextRest(fields.emplace_back(VSQLDatum::VSQLDatumOfText(typeWord, text)), column,
+                      length);
+    }
+    return Row(shape.GetRowSet(), std::move(fields));
 }
 
 void VSQLDatabaseProxy::AbandonCursor() {

@@ -108,6 +108,9 @@ public:
     // Reads the current result row into the row's datums, column 1 first; a text longer than
     // its fetch buffer is read in a second piece.
     void FetchRow(Row& row);
+    // The current result row as a new row of the shape's row set, typed as the shape's
+    // datums; each datum is what copying the shape after FetchRow would give.
+    Row FetchNewRow(const Row& shape);
 
     // The SELECT statement of a table, view or join select, and its COUNT form; the row set
     // must be this database's (259 with the operation's name otherwise). Unordered: without
@@ -140,6 +143,11 @@ private:
     VMutex& ProxyMutex();
     // Subtracts a use and gives the connection back when none is left.
     void ReleaseUse(bool ignoreFailure);
+    // FetchRow's column readers: a value into a datum of a non-text type; the start of a text
+    // into the kept buffer (null for a null text), then the rest of a long one into the datum.
+    void FetchValue(VSQLDatum& datum, int column);
+    const char16_t* FetchTextStart(int column, int type, int64_t& length);
+    void FetchTextRest(VSQLDatum& datum, int column, int64_t length);
     // Closes the statement's cursor after a failed read, ignoring failures.
     void AbandonCursor();
 

@@ -190,7 +190,7 @@ void VSQLDatabaseProxy::TableSelect(RowSet& rows, const VSQLQuery* condition,
     try {
         const int total = state.GetCountMode() ? RunCount(text.count) : 0;
         statement.Execute(text.select);
-        Row fetchRow(rows);
+        const Row shape(rows);
         rows.Reset();
         int skip = first;
         while (statement.Fetch()) {
@@ -202,8 +202,7 @@ void VSQLDatabaseProxy::TableSelect(RowSet& rows, const VSQLQuery* condition,
                 state.SetMoreRows(1);
                 break;
             }
-            FetchRow(fetchRow);
-            rows.AddRowObject(fetchRow);
+            rows.AddRowObject(FetchNewRow(shape));
             if (count > 0)
                 --count;
         }
@@ -225,7 +224,7 @@ void VSQLDatabaseProxy::ProcViewSelect(RowSet& rows, const VSQLValueList& values
     VSQLSelectState& state = rows.GetSelectState();
     try {
         ExecuteProcView(rows, values);
-        Row fetchRow(rows);
+        const Row shape(rows);
         const bool countMode = state.GetCountMode() != 0;
         rows.Reset();
         state.SetFirst(first);
@@ -238,8 +237,7 @@ void VSQLDatabaseProxy::ProcViewSelect(RowSet& rows, const VSQLValueList& values
                 continue;
             }
             if (count != 0) {
-                FetchRow(fetchRow);
-                rows.AddRowObject(fetchRow);
+                rows.AddRowObject(FetchNewRow(shape));
                 if (count > 0)
                     --count;
                 continue;
@@ -381,7 +379,7 @@ VSQLSelectState& VSQLDatabaseProxy::SelectManual(RowSet& rows, const String& tex
         }
         rows.SetStoredFieldCount(columns);
         rows.Reset();
-        Row fetchRow = Row::RowFromTypes(rows, types);
+        const Row shape = Row::RowFromTypes(rows, types);
         int seen = 0;
         if (columns != 0) {
             int toSkip = skip;
@@ -395,8 +393,7 @@ VSQLSelectState& VSQLDatabaseProxy::SelectManual(RowSet& rows, const String& tex
                     state.SetMoreRows(1);
                     break;
                 }
-                FetchRow(fetchRow);
-                rows.AddRowObject(fetchRow);
+                rows.AddRowObject(FetchNewRow(shape));
                 if (count > 0)
                     --count;
             }

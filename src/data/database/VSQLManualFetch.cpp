@@ -102,8 +102,7 @@ int VSQLManualFetch::FetchNext(RowSet& rows, int skip, int count) {
             --skip;
             continue;
         }
-        m_proxy->FetchRow(*m_fetchRow);
-        rows.AddRowObject(*m_fetchRow);
+        rows.AddRowObject(m_proxy->FetchNewRow(*m_fetchRow));
         --count;
     }
     state.SetFirst(first);
