@@ -1,5 +1,6 @@
 #include "app/VModuleContext.h"
 
+#include "app/VLanguage.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
@@ -10,31 +11,60 @@ using Vantrel::String;
 VModuleContext::~VModuleContext() = default;
 
 void VModuleContext::SetFieldError(const String& field, const String& message) {
-    m_nextPage = m_worker.FailWithFieldError(field, message);
+    m_nextPage = m_worker->FailWithFieldError(field, message);
 }
 
 void VModuleContext::SetVariable(const String& name, const String& value) {
-    m_worker.SetVariable(name, value);
+    m_worker->SetVariable(name, value);
 }
 
 const String* VModuleContext::GetFormValue(const String& name) const {
-    return m_worker.GetFormValue(name.GetText());
+    return m_worker->GetFormValue(name.GetText());
 }
 
 const VFormatProvider& VModuleContext::GetFormatProvider() const {
     static const VFormatProvider defaults;
-    if (VUserContext* user = m_worker.GetUserContext())
+    if (VUserContext* user = m_worker->GetUserContext())
         return *user;
     return defaults;
 }
 
 VSQLDatum VModuleContext::GetDefaultLanguageId() const {
-    if (VSystemContext* context = m_worker.GetSystemContext())
-        return context->GetDefaultLanguageId(m_worker.GetWorkerIndex());
+    if (VSystemContext* context = m_worker->GetSystemContext())
+        return context->GetDefaultLanguageId(m_worker->GetWorkerIndex());
     return VSQLDatum();
 }
 
 uint32_t VModuleContext::GetUserId() const {
-    VUserContext* user = m_worker.GetUserContext();
+    VUserContext* user = m_worker->GetUserContext();
     return user ? user->GetUserId() : 0;
+}
+
+ISQLDatabase* VModuleContext::GetDatabase() const {
+    return m_worker->GetDatabase();
+}
+
+VUserContext* VModuleContext::GetUserContext() const {
+    return m_worker->GetUserContext();
+}
+
+const VFormData& VModuleContext::GetForm() const {
+    return m_worker->GetFormData();
+}
+
+String VModuleContext::GetErrorPage() const {
+    return m_worker->GetErrorPage();
+}
+
+String VModuleContext::GetLanguageText(const char16_t* key) const {
+    String text(key);
+    VSystemContext* context = m_worker->GetSystemContext();
+    VUserContext* user = m_worker->GetUserContext();
+    if (context && user && context->GetLanguageRegistry())
+        context->GetLanguageRegistry()->GetLanguageText(text, user->GetLanguageId(), String(key));
+    return text;
+}
+
+void VModuleContext::WriteOutput(std::string_view bytes) {
+    m_worker->WriteBeforePage(bytes);
 }

@@ -171,6 +171,7 @@ String VUserStatus::GetCurrentPage() const {
 
 void VUserStatus::HandlePageRequest() {
     m_answered = false;
+    m_beforePage.clear();
     const String* noCache = GetFormValue(u"nocacheheader");
     if (!noCache || *noCache == u"1")
         GetResponseStream().WriteNarrow("Cache-Control: No-Cache\r\n");
@@ -482,7 +483,7 @@ void VUserStatus::RenderPage(const String& pageName) {
     NarrowString type;
     if (const String* posted = GetFormValue(u"contenttype"))
         type = PageRules::PlainContentType(*posted);
-    WriteBody(type.IsEmpty() ? "text/html" : type.GetText(), page.bytes);
+    WriteBody(type.IsEmpty() ? "text/html" : type.GetText(), m_beforePage + page.bytes);
 }
 
 void VUserStatus::HandleApiRequest() {

@@ -187,6 +187,21 @@ public:
     Vantrel::String UpdateExpense(Vantrel::String& nextPage);
     Vantrel::String SelectedExpenseSheets(Vantrel::String& nextPage);
 
+    // --- Reports, imports, lists and task notes (src/pages) ---
+    Vantrel::String GenerateReport(Vantrel::String& nextPage);
+    Vantrel::String GenerateReportDirectSend(Vantrel::String& nextPage);
+    Vantrel::String GeneratePdfReport(Vantrel::String& nextPage);
+    Vantrel::String CheckReportFilters(Vantrel::String& nextPage);
+    Vantrel::String UpdateUserReport(Vantrel::String& nextPage);
+    Vantrel::String CsvPreamble(Vantrel::String& nextPage);
+    Vantrel::String BulkData(Vantrel::String& nextPage);
+    Vantrel::String UpdateTaskNote(Vantrel::String& nextPage);
+    Vantrel::String ListReportPeriods(Vantrel::String& nextPage);
+    Vantrel::String ListExpenses(Vantrel::String& nextPage);
+    // Bytes that go out at the start of the body of the page this request renders (a module
+    // that writes part of the body itself, such as a byte order mark).
+    void WriteBeforePage(std::string_view bytes) { m_beforePage.append(bytes); }
+
 protected:
     // Adds or replaces a module of this worker (a derived worker's own modules).
     void AddModule(const Vantrel::String& name, ModuleHandler handler);
@@ -226,4 +241,5 @@ private:
     std::map<Vantrel::String, ModuleHandler, NoCase> m_modules;
     // Whether the road has written the page; a module may answer by itself.
     bool m_answered = false;
+    std::string m_beforePage;
 };

@@ -164,9 +164,9 @@ TEST_P(E2ePageRoad, ModuleChainsOfASignedInUser) {
         EXPECT_EQ(answer.body, c.body) << answer;
     }
     // A module this server does not offer yet is a page error that names it.
-    Response missing = Page("module=generatereport", cookie);
+    Response missing = Page("module=quickbooks", cookie);
     EXPECT_TRUE(Has(missing.body, "<h1>Something went wrong</h1>")) << missing;
-    EXPECT_TRUE(Has(missing.body, "module &#39;generatereport&#39; is not available")) << missing;
+    EXPECT_TRUE(Has(missing.body, "module &#39;quickbooks&#39; is not available")) << missing;
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2ePageRoad,

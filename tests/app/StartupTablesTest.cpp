@@ -58,7 +58,7 @@ TEST(StartupTables, ModulesAreDispatchedByNameWhateverTheirCase) {
     EXPECT_EQ(worker.DispatchModule(String(u"nosuchmodule"), next), 0);
     EXPECT_EQ(Utf8(next), "kept");
 
-    for (const char16_t* name : {u"CompareMemory", u"bulkdata", u"csvpreamble"}) {
+    for (const char16_t* name : {u"CompareMemory", u"quickbooks", u"snapshot"}) {
         try {
             worker.DispatchModule(String(name), next);
             ADD_FAILURE() << "dispatched " << Utf8(String(name));

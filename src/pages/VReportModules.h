@@ -1,0 +1,24 @@
+// The report modules (generatereport, generatereport_directsend, generatepdfreport,
+// checkreportfilters, updateuserreport, csvpreamble): each hands the request's module context
+// to its operation of the report code and answers the page that operation chose.
+#pragma once
+
+#include "base/StringT.h"
+
+class IAdminModuleHost;
+class IReportPages;
+
+namespace VReportModules {
+
+enum class Operation { Prepare, Run, Pdf, CheckFilters, UpdateUserReport, CsvPreamble };
+
+// The report code of this server. Until the report writers are part of it, every report
+// answers the error page with "Reports are not available yet." (in the user's language); the
+// CSV byte order mark is written as it will be.
+IReportPages& GetReportPages();
+
+// Runs the operation of the report code with the host's module context; the empty page when
+// the host has none.
+Vantrel::String Run(IAdminModuleHost& host, IReportPages& reports, Operation operation);
+
+} // namespace VReportModules

@@ -1,0 +1,226 @@
+// The report, import, list and task-note modules over HTTP on a company of either product.
+#include "pages/E2eCompanyPages.h"
+
+#include <fstream>
+
+using e2e::Response;
+
+namespace {
+
+bool Has(const Response& page, const std::string& text) {
+    return page.body.find(text) != std::string::npos;
+}
+
+// 16-bit little-endian text of the ASCII text.
+std::string Utf16(const std::string& text) {
+    std::string bytes;
+    for (char c : text) {
+        bytes.push_back(c);
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
+
+} // namespace
+
+class E2eReportImportPages : public E2eCompanyPages {
+protected:
+    void SetUp() override {
+        E2eCompanyPages::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // A page that shows what the list modules leave for the next page.
+        std::ofstream(m_server->GetFolder() / "templates" / "listecho.vhtml")
+            << "[<V_IF NOTNULL=\"#assembledlist#\">#assembledlist#</V_IF>]"
+               "[<V_IF NOTNULL=\"#_error#\">#_error#</V_IF>]"
+               "[<V_IF NOTNULL=\"#_errorfield#\">#_errorfield#</V_IF>]";
+    }
+    // A multipart form: the fields, then the file part "importfile" with its client name.
+    Response Upload(const std::vector<std::pair<std::string, std::string>>& fields,
+                    const std::string& fileName, const std::string& bytes) {
+        const std::string boundary = "----zqboundary7MA4YWxk";
+        std::string body;
+        for (const auto& [name, value] : fields)
+            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name +
+                    "\"\r\n\r\n" + value + "\r\n";
+        body += "--" + boundary +
+                "\r\nContent-Disposition: form-data; name=\"importfile\"; filename=\"" + fileName +
+                "\"\r\nContent-Type: text/plain\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
+        return e2e::Post(m_server->GetPort(), "/acme/zq.exe",
+                         "multipart/form-data; boundary=" + boundary, body, m_headers);
+    }
+    long long Activities(const char* where = "1 = 1") {
+        return Db().Exec(Wide(std::string("SELECT COUNT(*) FROM Activities WHERE ") + where));
+    }
+};
+
+TEST_P(E2eReportImportPages, ReportsAreRefusedUntilBuiltAndTheCsvPreambleFollowsThePreference) {
+    SignIn("olga", "Secret-3");
+    for (const char* module : {"generatereport", "generatereport_directsend", "generatepdfreport",
+                               "checkreportfilters", "updateuserreport"}) {
+        SCOPED_TRACE(module);
+        Response answer = Send(std::string("module=") + module + "&errorpage=error&ReportId=1");
+        EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
+        EXPECT_TRUE(Has(answer, "Reports are not available yet.")) << answer.body;
+    }
+    Response plain = Send("module=csvpreamble&nextpage=listecho");
+    EXPECT_EQ(plain.body, "[][][]") << plain;
+    // The preference is read at sign-in.
+    Db().Exec(u"INSERT INTO UserPreferences (UserId, Name, PreferenceValue) VALUES (3, "
+              u"'CSV.Unicode', '1')");
+    SignIn("olga", "Secret-3");
+    Response unicode = Send("module=csvpreamble&nextpage=listecho");
+    EXPECT_EQ(unicode.body, "\xEF\xBB\xBF[][][]") << unicode;
+    // Only the page of that request begins with the mark.
+    EXPECT_EQ(Get("nextpage=listecho").body, "[][][]");
+}
+
+TEST_P(E2eReportImportPages, TaskNotesAreAddedAndEditedByTheirOwnUser) {
+    SignIn("olga", "Secret-3");
+    const std::string add = "module=updatetasknote&errorpage=error&function=add&"
+                            "%2ATaskNote.TaskID=101&";
+    Response added = Send(add + "%2ATaskNote.Subject=Kickoff&%2ATaskNote.Body=Met+the+client");
+    EXPECT_EQ(added.status, "HTTP/1.1 200 OK") << added;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote WHERE TaskId = 101 AND UserId = 3 AND "
+                        u"Subject = 'Kickoff' AND Body = 'Met the client'"),
+              1);
+    // A required field left empty writes nothing; another user's note is refused.
+    Get("nextpage=listecho");
+    EXPECT_EQ(Send(add + "%2ATaskNote.Subject=&%2ATaskNote.Body=x").body,
+              "[][All required fields have not been entered.][TaskNote.Subject]");
+    Response other = Send(add + "TaskNote.UserID=1&%2ATaskNote.Subject=Not+mine&"
+                                "%2ATaskNote.Body=x");
+    EXPECT_TRUE(Has(other, "Permission denied.")) << other.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote"), 1);
+
+    // Any function but "add" (letter case counts) edits the note of the posted key.
+    Db().Exec(u"INSERT INTO TaskNote (TaskId, UserId, NoteDate, Subject, Body) VALUES (102, 3, "
+              u"'2026-06-02 09:15:00', 'Old', 'Old body')");
+    Db().Exec(u"INSERT INTO TaskNote (TaskId, UserId, NoteDate, Subject, Body) VALUES (102, 1, "
+              u"'2026-06-02 09:15:00', 'Roots', 'Root body')");
+    const std::string edit = "module=updatetasknote&errorpage=error&function=Add&"
+                             "%2ATaskNote.TaskID=102&NoteDate=2026-06-02+09%3A15%3A00&";
+    Send(edit + "UserID=3&%2ATaskNote.Subject=New&%2ATaskNote.Body=New+body");
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote WHERE TaskId = 102 AND UserId = 3 AND "
+                        u"Subject = 'New' AND Body = 'New body'"),
+              1);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote"), 3);
+    Response othersNote = Send(edit + "UserID=1&%2ATaskNote.Subject=Mine&%2ATaskNote.Body=x");
+    EXPECT_TRUE(Has(othersNote, "Permission denied.")) << othersNote.body;
+    Response missing = Send(edit + "UserID=3&NoteDate=2026-06-03&%2ATaskNote.Subject=New&"
+                                   "%2ATaskNote.Body=x");
+    EXPECT_TRUE(Has(missing, "Record in table [TaskNote] does not exist.")) << missing.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote WHERE Subject = 'Roots'"), 1);
+
+    // An administrator writes notes of other users.
+    SignInAsAdministrator();
+    Send(edit + "UserID=1&%2ATaskNote.Subject=Checked&%2ATaskNote.Body=By+admin");
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote WHERE UserId = 1 AND Subject = 'Checked'"),
+              1);
+}
+
+TEST_P(E2eReportImportPages, ListsGatherTheTickedRowsAndTestTheExpenseDates) {
+    SignIn("olga", "Secret-3");
+    const std::string ticked = "&select_%5BId%5D%3D%272%27=1&select_%5BId%5D%3D%273%27=&"
+                               "SELECT_%5BId%5D%3D%275%27=1";
+    struct Case {
+        const char* query;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"module=listreportperiods&assembleselected=1&nextpage=listecho",
+         "[([Id]=&#39;2&#39;)|([Id]=&#39;5&#39;)][][]"},
+        {"module=listreportperiods&assembleselected=1&function=x&nextpage=listecho", "[][][]"},
+        {"module=listexpenses&assembleselected=1&nextpage=listecho",
+         "[([Id]=&#39;2&#39;)|([Id]=&#39;5&#39;)][][]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(Send(c.query + ticked).body, c.body);
+    }
+    // Nothing ticked: the current page for timesheets, the error page for expenses.
+    Get("nextpage=listecho");
+    EXPECT_EQ(Send("module=listreportperiods&assembleselected=1").body,
+              "[][Please select timesheets.][]");
+    EXPECT_EQ(Send("module=listexpenses&assembleselected=1&errorpage=listecho").body,
+              "[][Please select expenses.][]");
+
+    // The date range of the expense list, from the user's preferences.
+    struct Range {
+        const char* start;
+        const char* end;
+        const char* body;
+    };
+    const Range ranges[] = {
+        {nullptr, nullptr, "[][][]"},
+        {"2026-01-31", "2026-02-28", "[][][]"},
+        {"someday", "2026-02-28", "[][Invalid from date.][listexpenses.StartDate]"},
+        {"2026-01-31", "later", "[][Invalid to date.][listexpenses.EndDate]"},
+        {"2026-03-01", "2026-02-28",
+         "[][To Date cannot be earlier than From Date.][listexpenses.EndDate]"},
+    };
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.start ? r.start : "no dates");
+        Db().Exec(u"DELETE FROM UserPreferences WHERE UserId = 3");
+        for (const auto& [name, value] :
+             {std::pair<const char*, const char*>{"StartDate", r.start}, {"EndDate", r.end}})
+            if (value)
+                Db().Exec(Wide(std::string("INSERT INTO UserPreferences (UserId, Name, "
+                                           "PreferenceValue) VALUES (3, 'listexpenses.") +
+                               name + "', '" + value + "')"));
+        SignIn("olga", "Secret-3");
+        EXPECT_EQ(Send("module=listexpenses&errorpage=listecho&nextpage=listecho").body, r.body);
+    }
+}
+
+TEST_P(E2eReportImportPages, AnUploadedFileIsImportedIntoAnAdministeredTableOnly) {
+    SignInAsAdministrator();
+    // The administration menu leads to the import page, whose form uploads the file.
+    EXPECT_TRUE(Has(Get("nextpage=admin/menu"), "nextpage=admin/import"));
+    Response page = Get("nextpage=admin/import");
+    EXPECT_TRUE(Has(page, "enctype=\"multipart/form-data\"")) << page.body;
+    EXPECT_TRUE(Has(page, "<input type=\"file\" id=\"importfile\" name=\"importfile\""))
+        << page.body;
+    const std::vector<std::pair<std::string, std::string>> form = {
+        {"module", "bulkdata"},       {"function", "importflatfile"},
+        {"inputtable", "Activities"}, {"filereference", "importfile"},
+        {"nextpage", "listecho"},     {"errorpage", "listecho"}};
+    Response imported = Upload(form, "activities.csv",
+                               Utf16("41,Design,D1,Drawing,1\r\n42,\"Build, test\",B1,,0\r\n"));
+    EXPECT_EQ(imported.body, "[][][]") << imported;
+    EXPECT_EQ(Activities("Id = 41 AND Name = 'Design' AND Code = 'D1' AND Enabled = 1"), 1);
+    EXPECT_EQ(Activities("Id = 42 AND Name = 'Build, test' AND Enabled = 0"), 1);
+
+    // A path on the server named by a posted text field is never opened.
+    Response path = Send("module=bulkdata&function=importflatfile&inputtable=Activities&"
+                         "filereference=path&path=%2Fetc%2Fpasswd&nextpage=listecho");
+    EXPECT_EQ(
+        path.body,
+        "[][Import Error: The file &#39;/etc/passwd&#39; does not exist, cannot be opened, or is "
+        "corrupt.][]")
+        << path;
+    // A table outside the import list is refused, whatever the file.
+    std::vector<std::pair<std::string, std::string>> login = form;
+    login[2].second = "UserLogin";
+    Response table = Upload(login, "users.csv", Utf16("9,Eve,Evil\n"));
+    EXPECT_TRUE(
+        Has(table, "Import Error: Files cannot be imported into the table &#39;UserLogin&#39;."))
+        << table.body;
+    // A file the reader refuses: its message on the next page; export does nothing.
+    Response commas = Upload(form, "bad.csv", Utf16("43,A,B,C,1,2,3\n"));
+    EXPECT_EQ(commas.body, "[][Too many commas in a single line][]") << commas;
+    EXPECT_EQ(Send("module=bulkdata&function=exportflatfile&nextpage=listecho").body, "[][][]");
+    EXPECT_EQ(Activities(), 2);
+    Response noFunction = Send("module=bulkdata&nextpage=listecho");
+    EXPECT_TRUE(Has(noFunction, "Function name not supplied for module")) << noFunction.body;
+    EXPECT_TRUE(Has(noFunction, "importdata")) << noFunction.body;
+
+    // An employee may not import.
+    SignIn("olga", "Secret-3");
+    Response employee = Upload(form, "activities.csv", Utf16("44,Mine,M,,1\n"));
+    EXPECT_EQ(employee.body, "[][Permission denied.][]") << employee;
+    EXPECT_EQ(Activities(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, E2eReportImportPages,
+                         testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
