@@ -249,6 +249,9 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
 }
 
 bool VRequestWorker::HasRequestHead(VAppSocket& connection) {
+    // A head that came whole with the last receive needs no further one.
+    if (IsRequestHead(connection.GetReadAheadView()))
+        return true;
     std::string_view input = connection.GatherInput(kHeadGatherLimit);
     if (!IsRequestHead(input) && connection.WaitForMoreInput(kDataWait))
         input = connection.GatherInput(kHeadGatherLimit);
