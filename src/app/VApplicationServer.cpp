@@ -189,7 +189,9 @@ VApplicationThread* VApplicationServer::CreateExtraThread(int type, int threadIn
 }
 
 void VApplicationServer::GetOpenDatabases(VPointerArray& entries) {
-    VScopedLock lock(GetMutex());
+    // The list guards itself and lives as long as the server. Holding the server's mutex
+    // around it took the two locks in the order opposite to a worker that makes a company's
+    // entry (list, then server): the database monitor and that worker could deadlock.
     GetDatabaseList()->GetOpenDatabases(entries);
 }
 

@@ -17,7 +17,8 @@ bool VRequestQueue::Put(const Item& item) {
 }
 
 bool VRequestQueue::Get(Item& item, unsigned int milliseconds) {
-    if (!m_items.Wait(milliseconds))
+    // An item already there is taken without preparing a wait (the usual case under load).
+    if (!m_items.Wait(0u) && (milliseconds == 0 || !m_items.Wait(milliseconds)))
         return false;
     Item first;
     {

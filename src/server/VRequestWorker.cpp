@@ -200,12 +200,26 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
         return false;
     }
 
+    for (unsigned int served = 1;; ++served) {
+        Served result = ServeOne(connection, served);
+        if (result != SERVED_NEXT_READ)
+            return result == SERVED || served > 1;
+        // The next request has come with this one (pipelined): answered here, in order. A
+        // connection kept in the system's buffers would wait for bytes that have already
+        // been read; after a run of them it takes its turn in the queue with the others.
+        m_newSession = 0;
+        ReleaseSession();
+    }
+}
+
+VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned int served) {
+    VWaitingConnections* waiting = GetServer()->GetWaitingConnections();
     m_keepAlive = 0;
     VStringArray candidateIds;
     int passive = 0;
     try {
         if (!ReadRequest(connection, candidateIds, passive))
-            return false;
+            return NOT_READ;
     } catch (const VSocketException&) {
         throw;
     } catch (const VException& e) {
@@ -213,7 +227,7 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
         GetServer()->LogClientLine(VServer::LINE_BAD_REQUEST, GetLogger(),
                                    Vantrel::FormatString(u"* Exception %u [%s][%s]", e.GetCode(),
                                                          e.GetCodeName(), e.GetMessage()));
-        return false;
+        return NOT_READ;
     }
     // A static file needs no session: it makes none and asks no database.
     if (m_requestKind != REQUEST_STATIC) {
@@ -235,20 +249,32 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
     Attach(connection);
     ProcessRequest();
 
+    Served result = SERVED;
     try {
         VSocketHandle& answered = GetConnection();
         answered.Flush();
-        // A kept connection waits for its next request outside the queue.
-        if (m_keepAlive && waiting)
-            waiting->Park(VRequestQueue::Item(answered, std::time(nullptr)));
+        if (m_keepAlive && waiting) {
+            VRequestQueue::Item kept(answered, std::time(nullptr));
+            bool buffered =
+                answered.Get() == connection.Get() && IsRequestHead(answered.GetReadAheadView());
+            if (!buffered)
+                waiting->Park(kept); // waits for its next request outside the queue
+            else if (served < kServedInPlace && !GetStopFlag())
+                result = SERVED_NEXT_READ;
+            else
+                waiting->HandOnReady(kept);
+        }
     } catch (const Vantrel::Exception&) {
         // The answer is out or lost; either way this connection is done with here.
     }
     Detach();
-    return true;
+    return result;
 }
 
 bool VRequestWorker::HasRequestHead(VAppSocket& connection) {
+    // A head that came whole with the last receive needs no further one.
+    if (IsRequestHead(connection.GetReadAheadView()))
+        return true;
     std::string_view input = connection.GatherInput(kHeadGatherLimit);
     if (!IsRequestHead(input) && connection.WaitForMoreInput(kDataWait))
         input = connection.GatherInput(kHeadGatherLimit);

@@ -44,6 +44,8 @@ public:
     // The most of a request's head that is gathered before the worker reads it: a larger
     // head is read as it comes, within the socket time-outs.
     static constexpr unsigned int kHeadGatherLimit = 64 * 1024;
+    // Requests of one connection answered in a row when each has come with the one before.
+    static constexpr unsigned int kServedInPlace = 16;
 
     // Request kinds.
     enum : int { REQUEST_STATIC = 1, REQUEST_PAGE = 2, REQUEST_API = 3 };
@@ -150,6 +152,11 @@ protected:
 private:
     // Steps 2 to 7 for one queued connection; false when no request was read from it.
     bool Serve(const VRequestQueue::Item& item);
+    // Reads and answers one request of the connection (served: the count so far, this one
+    // included); SERVED_NEXT_READ when its next request has already been read ahead and is to
+    // be served at once.
+    enum Served { NOT_READ, SERVED, SERVED_NEXT_READ };
+    Served ServeOne(VAppSocket& connection, unsigned int served);
     // True when the connection has sent a whole request head (or has closed, or has sent
     // more than is gathered), taking what has arrived and waiting a little for more.
     bool HasRequestHead(VAppSocket& connection);

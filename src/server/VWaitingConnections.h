@@ -56,6 +56,9 @@ public:
     // something goes to the queue (or waits for a place); listenerReady tells whether a
     // connection is waiting to be accepted (the listener must then be armed again).
     void Wait(int milliseconds, bool& listenerReady);
+    // A connection whose next request has already been read (it came with the one before):
+    // to the queue, or to the end of the line for a place, as if its client had just sent it.
+    void HandOnReady(const VRequestQueue::Item& item) { HandOn(item, false); }
     // A worker took an item from the queue (at that time): the queue has moved, and requests
     // waiting for a place take the free ones.
     void Refill(Clock::time_point now = Clock::now());

@@ -88,6 +88,16 @@ inline void ExpectInOrder(const std::vector<std::string>& lines,
     }
 }
 
+// How many times longer the server takes to start, stop or log something when it runs under a
+// sanitizer (it is built as the tests are): the waits for those events are that much longer.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerSlowdown = 6;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizerSlowdown = 3;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+
 // A client socket on the loopback port; -1 when it cannot connect.
 inline int Connect(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -327,7 +337,7 @@ public:
 
     // Waits for the program to end by itself; its exit status, or -1 after the time.
     int WaitForExit(std::chrono::milliseconds limit = 20s) {
-        auto end = std::chrono::steady_clock::now() + limit;
+        auto end = std::chrono::steady_clock::now() + limit * kSanitizerSlowdown;
         while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -341,7 +351,7 @@ public:
 
     // Waits until the log holds the text; false after the time.
     bool WaitForLog(const std::string& text, std::chrono::milliseconds limit = 15s) {
-        auto end = std::chrono::steady_clock::now() + limit;
+        auto end = std::chrono::steady_clock::now() + limit * kSanitizerSlowdown;
         while (std::chrono::steady_clock::now() < end) {
             if (Log().find(text) != std::string::npos)
                 return true;
@@ -361,7 +371,7 @@ public:
             if (!WaitForLog("listening on address"))
                 return false;
             bool connected = false;
-            auto end = std::chrono::steady_clock::now() + 10s;
+            auto end = std::chrono::steady_clock::now() + 10s * kSanitizerSlowdown;
             while (!connected && std::chrono::steady_clock::now() < end) {
                 int fd = Connect(m_port);
                 if (fd >= 0) {

@@ -122,6 +122,53 @@ TEST(E2eServer, KeepAliveConnectionServesSeveralRequests) {
     EXPECT_EQ(server.WaitForExit(), 0);
 }
 
+TEST(E2eServer, PipelinedRequestsAreAllAnsweredInOrder) {
+    ServerProcess server(UniqueServiceName(), "WORKERS=1\n");
+    fs::create_directories(server.GetFolder() / "html");
+    std::ofstream(server.GetFolder() / "html" / "hello.txt") << "hello";
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    int fd = Connect(server.GetPort());
+    ASSERT_GE(fd, 0);
+    // More requests in one send than a worker answers in a row: every one of them has been
+    // read ahead by the time the first is answered, none is left waiting for more bytes.
+    // One asks for a missing file, and the last one ends the connection.
+    const int count = 40;
+    std::string requests;
+    for (int i = 0; i < count; ++i)
+        requests += "GET /html/" + std::string(i == 7 ? "none" : "hello") +
+                    ".txt?n=" + std::to_string(i) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: " +
+                    (i + 1 < count ? "keep-alive" : "close") + "\r\n\r\n";
+    SendAll(fd, requests);
+    std::string all = ReceiveAll(fd);
+    ::close(fd);
+
+    size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        size_t end = all.find("\r\n\r\n", at);
+        ASSERT_NE(end, std::string::npos) << all.substr(at);
+        std::string head = all.substr(at, end + 4 - at);
+        size_t length = head.find("Content-length: ");
+        ASSERT_NE(length, std::string::npos) << head;
+        size_t size = std::stoul(head.substr(length + 16));
+        std::string body = all.substr(end + 4, size);
+        at = end + 4 + size;
+        if (i == 7) {
+            EXPECT_EQ(head.rfind("HTTP/1.1 404 ", 0), 0u) << head;
+            EXPECT_EQ(body, "/html/none.txt?n=7 not found on this server.");
+        } else {
+            EXPECT_EQ(head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << head;
+            EXPECT_EQ(body, "hello");
+        }
+        EXPECT_NE(head.find(i + 1 < count ? "Connection: keep-alive" : "Connection: close"),
+                  std::string::npos)
+            << head;
+    }
+    EXPECT_EQ(at, all.size());
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}
+
 TEST(E2eServer, ARequestThatFindsNoPlaceGetsTheBusyPage) {
     ServerProcess server(UniqueServiceName(), "QUEUE=4\nWORKERS=1\n");
     EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=30000");

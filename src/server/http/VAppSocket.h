@@ -71,6 +71,8 @@ public:
     // its wait for more; these two raise VSocketException.
     std::string_view GatherInput(unsigned int limit);
     bool WaitForMoreInput(int milliseconds);
+    // The bytes already read ahead, without a receive.
+    std::string_view GetReadAheadView() const { return Socket().GetReadAheadView(); }
     bool IsPeerClosed() { return Socket().IsPeerClosed(); }
     Vantrel::Platform::SocketHandle GetHandle() const { return Socket().GetHandle(); }
 

@@ -214,6 +214,10 @@ void VHttpRequest::Drain(VSocketHandle& connection) {
     // Swallows the line break some browsers send after a body, stopping at the first byte of a
     // pipelined request; bounded so that a peer cannot keep the worker here.
     for (unsigned int n = 0; n < m_limits.maxHeaderLine; ++n) {
+        // After a request without a body only what has come with it is looked at: asking the
+        // system for more would cost a receive per keep-alive request, nearly always in vain.
+        if (m_contentLength == 0 && connection.GetReadAheadView().empty())
+            return;
         if (!connection.WaitReadable(0, 0))
             return;
         unsigned char byte = 0;

@@ -132,6 +132,10 @@ public:
     bool TakeLinePart(std::string& line, unsigned int maxLength);
     // Bytes received from the peer and not yet taken.
     unsigned int GetReadAhead() const { return m_inputEnd - m_inputStart; }
+    // Those bytes, without receiving more; valid until the next receive or take.
+    std::string_view GetReadAheadView() const {
+        return {reinterpret_cast<const char*>(m_input.get()) + m_inputStart, GetReadAhead()};
+    }
     // Takes whatever has arrived, without waiting, into the read-ahead, which grows up to
     // limit bytes for it (a request's head, gathered before a worker commits to reading it).
     // The bytes now read ahead; they stay until taken.
