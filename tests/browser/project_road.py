@@ -32,9 +32,6 @@ def prepare(company):
         db.execute("INSERT INTO Unit (RootId, ParentId, UnitAssignmentAllowed, Name, Code, "
                    "Comments, HierarchyLevel, Billable, Disabled, DisabledSetting) VALUES "
                    "(2, 2, 0, 'Globex', 'GX', '', '00001.00000.', 1, 0, 0)")
-        db.execute("INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)")
-        db.execute("INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
-                   "VALUES (1, '1899-12-31', '2100-01-01', 1)")
 
 
 def add_tasks(company, project):
