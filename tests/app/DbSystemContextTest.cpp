@@ -173,11 +173,11 @@ TEST_P(SystemContextTest, AStyleFolderThatCannotBeWrittenDisablesThemes) {
 }
 
 TEST_P(SystemContextTest, AMissingStyleFolderIsMadeForTheFirstStyleFile) {
-    server.templates.Write("style.vhtml", "body {}\n");
+    server.templates.Write("style.vhtml", "body {}");
     std::filesystem::remove_all(server.html.PathOf("styles"));
     Start();
     EXPECT_EQ(Utf8(context->GetStyleSheetPath()), server.html.PathOf("styles/style000.css"));
-    EXPECT_EQ(ReadFile(context->GetStyleSheetPath()), "body {}\n");
+    EXPECT_EQ(ReadFile(context->GetStyleSheetPath()), "body {}");
 }
 
 class LoginPluginSettingsTest : public SystemContextTest {
