@@ -67,7 +67,8 @@ TEST_P(E2eOrganisationPages, PeriodsRatesAndExpenseTypesAnswerOverHttp) {
         Response answer = Module("updaterate", rate + "RateId.FieldName=" + c.owner +
                                                    "&Rate.RateTypeId=" + c.type);
         if (c.refusal.empty())
-            EXPECT_EQ(Count("FROM TaskRateEntry WHERE TaskRateId = 1 AND HourlyRate = 50"), 1)
+            // The root department's own rate (3), not the common non-billable one (1).
+            EXPECT_EQ(Count("FROM TaskRateEntry WHERE TaskRateId = 3 AND HourlyRate = 50"), 1)
                 << answer.body;
         else
             EXPECT_TRUE(Has(answer, c.refusal)) << c.owner << answer.body;
