@@ -12,6 +12,9 @@
 #include "platform/DomainLogon.h"
 #include "serverpages/VHTMLEngine.h"
 
+#include <filesystem>
+#include <system_error>
+
 using Vantrel::String;
 using namespace Vantrel::ServerPages;
 
@@ -344,6 +347,11 @@ void VSystemContext::TriggerDashboard() {
 void VSystemContext::ApplyTheme(const VSQLDatum& themeId, int threadIndex) {
     try {
         const String path = m_server->NextStyleFileName();
+        // An installed html folder need not have its styles folder yet; a folder that cannot
+        // be made shows as the style file that cannot be written.
+        std::error_code ignored;
+        std::filesystem::create_directories(
+            std::filesystem::path(Vantrel::WideToUtf8(path).GetText()).parent_path(), ignored);
         WriteStyleFile(RequireProxy(threadIndex), path, themeId);
         VScopedLock lock(m_themeMutex);
         m_styleSheetPath = path;

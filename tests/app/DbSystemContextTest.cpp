@@ -163,11 +163,21 @@ TEST_P(SystemContextTest, AMissingStyleTemplateLeavesAnEmptyStyleFile) {
 
 TEST_P(SystemContextTest, AStyleFolderThatCannotBeWrittenDisablesThemes) {
     server.templates.Write("style.vhtml", "body {}\n");
+    // A file where the folder should be: it can be neither made nor written into.
     std::filesystem::remove_all(server.html.PathOf("styles"));
+    server.html.Write("styles", "not a folder");
     Start();
     EXPECT_TRUE(server.log.Has(
         "Could not write to HTML directory set in configuration.  Themes will be disabled."));
     EXPECT_TRUE(context->GetStyleSheetPath().IsEmpty());
+}
+
+TEST_P(SystemContextTest, AMissingStyleFolderIsMadeForTheFirstStyleFile) {
+    server.templates.Write("style.vhtml", "body {}");
+    std::filesystem::remove_all(server.html.PathOf("styles"));
+    Start();
+    EXPECT_EQ(Utf8(context->GetStyleSheetPath()), server.html.PathOf("styles/style000.css"));
+    EXPECT_EQ(ReadFile(context->GetStyleSheetPath()), "body {}");
 }
 
 class LoginPluginSettingsTest : public SystemContextTest {

@@ -27,10 +27,6 @@ def stored(company, sql):
 
 def prepare(company):
     with sqlite3.connect(company) as db:
-        db.execute("INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)")
-        db.execute("INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
-                   "VALUES (1, '1899-12-31', '2100-01-01', 1)")
-        db.execute("UPDATE SystemInformation SET BaseCurrencyId = 1")
         # Apollo takes time until January 31 only.
         for project, name, end in [(12, "Apollo", "2026-01-31"), (15, "Borealis", "2100-01-01")]:
             db.execute("INSERT INTO TaskRate (Description) VALUES ('projects')")

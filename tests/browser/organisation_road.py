@@ -21,8 +21,6 @@ PASSWORD = "Org-Road-1"
 
 def prepare(company):
     with sqlite3.connect(company) as db:
-        db.execute("INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)")
-        db.execute("INSERT INTO EmployeeType (Id, Name) VALUES (1, 'Contractor')")
         db.execute("INSERT INTO DashboardObject (Id, Name, Enabled, IsAM) "
                    "VALUES (1, 'Hours', 1, 0)")
         db.execute("INSERT INTO DO_Group (Id, Name, Code) VALUES (1, 'Sales', 'S')")

@@ -41,9 +41,6 @@ def prepare(company):
         db.execute("INSERT INTO ProjectRole (Name, Rate, Disabled) VALUES ('Architect', 0, 0)")
         db.execute("INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
                    "('AllowCostAllocationProjects', '1')")
-        db.execute("INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)")
-        db.execute("INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
-                   "VALUES (1, '1899-12-31', '2100-01-01', 1)")
 
 
 def add_tasks(company, project):

@@ -20,12 +20,6 @@ from sign_in_road import started_road  # noqa: E402
 ADMIN_PASSWORD = "Quick-Road-1"
 
 
-def prepare(company):
-    # A new user needs an employee type.
-    with sqlite3.connect(company) as db:
-        db.execute("INSERT INTO EmployeeType (Name) VALUES ('Staff')")
-
-
 def stored(company, sql):
     with sqlite3.connect(company) as db:
         return db.execute(sql).fetchone()[0]
@@ -51,7 +45,7 @@ def submit(road):
 
 
 def run(program, source, scripts):
-    with started_road(program, source, scripts, prepare) as (road, company):
+    with started_road(program, source, scripts) as (road, company):
         driver = road.driver
         road.first_sign_in(ADMIN_PASSWORD)
         driver.find_element(By.LINK_TEXT, "Administration").click()

@@ -22,12 +22,6 @@ INITIAL = "Initial-1"
 CHOSEN = "Chosen-22"
 
 
-def prepare(company):
-    # A new user needs an employee type.
-    with sqlite3.connect(company) as db:
-        db.execute("INSERT INTO EmployeeType (Name) VALUES ('Staff')")
-
-
 def stored(company, sql):
     with sqlite3.connect(company) as db:
         return db.execute(sql).fetchone()[0]
@@ -52,7 +46,7 @@ def errors(road):
 
 
 def run(program, source, scripts):
-    with started_road(program, source, scripts, prepare) as (road, company):
+    with started_road(program, source, scripts) as (road, company):
         driver = road.driver
 
         # The first password, then the administrator signs in and opens the users.

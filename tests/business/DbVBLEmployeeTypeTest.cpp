@@ -44,7 +44,8 @@ TEST_P(DbVBLEmployeeType, SavesOnlyWhatChanged) {
     VBLEmployeeType untouched(udb);
     untouched.Save();
     EXPECT_TRUE(untouched.IsNull()) << "a type never set is not inserted";
-    EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM EmployeeType"));
+    // Only the new company's own type.
+    EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM EmployeeType"));
 
     VBLEmployeeType type(udb);
     EXPECT_EQ(u"", Text(type.GetDescription()));

@@ -77,7 +77,8 @@ TEST_P(DbVBLTheme, AFailedThemeSaveWritesNoSettings) {
     ExpectFailure<VBLObjectSoftException>([&] { second.Save(); }, 601,
                                           u"VBLTheme::Save - Record already exists.");
     EXPECT_TRUE(second.IsNull());
-    EXPECT_EQ(0, CountRows(u"ThemeSettings"));
+    // Only the new company's default theme (7) has settings.
+    EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM ThemeSettings WHERE ThemeId <> 7"));
     second.SetName(u"Meadow");
     second.Save();
     EXPECT_EQ(u"Font=serif;", StoredSettings(second.GetId()));

@@ -1,22 +1,16 @@
 // The administration modules on a new company database of both products: who may run each
 // module, the operation field and record Id answers every record editor shares, and the
 // lookup-table, theme, role and journal editors with their own checks.
-#include "app/AppTestSupport.h"
+#include "pages/AdminModuleDbFixture.h"
 
-#include "app/VTsException.h"
 #include "data/VSQLException.h"
-#include "pages/AdminModuleStandIn.h"
-#include "pages/VAdminModule.h"
 
 using Vantrel::String;
 using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
 
-class AdminModuleTest : public ContextTest {
+class AdminModuleTest : public AdminModuleDbTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
+    void AddRows() override {
         // Eve (3) is an employee; Carl (4) may use the configuration menu only.
         InsertUser(*database, u"3, 'Eve', 'Employee'");
         InsertUser(*database, u"4, 'Carl', 'Configurer'");
@@ -27,36 +21,7 @@ protected:
                        u"WHERE Name = 'Configurer'");
         database->Exec(u"INSERT INTO UserRole (UserId, RoleId) SELECT 4, Id FROM Role WHERE Name "
                        u"= 'Configurer'");
-        Start();
-        admin = std::make_unique<AdminModuleStandIn>(context.get(), db, 2);
     }
-    void TearDown() override {
-        admin.reset();
-        ContextTest::TearDown();
-    }
-
-    long long Count(const std::u16string& where) {
-        return database->Exec(u"SELECT COUNT(*) " + where);
-    }
-    std::string Run(AdminModuleStandIn& host, const char16_t* module, const Fields& fields) {
-        host.Post(fields);
-        return FormModuleStandIn::Narrow(VAdminModule::Run(host, String(module)));
-    }
-    std::string Run(const char16_t* module, const Fields& fields) {
-        return Run(*admin, module, fields);
-    }
-    // The 555 text that the module throws for the form, or "<none>".
-    std::string Refusal(const char16_t* module, const Fields& fields) {
-        try {
-            Run(module, fields);
-        } catch (const VTsHardException& e) {
-            EXPECT_EQ(e.GetCode(), 555);
-            return Vantrel::WideToUtf8(e.GetMessage().GetText()).GetText();
-        }
-        return "<none>";
-    }
-
-    std::unique_ptr<AdminModuleStandIn> admin;
 };
 
 TEST_P(AdminModuleTest, EveryModuleRunsOnlyForRootOrAHolderOfItsAction) {
@@ -328,8 +293,8 @@ TEST_P(AdminModuleTest, TimeOffCodesReadTheirScheduleOnlyForARealFrequency) {
 TEST_P(AdminModuleTest, ThemesKeepTheirSettingsAndOnlyTheDefaultRebuildsTheStyle) {
     if (IsSkipped())
         return;
-    database->Exec(u"INSERT INTO Themes (Id, Name) VALUES (7, 'Default')");
-    database->Exec(u"INSERT INTO Themes (Id, Name) VALUES (8, 'Dark')");
+    // The company's default theme is its own theme 7; Dark is numbered after it (8).
+    database->Exec(u"INSERT INTO Themes (Name) VALUES ('Dark')");
     EXPECT_EQ(Run(u"updatethemes", {{u"function", u"add"},
                                     {u"*Themes.Name", u"Light"},
                                     {u"ThemeSettings.Colour", u"red"},

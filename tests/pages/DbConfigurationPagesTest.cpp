@@ -2,11 +2,7 @@
 // form with its checks, the settings it may and may not write and the report logo; the
 // compliance switch; the sign-in settings' refusals; the information fields with their
 // options; the currencies; and the holiday calendars.
-#include "app/AppTestSupport.h"
-
-#include "app/VTsException.h"
-#include "pages/AdminModuleStandIn.h"
-#include "pages/VAdminModule.h"
+#include "pages/AdminModuleDbFixture.h"
 #include "pages/VSystemConfiguration.h"
 
 #include <filesystem>
@@ -25,42 +21,12 @@ std::u16string Wide(const std::string& text) {
 
 } // namespace
 
-class ConfigurationPagesTest : public ContextTest {
+class ConfigurationPagesTest : public AdminModuleDbTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
-        Start();
-        admin = std::make_unique<AdminModuleStandIn>(context.get(), db, 2);
-    }
-    void TearDown() override {
-        admin.reset();
-        ContextTest::TearDown();
-    }
-
-    long long Count(const std::u16string& where) {
-        return database->Exec(u"SELECT COUNT(*) " + where);
-    }
-    std::string Run(const char16_t* module, const Fields& fields) {
-        admin->Post(fields);
-        return FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(module)));
-    }
     std::string Preference(const char16_t* name) {
         context->ClearPreferenceCache();
         return StoredPreference(name);
     }
-    // The 555 text that the module throws for the form, or "<none>".
-    std::string Refusal(const char16_t* module, const Fields& fields) {
-        try {
-            Run(module, fields);
-        } catch (const VTsHardException& e) {
-            return Vantrel::WideToUtf8(e.GetMessage().GetText()).GetText();
-        }
-        return "<none>";
-    }
-
-    std::unique_ptr<AdminModuleStandIn> admin;
 };
 
 TEST_P(ConfigurationPagesTest, PositiveNumbersAreCheckedAndStoredUnderTheirBareKey) {
@@ -135,7 +101,7 @@ TEST_P(ConfigurationPagesTest, EmailFormulasMakeOnlyAddresses) {
 TEST_P(ConfigurationPagesTest, OnlyTheFormsOwnSystemColumnsAreWrittenAndOnlyAfterEveryField) {
     if (IsSkipped())
         return;
-    database->Exec(u"INSERT INTO Themes (Id, Name) VALUES (8, 'Dark')");
+    database->Exec(u"INSERT INTO Themes (Name) VALUES ('Dark')");
     // The root user and the base currency are not the form's to change.
     EXPECT_EQ(Run(u"sysconfig", {{u"SystemInformation.RootUserId", u"2"},
                                  {u"SystemInformation.BaseCurrencyId", u"9"},
@@ -552,14 +518,8 @@ TEST_P(CurrencyHolidayTest, CurrenciesAreSavedWithTheirRatesAndRefusalsNameTheir
 TEST_P(CurrencyHolidayTest, TheBaseCurrencySwitchReexpressesTheOtherRates) {
     if (IsSkipped())
         return;
-    // The base currency with its single rate.
-    database->Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
-    const std::u16string dollar =
-        Wide(std::to_string(IdOf(u"SELECT Id FROM CurrencyInfo WHERE Name = 'Dollar'")));
-    database->Exec(u"UPDATE SystemInformation SET BaseCurrencyId = " + dollar);
-    database->Exec(u"INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
-                   u"VALUES (" +
-                   dollar + u", '1899-12-31', '2100-01-01', 1)");
+    // The new company's base currency with its single rate.
+    const std::u16string dollar = u"1";
     EXPECT_EQ(Run(u"updatecurrency", {{u"module:function", u"update"},
                                       {u"module:Currency.Name", u"Euro"},
                                       {u"module:Currency.Symbol", u"EUR"},
@@ -584,6 +544,11 @@ TEST_P(CurrencyHolidayTest, TheBaseCurrencySwitchReexpressesTheOtherRates) {
               1);
     EXPECT_EQ(Count(u"FROM ExchangeRate WHERE CurrencyId = " + euro + u" AND ExchangeValue = 1"),
               1);
+    // The common non-billable rate moved into the new base.
+    EXPECT_EQ(
+        Count(u"FROM TaskRateEntry WHERE TaskRateId = 1 AND HourlyRate = 0 AND CurrencyId = " +
+              euro),
+        1);
 }
 
 TEST_P(CurrencyHolidayTest, ACalendarUpdateReplacesItsDatesAllAtOnceOrNotAtAll) {

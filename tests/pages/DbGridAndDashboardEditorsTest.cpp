@@ -2,21 +2,15 @@
 // save only flagged rows and stop at the first row number not posted, dashboard groups with
 // their sub groups, refresh requests and user dashboards, cleared statistics, and integration
 // applications authorized and denied.
-#include "app/AppTestSupport.h"
-
-#include "app/VTsException.h"
-#include "pages/AdminModuleStandIn.h"
-#include "pages/VAdminModule.h"
+#include "pages/AdminModuleDbFixture.h"
 
 using Vantrel::String;
 using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
 
-class GridAndDashboardEditorsTest : public ContextTest {
+class GridAndDashboardEditorsTest : public AdminModuleDbTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
+    GridAndDashboardEditorsTest() { reportUnexpected = true; }
+    void AddRows() override {
         InsertUser(*database, u"3, 'Eve', 'Employee'");
         InsertUser(*database, u"4, 'Finn', 'Fitter'");
         InsertUser(*database, u"5, 'Gus', 'Gardener'");
@@ -27,47 +21,10 @@ protected:
             database->Exec(u"INSERT INTO UserTimeoff (UserId, TimeoffId, ResetDate, "
                            u"TotalHoursAllowed, AccrueFrequencyType, AccrueHours) VALUES (" +
                            std::u16string(user) + u", 7, '1899-12-31', 10, 2, 4)");
-        Start();
-        admin = std::make_unique<AdminModuleStandIn>(context.get(), db, 2);
     }
-    void TearDown() override {
-        admin.reset();
-        ContextTest::TearDown();
-    }
-
-    long long Count(const std::u16string& where) {
-        return database->Exec(u"SELECT COUNT(*) " + where);
-    }
-    std::string Run(AdminModuleStandIn& host, const char16_t* module, const Fields& fields) {
-        host.Post(fields);
-        try {
-            return FormModuleStandIn::Narrow(VAdminModule::Run(host, String(module)));
-        } catch (const VTsHardException&) {
-            throw;
-        } catch (const VException& e) {
-            ADD_FAILURE() << e.GetCode() << " "
-                          << Vantrel::WideToUtf8(e.GetMessage().GetText()).GetText();
-            throw;
-        }
-    }
-    std::string Run(const char16_t* module, const Fields& fields) {
-        return Run(*admin, module, fields);
-    }
-    std::string Refusal(const char16_t* module, const Fields& fields) {
-        try {
-            Run(module, fields);
-        } catch (const VTsHardException& e) {
-            EXPECT_EQ(e.GetCode(), 555);
-            return Vantrel::WideToUtf8(e.GetMessage().GetText()).GetText();
-        }
-        return "<none>";
-    }
-    std::string Var(const char* name) { return admin->Var(name); }
     void FirstRow(const char16_t* preference, const char16_t* row) {
         admin->GetUserContext()->SetPreference(String(preference), String(row));
     }
-
-    std::unique_ptr<AdminModuleStandIn> admin;
 };
 
 TEST_P(GridAndDashboardEditorsTest, TheAllowanceGridSavesFlaggedRowsUntilTheFirstMissingOne) {

@@ -1,47 +1,21 @@
 // The department, client, employee-type and user group modules on both products: numbered
 // groups saved one record at a time, the first refusal reported, a value that does not parse
 // stopping the walk, and user group sets with their groups, members and name clashes.
-#include "app/AppTestSupport.h"
-
-#include "app/VTsException.h"
-#include "pages/AdminModuleStandIn.h"
-#include "pages/VAdminModule.h"
+#include "pages/AdminModuleDbFixture.h"
 
 using Vantrel::String;
 using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
 
-class OrganisationEditorsTest : public ContextTest {
+class OrganisationEditorsTest : public AdminModuleDbTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
-        database->Exec(
-            u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
+    void AddRows() override {
         InsertUser(*database, u"3, 'Eve', 'Employee'");
         InsertUser(*database, u"4, 'Finn', 'Fitter'");
         InsertUser(*database, u"5, 'Gus', 'Gardener'");
-        Start();
-        admin = std::make_unique<AdminModuleStandIn>(context.get(), db, 2);
     }
-    void TearDown() override {
-        admin.reset();
-        ContextTest::TearDown();
-    }
-
-    long long Count(const std::u16string& where) {
-        return database->Exec(u"SELECT COUNT(*) " + where);
-    }
-    std::string Run(const char16_t* module, const Fields& fields) {
-        admin->Post(fields);
-        return FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(module)));
-    }
-    std::string Var(const char* name) { return admin->Var(name); }
     static std::u16string Text(long long number) {
         return Vantrel::Utf8ToWide(std::to_string(number).c_str()).GetText();
     }
-
-    std::unique_ptr<AdminModuleStandIn> admin;
 };
 
 TEST_P(OrganisationEditorsTest, DepartmentGroupsAreSavedInTheOrderTheyArePosted) {

@@ -2,13 +2,10 @@
 // and copied from one form, its posted values refused before anything is saved, the business
 // refusals reported on the form, the rate entries, the team changes reaching the task rows and
 // the change log, one member's assignments changed on a list of tasks, and the delete.
-#include "app/AppTestSupport.h"
-#include "app/VTsException.h"
+#include "pages/AdminModuleDbFixture.h"
+
 #include "business/projects/VBLProject.h"
 #include "business/projects/VBLTask.h"
-
-#include "pages/AdminModuleStandIn.h"
-#include "pages/VAdminModule.h"
 
 using Vantrel::String;
 using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
@@ -26,25 +23,12 @@ std::u16string Decimal(long long value) {
 
 } // namespace
 
-class ProjectEditorTest : public ContextTest {
+// The estimate roll-up converts into the new company's base currency (1, at par all along).
+class ProjectEditorTest : public AdminModuleDbTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
+    void AddRows() override {
         for (const char16_t* user : {u"5, 'Ann', 'Five'", u"15, 'Dee', 'Fifteen'"})
             InsertUser(*database, user);
-        // The base currency (1), at par all along: the estimate roll-up converts into it.
-        database->Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES "
-                       u"('$', 'Dollar', 0)");
-        database->Exec(u"INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, "
-                       u"ExchangeValue) VALUES (1, '1899-12-31', '2100-01-01', 1)");
-        Start();
-        admin = std::make_unique<AdminModuleStandIn>(context.get(), db, 2);
-    }
-    void TearDown() override {
-        admin.reset();
-        ContextTest::TearDown();
     }
 
     std::string Run(const Fields& fields) {
@@ -83,16 +67,11 @@ protected:
         VBLProject stored(db, Ref(project));
         return stored.GetRootTask().GetId().Value();
     }
-    long long Count(const std::u16string& where) {
-        return database->Exec(u"SELECT COUNT(*) " + where);
-    }
     void EnableAssignmentNotification() {
         database->Exec(u"INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, Disabled, ReplyTo, "
                        u"NotificationOffset, AttachOfflineTS, ReadOnly) VALUES (20, 'Task "
                        u"assignments', 0, 'pm@example.com', 0, 0, 0)");
     }
-
-    std::unique_ptr<AdminModuleStandIn> admin;
 };
 
 TEST_P(ProjectEditorTest, OneFormCreatesAndEditsAProjectLeavingWhatItDoesNotPost) {

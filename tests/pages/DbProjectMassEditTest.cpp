@@ -1,13 +1,10 @@
 // The project list's selection, the mass updates of projects and tasks, the mass edit of
 // task rates and the task editor, on a new company database of both products.
-#include "app/AppTestSupport.h"
+#include "pages/AdminModuleDbFixture.h"
 
-#include "app/VTsException.h"
 #include "business/VBLRateBase.h"
 #include "business/VBLRateEntry.h"
 #include "business/projects/VBLProject.h"
-#include "pages/AdminModuleStandIn.h"
-#include "pages/VAdminModule.h"
 
 #include <map>
 
@@ -26,25 +23,11 @@ std::string S(uint32_t value) {
 
 } // namespace
 
-class ProjectMassEditTest : public ContextTest {
+// Run by root (1). The estimate roll-ups convert into the new company's base currency.
+class ProjectMassEditTest : public AdminModuleDbTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
-        InsertUser(*database, u"3, 'Lea', 'Leader'");
-        // The base currency, which the estimate roll-ups convert into.
-        database->Exec(
-            u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
-        database->Exec(u"INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, "
-                       u"ExchangeValue) VALUES (1, '1899-12-31', '2100-01-01', 1)");
-        Start();
-        admin = std::make_unique<AdminModuleStandIn>(context.get(), db, 1);
-    }
-    void TearDown() override {
-        admin.reset();
-        ContextTest::TearDown();
-    }
+    ProjectMassEditTest() { adminUserId = 1; }
+    void AddRows() override { InsertUser(*database, u"3, 'Lea', 'Leader'"); }
 
     uint32_t NewProject(const char16_t* name) {
         VBLProject project(db);
@@ -91,21 +74,7 @@ protected:
         return FormModuleStandIn::Narrow(
             admin->GetUserContext()->GetPreferences().GetValue(String(name)));
     }
-    std::string Run(const char16_t* module, const Fields& fields) {
-        admin->Post(fields);
-        return FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(module)));
-    }
-    std::string Refusal(const char16_t* module, const Fields& fields) {
-        try {
-            Run(module, fields);
-        } catch (const VTsHardException& e) {
-            return Vantrel::WideToUtf8(e.GetMessage().GetText()).GetText();
-        }
-        return "<none>";
-    }
     static std::u16string Box(uint32_t id) { return u"select_([Id]='" + U(id) + u"')"; }
-
-    std::unique_ptr<AdminModuleStandIn> admin;
 };
 
 TEST_P(ProjectMassEditTest, TheCheckedProjectsGoToTheEditorOrAMassEdit) {

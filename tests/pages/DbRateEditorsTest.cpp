@@ -1,59 +1,19 @@
 // The rate, period definition and expense type modules on both products: the owner and rate
 // type combinations of a rate, entries added, kept and refused, the offsets each period kind
 // accepts, and expense types with their tax codes and rate.
-#include "app/AppTestSupport.h"
-
-#include "app/VTsException.h"
-#include "pages/AdminModuleStandIn.h"
-#include "pages/VAdminModule.h"
+#include "pages/AdminModuleDbFixture.h"
 
 using Vantrel::String;
 using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
 
-class RateEditorsTest : public ContextTest {
+class RateEditorsTest : public AdminModuleDbTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
-        database->Exec(
-            u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
+    RateEditorsTest() { reportUnexpected = true; }
+    // Besides the base currency (1, "$") a new company has, a second one (2, "E").
+    void AddRows() override {
         database->Exec(
             u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('E', 'Euro', 0)");
-        database->Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Contractor')");
-        Start();
-        admin = std::make_unique<AdminModuleStandIn>(context.get(), db, 2);
     }
-    void TearDown() override {
-        admin.reset();
-        ContextTest::TearDown();
-    }
-
-    long long Count(const std::u16string& where) {
-        return database->Exec(u"SELECT COUNT(*) " + where);
-    }
-    std::string Run(const char16_t* module, const Fields& fields) {
-        admin->Post(fields);
-        try {
-            return FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(module)));
-        } catch (const VTsHardException&) {
-            throw;
-        } catch (const VException& e) {
-            ADD_FAILURE() << e.GetCode() << " "
-                          << Vantrel::WideToUtf8(e.GetMessage().GetText()).GetText();
-            throw;
-        }
-    }
-    std::string Refusal(const char16_t* module, const Fields& fields) {
-        try {
-            Run(module, fields);
-        } catch (const VTsHardException& e) {
-            EXPECT_EQ(e.GetCode(), 555);
-            return Vantrel::WideToUtf8(e.GetMessage().GetText()).GetText();
-        }
-        return "<none>";
-    }
-    std::string Var(const char* name) { return admin->Var(name); }
 
     // A rate entry form for the billing rate of department 1.
     static Fields UnitRate(const std::u16string& rate, const std::u16string& date,
@@ -67,8 +27,6 @@ protected:
                 {u"*RateEntry.EffectiveDate", date},
                 {u"ratepage", u"admin/rate"}};
     }
-
-    std::unique_ptr<AdminModuleStandIn> admin;
 };
 
 TEST_P(RateEditorsTest, OnlyTheKnownOwnerAndRateTypeCombinationsAreAccepted) {
@@ -126,26 +84,28 @@ TEST_P(RateEditorsTest, OnlyTheKnownOwnerAndRateTypeCombinationsAreAccepted) {
                                   {u"*RateEntry.HourlyRate", u"10"},
                                   {u"RateEntry.CurrencyId", u"1"}}),
               "");
-    EXPECT_EQ(Count(u"FROM TaskRateEntry"), 0);
+    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 3"), 0);
 }
 
 TEST_P(RateEditorsTest, EntriesAreAddedKeptWhenUnchangedAndRefusedOnTheSameDate) {
     if (IsSkipped())
         return;
+    // The departments' root has a billing rate of its own (3), apart from the common
+    // non-billable rate (1), which no unit's rate entry changes.
     EXPECT_EQ(Run(u"updaterate", UnitRate(u"50", u"2026-01-01")), "");
-    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 1 AND HourlyRate = 50 AND "
+    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 3 AND HourlyRate = 50 AND "
                     u"EffectiveDate = '2026-01-01'"),
               1);
     // The same currency, rate and description as the latest entry: nothing new.
     EXPECT_EQ(Run(u"updaterate", UnitRate(u"50", u"2026-02-01")), "");
-    EXPECT_EQ(Count(u"FROM TaskRateEntry"), 1);
+    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 3"), 1);
     // Another rate on the date of an entry: refused on the date field, nothing written.
     EXPECT_EQ(Run(u"updaterate", UnitRate(u"60", u"2026-01-01")), "admin/rate");
     EXPECT_EQ(Var("_error"), "This rate already exists");
     EXPECT_EQ(Var("_errorfield"), "RateEntry.EffectiveDate");
-    EXPECT_EQ(Count(u"FROM TaskRateEntry"), 1);
+    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 3"), 1);
     EXPECT_EQ(Run(u"updaterate", UnitRate(u"60", u"2026-03-01", u"2")), "");
-    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 1"), 2);
+    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 3"), 2);
 
     // Amounts: negative and unreadable ones are refused; nothing is written.
     EXPECT_EQ(Run(u"updaterate", UnitRate(u"-1", u"2026-04-01")), "current.vhtml");
@@ -155,7 +115,7 @@ TEST_P(RateEditorsTest, EntriesAreAddedKeptWhenUnchangedAndRefusedOnTheSameDate)
     EXPECT_EQ(Var("_error"), "Invalid entry in field.");
     EXPECT_EQ(Run(u"updaterate", UnitRate(u"", u"2026-04-01")), "current.vhtml");
     EXPECT_EQ(Var("_error"), "All required fields have not been entered.");
-    EXPECT_EQ(Count(u"FROM TaskRateEntry"), 2);
+    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 3"), 2);
 
     // An edit writes the entry back; a posted rate key cannot move it to another rate.
     const long long id = database->Exec(u"SELECT Id FROM TaskRateEntry WHERE HourlyRate = 60");
@@ -165,9 +125,11 @@ TEST_P(RateEditorsTest, EntriesAreAddedKeptWhenUnchangedAndRefusedOnTheSameDate)
     edit.push_back({u"RateId.Id", entryId});
     edit.push_back({u"RateEntry.TaskRateId", u"2"});
     EXPECT_EQ(Run(u"updaterate", edit), "");
-    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE HourlyRate = 75 AND TaskRateId = 1"), 1);
+    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE HourlyRate = 75 AND TaskRateId = 3"), 1);
     database->Exec(u"DELETE FROM TaskRateEntry WHERE HourlyRate = 75");
     EXPECT_EQ(Refusal(u"updaterate", edit), "Record has been deleted.");
+    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 1 AND HourlyRate = 0"), 1);
+    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 1"), 1);
 }
 
 TEST_P(RateEditorsTest, AnOwnerWithoutARateGetsANewOneLinkedToIt) {

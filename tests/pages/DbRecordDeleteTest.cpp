@@ -17,9 +17,8 @@ protected:
         ContextTest::SetUp();
         if (IsSkipped())
             return;
-        // Currency 1 is the base currency: the system information refers to it.
-        for (const char16_t* row :
-             {u"1, '$', 'Dollar'", u"2, 'E', 'Euro'", u"3, 'L', 'Pound'", u"4, 'Y', 'Yen'"})
+        // Currency 1 is the new company's base currency: the system information refers to it.
+        for (const char16_t* row : {u"2, 'E', 'Euro'", u"3, 'L', 'Pound'", u"4, 'Y', 'Yen'"})
             database->Exec(u"INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (" +
                            std::u16string(row) + u", 0)");
         Start();

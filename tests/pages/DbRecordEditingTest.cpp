@@ -28,9 +28,7 @@ protected:
                        u"(3, 'eve', 'old-form', '2100-01-01', '2100-01-01', 0, 0)");
         database->Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)");
         database->Exec(u"UPDATE Login SET Password = 'root-form' WHERE UserId = 1");
-        // Currencies 1 and 2, numbered by the database.
-        database->Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES "
-                       u"('$', 'Dollar', 0)");
+        // Currency 1 is the new company's base currency; 2 is numbered by the database.
         database->Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES "
                        u"('E', 'Euro', 0)");
         database->Exec(u"INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, "
@@ -205,7 +203,7 @@ TEST_P(RecordEditingTest, FormsReachOnlyTheModulesRowsForThoseAllowed) {
 
     EXPECT_EQ(Password(3), "old-form");
     EXPECT_EQ(Password(1), "root-form");
-    EXPECT_EQ(Column(u"CurrencyInfo", u"Name"), "Dollar/Euro");
+    EXPECT_EQ(Column(u"CurrencyInfo", u"Name"), "US Dollar/Euro");
     EXPECT_EQ(StoredPreference(u"LoginPageEnabled"), "1");
     EXPECT_EQ(StoredPreference(u"SMTP.Server"), "<none>");
     EXPECT_EQ(Column(u"Unit", u"Name").find("Mine"), std::string::npos);
@@ -231,9 +229,9 @@ TEST_P(RecordEditingTest, FieldsFillTheRowsOfTheirTablesInPostingOrder) {
                    {u"morepage", u"admin/currency"}}),
               "admin/currency")
         << admin->Var("_error") << admin->Var("_errorfield");
-    EXPECT_EQ(Column(u"CurrencyInfo", u"Name"), "Dollar/Euro/Alpha/Beta");
+    EXPECT_EQ(Column(u"CurrencyInfo", u"Name"), "US Dollar/Euro/Alpha/Beta");
     EXPECT_EQ(Column(u"CurrencyInfo", u"Symbol"), "$/E/A/B");
-    EXPECT_EQ(Rates(), "2@January 1, 2026=1.50 1@March 1, 2026=1.00");
+    EXPECT_EQ(Rates(), "1@December 31, 1899=1.00 2@January 1, 2026=1.50 1@March 1, 2026=1.00");
 
     // The same rate again is a duplicate: nothing of the request is kept.
     EXPECT_EQ(Run(*admin, VRecordEditing::UpdateRecord,
@@ -249,7 +247,7 @@ TEST_P(RecordEditingTest, FieldsFillTheRowsOfTheirTablesInPostingOrder) {
               "admin/rates");
     EXPECT_EQ(admin->Var("_error"), "Record already exists.");
     EXPECT_EQ(admin->Var("_errorfield"), "ExchangeRate.EffectiveDate");
-    EXPECT_EQ(Column(u"CurrencyInfo", u"Name"), "Dollar/Euro/Alpha/Beta");
+    EXPECT_EQ(Column(u"CurrencyInfo", u"Name"), "US Dollar/Euro/Alpha/Beta");
 }
 
 TEST_P(RecordEditingTest, AChangedEffectiveDateReplacesTheRateInTheSave) {
@@ -261,7 +259,7 @@ TEST_P(RecordEditingTest, AChangedEffectiveDateReplacesTheRateInTheSave) {
                          {u"*ExchangeRate.EffectiveDate", u"2026-02-01"},
                          {u"*ExchangeRate.ExchangeValue", u"1.75"}};
     EXPECT_EQ(Run(*admin, VRecordEditing::UpdateRecord, move), "");
-    EXPECT_EQ(Rates(), "2@February 1, 2026=1.75");
+    EXPECT_EQ(Rates(), "1@December 31, 1899=1.00 2@February 1, 2026=1.75");
     // Moved onto a date that has a rate already: refused, and the old rate stays.
     database->Exec(u"INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, "
                    u"ExchangeValue) VALUES (2, '2026-04-01', '2100-01-01', 3)");
@@ -273,7 +271,7 @@ TEST_P(RecordEditingTest, AChangedEffectiveDateReplacesTheRateInTheSave) {
                    {u"*ExchangeRate.ExchangeValue", u"9"}}),
               "current.vhtml");
     EXPECT_EQ(admin->Var("_error"), "Record already exists.");
-    EXPECT_EQ(Rates(), "2@February 1, 2026=1.75 2@April 1, 2026=3.00");
+    EXPECT_EQ(Rates(), "1@December 31, 1899=1.00 2@February 1, 2026=1.75 2@April 1, 2026=3.00");
 }
 
 TEST_P(RecordEditingTest, FormErrorsAndMalformedFormsWriteNothing) {
@@ -344,8 +342,8 @@ TEST_P(RecordEditingTest, FormErrorsAndMalformedFormsWriteNothing) {
     };
     for (const auto& [fields, fault] : faults)
         EXPECT_EQ(Fault(*admin, VRecordEditing::UpdateRecord, fields), fault);
-    EXPECT_EQ(Column(u"CurrencyInfo", u"Name"), "Dollar/Euro");
-    EXPECT_EQ(Rates(), "2@January 1, 2026=1.50");
+    EXPECT_EQ(Column(u"CurrencyInfo", u"Name"), "US Dollar/Euro");
+    EXPECT_EQ(Rates(), "1@December 31, 1899=1.00 2@January 1, 2026=1.50");
 }
 
 TEST_P(RecordEditingTest, VariablesGoToTheSessionAndTheSystem) {
@@ -366,7 +364,7 @@ TEST_P(RecordEditingTest, VariablesGoToTheSessionAndTheSystem) {
                    {u"table", u"currencyinfo"},
                    {u"deletelist", u"([Id]='2')"}}),
               "");
-    EXPECT_EQ(Column(u"CurrencyInfo", u"Name"), "Dollar");
+    EXPECT_EQ(Column(u"CurrencyInfo", u"Name"), "US Dollar");
 }
 
 TEST_P(RecordEditingTest, MailServerSettingsAreCheckedAndStored) {

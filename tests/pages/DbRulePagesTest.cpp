@@ -2,12 +2,10 @@
 // of both products: every template's parameters stored, coded field errors with nothing of the
 // failed record saved, records of earlier keys kept, refused deletions listing their users, and
 // notification templates with their language versions.
-#include "app/AppTestSupport.h"
+#include "pages/AdminModuleDbFixture.h"
 
 #include "business/rules/OvertimeRuleTemplateParameters.h"
 #include "business/rules/VBLTimesheetRule.h"
-#include "pages/AdminModuleStandIn.h"
-#include "pages/VAdminModule.h"
 
 #include <functional>
 
@@ -15,23 +13,9 @@ using Vantrel::String;
 using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
 using namespace Vantrel;
 
-class RulePagesTest : public ContextTest {
+class RulePagesTest : public AdminModuleDbTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
-        Start();
-        admin = std::make_unique<AdminModuleStandIn>(context.get(), db, 2);
-    }
-    void TearDown() override {
-        admin.reset();
-        ContextTest::TearDown();
-    }
-
-    long long Count(const std::u16string& where) {
-        return database->Exec(u"SELECT COUNT(*) " + where);
-    }
+    // Every form names the page its errors go to.
     std::string Run(const char16_t* module, Fields fields) {
         fields.insert(fields.begin(), {u"errorpage", u"admin/form"});
         admin->Post(fields);
@@ -59,8 +43,6 @@ protected:
             fields.emplace_back(u"Overtime" + key + u"." + name, value);
         return fields;
     }
-
-    std::unique_ptr<AdminModuleStandIn> admin;
 };
 
 TEST_P(RulePagesTest, EveryTemplatesParametersAreReadAndStored) {

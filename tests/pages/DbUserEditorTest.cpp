@@ -1,14 +1,11 @@
 // The user editor, the supervisor modules and the password modules on a new company database
 // of both products, run by the administrator (2) through a stand-in page worker.
-#include "app/AppTestSupport.h"
+#include "pages/AdminModuleDbFixture.h"
 
-#include "app/VTsException.h"
 #include "business/VBLClock.h"
 #include "business/VBLPassword.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
-#include "pages/AdminModuleStandIn.h"
-#include "pages/VAdminModule.h"
 
 using Vantrel::String;
 using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
@@ -22,32 +19,8 @@ std::u16string Decimal(uint32_t n) {
 
 } // namespace
 
-class UserEditorTest : public ContextTest {
+class UserEditorTest : public AdminModuleDbTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
-        // A new user needs an employee type.
-        database->Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Staff')");
-        Start();
-        admin = std::make_unique<AdminModuleStandIn>(context.get(), db, 2);
-    }
-    void TearDown() override {
-        admin.reset();
-        ContextTest::TearDown();
-    }
-
-    std::string Run(AdminModuleStandIn& host, const char16_t* module, const Fields& fields) {
-        host.Post(fields);
-        return FormModuleStandIn::Narrow(VAdminModule::Run(host, String(module)));
-    }
-    std::string Run(const char16_t* module, const Fields& fields) {
-        return Run(*admin, module, fields);
-    }
-    long long Count(const std::u16string& where) {
-        return database->Exec(u"SELECT COUNT(*) " + where);
-    }
     // A column of the user's Login row as text.
     std::string LoginColumn(uint32_t userId, const char16_t* column) {
         VSQLRowSet rows(db, u"Login");
@@ -75,8 +48,6 @@ protected:
         return UserIdOf(login);
     }
     std::string Error() { return admin->Var("_error") + " @" + admin->Var("_errorfield"); }
-
-    std::unique_ptr<AdminModuleStandIn> admin;
 };
 
 TEST_P(UserEditorTest, AddingAUserStoresThePasswordSafelyAndQueuesTheWelcomeEmail) {
@@ -387,6 +358,18 @@ TEST_P(UserEditorTest, SupervisorPeriodsDoNotOverlap) {
                         {u"EffectiveDate", u""},
                         {u"UseDate", u"0"}});
     EXPECT_EQ(Count(periods), 2);
+}
+
+// Nothing is set up first: the new company's own employee type, the one every new user gets.
+TEST_P(UserEditorTest, ANewCompanyAddsAUserWithItsOwnEmployeeType) {
+    if (IsSkipped())
+        return;
+    const uint32_t id = AddUser(u"first");
+    ASSERT_NE(id, 0u) << Error();
+    EXPECT_EQ(Count(u"FROM TimesheetUserConfig c JOIN EmployeeType t ON t.Id = c.EmployeeTypeId "
+                    u"WHERE t.Name = 'Employee' AND c.UserId = " +
+                    Decimal(id)),
+              1);
 }
 
 INSTANTIATE_PRODUCTS(UserEditorTest);

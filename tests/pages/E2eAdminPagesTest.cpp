@@ -203,17 +203,14 @@ TEST_P(E2eAdminPages, TimeOffCodesAreAddedEditedFromTheirFormAndDeleted) {
 
 TEST_P(E2eAdminPages, SavingTheDefaultThemeRebuildsTheStyle) {
     SignInAsAdministrator();
-    // The company's default theme is 7.
-    Db().Exec(u"INSERT INTO Themes (Id, Name) VALUES (7, 'Standard')");
-    Db().Exec(u"INSERT INTO Themes (Id, Name) VALUES (8, 'Night')");
-    Db().Exec(u"INSERT INTO ThemeSettings (ThemeId, SettingName, SettingValue) VALUES (7, "
-              u"'--brand', '#1f4e8c')");
+    // The company's default theme is its own theme 7, with the style sheet's colours.
+    Db().Exec(u"INSERT INTO Themes (Name) VALUES ('Night')");
     const Response list = Get("nextpage=admin%2Fthemes");
     EXPECT_TRUE(Has(list, ">Night</a>")) << list.body;
     const Response shown = Get("nextpage=admin%2Ftheme&id=7");
-    EXPECT_EQ(ValueOf(shown, "themename"), "Standard");
+    EXPECT_EQ(ValueOf(shown, "themename"), "Default");
     EXPECT_EQ(ValueOf(shown, "ts--brand"), "#1f4e8c");
-    EXPECT_EQ(ValueOf(shown, "ts--ink"), "");
+    EXPECT_EQ(ValueOf(shown, "ts--ink"), "#1f2933");
 
     const std::string form =
         "module=updatethemes&function=edit&nextpage=admin%2Fthemes&errorpage=admin%2Ftheme&";
@@ -223,13 +220,13 @@ TEST_P(E2eAdminPages, SavingTheDefaultThemeRebuildsTheStyle) {
     EXPECT_EQ(ValueOf(blank, "ts--brand"), "#abcdef");
     EXPECT_TRUE(Has(blank, "name=\"Themes.Id\" value=\"7\"")) << blank.body;
 
-    // Another theme's colours change no style; the default theme's do, at once.
-    // The style files go to the html folder's "styles", which an installation provides.
-    fs::create_directories(m_server->GetFolder() / "html" / "styles");
+    // Another theme's colours change no style; the default theme's do, at once. The server
+    // made the html folder's "styles" itself when it applied the theme at start.
     const std::set<std::string> before = StyleFiles();
+    ASSERT_FALSE(before.empty()) << m_server->Log();
     Send(form + "Themes.Id=8&%2AThemes.Name=Night&ThemeSettings.--brand=%23000000");
     EXPECT_EQ(StyleFiles(), before);
-    Send(form + "Themes.Id=7&%2AThemes.Name=Standard&ThemeSettings.--brand=%23123456&"
+    Send(form + "Themes.Id=7&%2AThemes.Name=Default&ThemeSettings.--brand=%23123456&"
                 "ThemeSettings.--ink=");
     EXPECT_EQ(Count("FROM ThemeSettings WHERE ThemeId = 7 AND SettingName = '--brand' AND "
                     "SettingValue = '#123456'"),
@@ -239,12 +236,21 @@ TEST_P(E2eAdminPages, SavingTheDefaultThemeRebuildsTheStyle) {
         if (!before.count(file))
             rebuilt = file;
     ASSERT_FALSE(rebuilt.empty()) << m_server->Log();
-    std::ifstream in(rebuilt);
-    const std::string style((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(style.find("--brand: #123456;"), std::string::npos) << style;
-    EXPECT_EQ(style.find("--brand: #000000;"), std::string::npos) << style;
+
+    // Every page links the rebuilt style after the site's style sheet, and the browser gets it.
+    const Response page = Get("nextpage=admin%2Fthemes");
+    std::smatch link;
+    const std::regex theme("<link rel=\"stylesheet\" href=\"/site.css\">\\s*"
+                           "<link rel=\"stylesheet\" href=\"(?:\\.\\./)?(/?html/styles/[^\"]+)\">");
+    ASSERT_TRUE(std::regex_search(page.body, link, theme)) << page.body;
+    const std::string address = link[1].str().front() == '/' ? link[1].str() : "/" + link[1].str();
+    EXPECT_EQ(fs::path(rebuilt).filename(), fs::path(address).filename());
+    const Response style = Fetch(m_server->GetPort(), address);
+    EXPECT_EQ(style.status, "HTTP/1.1 200 OK") << style;
+    EXPECT_NE(style.body.find("--brand: #123456;"), std::string::npos) << style.body;
+    EXPECT_EQ(style.body.find("--brand: #000000;"), std::string::npos) << style.body;
     // An empty colour keeps the style sheet's own.
-    EXPECT_EQ(style.find("--ink: ;"), std::string::npos) << style;
+    EXPECT_EQ(style.body.find("--ink: ;"), std::string::npos) << style.body;
 }
 
 TEST_P(E2eAdminPages, ListsSortByTheirColumnsAndPageThroughLongLists) {

@@ -112,13 +112,8 @@ TEST_P(E2eConfigurationPages, InformationFieldOptionsAreRenamedAndDeleted) {
 TEST_P(E2eConfigurationPages, TheBaseCurrencyIsSwitched) {
     SignInAsAdministrator();
     AdminConnection db = Db();
-    db.Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
-    const std::string dollar =
-        std::to_string(db.Exec(u"SELECT Id FROM CurrencyInfo WHERE Name = 'Dollar'"));
-    db.Exec(Wide("UPDATE SystemInformation SET BaseCurrencyId = " + dollar));
-    db.Exec(Wide("INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
-                 "VALUES (" +
-                 dollar + ", '1899-12-31', '2100-01-01', 1)"));
+    // The new company's base currency with its single rate.
+    const std::string dollar = "1";
     Send("module=updatecurrency&nextpage=admin%2Fcurrencies&module%3Afunction=update"
          "&module%3ACurrency.Name=Euro&module%3ACurrency.Symbol=EUR"
          "&module%3ACurrency.ExchangeRate.function=add&module%3ACurrency.ExchangeRate."

@@ -50,8 +50,7 @@ TEST_P(E2eOrganisationPages, PeriodsRatesAndExpenseTypesAnswerOverHttp) {
     Module("updatereportperiod", period + "28");
     EXPECT_EQ(Count("FROM SystemRPType WHERE ReportPeriodOffset = 28"), 1);
 
-    // The owner and rate type combinations of a rate.
-    Db().Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
+    // The owner and rate type combinations of a rate, in the base currency (1).
     const std::string rate = "function=add&%2ARateEntry.HourlyRate=50&RateEntry.CurrencyId=1&"
                              "%2ARateEntry.EffectiveDate=2026-01-01&UnitId=1&";
     const struct {
@@ -68,7 +67,8 @@ TEST_P(E2eOrganisationPages, PeriodsRatesAndExpenseTypesAnswerOverHttp) {
         Response answer = Module("updaterate", rate + "RateId.FieldName=" + c.owner +
                                                    "&Rate.RateTypeId=" + c.type);
         if (c.refusal.empty())
-            EXPECT_EQ(Count("FROM TaskRateEntry WHERE TaskRateId = 1 AND HourlyRate = 50"), 1)
+            // The root department's own rate (3), not the common non-billable one (1).
+            EXPECT_EQ(Count("FROM TaskRateEntry WHERE TaskRateId = 3 AND HourlyRate = 50"), 1)
                 << answer.body;
         else
             EXPECT_TRUE(Has(answer, c.refusal)) << c.owner << answer.body;
@@ -153,7 +153,6 @@ TEST_P(E2eOrganisationPages, GridsGroupsAndIntegrationsAnswerOverHttp) {
 
 TEST_P(E2eOrganisationPages, TheMenuLeadsToEveryListAndForm) {
     SignInAsAdministrator();
-    Db().Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
     Db().Exec(u"INSERT INTO TaxCode (Name, Formula, Disabled) VALUES ('VAT', '$net*0.2', 0)");
     Db().Exec(u"INSERT INTO IntegrationApplication (Name, Password, Status) VALUES ('Sync', '', "
               u"2)");
@@ -216,7 +215,6 @@ TEST_P(E2eOrganisationPages, ThePlanningPagesShowAndSaveTheirForms) {
     EXPECT_EQ(Count("FROM UserMonthlyUtilization WHERE UserId = 2 AND MonthlyHours = 77"), 0);
 
     // A department's billing rate: linked from its page, an entry added, then edited.
-    Db().Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
     Send("module=updatedepartment&function=update&nextpage=admin%2Fdepartments&"
          "Department0.Id=&%2ADepartment0.Name=Sales&Department0.DisabledSetting=0");
     const std::string unit = Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'");
@@ -291,14 +289,13 @@ TEST_P(E2eOrganisationPages, PeriodPagesListTheStoredDefinitions) {
     SignInAsAdministrator();
     Send("module=updatedepartment&function=update&nextpage=admin%2Fdepartments&"
          "Department0.Id=&%2ADepartment0.Name=Sales&Department0.DisabledSetting=0");
-    Db().Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Contractor')");
     const struct {
         std::string page, ownerPage, table, owner, id;
     } owners[] = {
         {"unitreportperiods", "department", "UnitRPType", "UnitId",
          Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'")},
         {"employeetypereportperiods", "employeetype", "EmployeeTypeRPType", "EmployeeTypeId",
-         Scalar("SELECT Id FROM EmployeeType WHERE Name = 'Contractor'")},
+         Scalar("SELECT Id FROM EmployeeType WHERE Name = 'Employee'")},
     };
     for (const auto& o : owners) {
         const std::string page = "nextpage=admin%2F" + o.page + "&id=" + o.id;

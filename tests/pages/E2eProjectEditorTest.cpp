@@ -11,17 +11,9 @@
 
 using namespace e2e;
 
+// The estimate roll-up converts into the new company's own base currency (1, at par all along).
 class E2eProjectEditor : public E2eCompanyPages {
 protected:
-    void SetUp() override {
-        E2eCompanyPages::SetUp();
-        if (IsSkipped())
-            return;
-        // The base currency (1), at par all along: the estimate roll-up converts into it.
-        Db().Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
-        Db().Exec(u"INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
-                  u"VALUES (1, '1899-12-31', '2100-01-01', 1)");
-    }
     long long Count(const std::string& from) { return Db().Exec(Wide("SELECT COUNT(*) " + from)); }
     // The Id of the project whose root task has the name.
     std::string IdOf(const std::string& name) {

@@ -17,13 +17,6 @@ protected:
     // Projects 12 and 15 with their root tasks; project 12 takes time until January 31.
     void AddProjects() {
         AdminConnection db = Db();
-        if (Count("FROM CurrencyInfo") == 0) {
-            db.Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
-            db.Exec(u"INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
-                    u"SELECT MIN(Id), '1899-12-31', '2100-01-01', 1 FROM CurrencyInfo");
-            db.Exec(u"UPDATE SystemInformation SET BaseCurrencyId = (SELECT MIN(Id) FROM "
-                    u"CurrencyInfo)");
-        }
         db.Exec(u"INSERT INTO TaskRate (Description) VALUES ('projects')");
         for (const auto& [id, name, end] : {std::tuple{"12", "Apollo", "2026-01-31"},
                                             std::tuple{"15", "Borealis", "2100-01-01"}}) {

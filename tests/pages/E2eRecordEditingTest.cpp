@@ -37,7 +37,6 @@ protected:
                      "'olga', '" +
                      digest + "', '2100-01-01', '2100-01-01', 0, 0)"));
         db.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)");
-        db.Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('$', 'Dollar', 0)");
     }
 
     static std::u16string Wide(const std::string& text) {

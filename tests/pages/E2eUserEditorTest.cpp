@@ -12,8 +12,6 @@ protected:
         E2eCompanyPages::SetUp();
         if (IsSkipped())
             return;
-        // A new user needs an employee type.
-        Db().Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Staff')");
         // Olga was inserted with her Id: new users' Ids come after hers.
         if (GetParam() == Product::PostgreSQL)
             Db().Exec(u"ALTER TABLE UserInfo ALTER COLUMN Id RESTART WITH 100");

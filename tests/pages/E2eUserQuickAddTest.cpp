@@ -11,8 +11,6 @@ protected:
         E2eCompanyPages::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // A new user needs an employee type.
-        Db().Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Staff')");
         SignInAsAdministrator();
     }
     long long Users() { return Db().Exec(u"SELECT COUNT(*) FROM UserInfo"); }

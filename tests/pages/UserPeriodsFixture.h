@@ -24,16 +24,15 @@ protected:
         ContextTest::SetUp();
         if (IsSkipped())
             return;
-        for (const char16_t* row : {u"1, '$', 'Dollar', 0", u"2, 'E', 'Euro', 0"})
-            database->Exec(u"INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (" +
-                           std::u16string(row) + u")");
+        // Besides the new company's base currency (1, "$"), a second one.
+        database->Exec(u"INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (2, 'E', "
+                       u"'Euro', 0)");
         for (const char16_t* rule : {u"1, 'A'", u"2, 'B'", u"3, 'C'"})
             database->Exec(u"INSERT INTO OvertimeRule (Id, Name, Enabled, TemplateType) VALUES (" +
                            std::u16string(rule) + u", 1, 1)");
         for (const char16_t* rule : {u"1, 'Weekly'", u"2, 'Daily'", u"3, 'Monthly'"})
             database->Exec(u"INSERT INTO ValidationRule (Id, Name, Enabled, Type) VALUES (" +
                            std::u16string(rule) + u", 1, 1)");
-        database->Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Staff')");
         Start();
         admin = std::make_unique<AdminModuleStandIn>(context.get(), db, 2);
         VBLUser user(db);

@@ -1,0 +1,74 @@
+// What a new company database starts with, on both products: every row its system information
+// names exists, so that amounts convert into the base currency, the default theme has the style
+// sheet's colours, and a user can be added before anything else is set up.
+#include "AppTestSupport.h"
+
+#include <string>
+
+namespace {
+
+class NewCompanyRowsTest : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Product::PostgreSQL && !PostgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";
+        database = std::make_unique<NewCompanyDatabase>(GetParam());
+    }
+    long long Count(const std::u16string& from) {
+        return database->Exec(u"SELECT COUNT(*) " + from);
+    }
+
+    std::unique_ptr<NewCompanyDatabase> database;
+};
+
+TEST_P(NewCompanyRowsTest, TheSystemInformationNamesRowsThatExist) {
+    ASSERT_EQ(Count(u"FROM SystemInformation"), 1);
+    const struct {
+        const char* what;
+        const char16_t* from;
+        long long count;
+    } checks[] = {
+        {"the base currency with the symbol the system shows",
+         u"FROM SystemInformation s JOIN CurrencyInfo c ON c.Id = s.BaseCurrencyId WHERE "
+         u"c.Symbol = s.BaseCurrencySymbol AND c.Disabled = 0",
+         1},
+        {"the base currency at par from the system's first day to its last",
+         u"FROM SystemInformation s JOIN ExchangeRate r ON r.CurrencyId = s.BaseCurrencyId WHERE "
+         u"r.EffectiveDate <= '1899-12-31' AND r.EndDate >= '2100-01-01' AND r.ExchangeValue = 1",
+         1},
+        {"the common non-billable rate: nothing an hour, in the base currency, all along",
+         u"FROM SystemInformation s JOIN TaskRate t ON t.Id = s.NonBillableTaskRateId JOIN "
+         u"TaskRateEntry e ON e.TaskRateId = t.Id WHERE e.CurrencyId = s.BaseCurrencyId AND "
+         u"e.HourlyRate = 0 AND e.EffectiveDate <= '1899-12-31' AND e.EndDate >= '2100-01-01'",
+         1},
+        {"no unit's own rate is the non-billable one",
+         u"FROM SystemInformation s JOIN TimesheetUnitConfig u ON u.TaskRateId = "
+         u"s.NonBillableTaskRateId",
+         0},
+        {"the default theme", u"FROM SystemInformation s JOIN Themes t ON t.Id = s.DefaultThemeId",
+         1},
+        {"a value for each colour of the style sheet",
+         u"FROM SystemInformation s JOIN ThemeSettings t ON t.ThemeId = s.DefaultThemeId WHERE "
+         u"t.SettingName LIKE '--%'",
+         9},
+        {"the employee type a new user gets", u"FROM EmployeeType WHERE Name = 'Employee'", 1},
+    };
+    for (const auto& check : checks)
+        EXPECT_EQ(Count(check.from), check.count) << check.what;
+}
+
+// Rows added after the initial ones get keys of their own on both products.
+TEST_P(NewCompanyRowsTest, NewRowsAreNumberedAfterTheInitialOnes) {
+    database->Exec(u"INSERT INTO CurrencyInfo (Symbol, Name, Disabled) VALUES ('E', 'Euro', 0)");
+    database->Exec(u"INSERT INTO Themes (Name) VALUES ('Night')");
+    database->Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Contractor')");
+    database->Exec(u"INSERT INTO TaskRate (Description) VALUES ('project')");
+    EXPECT_EQ(database->Exec(u"SELECT Id FROM CurrencyInfo WHERE Name = 'Euro'"), 2);
+    EXPECT_EQ(database->Exec(u"SELECT Id FROM Themes WHERE Name = 'Night'"), 8);
+    EXPECT_EQ(database->Exec(u"SELECT Id FROM EmployeeType WHERE Name = 'Contractor'"), 2);
+    EXPECT_EQ(database->Exec(u"SELECT Id FROM TaskRate WHERE Description = 'project'"), 4);
+}
+
+INSTANTIATE_PRODUCTS(NewCompanyRowsTest);
+
+} // namespace
