@@ -9,16 +9,20 @@
 #include "app/VUserStatus.h"
 #include "base/Md5.h"
 #include "base/TextEncoding.h"
+#include "base/VStringPairSet.h"
 #include "business/VBLSecretBox.h"
 #include "data/catalogue/TableCatalogue.h"
+#include "platform/FileSystem.h"
 #include "server/VDatabaseList.h"
 #include "server/VRequestQueue.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
 #include "serverpages/VHTMLTemplateCache.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 using Vantrel::NarrowString;
 using Vantrel::String;
@@ -30,6 +34,36 @@ constexpr int minEmailCheckInterval = 10;
 // A setting read as a signed number: the ini reader gives 0 for a negative value.
 int ReadInt(const VIniFile& ini, const char16_t* section, const char16_t* key, int fallback) {
     return static_cast<int>(ini.GetInt(section, key, static_cast<unsigned int>(fallback)));
+}
+
+// A test hook, for tests that must read a mailed link without a mail server: when the
+// environment names a folder in ZQ_TEST_MAILDROP, every queued notification's variables are
+// also written to a file of their own there, readable by the owner only. Never otherwise:
+// the variables may hold secrets (a reset link), which never go to the log either.
+void DropNotification(int type, const VSQLDatum& userId, const VStringPairSet& text,
+                      const VStringPairSet& html) {
+    const char* folder = std::getenv("ZQ_TEST_MAILDROP");
+    if (!folder || !*folder)
+        return;
+    static std::atomic<unsigned> counter{0};
+    std::string content = "type=" + std::to_string(type) +
+                          "\nuser=" + std::to_string(userId.IsNull() ? 0u : userId.Value()) + "\n";
+    for (auto [label, variables] : {std::pair{"text", &text}, std::pair{"html", &html}}) {
+        auto& set = const_cast<VStringPairSet&>(*variables);
+        for (VStringPair* pair = set.First(); pair; pair = set.Next())
+            content += std::string(label) + "." + Vantrel::WideToUtf8(pair->name).GetText() + "=" +
+                       Vantrel::WideToUtf8(pair->value).GetText() + "\n";
+    }
+    const std::string path = std::string(folder) + "/notification-" +
+                             std::to_string(std::time(nullptr)) + "-" + std::to_string(++counter) +
+                             ".txt";
+    const int file = Vantrel::Platform::OpenFile(
+        path.c_str(), Vantrel::Platform::FileWrite | Vantrel::Platform::FileCreate |
+                          Vantrel::Platform::FileExclusive);
+    if (file < 0)
+        return;
+    Vantrel::Platform::WriteFile(file, content.data(), content.size());
+    Vantrel::Platform::CloseFile(file);
 }
 } // namespace
 
@@ -231,8 +265,10 @@ VLogger* VApplicationServer::GetMainLogger() {
     return m_logger.get();
 }
 
-void VApplicationServer::QueueNotification(ISQLDatabase& proxy, int, const VSQLDatum&,
-                                           const VStringPairSet&, const VStringPairSet&) {
+void VApplicationServer::QueueNotification(ISQLDatabase& proxy, int notificationType,
+                                           const VSQLDatum& userId, const VStringPairSet& text,
+                                           const VStringPairSet& html) {
+    DropNotification(notificationType, userId, text, html);
     if (IDatabaseApplication* application = proxy.GetApplication())
         if (VServerSystemContext* context = application->GetSystemContext())
             context->TriggerOutgoingMail();

@@ -66,7 +66,7 @@ const VUserStatus::PageModule pageModules[] = {
     {u"listexpenses", 0, &VUserStatus::ListExpenses, 0},
     {u"credits", 0, &VUserStatus::Credits, 0},
     {u"setup", 0, &VUserStatus::Setup, 0},
-    {u"resetpassword", 0, &VUserStatus::ModuleNotAvailable, 0},
+    {u"resetpassword", 0, &VUserStatus::ResetPassword, 0},
     {u"verifyuser", 0, &VUserStatus::VerifyUser, 0},
     {u"advancedconfig", 0, &VUserStatus::AdminModule, 0},
     {u"updateusersvacation", 0, &VUserStatus::AdminModule, 0},

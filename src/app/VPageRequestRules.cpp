@@ -65,7 +65,7 @@ bool IsSafePageName(std::u16string_view name) {
 
 bool IsOpenWithoutSession(const String& page) {
     for (const char16_t* open : {u"test", u"login", u"logout", u"mainlogin", u"blanklogin",
-                                 u"precache", u"jumphtml", u"setup/passwords"})
+                                 u"precache", u"jumphtml", u"setup/passwords", u"resetpassword"})
         if (page.CompareIgnoringCase(String(open)) == 0)
             return true;
     return false;

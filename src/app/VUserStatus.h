@@ -144,6 +144,8 @@ public:
     Vantrel::String Logout(Vantrel::String& nextPage);
     Vantrel::String Proxy(Vantrel::String& nextPage);
     Vantrel::String Setup(Vantrel::String& nextPage);
+    // A forgotten password: the mailed reset link, and the reset through it (no session).
+    Vantrel::String ResetPassword(Vantrel::String& nextPage);
     // The signed-in user's own substitutes, added or edited; the help page of the current page.
     Vantrel::String ChangeProxy(Vantrel::String& nextPage);
     Vantrel::String Help(Vantrel::String& nextPage);

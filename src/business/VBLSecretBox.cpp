@@ -8,10 +8,13 @@
 #include <sodium.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 
 static_assert(VBLSecretBox::KeySize == crypto_secretbox_KEYBYTES);
+static_assert(VBLSecretBox::SignatureSize == crypto_auth_BYTES);
+static_assert(crypto_auth_KEYBYTES <= crypto_generichash_BYTES_MAX);
 
 const char16_t* const VBLSecretBox::KeyFileName = u"zqserver.key";
 
@@ -69,6 +72,16 @@ bool CreateKeyFile(const std::string& path, unsigned char (&key)[crypto_secretbo
         Platform::RemoveFile(path.c_str());
         Fail(u"InstallKeyFile", u"The key file cannot be written.");
     }
+    return true;
+}
+
+// The signing key of the purpose: a keyed hash of the purpose's name under the installed key.
+// False without a key. The caller holds the key mutex.
+bool SigningKey(const char* purpose, unsigned char (&key)[crypto_auth_KEYBYTES]) {
+    if (!g_hasKey)
+        return false;
+    crypto_generichash(key, sizeof key, reinterpret_cast<const unsigned char*>(purpose),
+                       std::strlen(purpose), g_key, sizeof g_key);
     return true;
 }
 
@@ -144,4 +157,30 @@ bool VBLSecretBox::Open(const Vantrel::String& sealed, Vantrel::String& plain) {
     plain = Vantrel::Utf8ToWide(reinterpret_cast<const char*>(opened.GetData()));
     sodium_memzero(opened.GetData(), length);
     return true;
+}
+
+bool VBLSecretBox::Sign(const char* purpose, const unsigned char* data, size_t size,
+                        unsigned char (&signature)[SignatureSize]) {
+    unsigned char key[crypto_auth_KEYBYTES];
+    {
+        std::lock_guard lock(g_keyMutex);
+        if (!SigningKey(purpose, key))
+            return false;
+    }
+    crypto_auth(signature, data, size, key);
+    sodium_memzero(key, sizeof key);
+    return true;
+}
+
+bool VBLSecretBox::Verify(const char* purpose, const unsigned char* data, size_t size,
+                          const unsigned char (&signature)[SignatureSize]) {
+    unsigned char key[crypto_auth_KEYBYTES];
+    {
+        std::lock_guard lock(g_keyMutex);
+        if (!SigningKey(purpose, key))
+            return false;
+    }
+    const bool valid = crypto_auth_verify(signature, data, size, key) == 0;
+    sodium_memzero(key, sizeof key);
+    return valid;
 }

@@ -34,4 +34,14 @@ public:
     // Opens a sealed text; false when there is no key, or the text was not sealed with it or
     // was changed.
     static bool Open(const Vantrel::String& sealed, Vantrel::String& plain);
+
+    // Signatures of texts the server hands out and must recognise when they come back (HMAC-
+    // SHA-512-256 under a key derived from the installed key for the purpose, so that one
+    // purpose's signature never passes for another's). False when there is no key.
+    static constexpr size_t SignatureSize = 32;
+    static bool Sign(const char* purpose, const unsigned char* data, size_t size,
+                     unsigned char (&signature)[SignatureSize]);
+    // Compares in constant time; false when there is no key or the signature does not match.
+    static bool Verify(const char* purpose, const unsigned char* data, size_t size,
+                       const unsigned char (&signature)[SignatureSize]);
 };

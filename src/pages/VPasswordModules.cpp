@@ -4,7 +4,9 @@
 #include "base/TextEncoding.h"
 #include "base/VException.h"
 #include "base/VStringPairSet.h"
+#include "business/VBLClock.h"
 #include "business/VBLPassword.h"
+#include "business/VBLPasswordResetToken.h"
 #include "business/VBLUserRecordWriter.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
@@ -15,6 +17,8 @@
 #include "pages/IAdminModuleHost.h"
 #include "pages/VAdminModule.h"
 #include "pages/VFormValidation.h"
+#include "pages/VLoginThrottle.h"
+#include "pages/VSignInModules.h"
 #include "server/http/VFormData.h"
 
 using Vantrel::String;
@@ -23,13 +27,32 @@ namespace VPasswordModules {
 
 namespace {
 
-// The welcome notification type.
+// The welcome notification type, and the password-reset link's (after the highest type).
 constexpr int WELCOME = 16;
+constexpr int PASSWORD_RESET = 31;
+
+// Reset links asked for one login name: after a few, further requests wait, so that nobody
+// floods a user's mailbox through the sign-in page.
+VLoginThrottle g_resetRequests;
 
 void SetBoth(VStringPairSet& text, VStringPairSet& html, const char16_t* name,
              const String& value) {
     text.Set(String(name), value);
     html.Set(String(name), Vantrel::EncodeTextW(value, Vantrel::TextKind::Html));
+}
+
+// The user's name variables; none when the user has no UserInfo row.
+void SetNames(ISQLDatabase& database, const VSQLDatum& userId, VStringPairSet& text,
+              VStringPairSet& html) {
+    VSQLRowSet info(&database, u"UserInfo");
+    info.Select(WhereEqual(u"Id", userId));
+    if (info.GetRowCount() == 0)
+        return;
+    const String first(info.GetRow(0).GetField(u"FirstName").ValueString());
+    const String last(info.GetRow(0).GetField(u"LastName").ValueString());
+    SetBoth(text, html, u"$FIRSTNAME", first);
+    SetBoth(text, html, u"$LASTNAME", last);
+    SetBoth(text, html, u"$NAME", last + u", " + first);
 }
 
 // The first posted value of the names that is not empty, else empty.
@@ -99,15 +122,7 @@ void QueueWelcomeEmail(IAdminModuleHost& host, const VSQLDatum& userId,
     const String encoded = Vantrel::EncodeTextW(url, Vantrel::TextKind::Html);
     html.Set(String(u"$URL"), u"<a href=\"" + encoded + u"\">" + encoded + u"</a>");
 
-    VSQLRowSet info(database, u"UserInfo");
-    info.Select(WhereEqual(u"Id", userId));
-    if (info.GetRowCount() > 0) {
-        const String first(info.GetRow(0).GetField(u"FirstName").ValueString());
-        const String last(info.GetRow(0).GetField(u"LastName").ValueString());
-        SetBoth(text, html, u"$FIRSTNAME", first);
-        SetBoth(text, html, u"$LASTNAME", last);
-        SetBoth(text, html, u"$NAME", last + u", " + first);
-    }
+    SetNames(*database, userId, text, html);
     VSQLRowSet login(database, u"Login");
     login.Select(WhereEqual(u"UserId", userId));
     if (login.GetRowCount() > 0) {
@@ -181,6 +196,132 @@ String UpdatePassword(IAdminModuleHost& host) {
     transaction.Commit();
     host.SetVariable(String(u"passwordchanged"), String(u"1"));
     return String();
+}
+
+namespace {
+
+// The application's address followed by the page that takes a reset link's token.
+String ResetLink(ISQLDatabase& database, const String& token) {
+    String base;
+    database.GetContext()->GetSystemPreference(base, u"OrvaneURL");
+    if (!base.GetView().ends_with(u"zq.exe")) {
+        if (!base.IsEmpty() && !base.GetView().ends_with(u"/"))
+            base += u"/";
+        base += u"zq.exe";
+    }
+    return base + u"?nextpage=resetpassword&token=" + token;
+}
+
+// A reset link for the login named, when it may have one: exactly one login of that name,
+// its user not disabled, a password of its own (not a domain sign-in) that its user may
+// change, and an e-mail address to send the link to.
+void SendResetLink(IAdminModuleHost& host, const String& loginName) {
+    ISQLDatabase* database = host.GetDatabase();
+    VSignInModules::LoginRecord login;
+    if (!database || VSignInModules::FindLogin(*database, loginName, login) != 1 ||
+        login.disabled || IsDomainPasswordForm(login.stored))
+        return;
+    const VSQLDatum userId = VSQLReference::VSQLReferenceFromValue(login.userId);
+    VSQLRowSet logins(database, u"Login");
+    logins.Select(WhereEqual(u"UserId", userId));
+    if (logins.GetRowCount() != 1 || logins.GetRow(0).GetField(u"DisablePasswordChange").ValueBit())
+        return;
+    VSQLRowSet users(database, u"UserInfo");
+    users.Select(WhereEqual(u"Id", userId));
+    if (users.GetRowCount() != 1 ||
+        (String(users.GetRow(0).GetField(u"Email").ValueString()).Trim().IsEmpty() &&
+         String(users.GetRow(0).GetField(u"ExternalEmail").ValueString()).Trim().IsEmpty()))
+        return;
+    const String token = VBLPasswordResetToken::Make(login.userId, login.stored,
+                                                     VBLClock::Now().ToTimeT() +
+                                                         VBLPasswordResetToken::lifetimeSeconds);
+    if (token.IsEmpty())
+        return;
+    const String link = ResetLink(*database, token);
+    VStringPairSet text;
+    VStringPairSet html;
+    text.Set(String(u"$LINK"), link);
+    const String encoded = Vantrel::EncodeTextW(link, Vantrel::TextKind::Html);
+    html.Set(String(u"$LINK"), u"<a href=\"" + encoded + u"\">" + encoded + u"</a>");
+    SetBoth(text, html, u"$LOGIN", login.loginName);
+    SetNames(*database, userId, text, html);
+    host.QueueNotification(PASSWORD_RESET, userId, text, html);
+}
+
+String ResetWithToken(IAdminModuleHost& host, const String& token) {
+    auto invalid = [&host] {
+        host.SetVariable(String(u"resetlinkinvalid"), String(u"1"));
+        return String(u"login");
+    };
+    auto refuse = [&host](const char16_t* field, const String& message) {
+        host.SetVariable(String(u"_error"), message);
+        host.SetVariable(String(u"_errorfield"), String(field));
+        return String(u"resetpassword");
+    };
+    ISQLDatabase* database = host.GetDatabase();
+    const uint32_t id = VBLPasswordResetToken::ReadUserId(token);
+    if (!database || id == 0)
+        return invalid();
+    const VSQLDatum userId = VSQLReference::VSQLReferenceFromValue(id);
+    VSQLRowSet rows(database, u"Login");
+    rows.Select(WhereEqual(u"UserId", userId));
+    if (rows.GetRowCount() != 1)
+        return invalid();
+    const String loginName(rows.GetRow(0).GetField(u"LoginName").ValueString());
+    const String stored(rows.GetRow(0).GetField(u"Password").ValueString());
+    if (!VBLPasswordResetToken::IsValid(token, stored, VBLClock::Now().ToTimeT()))
+        return invalid();
+    VSQLRowSet users(database, u"UserInfo");
+    users.Select(WhereEqual(u"Id", userId));
+    if (users.GetRowCount() == 1 && users.GetRow(0).GetField(u"Disabled").ValueBit())
+        return invalid();
+
+    const String password = FirstPosted(host, {u"$*UserLogin.Password", u"$UserLogin.Password"});
+    if (password.IsEmpty())
+        return refuse(u"UserLogin.Password", String(u"All required fields have not been entered."));
+    const String rule = VFormValidation::CheckNewPassword(password, loginName, false);
+    if (!rule.IsEmpty())
+        return refuse(u"UserLogin.Password", rule);
+    const String retyped = FirstPosted(host, {u"$*RetypePassword", u"$RetypePassword"});
+    if (retyped.IsEmpty())
+        return refuse(u"RetypePassword", String(u"Must re-type new password."));
+    // Letter case counts.
+    if (retyped.GetView() != password.GetView())
+        return refuse(u"RetypePassword",
+                      String(u"Data typed into the New Password and Re-type Password fields "
+                             u"must match."));
+
+    // The new stored form makes the token invalid: it served once.
+    VSQLTransaction transaction(database);
+    Row& row = rows.GetRow(0);
+    row.GetField(u"Password").SetValue(MakeStoredPassword(password).GetText());
+    row.GetField(u"ForcePasswordChange").SetBit(0);
+    rows.Update();
+    transaction.Commit();
+    host.SetVariable(String(u"loginmessage"),
+                     String(u"Your password has been reset successfully."));
+    host.SetVariable(String(u"loginname"), loginName);
+    return String(u"login");
+}
+
+} // namespace
+
+String ResetPassword(IAdminModuleHost& host) {
+    if (const String* token = host.GetFormValue(u"token"))
+        return ResetWithToken(host, *token);
+    const String loginName = VAdminModule::PostedText(host, u"userId");
+    if (loginName.IsEmpty()) {
+        host.SetVariable(String(u"_error"), String(u"Login Name not supplied"));
+        return String(u"login");
+    }
+    // The same answer whether the name is known or not.
+    host.SetVariable(String(u"loginname"), loginName);
+    host.SetVariable(String(u"passwordresetsent"), String(u"1"));
+    if (!g_resetRequests.MayTry(loginName))
+        return String(u"login");
+    g_resetRequests.Failed(loginName);
+    SendResetLink(host, loginName);
+    return String(u"login");
 }
 
 String UpdateUserEmail(IAdminModuleHost& host) {

@@ -1,6 +1,7 @@
 // The page worker's sign-in, user-switching and setup modules: each runs its module of this
 // folder with the worker as host.
 #include "app/VUserStatus.h"
+#include "pages/VPasswordModules.h"
 #include "pages/VSetupModule.h"
 #include "pages/VSignInModules.h"
 #include "pages/VWorkerHost.h"
@@ -30,4 +31,9 @@ String VUserStatus::Proxy(String&) {
 String VUserStatus::Setup(String&) {
     VWorkerHost host(*this);
     return VSetupModule::Setup(host);
+}
+
+String VUserStatus::ResetPassword(String&) {
+    VWorkerHost host(*this);
+    return VPasswordModules::ResetPassword(host);
 }
