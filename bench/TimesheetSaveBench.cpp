@@ -2,6 +2,7 @@
 // connections to a server with 8 workers: eight employees save their own weeks at once, each
 // post rewriting one day's hours on all twenty rows. Counters: requests per second and the
 // 99th percentile of the time a save takes, on SQLite and on PostgreSQL (with ZQ_PG_PORT).
+// Goal: the 99th percentile under 23.5 ms with eight employees.
 //
 // The server runs in this process (so that the benchmark can sign the sessions in), as in
 // PageRoadBench; the page after the save is a one-line template, so the save is what is timed.
@@ -21,6 +22,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -119,6 +121,7 @@ public:
             connection.assign(wide.begin(), wide.end());
             driver = "PostgreSQL Unicode";
         }
+        m_connection = connection;
         {
             const std::u16string company = ODBC::Wide(connection);
             BenchDb::RunScript(company, GetCreateTablesScript(dialect, false));
@@ -178,18 +181,24 @@ public:
         fs::remove_all(m_folder, ignored);
     }
 
-    // Every employee saves kSavesPerUser times on a connection of her own; the latencies of
-    // all saves, and the seconds the round took.
-    double Round(std::vector<double>& latencies) {
-        std::vector<std::vector<double>> taken(kUsers);
+    // Every save adds a line entry per row to the sheet's approval history, which the next
+    // save reads back: each round starts from the sheet as the set-up left it, so that the
+    // figures do not drift with the number of rounds.
+    void ClearHistory() { DirectOdbc(ODBC::Wide(m_connection)).Exec(u"DELETE FROM TSHistory"); }
+
+    // The first `users` employees save kSavesPerUser times each on a connection of their
+    // own; the latencies of all saves, and the seconds the round took.
+    double Round(int users, std::vector<double>& latencies) {
+        std::vector<std::vector<double>> taken(users);
         std::vector<std::thread> clients;
         const auto start = std::chrono::steady_clock::now();
-        for (int u = 0; u < kUsers; ++u)
+        for (int u = 0; u < users; ++u)
             clients.emplace_back([&, u] {
                 Connection connection(port);
                 for (int i = 0; i < kSavesPerUser; ++i) {
                     const auto before = std::chrono::steady_clock::now();
-                    connection.Exchange(requests[u]);
+                    if (connection.Exchange(requests[u]) != "saved []")
+                        failed = true;
                     const std::chrono::duration<double, std::milli> spent =
                         std::chrono::steady_clock::now() - before;
                     taken[u].push_back(spent.count());
@@ -205,6 +214,7 @@ public:
 
     int port = 0;
     std::vector<std::string> requests;
+    std::atomic<bool> failed{false};
 
 private:
     std::string SignIn(int userId) {
@@ -246,9 +256,17 @@ private:
     Product m_product;
     fs::path m_folder;
     std::string m_pgName;
+    std::string m_connection;
     std::unique_ptr<BenchServer> m_server;
     std::thread m_running;
 };
+
+double ProcessorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 void BM_TimesheetSave(benchmark::State& state, Product product) {
     if (ODBC::Skip(state, product))
@@ -256,17 +274,38 @@ void BM_TimesheetSave(benchmark::State& state, Product product) {
     Fixture fixture(product);
     std::vector<double> latencies;
     double seconds = 0;
-    for (auto _ : state)
-        seconds += fixture.Round(latencies);
+    double processorSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.ClearHistory();
+        state.ResumeTiming();
+        const double before = ProcessorSeconds();
+        seconds += fixture.Round(static_cast<int>(state.range(0)), latencies);
+        processorSeconds += ProcessorSeconds() - before;
+    }
+    if (fixture.failed) {
+        state.SkipWithError("a save failed");
+        return;
+    }
     std::sort(latencies.begin(), latencies.end());
     state.counters["saves_per_s"] = static_cast<double>(latencies.size()) / seconds;
     state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
     state.counters["median_ms"] = latencies[latencies.size() / 2];
+    // The processor time of the whole process (server and clients) per save: less at the mercy
+    // of a loaded machine than the wall-clock figures.
+    state.counters["cpu_ms_per_save"] =
+        processorSeconds * 1000 / static_cast<double>(latencies.size());
 }
+// The argument is the number of employees saving at once: 8 is the goal's load; 1 gives the
+// time a save takes alone (a company database has one connection, so saves queue on it).
 BENCHMARK_CAPTURE(BM_TimesheetSave, SQLite, ODBC::SQLITE)
+    ->Arg(kUsers)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_TimesheetSave, PostgreSQL, ODBC::POSTGRESQL)
+    ->Arg(kUsers)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -81,14 +81,11 @@ VBLUser::VBLUser(ISQLDatabase* database)
 
 VBLUser::VBLUser(ISQLDatabase* database, const VSQLDatum& id)
     : VBLObject(userDescription, database, id), m_modifierId(NullReference()),
-      m_languageId(NullReference()) {
-    MakeParts();
-}
+      m_languageId(NullReference()) {}
 
 VBLUser::VBLUser(const VBLUser& other)
     : VBLObject(userDescription, other.GetDatabase()), m_modifierId(NullReference()),
       m_languageId(NullReference()) {
-    MakeParts();
     *this = other;
 }
 
@@ -107,24 +104,36 @@ VBLUser& VBLUser::operator=(const VBLUser& other) {
 
 VBLUser::~VBLUser() = default;
 
+VBLUserPart* VBLUser::Slot(VBLUserPartKind kind) const {
+    const auto k = static_cast<size_t>(kind);
+    if (!m_made[k]) {
+        m_parts[k] = MakeUserPart(kind, GetDatabase());
+        m_made[k] = true;
+    }
+    return m_parts[k].get();
+}
+
 void VBLUser::MakeParts() {
     for (size_t k = 0; k < m_parts.size(); ++k)
-        m_parts[k] = MakeUserPart(static_cast<VBLUserPartKind>(k), GetDatabase());
+        Slot(static_cast<VBLUserPartKind>(k));
 }
 
 void VBLUser::CopyParts(const VBLUser& other) {
     for (size_t k = 0; k < m_parts.size(); ++k) {
-        if (!other.m_parts[k])
+        // A part the source never made is a fresh one: this user makes its own when asked.
+        if (!other.m_made[k] || !other.m_parts[k])
             m_parts[k].reset();
         else if (m_parts[k])
             m_parts[k]->AssignFrom(*other.m_parts[k]);
         else
             m_parts[k] = other.m_parts[k]->Clone();
+        m_made[k] = other.m_made[k];
     }
 }
 
 void VBLUser::SetPart(VBLUserPartKind kind, std::unique_ptr<VBLUserPart> part) {
     m_parts[static_cast<size_t>(kind)] = std::move(part);
+    m_made[static_cast<size_t>(kind)] = true;
 }
 
 bool VBLUser::operator==(const VBLUser& other) const {
@@ -182,6 +191,7 @@ std::shared_ptr<VBLUser> VBLUser::CreateCopy() {
     LoadPart(VBLUserPartKind::NotificationSettings);
     LoadPart(VBLUserPartKind::UserGroups);
     // A new user (null Id, its row to be inserted) with everything of this one but the Id.
+    MakeParts();
     auto copy = std::make_shared<VBLUser>(GetDatabase());
     copy->Load();
     Row& target = copy->GetRow();
@@ -208,10 +218,12 @@ std::function<void()> VBLUser::CaptureState() {
     for (size_t k = 0; k < m_parts.size(); ++k)
         if (m_parts[k])
             (*parts)[k] = m_parts[k]->Clone();
-    return [this, base, parts] {
+    const auto made = m_made;
+    return [this, base, parts, made] {
         base();
         for (size_t k = 0; k < m_parts.size(); ++k)
             m_parts[k] = std::move((*parts)[k]);
+        m_made = made;
     };
 }
 

@@ -19,6 +19,7 @@
 #include "business/VBLUserTimeOff.h"
 
 #include <array>
+#include <bitset>
 #include <memory>
 
 class VBLHolidayCalendar;
@@ -225,9 +226,9 @@ private:
     using Parts =
         std::array<std::unique_ptr<VBLUserPart>, static_cast<size_t>(VBLUserPartKind::Count)>;
 
-    VBLUserPart* Slot(VBLUserPartKind kind) const {
-        return m_parts[static_cast<size_t>(kind)].get();
-    }
+    // The part of the kind, made the first time it is asked for: a user read only for its
+    // name or Id (an approval history holds hundreds) never pays for its parts.
+    VBLUserPart* Slot(VBLUserPartKind kind) const;
     VBLUserLoginPart& Login();
     void MakeParts();
     void CopyParts(const VBLUser& other);
@@ -248,7 +249,9 @@ private:
     double m_hoursPerDay = 0;
     VSQLDatum m_languageId;
     VBLUserDefinedFieldValues m_values{UDF_USER, u"VBLUser"};
-    Parts m_parts;
+    mutable Parts m_parts;
+    // Which kinds have their part made (a kind whose part is not built stays null when made).
+    mutable std::bitset<static_cast<size_t>(VBLUserPartKind::Count)> m_made;
     bool m_partsSaved = false;
 };
 

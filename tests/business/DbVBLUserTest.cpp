@@ -316,6 +316,26 @@ TEST_P(DbVBLUser, CompareAssignCopyAndDelete) {
     EXPECT_EQ(1, CountRows(u"UserInfo"));
 }
 
+// A user read by Id makes its parts only when first asked (an approval history holds many such
+// users): copies and assignments of it still read every part, and a new user assigned from it
+// loses its new-user parts instead of writing them over the stored ones.
+TEST_P(DbVBLUser, UnreadPartsTravelWithCopiesAndAssignments) {
+    VBLUser saved = SavedUser(u"Smith");
+    const VBLUser byId(udb, saved.GetId());
+    VBLUser copied(byId);
+    VBLUser assigned(udb);
+    assigned = byId;
+    EXPECT_EQ(u"smith", Text(copied.GetLoginName()));
+    EXPECT_EQ(u"smith", Text(assigned.GetLoginName()));
+    EXPECT_EQ(saved.GetPasswordDigest().GetView(), assigned.GetPasswordDigest().GetView());
+
+    assigned.SetLastName(u"Smyth");
+    assigned.Save();
+    EXPECT_EQ(u"Smyth", Text(VBLUser(udb, saved.GetId()).GetLastName()));
+    EXPECT_EQ(u"smith", Login(saved.GetIdValue()).loginName);
+    EXPECT_EQ(1, CountRows(u"Login"));
+}
+
 TEST_P(DbVBLUser, UserSetsAndModifyingUsers) {
     VBLUser a(udb);
     a.SetLastName(u"Smith");
