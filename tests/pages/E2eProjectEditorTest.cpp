@@ -20,6 +20,21 @@ protected:
         return std::to_string(Db().Exec(
             Wide("SELECT ProjectId FROM Task WHERE ParentId IS NULL AND Name = '" + name + "'")));
     }
+    // A task under the project's root task, as the task editor would store it.
+    void AddTask(const std::string& project, const std::string& projectName,
+                 const std::string& name) {
+        Db().Exec(Wide("INSERT INTO Task (ProjectId, RootId, ParentId, Name, TimeEntryAllowed, "
+                       "ActualHours, ActualHours_RU, EntryStartDate, EntryEndDate, "
+                       "ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, AssignmentFlag, "
+                       "Billable, ApprovalRequired, HierarchyLevel, LevelCount, "
+                       "HierarchyTaskName, EstimatedHours) "
+                       "SELECT ProjectId, Id, Id, '" +
+                       name +
+                       "', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', "
+                       "0, 0, 2, 1, '00000.00000.', 1, '" +
+                       projectName + " / " + name +
+                       "', 0 FROM Task WHERE ParentId IS NULL AND ProjectId = " + project));
+    }
     static bool Has(const Response& page, const std::string& text) {
         return page.body.find(text) != std::string::npos;
     }
@@ -127,17 +142,7 @@ TEST_P(E2eProjectEditor, ProjectsAreCreatedRefusedAndCopiedFromTheirForms) {
     EXPECT_EQ(Count("FROM Task WHERE Name = 'Renamed'"), 0);
 
     // A copy with its own name, tasks and all.
-    Db().Exec(
-        Wide("INSERT INTO Task (ProjectId, RootId, ParentId, Name, TimeEntryAllowed, "
-             "ActualHours, ActualHours_RU, EntryStartDate, EntryEndDate, "
-             "ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, AssignmentFlag, "
-             "Billable, ApprovalRequired, HierarchyLevel, LevelCount, HierarchyTaskName, "
-             "EstimatedHours) "
-             "SELECT ProjectId, Id, Id, "
-             "'Design', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', "
-             "0, 0, 2, 1, '00000.00000.', 1, 'Apollo / Design', 0 FROM Task WHERE ParentId IS "
-             "NULL AND ProjectId = " +
-             apollo));
+    AddTask(apollo, "Apollo", "Design");
     Response copied = Send("module=updateproject&module%3Afunction=update&nextpage=admin%2F"
                            "projects&errorpage=admin%2Fprojects&module%3AProject.Copy.Id=" +
                            apollo + "&module%3AProject.Name=Apollo+2");
@@ -266,17 +271,7 @@ TEST_P(E2eProjectEditor, TheListsOfAProjectArePostedUnderTheNamesOfItsForm) {
                               "value=\"1\" checked"))
         << refused.body;
     // The form links to the project's tasks.
-    Db().Exec(
-        Wide("INSERT INTO Task (ProjectId, RootId, ParentId, Name, TimeEntryAllowed, "
-             "ActualHours, ActualHours_RU, EntryStartDate, EntryEndDate, "
-             "ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, AssignmentFlag, "
-             "Billable, ApprovalRequired, HierarchyLevel, LevelCount, HierarchyTaskName, "
-             "EstimatedHours) "
-             "SELECT ProjectId, Id, Id, "
-             "'Sketch', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', "
-             "0, 0, 2, 1, '00000.00000.', 1, 'Apollo / Sketch', 0 FROM Task WHERE ParentId IS "
-             "NULL AND ProjectId = " +
-             apollo));
+    AddTask(apollo, "Apollo", "Sketch");
     const std::string sketch =
         std::to_string(Db().Exec(u"SELECT Id FROM Task WHERE Name = 'Sketch'"));
     const Response stored = Get("nextpage=admin%2Fproject&id=" + apollo);
