@@ -8,47 +8,39 @@ using Vantrel::String;
 
 VPoolEntry::~VPoolEntry() = default;
 
-String VPoolEntry::GetLogged(unsigned int index) const {
-    uint32_t begin = index == 0 ? 0 : m_logEnds.at(index - 1);
-    return String(m_logEnds.at(index) - begin, m_logText.data() + begin);
-}
-
 // The last statement's rows may still be read (SetLastAnswered), so it is judged only when
 // the next one comes.
+void VPoolEntry::BeforeLogging() {
+    if (m_log.IsEmpty())
+        return;
+    const unsigned int last = m_log.GetCount() - 1;
+    const bool skipped = m_log.IsSelect(last);
+    const bool read = m_log.IsLastAnswered() || skipped;
+    if (!read && m_readBefore)
+        m_unsafe = true;
+    m_readBefore = m_readBefore || read;
+    if (m_unsafe)
+        m_log.Clear();
+    else if (skipped)
+        m_log.RemoveLast();
+}
+
 void VPoolEntry::LogStatement(const String& text) {
-    if (!m_logEnds.empty()) {
-        const unsigned int last = GetLogCount() - 1;
-        const bool skipped = VConnectionPool::StartsWithSelect(LastLogged());
-        const bool read = m_answered[last] != 0 || skipped;
-        if (!read && m_readBefore)
-            m_unsafe = true;
-        m_readBefore = m_readBefore || read;
-        if (m_unsafe) {
-            m_logText.clear();
-            m_logEnds.clear();
-            m_answered.clear();
-        } else if (skipped) {
-            m_logText.resize(last == 0 ? 0 : m_logEnds[last - 1]);
-            m_logEnds.pop_back();
-            m_answered.pop_back();
-        }
-    }
-    m_logText.append(text.GetText(), text.GetLength());
-    m_logEnds.push_back(static_cast<uint32_t>(m_logText.size()));
-    m_answered.push_back(0);
+    BeforeLogging();
+    m_log.Add(text.GetView());
+}
+
+std::string_view VPoolEntry::LogStatementUtf8(const String& text) {
+    BeforeLogging();
+    return m_log.AddUtf8(text.GetView());
 }
 
 bool VPoolEntry::ReplayIsSafe() const {
     if (m_unsafe)
         return false;
-    if (m_logEnds.empty() || !m_readBefore)
+    if (m_log.IsEmpty() || !m_readBefore)
         return true;
-    return m_answered.back() != 0 || VConnectionPool::StartsWithSelect(LastLogged());
-}
-
-std::u16string_view VPoolEntry::LastLogged() const {
-    const size_t begin = m_logEnds.size() < 2 ? 0 : m_logEnds[m_logEnds.size() - 2];
-    return std::u16string_view(m_logText).substr(begin, m_logEnds.back() - begin);
+    return m_log.IsLastAnswered() || m_log.IsSelect(m_log.GetCount() - 1);
 }
 
 IPoolEntrySetup::~IPoolEntrySetup() = default;
@@ -231,15 +223,5 @@ bool VConnectionPool::IsSkippedOnReplay(const String& text, bool last) {
 }
 
 bool VConnectionPool::StartsWithSelect(std::u16string_view text) {
-    if (text.size() < 7)
-        return false;
-    static const char16_t select[] = u"SELECT ";
-    for (unsigned int i = 0; i < 7; ++i) {
-        char16_t c = text[i];
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-        if (c != select[i])
-            return false;
-    }
-    return true;
+    return VStatementLog::StartsWithSelect(text);
 }

@@ -14,6 +14,7 @@
 #include "base/VSemaphore.h"
 #include "base/VStringArray.h"
 #include "data/sources/VDataSource.h"
+#include "data/sources/VStatementLog.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,26 +34,23 @@ public:
     int GetNumber() const { return m_number; }
 
     // The statement texts of the current transaction that a deadlock replay runs, in order.
-    // They are kept run together in one buffer, so logging a statement rarely allocates. Only
-    // what a replay needs is kept: an earlier SELECT, which a replay skips, leaves no text but
-    // counts as a read; once a write follows a read the replay is refused whatever comes
+    // Only what a replay needs is kept: an earlier SELECT, which a replay skips, leaves no text
+    // but counts as a read; once a write follows a read the replay is refused whatever comes
     // later, and the log keeps only its last statement.
     void LogStatement(const Vantrel::String& text);
+    // Logs the text as UTF-8, for a driver that takes narrow text, and answers the kept bytes:
+    // they stay put until the next statement is logged or the log is cleared.
+    std::string_view LogStatementUtf8(const Vantrel::String& text);
     // Notes that the caller read rows the last logged statement answered.
-    void SetLastAnswered() {
-        if (!m_answered.empty())
-            m_answered.back() = 1;
-    }
+    void SetLastAnswered() { m_log.SetLastAnswered(); }
     void ClearLog() {
-        m_logText.clear();
-        m_logEnds.clear();
-        m_answered.clear();
+        m_log.Clear();
         m_readBefore = false;
         m_unsafe = false;
     }
     // The statements kept for a replay, the last logged one last.
-    unsigned int GetLogCount() const { return static_cast<unsigned int>(m_logEnds.size()); }
-    Vantrel::String GetLogged(unsigned int index) const;
+    unsigned int GetLogCount() const { return m_log.GetCount(); }
+    Vantrel::String GetLogged(unsigned int index) const { return m_log.GetText(index); }
     // Whether replaying the log cannot change what the transaction writes: no statement whose
     // rows were read (or that is a SELECT) comes before a statement that writes. Values read there
     // (a key read back, a total) may differ once the transaction has been rolled back, and the
@@ -66,13 +64,11 @@ public:
 
 private:
     friend class VConnectionPool;
-    // The text of the last logged statement (there is one).
-    std::u16string_view LastLogged() const;
+    // Judges the last logged statement before the next one is logged.
+    void BeforeLogging();
 
     int m_number = 0;
-    std::u16string m_logText;
-    std::vector<uint32_t> m_logEnds;
-    std::vector<unsigned char> m_answered;
+    VStatementLog m_log;
     bool m_readBefore = false; // a statement before the last one was a read
     bool m_unsafe = false;     // a write followed a read before the last statement
 };

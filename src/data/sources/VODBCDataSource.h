@@ -10,6 +10,7 @@
 #include "data/sources/VDataSource.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class VODBCDataSource;
@@ -128,7 +129,9 @@ private:
 
     // Statement execution on an entry, with the statement log and the deadlock replay.
     void Execute(VODBCEnvironment& entry, const Vantrel::String& text);
-    void ExecuteOnce(VODBCEnvironment& entry, const Vantrel::String& text, bool replaying);
+    // Runs the text; a SQLite connection runs the UTF-8 form when it is given.
+    void ExecuteOnce(VODBCEnvironment& entry, const Vantrel::String& text, bool replaying,
+                     const std::string_view* utf8 = nullptr);
     void Replay(VODBCEnvironment& entry, bool forCommit);
     void Commit(VODBCEnvironment& entry);
     void EndTran(VODBCEnvironment& entry, int16_t completion, bool classified);

@@ -9,6 +9,7 @@
 #include "data/sources/VDSException.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 using namespace ODBC;
@@ -17,17 +18,25 @@ using Vantrel::String;
 
 // --- Execution, the statement log and the deadlock replay ---
 
-void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, bool replaying) {
+void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, bool replaying,
+                                  const std::string_view* utf8) {
     VODBCStatementHandle& statement = *entry.connection.statement;
     try {
         SQLRETURN rc;
         if (entry.connection.dbms == DBMS_SQLITE) {
             // The SQLite3 driver has no wide entry points, and the driver manager narrows
             // wide text to it by cutting every character to its low byte: hand it UTF-8.
-            Vantrel::NarrowString narrow = Vantrel::WideToAnsi(text);
+            Vantrel::NarrowString converted;
+            std::string_view narrow;
+            if (utf8) {
+                narrow = *utf8;
+            } else {
+                converted = Vantrel::WideToAnsi(text);
+                narrow = std::string_view(converted.GetText(), converted.GetLength());
+            }
             rc = m_api.SQLExecDirect(statement.handle,
-                                     reinterpret_cast<const SQLCHAR*>(narrow.GetText()),
-                                     static_cast<SQLINTEGER>(narrow.GetLength()));
+                                     reinterpret_cast<const SQLCHAR*>(narrow.data()),
+                                     static_cast<SQLINTEGER>(narrow.size()));
         } else {
             rc = m_api.SQLExecDirectW(statement.handle, text.GetText(), SQL_NTS);
         }
@@ -47,9 +56,16 @@ void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, b
 }
 
 void VODBCDataSource::Execute(VODBCEnvironment& entry, const String& text) {
-    entry.LogStatement(text);
+    // SQLite's statements are logged in the narrow form the driver is handed, which then runs
+    // from the log without a conversion of its own.
+    std::string_view utf8;
+    const bool narrow = entry.connection.dbms == DBMS_SQLITE;
+    if (narrow)
+        utf8 = entry.LogStatementUtf8(text);
+    else
+        entry.LogStatement(text);
     try {
-        ExecuteOnce(entry, text, false);
+        ExecuteOnce(entry, text, false, narrow ? &utf8 : nullptr);
     } catch (const VDSException& failure) {
         if (failure.GetCode() != DS_DEADLOCK)
             throw;

@@ -1,0 +1,68 @@
+// The statement texts of one transaction, kept in order for a deadlock replay.
+//
+// A write-only transaction may log a hundred thousand statements, so the texts are copied
+// into chunks that never move once written: logging neither regrows nor recopies what came
+// before. Each text is kept in the form its connection runs it in: UTF-16, or UTF-8 for a
+// driver that is handed narrow text, whose kept bytes are then what the driver is given.
+#pragma once
+
+#include "base/StringT.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class VStatementLog {
+public:
+    VStatementLog() = default;
+    VStatementLog(const VStatementLog&) = delete;
+    VStatementLog& operator=(const VStatementLog&) = delete;
+
+    // Keeps the text as UTF-16.
+    void Add(std::u16string_view text);
+    // Keeps the text as UTF-8 up to its first null character (where the narrow text handed to
+    // a driver ends) and answers the kept bytes, which stay put until they are removed or the
+    // log is cleared.
+    std::string_view AddUtf8(std::u16string_view text);
+    // Drops the last text (there is one).
+    void RemoveLast();
+    // Drops every text; the first chunk stays for the next transaction.
+    void Clear();
+
+    unsigned int GetCount() const { return static_cast<unsigned int>(m_entries.size()); }
+    bool IsEmpty() const { return m_entries.empty(); }
+    Vantrel::String GetText(unsigned int index) const;
+    // Whether the text begins with "SELECT " (any case); judged as it is added.
+    bool IsSelect(unsigned int index) const { return m_entries.at(index).select; }
+    // Whether the caller read rows the last statement answered.
+    bool IsLastAnswered() const { return !m_entries.empty() && m_entries.back().answered; }
+    void SetLastAnswered() {
+        if (!m_entries.empty())
+            m_entries.back().answered = true;
+    }
+
+    // Whether the text begins with "SELECT " (any case).
+    static bool StartsWithSelect(std::u16string_view text);
+
+private:
+    struct Chunk {
+        std::unique_ptr<char16_t[]> data;
+        size_t capacity = 0; // bytes
+        size_t used = 0;     // bytes
+        char* Bytes() const { return reinterpret_cast<char*>(data.get()); }
+    };
+    struct Entry {
+        const char* text; // in the last chunk that was in use when it was added
+        uint32_t size;    // bytes
+        bool utf8;
+        bool select;
+        bool answered;
+    };
+
+    // Room for the given bytes at an even offset, in the last chunk or a new one.
+    char* Reserve(size_t bytes);
+
+    std::vector<Chunk> m_chunks;
+    std::vector<Entry> m_entries;
+};
