@@ -27,7 +27,7 @@ public:
     std::string_view AddUtf8(std::u16string_view text);
     // Drops the last text (there is one).
     void RemoveLast();
-    // Drops every text; the first chunk stays for the next transaction.
+    // Drops every text; the memory the log filled stays for the next transaction.
     void Clear();
 
     unsigned int GetCount() const { return static_cast<unsigned int>(m_entries.size()); }
@@ -53,7 +53,7 @@ private:
         char* Bytes() const { return reinterpret_cast<char*>(data.get()); }
     };
     struct Entry {
-        const char* text; // in the last chunk that was in use when it was added
+        const char* text; // in the chunk that was current when it was added
         uint32_t size;    // bytes
         bool utf8;
         bool select;
@@ -63,6 +63,9 @@ private:
     // Room for the given bytes at an even offset, in the last chunk or a new one.
     char* Reserve(size_t bytes);
 
+    // Chunks up to the current one hold texts; those after it were kept from an earlier
+    // transaction and are taken in turn.
     std::vector<Chunk> m_chunks;
+    size_t m_current = 0;
     std::vector<Entry> m_entries;
 };
