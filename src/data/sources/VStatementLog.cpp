@@ -5,7 +5,9 @@
 #include "base/Utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <string>
 
 using Vantrel::String;
 
@@ -15,6 +17,26 @@ namespace {
 // that the allocator serves from its heap.
 constexpr size_t FIRST_CHUNK = 4096;
 constexpr size_t LARGEST_CHUNK = 65536;
+// Shorter beginnings shared with the base are kept whole: too little is saved.
+constexpr size_t MIN_SHARED = 32;
+
+// The number of bytes the two texts begin with alike, compared a word at a time.
+size_t SharedBeginning(const char* a, const char* b, size_t most) {
+    size_t i = 0;
+    for (; most - i >= 8; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+            break;
+        }
+    }
+    while (i < most && a[i] == b[i])
+        ++i;
+    return i;
+}
 
 } // namespace
 
@@ -48,19 +70,47 @@ char* VStatementLog::Reserve(size_t bytes) {
     return m_chunks[m_current].Bytes();
 }
 
+// A text that begins as the base does keeps only the rest: the statements of a long
+// transaction mostly repeat one form, and what is not written costs neither memory nor
+// page faults. The base is kept whole, so any text is put together from two pieces at most.
+void VStatementLog::Keep(const char* whole, size_t bytes, bool utf8, bool select) {
+    if (bytes > Vantrel::Ascii::maxTextLength)
+        throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
+    size_t shared = 0;
+    if (m_base < m_entries.size() && m_entries[m_base].utf8 == utf8) {
+        const Entry& base = m_entries[m_base];
+        const size_t most = std::min<size_t>(base.size, bytes);
+        shared = SharedBeginning(base.text, whole, most);
+        if (!utf8)
+            shared &= ~size_t(1);
+        if (shared < MIN_SHARED)
+            shared = 0;
+    }
+    char* out = Reserve(bytes - shared);
+    if (bytes > shared)
+        std::memcpy(out, whole + shared, bytes - shared);
+    m_chunks[m_current].used += bytes - shared;
+    const auto index = static_cast<uint32_t>(m_entries.size());
+    m_entries.push_back({out, static_cast<uint32_t>(bytes - shared), static_cast<uint32_t>(shared),
+                         static_cast<uint32_t>(shared ? m_base : index), utf8, select, false});
+    if (!shared)
+        m_base = index;
+}
+
 void VStatementLog::Add(std::u16string_view text) {
-    const size_t bytes = text.size() * sizeof(char16_t);
-    char* out = Reserve(bytes);
-    if (!text.empty())
-        std::memcpy(out, text.data(), bytes);
-    m_chunks[m_current].used += bytes;
-    m_entries.push_back({out, static_cast<uint32_t>(bytes), false, StartsWithSelect(text), false});
+    Keep(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t), false,
+         StartsWithSelect(text));
 }
 
 std::string_view VStatementLog::AddUtf8(std::u16string_view text) {
     text = text.substr(0, text.find(u'\0'));
     // Three bytes a unit at most: a pair of surrogates makes four.
-    char* out = Reserve(text.size() * 3);
+    const size_t room = text.size() * 3;
+    if (room > m_wholeCapacity) {
+        m_whole = std::make_unique_for_overwrite<char[]>(room);
+        m_wholeCapacity = room;
+    }
+    char* out = m_whole.get();
     // Statement texts are mostly ASCII: blocks of it are narrowed in a loop the compiler can
     // vectorise, and the codec takes over from the first block that is not.
     const char16_t* in = text.data();
@@ -68,19 +118,18 @@ std::string_view VStatementLog::AddUtf8(std::u16string_view text) {
     size_t done = 0;
     for (; count - done >= 16; done += 16) {
         char16_t any = 0;
-        for (size_t k = 0; k < 16; ++k)
+        char block[16];
+        for (size_t k = 0; k < 16; ++k) {
             any |= in[done + k];
+            block[k] = static_cast<char>(in[done + k]);
+        }
         if (any >= 0x80)
             break;
-        for (size_t k = 0; k < 16; ++k)
-            out[done + k] = static_cast<char>(in[done + k]);
+        std::memcpy(out + done, block, 16);
     }
     const size_t bytes =
         done + Vantrel::Utf8::FromUtf16(in + done, count - done, out + done, (count - done) * 3);
-    if (bytes > Vantrel::Ascii::maxTextLength)
-        throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
-    m_chunks[m_current].used += bytes;
-    m_entries.push_back({out, static_cast<uint32_t>(bytes), true, StartsWithSelect(text), false});
+    Keep(out, bytes, true, StartsWithSelect(text));
     return std::string_view(out, bytes);
 }
 
@@ -89,6 +138,8 @@ void VStatementLog::RemoveLast() {
     Chunk& current = m_chunks[m_current];
     current.used = static_cast<size_t>(m_entries.back().text - current.Bytes());
     m_entries.pop_back();
+    if (m_base >= m_entries.size())
+        m_base = NO_BASE;
 }
 
 // Page faults are dear, and a connection that ran one long transaction tends to run more: the
@@ -102,6 +153,7 @@ void VStatementLog::Clear() {
     for (Chunk& chunk : m_chunks)
         chunk.used = 0;
     m_current = 0;
+    m_base = NO_BASE;
     if (m_entries.capacity() > 2 * std::max<size_t>(m_entries.size(), 16))
         std::vector<Entry>().swap(m_entries);
     else
@@ -110,9 +162,14 @@ void VStatementLog::Clear() {
 
 String VStatementLog::GetText(unsigned int index) const {
     const Entry& entry = m_entries.at(index);
+    std::string bytes;
+    bytes.reserve(entry.shared + entry.size);
+    bytes.append(m_entries[entry.base].text, entry.shared);
+    bytes.append(entry.text, entry.size);
     if (entry.utf8)
-        return Vantrel::Utf8ToWide(std::string_view(entry.text, entry.size));
-    return String(entry.size / 2, reinterpret_cast<const char16_t*>(entry.text));
+        return Vantrel::Utf8ToWide(std::string_view(bytes));
+    return String(static_cast<unsigned int>(bytes.size() / 2),
+                  reinterpret_cast<const char16_t*>(bytes.data()));
 }
 
 bool VStatementLog::StartsWithSelect(std::u16string_view text) {

@@ -22,8 +22,8 @@ public:
     // Keeps the text as UTF-16.
     void Add(std::u16string_view text);
     // Keeps the text as UTF-8 up to its first null character (where the narrow text handed to
-    // a driver ends) and answers the kept bytes, which stay put until they are removed or the
-    // log is cleared.
+    // a driver ends) and answers those bytes whole; they stay put until the next text is
+    // added.
     std::string_view AddUtf8(std::u16string_view text);
     // Drops the last text (there is one).
     void RemoveLast();
@@ -52,20 +52,31 @@ private:
         size_t used = 0;     // bytes
         char* Bytes() const { return reinterpret_cast<char*>(data.get()); }
     };
+    // A text is the first `shared` bytes of the base's text followed by its own bytes.
     struct Entry {
-        const char* text; // in the chunk that was current when it was added
-        uint32_t size;    // bytes
+        const char* text; // its own bytes, in the chunk that was current when it was added
+        uint32_t size;    // its own bytes
+        uint32_t shared;  // bytes that begin its base's text too (0: kept whole)
+        uint32_t base;    // the entry kept whole that it begins as (itself when whole)
         bool utf8;
         bool select;
         bool answered;
     };
 
-    // Room for the given bytes at an even offset, in the last chunk or a new one.
+    static constexpr size_t NO_BASE = static_cast<size_t>(-1);
+
+    // Room for the given bytes at an even offset, in the current chunk or the next one.
     char* Reserve(size_t bytes);
+    // Keeps the text's bytes, past what it shares with the base.
+    void Keep(const char* whole, size_t bytes, bool utf8, bool select);
 
     // Chunks up to the current one hold texts; those after it were kept from an earlier
     // transaction and are taken in turn.
     std::vector<Chunk> m_chunks;
     size_t m_current = 0;
     std::vector<Entry> m_entries;
+    size_t m_base = NO_BASE; // the last entry kept whole
+    // The last UTF-8 text whole, as the driver is handed it.
+    std::unique_ptr<char[]> m_whole;
+    size_t m_wholeCapacity = 0;
 };

@@ -1,5 +1,6 @@
-// The statement log of a pool entry over many statements: texts kept whole and in order across
-// its chunks, in UTF-16 or in the UTF-8 a narrow driver is handed, and reusable after a clear.
+// The statement log of a pool entry over many statements: texts given back whole and in order
+// across its chunks and the beginnings they share, in UTF-16 or in the UTF-8 a narrow driver is
+// handed, and reusable after a clear.
 #include "data/sources/VConnectionPool.h"
 
 #include <gtest/gtest.h>
@@ -68,30 +69,30 @@ INSTANTIATE_TEST_SUITE_P(Forms, StatementLog, testing::Values(false, true),
                          });
 
 // What a narrow driver is handed: the UTF-8 form up to the first null character, with a lone
-// surrogate made U+FFFD; the bytes stay where they are while later statements are logged.
-TEST(StatementLogUtf8, KeepsTheBytesTheDriverRuns) {
+// surrogate made U+FFFD, whether the text repeats the beginning of an earlier one or not.
+TEST(StatementLogUtf8, AnswersTheBytesTheDriverRuns) {
     VPoolEntry entry;
     const std::u16string texts[] = {
-        u"INSERT INTO T VALUES ('Zo\u00eb \U0001F600')",
-        std::u16string(u"UPDATE T SET A=1\0 trailing", 26),
-        u"UPDATE T SET A='\xD800'",
+        u"INSERT INTO T (A, B, C, D) VALUES ('Zo\u00eb \U0001F600')",
+        u"INSERT INTO T (A, B, C, D) VALUES ('Zo\u00eb \U0001F601')",
+        std::u16string(u"INSERT INTO T (A, B, C, D) VALUES (1)\0 trailing", 47),
+        u"INSERT INTO T (A, B, C, D) VALUES ('\xD800')",
         u"",
     };
     const std::string_view bytes[] = {
-        "INSERT INTO T VALUES ('Zo\xC3\xAB \xF0\x9F\x98\x80')",
-        "UPDATE T SET A=1",
-        "UPDATE T SET A='\xEF\xBF\xBD'",
+        "INSERT INTO T (A, B, C, D) VALUES ('Zo\xC3\xAB \xF0\x9F\x98\x80')",
+        "INSERT INTO T (A, B, C, D) VALUES ('Zo\xC3\xAB \xF0\x9F\x98\x81')",
+        "INSERT INTO T (A, B, C, D) VALUES (1)",
+        "INSERT INTO T (A, B, C, D) VALUES ('\xEF\xBF\xBD')",
         "",
     };
-    std::vector<std::string_view> kept;
-    for (const std::u16string& text : texts)
-        kept.push_back(entry.LogStatementUtf8(String(text.size(), text.data())));
-    for (int i = 0; i < 2000; ++i)
-        entry.LogStatementUtf8(String(Write(i)));
-    for (size_t i = 0; i < std::size(bytes); ++i)
-        EXPECT_EQ(kept[i], bytes[i]) << i;
-    EXPECT_EQ(Text(entry.GetLogged(0)), texts[0]);
-    EXPECT_EQ(Text(entry.GetLogged(1)), u"UPDATE T SET A=1");
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        const String text(static_cast<unsigned int>(texts[i].size()), texts[i].data());
+        EXPECT_EQ(entry.LogStatementUtf8(text), bytes[i]) << i;
+    }
+    EXPECT_EQ(Text(entry.GetLogged(1)), texts[1]);
+    EXPECT_EQ(Text(entry.GetLogged(2)), u"INSERT INTO T (A, B, C, D) VALUES (1)");
+    EXPECT_EQ(Text(entry.GetLogged(3)), u"INSERT INTO T (A, B, C, D) VALUES ('\uFFFD')");
 }
 
 } // namespace
