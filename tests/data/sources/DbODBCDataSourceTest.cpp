@@ -263,4 +263,44 @@ TEST_F(SQLiteBusy, WriterLockedOutPastTheTimeOutFailsWithSoft101) {
     first->CommitAndRelease();
 }
 
+// A commit locked out by a reader past the time-out is replayed from the statement log: every
+// statement of the transaction runs again, texts beyond ASCII as they first ran.
+TEST_F(SQLiteBusy, CommitLockedOutByAReaderIsReplayedWhole) {
+    source.Connect(database.ConnectionString(u";Timeout=100").GetText(), 2);
+    VDataSource::StmtPtr create = source.CreateStatement();
+    create->Execute(String(u"CREATE TABLE B (ID INTEGER, NAME VARCHAR(40))"));
+    create->Execute(String(u"INSERT INTO B (ID, NAME) VALUES (0, 'zero')"));
+    create->CommitAndRelease();
+
+    VDataSource::StmtPtr reader = source.CreateStatement();
+    reader->Execute(String(u"SELECT ID FROM B"));
+    ASSERT_EQ(reader->Fetch(), 1);
+    VDataSource::StmtPtr writer = source.CreateStatement();
+    String name;
+    for (int i = 1; i <= 300; ++i) {
+        name.Printf(u"INSERT INTO B (ID, NAME) VALUES (%d, 'Zo\u00eb %d \u20ac')", i, i);
+        writer->Execute(name);
+    }
+    std::thread releaser([&] {
+        Vantrel::SleepMilliseconds(300);
+        reader->CommitAndRelease();
+    });
+    try {
+        writer->Commit();
+    } catch (const VDSException& e) {
+        ADD_FAILURE() << e.GetCode() << " " << Vantrel::WideToUtf8(e.GetMessage()).GetText();
+    }
+    releaser.join();
+    writer->CommitAndRelease();
+
+    VDataSource::StmtPtr check = source.CreateStatement();
+    check->Execute(String(u"SELECT COUNT(*) FROM B WHERE NAME = 'Zo\u00eb ' || ID || ' \u20ac'"));
+    ASSERT_EQ(check->Fetch(), 1);
+    int32_t count = 0;
+    int64_t length = 0;
+    check->GetData(1, TYPE_INT, &count, sizeof(count), &length);
+    EXPECT_EQ(count, 300);
+    check->CommitAndRelease();
+}
+
 } // namespace
