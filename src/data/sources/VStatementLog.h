@@ -2,8 +2,9 @@
 //
 // A write-only transaction may log a hundred thousand statements, so the texts are copied
 // into chunks that never move once written: logging neither regrows nor recopies what came
-// before. Each text is kept in the form its connection runs it in: UTF-16, or UTF-8 for a
-// driver that is handed narrow text, whose kept bytes are then what the driver is given.
+// before, and a text that begins as the last one kept whole keeps only the rest. Each text is
+// kept in the form its connection runs it in: UTF-16, or UTF-8 for a driver that is handed
+// narrow text, whose converted bytes are then what the driver is given.
 #pragma once
 
 #include "base/StringT.h"
