@@ -72,7 +72,7 @@ char* VStatementLog::Reserve(size_t bytes) {
 
 // A text that begins as the base does keeps only the rest: the statements of a long
 // transaction mostly repeat one form, and what is not written costs neither memory nor
-// page faults. The base is kept whole, so any text is put together from two pieces at most.
+// page faults. The base is kept whole, so any text is the base's beginning and its own rest.
 void VStatementLog::Keep(const char* whole, size_t bytes, bool utf8, bool select) {
     if (bytes > Vantrel::Ascii::maxTextLength)
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
