@@ -147,13 +147,39 @@ char16_t FirstDirective(const char16_t* format, const char16_t*& t) {
     return d.letter;
 }
 
+// The date and time readers below answer false where the text does not fit the format instead
+// of throwing: the retries try dozens of forms on one text, and an exception per miss was most
+// of a form's parsing time. The throwing readers wrap them.
+
+// A number as Uint64FromString reads it with "i" (leading blanks and a plus sign skipped, at
+// least one digit, no wrapping past 64 bits).
+bool ReadNumber(const char16_t*& t, uint64_t& value) {
+    const char16_t* p = t;
+    SkipSpace(p);
+    if (*p == u'+')
+        ++p;
+    if (!IsDigit(*p))
+        return false;
+    uint64_t n = 0;
+    for (; IsDigit(*p); ++p) {
+        const auto digit = static_cast<uint64_t>(*p - u'0');
+        if (n > UINT64_MAX / 10 || (n == UINT64_MAX / 10 && digit > UINT64_MAX % 10))
+            return false;
+        n = n * 10 + digit;
+    }
+    t = p;
+    value = n;
+    return true;
+}
+
 // A number of a date or time field. No valid field exceeds 9999, and a larger value must not
 // wrap around into a valid one when it is stored in 16 bits.
-int ReadField(const char16_t*& t) {
-    uint64_t value = VSQLDatum::Uint64FromString(u'i', t, nullptr, 0, 0);
-    if (value > 9999)
-        Fail();
-    return static_cast<int>(value);
+bool ReadField(const char16_t*& t, int& field) {
+    uint64_t value = 0;
+    if (!ReadNumber(t, value) || value > 9999)
+        return false;
+    field = static_cast<int>(value);
+    return true;
 }
 
 struct DateFields {
@@ -180,8 +206,9 @@ bool RunStartsWith(const char16_t* run, size_t runLength, const String& name) {
     return true;
 }
 
-// Returns false when the letter is not a date directive.
-bool ReadDateDirective(char16_t letter, const char16_t*& t, DateFields& date,
+enum class Read { NotMine, Done, Misfit };
+
+Read ReadDateDirective(char16_t letter, const char16_t*& t, DateFields& date,
                        const VTextProvider& texts) {
     switch (letter) {
     case u'B':
@@ -190,62 +217,66 @@ bool ReadDateDirective(char16_t letter, const char16_t*& t, DateFields& date,
         while (*t != 0 && IsDirectiveLetter(*t))
             ++t;
         size_t length = static_cast<size_t>(t - run);
-        for (int month = 0; month < 12; ++month) {
+        // No name fits an empty run: the names are not looked up for a run of digits.
+        for (int month = 0; length != 0 && month < 12; ++month) {
             if (RunStartsWith(run, length, texts.GetMonthAbbreviation(month)) ||
                 RunStartsWith(run, length, texts.GetMonthName(month))) {
                 date.month = month + 1;
                 date.hasMonth = true;
-                return true;
+                return Read::Done;
             }
         }
-        if (!date.hasMonth)
-            Fail();
-        return true;
+        return date.hasMonth ? Read::Done : Read::Misfit;
     }
     case u'm': {
-        int month = ReadField(t);
+        int month = 0;
+        if (!ReadField(t, month))
+            return Read::Misfit;
         if (!date.hasMonth) {
             date.month = month;
             date.hasMonth = true;
         }
-        return true;
+        return Read::Done;
     }
     case u'd': {
-        int day = ReadField(t);
+        int day = 0;
+        if (!ReadField(t, day))
+            return Read::Misfit;
         if (!date.hasDay) {
             date.day = day;
             date.hasDay = true;
         }
-        return true;
+        return Read::Done;
     }
     case u'Y': {
-        uint64_t year = VSQLDatum::Uint64FromString(u'i', t, nullptr, 0, 0);
-        if (year < 1899 || year > 9999)
-            Fail();
+        uint64_t year = 0;
+        if (!ReadNumber(t, year) || year < 1899 || year > 9999)
+            return Read::Misfit;
         if (!date.hasYear) {
             date.year = static_cast<int>(year);
             date.hasYear = true;
         }
-        return true;
+        return Read::Done;
     }
     case u'y': {
-        uint64_t year = VSQLDatum::Uint64FromString(u'i', t, nullptr, 0, 0);
+        uint64_t year = 0;
+        if (!ReadNumber(t, year))
+            return Read::Misfit;
         if (!date.hasYear) {
             if (year >= 100)
-                Fail();
+                return Read::Misfit;
             // Two-digit years: 00-79 are 2000-2079, 80-99 are 1980-1999.
             date.year = static_cast<int>(year < 80 ? 2000 + year : 1900 + year);
             date.hasYear = true;
         }
-        return true;
+        return Read::Done;
     }
     default:
-        return false;
+        return Read::NotMine;
     }
 }
 
-// Returns false when the letter is not a time directive.
-bool ReadTimeDirective(char16_t letter, const char16_t*& t, TimeFields& time) {
+Read ReadTimeDirective(char16_t letter, const char16_t*& t, TimeFields& time) {
     int* field;
     bool* has;
     switch (letter) {
@@ -268,22 +299,24 @@ bool ReadTimeDirective(char16_t letter, const char16_t*& t, TimeFields& time) {
         if (c >= u'a' && c <= u'z')
             c -= u'a' - u'A';
         if (c != u'A' && c != u'P')
-            Fail();
+            return Read::Misfit;
         time.meridian = c;
         ++t;
         if (*t == u'M' || *t == u'm')
             ++t;
-        return true;
+        return Read::Done;
     }
     default:
-        return false;
+        return Read::NotMine;
     }
-    int value = ReadField(t);
+    int value = 0;
+    if (!ReadField(t, value))
+        return Read::Misfit;
     if (!*has) {
         *field = value;
         *has = true;
     }
-    return true;
+    return Read::Done;
 }
 
 int ResolveHour(const TimeFields& time) {
@@ -301,76 +334,160 @@ int CurrentYear() {
     return sql_date::Today().Year();
 }
 
-sql_date ReadDate(const char16_t* t, const char16_t* format, const VTextProvider& texts) {
+bool TryReadDate(const char16_t* t, const char16_t* format, const VTextProvider& texts,
+                 sql_date& value) {
     DateFields date;
     Directive d;
     for (const char16_t* f = format;;) {
         Step step = NextStep(f, t, d);
         if (step == Step::Mismatch)
-            Fail();
+            return false;
         if (step == Step::End)
             break;
-        ReadDateDirective(d.letter, t, date, texts);
+        if (ReadDateDirective(d.letter, t, date, texts) == Read::Misfit)
+            return false;
     }
     if (*t != 0 || !date.hasMonth || !date.hasDay)
-        Fail();
-    return sql_date(date.hasYear ? date.year : CurrentYear(), date.month, date.day);
+        return false;
+    value = sql_date(date.hasYear ? date.year : CurrentYear(), date.month, date.day);
+    return true;
 }
 
-sql_time ReadTime(const char16_t* t, const char16_t* format) {
+bool TryReadTime(const char16_t* t, const char16_t* format, sql_time& value) {
     TimeFields time;
     Directive d;
     for (const char16_t* f = format;;) {
         Step step = NextStep(f, t, d);
         if (step == Step::Mismatch)
-            Fail();
+            return false;
         if (step == Step::End)
             break;
-        ReadTimeDirective(d.letter, t, time);
+        if (ReadTimeDirective(d.letter, t, time) == Read::Misfit)
+            return false;
     }
     if (*t != 0 || !time.hasHour)
-        Fail();
-    return sql_time(ResolveHour(time), time.minute, time.second);
+        return false;
+    value = sql_time(ResolveHour(time), time.minute, time.second);
+    return true;
 }
 
 // A zone offset as the z directive writes it (+05:30, -05:00); read and ignored, since the
 // date-time is local time.
-void ReadZoneOffset(const char16_t*& t) {
+bool ReadZoneOffset(const char16_t*& t) {
+    int ignored = 0;
     if (*t != u'+' && *t != u'-')
-        Fail();
+        return false;
     ++t;
-    if (!IsDigit(*t))
-        Fail();
-    ReadField(t);
+    if (!IsDigit(*t) || !ReadField(t, ignored))
+        return false;
     if (*t != u':')
-        Fail();
+        return false;
     ++t;
-    if (!IsDigit(*t))
-        Fail();
-    ReadField(t);
+    return IsDigit(*t) && ReadField(t, ignored);
 }
 
-sql_datetime ReadDateTime(const char16_t* t, const char16_t* format, const VTextProvider& texts) {
+bool TryReadDateTime(const char16_t* t, const char16_t* format, const VTextProvider& texts,
+                     sql_datetime& value) {
     DateFields date;
     TimeFields time;
     Directive d;
     for (const char16_t* f = format;;) {
         Step step = NextStep(f, t, d);
         if (step == Step::Mismatch)
-            Fail();
+            return false;
         if (step == Step::End)
             break;
-        if (ReadDateDirective(d.letter, t, date, texts) || ReadTimeDirective(d.letter, t, time))
+        Read read = ReadDateDirective(d.letter, t, date, texts);
+        if (read == Read::NotMine)
+            read = ReadTimeDirective(d.letter, t, time);
+        if (read == Read::Misfit)
+            return false;
+        if (read == Read::Done)
             continue;
-        if (d.letter == u'f')
-            VSQLDatum::Uint64FromString(u'i', t, nullptr, 0, 0);
-        else if (d.letter == u'z')
-            ReadZoneOffset(t);
+        uint64_t ignored = 0;
+        if (d.letter == u'f' && !ReadNumber(t, ignored))
+            return false;
+        if (d.letter == u'z' && !ReadZoneOffset(t))
+            return false;
     }
     if (*t != 0 || !date.hasMonth || !date.hasDay || !time.hasHour)
+        return false;
+    value = sql_datetime(date.hasYear ? date.year : CurrentYear(), date.month, date.day,
+                         ResolveHour(time), time.minute, time.second);
+    return true;
+}
+
+// One attempt at a date, time or date-time under one format, as ParseOnce makes it but
+// answering false where ParseOnce throws its parse failure.
+bool TryDateOrTime(VSQLDatum& datum, const char16_t* text, const char16_t* format,
+                   const VTextProvider& texts) {
+    const int type = datum.GetType();
+    if (format == nullptr)
+        format = GetDefaultFormat(type);
+    if (text == nullptr)
+        text = u"";
+    switch (type) {
+    case TYPE_DATE:
+    case TYPE_DATE_MIN:
+    case TYPE_DATE_MAX: {
+        sql_date value;
+        if (!TryReadDate(text, format, texts, value))
+            return false;
+        datum.SetValue(value);
+        break;
+    }
+    case TYPE_TIME: {
+        sql_time value;
+        if (!TryReadTime(text, format, value))
+            return false;
+        datum.SetValue(value);
+        break;
+    }
+    case TYPE_DATETIME: {
+        sql_datetime value;
+        if (!TryReadDateTime(text, format, texts, value))
+            return false;
+        datum.SetValue(value);
+        break;
+    }
+    default:
+        Vantrel::ThrowNeverHere();
+    }
+    return datum.IsValid();
+}
+
+bool IsDateOrTime(int type) {
+    switch (type) {
+    case TYPE_DATE:
+    case TYPE_DATE_MIN:
+    case TYPE_DATE_MAX:
+    case TYPE_TIME:
+    case TYPE_DATETIME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+sql_date ReadDate(const char16_t* t, const char16_t* format, const VTextProvider& texts) {
+    sql_date value;
+    if (!TryReadDate(t, format, texts, value))
         Fail();
-    return sql_datetime(date.hasYear ? date.year : CurrentYear(), date.month, date.day,
-                        ResolveHour(time), time.minute, time.second);
+    return value;
+}
+
+sql_time ReadTime(const char16_t* t, const char16_t* format) {
+    sql_time value;
+    if (!TryReadTime(t, format, value))
+        Fail();
+    return value;
+}
+
+sql_datetime ReadDateTime(const char16_t* t, const char16_t* format, const VTextProvider& texts) {
+    sql_datetime value;
+    if (!TryReadDateTime(t, format, texts, value))
+        Fail();
+    return value;
 }
 
 uint32_t ReadElapsedTime(const char16_t* t, const char16_t* format, int strict) {
@@ -528,6 +645,8 @@ bool HasRetryLists(int type) {
 // soft exception 203; every other exception passes on.
 bool TryFormat(VSQLDatum& datum, const char16_t* text, const char16_t* format,
                const VTextProvider& texts, int strict) {
+    if (IsDateOrTime(datum.GetType()))
+        return TryDateOrTime(datum, text, format, texts);
     try {
         datum.ParseOnce(text, format, texts, strict);
         return true;
@@ -563,6 +682,8 @@ void ParseRetries(VSQLDatum& datum, const char16_t* text, const char16_t* format
 // The first attempts: only a parse failure moves on to the retries.
 bool FirstAttempt(VSQLDatum& datum, const char16_t* text, const char16_t* format,
                   const VTextProvider& texts, int strict) {
+    if (IsDateOrTime(datum.GetType()))
+        return TryDateOrTime(datum, text, format, texts);
     try {
         datum.ParseOnce(text, format, texts, strict);
         return true;

@@ -10,6 +10,7 @@
 #include "business/timesheet/VBLTimesheetFieldDefinitions.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 using Vantrel::String;
 
@@ -82,6 +84,35 @@ void ApplyHours(ISQLDatabase* database, const TaskHours& hours) {
         if (difference > 1e-9 || difference < -1e-9)
             VBLTask(database, VSQLReference::VSQLReferenceFromValue(taskId))
                 .AddActualHours(VSQLNumeric::VSQLNumericFromValue(sql_numeric(difference)));
+}
+
+// Id = one of the ids, as a balanced tree of ORs (no deep nesting for a long sheet).
+VSQLQuery WhereIdIn(const std::vector<uint32_t>& ids, size_t first, size_t count) {
+    if (count == 1)
+        return WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(ids[first]));
+    const size_t half = count / 2;
+    return WhereOr(WhereIdIn(ids, first, half), WhereIdIn(ids, first + half, count - half));
+}
+
+// The project of each of the tasks, read a batch at a time instead of one task row each; a
+// task missing from the answer is not in it.
+std::map<uint32_t, VSQLDatum> ProjectsOfTasks(ISQLDatabase* database,
+                                              const std::set<uint32_t>& taskIds) {
+    constexpr size_t batch = 100;
+    std::map<uint32_t, VSQLDatum> projects;
+    const std::vector<uint32_t> ids(taskIds.begin(), taskIds.end());
+    for (size_t first = 0; first < ids.size(); first += batch) {
+        VSQLFieldList fields;
+        fields.AddField(u"Id");
+        fields.AddField(u"ProjectId");
+        VSQLRowSet rows(database, u"Task", fields);
+        rows.Select(WhereIdIn(ids, first, std::min(batch, ids.size() - first)));
+        for (int i = 0; i < rows.GetRowCount(); ++i) {
+            const Row& row = rows.GetRow(i);
+            projects.emplace(row.GetField(u"Id").Value(), Ref(row.GetField(u"ProjectId")));
+        }
+    }
+    return projects;
 }
 
 } // namespace
@@ -244,14 +275,27 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
 
     // Task rows.
     VBLTimesheetTaskRowSequence& taskRows = GetTimesheetTaskRowSequence();
+    // The projects of the rows' tasks not read yet, in one go.
+    std::set<uint32_t> unreadTasks;
+    for (unsigned int i = 0; i < taskRows.GetCount(); ++i) {
+        const VBLTask& task =
+            taskRows.GetObject(i)->GetTimesheetRowDefinition().AsTaskRowDefinition().GetTask();
+        if (!task.IsLoaded() && !task.GetId().IsNull())
+            unreadTasks.insert(task.GetId().Value());
+    }
+    const std::map<uint32_t, VSQLDatum> projectOfTask = ProjectsOfTasks(database, unreadTasks);
     for (unsigned int i = 0; i < taskRows.GetCount(); ++i) {
         VBLTimesheetRow* line = taskRows.GetObject(i);
         const VBLTimesheetTaskRowDefinition& definition =
             line->GetTimesheetRowDefinition().AsTaskRowDefinition();
-        const VSQLDatum taskId = definition.GetTask().GetId();
-        // Rows of one project share what was read of it.
         VBLTask task = definition.GetTask();
-        const VSQLDatum projectId = task.GetProjectId();
+        const VSQLDatum taskId = task.GetId();
+        // Rows of one project share what was read of it. A task the batch missed is read by
+        // itself, which refuses it as before when it is gone.
+        const auto known = task.IsLoaded() || taskId.IsNull() ? projectOfTask.end()
+                                                              : projectOfTask.find(taskId.Value());
+        const VSQLDatum projectId =
+            known != projectOfTask.end() ? known->second : task.GetProjectId();
         auto& cached = projects[projectId.IsNull() ? 0 : projectId.Value()];
         if (!cached)
             cached = projectId.IsNull() ? std::make_unique<VBLProject>(database)
