@@ -1,48 +1,54 @@
 #!/usr/bin/env bash
 # Static file throughput of zqserver against nginx: both serve the same 4 KiB file on loopback
-# with the same number of workers, and wrk measures each over keep-alive connections in one run.
-# Prints requests/s for each and the ratio zqserver/nginx; the goal is a ratio of at least 0.7.
+# with the same number of workers, and wrk measures each over keep-alive connections. One run
+# measures every worker count of BENCH_WORKERS in turn and prints, per count, requests/s of
+# each, the ratio zqserver/nginx, and each server's processor time and context switches per
+# request (read from /proc: the figures that stay meaningful on a loaded machine).
 # Run by hand as root on Debian 12 (it installs nginx, wrk and the build packages it misses):
 #   bench/static_file_bench.sh
 # Settings, by environment variable:
-#   BENCH_WORKERS      zqserver request threads = nginx worker processes (default 2)
+#   BENCH_WORKERS      zqserver request threads = nginx worker processes, a list measured one
+#                      after the other (default "2 4 8")
 #   BENCH_THREADS      wrk threads (default 2)
 #   BENCH_CONNECTIONS  wrk keep-alive connections (default 32)
-#   BENCH_MANY         keep-alive connections of a further zqserver run, many clients at once
-#                      (default 1000; 0 leaves it out): it must see no busy page and no
-#                      connection closed by the server, and reach at least BENCH_MANY_GOAL
-#                      times the requests/s of the BENCH_CONNECTIONS run
+#   BENCH_MANY         keep-alive connections of a further zqserver run with the first worker
+#                      count, many clients at once (default 1000; 0 leaves it out): it must see
+#                      no busy page and no connection closed by the server, and reach at least
+#                      BENCH_MANY_GOAL times the requests/s of the BENCH_CONNECTIONS run
 #   BENCH_MANY_GOAL    (default 0.8)
 #   BENCH_DURATION     wrk run time per server, in seconds (default 10)
-#   BENCH_GOAL         the lowest acceptable ratio zqserver/nginx (default 0.7)
-#   BENCH_PIN          1 (default) pins each server to BENCH_WORKERS CPUs and wrk to others,
-#                      when the machine has enough of them; 0 leaves scheduling to the kernel
+#   BENCH_GOAL         the lowest acceptable ratio zqserver/nginx, for every count (default 0.9)
+#   BENCH_PIN          1 (default) pins each server to as many CPUs as it has workers and wrk to
+#                      others, when the machine has enough of them; 0 leaves scheduling to the
+#                      kernel
+#   BENCH_JOBS         build jobs (default: the number of CPUs)
 #   BENCH_KEEP         1 keeps the temporary folder (logs, configuration) for a look afterwards
 # zqserver runs with its default queue: connections that wait between their requests hold no
 # place in it.
-# Exit status: 0 when the body check passed and the goals were met, 1 when either failed (the
+# Exit status: 0 when the body checks passed and the goals were met, 1 when one failed (the
 # numbers are printed all the same), 2 when the run itself could not be made.
 #
-# Matching the workers. zqserver serves requests on WORKERS request threads: each takes a
-# connection that has a request waiting from the shared queue, answers that one request and
-# leaves the connection to wait for the next; its reception thread accepts new connections and
-# watches the waiting ones, handing each to the queue once its next request has come. nginx serves on worker_processes single-threaded event loops, each
-# answering requests of many connections one at a time; its thread pools only take blocking
-# disk reads off the loop (aio threads), which a 4 KiB file in the page cache never needs, so
-# they stay off. N request threads against N worker processes therefore lets each server answer
-# at most N requests at the same moment, with the same number of CPUs doing request work. To
-# keep it that way on a larger machine, each server is pinned to the same N CPUs (its other
-# threads, mostly idle, share them) and wrk to CPUs of its own, so that neither server borrows
-# cores the other does not get and the load generator does not steal from either.
+# Matching the workers. zqserver serves requests on WORKERS request threads: an idle one waits
+# for any waiting connection to send its next request, answers it and leaves the connection to
+# wait again; its reception thread accepts new connections. nginx serves on worker_processes
+# single-threaded event loops, each answering requests of many connections one at a time; its
+# thread pools only take blocking disk reads off the loop (aio threads), which a 4 KiB file in
+# the page cache never needs, so they stay off. N request threads against N worker processes
+# therefore lets each server answer at most N requests at the same moment, with the same number
+# of CPUs doing request work. To keep it that way on a larger machine, each server is pinned to
+# the same N CPUs (its other threads, mostly idle, share them) and wrk to CPUs of its own, so
+# that neither server borrows cores the other does not get and the load generator does not
+# steal from either.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-workers=${BENCH_WORKERS:-2}
+worker_counts=${BENCH_WORKERS:-2 4 8}
 threads=${BENCH_THREADS:-2}
 connections=${BENCH_CONNECTIONS:-32}
 duration=${BENCH_DURATION:-10}
-goal=${BENCH_GOAL:-0.7}
+goal=${BENCH_GOAL:-0.9}
+jobs=${BENCH_JOBS:-$(nproc)}
 pin=${BENCH_PIN:-1}
 keep=${BENCH_KEEP:-0}
 many=${BENCH_MANY:-1000}
@@ -52,11 +58,16 @@ fail() {
     echo "static_file_bench: $*" >&2
     exit 2
 }
-for pair in "BENCH_WORKERS=$workers" "BENCH_THREADS=$threads" \
-    "BENCH_CONNECTIONS=$connections" "BENCH_DURATION=$duration"; do
+read -r -a counts <<<"$worker_counts"
+((${#counts[@]} > 0)) || fail "BENCH_WORKERS names no worker count"
+for workers in "${counts[@]}"; do
+    [[ $workers =~ ^[1-9][0-9]*$ ]] || fail "BENCH_WORKERS must list positive whole numbers"
+    ((workers <= 64)) || fail "BENCH_WORKERS are at most 64 (the server's own limit)"
+done
+for pair in "BENCH_THREADS=$threads" "BENCH_CONNECTIONS=$connections" \
+    "BENCH_DURATION=$duration" "BENCH_JOBS=$jobs"; do
     [[ ${pair#*=} =~ ^[1-9][0-9]*$ ]] || fail "${pair%%=*} must be a positive whole number"
 done
-((workers <= 64)) || fail "BENCH_WORKERS is at most 64 (the server's own limit)"
 ((connections >= threads)) || fail "BENCH_CONNECTIONS must be at least BENCH_THREADS"
 ((duration <= 300)) || fail "BENCH_DURATION is at most 300 seconds"
 [[ $goal =~ ^[0-9]+(\.[0-9]+)?$ ]] || fail "BENCH_GOAL must be a number"
@@ -81,7 +92,7 @@ export CCACHE_NOHASHDIR=1
 echo "== build (Release, build-bench)"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DZQ_BENCH=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target zqserver >/dev/null
+cmake --build build-bench -j "$jobs" --target zqserver >/dev/null
 scripts=build-bench/src/catalogue/sqlite
 
 # ---------------------------------------------------------------------------------------------
@@ -134,24 +145,7 @@ s = socket.socket()
 s.bind(("127.0.0.1", 0))
 print(s.getsockname()[1])'
 }
-zq_port=$(free_port)
-nginx_port=$(free_port)
-while [ "$nginx_port" = "$zq_port" ]; do nginx_port=$(free_port); done
 
-# CPUs: the servers share the first BENCH_WORKERS (one runs at a time under load), wrk gets the
-# next BENCH_THREADS.
-cpus=$(nproc)
-server_pin=()
-wrk_pin=()
-if [ "$pin" = 1 ] && ((cpus >= workers + threads)); then
-    server_pin=(taskset -c "0-$((workers - 1))")
-    wrk_pin=(taskset -c "$workers-$((workers + threads - 1))")
-    echo "== CPUs: servers on 0-$((workers - 1)), wrk on $workers-$((workers + threads - 1))"
-else
-    echo "== CPUs: not pinned ($cpus CPUs, BENCH_PIN=$pin)"
-fi
-
-# ---------------------------------------------------------------------------------------------
 # zqserver: its company list and company database made from the generated schema, as run.sh
 # does, with the company registered under the host name the clients use (127.0.0.1), so that a
 # request finds its database in the server's cache rather than asking the list each time.
@@ -163,7 +157,11 @@ for key in 127.0.0.1 localhost; do
     sqlite3 "$zq/list.db" "INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled)
         VALUES ('$key', 'SQLite3', 'DRIVER=SQLite3;Database=${zq//\'/\'\'}/company.db', 0);"
 done
-cat >"$zq/zqserver.ini" <<INI
+ngx=$work/nginx
+
+write_configurations() { # workers: the ini file of zqserver and nginx's configuration
+    local workers=$1
+    cat >"$zq/zqserver.ini" <<INI
 [SERVICE]
 NAME=OrvaneBench$zq_port
 
@@ -183,13 +181,12 @@ FILETEMPLATES=$zq/templates
 HTML=$work/html
 INI
 
-# nginx: a private instance in the foreground (daemon off), its own prefix, pid file, error
-# log and temporary folders, no access log. The file is served from the page cache with
-# sendfile; open_file_cache keeps its descriptor as zqserver keeps its cacheable files in
-# memory. keepalive_requests is raised so that nginx, like zqserver, never closes a busy
-# keep-alive connection during the run.
-ngx=$work/nginx
-cat >"$ngx/nginx.conf" <<CONF
+    # nginx: a private instance in the foreground (daemon off), its own prefix, pid file, error
+    # log and temporary folders, no access log. The file is served from the page cache with
+    # sendfile; open_file_cache keeps its descriptor as zqserver keeps its cacheable files in
+    # memory. keepalive_requests is raised so that nginx, like zqserver, never closes a busy
+    # keep-alive connection during the run.
+    cat >"$ngx/nginx.conf" <<CONF
 worker_processes $workers;
 daemon off;
 pid $ngx/nginx.pid;
@@ -229,14 +226,7 @@ http {
     }
 }
 CONF
-
-echo "== starting zqserver on 127.0.0.1:$zq_port ($workers request threads, default queue)"
-(cd "$zq" && TMPDIR="$work" exec "${server_pin[@]}" "$zq/zqserver" >"$zq/console.log" 2>&1) &
-zq_pid=$!
-echo "== starting nginx on 127.0.0.1:$nginx_port ($workers worker processes)"
-"${server_pin[@]}" "$nginx" -p "$ngx/" -e "$ngx/logs/error.log" -c "$ngx/nginx.conf" \
-    >"$ngx/logs/console.log" 2>&1 &
-nginx_pid=$!
+}
 
 wait_ready() { # name pid port log
     local name=$1 pid=$2 port=$3 log=$4 i
@@ -253,10 +243,7 @@ wait_ready() { # name pid port log
     tail -n 20 "$log" >&2 || true
     exit 2
 }
-wait_ready zqserver "$zq_pid" "$zq_port" "$zq/console.log"
-wait_ready nginx "$nginx_pid" "$nginx_port" "$ngx/logs/error.log"
 
-# ---------------------------------------------------------------------------------------------
 # The body check: one request to each, the answer compared byte for byte with the file.
 body_ok=1
 check_body() { # name port
@@ -286,28 +273,7 @@ check_keepalive() { # name port
         echo "   $1: keep-alive: NOT REUSED (new connections: ${2:-?} ${3:-?})"
     fi
 }
-echo "== checks"
-check_body zqserver "$zq_port"
-check_body nginx "$nginx_port"
-check_keepalive zqserver "$zq_port"
-check_keepalive nginx "$nginx_port"
 
-# Clients ask for keep-alive with "Connection: keep-alive", as browsers do: the server keeps a
-# connection open only when it is asked to.
-# A browser sends its session cookie with every request, static files included, so the
-# clients do too: one page request opens a session and its cookie goes into every request
-# (nginx gets the same header and ignores it). Without it, each request of a client that
-# keeps no cookies would open a session of its own.
-cookie=$(curl -s --max-time 5 -D - -o /dev/null "http://127.0.0.1:$zq_port/zq.exe" |
-    sed -n 's/^Set-Cookie: \([^;]*0A=[^;]*\).*$/\1/p' | tr -d '\r' | head -1)
-if [ -n "$cookie" ]; then
-    echo "   session cookie for the clients: $cookie"
-else
-    echo "   no session cookie from the page request: every request opens a session"
-fi
-
-# ---------------------------------------------------------------------------------------------
-# The measurements: a short warm-up of each, then each for the full time, one after the other.
 # wrk's run is bounded by -d; timeout guards against a client that hangs past it.
 run_wrk() { # port seconds output [connections]
     timeout --signal=INT --kill-after=10 $(($2 + 30)) "${wrk_pin[@]}" wrk -t"$threads" \
@@ -319,79 +285,185 @@ run_wrk() { # port seconds output [connections]
 rate_of() { # wrk output -> requests/s, 0 when there is none
     awk '/^Requests\/sec:/ { print $2; found = 1 } END { if (!found) print 0 }' "$1"
 }
-echo "== warm-up (1 s each)"
-run_wrk "$zq_port" 1 "$work/zq-warm.txt"
-run_wrk "$nginx_port" 1 "$work/nginx-warm.txt"
+requests_of() { # wrk output -> requests answered, 0 when there is none
+    awk '/ requests in / { print $1; found = 1 } END { if (!found) print 0 }' "$1"
+}
+# A server's processes: the one started and its children (nginx's worker processes).
+server_pids() { # pid
+    echo "$1"
+    pgrep -P "$1" 2>/dev/null || true
+}
+# Processor time (clock ticks, user and system, every thread) and context switches (voluntary
+# and not, summed over every thread) of a server's processes so far: "ticks switches".
+usage_of() { # pid
+    local pid ticks=0 switches=0 t s
+    for pid in $(server_pids "$1"); do
+        t=$(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat" 2>/dev/null) || t=0
+        s=$(cat /proc/"$pid"/task/*/status 2>/dev/null |
+            awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }')
+        ticks=$((ticks + ${t:-0}))
+        switches=$((switches + ${s:-0}))
+    done
+    echo "$ticks $switches"
+}
+hz=$(getconf CLK_TCK)
+# Per request from two usage readings and the requests between them: "us-of-CPU switches".
+per_request() { # before after requests
+    awk -v b="$1" -v a="$2" -v r="$3" -v hz="$hz" 'BEGIN {
+        split(b, x, " "); split(a, y, " ")
+        if (r <= 0) { print "- -"; exit }
+        printf "%.1f %.3f\n", (y[1] - x[1]) * 1e6 / hz / r, (y[2] - x[2]) / r
+    }'
+}
 
-echo "== wrk -t$threads -c$connections -d${duration}s http://127.0.0.1:<port>$path"
-run_wrk "$zq_port" "$duration" "$work/zq-wrk.txt"
-run_wrk "$nginx_port" "$duration" "$work/nginx-wrk.txt"
-for name in zqserver nginx; do
-    out=$work/zq-wrk.txt
-    [ "$name" = nginx ] && out=$work/nginx-wrk.txt
-    echo "-- $name"
-    sed 's/^/   /' "$out"
-done
-
-# The server's own view of the run: anything it logged as wrong.
-if [ -s "$zq/zqserver.log" ] && grep -q -i -E 'queue full|exception' "$zq/zqserver.log"; then
-    echo "== zqserver.log mentions: $(grep -c -i -E 'queue full|exception' "$zq/zqserver.log")" \
-        "lines with 'queue full' or 'exception'"
-fi
-
-# Many clients at once: the same file over BENCH_MANY keep-alive connections.
+status=0
 many_status=0
-if ((many > 0)); then
-    echo "== wrk -t$threads -c$many -d${duration}s against zqserver (many clients)"
-    zq_lines_before=$(wc -l <"$zq/zqserver.log" 2>/dev/null || echo 0)
-    run_wrk "$zq_port" "$duration" "$work/zq-many.txt" "$many"
-    sed 's/^/   /' "$work/zq-many.txt"
-    many_rate=$(rate_of "$work/zq-many.txt")
-    # wrk counts answers other than 2xx/3xx (the busy page is a 503) and failed sockets.
-    non2xx=$(awk '/Non-2xx or 3xx responses:/ { print $5 } END { }' "$work/zq-many.txt")
-    socket_errors=$(sed -n 's/^ *Socket errors: //p' "$work/zq-many.txt")
-    busy_lines=$(tail -n +"$((zq_lines_before + 1))" "$zq/zqserver.log" 2>/dev/null |
-        grep -c 'queue full' || true)
-    base_rate=$(rate_of "$work/zq-wrk.txt")
-    many_verdict=$(awk -v m="$many_rate" -v b="$base_rate" -v g="$many_goal" 'BEGIN {
-        if (b <= 0) { print "none"; exit }
-        r = m / b
+summary=()
+first=1
+for workers in "${counts[@]}"; do
+    zq_port=$(free_port)
+    nginx_port=$(free_port)
+    while [ "$nginx_port" = "$zq_port" ]; do nginx_port=$(free_port); done
+
+    # CPUs: the servers share the first $workers (one runs at a time under load), wrk gets the
+    # next BENCH_THREADS.
+    cpus=$(nproc)
+    server_pin=()
+    wrk_pin=()
+    echo
+    echo "======== $workers workers"
+    if [ "$pin" = 1 ] && ((cpus >= workers + threads)); then
+        server_pin=(taskset -c "0-$((workers - 1))")
+        wrk_pin=(taskset -c "$workers-$((workers + threads - 1))")
+        echo "== CPUs: servers on 0-$((workers - 1)), wrk on $workers-$((workers + threads - 1))"
+    else
+        echo "== CPUs: not pinned ($cpus CPUs, BENCH_PIN=$pin)"
+    fi
+    write_configurations "$workers"
+    rm -f "$zq/zqserver.log"
+
+    echo "== starting zqserver on 127.0.0.1:$zq_port ($workers request threads, default queue)"
+    (cd "$zq" && TMPDIR="$work" exec "${server_pin[@]}" "$zq/zqserver" >"$zq/console.log" 2>&1) &
+    zq_pid=$!
+    echo "== starting nginx on 127.0.0.1:$nginx_port ($workers worker processes)"
+    "${server_pin[@]}" "$nginx" -p "$ngx/" -e "$ngx/logs/error.log" -c "$ngx/nginx.conf" \
+        >"$ngx/logs/console.log" 2>&1 &
+    nginx_pid=$!
+    wait_ready zqserver "$zq_pid" "$zq_port" "$zq/console.log"
+    wait_ready nginx "$nginx_pid" "$nginx_port" "$ngx/logs/error.log"
+
+    echo "== checks"
+    check_body zqserver "$zq_port"
+    check_body nginx "$nginx_port"
+    check_keepalive zqserver "$zq_port"
+    check_keepalive nginx "$nginx_port"
+
+    # Clients ask for keep-alive with "Connection: keep-alive", as browsers do: the server
+    # keeps a connection open only when it is asked to.
+    # A browser sends its session cookie with every request, static files included, so the
+    # clients do too: one page request opens a session and its cookie goes into every request
+    # (nginx gets the same header and ignores it). Without it, each request of a client that
+    # keeps no cookies would open a session of its own.
+    cookie=$(curl -s --max-time 5 -D - -o /dev/null "http://127.0.0.1:$zq_port/zq.exe" |
+        sed -n 's/^Set-Cookie: \([^;]*0A=[^;]*\).*$/\1/p' | tr -d '\r' | head -1)
+    if [ -n "$cookie" ]; then
+        echo "   session cookie for the clients: $cookie"
+    else
+        echo "   no session cookie from the page request: every request opens a session"
+    fi
+
+    # The measurements: a short warm-up of each, then each for the full time, one after the
+    # other, with the server's processor time and context switches read around the run.
+    echo "== warm-up (1 s each)"
+    run_wrk "$zq_port" 1 "$work/zq-warm.txt"
+    run_wrk "$nginx_port" 1 "$work/nginx-warm.txt"
+
+    echo "== wrk -t$threads -c$connections -d${duration}s http://127.0.0.1:<port>$path" \
+        "(load average before: $(cut -d' ' -f1-3 /proc/loadavg))"
+    zq_before=$(usage_of "$zq_pid")
+    run_wrk "$zq_port" "$duration" "$work/zq-wrk-$workers.txt"
+    zq_after=$(usage_of "$zq_pid")
+    nginx_before=$(usage_of "$nginx_pid")
+    run_wrk "$nginx_port" "$duration" "$work/nginx-wrk-$workers.txt"
+    nginx_after=$(usage_of "$nginx_pid")
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    for name in zqserver nginx; do
+        out=$work/zq-wrk-$workers.txt
+        [ "$name" = nginx ] && out=$work/nginx-wrk-$workers.txt
+        echo "-- $name"
+        sed 's/^/   /' "$out"
+    done
+
+    # The server's own view of the run: anything it logged as wrong.
+    if [ -s "$zq/zqserver.log" ] && grep -q -i -E 'queue full|exception' "$zq/zqserver.log"; then
+        echo "== zqserver.log mentions: $(grep -c -i -E 'queue full|exception' "$zq/zqserver.log")" \
+            "lines with 'queue full' or 'exception'"
+    fi
+
+    zq_rate=$(rate_of "$work/zq-wrk-$workers.txt")
+    nginx_rate=$(rate_of "$work/nginx-wrk-$workers.txt")
+    read -r zq_cpu zq_cs <<<"$(per_request "$zq_before" "$zq_after" \
+        "$(requests_of "$work/zq-wrk-$workers.txt")")"
+    read -r nginx_cpu nginx_cs <<<"$(per_request "$nginx_before" "$nginx_after" \
+        "$(requests_of "$work/nginx-wrk-$workers.txt")")"
+
+    # Many clients at once: the same file over BENCH_MANY keep-alive connections, with the
+    # first worker count.
+    if ((many > 0 && first)); then
+        echo "== wrk -t$threads -c$many -d${duration}s against zqserver (many clients)"
+        zq_lines_before=$(wc -l <"$zq/zqserver.log" 2>/dev/null || echo 0)
+        run_wrk "$zq_port" "$duration" "$work/zq-many.txt" "$many"
+        sed 's/^/   /' "$work/zq-many.txt"
+        many_rate=$(rate_of "$work/zq-many.txt")
+        # wrk counts answers other than 2xx/3xx (the busy page is a 503) and failed sockets.
+        non2xx=$(awk '/Non-2xx or 3xx responses:/ { print $5 } END { }' "$work/zq-many.txt")
+        socket_errors=$(sed -n 's/^ *Socket errors: //p' "$work/zq-many.txt")
+        busy_lines=$(tail -n +"$((zq_lines_before + 1))" "$zq/zqserver.log" 2>/dev/null |
+            grep -c 'queue full' || true)
+        many_verdict=$(awk -v m="$many_rate" -v b="$zq_rate" -v g="$many_goal" 'BEGIN {
+            if (b <= 0) { print "none"; exit }
+            r = m / b
+            printf "%.3f %s\n", r, (r >= g ? "met" : "missed")
+        }')
+        printf '   zqserver with %d connections: %.0f requests/s\n' "$many" "$many_rate"
+        echo "   answers other than 2xx/3xx: ${non2xx:-0}; socket errors: ${socket_errors:-none};" \
+            "queue-full lines: $busy_lines"
+        if [ "$many_verdict" = none ]; then
+            echo "   ratio to the $connections-connection run: none"
+            many_status=1
+        else
+            read -r many_ratio many_met <<<"$many_verdict"
+            echo "   ratio to the $connections-connection run: $many_ratio (goal: at least" \
+                "$many_goal, $many_met)"
+            [ "$many_met" = met ] || many_status=1
+        fi
+        [ "${non2xx:-0}" = 0 ] && [ -z "$socket_errors" ] || many_status=1
+    fi
+    first=0
+
+    stop "$zq_pid" zqserver
+    zq_pid=
+    stop "$nginx_pid" nginx
+    nginx_pid=
+
+    verdict=$(awk -v z="$zq_rate" -v n="$nginx_rate" -v g="$goal" 'BEGIN {
+        if (n <= 0) { print "none missed"; exit }
+        r = z / n
         printf "%.3f %s\n", r, (r >= g ? "met" : "missed")
     }')
-    printf '   zqserver with %d connections: %.0f requests/s\n' "$many" "$many_rate"
-    echo "   answers other than 2xx/3xx: ${non2xx:-0}; socket errors: ${socket_errors:-none};" \
-        "queue-full lines: $busy_lines"
-    if [ "$many_verdict" = none ]; then
-        echo "   ratio to the $connections-connection run: none"
-        many_status=1
-    else
-        read -r many_ratio many_met <<<"$many_verdict"
-        echo "   ratio to the $connections-connection run: $many_ratio (goal: at least" \
-            "$many_goal, $many_met)"
-        [ "$many_met" = met ] || many_status=1
-    fi
-    [ "${non2xx:-0}" = 0 ] && [ -z "$socket_errors" ] || many_status=1
-fi
-
-zq_rate=$(rate_of "$work/zq-wrk.txt")
-nginx_rate=$(rate_of "$work/nginx-wrk.txt")
-echo "== results ($workers workers each; wrk -t$threads -c$connections -d${duration}s, keep-alive)"
-printf '   zqserver  %12.0f requests/s\n' "$zq_rate"
-printf '   nginx     %12.0f requests/s\n' "$nginx_rate"
-verdict=$(awk -v z="$zq_rate" -v n="$nginx_rate" -v g="$goal" 'BEGIN {
-    if (n <= 0) { print "none"; exit }
-    r = z / n
-    printf "%.3f %s\n", r, (r >= g ? "met" : "missed")
-}')
-status=0
-if [ "$verdict" = none ]; then
-    echo "   ratio: none (nginx gave no measurement)"
-    status=1
-else
     read -r ratio met <<<"$verdict"
-    echo "   ratio zqserver/nginx: $ratio (goal: at least $goal, $met)"
     [ "$met" = met ] || status=1
-fi
+    summary+=("$(printf '%3d workers: zqserver %9.0f/s  nginx %9.0f/s  ratio %s (%s)  CPU us/request %s vs %s  switches/request %s vs %s  load %s' \
+        "$workers" "$zq_rate" "$nginx_rate" "$ratio" "$met" "$zq_cpu" "$nginx_cpu" "$zq_cs" \
+        "$nginx_cs" "$load")")
+done
+
+echo
+echo "== results (wrk -t$threads -c$connections -d${duration}s, keep-alive; goal: ratio" \
+    "zqserver/nginx at least $goal; CPU and switches: zqserver vs nginx)"
+for line in "${summary[@]}"; do
+    echo "   $line"
+done
 if [ "$body_ok" = 1 ]; then
     echo "   body check: passed"
 else

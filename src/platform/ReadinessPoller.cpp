@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ bool Control(int poller, int operation, SocketHandle socket, uint64_t key) {
 ReadinessPoller::ReadinessPoller() : m_handle(epoll_create1(EPOLL_CLOEXEC)) {}
 
 ReadinessPoller::~ReadinessPoller() {
+    if (m_wakeUp >= 0)
+        ::close(m_wakeUp);
     if (m_handle >= 0)
         ::close(m_handle);
 }
@@ -59,6 +62,51 @@ int ReadinessPoller::Wait(int milliseconds, std::vector<Event>& events) {
         events.push_back(event);
     }
     return count;
+}
+
+bool ReadinessPoller::WaitOne(int milliseconds, Event& event) {
+    if (m_handle < 0)
+        return false;
+    epoll_event ready{};
+    if (epoll_wait(m_handle, &ready, 1, milliseconds) != 1)
+        return false;
+    event.key = ready.data.u64;
+    event.hangUp = (ready.events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)) != 0;
+    return true;
+}
+
+bool ReadinessPoller::AddWakeUp(uint64_t key) {
+    if (m_handle < 0 || m_wakeUp >= 0)
+        return false;
+    // A counter read one at a time, watched without one-shot: it stays reported while any Wake
+    // is left, and each wait that ends on it wakes one waiter only.
+    m_wakeUp = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wakeUp < 0)
+        return false;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = key;
+    if (epoll_ctl(m_handle, EPOLL_CTL_ADD, m_wakeUp, &event) == 0)
+        return true;
+    ::close(m_wakeUp);
+    m_wakeUp = -1;
+    return false;
+}
+
+void ReadinessPoller::Wake() {
+    if (m_wakeUp < 0)
+        return;
+    uint64_t one = 1;
+    // Fails only when the counter is full, and then a report is due anyway.
+    [[maybe_unused]] ssize_t written = ::write(m_wakeUp, &one, sizeof one);
+}
+
+void ReadinessPoller::TakeWake() {
+    if (m_wakeUp < 0)
+        return;
+    uint64_t value = 0;
+    // Fails when another waiter took the last one first.
+    [[maybe_unused]] ssize_t read = ::read(m_wakeUp, &value, sizeof value);
 }
 
 uint64_t RaiseOpenFileLimit() {

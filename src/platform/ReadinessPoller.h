@@ -1,11 +1,15 @@
 // One thread's wait on many sockets at once: each socket is registered with a 64-bit key of
 // the caller's choosing and Wait reports the keys of those that have become readable (data, a
 // closed peer or, for a listening socket, an incoming connection). Registration and removal
-// may come from any thread while another waits; the wait itself belongs to one thread.
+// may come from any thread while others wait; several threads may wait at once, and each report
+// goes to one of them.
 //
 // A registration reports once: after its key has been reported, the socket is no longer
 // watched until it is registered again (Rearm), so a socket being served elsewhere never wakes
-// the waiter.
+// a waiter.
+//
+// A poller may have a wake-up under a key of its own: each Wake makes one report of that key
+// (to one waiter) until a waiter takes it back with TakeWake; it stays reported till then.
 #pragma once
 
 #include "platform/Sockets.h"
@@ -42,9 +46,19 @@ public:
     // Waits at most that long (-1: without limit) for sockets to become readable and appends
     // their events; the number appended (0 after the time, or when the wait failed).
     int Wait(int milliseconds, std::vector<Event>& events);
+    // The same for one event at most: true when one came.
+    bool WaitOne(int milliseconds, Event& event);
+
+    // Gives the poller its wake-up, reported under the key; false when the system gave none.
+    bool AddWakeUp(uint64_t key);
+    // One more report of the wake-up key.
+    void Wake();
+    // Takes back one Wake that was reported (none left: nothing).
+    void TakeWake();
 
 private:
     int m_handle = -1;
+    int m_wakeUp = -1;
 };
 
 // Raises the limit of open descriptors of the process to the most the system allows it, so

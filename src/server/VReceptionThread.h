@@ -1,7 +1,8 @@
-// The reception thread: listens on the configured port and address, accepts connections and
-// watches every connection that waits for its client (VWaitingConnections), handing each to
-// the request queue once its request has come. A request that finds the queue full waits for
-// a place while the workers keep taking requests; once the full queue has stood still too long
+// The reception thread: listens on the configured port and address and accepts connections,
+// which wait for their clients with the others (VWaitingConnections): idle workers take them
+// from there. While no worker has been free lately, the reception hands the connections whose
+// requests have come to the request queue. A request that finds the queue full waits for a
+// place while the workers keep taking requests; once the full queue has stood still too long
 // it gets the server's busy page and its connection is closed. The reception itself never waits
 // for a free place.
 #pragma once

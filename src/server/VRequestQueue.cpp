@@ -13,6 +13,8 @@ bool VRequestQueue::Put(const Item& item) {
         m_list.push_back(item);
     }
     m_items.Release();
+    if (m_putSignal)
+        m_putSignal();
     return true;
 }
 

@@ -10,6 +10,8 @@
 
 #include <ctime>
 #include <deque>
+#include <functional>
+#include <utility>
 
 class VRequestQueue {
 public:
@@ -34,6 +36,10 @@ public:
     // The first item, waiting at most that long for one (0: only looks); false on time-out.
     bool Get(Item& item, unsigned int milliseconds);
 
+    // Called after every item put, for consumers that wait elsewhere than on the queue. Set
+    // before the queue is shared.
+    void SetPutSignal(std::function<void()> signal) { m_putSignal = std::move(signal); }
+
     unsigned int GetCapacity() const { return m_capacity; }
     // Items now in the list.
     unsigned int GetCount();
@@ -45,4 +51,5 @@ private:
     VMutex m_getMutex;
     VMutex m_listMutex;
     std::deque<Item> m_list;
+    std::function<void()> m_putSignal;
 };

@@ -131,15 +131,25 @@ void VRequestWorker::Run() {
     VRequestQueue* queue = GetServer()->GetRequestQueue();
     if (!queue)
         return;
+    VWaitingConnections* waiting = GetServer()->GetWaitingConnections();
     while (!GetStopFlag()) {
+        // The queue first: what waits there has waited for a worker longest. Otherwise the
+        // worker waits for any waiting connection's client to send, and answers it itself.
         VRequestQueue::Item item;
-        if (!queue->Get(item, kQueueWait))
-            continue;
+        bool readable = false;
+        if (!waiting) {
+            if (!queue->Get(item, kQueueWait))
+                continue;
+        } else if (!queue->Get(item, 0)) {
+            if (!waiting->TakeReady(static_cast<int>(kQueueWait), item))
+                continue;
+            readable = true;
+        }
         // The place just freed goes to a request that waits for one.
-        if (VWaitingConnections* waiting = GetServer()->GetWaitingConnections())
+        if (waiting)
             waiting->Refill();
         try {
-            if (!Serve(item))
+            if (!Serve(item, readable))
                 continue; // no request was read: nothing to release
         } catch (const VSocketException&) {
             Detach();
@@ -186,12 +196,12 @@ void VRequestWorker::InterruptConnection() {
     Vantrel::Platform::ShutdownSocket(m_active);
 }
 
-bool VRequestWorker::Serve(const VRequestQueue::Item& item) {
+bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
     VWaitingConnections* waiting = GetServer()->GetWaitingConnections();
     VAppSocket connection(item.connection);
     // Cleared before the item lets the connection go (it holds a reference till then).
     ActiveConnection active(*this, connection.GetHandle());
-    if (!connection.WaitReadable(0, kDataWait) || !HasRequestHead(connection)) {
+    if ((!readable && !connection.WaitReadable(0, kDataWait)) || !HasRequestHead(connection)) {
         // Nothing to read yet, or only part of a request: a client that is slow or silent. The
         // worker does not wait for it: the connection waits for more outside the queue again,
         // with what it has sent so far, until it has been silent too long.

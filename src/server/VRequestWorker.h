@@ -1,7 +1,8 @@
-// The worker thread base: takes connections from the request queue and serves one request
-// each time. A connection that asks for keep-alive after its request, and one whose request
-// has only partly come, wait for their client outside the queue (VWaitingConnections) until
-// they have been idle too long.
+// The worker thread base: serves one request of a connection each time, taking the connection
+// from the request queue or, when the queue is empty, from the connections that wait for their
+// clients (VWaitingConnections) as soon as one has sent something. A connection that asks for
+// keep-alive after its request, and one whose request has only partly come, wait there again
+// until they have been idle too long.
 //
 // The request side: a request comes either as plain HTTP or in the line protocol of a relay
 // program that forwards requests from another web server (the connection's first line is the
@@ -33,7 +34,7 @@ class VWebServer;
 
 class VRequestWorker : public VNamedThread {
 public:
-    // How long a worker waits for a queued connection before it looks at its stop flag.
+    // How long a worker waits for a request before it looks at its stop flag.
     static constexpr unsigned int kQueueWait = 600;
     // How long a queued connection is looked at for a request before it goes back.
     static constexpr int kDataWait = 50;
@@ -150,8 +151,9 @@ protected:
     int m_touch = 0;
 
 private:
-    // Steps 2 to 7 for one queued connection; false when no request was read from it.
-    bool Serve(const VRequestQueue::Item& item);
+    // Steps 2 to 7 for one connection (readable: its client is known to have sent something);
+    // false when no request was read from it.
+    bool Serve(const VRequestQueue::Item& item, bool readable);
     // Reads and answers one request of the connection (served: the count so far, this one
     // included); SERVED_NEXT_READ when its next request has already been read ahead and is to
     // be served at once.

@@ -87,6 +87,9 @@ private:
     std::string m_client;
     uint32_t m_lastUse = 0;
     int m_useCount = 0;
+    // Replaced by its client's next anonymous session while a request still held it: it goes
+    // as soon as the last one lets it go.
+    bool m_replaced = false;
     VServer* m_server;
     VDatabaseEntry* m_database = nullptr;
     VTemporaryFileList m_files;

@@ -131,10 +131,14 @@ void VSessionManager::ReplaceClientSession(const std::string& client) {
     // Only a session that is still anonymous goes; one signed in since stays.
     if (earlier->m_list != 3)
         return;
-    if (earlier->m_useCount == 0)
+    if (earlier->m_useCount == 0) {
         DestroySession(earlier);
-    else
-        earlier->SetExpireNow(); // goes at a pass once its request is done
+    } else {
+        // Goes once its request is done: a client that asks again at once must not pile up
+        // sessions until the next pass.
+        earlier->m_replaced = true;
+        earlier->SetExpireNow();
+    }
 }
 
 void VSessionManager::EvictAnonymous() {
@@ -197,6 +201,10 @@ void VSessionManager::ReleaseUse(VSession* session, int touch) {
     VScopedLock lock(m_mutex);
     if (session->m_useCount > 0)
         --session->m_useCount;
+    if (session->m_useCount == 0 && session->m_replaced && session->m_list == 3) {
+        DestroySession(session);
+        return;
+    }
     if (touch)
         TouchSession(session);
 }

@@ -53,7 +53,8 @@ public:
 
     // A worker serving a request of the session: the use count keeps the expiry pass away.
     void AddUse(VSession* session);
-    // Ends a worker's use; touches the session unless the request was passive.
+    // Ends a worker's use; touches the session unless the request was passive. A session that
+    // its client's next anonymous session replaced meanwhile goes with its last use.
     void ReleaseUse(VSession* session, int touch);
 
     // The expiry pass: destroys sessions that have not logged in and were idle longer than

@@ -7,12 +7,19 @@
 namespace Platform = Vantrel::Platform;
 
 namespace {
+// Keys of their own: a place's key is never 0.
+constexpr uint64_t kWakeKey = 0;
 constexpr uint64_t kListenerKey = 0;
+} // namespace
+
+VWaitingConnections::VWaitingConnections(VRequestQueue* queue) : m_queue(queue) {
+    if (m_poller.AddWakeUp(kWakeKey) && m_queue)
+        m_queue->SetPutSignal([this] { m_poller.Wake(); });
 }
 
-VWaitingConnections::VWaitingConnections(VRequestQueue* queue) : m_queue(queue) {}
-
 VWaitingConnections::~VWaitingConnections() {
+    if (m_queue)
+        m_queue->SetPutSignal(nullptr);
     CloseAll();
 }
 
@@ -26,48 +33,104 @@ bool VWaitingConnections::Park(const VRequestQueue::Item& item) {
         VScopedLock lock(m_parkedMutex);
         if (m_closed)
             return false;
-        key = m_nextKey++;
-        m_parked.emplace(key, Parked{item.connection, item.time});
-        m_byTime.emplace(item.time, key);
+        size_t place;
+        if (m_freeSlots.empty()) {
+            place = m_slots.size();
+            m_slots.emplace_back();
+        } else {
+            place = m_freeSlots.back();
+            m_freeSlots.pop_back();
+        }
+        Slot& slot = m_slots[place];
+        slot.connection = item.connection;
+        slot.time = item.time;
+        slot.parked = true;
+        ++m_parkedCount;
+        key = KeyOf(place, ++slot.uses);
     }
     // Entered before it is watched: its report may come at once. A connection watched before
     // is still known to the poller (reported once and then left alone) and is only re-armed.
     if (m_poller.Rearm(handle, key) || m_poller.Add(handle, key))
         return true;
-    VScopedLock lock(m_parkedMutex);
-    auto found = m_parked.find(key);
-    if (found != m_parked.end()) {
-        m_byTime.erase({found->second.time, key});
-        m_parked.erase(found);
-    }
+    VRequestQueue::Item unwatched;
+    Unpark(key, unwatched);
     return false;
 }
 
+bool VWaitingConnections::Unpark(uint64_t key, VRequestQueue::Item& item) {
+    size_t place = static_cast<size_t>(key & 0xFFFFFFFFu);
+    if (place == 0)
+        return false;
+    --place;
+    VScopedLock lock(m_parkedMutex);
+    if (place >= m_slots.size())
+        return false;
+    Slot& slot = m_slots[place];
+    if (!slot.parked || slot.uses != static_cast<uint32_t>(key >> 32))
+        return false; // closed meanwhile
+    // The handles count without moving: the place lets its reference go.
+    item.connection = slot.connection;
+    slot.connection = VSocketPtr();
+    item.time = slot.time;
+    slot.parked = false;
+    --m_parkedCount;
+    m_freeSlots.push_back(place);
+    return true;
+}
+
 bool VWaitingConnections::ArmListener(Platform::SocketHandle listener) {
-    return m_poller.Rearm(listener, kListenerKey) || m_poller.Add(listener, kListenerKey);
+    return m_listenerPoller.Rearm(listener, kListenerKey) ||
+           m_listenerPoller.Add(listener, kListenerKey);
+}
+
+bool VWaitingConnections::WorkersLooking(Clock::time_point now) const {
+    if (m_looking.load(std::memory_order_acquire) > 0)
+        return true;
+    const Clock::time_point last(Clock::duration(m_lastLook.load(std::memory_order_acquire)));
+    return now - last < std::chrono::milliseconds(kWorkersAwayMilliseconds);
 }
 
 void VWaitingConnections::Wait(int milliseconds, bool& listenerReady) {
     listenerReady = false;
     m_events.clear();
-    m_poller.Wait(milliseconds, m_events);
+    m_listenerPoller.Wait(std::min(milliseconds, kWorkersAwayMilliseconds), m_events);
+    listenerReady = !m_events.empty();
+    // The workers take the requests themselves while any of them looks for one; otherwise the
+    // requests wait in the queue, where the workers look first once they are free.
+    if (WorkersLooking(Clock::now()))
+        return;
+    m_events.clear();
+    m_poller.Wait(0, m_events);
     for (const auto& event : m_events) {
-        if (event.key == kListenerKey) {
-            listenerReady = true;
-            continue;
-        }
-        Parked parked;
-        {
-            VScopedLock lock(m_parkedMutex);
-            auto found = m_parked.find(event.key);
-            if (found == m_parked.end())
-                continue; // closed meanwhile
-            parked = std::move(found->second);
-            m_byTime.erase({parked.time, event.key});
-            m_parked.erase(found);
-        }
-        HandOn(VRequestQueue::Item(parked.connection, parked.time), event.hangUp);
+        if (event.key == kWakeKey)
+            continue; // for the workers
+        VRequestQueue::Item item;
+        if (Unpark(event.key, item))
+            HandOn(std::move(item), event.hangUp);
     }
+}
+
+bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item) {
+    m_looking.fetch_add(1, std::memory_order_acq_rel);
+    Platform::ReadinessPoller::Event event;
+    bool ready = m_poller.WaitOne(milliseconds, event);
+    // Stored before the count goes down: the reception never sees no worker looking lately
+    // while one has just taken a request.
+    m_lastLook.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+    m_looking.fetch_sub(1, std::memory_order_acq_rel);
+    if (!ready)
+        return false;
+    if (event.key == kWakeKey) {
+        m_poller.TakeWake();
+        return false;
+    }
+    if (!Unpark(event.key, item))
+        return false;
+    if (event.hangUp && IsGone(item.connection)) {
+        item = VRequestQueue::Item();
+        return false;
+    }
+    return true;
 }
 
 bool VWaitingConnections::IsGone(VSocketPtr& connection) {
@@ -109,14 +172,19 @@ void VWaitingConnections::Expire(std::time_t now, Clock::time_point clock,
     std::vector<VSocketPtr> silent;
     {
         VScopedLock lock(m_parkedMutex);
-        while (!m_byTime.empty() && now - m_byTime.begin()->first > kIdleLimit) {
-            uint64_t key = m_byTime.begin()->second;
-            m_byTime.erase(m_byTime.begin());
-            auto found = m_parked.find(key);
-            if (found == m_parked.end())
-                continue;
-            silent.push_back(std::move(found->second.connection));
-            m_parked.erase(found);
+        // Times count in seconds: one look a second finds every connection due.
+        if (now != m_lastExpiry) {
+            m_lastExpiry = now;
+            for (size_t place = 0; place < m_slots.size(); ++place) {
+                Slot& slot = m_slots[place];
+                if (!slot.parked || now - slot.time <= kIdleLimit)
+                    continue;
+                silent.push_back(slot.connection);
+                slot.connection = VSocketPtr();
+                slot.parked = false;
+                --m_parkedCount;
+                m_freeSlots.push_back(place);
+            }
         }
     }
     // A request is refused only for a standstill it has seen itself: the time counts from its
@@ -133,13 +201,14 @@ void VWaitingConnections::Expire(std::time_t now, Clock::time_point clock,
 }
 
 void VWaitingConnections::CloseAll() {
-    std::unordered_map<uint64_t, Parked> parked;
+    std::vector<Slot> parked;
     std::deque<Ready> backlog;
     {
         VScopedLock lock(m_parkedMutex);
         m_closed = true;
-        parked.swap(m_parked);
-        m_byTime.clear();
+        parked.swap(m_slots);
+        m_freeSlots.clear();
+        m_parkedCount = 0;
     }
     {
         VScopedLock lock(m_backlogMutex);
@@ -150,7 +219,7 @@ void VWaitingConnections::CloseAll() {
 
 unsigned int VWaitingConnections::GetParkedCount() {
     VScopedLock lock(m_parkedMutex);
-    return static_cast<unsigned int>(m_parked.size());
+    return m_parkedCount;
 }
 
 unsigned int VWaitingConnections::GetBacklogCount() {

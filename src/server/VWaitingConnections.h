@@ -1,14 +1,17 @@
 // Connections that wait for their client: a keep-alive connection between two requests, a new
 // connection before its first request, a request whose head has only partly come. They wait
-// here, outside the request queue, watched all together by the reception thread, and enter
-// the queue only once their client has sent something; one left silent for the idle limit is
-// closed. So the queue holds requests that are really waiting for a worker.
+// here, outside the request queue, watched all together, and an idle worker takes one as soon
+// as its client has sent something (TakeReady): the worker that was waiting for any of them
+// reads and answers the request itself. One left silent for the idle limit is closed.
 //
-// A connection with a request that finds the queue full waits here too, in order of arrival,
+// When no worker has been free to look for a while (all held by requests, or none at all), the
+// reception hands the connections whose clients have sent something to the request queue
+// instead, so that the queue holds the requests that are really waiting for a worker. A
+// connection with a request that finds the queue full waits here too, in order of arrival,
 // its request left unread (the system holds it, and holds back what the client sends next),
-// and takes the next free place (a worker that takes an item from the queue calls Refill).
-// While the workers keep taking requests it waits for its turn however long the line; once the
-// full queue has stood still for a while, no worker taking a request, it gets the busy page.
+// and takes the next free place (a worker that takes a request calls Refill). While the
+// workers keep taking requests it waits for its turn however long the line; once the full
+// queue has stood still for a while, no worker taking a request, it gets the busy page.
 #pragma once
 
 #include "base/VMutex.h"
@@ -17,12 +20,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <deque>
-#include <map>
-#include <set>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 class VWaitingConnections {
@@ -35,27 +35,36 @@ public:
     // How long a request waiting for a place may see the full queue stand still before it is
     // refused: the workers are then all held, and the requests in the queue are waiting too.
     static constexpr Clock::duration kStandstill = std::chrono::seconds(2);
+    // How long no worker may have looked for requests before the reception hands them to the
+    // queue; also the longest the reception's wait lasts.
+    static constexpr int kWorkersAwayMilliseconds = 100;
 
+    // Makes the queue wake the workers that wait here when an item is put.
     explicit VWaitingConnections(VRequestQueue* queue);
     VWaitingConnections(const VWaitingConnections&) = delete;
     VWaitingConnections& operator=(const VWaitingConnections&) = delete;
     ~VWaitingConnections();
 
-    bool IsValid() const { return m_poller.IsValid(); }
+    bool IsValid() const { return m_poller.IsValid() && m_listenerPoller.IsValid(); }
 
     // Leaves the connection to wait for its client from now on; the item's time counts
     // towards the idle limit. False when it cannot be watched (or waiting has ended): the
     // caller lets the connection go.
     bool Park(const VRequestQueue::Item& item);
 
-    // The reception's listening socket is watched with the connections; ArmListener watches
-    // it again after it was reported.
+    // The reception's listening socket is watched apart from the connections; ArmListener
+    // watches it again after it was reported.
     bool ArmListener(Vantrel::Platform::SocketHandle listener);
 
-    // The reception's wait, at most that long: every connection whose client has sent
-    // something goes to the queue (or waits for a place); listenerReady tells whether a
-    // connection is waiting to be accepted (the listener must then be armed again).
+    // The reception's wait, at most that long (and at most kWorkersAwayMilliseconds):
+    // listenerReady tells whether a connection is waiting to be accepted (the listener must
+    // then be armed again). When no worker has looked for requests lately, every connection
+    // whose client has sent something goes to the queue (or waits for a place).
     void Wait(int milliseconds, bool& listenerReady);
+    // An idle worker's wait, at most that long, for a connection whose client has sent
+    // something: true with it in the item. False after the time, for a client that went away
+    // (its connection is let go), or when an item was put in the queue (to be taken there).
+    bool TakeReady(int milliseconds, VRequestQueue::Item& item);
     // A connection whose next request has already been read (it came with the one before):
     // to the queue, or to the end of the line for a place, as if its client had just sent it.
     void HandOnReady(const VRequestQueue::Item& item) { HandOn(item, false); }
@@ -72,35 +81,54 @@ public:
     unsigned int GetBacklogCount();
 
 private:
-    struct Parked {
+    // A place for a waiting connection, used again once it is free: a connection parked for
+    // every request costs no allocation. Its key holds the place and how often it was used.
+    struct Slot {
         VSocketPtr connection;
         std::time_t time = 0;
+        uint32_t uses = 0;
+        bool parked = false;
     };
     struct Ready {
         VRequestQueue::Item item;
         Clock::time_point since;
     };
 
+    static uint64_t KeyOf(size_t place, uint32_t uses) {
+        return (static_cast<uint64_t>(uses) << 32) | (place + 1);
+    }
+    // Takes the parked connection of the key out of its place (under the parked mutex); false
+    // when it is no longer there.
+    bool Unpark(uint64_t key, VRequestQueue::Item& item);
     // A connection whose client has sent something (or gone): to the queue, or to the end of
     // the line for a place.
     void HandOn(VRequestQueue::Item item, bool hangUp);
     // True when the client has gone without sending anything that is still to be read.
     static bool IsGone(VSocketPtr& connection);
+    // Whether a worker is looking for requests or did lately.
+    bool WorkersLooking(Clock::time_point now) const;
 
     VRequestQueue* m_queue;
+    // The connections, and the wake-up that tells the workers of an item in the queue.
     Vantrel::Platform::ReadinessPoller m_poller;
+    // The listener, the reception's alone.
+    Vantrel::Platform::ReadinessPoller m_listenerPoller;
     std::vector<Vantrel::Platform::ReadinessPoller::Event> m_events;
 
     VMutex m_parkedMutex;
-    uint64_t m_nextKey = 1; // 0 is the listener
     bool m_closed = false;
-    std::unordered_map<uint64_t, Parked> m_parked;
-    // The parked connections by idle time, for expiry.
-    std::set<std::pair<std::time_t, uint64_t>> m_byTime;
+    std::vector<Slot> m_slots;
+    std::vector<size_t> m_freeSlots;
+    unsigned int m_parkedCount = 0;
+    // The second of the last look for silent connections.
+    std::time_t m_lastExpiry = 0;
 
     VMutex m_backlogMutex;
     std::deque<Ready> m_backlog;
     std::atomic<unsigned int> m_backlogCount{0};
     // When a worker last took an item, as the clock's count since its epoch.
     std::atomic<Clock::rep> m_lastTake{0};
+    // Workers waiting in TakeReady now, and when one last came or went.
+    std::atomic<int> m_looking{0};
+    std::atomic<Clock::rep> m_lastLook{0};
 };

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace Vantrel::Platform;
@@ -60,6 +63,56 @@ TEST(ReadinessPoller, ReportsEachRegistrationOnceUnderItsKey) {
     EXPECT_EQ(7u, events[0].key);
     EXPECT_TRUE(events[0].hangUp);
     EXPECT_FALSE(poller.Rearm(-1, 1));
+}
+
+TEST(ReadinessPoller, ManyWaitersEachReportGoesToOneOfThem) {
+    ReadinessPoller poller;
+    ASSERT_TRUE(poller.IsValid());
+    Pair talking;
+    ASSERT_TRUE(poller.Add(talking.ends[0], 5));
+    std::atomic<int> reported{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            ReadinessPoller::Event event;
+            if (poller.WaitOne(300, event) && event.key == 5u)
+                ++reported;
+        });
+    ASSERT_EQ(2, ::write(talking.ends[1], "xy", 2));
+    for (auto& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(1, reported.load());
+}
+
+TEST(ReadinessPoller, AWakeIsReportedUntilItIsTakenBack) {
+    ReadinessPoller poller;
+    ASSERT_TRUE(poller.AddWakeUp(1));
+    EXPECT_FALSE(poller.AddWakeUp(2)); // one wake-up a poller
+    ReadinessPoller::Event event;
+    EXPECT_FALSE(poller.WaitOne(0, event));
+
+    // Two wakes: reported till both are taken back, then silent; a spare take does no harm.
+    poller.Wake();
+    poller.Wake();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(poller.WaitOne(0, event)) << i;
+        EXPECT_EQ(1u, event.key);
+        EXPECT_FALSE(event.hangUp);
+        ASSERT_TRUE(poller.WaitOne(0, event)) << i; // not taken yet: still there
+        poller.TakeWake();
+    }
+    EXPECT_FALSE(poller.WaitOne(0, event));
+    poller.TakeWake();
+    EXPECT_FALSE(poller.WaitOne(0, event));
+
+    // A waiter is woken at once by a wake from another thread.
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        poller.Wake();
+    });
+    EXPECT_TRUE(poller.WaitOne(5000, event));
+    waker.join();
+    EXPECT_EQ(1u, event.key);
 }
 
 TEST(ReadinessPoller, RaisesTheOpenFileLimitToTheSystemsMost) {

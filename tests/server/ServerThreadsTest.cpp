@@ -334,6 +334,31 @@ TEST_F(Workers, KeepAliveConnectionsWaitOutsideTheQueueBetweenRequests) {
               seen);
 }
 
+TEST(LoneWorker, TakesKeepAliveRequestsItselfWithoutTheReception) {
+    // No reception runs: a connection's next request reaches the worker all the same.
+    TempFolder folder;
+    ThreadTestServer server{folder, "QUEUE=4\nWORKERS=1\n"};
+    server.CreateRequestQueue();
+    std::mutex mutex;
+    std::vector<std::string> events;
+    LineWorker worker(&server, 0, mutex, events);
+    ASSERT_TRUE(worker.Start());
+    LoopbackListener listener;
+    VAppSocket client = ConnectLoopback(listener.GetPort());
+    ASSERT_TRUE(
+        server.GetRequestQueue()->Put(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+    client.SendDirect("keep 1\n", 7);
+    EXPECT_EQ("worker0:keep 1\n", LineText(client.ReadLine()));
+    for (const char* line : {"keep 2\n", "keep 3\n"}) {
+        EXPECT_TRUE(WaitFor([&] { return server.GetWaitingConnections()->GetParkedCount() == 1; }));
+        client.SendDirect(line, 7);
+        EXPECT_EQ(std::string("worker0:") + line, LineText(client.ReadLine()));
+    }
+    EXPECT_EQ(0u, server.GetRequestQueue()->GetCount());
+    worker.SetStopFlag();
+    EXPECT_TRUE(worker.Wait(3000));
+}
+
 TEST_F(Workers, SilentConnectionsWaitOutsideTheQueueUntilTheyAreIdleTooLong) {
     VAppSocket fresh = Queue();
     VAppSocket stale = Queue(std::time(nullptr) - VRequestWorker::kIdleLimit - 1);

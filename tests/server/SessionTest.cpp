@@ -473,7 +473,14 @@ TEST(AnonymousSessions, OnePerClientUntilItIsBroughtBack) {
     manager.AddUse(other);
     Anonymous(manager, "10.0.0.1");
     EXPECT_EQ(nullptr, manager.FindSession(otherId));
+    // It goes with its last use, not at the next pass: a client asking again at once would
+    // otherwise pile them up.
+    manager.AddUse(other);
+    const unsigned long withIt = manager.GetSessionCount();
     manager.ReleaseUse(other, 0);
+    EXPECT_EQ(withIt, manager.GetSessionCount());
+    manager.ReleaseUse(other, 1);
+    EXPECT_EQ(withIt - 1, manager.GetSessionCount());
 
     // One that has signed in meanwhile is never replaced.
     VSession* signedIn = Anonymous(manager, "10.0.0.3");
