@@ -456,4 +456,56 @@ TEST_P(DbTimesheet, SystemApprovalCoversTheRowsWithHours) {
     system(false, 1, 0x7 | taskGroup);
 }
 
+// Saves of a sheet that is not waiting read only the Submits and the approvers' entries of its
+// history; what the sheet then shows of its history is still every stored row in order, with
+// the validity the upkeep gave it, and each entry's users read by Id when asked.
+TEST_P(DbTimesheet, HistoryStaysWholeAcrossSavesAndACycle) {
+    const uint32_t supervisor = MakeUser(u"Supervisor");
+    Sql(u"INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES (" +
+        Decimal(owner) + u", " + Decimal(supervisor) + u", '2000-01-01', '2100-01-01')");
+    const VSQLDatum pathId = MakePath({MakeType(VBLApproverType::SUPERVISOR, u"Supervisor")});
+
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* row = AddTaskRow(*sheet, design);
+    Book(*sheet, row, 16, 8);
+    sheet->Save(Now());
+    Book(*sheet, row, 17, 4);
+    sheet->Save(Now());
+    VBLTimesheetApprovalPath path(tdb, pathId);
+    sheet->Submit(Now(), u"Week done", path);
+    Sheet(VBLTimesheet::APPROVER, supervisor)->Reject(Now(), u"Too little");
+    ASSERT_EQ(Status(), 3);
+
+    auto again = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* stored =
+        again->GetTimesheetTaskRowSequence().GetTimesheetTaskRow(row->GetId());
+    Book(*again, stored, 18, 2);
+    again->Save(Now());
+    Book(*again, stored, 19, 1);
+    again->Save(Now());
+
+    // The Submit count comes from the approvers' part, the whole history is read after it.
+    EXPECT_EQ(again->CountHistoryActions(VBLApprovalAction::SUBMIT), 1);
+    const auto& history = again->GetHistory();
+    ASSERT_EQ(static_cast<long long>(history.size()), Count(u"TSHistory", OfPeriod()));
+    long long previous = 0;
+    for (const auto& entry : history) {
+        const std::u16string ofId = u"Id = " + Decimal(entry->id.Value());
+        SCOPED_TRACE(entry->id.Value());
+        EXPECT_GT(static_cast<long long>(entry->id.Value()), previous) << "one moment: Id order";
+        previous = entry->id.Value();
+        EXPECT_EQ(Sql(u"SELECT Action FROM TSHistory WHERE " + ofId), entry->action);
+        EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TSHistory WHERE IsValid = 1 AND " + ofId),
+                  entry->valid);
+    }
+    EXPECT_EQ(
+        Count(u"TSHistory", OfPeriod() + u" AND Action = 3 AND UserId = " + Decimal(supervisor)), 2)
+        << "the sheet's and the row's rejection";
+    // Users are read when asked: a rename in between shows.
+    const VBLApprovalHistoryEntry& last = *history.back();
+    EXPECT_EQ(last.user.GetUserId().Value(), owner);
+    Sql(u"UPDATE UserInfo SET LastName = 'Renamed' WHERE Id = " + Decimal(owner));
+    EXPECT_EQ(Text(last.user.GetActualUser().GetLastName()), u"Renamed");
+}
+
 INSTANTIATE_BUSINESS_DB(DbTimesheet);

@@ -17,18 +17,32 @@ namespace {
 
 // The system acting: both users without Id.
 bool IsRealActor(const VBLApprovalHistoryEntry& entry) {
-    return !entry.user.GetActualUser().IsNull();
+    return !entry.user.GetActualUserId().IsNull();
 }
 
 } // namespace
 
-VBLApprovalHistoryEntry::VBLApprovalHistoryEntry(const VBLModifyingUser& user_, int action_,
+VBLHistoryUsers::VBLHistoryUsers(const VBLModifyingUser& user)
+    : VBLHistoryUsers(user.GetUser().GetDatabase(), user.GetUser().GetId(),
+                      user.GetActualUser().GetId()) {}
+
+bool VBLHistoryUsers::IsUser(const VBLUser& user) const {
+    if (m_userId.IsNull() || user.IsNull())
+        return m_userId.IsNull() && user.IsNull();
+    return m_userId.Value() == user.GetIdValue();
+}
+
+VBLApprovalHistoryEntry::VBLApprovalHistoryEntry(const VBLHistoryUsers& user_, int action_,
                                                  const VSQLDatum& date,
                                                  const Vantrel::String& comments_)
     : id(VSQLDatum::VSQLDatumOfType(TYPE_SEQUENCE | SQL_NULLABLE)), action(action_),
       effectiveDate(date), user(user_), comments(comments_),
       approverTypeId(VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE)),
       lineId(VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE)) {}
+
+bool VBLApprovalHistoryEntry::IsUpkeepEntry() const {
+    return action == SUBMIT || !approverTypeId.IsNull();
+}
 
 bool VBLApprovalHistoryEntry::Names(const VBLApprovableLineType& type, const VSQLDatum& id) const {
     return lineType && lineType->GetValue() == type.GetValue() && !lineId.IsNull() &&
@@ -67,6 +81,9 @@ void VBLApprovableSheet::UnloadApprovalData() {
     m_removedLines.clear();
     m_history.clear();
     m_historyLoaded = false;
+    m_upkeepHistory.clear();
+    m_upkeepOwned.clear();
+    m_upkeepLoaded = false;
     m_lineIndex.clear();
 }
 
@@ -89,7 +106,7 @@ VBLApprovableLine* VBLApprovableSheet::FindIndexedLine(const VBLApprovableLineTy
 
 void VBLApprovableSheet::RecordAction(const VBLModifyingUser& user, int action,
                                       const VSQLDatum& date, const Vantrel::String& comments) {
-    AddHistoryEntry(VBLApprovalHistoryEntry(user, action, date, comments));
+    AddHistoryEntry(VBLApprovalHistoryEntry(VBLHistoryUsers(user), action, date, comments));
 }
 
 void VBLApprovableSheet::EndCycle(int status) {
@@ -236,13 +253,14 @@ void VBLApprovableSheet::Cancel(const VBLModifyingUser& user, const VSQLDatum& e
 void VBLApprovableSheet::RecordAnswers(const VBLModifyingUser& user, int action,
                                        const VSQLDatum& date, const Vantrel::String& comments) {
     const VBLUser answering = user.GetUser();
+    const VBLHistoryUsers users(user);
     for (auto& [nodeId, entry] : m_nodeIndex) {
         (void)nodeId;
         for (auto& [requestId, request] : entry.requests) {
             (void)requestId;
             if (request->approver != answering)
                 continue;
-            VBLApprovalHistoryEntry answer(user, entry.node->reached ? action : FORWARD, date,
+            VBLApprovalHistoryEntry answer(users, entry.node->reached ? action : FORWARD, date,
                                            request->line ? Vantrel::String() : comments);
             answer.approverTypeId = entry.node->GetApproverType()->GetApproverTypeId();
             answer.mask = request->mask;
@@ -311,6 +329,12 @@ void VBLApprovableSheet::Reject(const VBLModifyingUser& user, const VSQLDatum& e
 }
 
 int VBLApprovableSheet::CountHistoryActions(int action) {
+    if (action == SUBMIT && !m_historyLoaded) {
+        int count = 0;
+        for (const VBLApprovalHistoryEntry* entry : EnsureUpkeepHistoryLoaded())
+            count += entry->action == SUBMIT;
+        return count;
+    }
     EnsureHistoryLoaded();
     int count = 0;
     for (const auto& entry : m_history)

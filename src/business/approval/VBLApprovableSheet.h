@@ -65,12 +65,37 @@ struct VBLApprovalRequest {
     VBLApprovableLine* line = nullptr; // null: a sheet-level request
 };
 
+// The two users of a history row (on whose behalf, and who acted), held by Id: a row is
+// read and written by Id alone, and a VBLUser is made only when someone asks for one. A null
+// Id is the system acting.
+class VBLHistoryUsers {
+public:
+    VBLHistoryUsers(ISQLDatabase* database, const VSQLDatum& userId, const VSQLDatum& actualUserId)
+        : m_database(database), m_userId(userId), m_actualUserId(actualUserId) {}
+    // The user acts for himself.
+    explicit VBLHistoryUsers(const VBLUser& user)
+        : VBLHistoryUsers(user.GetDatabase(), user.GetId(), user.GetId()) {}
+    VBLHistoryUsers(const VBLModifyingUser& user);
+
+    const VSQLDatum& GetUserId() const { return m_userId; }
+    const VSQLDatum& GetActualUserId() const { return m_actualUserId; }
+    VBLUser GetUser() const { return VBLUser(m_database, m_userId); }
+    VBLUser GetActualUser() const { return VBLUser(m_database, m_actualUserId); }
+    // As VBLUser's ==: both without Id, or the same Id.
+    bool IsUser(const VBLUser& user) const;
+
+private:
+    ISQLDatabase* m_database;
+    VSQLDatum m_userId;
+    VSQLDatum m_actualUserId;
+};
+
 // One row of the history.
 struct VBLApprovalHistoryEntry {
     VSQLDatum id;
     int action = 0;
     VSQLDatum effectiveDate;
-    VBLModifyingUser user;
+    VBLHistoryUsers user;
     Vantrel::String comments;
     VSQLDatum approverTypeId;
     VBLAccessMask mask;
@@ -80,9 +105,11 @@ struct VBLApprovalHistoryEntry {
     VSQLDatum lineId;
 
     // A sheet-level action entry of the modifying user.
-    VBLApprovalHistoryEntry(const VBLModifyingUser& user, int action, const VSQLDatum& date,
+    VBLApprovalHistoryEntry(const VBLHistoryUsers& user, int action, const VSQLDatum& date,
                             const Vantrel::String& comments);
     bool IsLineEntry() const { return lineType.has_value(); }
+    // A Submit or an entry of an approver type: what the line upkeep walks.
+    bool IsUpkeepEntry() const;
     // The entry names a line of this type and Id.
     bool Names(const VBLApprovableLineType& type, const VSQLDatum& id) const;
 };
@@ -221,12 +248,19 @@ protected:
 
     // --- History (VBLApprovalHistory.cpp) ---
     virtual void LoadHistory(std::vector<std::unique_ptr<VBLApprovalHistoryEntry>>& history);
+    // Reads the sheet's history rows in order (only the upkeep entries when asked).
+    void ReadHistory(std::vector<std::unique_ptr<VBLApprovalHistoryEntry>>& history,
+                     bool upkeepOnly);
     virtual void WriteHistoryLine(Row& row, const VBLApprovalHistoryEntry& entry);
     void ClearLastSubmit();
     void InvalidateLineHistory(const VBLApprovableLineType& type, const VSQLDatum& lineId);
-    void InvalidateApproverLineHistory(const VSQLDatum& approverTypeId, const VBLUser& user,
+    void InvalidateApproverLineHistory(const VSQLDatum& approverTypeId, const VSQLDatum& userId,
                                        VBLApprovableLine* line);
-    void InvalidateApproverHistory(const VSQLDatum& approverTypeId, const VBLUser& user);
+    void InvalidateApproverHistory(const VSQLDatum& approverTypeId, const VSQLDatum& userId);
+    // The upkeep entries (see IsUpkeepEntry) in history order: taken from the whole history
+    // when it is loaded, else read on their own, which spares a save of an open sheet the
+    // reading of every earlier save's entries.
+    const std::vector<VBLApprovalHistoryEntry*>& EnsureUpkeepHistoryLoaded();
 
     // --- Routing (VBLApprovalRouting.cpp) ---
     void ProcessNode(VBLRoutingNodeEntry& entry, const VSQLDatum& effectiveDate);
@@ -289,6 +323,10 @@ private:
     std::vector<VBLApprovalHistoryEntry*> m_sheetHistory;
     std::map<int, std::vector<VBLApprovalHistoryEntry*>> m_lineHistory; // by line key
     std::map<std::pair<int, int>, RemovedLine> m_removedLines;          // by (type, line Id)
+    // Loaded by EnsureUpkeepHistoryLoaded (or with the whole history, then pointing into it).
+    bool m_upkeepLoaded = false;
+    std::vector<VBLApprovalHistoryEntry*> m_upkeepHistory;
+    std::vector<std::unique_ptr<VBLApprovalHistoryEntry>> m_upkeepOwned;
 
     // The approvable lines seen so far, by line type and line Id.
     std::map<int, std::map<int, VBLApprovableLine*>> m_lineIndex;

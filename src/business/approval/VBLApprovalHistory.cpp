@@ -3,6 +3,7 @@
 
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLDatabaseLock.h"
 #include "data/VSQLFieldList.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
@@ -51,8 +52,8 @@ void VBLApprovableSheet::AddHistoryEntry(const VBLApprovalHistoryEntry& entry, V
     row.GetField(table.GetSheetIdColumn()).Assign(GetSheetId());
     row.GetField(table.GetEffectiveDateColumn()).Assign(entry.effectiveDate);
     row.GetField(table.GetActionColumn()).SetValue(static_cast<int32_t>(entry.action));
-    row.GetField(table.GetActualUserColumn()).Assign(entry.user.GetActualUser().GetId());
-    row.GetField(table.GetUserColumn()).Assign(entry.user.GetUser().GetId());
+    row.GetField(table.GetActualUserColumn()).Assign(entry.user.GetActualUserId());
+    row.GetField(table.GetUserColumn()).Assign(entry.user.GetUserId());
     row.GetField(table.GetCommentsColumn()).SetValue(entry.comments);
     row.GetField(table.GetApproverTypeColumn()).Assign(entry.approverTypeId);
     row.GetField(table.GetMaskColumn()).SetValue(entry.mask.GetMask());
@@ -65,11 +66,19 @@ void VBLApprovableSheet::AddHistoryEntry(const VBLApprovalHistoryEntry& entry, V
     transaction.Commit();
     if (id)
         *id = newId;
-    if (!m_historyLoaded)
+    // What is loaded takes the entry in; what is not loaded reads it with the rest later.
+    const bool upkeep = m_upkeepLoaded && entry.IsUpkeepEntry();
+    if (!m_historyLoaded && !upkeep)
         return;
     auto copy = std::make_unique<VBLApprovalHistoryEntry>(entry);
     copy->id = newId;
     VBLApprovalHistoryEntry* held = copy.get();
+    if (upkeep)
+        m_upkeepHistory.push_back(held);
+    if (!m_historyLoaded) {
+        m_upkeepOwned.push_back(std::move(copy));
+        return;
+    }
     m_history.push_back(std::move(copy));
     if (!held->IsLineEntry()) {
         m_sheetHistory.push_back(held);
@@ -80,16 +89,30 @@ void VBLApprovableSheet::AddHistoryEntry(const VBLApprovalHistoryEntry& entry, V
 
 void VBLApprovableSheet::LoadHistory(
     std::vector<std::unique_ptr<VBLApprovalHistoryEntry>>& history) {
+    ReadHistory(history, false);
+}
+
+void VBLApprovableSheet::ReadHistory(std::vector<std::unique_ptr<VBLApprovalHistoryEntry>>& history,
+                                     bool upkeepOnly) {
     const VBLApprovalHistoryColumns& table = GetHistoryTable();
     VSQLRowSet rows(m_database, table.GetTableName());
     VSQLSortOrder order;
     order.Add(VSQLSortField(table.GetEffectiveDateColumn(), 0));
     order.Add(VSQLSortField(table.GetIdColumn(), 0));
-    SelectSheetRows(rows, table.GetSheetIdColumn(), &order);
+    VSQLQuery condition = SheetCondition(table.GetSheetIdColumn());
+    if (upkeepOnly) // the rows IsUpkeepEntry takes
+        condition =
+            WhereAnd(condition,
+                     WhereOr(WhereEqual(table.GetActionColumn(), VSQLInt::VSQLIntFromValue(SUBMIT)),
+                             WhereIsNotNull(table.GetApproverTypeColumn())));
+    {
+        VSQLDatabaseLock lock(m_database);
+        rows.Select(condition, &order);
+    }
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
-        const VBLModifyingUser user(VBLUser(m_database, row.GetField(table.GetUserColumn())),
-                                    VBLUser(m_database, row.GetField(table.GetActualUserColumn())));
+        const VBLHistoryUsers user(m_database, row.GetField(table.GetUserColumn()),
+                                   row.GetField(table.GetActualUserColumn()));
         auto entry = std::make_unique<VBLApprovalHistoryEntry>(
             user, row.GetField(table.GetActionColumn()).ValueInt(),
             row.GetField(table.GetEffectiveDateColumn()),
@@ -107,11 +130,46 @@ void VBLApprovableSheet::LoadHistory(
     }
 }
 
+const std::vector<VBLApprovalHistoryEntry*>& VBLApprovableSheet::EnsureUpkeepHistoryLoaded() {
+    if (m_upkeepLoaded)
+        return m_upkeepHistory;
+    try {
+        ReadHistory(m_upkeepOwned, true);
+        for (const auto& entry : m_upkeepOwned)
+            m_upkeepHistory.push_back(entry.get());
+    } catch (...) {
+        m_upkeepHistory.clear();
+        m_upkeepOwned.clear();
+        throw;
+    }
+    m_upkeepLoaded = true;
+    return m_upkeepHistory;
+}
+
 void VBLApprovableSheet::EnsureHistoryLoaded() {
     if (m_historyLoaded)
         return;
     try {
         LoadHistory(m_history);
+        // The upkeep entries read before keep what this action changed in them (validity).
+        std::map<uint32_t, int> upkeepValid;
+        for (const auto& entry : m_upkeepOwned)
+            if (!entry->id.IsNull())
+                upkeepValid[entry->id.Value()] = entry->valid;
+        std::vector<VBLApprovalHistoryEntry*> upkeep;
+        for (const auto& entry : m_history) {
+            if (!entry->IsUpkeepEntry())
+                continue;
+            upkeep.push_back(entry.get());
+            if (entry->id.IsNull())
+                continue;
+            auto held = upkeepValid.find(entry->id.Value());
+            if (held != upkeepValid.end())
+                entry->valid = held->second;
+        }
+        m_upkeepHistory = std::move(upkeep);
+        m_upkeepOwned.clear();
+        m_upkeepLoaded = true;
         VBLApprovableLineSet lines;
         GetApprovableLines(lines);
         for (unsigned int i = 0; i < lines.GetCount(); ++i) {
@@ -122,7 +180,7 @@ void VBLApprovableSheet::EnsureHistoryLoaded() {
         for (const auto& owned : m_history) {
             VBLApprovalHistoryEntry* entry = owned.get();
             if (entry->action == MODIFY || entry->action == APPROVE) {
-                if (entry->user.GetActualUser().IsNull())
+                if (entry->user.GetActualUserId().IsNull())
                     continue;
                 m_sheetHistory.push_back(entry);
                 if (!entry->IsLineEntry())
@@ -134,9 +192,8 @@ void VBLApprovableSheet::EnsureHistoryLoaded() {
                         entry->lineType->GetValue(), static_cast<int>(entry->lineId.Value())}];
                     if (!removed.first)
                         removed.first = entry;
-                    if (entry->action == APPROVE && !entry->user.GetUser().IsNull())
-                        removed.approvers.insert(
-                            static_cast<int>(entry->user.GetUser().GetIdValue()));
+                    if (entry->action == APPROVE && !entry->user.GetUserId().IsNull())
+                        removed.approvers.insert(static_cast<int>(entry->user.GetUserId().Value()));
                 }
             } else if (entry->action == ADMIN_APPROVE || entry->action == ADMIN_REJECT) {
                 m_sheetHistory.push_back(entry);
@@ -144,6 +201,9 @@ void VBLApprovableSheet::EnsureHistoryLoaded() {
         }
     } catch (...) {
         m_history.clear();
+        m_upkeepHistory.clear();
+        m_upkeepOwned.clear();
+        m_upkeepLoaded = false;
         m_sheetHistory.clear();
         m_lineHistory.clear();
         m_removedLines.clear();
@@ -168,23 +228,23 @@ void VBLApprovableSheet::InvalidateLineHistory(const VBLApprovableLineType& type
 }
 
 void VBLApprovableSheet::InvalidateApproverLineHistory(const VSQLDatum& approverTypeId,
-                                                       const VBLUser& user,
+                                                       const VSQLDatum& userId,
                                                        VBLApprovableLine* line) {
     const VBLApprovalHistoryColumns& table = GetHistoryTable();
     UpdateBit(
         m_database, table.GetTableName(), table.GetValidColumn(), 0,
-        WhereAnd(WhereAnd(WhereEqual(table.GetUserColumn(), user.GetId()),
+        WhereAnd(WhereAnd(WhereEqual(table.GetUserColumn(), userId),
                           WhereEqual(table.GetApproverTypeColumn(), approverTypeId)),
                  WhereAnd(WhereEqual(table.GetLineIdColumn(line->GetLineType()), line->GetId()),
                           WhereEqual(table.GetLastSubmitColumn(), Bit(1)))));
 }
 
 void VBLApprovableSheet::InvalidateApproverHistory(const VSQLDatum& approverTypeId,
-                                                   const VBLUser& user) {
+                                                   const VSQLDatum& userId) {
     const VBLApprovalHistoryColumns& table = GetHistoryTable();
     UpdateBit(m_database, table.GetTableName(), table.GetValidColumn(), 0,
               WhereAnd(WhereAnd(SheetCondition(table.GetSheetIdColumn()),
-                                WhereEqual(table.GetUserColumn(), user.GetId())),
+                                WhereEqual(table.GetUserColumn(), userId)),
                        WhereAnd(WhereEqual(table.GetApproverTypeColumn(), approverTypeId),
                                 WhereEqual(table.GetLastSubmitColumn(), Bit(1)))));
 }

@@ -6,9 +6,9 @@ using namespace VBLApprovalAction;
 namespace {
 
 // The system acting: both users without Id.
-VBLModifyingUser SystemUser(ISQLDatabase* database) {
-    const VBLUser none(database);
-    return VBLModifyingUser(none, none);
+VBLHistoryUsers SystemUser(ISQLDatabase* database) {
+    const VSQLDatum none = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE);
+    return VBLHistoryUsers(database, none, none);
 }
 
 bool IsLineModify(const VBLApprovalHistoryEntry& entry) {
@@ -146,7 +146,7 @@ void VBLApprovableSheet::GenerateRequests(VBLRoutingNodeEntry& entry,
         if (!found.lineApprovers.ContainsUser(approver.approver))
             found.lineApprovers.Add(VBLApproverLineRights(approver.approver));
     }
-    const VBLModifyingUser system = SystemUser(m_database);
+    const VBLHistoryUsers system = SystemUser(m_database);
     if (found.automaticApproval) {
         VBLApprovalHistoryEntry approval(system, APPROVE, effectiveDate, Vantrel::String());
         approval.approverTypeId = typeId;
@@ -183,7 +183,7 @@ void VBLApprovableSheet::GenerateRequests(VBLRoutingNodeEntry& entry,
             const VBLApprovalHistoryEntry& h = **e;
             if (h.action == ADMIN_REJECT)
                 break;
-            if (h.user.GetUser() == user && (h.action == APPROVE || (isOwner && IsLineModify(h)))) {
+            if (h.user.IsUser(user) && (h.action == APPROVE || (isOwner && IsLineModify(h)))) {
                 last = &h;
                 break;
             }
@@ -218,7 +218,8 @@ void VBLApprovableSheet::GenerateRequests(VBLRoutingNodeEntry& entry,
         if (carried) {
             if (!record)
                 continue;
-            const VBLModifyingUser approving(user, VBLUser(m_database));
+            const VBLHistoryUsers approving(m_database, user.GetId(),
+                                            SystemUser(m_database).GetActualUserId());
             if (sheetLevel) {
                 VBLApprovalHistoryEntry approval(approving, APPROVE, effectiveDate,
                                                  Vantrel::String());
@@ -289,7 +290,7 @@ void VBLApprovableSheet::GenerateForwardRequests(VBLRoutingNodeEntry& entry,
 
 void VBLApprovableSheet::ApproveRemainingBySystem(const VSQLDatum& effectiveDate) {
     const VBLApproverType systemType = VBLApproverType::GetSystemApproverType(m_database);
-    const VBLModifyingUser system = SystemUser(m_database);
+    const VBLHistoryUsers system = SystemUser(m_database);
     VBLApprovableLineSet all;
     GetApprovableLines(all);
     EnsureHistoryLoaded();

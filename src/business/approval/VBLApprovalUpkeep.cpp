@@ -6,7 +6,7 @@ using namespace VBLApprovalAction;
 namespace {
 
 // A line Modify entry of the modifying user.
-VBLApprovalHistoryEntry LineModify(const VBLModifyingUser& user, const VBLApprovableLineType& type,
+VBLApprovalHistoryEntry LineModify(const VBLHistoryUsers& user, const VBLApprovableLineType& type,
                                    const VSQLDatum& lineId, const VSQLDatum& date) {
     VBLApprovalHistoryEntry entry(user, MODIFY, date, Vantrel::String());
     entry.lineType = type;
@@ -70,9 +70,10 @@ void VBLApprovableSheet::LinesModified(VBLApprovableLineSet& lines, const VBLMod
         return;
     RunAction([&] {
         Modify(user, effectiveDate);
+        const VBLHistoryUsers users(user);
         for (unsigned int i = 0; i < lines.GetCount(); ++i) {
             VBLApprovableLine* line = lines.GetLineAt(i);
-            AddHistoryEntry(LineModify(user, line->GetLineType(), line->GetId(), effectiveDate));
+            AddHistoryEntry(LineModify(users, line->GetLineType(), line->GetId(), effectiveDate));
         }
         if (GetStatus() == WAITING) {
             for (unsigned int i = 0; i < lines.GetCount(); ++i) {
@@ -93,10 +94,11 @@ void VBLApprovableSheet::LinesAdded(VBLApprovableLineSet& lines, const VBLModify
         return;
     RunAction([&] {
         Modify(user, effectiveDate);
+        const VBLHistoryUsers users(user);
         for (unsigned int i = 0; i < lines.GetCount(); ++i) {
             VBLApprovableLine* line = lines.GetLineAt(i);
             IndexLine(line);
-            AddHistoryEntry(LineModify(user, line->GetLineType(), line->GetId(), effectiveDate));
+            AddHistoryEntry(LineModify(users, line->GetLineType(), line->GetId(), effectiveDate));
         }
         if (GetStatus() == WAITING) {
             RenewLineRequests(lines, effectiveDate);
@@ -129,7 +131,7 @@ void VBLApprovableSheet::RecordLineRemoved(const VBLApprovableLineType& type,
                                            const VSQLDatum& lineId, const VBLModifyingUser& user,
                                            const VSQLDatum& effectiveDate) {
     Modify(user, effectiveDate);
-    AddHistoryEntry(LineModify(user, type, lineId, effectiveDate));
+    AddHistoryEntry(LineModify(VBLHistoryUsers(user), type, lineId, effectiveDate));
     RemoveLineRequests(type, lineId);
     auto byType = m_lineIndex.find(type.GetValue());
     if (byType != m_lineIndex.end() && !lineId.IsNull())
@@ -172,18 +174,18 @@ void VBLApprovableSheet::WithdrawIdleApprovers() {
 
 void VBLApprovableSheet::ReconcileApproverHistory(const VSQLDatum& effectiveDate) {
     (void)effectiveDate;
-    EnsureHistoryLoaded();
-    // (approver type, user) -> valid line approvals in the current cycle.
-    std::map<int, std::map<int, std::pair<VBLUser, int>>> counts;
-    for (auto e = m_history.rbegin(); e != m_history.rend(); ++e) {
+    const std::vector<VBLApprovalHistoryEntry*>& history = EnsureUpkeepHistoryLoaded();
+    // (approver type, user Id) -> valid line approvals in the current cycle.
+    std::map<int, std::map<uint32_t, std::pair<VSQLDatum, int>>> counts;
+    for (auto e = history.rbegin(); e != history.rend(); ++e) {
         const VBLApprovalHistoryEntry& h = **e;
         if (h.action == SUBMIT)
             break;
-        const VBLUser user = h.user.GetUser();
-        if (h.approverTypeId.IsNull() || user.IsNull())
+        const VSQLDatum& userId = h.user.GetUserId();
+        if (h.approverTypeId.IsNull() || userId.IsNull())
             continue;
         auto& count = counts[static_cast<int>(h.approverTypeId.Value())]
-                          .try_emplace(static_cast<int>(user.GetIdValue()), user, 0)
+                          .try_emplace(userId.Value(), userId, 0)
                           .first->second;
         if (h.IsLineEntry() && h.valid && h.mask.Test(VBLAccessMask::APPROVE))
             ++count.second;
@@ -193,8 +195,8 @@ void VBLApprovableSheet::ReconcileApproverHistory(const VSQLDatum& effectiveDate
         std::unique_ptr<VBLSheetApproverType> type = NewApproverType(id);
         if (!IsLineApprovingRole(type->GetApproverType().GetApproverRole()))
             continue;
-        for (auto& [userId, count] : users) {
-            (void)userId;
+        for (auto& [userKey, count] : users) {
+            (void)userKey;
             if (count.second == 0)
                 InvalidateApproverHistory(id, count.first);
         }
@@ -205,7 +207,7 @@ void VBLApprovableSheet::RevalidateLineApprovals(VBLApprovableLineSet& lines,
                                                  const VSQLDatum& effectiveDate) {
     if (lines.GetCount() == 0)
         return;
-    EnsureHistoryLoaded();
+    const std::vector<VBLApprovalHistoryEntry*>& history = EnsureUpkeepHistoryLoaded();
     // Earlier approvals of the current cycle, per approver type and user: the changed lines
     // they approved, with the mask and the loaded entries of each.
     struct LineRecord {
@@ -214,19 +216,19 @@ void VBLApprovableSheet::RevalidateLineApprovals(VBLApprovableLineSet& lines,
         std::vector<VBLApprovalHistoryEntry*> entries;
     };
     struct Record {
-        VBLUser user;
+        VSQLDatum userId;
         std::map<int, LineRecord> lines; // by line key
     };
     std::map<int, std::map<int, Record>> records;
-    for (auto e = m_history.rbegin(); e != m_history.rend(); ++e) {
+    for (auto e = history.rbegin(); e != history.rend(); ++e) {
         VBLApprovalHistoryEntry& h = **e;
         if (h.action == SUBMIT)
             break;
-        const VBLUser user = h.user.GetUser();
-        if (h.approverTypeId.IsNull() || !h.valid || user.IsNull())
+        const VSQLDatum& userId = h.user.GetUserId();
+        if (h.approverTypeId.IsNull() || !h.valid || userId.IsNull())
             continue;
         Record& record = records[static_cast<int>(h.approverTypeId.Value())]
-                             .try_emplace(static_cast<int>(user.GetIdValue()), Record{user, {}})
+                             .try_emplace(static_cast<int>(userId.Value()), Record{userId, {}})
                              .first->second;
         if (!h.IsLineEntry())
             continue;
@@ -240,8 +242,9 @@ void VBLApprovableSheet::RevalidateLineApprovals(VBLApprovableLineSet& lines,
             lineRecord.entries.push_back(&h);
         }
     }
-    auto invalidate = [&](const VSQLDatum& typeId, const VBLUser& user, LineRecord& lineRecord) {
-        InvalidateApproverLineHistory(typeId, user, lineRecord.line);
+    auto invalidate = [&](const VSQLDatum& typeId, const VSQLDatum& userId,
+                          LineRecord& lineRecord) {
+        InvalidateApproverLineHistory(typeId, userId, lineRecord.line);
         for (VBLApprovalHistoryEntry* entry : lineRecord.entries)
             entry->valid = 0;
     };
@@ -272,13 +275,13 @@ void VBLApprovableSheet::RevalidateLineApprovals(VBLApprovableLineSet& lines,
                 }
                 for (auto& [lineKey, lineRecord] : held->second.lines) {
                     (void)lineKey;
-                    invalidate(typeId, held->second.user, lineRecord);
+                    invalidate(typeId, held->second.userId, lineRecord);
                 }
                 users.erase(held);
             }
             for (int lineKey : newLines) {
                 const VBLLineRights& rights = *approver.lines.Find(lineKey);
-                VBLApprovalHistoryEntry credit(VBLModifyingUser(approver.approver), FORWARD,
+                VBLApprovalHistoryEntry credit(VBLHistoryUsers(approver.approver), FORWARD,
                                                effectiveDate, Vantrel::String());
                 credit.approverTypeId = typeId;
                 credit.mask = rights.rights;
@@ -291,7 +294,7 @@ void VBLApprovableSheet::RevalidateLineApprovals(VBLApprovableLineSet& lines,
             (void)userKey;
             for (auto& [lineKey, lineRecord] : record.lines) {
                 (void)lineKey;
-                invalidate(typeId, record.user, lineRecord);
+                invalidate(typeId, record.userId, lineRecord);
             }
         }
     }

@@ -212,8 +212,13 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     ISQLDatabase* database = GetDatabase();
     const VBLModifyingUser user = GetModifyingUser();
     // The approval data names rows by Id: read it while every stored row is still known.
+    // Only a waiting sheet routes, which needs the whole history; the upkeep of any other
+    // sheet needs only the Submits and the approvers' entries.
     EnsureRequestsLoaded();
-    EnsureHistoryLoaded();
+    if (GetStatus() == WAITING)
+        EnsureHistoryLoaded();
+    else
+        EnsureUpkeepHistoryLoaded();
 
     const VSQLQuery ofPeriod = WhereEqual(u"ReportPeriodId", m_period.GetId());
     VSQLRowSet storedTasks(database, u"TaskTimesheet");
