@@ -176,8 +176,9 @@ inline std::vector<int> SendRequestsPastTheQueue(int port, int count) {
 }
 
 // Whether memory the server frees is returned to the system, so that its resident size falls:
-// the address sanitizer's allocator keeps freed blocks for a while.
-#if defined(__SANITIZE_ADDRESS__)
+// the address sanitizer's allocator keeps freed blocks for a while, and the thread sanitizer's
+// keeps them too, besides the shadow memory it takes for what the server touches.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kFreedMemoryLeavesTheProcess = false;
 #else
 constexpr bool kFreedMemoryLeavesTheProcess = true;
