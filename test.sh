@@ -91,15 +91,15 @@ fi
 if ((tsan)); then
     # The layers that run threads of their own: the base and platform libraries, the server
     # and its HTTP side, the data sources and the database objects, with their live-database
-    # programs. Only their test programs are built. The end-to-end programs are left out for
-    # now: the server they start did not come up under the sanitizer within their start-up wait.
+    # and end-to-end programs. Only their test programs are built, and the server program the
+    # end-to-end ones start (they depend on it).
     echo "== thread sanitizer build"
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_TSAN=ON \
         -DZQ_BENCH=OFF >/dev/null
     tsan_labels='^(base|platform|server|http|sources|database)$'
+    tsan_programs='test_\(base\|platform\|server\|http\|sources\|database\)\(_db\|_e2e\(_db\)\?\)\?'
     mapfile -t tsan_targets < <(ninja -C build-tsan -t targets all |
-        sed -n 's/^\(test_\(base\|platform\|server\|http\|sources\|database\)\(_db\)\?\):.*/\1/p' |
-        sort -u)
+        sed -n "s/^\($tsan_programs\):.*/\1/p" | sort -u)
     cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
     # Tests that misuse a mutex on purpose (a release by a thread that does not hold it, a
     # holder that ends while holding it): the sanitizer reports the misuse itself. The stack
@@ -110,7 +110,7 @@ if ((tsan)); then
     tsan_skip+='|PlatformThreads\.StackSizeIsRoundedUp$'
     echo "== thread sanitizer tests"
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1 \
-        ctest --test-dir build-tsan -L "$tsan_labels" -LE e2e -E "$tsan_skip" --output-on-failure \
+        ctest --test-dir build-tsan -L "$tsan_labels" -E "$tsan_skip" --output-on-failure \
         -j "$jobs" | tee build-tsan/ctest.log
 fi
 

@@ -334,7 +334,7 @@ TEST(E2eCarelessClient, SlowClientsDoNotHoldTheWorkers) {
     int reader = Connect(port);
     ASSERT_GE(reader, 0);
     SendAll(reader, "GET /html/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    ASSERT_TRUE(Answers(reader, 5s));
+    ASSERT_TRUE(Answers(reader, 5s * kSanitizerSlowdown));
 
     // A normal request is still answered at once, again and again.
     for (int i = 0; i < 5; ++i) {
@@ -369,7 +369,7 @@ TEST(E2eCarelessClient, StoppingDoesNotWaitForClientsThatHoldTheWorkers) {
     int reader = Connect(port);
     ASSERT_GE(reader, 0);
     SendAll(reader, "GET /html/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    ASSERT_TRUE(Answers(reader, 5s));
+    ASSERT_TRUE(Answers(reader, 5s * kSanitizerSlowdown));
 
     auto start = std::chrono::steady_clock::now();
     server.Signal(SIGTERM);

@@ -88,8 +88,8 @@ inline void ExpectInOrder(const std::vector<std::string>& lines,
     }
 }
 
-// How many times longer the server takes to start, stop or log something when it runs under a
-// sanitizer (it is built as the tests are): the waits for those events are that much longer.
+// How many times longer the server takes to start, stop, answer or log something when it runs under
+// a sanitizer (it is built as the tests are): the waits for those events are that much longer.
 #if defined(__SANITIZE_THREAD__)
 constexpr int kSanitizerSlowdown = 6;
 #elif defined(__SANITIZE_ADDRESS__)
@@ -109,7 +109,7 @@ inline int Connect(int port) {
         ::close(fd);
         return -1;
     }
-    timeval timeout{5, 0};
+    timeval timeout{5 * kSanitizerSlowdown, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     return fd;
 }
@@ -119,7 +119,7 @@ inline void SendAll(int fd, const std::string& text) {
               static_cast<ssize_t>(text.size()));
 }
 
-// Reads until the peer closes or the time-out (5 s per read).
+// Reads until the peer closes or the time-out (5 s per read, longer under a sanitizer).
 inline std::string ReceiveAll(int fd) {
     std::string text;
     char buffer[4096];
@@ -176,8 +176,9 @@ inline std::vector<int> SendRequestsPastTheQueue(int port, int count) {
 }
 
 // Whether memory the server frees is returned to the system, so that its resident size falls:
-// the address sanitizer's allocator keeps freed blocks for a while.
-#if defined(__SANITIZE_ADDRESS__)
+// the address sanitizer's allocator keeps freed blocks for a while, and the thread sanitizer's
+// keeps them too, besides the shadow memory it takes for what the server touches.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kFreedMemoryLeavesTheProcess = false;
 #else
 constexpr bool kFreedMemoryLeavesTheProcess = true;
