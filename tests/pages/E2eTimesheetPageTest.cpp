@@ -589,6 +589,9 @@ TEST_P(E2eTimesheetPage, TheGridPostsTheWholeWeekInOneSaveAndTotalsItsLinesAndDa
 // only for a holder of "ClassicTimesheet" who keeps the classic format; without either the
 // submit is refused and nothing of the request stays.
 TEST_P(E2eTimesheetPage, ANewCompanysWeekIsApprovedAlongTheDefaultPath) {
+    // Olga's paths are the defaults, as the user pages give a new user.
+    Db().Exec(u"INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
+              u"TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 1, 2, 3)");
     const std::string submit = "&module%3ATimesheet1.Approval.Function=Submit";
     auto status = [&] {
         return Db().Exec(u"SELECT ApprovalStatus FROM ReportPeriod WHERE Id = 70");
