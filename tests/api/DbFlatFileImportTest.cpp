@@ -1,8 +1,8 @@
 // The flat-file import on a new company database of both products: files read in blocks of
 // 4096 bytes cut at their last line feed, refused records dropped with a warning in the log,
 // and unreadable files refused with the file error.
-#include "app/AppTestSupport.h"
 #include "app/VTsException.h"
+#include "pages/SignedInDbFixture.h"
 
 #include "api/VFlatFileImport.h"
 
@@ -33,13 +33,12 @@ std::string Record(int id, size_t width) {
 
 } // namespace
 
-class FlatFileImportTest : public ContextTest {
+class FlatFileImportTest : public StartedDbTest {
 protected:
     void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
+        StartedDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        Start();
         activities = db->GetCatalog()->FindTable(u"Activities");
     }
 

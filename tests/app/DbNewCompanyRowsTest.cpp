@@ -1,6 +1,7 @@
 // What a new company database starts with, on both products: every row its system information
 // names exists, so that amounts convert into the base currency, the default theme has the style
-// sheet's colours, and a user can be added before anything else is set up.
+// sheet's colours, a sheet can be submitted along the default paths, and a user can be added
+// before anything else is set up.
 #include "AppTestSupport.h"
 
 #include <string>
@@ -52,6 +53,18 @@ TEST_P(NewCompanyRowsTest, TheSystemInformationNamesRowsThatExist) {
          u"t.SettingName LIKE '--%'",
          9},
         {"the employee type a new user gets", u"FROM EmployeeType WHERE Name = 'Employee'", 1},
+        {"a default approval path of each kind, of the one node a path without approvers has",
+         u"FROM SystemInformation s JOIN ApprovalPath p ON (p.Id = s.DftTSApprPathId AND "
+         u"p.Type = 0) OR (p.Id = s.DftExpApprPathId AND p.Type = 1) OR (p.Id = "
+         u"s.DftTimeOffReqApprPathId AND p.Type = 2) JOIN ApprovalPathNodes n ON "
+         u"n.ApprovalPathId = p.Id JOIN ApproverType t ON t.Id = n.ApproverTypeId WHERE "
+         u"p.Disabled = 0 AND n.NodeId = 1 AND n.ToNodeId = 1 AND t.ApproverRole = 0",
+         3},
+        {"no other node on the default paths", u"FROM ApprovalPathNodes", 3},
+        {"the action of the classic timesheet format, held by nobody yet",
+         u"FROM Action a LEFT JOIN RolePermission r ON r.ActionId = a.Id WHERE "
+         u"a.Name = 'ClassicTimesheet' AND r.RoleId IS NULL",
+         1},
     };
     for (const auto& check : checks)
         EXPECT_EQ(Count(check.from), check.count) << check.what;

@@ -10,23 +10,15 @@ usage: admin_road.py <zqserver> <source folder> <folder of the SQLite scripts>
 """
 import os
 import sqlite3
-import subprocess
 import sys
-import tempfile
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import (started_road, Road, axe_script, free_port, make_server_folder,  # noqa: E402
-                          start_chromium, stop, wait_for_port)
+from sign_in_road import started_road, stored  # noqa: E402
 
 PASSWORD = "Admin-Road-1"
-
-
-def stored(company, sql):
-    with sqlite3.connect(company) as db:
-        return db.execute(sql).fetchone()[0]
 
 
 def run(program, source, scripts):

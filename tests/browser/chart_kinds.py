@@ -8,16 +8,12 @@ usage: chart_kinds.py <zqserver> <source folder> <folder of the SQLite scripts> 
 """
 import os
 import sqlite3
-import subprocess
 import sys
-import tempfile
 
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import (started_road, Road, axe_script, free_port, make_server_folder,  # noqa: E402
-                          start_chromium, stop, wait_for_port)
-from timesheet_road import old_digest  # noqa: E402
+from sign_in_road import add_users, started_road  # noqa: E402
 
 LOGIN, PASSWORD = "clerk", "Clerk-Pass-1"
 STATUS = ("&DashboardType=usertimesheetstatus&UserTargetValue=40&UserActualValue=30"
@@ -40,13 +36,7 @@ IMAGES = (
 
 def add_user_and_rows(company):
     with sqlite3.connect(company) as db:
-        db.execute("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, ExternalEmail, "
-                   "StartDate, EndDate, ExternalId, LanguageId) VALUES "
-                   "(3, 'Carla', 'Clerk', 0, '', '', '1899-12-31', '2100-01-01', '', 1)")
-        db.execute("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
-                   "ForcePasswordChange, DisablePasswordChange) VALUES "
-                   "(3, ?, ?, '2100-01-01', '2100-01-01', 0, 0)", (LOGIN, old_digest(LOGIN, PASSWORD)))
-        db.execute("INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)")
+        add_users(db, ((3, "Carla", "Clerk", LOGIN),), {LOGIN: PASSWORD})
         db.executemany("INSERT INTO DO_Revenue (Name, RevenueMonth, RevenueQuarter, RevenueYear, "
                        "Revenue, RevenuePercentage, ProfitPercentage, Aggregated) VALUES "
                        "(?, 1, 1, 2026, ?, ?, 1, 0)",

@@ -9,33 +9,21 @@ usage: expense_road.py <zqserver> <source folder> <folder of the SQLite scripts>
 """
 import os
 import sqlite3
-import subprocess
 import sys
-import tempfile
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import (started_road, Road, axe_script, free_port, make_server_folder,  # noqa: E402
-                          start_chromium, stop, wait_for_port)
-from timesheet_road import PASSWORDS, old_digest, sign_in, sign_out, stored  # noqa: E402
+from sign_in_road import add_users, started_road, stored  # noqa: E402
+from timesheet_road import PASSWORDS, sign_in, sign_out  # noqa: E402
 
 
 def add_people(company):
     """Olga (3) enters expenses; Sam (4) is her supervisor and approves them."""
     with sqlite3.connect(company) as db:
-        for uid, first, last, login in ((3, "Olga", "Owner", "olga"),
-                                        (4, "Sam", "Supervisor", "sam")):
-            db.execute("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
-                       "ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES "
-                       "(?, ?, ?, 0, '', '', '1899-12-31', '2100-01-01', '', 1)", (uid, first, last))
-            db.execute("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
-                       "PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES "
-                       "(?, ?, ?, '2100-01-01', '2100-01-01', 0, 0)",
-                       (uid, login, old_digest(login, PASSWORDS[login])))
-            db.execute("INSERT INTO UserRole (UserId, RoleId) VALUES (?, 2)", (uid,))
+        add_users(db, ((3, "Olga", "Owner", "olga"), (4, "Sam", "Supervisor", "sam")), PASSWORDS)
         db.execute("INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES "
                    "(3, 4, '1899-12-31', '2100-01-01')")
         # Sam also holds a role with the approvals menu.
@@ -51,7 +39,7 @@ def add_people(company):
         db.execute("INSERT INTO ApprovalPathNodes (ApprovalPathId, NodeId, ApproverTypeId, "
                    "ToNodeId, AndOr) VALUES (11, 1, 4, 1, 1)")
         db.execute("INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
-                   "TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 1, 11, 1)")
+                   "TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 1, 11, 3)")
         db.execute("INSERT INTO ExpenseType (Id, Name, Disabled) VALUES (40, 'Meals', 0)")
         db.execute("INSERT INTO ExpenseType (Id, Name, Disabled) VALUES (41, 'Taxi', 0)")
 

@@ -14,7 +14,7 @@ import sys
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import started_road  # noqa: E402
+from sign_in_road import started_road, stored  # noqa: E402
 
 PASSWORD = "Org-Road-1"
 
@@ -29,11 +29,6 @@ def prepare(company):
         db.execute("INSERT INTO UserGroup (Id, UserGroupSetId, Name, Enabled) "
                    "VALUES (1, 1, 'East', 1)")
         db.execute("INSERT INTO UserUserGroup (UserId, UserGroupId) VALUES (2, 1)")
-
-
-def stored(company, sql):
-    with sqlite3.connect(company) as db:
-        return db.execute(sql).fetchone()[0]
 
 
 def run(program, source, scripts):

@@ -8,21 +8,15 @@ accessibility violation may be found.
 usage: quickadd_road.py <zqserver> <source folder> <folder of the SQLite scripts>
 """
 import os
-import sqlite3
 import sys
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import started_road  # noqa: E402
+from sign_in_road import started_road, stored  # noqa: E402
 
 ADMIN_PASSWORD = "Quick-Road-1"
-
-
-def stored(company, sql):
-    with sqlite3.connect(company) as db:
-        return db.execute(sql).fetchone()[0]
 
 
 def fill(road, name, text):

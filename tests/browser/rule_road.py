@@ -14,14 +14,9 @@ import sys
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import started_road  # noqa: E402
+from sign_in_road import started_road, stored  # noqa: E402
 
 PASSWORD = "Rule-Road-1"
-
-
-def stored(company, sql):
-    with sqlite3.connect(company) as db:
-        return db.execute(sql).fetchone()[0]
 
 
 def prepare(company):

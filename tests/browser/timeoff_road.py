@@ -10,34 +10,22 @@ usage: timeoff_road.py <zqserver> <source folder> <folder of the SQLite scripts>
 """
 import os
 import sqlite3
-import subprocess
 import sys
-import tempfile
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import (started_road, Road, axe_script, free_port, make_server_folder,  # noqa: E402
-                          start_chromium, stop, wait_for_port)
-from timesheet_road import PASSWORDS, old_digest, sign_in, sign_out, stored  # noqa: E402
+from sign_in_road import add_users, started_road, stored  # noqa: E402
+from timesheet_road import PASSWORDS, sign_in, sign_out  # noqa: E402
 
 
 def add_people_and_time_off(company):
     """Olga (3) takes time off; Sam (4) is her supervisor and approves it along the path of one
     supervisor node. Her week from Monday 1 June 2026 takes the approved hours."""
     with sqlite3.connect(company) as db:
-        for uid, first, last, login in ((3, "Olga", "Owner", "olga"),
-                                        (4, "Sam", "Supervisor", "sam")):
-            db.execute("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
-                       "ExternalEmail, StartDate, EndDate, ExternalId, LanguageId, HoursPerDay) "
-                       "VALUES (?, ?, ?, 0, '', '', '1899-12-31', '2100-01-01', '', 1, 8)",
-                       (uid, first, last))
-            db.execute("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
-                       "PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES "
-                       "(?, ?, ?, '2100-01-01', '2100-01-01', 0, 0)",
-                       (uid, login, old_digest(login, PASSWORDS[login])))
-            db.execute("INSERT INTO UserRole (UserId, RoleId) VALUES (?, 2)", (uid,))
+        add_users(db, ((3, "Olga", "Owner", "olga"), (4, "Sam", "Supervisor", "sam")), PASSWORDS,
+                  hours_per_day=8)
         db.execute("INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES "
                    "(3, 4, '1899-12-31', '2100-01-01')")
         db.execute("INSERT INTO Timeoff (Id, Name, SystemRequired, Disabled) VALUES "
@@ -49,7 +37,7 @@ def add_people_and_time_off(company):
         db.execute("INSERT INTO ApprovalPathNodes (ApprovalPathId, NodeId, ApproverTypeId, "
                    "ToNodeId, AndOr) VALUES (10, 1, 4, 1, 1)")
         db.execute("INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
-                   "TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 3, 1, 1, 10)")
+                   "TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 3, 1, 2, 10)")
         db.execute("INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
                    "DueDate, Paid) VALUES (70, 3, '2026-06-01', '2026-06-07', 0, '2026-06-08', 0)")
 

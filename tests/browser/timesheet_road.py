@@ -10,42 +10,25 @@ be found.
 
 usage: timesheet_road.py <zqserver> <source folder> <folder of the SQLite scripts>
 """
-import hashlib
 import os
 import sqlite3
-import subprocess
 import sys
-import tempfile
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import (started_road, Road, axe_script, free_port, make_server_folder,  # noqa: E402
-                          start_chromium, stop, wait_for_port)
+from sign_in_road import add_users, started_road, stored  # noqa: E402
 
 PASSWORDS = {"olga": "Olga-Pass-1", "sam": "Sam-Pass-1", "ann": "Ann-Pass-1"}
-
-
-def old_digest(login, password):
-    # The stored form of databases of earlier releases, which still signs in.
-    return hashlib.md5((login + password).encode("utf-8")).hexdigest().upper()
 
 
 def add_people_and_work(company):
     """Olga (3) keeps timesheets; Sam (4) is her supervisor and Ann (5) approves after him.
     The week from Monday 1 June 2026 is hers; the tasks Apollo > Phase 1 > Design take hours."""
     with sqlite3.connect(company) as db:
-        for uid, first, last, login in ((3, "Olga", "Owner", "olga"), (4, "Sam", "Supervisor", "sam"),
-                                        (5, "Ann", "Approver", "ann")):
-            db.execute("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
-                       "ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES "
-                       "(?, ?, ?, 0, '', '', '1899-12-31', '2100-01-01', '', 1)", (uid, first, last))
-            db.execute("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
-                       "PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES "
-                       "(?, ?, ?, '2100-01-01', '2100-01-01', 0, 0)",
-                       (uid, login, old_digest(login, PASSWORDS[login])))
-            db.execute("INSERT INTO UserRole (UserId, RoleId) VALUES (?, 2)", (uid,))
+        add_users(db, ((3, "Olga", "Owner", "olga"), (4, "Sam", "Supervisor", "sam"),
+                        (5, "Ann", "Approver", "ann")), PASSWORDS)
         db.execute("INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES "
                    "(3, 4, '1899-12-31', '2100-01-01')")
         # The supervisor's type and Ann's own approve task and time-off rows.
@@ -62,7 +45,7 @@ def add_people_and_work(company):
         db.executemany("INSERT INTO ApprovalPathNodes (ApprovalPathId, NodeId, ApproverTypeId, "
                        "ToNodeId, AndOr) VALUES (10, ?, ?, ?, 1)", ((1, 4, 2), (2, 20, 2)))
         db.execute("INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
-                   "TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 3, 10, 1, 1)")
+                   "TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 3, 10, 2, 3)")
         # The system's periods are weeks from Monday.
         db.execute("DELETE FROM SystemRPType")
         db.execute("INSERT INTO SystemRPType (EffectiveDate, ReportPeriodTypeId, "
@@ -89,11 +72,6 @@ def add_people_and_work(company):
                        "HierarchyTaskName) VALUES (?, ?, ?, ?, ?, ?, 60, 1, 1, 2, 0, 0, 0, 0, 0, 0, "
                        "0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', 0, 0, ?)",
                        task + (task[2],))
-
-
-def stored(company, sql):
-    with sqlite3.connect(company) as db:
-        return db.execute(sql).fetchone()[0]
 
 
 def sign_in(road, login):

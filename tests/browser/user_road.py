@@ -9,22 +9,16 @@ found.
 usage: user_road.py <zqserver> <source folder> <folder of the SQLite scripts>
 """
 import os
-import sqlite3
 import sys
 
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import started_road  # noqa: E402
+from sign_in_road import started_road, stored  # noqa: E402
 
 ADMIN_PASSWORD = "User-Road-1"
 INITIAL = "Initial-1"
 CHOSEN = "Chosen-22"
-
-
-def stored(company, sql):
-    with sqlite3.connect(company) as db:
-        return db.execute(sql).fetchone()[0]
 
 
 def sign_in(road, login, password):

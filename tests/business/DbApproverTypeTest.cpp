@@ -149,6 +149,7 @@ TEST_P(DbApprovalPath, StoredLinkToAMissingNodeFailsTheLoad) {
 // Every circular node set is refused, also one whose cycle no first node reaches.
 TEST_P(DbApprovalPath, CircularNodeSetsAreRefused) {
     const VSQLDatum type = MakeType(3, u"Sup");
+    const long long paths = CountRows(u"ApprovalPath"); // the company's default ones
     const std::vector<std::vector<std::tuple<int, int, int>>> cases = {
         {{1, 2, 1}, {2, 1, 1}},            // no first node
         {{1, 2, 1}, {2, 3, 1}, {3, 2, 1}}, // a cycle the first node reaches
@@ -160,7 +161,7 @@ TEST_P(DbApprovalPath, CircularNodeSetsAreRefused) {
         EXPECT_REFUSED(MakePath({{1, type}, {2, type}, {3, type}}, links), 634,
                        u"VBLApprovalPath::SetApprovalPathNodeSet - Circular reference.");
     }
-    EXPECT_EQ(0, CountRows(u"ApprovalPath"));
+    EXPECT_EQ(paths, CountRows(u"ApprovalPath"));
 }
 
 TEST_P(DbApprovalPath, EmptyNodeSetBecomesTheSystemNode) {

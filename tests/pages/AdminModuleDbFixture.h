@@ -4,7 +4,7 @@
 // module on it.
 #pragma once
 
-#include "app/AppTestSupport.h"
+#include "pages/SignedInDbFixture.h"
 
 #include "app/VTsException.h"
 #include "pages/AdminModuleStandIn.h"
@@ -15,24 +15,11 @@
 #include <utility>
 #include <vector>
 
-class AdminModuleDbTest : public ContextTest {
+class AdminModuleDbTest : public SignedInDbTest<AdminModuleStandIn> {
 protected:
     using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
 
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
-        AddRows();
-        Start();
-        admin = std::make_unique<AdminModuleStandIn>(context.get(), db, adminUserId);
-    }
-    void TearDown() override {
-        admin.reset();
-        ContextTest::TearDown();
-    }
-    // The test's own rows, added before the context starts.
-    virtual void AddRows() {}
+    AdminModuleDbTest() { userId = 2; }
 
     long long Count(const std::u16string& where) {
         return database->Exec(u"SELECT COUNT(*) " + where);
@@ -66,9 +53,9 @@ protected:
     }
     std::string Var(const char* name) { return admin->Var(name); }
 
-    // Who runs the modules through admin.
-    uint32_t adminUserId = 2;
+    // Who runs the modules through admin (the administrator unless a test's constructor says).
+    uint32_t& adminUserId = userId;
     // A module's error other than a refusal is reported as a failure where it is thrown.
     bool reportUnexpected = false;
-    std::unique_ptr<AdminModuleStandIn> admin;
+    std::unique_ptr<AdminModuleStandIn>& admin = host;
 };

@@ -1,28 +1,17 @@
 // The expense list's date test keeps its failure in the session for the list page and clears
 // it once the dates pass.
 #include "pages/FormModuleStandIn.h"
+#include "pages/SignedInDbFixture.h"
 #include "pages/VListModules.h"
 
 using Vantrel::String;
 
-class ListModulesTest : public ContextTest {
+class ListModulesTest : public SignedInDbTest<FormModuleStandIn> {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
-        Start();
-        host = std::make_unique<FormModuleStandIn>(context.get(), db, 3);
-    }
-    void TearDown() override {
-        host.reset();
-        ContextTest::TearDown();
-    }
     std::string DateError() {
         return FormModuleStandIn::Narrow(
             host->session->GetPreference(String(u"listexpenses.DateError")));
     }
-    std::unique_ptr<FormModuleStandIn> host;
 };
 
 TEST_P(ListModulesTest, TheDateErrorIsKeptForTheSessionUntilTheDatesPass) {

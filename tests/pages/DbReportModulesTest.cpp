@@ -4,6 +4,7 @@
 #include "app/VModuleContext.h"
 #include "pages/AdminModuleStandIn.h"
 #include "pages/IReportPages.h"
+#include "pages/SignedInDbFixture.h"
 #include "pages/VReportModules.h"
 
 using Vantrel::String;
@@ -73,21 +74,7 @@ private:
 
 } // namespace
 
-class ReportModulesTest : public ContextTest {
-protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        if (IsSkipped())
-            return;
-        Start();
-        host = std::make_unique<HostStandIn>(context.get(), db, 3);
-    }
-    void TearDown() override {
-        host.reset();
-        ContextTest::TearDown();
-    }
-    std::unique_ptr<HostStandIn> host;
-};
+class ReportModulesTest : public SignedInDbTest<HostStandIn> {};
 
 TEST_P(ReportModulesTest, EachModuleHandsTheContextToItsOperationAndAnswersItsPage) {
     if (IsSkipped())

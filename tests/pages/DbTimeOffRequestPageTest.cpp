@@ -49,7 +49,7 @@ protected:
                        u"ToNodeId, AndOr) VALUES (10, 1, 4, 1, 1)");
         database->Exec(u"INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
                        u"TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES "
-                       u"(3, 1, 3, 1, 1, 10)");
+                       u"(3, 1, 3, 1, 2, 10)");
         database->Exec(
             u"INSERT INTO ReportPeriod (UserId, StartDate, EndDate, ApprovalStatus, "
             u"DueDate, Paid) VALUES (3, '2026-06-01', '2026-06-07', 0, '2026-06-08', 0)");

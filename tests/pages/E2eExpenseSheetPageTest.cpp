@@ -31,7 +31,7 @@ protected:
                      digest + "', '2100-01-01', '2100-01-01', 0, 0)"));
         db.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)");
         db.Exec(u"INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
-                u"TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 1, 1, 1)");
+                u"TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 1, 2, 3)");
         db.Exec(u"INSERT INTO ExpenseType (Id, Name, Disabled) VALUES (40, 'Meals', 0)");
     }
 

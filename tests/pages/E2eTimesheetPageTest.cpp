@@ -322,7 +322,7 @@ TEST_P(E2eTimesheetPage, TheListShowsTheUsersTimesheetsPagedAndSortedAndEachShee
     Db().Exec(u"INSERT INTO SystemRPType (EffectiveDate, ReportPeriodTypeId, ReportPeriodOffset, "
               u"PeriodCorrectionType) VALUES ('2000-01-02', 1, 0, 0)");
     Db().Exec(u"INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
-              u"TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 3, 1, 1, 1)");
+              u"TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 3, 1, 2, 3)");
     SignIn("olga", "Secret-3");
     Response saved = Send(EightHours(103));
     EXPECT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
@@ -574,7 +574,7 @@ TEST_P(E2eTimesheetPage, TheGridPostsTheWholeWeekInOneSaveAndTotalsItsLinesAndDa
     db.Exec(u"INSERT INTO ApprovalPathNodes (ApprovalPathId, NodeId, ApproverTypeId, ToNodeId, "
             u"AndOr) VALUES (10, 1, 20, 1, 1)");
     db.Exec(u"INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, TsApprPathId, "
-            u"ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 10, 1, 1)");
+            u"ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 10, 2, 3)");
     auto again = GridFields(Get("nextpage=timesheets%2Fsheet&period=70").body);
     again.push_back({"module:Timesheet1.Approval.Function", "Submit"});
     Response submitted = Send(FormEncode(again));
@@ -582,6 +582,54 @@ TEST_P(E2eTimesheetPage, TheGridPostsTheWholeWeekInOneSaveAndTotalsItsLinesAndDa
     EXPECT_EQ(Db().Exec(u"SELECT ApprovalStatus FROM ReportPeriod WHERE Id = 70"), 1);
     EXPECT_EQ(Hundredths("ActualHours_RU", 101), 1075);
     EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TimesheetEntry WHERE TimeIn IS NOT NULL"), 3);
+}
+
+// A new company's week goes along the default timesheet path, whose one node is the system's:
+// the submitted week is approved at once. Hours without times are completed on submitting
+// only for a holder of "ClassicTimesheet" who keeps the classic format; without either the
+// submit is refused and nothing of the request stays.
+TEST_P(E2eTimesheetPage, ANewCompanysWeekIsApprovedAlongTheDefaultPath) {
+    // Olga's paths are the defaults, as the user pages give a new user.
+    Db().Exec(u"INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
+              u"TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 1, 2, 3)");
+    const std::string submit = "&module%3ATimesheet1.Approval.Function=Submit";
+    auto status = [&] {
+        return Db().Exec(u"SELECT ApprovalStatus FROM ReportPeriod WHERE Id = 70");
+    };
+    SignIn("olga", "Secret-3");
+    Response refused = Send(EightHours(103, submit));
+    EXPECT_NE(refused.body.find("role=\"alert\""), std::string::npos) << refused.body;
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TimesheetEntry"), 0);
+
+    // The classic format alone, then the action alone, are not enough.
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO UserPreferences (UserId, Name, PreferenceValue) VALUES (3, "
+            u"'Timesheet.Format', 'Classic')");
+    SignIn("olga", "Secret-3");
+    EXPECT_NE(Send(EightHours(103, submit)).body.find("role=\"alert\""), std::string::npos);
+    db.Exec(u"DELETE FROM UserPreferences WHERE UserId = 3");
+    db.Exec(u"INSERT INTO RolePermission (RoleId, ActionId) SELECT 2, Id FROM Action WHERE "
+            u"Name = 'ClassicTimesheet'");
+    SignIn("olga", "Secret-3");
+    EXPECT_NE(Send(EightHours(103, submit)).body.find("role=\"alert\""), std::string::npos);
+    EXPECT_EQ(status(), 0);
+
+    db.Exec(u"INSERT INTO UserPreferences (UserId, Name, PreferenceValue) VALUES (3, "
+            u"'Timesheet.Format', 'Classic')");
+    SignIn("olga", "Secret-3");
+    Response submitted = Send(EightHours(103, submit));
+    EXPECT_EQ(submitted.body.find("role=\"alert\""), std::string::npos) << submitted.body;
+    EXPECT_EQ(status(), 2);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TimesheetEntry WHERE TimeIn IS NOT NULL AND "
+                        u"TimeOut IS NOT NULL AND Duration = 8"),
+              1);
+    // Approved by the system's approver type, and no request or path copy is left.
+    EXPECT_GE(Db().Exec(u"SELECT COUNT(*) FROM TSHistory WHERE ReportPeriodId = 70 AND "
+                        u"Action = 2 AND ApproverTypeId = 1"),
+              1);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TSApprovalRequest"), 0);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TSApprovalPath"), 0);
 }
 
 TEST_P(E2eTimesheetPage, TheHistoryIsShownToTheOwnerApproversSupervisorAndAdministratorsOnly) {
