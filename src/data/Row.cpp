@@ -54,14 +54,14 @@ Row::Row(const Row& other) : m_fields(other.m_fields), m_rowSet(other.m_rowSet) 
 Row::Row(const Row& other, const RowSet& rowSet) : m_fields(other.m_fields), m_rowSet(&rowSet) {}
 
 Row::Row(Row&& other, const RowSet& rowSet)
-    : m_fields(std::move(other.m_fields)), m_rowSet(&rowSet) {
+    : m_texts(std::move(other.m_texts)), m_fields(std::move(other.m_fields)), m_rowSet(&rowSet) {
     other.m_fields.clear();
     for (VSQLDatum& field : m_fields)
         field.SettleAsCopy();
 }
 
-Row::Row(const RowSet& rowSet, std::vector<VSQLDatum>&& fields)
-    : m_fields(std::move(fields)), m_rowSet(&rowSet) {}
+Row::Row(const RowSet& rowSet, std::vector<VSQLDatum>&& fields, std::unique_ptr<char16_t[]> texts)
+    : m_texts(std::move(texts)), m_fields(std::move(fields)), m_rowSet(&rowSet) {}
 
 Row::Row(TypesTag, const RowSet& rowSet, std::span<const int> types) : m_rowSet(&rowSet) {
     m_fields.reserve(types.size());

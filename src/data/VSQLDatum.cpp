@@ -1,7 +1,11 @@
 #include "data/VSQLDatum.h"
 
+#include "base/AsciiText.h"
+
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 using Vantrel::String;
 
@@ -27,16 +31,139 @@ bool IsNumericType(int type) {
     return type == TYPE_NUMERIC || type == TYPE_MONEY;
 }
 
-int Sign(int value) {
-    return value < 0 ? -1 : value > 0 ? 1 : 0;
-}
-
 template <typename T>
 int CompareValues(const T& a, const T& b) {
     return a < b ? -1 : b < a ? 1 : 0;
 }
 
+// The string class's comparison of two texts whose case flags are both clear: unsigned code
+// values with A-Z folded to a-z, then the shorter first.
+int CompareFolded(std::u16string_view a, std::u16string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned int x = Vantrel::Ascii::Code(a[i]), y = Vantrel::Ascii::Code(b[i]);
+        if (x != y) {
+            x = Vantrel::Ascii::FoldedCode(a[i]);
+            y = Vantrel::Ascii::FoldedCode(b[i]);
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// What every empty text points at until it gets storage of its own; never written.
+char16_t sharedEmptyText[1] = {0};
+
+// The header of a text's own block: the characters follow it.
+struct alignas(8) TextBlock {
+    uint32_t room; // characters the block holds
+};
+
+TextBlock* BlockOf(char16_t* chars) {
+    return reinterpret_cast<TextBlock*>(chars) - 1;
+}
+
+char16_t* NewTextBlock(uint32_t room) {
+    auto* block = static_cast<TextBlock*>(
+        ::operator new(sizeof(TextBlock) + size_t(room) * sizeof(char16_t)));
+    block->room = room;
+    return reinterpret_cast<char16_t*>(block + 1);
+}
+
+// Above this, lengths cannot be reported as a byte count in an int.
+constexpr uint32_t maxTextChars = 0x3FFFFFFEu;
+
+void CheckTextLength(uint64_t count) {
+    if (count > maxTextChars)
+        throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
+}
+
 } // namespace
+
+// --- Text storage ---
+
+void VSQLDatum::InitText() {
+    m_value.text = TextStorage{sharedEmptyText, 0, 1 | TEXT_BORROWED};
+}
+
+void VSQLDatum::FreeText() {
+    if (TextOwned())
+        ::operator delete(BlockOf(Text().chars));
+    InitText();
+}
+
+char16_t* VSQLDatum::AllocText(uint32_t count) {
+    CheckTextLength(count);
+    TextStorage& text = Text();
+    if (!TextOwned() || BlockOf(text.chars)->room < count + 1) {
+        char16_t* chars = NewTextBlock(count + 1);
+        FreeText();
+        text.chars = chars;
+    }
+    text.length = count;
+    text.capacityWord = count + 1;
+    text.chars[count] = 0;
+    return text.chars;
+}
+
+void VSQLDatum::SetText(const char16_t* chars, uint32_t count) {
+    TextStorage& text = Text();
+    if (count == 0) {
+        FreeText();
+        return;
+    }
+    const bool ours =
+        TextOwned() && chars >= text.chars && chars < text.chars + BlockOf(text.chars)->room;
+    if (ours || !TextOwned() || BlockOf(text.chars)->room < count + 1) {
+        // A new block, filled before the old one (which may hold the source) goes.
+        CheckTextLength(count);
+        char16_t* fresh = NewTextBlock(count + 1);
+        std::memcpy(fresh, chars, size_t(count) * sizeof(char16_t));
+        fresh[count] = 0;
+        FreeText();
+        text = TextStorage{fresh, count, count + 1};
+        return;
+    }
+    std::memcpy(text.chars, chars, size_t(count) * sizeof(char16_t));
+    text.chars[count] = 0;
+    text.length = count;
+    text.capacityWord = count + 1;
+}
+
+// Appends raise the capacity to the exact size, as the string class does with no grow step;
+// the block grows geometrically so that a text read in many pieces is copied a few times.
+void VSQLDatum::AppendChars(const char16_t* chars, uint32_t count) {
+    if (chars == nullptr || count == 0)
+        return;
+    TextStorage& text = Text();
+    const uint64_t total = uint64_t(text.length) + count;
+    CheckTextLength(total);
+    if (!TextOwned() || BlockOf(text.chars)->room < total + 1) {
+        const uint64_t room = std::min<uint64_t>(total + 1 + total / 2, maxTextChars + 1);
+        char16_t* fresh = NewTextBlock(static_cast<uint32_t>(room));
+        std::memcpy(fresh, text.chars, size_t(text.length) * sizeof(char16_t));
+        std::memcpy(fresh + text.length, chars, size_t(count) * sizeof(char16_t));
+        const uint32_t length = text.length;
+        FreeText();
+        text.chars = fresh;
+        text.length = length;
+    } else {
+        std::memmove(text.chars + text.length, chars, size_t(count) * sizeof(char16_t));
+    }
+    text.length = static_cast<uint32_t>(total);
+    text.capacityWord = text.length + 1;
+    text.chars[text.length] = 0;
+}
+
+void VSQLDatum::BorrowText(char16_t* chars, unsigned int count) {
+    if (!IsTextType())
+        Vantrel::ThrowNeverHere();
+    CheckTextLength(count);
+    FreeText();
+    m_value.text = TextStorage{chars, count, (count + 1) | TEXT_BORROWED};
+    m_length = ValueLength();
+}
 
 // --- Construction and lifetime ---
 
@@ -45,9 +172,11 @@ VSQLDatum::VSQLDatum() = default;
 // What the plain assignment gives an untyped datum, written out: row copies make many.
 VSQLDatum::VSQLDatum(const VSQLDatum& other)
     : m_type(other.m_type & ~SQL_RIGID), m_length(other.m_length) {
-    if (IsTextType())
-        m_value.string = new String(other.Text().GetText());
-    else
+    if (IsTextType()) {
+        InitText();
+        SetText(other.Text().chars,
+                static_cast<uint32_t>(std::char_traits<char16_t>::length(other.Text().chars)));
+    } else
         std::memcpy(m_value.block, other.m_value.block, sizeof m_value.block);
 }
 
@@ -55,10 +184,22 @@ VSQLDatum::VSQLDatum(VSQLDatum&& other) noexcept {
     TakeStorage(other, other.m_type & ~SQL_RIGID);
 }
 
-void VSQLDatum::TakeStorage(VSQLDatum& other, int typeWord) noexcept {
-    m_type = typeWord;
-    m_length = other.m_length;
-    std::memcpy(m_value.block, other.m_value.block, sizeof m_value.block);
+void VSQLDatum::TakeStorage(VSQLDatum& other, int typeWord) {
+    if (other.IsTextType() && !other.TextOwned() && other.Text().chars != sharedEmptyText) {
+        // Borrowed characters stay with their owner: this datum gets a copy of its own.
+        m_type = typeWord;
+        m_length = other.m_length;
+        InitText();
+        const uint32_t capacity = other.TextCapacity();
+        char16_t* chars = AllocText(capacity - 1);
+        std::memcpy(chars, other.Text().chars, size_t(capacity) * sizeof(char16_t));
+        m_value.text.length = other.Text().length;
+        other.InitText();
+    } else {
+        m_type = typeWord;
+        m_length = other.m_length;
+        std::memcpy(m_value.block, other.m_value.block, sizeof m_value.block);
+    }
     other.m_type &= ~SQL_TYPE_MASK;
     other.m_length = -1;
     std::memset(other.m_value.block, 0, sizeof other.m_value.block);
@@ -113,9 +254,9 @@ bool VSQLDatum::IsTextType() const {
 }
 
 void VSQLDatum::FreeValue() {
-    if (IsTextType() && m_value.string != nullptr) {
-        delete m_value.string;
-        m_value.string = nullptr;
+    if (IsTextType() && m_value.text.chars != nullptr) {
+        FreeText();
+        m_value.text.chars = nullptr;
     }
 }
 
@@ -146,7 +287,7 @@ void VSQLDatum::AllocValue(int code) {
     case TYPE_CHAR:
     case TYPE_VARCHAR:
     case TYPE_TEXT:
-        m_value.string = new String();
+        InitText();
         break;
     case TYPE_DATE:
         new (&m_value.date) sql_date();
@@ -186,7 +327,7 @@ int VSQLDatum::ValueLength() const {
     case TYPE_CHAR:
     case TYPE_VARCHAR:
     case TYPE_TEXT:
-        return static_cast<int>(2 * Text().GetLength());
+        return static_cast<int>(2 * Text().length);
     case TYPE_DATETIME:
         return 16;
     default: // REAL, NUMERIC, MONEY, the dates and TIME
@@ -290,12 +431,12 @@ sql_numeric VSQLDatum::ValueNumeric() const {
 
 void VSQLDatum::ValueString(String& out) const {
     CheckNotNull();
-    out = Text();
+    out.SetText(Text().length, Text().chars);
 }
 
 String VSQLDatum::ValueString() const {
     CheckNotNull();
-    return Text();
+    return Vantrel::StringFromChars(Text().length, Text().chars);
 }
 
 sql_date VSQLDatum::ValueDate() const {
@@ -378,7 +519,11 @@ void VSQLDatum::SetRaw(RawValue raw) {
     case TYPE_CHAR:
     case TYPE_VARCHAR:
     case TYPE_TEXT:
-        Text().AssignText(static_cast<const char16_t*>(p));
+        // The string class's rule: assigning a text its own characters changes nothing.
+        if (p != Text().chars) {
+            const auto* chars = static_cast<const char16_t*>(p);
+            SetText(chars, static_cast<uint32_t>(std::char_traits<char16_t>::length(chars)));
+        }
         break;
     case TYPE_DATE:
     case TYPE_DATE_MIN:
@@ -426,13 +571,16 @@ void VSQLDatum::SetValue(const sql_numeric& value) {
 
 void VSQLDatum::SetValue(const char16_t* text) {
     CheckSetter(IsTextType());
-    Text().AssignText(text);
+    if (text == nullptr)
+        SetText(nullptr, 0);
+    else if (text != Text().chars)
+        SetText(text, static_cast<uint32_t>(std::char_traits<char16_t>::length(text)));
     m_length = ValueLength();
 }
 
 void VSQLDatum::SetValue(const String& text) {
     CheckSetter(IsTextType());
-    Text().Assign(text);
+    SetText(text.GetText(), text.GetLength());
     m_length = ValueLength();
 }
 
@@ -601,7 +749,7 @@ int VSQLDatum::Compare(const VSQLDatum& other) const {
     case TYPE_CHAR:
     case TYPE_VARCHAR:
     case TYPE_TEXT:
-        return Sign(Text().Compare(other.Text()));
+        return CompareFolded(TextView(), other.TextView());
     case TYPE_DATE:
     case TYPE_DATE_MIN:
     case TYPE_DATE_MAX:
@@ -644,7 +792,8 @@ bool VSQLDatum::operator==(const VSQLDatum& other) const {
     case TYPE_CHAR:
     case TYPE_VARCHAR:
     case TYPE_TEXT:
-        return Text().Equals(other.Text());
+        return Text().length == other.Text().length &&
+               CompareFolded(TextView(), other.TextView()) == 0;
     case TYPE_DATE:
     case TYPE_DATE_MIN:
     case TYPE_DATE_MAX:
@@ -733,7 +882,10 @@ void* VSQLDatum::GetValueAddress() {
     case TYPE_CHAR:
     case TYPE_VARCHAR:
     case TYPE_TEXT:
-        return const_cast<char16_t*>(Text().GetText());
+        // A caller may write up to the capacity: the shared empty text is never written.
+        if (Text().chars == sharedEmptyText)
+            AllocText(0);
+        return Text().chars;
     default:
         return m_value.block;
     }
@@ -754,7 +906,7 @@ VSQLDatum::RawValue VSQLDatum::GetRawValue() const {
     case TYPE_CHAR:
     case TYPE_VARCHAR:
     case TYPE_TEXT:
-        return RawValue::Pointer(Text().GetText());
+        return RawValue::Pointer(Text().chars);
     default:
         return RawValue::Pointer(m_value.block);
     }
@@ -779,7 +931,7 @@ int VSQLDatum::BufferSize() const {
     case TYPE_CHAR:
     case TYPE_VARCHAR:
     case TYPE_TEXT:
-        return static_cast<int>(2 * Text().GetCapacity());
+        return static_cast<int>(2 * TextCapacity());
     default:
         return 8;
     }
@@ -793,7 +945,8 @@ void VSQLDatum::PrepareBuffer(unsigned int n) {
     int type = GetType();
     if (!IsTextDatumType(type))
         return;
-    Text().GetBufferSetLength(n != 0 ? n : FetchBufferChars(type));
+    const uint32_t count = n != 0 ? n : FetchBufferChars(type);
+    std::memset(AllocText(count), 0, size_t(count) * sizeof(char16_t));
 }
 
 unsigned int VSQLDatum::FetchBufferChars(int type) {
@@ -804,7 +957,14 @@ unsigned int VSQLDatum::FetchBufferChars(int type) {
 void VSQLDatum::ReleaseBuffer() {
     if (!IsTextType())
         return;
-    Text().ReleaseBuffer();
+    // The text ends at its first zero, within the capacity.
+    TextStorage& text = Text();
+    if (text.chars != sharedEmptyText) {
+        const uint32_t capacity = TextCapacity();
+        text.chars[capacity - 1] = 0;
+        text.length = static_cast<uint32_t>(std::char_traits<char16_t>::length(text.chars));
+        text.capacityWord = (text.length + 1) | (text.capacityWord & TEXT_BORROWED);
+    }
     if (!IsNull())
         m_length = ValueLength();
 }
@@ -815,7 +975,7 @@ void VSQLDatum::SetLength(int length) {
 
 void VSQLDatum::AppendText(const String& text) {
     CheckSetter(IsTextType());
-    Text().AppendString(text);
+    AppendChars(text.GetText(), text.GetLength());
     m_length = ValueLength();
 }
 
@@ -823,21 +983,22 @@ VSQLDatum VSQLDatum::VSQLDatumOfText(int typeWord, const char16_t* text) {
     if (!IsTextDatumType(typeWord))
         Vantrel::ThrowNeverHere();
     VSQLDatum datum;
-    datum.m_value.string = new String(text);
+    datum.InitText();
     datum.m_type = typeWord & (SQL_TYPE_MASK | SQL_NULLABLE);
+    if (text != nullptr)
+        datum.SetText(text, static_cast<uint32_t>(std::char_traits<char16_t>::length(text)));
     datum.m_length = datum.ValueLength();
     return datum;
 }
 
 void VSQLDatum::SettleAsCopy() {
-    if (IsTextType() && m_value.string != nullptr) {
-        String& text = Text();
-        const std::u16string_view view = text.GetView();
-        if (text.GetCapacity() != view.size() + 1 || text.IsCaseSensitive() ||
-            text.GetGrowBy() != 0 || view.find(u'\0') != std::u16string_view::npos) {
-            String* settled = new String(text.GetText());
-            delete m_value.string;
-            m_value.string = settled;
+    if (IsTextType() && m_value.text.chars != nullptr) {
+        const TextStorage& text = Text();
+        const std::u16string_view view = TextView();
+        if (TextCapacity() != view.size() + 1 || view.find(u'\0') != std::u16string_view::npos) {
+            const uint32_t length =
+                static_cast<uint32_t>(std::char_traits<char16_t>::length(text.chars));
+            SetText(text.chars, length);
         }
     }
     m_type &= ~SQL_RIGID;

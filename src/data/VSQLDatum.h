@@ -8,7 +8,12 @@
 //
 // Storage. Ids, integers, elapsed times and bits live in the value word; REAL, NUMERIC,
 // MONEY, dates, times and date-times live in a 16-byte block inside the datum, so no datum but
-// a text one allocates. A text datum owns one Vantrel::String. Copies never share storage.
+// a text one allocates. A text datum holds its characters in one block of its own (length and
+// capacity as the string class reports them), or none while the text is empty; the texts of a
+// fetched row may instead be borrowed from one block the row owns (BorrowText), so that a
+// fetched row costs one allocation for all its texts. Whatever changes a borrowed text's length
+// or moves it out of its datum gives the datum a block of its own first. Copies never share
+// storage.
 //
 // Assignment. operator= is the plain assignment: a non-rigid target takes the source's type,
 // nullable flag, value and null state; a rigid target keeps its type and accepts only a
@@ -310,6 +315,11 @@ public:
     // Leaves the datum as its copy would be: not rigid, and a text cut at its first zero with
     // exact storage and the string's default flags.
     void SettleAsCopy();
+    // Makes a freshly typed text datum non-null, holding the count characters at chars (count
+    // + 1 with the terminator, which the caller has written) without copying them: the owner of
+    // the characters keeps them while the datum lives. Drivers use it for the texts of a row
+    // that owns one block for all of them (see Row).
+    void BorrowText(char16_t* chars, unsigned int count);
 
 protected:
     // A freshly typed datum of the whole type word.
@@ -336,8 +346,31 @@ private:
     void CheckSetter(bool fits) const;
     // Takes the other's value, length and storage under the type word; the other is left
     // untyped and null (its flags kept). This datum holds no storage on entry.
-    void TakeStorage(VSQLDatum& other, int typeWord) noexcept;
-    Vantrel::String& Text() const { return *m_value.string; }
+    void TakeStorage(VSQLDatum& other, int typeWord);
+
+    // A text's characters: its own block (a TextBlock header, then the characters), a borrowed
+    // run of characters, or the shared empty text. Capacity counts characters, terminator
+    // included, as the string class reports it; the top bit of capacityWord marks storage
+    // this datum does not own.
+    struct TextStorage {
+        char16_t* chars;
+        uint32_t length;
+        uint32_t capacityWord;
+    };
+    static constexpr uint32_t TEXT_BORROWED = 0x80000000u;
+    const TextStorage& Text() const { return m_value.text; }
+    TextStorage& Text() { return m_value.text; }
+    uint32_t TextCapacity() const { return m_value.text.capacityWord & ~TEXT_BORROWED; }
+    bool TextOwned() const { return (m_value.text.capacityWord & TEXT_BORROWED) == 0; }
+    void InitText();
+    void FreeText();
+    // Storage of its own for count + 1 characters (contents undefined but the terminator),
+    // length count, capacity count + 1; keeps the present block when it is large enough.
+    char16_t* AllocText(uint32_t count);
+    // The text becomes exactly count characters (which may be this text's own).
+    void SetText(const char16_t* chars, uint32_t count);
+    void AppendChars(const char16_t* chars, uint32_t count);
+    Vantrel::String::View TextView() const { return {Text().chars, Text().length}; }
 
     int m_type = 0;
     int m_length = -1;
@@ -345,7 +378,7 @@ private:
         Storage() : block{} {}
         uint32_t word;
         uint8_t bit;
-        Vantrel::String* string;
+        TextStorage text;
         double real;
         sql_numeric numeric;
         sql_date date;

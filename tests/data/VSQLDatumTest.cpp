@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using Vantrel::String;
@@ -504,4 +507,76 @@ TEST(VSQLDatum, MovesGiveWhatCopiesGive) {
         row.push_back(VSQLText::VSQLTextFromValue(String(i, 10)));
     for (int i = 0; i < 100; ++i)
         EXPECT_TRUE(String(i, 10) == row[static_cast<size_t>(i)].ValueString());
+}
+
+// Texts borrowed from a block another object owns read, compare, copy and take writes as texts
+// of their own; whatever changes one's length or takes it out of its datum leaves the block
+// and its neighbours alone.
+TEST(VSQLDatum, BorrowedTextsBehaveAsOwnedOnes) {
+    char16_t block[] = u"Ann\0Lee";
+    const std::u16string before(block, std::size(block));
+    const auto borrowed = [&](unsigned int offset, unsigned int count) {
+        VSQLDatum d = VSQLDatum::VSQLDatumOfType(TYPE_VARCHAR | SQL_NULLABLE);
+        d.BorrowText(block + offset, count);
+        return d;
+    };
+    const VSQLDatum owned = VSQLVarchar::VSQLVarcharFromValue(u"ann", SQL_NULLABLE);
+    VSQLDatum first = borrowed(0, 3);
+    EXPECT_EQ(u"Ann", first.ValueString());
+    EXPECT_EQ(6, first.GetLength());
+    EXPECT_EQ(owned.BufferSize(), first.BufferSize());
+    EXPECT_TRUE(first == owned); // case is ignored, as for any text
+    EXPECT_EQ(0, first.Compare(owned));
+    EXPECT_EQ(1, borrowed(4, 3).Compare(owned));
+
+    // Changes that keep to the text's room are made in place; the others move it out.
+    struct Case {
+        const char* name;
+        std::function<void(VSQLDatum&)> change;
+        std::u16string expected;
+    } cases[] = {
+        {"longer value", [](VSQLDatum& d) { d.SetValue(u"Annabel"); }, u"Annabel"},
+        {"append", [](VSQLDatum& d) { d.AppendText(String(u"ie")); }, u"Annie"},
+        {"fresh buffer",
+         [](VSQLDatum& d) {
+             d.PrepareBuffer(2);
+             d.ReleaseBuffer();
+         },
+         u""},
+        {"assigned datum", [](VSQLDatum& d) { d = VSQLText::VSQLTextFromValue(u"Bo"); }, u"Bo"},
+        {"null", [](VSQLDatum& d) { d.Null(); }, u"Ann"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VSQLDatum d = borrowed(0, 3);
+        c.change(d);
+        EXPECT_EQ(c.expected,
+                  std::u16string(static_cast<const char16_t*>(d.GetRawValue().AsPointer())));
+        EXPECT_EQ(before, std::u16string(block, std::size(block)));
+    }
+    // A driver writes through the address within the capacity: the borrowed run changes.
+    VSQLDatum written = borrowed(4, 3);
+    std::memcpy(written.GetValueAddress(), u"Al", 3 * sizeof(char16_t));
+    written.ReleaseBuffer();
+    EXPECT_EQ(u"Al", written.ValueString());
+    EXPECT_EQ(4, written.GetLength());
+    EXPECT_EQ(u"Ann", first.ValueString());
+
+    // Copies and moves own their characters: the block may go.
+    VSQLDatum copy(first);
+    VSQLDatum moved(std::move(first));
+    std::vector<VSQLDatum> grown;
+    grown.push_back(borrowed(0, 3));
+    grown.reserve(64);
+    std::fill(std::begin(block), std::end(block), u'#');
+    EXPECT_EQ(u"Ann", copy.ValueString());
+    EXPECT_EQ(u"Ann", moved.ValueString());
+    EXPECT_EQ(owned.BufferSize(), moved.BufferSize());
+    EXPECT_EQ(u"Ann", grown[0].ValueString());
+
+    // Empty texts share nothing a driver could write to.
+    VSQLDatum a = VSQLDatum::VSQLDatumOfType(TYPE_CHAR);
+    VSQLDatum b = VSQLDatum::VSQLDatumOfType(TYPE_CHAR);
+    EXPECT_NE(a.GetValueAddress(), b.GetValueAddress());
+    EXPECT_EQ(2, a.BufferSize());
 }

@@ -14,6 +14,9 @@
 #include "data/sources/VDSException.h"
 
 #include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
 
 using Vantrel::String;
 using namespace Vantrel::Database;
@@ -320,10 +323,14 @@ void VSQLDatabaseProxy::FetchRow(Row& row) {
     }
 }
 
+// The row's texts that fit their fetch buffer are gathered and stored in one block that the
+// row owns and its datums borrow from: one allocation per row for all of them.
 Row VSQLDatabaseProxy::FetchNewRow(const Row& shape) {
     const int count = shape.GetFieldCount();
     std::vector<VSQLDatum> fields;
     fields.reserve(static_cast<size_t>(count));
+    m_rowText.clear();
+    m_rowTexts.clear();
     for (int i = 0; i < count; ++i) {
         // Typed as the shape, without the rigid flag, as a copy of a fetched datum is.
         const int typeWord = shape.GetFieldAt(i).GetTypeWord() & ~SQL_RIGID;
@@ -340,10 +347,28 @@ Row VSQLDatabaseProxy::FetchNewRow(const Row& shape) {
             fields.back().SetLength(-1);
             continue;
         }
-        FetchTextRest(fields.emplace_back(VSQLDatum::VSQLDatumOfText(typeWord, text)), column,
-                      length);
+        if (length == NO_TOTAL || length > int64_t(2) * VSQLDatum::FetchBufferChars(type)) {
+            // Longer than the buffer: read the rest into the datum's own storage.
+            FetchTextRest(fields.emplace_back(VSQLDatum::VSQLDatumOfText(typeWord, text)), column,
+                          length);
+            continue;
+        }
+        // Cut at the first zero, as a copy of the text would be.
+        const size_t chars = std::char_traits<char16_t>::length(text);
+        const size_t offset = m_rowText.size();
+        m_rowText.insert(m_rowText.end(), text, text + chars + 1);
+        m_rowTexts.push_back(
+            RowText{i, static_cast<uint32_t>(offset), static_cast<uint32_t>(chars)});
+        fields.push_back(VSQLDatum::VSQLDatumOfType(typeWord));
     }
-    return Row(shape.GetRowSet(), std::move(fields));
+    std::unique_ptr<char16_t[]> texts;
+    if (!m_rowTexts.empty()) {
+        texts.reset(new char16_t[m_rowText.size()]);
+        std::memcpy(texts.get(), m_rowText.data(), m_rowText.size() * sizeof(char16_t));
+        for (const RowText& rowText : m_rowTexts)
+            fields[size_t(rowText.field)].BorrowText(texts.get() + rowText.offset, rowText.length);
+    }
+    return Row(shape.GetRowSet(), std::move(fields), std::move(texts));
 }
 
 void VSQLDatabaseProxy::AbandonCursor() {

@@ -171,6 +171,15 @@ private:
     VSQLDatabase* m_database;
     VDataSource::StmtPtr m_statement;
     std::vector<char16_t> m_fetchText; // FetchRow's text buffer, kept between rows
+    // FetchNewRow's texts of the row being read, each with its terminator, and where each
+    // one goes; kept between rows.
+    struct RowText {
+        int field;
+        uint32_t offset;
+        uint32_t length;
+    };
+    std::vector<char16_t> m_rowText;
+    std::vector<RowText> m_rowTexts;
     int m_depth = 0;
     int m_useCount = 0;
     VMutex* m_readerMutexes;

@@ -91,3 +91,49 @@ TEST_P(FetchedRows, EachRowKeepsItsOwnTextsAndNulls) {
         EXPECT_EQ(Text(values.GetRow(static_cast<int>(i)).GetField(u"PreferenceValue")), texts[i])
             << i;
 }
+
+// A fetched row's texts share storage that the row owns: rows copied or moved to another row
+// set, datums taken out of a row, and rewritten texts keep their values when the neighbours
+// change and the row set that read them is gone.
+TEST_P(FetchedRows, TextsLeaveTheirRowIntact) {
+    {
+        VSQLRowSet users(db, u"UserInfo");
+        for (const char16_t* name : {u"Ann", u"Bo"}) {
+            Row& user = *users.AddRow();
+            user.GetField(u"FirstName").SetValue(name);
+            user.GetField(u"LastName").SetValue(u"Borrow");
+            user.GetField(u"Email").SetValue(u"");
+            user.GetField(u"ExternalEmail").SetValue(u"");
+            user.GetField(u"ExternalId").SetValue(u"x");
+            user.GetField(u"Disabled").SetValue(0u);
+            user.GetField(u"LanguageId").SetValue(1u);
+        }
+        users.Insert();
+    }
+    VSQLSortOrder byId;
+    byId.Parse(u"Id");
+    VSQLRowSet kept(db, u"UserInfo");
+    std::optional<Row> copied;
+    std::optional<VSQLDatum> taken;
+    {
+        VSQLRowSet read(db, u"UserInfo");
+        read.Select(nullptr, &byId);
+        ASSERT_EQ(read.GetRowCount(), 2);
+        copied.emplace(read.GetRow(0), kept);
+        Row& second = read.GetRow(1);
+        taken.emplace(std::move(second.GetField(u"LastName")));
+        second.GetField(u"FirstName").SetValue(u"Bartholomew");
+        second.GetField(u"ExternalId").AppendText(String(u"yz"));
+        EXPECT_EQ(Text(second.GetField(u"FirstName")), u"Bartholomew");
+        EXPECT_EQ(Text(second.GetField(u"ExternalId")), u"xyz");
+        EXPECT_EQ(Text(second.GetField(u"Email")), u"");
+        kept.AddRowObject(std::move(second)); // takes the texts' storage along
+        read.GetRow(0).GetField(u"FirstName").SetValue(u"Zed");
+    }
+    EXPECT_EQ(Text(copied->GetField(u"FirstName")), u"Ann");
+    EXPECT_EQ(Text(copied->GetField(u"LastName")), u"Borrow");
+    EXPECT_EQ(Text(*taken), u"Borrow");
+    EXPECT_EQ(Text(kept.GetRow(0).GetField(u"FirstName")), u"Bartholomew");
+    EXPECT_EQ(Text(kept.GetRow(0).GetField(u"ExternalId")), u"xyz");
+    EXPECT_EQ(Text(kept.GetRow(0).GetField(u"Email")), u"");
+}
