@@ -100,9 +100,10 @@ TimesheetWeek::TimesheetWeek(const VSQLDatum& startDate, VBLPreferenceSource&)
 
 // --- TimesheetPeriodRange ---
 
-TimesheetPeriodRange::TimesheetPeriodRange(ISQLDatabase* database, VBLTimesheet& timesheet,
+// The days come from the timesheet's own objects: the database is not read here.
+TimesheetPeriodRange::TimesheetPeriodRange(ISQLDatabase*, VBLTimesheet& timesheet,
                                            VBLPreferenceSource& preferences)
-    : m_database(database), m_timesheet(&timesheet), m_preferences(&preferences) {}
+    : m_timesheet(&timesheet), m_preferences(&preferences) {}
 
 const TimesheetDayList& TimesheetPeriodRange::GetDays() {
     if (m_days)
@@ -128,9 +129,10 @@ VSQLDatum TimesheetPeriodRange::GetEndDate() {
 
 // --- TimesheetWeekRange ---
 
-TimesheetWeekRange::TimesheetWeekRange(ISQLDatabase* database, VBLTimesheet& timesheet,
+// Neighbouring sheets are read through the timesheet's own database.
+TimesheetWeekRange::TimesheetWeekRange(ISQLDatabase*, VBLTimesheet& timesheet,
                                        VBLPreferenceSource& preferences, VLogger* log)
-    : m_database(database), m_timesheet(&timesheet), m_preferences(&preferences), m_log(log) {
+    : m_timesheet(&timesheet), m_preferences(&preferences), m_log(log) {
     const VBLDateRange period = timesheet.GetPeriod().GetDateRange();
     m_startDate = AsDate(period.GetStartDate());
     while (WeekdayOf(m_startDate) != 0)
@@ -250,5 +252,4 @@ std::unique_ptr<VBLTimesheet> TimesheetWeekRange::LoadTimesheet(VBLTimesheet& cu
 
 TimesheetRuleData::TimesheetRuleData(ISQLDatabase* database, VBLTimesheet& timesheet,
                                      VBLPreferenceSource& preferences, VLogger* log)
-    : m_database(database), m_timesheet(&timesheet), m_preferences(&preferences),
-      m_period(database, timesheet, preferences), m_weeks(database, timesheet, preferences, log) {}
+    : m_period(database, timesheet, preferences), m_weeks(database, timesheet, preferences, log) {}

@@ -84,7 +84,6 @@ public:
     double GetTimeOffHours() override { return SumTimeOffHours(GetDays()); }
 
 private:
-    ISQLDatabase* m_database;
     VBLTimesheet* m_timesheet;
     VBLPreferenceSource* m_preferences;
     std::unique_ptr<TimesheetDayList> m_days;
@@ -119,7 +118,6 @@ private:
     std::unique_ptr<VBLTimesheet> LoadTimesheet(VBLTimesheet& current, const VSQLDatum& date);
     std::shared_ptr<VBLHolidayCalendar> CalendarOf(VBLTimesheet& timesheet);
 
-    ISQLDatabase* m_database;
     VSQLDatum m_startDate;
     VSQLDatum m_endDate;
     std::unique_ptr<TimesheetDayList> m_days;
@@ -142,9 +140,6 @@ public:
     ITimesheetWeeks& GetWeeks() override { return m_weeks; }
 
 private:
-    ISQLDatabase* m_database;
-    VBLTimesheet* m_timesheet;
-    VBLPreferenceSource* m_preferences;
     TimesheetPeriodRange m_period;
     TimesheetWeekRange m_weeks;
 };

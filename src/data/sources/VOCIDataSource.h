@@ -25,8 +25,8 @@
 
 class VDynamicLibrary;
 class VOCIDataSource;
-class VOCIServer;
-class VOCISession;
+struct VOCIServer;
+struct VOCISession;
 
 // The file name of the client library on this platform.
 inline constexpr const char16_t* OCI_LIBRARY_NAME = u"libclntsh.so";
