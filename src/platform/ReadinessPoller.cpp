@@ -1,5 +1,6 @@
 #include "platform/ReadinessPoller.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -65,14 +66,21 @@ int ReadinessPoller::Wait(int milliseconds, std::vector<Event>& events) {
 }
 
 bool ReadinessPoller::WaitOne(int milliseconds, Event& event) {
-    if (m_handle < 0)
-        return false;
-    epoll_event ready{};
-    if (epoll_wait(m_handle, &ready, 1, milliseconds) != 1)
-        return false;
-    event.key = ready.data.u64;
-    event.hangUp = (ready.events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)) != 0;
-    return true;
+    return WaitSome(milliseconds, &event, 1) == 1;
+}
+
+int ReadinessPoller::WaitSome(int milliseconds, Event* events, int most) {
+    if (m_handle < 0 || most <= 0)
+        return 0;
+    epoll_event ready[kEventBatch];
+    int count = epoll_wait(m_handle, ready, std::min(most, kEventBatch), milliseconds);
+    if (count <= 0)
+        return 0;
+    for (int i = 0; i < count; ++i) {
+        events[i].key = ready[i].data.u64;
+        events[i].hangUp = (ready[i].events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)) != 0;
+    }
+    return count;
 }
 
 bool ReadinessPoller::AddWakeUp(uint64_t key) {

@@ -48,6 +48,8 @@ public:
     int Wait(int milliseconds, std::vector<Event>& events);
     // The same for one event at most: true when one came.
     bool WaitOne(int milliseconds, Event& event);
+    // The same for at most `most` events, written to events[0..]: the number written.
+    int WaitSome(int milliseconds, Event* events, int most);
 
     // Gives the poller its wake-up, reported under the key; false when the system gave none.
     bool AddWakeUp(uint64_t key);

@@ -30,7 +30,7 @@ bool VWaitingConnections::Park(const VRequestQueue::Item& item) {
     Platform::SocketHandle handle = socket->GetHandle();
     uint64_t key;
     {
-        VScopedLock lock(m_parkedMutex);
+        std::lock_guard<std::mutex> lock(m_parkedMutex);
         if (m_closed)
             return false;
         size_t place;
@@ -62,7 +62,7 @@ bool VWaitingConnections::Unpark(uint64_t key, VRequestQueue::Item& item) {
     if (place == 0)
         return false;
     --place;
-    VScopedLock lock(m_parkedMutex);
+    std::lock_guard<std::mutex> lock(m_parkedMutex);
     if (place >= m_slots.size())
         return false;
     Slot& slot = m_slots[place];
@@ -100,6 +100,9 @@ void VWaitingConnections::Wait(int milliseconds, bool& listenerReady) {
     if (WorkersLooking(Clock::now()))
         return;
     m_events.clear();
+    Platform::ReadinessPoller::Event held;
+    while (TakeHeld(held))
+        m_events.push_back(held);
     m_poller.Wait(0, m_events);
     for (const auto& event : m_events) {
         if (event.key == kWakeKey)
@@ -111,9 +114,22 @@ void VWaitingConnections::Wait(int milliseconds, bool& listenerReady) {
 }
 
 bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item) {
-    m_looking.fetch_add(1, std::memory_order_acq_rel);
+    // Counted before the held reports are looked at: a worker that holds some afterwards sees
+    // this one waiting and hands them back to the poller (see Hold).
+    const int others = m_looking.fetch_add(1, std::memory_order_seq_cst);
     Platform::ReadinessPoller::Event event;
-    bool ready = m_poller.WaitOne(milliseconds, event);
+    bool ready = TakeHeld(event);
+    if (!ready) {
+        // While other workers wait, each report wakes one of them: this one takes one. While
+        // none does, the others are busy, and the reports ready now are taken in one wait.
+        Platform::ReadinessPoller::Event events[kReadyBatch];
+        int count = m_poller.WaitSome(milliseconds, events, others > 0 ? 1 : kReadyBatch);
+        ready = count > 0;
+        if (ready) {
+            event = events[0];
+            Hold(events + 1, count - 1);
+        }
+    }
     // Stored before the count goes down: the reception never sees no worker looking lately
     // while one has just taken a request.
     m_lastLook.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
@@ -131,6 +147,49 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
         return false;
     }
     return true;
+}
+
+bool VWaitingConnections::TakeHeld(Platform::ReadinessPoller::Event& event) {
+    if (m_heldCount.load(std::memory_order_seq_cst) == 0)
+        return false;
+    std::lock_guard<std::mutex> lock(m_heldMutex);
+    if (m_heldNext == m_held.size())
+        return false;
+    event = m_held[m_heldNext++];
+    if (m_heldNext == m_held.size()) {
+        m_held.clear();
+        m_heldNext = 0;
+    }
+    m_heldCount.store(static_cast<unsigned int>(m_held.size() - m_heldNext),
+                      std::memory_order_seq_cst);
+    return true;
+}
+
+void VWaitingConnections::Hold(const Platform::ReadinessPoller::Event* events, int count) {
+    {
+        std::lock_guard<std::mutex> lock(m_heldMutex);
+        for (int i = 0; i < count; ++i) {
+            // The wake-up stays reported until taken back: the next wait sees it again.
+            if (events[i].key != kWakeKey)
+                m_held.push_back(events[i]);
+        }
+        m_heldCount.store(static_cast<unsigned int>(m_held.size() - m_heldNext),
+                          std::memory_order_seq_cst);
+    }
+    // Held, then counted: a worker that begins to wait after this look finds them held; one
+    // that is waiting already would not, so they go back to the poller, which reports each to
+    // a waiting worker. The one holding them takes the next itself once it has answered.
+    if (m_looking.load(std::memory_order_seq_cst) <= 1)
+        return;
+    Platform::ReadinessPoller::Event event;
+    while (TakeHeld(event)) {
+        const size_t place = static_cast<size_t>(event.key & 0xFFFFFFFFu) - 1;
+        // Under the lock: a parked place holds its connection, so the handle is still its own.
+        std::lock_guard<std::mutex> lock(m_parkedMutex);
+        if (place < m_slots.size() && m_slots[place].parked &&
+            m_slots[place].uses == static_cast<uint32_t>(event.key >> 32))
+            m_poller.Rearm(m_slots[place].connection->GetHandle(), event.key);
+    }
 }
 
 bool VWaitingConnections::IsGone(VSocketPtr& connection) {
@@ -171,7 +230,7 @@ void VWaitingConnections::Expire(std::time_t now, Clock::time_point clock,
     // Closed outside the locks: a close may flush what the connection still holds.
     std::vector<VSocketPtr> silent;
     {
-        VScopedLock lock(m_parkedMutex);
+        std::lock_guard<std::mutex> lock(m_parkedMutex);
         // Times count in seconds: one look a second finds every connection due.
         if (now != m_lastExpiry) {
             m_lastExpiry = now;
@@ -204,7 +263,7 @@ void VWaitingConnections::CloseAll() {
     std::vector<Slot> parked;
     std::deque<Ready> backlog;
     {
-        VScopedLock lock(m_parkedMutex);
+        std::lock_guard<std::mutex> lock(m_parkedMutex);
         m_closed = true;
         parked.swap(m_slots);
         m_freeSlots.clear();
@@ -215,10 +274,14 @@ void VWaitingConnections::CloseAll() {
         backlog.swap(m_backlog);
         m_backlogCount.store(0, std::memory_order_release);
     }
+    std::lock_guard<std::mutex> lock(m_heldMutex);
+    m_held.clear();
+    m_heldNext = 0;
+    m_heldCount.store(0, std::memory_order_seq_cst);
 }
 
 unsigned int VWaitingConnections::GetParkedCount() {
-    VScopedLock lock(m_parkedMutex);
+    std::lock_guard<std::mutex> lock(m_parkedMutex);
     return m_parkedCount;
 }
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 class VWaitingConnections {
@@ -38,6 +39,9 @@ public:
     // How long no worker may have looked for requests before the reception hands them to the
     // queue; also the longest the reception's wait lasts.
     static constexpr int kWorkersAwayMilliseconds = 100;
+    // The most reports a worker takes in one wait when no other worker is looking: those it
+    // does not serve at once are held for the next worker to look, itself or another.
+    static constexpr int kReadyBatch = 16;
 
     // Makes the queue wake the workers that wait here when an item is put.
     explicit VWaitingConnections(VRequestQueue* queue);
@@ -64,6 +68,9 @@ public:
     // An idle worker's wait, at most that long, for a connection whose client has sent
     // something: true with it in the item. False after the time, for a client that went away
     // (its connection is let go), or when an item was put in the queue (to be taken there).
+    // Reports held from an earlier wait are taken first, without waiting. A worker takes
+    // several reports in one wait only while no other is waiting, and none stays held while
+    // another waits, so no ready connection waits behind a long request while a worker is free.
     bool TakeReady(int milliseconds, VRequestQueue::Item& item);
     // A connection whose next request has already been read (it came with the one before):
     // to the queue, or to the end of the line for a place, as if its client had just sent it.
@@ -107,6 +114,11 @@ private:
     static bool IsGone(VSocketPtr& connection);
     // Whether a worker is looking for requests or did lately.
     bool WorkersLooking(Clock::time_point now) const;
+    // Takes the oldest held report; false when none is held.
+    bool TakeHeld(Vantrel::Platform::ReadinessPoller::Event& event);
+    // Holds reports taken from the poller for the next worker to look; while another worker is
+    // waiting on the poller, hands them back to it instead.
+    void Hold(const Vantrel::Platform::ReadinessPoller::Event* events, int count);
 
     VRequestQueue* m_queue;
     // The connections, and the wake-up that tells the workers of an item in the queue.
@@ -115,7 +127,16 @@ private:
     Vantrel::Platform::ReadinessPoller m_listenerPoller;
     std::vector<Vantrel::Platform::ReadinessPoller::Event> m_events;
 
-    VMutex m_parkedMutex;
+    // Reports taken from the poller by a worker and not served yet, oldest first from
+    // m_heldNext; their connections stay parked until taken.
+    std::mutex m_heldMutex;
+    std::vector<Vantrel::Platform::ReadinessPoller::Event> m_held;
+    size_t m_heldNext = 0;
+    std::atomic<unsigned int> m_heldCount{0};
+
+    // A plain mutex: every request takes it for a few instructions, where the system's
+    // recursive lock costs more per take and per contended release.
+    std::mutex m_parkedMutex;
     bool m_closed = false;
     std::vector<Slot> m_slots;
     std::vector<size_t> m_freeSlots;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -118,4 +119,110 @@ TEST(WaitingConnections, AnIdleWorkerTakesTheConnectionWhoseClientSentAndHearsOf
     putter.join();
     EXPECT_TRUE(queue.Get(none, 0));
     EXPECT_EQ(item.connection.Get(), none.connection.Get());
+}
+
+namespace {
+
+// Clients whose connections wait here, each with its own letter to send.
+struct WaitingClients {
+    explicit WaitingClients(VWaitingConnections& waiting, int count) {
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(ConnectLoopback(listener.GetPort()));
+            EXPECT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+        }
+    }
+    void SendAll() {
+        for (size_t i = 0; i < clients.size(); ++i)
+            clients[i].SendDirect(std::string(1, static_cast<char>('a' + i)).data(), 1);
+    }
+    LoopbackListener listener;
+    std::vector<VAppSocket> clients;
+};
+
+// The letter that came on the taken connection; empty when none was taken.
+std::string LetterOf(const VRequestQueue::Item& item) {
+    if (!item.connection.Get())
+        return std::string();
+    VAppSocket taken(item.connection);
+    return ReadBytes(taken, 1);
+}
+
+} // namespace
+
+TEST(WaitingConnections, ConnectionsReadyTogetherAreEachTakenOnceByWhicheverWorkerLooksNext) {
+    VRequestQueue queue(4);
+    VWaitingConnections waiting(&queue);
+    WaitingClients group(waiting, 3);
+    group.SendAll();
+    group.clients[1].Close(); // sent, then left: still answered
+    std::this_thread::sleep_for(50ms);
+
+    // The first to look takes what is ready in one wait; the next looks find the rest at once.
+    std::string letters;
+    for (int i = 0; i < 3; ++i) {
+        VRequestQueue::Item item;
+        ASSERT_TRUE(waiting.TakeReady(i == 0 ? 2000 : 0, item));
+        letters += LetterOf(item);
+    }
+    std::sort(letters.begin(), letters.end());
+    EXPECT_EQ("abc", letters);
+    VRequestQueue::Item none;
+    EXPECT_FALSE(waiting.TakeReady(0, none));
+    EXPECT_EQ(0u, waiting.GetParkedCount());
+}
+
+TEST(WaitingConnections, ReadyConnectionsNeverWaitForABusyWorkerWhileAnotherIsIdle) {
+    VRequestQueue queue(8);
+    VWaitingConnections waiting(&queue);
+
+    // Two idle workers wait; three clients send at once. Whichever wakes first may take more
+    // than one: while the other still waits, it must hear of them, not wait on.
+    for (int round = 0; round < 20; ++round) {
+        WaitingClients group(waiting, 3);
+        VRequestQueue::Item first, second;
+        bool firstTook = false, secondTook = false;
+        std::thread one([&] { firstTook = waiting.TakeReady(3000, first); });
+        std::this_thread::sleep_for(5ms);
+        std::thread two([&] { secondTook = waiting.TakeReady(3000, second); });
+        std::this_thread::sleep_for(5ms);
+        const Clock::time_point sent = Clock::now();
+        group.SendAll();
+        one.join();
+        two.join();
+        ASSERT_TRUE(firstTook && secondTook) << "round " << round;
+        EXPECT_LT(Clock::now() - sent, 2s) << "round " << round;
+        // The third is still there for the next look, and nothing is taken twice.
+        VRequestQueue::Item third;
+        ASSERT_TRUE(waiting.TakeReady(2000, third));
+        std::string letters = LetterOf(first) + LetterOf(second) + LetterOf(third);
+        std::sort(letters.begin(), letters.end());
+        ASSERT_EQ("abc", letters) << "round " << round;
+    }
+}
+
+TEST(WaitingConnections, ReadyConnectionsHeldByABusyWorkerGoToTheQueueWhenNoWorkerLooks) {
+    VRequestQueue queue(4);
+    VWaitingConnections waiting(&queue);
+    WaitingClients group(waiting, 3);
+    group.SendAll();
+    std::this_thread::sleep_for(50ms);
+    VRequestQueue::Item served;
+    ASSERT_TRUE(waiting.TakeReady(2000, served));
+
+    // That worker stays busy and none other looks: the reception hands the others on.
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(VWaitingConnections::kWorkersAwayMilliseconds + 50));
+    bool listenerReady = false;
+    ASSERT_TRUE(WaitFor([&] {
+        waiting.Wait(10, listenerReady);
+        return queue.GetCount() == 2;
+    }));
+    std::string letters = LetterOf(served);
+    for (int i = 0; i < 2; ++i) {
+        VRequestQueue::Item queued;
+        ASSERT_TRUE(queue.Get(queued, 0));
+        letters += LetterOf(queued);
+    }
+    std::sort(letters.begin(), letters.end());
+    EXPECT_EQ("abc", letters);
 }

@@ -61,8 +61,14 @@ int VSocketHandle::Receive(void* buffer, int size) {
 }
 
 VBuffer VSocketHandle::ReadLine(unsigned int maxLength) {
-    VBufferedSocket& socket = Socket();
     std::string line;
+    VSocketHandle::ReadLine(line, maxLength);
+    return VBuffer(static_cast<unsigned int>(line.size()), line.data());
+}
+
+void VSocketHandle::ReadLine(std::string& line, unsigned int maxLength) {
+    VBufferedSocket& socket = Socket();
+    line.clear();
     for (;;) {
         // What has been read ahead is taken a run at a time; a byte is waited for only when
         // none is left.
@@ -81,7 +87,6 @@ VBuffer VSocketHandle::ReadLine(unsigned int maxLength) {
         if (maxLength != 0 && line.size() >= maxLength)
             throw SocketException(SOCKET_ERROR_LONG_LINE);
     }
-    return VBuffer(static_cast<unsigned int>(line.size()), line.data());
 }
 
 int VSocketHandle::Peek(void* buffer, int size) {
@@ -167,6 +172,14 @@ int VAppSocket::Receive(void* buffer, int size) {
 VBuffer VAppSocket::ReadLine(unsigned int maxLength) {
     try {
         return VSocketHandle::ReadLine(maxLength);
+    } catch (const SocketException& e) {
+        Translate(e);
+    }
+}
+
+void VAppSocket::ReadLine(std::string& line, unsigned int maxLength) {
+    try {
+        VSocketHandle::ReadLine(line, maxLength);
     } catch (const SocketException& e) {
         Translate(e);
     }

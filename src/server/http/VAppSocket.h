@@ -16,6 +16,8 @@
 #include "base/VOutputStream.h"
 #include "server/http/VSocket.h"
 
+#include <string>
+
 // A connection failure seen by the system: 300 send, 301 receive, 302 closed or any other
 // socket failure, 303 a line longer than the reader's limit.
 enum : uint16_t {
@@ -63,6 +65,8 @@ public:
     // that reaches maxLength bytes without a line feed raises SOCKET_ERROR_LONG_LINE
     // (0: no limit). Each byte waits as long as the receive time-out allows.
     virtual VBuffer ReadLine(unsigned int maxLength = kMaxLineLength);
+    // The same into line (emptied first), whose room serves line after line.
+    virtual void ReadLine(std::string& line, unsigned int maxLength = kMaxLineLength);
     virtual int Peek(void* buffer, int size);
     virtual void Flush();
     virtual void GetPeerName(Vantrel::String& address, int& port);
@@ -96,6 +100,7 @@ public:
     bool WaitReadable(int seconds, int milliseconds) override;
     int Receive(void* buffer, int size) override;
     VBuffer ReadLine(unsigned int maxLength = kMaxLineLength) override;
+    void ReadLine(std::string& line, unsigned int maxLength = kMaxLineLength) override;
     int Peek(void* buffer, int size) override;
     void Flush() override;
     void GetPeerName(Vantrel::String& address, int& port) override;

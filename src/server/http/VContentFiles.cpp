@@ -75,24 +75,24 @@ void VContentFiles::GetCacheName(String& name) const {
 }
 
 void VContentFiles::Clear() {
-    VScopedLock lock(m_mapMutex);
+    std::lock_guard<std::mutex> lock(m_mapMutex);
     m_files.clear();
     m_uses.clear();
     m_size = 0;
 }
 
 size_t VContentFiles::GetCount() {
-    VScopedLock lock(m_mapMutex);
+    std::lock_guard<std::mutex> lock(m_mapMutex);
     return m_files.size();
 }
 
 uint64_t VContentFiles::GetSize() {
-    VScopedLock lock(m_mapMutex);
+    std::lock_guard<std::mutex> lock(m_mapMutex);
     return m_size;
 }
 
 void VContentFiles::SetLimit(uint64_t bytes) {
-    VScopedLock lock(m_mapMutex);
+    std::lock_guard<std::mutex> lock(m_mapMutex);
     m_limit = bytes;
     EvictUntil(m_limit);
 }
@@ -162,13 +162,13 @@ void VContentFiles::Keep(const std::u16string& key, const VContentFile& entry) {
 bool VContentFiles::GetFile(const String& path, VContentFile& entry) {
     const std::u16string key = Key(path);
     {
-        VScopedLock lock(m_mapMutex);
+        std::lock_guard<std::mutex> lock(m_mapMutex);
         if (Find(key, entry))
             return true;
     }
     VScopedLock load(m_loadMutex);
     {
-        VScopedLock lock(m_mapMutex);
+        std::lock_guard<std::mutex> lock(m_mapMutex);
         if (Find(key, entry))
             return true;
     }
@@ -205,7 +205,7 @@ bool VContentFiles::GetFile(const String& path, VContentFile& entry) {
     loaded.contentType = ContentTypeOf(path, &cacheable);
     entry = loaded;
     if (cacheable && GetPolicy() != CACHE_POLICY_NONE) {
-        VScopedLock lock(m_mapMutex);
+        std::lock_guard<std::mutex> lock(m_mapMutex);
         Keep(key, loaded);
     }
     return true;

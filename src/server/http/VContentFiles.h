@@ -14,6 +14,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 // A file as served; copies share the bytes, which never change once read.
@@ -73,7 +74,9 @@ private:
     // Under the map mutex: drops the least recently used files until at most size bytes stay.
     void EvictUntil(uint64_t size);
 
-    VMutex m_mapMutex;
+    // Taken by every request for a lookup: a plain mutex, cheaper to take and to hand on
+    // than the system's recursive lock.
+    std::mutex m_mapMutex;
     VMutex m_loadMutex; // taken before the map mutex, so one file is loaded at a time
     std::map<std::u16string, Held> m_files;
     std::list<std::u16string> m_uses; // most recently used first

@@ -122,9 +122,8 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
     const unsigned int maxLine = m_limits.maxHeaderLine + 2;
     unsigned int count = 0;
     for (;;) {
-        VBuffer raw;
         try {
-            raw = connection.ReadLine(maxLine);
+            connection.ReadLine(m_line, maxLine);
         } catch (const SocketException& failure) {
             if (failure.GetCode() == SOCKET_ERROR_LONG_LINE)
                 throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"A header line is too long");
@@ -134,8 +133,7 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
                 throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"A header line is too long");
             throw;
         }
-        std::string text(reinterpret_cast<const char*>(raw.GetData()), raw.GetSize());
-        std::string_view line(text);
+        std::string_view line(m_line);
         if (TrimView(line).size() + 2 > maxLine)
             throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"A header line is too long");
 

@@ -15,6 +15,7 @@
 #include "server/http/VResponseStream.h"
 
 #include <cstdint>
+#include <string>
 
 // A request broke one of the limits of VHttpLimits.
 class VHttpException : public virtual VException {
@@ -150,6 +151,8 @@ private:
     Vantrel::NarrowString m_ifModifiedSince;
     Vantrel::NarrowString m_accept;
     Vantrel::NarrowString m_soapAction;
+    // The header line being read: its room serves every line of every request.
+    std::string m_line;
     Vantrel::NarrowString m_contentType;
     int m_contentKind = HTTP_CONTENT_NONE;
     int m_keepAlive = 0;

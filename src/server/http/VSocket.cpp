@@ -302,8 +302,9 @@ std::string_view VBufferedSocket::GatherInput(unsigned int limit) {
             m_input = std::move(grown);
             m_inputCapacity = capacity;
         }
+        const unsigned int room = m_inputCapacity - m_inputEnd;
         int received = Platform::ReceiveSocketNow(m_handle, m_input.get() + m_inputEnd,
-                                                  static_cast<int>(m_inputCapacity - m_inputEnd));
+                                                  static_cast<int>(room));
         if (received == -2)
             break;
         if (received < 0)
@@ -311,6 +312,10 @@ std::string_view VBufferedSocket::GatherInput(unsigned int limit) {
         if (received == 0)
             m_peerClosed = true;
         m_inputEnd += static_cast<unsigned int>(received);
+        // A receive that left room took all that had arrived: asking again would only be
+        // told that nothing more has (a system call per request on a keep-alive connection).
+        if (static_cast<unsigned int>(received) < room)
+            break;
     }
     return {reinterpret_cast<const char*>(m_input.get()) + m_inputStart, m_inputEnd - m_inputStart};
 }

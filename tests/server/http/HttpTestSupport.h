@@ -15,7 +15,7 @@ public:
     explicit FakeConnection(std::string input, size_t maxReceive = 1 << 30)
         : m_input(std::move(input)), m_maxReceive(maxReceive) {}
 
-    VBuffer ReadLine(unsigned int maxLength) override {
+    void ReadLine(std::string& line, unsigned int maxLength) override {
         if (m_pos >= m_input.size())
             throw VSocketException(302, u"closed");
         size_t start = m_pos;
@@ -26,7 +26,12 @@ public:
             if (maxLength != 0 && m_pos - start >= maxLength)
                 throw VSocketException(303, u"long line");
         }
-        return VBuffer(static_cast<unsigned int>(m_pos - start), m_input.data() + start);
+        line.assign(m_input, start, m_pos - start);
+    }
+    VBuffer ReadLine(unsigned int maxLength) override {
+        std::string line;
+        ReadLine(line, maxLength);
+        return VBuffer(static_cast<unsigned int>(line.size()), line.data());
     }
     int Receive(void* buffer, int size) override {
         size_t n = std::min({static_cast<size_t>(size), m_input.size() - m_pos, m_maxReceive});
