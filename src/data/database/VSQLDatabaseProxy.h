@@ -180,6 +180,9 @@ private:
     };
     std::vector<char16_t> m_rowText;
     std::vector<RowText> m_rowTexts;
+    // FetchNewRow's datums of the row being read, moved into the row's block once its texts'
+    // size is known; kept between rows.
+    std::vector<VSQLDatum> m_rowFields;
     int m_depth = 0;
     int m_useCount = 0;
     VMutex* m_readerMutexes;
