@@ -325,11 +325,14 @@ void VSQLDatabaseProxy::FetchRow(Row& row) {
 
 // The row's datums and the texts that fit their fetch buffer (the usual case) go into one
 // block that the row owns, the text datums borrowing their characters from it: one allocation
-// per row. The datums are read into kept ones first, as the block's size depends on the texts.
+// per row. The columns are read first, as the block's size depends on the texts; values are
+// read into datums kept from row to row (each read clears the value's storage first, so a kept
+// datum reads as a fresh one would).
 Row VSQLDatabaseProxy::FetchNewRow(const Row& shape) {
     const size_t count = static_cast<size_t>(shape.GetFieldCount());
     if (m_rowFields.size() < count)
         m_rowFields.resize(count);
+    m_rowFetched.resize(count);
     m_rowText.clear();
     m_rowTexts.clear();
     for (size_t i = 0; i < count; ++i) {
@@ -339,21 +342,23 @@ Row VSQLDatabaseProxy::FetchNewRow(const Row& shape) {
         const int column = static_cast<int>(i) + 1;
         VSQLDatum& field = m_rowFields[i];
         if (!IsTextDatumType(type)) {
-            field = VSQLDatum::VSQLDatumOfType(typeWord);
+            if (field.GetTypeWord() != typeWord)
+                field = VSQLDatum::VSQLDatumOfType(typeWord);
             FetchValue(field, column);
+            m_rowFetched[i] = Fetched::VALUE;
             continue;
         }
         int64_t length = 0;
         const char16_t* text = FetchTextStart(column, type, length);
         if (text == nullptr) {
-            field = VSQLDatum::VSQLDatumOfText(typeWord, u"");
-            field.SetLength(-1);
+            m_rowFetched[i] = Fetched::NULL_TEXT;
             continue;
         }
         if (length == NO_TOTAL || length > int64_t(2) * VSQLDatum::FetchBufferChars(type)) {
             // Longer than the buffer: read the rest into the datum's own storage.
             field = VSQLDatum::VSQLDatumOfText(typeWord, text);
             FetchTextRest(field, column, length);
+            m_rowFetched[i] = Fetched::LONG_TEXT;
             continue;
         }
         // Cut at the first zero, as a copy of the text would be.
@@ -362,16 +367,36 @@ Row VSQLDatabaseProxy::FetchNewRow(const Row& shape) {
         m_rowText.insert(m_rowText.end(), text, text + chars + 1);
         m_rowTexts.push_back(RowText{static_cast<int>(i), static_cast<uint32_t>(offset),
                                      static_cast<uint32_t>(chars)});
-        field = VSQLDatum::VSQLDatumOfType(typeWord);
+        m_rowFetched[i] = Fetched::TEXT;
     }
+
     RowFields fields(count, m_rowText.size());
-    for (size_t i = 0; i < count; ++i)
-        fields.Emplace(std::move(m_rowFields[i]));
-    if (!m_rowTexts.empty()) {
-        char16_t* texts = fields.Texts();
+    char16_t* texts = fields.Texts();
+    if (!m_rowText.empty())
         std::memcpy(texts, m_rowText.data(), m_rowText.size() * sizeof(char16_t));
-        for (const RowText& rowText : m_rowTexts)
-            fields[size_t(rowText.field)].BorrowText(texts + rowText.offset, rowText.length);
+    const RowText* rowText = m_rowTexts.data();
+    for (size_t i = 0; i < count; ++i) {
+        switch (m_rowFetched[i]) {
+        case Fetched::VALUE:
+            fields.Emplace(static_cast<const VSQLDatum&>(m_rowFields[i]));
+            break;
+        case Fetched::LONG_TEXT:
+            fields.Emplace(std::move(m_rowFields[i]));
+            break;
+        case Fetched::NULL_TEXT: {
+            // A null text holds the empty text, as a freshly typed one does.
+            const int typeWord = shape.GetFieldAt(static_cast<int>(i)).GetTypeWord() & ~SQL_RIGID;
+            fields.Emplace(VSQLDatum::VSQLDatumOfText(typeWord, u"")).SetLength(-1);
+            break;
+        }
+        case Fetched::TEXT: {
+            const int typeWord = shape.GetFieldAt(static_cast<int>(i)).GetTypeWord() & ~SQL_RIGID;
+            fields.Emplace(VSQLDatum::VSQLDatumOfType(typeWord))
+                .BorrowText(texts + rowText->offset, rowText->length);
+            ++rowText;
+            break;
+        }
+        }
     }
     return Row(shape.GetRowSet(), std::move(fields));
 }
