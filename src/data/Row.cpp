@@ -9,6 +9,7 @@
 #include "data/VSQLTable.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 using Vantrel::String;
 
@@ -40,33 +41,39 @@ private:
 Row::Row(const RowSet& rowSet) : m_rowSet(&rowSet) {
     const ISQLRowDefinition* definition = rowSet.GetRowDefinition();
     if (definition == nullptr) {
-        m_fields.resize(static_cast<size_t>(std::max(rowSet.GetStoredFieldCount(), 0)));
+        const size_t count = static_cast<size_t>(std::max(rowSet.GetStoredFieldCount(), 0));
+        m_fields = RowFields(count, 0);
+        for (size_t i = 0; i < count; ++i)
+            m_fields.Emplace();
         return;
     }
     const int count = definition->GetFieldCount();
-    m_fields.reserve(static_cast<size_t>(count));
+    m_fields = RowFields(static_cast<size_t>(count), 0);
     for (int i = 0; i < count; ++i)
-        m_fields.push_back(VSQLDatum::VSQLDatumOfType(definition->GetFieldType(i)));
+        m_fields.Emplace(VSQLDatum::VSQLDatumOfType(definition->GetFieldType(i)));
 }
 
-Row::Row(const Row& other) : m_fields(other.m_fields), m_rowSet(other.m_rowSet) {}
+Row::Row(const Row& other) : Row(other, *other.m_rowSet) {}
 
-Row::Row(const Row& other, const RowSet& rowSet) : m_fields(other.m_fields), m_rowSet(&rowSet) {}
+Row::Row(const Row& other, const RowSet& rowSet)
+    : m_fields(other.m_fields.size(), 0), m_rowSet(&rowSet) {
+    for (size_t i = 0; i < other.m_fields.size(); ++i)
+        m_fields.Emplace(other.m_fields[i]);
+}
 
 Row::Row(Row&& other, const RowSet& rowSet)
-    : m_texts(std::move(other.m_texts)), m_fields(std::move(other.m_fields)), m_rowSet(&rowSet) {
-    other.m_fields.clear();
-    for (VSQLDatum& field : m_fields)
-        field.SettleAsCopy();
+    : m_fields(std::move(other.m_fields)), m_rowSet(&rowSet) {
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_fields[i].SettleAsCopy();
 }
 
-Row::Row(const RowSet& rowSet, std::vector<VSQLDatum>&& fields, std::unique_ptr<char16_t[]> texts)
-    : m_texts(std::move(texts)), m_fields(std::move(fields)), m_rowSet(&rowSet) {}
+Row::Row(const RowSet& rowSet, RowFields&& fields)
+    : m_fields(std::move(fields)), m_rowSet(&rowSet) {}
 
-Row::Row(TypesTag, const RowSet& rowSet, std::span<const int> types) : m_rowSet(&rowSet) {
-    m_fields.reserve(types.size());
+Row::Row(TypesTag, const RowSet& rowSet, std::span<const int> types)
+    : m_fields(types.size(), 0), m_rowSet(&rowSet) {
     for (int type : types)
-        m_fields.push_back(VSQLDatum::VSQLDatumOfType(type));
+        m_fields.Emplace(VSQLDatum::VSQLDatumOfType(type));
 }
 
 Row::~Row() = default;
@@ -127,7 +134,9 @@ int Row::FindFieldIndex(const char16_t* name) const {
 int Row::GetFieldType(int position) const {
     if (const ISQLRowDefinition* definition = Definition())
         return definition->GetFieldType(position);
-    return m_fields.at(static_cast<size_t>(position)).GetTypeWord();
+    if (position < 0 || position >= GetFieldCount())
+        throw std::out_of_range("Row::GetFieldType");
+    return m_fields[static_cast<size_t>(position)].GetTypeWord();
 }
 
 bool Row::IsPrimary(int position) const {

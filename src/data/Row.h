@@ -5,11 +5,10 @@
 #pragma once
 
 #include "base/StringT.h"
+#include "data/RowFields.h"
 #include "data/VSQLDatum.h"
 
-#include <memory>
 #include <span>
-#include <vector>
 
 class RowSet;
 class ISQLRowDefinition;
@@ -27,10 +26,9 @@ public:
     // The other's datums, taken over and left as a copy would leave them (see
     // VSQLDatum::SettleAsCopy); the other row is left without fields.
     Row(Row&& other, const RowSet& rowSet);
-    // A row of the row set holding the datums (a fetch builds them in place), and the block
-    // its text datums borrow their characters from (see VSQLDatum::BorrowText), if any.
-    Row(const RowSet& rowSet, std::vector<VSQLDatum>&& fields,
-        std::unique_ptr<char16_t[]> texts = nullptr);
+    // A row of the row set holding the datums (a fetch builds them in place, its text datums
+    // borrowing their characters from the block's room; see VSQLDatum::BorrowText).
+    Row(const RowSet& rowSet, RowFields&& fields);
     // Assign.
     Row& operator=(const Row& other) {
         Assign(other);
@@ -86,8 +84,6 @@ private:
     Row(TypesTag, const RowSet& rowSet, std::span<const int> types);
     const ISQLRowDefinition* Definition() const;
 
-    // Declared first so that it outlives the datums that borrow from it.
-    std::unique_ptr<char16_t[]> m_texts;
-    std::vector<VSQLDatum> m_fields;
+    RowFields m_fields;
     const RowSet* m_rowSet;
 };

@@ -323,52 +323,82 @@ void VSQLDatabaseProxy::FetchRow(Row& row) {
     }
 }
 
-// The row's texts that fit their fetch buffer are gathered and stored in one block that the
-// row owns and its datums borrow from: one allocation per row for all of them.
+// The row's datums and the texts that fit their fetch buffer (the usual case) go into one
+// block that the row owns, the text datums borrowing their characters from it: one allocation
+// per row. The columns are read first, as the block's size depends on the texts; values are
+// read into datums kept from row to row (each read clears the value's storage first, so a kept
+// datum reads as a fresh one would).
 Row VSQLDatabaseProxy::FetchNewRow(const Row& shape) {
-    const int count = shape.GetFieldCount();
-    std::vector<VSQLDatum> fields;
-    fields.reserve(static_cast<size_t>(count));
+    const size_t count = static_cast<size_t>(shape.GetFieldCount());
+    if (m_rowFields.size() < count)
+        m_rowFields.resize(count);
+    m_rowFetched.resize(count);
     m_rowText.clear();
     m_rowTexts.clear();
-    for (int i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         // Typed as the shape, without the rigid flag, as a copy of a fetched datum is.
-        const int typeWord = shape.GetFieldAt(i).GetTypeWord() & ~SQL_RIGID;
+        const int typeWord = shape.GetFieldAt(static_cast<int>(i)).GetTypeWord() & ~SQL_RIGID;
         const int type = typeWord & SQL_TYPE_MASK;
-        const int column = i + 1;
+        const int column = static_cast<int>(i) + 1;
+        VSQLDatum& field = m_rowFields[i];
         if (!IsTextDatumType(type)) {
-            FetchValue(fields.emplace_back(VSQLDatum::VSQLDatumOfType(typeWord)), column);
+            if (field.GetTypeWord() != typeWord)
+                field = VSQLDatum::VSQLDatumOfType(typeWord);
+            FetchValue(field, column);
+            m_rowFetched[i] = Fetched::VALUE;
             continue;
         }
         int64_t length = 0;
         const char16_t* text = FetchTextStart(column, type, length);
         if (text == nullptr) {
-            fields.push_back(VSQLDatum::VSQLDatumOfText(typeWord, u""));
-            fields.back().SetLength(-1);
+            m_rowFetched[i] = Fetched::NULL_TEXT;
             continue;
         }
         if (length == NO_TOTAL || length > int64_t(2) * VSQLDatum::FetchBufferChars(type)) {
             // Longer than the buffer: read the rest into the datum's own storage.
-            FetchTextRest(fields.emplace_back(VSQLDatum::VSQLDatumOfText(typeWord, text)), column,
-                          length);
+            field = VSQLDatum::VSQLDatumOfText(typeWord, text);
+            FetchTextRest(field, column, length);
+            m_rowFetched[i] = Fetched::LONG_TEXT;
             continue;
         }
         // Cut at the first zero, as a copy of the text would be.
         const size_t chars = std::char_traits<char16_t>::length(text);
         const size_t offset = m_rowText.size();
         m_rowText.insert(m_rowText.end(), text, text + chars + 1);
-        m_rowTexts.push_back(
-            RowText{i, static_cast<uint32_t>(offset), static_cast<uint32_t>(chars)});
-        fields.push_back(VSQLDatum::VSQLDatumOfType(typeWord));
+        m_rowTexts.push_back(RowText{static_cast<int>(i), static_cast<uint32_t>(offset),
+                                     static_cast<uint32_t>(chars)});
+        m_rowFetched[i] = Fetched::TEXT;
     }
-    std::unique_ptr<char16_t[]> texts;
-    if (!m_rowTexts.empty()) {
-        texts.reset(new char16_t[m_rowText.size()]);
-        std::memcpy(texts.get(), m_rowText.data(), m_rowText.size() * sizeof(char16_t));
-        for (const RowText& rowText : m_rowTexts)
-            fields[size_t(rowText.field)].BorrowText(texts.get() + rowText.offset, rowText.length);
+
+    RowFields fields(count, m_rowText.size());
+    char16_t* texts = fields.Texts();
+    if (!m_rowText.empty())
+        std::memcpy(texts, m_rowText.data(), m_rowText.size() * sizeof(char16_t));
+    const RowText* rowText = m_rowTexts.data();
+    for (size_t i = 0; i < count; ++i) {
+        switch (m_rowFetched[i]) {
+        case Fetched::VALUE:
+            fields.Emplace(static_cast<const VSQLDatum&>(m_rowFields[i]));
+            break;
+        case Fetched::LONG_TEXT:
+            fields.Emplace(std::move(m_rowFields[i]));
+            break;
+        case Fetched::NULL_TEXT: {
+            // A null text holds the empty text, as a freshly typed one does.
+            const int typeWord = shape.GetFieldAt(static_cast<int>(i)).GetTypeWord() & ~SQL_RIGID;
+            fields.Emplace(VSQLDatum::VSQLDatumOfText(typeWord, u"")).SetLength(-1);
+            break;
+        }
+        case Fetched::TEXT: {
+            const int typeWord = shape.GetFieldAt(static_cast<int>(i)).GetTypeWord() & ~SQL_RIGID;
+            fields.Emplace(VSQLDatum::VSQLDatumOfType(typeWord))
+                .BorrowText(texts + rowText->offset, rowText->length);
+            ++rowText;
+            break;
+        }
+        }
     }
-    return Row(shape.GetRowSet(), std::move(fields), std::move(texts));
+    return Row(shape.GetRowSet(), std::move(fields));
 }
 
 void VSQLDatabaseProxy::AbandonCursor() {

@@ -180,6 +180,11 @@ private:
     };
     std::vector<char16_t> m_rowText;
     std::vector<RowText> m_rowTexts;
+    // FetchNewRow's read of each column, kept between rows: a value read into the column's
+    // datum, a text longer than its buffer held there, a null text, or a text in m_rowText.
+    enum class Fetched : uint8_t { VALUE, LONG_TEXT, NULL_TEXT, TEXT };
+    std::vector<VSQLDatum> m_rowFields;
+    std::vector<Fetched> m_rowFetched;
     int m_depth = 0;
     int m_useCount = 0;
     VMutex* m_readerMutexes;

@@ -137,3 +137,56 @@ TEST_P(FetchedRows, TextsLeaveTheirRowIntact) {
     EXPECT_EQ(Text(kept.GetRow(0).GetField(u"ExternalId")), u"xyz");
     EXPECT_EQ(Text(kept.GetRow(0).GetField(u"Email")), u"");
 }
+
+// Values of other types are read through datums the fetch keeps from row to row: each row
+// holds its own value and null state, whatever the row before it held.
+TEST_P(FetchedRows, EachRowKeepsItsOwnValuesAndNulls) {
+    struct Case {
+        std::optional<double> hours; // nullable numeric
+        int day;                     // of the start date
+        bool disabled;
+    };
+    const Case cases[] = {
+        {7.5, 1, true},  {std::nullopt, 2, false}, {std::nullopt, 3, true},
+        {0.0, 4, false}, {12.25, 5, true},         {std::nullopt, 6, false},
+    };
+    {
+        VSQLRowSet users(db, u"UserInfo");
+        for (const Case& c : cases) {
+            Row& user = *users.AddRow();
+            user.GetField(u"FirstName").SetValue(u"Kept");
+            user.GetField(u"LastName").SetValue(u"Values");
+            user.GetField(u"Email").SetValue(u"");
+            user.GetField(u"ExternalEmail").SetValue(u"");
+            user.GetField(u"ExternalId").SetValue(u"");
+            user.GetField(u"StartDate").SetDate(2024, 3, c.day);
+            user.GetField(u"Disabled").SetBit(c.disabled ? 1 : 0);
+            user.GetField(u"LanguageId").SetValue(1u);
+            if (c.hours)
+                user.GetField(u"HoursPerDay").SetValue(sql_numeric(*c.hours));
+        }
+        users.Insert();
+    }
+    VSQLSortOrder byId;
+    byId.Parse(u"Id");
+    VSQLRowSet read(db, u"UserInfo");
+    read.Select(nullptr, &byId);
+    ASSERT_EQ(read.GetRowCount(), static_cast<int>(std::size(cases)));
+    uint32_t previousId = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Row& row = read.GetRow(static_cast<int>(i));
+        EXPECT_GT(row.GetField(u"Id").Value(), previousId);
+        previousId = row.GetField(u"Id").Value();
+        const VSQLDatum& hours = row.GetField(u"HoursPerDay");
+        ASSERT_EQ(hours.IsNull(), !cases[i].hours.has_value());
+        if (cases[i].hours)
+            EXPECT_DOUBLE_EQ(hours.ValueNumeric().Value(), *cases[i].hours);
+        const char16_t date[] = {u'2', u'0', u'2', u'4', u'-',
+                                 u'0', u'3', u'-', u'0', static_cast<char16_t>(u'0' + cases[i].day),
+                                 0};
+        EXPECT_EQ(row.GetField(u"StartDate").Format(u"%Y-%m-%d"), date);
+        EXPECT_EQ(row.GetField(u"Disabled").ValueBit(), cases[i].disabled ? 1 : 0);
+        EXPECT_FALSE(row.GetField(u"EndDate").IsNull());
+    }
+}
