@@ -101,6 +101,14 @@ void ProxySelect(benchmark::State& state, Product product) {
     Database database(product);
     Opened opened(database);
     InsertThroughProxy(opened);
+    // One select before the clock: the first one grows the process's heap and touches every
+    // new page of it (tens of megabytes for the rows), which a running server has long done.
+    // The plain loop is warmed the same way, so neither pays for the order they run in.
+    {
+        VSQLRowSet users(opened.proxy.get(), u"UserInfo");
+        users.Select();
+    }
+    const long faults = ODBC::PageFaults();
     for (auto _ : state) {
         VSQLRowSet users(opened.proxy.get(), u"UserInfo");
         users.Select();
@@ -108,6 +116,7 @@ void ProxySelect(benchmark::State& state, Product product) {
             state.SkipWithError("rows missing");
         benchmark::DoNotOptimize(users.GetRowCount());
     }
+    ODBC::CountPageFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * ROWS);
 }
 

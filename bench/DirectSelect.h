@@ -8,11 +8,26 @@
 #include "data/sources/ODBCApi.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
 
 namespace ODBC {
+
+// Page faults of the process so far: a select that keeps its rows touches new memory, and on
+// some machines each first touch costs more than reading the row.
+inline long PageFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Reports the page faults per iteration since `before` as a counter of the benchmark.
+inline void CountPageFaults(benchmark::State& state, long before) {
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(PageFaults() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
 
 // The table's select list and the C type the proxy reads each of its columns with.
 struct TableColumns {
@@ -58,10 +73,15 @@ inline void TimeDirectSelect(benchmark::State& state, const std::u16string& conn
                              long rows) {
     DirectOdbc direct(connection);
     direct.ManualCommit();
+    // Untimed, as the proxy's benchmarks do: the first select grows the heap and the driver's
+    // buffers.
+    FetchAll(direct, select, types);
+    const long faults = PageFaults();
     for (auto _ : state) {
         if (FetchAll(direct, select, types) != rows)
             state.SkipWithError("rows missing");
     }
+    CountPageFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * rows);
 }
 

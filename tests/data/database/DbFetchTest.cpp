@@ -180,8 +180,9 @@ TEST_P(FetchedRows, EachRowKeepsItsOwnValuesAndNulls) {
         previousId = row.GetField(u"Id").Value();
         const VSQLDatum& hours = row.GetField(u"HoursPerDay");
         ASSERT_EQ(hours.IsNull(), !cases[i].hours.has_value());
-        if (cases[i].hours)
+        if (cases[i].hours) {
             EXPECT_DOUBLE_EQ(hours.ValueNumeric().Value(), *cases[i].hours);
+        }
         const char16_t date[] = {u'2', u'0', u'2', u'4', u'-',
                                  u'0', u'3', u'-', u'0', static_cast<char16_t>(u'0' + cases[i].day),
                                  0};
