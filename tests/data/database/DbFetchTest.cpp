@@ -27,6 +27,26 @@ std::u16string Letters(size_t count) {
     return text;
 }
 
+// A new user row with the columns a user must have; the caller sets what its test needs.
+Row& AddUser(VSQLRowSet& users, const char16_t* firstName, const char16_t* lastName) {
+    Row& user = *users.AddRow();
+    user.GetField(u"FirstName").SetValue(firstName);
+    user.GetField(u"LastName").SetValue(lastName);
+    user.GetField(u"Email").SetValue(u"");
+    user.GetField(u"ExternalEmail").SetValue(u"");
+    user.GetField(u"ExternalId").SetValue(u"");
+    user.GetField(u"Disabled").SetValue(0u);
+    user.GetField(u"LanguageId").SetValue(1u);
+    return user;
+}
+
+// Reads every row of the row set's table, in the order of the field.
+void SelectInOrder(VSQLRowSet& rows, const char16_t* field) {
+    VSQLSortOrder order;
+    order.Parse(field);
+    rows.Select(nullptr, &order);
+}
+
 } // namespace
 
 using FetchedRows = LiveDatabase;
@@ -40,23 +60,14 @@ TEST_P(FetchedRows, EachRowKeepsItsOwnTextsAndNulls) {
     {
         VSQLRowSet users(db, u"UserInfo");
         for (size_t i = 0; i < infos.size(); ++i) {
-            Row& user = *users.AddRow();
-            user.GetField(u"FirstName").SetValue(Letters(10 - i).c_str());
-            user.GetField(u"LastName").SetValue(u"Fetch");
-            user.GetField(u"Email").SetValue(u"");
-            user.GetField(u"ExternalEmail").SetValue(u"");
-            user.GetField(u"ExternalId").SetValue(u"");
-            user.GetField(u"Disabled").SetValue(0u);
-            user.GetField(u"LanguageId").SetValue(1u);
+            Row& user = AddUser(users, Letters(10 - i).c_str(), u"Fetch");
             if (infos[i])
                 user.GetField(u"Info1").SetValue(infos[i]->c_str());
         }
         users.Insert();
     }
-    VSQLSortOrder byId;
-    byId.Parse(u"Id");
     VSQLRowSet read(db, u"UserInfo");
-    read.Select(nullptr, &byId);
+    SelectInOrder(read, u"Id");
     ASSERT_EQ(read.GetRowCount(), static_cast<int>(infos.size()));
     for (size_t i = 0; i < infos.size(); ++i) {
         SCOPED_TRACE(i);
@@ -82,10 +93,8 @@ TEST_P(FetchedRows, EachRowKeepsItsOwnTextsAndNulls) {
         preference.GetField(u"PreferenceValue").SetValue(texts[i].c_str());
     }
     preferences.Insert();
-    VSQLSortOrder byName;
-    byName.Parse(u"Name");
     VSQLRowSet values(db, u"SystemPreferences");
-    values.Select(nullptr, &byName);
+    SelectInOrder(values, u"Name");
     ASSERT_EQ(values.GetRowCount(), static_cast<int>(std::size(texts)));
     for (size_t i = 0; i < std::size(texts); ++i)
         EXPECT_EQ(Text(values.GetRow(static_cast<int>(i)).GetField(u"PreferenceValue")), texts[i])
@@ -98,26 +107,16 @@ TEST_P(FetchedRows, EachRowKeepsItsOwnTextsAndNulls) {
 TEST_P(FetchedRows, TextsLeaveTheirRowIntact) {
     {
         VSQLRowSet users(db, u"UserInfo");
-        for (const char16_t* name : {u"Ann", u"Bo"}) {
-            Row& user = *users.AddRow();
-            user.GetField(u"FirstName").SetValue(name);
-            user.GetField(u"LastName").SetValue(u"Borrow");
-            user.GetField(u"Email").SetValue(u"");
-            user.GetField(u"ExternalEmail").SetValue(u"");
-            user.GetField(u"ExternalId").SetValue(u"x");
-            user.GetField(u"Disabled").SetValue(0u);
-            user.GetField(u"LanguageId").SetValue(1u);
-        }
+        for (const char16_t* name : {u"Ann", u"Bo"})
+            AddUser(users, name, u"Borrow").GetField(u"ExternalId").SetValue(u"x");
         users.Insert();
     }
-    VSQLSortOrder byId;
-    byId.Parse(u"Id");
     VSQLRowSet kept(db, u"UserInfo");
     std::optional<Row> copied;
     std::optional<VSQLDatum> taken;
     {
         VSQLRowSet read(db, u"UserInfo");
-        read.Select(nullptr, &byId);
+        SelectInOrder(read, u"Id");
         ASSERT_EQ(read.GetRowCount(), 2);
         copied.emplace(read.GetRow(0), kept);
         Row& second = read.GetRow(1);
@@ -153,24 +152,16 @@ TEST_P(FetchedRows, EachRowKeepsItsOwnValuesAndNulls) {
     {
         VSQLRowSet users(db, u"UserInfo");
         for (const Case& c : cases) {
-            Row& user = *users.AddRow();
-            user.GetField(u"FirstName").SetValue(u"Kept");
-            user.GetField(u"LastName").SetValue(u"Values");
-            user.GetField(u"Email").SetValue(u"");
-            user.GetField(u"ExternalEmail").SetValue(u"");
-            user.GetField(u"ExternalId").SetValue(u"");
+            Row& user = AddUser(users, u"Kept", u"Values");
             user.GetField(u"StartDate").SetDate(2024, 3, c.day);
             user.GetField(u"Disabled").SetBit(c.disabled ? 1 : 0);
-            user.GetField(u"LanguageId").SetValue(1u);
             if (c.hours)
                 user.GetField(u"HoursPerDay").SetValue(sql_numeric(*c.hours));
         }
         users.Insert();
     }
-    VSQLSortOrder byId;
-    byId.Parse(u"Id");
     VSQLRowSet read(db, u"UserInfo");
-    read.Select(nullptr, &byId);
+    SelectInOrder(read, u"Id");
     ASSERT_EQ(read.GetRowCount(), static_cast<int>(std::size(cases)));
     uint32_t previousId = 0;
     for (size_t i = 0; i < std::size(cases); ++i) {
