@@ -123,7 +123,19 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
         // While other workers wait, each report wakes one of them: this one takes one. While
         // none does, the others are busy, and the reports ready now are taken in one wait.
         Platform::ReadinessPoller::Event events[kReadyBatch];
-        int count = m_poller.WaitSome(milliseconds, events, others > 0 ? 1 : kReadyBatch);
+        const int most = others > 0 ? 1 : kReadyBatch;
+        int count = 0;
+        if (milliseconds != 0 && others > 0) {
+            // More workers wait than there are requests: each new one would wake a sleeping
+            // worker. This one looks again for a moment before it sleeps; under load the next
+            // report comes within that time, and a sleep with its wake-up costs more.
+            const Clock::time_point until = Clock::now() + kLookAgain;
+            do
+                count = m_poller.WaitSome(0, events, most);
+            while (count == 0 && Clock::now() < until);
+        }
+        if (count == 0)
+            count = m_poller.WaitSome(milliseconds, events, most);
         ready = count > 0;
         if (ready) {
             event = events[0];

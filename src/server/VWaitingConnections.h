@@ -42,6 +42,12 @@ public:
     // The most reports a worker takes in one wait when no other worker is looking: those it
     // does not serve at once are held for the next worker to look, itself or another.
     static constexpr int kReadyBatch = 16;
+    // How long an idle worker keeps looking for a report before its wait sleeps, when other
+    // workers are waiting too. With more workers idle than requests coming, each request would
+    // find them all asleep, and a sleep and the wake-up after it cost more than answering a
+    // small file; under load the next request comes within the look. Idle, it costs one short
+    // look per wait.
+    static constexpr std::chrono::microseconds kLookAgain{100};
 
     // Makes the queue wake the workers that wait here when an item is put.
     explicit VWaitingConnections(VRequestQueue* queue);
@@ -68,9 +74,10 @@ public:
     // An idle worker's wait, at most that long, for a connection whose client has sent
     // something: true with it in the item. False after the time, for a client that went away
     // (its connection is let go), or when an item was put in the queue (to be taken there).
-    // Reports held from an earlier wait are taken first, without waiting. A worker takes
-    // several reports in one wait only while no other is waiting, and none stays held while
-    // another waits, so no ready connection waits behind a long request while a worker is free.
+    // Reports held from an earlier wait are taken first, without waiting; then, while others
+    // wait too, the worker looks for kLookAgain before it sleeps. A worker takes several reports in
+    // one wait only while no other is waiting, and none stays held while another waits, so no ready
+    // connection waits behind a long request while a worker is free.
     bool TakeReady(int milliseconds, VRequestQueue::Item& item);
     // A connection whose next request has already been read (it came with the one before):
     // to the queue, or to the end of the line for a place, as if its client had just sent it.
