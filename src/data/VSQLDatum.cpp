@@ -225,10 +225,6 @@ VSQLDatum::VSQLDatum(MovedTag, const VSQLDatum& other, int32_t days, int64_t sec
         AddSeconds(seconds);
 }
 
-VSQLDatum::~VSQLDatum() {
-    FreeValue();
-}
-
 VSQLDatum VSQLDatum::VSQLDatumOfType(int typeWord) {
     return VSQLDatum(TypeWordTag{}, typeWord);
 }
@@ -247,10 +243,6 @@ const VSQLDatum& VSQLDatum::MinDate() {
 const VSQLDatum& VSQLDatum::MaxDate() {
     static const ::VSQLDateMax maxDate(0);
     return maxDate;
-}
-
-bool VSQLDatum::IsTextType() const {
-    return IsTextDatumType(GetType());
 }
 
 void VSQLDatum::FreeValue() {

@@ -109,7 +109,12 @@ public:
     // The same result as the copy, taking the source's storage; the source is left untyped
     // and null, its flags kept.
     VSQLDatum(VSQLDatum&& other) noexcept;
-    ~VSQLDatum();
+    // Inline: a row set's rows end with many datums, and most of them hold no block of their
+    // own (a value, or a text borrowed from its row).
+    ~VSQLDatum() {
+        if (IsTextType() && m_value.text.chars != nullptr && TextOwned())
+            FreeText();
+    }
     // A datum of the whole type word (code and flags, taken unchanged), freshly typed: null,
     // except DATE_MIN and DATE_MAX, which hold their open bounds.
     static VSQLDatum VSQLDatumOfType(int typeWord);
@@ -334,7 +339,7 @@ private:
     struct MovedTag {};
     VSQLDatum(MovedTag, const VSQLDatum& other, int32_t days, int64_t seconds);
 
-    bool IsTextType() const;
+    bool IsTextType() const { return IsTextDatumType(m_type); }
     // The assignment from a 32-bit whole number; form names the source in the refusal.
     template <class Number>
     VSQLDatum& AssignWholeNumber(Number value, const char16_t* form);
