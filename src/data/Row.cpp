@@ -9,6 +9,7 @@
 #include "data/VSQLTable.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 using Vantrel::String;
@@ -61,8 +62,15 @@ Row::Row(const Row& other, const RowSet& rowSet)
         m_fields.Emplace(other.m_fields[i]);
 }
 
-Row::Row(Row&& other, const RowSet& rowSet)
-    : m_fields(std::move(other.m_fields)), m_rowSet(&rowSet) {
+Row::Row(Row&& other, const RowSet& rowSet) : m_rowSet(&rowSet) {
+    if (other.m_inBlock) {
+        m_fields = RowFields(other.m_fields.size(), 0);
+        for (size_t i = 0; i < other.m_fields.size(); ++i)
+            m_fields.Emplace(other.m_fields[i]);
+        other.m_fields.Clear();
+        return;
+    }
+    m_fields = std::move(other.m_fields);
     for (size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i].SettleAsCopy();
 }
@@ -77,6 +85,37 @@ Row::Row(TypesTag, const RowSet& rowSet, std::span<const int> types)
 }
 
 Row::~Row() = default;
+
+namespace {
+// The row object's room in front of a block's datums.
+constexpr size_t kRowRoom =
+    (sizeof(Row) + alignof(VSQLDatum) - 1) / alignof(VSQLDatum) * alignof(VSQLDatum);
+} // namespace
+
+RowFields Row::NewBlockFields(size_t count, size_t textChars) {
+    return RowFields(count, textChars, kRowRoom);
+}
+
+Row* Row::NewInBlock(const RowSet& rowSet, RowFields&& fields) {
+    void* room = fields.Front();
+    if (room == nullptr)
+        throw std::logic_error("Row::NewInBlock: fields without room for the row");
+    Row* row = new (room) Row(rowSet, std::move(fields));
+    row->m_inBlock = true;
+    return row;
+}
+
+// A row in its own block: the block goes after the row's destructor has run.
+void Row::Destroy(Row* row) {
+    if (row == nullptr)
+        return;
+    if (!row->m_inBlock) {
+        delete row;
+        return;
+    }
+    RowFields fields = std::move(row->m_fields);
+    row->~Row();
+}
 
 Row Row::RowFromTypes(const RowSet& rowSet, std::span<const int> types) {
     return Row(TypesTag{}, rowSet, types);

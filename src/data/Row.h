@@ -24,7 +24,8 @@ public:
     // A copy of the other's datums that belongs to the given row set.
     Row(const Row& other, const RowSet& rowSet);
     // The other's datums, taken over and left as a copy would leave them (see
-    // VSQLDatum::SettleAsCopy); the other row is left without fields.
+    // VSQLDatum::SettleAsCopy); the other row is left without fields. The datums of a row made
+    // in its own block (NewInBlock) are copied instead, as the block goes with that row.
     Row(Row&& other, const RowSet& rowSet);
     // A row of the row set holding the datums (a fetch builds them in place, its text datums
     // borrowing their characters from the block's room; see VSQLDatum::BorrowText).
@@ -35,6 +36,15 @@ public:
         return *this;
     }
     virtual ~Row();
+
+    // Room for a fetched row: count datums, textChars characters and the row object in front
+    // of them (see NewInBlock).
+    static RowFields NewBlockFields(size_t count, size_t textChars);
+    // A row of the row set made in the front room of its fields' block (from NewBlockFields),
+    // holding the fields; Destroy ends it.
+    static Row* NewInBlock(const RowSet& rowSet, RowFields&& fields);
+    // Ends a row made by new or by NewInBlock.
+    static void Destroy(Row* row);
 
     // A row with one null datum of each listed type code (manual selects).
     static Row RowFromTypes(const RowSet& rowSet, std::span<const int> types);
@@ -86,4 +96,5 @@ private:
 
     RowFields m_fields;
     const RowSet* m_rowSet;
+    bool m_inBlock = false; // made by NewInBlock
 };

@@ -4,6 +4,7 @@
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
 #include "data/ISQLRowDefinition.h"
+#include "data/Row.h"
 #include "data/VSQLTable.h"
 
 using Vantrel::String;
@@ -34,6 +35,10 @@ const ISQLRowDefinition& RowSet::RequireDefinition(const char16_t* operation) co
             SQL_ERROR_NO_TABLE,
             Vantrel::FormatString(u"%s: table not associated", operation).GetText());
     return *definition;
+}
+
+int RowSet::AddFetchedRow(RowFields&& fields) {
+    return AddRowObject(Row(*this, std::move(fields)));
 }
 
 void RowSet::Insert(int reload) {

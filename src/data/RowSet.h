@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/StringT.h"
+#include "data/RowFields.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLSortOrder.h"
 
@@ -94,6 +95,9 @@ public:
     virtual int AddRowObject(const Row& row) = 0;
     // The same, taking the row's datums instead of copying them (the row is left empty).
     virtual int AddRowObject(Row&& row) { return AddRowObject(static_cast<const Row&>(row)); }
+    // Appends a row holding the fields of a fetched row (from Row::NewBlockFields) as they
+    // are; returns its index.
+    virtual int AddFetchedRow(RowFields&& fields);
     // Appends a new row on the current definition and returns it (owned by the row set).
     virtual Row* AddRow() = 0;
     virtual int GetRowCount() const = 0;

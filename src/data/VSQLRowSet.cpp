@@ -41,7 +41,7 @@ VSQLRowSetBase::RowArray::~RowArray() {
 }
 
 void VSQLRowSetBase::RowArray::DestroyElement(void* element) {
-    delete static_cast<Row*>(element);
+    Row::Destroy(static_cast<Row*>(element));
 }
 
 int VSQLRowSetBase::RowArray::Compare(const void* a, const void* b) const {
@@ -71,7 +71,7 @@ int VSQLRowSetBase::AdoptRow(Row* row) {
     try {
         return static_cast<int>(m_rows.Append(row));
     } catch (...) {
-        delete row;
+        Row::Destroy(row);
         throw;
     }
 }
@@ -84,6 +84,13 @@ int VSQLRowSetBase::AddRowObject(const Row& row) {
 
 int VSQLRowSetBase::AddRowObject(Row&& row) {
     return AdoptRow(new Row(std::move(row), *this));
+}
+
+// The row is made in its fields' block: one allocation for the row, its datums and texts.
+int VSQLRowSetBase::AddFetchedRow(RowFields&& fields) {
+    if (fields.Front() == nullptr)
+        return AdoptRow(new Row(*this, std::move(fields)));
+    return AdoptRow(Row::NewInBlock(*this, std::move(fields)));
 }
 
 Row* VSQLRowSetBase::AddRow() {

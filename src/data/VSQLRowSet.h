@@ -32,6 +32,7 @@ public:
     VSQLSelectState& GetSelectState() override { return m_selectState; }
     int AddRowObject(const Row& row) override;
     int AddRowObject(Row&& row) override;
+    int AddFetchedRow(RowFields&& fields) override;
     Row* AddRow() override;
     int GetRowCount() const override { return static_cast<int>(m_rows.GetCount()); }
     const Row& GetRow(int index) const override;
@@ -57,7 +58,7 @@ protected:
         int sortSign = 1;
     };
 
-    // Appends a row taken over by the row set (deleted when appending fails).
+    // Appends a row taken over by the row set (destroyed when appending fails).
     int AdoptRow(Row* row);
 
     RowArray m_rows;

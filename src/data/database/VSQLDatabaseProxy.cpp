@@ -324,11 +324,11 @@ void VSQLDatabaseProxy::FetchRow(Row& row) {
 }
 
 // The row's datums and the texts that fit their fetch buffer (the usual case) go into one
-// block that the row owns, the text datums borrowing their characters from it: one allocation
-// per row. The columns are read first, as the block's size depends on the texts; values are
-// read into datums kept from row to row (each read clears the value's storage first, so a kept
+// block with the row itself, the text datums borrowing their characters from it: one
+// allocation per row. The columns are read first, as the block's size depends on the texts; values
+// are read into datums kept from row to row (each read clears the value's storage first, so a kept
 // datum reads as a fresh one would).
-Row VSQLDatabaseProxy::FetchNewRow(const Row& shape) {
+int VSQLDatabaseProxy::FetchNewRow(RowSet& rows, const Row& shape) {
     const size_t count = static_cast<size_t>(shape.GetFieldCount());
     if (m_rowFields.size() < count)
         m_rowFields.resize(count);
@@ -370,7 +370,7 @@ Row VSQLDatabaseProxy::FetchNewRow(const Row& shape) {
         m_rowFetched[i] = Fetched::TEXT;
     }
 
-    RowFields fields(count, m_rowText.size());
+    RowFields fields = Row::NewBlockFields(count, m_rowText.size());
     char16_t* texts = fields.Texts();
     if (!m_rowText.empty())
         std::memcpy(texts, m_rowText.data(), m_rowText.size() * sizeof(char16_t));
@@ -398,7 +398,7 @@ Row VSQLDatabaseProxy::FetchNewRow(const Row& shape) {
         }
         }
     }
-    return Row(shape.GetRowSet(), std::move(fields));
+    return rows.AddFetchedRow(std::move(fields));
 }
 
 void VSQLDatabaseProxy::AbandonCursor() {

@@ -108,9 +108,10 @@ public:
     // Reads the current result row into the row's datums, column 1 first; a text longer than
     // its fetch buffer is read in a second piece.
     void FetchRow(Row& row);
-    // The current result row as a new row of the shape's row set, typed as the shape's
-    // datums; each datum is what copying the shape after FetchRow would give.
-    Row FetchNewRow(const Row& shape);
+    // Appends the current result row to the row set as a new row, typed as the shape's
+    // datums (the shape is a row of that row set); each datum is what copying the shape after
+    // FetchRow would give. Returns the new row's index.
+    int FetchNewRow(RowSet& rows, const Row& shape);
 
     // The SELECT statement of a table, view or join select, and its COUNT form; the row set
     // must be this database's (259 with the operation's name otherwise). Unordered: without

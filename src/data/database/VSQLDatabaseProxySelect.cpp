@@ -202,7 +202,7 @@ void VSQLDatabaseProxy::TableSelect(RowSet& rows, const VSQLQuery* condition,
                 state.SetMoreRows(1);
                 break;
             }
-            rows.AddRowObject(FetchNewRow(shape));
+            FetchNewRow(rows, shape);
             if (count > 0)
                 --count;
         }
@@ -237,7 +237,7 @@ void VSQLDatabaseProxy::ProcViewSelect(RowSet& rows, const VSQLValueList& values
                 continue;
             }
             if (count != 0) {
-                rows.AddRowObject(FetchNewRow(shape));
+                FetchNewRow(rows, shape);
                 if (count > 0)
                     --count;
                 continue;
@@ -393,7 +393,7 @@ VSQLSelectState& VSQLDatabaseProxy::SelectManual(RowSet& rows, const String& tex
                     state.SetMoreRows(1);
                     break;
                 }
-                rows.AddRowObject(FetchNewRow(shape));
+                FetchNewRow(rows, shape);
                 if (count > 0)
                     --count;
             }

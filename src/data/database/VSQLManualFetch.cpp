@@ -102,7 +102,7 @@ int VSQLManualFetch::FetchNext(RowSet& rows, int skip, int count) {
             --skip;
             continue;
         }
-        rows.AddRowObject(m_proxy->FetchNewRow(*m_fetchRow));
+        m_proxy->FetchNewRow(rows, *m_fetchRow);
         --count;
     }
     state.SetFirst(first);
