@@ -165,6 +165,19 @@ void VSQLDatum::BorrowText(char16_t* chars, unsigned int count) {
     m_length = ValueLength();
 }
 
+VSQLDatum::VSQLDatum(const BorrowedText& text)
+    : m_type(text.typeWord & (SQL_TYPE_MASK | SQL_NULLABLE)) {
+    if (!IsTextType())
+        Vantrel::ThrowNeverHere();
+    if (text.chars == nullptr) {
+        InitText();
+        return;
+    }
+    CheckTextLength(text.count);
+    m_value.text = TextStorage{text.chars, text.count, (text.count + 1) | TEXT_BORROWED};
+    m_length = ValueLength();
+}
+
 // --- Construction and lifetime ---
 
 VSQLDatum::VSQLDatum() = default;

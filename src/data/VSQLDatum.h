@@ -325,6 +325,15 @@ public:
     // the characters keeps them while the datum lives. Drivers use it for the texts of a row
     // that owns one block for all of them (see Row).
     void BorrowText(char16_t* chars, unsigned int count);
+    // A text made at once as a fetch leaves it: the type word's code (a text type) and
+    // nullable flag, holding the count characters at chars as BorrowText does, or null and
+    // empty like a freshly typed text when chars is null.
+    struct BorrowedText {
+        int typeWord;
+        char16_t* chars;
+        uint32_t count;
+    };
+    explicit VSQLDatum(const BorrowedText& text);
 
 protected:
     // A freshly typed datum of the whole type word.

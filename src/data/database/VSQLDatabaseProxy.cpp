@@ -26,6 +26,11 @@ namespace {
 constexpr int64_t NULL_DATA = -1; // the driver's length of a null value
 constexpr int64_t NO_TOTAL = -4;  // a value longer than the buffer whose length is not known
 
+// A fetched datum's type word: the shape's, without the rigid flag, as a copy's is.
+int TypeWordOf(const Row& shape, size_t field) {
+    return shape.GetFieldAt(static_cast<int>(field)).GetTypeWord() & ~SQL_RIGID;
+}
+
 } // namespace
 
 VSQLDatabaseProxy::VSQLDatabaseProxy(VSQLDatabase* database, VMutex* readerMutexes,
@@ -336,8 +341,7 @@ int VSQLDatabaseProxy::FetchNewRow(RowSet& rows, const Row& shape) {
     m_rowText.clear();
     m_rowTexts.clear();
     for (size_t i = 0; i < count; ++i) {
-        // Typed as the shape, without the rigid flag, as a copy of a fetched datum is.
-        const int typeWord = shape.GetFieldAt(static_cast<int>(i)).GetTypeWord() & ~SQL_RIGID;
+        const int typeWord = TypeWordOf(shape, i);
         const int type = typeWord & SQL_TYPE_MASK;
         const int column = static_cast<int>(i) + 1;
         VSQLDatum& field = m_rowFields[i];
@@ -383,19 +387,15 @@ int VSQLDatabaseProxy::FetchNewRow(RowSet& rows, const Row& shape) {
         case Fetched::LONG_TEXT:
             fields.Emplace(std::move(m_rowFields[i]));
             break;
-        case Fetched::NULL_TEXT: {
+        case Fetched::NULL_TEXT:
             // A null text holds the empty text, as a freshly typed one does.
-            const int typeWord = shape.GetFieldAt(static_cast<int>(i)).GetTypeWord() & ~SQL_RIGID;
-            fields.Emplace(VSQLDatum::VSQLDatumOfText(typeWord, u"")).SetLength(-1);
+            fields.Emplace(VSQLDatum::BorrowedText{TypeWordOf(shape, i), nullptr, 0});
             break;
-        }
-        case Fetched::TEXT: {
-            const int typeWord = shape.GetFieldAt(static_cast<int>(i)).GetTypeWord() & ~SQL_RIGID;
-            fields.Emplace(VSQLDatum::VSQLDatumOfType(typeWord))
-                .BorrowText(texts + rowText->offset, rowText->length);
+        case Fetched::TEXT:
+            fields.Emplace(VSQLDatum::BorrowedText{TypeWordOf(shape, i), texts + rowText->offset,
+                                                   rowText->length});
             ++rowText;
             break;
-        }
         }
     }
     return rows.AddFetchedRow(std::move(fields));
