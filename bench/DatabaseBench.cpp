@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -137,21 +138,30 @@ void DirectSelect(benchmark::State& state, Product product) {
     TimeDirectSelect(state, database.connection, select, types, ROWS);
 }
 
+// Each benchmark is repeated, on a database of its own each time, and reported by its mean,
+// median and least time: on a shared machine one run of a few iterations varies by a quarter
+// between runs, the proxy and the plain loop alike. Compare medians (or least times); with
+// --benchmark_enable_random_interleaving=true the repetitions of all four run in mixed order,
+// so that a slow spell of the machine does not fall on one side alone.
+double Least(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
+void Repeated(benchmark::internal::Benchmark* benchmark, int iterations, int repetitions) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->Iterations(iterations)
+        ->Repetitions(repetitions)
+        ->ComputeStatistics("least", Least)
+        ->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(ProxyInsert, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(DirectInsert, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(ProxySelect, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(DirectSelect, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(ProxyInsert, PostgreSQL, POSTGRESQL)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(DirectInsert, PostgreSQL, POSTGRESQL)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(ProxySelect, PostgreSQL, POSTGRESQL)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(DirectSelect, PostgreSQL, POSTGRESQL)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK_CAPTURE(ProxyInsert, SQLite, SQLITE)->Apply([](auto* b) { Repeated(b, 2, 3); });
+BENCHMARK_CAPTURE(DirectInsert, SQLite, SQLITE)->Apply([](auto* b) { Repeated(b, 2, 3); });
+BENCHMARK_CAPTURE(ProxySelect, SQLite, SQLITE)->Apply([](auto* b) { Repeated(b, 3, 5); });
+BENCHMARK_CAPTURE(DirectSelect, SQLite, SQLITE)->Apply([](auto* b) { Repeated(b, 3, 5); });
+BENCHMARK_CAPTURE(ProxyInsert, PostgreSQL, POSTGRESQL)->Apply([](auto* b) { Repeated(b, 1, 3); });
+BENCHMARK_CAPTURE(DirectInsert, PostgreSQL, POSTGRESQL)->Apply([](auto* b) { Repeated(b, 1, 3); });
+BENCHMARK_CAPTURE(ProxySelect, PostgreSQL, POSTGRESQL)->Apply([](auto* b) { Repeated(b, 3, 5); });
+BENCHMARK_CAPTURE(DirectSelect, PostgreSQL, POSTGRESQL)->Apply([](auto* b) { Repeated(b, 3, 5); });
