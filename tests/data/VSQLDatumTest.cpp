@@ -580,3 +580,29 @@ TEST(VSQLDatum, BorrowedTextsBehaveAsOwnedOnes) {
     EXPECT_NE(a.GetValueAddress(), b.GetValueAddress());
     EXPECT_EQ(2, a.BufferSize());
 }
+
+// A fetch makes its texts at once: the same datum as a freshly typed one that borrowed the
+// characters afterwards, or that stayed null; the rigid flag goes, as in a copy.
+TEST(VSQLDatum, TextsMadeAtOnceMatchBorrowedAndFreshOnes) {
+    char16_t block[] = u"Ann";
+    for (int typeWord : {int(TYPE_CHAR), TYPE_VARCHAR | SQL_NULLABLE, TYPE_TEXT | SQL_RIGID}) {
+        SCOPED_TRACE(typeWord);
+        VSQLDatum expected = VSQLDatum::VSQLDatumOfType(typeWord & ~SQL_RIGID);
+        expected.BorrowText(block, 3);
+        const VSQLDatum made(VSQLDatum::BorrowedText{typeWord, block, 3});
+        EXPECT_EQ(expected.GetTypeWord(), made.GetTypeWord());
+        EXPECT_EQ(u"Ann", made.ValueString());
+        EXPECT_EQ(6, made.GetLength());
+        EXPECT_EQ(expected.BufferSize(), made.BufferSize());
+        EXPECT_EQ(static_cast<const void*>(block), made.GetRawValue().AsPointer());
+
+        const VSQLDatum fresh = VSQLDatum::VSQLDatumOfType(typeWord & ~SQL_RIGID);
+        const VSQLDatum null(VSQLDatum::BorrowedText{typeWord, nullptr, 0});
+        EXPECT_TRUE(null.IsNull());
+        EXPECT_EQ(fresh.GetTypeWord(), null.GetTypeWord());
+        EXPECT_EQ(u"",
+                  std::u16string(static_cast<const char16_t*>(null.GetRawValue().AsPointer())));
+        EXPECT_EQ(fresh.BufferSize(), null.BufferSize());
+    }
+    EXPECT_ANY_THROW(VSQLDatum(VSQLDatum::BorrowedText{TYPE_INT, block, 3}));
+}
