@@ -57,16 +57,18 @@ Row::Row(const RowSet& rowSet) : m_rowSet(&rowSet) {
 Row::Row(const Row& other) : Row(other, *other.m_rowSet) {}
 
 Row::Row(const Row& other, const RowSet& rowSet)
-    : m_fields(other.m_fields.size(), 0), m_rowSet(&rowSet) {
-    for (size_t i = 0; i < other.m_fields.size(); ++i)
-        m_fields.Emplace(other.m_fields[i]);
+    : m_fields(CopyOf(other.m_fields)), m_rowSet(&rowSet) {}
+
+RowFields Row::CopyOf(const RowFields& fields) {
+    RowFields copy(fields.size(), 0);
+    for (size_t i = 0; i < fields.size(); ++i)
+        copy.Emplace(fields[i]);
+    return copy;
 }
 
 Row::Row(Row&& other, const RowSet& rowSet) : m_rowSet(&rowSet) {
     if (other.m_inBlock) {
-        m_fields = RowFields(other.m_fields.size(), 0);
-        for (size_t i = 0; i < other.m_fields.size(); ++i)
-            m_fields.Emplace(other.m_fields[i]);
+        m_fields = CopyOf(other.m_fields);
         other.m_fields.Clear();
         return;
     }

@@ -28,7 +28,7 @@ public:
     // in its own block (NewInBlock) are copied instead, as the block goes with that row.
     Row(Row&& other, const RowSet& rowSet);
     // A row of the row set holding the datums (a fetch builds them in place, its text datums
-    // borrowing their characters from the block's room; see VSQLDatum::BorrowText).
+    // borrowing their characters from the block's room; see VSQLDatum::BorrowedText).
     Row(const RowSet& rowSet, RowFields&& fields);
     // Assign.
     Row& operator=(const Row& other) {
@@ -91,6 +91,8 @@ public:
 
 private:
     struct TypesTag {};
+    // A block of copies of the fields' datums (each a non-rigid copy, see VSQLDatum).
+    static RowFields CopyOf(const RowFields& fields);
     Row(TypesTag, const RowSet& rowSet, std::span<const int> types);
     const ISQLRowDefinition* Definition() const;
 

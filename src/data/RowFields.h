@@ -1,5 +1,5 @@
 // The datums of one row in a single heap block, followed by room for the characters that its
-// text datums may borrow (see VSQLDatum::BorrowText). A fetched row's block also holds the row
+// text datums may borrow (see VSQLDatum::BorrowedText). A fetched row's block also holds the row
 // object itself, in front of the datums (see Row::NewInBlock): the row, its datums and its
 // texts cost one allocation. Moving hands the whole block over; the datums are destroyed before
 // the block, and with it the borrowed characters, goes.

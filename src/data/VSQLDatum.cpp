@@ -156,15 +156,6 @@ void VSQLDatum::AppendChars(const char16_t* chars, uint32_t count) {
     text.chars[text.length] = 0;
 }
 
-void VSQLDatum::BorrowText(char16_t* chars, unsigned int count) {
-    if (!IsTextType())
-        Vantrel::ThrowNeverHere();
-    CheckTextLength(count);
-    FreeText();
-    m_value.text = TextStorage{chars, count, (count + 1) | TEXT_BORROWED};
-    m_length = ValueLength();
-}
-
 VSQLDatum::VSQLDatum(const BorrowedText& text)
     : m_type(text.typeWord & (SQL_TYPE_MASK | SQL_NULLABLE)) {
     if (!IsTextType())

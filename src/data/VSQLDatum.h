@@ -10,7 +10,7 @@
 // MONEY, dates, times and date-times live in a 16-byte block inside the datum, so no datum but
 // a text one allocates. A text datum holds its characters in one block of its own (length and
 // capacity as the string class reports them), or none while the text is empty; the texts of a
-// fetched row may instead be borrowed from one block the row owns (BorrowText), so that a
+// fetched row may instead be borrowed from one block the row owns (BorrowedText), so that a
 // fetched row costs one allocation for all its texts. Whatever changes a borrowed text's length
 // or moves it out of its datum gives the datum a block of its own first. Copies never share
 // storage.
@@ -320,14 +320,12 @@ public:
     // Leaves the datum as its copy would be: not rigid, and a text cut at its first zero with
     // exact storage and the string's default flags.
     void SettleAsCopy();
-    // Makes a freshly typed text datum non-null, holding the count characters at chars (count
-    // + 1 with the terminator, which the caller has written) without copying them: the owner of
-    // the characters keeps them while the datum lives. Drivers use it for the texts of a row
-    // that owns one block for all of them (see Row).
-    void BorrowText(char16_t* chars, unsigned int count);
-    // A text made at once as a fetch leaves it: the type word's code (a text type) and
-    // nullable flag, holding the count characters at chars as BorrowText does, or null and
-    // empty like a freshly typed text when chars is null.
+    // A text datum made as a fetch leaves it: the type word's code (a text type) and nullable
+    // flag, not rigid; null and empty like a freshly typed text when chars is null, otherwise
+    // holding the count characters at chars (count + 1 with the terminator, which the caller
+    // has written) without copying them: the owner of the characters keeps them while the
+    // datum lives. Drivers make the texts of a row that owns one block for all of them so (see
+    // Row).
     struct BorrowedText {
         int typeWord;
         char16_t* chars;

@@ -88,8 +88,6 @@ int VSQLRowSetBase::AddRowObject(Row&& row) {
 
 // The row is made in its fields' block: one allocation for the row, its datums and texts.
 int VSQLRowSetBase::AddFetchedRow(RowFields&& fields) {
-    if (fields.Front() == nullptr)
-        return AdoptRow(new Row(*this, std::move(fields)));
     return AdoptRow(Row::NewInBlock(*this, std::move(fields)));
 }
 

@@ -516,9 +516,8 @@ TEST(VSQLDatum, BorrowedTextsBehaveAsOwnedOnes) {
     char16_t block[] = u"Ann\0Lee";
     const std::u16string before(block, std::size(block));
     const auto borrowed = [&](unsigned int offset, unsigned int count) {
-        VSQLDatum d = VSQLDatum::VSQLDatumOfType(TYPE_VARCHAR | SQL_NULLABLE);
-        d.BorrowText(block + offset, count);
-        return d;
+        return VSQLDatum(
+            VSQLDatum::BorrowedText{TYPE_VARCHAR | SQL_NULLABLE, block + offset, count});
     };
     const VSQLDatum owned = VSQLVarchar::VSQLVarcharFromValue(u"ann", SQL_NULLABLE);
     VSQLDatum first = borrowed(0, 3);
@@ -581,19 +580,18 @@ TEST(VSQLDatum, BorrowedTextsBehaveAsOwnedOnes) {
     EXPECT_EQ(2, a.BufferSize());
 }
 
-// A fetch makes its texts at once: the same datum as a freshly typed one that borrowed the
-// characters afterwards, or that stayed null; the rigid flag goes, as in a copy.
+// A fetch makes its texts at once: typed as a freshly typed text of the type word without the
+// rigid flag (as a copy is), borrowing the characters, or null like the fresh one.
 TEST(VSQLDatum, TextsMadeAtOnceMatchBorrowedAndFreshOnes) {
     char16_t block[] = u"Ann";
     for (int typeWord : {int(TYPE_CHAR), TYPE_VARCHAR | SQL_NULLABLE, TYPE_TEXT | SQL_RIGID}) {
         SCOPED_TRACE(typeWord);
-        VSQLDatum expected = VSQLDatum::VSQLDatumOfType(typeWord & ~SQL_RIGID);
-        expected.BorrowText(block, 3);
+        const VSQLDatum owned = VSQLDatum::VSQLDatumOfText(typeWord & ~SQL_RIGID, u"Ann");
         const VSQLDatum made(VSQLDatum::BorrowedText{typeWord, block, 3});
-        EXPECT_EQ(expected.GetTypeWord(), made.GetTypeWord());
+        EXPECT_EQ(owned.GetTypeWord(), made.GetTypeWord());
         EXPECT_EQ(u"Ann", made.ValueString());
         EXPECT_EQ(6, made.GetLength());
-        EXPECT_EQ(expected.BufferSize(), made.BufferSize());
+        EXPECT_EQ(owned.BufferSize(), made.BufferSize());
         EXPECT_EQ(static_cast<const void*>(block), made.GetRawValue().AsPointer());
 
         const VSQLDatum fresh = VSQLDatum::VSQLDatumOfType(typeWord & ~SQL_RIGID);
