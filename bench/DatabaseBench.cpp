@@ -3,8 +3,9 @@
 // them, on a SQLite file and (when ZQ_PG_PORT names a running server) on PostgreSQL. The
 // proxy builds each statement from the row's datums and copies every fetched row into the row
 // set; the direct insert loop writes the same statement texts inside the clock and runs them,
-// the direct select reads each column into a local buffer. Compare with the data-source
-// benchmark's direct loops for the cost of the layers below.
+// the direct select reads each column into a local buffer. Each pair is measured twice: as
+// separate benchmarks, and in turn within one benchmark, which gives the steadier ratio.
+// Compare with the data-source benchmark's direct loops for the cost of the layers below.
 #include "BenchDatabase.h"
 #include "BenchUsers.h"
 #include "DirectOdbc.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <vector>
 
 using Vantrel::String;
@@ -147,6 +149,105 @@ double Least(const std::vector<double>& values) {
     return *std::min_element(values.begin(), values.end());
 }
 
+// The proxy and the plain loop taken in turn, one pair per iteration, on one database and one
+// heap: both sides of a pair run under the same spell of the machine and the same state of the
+// allocator, so the ratio within a pair is steadier than the ratio of two benchmarks run
+// minutes apart (on PostgreSQL the plain select alone takes anything from 260 to 450 ms of
+// processor time from one run to the next). Each side is timed on the thread's processor clock.
+// The counters give each side's median and least time in milliseconds, and the median of the
+// ratios of the pairs.
+double ThreadMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Runs `proxySide` and `plainSide` (each returning false when its work came out wrong) in turn
+// once per iteration; `between` runs untimed after each side.
+template <typename Proxy, typename Plain, typename Between>
+void InTurn(benchmark::State& state, Proxy proxySide, Plain plainSide, Between between) {
+    std::vector<double> proxy, plain;
+    const auto timed = [&](auto& side, std::vector<double>& times) {
+        const double start = ThreadMilliseconds();
+        if (!side())
+            state.SkipWithError("rows missing");
+        times.push_back(ThreadMilliseconds() - start);
+        between();
+    };
+    for (auto _ : state) {
+        timed(proxySide, proxy);
+        timed(plainSide, plain);
+    }
+    if (proxy.empty())
+        return;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < proxy.size(); ++i)
+        ratios.push_back(proxy[i] / plain[i]);
+    state.counters["proxy_median_ms"] = Median(proxy);
+    state.counters["plain_median_ms"] = Median(plain);
+    state.counters["proxy_least_ms"] = Least(proxy);
+    state.counters["plain_least_ms"] = Least(plain);
+    state.counters["ratio"] = Median(ratios);
+    state.SetItemsProcessed(state.iterations() * 2 * ROWS);
+}
+
+void InsertInTurn(benchmark::State& state, Product product) {
+    if (Skip(state, product))
+        return;
+    Database database(product);
+    Opened opened(database);
+    VSQLRowSet users(opened.proxy.get(), u"UserInfo");
+    Row& user = *users.AddRow();
+    const VSQLTable& table = *users.GetTable();
+    const VSQLDialect& dialect = opened.proxy->GetDialect();
+    DirectOdbc direct(database.connection);
+    direct.ManualCommit();
+    InTurn(
+        state,
+        [&] {
+            InsertThroughProxy(opened);
+            return true;
+        },
+        [&] {
+            for (int i = 0; i < ROWS; ++i) {
+                FillUser(user, i);
+                direct.Exec(InsertText(table, dialect, user));
+            }
+            direct.Commit();
+            return true;
+        },
+        [&] { Clear(database); });
+}
+
+void SelectInTurn(benchmark::State& state, Product product) {
+    if (Skip(state, product))
+        return;
+    Database database(product);
+    Opened opened(database);
+    InsertThroughProxy(opened);
+    const TableColumns columns(*opened.object.GetTable(u"UserInfo"));
+    const std::u16string select =
+        u"SELECT " + columns.selectList + u" FROM UserInfo WHERE 1=1 ORDER BY Id";
+    DirectOdbc direct(database.connection);
+    direct.ManualCommit();
+    const auto proxySelect = [&] {
+        VSQLRowSet users(opened.proxy.get(), u"UserInfo");
+        users.Select();
+        return users.GetRowCount() == ROWS;
+    };
+    const auto plainSelect = [&] { return FetchAll(direct, select, columns.types) == ROWS; };
+    // Warmed as the separate benchmarks are.
+    proxySelect();
+    plainSelect();
+    InTurn(state, proxySelect, plainSelect, [] {});
+}
+
 void Repeated(benchmark::internal::Benchmark* benchmark, int iterations, int repetitions) {
     benchmark->Unit(benchmark::kMillisecond)
         ->Iterations(iterations)
@@ -165,3 +266,11 @@ BENCHMARK_CAPTURE(ProxyInsert, PostgreSQL, POSTGRESQL)->Apply([](auto* b) { Repe
 BENCHMARK_CAPTURE(DirectInsert, PostgreSQL, POSTGRESQL)->Apply([](auto* b) { Repeated(b, 1, 3); });
 BENCHMARK_CAPTURE(ProxySelect, PostgreSQL, POSTGRESQL)->Apply([](auto* b) { Repeated(b, 3, 5); });
 BENCHMARK_CAPTURE(DirectSelect, PostgreSQL, POSTGRESQL)->Apply([](auto* b) { Repeated(b, 3, 5); });
+BENCHMARK_CAPTURE(InsertInTurn, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(SelectInTurn, SQLite, SQLITE)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK_CAPTURE(InsertInTurn, PostgreSQL, POSTGRESQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(SelectInTurn, PostgreSQL, POSTGRESQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
