@@ -73,24 +73,39 @@ void ProxyInsert(benchmark::State& state, Product product) {
 }
 
 // The plain loop fills the same row and writes each statement text inside the clock, as the
-// proxy does, and runs it directly.
+// proxy does, and runs it directly, in one transaction.
+class PlainInsert {
+public:
+    PlainInsert(const Database& database, Opened& opened)
+        : m_users(opened.proxy.get(), u"UserInfo"), m_user(*m_users.AddRow()),
+          m_table(*m_users.GetTable()), m_dialect(opened.proxy->GetDialect()),
+          m_direct(database.connection) {
+        m_direct.ManualCommit();
+    }
+    void Run() {
+        for (int i = 0; i < ROWS; ++i) {
+            FillUser(m_user, i);
+            m_direct.Exec(InsertText(m_table, m_dialect, m_user));
+        }
+        m_direct.Commit();
+    }
+
+private:
+    VSQLRowSet m_users;
+    Row& m_user;
+    const VSQLTable& m_table;
+    const VSQLDialect& m_dialect;
+    DirectOdbc m_direct;
+};
+
 void DirectInsert(benchmark::State& state, Product product) {
     if (Skip(state, product))
         return;
     Database database(product);
     Opened opened(database);
-    VSQLRowSet users(opened.proxy.get(), u"UserInfo");
-    Row& user = *users.AddRow();
-    const VSQLTable& table = *users.GetTable();
-    const VSQLDialect& dialect = opened.proxy->GetDialect();
-    DirectOdbc direct(database.connection);
-    direct.ManualCommit();
+    PlainInsert plain(database, opened);
     for (auto _ : state) {
-        for (int i = 0; i < ROWS; ++i) {
-            FillUser(user, i);
-            direct.Exec(InsertText(table, dialect, user));
-        }
-        direct.Commit();
+        plain.Run();
         state.PauseTiming();
         Clear(database);
         state.ResumeTiming();
@@ -202,12 +217,7 @@ void InsertInTurn(benchmark::State& state, Product product) {
         return;
     Database database(product);
     Opened opened(database);
-    VSQLRowSet users(opened.proxy.get(), u"UserInfo");
-    Row& user = *users.AddRow();
-    const VSQLTable& table = *users.GetTable();
-    const VSQLDialect& dialect = opened.proxy->GetDialect();
-    DirectOdbc direct(database.connection);
-    direct.ManualCommit();
+    PlainInsert plain(database, opened);
     InTurn(
         state,
         [&] {
@@ -215,11 +225,7 @@ void InsertInTurn(benchmark::State& state, Product product) {
             return true;
         },
         [&] {
-            for (int i = 0; i < ROWS; ++i) {
-                FillUser(user, i);
-                direct.Exec(InsertText(table, dialect, user));
-            }
-            direct.Commit();
+            plain.Run();
             return true;
         },
         [&] { Clear(database); });
