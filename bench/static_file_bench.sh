@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Static file throughput of zqserver against nginx: both serve the same 4 KiB file on loopback
-# with the same number of workers, and wrk measures each over keep-alive connections. One run
-# measures every worker count of BENCH_WORKERS in turn and prints, per count, requests/s of
-# each, the ratio zqserver/nginx, and each server's processor time and context switches per
-# request (read from /proc: the figures that stay meaningful on a loaded machine).
+# with the same number of workers, and wrk measures each over keep-alive connections, the two
+# taking turns over several rounds. One run measures every worker count of BENCH_WORKERS in
+# turn and prints, per count, requests/s of each, the ratio zqserver/nginx, and each server's
+# processor time and context switches per request (read from /proc: the figures that stay
+# meaningful on a loaded machine).
 # Run by hand as root on Debian 12 (it installs nginx, wrk and the build packages it misses):
 #   bench/static_file_bench.sh
 # Settings, by environment variable:
@@ -16,7 +17,13 @@
 #                      no busy page and no connection closed by the server, and reach at least
 #                      BENCH_MANY_GOAL times the requests/s of the BENCH_CONNECTIONS run
 #   BENCH_MANY_GOAL    (default 0.8)
-#   BENCH_DURATION     wrk run time per server, in seconds (default 10)
+#   BENCH_ROUNDS       rounds per worker count (default 5): in each, wrk measures both servers
+#                      one after the other, the first one taking turns; the ratio of a count is
+#                      the median of its rounds' ratios. On a shared machine the rate of either
+#                      server drifts by a tenth or more within a minute, and a round's two runs
+#                      are close enough in time to share the drift.
+#   BENCH_DURATION     wrk run time per server and round, in seconds (default 4); also the
+#                      time of the many-clients run
 #   BENCH_GOAL         the lowest acceptable ratio zqserver/nginx, for every count (default 0.9)
 #   BENCH_PIN          1 (default) pins each server to as many CPUs as it has workers and wrk to
 #                      others, when the machine has enough of them; 0 leaves scheduling to the
@@ -46,7 +53,8 @@ root=$PWD
 worker_counts=${BENCH_WORKERS:-2 4 8}
 threads=${BENCH_THREADS:-2}
 connections=${BENCH_CONNECTIONS:-32}
-duration=${BENCH_DURATION:-10}
+rounds=${BENCH_ROUNDS:-5}
+duration=${BENCH_DURATION:-4}
 goal=${BENCH_GOAL:-0.9}
 jobs=${BENCH_JOBS:-$(nproc)}
 pin=${BENCH_PIN:-1}
@@ -65,11 +73,12 @@ for workers in "${counts[@]}"; do
     ((workers <= 64)) || fail "BENCH_WORKERS are at most 64 (the server's own limit)"
 done
 for pair in "BENCH_THREADS=$threads" "BENCH_CONNECTIONS=$connections" \
-    "BENCH_DURATION=$duration" "BENCH_JOBS=$jobs"; do
+    "BENCH_DURATION=$duration" "BENCH_ROUNDS=$rounds" "BENCH_JOBS=$jobs"; do
     [[ ${pair#*=} =~ ^[1-9][0-9]*$ ]] || fail "${pair%%=*} must be a positive whole number"
 done
 ((connections >= threads)) || fail "BENCH_CONNECTIONS must be at least BENCH_THREADS"
 ((duration <= 300)) || fail "BENCH_DURATION is at most 300 seconds"
+((rounds <= 50)) || fail "BENCH_ROUNDS is at most 50"
 [[ $goal =~ ^[0-9]+(\.[0-9]+)?$ ]] || fail "BENCH_GOAL must be a number"
 [[ $many =~ ^[0-9]+$ ]] || fail "BENCH_MANY must be a whole number"
 [[ $many_goal =~ ^[0-9]+(\.[0-9]+)?$ ]] || fail "BENCH_MANY_GOAL must be a number"
@@ -316,6 +325,23 @@ per_request() { # before after requests
     }'
 }
 
+# Adds a run's usage (after - before) to the running total held in the named variable.
+add_usage() { # total-variable before after
+    awk -v t="${!1}" -v b="$2" -v a="$3" 'BEGIN {
+        split(t, s, " "); split(b, x, " "); split(a, y, " ")
+        printf "%d %d\n", s[1] + y[1] - x[1], s[2] + y[2] - x[2]
+    }'
+}
+mean_of() { # numbers -> their mean
+    printf '%s\n' "$@" | awk '{ s += $1; n++ } END { printf "%.0f\n", n ? s / n : 0 }'
+}
+median_of() { # numbers -> their median
+    printf '%s\n' "$@" | sort -g | awk '{ v[n++] = $1 } END {
+        if (!n) { print 0; exit }
+        printf "%.3f\n", n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2
+    }'
+}
+
 status=0
 many_status=0
 summary=()
@@ -372,27 +398,48 @@ for workers in "${counts[@]}"; do
         echo "   no session cookie from the page request: every request opens a session"
     fi
 
-    # The measurements: a short warm-up of each, then each for the full time, one after the
-    # other, with the server's processor time and context switches read around the run.
+    # The measurements: a short warm-up of each, then the rounds, with each server's processor
+    # time and context switches read around each of its runs and summed.
     echo "== warm-up (1 s each)"
     run_wrk "$zq_port" 1 "$work/zq-warm.txt"
     run_wrk "$nginx_port" 1 "$work/nginx-warm.txt"
 
-    echo "== wrk -t$threads -c$connections -d${duration}s http://127.0.0.1:<port>$path" \
-        "(load average before: $(cut -d' ' -f1-3 /proc/loadavg))"
-    zq_before=$(usage_of "$zq_pid")
-    run_wrk "$zq_port" "$duration" "$work/zq-wrk-$workers.txt"
-    zq_after=$(usage_of "$zq_pid")
-    nginx_before=$(usage_of "$nginx_pid")
-    run_wrk "$nginx_port" "$duration" "$work/nginx-wrk-$workers.txt"
-    nginx_after=$(usage_of "$nginx_pid")
-    load=$(cut -d' ' -f1 /proc/loadavg)
-    for name in zqserver nginx; do
-        out=$work/zq-wrk-$workers.txt
-        [ "$name" = nginx ] && out=$work/nginx-wrk-$workers.txt
-        echo "-- $name"
-        sed 's/^/   /' "$out"
+    echo "== $rounds rounds of wrk -t$threads -c$connections -d${duration}s" \
+        "http://127.0.0.1:<port>$path (load average before: $(cut -d' ' -f1-3 /proc/loadavg))"
+    zq_usage="0 0" nginx_usage="0 0" zq_requests=0 nginx_requests=0
+    zq_rates=() nginx_rates=() ratios=()
+    for ((round = 1; round <= rounds; round++)); do
+        order=(zq nginx)
+        ((round % 2)) || order=(nginx zq)
+        for side in "${order[@]}"; do
+            pid=$zq_pid port=$zq_port
+            [ "$side" = nginx ] && pid=$nginx_pid port=$nginx_port
+            out=$work/$side-wrk-$workers-$round.txt
+            before=$(usage_of "$pid")
+            run_wrk "$port" "$duration" "$out"
+            after=$(usage_of "$pid")
+            usage=$(add_usage "${side}_usage" "$before" "$after")
+            read -r cpu _ <<<"$(per_request "$before" "$after" "$(requests_of "$out")")"
+            if [ "$side" = zq ]; then
+                zq_round_cpu=$cpu
+                zq_usage=$usage zq_requests=$((zq_requests + $(requests_of "$out")))
+                zq_rates+=("$(rate_of "$out")")
+            else
+                nginx_round_cpu=$cpu
+                nginx_usage=$usage nginx_requests=$((nginx_requests + $(requests_of "$out")))
+                nginx_rates+=("$(rate_of "$out")")
+            fi
+        done
+        ratios+=("$(awk -v z="${zq_rates[-1]}" -v n="${nginx_rates[-1]}" \
+            'BEGIN { if (n > 0) printf "%.3f", z / n; else print 0 }')")
+        printf '   round %d (%s first): zqserver %9.0f/s  nginx %9.0f/s  ratio %s  CPU us/request %s vs %s\n' \
+            "$round" "${order[0]/zq/zqserver}" "${zq_rates[-1]}" "${nginx_rates[-1]}" \
+            "${ratios[-1]}" "$zq_round_cpu" "$nginx_round_cpu"
     done
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    echo "-- the last round's wrk output, zqserver then nginx"
+    sed 's/^/   /' "$work/zq-wrk-$workers-$rounds.txt"
+    sed 's/^/   /' "$work/nginx-wrk-$workers-$rounds.txt"
 
     # The server's own view of the run: anything it logged as wrong.
     if [ -s "$zq/zqserver.log" ] && grep -q -i -E 'queue full|exception' "$zq/zqserver.log"; then
@@ -400,12 +447,10 @@ for workers in "${counts[@]}"; do
             "lines with 'queue full' or 'exception'"
     fi
 
-    zq_rate=$(rate_of "$work/zq-wrk-$workers.txt")
-    nginx_rate=$(rate_of "$work/nginx-wrk-$workers.txt")
-    read -r zq_cpu zq_cs <<<"$(per_request "$zq_before" "$zq_after" \
-        "$(requests_of "$work/zq-wrk-$workers.txt")")"
-    read -r nginx_cpu nginx_cs <<<"$(per_request "$nginx_before" "$nginx_after" \
-        "$(requests_of "$work/nginx-wrk-$workers.txt")")"
+    zq_rate=$(mean_of "${zq_rates[@]}")
+    nginx_rate=$(mean_of "${nginx_rates[@]}")
+    read -r zq_cpu zq_cs <<<"$(per_request "0 0" "$zq_usage" "$zq_requests")"
+    read -r nginx_cpu nginx_cs <<<"$(per_request "0 0" "$nginx_usage" "$nginx_requests")"
 
     # Many clients at once: the same file over BENCH_MANY keep-alive connections, with the
     # first worker count.
@@ -446,21 +491,18 @@ for workers in "${counts[@]}"; do
     stop "$nginx_pid" nginx
     nginx_pid=
 
-    verdict=$(awk -v z="$zq_rate" -v n="$nginx_rate" -v g="$goal" 'BEGIN {
-        if (n <= 0) { print "none missed"; exit }
-        r = z / n
-        printf "%.3f %s\n", r, (r >= g ? "met" : "missed")
-    }')
-    read -r ratio met <<<"$verdict"
+    ratio=$(median_of "${ratios[@]}")
+    met=$(awk -v r="$ratio" -v g="$goal" 'BEGIN { print (r > 0 && r >= g ? "met" : "missed") }')
     [ "$met" = met ] || status=1
-    summary+=("$(printf '%3d workers: zqserver %9.0f/s  nginx %9.0f/s  ratio %s (%s)  CPU us/request %s vs %s  switches/request %s vs %s  load %s' \
-        "$workers" "$zq_rate" "$nginx_rate" "$ratio" "$met" "$zq_cpu" "$nginx_cpu" "$zq_cs" \
-        "$nginx_cs" "$load")")
+    summary+=("$(printf '%3d workers: zqserver %9.0f/s  nginx %9.0f/s  ratio %s (%s; rounds %s)  CPU us/request %s vs %s  switches/request %s vs %s  load %s' \
+        "$workers" "$zq_rate" "$nginx_rate" "$ratio" "$met" "${ratios[*]}" "$zq_cpu" \
+        "$nginx_cpu" "$zq_cs" "$nginx_cs" "$load")")
 done
 
 echo
-echo "== results (wrk -t$threads -c$connections -d${duration}s, keep-alive; goal: ratio" \
-    "zqserver/nginx at least $goal; CPU and switches: zqserver vs nginx)"
+echo "== results ($rounds rounds of wrk -t$threads -c$connections -d${duration}s each, keep-alive;" \
+    "requests/s: mean of the rounds; ratio: median of the rounds', goal at least $goal;" \
+    "CPU and switches: zqserver vs nginx)"
 for line in "${summary[@]}"; do
     echo "   $line"
 done
