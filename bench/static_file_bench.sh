@@ -15,7 +15,10 @@
 #   BENCH_MANY         keep-alive connections of a further zqserver run with the first worker
 #                      count, many clients at once (default 1000; 0 leaves it out): it must see
 #                      no busy page and no connection closed by the server, and reach at least
-#                      BENCH_MANY_GOAL times the requests/s of the BENCH_CONNECTIONS run
+#                      BENCH_MANY_GOAL times the requests/s of BENCH_CONNECTIONS connections;
+#                      measured in rounds too, each a run with many connections and one with
+#                      BENCH_CONNECTIONS taking turns, the ratio the median of the rounds'
+
 #   BENCH_MANY_GOAL    (default 0.8)
 #   BENCH_ROUNDS       rounds per worker count (default 5): in each, wrk measures both servers
 #                      one after the other, the first one taking turns; the ratio of a count is
@@ -455,34 +458,50 @@ for workers in "${counts[@]}"; do
     # Many clients at once: the same file over BENCH_MANY keep-alive connections, with the
     # first worker count.
     if ((many > 0 && first)); then
-        echo "== wrk -t$threads -c$many -d${duration}s against zqserver (many clients)"
+        echo "== $rounds rounds of wrk -t$threads -c$many -d${duration}s against zqserver" \
+            "(many clients), each beside a run with $connections connections"
         zq_lines_before=$(wc -l <"$zq/zqserver.log" 2>/dev/null || echo 0)
-        run_wrk "$zq_port" "$duration" "$work/zq-many.txt" "$many"
-        sed 's/^/   /' "$work/zq-many.txt"
-        many_rate=$(rate_of "$work/zq-many.txt")
-        # wrk counts answers other than 2xx/3xx (the busy page is a 503) and failed sockets.
-        non2xx=$(awk '/Non-2xx or 3xx responses:/ { print $5 } END { }' "$work/zq-many.txt")
-        socket_errors=$(sed -n 's/^ *Socket errors: //p' "$work/zq-many.txt")
+        many_rates=() many_ratios=() non2xx=0 socket_errors=
+        for ((round = 1; round <= rounds; round++)); do
+            order=(many few)
+            ((round % 2)) || order=(few many)
+            for side in "${order[@]}"; do
+                if [ "$side" = many ]; then
+                    out=$work/zq-many-$round.txt
+                    run_wrk "$zq_port" "$duration" "$out" "$many"
+                    many_rates+=("$(rate_of "$out")")
+                    # wrk counts answers other than 2xx/3xx (the busy page is a 503) and
+                    # failed sockets.
+                    non2xx=$((non2xx + $(awk '/Non-2xx or 3xx responses:/ { n = $5 }
+                        END { print n + 0 }' "$out")))
+                    errors=$(sed -n 's/^ *Socket errors: //p' "$out")
+                    [ -n "$errors" ] && socket_errors+="${socket_errors:+; }round $round: $errors"
+                else
+                    run_wrk "$zq_port" "$duration" "$work/zq-few-$round.txt"
+                    few_rate=$(rate_of "$work/zq-few-$round.txt")
+                fi
+            done
+            many_ratios+=("$(awk -v m="${many_rates[-1]}" -v f="$few_rate" \
+                'BEGIN { if (f > 0) printf "%.3f", m / f; else print 0 }')")
+            printf '   round %d: %d connections %9.0f/s, %d connections %9.0f/s, ratio %s\n' \
+                "$round" "$many" "${many_rates[-1]}" "$connections" "$few_rate" \
+                "${many_ratios[-1]}"
+        done
+        echo "-- the last round's wrk output with $many connections"
+        sed 's/^/   /' "$work/zq-many-$rounds.txt"
+        many_rate=$(mean_of "${many_rates[@]}")
         busy_lines=$(tail -n +"$((zq_lines_before + 1))" "$zq/zqserver.log" 2>/dev/null |
             grep -c 'queue full' || true)
-        many_verdict=$(awk -v m="$many_rate" -v b="$zq_rate" -v g="$many_goal" 'BEGIN {
-            if (b <= 0) { print "none"; exit }
-            r = m / b
-            printf "%.3f %s\n", r, (r >= g ? "met" : "missed")
-        }')
+        many_ratio=$(median_of "${many_ratios[@]}")
+        many_met=$(awk -v r="$many_ratio" -v g="$many_goal" \
+            'BEGIN { print (r > 0 && r >= g ? "met" : "missed") }')
         printf '   zqserver with %d connections: %.0f requests/s\n' "$many" "$many_rate"
-        echo "   answers other than 2xx/3xx: ${non2xx:-0}; socket errors: ${socket_errors:-none};" \
+        echo "   answers other than 2xx/3xx: $non2xx; socket errors: ${socket_errors:-none};" \
             "queue-full lines: $busy_lines"
-        if [ "$many_verdict" = none ]; then
-            echo "   ratio to the $connections-connection run: none"
-            many_status=1
-        else
-            read -r many_ratio many_met <<<"$many_verdict"
-            echo "   ratio to the $connections-connection run: $many_ratio (goal: at least" \
-                "$many_goal, $many_met)"
-            [ "$many_met" = met ] || many_status=1
-        fi
-        [ "${non2xx:-0}" = 0 ] && [ -z "$socket_errors" ] || many_status=1
+        echo "   ratio to $connections connections: $many_ratio (median of the rounds" \
+            "${many_ratios[*]}; goal: at least $many_goal, $many_met)"
+        [ "$many_met" = met ] || many_status=1
+        [ "$non2xx" = 0 ] && [ -z "$socket_errors" ] || many_status=1
     fi
     first=0
 
