@@ -138,6 +138,11 @@ void ProxySelect(benchmark::State& state, Product product) {
     state.SetItemsProcessed(state.iterations() * ROWS);
 }
 
+// The plain loop's select of every user, the statement the proxy's select writes.
+std::u16string PlainSelectText(const TableColumns& columns) {
+    return u"SELECT " + columns.selectList + u" FROM UserInfo WHERE 1=1 ORDER BY Id";
+}
+
 // Every column read with the C type the proxy uses, into buffers of the proxy's sizes.
 void DirectSelect(benchmark::State& state, Product product) {
     if (Skip(state, product))
@@ -149,7 +154,7 @@ void DirectSelect(benchmark::State& state, Product product) {
         Opened opened(database);
         InsertThroughProxy(opened);
         const TableColumns columns(*opened.object.GetTable(u"UserInfo"));
-        select = u"SELECT " + columns.selectList + u" FROM UserInfo WHERE 1=1 ORDER BY Id";
+        select = PlainSelectText(columns);
         types = columns.types;
     }
     TimeDirectSelect(state, database.connection, select, types, ROWS);
@@ -238,8 +243,7 @@ void SelectInTurn(benchmark::State& state, Product product) {
     Opened opened(database);
     InsertThroughProxy(opened);
     const TableColumns columns(*opened.object.GetTable(u"UserInfo"));
-    const std::u16string select =
-        u"SELECT " + columns.selectList + u" FROM UserInfo WHERE 1=1 ORDER BY Id";
+    const std::u16string select = PlainSelectText(columns);
     DirectOdbc direct(database.connection);
     direct.ManualCommit();
     const auto proxySelect = [&] {
