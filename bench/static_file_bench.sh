@@ -18,7 +18,6 @@
 #                      BENCH_MANY_GOAL times the requests/s of BENCH_CONNECTIONS connections;
 #                      measured in rounds too, each a run with many connections and one with
 #                      BENCH_CONNECTIONS taking turns, the ratio the median of the rounds'
-
 #   BENCH_MANY_GOAL    (default 0.8)
 #   BENCH_ROUNDS       rounds per worker count (default 5): in each, wrk measures both servers
 #                      one after the other, the first one taking turns; the ratio of a count is
@@ -328,15 +327,21 @@ per_request() { # before after requests
     }'
 }
 
-# Adds a run's usage (after - before) to the running total held in the named variable.
-add_usage() { # total-variable before after
-    awk -v t="${!1}" -v b="$2" -v a="$3" 'BEGIN {
+# A running total of usage ("ticks switches") with a run's (after - before) added.
+add_usage() { # total before after
+    awk -v t="$1" -v b="$2" -v a="$3" 'BEGIN {
         split(t, s, " "); split(b, x, " "); split(a, y, " ")
         printf "%d %d\n", s[1] + y[1] - x[1], s[2] + y[2] - x[2]
     }'
 }
 mean_of() { # numbers -> their mean
     printf '%s\n' "$@" | awk '{ s += $1; n++ } END { printf "%.0f\n", n ? s / n : 0 }'
+}
+ratio_of() { # a b -> a / b, 0 when b is none
+    awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f\n", a / b; else print 0 }'
+}
+verdict_of() { # ratio goal -> met or missed
+    awk -v r="$1" -v g="$2" 'BEGIN { print (r > 0 && r >= g ? "met" : "missed") }'
 }
 median_of() { # numbers -> their median
     printf '%s\n' "$@" | sort -g | awk '{ v[n++] = $1 } END {
@@ -421,20 +426,21 @@ for workers in "${counts[@]}"; do
             before=$(usage_of "$pid")
             run_wrk "$port" "$duration" "$out"
             after=$(usage_of "$pid")
-            usage=$(add_usage "${side}_usage" "$before" "$after")
-            read -r cpu _ <<<"$(per_request "$before" "$after" "$(requests_of "$out")")"
+            requests=$(requests_of "$out")
+            read -r cpu _ <<<"$(per_request "$before" "$after" "$requests")"
             if [ "$side" = zq ]; then
                 zq_round_cpu=$cpu
-                zq_usage=$usage zq_requests=$((zq_requests + $(requests_of "$out")))
+                zq_usage=$(add_usage "$zq_usage" "$before" "$after")
+                zq_requests=$((zq_requests + requests))
                 zq_rates+=("$(rate_of "$out")")
             else
                 nginx_round_cpu=$cpu
-                nginx_usage=$usage nginx_requests=$((nginx_requests + $(requests_of "$out")))
+                nginx_usage=$(add_usage "$nginx_usage" "$before" "$after")
+                nginx_requests=$((nginx_requests + requests))
                 nginx_rates+=("$(rate_of "$out")")
             fi
         done
-        ratios+=("$(awk -v z="${zq_rates[-1]}" -v n="${nginx_rates[-1]}" \
-            'BEGIN { if (n > 0) printf "%.3f", z / n; else print 0 }')")
+        ratios+=("$(ratio_of "${zq_rates[-1]}" "${nginx_rates[-1]}")")
         printf '   round %d (%s first): zqserver %9.0f/s  nginx %9.0f/s  ratio %s  CPU us/request %s vs %s\n' \
             "$round" "${order[0]/zq/zqserver}" "${zq_rates[-1]}" "${nginx_rates[-1]}" \
             "${ratios[-1]}" "$zq_round_cpu" "$nginx_round_cpu"
@@ -481,8 +487,7 @@ for workers in "${counts[@]}"; do
                     few_rate=$(rate_of "$work/zq-few-$round.txt")
                 fi
             done
-            many_ratios+=("$(awk -v m="${many_rates[-1]}" -v f="$few_rate" \
-                'BEGIN { if (f > 0) printf "%.3f", m / f; else print 0 }')")
+            many_ratios+=("$(ratio_of "${many_rates[-1]}" "$few_rate")")
             printf '   round %d: %d connections %9.0f/s, %d connections %9.0f/s, ratio %s\n' \
                 "$round" "$many" "${many_rates[-1]}" "$connections" "$few_rate" \
                 "${many_ratios[-1]}"
@@ -493,8 +498,7 @@ for workers in "${counts[@]}"; do
         busy_lines=$(tail -n +"$((zq_lines_before + 1))" "$zq/zqserver.log" 2>/dev/null |
             grep -c 'queue full' || true)
         many_ratio=$(median_of "${many_ratios[@]}")
-        many_met=$(awk -v r="$many_ratio" -v g="$many_goal" \
-            'BEGIN { print (r > 0 && r >= g ? "met" : "missed") }')
+        many_met=$(verdict_of "$many_ratio" "$many_goal")
         printf '   zqserver with %d connections: %.0f requests/s\n' "$many" "$many_rate"
         echo "   answers other than 2xx/3xx: $non2xx; socket errors: ${socket_errors:-none};" \
             "queue-full lines: $busy_lines"
@@ -511,7 +515,7 @@ for workers in "${counts[@]}"; do
     nginx_pid=
 
     ratio=$(median_of "${ratios[@]}")
-    met=$(awk -v r="$ratio" -v g="$goal" 'BEGIN { print (r > 0 && r >= g ? "met" : "missed") }')
+    met=$(verdict_of "$ratio" "$goal")
     [ "$met" = met ] || status=1
     summary+=("$(printf '%3d workers: zqserver %9.0f/s  nginx %9.0f/s  ratio %s (%s; rounds %s)  CPU us/request %s vs %s  switches/request %s vs %s  load %s' \
         "$workers" "$zq_rate" "$nginx_rate" "$ratio" "$met" "${ratios[*]}" "$zq_cpu" \
