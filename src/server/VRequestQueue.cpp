@@ -12,6 +12,9 @@ bool VRequestQueue::Put(const Item& item) {
         VScopedLock lock(m_listMutex);
         m_list.push_back(item);
     }
+    // Counted before the items' count rises and before the signal: a consumer that is woken
+    // by either finds it counted.
+    m_queued.fetch_add(1, std::memory_order_release);
     m_items.Release();
     if (m_putSignal)
         m_putSignal();
@@ -19,6 +22,8 @@ bool VRequestQueue::Put(const Item& item) {
 }
 
 bool VRequestQueue::Get(Item& item, unsigned int milliseconds) {
+    if (milliseconds == 0 && m_queued.load(std::memory_order_acquire) == 0)
+        return false;
     // An item already there is taken without preparing a wait (the usual case under load).
     if (!m_items.Wait(0u) && (milliseconds == 0 || !m_items.Wait(milliseconds)))
         return false;
@@ -28,6 +33,7 @@ bool VRequestQueue::Get(Item& item, unsigned int milliseconds) {
         VScopedLock list(m_listMutex);
         first = m_list.front();
         m_list.pop_front();
+        m_queued.fetch_sub(1, std::memory_order_relaxed);
         m_freePlaces.Release();
     }
     // Assigned outside the locks: the item's previous connection may close here.

@@ -8,6 +8,7 @@
 #include "base/VSemaphore.h"
 #include "server/http/VAppSocket.h"
 
+#include <atomic>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -51,5 +52,7 @@ private:
     VMutex m_getMutex;
     VMutex m_listMutex;
     std::deque<Item> m_list;
+    // Items put and not yet taken: a look at an empty queue costs no lock.
+    std::atomic<unsigned int> m_queued{0};
     std::function<void()> m_putSignal;
 };

@@ -178,6 +178,11 @@ bool VWaitingConnections::TakeHeld(Platform::ReadinessPoller::Event& event) {
 }
 
 void VWaitingConnections::Hold(const Platform::ReadinessPoller::Event* events, int count) {
+    // Nothing new to hold: reports held earlier were handed back by whoever held them, if
+    // another worker was waiting then; one that came to wait later took them first. The
+    // usual case when several workers wait, and the lock would only be fought over.
+    if (count == 0)
+        return;
     {
         std::lock_guard<std::mutex> lock(m_heldMutex);
         for (int i = 0; i < count; ++i) {
