@@ -13,10 +13,13 @@ namespace {
 
 constexpr int kEventBatch = 256;
 
-bool Control(int poller, int operation, SocketHandle socket, uint64_t key) {
+bool Control(int poller, int operation, SocketHandle socket, uint64_t key,
+             ReadinessPoller::Watch watch) {
     epoll_event event{};
-    // One report per registration: the waiter never hears of a socket it has handed on.
-    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    // Once: one report per registration, so the waiter never hears of a socket it has handed
+    // on. Arrivals: edge-triggered, one report per arrival, and no call per report.
+    event.events =
+        EPOLLIN | EPOLLRDHUP | (watch == ReadinessPoller::Watch::Once ? EPOLLONESHOT : EPOLLET);
     event.data.u64 = key;
     return epoll_ctl(poller, operation, socket, &event) == 0;
 }
@@ -32,16 +35,16 @@ ReadinessPoller::~ReadinessPoller() {
         ::close(m_handle);
 }
 
-bool ReadinessPoller::Add(SocketHandle socket, uint64_t key) {
+bool ReadinessPoller::Add(SocketHandle socket, uint64_t key, Watch watch) {
     if (m_handle < 0 || socket == kInvalidSocket)
         return false;
-    return Control(m_handle, EPOLL_CTL_ADD, socket, key);
+    return Control(m_handle, EPOLL_CTL_ADD, socket, key, watch);
 }
 
-bool ReadinessPoller::Rearm(SocketHandle socket, uint64_t key) {
+bool ReadinessPoller::Rearm(SocketHandle socket, uint64_t key, Watch watch) {
     if (m_handle < 0 || socket == kInvalidSocket)
         return false;
-    return Control(m_handle, EPOLL_CTL_MOD, socket, key);
+    return Control(m_handle, EPOLL_CTL_MOD, socket, key, watch);
 }
 
 void ReadinessPoller::Remove(SocketHandle socket) {

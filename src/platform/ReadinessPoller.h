@@ -4,9 +4,11 @@
 // may come from any thread while others wait; several threads may wait at once, and each report
 // goes to one of them.
 //
-// A registration reports once: after its key has been reported, the socket is no longer
-// watched until it is registered again (Rearm), so a socket being served elsewhere never wakes
-// a waiter.
+// A registration reports once by default: after its key has been reported, the socket is no
+// longer watched until it is registered again (Rearm), so a socket being served elsewhere never
+// wakes a waiter. A lasting registration (Watch::Arrivals) stays: the socket is reported again
+// each time more comes after a report was taken, with no call to watch it again, and its owner
+// sorts out reports that come while it is being served.
 //
 // A poller may have a wake-up under a key of its own: each Wake makes one report of that key
 // (to one waiter) until a waiter takes it back with TakeWake; it stays reported till then.
@@ -35,11 +37,16 @@ public:
     // False when the system gave no poller.
     bool IsValid() const { return m_handle >= 0; }
 
-    // Watches the socket under the key until it is reported once. False when it cannot be
-    // watched (then it is not).
-    bool Add(SocketHandle socket, uint64_t key);
-    // Watches a socket added before (and reported since) again, under a new key.
-    bool Rearm(SocketHandle socket, uint64_t key);
+    enum class Watch {
+        Once,     // reported once, then left alone until rearmed
+        Arrivals, // reported once for each arrival after the last report was taken
+    };
+
+    // Watches the socket under the key. False when it cannot be watched (then it is not).
+    bool Add(SocketHandle socket, uint64_t key, Watch watch = Watch::Once);
+    // Watches a socket added before again, under a new key: it is reported at once if it is
+    // readable now (for a lasting registration too).
+    bool Rearm(SocketHandle socket, uint64_t key, Watch watch = Watch::Once);
     // Stops watching the socket; closing a socket stops it as well.
     void Remove(SocketHandle socket);
 

@@ -286,6 +286,10 @@ bool VRequestWorker::HasRequestHead(VAppSocket& connection) {
     if (IsRequestHead(connection.GetReadAheadView()))
         return true;
     std::string_view input = connection.GatherInput(kHeadGatherLimit);
+    // Reported, yet nothing has come: the report was of bytes already read (it came while the
+    // connection was being served). It waits for its client again at once.
+    if (input.empty() && !connection.IsPeerClosed())
+        return false;
     if (!IsRequestHead(input) && connection.WaitForMoreInput(kDataWait))
         input = connection.GatherInput(kHeadGatherLimit);
     return IsRequestHead(input) || connection.IsPeerClosed() || input.size() >= kHeadGatherLimit;

@@ -10,9 +10,13 @@ namespace {
 // Keys of their own: a place's key is never 0.
 constexpr uint64_t kWakeKey = 0;
 constexpr uint64_t kListenerKey = 0;
+constexpr Platform::ReadinessPoller::Watch Watch = Platform::ReadinessPoller::Watch::Arrivals;
 } // namespace
 
-VWaitingConnections::VWaitingConnections(VRequestQueue* queue) : m_queue(queue) {
+VWaitingConnections::VWaitingConnections(VRequestQueue* queue)
+    : m_queue(queue), m_blocks(new std::atomic<Slot*>[kBlocks]) {
+    for (size_t i = 0; i < kBlocks; ++i)
+        m_blocks[i].store(nullptr, std::memory_order_relaxed);
     if (m_poller.AddWakeUp(kWakeKey) && m_queue)
         m_queue->SetPutSignal([this] { m_poller.Wake(); });
 }
@@ -21,39 +25,72 @@ VWaitingConnections::~VWaitingConnections() {
     if (m_queue)
         m_queue->SetPutSignal(nullptr);
     CloseAll();
+    for (size_t i = 0; i < kBlocks; ++i)
+        delete[] m_blocks[i].load(std::memory_order_acquire);
+}
+
+VWaitingConnections::Slot* VWaitingConnections::SlotAt(size_t place, bool make) {
+    const size_t block = place / kSlotsPerBlock;
+    if (block >= kBlocks)
+        return nullptr;
+    Slot* slots = m_blocks[block].load(std::memory_order_acquire);
+    if (!slots && make) {
+        std::lock_guard<std::mutex> lock(m_blocksMutex);
+        slots = m_blocks[block].load(std::memory_order_acquire);
+        if (!slots) {
+            slots = new Slot[kSlotsPerBlock];
+            m_blocks[block].store(slots, std::memory_order_release);
+        }
+    }
+    return slots ? slots + place % kSlotsPerBlock : nullptr;
 }
 
 bool VWaitingConnections::Park(const VRequestQueue::Item& item) {
     VBufferedSocket* socket = item.connection.Get();
     if (!socket || !socket->IsValid())
         return false;
-    Platform::SocketHandle handle = socket->GetHandle();
+    const Platform::SocketHandle handle = socket->GetHandle();
+    if (handle < 0)
+        return false;
+    const size_t place = static_cast<size_t>(handle);
+    Slot* found = SlotAt(place, true);
+    if (!found)
+        return false;
+    Slot& slot = *found;
     uint64_t key;
+    bool add = false, again = false;
     {
-        std::lock_guard<std::mutex> lock(m_parkedMutex);
-        if (m_closed)
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        // Looked at under the place's lock: CloseAll sets it before it empties the places.
+        if (m_closed.load(std::memory_order_seq_cst))
             return false;
-        size_t place;
-        if (m_freeSlots.empty()) {
-            place = m_slots.size();
-            m_slots.emplace_back();
-        } else {
-            place = m_freeSlots.back();
-            m_freeSlots.pop_back();
+        key = socket->GetWatchKey();
+        if (key == 0 || key != KeyOf(place, slot.generation)) {
+            // A new connection on this descriptor: reports under an older key are stale.
+            key = KeyOf(place, ++slot.generation);
+            socket->SetWatchKey(key);
+            slot.pending = false;
+            add = true;
+        } else if (slot.pending) {
+            slot.pending = false;
+            again = true;
         }
-        Slot& slot = m_slots[place];
         slot.connection = item.connection;
         slot.time = item.time;
         slot.parked = true;
-        ++m_parkedCount;
-        key = KeyOf(place, ++slot.uses);
+        m_parkedCount.fetch_add(1, std::memory_order_relaxed);
     }
-    // Entered before it is watched: its report may come at once. A connection watched before
-    // is still known to the poller (reported once and then left alone) and is only re-armed.
-    if (m_poller.Rearm(handle, key) || m_poller.Add(handle, key))
+    // Entered before it is watched: its report may come at once.
+    bool watched = true;
+    if (add)
+        watched = m_poller.Add(handle, key, Watch) || m_poller.Rearm(handle, key, Watch);
+    else if (again)
+        watched = m_poller.Rearm(handle, key, Watch);
+    if (watched)
         return true;
     VRequestQueue::Item unwatched;
-    Unpark(key, unwatched);
+    if (Unpark(key, unwatched))
+        socket->SetWatchKey(0);
     return false;
 }
 
@@ -61,20 +98,24 @@ bool VWaitingConnections::Unpark(uint64_t key, VRequestQueue::Item& item) {
     size_t place = static_cast<size_t>(key & 0xFFFFFFFFu);
     if (place == 0)
         return false;
-    --place;
-    std::lock_guard<std::mutex> lock(m_parkedMutex);
-    if (place >= m_slots.size())
+    Slot* found = SlotAt(place - 1, false);
+    if (!found)
         return false;
-    Slot& slot = m_slots[place];
-    if (!slot.parked || slot.uses != static_cast<uint32_t>(key >> 32))
-        return false; // closed meanwhile
+    Slot& slot = *found;
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (slot.generation != static_cast<uint32_t>(key >> 32))
+        return false; // a connection closed since
+    if (!slot.parked) {
+        // Its client sent while it was being served or queued: looked at when it is parked.
+        slot.pending = true;
+        return false;
+    }
     // The handles count without moving: the place lets its reference go.
     item.connection = slot.connection;
     slot.connection = VSocketPtr();
     item.time = slot.time;
     slot.parked = false;
-    --m_parkedCount;
-    m_freeSlots.push_back(place);
+    m_parkedCount.fetch_sub(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -200,12 +241,13 @@ void VWaitingConnections::Hold(const Platform::ReadinessPoller::Event* events, i
         return;
     Platform::ReadinessPoller::Event event;
     while (TakeHeld(event)) {
-        const size_t place = static_cast<size_t>(event.key & 0xFFFFFFFFu) - 1;
+        Slot* slot = SlotAt(static_cast<size_t>(event.key & 0xFFFFFFFFu) - 1, false);
+        if (!slot)
+            continue;
         // Under the lock: a parked place holds its connection, so the handle is still its own.
-        std::lock_guard<std::mutex> lock(m_parkedMutex);
-        if (place < m_slots.size() && m_slots[place].parked &&
-            m_slots[place].uses == static_cast<uint32_t>(event.key >> 32))
-            m_poller.Rearm(m_slots[place].connection->GetHandle(), event.key);
+        std::lock_guard<std::mutex> lock(slot->mutex);
+        if (slot->parked && slot->generation == static_cast<uint32_t>(event.key >> 32))
+            m_poller.Rearm(slot->connection->GetHandle(), event.key, Watch);
     }
 }
 
@@ -246,21 +288,24 @@ void VWaitingConnections::Expire(std::time_t now, Clock::time_point clock,
                                  std::vector<VSocketPtr>& refused) {
     // Closed outside the locks: a close may flush what the connection still holds.
     std::vector<VSocketPtr> silent;
+    bool look = false;
     {
-        std::lock_guard<std::mutex> lock(m_parkedMutex);
+        std::lock_guard<std::mutex> lock(m_expiryMutex);
         // Times count in seconds: one look a second finds every connection due.
-        if (now != m_lastExpiry) {
-            m_lastExpiry = now;
-            for (size_t place = 0; place < m_slots.size(); ++place) {
-                Slot& slot = m_slots[place];
-                if (!slot.parked || now - slot.time <= kIdleLimit)
-                    continue;
-                silent.push_back(slot.connection);
-                slot.connection = VSocketPtr();
-                slot.parked = false;
-                --m_parkedCount;
-                m_freeSlots.push_back(place);
-            }
+        look = now != m_lastExpiry;
+        m_lastExpiry = now;
+    }
+    for (size_t block = 0; look && block < kBlocks; ++block) {
+        Slot* slots = m_blocks[block].load(std::memory_order_acquire);
+        for (size_t i = 0; slots && i < kSlotsPerBlock; ++i) {
+            Slot& slot = slots[i];
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            if (!slot.parked || now - slot.time <= kIdleLimit)
+                continue;
+            silent.push_back(slot.connection);
+            slot.connection = VSocketPtr();
+            slot.parked = false;
+            m_parkedCount.fetch_sub(1, std::memory_order_relaxed);
         }
     }
     // A request is refused only for a standstill it has seen itself: the time counts from its
@@ -277,14 +322,21 @@ void VWaitingConnections::Expire(std::time_t now, Clock::time_point clock,
 }
 
 void VWaitingConnections::CloseAll() {
-    std::vector<Slot> parked;
+    std::vector<VSocketPtr> parked;
     std::deque<Ready> backlog;
-    {
-        std::lock_guard<std::mutex> lock(m_parkedMutex);
-        m_closed = true;
-        parked.swap(m_slots);
-        m_freeSlots.clear();
-        m_parkedCount = 0;
+    // Set before the places are emptied: a park that comes later sees it under its place's lock.
+    m_closed.store(true, std::memory_order_seq_cst);
+    for (size_t block = 0; block < kBlocks; ++block) {
+        Slot* slots = m_blocks[block].load(std::memory_order_acquire);
+        for (size_t i = 0; slots && i < kSlotsPerBlock; ++i) {
+            std::lock_guard<std::mutex> lock(slots[i].mutex);
+            if (!slots[i].parked)
+                continue;
+            parked.push_back(std::move(slots[i].connection));
+            slots[i].connection = VSocketPtr();
+            slots[i].parked = false;
+            m_parkedCount.fetch_sub(1, std::memory_order_relaxed);
+        }
     }
     {
         VScopedLock lock(m_backlogMutex);
@@ -298,8 +350,7 @@ void VWaitingConnections::CloseAll() {
 }
 
 unsigned int VWaitingConnections::GetParkedCount() {
-    std::lock_guard<std::mutex> lock(m_parkedMutex);
-    return m_parkedCount;
+    return m_parkedCount.load(std::memory_order_acquire);
 }
 
 unsigned int VWaitingConnections::GetBacklogCount() {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -95,24 +96,39 @@ public:
     unsigned int GetBacklogCount();
 
 private:
-    // A place for a waiting connection, used again once it is free: a connection parked for
-    // every request costs no allocation. Its key holds the place and how often it was used.
+    // The place of a connection, by its descriptor: a connection parked for every request
+    // costs no allocation. The poller watches an open connection under one key for its whole
+    // life (its place and the place's generation, counted up for each new connection there), so
+    // parking it again costs no call to the system. A report that comes while it is not parked
+    // (being served, or in the queue) is kept as pending, and the next park asks the poller to
+    // report it again if its client has sent something meanwhile.
+    // Each place has a lock of its own: workers parking and taking different connections never
+    // wait for each other.
     struct Slot {
+        std::mutex mutex;
         VSocketPtr connection;
         std::time_t time = 0;
-        uint32_t uses = 0;
+        uint32_t generation = 0;
         bool parked = false;
+        bool pending = false;
     };
     struct Ready {
         VRequestQueue::Item item;
         Clock::time_point since;
     };
 
-    static uint64_t KeyOf(size_t place, uint32_t uses) {
-        return (static_cast<uint64_t>(uses) << 32) | (place + 1);
+    static uint64_t KeyOf(size_t place, uint32_t generation) {
+        return (static_cast<uint64_t>(generation) << 32) | (place + 1);
     }
-    // Takes the parked connection of the key out of its place (under the parked mutex); false
-    // when it is no longer there.
+    // Places are made in blocks as descriptors need them, and stay until the end: a place is
+    // found without a lock on the whole.
+    static constexpr size_t kSlotsPerBlock = 1024;
+    static constexpr size_t kBlocks = 4096;
+    // The place of a descriptor; null when it has none (yet, unless make).
+    Slot* SlotAt(size_t place, bool make);
+
+    // Takes the parked connection of the key out of its place (under the place's lock); false
+    // when it is not parked (then the report is kept as pending) or has gone.
     bool Unpark(uint64_t key, VRequestQueue::Item& item);
     // A connection whose client has sent something (or gone): to the queue, or to the end of
     // the line for a place.
@@ -141,14 +157,12 @@ private:
     size_t m_heldNext = 0;
     std::atomic<unsigned int> m_heldCount{0};
 
-    // A plain mutex: every request takes it for a few instructions, where the system's
-    // recursive lock costs more per take and per contended release.
-    std::mutex m_parkedMutex;
-    bool m_closed = false;
-    std::vector<Slot> m_slots;
-    std::vector<size_t> m_freeSlots;
-    unsigned int m_parkedCount = 0;
+    std::unique_ptr<std::atomic<Slot*>[]> m_blocks;
+    std::mutex m_blocksMutex; // making a block
+    std::atomic<bool> m_closed{false};
+    std::atomic<unsigned int> m_parkedCount{0};
     // The second of the last look for silent connections.
+    std::mutex m_expiryMutex;
     std::time_t m_lastExpiry = 0;
 
     VMutex m_backlogMutex;

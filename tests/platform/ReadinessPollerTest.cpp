@@ -65,6 +65,34 @@ TEST(ReadinessPoller, ReportsEachRegistrationOnceUnderItsKey) {
     EXPECT_FALSE(poller.Rearm(-1, 1));
 }
 
+TEST(ReadinessPoller, ALastingRegistrationReportsEachArrivalOnceWithoutBeingArmedAgain) {
+    ReadinessPoller poller;
+    ASSERT_TRUE(poller.IsValid());
+    Pair talking;
+    ASSERT_TRUE(poller.Add(talking.ends[0], 3, ReadinessPoller::Watch::Arrivals));
+    EXPECT_TRUE(WaitEvents(poller, 0).empty());
+
+    // Each arrival once, though what came first is still unread.
+    for (const char* bytes : {"x", "y"}) {
+        ASSERT_EQ(1, ::write(talking.ends[1], bytes, 1));
+        auto events = WaitEvents(poller, 2000);
+        ASSERT_EQ(1u, events.size()) << bytes;
+        EXPECT_EQ(3u, events[0].key);
+        EXPECT_TRUE(WaitEvents(poller, 0).empty()) << bytes;
+    }
+    // Armed again, a readable socket is reported at once, under its new key, and stays watched.
+    ASSERT_TRUE(poller.Rearm(talking.ends[0], 4, ReadinessPoller::Watch::Arrivals));
+    auto events = WaitEvents(poller, 2000);
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(4u, events[0].key);
+    ::close(talking.ends[1]);
+    talking.ends[1] = -1;
+    events = WaitEvents(poller, 2000);
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(4u, events[0].key);
+    EXPECT_TRUE(events[0].hangUp);
+}
+
 TEST(ReadinessPoller, ManyWaitersEachReportGoesToOneOfThem) {
     ReadinessPoller poller;
     ASSERT_TRUE(poller.IsValid());

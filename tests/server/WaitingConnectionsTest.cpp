@@ -121,6 +121,65 @@ TEST(WaitingConnections, AnIdleWorkerTakesTheConnectionWhoseClientSentAndHearsOf
     EXPECT_EQ(item.connection.Get(), none.connection.Get());
 }
 
+TEST(WaitingConnections, WhatAClientSendsWhileItsConnectionIsTakenIsHeardOfOnceItWaitsAgain) {
+    VRequestQueue queue(4);
+    VWaitingConnections waiting(&queue);
+    LoopbackListener listener;
+    VAppSocket client = ConnectLoopback(listener.GetPort());
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+    client.SendDirect("a", 1);
+    VRequestQueue::Item item;
+    ASSERT_TRUE(waiting.TakeReady(2000, item));
+    VAppSocket taken(item.connection);
+    EXPECT_EQ("a", ReadBytes(taken, 1));
+
+    // The next request comes while a worker still holds the connection: its report finds it
+    // taken, and nobody else takes it.
+    client.SendDirect("b", 1);
+    VRequestQueue::Item none;
+    EXPECT_FALSE(waiting.TakeReady(2000, none));
+    EXPECT_EQ(nullptr, none.connection.Get());
+    // Parked again, it is reported at once, and only once.
+    ASSERT_TRUE(waiting.Park(item));
+    taken = VAppSocket();
+    item = VRequestQueue::Item();
+    ASSERT_TRUE(waiting.TakeReady(2000, item));
+    VAppSocket again(item.connection);
+    EXPECT_EQ("b", ReadBytes(again, 1));
+    ASSERT_TRUE(waiting.Park(item));
+    EXPECT_FALSE(waiting.TakeReady(100, none));
+}
+
+TEST(WaitingConnections, ANewConnectionOnADescriptorUsedBeforeIsWatchedAfresh) {
+    VRequestQueue queue(4);
+    VWaitingConnections waiting(&queue);
+    LoopbackListener listener;
+    VAppSocket first = ConnectLoopback(listener.GetPort());
+    VAppSocket accepted = listener.Accept();
+    const auto handle = accepted.GetHandle();
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(accepted, std::time(nullptr))));
+    first.SendDirect("a", 1);
+    VRequestQueue::Item item;
+    ASSERT_TRUE(waiting.TakeReady(2000, item));
+    // The next client connects; the first connection is served and closed by the server.
+    VAppSocket second = ConnectLoopback(listener.GetPort());
+    accepted = VAppSocket();
+    item = VRequestQueue::Item();
+
+    // The system gives the next connection the same descriptor: it is watched under a key of its
+    // own, and the first connection's reports are not taken for it.
+    VAppSocket next = listener.Accept();
+    EXPECT_EQ(handle, next.GetHandle());
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(next, std::time(nullptr))));
+    next = VAppSocket();
+    VRequestQueue::Item none;
+    EXPECT_FALSE(waiting.TakeReady(100, none));
+    second.SendDirect("b", 1);
+    ASSERT_TRUE(waiting.TakeReady(2000, item));
+    VAppSocket taken(item.connection);
+    EXPECT_EQ("b", ReadBytes(taken, 1));
+}
+
 namespace {
 
 // Clients whose connections wait here, each with its own letter to send.

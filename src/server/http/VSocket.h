@@ -144,6 +144,11 @@ public:
     // peer has closed.
     bool WaitForMoreInput(int milliseconds);
     bool IsPeerClosed() const { return m_peerClosed; }
+    // The key under which the waiting connections watch this connection, 0 until they first
+    // do: the watch lasts as long as the connection is open, and a new connection on the same
+    // descriptor is watched anew.
+    uint64_t GetWatchKey() const { return m_watchKey; }
+    void SetWatchKey(uint64_t key) { m_watchKey = key; }
 
 private:
     // Copies up to size waiting bytes; consume takes them.
@@ -160,4 +165,5 @@ private:
     unsigned int m_inputStart = 0;
     unsigned int m_inputEnd = 0;
     bool m_peerClosed = false; // a read-ahead found the end of the stream
+    uint64_t m_watchKey = 0;
 };
