@@ -155,8 +155,6 @@ void VWaitingConnections::Wait(int milliseconds, bool& listenerReady) {
 }
 
 bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item) {
-    // Counted before the held reports are looked at: a worker that holds some afterwards sees
-    // this one waiting and hands them back to the poller (see Hold).
     const int others = m_looking.fetch_add(1, std::memory_order_seq_cst);
     Platform::ReadinessPoller::Event event;
     bool ready = TakeHeld(event);
@@ -170,15 +168,23 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
             // More workers wait than there are requests: each new one would wake a sleeping
             // worker. This one looks again for a moment before it sleeps; under load the next
             // report comes within that time, and a sleep with its wake-up costs more.
+            // Reports another worker holds meanwhile are taken too.
             const Clock::time_point until = Clock::now() + kLookAgain;
             do
                 count = m_poller.WaitSome(0, events, most);
-            while (count == 0 && Clock::now() < until);
+            while (count == 0 && !(ready = TakeHeld(event)) && Clock::now() < until);
         }
-        if (count == 0)
-            count = m_poller.WaitSome(milliseconds, events, most);
-        ready = count > 0;
-        if (ready) {
+        if (!ready && count == 0) {
+            // Counted as asleep before the held reports are looked at again: a worker that holds
+            // some afterwards sees this one asleep and wakes it (see Hold).
+            m_sleeping.fetch_add(1, std::memory_order_seq_cst);
+            ready = TakeHeld(event);
+            if (!ready)
+                count = m_poller.WaitSome(milliseconds, events, most);
+            m_sleeping.fetch_sub(1, std::memory_order_acq_rel);
+        }
+        if (!ready && count > 0) {
+            ready = true;
             event = events[0];
             Hold(events + 1, count - 1);
         }
@@ -190,8 +196,14 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
     if (!ready)
         return false;
     if (event.key == kWakeKey) {
+        // Woken for an item in the queue, or for reports another worker holds. Those may have
+        // been taken by others meanwhile: with the queue empty too, this worker waits again.
         m_poller.TakeWake();
-        return false;
+        if (!TakeHeld(event)) {
+            if (milliseconds == 0 || !m_queue || m_queue->GetCount() > 0)
+                return false;
+            return TakeReady(milliseconds, item);
+        }
     }
     if (!Unpark(event.key, item))
         return false;
@@ -234,21 +246,12 @@ void VWaitingConnections::Hold(const Platform::ReadinessPoller::Event* events, i
         m_heldCount.store(static_cast<unsigned int>(m_held.size() - m_heldNext),
                           std::memory_order_seq_cst);
     }
-    // Held, then counted: a worker that begins to wait after this look finds them held; one
-    // that is waiting already would not, so they go back to the poller, which reports each to
-    // a waiting worker. The one holding them takes the next itself once it has answered.
-    if (m_looking.load(std::memory_order_seq_cst) <= 1)
-        return;
-    Platform::ReadinessPoller::Event event;
-    while (TakeHeld(event)) {
-        Slot* slot = SlotAt(static_cast<size_t>(event.key & 0xFFFFFFFFu) - 1, false);
-        if (!slot)
-            continue;
-        // Under the lock: a parked place holds its connection, so the handle is still its own.
-        std::lock_guard<std::mutex> lock(slot->mutex);
-        if (slot->parked && slot->generation == static_cast<uint32_t>(event.key >> 32))
-            m_poller.Rearm(slot->connection->GetHandle(), event.key, Watch);
-    }
+    // Held, then counted: a worker that looks after this finds them held. One asleep on the
+    // poller would not look till its next report, so the wake-up rouses one; it takes the
+    // reports from here, one each time it comes back to wait. The one holding them takes the
+    // next itself once it has answered.
+    if (m_sleeping.load(std::memory_order_seq_cst) > 0)
+        m_poller.Wake();
 }
 
 bool VWaitingConnections::IsGone(VSocketPtr& connection) {

@@ -76,9 +76,10 @@ public:
     // something: true with it in the item. False after the time, for a client that went away
     // (its connection is let go), or when an item was put in the queue (to be taken there).
     // Reports held from an earlier wait are taken first, without waiting; then, while others
-    // wait too, the worker looks for kLookAgain before it sleeps. A worker takes several reports in
-    // one wait only while no other is waiting, and none stays held while another waits, so no ready
-    // connection waits behind a long request while a worker is free.
+    // wait too, the worker looks for kLookAgain (at the poller and the held reports) before it
+    // sleeps. A worker takes several reports in one wait only while no other is waiting, and a
+    // worker asleep is woken when reports are held, so no ready connection waits behind a long
+    // request while a worker is free.
     bool TakeReady(int milliseconds, VRequestQueue::Item& item);
     // A connection whose next request has already been read (it came with the one before):
     // to the queue, or to the end of the line for a place, as if its client had just sent it.
@@ -139,8 +140,8 @@ private:
     bool WorkersLooking(Clock::time_point now) const;
     // Takes the oldest held report; false when none is held.
     bool TakeHeld(Vantrel::Platform::ReadinessPoller::Event& event);
-    // Holds reports taken from the poller for the next worker to look; while another worker is
-    // waiting on the poller, hands them back to it instead.
+    // Holds reports taken from the poller for the next worker to look, and wakes one asleep on
+    // the poller to take them.
     void Hold(const Vantrel::Platform::ReadinessPoller::Event* events, int count);
 
     VRequestQueue* m_queue;
@@ -172,5 +173,7 @@ private:
     std::atomic<Clock::rep> m_lastTake{0};
     // Workers waiting in TakeReady now, and when one last came or went.
     std::atomic<int> m_looking{0};
+    // Workers asleep on the poller, past their looks at the held reports.
+    std::atomic<int> m_sleeping{0};
     std::atomic<Clock::rep> m_lastLook{0};
 };
