@@ -31,6 +31,16 @@ std::vector<ReadinessPoller::Event> WaitEvents(ReadinessPoller& poller, int mill
     return events;
 }
 
+// Closes the pair's peer: the watched end is reported once, under the key, as hung up.
+void ExpectHangUpReported(ReadinessPoller& poller, Pair& pair, uint64_t key) {
+    ::close(pair.ends[1]);
+    pair.ends[1] = -1;
+    auto events = WaitEvents(poller, 2000);
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(key, events[0].key);
+    EXPECT_TRUE(events[0].hangUp);
+}
+
 } // namespace
 
 TEST(ReadinessPoller, ReportsEachRegistrationOnceUnderItsKey) {
@@ -56,12 +66,7 @@ TEST(ReadinessPoller, ReportsEachRegistrationOnceUnderItsKey) {
 
     // A peer that goes is reported as such; a removed socket is not reported at all.
     poller.Remove(talking.ends[0]);
-    ::close(quiet.ends[1]);
-    quiet.ends[1] = -1;
-    events = WaitEvents(poller, 2000);
-    ASSERT_EQ(1u, events.size());
-    EXPECT_EQ(7u, events[0].key);
-    EXPECT_TRUE(events[0].hangUp);
+    ExpectHangUpReported(poller, quiet, 7);
     EXPECT_FALSE(poller.Rearm(-1, 1));
 }
 
@@ -85,12 +90,7 @@ TEST(ReadinessPoller, ALastingRegistrationReportsEachArrivalOnceWithoutBeingArme
     auto events = WaitEvents(poller, 2000);
     ASSERT_EQ(1u, events.size());
     EXPECT_EQ(4u, events[0].key);
-    ::close(talking.ends[1]);
-    talking.ends[1] = -1;
-    events = WaitEvents(poller, 2000);
-    ASSERT_EQ(1u, events.size());
-    EXPECT_EQ(4u, events[0].key);
-    EXPECT_TRUE(events[0].hangUp);
+    ExpectHangUpReported(poller, talking, 4);
 }
 
 TEST(ReadinessPoller, ManyWaitersEachReportGoesToOneOfThem) {
