@@ -10,7 +10,8 @@ namespace {
 // Keys of their own: a place's key is never 0.
 constexpr uint64_t kWakeKey = 0;
 constexpr uint64_t kListenerKey = 0;
-constexpr Platform::ReadinessPoller::Watch Watch = Platform::ReadinessPoller::Watch::Arrivals;
+// A waiting connection is watched for its whole life.
+constexpr Platform::ReadinessPoller::Watch kLasting = Platform::ReadinessPoller::Watch::Arrivals;
 } // namespace
 
 VWaitingConnections::VWaitingConnections(VRequestQueue* queue)
@@ -65,7 +66,7 @@ bool VWaitingConnections::Park(const VRequestQueue::Item& item) {
         if (m_closed.load(std::memory_order_seq_cst))
             return false;
         key = socket->GetWatchKey();
-        if (key == 0 || key != KeyOf(place, slot.generation)) {
+        if (key != KeyOf(place, slot.generation)) {
             // A new connection on this descriptor: reports under an older key are stale.
             key = KeyOf(place, ++slot.generation);
             socket->SetWatchKey(key);
@@ -83,9 +84,9 @@ bool VWaitingConnections::Park(const VRequestQueue::Item& item) {
     // Entered before it is watched: its report may come at once.
     bool watched = true;
     if (add)
-        watched = m_poller.Add(handle, key, Watch) || m_poller.Rearm(handle, key, Watch);
+        watched = m_poller.Add(handle, key, kLasting) || m_poller.Rearm(handle, key, kLasting);
     else if (again)
-        watched = m_poller.Rearm(handle, key, Watch);
+        watched = m_poller.Rearm(handle, key, kLasting);
     if (watched)
         return true;
     VRequestQueue::Item unwatched;
@@ -231,9 +232,8 @@ bool VWaitingConnections::TakeHeld(Platform::ReadinessPoller::Event& event) {
 }
 
 void VWaitingConnections::Hold(const Platform::ReadinessPoller::Event* events, int count) {
-    // Nothing new to hold: reports held earlier were handed back by whoever held them, if
-    // another worker was waiting then; one that came to wait later took them first. The
-    // usual case when several workers wait, and the lock would only be fought over.
+    // Nothing new to hold, and nobody to wake: the usual case when several workers wait, and
+    // the lock would only be fought over.
     if (count == 0)
         return;
     {

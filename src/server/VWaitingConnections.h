@@ -122,7 +122,8 @@ private:
         return (static_cast<uint64_t>(generation) << 32) | (place + 1);
     }
     // Places are made in blocks as descriptors need them, and stay until the end: a place is
-    // found without a lock on the whole.
+    // found without a lock on the whole. A connection on a descriptor beyond the last block is
+    // not kept waiting (Park refuses it).
     static constexpr size_t kSlotsPerBlock = 1024;
     static constexpr size_t kBlocks = 4096;
     // The place of a descriptor; null when it has none (yet, unless make).
