@@ -111,13 +111,30 @@ bool VWaitingConnections::Unpark(uint64_t key, VRequestQueue::Item& item) {
         slot.pending = true;
         return false;
     }
-    // The handles count without moving: the place lets its reference go.
-    item.connection = slot.connection;
-    slot.connection = VSocketPtr();
     item.time = slot.time;
+    item.connection = TakeOut(slot);
+    return true;
+}
+
+VSocketPtr VWaitingConnections::TakeOut(Slot& slot) {
+    // The handles count without moving: the place lets its reference go.
+    VSocketPtr connection = slot.connection;
+    slot.connection = VSocketPtr();
     slot.parked = false;
     m_parkedCount.fetch_sub(1, std::memory_order_relaxed);
-    return true;
+    return connection;
+}
+
+template <typename Due>
+void VWaitingConnections::TakeOutParked(Due due, std::vector<VSocketPtr>& taken) {
+    for (size_t block = 0; block < kBlocks; ++block) {
+        Slot* slots = m_blocks[block].load(std::memory_order_acquire);
+        for (size_t i = 0; slots && i < kSlotsPerBlock; ++i) {
+            std::lock_guard<std::mutex> lock(slots[i].mutex);
+            if (slots[i].parked && due(slots[i]))
+                taken.push_back(TakeOut(slots[i]));
+        }
+    }
 }
 
 bool VWaitingConnections::ArmListener(Platform::SocketHandle listener) {
@@ -298,19 +315,8 @@ void VWaitingConnections::Expire(std::time_t now, Clock::time_point clock,
         look = now != m_lastExpiry;
         m_lastExpiry = now;
     }
-    for (size_t block = 0; look && block < kBlocks; ++block) {
-        Slot* slots = m_blocks[block].load(std::memory_order_acquire);
-        for (size_t i = 0; slots && i < kSlotsPerBlock; ++i) {
-            Slot& slot = slots[i];
-            std::lock_guard<std::mutex> lock(slot.mutex);
-            if (!slot.parked || now - slot.time <= kIdleLimit)
-                continue;
-            silent.push_back(slot.connection);
-            slot.connection = VSocketPtr();
-            slot.parked = false;
-            m_parkedCount.fetch_sub(1, std::memory_order_relaxed);
-        }
-    }
+    if (look)
+        TakeOutParked([now](const Slot& slot) { return now - slot.time > kIdleLimit; }, silent);
     // A request is refused only for a standstill it has seen itself: the time counts from its
     // arrival or the queue's last move, whichever came later. The line is in order of arrival,
     // so the first is the first to be due.
@@ -329,18 +335,7 @@ void VWaitingConnections::CloseAll() {
     std::deque<Ready> backlog;
     // Set before the places are emptied: a park that comes later sees it under its place's lock.
     m_closed.store(true, std::memory_order_seq_cst);
-    for (size_t block = 0; block < kBlocks; ++block) {
-        Slot* slots = m_blocks[block].load(std::memory_order_acquire);
-        for (size_t i = 0; slots && i < kSlotsPerBlock; ++i) {
-            std::lock_guard<std::mutex> lock(slots[i].mutex);
-            if (!slots[i].parked)
-                continue;
-            parked.push_back(std::move(slots[i].connection));
-            slots[i].connection = VSocketPtr();
-            slots[i].parked = false;
-            m_parkedCount.fetch_sub(1, std::memory_order_relaxed);
-        }
-    }
+    TakeOutParked([](const Slot&) { return true; }, parked);
     {
         VScopedLock lock(m_backlogMutex);
         backlog.swap(m_backlog);

@@ -129,6 +129,12 @@ private:
     // The place of a descriptor; null when it has none (yet, unless make).
     Slot* SlotAt(size_t place, bool make);
 
+    // Takes the parked connection out of its place; the caller holds the place's lock.
+    VSocketPtr TakeOut(Slot& slot);
+    // Takes out, each under its place's lock, every parked connection that is due.
+    template <typename Due>
+    void TakeOutParked(Due due, std::vector<VSocketPtr>& taken);
+
     // Takes the parked connection of the key out of its place (under the place's lock); false
     // when it is not parked (then the report is kept as pending) or has gone.
     bool Unpark(uint64_t key, VRequestQueue::Item& item);
