@@ -177,8 +177,9 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
     Platform::ReadinessPoller::Event event;
     bool ready = TakeHeld(event);
     if (!ready) {
-        // While other workers wait, each report wakes one of them: this one takes one. While
-        // none does, the others are busy, and the reports ready now are taken in one wait.
+        // While other workers sleep on the poller too, each report wakes one of them: this one
+        // takes one. While none waits, the others are busy, and the reports ready now are taken
+        // in one wait.
         Platform::ReadinessPoller::Event events[kReadyBatch];
         const int most = others > 0 ? 1 : kReadyBatch;
         int count = 0;
@@ -187,10 +188,12 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
             // worker. This one looks again for a moment before it sleeps; under load the next
             // report comes within that time, and a sleep with its wake-up costs more.
             // Reports another worker holds meanwhile are taken too.
-            const Clock::time_point until = Clock::now() + kLookAgain;
+            Clock::time_point now = Clock::now();
+            const Clock::time_point until = now + kLookAgain;
+            Clock::time_point lastLook = now;
             do
-                count = m_poller.WaitSome(0, events, most);
-            while (count == 0 && !(ready = TakeHeld(event)) && Clock::now() < until);
+                count = LookAgain(events, now, lastLook);
+            while (count == 0 && !(ready = TakeHeld(event)) && (now = Clock::now()) < until);
         }
         if (!ready && count == 0) {
             // Counted as asleep before the held reports are looked at again: a worker that holds
@@ -230,6 +233,24 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
         return false;
     }
     return true;
+}
+
+int VWaitingConnections::LookAgain(Platform::ReadinessPoller::Event* events, Clock::time_point now,
+                                   Clock::time_point& lastLook) {
+    // Workers looking at the one poller all at once fight over it in the system and slow down
+    // the reports coming in. They take turns: the one at the poller takes a report for each
+    // worker looking and holds the rest for them. One whose turn has not come for kOwnLook
+    // looks all the same, so that a worker the scheduler puts off in its turn holds up nobody.
+    const bool turn = !m_pollerTurn.load(std::memory_order_relaxed) &&
+                      !m_pollerTurn.exchange(true, std::memory_order_acquire);
+    if (!turn && now - lastLook < kOwnLook)
+        return 0;
+    const int lookers = m_looking.load(std::memory_order_relaxed);
+    const int count = m_poller.WaitSome(0, events, std::clamp(lookers, 1, kReadyBatch));
+    if (turn)
+        m_pollerTurn.store(false, std::memory_order_release);
+    lastLook = now;
+    return count;
 }
 
 bool VWaitingConnections::TakeHeld(Platform::ReadinessPoller::Event& event) {

@@ -49,6 +49,9 @@ public:
     // small file; under load the next request comes within the look. Idle, it costs one short
     // look per wait.
     static constexpr std::chrono::microseconds kLookAgain{100};
+    // While looking, workers take turns at the poller; one whose turn has not come for this
+    // long looks all the same.
+    static constexpr std::chrono::microseconds kOwnLook{10};
 
     // Makes the queue wake the workers that wait here when an item is put.
     explicit VWaitingConnections(VRequestQueue* queue);
@@ -76,10 +79,11 @@ public:
     // something: true with it in the item. False after the time, for a client that went away
     // (its connection is let go), or when an item was put in the queue (to be taken there).
     // Reports held from an earlier wait are taken first, without waiting; then, while others
-    // wait too, the worker looks for kLookAgain (at the poller and the held reports) before it
-    // sleeps. A worker takes several reports in one wait only while no other is waiting, and a
-    // worker asleep is woken when reports are held, so no ready connection waits behind a long
-    // request while a worker is free.
+    // wait too, the worker looks for kLookAgain (at the poller, in turn with the others, and at
+    // the held reports) before it sleeps. A worker takes several reports in one wait only for
+    // the others looking or while no other is waiting, and a worker asleep is woken when
+    // reports are held, so no ready connection waits behind a long request while a worker is
+    // free.
     bool TakeReady(int milliseconds, VRequestQueue::Item& item);
     // A connection whose next request has already been read (it came with the one before):
     // to the queue, or to the end of the line for a place, as if its client had just sent it.
@@ -145,6 +149,11 @@ private:
     static bool IsGone(VSocketPtr& connection);
     // Whether a worker is looking for requests or did lately.
     bool WorkersLooking(Clock::time_point now) const;
+    // A look at the poller while the worker looks again (now: the time), made in its turn or
+    // when its last look (lastLook) was kOwnLook ago: the number of reports written to events
+    // (room for kReadyBatch).
+    int LookAgain(Vantrel::Platform::ReadinessPoller::Event* events, Clock::time_point now,
+                  Clock::time_point& lastLook);
     // Takes the oldest held report; false when none is held.
     bool TakeHeld(Vantrel::Platform::ReadinessPoller::Event& event);
     // Holds reports taken from the poller for the next worker to look, and wakes one asleep on
@@ -182,5 +191,7 @@ private:
     std::atomic<int> m_looking{0};
     // Workers asleep on the poller, past their looks at the held reports.
     std::atomic<int> m_sleeping{0};
+    // Set while a worker looking again is at the poller (see LookAgain).
+    std::atomic<bool> m_pollerTurn{false};
     std::atomic<Clock::rep> m_lastLook{0};
 };

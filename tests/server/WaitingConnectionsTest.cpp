@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -284,4 +287,60 @@ TEST(WaitingConnections, ReadyConnectionsHeldByABusyWorkerGoToTheQueueWhenNoWork
     }
     std::sort(letters.begin(), letters.end());
     EXPECT_EQ("abc", letters);
+}
+
+TEST(WaitingConnections, WorkersLookingTogetherTakeEveryReadyConnectionExactlyOnce) {
+    // Four idle workers look at once, as under load, and take turns at the poller; clients send
+    // in waves, each while every connection waits again. No report may be lost or taken twice.
+    constexpr int kWorkers = 4, kClients = 12, kWaves = 30;
+    VRequestQueue queue(8);
+    VWaitingConnections waiting(&queue);
+    WaitingClients group(waiting, kClients);
+    std::mutex mutex;
+    std::vector<int> takes(kClients, 0);
+    int parked = kClients;
+    std::condition_variable changed;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> workers;
+    struct Stop {
+        ~Stop() {
+            done.store(true);
+            for (auto& worker : workers)
+                worker.join();
+        }
+        std::atomic<bool>& done;
+        std::vector<std::thread>& workers;
+    } stop{done, workers};
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&] {
+            while (!done.load()) {
+                VRequestQueue::Item item;
+                if (!waiting.TakeReady(50, item))
+                    continue;
+                {
+                    VAppSocket taken(item.connection);
+                    const std::string letter = ReadBytes(taken, 1);
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (letter.size() == 1 && letter[0] >= 'a' && letter[0] < 'a' + kClients)
+                        ++takes[letter[0] - 'a'];
+                    --parked;
+                }
+                EXPECT_TRUE(waiting.Park(item));
+                std::lock_guard<std::mutex> lock(mutex);
+                ++parked;
+                changed.notify_all();
+            }
+        });
+    }
+    for (int wave = 1; wave <= kWaves; ++wave) {
+        group.SendAll();
+        std::unique_lock<std::mutex> lock(mutex);
+        const bool answered = changed.wait_for(lock, 5s, [&] {
+            return parked == kClients &&
+                   std::all_of(takes.begin(), takes.end(), [&](int n) { return n >= wave; });
+        });
+        ASSERT_TRUE(answered) << "wave " << wave;
+        ASSERT_TRUE(std::all_of(takes.begin(), takes.end(), [&](int n) { return n == wave; }))
+            << "wave " << wave;
+    }
 }
