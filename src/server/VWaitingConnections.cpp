@@ -190,9 +190,9 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
             // Reports another worker holds meanwhile are taken too.
             Clock::time_point now = Clock::now();
             const Clock::time_point until = now + kLookAgain;
-            Clock::time_point lastLook = now;
+            Clock::time_point lastAtPoller = now;
             do
-                count = LookAgain(events, now, lastLook);
+                count = LookAgain(events, now, lastAtPoller);
             while (count == 0 && !(ready = TakeHeld(event)) && (now = Clock::now()) < until);
         }
         if (!ready && count == 0) {
@@ -236,20 +236,20 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
 }
 
 int VWaitingConnections::LookAgain(Platform::ReadinessPoller::Event* events, Clock::time_point now,
-                                   Clock::time_point& lastLook) {
+                                   Clock::time_point& lastAtPoller) {
     // Workers looking at the one poller all at once fight over it in the system and slow down
     // the reports coming in. They take turns: the one at the poller takes a report for each
     // worker looking and holds the rest for them. One whose turn has not come for kOwnLook
     // looks all the same, so that a worker the scheduler puts off in its turn holds up nobody.
     const bool turn = !m_pollerTurn.load(std::memory_order_relaxed) &&
                       !m_pollerTurn.exchange(true, std::memory_order_acquire);
-    if (!turn && now - lastLook < kOwnLook)
+    if (!turn && now - lastAtPoller < kOwnLook)
         return 0;
     const int lookers = m_looking.load(std::memory_order_relaxed);
     const int count = m_poller.WaitSome(0, events, std::clamp(lookers, 1, kReadyBatch));
     if (turn)
         m_pollerTurn.store(false, std::memory_order_release);
-    lastLook = now;
+    lastAtPoller = now;
     return count;
 }
 

@@ -150,10 +150,10 @@ private:
     // Whether a worker is looking for requests or did lately.
     bool WorkersLooking(Clock::time_point now) const;
     // A look at the poller while the worker looks again (now: the time), made in its turn or
-    // when its last look (lastLook) was kOwnLook ago: the number of reports written to events
-    // (room for kReadyBatch).
+    // when its last look there (lastAtPoller) was kOwnLook ago: the number of reports written
+    // to events (room for kReadyBatch).
     int LookAgain(Vantrel::Platform::ReadinessPoller::Event* events, Clock::time_point now,
-                  Clock::time_point& lastLook);
+                  Clock::time_point& lastAtPoller);
     // Takes the oldest held report; false when none is held.
     bool TakeHeld(Vantrel::Platform::ReadinessPoller::Event& event);
     // Holds reports taken from the poller for the next worker to look, and wakes one asleep on
