@@ -6,7 +6,7 @@ on every page visited: no serious or critical accessibility violation may be fou
 usage: sign_in_road.py <zqserver> <source folder> <folder of the SQLite scripts>
 
 Needs Debian's chromium, chromium-driver and python3-selenium (run with /usr/bin/python3), and
-npm, with which the pinned axe-core is installed once into the user's cache folder.
+axe-core in the user's cache folder, where the test script puts it (see axe_core.py).
 """
 import contextlib
 import hashlib
@@ -21,27 +21,12 @@ import tempfile
 import time
 import urllib.request
 
+import axe_core
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
-
-AXE_VERSION = "4.10.2"
-
-
-def axe_script():
-    cache = os.path.join(os.environ.get("XDG_CACHE_HOME", os.path.expanduser("~/.cache")),
-                         "zq-axe-core", AXE_VERSION)
-    path = os.path.join(cache, "node_modules", "axe-core", "axe.min.js")
-    if not os.path.exists(path):
-        os.makedirs(cache, exist_ok=True)
-        subprocess.run(["npm", "install", "--prefix", cache, "--no-audit", "--no-fund",
-                        "--no-save", "axe-core@" + AXE_VERSION], check=True,
-                       stdout=subprocess.DEVNULL)
-    with open(path, encoding="utf-8") as f:
-        return f.read()
-
 
 def free_port():
     with socket.socket() as s:
@@ -139,6 +124,8 @@ def started_road(program, source, scripts, prepare=None):
     """A server on a new company of its own and a browser in front of it, ended and removed on
     leaving. prepare(company_file) adds a road's own rows before the server starts. Gives the
     Road and the company file."""
+    # Read first: without it the road fails at once, before a server or browser starts.
+    axe = axe_core.script()
     folder = tempfile.mkdtemp(prefix="zq-browser.")
     port = free_port()
     server = None
@@ -148,7 +135,6 @@ def started_road(program, source, scripts, prepare=None):
         company = os.path.join(folder, "company.db")
         if prepare is not None:
             prepare(company)
-        axe = axe_script()
         server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for_port(port, server)
