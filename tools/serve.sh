@@ -55,14 +55,15 @@ prepare_sqlite() {
 }
 
 pg_host='' pg_port='' pg_name='' pg_user='' pg_password=''
-pgrun=()
+pgbin='' pgrun=()
+source "$root/tools/postgres-start.sh"
 [ "$(id -u)" = 0 ] && pgrun=(runuser -u postgres --)
 
 # A PostgreSQL cluster of the script's own under ZQ_HOME/postgresql, made once and started when
 # it is not running; it listens on loopback only and asks for the password over TCP. The server's
 # role gets a new random password when no ini holds one yet.
 own_postgres() {
-    local pgroot=$home/postgresql pgbin
+    local pgroot=$home/postgresql made=0 status
     pgbin=$(dirname "$(command -v initdb 2>/dev/null || ls /usr/lib/postgresql/*/bin/initdb | tail -1)")
     if [ ! -e "$pgroot/data/PG_VERSION" ]; then
         rm -rf "$pgroot"
@@ -70,17 +71,27 @@ own_postgres() {
         chmod 700 "$pgroot"
         ((${#pgrun[@]})) && chown postgres: "$pgroot"
         "${pgrun[@]}" "$pgbin/initdb" -D "$pgroot/data" -U postgres -E UTF8 --auth-local=trust \
-            --auth-host=scram-sha-256 >"$pgroot/initdb.log" 2>&1
-        local free
-        for free in $(shuf -i 20000-60000 -n 50); do
-            (echo >"/dev/tcp/127.0.0.1/$free") 2>/dev/null || break
-        done
-        echo "$free" >"$pgroot/port"
+            --auth-host=scram-sha-256 >"$pgroot/initdb.log" 2>&1 ||
+            { echo "initdb failed:" >&2; tail -n 20 "$pgroot/initdb.log" >&2; exit 1; }
+        postgres_free_port >"$pgroot/port"
+        made=1
     fi
     pg_host=127.0.0.1 pg_port=$(cat "$pgroot/port") pg_name=orvane pg_user=orvane
     if ! "${pgrun[@]}" "$pgbin/pg_ctl" -D "$pgroot/data" status >/dev/null 2>&1; then
-        "${pgrun[@]}" "$pgbin/pg_ctl" -D "$pgroot/data" -l "$pgroot/server.log" -w \
-            -o "-p $pg_port -k $pgroot -c listen_addresses=127.0.0.1" start >/dev/null
+        status=0
+        postgres_start "$pgroot/data" "$pg_port" "$pgroot" "$pgroot/server.log" || status=$?
+        # A new cluster takes another free port when another program took its port meanwhile;
+        # one made before keeps the port it has, and the collision is reported.
+        if ((status == 3 && made)); then
+            pg_port=$(postgres_free_port)
+            echo "$pg_port" >"$pgroot/port"
+            status=0
+            postgres_start "$pgroot/data" "$pg_port" "$pgroot" "$pgroot/server.log" || status=$?
+        fi
+        if ((status == 3)); then
+            echo "Stop the program on port $pg_port, or write another port into $pgroot/port." >&2
+        fi
+        ((status == 0)) || exit 1
     fi
     pg_password=$(sed -n 's/^PWD=//p' "$home/zqserver.ini" 2>/dev/null || true)
     [ -n "$pg_password" ] || pg_password=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <iostream>
+
 using namespace e2e;
 
 namespace {
@@ -23,19 +25,23 @@ protected:
     void TearDown() override {
         script.reset();
         // The script's own cluster keeps running after the server; the test stops it.
-        if (fs::exists(home / "postgresql" / "data")) {
-            std::string stop = "pg_ctl -D '" + (home / "postgresql" / "data").string() +
-                               "' -m immediate stop >/dev/null 2>&1";
-            if (::getuid() == 0)
-                stop = "runuser -u postgres -- " + stop;
-            EXPECT_EQ(std::system(stop.c_str()), 0);
-        }
+        StopOwnCluster();
         std::error_code ignored;
         fs::remove_all(home, ignored);
     }
+    void StopOwnCluster() {
+        if (!fs::exists(home / "postgresql" / "data"))
+            return;
+        std::string stop = "pg_ctl -D '" + (home / "postgresql" / "data").string() +
+                           "' -m immediate stop >/dev/null 2>&1";
+        if (::getuid() == 0)
+            stop = "runuser -u postgres -- " + stop;
+        // Not running (already stopped) is fine too.
+        [[maybe_unused]] const int status = std::system(stop.c_str());
+    }
 
     // Runs the script (the part of run.sh after the build) with the test's program; true once
-    // the server listens.
+    // the server listens, false as soon as the script has ended without it.
     bool Run(const std::vector<std::pair<std::string, std::string>>& more,
              const std::vector<std::string>& logs = {"zqserver.log"}) {
         std::vector<std::pair<std::string, std::string>> environment{
@@ -50,7 +56,7 @@ protected:
             std::vector<std::string>{"/bin/bash", ZQ_SOURCE_DIR "/tools/serve.sh"}, environment,
             home / ("output" + std::to_string(++runs) + ".txt"));
         for (const std::string& log : logs)
-            if (!WaitForText(home / log, kListening, 180s))
+            if (!WaitForText(home / log, kListening, 180s, script.get()))
                 return false;
         if (!WaitForPort(port))
             return false;
@@ -118,6 +124,44 @@ TEST_F(E2eDbRunScript, AClusterOfItsOwnServesANewCompanyAndKeepsItForTheNextStar
     EXPECT_TRUE(again.SignIn("Secret-1")) << again.Bodies();
     ExpectPasswordKept(password, again);
     EXPECT_TRUE(Stop()) << ReadFile(home / "zqserver.log");
+}
+
+TEST_F(E2eDbRunScript, APortTakenByAnotherProgramIsReportedWithPostgreSQLsOwnMessage) {
+    ASSERT_TRUE(Run({})) << Output();
+    EXPECT_TRUE(Stop());
+    StopOwnCluster();
+
+    // Another program now listens on the cluster's port.
+    const int pgPort = std::stoi(ReadFile(home / "postgresql" / "port"));
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    // The stopped cluster's connections may still linger on the port.
+    const int reuse = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(pgPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Run({}));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(script->Wait(0ms), 1);
+    EXPECT_LT(took, 10s);
+    ::close(listener);
+    const std::string output = Output();
+    // What a person running the script sees.
+    std::cout << "The script ended after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+              << " ms, saying:\n"
+              << output;
+    EXPECT_NE(output.find("the port is taken by another program"), std::string::npos) << output;
+    // PostgreSQL's own words, from its log.
+    EXPECT_NE(output.find("postgresql: "), std::string::npos) << output;
+    EXPECT_NE(output.find("Address already in use"), std::string::npos) << output;
+    EXPECT_NE(output.find(home.string() + "/postgresql/port"), std::string::npos) << output;
 }
 
 TEST_F(E2eDbRunScript, AnExistingServerGetsTheSchemaWhenItsDatabaseIsEmpty) {

@@ -98,16 +98,18 @@ public:
     ~BackgroundProgram() { Stop(); }
 
     // Waits up to the time for the program to end by itself; its exit status, 128 + signal,
-    // or -1 while it still runs.
+    // or -1 while it still runs (Wait(0ms) only looks).
     int Wait(std::chrono::milliseconds limit = 20s) {
         auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
+        while (m_pid > 0) {
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
                 m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                 return m_status;
             }
+            if (std::chrono::steady_clock::now() >= end)
+                break;
             std::this_thread::sleep_for(20ms);
         }
         return m_pid > 0 ? -1 : m_status;
@@ -131,13 +133,16 @@ private:
     int m_status = -1;
 };
 
-// Waits until the file holds the text; false after the time.
+// Waits until the file holds the text; false after the time, or as soon as the program that
+// was to write it (when named) has ended.
 inline bool WaitForText(const fs::path& file, const std::string& text,
-                        std::chrono::milliseconds limit) {
+                        std::chrono::milliseconds limit, BackgroundProgram* writer = nullptr) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (ReadFile(file).find(text) != std::string::npos)
             return true;
+        if (writer != nullptr && writer->Wait(0ms) != -1)
+            return false;
         std::this_thread::sleep_for(50ms);
     }
     return false;
