@@ -94,14 +94,10 @@ public:
 // SystemInformation row naming root user 1, English and theme 7.
 class NewCompanyDatabase {
 public:
-    explicit NewCompanyDatabase(Product product) : m_product(product), m_database(product) {
-        AdminConnection direct = m_database.Direct();
-        const SchemaDialect dialect =
-            product == Product::SQLite ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL;
-        RunScript(direct, GetCreateTablesScript(dialect));
-        RunScript(direct, GetCreateViewsScript(dialect));
-        RunScript(direct, GetInitialRowsScript(dialect));
-    }
+    explicit NewCompanyDatabase(Product product)
+        : m_product(product), m_database(product, {GetCreateTablesScript(DialectOf(product)),
+                                                   GetCreateViewsScript(DialectOf(product)),
+                                                   GetInitialRowsScript(DialectOf(product))}) {}
     void AddSystemInformation() {
         Exec(u"DELETE FROM SystemInformation");
         Exec(u"INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, "

@@ -26,11 +26,7 @@ protected:
         if (!company)
             return;
         AdminConnection direct = company->Direct();
-        const SchemaDialect dialect = company->GetProduct() == Product::SQLite
-                                          ? SchemaDialect::SQLite
-                                          : SchemaDialect::PostgreSQL;
-        RunScript(direct, GetCreateViewsScript(dialect));
-        RunScript(direct, GetInitialRowsScript(dialect));
+        const SchemaDialect dialect = DialectOf(company->GetProduct());
         // The tests count and number their own users, roles and actions and make their own
         // system information: what a new company has of these is taken out again.
         for (const char16_t* table :
@@ -43,6 +39,12 @@ protected:
                 dialect == SchemaDialect::SQLite
                     ? std::u16string(u"DELETE FROM sqlite_sequence WHERE name = '") + table + u"'"
                     : std::u16string(u"ALTER TABLE ") + table + u" ALTER COLUMN Id RESTART WITH 1");
+    }
+
+    // A new company's: tables, views and initial rows.
+    TestScripts CompanyScripts(SchemaDialect dialect) override {
+        return {GetCreateTablesScript(dialect), GetCreateViewsScript(dialect),
+                GetInitialRowsScript(dialect)};
     }
 
     // Runs a statement directly on the test's database; the first column of its first row.

@@ -26,20 +26,6 @@ std::string ProductName(const testing::TestParamInfo<Product>& info) {
     return info.param == Product::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-void RunScript(AdminConnection& connection, const char* script) {
-    std::string text(script);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(";\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string statement = text.substr(start, end - start);
-        if (statement.find_first_not_of(" \n\r\t") != std::string::npos)
-            connection.Exec(std::u16string(statement.begin(), statement.end()));
-        start = end + 2;
-    }
-}
-
 std::u16string Quoted(const String& text) {
     return u"'" + std::u16string(text.GetText(), text.GetLength()) + u"'";
 }

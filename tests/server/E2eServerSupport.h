@@ -51,6 +51,13 @@ constexpr const char* kSystemInformationRow =
     "DefaultLanguageId, DefaultThemeId, BuildNumber, NonBillableTaskRateId) VALUES (1, "
     "'1899-12-31 00:00:00', '2100-01-01 00:00:00', 1, '$', 1, 1, 1, 1, 7, '1', 1);\n";
 
+// What a company database of these tests is made of: a new company's tables, views and initial
+// rows, and the system information above.
+inline TestScripts NewCompanyScripts(SchemaDialect dialect) {
+    return {GetCreateTablesScript(dialect, false), GetCreateViewsScript(dialect),
+            GetInitialRowsScript(dialect), kSystemInformationRow};
+}
+
 inline std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -254,15 +261,9 @@ public:
         if (!fs::exists(m_folder / "list.db"))
             CreateListDatabase();
         fs::path database = m_folder / ((stem.empty() ? key : stem) + ".db");
-        fs::path script = m_folder / "company.sql";
-        if (!fs::exists(script))
-            std::ofstream(script) << GetCreateTablesScript(SchemaDialect::SQLite, false)
-                                  << GetCreateViewsScript(SchemaDialect::SQLite)
-                                  << GetInitialRowsScript(SchemaDialect::SQLite)
-                                  << kSystemInformationRow;
+        MakeSqliteFile(database, NewCompanyScripts(SchemaDialect::SQLite));
         std::string command =
-            "sqlite3 '" + database.string() + "' < '" + script.string() + "' && sqlite3 '" +
-            database.string() +
+            "sqlite3 '" + database.string() +
             "' \"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('E2eCompanyKey', '" +
             key + "')\" && sqlite3 '" + (m_folder / "list.db").string() +
             "' \"INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) VALUES ('" +
@@ -278,13 +279,10 @@ public:
             return AddCompany(key, disabled);
         if (!fs::exists(m_folder / "list.db"))
             CreateListDatabase();
-        auto database = std::make_unique<TestDatabase>(Product::PostgreSQL);
+        auto database = std::make_unique<TestDatabase>(
+            Product::PostgreSQL, NewCompanyScripts(SchemaDialect::PostgreSQL));
         {
             AdminConnection direct = database->Direct();
-            RunScript(direct, GetCreateTablesScript(SchemaDialect::PostgreSQL, false));
-            RunScript(direct, GetCreateViewsScript(SchemaDialect::PostgreSQL));
-            RunScript(direct, GetInitialRowsScript(SchemaDialect::PostgreSQL));
-            RunScript(direct, kSystemInformationRow);
             direct.Exec(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
                         u"('E2eCompanyKey', '" +
                         TestDatabase::Wide(key) + u"')");

@@ -22,33 +22,17 @@ inline std::string ProductName(const testing::TestParamInfo<Product>& info) {
     return info.param == Product::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-// Runs a generated script (CREATE TABLE, views, initial rows) statement by statement.
-inline void RunScript(AdminConnection& connection, const char* script) {
-    std::string text(script);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(";\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string statement = text.substr(start, end - start);
-        if (statement.find_first_not_of(" \n\r\t") != std::string::npos) {
-            const Vantrel::String wide =
-                Vantrel::Utf8ToWide(statement.c_str()); // scripts are UTF-8
-            connection.Exec(std::u16string(wide.GetText(), wide.GetLength()));
-        }
-        start = end + 2;
-    }
+inline SchemaDialect DialectOf(Product product) {
+    return product == Product::SQLite ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL;
 }
 
-// A fresh company database on the product, with its schema.
+// A fresh company database on the product, with its schema (or the scripts' content).
 class CompanyDatabase {
 public:
-    explicit CompanyDatabase(Product product) : m_product(product), m_database(product) {
-        AdminConnection direct = m_database.Direct();
-        RunScript(direct,
-                  GetCreateTablesScript(product == Product::SQLite ? SchemaDialect::SQLite
-                                                                   : SchemaDialect::PostgreSQL));
-    }
+    explicit CompanyDatabase(Product product)
+        : CompanyDatabase(product, {GetCreateTablesScript(DialectOf(product))}) {}
+    CompanyDatabase(Product product, const TestScripts& scripts)
+        : m_product(product), m_database(product, scripts) {}
     // Opens the database object on it (not yet attached or checked).
     void Open(VSQLDatabase& database, int poolSize) const {
         database.Open(u"", m_database.ConnectionString().GetText(), poolSize);
@@ -76,7 +60,8 @@ protected:
 
     void SetUp() override {
         SKIP_WITHOUT_SERVER();
-        company = std::make_unique<CompanyDatabase>(GetParam());
+        company =
+            std::make_unique<CompanyDatabase>(GetParam(), CompanyScripts(DialectOf(GetParam())));
         company->Open(database, SLOTS);
         database.AttachCatalogue(GetTableCatalogue()->entries);
         database.CheckSchema();
@@ -89,6 +74,10 @@ protected:
     void TearDown() override {
         proxies.clear();
         database.Close();
+    }
+    // What the company database is made of: its tables.
+    virtual TestScripts CompanyScripts(SchemaDialect dialect) {
+        return {GetCreateTablesScript(dialect)};
     }
 
     // A new row of a role; its key is left to the database.

@@ -1,6 +1,12 @@
 // Throw-away databases for the live tests: a SQLite file in its own temporary folder, or a
 // uniquely named PostgreSQL database in the cluster the test script started (created through
 // the "postgres" database, dropped afterwards).
+//
+// A database that starts with the content of generated scripts (a company's tables, views and
+// initial rows) is copied from a template when the test script names a folder for them in
+// ZQ_TEST_TEMPLATES: the scripts run once per test run (into a file there for SQLite, into a
+// database of the cluster for PostgreSQL) instead of a few thousand statements per test. Without
+// it each database runs the scripts itself.
 #pragma once
 
 #include "base/StringT.h"
@@ -9,11 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 enum class Product { SQLite, PostgreSQL };
 
@@ -62,9 +71,23 @@ public:
     }
     // Runs a statement; the first column of its first row as an integer (0 without one).
     long long Exec(const std::u16string& text) {
+        bool succeeded = false;
+        const long long value = Run(text, succeeded);
+        EXPECT_TRUE(succeeded) << std::string(text.begin(), text.end());
+        return value;
+    }
+    // Runs a statement that may fail; true when it succeeded.
+    bool TryExec(const std::u16string& text) {
+        bool succeeded = false;
+        Run(text, succeeded);
+        return succeeded;
+    }
+
+private:
+    long long Run(const std::u16string& text, bool& succeeded) {
         using namespace ODBC;
         SQLRETURN rc = m_api.SQLExecDirectW(m_stmt, text.c_str(), SQL_NTS);
-        EXPECT_TRUE(Succeeded(rc) || rc == SQL_NO_DATA) << std::string(text.begin(), text.end());
+        succeeded = Succeeded(rc) || rc == SQL_NO_DATA;
         long long value = 0;
         SQLSMALLINT columns = 0;
         m_api.SQLNumResultCols(m_stmt, &columns);
@@ -78,18 +101,94 @@ public:
         return value;
     }
 
-private:
     ODBC::EntryPoints m_api;
     ODBC::SQLHENV m_env = nullptr;
     ODBC::SQLHDBC m_dbc = nullptr;
     ODBC::SQLHSTMT m_stmt = nullptr;
 };
 
+// Runs a generated script (CREATE TABLE, views, initial rows) statement by statement.
+inline void RunScript(AdminConnection& connection, const char* script) {
+    std::string text(script);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(";\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string statement = text.substr(start, end - start);
+        if (statement.find_first_not_of(" \n\r\t") != std::string::npos) {
+            const Vantrel::String wide =
+                Vantrel::Utf8ToWide(statement.c_str()); // scripts are UTF-8
+            connection.Exec(std::u16string(wide.GetText(), wide.GetLength()));
+        }
+        start = end + 2;
+    }
+}
+
+// The scripts that make a database's content, in the order they run.
+using TestScripts = std::vector<const char*>;
+
+// A name part no other database or file of this process has had.
+inline std::string UniqueTestName() {
+    static std::atomic<int> counter{0};
+    return std::to_string(getpid()) + "_" + std::to_string(++counter);
+}
+
+// The folder of the templates, or empty when each database runs its scripts itself.
+inline std::string TestTemplateFolder() {
+    return EnvOr("ZQ_TEST_TEMPLATES", "");
+}
+
+// Names a template after its product and the scripts' text (64-bit FNV-1a).
+inline std::string TemplateKey(Product product, const TestScripts& scripts) {
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 1099511628211ull; };
+    mix(static_cast<unsigned char>(product));
+    for (const char* script : scripts) {
+        for (const char* c = script; *c; ++c)
+            mix(static_cast<unsigned char>(*c));
+        mix(0);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+inline Vantrel::String SqliteConnectionString(const std::filesystem::path& file) {
+    return Vantrel::AnsiToWide(("DRIVER=SQLite3;Database=" + file.string()).c_str());
+}
+
+// Makes the SQLite file with the scripts' content: a copy of the run's template (made first when
+// this is the first test to need it) or, without templates, by running the scripts on it.
+inline void MakeSqliteFile(const std::filesystem::path& file, const TestScripts& scripts) {
+    namespace fs = std::filesystem;
+    const std::string folder = TestTemplateFolder();
+    auto run = [&scripts](const fs::path& target) {
+        AdminConnection direct(SqliteConnectionString(target));
+        for (const char* script : scripts)
+            RunScript(direct, script);
+    };
+    if (folder.empty())
+        return run(file);
+    const fs::path made =
+        fs::path(folder) / ("company-" + TemplateKey(Product::SQLite, scripts) + ".db");
+    if (!fs::exists(made)) {
+        // Made under a name of its own and renamed whole: a test that finds the template finds
+        // all of it, and two tests making it at once each put the same file there.
+        fs::path part = made;
+        part += "." + UniqueTestName() + ".part";
+        run(part);
+        fs::rename(part, made);
+    }
+    fs::copy_file(made, file, fs::copy_options::overwrite_existing);
+}
+
 class TestDatabase {
 public:
-    explicit TestDatabase(Product product) : m_product(product) {
-        static std::atomic<int> counter{0};
-        std::string unique = std::to_string(getpid()) + "_" + std::to_string(++counter);
+    explicit TestDatabase(Product product) : TestDatabase(product, {}) {}
+    // A fresh database with the content of the scripts, run in order (see the top of the file).
+    TestDatabase(Product product, const TestScripts& scripts) : m_product(product) {
+        const std::string unique = UniqueTestName();
         if (product == Product::SQLite) {
             // A folder of its own that did not exist before: one left behind by a killed run
             // under a reused process id would hand this test an old database.
@@ -99,12 +198,21 @@ public:
             if (!::mkdtemp(pattern.data()))
                 throw std::runtime_error("no temporary folder for the test database");
             m_folder = pattern;
-            m_connection = Vantrel::AnsiToWide(
-                ("DRIVER=SQLite3;Database=" + (m_folder / "test.db").string()).c_str());
+            m_connection = SqliteConnectionString(m_folder / "test.db");
+            if (!scripts.empty())
+                MakeSqliteFile(m_folder / "test.db", scripts);
         } else {
             m_name = "zq_sources_" + unique;
-            Admin().Exec(u"CREATE DATABASE " + Wide(m_name));
             m_connection = PostgresConnectionString(m_name);
+            if (!scripts.empty() && !TestTemplateFolder().empty()) {
+                Admin().Exec(u"CREATE DATABASE " + Wide(m_name) + u" TEMPLATE " +
+                             Wide(PostgresTemplate(scripts)));
+                return;
+            }
+            Admin().Exec(u"CREATE DATABASE " + Wide(m_name));
+            AdminConnection direct = Direct();
+            for (const char* script : scripts)
+                RunScript(direct, script);
         }
     }
     ~TestDatabase() {
@@ -128,6 +236,27 @@ public:
     }
 
 private:
+    // The name of the run's PostgreSQL template with the scripts' content, made first when this
+    // is the first test to need it: under a name of its own, then renamed, so that a database is
+    // only ever copied from a whole template. Nothing stays connected to a template.
+    static std::string PostgresTemplate(const TestScripts& scripts) {
+        const std::string name = "zq_template_" + TemplateKey(Product::PostgreSQL, scripts);
+        if (Admin().Exec(u"SELECT COUNT(*) FROM pg_database WHERE datname = '" + Wide(name) +
+                         u"'") != 0)
+            return name;
+        const std::string making = "zq_making_" + UniqueTestName();
+        Admin().Exec(u"CREATE DATABASE " + Wide(making));
+        {
+            AdminConnection direct(PostgresConnectionString(making));
+            for (const char* script : scripts)
+                RunScript(direct, script);
+        }
+        // Another test may have made it meanwhile: then that one is used.
+        if (!Admin().TryExec(u"ALTER DATABASE " + Wide(making) + u" RENAME TO " + Wide(name)))
+            Admin().Exec(u"DROP DATABASE IF EXISTS " + Wide(making) + u" WITH (FORCE)");
+        return name;
+    }
+
     Product m_product;
     std::filesystem::path m_folder;
     std::string m_name;
