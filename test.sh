@@ -8,6 +8,11 @@
 #   ./test.sh --no-tsan  skip the ThreadSanitizer build
 #   ./test.sh --no-fuzz  skip building and briefly running the fuzz targets
 #   ./test.sh --quick    only the normal build and its tests
+#   ./test.sh --fresh    as a new user's machine would run it: HOME and XDG_CACHE_HOME point at
+#                        an empty folder for the whole run (the compiler cache is kept), so a
+#                        step that only works with something left in a cache fails here too
+# Everything a test needs from outside is fetched here, before the tests start; the tests only
+# read it.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -15,23 +20,36 @@ root=$PWD
 asan=1
 tsan=1
 fuzz=1
+fresh=0
 for arg in "$@"; do
     case "$arg" in
         --no-asan) asan=0 ;;
         --no-tsan) tsan=0 ;;
         --no-fuzz) fuzz=0 ;;
         --quick) asan=0; tsan=0; fuzz=0 ;;
-        *) echo "usage: $0 [--no-asan] [--no-tsan] [--no-fuzz] [--quick]" >&2; exit 2 ;;
+        --fresh) fresh=1 ;;
+        *) echo "usage: $0 [--no-asan] [--no-tsan] [--no-fuzz] [--quick] [--fresh]" >&2; exit 2 ;;
     esac
 done
 
+# Where the time goes, printed at the end.
+timings=()
+phase_name='' phase_start=$SECONDS
+phase() { # name of the phase that starts now
+    [ -n "$phase_name" ] && timings+=("$(printf '%-28s %5d s' "$phase_name" $((SECONDS - phase_start)))")
+    phase_name=$1 phase_start=$SECONDS
+    [ -n "$1" ] && echo "== $1"
+    return 0
+}
+
+phase packages
 packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
           clang-14 libclang-rt-14-dev libmd-dev libsodium-dev libsodium23 python3
           postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql
           chromium chromium-driver python3-selenium
           nginx libfaketime
           python3-pil)
-# npm fetches axe-core for the browser test; a Node.js installation that brings its own npm
+# npm fetches axe-core for the browser tests; a Node.js installation that brings its own npm
 # (and conflicts with Debian's npm package) is used as it is.
 command -v npm >/dev/null || packages+=(npm)
 tools/install-packages.sh "${packages[@]}"
@@ -42,12 +60,29 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/zq-ccache}"
 export CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 
+# What runs when the script ends, however it ends (the fresh home, the PostgreSQL cluster).
+at_exit=()
+trap 'for step in "${at_exit[@]}"; do $step; done' EXIT
+
+if ((fresh)); then
+    fresh_home=$(mktemp -d /tmp/zq-fresh-home.XXXXXX)
+    chmod 755 "$fresh_home" # the PostgreSQL clusters' owner passes through it too
+    remove_fresh_home() { rm -rf "$fresh_home"; }
+    at_exit+=(remove_fresh_home)
+    export HOME=$fresh_home XDG_CACHE_HOME=$fresh_home/.cache
+    echo "== fresh: HOME=$HOME (compiler cache $CCACHE_DIR kept)"
+fi
+
+phase "fetch axe-core"
+/usr/bin/python3 tests/browser/axe_core.py
+
 build() { # folder, cmake options...
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
 }
 
+source tools/postgres-start.sh
 # A throw-away PostgreSQL cluster on loopback for the tests labelled "db"; stopped on exit.
 # PostgreSQL refuses to run as root, so the cluster belongs to the postgres user.
 start_postgres() {
@@ -58,32 +93,43 @@ start_postgres() {
         chown postgres: "$pgdir"
         pgrun=(runuser -u postgres --)
     fi
-    local port
-    for port in $(shuf -i 20000-60000 -n 20); do
-        (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
-    done
-    "${pgrun[@]}" "$pgbin/initdb" -D "$pgdir/data" -A trust -U postgres -E UTF8 >"$pgdir/initdb.log" 2>&1
-    "${pgrun[@]}" "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/server.log" -w \
-        -o "-p $port -k $pgdir -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
     stop_postgres() {
         "${pgrun[@]}" "$pgbin/pg_ctl" -D "$pgdir/data" -m immediate stop >/dev/null 2>&1 || true
         rm -rf "$pgdir"
     }
-    trap stop_postgres EXIT
+    at_exit+=(stop_postgres)
+    "${pgrun[@]}" "$pgbin/initdb" -D "$pgdir/data" -A trust -U postgres -E UTF8 >"$pgdir/initdb.log" 2>&1 ||
+        { tail -n 20 "$pgdir/initdb.log" >&2; exit 1; }
+    # Another run on this machine may take the port between the look and the start: then
+    # another port is tried.
+    local port tries status
+    for tries in 1 2 3 4 5; do
+        port=$(postgres_free_port)
+        status=0
+        postgres_start "$pgdir/data" "$port" "$pgdir" "$pgdir/server.log" -c fsync=off || status=$?
+        ((status == 3)) || break
+    done
+    ((status == 0)) || exit 1
     export ZQ_PG_HOST=127.0.0.1 ZQ_PG_PORT=$port ZQ_PG_USER=postgres
     echo "== PostgreSQL on 127.0.0.1:$port"
 }
 start_postgres
 
-echo "== build"
+# The live-database tests copy each new company database from a template made once per run.
+export ZQ_TEST_TEMPLATES
+ZQ_TEST_TEMPLATES=$(mktemp -d /tmp/zq-templates.XXXXXX)
+remove_templates() { rm -rf "$ZQ_TEST_TEMPLATES"; }
+at_exit+=(remove_templates)
+
+phase build
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "== tests"
+phase tests
 ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 
 if ((asan)); then
-    echo "== sanitizer build"
+    phase "sanitizer build"
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF
-    echo "== sanitizer tests"
+    phase "sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee build-asan/ctest.log
 fi
@@ -93,7 +139,7 @@ if ((tsan)); then
     # and its HTTP side, the data sources and the database objects, with their live-database
     # and end-to-end programs. Only their test programs are built, and the server program the
     # end-to-end ones start (they depend on it).
-    echo "== thread sanitizer build"
+    phase "thread sanitizer build"
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_TSAN=ON \
         -DZQ_BENCH=OFF >/dev/null
     tsan_labels='^(base|platform|server|http|sources|database)$'
@@ -108,33 +154,46 @@ if ((tsan)); then
     tsan_skip='VMutex\.(UnlockByAThreadThatDoesNotHoldItFails|MutexOfAnEndedHolderPassesToTheNextWaiter)$'
     tsan_skip+='|PlatformMutex\.AbandonedMutexIsReportedOnceAndStaysRecursive$'
     tsan_skip+='|PlatformThreads\.StackSizeIsRoundedUp$'
-    echo "== thread sanitizer tests"
+    phase "thread sanitizer tests"
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1 \
         ctest --test-dir build-tsan -L "$tsan_labels" -E "$tsan_skip" --output-on-failure \
         -j "$jobs" | tee build-tsan/ctest.log
 fi
 
 if ((fuzz)) && compgen -G "fuzz/*.cpp" >/dev/null; then
-    echo "== fuzz targets"
-    CC=clang-14 CXX=clang++-14 build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_FUZZ=ON \
-        -DBUILD_TESTING=OFF -DZQ_BENCH=OFF
-    # One input running past the time-out fails the run: the seeds include inputs as large as
-    # the server takes, so a cost that grows faster than the input shows up here.
-    for src in fuzz/*.cpp; do
-        name=$(basename "$src" .cpp)
+    phase "fuzz targets"
+    # Only the fuzz targets are built (and the libraries they link).
+    mapfile -t fuzz_targets < <(basename -s .cpp fuzz/*.cpp)
+    CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZQ_FUZZ=ON -DBUILD_TESTING=OFF -DZQ_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]}"
+    # Each target runs on one processor, so they run side by side, one per processor. One
+    # input running past the time-out fails the run: the seeds include inputs as large as the
+    # server takes, so a cost that grows faster than the input shows up here.
+    fuzz_one() { # target name
+        local name=$1 work status=0
         work=$(mktemp -d)
         [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
-        echo "-- $name"
         ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
             "build-fuzz/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-10}" -timeout=30 \
             -report_slow_units=30 -rss_limit_mb=2048 -print_final_stats=0 "$work" \
-            2>"build-fuzz/$name.log" ||
-            { tail -50 "build-fuzz/$name.log"; rm -rf "$work"; exit 1; }
+            2>"build-fuzz/$name.log" || status=$?
         rm -rf "$work"
-    done
+        if ((status)); then
+            { echo "-- $name: FAILED"; tail -50 "build-fuzz/$name.log"; } | flock build-fuzz -c cat
+            return 1
+        fi
+        echo "-- $name: clean"
+    }
+    export -f fuzz_one
+    printf '%s\n' "${fuzz_targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}
     echo "fuzz targets: all ran clean"
 fi
 
+phase ''
+echo "== time"
+printf '%s\n' "${timings[@]}"
+printf '%-28s %5d s\n' "whole run" "$SECONDS"
 echo "== summary"
 grep -h 'tests passed' build/ctest.log
 ((asan)) && grep -h 'tests passed' build-asan/ctest.log | sed 's/^/sanitizer: /'
