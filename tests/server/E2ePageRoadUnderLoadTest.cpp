@@ -11,20 +11,6 @@ using namespace e2e::load;
 
 namespace {
 
-// Whether the server program still runs.
-bool Runs(ServerProcess& server) {
-    return server.GetPid() > 0 && ::waitpid(server.GetPid(), nullptr, WNOHANG) == 0;
-}
-
-// The server still runs, has said nothing on its standard error, and stops cleanly.
-void ExpectCleanEnd(ServerProcess& server) {
-    ASSERT_TRUE(Runs(server)) << server.Output();
-    server.Signal(SIGTERM);
-    EXPECT_EQ(server.WaitForExit(), 0) << server.Output();
-    EXPECT_EQ(server.Output().find("Sanitizer"), std::string::npos) << server.Output();
-    EXPECT_EQ(server.Output().find("runtime error"), std::string::npos) << server.Output();
-}
-
 // A sign-in posted without a session, then the main page with the session it gave: the number
 // of the two that went wrong (reported once).
 int SignInAndLookAtMain(int port, const std::string& cookieName, int employee) {
@@ -48,9 +34,25 @@ int SignInAndLookAtMain(int port, const std::string& cookieName, int employee) {
 
 } // namespace
 
-TEST(E2ePageRoadUnderLoad, TwelvePeopleSignInTenTimesEachAtOnce) {
+// Each test ends with the server still running, silent on its standard error (where a
+// sanitizer reports), and stopping cleanly.
+class E2ePageRoadUnderLoad : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Start()) << server.Process().Log(); }
+    void TearDown() override {
+        ServerProcess& process = server.Process();
+        ASSERT_TRUE(process.GetPid() > 0 && ::waitpid(process.GetPid(), nullptr, WNOHANG) == 0)
+            << process.Output();
+        process.Signal(SIGTERM);
+        EXPECT_EQ(process.WaitForExit(), 0) << process.Output();
+        for (const char* report : {"Sanitizer", "runtime error"})
+            EXPECT_EQ(process.Output().find(report), std::string::npos) << process.Output();
+    }
+
     LoadServer server;
-    ASSERT_TRUE(server.Start()) << server.Process().Log();
+};
+
+TEST_F(E2ePageRoadUnderLoad, TwelvePeopleSignInTenTimesEachAtOnce) {
     std::barrier start(kEmployees);
     std::atomic<int> failed{0};
     std::vector<std::thread> people;
@@ -64,12 +66,9 @@ TEST(E2ePageRoadUnderLoad, TwelvePeopleSignInTenTimesEachAtOnce) {
     for (std::thread& person : people)
         person.join();
     EXPECT_EQ(failed.load(), 0);
-    ExpectCleanEnd(server.Process());
 }
 
-TEST(E2ePageRoadUnderLoad, SignInsRaceVisitorsWithoutACookieFromTheSameAddress) {
-    LoadServer server;
-    ASSERT_TRUE(server.Start()) << server.Process().Log();
+TEST_F(E2ePageRoadUnderLoad, SignInsRaceVisitorsWithoutACookieFromTheSameAddress) {
     std::atomic<bool> done{false};
     std::atomic<int> faults{0};
     std::thread visitor([&] {
@@ -86,12 +85,9 @@ TEST(E2ePageRoadUnderLoad, SignInsRaceVisitorsWithoutACookieFromTheSameAddress) 
     done = true;
     visitor.join();
     EXPECT_EQ(faults.load(), 0);
-    ExpectCleanEnd(server.Process());
 }
 
-TEST(E2ePageRoadUnderLoad, VisitorsBehindTheProxyKeepTheirOwnSessions) {
-    LoadServer server;
-    ASSERT_TRUE(server.Start()) << server.Process().Log();
+TEST_F(E2ePageRoadUnderLoad, VisitorsBehindTheProxyKeepTheirOwnSessions) {
     // The proxy (on loopback) names each visitor in the last X-Forwarded-For entry; whatever
     // a visitor wrote there itself comes before it.
     auto visit = [&](const std::string& forwarded, const std::string& cookie) {
@@ -112,18 +108,14 @@ TEST(E2ePageRoadUnderLoad, VisitorsBehindTheProxyKeepTheirOwnSessions) {
     visit("192.0.2.3", "");
     EXPECT_TRUE(visit("192.0.2.3", once->first).Cookie(server.SessionCookie()))
         << "a client's second request without a cookie kept its first session";
-    ExpectCleanEnd(server.Process());
 }
 
 // Twenty seconds of sixteen browsers of two tabs each, across at least one pass of the
 // session monitor (sessions that are not signed in go at the first pass).
-TEST(E2ePageRoadUnderLoad, StressOfTheWholeRoad) {
-    LoadServer server;
-    ASSERT_TRUE(server.Start()) << server.Process().Log();
+TEST_F(E2ePageRoadUnderLoad, StressOfTheWholeRoad) {
     PageRoadLoad load(server.Port(), server.SessionCookie(), 32);
     load.Run(std::chrono::seconds(20));
     Tally& tally = load.GetTally();
     EXPECT_GE(tally.Answers(), 32);
     EXPECT_EQ(tally.Faults(), 0) << tally.Samples();
-    ExpectCleanEnd(server.Process());
 }

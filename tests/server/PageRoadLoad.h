@@ -24,7 +24,8 @@ inline std::string PasswordOf(int employee) {
     return "Secret-" + std::to_string(employee);
 }
 
-// The employees' week and a task to book on: employee i is user 10 + i with period 200 + i.
+// The employees' week and a task to book on: employee i is user 10 + i with period 200 + i and
+// its line 300 + i.
 inline void AddEmployees(ServerProcess& server) {
     AdminConnection db = server.CompanyConnection("acme");
     auto wide = [](const std::string& text) {
@@ -58,6 +59,11 @@ inline void AddEmployees(ServerProcess& server) {
                      "DueDate, Paid) VALUES (" +
                      std::to_string(200 + i) + ", " + id +
                      ", '2026-06-01', '2026-06-07', 0, '2026-06-08', 0)"));
+        // The one line of the week that every save changes, so that the sheet keeps its size.
+        db.Exec(wide("INSERT INTO TaskTimesheet (Id, TaskId, Billable, ReportPeriodId, TaskRateId, "
+                     "RowPosition, ClientFilter) VALUES (" +
+                     std::to_string(300 + i) + ", 101, 0, " + std::to_string(200 + i) +
+                     ", 50, 0, 0)"));
     }
 }
 
@@ -175,7 +181,7 @@ inline std::string SignInBody(int employee) {
     return "module=login&userid=" + LoginOf(employee) + "&userpass=" + PasswordOf(employee);
 }
 
-// Eight hours on Tuesday of the employee's week.
+// Eight hours on Tuesday on the employee's line.
 inline std::string SaveBody(int employee) {
     const std::string p = "module%3ATimesheet1.";
     const std::string period = std::to_string(200 + employee);
@@ -184,8 +190,8 @@ inline std::string SaveBody(int employee) {
            period + "&" + p + "Id=" + period + "&" + p +
            "ModifyingUser.UserId=" + std::to_string(10 + employee) + "&" + p +
            "ModifyingUser.ModificationLevel=0&" + p + "Save=1&" + p + "Row1.Type=Task&" + p +
-           "Row1.TaskId=101&" + p + "Row1.Billable=0&" + p + "Row1.Cell1.Date=2026-06-02&" + p +
-           "Row1.Cell1.Duration=8";
+           "Row1.Id=" + std::to_string(300 + employee) + "&" + p + "Row1.TaskId=101&" + p +
+           "Row1.Billable=0&" + p + "Row1.Cell1.Date=2026-06-02&" + p + "Row1.Cell1.Duration=8";
 }
 
 // The answers of a run and the first faults, each with the step that met it.
