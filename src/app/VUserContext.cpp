@@ -92,6 +92,16 @@ ZQ_LOCKED_FLAG(int, IsTimeKeeper, SetIsTimeKeeper, m_isTimeKeeper)
 #undef ZQ_LOCKED_ACCESSORS
 #undef ZQ_LOCKED_FLAG
 
+String VUserContext::GetCgiName() const {
+    VScopedLock lock(m_mutex);
+    return m_cgiName;
+}
+
+void VUserContext::SetCgiName(const String& name) {
+    VScopedLock lock(m_mutex);
+    m_cgiName = name;
+}
+
 VSQLDatum VUserContext::GetLanguageId() {
     VScopedLock lock(m_mutex);
     return m_languageId;

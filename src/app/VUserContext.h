@@ -5,8 +5,8 @@
 //
 // A session is bound to one company database (its VSystemContext); the context reaches the
 // database through the proxy of the calling thread. Every member access takes the context's
-// mutex, except the script name, which only the page worker that owns the session during a
-// request uses. The sign-in password is never kept and never shown.
+// mutex: the requests of one session (a browser's tabs) may run at once. The sign-in password
+// is never kept and never shown.
 #pragma once
 
 #include "app/VLanguageTextCache.h"
@@ -57,8 +57,8 @@ public:
     void CommitUserPreferences(int threadIndex);
 
     // --- Identity and state ---
-    Vantrel::String GetCgiName() const { return m_cgiName; }
-    void SetCgiName(const Vantrel::String& name) { m_cgiName = name; }
+    Vantrel::String GetCgiName() const;
+    void SetCgiName(const Vantrel::String& name);
     Vantrel::String GetCurrentPage();
     void SetCurrentPage(const Vantrel::String& page);
     Vantrel::String GetLoginName();

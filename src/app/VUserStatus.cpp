@@ -240,7 +240,7 @@ void VUserStatus::WriteBody(const char* contentType, const std::string& bytes) {
     m_answered = true;
 }
 
-void VUserStatus::PrepareEngine() {
+void VUserStatus::AttachProviders() {
     VUserContext* user = GetUserContext();
     VSystemContext* context = GetSystemContext();
     ISQLDatabase* database = GetDatabase();
@@ -255,8 +255,25 @@ void VUserStatus::PrepareEngine() {
                 dynamic_cast<IDatabaseContext*>(database), *user, user->GetLanguageId()));
     }
     m_rowSource.SetDatabase(database);
+}
+
+void VUserStatus::PrepareEngine() {
+    AttachProviders();
     m_engine.Reset();
     m_engine.ClearVariables();
+}
+
+void VUserStatus::OnSessionRenewed() {
+    // The page variables that the modules have set so far stay; only the session's providers
+    // change.
+    AttachProviders();
+}
+
+void VUserStatus::ReleaseSession() {
+    // Nothing of a session the worker no longer holds stays reachable from its engine.
+    m_chain.RemoveAllProviders();
+    m_rowSource.SetDatabase(nullptr);
+    VRequestWorker::ReleaseSession();
 }
 
 void VUserStatus::CopyFormToVariables() {

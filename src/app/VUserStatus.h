@@ -60,6 +60,8 @@ public:
     void HandleApiRequest() override;
     // Every page goes out with its length.
     bool KeepsPagesAlive() const override { return true; }
+    // The engine's value providers are those of the renewed session from now on.
+    void OnSessionRenewed() override;
 
     // Runs the modules "module", "module1", "module2", ... while none has chosen a next page
     // and none was one of the sign-in modules. A 207 or 208 of the database becomes the
@@ -205,6 +207,8 @@ public:
     void WriteBeforePage(std::string_view bytes) { m_beforePage.append(bytes); }
 
 protected:
+    // The engine lets go of the session's providers first.
+    void ReleaseSession() override;
     // Adds or replaces a module of this worker (a derived worker's own modules).
     void AddModule(const Vantrel::String& name, ModuleHandler handler);
     // The short cuts that answer without a template: status image, chart. A derived worker
@@ -221,6 +225,9 @@ private:
     void FillModuleMap();
     // Steps 2 to 10 of the page road; the caller turns database refusals into their pages.
     void RunPageRoad();
+    // The session's value providers, formats and database for the engine.
+    void AttachProviders();
+    // AttachProviders, then an engine without a page or variables.
     void PrepareEngine();
     void CopyFormToVariables();
     // True when a short cut answered the request.

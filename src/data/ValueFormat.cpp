@@ -1,5 +1,6 @@
 #include "data/ValueFormat.h"
 
+#include "base/LocalTime.h"
 #include "data/FormatDirective.h"
 
 #include <cmath>
@@ -172,8 +173,13 @@ bool FormatTimePart(String& out, unsigned int hour, unsigned int minute, unsigne
 
 // The local zone's standard offset from UTC, daylight saving not applied.
 void AppendZoneOffset(String& out) {
-    tzset();
-    long west = timezone; // seconds west of UTC
+    long west;
+    {
+        // tzset reads the time zone settings again on every call: one thread at a time.
+        VScopedLock lock(GetTimeMutex());
+        tzset();
+        west = timezone; // seconds west of UTC
+    }
     long east = -west;
     long magnitude = east < 0 ? -east : east;
     out.AppendChar(east < 0 ? u'-' : u'+');

@@ -1,5 +1,6 @@
 #include "data/sql_date.h"
 
+#include "base/LocalTime.h"
 #include "data/VSQLException.h"
 
 #include <chrono>
@@ -182,7 +183,12 @@ time_t sql_datetime::ToTimeT() const {
     local.tm_mon = month - 1;
     local.tm_year = year - 1900;
     local.tm_isdst = -1; // the library decides from the local zone
-    time_t result = mktime(&local);
+    time_t result;
+    {
+        // mktime reads the time zone settings again on every call: one thread at a time.
+        VScopedLock lock(GetTimeMutex());
+        result = mktime(&local);
+    }
     if (result == static_cast<time_t>(-1))
         throw VSQLHardException(SQL_ERROR_CLOCK, u"sql_datetime::ToTimeT: cannot convert time");
     return result;

@@ -14,4 +14,15 @@ bool IsFolderWord(std::string_view word) {
            EqualsNoCase(word, "customhtml");
 }
 
+std::string ForwardedClient(std::string_view forwardedFor) {
+    const size_t comma = forwardedFor.rfind(',');
+    const std::string_view last =
+        TrimView(comma == std::string_view::npos ? forwardedFor : forwardedFor.substr(comma + 1));
+    // IPv4 or IPv6 text; the longest IPv6 form has 45 characters.
+    if (last.empty() || last.size() > 45 ||
+        last.find_first_not_of("0123456789abcdefABCDEF.:") != std::string_view::npos)
+        return std::string();
+    return std::string(last);
+}
+
 } // namespace Vantrel::Http

@@ -1,9 +1,11 @@
-// The words a request's path, relay lines and cookies carry that the server reads itself: the
-// company key of a path's first segment or of a cookie, and the folder words that are never one.
+// The words a request's path, relay lines, cookies and proxy headers carry that the server reads
+// itself: the company key of a path's first segment or of a cookie, the folder words that are
+// never one, and the client a proxy names.
 #pragma once
 
 #include "base/StringT.h"
 
+#include <string>
 #include <string_view>
 
 namespace Vantrel::Http {
@@ -15,5 +17,10 @@ String DecodeRequestWord(std::string_view text);
 // custom page folder's files are served under "/customhtml/" as the standard ones are under
 // "/html/"), ignoring case.
 bool IsFolderWord(std::string_view word);
+
+// The client that a proxy names in an X-Forwarded-For value: its last entry, trimmed (the
+// address the proxy itself saw; entries before it are whatever the client sent). Empty when
+// that entry is not an address in text form.
+std::string ForwardedClient(std::string_view forwardedFor);
 
 } // namespace Vantrel::Http

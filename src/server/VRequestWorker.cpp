@@ -110,21 +110,33 @@ void VRequestWorker::Bind(VSession* session) {
 }
 
 void VRequestWorker::ReleaseSession() {
+    VSessionManager* manager = GetServer()->GetSessionManager();
+    for (VSession* held : m_heldSessions)
+        manager->ReleaseUse(held, 0);
+    m_heldSessions.clear();
     if (!m_session)
         return;
-    VSessionManager* manager = GetServer()->GetSessionManager();
     manager->ReleaseUse(m_session, m_touch);
     m_session = nullptr;
 }
 
 void VRequestWorker::RenewSession() {
-    ReleaseSession();
-    VSessionManager* manager = GetServer()->GetSessionManager();
-    VScopedLock lock(manager->GetMutex());
-    Vantrel::String id;
-    VSession* session = manager->CreateSession(id);
-    m_newSession = 1;
-    Bind(session);
+    {
+        VSessionManager* manager = GetServer()->GetSessionManager();
+        VScopedLock lock(manager->GetMutex());
+        // The earlier session stays counted in until the request ends: what the request has
+        // reached through it (the page's value providers, a module's pointers) must outlive
+        // any replacement, expiry or eviction that another request or the monitor makes
+        // meanwhile.
+        if (m_session)
+            m_heldSessions.push_back(m_session);
+        m_session = nullptr;
+        Vantrel::String id;
+        VSession* session = manager->CreateSession(id);
+        m_newSession = 1;
+        Bind(session);
+    }
+    OnSessionRenewed();
 }
 
 void VRequestWorker::Run() {
@@ -252,6 +264,13 @@ VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned
                 m_client = Vantrel::WideToUtf8(address).GetText();
             } catch (const VSocketException&) {
             }
+            // Behind a proxy trusted as relays are, the client is the one the proxy names; the
+            // proxy's own address stands for all its clients, so without a usable name the
+            // request names none.
+            const NarrowString& forwarded = m_request.GetForwardedFor();
+            if (!m_client.empty() && !forwarded.IsEmpty() &&
+                m_webServer->IsRelayPeerAllowed(address))
+                m_client = ForwardedClient(ViewOf(forwarded));
         }
         BindSession(candidateIds, passive);
     }

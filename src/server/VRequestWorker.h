@@ -29,6 +29,8 @@
 #include "server/http/VHttpRequest.h"
 #include "server/http/VResponseStream.h"
 
+#include <vector>
+
 class VSession;
 class VWebServer;
 
@@ -103,9 +105,13 @@ public:
     int IsNewSession() const { return m_newSession; }
     int GetKeepAlive() const { return m_keepAlive; }
     void SetKeepAlive(int keepAlive) { m_keepAlive = keepAlive; }
-    // After a successful login: releases the current session and binds a new one with a new
-    // id, so that the id a client had before signing in is not the one it works with after.
+    // After a successful login: binds a new session with a new id, so that the id a client had
+    // before signing in is not the one it works with after. The earlier session is let go when
+    // the request ends, not before.
     void RenewSession();
+    // After RenewSession has bound the new session: whatever the request took from the earlier
+    // one is taken again from it.
+    virtual void OnSessionRenewed() {}
 
     // Cookies. The session cookie carries the session's id, without expiry and HttpOnly.
     void SetSessionCookie();
@@ -142,10 +148,12 @@ protected:
     // GetDatabaseKey when it has none, then OnSessionBound.
     virtual void BindSession(const VStringArray& candidateIds, int passive);
     // Counts the worker out of its session, refreshing the session when the touch flag is
-    // set; the worker then holds no session.
+    // set, and out of the sessions that a renewal left behind; the worker then holds none.
     virtual void ReleaseSession();
 
     VSession* m_session = nullptr;
+    // Sessions the request has renewed away from: still counted in until it ends.
+    std::vector<VSession*> m_heldSessions;
     int m_newSession = 0;
     int m_keepAlive = 0;
     int m_touch = 0;
@@ -211,8 +219,8 @@ private:
     // A page until a request says otherwise: a worker that reads its requests its own way
     // gets a session for each.
     int m_requestKind = REQUEST_PAGE;
-    // The address of the client of a direct request, for the session manager; empty for a
-    // relayed one.
+    // The address of the client of a direct request, for the session manager (behind a proxy
+    // trusted as relays are, the client the proxy names); empty for a relayed one.
     std::string m_client;
     int m_contentKind = HTTP_CONTENT_NONE;
     Vantrel::NarrowString m_boundary;

@@ -3,6 +3,7 @@
 #include "RequestWorkerSupport.h"
 
 #include "base/VException.h"
+#include "server/RequestWords.h"
 #include "server/UserAgent.h"
 #include "server/http/SocketTestSupport.h"
 
@@ -104,6 +105,25 @@ TEST(RequestWorker, PlainHttpTargetsGetTheirKindCompanyKeyAndQuery) {
         EXPECT_EQ(c.module, FieldValue(worker, u"module"));
         EXPECT_EQ("", done.answer);
     }
+}
+
+TEST(RequestWorker, TheClientAProxyNamesIsTheLastForwardedEntry) {
+    struct Case {
+        const char* forwardedFor;
+        const char* client;
+    } cases[] = {
+        {"192.0.2.7", "192.0.2.7"},
+        // What the client wrote itself comes first; the proxy adds what it saw.
+        {"10.9.9.9, 192.0.2.7", "192.0.2.7"},
+        {" 10.9.9.9 ,  2001:db8::1 ", "2001:db8::1"},
+        // No usable last entry: no client.
+        {"192.0.2.7, ", ""},
+        {"192.0.2.7, unknown", ""},
+        {"192.0.2.7, 10.0.0.1; x", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.client, Vantrel::Http::ForwardedClient(c.forwardedFor)) << c.forwardedFor;
 }
 
 TEST(RequestWorker, RootRequestsAreRedirectedWhenALocationIsSet) {

@@ -420,17 +420,44 @@ TEST(SessionBinding, AWorkerFindsBindsAndReleasesItsSession) {
     EXPECT_EQ(2, worker.keyRequests);
     EXPECT_EQ(3, worker.bound);
 
-    // A login renews the session: the old id is left behind, the new session is bound.
+    // A login renews the session: the old id is left behind, the new session is bound. The
+    // request holds the old one until it ends.
     worker.RenewSession();
     VSession* renewed = worker.GetSession();
     EXPECT_NE(session, renewed);
     EXPECT_NE(id, renewed->GetId());
     EXPECT_EQ(1, worker.IsNewSession());
-    EXPECT_EQ(0, session->GetUseCount());
+    EXPECT_EQ(1, session->GetUseCount());
     EXPECT_EQ(1, renewed->GetUseCount());
     EXPECT_EQ(&server.entry, renewed->GetDatabase());
     worker.Release();
+    EXPECT_EQ(0, session->GetUseCount());
+    EXPECT_EQ(0, renewed->GetUseCount());
     EXPECT_EQ(2ul, manager.GetSessionCount());
+}
+
+TEST(SessionBinding, ASessionRenewedAwayIsHeldUntilTheRequestEnds) {
+    TempFolder folder;
+    DefaultDatabaseServer server(folder);
+    VSessionManager& manager = *server.GetSessionManager();
+    // Room for one anonymous session, which goes at the first pass.
+    manager.SetAnonymousLimits(1, 0);
+    BindingWorker worker(&server, 0);
+    worker.Bind(*Candidates({}), 0);
+    const String id = worker.GetSession()->GetId();
+
+    // The renewal makes room for its new session, and the monitor passes, while the request
+    // still runs: neither may take the session the request came with.
+    worker.RenewSession();
+    server.Advance(5);
+    manager.ExpireSessions(0, 60, 1);
+    EXPECT_NE(nullptr, manager.FindSession(id));
+    EXPECT_EQ(2, worker.bound);
+
+    worker.Release();
+    server.Advance(5);
+    manager.ExpireSessions(0, 60, 1);
+    EXPECT_EQ(nullptr, manager.FindSession(id));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "server/http/HttpText.h"
 #include "server/http/VContentFiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -47,6 +48,8 @@ const char* VHttpException::GetStatusText() const {
         return "431 Request Header Fields Too Large";
     case HTTP_ERROR_BODY_TOO_LARGE:
         return "413 Payload Too Large";
+    case HTTP_ERROR_BODY_TOO_SLOW:
+        return "408 Request Timeout";
     default:
         return "400 Bad Request";
     }
@@ -71,6 +74,7 @@ void VHttpRequest::Reset() {
     m_ifModifiedSince.Clear();
     m_accept.Clear();
     m_soapAction.Clear();
+    m_forwardedFor.Clear();
     m_contentType.Clear();
     m_contentLength = 0;
     if (m_body.GetSize() != 0)
@@ -157,9 +161,14 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
         else if (StartsWithNoCase(line, "Connection: ")) {
             std::string_view value = TrimView(line.substr(12));
             m_keepAlive = value.size() == 10 && StartsWithNoCase(value, "Keep-Alive") ? 1 : 0;
-        } else if (StartsWithNoCase(line, "SOAPAction: "))
+        } else if (StartsWithNoCase(line, "SOAPAction: ")) {
             m_soapAction = ValueAfter(line, 12);
-        else if (TrimView(line).empty())
+        } else if (StartsWithNoCase(line, "X-Forwarded-For: ")) {
+            // Several lines are one list, in order.
+            if (!m_forwardedFor.IsEmpty())
+                m_forwardedFor += ", ";
+            m_forwardedFor += ValueAfter(line, 17);
+        } else if (TrimView(line).empty())
             return;
 
         if (++count > m_limits.maxHeaders)
@@ -177,6 +186,14 @@ int VHttpRequest::ReceiveSome(VSocketHandle& connection, void* buffer, int size)
 void VHttpRequest::ReadBody(VSocketHandle& connection, const NarrowString& boundary,
                             VHttpBodyCallback callback, void* callbackData) {
     const uint64_t length = m_contentLength;
+    const int64_t start = m_clock();
+    auto checkDeadline = [&](uint64_t received) {
+        const uint64_t allowed =
+            m_limits.bodySeconds + received / std::max(1u, m_limits.bodyBytesPerSecond);
+        const int64_t elapsed = m_clock() - start;
+        if (elapsed > 0 && static_cast<uint64_t>(elapsed) > allowed)
+            throw VHttpException(HTTP_ERROR_BODY_TOO_SLOW, u"The request body came too slowly");
+    };
     if (callback != nullptr) {
         // Only a multipart body is streamed to its end (its files go to disk); any other is
         // gathered whole by the callback and has the limit of a gathered body.
@@ -191,6 +208,7 @@ void VHttpRequest::ReadBody(VSocketHandle& connection, const NarrowString& bound
             const uint64_t missing = length - received;
             const unsigned int size = static_cast<unsigned int>(missing < chunk ? missing : chunk);
             m_body.Resize(size);
+            checkDeadline(received);
             int got = ReceiveSome(connection, m_body.GetData(), static_cast<int>(size));
             received += static_cast<unsigned int>(got);
             callback(m_body, static_cast<unsigned int>(got), m_contentKind, boundary,
@@ -203,9 +221,11 @@ void VHttpRequest::ReadBody(VSocketHandle& connection, const NarrowString& bound
     const unsigned int size = static_cast<unsigned int>(length);
     m_body.Resize(size);
     unsigned int received = 0;
-    while (received < size)
+    while (received < size) {
+        checkDeadline(received);
         received += static_cast<unsigned int>(
             ReceiveSome(connection, m_body.GetAt(received), static_cast<int>(size - received)));
+    }
 }
 
 void VHttpRequest::Drain(VSocketHandle& connection) {

@@ -4,7 +4,8 @@
 // lines, redirects, "404 Not found", static files) are operations of the same object.
 //
 // Outside input is bounded (VHttpLimits): a header line longer than the limit, more header
-// lines than the limit or a body larger than the limit raise VHttpException, whose status text
+// lines than the limit, a body larger than the limit or slower than its deadline raise
+// VHttpException, whose status text
 // the caller answers with (WriteBareStatus) before it drops the connection.
 #pragma once
 
@@ -29,6 +30,7 @@ enum : uint16_t {
     HTTP_ERROR_HEADER_TOO_LONG = 320,
     HTTP_ERROR_TOO_MANY_HEADERS = 321,
     HTTP_ERROR_BODY_TOO_LARGE = 322,
+    HTTP_ERROR_BODY_TOO_SLOW = 323,
 };
 
 struct VHttpLimits {
@@ -40,6 +42,11 @@ struct VHttpLimits {
     uint64_t maxBodyBytes = 16ull * 1024 * 1024;
     // A multipart body handed to the body callback in chunks (uploads).
     uint64_t maxStreamedBodyBytes = 128ull * 1024 * 1024;
+    // The time a whole body may take, besides the time-out of each receive: this many seconds,
+    // and one more for every bodyBytesPerSecond bytes that have come, so that a large upload
+    // on a slow line gets through while a body sent a byte at a time does not hold a worker.
+    unsigned int bodySeconds = 20;
+    unsigned int bodyBytesPerSecond = 1024;
 };
 
 // Content kinds of ClassifyContentType.
@@ -119,6 +126,8 @@ public:
     const Vantrel::NarrowString& GetIfModifiedSince() const { return m_ifModifiedSince; }
     const Vantrel::NarrowString& GetAccept() const { return m_accept; }
     const Vantrel::NarrowString& GetSoapAction() const { return m_soapAction; }
+    // The X-Forwarded-For header's value (the values of several such lines joined by ", ").
+    const Vantrel::NarrowString& GetForwardedFor() const { return m_forwardedFor; }
     const Vantrel::NarrowString& GetContentType() const { return m_contentType; }
     int GetContentKind() const { return m_contentKind; }
     uint64_t GetContentLength() const { return m_contentLength; }
@@ -151,6 +160,7 @@ private:
     Vantrel::NarrowString m_ifModifiedSince;
     Vantrel::NarrowString m_accept;
     Vantrel::NarrowString m_soapAction;
+    Vantrel::NarrowString m_forwardedFor;
     // The header line being read: its room serves every line of every request.
     std::string m_line;
     Vantrel::NarrowString m_contentType;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ std::string Text(const NarrowString& s) {
 }
 
 struct ReadResult {
-    std::string method, target, version, host, agent, cookie, type, accept, soap, ims;
+    std::string method, target, version, host, agent, cookie, type, accept, soap, ims, forwarded;
     int kind = -1;
     int keepAlive = -1;
 };
@@ -37,6 +38,7 @@ ReadResult ReadRequest(const std::string& line, const std::string& headers) {
     r.accept = Text(request.GetAccept());
     r.soap = Text(request.GetSoapAction());
     r.ims = Text(request.GetIfModifiedSince());
+    r.forwarded = Text(request.GetForwardedFor());
     r.kind = request.GetContentKind();
     r.keepAlive = request.IsKeepAlive();
     return r;
@@ -77,6 +79,8 @@ TEST(HttpRequest, HeadersAreMatchedByNameIgnoringCaseWithOneBlank) {
                                       "SOAPAction: \"urn:x\"\r\n"
                                       "If-Modified-Since: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
                                       "X-Other: ignored\r\n"
+                                      "X-Forwarded-For: 10.0.0.1\r\n"
+                                      "x-forwarded-for:  192.0.2.7 \r\n"
                                       "\r\n");
     EXPECT_EQ(r.host, "example.org:8080");
     EXPECT_EQ(r.agent, "Probe/1.0");
@@ -84,6 +88,7 @@ TEST(HttpRequest, HeadersAreMatchedByNameIgnoringCaseWithOneBlank) {
     EXPECT_EQ(r.accept, "text/html");
     EXPECT_EQ(r.soap, "\"urn:x\"");
     EXPECT_EQ(r.ims, "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(r.forwarded, "10.0.0.1, 192.0.2.7");
     EXPECT_EQ(r.kind, HTTP_CONTENT_NONE);
     EXPECT_EQ(r.keepAlive, 0);
 
@@ -235,4 +240,50 @@ TEST(HttpRequest, FailuresAndLimits) {
     EXPECT_STREQ(tooLarge.GetStatusText(), "413 Payload Too Large");
     VHttpException tooMany(HTTP_ERROR_TOO_MANY_HEADERS, u"x");
     EXPECT_STREQ(tooMany.GetStatusText(), "431 Request Header Fields Too Large");
+}
+
+namespace {
+// A clock that goes on a second each time it is read.
+std::atomic<int64_t> ticks{0};
+int64_t Ticking() {
+    return ++ticks;
+}
+} // namespace
+
+TEST(HttpRequest, ABodyThatTricklesInIsCutOffAtItsDeadline) {
+    VHttpLimits limits;
+    limits.bodySeconds = 10;
+    limits.bodyBytesPerSecond = 4;
+    struct Case {
+        size_t length;
+        size_t perReceive;
+        bool cutOff;
+    } cases[] = {
+        {100, 100, false}, // at once
+        {100, 1, true},    // a byte a second
+        {10, 1, false},    // within the deadline's seconds
+        {100, 5, false},   // fast enough to earn its time
+        {400, 2, true},    // slower than the rate
+    };
+    for (const Case& c : cases) {
+        for (VHttpBodyCallback callback : {VHttpBodyCallback(nullptr), Collect}) {
+            SCOPED_TRACE(std::to_string(c.length) + " by " + std::to_string(c.perReceive));
+            FakeConnection connection("Content-Length: " + std::to_string(c.length) + "\r\n\r\n" +
+                                          std::string(c.length, 'a'),
+                                      c.perReceive);
+            VHttpRequest request("S", u"", u"");
+            request.SetLimits(limits);
+            request.SetClock(Ticking);
+            Chunks chunks;
+            int code = 0;
+            try {
+                request.Read(connection, "POST / HTTP/1.1", callback, &chunks);
+            } catch (const VHttpException& e) {
+                code = e.GetCode();
+            }
+            EXPECT_EQ(code, c.cutOff ? HTTP_ERROR_BODY_TOO_SLOW : 0);
+        }
+    }
+    VHttpException slow(HTTP_ERROR_BODY_TOO_SLOW, u"x");
+    EXPECT_STREQ(slow.GetStatusText(), "408 Request Timeout");
 }
