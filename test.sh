@@ -74,7 +74,7 @@ if ((fresh)); then
 fi
 
 phase "fetch axe-core"
-/usr/bin/python3 tests/browser/axe_core.py
+/usr/bin/python3 tools/axe_core.py
 
 build() { # folder, cmake options...
     local dir=$1; shift

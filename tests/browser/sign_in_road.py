@@ -6,7 +6,7 @@ on every page visited: no serious or critical accessibility violation may be fou
 usage: sign_in_road.py <zqserver> <source folder> <folder of the SQLite scripts>
 
 Needs Debian's chromium, chromium-driver and python3-selenium (run with /usr/bin/python3), and
-axe-core in the user's cache folder, where the test script puts it (see axe_core.py).
+axe-core in the user's cache folder, where the test script puts it (tools/axe_core.py).
 """
 import contextlib
 import hashlib
@@ -21,12 +21,15 @@ import tempfile
 import time
 import urllib.request
 
-import axe_core
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
+
+# The test script's fetch of axe-core (tools/axe_core.py) says where it put it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import axe_core  # noqa: E402
 
 def free_port():
     with socket.socket() as s:

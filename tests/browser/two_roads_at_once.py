@@ -13,6 +13,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+FETCH = os.path.join(HERE, "..", "..", "tools", "axe_core.py")
 ROADS = ("sign_in_road.py", "admin_road.py")
 
 
@@ -35,7 +36,7 @@ def run(program, source, scripts):
         roads = [start(road, arguments, environment) for road in ROADS]
         for road, process in zip(ROADS, roads):
             output = process.communicate(timeout=60)[0]
-            if process.returncode == 0 or "tests/browser/axe_core.py" not in output:
+            if process.returncode == 0 or "tools/axe_core.py" not in output:
                 failures.append("%s without axe-core: exit %s, %r" %
                                 (road, process.returncode, output[-500:]))
         if time.monotonic() - began > 20:
@@ -45,8 +46,7 @@ def run(program, source, scripts):
             failures.append("a road wrote into the cache folder")
 
         # The test script's fetch, then both roads at once.
-        subprocess.run(["/usr/bin/python3", os.path.join(HERE, "axe_core.py")], env=environment,
-                       check=True)
+        subprocess.run(["/usr/bin/python3", FETCH], env=environment, check=True)
         roads = [start(road, arguments, environment) for road in ROADS]
         for road, process in zip(ROADS, roads):
             output = process.communicate(timeout=540)[0]

@@ -2,7 +2,7 @@
 """axe-core, the accessibility checker the browser tests run on every page they visit.
 
 The test script fetches it once, before any test starts:
-    /usr/bin/python3 tests/browser/axe_core.py
+    /usr/bin/python3 tools/axe_core.py
 It downloads the pinned release from the npm registry with `npm pack`, checks the tarball
 against the registry's published digest and puts axe.min.js into the user's cache folder
 (${XDG_CACHE_HOME:-~/.cache}/zq-axe-core/<version>/) by one rename, so that a test reading it
@@ -21,7 +21,7 @@ VERSION = "4.10.2"
 # dist.integrity of axe-core@4.10.2 as the npm registry publishes it.
 INTEGRITY = ("sha512-RE3mdQ7P3FRSe7eqCWoeQ/Z9QXrtniSjp1wUjt5nRC3WIpz5rSCve6o3fsZ2aCpJtrZjSZg"
              "jwXAoTO5k4tEI0w==")
-FETCH_COMMAND = "/usr/bin/python3 tests/browser/axe_core.py"
+FETCH_COMMAND = "/usr/bin/python3 tools/axe_core.py"
 
 
 def folder():
