@@ -28,7 +28,7 @@ def run(program, source, scripts):
     empty = tempfile.mkdtemp(prefix="zq-empty-cache.")
     try:
         environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(empty, "cache"),
-                           npm_config_cache=os.path.join(empty, "npm"))
+                           npm_config_cache=os.path.join(empty, "npm-cache"))
         arguments = [program, source, scripts]
 
         # Nothing fetched yet: each road fails at once, saying how to install what it lacks.
