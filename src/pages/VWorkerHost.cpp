@@ -55,6 +55,10 @@ VLoginThrottle& VWorkerHost::GetLoginThrottle() {
     return throttle;
 }
 
+std::string VWorkerHost::GetClientAddress() {
+    return m_worker.GetClientAddress();
+}
+
 const VFormData& VWorkerHost::GetForm() {
     return m_worker.GetFormData();
 }

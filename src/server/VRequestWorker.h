@@ -127,6 +127,9 @@ public:
     // The url-encoded or XML body (a GET's query) followed by one zero byte once complete.
     const VBuffer& GetRawBody() const { return m_rawBody; }
     int GetRelayMode() const { return m_relayMode; }
+    // The client of a direct request (behind a proxy trusted as relays are, the client the
+    // proxy names); empty for a relayed one.
+    const std::string& GetClientAddress() const { return m_client; }
     int GetRequestKind() const { return m_requestKind; }
     const Vantrel::NarrowString& GetCgiName() const { return m_cgiName; }
     const Vantrel::NarrowString& GetMethod() const { return m_method; }
