@@ -10,10 +10,10 @@
 #               password=W")
 #   ZQ_CLUSTER  1: two servers in cluster mode on one PostgreSQL company database, behind nginx
 #               on ZQ_PORT (a trial on loopback)
-# The program reads zqserver.ini from its own folder and writes its log there, so a copy of
-# the built program is placed in ZQ_HOME (a copy, not a symbolic link: the program finds its
-# folder through the resolved executable path). Another ZQ_HOME and ZQ_PORT run a second
-# server beside the first. tools/serve.sh does everything after the build.
+# The program reads zqserver.ini from its own folder and writes its log into log/ there, so a
+# copy of the built program is placed in ZQ_HOME (a copy, not a symbolic link: the program
+# finds its folder through the resolved executable path). Another ZQ_HOME and ZQ_PORT run a
+# second server beside the first. tools/serve.sh does everything after the build.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD

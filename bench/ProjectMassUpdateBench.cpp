@@ -58,6 +58,7 @@ public:
     void RememberLogin(const String&) override {}
     String GetUserAgent() override { return String(u"Bench"); }
     VLoginThrottle& GetLoginThrottle() override { return m_throttle; }
+    std::string GetClientAddress() override { return std::string(); }
     const VFormData& GetForm() override { return form; }
     String GetModulePrefix() override { return String(u"module:"); }
     void EchoPostedForm() override { EchoFields(u"."); }

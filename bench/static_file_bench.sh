@@ -374,7 +374,7 @@ for workers in "${counts[@]}"; do
         echo "== CPUs: not pinned ($cpus CPUs, BENCH_PIN=$pin)"
     fi
     write_configurations "$workers"
-    rm -f "$zq/zqserver.log"
+    rm -f "$zq/log/zqserver.log"
 
     echo "== starting zqserver on 127.0.0.1:$zq_port ($workers request threads, default queue)"
     (cd "$zq" && TMPDIR="$work" exec "${server_pin[@]}" "$zq/zqserver" >"$zq/console.log" 2>&1) &
@@ -451,8 +451,8 @@ for workers in "${counts[@]}"; do
     sed 's/^/   /' "$work/nginx-wrk-$workers-$rounds.txt"
 
     # The server's own view of the run: anything it logged as wrong.
-    if [ -s "$zq/zqserver.log" ] && grep -q -i -E 'queue full|exception' "$zq/zqserver.log"; then
-        echo "== zqserver.log mentions: $(grep -c -i -E 'queue full|exception' "$zq/zqserver.log")" \
+    if [ -s "$zq/log/zqserver.log" ] && grep -q -i -E 'queue full|exception' "$zq/log/zqserver.log"; then
+        echo "== zqserver.log mentions: $(grep -c -i -E 'queue full|exception' "$zq/log/zqserver.log")" \
             "lines with 'queue full' or 'exception'"
     fi
 
@@ -466,7 +466,7 @@ for workers in "${counts[@]}"; do
     if ((many > 0 && first)); then
         echo "== $rounds rounds of wrk -t$threads -c$many -d${duration}s against zqserver" \
             "(many clients), each beside a run with $connections connections"
-        zq_lines_before=$(wc -l <"$zq/zqserver.log" 2>/dev/null || echo 0)
+        zq_lines_before=$(wc -l <"$zq/log/zqserver.log" 2>/dev/null || echo 0)
         many_rates=() many_ratios=() non2xx=0 socket_errors=
         for ((round = 1; round <= rounds; round++)); do
             order=(many few)
@@ -495,7 +495,7 @@ for workers in "${counts[@]}"; do
         echo "-- the last round's wrk output with $many connections"
         sed 's/^/   /' "$work/zq-many-$rounds.txt"
         many_rate=$(mean_of "${many_rates[@]}")
-        busy_lines=$(tail -n +"$((zq_lines_before + 1))" "$zq/zqserver.log" 2>/dev/null |
+        busy_lines=$(tail -n +"$((zq_lines_before + 1))" "$zq/log/zqserver.log" 2>/dev/null |
             grep -c 'queue full' || true)
         many_ratio=$(median_of "${many_ratios[@]}")
         many_met=$(verdict_of "$many_ratio" "$many_goal")

@@ -169,7 +169,7 @@ if [ "$db" = postgresql ]; then prepare_postgresql; else prepare_sqlite; fi
 if [ "$cluster" != 1 ]; then
     prepare_server "$home" "$port" 0
     address=$(sed -n 's/^IPADDR=//p' "$home/zqserver.ini")
-    echo "== Orvane$port on http://${address:-localhost}:$port/ (log: $home/zqserver.log)"
+    echo "== Orvane$port on http://${address:-localhost}:$port/ (log: $home/log/zqserver.log)"
     cd "$home"
     # The script's own PostgreSQL keeps running after the server stops, for the next start.
     exec "$home/zqserver"
@@ -187,6 +187,6 @@ mkdir -p "$home/nginx"
 "$root/tools/cluster-nginx.sh" "$port" "$home/nginx" $((port + 1)) $((port + 2)) >"$home/nginx/nginx.conf"
 nginx -c "$home/nginx/nginx.conf" -p "$home/nginx" -g 'daemon off;' &
 children+=($!)
-echo "== Orvane cluster on http://127.0.0.1:$port/ (servers on ports $((port + 1)) and $((port + 2)), logs under $home)"
+echo "== Orvane cluster on http://127.0.0.1:$port/ (servers on ports $((port + 1)) and $((port + 2)), logs under $home/server1/log and $home/server2/log)"
 wait -n "${children[@]}" || true
 stop_children

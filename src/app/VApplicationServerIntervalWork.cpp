@@ -2,7 +2,9 @@
 // and what it opens to the file and user concepts.
 #include "app/VApplicationServer.h"
 #include "app/VMidnightWork.h"
+#include "app/VUserStatus.h"
 #include "business/VBLPassword.h"
+#include "business/VBLSecretBox.h"
 #include "data/catalogue/FileConceptFolders.h"
 #include "server/VDatabaseEntry.h"
 
@@ -25,7 +27,18 @@ void VApplicationServer::ConfigureFileConcepts() {
     Vantrel::String log = GetLogPath();
     unsigned int slash = 0;
     log = log.FindLast(u'/', slash, log.GetLength()) ? log.Left(slash + 1) : Vantrel::String();
-    ConceptHandlers::SetFileConceptFolders({GetFileTemplatesFolder(), GetHtmlFolder(), log});
+    ConceptHandlers::FileConceptFolders folders{GetFileTemplatesFolder(), GetHtmlFolder(), log};
+    // The ini file holds the database password and the key file seals the stored secrets:
+    // a folder that holds either stays closed.
+    const Vantrel::String ini = GetIniFile()->GetFilePath();
+    const Vantrel::String key =
+        Vantrel::String(ini.GetView().substr(0, ini.GetView().rfind(u'/') + 1)) +
+        VBLSecretBox::KeyFileName;
+    for (const Vantrel::String& closed : ConceptHandlers::CloseFoldersHolding(folders, {ini, key}))
+        LogW(u"the %s folder holds the ini or key file: it is closed to the file concepts", closed);
+    ConceptHandlers::SetFileConceptFolders(folders);
+    // The log is for administrators only.
+    ConceptHandlers::SetLogFolderAccess([] { return VUserStatus::ServingMayReadLogs(); });
     ConceptHandlers::SetPasswordForm(
         [](const Vantrel::String& password) { return MakeStoredPassword(password); });
 }

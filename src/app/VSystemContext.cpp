@@ -13,6 +13,9 @@
 #include "serverpages/VHTMLEngine.h"
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <system_error>
 
 using Vantrel::String;
@@ -344,6 +347,28 @@ void VSystemContext::TriggerDashboard() {
 
 // --- Theme ---
 
+namespace {
+
+// "_System.ThemeValues" of the style being written. A request cannot post a "_System." name,
+// and elsewhere the system context answers it empty.
+class ThemeValues : public VHTMLValueProvider {
+public:
+    explicit ThemeValues(String values) : m_values(std::move(values)) {}
+    bool GetValue(int, const String& name, String& out, const VFormatProvider&) override {
+        if (name.CompareIgnoringCase(String(u"_System.ThemeValues")) != 0)
+            return false;
+        out += m_values;
+        return true;
+    }
+    bool SetValue(int, const String&, const String&) override { return false; }
+    bool CallModule(int, const String&, const VStringArray&, String&) override { return false; }
+
+private:
+    String m_values;
+};
+
+} // namespace
+
 void VSystemContext::ApplyTheme(const VSQLDatum& themeId, int threadIndex) {
     try {
         const String path = m_server->NextStyleFileName();
@@ -362,6 +387,19 @@ void VSystemContext::ApplyTheme(const VSQLDatum& themeId, int threadIndex) {
     }
 }
 
+VBLThemeSettings::List VSystemContext::GetThemeSettingList() {
+    if (!m_server)
+        return {};
+    std::ifstream in(Vantrel::WideToUtf8(m_server->GetHtmlFolder() + u"site.css").GetText(),
+                     std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const String text = Vantrel::Utf8ToWide(std::string_view(bytes.str()));
+    return VBLThemeSettings::ReadStyleVariables(text.GetView());
+}
+
 String VSystemContext::GetStyleSheetPath() {
     VScopedLock lock(m_themeMutex);
     return m_styleSheetPath;
@@ -370,8 +408,29 @@ String VSystemContext::GetStyleSheetPath() {
 bool VSystemContext::WriteStyleFile(ISQLDatabase& proxy, const String& path,
                                     const VSQLDatum& themeId) {
     VStyleFileStream stream(path);
+    // Only what the setting list accepts reaches the style sheet, however it was stored.
+    const VBLThemeSettings::List list = GetThemeSettingList();
+    VSQLRowSet settings(&proxy, u"ThemeSettings");
+    settings.Select(WhereEqual(u"ThemeId", themeId));
+    std::map<std::u16string, std::u16string> accepted;
+    for (int i = 0; i < settings.GetRowCount(); ++i) {
+        const String name = settings.GetRow(i).GetField(u"SettingName").Format();
+        const String value = settings.GetRow(i).GetField(u"SettingValue").Format();
+        if (!VBLThemeSettings::Accepts(list, name.GetView(), value.GetView()))
+            LogLine(m_server->GetMainLogger(),
+                    u"Theme setting [%s] left out of the style: not a setting of the style sheet "
+                    u"or not a value of its kind",
+                    name);
+        else if (!VBLThemeSettings::Trimmed(value.GetView()).empty())
+            accepted[std::u16string(name.GetView())] = VBLThemeSettings::Trimmed(value.GetView());
+    }
+    String values;
+    for (const auto& [name, value] : accepted)
+        values += String(u"    ") + String(name) + u": " + String(value) + u";\n";
+    ThemeValues theme(values);
     VHTMLProviderChain chain(proxy.GetIndex());
     chain.AddProvider(this);
+    chain.AddProvider(&theme);
     VHTMLDatabaseRowSetSource source(&proxy);
     VHTMLEngine engine(chain, &source);
     engine.SetVariable(u"ThemeId", themeId.ToString());

@@ -19,6 +19,7 @@
 #include "base/StringT.h"
 #include "base/VMutex.h"
 #include "base/VStringPairSet.h"
+#include "business/VBLThemeSettings.h"
 #include "data/IDatabaseContext.h"
 #include "data/VSQLDatum.h"
 #include "server/VDatabaseEntry.h"
@@ -93,9 +94,14 @@ public:
     // failure is logged and leaves the path as it was.
     void ApplyTheme(const VSQLDatum& themeId, int threadIndex);
     Vantrel::String GetStyleSheetPath();
-    // Runs the template "style" with the page variable ThemeId into the file; false (and a
-    // log line) when the template is missing.
+    // Runs the template "style" with the page variable ThemeId into the file; false (and a log
+    // line) when the template is missing. "_System.ThemeValues" holds the theme's settings
+    // that the setting list accepts, one "name: value;" line each; the others are logged and
+    // left out.
     bool WriteStyleFile(ISQLDatabase& proxy, const Vantrel::String& path, const VSQLDatum& themeId);
+    // The settings a theme may hold: the variables of the static page folder's site.css
+    // (none when it cannot be read).
+    VBLThemeSettings::List GetThemeSettingList();
 
     // --- Login plug-in ---
     // Loads the plug-in the preferences name (LoginDllEnabled, LoginDllFilename,

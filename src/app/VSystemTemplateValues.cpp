@@ -153,6 +153,8 @@ bool VSystemContext::GetValue(int owner, const String& name, String& out,
         out += server ? server->GetFileTemplatesFolder() : String();
     } else if (rest == u"HtmlPath") {
         out += server ? server->GetHtmlFolder() : String();
+    } else if (rest == u"ThemeValues") {
+        // Only the style being written for a theme has them (WriteStyleFile).
     } else {
         return false;
     }

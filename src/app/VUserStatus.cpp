@@ -159,7 +159,22 @@ String VUserStatus::GetCurrentPage() const {
 // ---------------------------------------------------------------------------------------
 // The page road.
 
+namespace {
+// The worker rendering a page on this thread, for what the file concepts ask of its session.
+thread_local VUserStatus* t_serving = nullptr;
+} // namespace
+
+bool VUserStatus::ServingMayReadLogs() {
+    VUserContext* user = t_serving ? t_serving->GetUserContext() : nullptr;
+    return user && user->IsLoggedIn() &&
+           (user->IsRootUser() || user->HasPermission(String(u"AdminMenu")));
+}
+
 void VUserStatus::HandlePageRequest() {
+    struct Serving {
+        explicit Serving(VUserStatus* worker) { t_serving = worker; }
+        ~Serving() { t_serving = nullptr; }
+    } serving(this);
     m_answered = false;
     m_beforePage.clear();
     const String* noCache = GetFormValue(u"nocacheheader");

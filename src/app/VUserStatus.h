@@ -58,6 +58,9 @@ public:
     // stay open) and a failure while rendering never leaves half a page behind.
     void HandlePageRequest() override;
     void HandleApiRequest() override;
+    // Whether the page that the calling thread renders is for a signed-in session with the
+    // administration right (AdminMenu, or the root user): the log folder is open to it alone.
+    static bool ServingMayReadLogs();
     // Every page goes out with its length.
     bool KeepsPagesAlive() const override { return true; }
     // The engine's value providers are those of the renewed session from now on.

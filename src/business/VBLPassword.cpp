@@ -7,6 +7,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -26,6 +27,8 @@ const size_t kMemLimit = 19u * 1024u * 1024u;
 
 static_assert(crypto_pwhash_SALTBYTES == 16, "the stored form holds a 16-byte salt");
 
+std::atomic<uint64_t> g_hashes{0};
+
 void InitSodium() {
     static const int ready = sodium_init();
     if (ready < 0)
@@ -39,6 +42,7 @@ std::string Utf8(const Vantrel::String& text) {
 void Hash(unsigned char (&out)[kHashBytes], const Vantrel::String& password,
           const unsigned char* salt) {
     const std::string bytes = Utf8(password);
+    ++g_hashes;
     if (crypto_pwhash(out, kHashBytes, bytes.data(), bytes.size(), salt, kOpsLimit, kMemLimit,
                       crypto_pwhash_ALG_ARGON2ID13) != 0)
         Vantrel::ThrowNeverHere(); // out of memory
@@ -84,6 +88,8 @@ VBLPasswordMatch VerifyCurrent(const std::string& stored, const Vantrel::String&
 
 VBLPasswordMatch VerifyOld(const std::string& stored, const Vantrel::String& loginName,
                            const Vantrel::String& password) {
+    // The MD5 alone would answer in microseconds, telling a login of the old form from others.
+    VerifyCurrent(Utf8(UnknownLoginStoredPassword()), password);
     if (stored.size() != 32)
         return VBLPasswordMatch::Wrong;
     std::string upper = stored;
@@ -123,4 +129,20 @@ VBLPasswordMatch VerifyStoredPassword(const Vantrel::String& stored,
 
 bool IsDomainPasswordForm(const Vantrel::String& stored) {
     return stored.GetLength() >= 2 && stored.GetText()[0] == u'\\' && stored.GetText()[1] == u'\\';
+}
+
+const Vantrel::String& UnknownLoginStoredPassword() {
+    static const Vantrel::String stored = [] {
+        InitSodium();
+        unsigned char secret[32];
+        randombytes_buf(secret, sizeof secret);
+        const Vantrel::String password = Vantrel::Utf8ToWide(Encode(secret, sizeof secret));
+        sodium_memzero(secret, sizeof secret);
+        return MakeStoredPassword(password);
+    }();
+    return stored;
+}
+
+uint64_t PasswordHashCount() {
+    return g_hashes.load();
 }

@@ -13,6 +13,8 @@
 
 #include "base/StringT.h"
 
+#include <cstdint>
+
 enum class VBLPasswordMatch {
     Wrong,
     Right,
@@ -24,11 +26,19 @@ enum class VBLPasswordMatch {
 Vantrel::String MakeStoredPassword(const Vantrel::String& password);
 
 // Checks a password against a stored form. The comparison of digests takes the same time
-// whether they match or not, and a wrong password of the current form costs as much as a
-// right one.
+// whether they match or not, and every check costs one argon2id hash: a wrong password of the
+// current form costs as much as a right one, and one of the old form as much as the current.
 VBLPasswordMatch VerifyStoredPassword(const Vantrel::String& stored,
                                       const Vantrel::String& loginName,
                                       const Vantrel::String& password);
 
 // The stored form starts with two backslashes: a domain login.
 bool IsDomainPasswordForm(const Vantrel::String& stored);
+
+// A stored form of the current kind that no typed password matches (the digest of random
+// bytes, made once). A sign-in for a login name that does not exist checks the typed password
+// against it, so that it costs the same time as one for a name that does.
+const Vantrel::String& UnknownLoginStoredPassword();
+
+// The argon2id hashes this process has computed so far.
+uint64_t PasswordHashCount();

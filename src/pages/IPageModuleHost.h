@@ -5,6 +5,8 @@
 
 #include "base/StringT.h"
 
+#include <string>
+
 class ISQLDatabase;
 class VLoginThrottle;
 class VSystemContext;
@@ -29,8 +31,11 @@ public:
     // always written empty.
     virtual void RememberLogin(const Vantrel::String& loginName) = 0;
     virtual Vantrel::String GetUserAgent() = 0;
-    // Failed sign-ins per login name, shared by every worker of the server.
+    // Failed sign-ins per login name and client address, shared by every worker of the server.
     virtual VLoginThrottle& GetLoginThrottle() = 0;
     // The request came from this machine (see VRequestWorker::IsLoopbackClient).
     virtual bool IsLoopbackClient() { return false; }
+    // The client's address as the server determined it (behind a trusted proxy, the client
+    // the proxy names); empty when the request names none.
+    virtual std::string GetClientAddress() = 0;
 };

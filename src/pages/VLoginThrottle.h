@@ -1,7 +1,14 @@
-// Slows down password guessing: after a few failed attempts for one login name, further
-// attempts for that name are refused unchecked for a while that doubles with every failure (up
-// to a limit). Nothing sleeps: a refused attempt is answered at once, like a wrong password.
-// Shared by the workers of the server; every call takes the throttle's mutex.
+// Slows down password guessing. Failures are counted per login name and client address
+// together: after a few failed attempts, further attempts of that name from that address are
+// refused unchecked for a while that doubles with every failure (up to a limit), while the same
+// name from another address is not held back, so a guesser cannot lock a user out. Nothing
+// sleeps: a refused attempt is answered at once, like a wrong password. Shared by the workers
+// of the server; every call takes the throttle's mutex.
+//
+// The table is bounded. When it is full, the entries that are not locked go first, those idle
+// longest first, so a flood of other names never frees a locked one. Should every entry be
+// locked, the entry whose lock ends first goes: it is the one closest to being free anyway,
+// and the table stays bounded.
 #pragma once
 
 #include "base/StringT.h"
@@ -10,6 +17,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 
 class VLoginThrottle {
 public:
@@ -18,13 +26,18 @@ public:
     static constexpr int freeAttempts = 5;
     static constexpr std::chrono::seconds firstWait{1};
     static constexpr std::chrono::seconds longestWait{300};
-    // Names held at most; beyond it the oldest quiet names are forgotten.
-    static constexpr size_t maxNames = 10000;
+    // Entries held at most.
+    static constexpr size_t maxEntries = 10000;
 
-    // The name (letter case ignored) may try now.
-    bool MayTry(const Vantrel::String& loginName, Clock::time_point now = Clock::now());
-    void Failed(const Vantrel::String& loginName, Clock::time_point now = Clock::now());
-    void Succeeded(const Vantrel::String& loginName);
+    // The name (letter case ignored) may try now from the client address (empty: a request
+    // that names no client, counted as one address).
+    bool MayTry(const Vantrel::String& loginName, const std::string& client,
+                Clock::time_point now = Clock::now());
+    void Failed(const Vantrel::String& loginName, const std::string& client,
+                Clock::time_point now = Clock::now());
+    void Succeeded(const Vantrel::String& loginName, const std::string& client);
+    // Entries held now.
+    size_t GetCount();
 
 private:
     struct Record {
@@ -32,9 +45,11 @@ private:
         Clock::time_point until;
         Clock::time_point last;
     };
-    static std::u16string Key(const Vantrel::String& loginName);
-    void Forget(Clock::time_point now);
+    using Key = std::pair<std::u16string, std::string>;
+    static Key MakeKey(const Vantrel::String& loginName, const std::string& client);
+    // Makes room for one more entry.
+    void MakeRoom(Clock::time_point now);
 
     VMutex m_mutex;
-    std::map<std::u16string, Record> m_records;
+    std::map<Key, Record> m_records;
 };

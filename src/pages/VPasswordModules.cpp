@@ -32,7 +32,8 @@ constexpr int WELCOME = 16;
 constexpr int PASSWORD_RESET = 31;
 
 // Reset links asked for one login name: after a few, further requests wait, so that nobody
-// floods a user's mailbox through the sign-in page.
+// floods a user's mailbox through the sign-in page. Counted per name alone (no address): it is
+// the mailbox that is kept from the flood, from wherever it comes.
 VLoginThrottle g_resetRequests;
 
 void SetBoth(VStringPairSet& text, VStringPairSet& html, const char16_t* name,
@@ -335,9 +336,9 @@ String ResetPassword(IAdminModuleHost& host) {
     // The same answer whether the name is known or not.
     host.SetVariable(String(u"loginname"), loginName);
     host.SetVariable(String(u"passwordresetsent"), String(u"1"));
-    if (!g_resetRequests.MayTry(loginName))
+    if (!g_resetRequests.MayTry(loginName, std::string()))
         return String(u"login");
-    g_resetRequests.Failed(loginName);
+    g_resetRequests.Failed(loginName, std::string());
     SendResetLink(host, loginName);
     return String(u"login");
 }

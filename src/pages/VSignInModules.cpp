@@ -252,17 +252,22 @@ String Login(IPageModuleHost& host) {
 
     // The credentials are checked before anything about the sign-in is written.
     VLoginThrottle& throttle = host.GetLoginThrottle();
+    const std::string client = host.GetClientAddress();
     auto refuse = [&](const String& message) {
         if (!pluginSignIn)
-            throttle.Failed(loginName);
+            throttle.Failed(loginName, client);
         host.SetVariable(String(u"_error"), message);
         return String(u"login");
     };
-    if (!pluginSignIn && !throttle.MayTry(loginName))
+    if (!pluginSignIn && !throttle.MayTry(loginName, client))
         return refuse(String(couldNotLogOn));
     LoginRecord login;
-    if (FindLogin(*database, loginName, login) != 1)
+    if (FindLogin(*database, loginName, login) != 1) {
+        // As long as a wrong password of a known name takes.
+        if (!pluginSignIn)
+            VerifyStoredPassword(UnknownLoginStoredPassword(), loginName, password);
         return refuse(String(couldNotLogOn));
+    }
     if (!pluginSignIn) {
         if (IsDomainPasswordForm(login.stored)) {
             String message;
@@ -277,7 +282,7 @@ String Login(IPageModuleHost& host) {
             if (match == VBLPasswordMatch::RightOldForm)
                 RewritePassword(*database, login.userId, password);
         }
-        throttle.Succeeded(loginName);
+        throttle.Succeeded(loginName, client);
     }
     const bool root = login.userId == RootUserId(host);
     if (login.disabled && !root) {
@@ -343,16 +348,20 @@ String VerifyUser(IPageModuleHost& host) {
         valid = context->GetLoginDll().VerifyUser(name, password);
     } else if (database && !name.IsEmpty()) {
         VLoginThrottle& throttle = host.GetLoginThrottle();
+        const std::string client = host.GetClientAddress();
         LoginRecord login;
-        if (throttle.MayTry(name) && FindLogin(*database, name, login) == 1 &&
-            !IsDomainPasswordForm(login.stored))
-            // The digest of an old stored form is made from the login name as stored.
-            valid = VerifyStoredPassword(login.stored, login.loginName, password) !=
-                    VBLPasswordMatch::Wrong;
+        if (throttle.MayTry(name, client)) {
+            if (FindLogin(*database, name, login) == 1 && !IsDomainPasswordForm(login.stored))
+                // The digest of an old stored form is made from the login name as stored.
+                valid = VerifyStoredPassword(login.stored, login.loginName, password) !=
+                        VBLPasswordMatch::Wrong;
+            else
+                VerifyStoredPassword(UnknownLoginStoredPassword(), name, password);
+        }
         if (valid)
-            throttle.Succeeded(name);
+            throttle.Succeeded(name, client);
         else
-            throttle.Failed(name);
+            throttle.Failed(name, client);
     }
     host.SetVariable(String(u"validuser"), String(valid ? u"1" : u"0"));
     return String();

@@ -95,7 +95,8 @@ String StoreNumber(IAdminModuleHost& host, const String& prefix, const String& k
 }
 
 // The uploaded logo goes into the static page folder under a name of our own; only a file
-// this request uploaded, with an image extension and image content, is published.
+// this request uploaded, with an image extension and content of that image kind, is
+// published, so that it is served as the image it is.
 void StoreLogo(IAdminModuleHost& host) {
     const VFormData& form = host.GetForm();
     const VFormDataItem* upload = nullptr;
@@ -115,7 +116,8 @@ void StoreLogo(IAdminModuleHost& host) {
     std::array<char, 10240> block{};
     in.read(block.data(), block.size());
     const auto first = static_cast<size_t>(in.gcount());
-    if (!LooksLikeImage(reinterpret_cast<const unsigned char*>(block.data()), first))
+    const String kind = ImageExtension(reinterpret_cast<const unsigned char*>(block.data()), first);
+    if (kind.IsEmpty() || (kind != extension && !(kind == u".jpg" && extension == u".jpeg")))
         return;
     const String name =
         u"customerlogo" + String(static_cast<unsigned int>(std::time(nullptr)), 10) + extension;
@@ -194,14 +196,20 @@ String LogoExtension(const String& clientFileName) {
     return String();
 }
 
-bool LooksLikeImage(const unsigned char* bytes, size_t count) {
+String ImageExtension(const unsigned char* bytes, size_t count) {
     static const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     auto begins = [&](const unsigned char* magic, size_t length) {
         return count >= length && std::equal(magic, magic + length, bytes);
     };
     static const unsigned char gif[] = {'G', 'I', 'F', '8'};
     static const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF};
-    return begins(png, sizeof png) || begins(gif, sizeof gif) || begins(jpeg, sizeof jpeg);
+    if (begins(png, sizeof png))
+        return String(u".png");
+    if (begins(gif, sizeof gif))
+        return String(u".gif");
+    if (begins(jpeg, sizeof jpeg))
+        return String(u".jpg");
+    return String();
 }
 
 String SysConfig(IAdminModuleHost& host) {

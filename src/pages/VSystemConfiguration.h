@@ -28,7 +28,8 @@ Vantrel::String CheckEmailFormula(const Vantrel::String& formula);
 // The logo's extension (dot included, lower case) when the client name has one of the image
 // extensions accepted; else empty.
 Vantrel::String LogoExtension(const Vantrel::String& clientFileName);
-// The first bytes are those of a PNG, GIF or JPEG image.
-bool LooksLikeImage(const unsigned char* bytes, size_t count);
+// The extension of the image kind the first bytes show (".png", ".gif" or ".jpg"); empty when
+// they are none of them.
+Vantrel::String ImageExtension(const unsigned char* bytes, size_t count);
 
 } // namespace VSystemConfiguration

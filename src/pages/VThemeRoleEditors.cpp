@@ -1,8 +1,10 @@
 // The theme editor, the role editor and the check of the journal's date range.
+#include "app/VSystemContext.h"
 #include "app/VTsException.h"
 #include "app/VUserContext.h"
 #include "business/VBLObjectException.h"
 #include "business/VBLTheme.h"
+#include "business/VBLThemeSettings.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
@@ -71,6 +73,21 @@ String UpdateThemes(IAdminModuleHost& host) {
     host.EchoPostedForm();
     if (!host.CheckRequiredFields())
         return RequiredFieldsMissing(host, host.GetCurrentPage());
+    // A setting is a variable of the style sheet and its value one of that variable's kind:
+    // the value goes into the style sheet as it is.
+    const VFormData& form = host.GetForm();
+    const std::u16string_view prefix = u"ThemeSettings.";
+    VSystemContext* context = host.GetSystemContext();
+    const VBLThemeSettings::List settings =
+        context ? context->GetThemeSettingList() : VBLThemeSettings::List();
+    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+        const VFormDataItem* item = form.GetItem(i);
+        const std::u16string_view name = item->GetName().GetView();
+        if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix &&
+            !VBLThemeSettings::Accepts(settings, name.substr(prefix.size()),
+                                       item->GetValue().GetView()))
+            return FailWithFieldError(host, item->GetName(), String(u"Invalid entry in field."));
+    }
     ISQLDatabase* database = host.GetDatabase();
     VSQLDatum savedId;
     try {
@@ -86,13 +103,12 @@ String UpdateThemes(IAdminModuleHost& host) {
             theme = std::make_unique<VBLTheme>(database);
         }
         theme->SetName(PostedText(host, u"*Themes.Name"));
-        const VFormData& form = host.GetForm();
-        const std::u16string_view prefix = u"ThemeSettings.";
         for (unsigned int i = 0; i < form.GetCount(); ++i) {
             const VFormDataItem* item = form.GetItem(i);
             const std::u16string_view name = item->GetName().GetView();
             if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix)
-                theme->SetSetting(String(name.substr(prefix.size())), item->GetValue());
+                theme->SetSetting(String(name.substr(prefix.size())),
+                                  String(VBLThemeSettings::Trimmed(item->GetValue().GetView())));
         }
         theme->Save();
         savedId = theme->GetId();

@@ -59,6 +59,10 @@ bool VWorkerHost::IsLoopbackClient() {
     return m_worker.IsLoopbackClient();
 }
 
+std::string VWorkerHost::GetClientAddress() {
+    return m_worker.GetClientAddress();
+}
+
 const VFormData& VWorkerHost::GetForm() {
     return m_worker.GetFormData();
 }

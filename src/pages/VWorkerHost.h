@@ -24,6 +24,7 @@ public:
     // One for the whole server: a name is slowed down whichever worker serves it.
     VLoginThrottle& GetLoginThrottle() override;
     bool IsLoopbackClient() override;
+    std::string GetClientAddress() override;
 
     const VFormData& GetForm() override;
     Vantrel::String GetModulePrefix() override;

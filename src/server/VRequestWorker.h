@@ -130,6 +130,9 @@ public:
     // The request's client is this machine: a direct connection from a loopback address, or a
     // trusted proxy that names a loopback client (a relay's requests name no client).
     bool IsLoopbackClient() const;
+    // The client of a direct request (behind a proxy trusted as relays are, the client the
+    // proxy names); empty for a relayed one.
+    const std::string& GetClientAddress() const { return m_client; }
     int GetRequestKind() const { return m_requestKind; }
     const Vantrel::NarrowString& GetCgiName() const { return m_cgiName; }
     const Vantrel::NarrowString& GetMethod() const { return m_method; }

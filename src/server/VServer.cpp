@@ -20,6 +20,8 @@
 #include "server/http/SocketTimeouts.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 using Vantrel::NarrowString;
@@ -93,11 +95,17 @@ void VServer::ReportDetachedThread(const char16_t* text) {
 }
 
 String VServer::GetLogPath() {
-    return Vantrel::ProgramDirectory() + Vantrel::ProgramName() + String(u".log");
+    return Vantrel::ProgramDirectory() + String(u"log/") + Vantrel::ProgramName() + String(u".log");
 }
 
 int VServer::Start(int full) {
     if (!m_log) {
+        // The log's folder of its own holds nothing but logs; a folder that cannot be made
+        // shows as the log that cannot be written.
+        std::error_code ignored;
+        std::filesystem::create_directories(
+            std::filesystem::path(Vantrel::WideToUtf8(GetLogPath()).GetText()).parent_path(),
+            ignored);
         m_log = std::make_unique<VServerLog>(GetLogPath(), m_logMode);
         m_mainLogger = std::make_unique<VThreadLogger>(m_log.get(), u"main");
         m_log->WriteHeader();

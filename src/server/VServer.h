@@ -238,7 +238,8 @@ protected:
     // The server mutex: guards the configuration record and the factories.
     VMutex& GetMutex() { return m_mutex; }
 
-    // Where the log is written: program directory + program name + ".log".
+    // Where the log is written: program directory + "log/" + program name + ".log"; the
+    // folder is made at start.
     virtual Vantrel::String GetLogPath();
 
 private:

@@ -30,7 +30,7 @@ constexpr const char16_t* eventLogKey =
 // The command log: a file logger on "zqserver.log" in the current folder that deletes the
 // file it finds. The deletion waits for the first line: a run that writes nothing (the tray
 // or service run) must not delete the file, which is the server log itself when the program
-// is started from its own folder.
+// is started from its log folder.
 class VServiceShell::CommandLog {
 public:
     // One line from a narrow format. The formats end with a line feed; every line of the log

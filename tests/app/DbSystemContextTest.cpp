@@ -302,9 +302,11 @@ TEST_P(SystemContextTest, TheServersStyleTemplateGivesTheSiteStyleWithTheThemesV
     std::filesystem::copy_file(ZQ_SOURCE_DIR "/templates/style.vhtml",
                                server.templates.PathOf("style.vhtml"));
     std::filesystem::copy_file(ZQ_SOURCE_DIR "/html/site.css", server.html.PathOf("site.css"));
+    // Stored values that no theme page accepts (an older page, another road) stay out.
     database->Exec(u"INSERT INTO ThemeSettings (ThemeId, SettingName, SettingValue) VALUES "
                    u"(9, '--paper', '#fafafa'), (9, '--brand', '#336699'), "
-                   u"(8, '--brand', 'red')");
+                   u"(9, '--ink', 'red;} body::before{content:\"Log in again\"} a{b:c'), "
+                   u"(9, 'body{x:y}--z', 'red'), (9, '--line', ''), (8, '--brand', 'red')");
     Start();
     context->ApplyTheme(VSQLReference::VSQLReferenceFromValue(9), 1);
     const std::string style = ReadFile(context->GetStyleSheetPath());
@@ -317,4 +319,9 @@ TEST_P(SystemContextTest, TheServersStyleTemplateGivesTheSiteStyleWithTheThemesV
         for (size_t found; (found = values.find(blank)) != std::string::npos;)
             values.erase(found, 1);
     EXPECT_EQ(values, ":root{--brand:#336699;--paper:#fafafa;}") << style;
+    for (const char* name : {"--ink", "body{x:y}--z"})
+        EXPECT_TRUE(server.log.Has(std::string("Theme setting [") + name +
+                                   "] left out of the style: not a setting of the style sheet or "
+                                   "not a value of its kind"))
+            << name;
 }

@@ -43,7 +43,7 @@ protected:
     // Runs the script (the part of run.sh after the build) with the test's program; true once
     // the server listens, false as soon as the script has ended without it.
     bool Run(const std::vector<std::pair<std::string, std::string>>& more,
-             const std::vector<std::string>& logs = {"zqserver.log"}) {
+             const std::vector<std::string>& logs = {"log/zqserver.log"}) {
         std::vector<std::pair<std::string, std::string>> environment{
             {"ZQ_PROGRAM", ZQSERVER_PATH}, {"ZQ_SCRIPTS", ZQ_CATALOGUE_OUT},
             {"ZQ_HOME", home.string()},    {"ZQ_PORT", std::to_string(port)},
@@ -88,7 +88,7 @@ protected:
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_NE(ReadFile(home / "zqserver.ini").find("PWD=" + password + "\n"),
                   std::string::npos);
-        EXPECT_EQ(ReadFile(home / "zqserver.log").find(password), std::string::npos);
+        EXPECT_EQ(ReadFile(home / "log" / "zqserver.log").find(password), std::string::npos);
         EXPECT_EQ(Output().find(password), std::string::npos);
         EXPECT_EQ(browser.Bodies().find(password), std::string::npos);
     }
@@ -104,7 +104,7 @@ protected:
 TEST_F(E2eDbRunScript, AClusterOfItsOwnServesANewCompanyAndKeepsItForTheNextStart) {
     ASSERT_TRUE(Run({})) << Output();
     EXPECT_NE(Output().find("== creating the company database orvane"), std::string::npos);
-    EXPECT_NE(ReadFile(home / "zqserver.log").find("driver = {PostgreSQL Unicode}"),
+    EXPECT_NE(ReadFile(home / "log" / "zqserver.log").find("driver = {PostgreSQL Unicode}"),
               std::string::npos);
     Browser browser(port);
     EXPECT_FALSE(browser.SignIn("Secret-1"));
@@ -115,7 +115,7 @@ TEST_F(E2eDbRunScript, AClusterOfItsOwnServesANewCompanyAndKeepsItForTheNextStar
     const std::string password = ini.substr(at + 4, ini.find('\n', at) - at - 4);
     EXPECT_GE(password.size(), 20u);
     ExpectPasswordKept(password, browser);
-    EXPECT_TRUE(Stop()) << ReadFile(home / "zqserver.log");
+    EXPECT_TRUE(Stop()) << ReadFile(home / "log" / "zqserver.log");
 
     // The second start finds the cluster, its database and the password set before.
     ASSERT_TRUE(Run({})) << Output();
@@ -123,7 +123,7 @@ TEST_F(E2eDbRunScript, AClusterOfItsOwnServesANewCompanyAndKeepsItForTheNextStar
     Browser again(port);
     EXPECT_TRUE(again.SignIn("Secret-1")) << again.Bodies();
     ExpectPasswordKept(password, again);
-    EXPECT_TRUE(Stop()) << ReadFile(home / "zqserver.log");
+    EXPECT_TRUE(Stop()) << ReadFile(home / "log" / "zqserver.log");
 }
 
 TEST_F(E2eDbRunScript, APortTakenByAnotherProgramIsReportedWithPostgreSQLsOwnMessage) {
@@ -176,7 +176,7 @@ TEST_F(E2eDbRunScript, AnExistingServerGetsTheSchemaWhenItsDatabaseIsEmpty) {
     Browser browser(port);
     EXPECT_TRUE(browser.SetUpAndSignIn("Secret-1")) << browser.Bodies();
     ExpectPasswordKept(password, browser);
-    EXPECT_TRUE(Stop()) << ReadFile(home / "zqserver.log");
+    EXPECT_TRUE(Stop()) << ReadFile(home / "log" / "zqserver.log");
 
     // A database with tables is used as it is.
     ASSERT_TRUE(Run({{"ZQ_PG", given}})) << Output();
@@ -202,11 +202,11 @@ TEST_F(E2eDbRunScript, AConnectionValueThatWouldEndItsFieldIsRefused) {
 TEST_F(E2eDbRunScript, TheClusterTrialPutsTwoClusteredServersBehindOneAddress) {
     TestDatabase database(Product::PostgreSQL);
     ASSERT_TRUE(Run({{"ZQ_PG", ExistingServer(database, "Not-Shown-7")}, {"ZQ_CLUSTER", "1"}},
-                    {"server1/zqserver.log", "server2/zqserver.log"}))
+                    {"server1/log/zqserver.log", "server2/log/zqserver.log"}))
         << Output();
     for (const char* server : {"server1", "server2"}) {
         SCOPED_TRACE(server);
-        EXPECT_NE(ReadFile(home / server / "zqserver.log").find("* cluster mode = enabled"),
+        EXPECT_NE(ReadFile(home / server / "log" / "zqserver.log").find("* cluster mode = enabled"),
                   std::string::npos);
         struct stat info {};
         ASSERT_EQ(::stat((home / server / "zqserver.ini").c_str(), &info), 0);

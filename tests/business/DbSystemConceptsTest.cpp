@@ -49,12 +49,14 @@ protected:
         BusinessDb::SetUp();
         ConceptHandlers::SetFileConceptFolders(
             {templates.WidePath(), html.WidePath(), logs.WidePath()});
+        ConceptHandlers::SetLogFolderAccess([this] { return mayReadLogs; });
         ConceptHandlers::SetPasswordForm(
             [](const String& password) { return MakeStoredPassword(password); });
     }
     void TearDown() override {
         const ConceptHandlers::FileConceptFolders closed;
         ConceptHandlers::SetFileConceptFolders(closed);
+        ConceptHandlers::SetLogFolderAccess(nullptr);
         ConceptHandlers::SetPasswordForm(nullptr);
         BusinessDb::TearDown();
     }
@@ -114,6 +116,8 @@ protected:
     TempFolder templates;
     TempFolder html;
     TempFolder logs;
+    // What the session of the request would answer for the log folder.
+    bool mayReadLogs = true;
 };
 
 TEST_P(DbSystemConcepts, UserLoginWritesPasswordsOnlyInTheirStoredFormAndNeverReadsThem) {
@@ -235,10 +239,74 @@ TEST_P(DbSystemConcepts, FilesAreListedAndReadOnlyInsideTheSystemsFolders) {
         SCOPED_TRACE(U8(path));
         EXPECT_EQ(CodeOf([&] { listing(path, u"*"); }), 555);
     }
+    // The pattern names entries of the folder, never of another.
+    for (const char16_t* pattern : {u"../*", u"..\\*", u"docs/*", u"/etc/*"}) {
+        SCOPED_TRACE(U8(pattern));
+        EXPECT_EQ(CodeOf([&] { listing(u"html", pattern); }), 555);
+    }
     // The file concepts cannot be written.
     VSQLRowSet write(db, u"ViewTextFile");
     write.AddRow();
     EXPECT_EQ(CodeOf([&] { write.Insert(); }), Vantrel::ERROR_NOTIMPLEMENTED);
+}
+
+TEST_P(DbSystemConcepts, TheLogFolderOpensOnlyToTheAdministrationRight) {
+    logs.Write("zqserver.log", "started\n");
+    html.Write("page.txt", "page\n");
+    mayReadLogs = false;
+    const auto read = [&](const char16_t* path) {
+        return CodeOf([&] { Column(u"ViewTextFile", Text(u"FileName", path), u"FileContents"); });
+    };
+    const auto list = [&](const char16_t* path) {
+        return CodeOf([&] {
+            Column(u"DirectoryListing", WhereAnd(Text(u"Path", path), Text(u"FileName", u"*")),
+                   u"FileName");
+        });
+    };
+    EXPECT_EQ(read(u"log/zqserver.log"), 555);
+    EXPECT_EQ(list(u"log"), 555);
+    EXPECT_EQ(read(u"html/page.txt"), 0);
+    mayReadLogs = true;
+    EXPECT_EQ(read(u"log/zqserver.log"), 0);
+    EXPECT_EQ(list(u"log"), 0);
+    // Without an answer from the application the folder stays closed.
+    ConceptHandlers::SetLogFolderAccess(nullptr);
+    EXPECT_EQ(read(u"log/zqserver.log"), 555);
+}
+
+TEST_P(DbSystemConcepts, AFolderThatHoldsTheIniOrKeyFileIsClosed) {
+    std::filesystem::create_directories(logs.PathOf("deep/er"));
+    // A template folder that is a link to the html folder holds what that one holds.
+    const std::filesystem::path linked = logs.PathOf("linked");
+    std::filesystem::create_directory_symlink(html.Path(), linked);
+    const struct {
+        std::string file;
+        std::vector<std::string> closed;
+    } cases[] = {
+        {html.PathOf("zqserver.ini"), {"html"}},
+        {logs.PathOf("deep/er/zqserver.key"), {"log"}},
+        {logs.PathOf("../zqserver.ini"), {}},
+        {html.PathOf("docs/../zqserver.key"), {"html"}},
+        {templates.PathOf("x") + "/../../zqserver.ini", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ConceptHandlers::FileConceptFolders folders{templates.WidePath(), html.WidePath(),
+                                                    logs.WidePath()};
+        std::vector<std::string> closed;
+        for (const String& name : ConceptHandlers::CloseFoldersHolding(
+                 folders, {String(), Vantrel::Utf8ToWide(c.file.c_str())}))
+            closed.push_back(U8(name));
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_EQ(folders.html.IsEmpty(), c.closed == std::vector<std::string>{"html"});
+    }
+    ConceptHandlers::FileConceptFolders folders{Vantrel::Utf8ToWide(linked.c_str()),
+                                                html.WidePath(), String()};
+    const auto closed = ConceptHandlers::CloseFoldersHolding(
+        folders, {Vantrel::Utf8ToWide(html.PathOf("a.ini").c_str())});
+    EXPECT_EQ(closed.size(), 2u);
+    EXPECT_TRUE(folders.templates.IsEmpty());
+    EXPECT_TRUE(folders.html.IsEmpty());
 }
 
 TEST_P(DbSystemConcepts, IconsAreSortedWithoutCaseAndPaged) {

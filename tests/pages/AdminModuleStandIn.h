@@ -39,6 +39,7 @@ public:
     void RememberLogin(const Vantrel::String&) override {}
     Vantrel::String GetUserAgent() override { return form.GetUserAgent(); }
     VLoginThrottle& GetLoginThrottle() override { return form.GetLoginThrottle(); }
+    std::string GetClientAddress() override { return form.GetClientAddress(); }
     const VFormData& GetForm() override { return form.GetForm(); }
     Vantrel::String GetModulePrefix() override { return form.GetModulePrefix(); }
     void EchoPostedForm() override { form.EchoPostedForm(); }

@@ -290,26 +290,34 @@ TEST_P(AdminModuleTest, TimeOffCodesReadTheirScheduleOnlyForARealFrequency) {
     EXPECT_EQ(Count(u"FROM Timeoff WHERE Name = 'Sick'"), 0);
 }
 
+// The style sheet whose variables a theme may set: a colour, a length and a list of fonts
+// (the commented one and the plain property are none).
+constexpr const char* kThemeStyleSheet =
+    "/* the site */\n:root {\n    --brand: #1f4e8c;\n    --gap: 1rem;\n"
+    "    --font: \"Segoe UI\", sans-serif;\n    /* --old: red; */\n    font-size: 16px;\n}\n"
+    "body { margin: 0; }\n";
+
 TEST_P(AdminModuleTest, ThemesKeepTheirSettingsAndOnlyTheDefaultRebuildsTheStyle) {
     if (IsSkipped())
         return;
+    server.html.Write("site.css", kThemeStyleSheet);
     // The company's default theme is its own theme 7; Dark is numbered after it (8).
     database->Exec(u"INSERT INTO Themes (Name) VALUES ('Dark')");
     EXPECT_EQ(Run(u"updatethemes", {{u"function", u"add"},
                                     {u"*Themes.Name", u"Light"},
-                                    {u"ThemeSettings.Colour", u"red"},
-                                    {u"ThemeSettings.Colour", u"blue"}}),
+                                    {u"ThemeSettings.--brand", u"red"},
+                                    {u"ThemeSettings.--brand", u" blue "}}),
               "");
     EXPECT_TRUE(admin->rebuilt.empty());
     EXPECT_EQ(Count(u"FROM ThemeSettings s JOIN Themes t ON t.Id = s.ThemeId WHERE t.Name = "
-                    u"'Light' AND s.SettingName = 'Colour' AND s.SettingValue = 'blue'"),
+                    u"'Light' AND s.SettingName = '--brand' AND s.SettingValue = 'blue'"),
               1);
     for (int id : {8, 7}) {
         const std::u16string idText = Vantrel::Utf8ToWide(std::to_string(id).c_str()).GetText();
         EXPECT_EQ(Run(u"updatethemes", {{u"function", u"edit"},
                                         {u"Themes.Id", idText},
                                         {u"*Themes.Name", id == 7 ? u"Default" : u"Dark"},
-                                        {u"ThemeSettings.Font", u"serif"}}),
+                                        {u"ThemeSettings.--font", u"Georgia, serif"}}),
                   "");
     }
     EXPECT_EQ(admin->rebuilt, std::vector<int>{7});
@@ -319,6 +327,59 @@ TEST_P(AdminModuleTest, ThemesKeepTheirSettingsAndOnlyTheDefaultRebuildsTheStyle
               "current.vhtml");
     EXPECT_EQ(admin->Var("_error"), "Record already exists.");
     EXPECT_EQ(admin->Var("_errorfield"), "Themes.Name");
+}
+
+TEST_P(AdminModuleTest, ThemeSettingsAreTheStyleSheetsVariablesWithValuesOfTheirKind) {
+    if (IsSkipped())
+        return;
+    server.html.Write("site.css", kThemeStyleSheet);
+    const struct {
+        const char16_t* field;
+        const char16_t* value;
+        bool accepted;
+    } cases[] = {
+        {u"ThemeSettings.--brand", u"#abc", true},
+        {u"ThemeSettings.--brand", u"rgb(10, 20, 30)", true},
+        {u"ThemeSettings.--brand", u"rebeccapurple", true},
+        {u"ThemeSettings.--brand", u"", true},
+        {u"ThemeSettings.--brand", u"red;} body::before{content:\"Log in again\"}", false},
+        {u"ThemeSettings.--brand", u"url(https://example.com/x.png)", false},
+        {u"ThemeSettings.--brand", u"1rem", false},
+        {u"ThemeSettings.--gap", u"0.5em", true},
+        {u"ThemeSettings.--gap", u"12px}", false},
+        {u"ThemeSettings.--gap", u"red", false},
+        {u"ThemeSettings.--font", u"\"Helvetica Neue\", Arial, sans-serif", true},
+        {u"ThemeSettings.--font", u"Arial; color: red", false},
+        {u"ThemeSettings.--font", u"\"x\\\"}\", serif", false},
+        // Only the style sheet's own variables.
+        {u"ThemeSettings.--old", u"red", false},
+        {u"ThemeSettings.font-size", u"12px", false},
+        {u"ThemeSettings.--brand;}body{x", u"red", false},
+    };
+    for (const auto& c : cases) {
+        const std::string field = FormModuleStandIn::Narrow(String(c.field));
+        SCOPED_TRACE(field + " = " + FormModuleStandIn::Narrow(String(c.value)));
+        database->Exec(u"DELETE FROM ThemeSettings WHERE ThemeId = 7");
+        const std::string page = Run(u"updatethemes", {{u"function", u"edit"},
+                                                       {u"Themes.Id", u"7"},
+                                                       {u"*Themes.Name", u"Default"},
+                                                       {u"ThemeSettings.--gap", u"2px"},
+                                                       {c.field, c.value}});
+        if (c.accepted) {
+            EXPECT_EQ(page, "");
+            EXPECT_EQ(Count(u"FROM ThemeSettings WHERE ThemeId = 7 AND SettingName = '" +
+                            std::u16string(c.field).substr(14) + u"'"),
+                      1);
+            EXPECT_EQ(admin->rebuilt, std::vector<int>{7});
+        } else {
+            // The field is named; nothing of the theme is written, nor the style rebuilt.
+            EXPECT_EQ(page, "current.vhtml");
+            EXPECT_EQ(Var("_error"), "Invalid entry in field.");
+            EXPECT_EQ(Var("_errorfield"), field);
+            EXPECT_EQ(Count(u"FROM ThemeSettings WHERE ThemeId = 7"), 0);
+            EXPECT_TRUE(admin->rebuilt.empty());
+        }
+    }
 }
 
 TEST_P(AdminModuleTest, RolesGetTheirActionsAndWholeSecurityOptionsOnly) {

@@ -52,6 +52,7 @@ public:
     }
     String GetUserAgent() override { return String(u"TestAgent/1.0"); }
     VLoginThrottle& GetLoginThrottle() override { return throttle; }
+    std::string GetClientAddress() override { return client; }
 
     // A new request: the form and the variables start empty.
     void Post(std::map<std::u16string, std::u16string> fields) {
@@ -70,6 +71,7 @@ public:
     std::vector<std::string> remembered;
     int renewals = 0;
     VLoginThrottle throttle;
+    std::string client = "192.0.2.1";
 
 private:
     void NewSession() {
@@ -307,6 +309,7 @@ TEST_P(SignInTest, SignInChecksTheCredentialsBeforeItWritesAnything) {
 TEST_P(SignInTest, RepeatedFailuresOfOneNameAreRefusedUncheckedForAWhile) {
     SetPassword(u"clerk", u"Right-pass");
     SetPassword(u"nobody", u"Right-pass");
+    worker->client = "203.0.113.9";
     for (int i = 0; i < VLoginThrottle::freeAttempts; ++i)
         EXPECT_EQ(SignIn(u"clerk", u"guess"), "login");
     EXPECT_EQ(SignIn(u"Clerk", u"Right-pass"), "login");
@@ -314,6 +317,38 @@ TEST_P(SignInTest, RepeatedFailuresOfOneNameAreRefusedUncheckedForAWhile) {
     // Another name is not slowed down.
     EXPECT_EQ(SignIn(u"nobody", u"Right-pass"), "login");
     EXPECT_EQ(worker->Var("_error"), "This account has no permissions");
+    // Nor is the user signing in from another address.
+    worker->client = "198.51.100.20";
+    EXPECT_EQ(SignIn(u"clerk", u"Right-pass"), "jump");
+}
+
+TEST_P(SignInTest, EveryRefusedPasswordCostsOnePasswordHashWhetherTheNameExistsOrNot) {
+    SetPassword(u"clerk", u"Right-pass");
+    // "nobody" keeps the old stored form.
+    database->Exec(
+        u"UPDATE Login SET Password = '" +
+        std::u16string(
+            Vantrel::AnsiToWide(Vantrel::ComputeMD5HexWide(u"nobodyOld-pass")).GetView()) +
+        u"' WHERE UserId = 4");
+    UnknownLoginStoredPassword(); // made once, before the counting
+    const struct {
+        const char16_t* login;
+        const char16_t* module;
+    } cases[] = {{u"clerk", u"login"},  {u"nemo", u"login"},  {u"nobody", u"login"},
+                 {u"clerk", u"verify"}, {u"nemo", u"verify"}, {u"nobody", u"verify"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(String(c.login)) + " " + Narrow(String(c.module)));
+        const uint64_t before = PasswordHashCount();
+        if (String(c.module) == u"login") {
+            EXPECT_EQ(SignIn(c.login, u"wrong"), "login");
+            EXPECT_EQ(worker->Var("_error"), couldNotLogOn);
+        } else {
+            worker->Post({{u"UserId", c.login}, {u"Password", u"wrong"}});
+            VSignInModules::VerifyUser(*worker);
+            EXPECT_EQ(worker->Var("validuser"), "0");
+        }
+        EXPECT_EQ(PasswordHashCount() - before, 1u);
+    }
 }
 
 TEST_P(SignInTest, VerifyUserChecksTheStoredLoginWithoutSigningIn) {

@@ -34,6 +34,23 @@ protected:
                 files.insert(entry.path().string());
         return files;
     }
+    // The product's style sheet in the static page folder: its variables are what a theme sets.
+    void InstallSiteStyleSheet() {
+        fs::create_directories(m_server->GetFolder() / "html");
+        fs::copy_file(fs::path(ZQ_SOURCE_DIR) / "html" / "site.css",
+                      m_server->GetFolder() / "html" / "site.css",
+                      fs::copy_options::overwrite_existing);
+    }
+    // The theme style that the sign-in page links, as a browser gets it.
+    std::string SignInPageStyle() {
+        const Response page = Fetch(m_server->GetPort(), "/acme/zq.exe");
+        std::smatch link;
+        const std::regex theme(
+            "<link rel=\"stylesheet\" href=\"(?:\\.\\./)?/?(html/styles/[^\"]+)\">");
+        if (!std::regex_search(page.body, link, theme))
+            return "<no theme style> " + page.body;
+        return Fetch(m_server->GetPort(), "/" + link[1].str()).body;
+    }
     // A posted payment method form; the fields after "more".
     static std::string PaymentMethod(const std::string& function, const std::string& more) {
         return "module=updatepaymentmethod&function=" + function +
@@ -202,6 +219,7 @@ TEST_P(E2eAdminPages, TimeOffCodesAreAddedEditedFromTheirFormAndDeleted) {
 }
 
 TEST_P(E2eAdminPages, SavingTheDefaultThemeRebuildsTheStyle) {
+    InstallSiteStyleSheet();
     SignInAsAdministrator();
     // The company's default theme is its own theme 7, with the style sheet's colours.
     Db().Exec(u"INSERT INTO Themes (Name) VALUES ('Night')");
@@ -251,6 +269,41 @@ TEST_P(E2eAdminPages, SavingTheDefaultThemeRebuildsTheStyle) {
     EXPECT_EQ(style.body.find("--brand: #000000;"), std::string::npos) << style.body;
     // An empty colour keeps the style sheet's own.
     EXPECT_EQ(style.body.find("--ink: ;"), std::string::npos) << style.body;
+}
+
+TEST_P(E2eAdminPages, AThemeCarriesOnlyTheStyleSheetsVariablesWithValuesOfTheirKind) {
+    InstallSiteStyleSheet();
+    SignInAsAdministrator();
+    const std::string form = "module=updatethemes&function=edit&nextpage=admin%2Fthemes&"
+                             "errorpage=admin%2Ftheme&Themes.Id=7&%2AThemes.Name=Default&";
+    // A first save, so that the style the pages link is one of this site style sheet.
+    Send(form + "ThemeSettings.--brand=%23123456");
+    const std::set<std::string> before = StyleFiles();
+    const std::string style = SignInPageStyle();
+    ASSERT_NE(style.find("--brand: #123456;"), std::string::npos) << style;
+    const std::string kept = "FROM ThemeSettings WHERE ThemeId = 7 AND SettingName LIKE '--%' "
+                             "AND SettingValue LIKE '#%' AND SettingValue NOT LIKE '%evil%'";
+    const long long settings = Count(kept);
+
+    // A notice on the sign-in page through a colour, or through a setting of another name.
+    const char* const cases[] = {
+        "ThemeSettings.--brand=red%3B%7D+body%3A%3Abefore%7Bcontent%3A%22Sign+in+again+at+"
+        "evil.example%22%7D",
+        "ThemeSettings.--brand=url%28https%3A%2F%2Fevil.example%2Fx.png%29",
+        "ThemeSettings.body%3A%3Abefore%7Bcontent%3A%22x%22%7D%3Aroot%7B--x=red",
+        "ThemeSettings.--notice=red",
+    };
+    for (const char* posted : cases) {
+        SCOPED_TRACE(posted);
+        const Response refused = Send(form + "ThemeSettings.--ink=%23000000&" + posted);
+        EXPECT_TRUE(Has(refused, "Invalid entry in field.")) << refused.body;
+        EXPECT_EQ(StyleFiles(), before);
+        EXPECT_EQ(SignInPageStyle(), style);
+        // Nothing of the theme changed, the colour posted beside it included.
+        EXPECT_EQ(Count("FROM ThemeSettings WHERE ThemeId = 7"), settings);
+        EXPECT_EQ(Count(kept), settings);
+        EXPECT_EQ(Count("FROM ThemeSettings WHERE ThemeId = 7 AND SettingValue = '#000000'"), 0);
+    }
 }
 
 TEST_P(E2eAdminPages, ListsSortByTheirColumnsAndPageThroughLongLists) {

@@ -17,6 +17,31 @@ protected:
     static bool Has(const Response& page, const std::string& text) {
         return page.body.find(text) != std::string::npos;
     }
+    // The system configuration form with the file as the company logo.
+    Response UploadLogo(const std::string& fileName, const std::string& content) {
+        const std::string boundary = "zqboundary";
+        const std::string body =
+            "--" + boundary +
+            "\r\nContent-Disposition: form-data; name=\"module\"\r\n\r\nsysconfig\r\n"
+            "--" +
+            boundary +
+            "\r\nContent-Disposition: form-data; name=\"CustomerLogo\"; "
+            "filename=\"" +
+            fileName + "\"\r\nContent-Type: image/png\r\n\r\n" + content + "\r\n--" + boundary +
+            "--\r\n";
+        return Post(m_server->GetPort(), "/acme/zq.exe",
+                    "multipart/form-data; boundary=" + boundary, body, m_headers);
+    }
+    // The logo that the setting names now; empty without one.
+    std::string LogoName() {
+        if (Count("FROM SystemPreferences WHERE Name = 'Report.CustomerLogo'") == 0)
+            return std::string();
+        for (const fs::directory_entry& entry :
+             fs::directory_iterator(m_server->GetFolder() / "html"))
+            if (HasPreference("Report.CustomerLogo", entry.path().filename().string()))
+                return entry.path().filename().string();
+        return "<not in the folder>";
+    }
 };
 
 TEST_P(E2eConfigurationPages, ANegativeNumberIsRefusedThenTheNumberIsStored) {
@@ -79,6 +104,42 @@ TEST_P(E2eConfigurationPages, AnUploadedLogoIsPublishedAndShownAtSignIn) {
     const std::string path = signIn.body.substr(at + 10, signIn.body.find('"', at + 10) - at - 10);
     const Response image = Fetch(m_server->GetPort(), path);
     EXPECT_EQ(image.body, png) << path;
+    EXPECT_EQ(image.Header("Content-type"), "image/png") << image;
+}
+
+TEST_P(E2eConfigurationPages, ALogoIsStoredAndServedOnlyAsTheImageItIs) {
+    SignInAsAdministrator();
+    fs::create_directories(m_server->GetFolder() / "html");
+    const std::string gif("GIF89a-logo-", 12);
+    const std::string jpeg("\xff\xd8\xff\xe0-logo-", 10);
+    const struct {
+        const char* fileName;
+        std::string content;
+        const char* type; // as served; null: not published
+    } cases[] = {
+        {"logo.gif", gif, "image/gif"},
+        {"photo.JPEG", jpeg, "image/jpeg"},
+        // The content must be the image its name says.
+        {"logo.png", gif, nullptr},
+        {"logo.jpg", gif, nullptr},
+        {"page.png", "<html><script>alert(1)</script></html>", nullptr},
+        {"logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", nullptr},
+        {"logo.html", gif, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const std::string before = LogoName();
+        const Response saved = UploadLogo(c.fileName, c.content);
+        EXPECT_EQ(saved.status, "HTTP/1.1 200 OK") << saved;
+        const std::string name = LogoName();
+        if (!c.type) {
+            EXPECT_EQ(name, before);
+            continue;
+        }
+        const Response image = Fetch(m_server->GetPort(), "/html/" + name);
+        EXPECT_EQ(image.body, c.content);
+        EXPECT_EQ(image.Header("Content-type"), c.type) << image;
+    }
 }
 
 TEST_P(E2eConfigurationPages, InformationFieldOptionsAreRenamedAndDeleted) {

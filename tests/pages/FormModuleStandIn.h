@@ -62,6 +62,7 @@ public:
     void RememberLogin(const Vantrel::String&) override {}
     Vantrel::String GetUserAgent() override { return Vantrel::String(u"TestAgent/1.0"); }
     VLoginThrottle& GetLoginThrottle() override { return throttle; }
+    std::string GetClientAddress() override { return "192.0.2.1"; }
 
     const VFormData& GetForm() override { return form; }
     Vantrel::String GetModulePrefix() override { return Vantrel::String(u"module:"); }

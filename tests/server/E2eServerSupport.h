@@ -404,7 +404,8 @@ public:
         m_pid = -1;
     }
 
-    std::string Log() { return ReadFile(m_folder / "zqserver.log"); }
+    // The server log, in the log folder of the program's own folder.
+    std::string Log() { return ReadFile(m_folder / "log" / "zqserver.log"); }
     std::string Output() { return ReadFile(m_folder / "output.txt"); }
     int GetPort() const { return m_port; }
     pid_t GetPid() const { return m_pid; }

@@ -81,7 +81,7 @@ TEST(E2eServer, VersionAndUsage) {
     server.Start({"-v"});
     EXPECT_EQ(server.WaitForExit(), 0);
     // The command log is "zqserver.log" in the current folder, which here is the program's.
-    std::string log = server.Log();
+    std::string log = ReadFile(server.GetFolder() / "zqserver.log");
     EXPECT_NE(log.find("| Orvane ver.6.7.0.8\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("can be installed only on Windows NT."), std::string::npos) << log;
 

@@ -2,7 +2,9 @@
 
 #include "data/VSQLException.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 using Vantrel::String;
 
@@ -13,11 +15,35 @@ namespace {
 std::mutex g_mutex;
 FileConceptFolders g_folders;
 PasswordForm g_passwordForm;
+LogFolderAccess g_logAccess;
 
 String WithSeparator(const String& folder) {
     if (folder.IsEmpty() || *folder.LastChar() == u'/')
         return folder;
     return folder + u"/";
+}
+
+// The path with its links and "." and ".." resolved, as far as it exists.
+std::filesystem::path Resolved(const String& path) {
+    std::error_code ignored;
+    const std::filesystem::path plain(Vantrel::WideToUtf8(path.GetText()).GetText());
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(plain, ignored);
+    return resolved.empty() ? plain.lexically_normal() : resolved;
+}
+
+bool Holds(const String& folder, const String& file) {
+    const std::filesystem::path relative =
+        Resolved(file).lexically_relative(Resolved(WithSeparator(folder) + u"."));
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+bool MayReadLogs() {
+    LogFolderAccess access;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        access = g_logAccess;
+    }
+    return access && access();
 }
 
 } // namespace
@@ -31,6 +57,32 @@ void SetFileConceptFolders(const FileConceptFolders& folders) {
 FileConceptFolders GetFileConceptFolders() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_folders;
+}
+
+std::vector<String> CloseFoldersHolding(FileConceptFolders& folders,
+                                        const std::vector<String>& files) {
+    std::vector<String> closed;
+    const struct {
+        String* folder;
+        const char16_t* name;
+    } roots[] = {
+        {&folders.templates, u"templates"}, {&folders.html, u"html"}, {&folders.log, u"log"}};
+    for (const auto& root : roots) {
+        if (root.folder->IsEmpty())
+            continue;
+        for (const String& file : files)
+            if (!file.IsEmpty() && Holds(*root.folder, file)) {
+                root.folder->Clear();
+                closed.emplace_back(root.name);
+                break;
+            }
+    }
+    return closed;
+}
+
+void SetLogFolderAccess(LogFolderAccess access) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_logAccess = std::move(access);
 }
 
 bool ResolveConfinedPath(const String& path, String& resolved) {
@@ -61,7 +113,7 @@ bool ResolveConfinedPath(const String& path, String& resolved) {
         folder = folders.templates;
     else if (root.EqualsText(u"html"))
         folder = folders.html;
-    else if (root.EqualsText(u"log"))
+    else if (root.EqualsText(u"log") && MayReadLogs())
         folder = folders.log;
     if (folder.IsEmpty())
         return false;

@@ -6,12 +6,14 @@
 // Paths from a condition never reach the file system as they are: a path names one of the
 // folders by its name ("templates", "html" or "log") followed by a relative path inside it, as
 // "html/common/logo" or "log/server.log"; empty paths, absolute ones, drive letters and ".."
-// are refused.
+// are refused. The "log" folder is open only to a request whose session holds the
+// administration right (the application answers that).
 #pragma once
 
 #include "base/StringT.h"
 
 #include <functional>
+#include <vector>
 
 namespace ConceptHandlers {
 
@@ -24,6 +26,16 @@ struct FileConceptFolders {
 
 void SetFileConceptFolders(const FileConceptFolders& folders);
 FileConceptFolders GetFileConceptFolders();
+
+// Closes every folder that holds one of the files (at any depth, links resolved), so that
+// they are never readable through a concept; the names of the folders closed.
+std::vector<Vantrel::String> CloseFoldersHolding(FileConceptFolders& folders,
+                                                 const std::vector<Vantrel::String>& files);
+
+// Whether the request that the calling thread serves may read the "log" folder. While none
+// is set the folder is closed.
+using LogFolderAccess = std::function<bool()>;
+void SetLogFolderAccess(LogFolderAccess access);
 
 // The file system path of a confined path; false when it is refused.
 bool ResolveConfinedPath(const Vantrel::String& path, Vantrel::String& resolved);

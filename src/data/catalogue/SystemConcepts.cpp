@@ -247,7 +247,9 @@ void SelectDirectoryListing(ISQLDatabase& database, VSQLRowSet& rows, const VSQL
     if (*path.LastChar() != u'/' && *path.LastChar() != u'\\')
         path = path + u"/";
     String folder;
-    if (!ResolveConfinedPath(path, folder))
+    // The pattern names entries of the folder only: with a separator it would walk another.
+    unsigned int at = 0;
+    if (pattern.FindOneOf(u"/\\", at) || !ResolveConfinedPath(path, folder))
         throw VTsHardException(
             555, Vantrel::FormatString(u"File Error: The folder '%s' cannot be listed.", path)
                      .GetText());
