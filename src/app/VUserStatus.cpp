@@ -164,11 +164,9 @@ VSQLDatum VUserStatus::GetTodayDatum() const {
 }
 
 bool VUserStatus::IsShownToUser(const VException& failure) const {
-    // Only refusals written for the users: the business objects' ("Class::Method - Text."), the
-    // page layer's own, the catalogue's dependent-records texts and the deadlock text. Hard
-    // failures are faults, for the log.
-    if (!dynamic_cast<const VSoftException*>(&failure))
-        return false;
+    // The texts the system writes for its users: the business objects' refusals ("Class::Method
+    // - Text."), the page layer's own errors, the catalogue's dependent-records texts and the
+    // deadlock text. The engine's, the data layer's and the drivers' messages are not.
     if (dynamic_cast<const VBLObjectException*>(&failure) ||
         dynamic_cast<const VTsException*>(&failure))
         return true;

@@ -3,6 +3,7 @@
 #include "base/TextEncoding.h"
 #include "data/sources/VDSException.h"
 #include "data/sql_date.h"
+#include "platform/Random.h"
 #include "server/CookieHeader.h"
 #include "server/RelayRequest.h"
 #include "server/RequestWords.h"
@@ -14,7 +15,6 @@
 #include "server/VWebServer.h"
 #include "server/http/HttpText.h"
 #include "server/http/VAppSocket.h"
-#include "platform/Random.h"
 
 #include <cstring>
 #include <ctime>
@@ -745,8 +745,7 @@ String VRequestWorker::LogFailure(const Vantrel::Exception& failure, bool withRe
         // The statement text stays out of the log as out of the page; the driver's own
         // diagnostics are for the log only.
         LogW(u"* Exception %u [%s][%s][%s]%s", driver->GetCode(), driver->GetCodeName(),
-             Vantrel::Database::WithoutStatement(driver->GetMessage()), driver->GetDetails(),
-             tail);
+             Vantrel::Database::WithoutStatement(driver->GetMessage()), driver->GetDetails(), tail);
     } else if (const auto* known = dynamic_cast<const VException*>(&failure)) {
         LogW(u"* Exception %u [%s][%s]%s", known->GetCode(), known->GetCodeName(),
              Vantrel::Database::WithoutStatement(known->GetMessage()), tail);

@@ -107,6 +107,41 @@ TEST_F(BoundWorker, APageSetsTheSessionAndCompanyCookies) {
     EXPECT_NE(std::string::npos, remembered.answer.find("Set-Cookie: Svc0C=; expires="));
 }
 
+// The status line waits for the page, which chooses its status after the cookies went out;
+// relayed, the status is a "Status:" line for the relay's front end.
+TEST_F(BoundWorker, ThePageChoosesItsStatusAfterItsCookiesAreWritten) {
+    std::string security;
+    AppendSecurityHeaders(security);
+    worker->pageAction = [this] { worker->SetPageStatus("403 Forbidden"); };
+    Exchange plain = RunRequest(*worker, "GET /zq.exe HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(0u, plain.answer.find("HTTP/1.1 403 Forbidden\r\nServer: TestServer/1.0\r\n"))
+        << plain.answer;
+    EXPECT_LT(plain.answer.find(security), plain.answer.find("Set-Cookie: Svc0A=")) << plain.answer;
+    EXPECT_EQ(1u, Count(plain.answer, "HTTP/1.1 "));
+    EXPECT_EQ("PAGE", plain.answer.substr(plain.answer.size() - 4));
+
+    worker->pageAction = [this] { worker->SetPageStatus("404 Not Found"); };
+    Exchange relayed = RunRequest(*worker, "Relay Banner 1.0\r\n[CgiName]zq.dll\r\n[End]\r\n");
+    EXPECT_EQ(0u,
+              relayed.answer.find("Status: 404 Not Found\r\n" + security + "Set-Cookie: Svc0A="))
+        << relayed.answer;
+    worker->pageAction = nullptr;
+    relayed = RunRequest(*worker, "Relay Banner 1.0\r\n[CgiName]zq.dll\r\n[End]\r\n");
+    EXPECT_EQ(0u, relayed.answer.find(security + "Set-Cookie: Svc0A=")) << relayed.answer;
+}
+
+// Cookies are Secure when a proxy trusted as relays are says the request came over HTTPS; the
+// same words from any other peer change nothing.
+TEST_F(BoundWorker, OnlyATrustedProxyMakesTheCookiesSecure) {
+    const std::string request = "GET /acme/zq.exe HTTP/1.1\r\nX-Forwarded-Proto: https\r\n\r\n";
+    Exchange trusted = RunRequest(*worker, request);
+    EXPECT_EQ(2u, Count(trusted.answer, "; HttpOnly; SameSite=Lax; Secure\r\n")) << trusted.answer;
+    server->relayAllowed = false;
+    Exchange other = RunRequest(*worker, request);
+    EXPECT_EQ(2u, Count(other.answer, "; HttpOnly; SameSite=Lax\r\n")) << other.answer;
+    EXPECT_EQ(0u, Count(other.answer, "Secure")) << other.answer;
+}
+
 TEST_F(BoundWorker, ADisabledCompanyRefusesPagesButNotApiRequests) {
     entry->SetDisabled(1);
     Exchange page = RunRequest(*worker, "GET /zq.exe HTTP/1.1\r\nHost: a b&c\r\n\r\n");

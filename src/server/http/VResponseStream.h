@@ -65,8 +65,8 @@ public:
     void WriteText(const Vantrel::StringT<char16_t>& text) override;
 
     // A held head first. "Content-type: " type ("text/html" when empty) ["; charset=" charset],
-    // the length line when the length is not 0, the blank line. They wait in the output buffer for the body
-    // (a small response leaves in one send). UTF-8 mode follows the charset.
+    // the length line when the length is not 0, the blank line. They wait in the output buffer for
+    // the body (a small response leaves in one send). UTF-8 mode follows the charset.
     void WriteContentHeaders(const Vantrel::NarrowString& contentType,
                              const Vantrel::NarrowString& charset, uint64_t contentLength);
 

@@ -224,8 +224,7 @@ TEST_F(StaticFiles, ServesFilesWithTypesLengthsAndDates) {
     EXPECT_EQ(answer, "HTTP/1.1 200 OK\r\nServer: VantrelOrvane/6.7\r\n"
                       "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
                       "Expires: Sun, 06 Nov 1994 23:59:59 GMT\r\nConnection: close\r\n" +
-                          Security() + "Last-Modified: " +
-                          Modified("html/logo.gif") +
+                          Security() + "Last-Modified: " + Modified("html/logo.gif") +
                           "\r\n"
                           "Content-type: image/gif\r\nContent-length: 12\r\n\r\nGIF89a-bytes");
     std::string head = Serve("HEAD /html/logo.gif HTTP/1.1");
