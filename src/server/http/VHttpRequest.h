@@ -98,8 +98,8 @@ public:
     // The status with "Connection: close" and the blank line: a response without a body.
     void WriteBareStatus(VResponseStream& stream, const char* status);
     // "301 Moved Permanently" to the location, with an empty body, the keep-alive flag's
-    // connection line and the security headers; control characters of the location are dropped so a
-    // request text can never add a header line.
+    // connection line and the security headers; control characters of the location are
+    // dropped so a request text can never add a header line.
     void Redirect(VResponseStream& stream, const Vantrel::NarrowString& location);
     // "404 Not found" with the body "<path> not found on this server." as plain text.
     void SendNotFound(VResponseStream& stream, const Vantrel::NarrowString& path);
