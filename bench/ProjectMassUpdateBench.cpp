@@ -66,6 +66,7 @@ public:
     String GetErrorPage() override { return String(u"error"); }
     String GetCurrentPage() override { return String(u"current"); }
     String ShowErrorResult(const Vantrel::IErrorResult&) override { return String(u"error"); }
+    String FailureText(const VException& failure) override { return failure.GetMessage(); }
     String DeleteRecords(const char16_t*) override { return String(); }
     void RebuildThemeStyle(const VSQLDatum&) override {}
     void EchoFields(const char16_t* characters) override {

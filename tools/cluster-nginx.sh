@@ -46,6 +46,8 @@ $choices        default orvane;
             proxy_pass http://\$orvane_server;
             proxy_set_header Host \$host;
             proxy_set_header X-Forwarded-For \$proxy_add_x_forwarded_for;
+            # The scheme the browser used: over HTTPS the servers mark their cookies Secure.
+            proxy_set_header X-Forwarded-Proto \$scheme;
             proxy_buffering off;
             add_header Set-Cookie "orvaneserver=\$upstream_addr; Path=/; HttpOnly; SameSite=Lax" always;
         }

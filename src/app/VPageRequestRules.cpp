@@ -43,6 +43,23 @@ bool MayCopyPostedField(const String& name, const String& value) {
     return true;
 }
 
+bool IsPasswordField(std::u16string_view name) {
+    while (!name.empty() && (name.front() == u'*' || name.front() == u'$' || name.front() == u'+'))
+        name.remove_prefix(1);
+    for (const std::u16string_view password :
+         {u"userpass", u"Password", u"UserLogin.Password", u"CurrentPassword", u"RetypePassword",
+          u"AdminPassword"})
+        if (Vantrel::Ascii::EqualsNoCase(name, password))
+            return true;
+    constexpr std::u16string_view quickAdd = u"User.Password";
+    if (!StartsWithNoCase(name, quickAdd) || name.size() == quickAdd.size())
+        return false;
+    for (const char16_t c : name.substr(quickAdd.size()))
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
 bool IsSafePageName(std::u16string_view name) {
     if (name.empty() || name.front() == u'/' || name.front() == u'\\')
         return false;

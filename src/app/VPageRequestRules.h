@@ -16,6 +16,12 @@ bool IsSystemName(std::u16string_view name);
 // Whether a posted field may go to the page engine: never a "_System." name, nor an "assign"
 // whose target is one.
 bool MayCopyPostedField(const Vantrel::String& name, const Vantrel::String& value);
+// Whether a posted field is a password (past its leading '*', '$' and '+' markers, in any
+// case): the sign-in's "userpass", the re-check's "Password", "UserLogin.Password" (user
+// editor, password and reset pages), "CurrentPassword", "RetypePassword", first-run setup's
+// "AdminPassword" and the quick add's "User.Password<n>". Such a field never becomes a page
+// variable.
+bool IsPasswordField(std::u16string_view name);
 // A page name from a request that may be looked up: not empty, relative (no leading '/' or
 // '\', no drive letter), no ".." part, no control character.
 bool IsSafePageName(std::u16string_view name);

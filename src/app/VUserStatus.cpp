@@ -11,11 +11,13 @@
 #include "base/TextEncoding.h"
 #include "base/VOutputStream.h"
 #include "business/VBLAllocation.h"
+#include "business/VBLObjectException.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLException.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "data/sources/VDSException.h"
 #include "data/sql_date.h"
 #include "server/VDatabaseEntry.h"
 #include "server/VSession.h"
@@ -151,6 +153,20 @@ VSQLDatum VUserStatus::GetTodayDatum() const {
     return VSQLDate::VSQLDateFromValue(sql_date::Today());
 }
 
+bool VUserStatus::IsShownToUser(const VException& failure) const {
+    // The texts the system writes for its users: the business objects' refusals ("Class::Method
+    // - Text."), the page layer's own errors, the catalogue's dependent-records texts and the
+    // deadlock text. The engine's, the data layer's and the drivers' messages are not.
+    if (dynamic_cast<const VBLObjectException*>(&failure) ||
+        dynamic_cast<const VTsException*>(&failure))
+        return true;
+    if (dynamic_cast<const VSQLException*>(&failure))
+        return failure.GetCode() == SQL_ERROR_DEPENDENT_RECORDS;
+    if (dynamic_cast<const Vantrel::Database::VDSException*>(&failure))
+        return failure.GetCode() == Vantrel::Database::DS_DEADLOCK;
+    return false;
+}
+
 String VUserStatus::GetCurrentPage() const {
     VUserContext* user = GetUserContext();
     return user ? user->GetCurrentPage() : String();
@@ -183,19 +199,23 @@ void VUserStatus::HandlePageRequest() {
     try {
         RunPageRoad();
     } catch (const VSQLSoftException& e) {
-        if (e.GetCode() == SQL_ERROR_DELETE_REFUSED) {
-            WriteIntegrityPage(SQL_ERROR_DELETE_REFUSED, e.GetMessage());
-        } else if (e.GetCode() == SQL_ERROR_DEPENDENT_RECORDS) {
-            try {
-                WriteIntegrityPage(SQL_ERROR_DEPENDENT_RECORDS, e.GetMessage());
-            } catch (const Vantrel::Exception&) {
-                WriteIntegrityPage(SQL_ERROR_DELETE_REFUSED, e.GetMessage());
-            }
-        } else {
+        if (e.GetCode() != SQL_ERROR_DELETE_REFUSED && e.GetCode() != SQL_ERROR_DEPENDENT_RECORDS)
             throw;
+        SetPageStatus("409 Conflict");
+        // The database's own refusal (207) is the driver's text: for the log only.
+        const String message = FailureText(e);
+        if (e.GetCode() == SQL_ERROR_DELETE_REFUSED) {
+            WriteIntegrityPage(SQL_ERROR_DELETE_REFUSED, message);
+        } else {
+            try {
+                WriteIntegrityPage(SQL_ERROR_DEPENDENT_RECORDS, message);
+            } catch (const Vantrel::Exception&) {
+                WriteIntegrityPage(SQL_ERROR_DELETE_REFUSED, message);
+            }
         }
     } catch (const VTsSoftException& e) {
         // What the user must correct: the error page shows the message.
+        SetPageStatus("400 Bad Request");
         m_engine.Reset();
         SetVariable(String(u"_error"), e.GetMessage());
         if (m_engine.Open(GetWebServer()->GetCustomTemplatesFolder(),
@@ -235,6 +255,7 @@ void VUserStatus::WriteBody(const char* contentType, const std::string& bytes) {
     VResponseStream& stream = GetResponseStream();
     if (bytes.empty()) {
         // An empty answer still says so, so that a kept-alive connection knows where it ends.
+        stream.SendHead();
         stream.WriteNarrow(NarrowString("Content-type: ") + contentType +
                            "; charset=utf-8\r\nContent-Length: 0\r\n\r\n");
     } else {
@@ -287,7 +308,9 @@ void VUserStatus::CopyFormToVariables() {
         const VFormDataItem* item = form.GetItem(i);
         // The system settings are not the request's to write, signed in or not: the
         // configuration module stores posted ones, for the holders of its action, once checked.
-        if (!PageRules::MayCopyPostedField(item->GetName(), item->GetValue()))
+        // A posted password is read by its module from the form, never by a template.
+        if (!PageRules::MayCopyPostedField(item->GetName(), item->GetValue()) ||
+            PageRules::IsPasswordField(item->GetName().GetView()))
             continue;
         if (!m_engine.ApplyCommand(item->GetName(), item->GetValue()))
             m_engine.SetVariable(item->GetName(), item->GetValue());
@@ -406,7 +429,7 @@ void VUserStatus::RunModuleChain(const String* firstModule, String& nextPage) {
             const String* back = GetFormValue(u"nextpage");
             SetVariable(String(u"backpage"), back ? *back : String());
             nextPage = u"constraintviolation";
-            SetVariable(String(u"_error"), e.GetMessage());
+            SetVariable(String(u"_error"), FailureText(e));
             SetVariable(String(u"_WarningMessage"), String(u"UnableToDeleteMultipleRecordWarning"));
         }
         if (EndsChain(name) || !nextPage.IsEmpty() || m_answered)
@@ -462,6 +485,7 @@ void VUserStatus::RenderPage(const String& pageName) {
     if (!PageRules::IsSafePageName(view) ||
         !m_engine.Open(server->GetCustomTemplatesFolder(), server->GetFileTemplatesFolder(),
                        pageName, String(u".vhtml"))) {
+        SetPageStatus("404 Not Found");
         WriteBody("text/html", "<HTML>\n<HEAD><TITLE>Not found</TITLE></HEAD>\n<BODY><div "
                                "id=\"serverError\"><h1>The template file '" +
                                    HtmlText(pageName) + HtmlText(String(u".vhtml")) +

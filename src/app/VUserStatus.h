@@ -63,6 +63,9 @@ public:
     static bool ServingMayReadLogs();
     // Every page goes out with its length.
     bool KeepsPagesAlive() const override { return true; }
+    // The business objects' and the page layer's refusals, the dependent-records and deadlock
+    // texts: what the users are meant to read.
+    bool IsShownToUser(const VException& failure) const override;
     // The engine's value providers are those of the renewed session from now on.
     void OnSessionRenewed() override;
 
@@ -108,11 +111,11 @@ public:
 
     // --- Form helpers and page errors (VUserStatusForms.cpp) ---
     // Echoes every posted field whose name holds one of the characters into a page variable of
-    // its bare name ("+" fields: "name[value]" = "1"). Returns the number of posted fields.
+    // its bare name ("+" fields: "name[value]" = "1"), except password fields. Returns the
+    // number of posted fields.
     unsigned int EchoFields(const char16_t* characters);
     // EchoFields(".") and "addmore".
     void EchoPostedForm();
-    void EchoPasswordFields();
     // 0, with _errorfield set, at the first required ("*") field that is empty or blank.
     int CheckRequiredFields();
     // 0, with _errorfield set, at the first required field with white space around its value.

@@ -4,6 +4,7 @@
 // _errortype, _errorsubmessage...).
 #include "app/VModuleContext.h"
 #include "app/VPageErrors.h"
+#include "app/VPageRequestRules.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
@@ -60,7 +61,8 @@ unsigned int VUserStatus::EchoFields(const char16_t* characters) {
     for (unsigned int i = 0; i < count; ++i) {
         const VFormDataItem* item = form.GetItem(i);
         const std::u16string_view name = item->GetName().GetView();
-        if (name.find_first_of(wanted) == std::u16string_view::npos)
+        if (name.find_first_of(wanted) == std::u16string_view::npos ||
+            PageRules::IsPasswordField(name))
             continue;
         bool checkBox = false;
         const String bare(BareName(name, &checkBox));
@@ -76,18 +78,6 @@ void VUserStatus::EchoPostedForm() {
     EchoFields(u".");
     if (const String* addMore = GetFormValue(u"addmore"))
         SetVariable(String(u"addmore"), *addMore);
-}
-
-void VUserStatus::EchoPasswordFields() {
-    const std::pair<const char16_t*, const char16_t*> fields[] = {
-        {u"CurrentPassword", u"$*CurrentPassword"}, {u"RetypePassword", u"$*RetypePassword"}};
-    for (const auto& [variable, required] : fields) {
-        const String* value = GetFormValue((u"$" + std::u16string(variable)).c_str());
-        if (!value || value->IsEmpty())
-            value = GetFormValue(required);
-        if (value && !value->IsEmpty())
-            SetVariable(String(variable), *value);
-    }
 }
 
 int VUserStatus::CheckRequiredFields() {

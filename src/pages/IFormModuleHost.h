@@ -5,6 +5,7 @@
 
 #include "pages/IPageModuleHost.h"
 
+class VException;
 class VFormData;
 
 namespace Vantrel {
@@ -27,4 +28,8 @@ public:
     // The error as the page's "_error" variables, the posted form echoed; answers the posted
     // "errorpage", else the current page.
     virtual Vantrel::String ShowErrorResult(const Vantrel::IErrorResult& error) = 0;
+    // The text "_error" shows for a failure: a refusal written for the users as it is; any
+    // other message (the engine's, the data layer's, a driver's) goes to the log under a short
+    // reference, and the text names that reference.
+    virtual Vantrel::String FailureText(const VException& failure) = 0;
 };

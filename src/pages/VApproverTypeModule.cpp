@@ -151,7 +151,7 @@ String ApproverTypes(IFormModuleHost& host) {
     } catch (const VException& error) {
         if (error.GetCode() == 601)
             return Fail(host, prefix + u"ApproverType.Name", String(u"Record already exists"));
-        return Fail(host, String(), String(error.GetMessage()));
+        return Fail(host, String(), host.FailureText(error));
     }
 
     if (host.GetFormValue(u"addmore"))

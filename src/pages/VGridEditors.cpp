@@ -149,7 +149,7 @@ String UpdateUsersVacation(IAdminModuleHost& host) {
         transaction.Commit();
     } catch (const VException& e) {
         host.EchoPostedForm();
-        host.SetVariable(String(u"_error"), e.GetMessage());
+        host.SetVariable(String(u"_error"), host.FailureText(e));
         const String page = TrimmedErrorPage(host);
         return page.IsEmpty() ? host.GetCurrentPage() : page;
     }
@@ -218,7 +218,7 @@ String UpdateUserUtilization(IAdminModuleHost& host) {
         transaction.Commit();
     } catch (const VException& e) {
         host.EchoPostedForm();
-        host.SetVariable(String(u"_error"), e.GetMessage());
+        host.SetVariable(String(u"_error"), host.FailureText(e));
         return host.GetCurrentPage();
     }
     return String();

@@ -369,7 +369,7 @@ String UserGroups(IAdminModuleHost& host) {
                                                     String(savingSet ? u" Set" : u"") +
                                                     u" with the name '" + messageName + u"'.");
         else
-            host.SetVariable(String(u"_error"), e.GetMessage());
+            host.SetVariable(String(u"_error"), host.FailureText(e));
         return host.GetErrorPage();
     }
     return String();

@@ -281,7 +281,7 @@ String UpdateSupervisorHistory(IAdminModuleHost& host) {
         transaction.Commit();
     } catch (const VException& error) {
         host.EchoPostedForm();
-        return ShowOnCurrentPage(host, String(error.GetMessage()));
+        return ShowOnCurrentPage(host, host.FailureText(error));
     }
     host.SetVariable(String(u"CloseWindow"), String(u"1"));
     return String();

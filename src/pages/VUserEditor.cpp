@@ -226,7 +226,7 @@ Outcome EditOneUser(IAdminModuleHost& host, State& state, String& page) {
             state.user->SetUserTimeOffSet(state.timeOffs);
     } catch (const VException& error) {
         host.SetVariable(String(u"_errorfield"), String(Bare(state.fieldName.GetView())));
-        host.SetVariable(String(u"_error"), UserMessage(String(error.GetMessage())));
+        host.SetVariable(String(u"_error"), UserMessage(host.FailureText(error)));
         page = ErrorPage(host);
         return Outcome::Stop;
     }

@@ -91,6 +91,10 @@ String VWorkerHost::ShowErrorResult(const Vantrel::IErrorResult& error) {
     return m_worker.WriteErrorResult(error);
 }
 
+String VWorkerHost::FailureText(const VException& failure) {
+    return m_worker.FailureText(failure);
+}
+
 String VWorkerHost::DeleteRecords(const char16_t* table) {
     return VRecordEditing::DeleteRecords(*this, table);
 }

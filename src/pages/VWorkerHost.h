@@ -33,6 +33,7 @@ public:
     Vantrel::String GetErrorPage() override;
     Vantrel::String GetCurrentPage() override;
     Vantrel::String ShowErrorResult(const Vantrel::IErrorResult& error) override;
+    Vantrel::String FailureText(const VException& failure) override;
 
     Vantrel::String DeleteRecords(const char16_t* table) override;
     void RebuildThemeStyle(const VSQLDatum& themeId) override;

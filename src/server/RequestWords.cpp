@@ -25,4 +25,12 @@ std::string ForwardedClient(std::string_view forwardedFor) {
     return std::string(last);
 }
 
+bool ForwardedHttps(std::string_view forwardedProto) {
+    const size_t comma = forwardedProto.rfind(',');
+    return EqualsNoCase(TrimView(comma == std::string_view::npos
+                                     ? forwardedProto
+                                     : forwardedProto.substr(comma + 1)),
+                        "https");
+}
+
 } // namespace Vantrel::Http

@@ -23,4 +23,8 @@ bool IsFolderWord(std::string_view word);
 // that entry is not an address in text form.
 std::string ForwardedClient(std::string_view forwardedFor);
 
+// Whether an X-Forwarded-Proto value says the client came over HTTPS: its last entry (the
+// scheme the proxy itself was reached by), trimmed, is "https" in any case.
+bool ForwardedHttps(std::string_view forwardedProto);
+
 } // namespace Vantrel::Http

@@ -3,6 +3,7 @@
 #include "base/TextEncoding.h"
 #include "data/sources/VDSException.h"
 #include "data/sql_date.h"
+#include "platform/Random.h"
 #include "server/CookieHeader.h"
 #include "server/RelayRequest.h"
 #include "server/RequestWords.h"
@@ -47,6 +48,36 @@ bool IsPlainKey(std::string_view segment) {
 
 std::string_view LineView(const VBuffer& line) {
     return {reinterpret_cast<const char*>(line.GetData()), line.GetSize()};
+}
+
+// A relayed answer has no status line: the relay's front end takes a status other than "200 OK"
+// from a "Status:" line, as from a CGI program.
+std::string RelayedHead(std::string_view status) {
+    std::string head;
+    if (status != "200 OK") {
+        head += "Status: ";
+        head += status;
+        head += "\r\n";
+    }
+    AppendSecurityHeaders(head);
+    return head;
+}
+
+// Six hexadecimal digits that tell one logged failure from the others around it.
+String NewReference() {
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    unsigned char bytes[3] = {};
+    if (!Vantrel::Platform::GetRandomBytes(bytes, sizeof bytes)) {
+        const auto now = static_cast<unsigned long>(std::time(nullptr));
+        for (unsigned char& byte : bytes)
+            byte = static_cast<unsigned char>(now >> (8 * (&byte - bytes)));
+    }
+    char16_t text[7] = {};
+    for (unsigned int i = 0; i < 3; ++i) {
+        text[2 * i] = digits[bytes[i] >> 4];
+        text[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    return String(text);
 }
 
 } // namespace
@@ -357,6 +388,7 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
     m_request.Reset();
     m_rawBody.Release();
     m_relayMode = 1;
+    m_secureRequest = 0;
     m_requestKind = REQUEST_STATIC;
     m_contentKind = HTTP_CONTENT_NONE;
     for (NarrowString* text : {&m_boundary, &m_cgiName, &m_cookieHeader, &m_method, &m_userAgent,
@@ -394,6 +426,7 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
 
     if (m_cgiName.IsEmpty()) {
         VResponseStream stream(connection);
+        stream.WriteNarrowView(RelayedHead("500 Internal Server Error"));
         WriteErrorPage(stream, u"Cgi name is unknown.");
         return false;
     }
@@ -450,6 +483,18 @@ bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString&
     m_accept = m_request.GetAccept();
     m_keepAlive = m_request.IsKeepAlive();
     m_contentKind = m_request.GetContentKind();
+    // The server speaks plain HTTP only: a request came over HTTPS when a proxy trusted as
+    // relays are says so.
+    if (!m_request.GetForwardedProto().IsEmpty() &&
+        ForwardedHttps(ViewOf(m_request.GetForwardedProto()))) {
+        String address;
+        int port = 0;
+        try {
+            connection.GetPeerName(address, port);
+            m_secureRequest = m_webServer->IsRelayPeerAllowed(address) ? 1 : 0;
+        } catch (const VSocketException&) {
+        }
+    }
 
     if (m_contentKind == HTTP_CONTENT_OTHER) {
         m_keepAlive = 0;
@@ -547,17 +592,20 @@ bool VRequestWorker::ReadRelayedRequest(VAppSocket& connection) {
         break;
     case RelayRequest::RELAY_TOO_MANY_LINES: {
         VResponseStream stream(connection);
+        stream.WriteNarrowView(RelayedHead("431 Request Header Fields Too Large"));
         WriteErrorPage(stream, u"Too many lines in the relayed request.");
         return false;
     }
     case RelayRequest::RELAY_BAD_CONTENT_TYPE: {
         VResponseStream stream(connection);
+        stream.WriteNarrowView(RelayedHead("400 Bad Request"));
         stream.WriteContentHeaders(NarrowString("text/html"), NarrowString(), 0);
         stream.WriteNarrow("Malformed header - missing boundary");
         return false;
     }
     case RelayRequest::RELAY_TOO_LARGE: {
         VResponseStream stream(connection);
+        stream.WriteNarrowView(RelayedHead("413 Payload Too Large"));
         WriteErrorPage(stream, u"The request is too large.");
         return false;
     }
@@ -639,7 +687,7 @@ void VRequestWorker::SetSessionCookie() {
     if (!m_session)
         return;
     m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_SESSION]),
-                       m_session->GetId().SwapLetters(), nullptr, 1);
+                       m_session->GetId().SwapLetters());
 }
 
 void VRequestWorker::RememberLogin(const String* loginName, const String* password) {
@@ -649,9 +697,9 @@ void VRequestWorker::RememberLogin(const String* loginName, const String* passwo
         expiry.SetDay(28); // no 29 February next year
     String none;
     m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_LOGIN]),
-                       (loginName ? *loginName : none).SwapLetters(), &expiry, 1);
+                       (loginName ? *loginName : none).SwapLetters(), &expiry);
     m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_PASSWORD]),
-                       (password ? *password : none).SwapLetters(), &expiry, 1);
+                       (password ? *password : none).SwapLetters(), &expiry);
 }
 
 void VRequestWorker::SetDatabaseKeyCookie(const String& key) {
@@ -666,7 +714,61 @@ void VRequestWorker::WriteErrorPage(VResponseStream& stream, const char16_t* mes
     stream.WriteNarrow(page);
 }
 
+void VRequestWorker::SetPageStatus(const char* statusLine) {
+    // Once the head is out its status stands.
+    if (statusLine && *statusLine)
+        m_pageStatus = statusLine;
+}
+
+std::string VRequestWorker::AnswerHead() const {
+    if (m_relayMode)
+        return m_request.StatusBlock(m_pageStatus, m_keepAlive, 0);
+    return RelayedHead(m_pageStatus);
+}
+
+void VRequestWorker::BeginAnswer() {
+    m_stream.HoldHead([this] { return AnswerHead(); });
+}
+
+void VRequestWorker::EndAnswer() {
+    // An answer that wrote nothing still goes out whole, so that a kept-alive connection knows
+    // where it ends.
+    if (!m_stream.IsHoldingHead())
+        return;
+    m_stream.SendHead();
+    m_stream.WriteNarrow("Content-type: text/html\r\nContent-length: 0\r\n\r\n");
+}
+
+String VRequestWorker::ReferenceText(const String& reference) {
+    return u"The server could not complete the request. Reference " + reference + u".";
+}
+
+String VRequestWorker::LogFailure(const Vantrel::Exception& failure, bool withReference) {
+    const String reference = withReference ? NewReference() : String();
+    const String tail = withReference ? u" Reference " + reference : String();
+    if (const auto* driver = dynamic_cast<const Vantrel::Database::VDSException*>(&failure)) {
+        // The statement text stays out of the log as out of the page; the driver's own
+        // diagnostics are for the log only.
+        LogW(u"* Exception %u [%s][%s][%s]%s", driver->GetCode(), driver->GetCodeName(),
+             Vantrel::Database::WithoutStatement(driver->GetMessage()), driver->GetDetails(), tail);
+    } else if (const auto* known = dynamic_cast<const VException*>(&failure)) {
+        LogW(u"* Exception %u [%s][%s]%s", known->GetCode(), known->GetCodeName(),
+             Vantrel::Database::WithoutStatement(known->GetMessage()), tail);
+    } else {
+        LogW(u"* Exception %u [%s]%s", failure.GetCode(), failure.GetCodeName(), tail);
+    }
+    return reference;
+}
+
+String VRequestWorker::FailureText(const VException& failure) {
+    if (IsShownToUser(failure))
+        return failure.GetMessage();
+    return ReferenceText(LogFailure(failure, true));
+}
+
 void VRequestWorker::ProcessRequest() {
+    m_pageStatus = "200 OK";
+    m_stream.SetSecureCookies(m_secureRequest);
     try {
         switch (m_requestKind) {
         case REQUEST_STATIC:
@@ -692,8 +794,9 @@ void VRequestWorker::ProcessRequest() {
                 m_request.Redirect(m_stream, location);
                 return;
             }
-            if (m_relayMode)
-                m_request.WriteStatus(m_stream, "200 OK", m_keepAlive, 0);
+            // The status line waits for the page road, which may still choose another status
+            // after the cookies are written.
+            BeginAnswer();
             if (m_newSession)
                 SetSessionCookie();
             if (const String* posted = m_formData.GetValue(String(u"databasekey")))
@@ -701,57 +804,66 @@ void VRequestWorker::ProcessRequest() {
             else if (!m_pathDatabaseKey.IsEmpty())
                 SetDatabaseKeyCookie(m_pathDatabaseKey);
             HandlePageRequest();
+            EndAnswer();
             return;
         }
         case REQUEST_API:
-            if (m_relayMode)
-                m_request.WriteStatus(m_stream, "200 OK", m_keepAlive, 0);
+            BeginAnswer();
             if (m_session && m_session->GetDatabaseProxy(m_index)) {
                 if (m_newSession)
                     SetSessionCookie();
                 HandleApiRequest();
             } else {
+                SetPageStatus("503 Service Unavailable");
                 WriteErrorPage(m_stream,
                                u"The database you attempted to access is not currently available.");
             }
+            EndAnswer();
             return;
         default:
             return;
         }
     } catch (const VSocketException&) {
         // The client went away; nothing to answer.
-    } catch (const Vantrel::Database::VDSException& e) {
-        // The statement text stays out of the log and the page; the driver's own diagnostics
-        // stay in the log only.
-        String message = Vantrel::Database::WithoutStatement(e.GetMessage());
-        Log("* Exception %u [%s][%s][%s]", e.GetCode(), e.GetCodeName(), message, e.GetDetails());
-        NarrowString page(kPageHead);
-        if (e.GetCode() == Vantrel::Database::DS_CONNECTION_LOST) {
-            page += kLostConnectionBody;
-        } else {
-            page += kPageOpen;
-            page += Vantrel::WideToUtf8(Vantrel::EncodeTextW(message, Vantrel::TextKind::Html));
-            page += kPageClose;
-        }
-        AnswerFailure(page.GetText());
     } catch (const VException& e) {
-        Log("* Exception %u [%s][%s]", e.GetCode(), e.GetCodeName(), e.GetMessage());
+        const auto* driver = dynamic_cast<const Vantrel::Database::VDSException*>(&e);
         NarrowString page(kPageHead);
+        if (driver && e.GetCode() == Vantrel::Database::DS_CONNECTION_LOST) {
+            LogFailure(e, false);
+            page += kLostConnectionBody;
+            AnswerFailure(page.GetText(), "503 Service Unavailable");
+            return;
+        }
+        // Only what was written for the users shows; anything else is for the log, and the
+        // page names the reference it is logged under.
+        const bool shown = IsShownToUser(e);
+        const String reference = LogFailure(e, !shown);
         page += kPageOpen;
-        page += Vantrel::EncodeTextA(Vantrel::WideToAnsi(e.GetMessage()), Vantrel::TextKind::Html);
+        page += Vantrel::WideToUtf8(Vantrel::EncodeTextW(
+            shown ? e.GetMessage() : ReferenceText(reference), Vantrel::TextKind::Html));
         page += kPageClose;
-        AnswerFailure(page.GetText());
+        AnswerFailure(page.GetText(), dynamic_cast<const VSoftException*>(&e)
+                                          ? "400 Bad Request"
+                                          : "500 Internal Server Error");
     } catch (const Vantrel::Exception& e) {
-        Log("* Exception %u [%s]", e.GetCode(), e.GetCodeName());
+        const String reference = LogFailure(e, true);
         NarrowString page(kPageHead);
         page += kPageOpen;
-        page += Vantrel::EncodeTextA(Vantrel::WideToAnsi(e.GetCodeName()), Vantrel::TextKind::Html);
+        page += Vantrel::WideToUtf8(
+            Vantrel::EncodeTextW(ReferenceText(reference), Vantrel::TextKind::Html));
         page += kPageClose;
-        AnswerFailure(page.GetText());
+        AnswerFailure(page.GetText(), "500 Internal Server Error");
     }
 }
 
-void VRequestWorker::AnswerFailure(const char* page) {
+void VRequestWorker::AnswerFailure(const char* page, const char* status) {
+    // Only an answer whose head is still held can become the failure page; any other is out,
+    // or partly out, and its connection ends with it.
+    if (!m_stream.IsHoldingHead()) {
+        m_keepAlive = 0;
+        return;
+    }
+    SetPageStatus(status);
     try {
         size_t length = std::strlen(page);
         m_stream.WriteContentHeaders(NarrowString("text/html"), NarrowString("utf-8"), length);

@@ -10,7 +10,12 @@
 // takes the company-database key, the cookies, the posted form and a few facts about the
 // browser from it, and runs it: static files are answered here; pages and API requests go to
 // the application's page worker, which derives from this class. A failure of a request ends in
-// a server error page that shows the error's message, never SQL text.
+// a server error page (4xx or 5xx) that shows the error's message only when it was written for
+// the users; any other message goes to the log, under a short reference that the page shows.
+//
+// Every answer carries the security headers (AppendSecurityHeaders). A page's or API answer's
+// head is held back until its content headers go out, so that the page road can still set its
+// status (SetPageStatus) after the cookies are written.
 //
 // Relayed requests are accepted only from loopback and from the addresses that
 // RECEPTION/RELAYPEERS names: the banner alone would let any client choose its own host name,
@@ -29,6 +34,7 @@
 #include "server/http/VHttpRequest.h"
 #include "server/http/VResponseStream.h"
 
+#include <string>
 #include <vector>
 
 class VSession;
@@ -86,15 +92,37 @@ public:
     // The request's connection before processing, and a new unconnected one afterwards, which
     // lets the request's connection go. UTF-8 mode off.
     virtual void Attach(const VAppSocket& connection);
-    // A page request, after the status line and the cookies: content headers and the page.
+    // A page request, after the cookies (its head is held: the status line goes out with the
+    // content headers): content headers and the page.
     virtual void HandlePageRequest() = 0;
     // Whether a page request may leave its connection open for the next one: only a worker
     // whose pages always go out with their length. Otherwise the end of the connection ends
     // the page.
     virtual bool KeepsPagesAlive() const { return false; }
-    // An XML API request whose session has a database, after the status line and the session
-    // cookie: the raw body holds the XML (zero-terminated).
+    // An XML API request whose session has a database, after the session cookie (its head held
+    // as a page's is): the raw body holds the XML (zero-terminated).
     virtual void HandleApiRequest() = 0;
+
+    // The status of the page or API answer being written ("404 Not Found"; "200 OK" unless
+    // set): it goes out with the answer's head, so it must be set before the content headers.
+    // Once the head is out it stands.
+    void SetPageStatus(const char* statusLine);
+    const std::string& GetPageStatus() const { return m_pageStatus; }
+    // Whether the request came over HTTPS (a trusted proxy said so): its cookies are Secure.
+    int IsSecureRequest() const { return m_secureRequest; }
+
+    // Whether a failure's message was written for the users; the application knows its own
+    // kinds. Any other message is for the log only.
+    virtual bool IsShownToUser(const VException&) const { return false; }
+    // The text a page shows for a failure: its message when IsShownToUser; otherwise the
+    // failure is logged under a new reference and the text is ReferenceText of it.
+    Vantrel::String FailureText(const VException& failure);
+    // Logs the failure's code, code name and message (never statement text; a driver's
+    // diagnostics too), followed by " Reference " and a new short reference when asked (six
+    // hexadecimal digits); that reference, else empty.
+    Vantrel::String LogFailure(const Vantrel::Exception& failure, bool withReference);
+    // "The server could not complete the request. Reference <reference>."
+    static Vantrel::String ReferenceText(const Vantrel::String& reference);
 
     // Ends the connection the worker is serving (and any it takes from now on), so that a
     // worker blocked on a client that neither sends nor reads returns at once; for stopping.
@@ -113,7 +141,8 @@ public:
     // one is taken again from it.
     virtual void OnSessionRenewed() {}
 
-    // Cookies. The session cookie carries the session's id, without expiry and HttpOnly.
+    // Cookies: each HttpOnly and SameSite=Lax, and Secure over HTTPS. The session cookie
+    // carries the session's id, without expiry.
     void SetSessionCookie();
     // The login-name and password cookies (none gives an empty value), both expiring a year
     // from now.
@@ -196,8 +225,16 @@ private:
     // Content headers of type "text/html" without charset, with the length, then the application's
     // error page around the message.
     void WriteErrorPage(VResponseStream& stream, const char16_t* message);
-    // The "Server Error" page of a failure, with its content headers; log line first.
-    void AnswerFailure(const char* page);
+    // The "Server Error" page of a failure with the status and its content headers, when the
+    // answer's head is still held; otherwise the connection ends after what went out. Log line
+    // first.
+    void AnswerFailure(const char* page, const char* status);
+    // Holds the head of a page or API answer (AnswerHead opens it); EndAnswer sends it with an
+    // empty body when nothing else did.
+    void BeginAnswer();
+    void EndAnswer();
+    // The status line and the lines that follow it; relayed, a "Status:" line instead.
+    std::string AnswerHead() const;
     void SetDatabaseKeyCookie(const Vantrel::String& key);
     bool IsPassiveBody() const;
 
@@ -222,6 +259,9 @@ private:
     VBuffer m_rawBody;
     Vantrel::NarrowString m_rootRedirect;
     int m_relayMode = 1;
+    // A proxy trusted as relays are said the request came over HTTPS.
+    int m_secureRequest = 0;
+    std::string m_pageStatus = "200 OK";
     // A page until a request says otherwise: a worker that reads its requests its own way
     // gets a session for each.
     int m_requestKind = REQUEST_PAGE;

@@ -99,6 +99,7 @@ TEST_P(PageRoad, ModuleChainsRunWhileNoPageIsChosen) {
     struct Case {
         const char* query;
         const char* body;
+        const char* status = "200 OK";
     };
     const Case cases[] = {
         // The successors come from module1, module2, ... while the page stays empty.
@@ -118,14 +119,15 @@ TEST_P(PageRoad, ModuleChainsRunWhileNoPageIsChosen) {
         // A page that is not there.
         {"nextpage=nosuch",
          "<HTML>\n<HEAD><TITLE>Not found</TITLE></HEAD>\n<BODY><div id=\"serverError\"><h1>The "
-         "template file 'nosuch.vhtml' was not found on the server.</h1></div></BODY></HTML>\n"},
+         "template file 'nosuch.vhtml' was not found on the server.</h1></div></BODY></HTML>\n",
+         "404 Not Found"},
         {"nextpage=report.aspx", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         signedIn->SetCurrentPage(u"start");
         const std::string answer = Get(c.query, cookie);
-        EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
+        EXPECT_EQ(0u, answer.find("HTTP/1.1 " + std::string(c.status) + "\r\n")) << answer;
         EXPECT_TRUE(Has(answer, "Cache-Control: No-Cache\r\n")) << answer;
         EXPECT_EQ(c.body, BodyOf(answer)) << answer;
     }
@@ -172,17 +174,28 @@ TEST_P(PageRoad, DatabaseRefusalsInTheChainLeadToTheConstraintPage) {
     const std::string cookie = SignIn();
     for (const char* module : {"refuse207", "refuse208"}) {
         SCOPED_TRACE(module);
-        const std::string body = BodyOf(
-            Get(std::string("module=") + module + "&module1=show&nextpage=admin/list", cookie));
-        // The server's page: the warning's text, the database's message, the way back.
+        const std::string answer =
+            Get(std::string("module=") + module + "&module1=show&nextpage=admin/list", cookie);
+        const std::string body = BodyOf(answer);
+        // The server's page: the warning's text, the message, the way back.
+        EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
         EXPECT_TRUE(Has(body, "<h1>The records could not be deleted</h1>")) << body;
         EXPECT_TRUE(Has(body, "Some of the records could not be deleted because other records "
                               "depend on them."))
             << body;
-        EXPECT_TRUE(Has(body, std::string("Row &lt;") + module[8] + "&gt;")) << body;
         EXPECT_TRUE(Has(body, "HREF=\"zq.exe?nextpage=admin/list\"")) << body;
         EXPECT_TRUE(Has(body, "href=\"/site.css\"")) << body;
     }
+    // The catalogue's dependent-records text is written for the users; the database's own
+    // refusal is the driver's text, logged under the reference that the page shows.
+    EXPECT_TRUE(Has(BodyOf(Get("module=refuse208&nextpage=admin/list", cookie)), "Row &lt;8&gt;"));
+    const std::string body = BodyOf(Get("module=refuse207&nextpage=admin/list", cookie));
+    EXPECT_FALSE(Has(body, "Row")) << body;
+    const size_t at = body.find("Reference ");
+    ASSERT_NE(std::string::npos, at) << body;
+    const std::string log = server->LogText();
+    EXPECT_TRUE(Has(log, "[Row <7> is still referenced] Reference " + body.substr(at + 10, 6)))
+        << log;
 }
 
 TEST_P(PageRoad, ErrorCodesAndPageErrorsReachThePage) {
@@ -286,19 +299,21 @@ TEST_P(PageRoad, ADeletedUserIsSignedOut) {
 TEST_P(PageRoad, FormHelpersEchoCheckAndStorePostedFields) {
     const std::string form =
         "%2BApproval.Flag=7&%24Project.Name=Acme&plain=1&%24%2ARetypePassword=pw"
-        "&addmore=2&%2A%24Project.Code=%20%20%20&%2AName=%20x";
+        "&addmore=2&%2A%24Project.Code=%20%20%20&%2AName=%20x&%24%2AUserLogin.Password=pw";
     worker->GetFormData().ParseUrlEncoded(form.c_str(), static_cast<unsigned int>(form.size()));
     auto variable = [this](const char16_t* name) {
         const String* value = worker->GetVariable(name);
         return value ? std::u16string(value->GetView()) : std::u16string(u"<none>");
     };
 
-    EXPECT_EQ(7u, worker->EchoFields(u"."));
+    EXPECT_EQ(8u, worker->EchoFields(u"."));
     EXPECT_EQ(u"1", variable(u"Approval.Flag[7]"));
     EXPECT_EQ(u"Acme", variable(u"Project.Name"));
     EXPECT_EQ(u"<none>", variable(u"plain"));
-    worker->EchoPasswordFields();
-    EXPECT_EQ(u"pw", variable(u"RetypePassword"));
+    // A password is never echoed, whichever characters are asked for.
+    worker->EchoFields(u"P");
+    EXPECT_EQ(u"<none>", variable(u"UserLogin.Password"));
+    EXPECT_EQ(u"<none>", variable(u"RetypePassword"));
 
     // The first required field that is blank; then the first with blanks around its value.
     EXPECT_EQ(0, worker->CheckRequiredFields());

@@ -49,6 +49,9 @@ public:
     Vantrel::String ShowErrorResult(const Vantrel::IErrorResult& error) override {
         return form.ShowErrorResult(error);
     }
+    Vantrel::String FailureText(const VException& failure) override {
+        return form.FailureText(failure);
+    }
 
     Vantrel::String DeleteRecords(const char16_t* table) override {
         deletes.push_back(FormModuleStandIn::Narrow(Vantrel::String(table)));

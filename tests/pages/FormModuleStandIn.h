@@ -7,6 +7,7 @@
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "base/StringT.h"
+#include "base/VException.h"
 #include "pages/IFormModuleHost.h"
 #include "pages/VLoginThrottle.h"
 #include "server/http/VFormData.h"
@@ -98,6 +99,8 @@ public:
         EchoPostedForm();
         return GetErrorPage();
     }
+    // The message as it is: which messages the users may read is the worker's to say.
+    Vantrel::String FailureText(const VException& failure) override { return failure.GetMessage(); }
 
     static std::string Narrow(const Vantrel::String& text) {
         return Vantrel::WideToUtf8(text.GetText()).GetText();

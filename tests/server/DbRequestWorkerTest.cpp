@@ -19,6 +19,11 @@ namespace {
 
 VANTREL_EXCEPTION_FAMILY(VPageTest);
 
+std::string BodyOf(const std::string& answer) {
+    const size_t end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -69,8 +74,9 @@ TEST_F(BoundWorker, APageSetsTheSessionAndCompanyCookies) {
     EXPECT_EQ(std::string::npos, line.find("expires"));
     EXPECT_NE(std::string::npos, line.find("; HttpOnly"));
     std::string id = line.substr(18, 32);
-    EXPECT_NE(std::string::npos, first.answer.find("Set-Cookie: Svc0D=" +
-                                                   Utf8(String(u"acme").SwapLetters()) + "\r\n"));
+    EXPECT_NE(std::string::npos,
+              first.answer.find("Set-Cookie: Svc0D=" + Utf8(String(u"acme").SwapLetters()) +
+                                "; HttpOnly; SameSite=Lax\r\n"));
     EXPECT_EQ("PAGE", first.answer.substr(first.answer.size() - 4));
 
     // The same session again: no new session cookie; the posted key wins over the path's.
@@ -80,8 +86,9 @@ TEST_F(BoundWorker, APageSetsTheSessionAndCompanyCookies) {
     EXPECT_EQ(std::vector<std::string>{Utf8(Vantrel::Utf8ToWide(id.c_str()).SwapLetters())},
               second.candidateIds);
     EXPECT_EQ(std::string::npos, second.answer.find("Svc0A="));
-    EXPECT_NE(std::string::npos, second.answer.find("Set-Cookie: Svc0D=" +
-                                                    Utf8(String(u"Other").SwapLetters()) + "\r\n"));
+    EXPECT_NE(std::string::npos,
+              second.answer.find("Set-Cookie: Svc0D=" + Utf8(String(u"Other").SwapLetters()) +
+                                 "; HttpOnly; SameSite=Lax\r\n"));
     EXPECT_EQ(1ul, server->GetSessionManager()->GetSessionCount());
 
     // A login remembered for a year: both cookies with a real GMT date, out of scripts' reach.
@@ -100,13 +107,51 @@ TEST_F(BoundWorker, APageSetsTheSessionAndCompanyCookies) {
     EXPECT_NE(std::string::npos, remembered.answer.find("Set-Cookie: Svc0C=; expires="));
 }
 
+// The status line waits for the page, which chooses its status after the cookies went out;
+// relayed, the status is a "Status:" line for the relay's front end.
+TEST_F(BoundWorker, ThePageChoosesItsStatusAfterItsCookiesAreWritten) {
+    std::string security;
+    AppendSecurityHeaders(security);
+    worker->pageAction = [this] { worker->SetPageStatus("403 Forbidden"); };
+    Exchange plain = RunRequest(*worker, "GET /zq.exe HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(0u, plain.answer.find("HTTP/1.1 403 Forbidden\r\nServer: TestServer/1.0\r\n"))
+        << plain.answer;
+    EXPECT_LT(plain.answer.find(security), plain.answer.find("Set-Cookie: Svc0A=")) << plain.answer;
+    EXPECT_EQ(1u, Count(plain.answer, "HTTP/1.1 "));
+    EXPECT_EQ("PAGE", plain.answer.substr(plain.answer.size() - 4));
+
+    worker->pageAction = [this] { worker->SetPageStatus("404 Not Found"); };
+    Exchange relayed = RunRequest(*worker, "Relay Banner 1.0\r\n[CgiName]zq.dll\r\n[End]\r\n");
+    EXPECT_EQ(0u,
+              relayed.answer.find("Status: 404 Not Found\r\n" + security + "Set-Cookie: Svc0A="))
+        << relayed.answer;
+    worker->pageAction = nullptr;
+    relayed = RunRequest(*worker, "Relay Banner 1.0\r\n[CgiName]zq.dll\r\n[End]\r\n");
+    EXPECT_EQ(0u, relayed.answer.find(security + "Set-Cookie: Svc0A=")) << relayed.answer;
+}
+
+// Cookies are Secure when a proxy trusted as relays are says the request came over HTTPS; the
+// same words from any other peer change nothing.
+TEST_F(BoundWorker, OnlyATrustedProxyMakesTheCookiesSecure) {
+    const std::string request = "GET /acme/zq.exe HTTP/1.1\r\nX-Forwarded-Proto: https\r\n\r\n";
+    Exchange trusted = RunRequest(*worker, request);
+    EXPECT_EQ(2u, Count(trusted.answer, "; HttpOnly; SameSite=Lax; Secure\r\n")) << trusted.answer;
+    server->relayAllowed = false;
+    Exchange other = RunRequest(*worker, request);
+    EXPECT_EQ(2u, Count(other.answer, "; HttpOnly; SameSite=Lax\r\n")) << other.answer;
+    EXPECT_EQ(0u, Count(other.answer, "Secure")) << other.answer;
+}
+
 TEST_F(BoundWorker, ADisabledCompanyRefusesPagesButNotApiRequests) {
     entry->SetDisabled(1);
     Exchange page = RunRequest(*worker, "GET /zq.exe HTTP/1.1\r\nHost: a b&c\r\n\r\n");
     ASSERT_TRUE(page.read);
     // The key from the request stays one query value.
+    std::string security;
+    AppendSecurityHeaders(security);
     EXPECT_EQ("HTTP/1.1 301 Moved Permanently\r\nServer: TestServer/1.0\r\nLocation: "
-              "/off.html?companyKey=a%20b%26c\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+              "/off.html?companyKey=a%20b%26c\r\nContent-Length: 0\r\nConnection: close\r\n" +
+                  security + "\r\n",
               page.answer);
 
     Exchange api = RunRequest(*worker, "POST /zq.exe HTTP/1.1\r\nContent-Type: text/xml\r\n"
@@ -121,25 +166,32 @@ TEST_F(BoundWorker, FailuresAreLoggedAndAnsweredWithoutStatementText) {
     using namespace Vantrel::Database;
     struct Case {
         std::function<void()> fail;
-        std::string log;    // must be in the log
+        std::string status;
+        std::string log;    // must be in the log, followed by the page's reference
         std::string page;   // must be on the page
         std::string hidden; // in neither
     };
+    // This worker knows no message written for the users: each is logged, and the page names
+    // the reference of its log line.
+    const std::string reference = "<p>The server could not complete the request. Reference ";
     const std::vector<Case> cases = {
         {[] {
              ThrowWithStatement(VDSHardException(150, u"Column <Bad> unknown", u"[SQLite]near x"),
                                 u"SELECT Secret FROM Users");
          },
-         "* Exception 150 [User Specified][Column <Bad> unknown][[SQLite]near x]",
-         "<h1>Server Error</h1><p>Column &lt;Bad&gt; unknown</p>", "Secret"},
+         "500 Internal Server Error",
+         "* Exception 150 [User Specified][Column <Bad> unknown][[SQLite]near x]", reference,
+         "Secret"},
         {[] { throw VDSHardException(158, u"connection lost", u"08006"); },
-         "* Exception 158 [User Specified][connection lost][08006]",
+         "503 Service Unavailable", "* Exception 158 [User Specified][connection lost][08006]",
          "<h1>The server has lost its connection to the database.</h1>", "08006"},
         {[] { throw VPageTestHardException(7001, u"Bad \u00e9 <input>"); },
-         "* Exception 7001 [User Specified][Bad \u00e9 <input>]", "<p>Bad \u00e9 &lt;input&gt;</p>",
-         "<input>"},
-        {[] { throw Vantrel::Exception(Vantrel::ERROR_ASSERT); }, "* Exception 2 [ERROR_ASSERT]",
-         "<h1>Server Error</h1><p>ERROR_ASSERT</p>", "\x01"},
+         "500 Internal Server Error", "* Exception 7001 [User Specified][Bad \u00e9 <input>]",
+         reference, "<input>"},
+        {[] { throw VPageTestSoftException(7002, u"Row <9> is gone"); }, "400 Bad Request",
+         "* Exception 7002 [User Specified][Row <9> is gone]", reference, "Row"},
+        {[] { throw Vantrel::Exception(Vantrel::ERROR_ASSERT); }, "500 Internal Server Error",
+         "* Exception 2 [ERROR_ASSERT]", reference, "ERROR_ASSERT"},
     };
     for (const Case& c : cases) {
         worker->pageAction = c.fail;
@@ -147,13 +199,22 @@ TEST_F(BoundWorker, FailuresAreLoggedAndAnsweredWithoutStatementText) {
         ASSERT_TRUE(done.read);
         std::string log = server->LogText();
         SCOPED_TRACE(c.log);
-        EXPECT_NE(std::string::npos, log.find(c.log)) << log;
-        EXPECT_NE(std::string::npos, done.answer.find(c.page)) << done.answer;
+        const size_t logged = log.find(c.log);
+        ASSERT_NE(std::string::npos, logged) << log;
+        const size_t shown = done.answer.find(c.page);
+        ASSERT_NE(std::string::npos, shown) << done.answer;
+        if (c.page == reference) {
+            const std::string number = done.answer.substr(shown + c.page.size(), 6);
+            EXPECT_EQ(std::string::npos, number.find_first_not_of("0123456789ABCDEF")) << number;
+            EXPECT_EQ(" Reference " + number,
+                      log.substr(logged + c.log.size(), 11 + number.size()));
+        }
         EXPECT_EQ(std::string::npos, log.find("Statement follows"));
-        EXPECT_EQ(std::string::npos, done.answer.find(c.hidden)) << done.answer;
-        // The page goes out after the status line that was already written, as UTF-8 with its
-        // length.
-        EXPECT_EQ(0u, done.answer.find("HTTP/1.1 200 OK\r\n"));
+        EXPECT_EQ(std::string::npos, BodyOf(done.answer).find(c.hidden)) << done.answer;
+        // The page goes out with the failure's status, as UTF-8 with its length, the session
+        // cookie that was written before the failure with it.
+        EXPECT_EQ(0u, done.answer.find("HTTP/1.1 " + c.status + "\r\n")) << done.answer;
+        EXPECT_EQ(1u, Count(done.answer, "Set-Cookie: Svc0A="));
         size_t body = done.answer.find("\r\n\n<HTML>");
         ASSERT_NE(std::string::npos, body);
         std::string length = "Content-length: " + std::to_string(done.answer.size() - body - 2);

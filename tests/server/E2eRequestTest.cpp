@@ -318,7 +318,7 @@ TEST(E2eRequest, DisabledAndUnknownCompaniesAreRedirected) {
     EXPECT_EQ(disabledApi.Header("Content-type"), "text/xml; charset=utf-8");
     EXPECT_NE(disabledApi.body.find("<Response Status=\"Error\">"), std::string::npos);
     Response unknownApi = Post(port, "/nosuch/zq.exe", "text/xml", xml);
-    EXPECT_EQ(unknownApi.status, "HTTP/1.1 200 OK") << unknownApi;
+    EXPECT_EQ(unknownApi.status, "HTTP/1.1 503 Service Unavailable") << unknownApi;
     EXPECT_EQ(unknownApi.Header("Content-type"), "text/html");
     EXPECT_NE(
         unknownApi.body.find("The database you attempted to access is not currently available."),
@@ -534,14 +534,19 @@ TEST(E2eRequest, RelayedRequestsAreAnsweredWithoutStatusLine) {
     EXPECT_EQ(api.Header("Content-type"), "text/xml; charset=utf-8") << api;
     EXPECT_NE(api.body.find("<Response Status=\"Error\">"), std::string::npos) << api;
 
+    // A refused relayed request says its status the way a CGI program does.
     Response noName = Relay(port, {"[ReqMethod]GET", "[ServerName]127.0.0.1", "[End]"});
-    EXPECT_EQ(noName.raw.rfind("Content-type: text/html\r\nContent-length: ", 0), 0u) << noName;
+    EXPECT_EQ(noName.raw.rfind("Status: 500 Internal Server Error\r\n", 0), 0u) << noName;
+    EXPECT_EQ(noName.Header("Content-type"), "text/html") << noName;
     EXPECT_EQ(noName.Header("Content-length"), std::to_string(noName.body.size())) << noName;
     EXPECT_NE(noName.body.find("<b>Cgi name is unknown.</b>"), std::string::npos) << noName;
 
     Response noBoundary = Relay(
         port, {"[CgiName]zq.exe", "[ReqMethod]POST", "[ContentType]multipart/form-data", "[End]"});
-    EXPECT_EQ(noBoundary.raw, "Content-type: text/html\r\n\r\nMalformed header - missing boundary");
+    EXPECT_EQ(noBoundary.raw.rfind("Status: 400 Bad Request\r\n", 0), 0u) << noBoundary;
+    EXPECT_EQ(noBoundary.Header("X-Frame-Options"), "SAMEORIGIN") << noBoundary;
+    EXPECT_EQ(noBoundary.raw.substr(noBoundary.raw.find("Content-type")),
+              "Content-type: text/html\r\n\r\nMalformed header - missing boundary");
 }
 
 TEST(E2eRequest, PlainHttpIsDroppedWhenNotAllowed) {

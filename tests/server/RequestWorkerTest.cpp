@@ -267,14 +267,24 @@ TEST(RequestWorker, BrokenRelayedRequestsAreAnsweredAndDropped) {
         std::string lines;
         std::string answer;
     };
+    // Relayed, an answer's status is a "Status:" line, followed by the security headers.
+    const auto head = [](const std::string& status) {
+        std::string text = "Status: " + status + "\r\n";
+        AppendSecurityHeaders(text);
+        return text;
+    };
     const std::vector<Case> cases = {
         {"[ReqMethod]GET\r\n[End]\r\n",
-         "Content-type: text/html\r\nContent-length: 33\r\n\r\n<html>Cgi name is unknown.</html>"},
+         head("500 Internal Server Error") +
+             "Content-type: text/html\r\nContent-length: 33\r\n\r\n<html>Cgi name is "
+             "unknown.</html>"},
         {"[CgiName]zq.dll\r\n[ContentType]multipart/form-data\r\n[End]\r\n",
-         "Content-type: text/html\r\n\r\nMalformed header - missing boundary"},
+         head("400 Bad Request") +
+             "Content-type: text/html\r\n\r\nMalformed header - missing boundary"},
         {"[CgiName]zq.dll\r\n[QueryLength]99999999999\r\n[Query]\r\n",
-         "Content-type: text/html\r\nContent-length: 38\r\n\r\n<html>The request is too "
-         "large.</html>"},
+         head("413 Payload Too Large") +
+             "Content-type: text/html\r\nContent-length: 38\r\n\r\n<html>The request is too "
+             "large.</html>"},
         {"[CgiName]zq.dll\r\n" +
              [] {
                  std::string many;
@@ -282,8 +292,9 @@ TEST(RequestWorker, BrokenRelayedRequestsAreAnsweredAndDropped) {
                      many += "[Unknown]" + std::to_string(i) + "\r\n";
                  return many;
              }(),
-         "Content-type: text/html\r\nContent-length: 51\r\n\r\n<html>Too many lines in the relayed "
-         "request.</html>"},
+         head("431 Request Header Fields Too Large") +
+             "Content-type: text/html\r\nContent-length: 51\r\n\r\n<html>Too many lines in the "
+             "relayed request.</html>"},
     };
     TempFolder folder;
     WorkerTestServer server(folder);
@@ -334,15 +345,19 @@ TEST(RequestWorker, RequestsWithoutADatabase) {
     Exchange page = RunRequest(worker, "GET /acme/zq.exe HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(page.read);
     EXPECT_EQ("acme", Utf8(server.lastKey));
+    std::string security;
+    AppendSecurityHeaders(security);
     EXPECT_EQ("HTTP/1.1 301 Moved Permanently\r\nServer: TestServer/1.0\r\nLocation: "
-              "/down.html\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+              "/down.html\r\nContent-Length: 0\r\nConnection: close\r\n" +
+                  security + "\r\n",
               page.answer);
 
     Exchange api = RunRequest(worker, "POST /zq.exe HTTP/1.1\r\nContent-Type: text/xml\r\n"
                                       "Content-Length: 4\r\n\r\n<x/>");
     ASSERT_TRUE(api.read);
-    EXPECT_EQ(0u, api.answer.find("HTTP/1.1 200 OK\r\n"));
-    const std::string tail = "Connection: close\r\nContent-type: text/html\r\nContent-length: "
+    EXPECT_EQ(0u, api.answer.find("HTTP/1.1 503 Service Unavailable\r\n")) << api.answer;
+    const std::string tail = "Connection: close\r\n" + security +
+                             "Content-type: text/html\r\nContent-length: "
                              "77\r\n\r\n<html>The database you attempted to access is not "
                              "currently available.</html>";
     ASSERT_GE(api.answer.size(), tail.size());

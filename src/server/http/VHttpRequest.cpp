@@ -75,6 +75,7 @@ void VHttpRequest::Reset() {
     m_accept.Clear();
     m_soapAction.Clear();
     m_forwardedFor.Clear();
+    m_forwardedProto.Clear();
     m_contentType.Clear();
     m_contentLength = 0;
     if (m_body.GetSize() != 0)
@@ -168,6 +169,10 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
             if (!m_forwardedFor.IsEmpty())
                 m_forwardedFor += ", ";
             m_forwardedFor += ValueAfter(line, 17);
+        } else if (StartsWithNoCase(line, "X-Forwarded-Proto: ")) {
+            if (!m_forwardedProto.IsEmpty())
+                m_forwardedProto += ", ";
+            m_forwardedProto += ValueAfter(line, 19);
         } else if (TrimView(line).empty())
             return;
 
@@ -245,11 +250,11 @@ void VHttpRequest::Drain(VSocketHandle& connection) {
     }
 }
 
-void VHttpRequest::WriteStatus(VResponseStream& stream, const char* status, int keepAlive,
-                               int expiresToday) {
+std::string VHttpRequest::StatusBlock(std::string_view status, int keepAlive,
+                                      int expiresToday) const {
     const int64_t now = m_clock();
     std::string block("HTTP/1.1 ");
-    block.reserve(160);
+    block.reserve(400);
     block += status;
     block += "\r\nServer: ";
     block += ViewOf(m_serverName);
@@ -262,7 +267,13 @@ void VHttpRequest::WriteStatus(VResponseStream& stream, const char* status, int 
         block += "\r\n";
     }
     block += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-    stream.WriteNarrowView(block);
+    AppendSecurityHeaders(block);
+    return block;
+}
+
+void VHttpRequest::WriteStatus(VResponseStream& stream, const char* status, int keepAlive,
+                               int expiresToday) {
+    stream.WriteNarrowView(StatusBlock(status, keepAlive, expiresToday));
 }
 
 void VHttpRequest::WriteBareStatus(VResponseStream& stream, const char* status) {
@@ -276,14 +287,16 @@ void VHttpRequest::Redirect(VResponseStream& stream, const NarrowString& locatio
     for (char c : ViewOf(location))
         if (static_cast<unsigned char>(c) >= 32 && c != 127)
             clean.push_back(c);
-    NarrowString block("HTTP/1.1 301 Moved Permanently\r\nServer: ");
-    block += m_serverName;
+    std::string block("HTTP/1.1 301 Moved Permanently\r\nServer: ");
+    block += ViewOf(m_serverName);
     block += "\r\nLocation: ";
-    block += ToNarrow(clean);
+    block += clean;
     // Framed, so that a keep-alive client knows the answer has ended.
-    block += m_keepAlive ? "\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n"
-                         : "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    stream.WriteNarrow(block);
+    block += m_keepAlive ? "\r\nContent-Length: 0\r\nConnection: keep-alive\r\n"
+                         : "\r\nContent-Length: 0\r\nConnection: close\r\n";
+    AppendSecurityHeaders(block);
+    block += "\r\n";
+    stream.WriteNarrowView(block);
     stream.Flush();
 }
 

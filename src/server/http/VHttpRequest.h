@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // A request broke one of the limits of VHttpLimits.
 class VHttpException : public virtual VException {
@@ -89,13 +90,16 @@ public:
     void Read(VSocketHandle& connection, const Vantrel::NarrowString& requestLine,
               VHttpBodyCallback callback = nullptr, void* callbackData = nullptr);
 
-    // Responses. WriteStatus starts a header block that content headers complete.
+    // Responses. WriteStatus starts a header block that content headers complete: the status
+    // line, Server, Date, Expires (end of today) when asked, Connection and the security headers
+    // (AppendSecurityHeaders). StatusBlock is that block as text.
+    std::string StatusBlock(std::string_view status, int keepAlive, int expiresToday) const;
     void WriteStatus(VResponseStream& stream, const char* status, int keepAlive, int expiresToday);
     // The status with "Connection: close" and the blank line: a response without a body.
     void WriteBareStatus(VResponseStream& stream, const char* status);
-    // "301 Moved Permanently" to the location, with an empty body and the keep-alive flag's
-    // connection line; control characters of the location are dropped so a request text can
-    // never add a header line.
+    // "301 Moved Permanently" to the location, with an empty body, the keep-alive flag's
+    // connection line and the security headers; control characters of the location are
+    // dropped so a request text can never add a header line.
     void Redirect(VResponseStream& stream, const Vantrel::NarrowString& location);
     // "404 Not found" with the body "<path> not found on this server." as plain text.
     void SendNotFound(VResponseStream& stream, const Vantrel::NarrowString& path);
@@ -128,6 +132,8 @@ public:
     const Vantrel::NarrowString& GetSoapAction() const { return m_soapAction; }
     // The X-Forwarded-For header's value (the values of several such lines joined by ", ").
     const Vantrel::NarrowString& GetForwardedFor() const { return m_forwardedFor; }
+    // The X-Forwarded-Proto header's value, joined the same way.
+    const Vantrel::NarrowString& GetForwardedProto() const { return m_forwardedProto; }
     const Vantrel::NarrowString& GetContentType() const { return m_contentType; }
     int GetContentKind() const { return m_contentKind; }
     uint64_t GetContentLength() const { return m_contentLength; }
@@ -161,6 +167,7 @@ private:
     Vantrel::NarrowString m_accept;
     Vantrel::NarrowString m_soapAction;
     Vantrel::NarrowString m_forwardedFor;
+    Vantrel::NarrowString m_forwardedProto;
     // The header line being read: its room serves every line of every request.
     std::string m_line;
     Vantrel::NarrowString m_contentType;

@@ -85,6 +85,16 @@ void AppendHttpDate(std::string& out, int64_t seconds, bool endOfDay) {
     AppendCivil(out, t);
 }
 
+void AppendSecurityHeaders(std::string& out) {
+    // The pages load only the server's own script and style files (no inline ones), and only
+    // the server's own pages may frame an answer; X-Frame-Options says the same to browsers that
+    // do not read frame-ancestors.
+    out += "X-Content-Type-Options: nosniff\r\n"
+           "Referrer-Policy: same-origin\r\n"
+           "X-Frame-Options: SAMEORIGIN\r\n"
+           "Content-Security-Policy: default-src 'self'; frame-ancestors 'self'\r\n";
+}
+
 NarrowString FormatHttpDate(int64_t seconds) {
     std::string text;
     AppendHttpDate(text, seconds, false);
@@ -105,6 +115,27 @@ VResponseStream::~VResponseStream() = default;
 void VResponseStream::Attach(const VAppSocket& connection) {
     VSocketPtr::operator=(static_cast<const VSocketPtr&>(connection));
     m_utf8 = 0;
+    m_secureCookies = 0;
+    m_holding = false;
+    m_held.clear();
+    m_opener = nullptr;
+}
+
+void VResponseStream::HoldHead(HeadOpener opener) {
+    m_opener = std::move(opener);
+    m_held.clear();
+    m_holding = true;
+}
+
+void VResponseStream::SendHead() {
+    if (!m_holding)
+        return;
+    m_holding = false;
+    std::string head = m_opener ? m_opener() : std::string();
+    head += m_held;
+    m_held.clear();
+    m_opener = nullptr;
+    WriteNarrowView(head);
 }
 
 void VResponseStream::WriteNarrow(const NarrowString& text) {
@@ -114,6 +145,10 @@ void VResponseStream::WriteNarrow(const NarrowString& text) {
 void VResponseStream::WriteNarrowView(std::string_view text) {
     if (text.empty())
         return;
+    if (m_holding) {
+        m_held.append(text);
+        return;
+    }
     // Header lines gather in the output buffer and leave with what follows them (often in one
     // send with the body); a text that does not fit goes out at once, after what waits.
     VBufferedSocket& socket = Socket();
@@ -128,6 +163,7 @@ void VResponseStream::WriteNarrow(const char* text) {
 }
 
 void VResponseStream::WriteChar(char16_t c) {
+    SendHead();
     if (m_utf8) {
         WriteNarrow(Vantrel::WideToUtf8(std::u16string_view(&c, 1)));
         return;
@@ -140,6 +176,7 @@ void VResponseStream::WriteChar(char16_t c) {
 void VResponseStream::WriteText(const Vantrel::StringT<char16_t>& text) {
     if (text.IsEmpty())
         return;
+    SendHead();
     if (m_utf8) {
         WriteNarrow(Vantrel::WideToUtf8(text));
         return;
@@ -156,6 +193,7 @@ void VResponseStream::WriteText(const Vantrel::StringT<char16_t>& text) {
 
 void VResponseStream::WriteContentHeaders(const NarrowString& contentType,
                                           const NarrowString& charset, uint64_t contentLength) {
+    SendHead();
     std::string block("Content-type: ");
     if (contentType.IsEmpty())
         block += "text/html";
@@ -176,24 +214,23 @@ void VResponseStream::WriteContentHeaders(const NarrowString& contentType,
     m_utf8 = charset.EqualsText("utf-8") ? 1 : 0;
 }
 
-void VResponseStream::SetCookie(const String& name, const String& value, const sql_datetime* expiry,
-                                int httpOnly) {
+void VResponseStream::SetCookie(const String& name, const String& value,
+                                const sql_datetime* expiry) {
     if (expiry == nullptr) {
-        WriteCookie(name, value, nullptr, httpOnly);
+        WriteCookie(name, value, nullptr);
         return;
     }
     // The caller gives local date and time; the header wants the same moment in GMT.
     int64_t seconds = static_cast<int64_t>(expiry->ToTimeT());
-    WriteCookie(name, value, &seconds, httpOnly);
+    WriteCookie(name, value, &seconds);
 }
 
-void VResponseStream::SetCookieAt(const String& name, const String& value, int64_t expirySeconds,
-                                  int httpOnly) {
-    WriteCookie(name, value, &expirySeconds, httpOnly);
+void VResponseStream::SetCookieAt(const String& name, const String& value, int64_t expirySeconds) {
+    WriteCookie(name, value, &expirySeconds);
 }
 
 void VResponseStream::WriteCookie(const String& name, const String& value,
-                                  const int64_t* expirySeconds, int httpOnly) {
+                                  const int64_t* expirySeconds) {
     NarrowString line("Set-Cookie: ");
     // Kind 1 keeps letters, digits and * , . / \ _ only, so a blank, ";" or a line break
     // in either text can never end the cookie or the header line.
@@ -204,10 +241,12 @@ void VResponseStream::WriteCookie(const String& name, const String& value,
         line += "; expires=";
         line += FormatHttpDate(*expirySeconds);
     }
-    // A cookie that scripts may not read is not sent along with requests that other sites
-    // start either (except plain links), which keeps it out of forged form posts.
-    if (httpOnly)
-        line += "; HttpOnly; SameSite=Lax";
+    // No cookie is for page scripts, and none goes along with requests that other sites start
+    // (except plain links), which keeps them out of forged form posts. Lax, not Strict: a link
+    // in a mail must still reach the signed-in session.
+    line += "; HttpOnly; SameSite=Lax";
+    if (m_secureCookies)
+        line += "; Secure";
     line += "\r\n";
     WriteNarrow(line);
 }

@@ -66,5 +66,6 @@ TEST(HttpLoopback, AnOverlongHeaderLineIsAnsweredWith431) {
                   target, body, code);
     EXPECT_EQ(code, HTTP_ERROR_HEADER_TOO_LONG);
     EXPECT_EQ(answer.substr(0, 46), "HTTP/1.1 431 Request Header Fields Too Large\r\n");
-    EXPECT_NE(answer.find("Connection: close\r\n\r\n"), std::string::npos);
+    EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos);
+    EXPECT_EQ(answer.substr(answer.size() - 4), "\r\n\r\n");
 }

@@ -47,27 +47,64 @@ TEST(HttpResponse, StatusLinesByteForByte) {
     VHttpRequest request("VantrelOrvane/6.7", u"", u"");
     request.SetClock(FixedClock);
     CaptureStream stream;
+    const std::string security =
+        "X-Content-Type-Options: nosniff\r\nReferrer-Policy: same-origin\r\n"
+        "X-Frame-Options: SAMEORIGIN\r\n"
+        "Content-Security-Policy: default-src 'self'; frame-ancestors 'self'\r\n";
     request.WriteStatus(stream, "200 OK", 1, 1);
     EXPECT_EQ(stream.Text(), "HTTP/1.1 200 OK\r\nServer: VantrelOrvane/6.7\r\n"
                              "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
                              "Expires: Sun, 06 Nov 1994 23:59:59 GMT\r\n"
-                             "Connection: keep-alive\r\n");
+                             "Connection: keep-alive\r\n" +
+                                 security);
     stream.Clear();
     request.WriteBareStatus(stream, "400 Bad Request");
     EXPECT_EQ(stream.Text(), "HTTP/1.1 400 Bad Request\r\nServer: VantrelOrvane/6.7\r\n"
-                             "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nConnection: close\r\n\r\n");
+                             "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nConnection: close\r\n" +
+                                 security + "\r\n");
     stream.Clear();
     // Control characters from a request text never reach the header block.
     request.Redirect(stream, "/acme\r\nSet-Cookie: x=1/");
     EXPECT_EQ(stream.Text(), "HTTP/1.1 301 Moved Permanently\r\nServer: VantrelOrvane/6.7\r\n"
                              "Location: /acmeSet-Cookie: x=1/\r\nContent-Length: 0\r\n"
-                             "Connection: close\r\n\r\n");
+                             "Connection: close\r\n" +
+                                 security + "\r\n");
     stream.Clear();
     request.SendNotFound(stream, "/nothing");
     EXPECT_EQ(stream.Text(), "HTTP/1.1 404 Not found\r\nServer: VantrelOrvane/6.7\r\n"
-                             "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nConnection: close\r\n"
-                             "Content-type: text/plain\r\nContent-length: 34\r\n\r\n"
-                             "/nothing not found on this server.");
+                             "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nConnection: close\r\n" +
+                                 security +
+                                 "Content-type: text/plain\r\nContent-length: 34\r\n\r\n"
+                                 "/nothing not found on this server.");
+}
+
+// The head of an answer held back: what is written meanwhile follows the opener's lines, which
+// are asked for only when the head goes out, with the content headers or by itself.
+TEST(HttpResponse, AHeldHeadGoesOutWithTheStatusChosenLast) {
+    CaptureStream stream;
+    std::string status = "200 OK";
+    stream.HoldHead([&status] { return "HTTP/1.1 " + status + "\r\n"; });
+    stream.WriteNarrow("Cache-Control: No-Cache\r\n");
+    stream.SetCookie(u"a", u"1");
+    EXPECT_EQ(stream.Text(), "");
+    status = "404 Not Found";
+    stream.WriteContentHeaders("text/html", "utf-8", 2);
+    stream.WriteNarrow("ok");
+    EXPECT_FALSE(stream.IsHoldingHead());
+    EXPECT_EQ(stream.Text(), "HTTP/1.1 404 Not Found\r\nCache-Control: No-Cache\r\n"
+                             "Set-Cookie: a=1; HttpOnly; SameSite=Lax\r\n"
+                             "Content-type: text/html; charset=utf-8\r\nContent-length: 2\r\n\r\n"
+                             "ok");
+    stream.Clear();
+    // Sent by itself; a new connection holds nothing.
+    stream.HoldHead([] { return std::string("Status: 500\r\n"); });
+    stream.WriteNarrow("X: 1\r\n");
+    stream.SendHead();
+    stream.SendHead();
+    EXPECT_EQ(stream.Text(), "Status: 500\r\nX: 1\r\n");
+    stream.HoldHead([] { return std::string("never\r\n"); });
+    stream.Attach(VAppSocket());
+    EXPECT_FALSE(stream.IsHoldingHead());
 }
 
 TEST(HttpResponse, ContentHeadersAndTextModes) {
@@ -93,12 +130,14 @@ TEST(HttpResponse, ContentHeadersAndTextModes) {
 
 TEST(HttpResponse, CookiesCarryRealGmtDates) {
     CaptureStream stream;
-    stream.SetCookie(u"zqVantrelCookie0A", u"AB12", nullptr, 1);
+    // Every cookie is out of scripts' reach and stays home from other sites' posts.
+    stream.SetCookie(u"zqVantrelCookie0A", u"AB12");
     EXPECT_EQ(stream.Text(), "Set-Cookie: zqVantrelCookie0A=AB12; HttpOnly; SameSite=Lax\r\n");
     stream.Clear();
     // Separators and line breaks in a value are escaped, never written as they are.
-    stream.SetCookie(u"n", u"a b;c\r\nd\u00e9", nullptr, 0);
-    EXPECT_EQ(stream.Text(), "Set-Cookie: n=a%20b%3Bc%u000D%u000Ad%C3%A9\r\n");
+    stream.SetCookie(u"n", u"a b;c\r\nd\u00e9");
+    EXPECT_EQ(stream.Text(),
+              "Set-Cookie: n=a%20b%3Bc%u000D%u000Ad%C3%A9; HttpOnly; SameSite=Lax\r\n");
     stream.Clear();
     // Friday 18 December 2026, given as local time five hours behind GMT.
     const char* oldTz = std::getenv("TZ");
@@ -106,13 +145,24 @@ TEST(HttpResponse, CookiesCarryRealGmtDates) {
     setenv("TZ", "EST5", 1);
     tzset();
     sql_datetime expiry(2026, 12, 18, 22, 30, 0);
-    stream.SetCookie(u"login", u"x", &expiry, 0);
+    stream.SetCookie(u"login", u"x", &expiry);
     if (oldTz)
         setenv("TZ", saved.c_str(), 1);
     else
         unsetenv("TZ");
     tzset();
-    EXPECT_EQ(stream.Text(), "Set-Cookie: login=x; expires=Sat, 19 Dec 2026 03:30:00 GMT\r\n");
+    EXPECT_EQ(stream.Text(), "Set-Cookie: login=x; expires=Sat, 19 Dec 2026 03:30:00 GMT; "
+                             "HttpOnly; SameSite=Lax\r\n");
+    stream.Clear();
+    // Over HTTPS they go back over HTTPS only, until the stream serves another connection.
+    stream.SetSecureCookies(1);
+    stream.SetCookieAt(u"d", u"k", 0);
+    EXPECT_EQ(stream.Text(), "Set-Cookie: d=k; expires=Thu, 01 Jan 1970 00:00:00 GMT; HttpOnly; "
+                             "SameSite=Lax; Secure\r\n");
+    stream.Clear();
+    stream.Attach(VAppSocket());
+    stream.SetCookie(u"d", u"k");
+    EXPECT_EQ(stream.Text(), "Set-Cookie: d=k; HttpOnly; SameSite=Lax\r\n");
 }
 
 class StaticFiles : public ::testing::Test {
@@ -160,6 +210,11 @@ protected:
     static std::string Status(const std::string& answer) {
         return answer.substr(0, answer.find("\r\n"));
     }
+    static std::string Security() {
+        std::string lines;
+        AppendSecurityHeaders(lines);
+        return lines;
+    }
 
     fs::path m_root;
 };
@@ -168,9 +223,8 @@ TEST_F(StaticFiles, ServesFilesWithTypesLengthsAndDates) {
     std::string answer = Serve("GET /html/logo.gif HTTP/1.1");
     EXPECT_EQ(answer, "HTTP/1.1 200 OK\r\nServer: VantrelOrvane/6.7\r\n"
                       "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
-                      "Expires: Sun, 06 Nov 1994 23:59:59 GMT\r\nConnection: close\r\n"
-                      "Last-Modified: " +
-                          Modified("html/logo.gif") +
+                      "Expires: Sun, 06 Nov 1994 23:59:59 GMT\r\nConnection: close\r\n" +
+                          Security() + "Last-Modified: " + Modified("html/logo.gif") +
                           "\r\n"
                           "Content-type: image/gif\r\nContent-length: 12\r\n\r\nGIF89a-bytes");
     std::string head = Serve("HEAD /html/logo.gif HTTP/1.1");
@@ -207,8 +261,8 @@ TEST_F(StaticFiles, NotModifiedOnlyForTheExactTime) {
         Serve("GET /html/logo.gif HTTP/1.1", "If-Modified-Since: " + modified + "\r\n");
     EXPECT_EQ(answer, "HTTP/1.1 304 Not Modified\r\nServer: VantrelOrvane/6.7\r\n"
                       "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
-                      "Expires: Sun, 06 Nov 1994 23:59:59 GMT\r\nConnection: close\r\n"
-                      "Content-length: 0\r\n\r\n");
+                      "Expires: Sun, 06 Nov 1994 23:59:59 GMT\r\nConnection: close\r\n" +
+                          Security() + "Content-length: 0\r\n\r\n");
     VFile file;
     file.Open(Wide((m_root / "html/logo.gif").string()), VFile::modeRead);
     std::string other = FormatHttpDate(file.GetModifiedTime() + 1).GetText();
@@ -260,10 +314,12 @@ TEST_F(StaticFiles, MissingFilesAndEscapesAnswerNotFound) {
 TEST_F(StaticFiles, FolderWithoutSlashIsRedirected) {
     EXPECT_EQ(Serve("GET /html/img HTTP/1.1"),
               "HTTP/1.1 301 Moved Permanently\r\nServer: VantrelOrvane/6.7\r\n"
-              "Location: /html/img/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+              "Location: /html/img/\r\nContent-Length: 0\r\nConnection: close\r\n" +
+                  Security() + "\r\n");
     EXPECT_EQ(Serve("GET /html?a=1 HTTP/1.1"),
               "HTTP/1.1 301 Moved Permanently\r\nServer: VantrelOrvane/6.7\r\n"
-              "Location: /html/?a=1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+              "Location: /html/?a=1\r\nContent-Length: 0\r\nConnection: close\r\n" +
+                  Security() + "\r\n");
 }
 
 TEST_F(StaticFiles, AnUnsetFolderServesNothing) {
