@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace VBLThemeSettings {
@@ -209,9 +210,10 @@ size_t NumberLength(std::u16string_view text) {
     return digits > 0 ? i : 0;
 }
 
+// The number that NumberLength found (plain ASCII digits and a point).
 double NumberValue(std::u16string_view text) {
-    std::string narrow(text.begin(), text.end());
-    return std::stod(narrow);
+    const std::string narrow(text.begin(), text.end());
+    return std::strtod(narrow.c_str(), nullptr);
 }
 
 // A component of rgb(): a number up to the limit, or a percentage up to 100.
