@@ -17,6 +17,7 @@
 #include "server/VRequestQueue.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
+#include "server/http/VResponseStream.h"
 #include "serverpages/VHTMLTemplateCache.h"
 
 #include <atomic>
@@ -166,9 +167,12 @@ String VApplicationServer::GetIniFileName() {
 
 String VApplicationServer::GetBusyPage() {
     // The reception answers before it has read the request, so the page goes out as a
-    // complete HTTP response: status line first, then the page with its own headers.
-    return String(u"HTTP/1.1 503 Service Unavailable\r\n"
-                  u"Cache-Control: No-Cache\r\nContent-Type: text/html\r\n\r\n<html>\r\n"
+    // complete HTTP response: status line first, then the page with its own headers (the
+    // security headers of every answer among them).
+    std::string security;
+    AppendSecurityHeaders(security);
+    return u"HTTP/1.1 503 Service Unavailable\r\n" + Vantrel::AnsiToWide(security.c_str()) +
+           String(u"Cache-Control: No-Cache\r\nContent-Type: text/html\r\n\r\n<html>\r\n"
                   u"<head><meta HTTP-EQUIV=\"Refresh\" CONTENT=\"15\">\r\n"
                   u"<title>Server Busy</title>\r\n</head>\r\n\r\n<body>\r\n"
                   u"Orvane is currently busy,<BR>\r\n"

@@ -107,9 +107,6 @@ public:
     // set): it goes out with the answer's head, so it must be set before the content headers.
     // Once the head is out it stands.
     void SetPageStatus(const char* statusLine);
-    const std::string& GetPageStatus() const { return m_pageStatus; }
-    // Whether the request came over HTTPS (a trusted proxy said so): its cookies are Secure.
-    int IsSecureRequest() const { return m_secureRequest; }
 
     // Whether a failure's message was written for the users; the application knows its own
     // kinds. Any other message is for the log only.

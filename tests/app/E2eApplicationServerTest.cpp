@@ -83,6 +83,9 @@ TEST(E2eApplicationServer, FullQueueGetsTheBusyPage) {
     ASSERT_TRUE(Answers(asking.back(), 30s));
     EXPECT_EQ(ReceiveAll(asking.back()),
               "HTTP/1.1 503 Service Unavailable\r\n"
+              "X-Content-Type-Options: nosniff\r\nReferrer-Policy: same-origin\r\n"
+              "X-Frame-Options: SAMEORIGIN\r\n"
+              "Content-Security-Policy: default-src 'self'; frame-ancestors 'self'\r\n"
               "Cache-Control: No-Cache\r\nContent-Type: text/html\r\n\r\n<html>\r\n"
               "<head><meta HTTP-EQUIV=\"Refresh\" CONTENT=\"15\">\r\n"
               "<title>Server Busy</title>\r\n</head>\r\n\r\n<body>\r\n"
