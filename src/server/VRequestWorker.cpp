@@ -653,6 +653,10 @@ void VRequestWorker::SetDatabaseKeyCookie(const String& key) {
     m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_DATABASE]), key.SwapLetters());
 }
 
+void VRequestWorker::SetPageStatus(const char* statusLine) {
+    m_stream.ReplaceHeldStatus(m_request.StatusBlock(statusLine, m_keepAlive, 0));
+}
+
 void VRequestWorker::WriteErrorPage(VResponseStream& stream, const char16_t* message) {
     NarrowString page = Vantrel::WideToAnsi(
         Vantrel::FormatString(GetServer()->GetErrorPageFormat().GetText(), message));
@@ -688,7 +692,7 @@ void VRequestWorker::ProcessRequest() {
                 return;
             }
             if (m_relayMode)
-                m_request.WriteStatus(m_stream, "200 OK", m_keepAlive, 0);
+                m_stream.HoldStatus(m_request.StatusBlock("200 OK", m_keepAlive, 0));
             if (m_newSession)
                 SetSessionCookie();
             if (const String* posted = m_formData.GetValue(String(u"databasekey")))

@@ -113,6 +113,10 @@ public:
     // one is taken again from it.
     virtual void OnSessionRenewed() {}
 
+    // The status line of a page's answer ("403 Forbidden" for a refused page). The status goes
+    // out with the answer's first bytes, so the page road may change it until then.
+    void SetPageStatus(const char* statusLine);
+
     // Cookies. The session cookie carries the session's id, without expiry and HttpOnly.
     void SetSessionCookie();
     // The login-name and password cookies (none gives an empty value), both expiring a year

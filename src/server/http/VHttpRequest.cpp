@@ -247,6 +247,10 @@ void VHttpRequest::Drain(VSocketHandle& connection) {
 
 void VHttpRequest::WriteStatus(VResponseStream& stream, const char* status, int keepAlive,
                                int expiresToday) {
+    stream.WriteNarrowView(StatusBlock(status, keepAlive, expiresToday));
+}
+
+std::string VHttpRequest::StatusBlock(const char* status, int keepAlive, int expiresToday) const {
     const int64_t now = m_clock();
     std::string block("HTTP/1.1 ");
     block.reserve(160);
@@ -262,7 +266,7 @@ void VHttpRequest::WriteStatus(VResponseStream& stream, const char* status, int 
         block += "\r\n";
     }
     block += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-    stream.WriteNarrowView(block);
+    return block;
 }
 
 void VHttpRequest::WriteBareStatus(VResponseStream& stream, const char* status) {

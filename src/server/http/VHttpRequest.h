@@ -91,6 +91,8 @@ public:
 
     // Responses. WriteStatus starts a header block that content headers complete.
     void WriteStatus(VResponseStream& stream, const char* status, int keepAlive, int expiresToday);
+    // The block that WriteStatus writes.
+    std::string StatusBlock(const char* status, int keepAlive, int expiresToday) const;
     // The status with "Connection: close" and the blank line: a response without a body.
     void WriteBareStatus(VResponseStream& stream, const char* status);
     // "301 Moved Permanently" to the location, with an empty body and the keep-alive flag's

@@ -105,6 +105,49 @@ VResponseStream::~VResponseStream() = default;
 void VResponseStream::Attach(const VAppSocket& connection) {
     VSocketPtr::operator=(static_cast<const VSocketPtr&>(connection));
     m_utf8 = 0;
+    m_head.clear();
+    m_statusLength = 0;
+}
+
+void VResponseStream::HoldStatus(std::string statusBlock) {
+    ReleaseHead();
+    m_head = std::move(statusBlock);
+    m_statusLength = m_head.size();
+}
+
+bool VResponseStream::ReplaceHeldStatus(std::string statusBlock) {
+    if (m_statusLength == 0)
+        return false;
+    m_head.replace(0, m_statusLength, statusBlock);
+    m_statusLength = statusBlock.size();
+    return true;
+}
+
+void VResponseStream::ReleaseHead() {
+    if (m_statusLength == 0)
+        return;
+    std::string head;
+    head.swap(m_head);
+    m_statusLength = 0;
+    VAppSocket::Send(head.data(), static_cast<int>(head.size()));
+}
+
+int VResponseStream::Send(const void* data, int count) {
+    if (m_statusLength != 0 && count > 0) {
+        m_head.append(static_cast<const char*>(data), static_cast<size_t>(count));
+        return count;
+    }
+    return VAppSocket::Send(data, count);
+}
+
+int VResponseStream::SendDirect(const void* data, int count) {
+    ReleaseHead();
+    return VAppSocket::SendDirect(data, count);
+}
+
+void VResponseStream::Flush() {
+    ReleaseHead();
+    VAppSocket::Flush();
 }
 
 void VResponseStream::WriteNarrow(const NarrowString& text) {
@@ -173,6 +216,8 @@ void VResponseStream::WriteContentHeaders(const NarrowString& contentType,
     }
     block += "\r\n";
     WriteNarrowView(block);
+    // The header block is whole: a held status goes out with it.
+    ReleaseHead();
     m_utf8 = charset.EqualsText("utf-8") ? 1 : 0;
 }
 

@@ -61,9 +61,25 @@ public:
 
     int IsUtf8Mode() const { return m_utf8; }
 
+    // Holds the status block, and the header lines written after it, back until the content
+    // headers end the header block (or the stream is flushed), so that the status may change
+    // while the answer is made.
+    void HoldStatus(std::string statusBlock);
+    // Replaces the held status block; false when the header block has gone.
+    bool ReplaceHeldStatus(std::string statusBlock);
+    // While a status is held, what is sent joins the held header block.
+    int Send(const void* data, int count) override;
+    int SendDirect(const void* data, int count) override;
+    void Flush() override;
+
 private:
+    void ReleaseHead();
+
     void WriteCookie(const Vantrel::String& name, const Vantrel::String& value,
                      const int64_t* expirySeconds, int httpOnly);
 
     int m_utf8 = 0;
+    // The held header block, the status block first.
+    std::string m_head;
+    size_t m_statusLength = 0;
 };
