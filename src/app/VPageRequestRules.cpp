@@ -80,14 +80,6 @@ bool IsSafePageName(std::u16string_view name) {
     return true;
 }
 
-bool IsOpenWithoutSession(const String& page) {
-    for (const char16_t* open : {u"test", u"login", u"logout", u"mainlogin", u"blanklogin",
-                                 u"precache", u"jumphtml", u"setup/passwords", u"resetpassword"})
-        if (page.CompareIgnoringCase(String(open)) == 0)
-            return true;
-    return false;
-}
-
 String GetPackageOfPage(const String& page) {
     constexpr std::u16string_view packages = u"packages/";
     const std::u16string_view view = page.GetView();

@@ -1,7 +1,7 @@
 // The rules by which the page road takes what a request names: which posted fields may become
-// page variables, which page names may be looked for as templates, which pages a visitor who
-// has not signed in may see, which pages are remembered as the user's current page, and how
-// the download name and content type of a request become header text.
+// page variables, which page names may be looked for as templates, which pages are remembered
+// as the user's current page, and how the download name and content type of a request become
+// header text. Who may see which page is the page gate's (VPageGate.h).
 #pragma once
 
 #include "base/StringT.h"
@@ -25,8 +25,6 @@ bool IsPasswordField(std::u16string_view name);
 // A page name from a request that may be looked up: not empty, relative (no leading '/' or
 // '\', no drive letter), no ".." part, no control character.
 bool IsSafePageName(std::u16string_view name);
-// Pages shown to a visitor who has not signed in.
-bool IsOpenWithoutSession(const Vantrel::String& page);
 // The package of a page "packages/<package>/...", else empty.
 Vantrel::String GetPackageOfPage(const Vantrel::String& page);
 // Pages that do not become the user's current page (menus, help, pop-ups and "credits").

@@ -216,22 +216,26 @@ void VUserStatus::HandlePageRequest() {
     } catch (const VTsSoftException& e) {
         // What the user must correct: the error page shows the message.
         SetPageStatus("400 Bad Request");
+        RenderErrorPage(e.GetMessage());
+    }
+}
+
+void VUserStatus::RenderErrorPage(const String& message) {
+    m_engine.Reset();
+    SetVariable(String(u"_error"), message);
+    if (m_engine.Open(GetWebServer()->GetCustomTemplatesFolder(),
+                      GetWebServer()->GetFileTemplatesFolder(), String(u"error"),
+                      String(u".vhtml"))) {
+        PageBuffer page;
+        m_engine.Run(page);
         m_engine.Reset();
-        SetVariable(String(u"_error"), e.GetMessage());
-        if (m_engine.Open(GetWebServer()->GetCustomTemplatesFolder(),
-                          GetWebServer()->GetFileTemplatesFolder(), String(u"error"),
-                          String(u".vhtml"))) {
-            PageBuffer page;
-            m_engine.Run(page);
-            m_engine.Reset();
-            WriteBody("text/html", page.bytes);
-        } else {
-            const String text = Vantrel::FormatString(
-                GetServer()->GetErrorPageFormat().GetText(),
-                Vantrel::EncodeTextW(e.GetMessage(), Vantrel::TextKind::Html));
-            const NarrowString bytes = Vantrel::WideToUtf8(text);
-            WriteBody("text/html", std::string(bytes.GetText(), bytes.GetLength()));
-        }
+        WriteBody("text/html", page.bytes);
+    } else {
+        const String text =
+            Vantrel::FormatString(GetServer()->GetErrorPageFormat().GetText(),
+                                  Vantrel::EncodeTextW(message, Vantrel::TextKind::Html));
+        const NarrowString bytes = Vantrel::WideToUtf8(text);
+        WriteBody("text/html", std::string(bytes.GetText(), bytes.GetLength()));
     }
 }
 
@@ -318,7 +322,8 @@ void VUserStatus::CopyFormToVariables() {
 }
 
 bool VUserStatus::RunShortCut() {
-    // Images and report content show company data: only to a signed-in user.
+    // Images and report content show company data: only to a signed-in user, the charts only
+    // to one who may see the dashboards they draw.
     if (!IsSignedIn())
         return false;
     if (IsPosted(u"statusgif")) {
@@ -326,6 +331,11 @@ bool VUserStatus::RunShortCut() {
         return true;
     }
     if (const String* chart = GetFormValue(u"chart")) {
+        if (!HasPermission(String(PageGate::chartAction))) {
+            SetPageStatus("403 Forbidden");
+            RenderErrorPage(String(u"Permission denied."));
+            return true;
+        }
         DrawChartImage(*chart);
         return true;
     }
@@ -366,6 +376,13 @@ void VUserStatus::RunPageRoad() {
 
     String nextPage;
     RunModuleChain(firstModule, nextPage);
+    // A sign-in that failed, or a sign-out, leaves a visitor: he gets the page the module chose
+    // and nothing the request names.
+    if (!IsSignedIn()) {
+        if (!m_answered)
+            RenderPage(nextPage.IsEmpty() ? String(u"login") : nextPage);
+        return;
+    }
     if (const String* doNothing = GetFormValue(u"donothing"))
         nextPage = doNothing->IsEmpty() ? currentPage : *doNothing;
     else if (IsPosted(u"donothing.x"))
@@ -386,7 +403,8 @@ void VUserStatus::RoadWithoutSession(const String* firstModule) {
     const String automaticLogout(u"You have been automatically logged out.");
     String nextPage(u"login");
     if (const String* posted = GetFormValue(u"nextpage")) {
-        if (posted->IsEmpty() || PageRules::IsOpenWithoutSession(*posted) ||
+        const PageGate::Page* page = PageGate::FindPage(*posted);
+        if (posted->IsEmpty() || (page && page->need == PageGate::Need::Open) ||
             Is(posted, u"checkloggedin")) {
             if (!posted->IsEmpty())
                 nextPage = *posted;
@@ -453,6 +471,20 @@ void VUserStatus::AddModule(const String& name, ModuleHandler handler) {
     m_modules[name] = handler;
 }
 
+void VUserStatus::AddPage(const String& name, PageGate::Need need, const char16_t* action) {
+    m_ownPages[name] = PageGate::Page{nullptr, need, action};
+}
+
+PageGate::Verdict VUserStatus::JudgePage(const String& pageName) {
+    auto own = m_ownPages.find(pageName);
+    const PageGate::Page* page =
+        own != m_ownPages.end() ? &own->second : PageGate::FindPage(pageName);
+    VUserContext* user = GetUserContext();
+    return PageGate::Judge(page, IsSignedIn(), [user](const char16_t* action) {
+        return user && user->HasPermission(String(action)) != 0;
+    });
+}
+
 int VUserStatus::DispatchModule(const String& name, String& nextPage) {
     FillModuleMap();
     auto found = m_modules.find(name);
@@ -490,6 +522,24 @@ void VUserStatus::RenderPage(const String& pageName) {
                                "id=\"serverError\"><h1>The template file '" +
                                    HtmlText(pageName) + HtmlText(String(u".vhtml")) +
                                    "' was not found on the server.</h1></div></BODY></HTML>\n");
+        return;
+    }
+    // Nothing of the page is rendered before the gate has let it through.
+    switch (JudgePage(pageName)) {
+    case PageGate::Verdict::Render:
+        break;
+    case PageGate::Verdict::SignIn:
+        if (pageName.CompareIgnoringCase(String(u"login")) != 0) {
+            m_engine.Reset();
+            SetVariable(String(u"loginmessage"),
+                        String(u"You have been automatically logged out."));
+            RenderPage(String(u"login"));
+            return;
+        }
+        [[fallthrough]];
+    case PageGate::Verdict::Refuse:
+        SetPageStatus("403 Forbidden");
+        RenderErrorPage(String(u"Permission denied."));
         return;
     }
     VUserContext* user = GetUserContext();

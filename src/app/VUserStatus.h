@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/VHTMLDatabaseRowSetSource.h"
+#include "app/VPageGate.h"
 #include "app/VPageValueProvider.h"
 #include "base/StringT.h"
 #include "data/VSQLDatum.h"
@@ -77,7 +78,9 @@ public:
     int DispatchModule(const Vantrel::String& name, Vantrel::String& nextPage);
     // Renders the template of the page into the response, with its headers. A page name that
     // climbs out of the template folders or is absolute is not looked for: it gets the
-    // not-found page.
+    // not-found page. The page gate comes first: a visitor who has not signed in gets the
+    // sign-in page in place of a page that needs more, a signed-in user without the page's
+    // right the error page "Permission denied." with status 403.
     void RenderPage(const Vantrel::String& pageName);
 
     // Page variables: the modules' main output.
@@ -217,6 +220,9 @@ protected:
     void ReleaseSession() override;
     // Adds or replaces a module of this worker (a derived worker's own modules).
     void AddModule(const Vantrel::String& name, ModuleHandler handler);
+    // Adds or replaces the gate of a page of this worker (a derived worker's own pages).
+    void AddPage(const Vantrel::String& name, PageGate::Need need,
+                 const char16_t* action = nullptr);
     // The short cuts that answer without a template: status image, chart. A derived worker
     // with drawing code overrides them; here they answer that no image can be made.
     virtual void DrawStatusImage();
@@ -248,6 +254,10 @@ private:
     void RunHeldRoad(uint32_t ownUserId);
     // The page the road renders for a visitor who is not signed in.
     void RoadWithoutSession(const Vantrel::String* firstModule);
+    // The gate's verdict on the page for the request's session.
+    PageGate::Verdict JudgePage(const Vantrel::String& pageName);
+    // The error page with the message (the server's error page when there is no template).
+    void RenderErrorPage(const Vantrel::String& message);
     // The answer's content headers with the length, then the bytes.
     void WriteBody(const char* contentType, const std::string& bytes);
     void WriteIntegrityPage(int code, const Vantrel::String& message);
@@ -262,6 +272,8 @@ private:
     Vantrel::String m_moduleField;
     Vantrel::String m_currentModule;
     std::map<Vantrel::String, ModuleHandler, NoCase> m_modules;
+    // The gates of a derived worker's own pages, in front of the page gate's table.
+    std::map<Vantrel::String, PageGate::Page, NoCase> m_ownPages;
     // Whether the road has written the page; a module may answer by itself.
     bool m_answered = false;
     std::string m_beforePage;

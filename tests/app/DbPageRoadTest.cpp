@@ -53,6 +53,10 @@ protected:
         ASSERT_EQ(context->Load(0, nullptr), 1);
         server->company = context.get();
         worker = std::make_unique<TestUserStatus>(server.get());
+        // The test's own pages, for every signed-in user.
+        for (const char16_t* page : {u"shown", u"start", u"other", u"errors", u"request",
+                                     u"preference", u"echo", u"inside/page", u"result"})
+            worker->AddPage(page, PageGate::Need::SignedIn);
     }
     void TearDown() override {
         worker.reset();
@@ -168,6 +172,82 @@ TEST_P(PageRoad, WithoutASessionOnlyOpenPagesAreShown) {
         else
             EXPECT_EQ(c.body, body);
     }
+}
+
+TEST_P(PageRoad, EveryRoadToAPageGoesThroughItsGate) {
+    pages.Write("gated.vhtml", "gated [#ran#]");
+    worker->AddPage(u"gated", PageGate::Need::Action, u"AdminMenu");
+    const std::string cookie = SignIn();
+    struct Case {
+        const char* query;
+        const char16_t* current;
+    };
+    const Case cases[] = {
+        {"nextpage=gated", u"start"},
+        {"module=note&donothing=gated", u"start"},
+        {"module=show&donothing=gated", u"start"},
+        // The error page that a refused administration module returns.
+        {"module=updateuser&function=add&errorpage=gated", u"start"},
+        // The current page, when nothing else names one.
+        {"", u"gated"},
+        {"module=note", u"gated"},
+        {"module=show&donothing=", u"gated"},
+        {"module=note&donothing.x=1", u"gated"},
+        // Parts of other pages are never pages; a page without a gate is refused.
+        {"nextpage=layout/top", u"start"},
+        {"nextpage=ungated", u"start"},
+    };
+    pages.Write("ungated.vhtml", "ungated");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        signedIn->SetCurrentPage(c.current);
+        const std::string answer = Get(c.query, cookie);
+        EXPECT_EQ(0u, answer.find("HTTP/1.1 403 Forbidden\r\n")) << answer;
+        EXPECT_TRUE(Has(BodyOf(answer), "Permission denied.")) << answer;
+        EXPECT_FALSE(Has(BodyOf(answer), "gated")) << answer;
+        EXPECT_FALSE(Has(BodyOf(answer), "<header")) << answer;
+        // The refusal is not remembered as the page to return to.
+        EXPECT_EQ(std::u16string(c.current), std::u16string(signedIn->GetCurrentPage().GetView()));
+    }
+    // The holder of the action sees it on the same roads.
+    database->Exec(u"INSERT INTO Role (Id, Name, Description, Disabled) VALUES (3, 'Admins', "
+                   u"'', 0)");
+    database->Exec(u"INSERT INTO Action (Id, ActionTypeId, Name, Description, ParentId, "
+                   u"SortOrder, ToolTip) VALUES (10, 1, 'AdminMenu', '', 0, '', '')");
+    database->Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (3, 10)");
+    database->Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (5, 3)");
+    ASSERT_TRUE(signedIn->LoadUserInfo(0));
+    signedIn->SetCurrentPage(u"start");
+    EXPECT_EQ("gated [note(module:)]", BodyOf(Get("module=note&donothing=gated", cookie)));
+    const std::string shown = Get("nextpage=gated", cookie);
+    EXPECT_EQ(0u, shown.find("HTTP/1.1 200 OK\r\n")) << shown;
+    EXPECT_EQ("gated [#ran#]", BodyOf(shown));
+
+    // A visitor is asked to sign in, whatever road names the page; a sign-in that fails and a
+    // sign-out go no further than the sign-in page.
+    const std::string login = "login [#loginmessage#][#package#]";
+    const std::string loggedOut = "login [You have been automatically logged out.][#package#]";
+    const struct {
+        std::string query;
+        std::string headers;
+        std::string body;
+    } visitors[] = {
+        {"nextpage=gated", "", loggedOut},
+        {"module=note&donothing=gated", "", loggedOut},
+        {"module=login&userid=jane&userpass=x&donothing=gated", "", login},
+        {"module=login&userid=jane&userpass=x&nextpage=gated", "", login},
+        {"module=login&userid=jane&userpass=x&donothing=", "", login},
+        {"module=logout&donothing=gated", cookie, login},
+    };
+    for (const auto& v : visitors) {
+        SCOPED_TRACE(v.query);
+        const std::string answer = Get(v.query, v.headers);
+        EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
+        EXPECT_EQ(v.body, BodyOf(answer));
+    }
+    // Credits and help are open to visitors.
+    EXPECT_TRUE(Has(BodyOf(Get("nextpage=credits")), "<h1>Credits</h1>"));
+    EXPECT_TRUE(Has(BodyOf(Get("nextpage=help")), "<iframe")) << BodyOf(Get("nextpage=help"));
 }
 
 TEST_P(PageRoad, DatabaseRefusalsInTheChainLeadToTheConstraintPage) {
@@ -400,6 +480,7 @@ TEST_P(PageRoad, TemplatesAskWhetherProjectsAndActivitiesAreInUse) {
         SCOPED_TRACE(c.call);
         const std::string name = "inuse" + std::to_string(++page);
         pages.Write(name + ".vhtml", std::string("[#fn:") + c.call + "#]");
+        worker->AddPage(Vantrel::Utf8ToWide(name.c_str()), PageGate::Need::SignedIn);
         EXPECT_EQ(std::string("[") + c.answer + "]", BodyOf(Get("nextpage=" + name, cookie)));
     }
 }

@@ -25,10 +25,11 @@ protected:
             GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";
         custom.Write("login.vhtml", kLoginPage);
         custom.Write("style.vhtml", "style sheet");
-        // The pages that the module chains choose (the server compiles its pages at start).
+        // The pages that the module chains choose (the server compiles its pages at start), in
+        // place of pages of the same names that every signed-in user may see.
         custom.Write("credits.vhtml", "credits [#validuser#]");
-        custom.Write("other.vhtml", "other [#validuser#]");
-        custom.Write("start.vhtml", "start");
+        custom.Write("substitutes.vhtml", "other [#validuser#]");
+        custom.Write("main.vhtml", "start");
         serviceName = UniqueServiceName();
         server = std::make_unique<ServerProcess>(serviceName, "",
                                                  "[FOLDERS]\nFILETEMPLATES=" ZQ_SOURCE_DIR
@@ -148,17 +149,18 @@ TEST_P(E2ePageRoad, ModuleChainsOfASignedInUser) {
         {"module=verifyuser&UserId=admin&Password=Secret-1&module1=nosuch&module2=credits",
          "credits [1]"},
         // A gap ends the chain: then the posted next page, else the current page.
-        {"module=verifyuser&UserId=admin&Password=x&module2=credits&nextpage=other", "other [0]"},
+        {"module=verifyuser&UserId=admin&Password=x&module2=credits&nextpage=substitutes",
+         "other [0]"},
         {"module=verifyuser&UserId=admin&Password=x&module2=credits", "start"},
         // donothing: a value replaces the module's page, empty keeps the current page.
-        {"module=credits&donothing=other", "other [#validuser#]"},
+        {"module=credits&donothing=substitutes", "other [#validuser#]"},
         {"module=credits&donothing=", "start"},
         {"module=credits&donothing.x=4", "start"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         // The page to come back to.
-        ASSERT_EQ(Page("nextpage=start", cookie).body, "start");
+        ASSERT_EQ(Page("nextpage=main", cookie).body, "start");
         Response answer = Page(c.query, cookie);
         EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
         EXPECT_EQ(answer.body, c.body) << answer;

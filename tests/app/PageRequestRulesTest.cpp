@@ -48,12 +48,7 @@ TEST(PageRequestRules, PageNamesStayInsideTheTemplateFolders) {
         EXPECT_FALSE(PageRules::IsSafePageName(unsafe)) << Narrow(unsafe);
 }
 
-TEST(PageRequestRules, OpenForgottenAndPackagePages) {
-    EXPECT_TRUE(PageRules::IsOpenWithoutSession(String(u"JumpHtml")));
-    EXPECT_TRUE(PageRules::IsOpenWithoutSession(String(u"setup/passwords")));
-    EXPECT_FALSE(PageRules::IsOpenWithoutSession(String(u"setup")));
-    EXPECT_FALSE(PageRules::IsOpenWithoutSession(String(u"checkloggedin")));
-
+TEST(PageRequestRules, ForgottenAndPackagePages) {
     for (const char16_t* page : {u"menu/main", u"Help", u"help/helpmenu", u"assistant/x",
                                  u"userselect", u"blank", u"approvals/approvalcomment", u"credits"})
         EXPECT_TRUE(PageRules::IsForgottenPage(String(page))) << Narrow(page);

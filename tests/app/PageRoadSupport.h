@@ -48,6 +48,7 @@ public:
 
     using VRequestWorker::BindSession;
     using VRequestWorker::ReleaseSession;
+    using VUserStatus::AddPage;
 
     Vantrel::String Note(Vantrel::String&) {
         const Vantrel::String* ran = GetVariable(u"ran");

@@ -37,6 +37,11 @@ IMAGES = (
 def add_user_and_rows(company):
     with sqlite3.connect(company) as db:
         add_users(db, ((3, "Carla", "Clerk", LOGIN),), {LOGIN: PASSWORD})
+        # The charts draw the dashboards' data: Carla may see the dashboards.
+        db.execute("INSERT INTO Role (Id, Name, Description, Disabled) VALUES "
+                   "(3, 'Dashboards', 'Sees the dashboards', 0)")
+        db.execute("INSERT INTO RolePermission (RoleId, ActionId) VALUES (3, 1009)")
+        db.execute("INSERT INTO UserRole (UserId, RoleId) VALUES (3, 3)")
         db.executemany("INSERT INTO DO_Revenue (Name, RevenueMonth, RevenueQuarter, RevenueYear, "
                        "Revenue, RevenuePercentage, ProfitPercentage, Aggregated) VALUES "
                        "(?, 1, 1, 2026, ?, ?, 1, 0)",

@@ -19,6 +19,7 @@ protected:
         // The product's templates in place of the test server's one page.
         fs::copy(fs::path(ZQ_SOURCE_DIR) / "templates", m_server->GetFolder() / "templates",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        WriteTestPages(m_server->GetFolder() / "templates");
         ASSERT_TRUE(m_server->StartServing()) << m_server->Log();
         m_cookie = CookieName(m_service) + "0A";
         AdminConnection db = Db();
@@ -32,6 +33,10 @@ protected:
                      digest + "', '2100-01-01', '2100-01-01', 0, 0)"));
         db.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)");
     }
+
+    // A test's own pages, written over the product's before the server starts (it reads its
+    // pages at start).
+    virtual void WriteTestPages(const std::filesystem::path& templates) { (void)templates; }
 
     static std::u16string Wide(const std::string& text) {
         return std::u16string(Vantrel::Utf8ToWide(text.c_str()).GetText());

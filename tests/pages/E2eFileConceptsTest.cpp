@@ -22,20 +22,23 @@ const char kFolderPage[] =
 
 class E2eFileConcepts : public E2eCompanyPages {
 protected:
+    // The file and folder pages in place of two pages every signed-in user may see.
+    void WriteTestPages(const std::filesystem::path& templates) override {
+        std::ofstream(templates / "substitutes.vhtml") << kFilePage;
+        std::ofstream(templates / "password.vhtml") << kFolderPage;
+    }
     void SetUp() override {
         E2eCompanyPages::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        std::ofstream(m_server->GetFolder() / "templates" / "peekfile.vhtml") << kFilePage;
-        std::ofstream(m_server->GetFolder() / "templates" / "peekdir.vhtml") << kFolderPage;
         ini = ReadFile(m_server->GetFolder() / "zqserver.ini");
         key = ReadFile(m_server->GetFolder() / "zqserver.key");
         ASSERT_NE(ini.find("DBNAME="), std::string::npos);
         ASSERT_FALSE(key.empty());
     }
-    std::string File(const std::string& path) { return Get("nextpage=peekfile&file=" + path).body; }
+    std::string File(const std::string& path) { return Get("nextpage=substitutes&file=" + path).body; }
     std::string Folder(const std::string& path, const std::string& pattern = "*") {
-        return Get("nextpage=peekdir&path=" + path + "&pattern=" + pattern).body;
+        return Get("nextpage=password&path=" + path + "&pattern=" + pattern).body;
     }
     // Nothing of the server's own folder, ini or key file is in the answers to any of these.
     void ExpectHomeOutOfReach() {

@@ -25,12 +25,10 @@ std::string Utf16(const std::string& text) {
 
 class E2eReportImportPages : public E2eCompanyPages {
 protected:
-    void SetUp() override {
-        E2eCompanyPages::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // A page that shows what the list modules leave for the next page.
-        std::ofstream(m_server->GetFolder() / "templates" / "listecho.vhtml")
+    // A page that shows what the list modules leave for the next page, in place of the
+    // substitutes page (every signed-in user may see it).
+    void WriteTestPages(const std::filesystem::path& templates) override {
+        std::ofstream(templates / "substitutes.vhtml")
             << "[<V_IF NOTNULL=\"#assembledlist#\">#assembledlist#</V_IF>]"
                "[<V_IF NOTNULL=\"#_error#\">#_error#</V_IF>]"
                "[<V_IF NOTNULL=\"#_errorfield#\">#_errorfield#</V_IF>]";
@@ -63,16 +61,16 @@ TEST_P(E2eReportImportPages, ReportsAreRefusedUntilBuiltAndTheCsvPreambleFollows
         EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
         EXPECT_TRUE(Has(answer, "Reports are not available yet.")) << answer.body;
     }
-    Response plain = Send("module=csvpreamble&nextpage=listecho");
+    Response plain = Send("module=csvpreamble&nextpage=substitutes");
     EXPECT_EQ(plain.body, "[][][]") << plain;
     // The preference is read at sign-in.
     Db().Exec(u"INSERT INTO UserPreferences (UserId, Name, PreferenceValue) VALUES (3, "
               u"'CSV.Unicode', '1')");
     SignIn("olga", "Secret-3");
-    Response unicode = Send("module=csvpreamble&nextpage=listecho");
+    Response unicode = Send("module=csvpreamble&nextpage=substitutes");
     EXPECT_EQ(unicode.body, "\xEF\xBB\xBF[][][]") << unicode;
     // Only the page of that request begins with the mark.
-    EXPECT_EQ(Get("nextpage=listecho").body, "[][][]");
+    EXPECT_EQ(Get("nextpage=substitutes").body, "[][][]");
 }
 
 TEST_P(E2eReportImportPages, TaskNotesAreAddedAndEditedByTheirOwnUser) {
@@ -85,7 +83,7 @@ TEST_P(E2eReportImportPages, TaskNotesAreAddedAndEditedByTheirOwnUser) {
                         u"Subject = 'Kickoff' AND Body = 'Met the client'"),
               1);
     // A required field left empty writes nothing; another user's note is refused.
-    Get("nextpage=listecho");
+    Get("nextpage=substitutes");
     EXPECT_EQ(Send(add + "%2ATaskNote.Subject=&%2ATaskNote.Body=x").body,
               "[][All required fields have not been entered.][TaskNote.Subject]");
     Response other = Send(add + "TaskNote.UserID=1&%2ATaskNote.Subject=Not+mine&"
@@ -128,10 +126,10 @@ TEST_P(E2eReportImportPages, ListsGatherTheTickedRowsAndTestTheExpenseDates) {
         const char* body;
     };
     const Case cases[] = {
-        {"module=listreportperiods&assembleselected=1&nextpage=listecho",
+        {"module=listreportperiods&assembleselected=1&nextpage=substitutes",
          "[([Id]=&#39;2&#39;)|([Id]=&#39;5&#39;)][][]"},
-        {"module=listreportperiods&assembleselected=1&function=x&nextpage=listecho", "[][][]"},
-        {"module=listexpenses&assembleselected=1&nextpage=listecho",
+        {"module=listreportperiods&assembleselected=1&function=x&nextpage=substitutes", "[][][]"},
+        {"module=listexpenses&assembleselected=1&nextpage=substitutes",
          "[([Id]=&#39;2&#39;)|([Id]=&#39;5&#39;)][][]"},
     };
     for (const Case& c : cases) {
@@ -139,10 +137,10 @@ TEST_P(E2eReportImportPages, ListsGatherTheTickedRowsAndTestTheExpenseDates) {
         EXPECT_EQ(Send(c.query + ticked).body, c.body);
     }
     // Nothing ticked: the current page for timesheets, the error page for expenses.
-    Get("nextpage=listecho");
+    Get("nextpage=substitutes");
     EXPECT_EQ(Send("module=listreportperiods&assembleselected=1").body,
               "[][Please select timesheets.][]");
-    EXPECT_EQ(Send("module=listexpenses&assembleselected=1&errorpage=listecho").body,
+    EXPECT_EQ(Send("module=listexpenses&assembleselected=1&errorpage=substitutes").body,
               "[][Please select expenses.][]");
 
     // The date range of the expense list, from the user's preferences.
@@ -169,7 +167,8 @@ TEST_P(E2eReportImportPages, ListsGatherTheTickedRowsAndTestTheExpenseDates) {
                                            "PreferenceValue) VALUES (3, 'listexpenses.") +
                                name + "', '" + value + "')"));
         SignIn("olga", "Secret-3");
-        EXPECT_EQ(Send("module=listexpenses&errorpage=listecho&nextpage=listecho").body, r.body);
+        EXPECT_EQ(Send("module=listexpenses&errorpage=substitutes&nextpage=substitutes").body,
+                  r.body);
     }
 }
 
@@ -184,7 +183,7 @@ TEST_P(E2eReportImportPages, AnUploadedFileIsImportedIntoAnAdministeredTableOnly
     const std::vector<std::pair<std::string, std::string>> form = {
         {"module", "bulkdata"},       {"function", "importflatfile"},
         {"inputtable", "Activities"}, {"filereference", "importfile"},
-        {"nextpage", "listecho"},     {"errorpage", "listecho"}};
+        {"nextpage", "substitutes"},  {"errorpage", "substitutes"}};
     Response imported = Upload(form, "activities.csv",
                                Utf16("41,Design,D1,Drawing,1\r\n42,\"Build, test\",B1,,0\r\n"));
     EXPECT_EQ(imported.body, "[][][]") << imported;
@@ -193,7 +192,7 @@ TEST_P(E2eReportImportPages, AnUploadedFileIsImportedIntoAnAdministeredTableOnly
 
     // A path on the server named by a posted text field is never opened.
     Response path = Send("module=bulkdata&function=importflatfile&inputtable=Activities&"
-                         "filereference=path&path=%2Fetc%2Fpasswd&nextpage=listecho");
+                         "filereference=path&path=%2Fetc%2Fpasswd&nextpage=substitutes");
     EXPECT_EQ(
         path.body,
         "[][Import Error: The file &#39;/etc/passwd&#39; does not exist, cannot be opened, or is "
@@ -209,9 +208,9 @@ TEST_P(E2eReportImportPages, AnUploadedFileIsImportedIntoAnAdministeredTableOnly
     // A file the reader refuses: its message on the next page; export does nothing.
     Response commas = Upload(form, "bad.csv", Utf16("43,A,B,C,1,2,3\n"));
     EXPECT_EQ(commas.body, "[][Too many commas in a single line][]") << commas;
-    EXPECT_EQ(Send("module=bulkdata&function=exportflatfile&nextpage=listecho").body, "[][][]");
+    EXPECT_EQ(Send("module=bulkdata&function=exportflatfile&nextpage=substitutes").body, "[][][]");
     EXPECT_EQ(Activities(), 2);
-    Response noFunction = Send("module=bulkdata&nextpage=listecho");
+    Response noFunction = Send("module=bulkdata&nextpage=substitutes");
     EXPECT_TRUE(Has(noFunction, "Function name not supplied for module")) << noFunction.body;
     EXPECT_TRUE(Has(noFunction, "importdata")) << noFunction.body;
 

@@ -16,19 +16,17 @@ bool Has(const Response& answer, const std::string& text) {
 
 class E2eSessionRights : public E2eCompanyPages {
 protected:
-    void SetUp() override {
-        E2eCompanyPages::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // Who the session is and which menus it holds: configuration, journal, administration,
-        // projects, timesheets, dashboards; then the message the modules left.
-        std::ofstream(m_server->GetFolder() / "templates" / "rights.vhtml")
+    // Who the session is and which menus it holds: configuration, journal, administration,
+    // projects, timesheets, dashboards; then the message the modules left. It stands in place
+    // of the substitutes page, which every signed-in user may see.
+    void WriteTestPages(const std::filesystem::path& templates) override {
+        std::ofstream(templates / "substitutes.vhtml")
             << "[#_User.LoginName#|#_User.IsProxy#|#_User.Permission.ConfigMenu#|"
                "#_User.Permission.JournalMenu#|#_User.Permission.AdminMenu#|"
                "#_User.Permission.ProjectMenu#|#_User.Permission.TimesheetMenu#|"
                "#_User.Permission.ViewDashboards#][<V_IF NOTNULL=\"#_error#\">#_error#</V_IF>]";
     }
-    std::string Rights() { return Get("nextpage=rights").body; }
+    std::string Rights() { return Get("nextpage=substitutes").body; }
     long long Count(const std::string& query) { return Db().Exec(Wide(query)); }
     // A sign-in on a new session, whatever its outcome.
     Response TrySignIn(const std::string& login, const std::string& password) {
@@ -72,7 +70,7 @@ TEST_P(E2eSessionRights, ASubstituteHoldsOnlyWhatTheGrantAllowsUntilItChanges) {
     };
     for (const auto& attack : attacks) {
         SCOPED_TRACE(attack.form);
-        const Response answer = Send(attack.form + "&errorpage=rights&nextpage=rights");
+        const Response answer = Send(attack.form + "&errorpage=substitutes&nextpage=substitutes");
         EXPECT_EQ(answer.body, "[admin|1|0|0|0|0|1|0][Permission denied.]");
         if (!attack.written.empty()) {
             EXPECT_EQ(Count(attack.written), 0);
@@ -86,7 +84,7 @@ TEST_P(E2eSessionRights, ASubstituteHoldsOnlyWhatTheGrantAllowsUntilItChanges) {
     // An ended substitution: the request runs nothing, the session is Olga's own again.
     Db().Exec(u"UPDATE SubstituteUsers SET EndDate = '2000-01-01'");
     const Response ended = Send("module=updatepaymentmethod&function=add"
-                                "&%2APaymentMethod.Name=Late&nextpage=rights");
+                                "&%2APaymentMethod.Name=Late&nextpage=substitutes");
     EXPECT_TRUE(Has(ended, "class=\"tiles\"")) << ended.body;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PaymentMethod WHERE Name = 'Late'"), 0);
     EXPECT_EQ(Rights(), "[olga|0|0|0|0|0|1|0][]");
@@ -102,10 +100,10 @@ TEST_P(E2eSessionRights, ARevokedRightOrADisabledAccountEndsAtTheNextRequest) {
     // Disabled while signed in: signed out before her request runs, with the reason.
     Db().Exec(u"UPDATE UserInfo SET Disabled = 1 WHERE Id = 3");
     const Response out = Send("module=changeproxy&function=add&%2ASubstituteUsers."
-                              "SubstituteUserId=2&SubstituteUsers.FullAccess=1&nextpage=rights");
+                              "SubstituteUserId=2&SubstituteUsers.FullAccess=1&nextpage=substitutes");
     EXPECT_TRUE(Has(out, "The login for this account has been disabled")) << out.body;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM SubstituteUsers"), 0);
-    EXPECT_FALSE(Has(Get("nextpage=rights"), "[olga|"));
+    EXPECT_FALSE(Has(Get("nextpage=substitutes"), "[olga|"));
 }
 
 TEST_P(E2eSessionRights, OnlyRootChangesRootsSignIn) {
@@ -123,7 +121,7 @@ TEST_P(E2eSessionRights, OnlyRootChangesRootsSignIn) {
     };
     for (const char* road : roads) {
         SCOPED_TRACE(road);
-        const Response answer = Send(std::string(road) + "&errorpage=rights&nextpage=rights");
+        const Response answer = Send(std::string(road) + "&errorpage=substitutes&nextpage=substitutes");
         EXPECT_TRUE(Has(answer, "Permission denied.")) << answer.body;
         EXPECT_EQ(Count("SELECT COUNT(*) FROM UserInfo WHERE Email = 'taker@example.com'"), 0);
     }
@@ -171,7 +169,7 @@ TEST_P(E2eSessionRights, AUserWhoMustChangeThePasswordReachesOnlyThePasswordPage
                                   "&%24%2ARetypePassword=Chosen-3");
     EXPECT_FALSE(Has(changed, held)) << changed.body;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Login WHERE UserId = 3 AND ForcePasswordChange = 0"), 1);
-    EXPECT_TRUE(Has(Get("nextpage=rights"), "[olga|0|"));
+    EXPECT_TRUE(Has(Get("nextpage=substitutes"), "[olga|0|"));
 }
 
 TEST_P(E2eSessionRights, AHeldUserSignsOutWithoutReachingAnotherPage) {

@@ -70,16 +70,18 @@ protected:
                      u"TimesheetAccess, ExpenseAccess, ApprovalsAccess, FullAccess, "
                      u"TimesheetNotify, ExpenseNotify, ApprovalsNotify, FullNotify) VALUES (3, 6, "
                      u"'1899-12-31', '2100-01-01', 1, 0, 0, 0, 0, 0, 0, 0)");
-        // The test's pages: what the modules chose and set.
+        // The test's pages: what the modules chose and set, under names of pages that every
+        // signed-in user may see ("main" says who the session is, "substitutes" the answer of
+        // verifyuser).
         const fs::path templates = server->GetFolder() / "templates";
         std::ofstream(templates / "login.vhtml")
             << "login [<V_IF NOTNULL=\"#_error#\">#_error#</V_IF>]";
         std::ofstream(templates / "jump.vhtml") << "jump [#jumppage#]";
         std::ofstream(templates / "proxy.vhtml") << "proxy";
-        std::ofstream(templates / "whoami.vhtml")
+        std::ofstream(templates / "main.vhtml")
             << "[#_User.LoginName#|#_User.IsProxy#|#_User.Permission.TimesheetMenu#|"
                "#_User.Permission.ExpenseMenu#]";
-        std::ofstream(templates / "verify.vhtml") << "[#validuser#]";
+        std::ofstream(templates / "substitutes.vhtml") << "[#validuser#]";
         ASSERT_TRUE(server->StartServing()) << server->Log();
         port = server->GetPort();
         WarmUp(port, "/zq.exe");
@@ -172,20 +174,23 @@ TEST_P(E2eSignIn, SetupSignInAndSignOut) {
     ASSERT_TRUE(password) << right;
     EXPECT_EQ(password->first, "");
     const std::string admin = "Cookie: " + sessionCookie + "=" + signedIn->first + "\r\n";
-    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=whoami", admin).body, "[admin|0|1|1]");
+    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=main", admin).body, "[admin|0|1|1]");
 
     // A password is checked without signing in.
-    EXPECT_EQ(Send("module=verifyuser&UserId=admin&Password=Secret-1&nextpage=verify", admin).body,
-              "[1]");
-    EXPECT_EQ(Send("module=verifyuser&UserId=admin&Password=Other-22&nextpage=verify", admin).body,
-              "[0]");
-    EXPECT_EQ(Send("module=verifyuser&UserId=nosuch&Password=Secret-1&nextpage=verify", admin).body,
-              "[0]");
+    EXPECT_EQ(
+        Send("module=verifyuser&UserId=admin&Password=Secret-1&nextpage=substitutes", admin).body,
+        "[1]");
+    EXPECT_EQ(
+        Send("module=verifyuser&UserId=admin&Password=Other-22&nextpage=substitutes", admin).body,
+        "[0]");
+    EXPECT_EQ(
+        Send("module=verifyuser&UserId=nosuch&Password=Secret-1&nextpage=substitutes", admin).body,
+        "[0]");
 
     // Signing out ends the session: its id opens nothing any more and a new one is handed out.
     Response out = Send("module=logout", admin);
     EXPECT_EQ(out.status, "HTTP/1.1 200 OK") << out;
-    Response after = Fetch(port, "/zq.exe?nextpage=whoami", admin);
+    Response after = Fetch(port, "/zq.exe?nextpage=main", admin);
     EXPECT_EQ(after.body, "login []") << after;
     auto fresh = after.Cookie(sessionCookie);
     ASSERT_TRUE(fresh) << after;
@@ -222,7 +227,7 @@ TEST_P(E2eSignIn, RefusedSignInsLeaveTheSessionSignedOut) {
         auto renewed = answer.Cookie(sessionCookie);
         const std::string cookie =
             renewed ? "Cookie: " + sessionCookie + "=" + renewed->first + "\r\n" : session;
-        const std::string whoami = c.path + "?nextpage=whoami";
+        const std::string whoami = c.path + "?nextpage=main";
         EXPECT_EQ(Fetch(port, whoami, cookie).body.rfind("login [", 0), 0u);
     }
 }
@@ -233,22 +238,22 @@ TEST_P(E2eSignIn, ASubstituteActsForAnotherUserAndReturns) {
     Count(u"UPDATE UserInfo SET Disabled = 1 WHERE Id = 1");
     auto [root, rootAnswer] = SignIn("root", "Secret-1");
     EXPECT_EQ(rootAnswer.body, "jump [main]") << rootAnswer;
-    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=whoami", root).body, "[root|0|1|1]");
+    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=main", root).body, "[root|0|1|1]");
 
     // Sam lands on the page where he picks whom to act for.
     auto [sam, landing] = SignIn("sam", "Pass-word1");
     EXPECT_EQ(landing.body, "proxy") << landing;
-    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=whoami", sam).body, "[sam|0|1|1]");
+    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=main", sam).body, "[sam|0|1|1]");
     // Acting for clerk: timesheets only.
     EXPECT_EQ(Send("module=proxy&UserId=3", sam).body, "jump [main]");
-    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=whoami", sam).body, "[clerk|1|1|0]");
+    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=main", sam).body, "[clerk|1|1|0]");
     // Nobody named him for user 4.
-    Send("module=proxy&UserId=4&nextpage=whoami", sam);
-    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=whoami", sam).body, "[sam|0|1|1]");
+    Send("module=proxy&UserId=4&nextpage=main", sam);
+    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=main", sam).body, "[sam|0|1|1]");
     EXPECT_EQ(Send("module=proxy&UserId=3", sam).body, "jump [main]");
     // Back to his own identity.
     EXPECT_EQ(Send("module=proxy&UserId=6", sam).body, "jump [main]");
-    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=whoami", sam).body, "[sam|0|1|1]");
+    EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=main", sam).body, "[sam|0|1|1]");
 }
 
 TEST_P(E2eSignIn, RootSignsInFromThisMachineWhateverTheSignInSettings) {

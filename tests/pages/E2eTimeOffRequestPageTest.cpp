@@ -27,8 +27,9 @@ protected:
         m_server->AddCompany(GetParam(), "acme");
         fs::copy(fs::path(ZQ_SOURCE_DIR) / "templates", m_server->GetFolder() / "templates",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        // A page that shows the error variables as they are.
-        std::ofstream(m_server->GetFolder() / "templates" / "errorfields.vhtml")
+        // A page that shows the error variables as they are, in place of the substitutes page
+        // (every signed-in user may see it).
+        std::ofstream(m_server->GetFolder() / "templates" / "substitutes.vhtml")
             << "<p id=\"error\">#html:_error#</p><p id=\"field\">#html:_errorfield#</p>\n";
         ASSERT_TRUE(m_server->StartServing()) << m_server->Log();
         m_cookie = CookieName(m_service) + "0A";
@@ -96,7 +97,7 @@ protected:
     static std::string Form(const std::string& as, const std::string& mode,
                             const std::string& more) {
         return "module=submittimeoffrequest&module%3Afunction=update&nextpage=timeoff%2Flist&"
-               "errorpage=errorfields&" +
+               "errorpage=substitutes&" +
                p + "ModifyingUser.UserId=" + as + "&" + p +
                "ModifyingUser.ModificationLevel=" + mode + more;
     }
@@ -150,7 +151,7 @@ TEST_P(E2eTimeOffRequestPage, ARequestGoesFromEntryToApproval) {
     EXPECT_NE(waiting.body.find("Vacation"), std::string::npos) << waiting.body;
     Response approved =
         Send("module=submittimeoffrequest&module%3Afunction=update&nextpage=timeoff%2Fapprovals&"
-             "errorpage=errorfields&" +
+             "errorpage=substitutes&" +
              p + "Id=" + id + "&" + p + "ModifyingUser.UserId=4&" + p +
              "ModifyingUser.ModificationLevel=1&" + p + "Approval.Comments=Enjoy&" + p +
              "Approval.Function=Approve");

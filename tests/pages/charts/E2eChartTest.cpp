@@ -31,30 +31,48 @@ protected:
         name = UniqueServiceName();
         server = std::make_unique<ServerProcess>(name);
         server->AddCompany(GetParam(), "127.0.0.1");
+        // The clerk (3) is an employee who may also see the dashboards; Pat (4) is one who
+        // may not.
         AdminConnection company = server->CompanyConnection("127.0.0.1");
-        company.Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
-                     u"ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES (3, "
-                     u"'clerk', 'Test', 0, '', '', '1899-12-31', '2100-01-01', '', 1)");
+        for (const char16_t* user : {u"3, 'clerk'", u"4, 'pat'"})
+            company.Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
+                         u"ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES (" +
+                         std::u16string(user) +
+                         u", 'Test', 0, '', '', '1899-12-31', '2100-01-01', '', 1)");
         const Vantrel::String stored = MakeStoredPassword(Vantrel::String(u"Pass-word1"));
-        company.Exec(u"INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
-                     u"PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES (3, "
-                     u"'clerk', '" +
-                     std::u16string(stored.GetView()) + u"', '2100-01-01', '2100-01-01', 0, 0)");
+        for (const char16_t* user : {u"3, 'clerk'", u"4, 'pat'"}) {
+            company.Exec(u"INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
+                         u"PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES (" +
+                         std::u16string(user) + u", '" + std::u16string(stored.GetView()) +
+                         u"', '2100-01-01', '2100-01-01', 0, 0)");
+        }
         company.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)");
+        company.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (4, 2)");
+        company.Exec(u"INSERT INTO Role (Id, Name, Description, Disabled) VALUES "
+                     u"(3, 'Dashboards', 'Sees the dashboards', 0)");
+        company.Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (3, 1009)");
+        company.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 3)");
         std::ofstream(server->GetFolder() / "templates" / "login.vhtml") << "login page";
         ASSERT_TRUE(server->StartServing()) << server->Log();
         port = server->GetPort();
         WarmUp(port, "/zq.exe");
         sessionCookie = CookieName(name) + "0A";
+        cookie = SignIn("clerk");
+    }
+    // The cookie line of a new session signed in as the user.
+    std::string SignIn(const std::string& login) {
         Response first = Fetch(port, "/zq.exe");
         auto session = first.Cookie(sessionCookie);
-        ASSERT_TRUE(session) << first;
+        EXPECT_TRUE(session) << first;
+        if (!session)
+            return std::string();
         Response answer =
-            Post(port, "/zq.exe", kForm, "module=login&userid=clerk&userpass=Pass-word1",
+            Post(port, "/zq.exe", kForm, "module=login&userid=" + login + "&userpass=Pass-word1",
                  "Cookie: " + sessionCookie + "=" + session->first + "\r\n");
         auto signedIn = answer.Cookie(sessionCookie);
-        ASSERT_TRUE(signedIn) << answer;
-        cookie = "Cookie: " + sessionCookie + "=" + signedIn->first + "\r\n";
+        EXPECT_TRUE(signedIn) << answer;
+        return signedIn ? "Cookie: " + sessionCookie + "=" + signedIn->first + "\r\n"
+                        : std::string();
     }
     void TearDown() override {
         if (server && server->GetPid() > 0) {
@@ -98,6 +116,27 @@ TEST_P(E2eChart, StatusImage) {
     const Response chart =
         Fetch(port, "/zq.exe?chart=DO_Revenue&DashboardType=comparison&Value1=1&Value2=2");
     EXPECT_FALSE(IsGif(chart)) << chart;
+}
+
+TEST_P(E2eChart, ChartsNeedTheDashboardRight) {
+    AdminConnection company = server->CompanyConnection("127.0.0.1");
+    company.Exec(u"INSERT INTO DO_Revenue (Name, RevenueMonth, RevenueQuarter, RevenueYear, "
+                 u"Revenue, RevenuePercentage, ProfitPercentage, Aggregated) VALUES "
+                 u"('North', 1, 1, 2026, 5000, 50, 10, 0)");
+    const std::string pat = SignIn("pat");
+    ASSERT_FALSE(pat.empty());
+    for (const char* query :
+         {"chart=DO_Revenue&DashboardType=revenue&ValueField=Revenue&LabelField=Name",
+          "chart=DO_Revenue&DashboardType=comparison&Value1=1&Value2=2"}) {
+        SCOPED_TRACE(query);
+        const Response refused = Fetch(port, std::string("/zq.exe?") + query, pat);
+        EXPECT_EQ(refused.status, "HTTP/1.1 403 Forbidden") << refused;
+        EXPECT_FALSE(IsGif(refused)) << refused;
+        EXPECT_NE(refused.body.find("Permission denied."), std::string::npos) << refused;
+        EXPECT_TRUE(IsGif(Get(query)));
+    }
+    // The status bar shows no company data.
+    EXPECT_TRUE(IsGif(Fetch(port, "/zq.exe?statusgif=1", pat)));
 }
 
 TEST_P(E2eChart, ComparisonChartLayout) {
