@@ -128,6 +128,12 @@ public:
     const Vantrel::NarrowString& GetSoapAction() const { return m_soapAction; }
     // The X-Forwarded-For header's value (the values of several such lines joined by ", ").
     const Vantrel::NarrowString& GetForwardedFor() const { return m_forwardedFor; }
+    // The X-Forwarded-Proto and X-Forwarded-Host values, as the last such line gave them.
+    const Vantrel::NarrowString& GetForwardedProto() const { return m_forwardedProto; }
+    const Vantrel::NarrowString& GetForwardedHost() const { return m_forwardedHost; }
+    // The Origin and Referer values: the page that sent the request, where the browser says.
+    const Vantrel::NarrowString& GetOrigin() const { return m_origin; }
+    const Vantrel::NarrowString& GetReferer() const { return m_referer; }
     const Vantrel::NarrowString& GetContentType() const { return m_contentType; }
     int GetContentKind() const { return m_contentKind; }
     uint64_t GetContentLength() const { return m_contentLength; }
@@ -161,6 +167,10 @@ private:
     Vantrel::NarrowString m_accept;
     Vantrel::NarrowString m_soapAction;
     Vantrel::NarrowString m_forwardedFor;
+    Vantrel::NarrowString m_forwardedProto;
+    Vantrel::NarrowString m_forwardedHost;
+    Vantrel::NarrowString m_origin;
+    Vantrel::NarrowString m_referer;
     // The header line being read: its room serves every line of every request.
     std::string m_line;
     Vantrel::NarrowString m_contentType;
