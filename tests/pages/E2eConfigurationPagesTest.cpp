@@ -62,7 +62,8 @@ TEST_P(E2eConfigurationPages, AnUploadedLogoIsPublishedAndShownAtSignIn) {
         "--" + boundary +
         "\r\nContent-Disposition: form-data; name=\"module\"\r\n\r\nsysconfig\r\n"
         "--" +
-        boundary +
+        boundary + "\r\nContent-Disposition: form-data; name=\"formtoken\"\r\n\r\n" +
+        m_tokens.For(m_server->GetPort(), m_headers) + "\r\n--" + boundary +
         "\r\nContent-Disposition: form-data; name=\"CustomerLogo\"; "
         "filename=\"our.logo.png\"\r\nContent-Type: image/png\r\n\r\n" +
         png + "\r\n--" + boundary + "--\r\n";

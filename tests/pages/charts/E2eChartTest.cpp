@@ -41,7 +41,10 @@ protected:
                      u"'clerk', '" +
                      std::u16string(stored.GetView()) + u"', '2100-01-01', '2100-01-01', 0, 0)");
         company.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2)");
-        std::ofstream(server->GetFolder() / "templates" / "login.vhtml") << "login page";
+        // The sign-in page: its one field is the session's form token.
+        std::ofstream(server->GetFolder() / "templates" / "login.vhtml")
+            << "login page <input type=\"hidden\" name=\"formtoken\" "
+               "value=\"#html:_System.FormToken#\">";
         ASSERT_TRUE(server->StartServing()) << server->Log();
         port = server->GetPort();
         WarmUp(port, "/zq.exe");
@@ -49,9 +52,10 @@ protected:
         Response first = Fetch(port, "/zq.exe");
         auto session = first.Cookie(sessionCookie);
         ASSERT_TRUE(session) << first;
-        Response answer =
-            Post(port, "/zq.exe", kForm, "module=login&userid=clerk&userpass=Pass-word1",
-                 "Cookie: " + sessionCookie + "=" + session->first + "\r\n");
+        Response answer = Post(port, "/zq.exe", kForm,
+                               "module=login&userid=clerk&userpass=Pass-word1&formtoken=" +
+                                   FormTokenOf(first.body),
+                               "Cookie: " + sessionCookie + "=" + session->first + "\r\n");
         auto signedIn = answer.Cookie(sessionCookie);
         ASSERT_TRUE(signedIn) << answer;
         cookie = "Cookie: " + sessionCookie + "=" + signedIn->first + "\r\n";
