@@ -139,7 +139,6 @@ bool VUserContext::LoadUserInfo(int threadIndex) {
     if (!proxy || !context)
         return false;
     const uint32_t userId = GetUserId();
-    m_permissions.Clear();
     m_permissions.Load(*proxy, userId);
     m_preferences.Clear();
     m_preferences.Load(*proxy, userId);
@@ -170,6 +169,11 @@ bool VUserContext::LoadUserInfo(int threadIndex) {
         SetFormat(TYPE_TIME, time.GetText());
     RebuildDateTimeFormat();
     return true;
+}
+
+void VUserContext::ReloadPermissions(int threadIndex) {
+    if (ISQLDatabase* proxy = GetDatabaseProxy(threadIndex))
+        m_permissions.Load(*proxy, GetUserId());
 }
 
 void VUserContext::RebuildDateTimeFormat() {

@@ -44,6 +44,9 @@ public:
     // names, language and formats. False (names, language and formats left as they were) when
     // the user has no UserInfo row.
     bool LoadUserInfo(int threadIndex);
+    // Reads the user's permissions again (within the set's limit); every signed-in request does
+    // so before anything runs, so that a changed role or grant holds from the next request on.
+    void ReloadPermissions(int threadIndex);
     // Logs the user out of the login plug-in when it signed him in, commits the preferences
     // (a failure is logged), then logs the session out; the session manager then files the
     // session as not logged in.
@@ -91,7 +94,8 @@ public:
     void SetLanguageId(const VSQLDatum& languageId);
 
     VUserPreferenceCache& GetPreferences() { return m_preferences; }
-    // The permission of the action for the user (the root user has every one).
+    // The permission of the action for the user (the root user has every one). Every gate
+    // reads this set: a substitute's holds only what the grant allows.
     int HasPermission(const Vantrel::String& name);
     VPermissionSet& GetPermissions() { return m_permissions; }
 

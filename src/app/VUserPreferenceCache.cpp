@@ -168,9 +168,13 @@ void VPermissionSet::Load(ISQLDatabase& proxy, uint32_t userId) {
     const VSQLQuery actions = WhereInSelect(u"RoleId", u"UserRole", u"RoleId", roles);
     VSQLRowSet rows(&proxy, u"Action");
     rows.Select(WhereInSelect(u"Id", u"RolePermission", u"ActionId", actions));
-    VScopedLock lock(m_mutex);
+    std::map<std::u16string, int, VNoCaseLess> loaded;
     for (int i = 0; i < rows.GetRowCount(); ++i)
-        m_permissions[Std(rows.GetRow(i).GetField(u"Name").ValueString())] = 1;
+        loaded[Std(rows.GetRow(i).GetField(u"Name").ValueString())] = 1;
+    VScopedLock lock(m_mutex);
+    if (m_limit)
+        std::erase_if(loaded, [&](const auto& entry) { return !m_limit->contains(entry.first); });
+    m_permissions.swap(loaded);
 }
 
 void VPermissionSet::Clear() {
@@ -182,6 +186,19 @@ int VPermissionSet::IsPermitted(const Vantrel::String& name) {
     VScopedLock lock(m_mutex);
     auto p = m_permissions.find(View(name));
     return p == m_permissions.end() ? 0 : p->second;
+}
+
+void VPermissionSet::SetLimit(const std::vector<Vantrel::String>* actions) {
+    VScopedLock lock(m_mutex);
+    if (!actions) {
+        m_limit.reset();
+        return;
+    }
+    m_limit.emplace();
+    for (const Vantrel::String& action : *actions)
+        m_limit->insert(Std(action));
+    std::erase_if(m_permissions,
+                  [&](const auto& entry) { return !m_limit->contains(entry.first); });
 }
 
 void VPermissionSet::SetPermission(const Vantrel::String& name, int flag) {

@@ -11,8 +11,11 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ISQLDatabase;
 class VLogger;
@@ -66,14 +69,19 @@ private:
 
 class VPermissionSet {
 public:
-    // The actions of every role of the user, each with flag 1.
+    // The actions of every role of the user, each with flag 1, within the limit, in place of
+    // those held before: a concurrent reader sees the old set or the new one, never a part.
     void Load(ISQLDatabase& proxy, uint32_t userId);
     void Clear();
+    // The actions the set may hold from now on (a substitute's grant); those held beyond it
+    // are dropped at once. Null: no limit.
+    void SetLimit(const std::vector<Vantrel::String>* actions);
     // The flag of the action; 0 when the set does not hold it.
     int IsPermitted(const Vantrel::String& name);
     void SetPermission(const Vantrel::String& name, int flag);
 
 private:
     std::map<std::u16string, int, VNoCaseLess> m_permissions;
+    std::optional<std::set<std::u16string, VNoCaseLess>> m_limit;
     VMutex m_mutex;
 };

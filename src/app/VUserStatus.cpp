@@ -45,16 +45,6 @@ bool Is(const String* value, const char16_t* text) {
     return value && value->CompareIgnoringCase(String(text)) == 0;
 }
 
-// The user's login is marked for a password change at the next sign-in.
-bool MustChangePassword(ISQLDatabase& database, uint32_t userId) {
-    VSQLRowSet rows(&database, u"Login");
-    rows.Select(WhereEqual(String(u"UserId"), VSQLReference::VSQLReferenceFromValue(userId)));
-    if (rows.GetRowCount() == 0)
-        return false;
-    const VSQLDatum& force = rows.GetRow(0).GetField(u"ForcePasswordChange");
-    return !force.IsNull() && force.Value() != 0;
-}
-
 // Collects a rendered page as UTF-8, so that it can go out with its length.
 class PageBuffer : public VOutputStream {
 public:
@@ -319,6 +309,9 @@ bool VUserStatus::RunShortCut() {
 void VUserStatus::RunPageRoad() {
     PrepareEngine();
     CopyFormToVariables();
+    // What the database now says of the session holds before anything else runs.
+    if (IsSignedIn() && !CheckSignedInSession())
+        return;
     if (RunShortCut())
         return;
 
@@ -336,28 +329,6 @@ void VUserStatus::RunPageRoad() {
     }
 
     String nextPage;
-    VUserContext* user = GetUserContext();
-    if (IsSignedIn() && user) {
-        ISQLDatabase* database = GetDatabase();
-        VSQLRowSet rows(database, u"UserInfo");
-        rows.Select(
-            WhereEqual(String(u"Id"), VSQLReference::VSQLReferenceFromValue(user->GetUserId())));
-        if (rows.GetRowCount() == 0) {
-            SetVariable(String(u"loginmessage"), String(u"Your user account has been deleted."));
-            DispatchModule(String(u"logout"), nextPage);
-            RenderPage(nextPage);
-            return;
-        }
-        // A password that others were told (the welcome e-mail) must be replaced before the
-        // user does anything else.
-        if (!Is(firstModule, u"updatepassword") && !Is(firstModule, u"logout") &&
-            MustChangePassword(*database, user->GetUserId())) {
-            SetVariable(String(u"mustchangepassword"), String(u"1"));
-            RenderPage(String(u"password"));
-            return;
-        }
-    }
-
     RunModuleChain(firstModule, nextPage);
     if (const String* doNothing = GetFormValue(u"donothing"))
         nextPage = doNothing->IsEmpty() ? currentPage : *doNothing;

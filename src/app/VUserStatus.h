@@ -245,6 +245,14 @@ private:
     void CopyFormToVariables();
     // True when a short cut answered the request.
     bool RunShortCut();
+    // The signed-in session as the database now has it, read before anything runs: a deleted
+    // or disabled account is signed out, an ended substitution returns to the own identity,
+    // the permissions are read again, and a user who must change the password is held on the
+    // password page. False when that answered the request.
+    bool CheckSignedInSession();
+    // The road of a user who must change the password: the password change of the own login
+    // and sign-out run; anything else shows the password page.
+    void RunHeldRoad(uint32_t ownUserId);
     // The page the road renders for a visitor who is not signed in.
     void RoadWithoutSession(const Vantrel::String* firstModule);
     // Whether the request is a POST with the session's form token from a page of this server.

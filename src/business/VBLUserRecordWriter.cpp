@@ -47,6 +47,15 @@ void VBLUserPasswordWriter::SetPassword(const Vantrel::String& password) {
     rows.Update();
 }
 
+bool VBLUserRecordWriter::IsUser(const VSQLDatum& userId) {
+    if (userId.IsNull())
+        return false;
+    VSQLRowSet rows(m_database, u"UserInfo");
+    const VSQLQuery condition =
+        WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(userId.Value()));
+    return m_database->Count(rows, &condition) > 0;
+}
+
 bool VBLUserRecordWriter::HasOverlappingSupervisor(const VSQLDatum& userId,
                                                    const Vantrel::String& start,
                                                    const Vantrel::String& end,

@@ -32,6 +32,9 @@ class VBLUserRecordWriter {
 public:
     explicit VBLUserRecordWriter(ISQLDatabase* database) : m_database(database) {}
 
+    // The Id names a user (a UserInfo row): supervisor and substitute rows name only users.
+    bool IsUser(const VSQLDatum& userId);
+
     // A supervisor period of the user shares at least one day with [start, end].
     bool HasOverlappingSupervisor(const VSQLDatum& userId, const Vantrel::String& start,
                                   const Vantrel::String& end, const VFormatProvider& provider);

@@ -31,4 +31,6 @@ public:
     virtual Vantrel::String GetUserAgent() = 0;
     // Failed sign-ins per login name, shared by every worker of the server.
     virtual VLoginThrottle& GetLoginThrottle() = 0;
+    // The request came from this machine (see VRequestWorker::IsLoopbackClient).
+    virtual bool IsLoopbackClient() { return false; }
 };

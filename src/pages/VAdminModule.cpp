@@ -2,7 +2,6 @@
 
 #include "app/VTsException.h"
 #include "app/VUserContext.h"
-#include "business/VBLUser.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -114,10 +113,9 @@ bool MayRun(IFormModuleHost& host, const char16_t* action) {
         return true;
     if (!action)
         return true;
-    VSQLDatum userId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-    userId = session->GetUserId();
-    VBLUser user(database, userId);
-    return user.HoldsAction(String(action));
+    // The session's set, read again for every request: a substitute's holds only what the
+    // grant allows.
+    return session->HasPermission(String(action)) != 0;
 }
 
 String Run(IAdminModuleHost& host, const String& name) {

@@ -27,11 +27,11 @@ std::span<const Module> GetModules();
 // The module of that name (compared without regard to case), or null.
 const Module* FindModule(const Vantrel::String& name);
 
-// Runs the named module when the signed-in user may: root, or a user whose roles grant the
-// module's action. A refused user gets "_error" = "Permission denied." and the error page
+// Runs the named module when the signed-in user may: root, or a session whose permission set
+// holds the module's action. A refused user gets "_error" = "Permission denied." and the error page
 // (the posted "errorpage", else the current page, else "main"): the chain stops there.
 Vantrel::String Run(IAdminModuleHost& host, const Vantrel::String& name);
-// Whether the signed-in user is root or holds the action.
+// Whether the signed-in user is root or the session's permission set holds the action.
 bool MayRun(IFormModuleHost& host, const char16_t* action);
 
 // --- Conventions of the record editors ---

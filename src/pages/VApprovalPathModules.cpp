@@ -2,7 +2,6 @@
 
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
-#include "business/VBLUser.h"
 #include "business/approval/VBLApprovalPath.h"
 #include "business/expensesheet/VBLExpenseApprovers.h"
 #include "business/timeoff/VBLTimeOffRequestApprovers.h"
@@ -166,13 +165,10 @@ bool MayEditPaths(IFormModuleHost& host, ISQLDatabase& database) {
     VUserContext* session = host.GetUserContext();
     if (!session || session->GetUserId() == 0)
         return false;
-    VSQLDatum userId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-    userId = session->GetUserId();
     const VSQLDatum root = database.GetContext()->GetRootUserId();
     if (!root.IsNull() && root.Value() == session->GetUserId())
         return true;
-    VBLUser user(&database, userId);
-    return user.HasPermission(String(u"ConfigMenu"));
+    return session->HasPermission(String(u"ConfigMenu")) != 0;
 }
 
 PathPlan PlanPath(const std::vector<PostedApprover>& approvers, const std::set<int>& knownTypes) {

@@ -42,8 +42,8 @@ struct PathPlan {
 // the last one that had nodes. Nodes and links are numbered from 1 in the order made.
 PathPlan PlanPath(const std::vector<PostedApprover>& approvers, const std::set<int>& knownTypes);
 
-// Root, or a signed-in user whose roles grant the configuration menu: who administers
-// approval paths and their approver types.
+// Root, or a signed-in session whose permission set holds the configuration menu: who
+// administers approval paths and their approver types.
 bool MayEditPaths(IFormModuleHost& host, ISQLDatabase& database);
 
 // "updatetsapprpath": the timesheet approval path of the posted form. Administrators only

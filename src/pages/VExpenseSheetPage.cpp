@@ -295,7 +295,7 @@ String UpdateExpense(IFormModuleHost& host) {
     const VFormFieldGroup form(&formats, host.GetForm(), prefix);
 
     const VSQLDatum actingUserId = ActingUserId(*session);
-    const bool administrator = IsAdministrator(*database, actingUserId);
+    const bool administrator = IsAdministrator(host);
 
     std::shared_ptr<Vantrel::IErrorResult> requestError;
     if (Same(*function, u"update")) {

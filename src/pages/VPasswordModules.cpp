@@ -87,6 +87,23 @@ bool IsRootUser(IFormModuleHost& host) {
     return !root.IsNull() && root.Value() == session->GetUserId();
 }
 
+bool IsRootAccountOfAnother(IFormModuleHost& host, const VSQLDatum& userId) {
+    ISQLDatabase* database = host.GetDatabase();
+    if (!database || userId.IsNull())
+        return false;
+    const VSQLDatum root = database->GetContext()->GetRootUserId();
+    return !root.IsNull() && root.Value() == userId.Value() && !IsRootUser(host);
+}
+
+bool MustChangePassword(ISQLDatabase& database, uint32_t userId) {
+    VSQLRowSet rows(&database, u"Login");
+    rows.Select(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(userId)));
+    if (rows.GetRowCount() == 0)
+        return false;
+    const VSQLDatum& force = rows.GetRow(0).GetField(u"ForcePasswordChange");
+    return !force.IsNull() && force.Value() != 0;
+}
+
 String CheckOwnPasswordChange(IAdminModuleHost& host, const VSQLDatum& userId, const String& stored,
                               const String& loginName, const String& newPassword) {
     VUserContext* session = host.GetUserContext();
@@ -160,8 +177,9 @@ String UpdatePassword(IAdminModuleHost& host) {
     VUserContext* session = host.GetUserContext();
     const bool own = userId.Value() == session->GetUserId() ||
                      (session->IsProxy() && userId.Value() == session->GetProxyId());
-    // Another user's password is the administrators' business.
-    if (!own && !VAdminModule::MayRun(host, u"AdminMenu")) {
+    // Another user's password is the administrators' business; root's is root's alone.
+    if ((!own && !VAdminModule::MayRun(host, u"AdminMenu")) ||
+        IsRootAccountOfAnother(host, userId)) {
         host.SetVariable(String(u"_error"), String(u"Permission denied."));
         return host.GetErrorPage();
     }
@@ -341,7 +359,9 @@ String UpdateUserEmail(IAdminModuleHost& host) {
         VAdminModule::Refuse(String(u"Record Id has not been specified."));
     try {
         VUserContext* session = host.GetUserContext();
-        if (userId.Value() != session->GetUserId() && !VAdminModule::MayRun(host, u"AdminMenu")) {
+        // A reset link goes to root's address: it is root's alone to change.
+        if ((userId.Value() != session->GetUserId() && !VAdminModule::MayRun(host, u"AdminMenu")) ||
+            IsRootAccountOfAnother(host, userId)) {
             host.SetVariable(String(u"_error"), String(u"Permission denied."));
             return host.GetErrorPage();
         }

@@ -7,6 +7,7 @@
 
 class IAdminModuleHost;
 class IFormModuleHost;
+class ISQLDatabase;
 
 namespace VPasswordModules {
 
@@ -24,6 +25,12 @@ void EchoWithoutPasswords(IAdminModuleHost& host);
 
 // The signed-in user is the database's root user (who may choose any password).
 bool IsRootUser(IFormModuleHost& host);
+// The user is root and the signed-in user is not: root's sign-in (password, login name, the
+// e-mail address a reset link goes to) is root's alone to change.
+bool IsRootAccountOfAnother(IFormModuleHost& host, const VSQLDatum& userId);
+
+// The user's login is marked for a password change before anything else.
+bool MustChangePassword(ISQLDatabase& database, uint32_t userId);
 
 // The user whose password changes is the signed-in user (or the user the session acts for):
 // the posted current password must match the stored form, and the new one must be typed

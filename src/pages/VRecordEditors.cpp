@@ -5,7 +5,6 @@
 #include "app/VTsException.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
-#include "business/VBLUser.h"
 #include "data/Row.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
@@ -96,7 +95,7 @@ const EditableTable* FindEditable(const char16_t* module, std::u16string_view ta
         555, (u"Module '" + String(module) + u"' may not write '" + what + u"'.").GetText());
 }
 
-// The session's user is root or holds the action.
+// The session's user is root or the session's permission set holds the action.
 bool MayUse(IFormModuleHost& host, const char16_t* action) {
     VUserContext* session = host.GetUserContext();
     ISQLDatabase* database = host.GetDatabase();
@@ -104,10 +103,7 @@ bool MayUse(IFormModuleHost& host, const char16_t* action) {
         return false;
     if (IsRootUser(host))
         return true;
-    VSQLDatum userId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-    userId = session->GetUserId();
-    VBLUser user(database, userId);
-    return user.HasPermission(String(action));
+    return session->HasPermission(String(action)) != 0;
 }
 
 String Deny(IFormModuleHost& host) {

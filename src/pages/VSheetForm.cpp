@@ -3,10 +3,10 @@
 #include "app/VLanguage.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
-#include "business/VBLUser.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "pages/IFormModuleHost.h"
+#include "pages/VAdminModule.h"
 
 using Vantrel::String;
 
@@ -63,12 +63,8 @@ VSQLDatum ActingUserId(VUserContext& session) {
     return id;
 }
 
-bool IsAdministrator(ISQLDatabase& database, const VSQLDatum& userId) {
-    const VSQLDatum root = database.GetContext()->GetRootUserId();
-    if (!root.IsNull() && !userId.IsNull() && root.Value() == userId.Value())
-        return true;
-    VBLUser user(&database, userId);
-    return user.HasPermission(String(u"AdminMenu"));
+bool IsAdministrator(IFormModuleHost& host) {
+    return VAdminModule::MayRun(host, u"AdminMenu");
 }
 
 int ReadAccessMode(FieldReader& sheet, const VSQLDatum& actingUserId, bool actingIsAdministrator) {

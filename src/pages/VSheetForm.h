@@ -87,8 +87,8 @@ private:
 
 // The user the session acts as: the signed-in user, or the user it works for as a proxy.
 VSQLDatum ActingUserId(VUserContext& session);
-// Root, or a user whose roles grant the administration menu.
-bool IsAdministrator(ISQLDatabase& database, const VSQLDatum& userId);
+// Root, or a session whose permission set holds the administration menu.
+bool IsAdministrator(IFormModuleHost& host);
 
 // Reads ModifyingUser.UserId and ModifyingUser.ModificationLevel (0 to 2) of the sheet: the
 // modifying user must be the acting user, and the administrator's mode is the

@@ -113,6 +113,76 @@ void ReturnToOwnIdentity(IPageModuleHost& host, VUserContext& user) {
     user.SetLoginName(user.GetSignedInLoginName());
     user.SetIsProxy(0);
     user.SetIsTimeKeeper(0);
+    user.GetPermissions().SetLimit(nullptr);
+}
+
+// What a substitution lets the substitute do of the acted-for user's work.
+struct Grant {
+    bool timesheet = false;
+    bool expense = false;
+    bool approvals = false;
+    bool full = false;
+};
+
+// The first substitution that lets the substitute act for the user today; false when none.
+bool FindSubstitution(ISQLDatabase& database, uint32_t userId, uint32_t substituteId,
+                      Grant& grant) {
+    const VSQLDate today = VSQLDate::VSQLDateFromValue(sql_date::Today());
+    VSQLRowSet rows(&database, u"SubstituteUsers");
+    rows.Select(WhereAnd(
+        WhereAnd(
+            WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(userId)),
+            WhereEqual(u"SubstituteUserId", VSQLReference::VSQLReferenceFromValue(substituteId))),
+        WhereAnd(WhereGreaterEqual(u"EndDate", today), WhereLessEqual(u"StartDate", today))));
+    if (rows.GetRowCount() == 0)
+        return false;
+    const Row& row = rows.GetRow(0);
+    grant.timesheet = row.GetField(u"TimesheetAccess").ValueBit();
+    grant.expense = row.GetField(u"ExpenseAccess").ValueBit();
+    grant.approvals = row.GetField(u"ApprovalsAccess").ValueBit();
+    grant.full = row.GetField(u"FullAccess").ValueBit();
+    return true;
+}
+
+// The acted-for user's actions that the grant leaves the substitute: with full access all of
+// them, else only the menus of the work granted (and how timesheets are entered); the set
+// drops the rest at once and every later load keeps within it.
+void LimitToGrant(VUserContext& user, const Grant& grant) {
+    if (grant.full) {
+        user.GetPermissions().SetLimit(nullptr);
+        return;
+    }
+    std::vector<String> kept;
+    if (grant.timesheet) {
+        kept.emplace_back(u"TimesheetMenu");
+        kept.emplace_back(u"ClassicTimesheet");
+    }
+    if (grant.expense)
+        kept.emplace_back(u"ExpenseMenu");
+    if (grant.approvals)
+        kept.emplace_back(u"ApprovalMenu");
+    user.GetPermissions().SetLimit(&kept);
+}
+
+// The user's UserInfo row: false when there is none; disabled from its flag.
+bool ReadUser(ISQLDatabase& database, uint32_t userId, bool& disabled) {
+    VSQLRowSet users(&database, u"UserInfo");
+    users.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(userId)));
+    if (users.GetRowCount() == 0)
+        return false;
+    disabled = users.GetRow(0).GetField(u"Disabled").ValueBit();
+    return true;
+}
+
+// Root signs in through this page from this machine whatever the sign-in settings say: no
+// setting (a login plug-in that knows nobody, the page switched off) leaves the server
+// without a way in.
+bool IsRootOnThisMachine(IPageModuleHost& host) {
+    ISQLDatabase* database = host.GetDatabase();
+    const String name = Posted(host, u"userid");
+    LoginRecord login;
+    return host.IsLoopbackClient() && database && !name.IsEmpty() &&
+           FindLogin(*database, name, login) == 1 && login.userId == RootUserId(host);
 }
 
 } // namespace
@@ -161,7 +231,7 @@ String Login(IPageModuleHost& host) {
         loginName = context->GetLoginDll().Login(*key);
         pluginSignIn = !loginName.IsEmpty();
     }
-    if (!pluginSignIn && PreferenceOn(host, u"LoginPageEnabled")) {
+    if (!pluginSignIn && (PreferenceOn(host, u"LoginPageEnabled") || IsRootOnThisMachine(host))) {
         savePassword = Posted(host, u"SavePass").CompareIgnoringCase(String(u"on")) == 0;
         loginName = Posted(host, u"userid");
         password = Posted(host, u"userpass");
@@ -338,23 +408,12 @@ String Proxy(IPageModuleHost& host) {
         }
     }
 
-    const VSQLDate today = VSQLDate::VSQLDateFromValue(sql_date::Today());
-    VSQLRowSet substitutions(database, u"SubstituteUsers");
-    substitutions.Select(WhereAnd(
-        WhereAnd(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(target)),
-                 WhereEqual(u"SubstituteUserId",
-                            VSQLReference::VSQLReferenceFromValue(user->GetUserId()))),
-        WhereAnd(WhereGreaterEqual(u"EndDate", today), WhereLessEqual(u"StartDate", today))));
-    if (target == 0 || substitutions.GetRowCount() == 0) {
+    Grant grant;
+    if (target == 0 || !FindSubstitution(*database, target, user->GetUserId(), grant)) {
         host.SetVariable(String(u"_error"),
                          String(u"You have not been assigned to substitute for that user"));
         return String();
     }
-    const Row& access = substitutions.GetRow(0);
-    const bool timesheet = access.GetField(u"TimesheetAccess").ValueBit();
-    const bool expense = access.GetField(u"ExpenseAccess").ValueBit();
-    const bool approvals = access.GetField(u"ApprovalsAccess").ValueBit();
-    const bool full = access.GetField(u"FullAccess").ValueBit();
 
     VSQLRowSet logins(database, u"Login");
     logins.Select(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(target)));
@@ -381,20 +440,11 @@ String Proxy(IPageModuleHost& host) {
     user->SetIsTimeKeeper(0);
     user->SetLoginName(targetName);
     user->SetUserId(target);
+    // The acted-for user's permissions are read within the grant only.
+    LimitToGrant(*user, grant);
     if (!user->LoadUserInfo(host.GetThreadIndex())) {
         Logout(host);
         return String();
-    }
-    if (!full) {
-        VPermissionSet& permissions = user->GetPermissions();
-        for (const char16_t* menu : {u"AdminMenu", u"ProjectMenu", u"ReportMenu"})
-            permissions.SetPermission(String(menu), 0);
-        if (!timesheet)
-            permissions.SetPermission(String(u"TimesheetMenu"), 0);
-        if (!expense)
-            permissions.SetPermission(String(u"ExpenseMenu"), 0);
-        if (!approvals)
-            permissions.SetPermission(String(u"ApprovalMenu"), 0);
     }
     user->SetLoggedIn(1);
     StoreStartPages(*user, starts);
@@ -420,6 +470,39 @@ bool IsActiveSubstitute(IPageModuleHost& host, uint32_t userId) {
             return true;
     }
     return false;
+}
+
+SessionState RefreshSession(IPageModuleHost& host) {
+    VUserContext* user = host.GetUserContext();
+    ISQLDatabase* database = host.GetDatabase();
+    if (!user || !database)
+        return SessionState::Valid;
+    const bool proxy = user->IsProxy() && !user->IsRootUser();
+    const uint32_t own = proxy ? user->GetProxyId() : user->GetUserId();
+    bool disabled = false;
+    if (!ReadUser(*database, own, disabled))
+        return SessionState::Deleted;
+    // Root holds every action and is never refused as disabled.
+    if (user->IsRootUser())
+        return SessionState::Valid;
+    if (disabled)
+        return SessionState::Disabled;
+    if (proxy) {
+        const uint32_t target = user->GetUserId();
+        Grant grant;
+        bool targetDisabled = false;
+        if (!FindSubstitution(*database, target, own, grant) ||
+            !ReadUser(*database, target, targetDisabled) || targetDisabled ||
+            target == RootUserId(host)) {
+            ReturnToOwnIdentity(host, *user);
+            if (!user->LoadUserInfo(host.GetThreadIndex()))
+                return SessionState::Deleted;
+            return SessionState::SubstitutionEnded;
+        }
+        LimitToGrant(*user, grant);
+    }
+    user->ReloadPermissions(host.GetThreadIndex());
+    return SessionState::Valid;
 }
 
 } // namespace VSignInModules

@@ -22,6 +22,23 @@ Vantrel::String FlushUserPreferences(IPageModuleHost& host);
 // The session's user may act for some user today.
 bool IsActiveSubstitute(IPageModuleHost& host, uint32_t userId);
 
+// What the start of a signed-in request finds of its session in the database.
+enum class SessionState {
+    // The rights are read again; the request goes on.
+    Valid,
+    // The signed-in person's account is gone.
+    Deleted,
+    // The signed-in person's login is disabled (root's never counts as disabled).
+    Disabled,
+    // The session acted for a user it may no longer act for (the substitution ended, or that
+    // account is gone or disabled) and is back to its own identity.
+    SubstitutionEnded,
+};
+// Reads the session's standing again before a signed-in request runs anything: the signed-in
+// person's account; while acting for another user, the substitution that allows it today, the
+// other account and the grant; then the permissions, within that grant.
+SessionState RefreshSession(IPageModuleHost& host);
+
 // One login of the Login table with its user's disabled flag.
 struct LoginRecord {
     uint32_t userId = 0;

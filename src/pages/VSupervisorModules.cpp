@@ -34,6 +34,11 @@ String ShowOnCurrentPage(IAdminModuleHost& host, const String& message) {
     return host.GetCurrentPage();
 }
 
+String ShowFieldError(IAdminModuleHost& host, const char16_t* field, const String& message) {
+    host.SetVariable(String(u"_errorfield"), String(field));
+    return ShowOnCurrentPage(host, message);
+}
+
 void InsertRow(ISQLDatabase* database, const VSQLDatum& userId, const VSQLDatum& supervisorId,
                const VSQLDatum& start, const VSQLDatum& end) {
     VSQLRowSet rows(database, u"UserHierarchy");
@@ -101,6 +106,11 @@ String SaveUserSupervisor(IAdminModuleHost& host) {
     }
 
     ISQLDatabase* database = host.GetDatabase();
+    VBLUserRecordWriter users(database);
+    if (!users.IsUser(userId))
+        return ShowFieldError(host, u"UserId", String(u"Invalid user."));
+    if (hasSupervisor && !users.IsUser(supervisorId))
+        return ShowFieldError(host, u"SupervisorId", String(u"Invalid supervisor."));
     VSQLTransaction transaction(database);
     VSQLRowSet rows(database, u"UserHierarchy");
     const VSQLQuery ofUser = WhereEqual(u"UserId", userId);
@@ -171,6 +181,12 @@ String UpdateSupervisor(IAdminModuleHost& host) {
         return VAdminModule::FailWithFieldError(host, String(u"*UserHierarchy.SupervisorId"),
                                                 String(u"User and Supervisor cannot be the same."));
     VBLUserRecordWriter writer(database);
+    if (!writer.IsUser(userId))
+        return VAdminModule::FailWithFieldError(host, String(u"UserHierarchy.UserId"),
+                                                String(u"Invalid entry in field."));
+    if (!writer.IsUser(supervisorId))
+        return VAdminModule::FailWithFieldError(host, String(u"*UserHierarchy.SupervisorId"),
+                                                String(u"Invalid entry in field."));
     if (is(u"edit"))
         writer.DeleteSupervisor(userId, VAdminModule::PostedText(host, u"PreviousValues.StartDate"),
                                 formats);
@@ -189,6 +205,8 @@ String UpdateSupervisorHistory(IAdminModuleHost& host) {
     }
     if (userId.IsNull())
         VAdminModule::Refuse(String(u"Record Id has not been specified."));
+    ISQLDatabase* database = host.GetDatabase();
+    VBLUserRecordWriter users(database);
     int lastRow = 0;
     try {
         VSQLInt last;
@@ -204,6 +222,8 @@ String UpdateSupervisorHistory(IAdminModuleHost& host) {
         host.SetVariable(String(u"_errorfield"), String(Bare(field.GetView())));
         return String();
     };
+    if (!users.IsUser(userId))
+        return fail(String(u"userid"), u"Invalid entry in field.");
 
     struct Period {
         VSQLReference supervisorId;
@@ -239,6 +259,8 @@ String UpdateSupervisorHistory(IAdminModuleHost& host) {
         if (period.supervisorId == userId)
             return VAdminModule::FailWithFieldError(host, supervisorField,
                                                     String(u"User cannot be their own supervisor"));
+        if (!users.IsUser(period.supervisorId))
+            return fail(supervisorField, u"Invalid entry in field.");
         periods.push_back(period);
     }
     for (size_t k = 0; k < periods.size(); ++k) {
@@ -250,7 +272,6 @@ String UpdateSupervisorHistory(IAdminModuleHost& host) {
                         u"Supervisors cannot have their End Date before their Start Date.");
     }
 
-    ISQLDatabase* database = host.GetDatabase();
     try {
         VSQLTransaction transaction(database);
         VSQLRowSet rows(database, u"UserHierarchy");

@@ -12,6 +12,7 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLTransaction.h"
 #include "pages/IFormModuleHost.h"
+#include "pages/VAdminModule.h"
 #include "pages/VNotifyingTimeOffRequest.h"
 #include "server/http/VFormFieldGroup.h"
 
@@ -73,15 +74,6 @@ private:
     VFormFieldGroup m_group;
     SaveOutcome& m_outcome;
 };
-
-// Root, or a user whose roles grant the administration menu.
-bool IsAdministrator(ISQLDatabase& database, const VSQLDatum& userId) {
-    const VSQLDatum root = database.GetContext()->GetRootUserId();
-    if (!root.IsNull() && !userId.IsNull() && root.Value() == userId.Value())
-        return true;
-    VBLUser user(&database, userId);
-    return user.HasPermission(String(u"AdminMenu"));
-}
 
 // A posted day of the request into the entry: the date with its hours, both parsed; a date
 // without its hours leaves the entry as it was. True when the entry was set.
@@ -311,7 +303,7 @@ String SubmitTimeOffRequest(IFormModuleHost& host) {
     VSQLDatum actingUserId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
     actingUserId =
         session->IsProxy() && session->GetProxyId() ? session->GetProxyId() : session->GetUserId();
-    const bool administrator = IsAdministrator(*database, actingUserId);
+    const bool administrator = VAdminModule::MayRun(host, u"AdminMenu");
 
     String errorText;
     String errorField;

@@ -516,7 +516,7 @@ String UpdateTimesheet(IFormModuleHost& host) {
     const VFormFieldGroup form(&formats, host.GetForm(), prefix);
 
     const VSQLDatum actingUserId = ActingUserId(*session);
-    const bool administrator = IsAdministrator(*database, actingUserId);
+    const bool administrator = IsAdministrator(host);
     SessionPreferences preferences(*session);
 
     std::shared_ptr<Vantrel::IErrorResult> requestError;

@@ -302,12 +302,23 @@ String UpdateUser(IAdminModuleHost& host) {
     try {
         if (const String* id = host.GetFormValue(u"UserLogin.Id"); id && !id->IsEmpty())
             state.userId.FromText(id->GetText());
+        // Root's account (its sign-in above all) is root's alone to change.
+        const String denied(u"Permission denied.");
+        if (VPasswordModules::IsRootAccountOfAnother(host, state.userId))
+            return ShowError(host, denied);
 
         std::optional<IdList> list;
         if (state.massEdit) {
             const String* posted = host.GetFormValue(u"MassEdit.UserList");
             if (!posted)
                 VAdminModule::Refuse(String(u"List of records to modify not specified."));
+            IdList listed(*posted);
+            for (std::u16string_view digits = listed.Next(); !digits.empty();
+                 digits = listed.Next()) {
+                VSQLReference id;
+                if (ReadListId(digits, id) && VPasswordModules::IsRootAccountOfAnother(host, id))
+                    return ShowError(host, denied);
+            }
             if (const String* supervisor = host.GetFormValue(u"UserHierarchy.SupervisorId");
                 supervisor && !supervisor->IsEmpty()) {
                 uint64_t supervisorId = 0;

@@ -4,6 +4,7 @@
 
 #include "business/VBLClock.h"
 #include "business/VBLUser.h"
+#include "business/VBLUserRecordWriter.h"
 #include "data/VSQLException.h"
 #include "pages/IAdminModuleHost.h"
 #include "pages/VUserRatePeriods.h"
@@ -98,6 +99,9 @@ bool Supervisor(IAdminModuleHost& host, State& state, const String& name, const 
         } catch (const VSoftException&) {
             return Fail(host, state, String(), String(u"Invalid Supervisor Id."));
         }
+        if (!VBLUserRecordWriter(database).IsUser(supervisorId))
+            return Fail(host, state, String(u"UserHierarchy.SupervisorId"),
+                        String(u"Invalid Supervisor Id."));
     }
 
     VSQLDatum start = VSQLDateMin::VSQLDateMinFromValue(sql_date::MinimumDate());

@@ -5,6 +5,7 @@
 #include "business/VBLClock.h"
 #include "business/VBLTransaction.h"
 #include "business/VBLUser.h"
+#include "business/VBLUserRecordWriter.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLException.h"
 #include "data/VSQLQuery.h"
@@ -184,6 +185,15 @@ std::optional<String> CheckRow(IAdminModuleHost& host, VUserStatusModuleContext&
         const double number = value.ValueNumeric().Value();
         if (number < 1 || number > 24)
             return fail(u"User.HoursPerDay", u"Hours per day must be between 1 and 24.");
+    }
+
+    // A supervisor is one of the users.
+    const String supervisor = fields.Text(u"User.Supervisor");
+    if (used.supervisor && !supervisor.IsEmpty()) {
+        if (!ParsesAs(VSQLReference(), supervisor) ||
+            !VBLUserRecordWriter(database).IsUser(
+                VSQLReference::VSQLReferenceFromText(supervisor.GetText())))
+            return fail(u"User.Supervisor", u"Invalid entry in field.");
     }
 
     struct Rate {

@@ -6,6 +6,7 @@
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
+#include "business/VBLUserRecordWriter.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
@@ -106,7 +107,7 @@ String VUserStatus::ChangeProxy(String&) {
         return GetCurrentPage();
     }
     const uint32_t substitute = ReadPostedId(substituteField);
-    if (substitute == 0)
+    if (substitute == 0 || !VBLUserRecordWriter(database).IsUser(Reference(substitute)))
         return FailWithFieldError(String(substituteField), String(u"Invalid entry in field."));
     VSystemContext* context = GetSystemContext();
     const VSQLDatum rootId = context ? context->GetRootUserId(GetWorkerIndex()) : VSQLDatum();

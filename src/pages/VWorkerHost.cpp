@@ -55,6 +55,10 @@ VLoginThrottle& VWorkerHost::GetLoginThrottle() {
     return throttle;
 }
 
+bool VWorkerHost::IsLoopbackClient() {
+    return m_worker.IsLoopbackClient();
+}
+
 const VFormData& VWorkerHost::GetForm() {
     return m_worker.GetFormData();
 }

@@ -23,6 +23,7 @@ public:
     Vantrel::String GetUserAgent() override;
     // One for the whole server: a name is slowed down whichever worker serves it.
     VLoginThrottle& GetLoginThrottle() override;
+    bool IsLoopbackClient() override;
 
     const VFormData& GetForm() override;
     Vantrel::String GetModulePrefix() override;

@@ -620,6 +620,11 @@ bool VRequestWorker::IsSentFromOwnPage() const {
     return !own.empty() && UrlOrigin(sender) == own;
 }
 
+bool VRequestWorker::IsLoopbackClient() const {
+    const std::string_view client(m_client);
+    return client.starts_with("127.") || client == "::1" || client.starts_with("::ffff:127.");
+}
+
 void VRequestWorker::GetRequestDatabaseKey(String& key) {
     if (const String* posted = m_formData.GetValue(String(u"databasekey")))
         key = *posted;

@@ -127,6 +127,9 @@ public:
     // The url-encoded or XML body (a GET's query) followed by one zero byte once complete.
     const VBuffer& GetRawBody() const { return m_rawBody; }
     int GetRelayMode() const { return m_relayMode; }
+    // The request's client is this machine: a direct connection from a loopback address, or a
+    // trusted proxy that names a loopback client (a relay's requests name no client).
+    bool IsLoopbackClient() const;
     int GetRequestKind() const { return m_requestKind; }
     const Vantrel::NarrowString& GetCgiName() const { return m_cgiName; }
     const Vantrel::NarrowString& GetMethod() const { return m_method; }

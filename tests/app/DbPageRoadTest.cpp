@@ -537,6 +537,9 @@ TEST_P(Substitutes, RefusalsSaveNothing) {
          "[Super-user cannot be a substitute user|SubstituteUsers.SubstituteUserId]"},
         {"function=add&" + who + "x&SubstituteUsers.TimesheetAccess=1",
          "[Invalid entry in field.|SubstituteUsers.SubstituteUserId]"},
+        // A user that does not exist.
+        {"function=add&" + who + "999&SubstituteUsers.TimesheetAccess=1",
+         "[Invalid entry in field.|SubstituteUsers.SubstituteUserId]"},
         // Every access bit clear (the notices alone give no access).
         {"function=add&" + who +
              "6&SubstituteUsers.TimesheetNotify=1&SubstituteUsers."
@@ -618,12 +621,17 @@ TEST_P(Substitutes, AddedAndEditedRangesNeverOverlap) {
 }
 
 TEST_P(Substitutes, AUserActingForAnotherCannotNameSubstitutes) {
+    // Sam (6) acts for Jane with full access.
+    database->Exec(u"INSERT INTO SubstituteUsers (UserId, SubstituteUserId, StartDate, EndDate, "
+                   u"TimesheetAccess, ExpenseAccess, ApprovalsAccess, FullAccess, "
+                   u"TimesheetNotify, ExpenseNotify, ApprovalsNotify, FullNotify) VALUES "
+                   u"(5, 6, '1899-12-31', '2100-01-01', 0, 0, 0, 1, 0, 0, 0, 0)");
     signedIn->SetProxyId(6);
     signedIn->SetIsProxy(1);
     EXPECT_EQ("[Substitute users cannot be changed while acting for another user.|]",
               Change("function=add&%2ASubstituteUsers.SubstituteUserId=7&SubstituteUsers."
                      "FullAccess=1"));
-    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(std::vector<std::string>{"6 1899-12-31..2100-01-01 00010000"}, Rows());
 }
 
 TEST_P(Substitutes, HelpPointsAtTheHelpOfTheCurrentPage) {

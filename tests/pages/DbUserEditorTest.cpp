@@ -360,6 +360,58 @@ TEST_P(UserEditorTest, SupervisorPeriodsDoNotOverlap) {
     EXPECT_EQ(Count(periods), 2);
 }
 
+TEST_P(UserEditorTest, SupervisorRowsNameUsersThatExist) {
+    if (IsSkipped())
+        return;
+    const std::u16string u = Decimal(AddUser(u"worker"));
+    const std::u16string nobody = u"999";
+    const struct {
+        const char16_t* module;
+        Fields fields;
+        std::string error;
+    } cases[] = {
+        {u"updatesupervisor",
+         {{u"function", u"add"},
+          {u"UserHierarchy.UserId", u},
+          {u"*UserHierarchy.SupervisorId", nobody}},
+         "Invalid entry in field. @UserHierarchy.SupervisorId"},
+        {u"updatesupervisor",
+         {{u"function", u"add"},
+          {u"UserHierarchy.UserId", nobody},
+          {u"*UserHierarchy.SupervisorId", u"2"}},
+         "Invalid entry in field. @UserHierarchy.UserId"},
+        {u"updatesupervisorhistory",
+         {{u"userid", u}, {u"lastrow", u"1"}, {u"StartDate1", u""}, {u"Supervisor1", nobody}},
+         "Invalid entry in field. @Supervisor1"},
+        {u"updatesupervisorhistory",
+         {{u"userid", nobody}, {u"lastrow", u"1"}, {u"StartDate1", u""}, {u"Supervisor1", u"2"}},
+         "Invalid entry in field. @userid"},
+        {u"updateuser",
+         {{u"function", u"updatesupervisor"},
+          {u"UserId", u},
+          {u"SupervisorId", nobody},
+          {u"EffectiveDate", u""},
+          {u"UseDate", u"0"}},
+         "Invalid supervisor. @SupervisorId"},
+        {u"updateuser",
+         {{u"function", u"updatesupervisor"},
+          {u"UserId", nobody},
+          {u"SupervisorId", u"2"},
+          {u"EffectiveDate", u""},
+          {u"UseDate", u"0"}},
+         "Invalid user. @UserId"},
+        {u"updateuser",
+         {{u"function", u"edit"}, {u"UserLogin.Id", u}, {u"UserHierarchy.SupervisorId", nobody}},
+         "Invalid Supervisor Id. @UserHierarchy.SupervisorId"},
+    };
+    for (const auto& c : cases) {
+        admin->form.variables.clear();
+        Run(c.module, c.fields);
+        EXPECT_EQ(Error(), c.error) << FormModuleStandIn::Narrow(String(c.module));
+        EXPECT_EQ(Count(u"FROM UserHierarchy"), 0);
+    }
+}
+
 // Nothing is set up first: the new company's own employee type, the one every new user gets.
 TEST_P(UserEditorTest, ANewCompanyAddsAUserWithItsOwnEmployeeType) {
     if (IsSkipped())

@@ -94,6 +94,9 @@ TEST_P(UserQuickAddTest, RowChecksRefuseTheWholeForm) {
          "Hours per day must be between 1 and 24. @User.HoursPerDay0"},
         {{{0, Person("Ann", "Able", "ann", {{"User.HoursPerDay", "eight"}})}},
          "Invalid entry in field. @User.HoursPerDay0"},
+        // A supervisor who is nobody.
+        {{{0, Person("Ann", "Able", "ann", {{"User.Supervisor", "999"}})}},
+         "Invalid entry in field. @User.Supervisor0"},
         {{{0, Person("Ann", "Able", "ann", {{"User.HourlyCostValue", "25"}})}},
          "Invalid Currency @User.HourlyCostCurrency0"},
         {{{0, Person("Ann", "Able", "ann",

@@ -55,6 +55,8 @@ protected:
         auto signedIn = in.Cookie(m_cookie);
         ASSERT_TRUE(signedIn) << in << m_server->Log();
         m_headers = "Cookie: " + m_cookie + "=" + signedIn->first + "\r\n";
+        // As a browser holds the page it landed on: the token is there before anything changes.
+        m_tokens.For(m_server->GetPort(), m_headers);
     }
     // The company's first-run setup, then the administrator signs in.
     void SignInAsAdministrator() {

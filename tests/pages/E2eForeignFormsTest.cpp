@@ -228,6 +228,27 @@ TEST_P(E2eForeignForms, AnEmployeesLinkNamesNoSubstituteAndAVisitorsNeitherSetsU
               std::string::npos);
 }
 
+TEST_P(E2eForeignForms, AUserHeldOnThePasswordPageIsNeitherGivenAPasswordNorSignedOutByALink) {
+    Db().Exec(u"UPDATE Login SET ForcePasswordChange = 1 WHERE UserId = 3");
+    SignIn("olga", "Secret-3");
+    const std::string olga = m_headers;
+    const auto start = Snapshot();
+    for (const char* method : {"GET", "POST"}) {
+        for (const char* form :
+             {"module=updatepassword&function=edit&UserLogin.Id=3&%24%2ACurrentPassword=Secret-3"
+              "&%24%2AUserLogin.Password=Evil-pass-1&%24%2ARetypePassword=Evil-pass-1",
+              "module=logout"}) {
+            SCOPED_TRACE(std::string(method) + " " + form);
+            const Response answer = Request(method, form, olga, Origin());
+            EXPECT_NE(answer.body.find(kRefusal), std::string::npos) << answer.body;
+        }
+    }
+    EXPECT_EQ(Changed(start, Snapshot()), "");
+    // Still signed in, still held.
+    EXPECT_NE(Request("GET", "nextpage=main", olga).body.find("name=\"$*CurrentPassword\""),
+              std::string::npos);
+}
+
 TEST_P(E2eForeignForms, TheSameFormsFromTheServersOwnPagesChangeWhatTheySay) {
     SignIn("olga", "Secret-3");
     const std::string olga = m_headers;

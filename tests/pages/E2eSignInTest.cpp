@@ -256,5 +256,38 @@ TEST_P(E2eSignIn, ASubstituteActsForAnotherUserAndReturns) {
     EXPECT_EQ(Fetch(port, "/zq.exe?nextpage=whoami", sam).body, "[sam|0|1|1]");
 }
 
+TEST_P(E2eSignIn, RootSignsInFromThisMachineWhateverTheSignInSettings) {
+    // The closed company's sign-in page is off and its plug-in knows nobody; the first-run
+    // setup needs no sign-in.
+    const std::string closed = "/closed/zq.exe";
+    Send("module=setup&passwords=1&%2AAdminPassword=Secret-1", NewSession(closed), closed);
+    const std::string refused = "login [The system could not log you on.";
+    const struct {
+        std::string form;
+        std::string headers;
+        std::string page; // the start of the answer
+    } cases[] = {
+        {"userid=root&userpass=Secret-1", "", "jump [main]"},
+        {"userid=ROOT&userpass=Secret-1", "", "jump [main]"},
+        {"userid=root&userpass=Secret-2", "", refused + " \n"},
+        {"userid=admin&userpass=Secret-1", "", refused + "]"},
+        // A client that a trusted proxy names is not this machine.
+        {"userid=root&userpass=Secret-1", "X-Forwarded-For: 203.0.113.9\r\n", refused + "]"},
+    };
+    // Also once the server has started again with these settings.
+    for (int start = 0; start < 2; ++start) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.form + " " + c.headers + " start " + std::to_string(start));
+            const Response answer =
+                Send("module=login&" + c.form, NewSession(closed) + c.headers, closed);
+            EXPECT_EQ(answer.body.rfind(c.page, 0), 0u) << answer;
+        }
+        server->Signal(SIGTERM);
+        ASSERT_EQ(server->WaitForExit(), 0) << server->Log();
+        ASSERT_TRUE(server->StartServing()) << server->Log();
+        port = server->GetPort();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eSignIn, testing::Values(Product::SQLite, Product::PostgreSQL),
                          ProductName);

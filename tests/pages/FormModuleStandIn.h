@@ -27,11 +27,16 @@ public:
         session = std::make_unique<VUserContext>(nullptr, Vantrel::Utf8ToWide(id), nullptr);
         session->BindDatabase(m_context, 0);
         session->SetUserId(userId);
+        const VSQLDatum root = m_context->GetRootUserId(0);
+        session->SetRootUser(!root.IsNull() && root.Value() == userId ? 1 : 0);
+        session->ReloadPermissions(0);
         session->SetCurrentPage(Vantrel::String(u"current.vhtml"));
     }
 
-    // A new request: the fields in the order given; the variables start empty.
+    // A new request: the fields in the order given; the variables start empty. The session's
+    // permissions are read again, as the page road does for every request.
     void Post(const std::vector<std::pair<std::u16string, std::u16string>>& fields) {
+        session->ReloadPermissions(0);
         form.Reset();
         for (const auto& [name, value] : fields)
             form.Add(
