@@ -46,8 +46,10 @@ $choices        default orvane;
             proxy_pass http://\$orvane_server;
             proxy_set_header Host \$host;
             proxy_set_header X-Forwarded-For \$proxy_add_x_forwarded_for;
-            # The scheme the browser used: over HTTPS the servers mark their cookies Secure.
+            # How the browser reached the proxy: over HTTPS the servers mark their cookies
+            # Secure, and they take a form only from a page of that address.
             proxy_set_header X-Forwarded-Proto \$scheme;
+            proxy_set_header X-Forwarded-Host \$http_host;
             proxy_buffering off;
             add_header Set-Cookie "orvaneserver=\$upstream_addr; Path=/; HttpOnly; SameSite=Lax" always;
         }

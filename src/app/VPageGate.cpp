@@ -130,6 +130,7 @@ const Page pages[] = {
     // Parts of other pages.
     {u"layout/top", Need::Never, nullptr},
     {u"layout/bottom", Need::Never, nullptr},
+    {u"layout/formtoken", Need::Never, nullptr},
     {u"approvalpath/form", Need::Never, nullptr},
     {u"expenses/line", Need::Never, nullptr},
     {u"admin/activityform", Need::Never, nullptr},

@@ -94,8 +94,119 @@ const VUserStatus::PageModule pageModules[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// What each module of the table does. A module that changes data, or the session's sign-in,
+// runs only from a POST that carries the session's form token and comes from a page of this
+// server; one that only reads may run from a link as well. A name not listed here counts as
+// changing: each new module adds its line.
+enum class Use { Reads, Changes };
+struct ModuleUse {
+    const char16_t* name;
+    Use use;
+};
+const ModuleUse moduleUses[] = {
+    // Signing in and out, acting for another user, first-run setup and password resets.
+    {u"login", Use::Changes},
+    {u"proxy", Use::Changes},
+    {u"timekeeper", Use::Changes},
+    {u"logout", Use::Changes},
+    {u"setup", Use::Changes},
+    {u"resetpassword", Use::Changes},
+    // Checks a password, and counts a wrong one against the login.
+    {u"verifyuser", Use::Changes},
+    // Ticked rows of a list become a page variable for the next page or module.
+    {u"selectedrecords", Use::Reads},
+    {u"selectedlistuserrecords", Use::Reads},
+    {u"selectedlistprojectrecords", Use::Reads},
+    {u"selectedExpenseSheets", Use::Reads},
+    {u"listreportperiods", Use::Reads},
+    {u"listexpenses", Use::Reads},
+    // Reports and pages that only show.
+    {u"generatereport", Use::Reads},
+    {u"generatereport_directsend", Use::Reads},
+    {u"generatepdfreport", Use::Reads},
+    {u"checkreportfilters", Use::Reads},
+    {u"csvpreamble", Use::Reads},
+    {u"help", Use::Reads},
+    {u"credits", Use::Reads},
+    // Record editors and the modules that write the user's own records and settings.
+    {u"updatesmtprecord", Use::Changes},
+    {u"updaterecord", Use::Changes},
+    {u"updatejournal", Use::Changes},
+    {u"updatehiearchy", Use::Changes},
+    {u"updateuser", Use::Changes},
+    {u"userquickadd", Use::Changes},
+    {u"updatepassword", Use::Changes},
+    {u"updateuseremail", Use::Changes},
+    {u"updatesupervisor", Use::Changes},
+    {u"updatedepartment", Use::Changes},
+    {u"updateclient", Use::Changes},
+    {u"updatesupervisorhistory", Use::Changes},
+    {u"updateemployeetype", Use::Changes},
+    {u"updaterole", Use::Changes},
+    {u"updatetask", Use::Changes},
+    {u"updateproject", Use::Changes},
+    {u"massupdateproject", Use::Changes},
+    {u"massupdatetask", Use::Changes},
+    {u"updateuserdashboard", Use::Changes},
+    {u"refreshKestrixobject", Use::Changes},
+    {u"updateKestrixgroup", Use::Changes},
+    {u"sendofflinets", Use::Changes},
+    {u"sendofflineexp", Use::Changes},
+    {u"submittimeoffrequest", Use::Changes},
+    {u"updatereportperiod", Use::Changes},
+    {u"updatetimesheet", Use::Changes},
+    {u"updatetsapprpath", Use::Changes},
+    {u"updateexpapprpath", Use::Changes},
+    {u"updateTimeOffRequestApprovalPath", Use::Changes},
+    {u"stopwatch", Use::Changes},
+    {u"updatefavoritesnew", Use::Changes},
+    {u"updaterate", Use::Changes},
+    {u"masseditprojectrates", Use::Changes},
+    {u"updatecurrency", Use::Changes},
+    {u"updateholiday", Use::Changes},
+    {u"sysconfig", Use::Changes},
+    {u"infoconfig", Use::Changes},
+    {u"changeproxy", Use::Changes},
+    // Keeps posted values in the session for later pages.
+    {u"holdpagevalues", Use::Changes},
+    {u"updatetasknote", Use::Changes},
+    {u"updateexpense", Use::Changes},
+    {u"updateexpensetype", Use::Changes},
+    {u"updatepaymentmethod", Use::Changes},
+    {u"updateactivity", Use::Changes},
+    {u"updatetaxcode", Use::Changes},
+    {u"updatetimeoffcode", Use::Changes},
+    {u"updatethemes", Use::Changes},
+    {u"emails", Use::Changes},
+    {u"advancedconfig", Use::Changes},
+    {u"updateusersvacation", Use::Changes},
+    {u"updateuserutilization", Use::Changes},
+    {u"updateuserreport", Use::Changes},
+    {u"flushuserpreferences", Use::Changes},
+    {u"usergroups", Use::Changes},
+    {u"approvertypes", Use::Changes},
+    {u"usageststastics", Use::Changes},
+    {u"integrationsetup", Use::Changes},
+    {u"apirequest", Use::Changes},
+    {u"updateovertime", Use::Changes},
+    {u"updatevalidationrule", Use::Changes},
+    {u"updateemailnotificationtemplate", Use::Changes},
+    {u"quickbooks", Use::Changes},
+    {u"bulkdata", Use::Changes},
+    {u"printmemorystats", Use::Changes},
+    {u"snapshot", Use::Changes},
+    {u"comparememory", Use::Changes},
+};
+
 } // namespace
 
 const VUserStatus::PageModule* VUserStatus::GetPageModuleTable() {
     return pageModules;
+}
+
+bool VUserStatus::IsReadingModule(const Vantrel::String& name) {
+    for (const ModuleUse& module : moduleUses)
+        if (name.CompareIgnoringCase(Vantrel::String(module.name)) == 0)
+            return module.use == Use::Reads;
+    return false;
 }

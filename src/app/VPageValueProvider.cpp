@@ -66,6 +66,9 @@ bool VPageValueProvider::GetValue(int, const String& name, String& out, const VF
             out += Vantrel::AnsiToWide(m_worker.GetMethod().GetText());
         } else if (EqualsNoCase(key, u"host")) {
             out += Vantrel::AnsiToWide(m_worker.GetHost().GetText());
+        } else if (EqualsNoCase(key, u"FormToken")) {
+            if (VSession* session = m_worker.GetSession())
+                out += session->GetFormToken();
         } else {
             return false;
         }
@@ -108,6 +111,10 @@ bool VPageValueProvider::CallModule(int owner, const String& name, const VString
         out += m_worker.GetVariable(Argument(arguments, 0)) ? u'1' : u'0';
         return true;
     }
+    // A page is the answer to a link as often as to a form: a module that changes data runs
+    // from it only for a request that may run one itself.
+    if (!m_worker.MayRunModule(name))
+        return false;
     String nextPage;
     if (!m_worker.DispatchModule(name, nextPage))
         return false;

@@ -1,7 +1,8 @@
 // What the page worker answers a template: the request variables under "_System." (CGI name,
-// browser, request method, host) and "_Cookie." (the remembered login name), the built-in
-// module calls ("IsDefined", "CommitUserPreferences", "getbasecurrencyid", the mail checks),
-// and every page module by name, whose next page becomes the call's text.
+// browser, request method, host, the session's form token "FormToken") and "_Cookie." (the
+// remembered login name), the built-in module calls ("IsDefined", "CommitUserPreferences",
+// "getbasecurrencyid", the mail checks), and every page module by name, whose next page becomes
+// the call's text (a module that changes data only when the request may run one).
 //
 // It never takes a value: an assignment from a template or a request goes to the next
 // provider or becomes a page variable.

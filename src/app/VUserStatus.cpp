@@ -193,6 +193,8 @@ void VUserStatus::HandlePageRequest() {
     } serving(this);
     m_answered = false;
     m_beforePage.clear();
+    // Before any module runs: a sign-in later in the request gives the session a new token.
+    m_trustedForm = CarriesFormToken();
     const String* noCache = GetFormValue(u"nocacheheader");
     if (!noCache || *noCache == u"1")
         GetResponseStream().WriteNarrow("Cache-Control: No-Cache\r\n");
@@ -433,7 +435,61 @@ void VUserStatus::RoadWithoutSession(const String* firstModule) {
     RenderPage(nextPage);
 }
 
+bool VUserStatus::CarriesFormToken() {
+    const String* token = GetFormValue(u"formtoken");
+    return GetMethod() == "POST" && token && IsRequestFormToken(*token) && IsSentFromOwnPage();
+}
+
+bool VUserStatus::ChainOnlyReads(const String* firstModule) {
+    // The fields the chain would read, in its order: more of them than it may run is no harm.
+    const String* module = firstModule;
+    for (unsigned int counter = 1; module != nullptr && !module->IsEmpty(); ++counter) {
+        if (!IsReadingModule(*module))
+            return false;
+        module = GetFormData().GetValue(u"module" + String(counter, 10));
+    }
+    return true;
+}
+
+void VUserStatus::RefuseForm() {
+    SetPageStatus("403 Forbidden");
+    // Nothing of the refused request reaches the page.
+    m_engine.Reset();
+    m_engine.ClearVariables();
+    const String key(u"Page.Form.Refused");
+    String text = key;
+    VSystemContext* context = GetSystemContext();
+    VUserContext* user = GetUserContext();
+    if (context && user && context->GetLanguageRegistry())
+        context->GetLanguageRegistry()->GetLanguageText(text, user->GetLanguageId(), key);
+    if (!IsSignedIn()) {
+        // A visitor's sign-in, setup or reset form: a fresh sign-in page, whose forms work.
+        SetVariable(String(u"loginmessage"), text);
+        RenderPage(String(u"login"));
+        return;
+    }
+    // The error page, which does not become the user's current page.
+    SetVariable(String(u"_error"), text);
+    VWebServer* server = GetWebServer();
+    if (m_engine.Open(server->GetCustomTemplatesFolder(), server->GetFileTemplatesFolder(),
+                      String(u"error"), String(u".vhtml"))) {
+        PageBuffer page;
+        m_engine.Run(page);
+        m_engine.Reset();
+        WriteBody("text/html", page.bytes);
+        return;
+    }
+    const NarrowString bytes = Vantrel::WideToUtf8(
+        Vantrel::FormatString(GetServer()->GetErrorPageFormat().GetText(),
+                              Vantrel::EncodeTextW(text, Vantrel::TextKind::Html)));
+    WriteBody("text/html", std::string(bytes.GetText(), bytes.GetLength()));
+}
+
 void VUserStatus::RunModuleChain(const String* firstModule, String& nextPage) {
+    if (!m_trustedForm && !ChainOnlyReads(firstModule)) {
+        RefuseForm();
+        return;
+    }
     m_moduleField = u"module:";
     const String* module = firstModule;
     for (unsigned int counter = 1; module != nullptr && !module->IsEmpty(); ++counter) {

@@ -44,6 +44,10 @@ public:
     };
     // The page modules by name (compared without regard to case).
     static const PageModule* GetPageModuleTable();
+    // Whether the module of the page-module table only reads, so that a link (a GET, or a form
+    // without the session's form token) may run it; false for one that changes data or the
+    // session's sign-in, and for any name the list beside the module table leaves out.
+    static bool IsReadingModule(const Vantrel::String& name);
 
     VUserStatus(VApplicationServer* server, int index);
     ~VUserStatus() override;
@@ -72,8 +76,17 @@ public:
 
     // Runs the modules "module", "module1", "module2", ... while none has chosen a next page
     // and none was one of the sign-in modules. A 207 or 208 of the database becomes the
-    // "constraintviolation" page.
+    // "constraintviolation" page. Unless the request may change data (MayRunModule), a chain
+    // that names any module that is not a reading one runs none: the answer is the refusal
+    // page.
     void RunModuleChain(const Vantrel::String* firstModule, Vantrel::String& nextPage);
+    // Whether a module of that name may run for this request (a template's call included): one
+    // that only reads always; any other only for a POST that carries the session's form token
+    // ("formtoken") and, where the browser says which page sent it, comes from a page of this
+    // server (decided once, before the request's modules run).
+    bool MayRunModule(const Vantrel::String& name) const {
+        return m_trustedForm || IsReadingModule(name);
+    }
     // Runs the module of that name; 0 when there is none (the next page is unchanged).
     int DispatchModule(const Vantrel::String& name, Vantrel::String& nextPage);
     // Renders the template of the page into the response, with its headers. A page name that
@@ -258,6 +271,13 @@ private:
     PageGate::Verdict JudgePage(const Vantrel::String& pageName);
     // The error page with the message (the server's error page when there is no template).
     void RenderErrorPage(const Vantrel::String& message);
+    // Whether the request is a POST with the session's form token from a page of this server.
+    bool CarriesFormToken();
+    // Whether every module the chain from the first one names only reads.
+    bool ChainOnlyReads(const Vantrel::String* firstModule);
+    // The answer to a request whose modules may not run: nothing is changed, and the user is
+    // asked to send the form again (a visitor who is not signed in gets a fresh sign-in page).
+    void RefuseForm();
     // The answer's content headers with the length, then the bytes.
     void WriteBody(const char* contentType, const std::string& bytes);
     void WriteIntegrityPage(int code, const Vantrel::String& message);
@@ -276,5 +296,6 @@ private:
     std::map<Vantrel::String, PageGate::Page, NoCase> m_ownPages;
     // Whether the road has written the page; a module may answer by itself.
     bool m_answered = false;
+    bool m_trustedForm = false;
     std::string m_beforePage;
 };

@@ -81,6 +81,14 @@ void VUserStatus::RunHeldRoad(uint32_t ownUserId) {
     // No chain, no "donothing", no "nextpage": one module at most, then the road's own page.
     const String* module = GetFormValue(u"module");
     String nextPage;
+    // Those two change data: only from a form of this server with the session's token.
+    if (module &&
+        (module->CompareIgnoringCase(String(u"logout")) == 0 ||
+         module->CompareIgnoringCase(String(u"updatepassword")) == 0) &&
+        !MayRunModule(*module)) {
+        RefuseForm();
+        return;
+    }
     if (module && module->CompareIgnoringCase(String(u"logout")) == 0) {
         DispatchModule(String(u"logout"), nextPage);
         if (!m_answered)

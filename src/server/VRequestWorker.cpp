@@ -391,12 +391,14 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
     m_secureRequest = 0;
     m_requestKind = REQUEST_STATIC;
     m_contentKind = HTTP_CONTENT_NONE;
+    m_fromTrustedProxy = false;
     for (NarrowString* text : {&m_boundary, &m_cgiName, &m_cookieHeader, &m_method, &m_userAgent,
                                &m_host, &m_accept, &m_browserName, &m_browserVersion, &m_platform})
         text->Clear();
     for (String* text :
          {&m_rememberedLogin, &m_rememberedPassword, &m_databaseCookie, &m_pathDatabaseKey})
         text->Clear();
+    m_cookieSessionIds.clear();
 
     if (!connection.WaitReadable(kRequestWait, 0))
         return false;
@@ -433,8 +435,10 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
 
     VStringArray values;
     GetCookieValues(m_cookieHeader, m_cookieNames[COOKIE_SESSION], values);
-    for (unsigned int i = 0; i < values.GetCount(); ++i)
+    for (unsigned int i = 0; i < values.GetCount(); ++i) {
         candidateIds.AddStringCopy(values.Get(i)->SwapLetters());
+        m_cookieSessionIds.push_back(values.Get(i)->SwapLetters());
+    }
     struct {
         NarrowString name;
         String* value;
@@ -475,6 +479,16 @@ bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString&
                                               ? "400 Bad Request"
                                               : "413 Payload Too Large");
         return false;
+    }
+    // Only a proxy trusted as relays are may say how the browser reached it.
+    if (!m_request.GetForwardedProto().IsEmpty() || !m_request.GetForwardedHost().IsEmpty()) {
+        String peer;
+        int peerPort = 0;
+        try {
+            connection.GetPeerName(peer, peerPort);
+            m_fromTrustedProxy = m_webServer->IsRelayPeerAllowed(peer);
+        } catch (const VSocketException&) {
+        }
     }
     m_cookieHeader = m_request.GetCookie();
     m_userAgent = m_request.GetUserAgent();
@@ -620,6 +634,38 @@ bool VRequestWorker::ReadRelayedRequest(VAppSocket& connection) {
     m_boundary = relayed.boundary;
     m_pathDatabaseKey = relayed.pathDatabaseKey;
     return true;
+}
+
+bool VRequestWorker::IsRequestFormToken(const String& text) const {
+    if (!m_session)
+        return false;
+    if (!m_newSession)
+        return VSession::IsFormTokenOf(m_session->GetId(), text);
+    for (const String& id : m_cookieSessionIds)
+        if (VSession::IsFormTokenOf(id, text))
+            return true;
+    return false;
+}
+
+bool VRequestWorker::IsSentFromOwnPage() const {
+    if (!m_relayMode)
+        return true;
+    std::string_view sender = ViewOf(m_request.GetOrigin());
+    if (sender.empty())
+        sender = ViewOf(m_request.GetReferer());
+    if (sender.empty())
+        return true;
+    // The server itself speaks plain HTTP; a trusted proxy says how the browser reached it.
+    std::string_view scheme = "http";
+    std::string_view host = ViewOf(m_request.GetHost());
+    if (m_fromTrustedProxy) {
+        if (!m_request.GetForwardedProto().IsEmpty())
+            scheme = LastListEntry(ViewOf(m_request.GetForwardedProto()));
+        if (!m_request.GetForwardedHost().IsEmpty())
+            host = LastListEntry(ViewOf(m_request.GetForwardedHost()));
+    }
+    const std::string own = UrlOrigin(std::string(scheme) + "://" + std::string(host));
+    return !own.empty() && UrlOrigin(sender) == own;
 }
 
 bool VRequestWorker::IsLoopbackClient() const {

@@ -172,6 +172,15 @@ public:
     const Vantrel::String& GetRememberedPassword() const { return m_rememberedPassword; }
     const Vantrel::String& GetDatabaseCookie() const { return m_databaseCookie; }
     const Vantrel::String& GetPathDatabaseKey() const { return m_pathDatabaseKey; }
+    // Whether the text is the form token of the request's session or, when the request got a
+    // new session because the one its cookie named had gone (expired, replaced), of that
+    // session: the form was given to this browser all the same.
+    bool IsRequestFormToken(const Vantrel::String& text) const;
+    // Whether the page that sent the request is one of this server's: the Origin header, else
+    // the Referer, names the scheme, host and port the request came to (behind a proxy trusted
+    // as relays are, the X-Forwarded-Proto and X-Forwarded-Host it names). True when the
+    // browser named no page, and for a relayed request, which carries neither header.
+    bool IsSentFromOwnPage() const;
 
 protected:
     // The session steps of the loop (for pages and API requests; a static file needs none),
@@ -265,6 +274,9 @@ private:
     // The address of the client of a direct request, for the session manager (behind a proxy
     // trusted as relays are, the client the proxy names); empty for a relayed one.
     std::string m_client;
+    // Whether a direct request with X-Forwarded-Proto or X-Forwarded-Host came from a proxy
+    // trusted as relays are, so that those headers count.
+    bool m_fromTrustedProxy = false;
     int m_contentKind = HTTP_CONTENT_NONE;
     Vantrel::NarrowString m_boundary;
     Vantrel::NarrowString m_cgiName;
@@ -280,4 +292,6 @@ private:
     Vantrel::String m_rememberedPassword;
     Vantrel::String m_databaseCookie;
     Vantrel::String m_pathDatabaseKey;
+    // The session ids the request's cookies named.
+    std::vector<Vantrel::String> m_cookieSessionIds;
 };

@@ -1,11 +1,63 @@
 #include "server/VSession.h"
 
+#include "base/Exception.h"
+#include "base/TextEncoding.h"
+#include "platform/Random.h"
 #include "server/VDatabaseEntry.h"
 #include "server/VServer.h"
 
+#include <sodium.h>
+
 using Vantrel::String;
 
-VSession::VSession(const String& id, VServer* server) : VKeyedObject(id), m_server(server) {}
+namespace {
+
+// The key of the form tokens: drawn once per process (sessions do not outlive it).
+const unsigned char* FormTokenKey() {
+    struct Key {
+        Key() { valid = Vantrel::Platform::GetRandomBytes(bytes, sizeof bytes); }
+        unsigned char bytes[crypto_auth_KEYBYTES];
+        bool valid = false;
+    };
+    static const Key key;
+    if (!key.valid)
+        throw Vantrel::Exception(Vantrel::ERROR_SYSTEM);
+    return key.bytes;
+}
+
+} // namespace
+
+VSession::VSession(const String& id, VServer* server)
+    : VKeyedObject(id), m_server(server), m_formToken(FormTokenOf(id)) {}
+
+String VSession::FormTokenOf(const String& id) {
+    const Vantrel::NarrowString text = Vantrel::WideToUtf8(id);
+    unsigned char signature[crypto_auth_BYTES];
+    crypto_auth(signature, reinterpret_cast<const unsigned char*>(text.GetText()), text.GetLength(),
+                FormTokenKey());
+    // 128 bits of the signature, as many as a session id has.
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    char16_t hex[33];
+    for (unsigned int i = 0; i < 16; ++i) {
+        hex[2 * i] = digits[signature[i] >> 4];
+        hex[2 * i + 1] = digits[signature[i] & 15];
+    }
+    hex[32] = 0;
+    return String(hex);
+}
+
+bool VSession::IsFormTokenOf(const String& id, const String& text) {
+    const String own = FormTokenOf(id);
+    const std::u16string_view given = text.GetView();
+    if (given.size() != own.GetLength())
+        return false;
+    // Every character is looked at, so that the time taken tells nothing of where a guess
+    // went wrong.
+    char16_t difference = 0;
+    for (size_t i = 0; i < given.size(); ++i)
+        difference |= static_cast<char16_t>(given[i] ^ own.GetView()[i]);
+    return difference == 0;
+}
 
 // The file list deletes what it still holds: a session that ends without a logout (it never
 // logged in, or the server stops) leaves no uploads behind.

@@ -34,6 +34,16 @@ public:
     virtual void BindDatabase(VDatabaseEntry* database, int threadIndex);
 
     const Vantrel::String& GetId() const { return GetKey(); }
+    // The secret that the session's pages put into their forms and that a request must bring
+    // back to change data: the session id's signature under a key the process draws from the
+    // secure generator, as 32 upper-case hex digits. A new id (a sign-in gives one) has a new
+    // token, and a form still names the session it was given to once that session has gone.
+    const Vantrel::String& GetFormToken() const { return m_formToken; }
+    // The form token of the session of that id, whether or not it still exists; raises
+    // ERROR_SYSTEM when the generator cannot make the key.
+    static Vantrel::String FormTokenOf(const Vantrel::String& id);
+    // Whether the text is the form token of the session of that id, compared in constant time.
+    static bool IsFormTokenOf(const Vantrel::String& id, const Vantrel::String& text);
     VServer* GetServer() const { return m_server; }
 
     // The flags, each under the session's mutex. A logged-in session moves to the manager's
@@ -91,6 +101,7 @@ private:
     // as soon as the last one lets it go.
     bool m_replaced = false;
     VServer* m_server;
+    const Vantrel::String m_formToken;
     VDatabaseEntry* m_database = nullptr;
     VTemporaryFileList m_files;
     VMutex m_mutex;

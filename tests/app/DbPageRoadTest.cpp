@@ -13,6 +13,12 @@ bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::string Iso(const sql_date& date) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year(), date.Month(), date.Day());
@@ -55,7 +61,7 @@ protected:
         worker = std::make_unique<TestUserStatus>(server.get());
         // The test's own pages, for every signed-in user.
         for (const char16_t* page : {u"shown", u"start", u"other", u"errors", u"request",
-                                     u"preference", u"echo", u"inside/page", u"result"})
+                                     u"preference", u"echo", u"inside/page", u"result", u"calls"})
             worker->AddPage(page, PageGate::Need::SignedIn);
     }
     void TearDown() override {
@@ -76,6 +82,7 @@ protected:
         session->SetLoggedIn(1);
         server->GetSessionManager()->TouchSession(session);
         signedIn = user;
+        token = Utf8(session->GetFormToken());
         return "Cookie: " + std::string(server->GetSessionCookieName().GetText()) + "=" +
                Utf8(id.SwapLetters()) + "\r\n";
     }
@@ -87,6 +94,10 @@ protected:
                                 "application/x-www-form-urlencoded\r\nContent-Length: " +
                                     std::to_string(body.size()) + "\r\n" + headers + "\r\n" + body);
     }
+    // A form of the signed-in session's pages: it carries the session's form token.
+    std::string Send(const std::string& form, const std::string& headers) {
+        return Post(form + "&formtoken=" + token, headers);
+    }
     std::string Preference(const char16_t* name) {
         return Utf8(context->GetSystemPreference(*context->GetProxy(1), name));
     }
@@ -96,6 +107,7 @@ protected:
     std::unique_ptr<PageTestServer> server;
     std::unique_ptr<TestUserStatus> worker;
     VUserContext* signedIn = nullptr;
+    std::string token;
 };
 
 TEST_P(PageRoad, ModuleChainsRunWhileNoPageIsChosen) {
@@ -130,7 +142,7 @@ TEST_P(PageRoad, ModuleChainsRunWhileNoPageIsChosen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         signedIn->SetCurrentPage(u"start");
-        const std::string answer = Get(c.query, cookie);
+        const std::string answer = Send(c.query, cookie);
         EXPECT_EQ(0u, answer.find("HTTP/1.1 " + std::string(c.status) + "\r\n")) << answer;
         EXPECT_TRUE(Has(answer, "Cache-Control: No-Cache\r\n")) << answer;
         EXPECT_EQ(c.body, BodyOf(answer)) << answer;
@@ -143,6 +155,75 @@ TEST_P(PageRoad, ModuleChainsRunWhileNoPageIsChosen) {
     EXPECT_EQ(u"other", std::u16string(signedIn->GetCurrentPage().GetView()));
     EXPECT_EQ("other", BodyOf(Get("nextpage=other&nocacheheader=0", cookie)));
     EXPECT_FALSE(Has(Get("nextpage=other&nocacheheader=0", cookie), "Cache-Control"));
+}
+
+TEST_P(PageRoad, AModuleThatChangesDataRunsOnlyFromAFormWithTheSessionsTokenFromThisServer) {
+    const std::string cookie = SignIn();
+    String otherId;
+    const std::string other =
+        Utf8(server->GetSessionManager()->CreateSession(otherId)->GetFormToken());
+    const std::string refused =
+        "Nothing was changed: the form had expired or was not sent from "
+        "this site. Please open the page again and send the form once more.";
+    const std::string own = "&formtoken=" + token;
+    struct Case {
+        std::string what;
+        std::string request;
+        bool runs;
+    };
+    const auto post = [&](std::string form, const std::string& more) {
+        form += "&nextpage=shown";
+        return "POST /zq.exe HTTP/1.1\r\nHost: acme.example\r\n" + cookie + more +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(form.size()) + "\r\n\r\n" + form;
+    };
+    const Case cases[] = {
+        {"a link", "GET /zq.exe?module=note" + own + " HTTP/1.1\r\n" + cookie + "\r\n", false},
+        {"a form without the token", post("module=note", ""), false},
+        {"another session's token", post("module=note&formtoken=" + other, ""), false},
+        {"the token in another case", post("module=note&formtoken=" + Lower(token), ""), false},
+        {"a page of another site", post("module=note" + own, "Origin: http://evil.example\r\n"),
+         false},
+        {"a page of another port",
+         post("module=note" + own, "Referer: http://acme.example:8080/zq.exe\r\n"), false},
+        // Every module of the chain is looked at before the first runs.
+        {"a reading module before", post("module=credits&module1=note", ""), false},
+        {"a form of this server", post("module=note" + own, "Origin: http://acme.example\r\n"),
+         true},
+        {"a form of a page of this server",
+         post("module=note" + own, "Referer: http://ACME.example:80/zq.exe?nextpage=x\r\n"), true},
+        {"a form whose page is not named", post("module=note" + own, ""), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        signedIn->SetCurrentPage(u"start");
+        const std::string body = BodyOf(RunPage(*worker, c.request));
+        if (c.runs) {
+            EXPECT_EQ("shown [note(module:)]", body);
+        } else {
+            // The error page, which does not become the page to return to.
+            EXPECT_TRUE(Has(body, "<h1>Something went wrong</h1>")) << body;
+            EXPECT_TRUE(Has(body, refused)) << body;
+            EXPECT_FALSE(Has(body, "note(")) << body;
+            EXPECT_EQ(u"start", std::u16string(signedIn->GetCurrentPage().GetView()));
+        }
+    }
+    // A module that only reads runs from a link.
+    pages.Write("credits.vhtml", "credits");
+    EXPECT_EQ("credits", BodyOf(Get("module=credits", cookie)));
+
+    // A template's call of a module: one that changes data only for a form with the token (a
+    // call the page's providers do not take stays as it was written).
+    pages.Write("calls.vhtml", "[#fn:note#][#ran#][#fn:credits#]");
+    EXPECT_EQ("[#fn:note#][#ran#][credits]", BodyOf(Get("nextpage=calls", cookie)));
+    EXPECT_EQ("[][note()][credits]", BodyOf(Send("nextpage=calls", cookie)));
+
+    // A visitor whose sign-in form is refused gets a sign-in page that works.
+    for (const char* form : {"module=login&userid=x&userpass=y", "module=setup&passwords=1",
+                             "module=resetpassword&userId=x"}) {
+        SCOPED_TRACE(form);
+        EXPECT_EQ("login [" + refused + "][#package#]", BodyOf(Post(form, "")));
+    }
 }
 
 TEST_P(PageRoad, WithoutASessionOnlyOpenPagesAreShown) {
@@ -201,7 +282,7 @@ TEST_P(PageRoad, EveryRoadToAPageGoesThroughItsGate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         signedIn->SetCurrentPage(c.current);
-        const std::string answer = Get(c.query, cookie);
+        const std::string answer = Send(c.query, cookie);
         EXPECT_EQ(0u, answer.find("HTTP/1.1 403 Forbidden\r\n")) << answer;
         EXPECT_TRUE(Has(BodyOf(answer), "Permission denied.")) << answer;
         EXPECT_FALSE(Has(BodyOf(answer), "gated")) << answer;
@@ -218,30 +299,40 @@ TEST_P(PageRoad, EveryRoadToAPageGoesThroughItsGate) {
     database->Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (5, 3)");
     ASSERT_TRUE(signedIn->LoadUserInfo(0));
     signedIn->SetCurrentPage(u"start");
-    EXPECT_EQ("gated [note(module:)]", BodyOf(Get("module=note&donothing=gated", cookie)));
+    EXPECT_EQ("gated [note(module:)]", BodyOf(Send("module=note&donothing=gated", cookie)));
     const std::string shown = Get("nextpage=gated", cookie);
     EXPECT_EQ(0u, shown.find("HTTP/1.1 200 OK\r\n")) << shown;
     EXPECT_EQ("gated [#ran#]", BodyOf(shown));
 
     // A visitor is asked to sign in, whatever road names the page; a sign-in that fails and a
-    // sign-out go no further than the sign-in page.
+    // sign-out go no further than the sign-in page. The forms come from a session that has not
+    // signed in, with its token.
+    const std::string signedInToken = token;
+    String visitorId;
+    const VSession* visitorSession = server->GetSessionManager()->CreateSession(visitorId);
+    const std::string visitor = "Cookie: " + std::string(server->GetSessionCookieName().GetText()) +
+                                "=" + Utf8(visitorId.SwapLetters()) + "\r\n";
+    const std::string visitorToken = Utf8(visitorSession->GetFormToken());
     const std::string login = "login [#loginmessage#][#package#]";
     const std::string loggedOut = "login [You have been automatically logged out.][#package#]";
     const struct {
         std::string query;
         std::string headers;
+        std::string token;
         std::string body;
     } visitors[] = {
-        {"nextpage=gated", "", loggedOut},
-        {"module=note&donothing=gated", "", loggedOut},
-        {"module=login&userid=jane&userpass=x&donothing=gated", "", login},
-        {"module=login&userid=jane&userpass=x&nextpage=gated", "", login},
-        {"module=login&userid=jane&userpass=x&donothing=", "", login},
-        {"module=logout&donothing=gated", cookie, login},
+        {"nextpage=gated", "", "", loggedOut},
+        {"module=note&donothing=gated", "", "", loggedOut},
+        {"module=login&userid=jane&userpass=x&donothing=gated", visitor, visitorToken, login},
+        {"module=login&userid=jane&userpass=x&nextpage=gated", visitor, visitorToken, login},
+        {"module=login&userid=jane&userpass=x&donothing=", visitor, visitorToken, login},
+        {"module=logout&donothing=gated", cookie, signedInToken, login},
     };
     for (const auto& v : visitors) {
         SCOPED_TRACE(v.query);
-        const std::string answer = Get(v.query, v.headers);
+        const std::string answer = v.token.empty()
+                                       ? Get(v.query, v.headers)
+                                       : Post(v.query + "&formtoken=" + v.token, v.headers);
         EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
         EXPECT_EQ(v.body, BodyOf(answer));
     }
@@ -255,7 +346,7 @@ TEST_P(PageRoad, DatabaseRefusalsInTheChainLeadToTheConstraintPage) {
     for (const char* module : {"refuse207", "refuse208"}) {
         SCOPED_TRACE(module);
         const std::string answer =
-            Get(std::string("module=") + module + "&module1=show&nextpage=admin/list", cookie);
+            Send(std::string("module=") + module + "&module1=show&nextpage=admin/list", cookie);
         const std::string body = BodyOf(answer);
         // The server's page: the warning's text, the message, the way back.
         EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
@@ -268,8 +359,8 @@ TEST_P(PageRoad, DatabaseRefusalsInTheChainLeadToTheConstraintPage) {
     }
     // The catalogue's dependent-records text is written for the users; the database's own
     // refusal is the driver's text, logged under the reference that the page shows.
-    EXPECT_TRUE(Has(BodyOf(Get("module=refuse208&nextpage=admin/list", cookie)), "Row &lt;8&gt;"));
-    const std::string body = BodyOf(Get("module=refuse207&nextpage=admin/list", cookie));
+    EXPECT_TRUE(Has(BodyOf(Send("module=refuse208&nextpage=admin/list", cookie)), "Row &lt;8&gt;"));
+    const std::string body = BodyOf(Send("module=refuse207&nextpage=admin/list", cookie));
     EXPECT_FALSE(Has(body, "Row")) << body;
     const size_t at = body.find("Reference ");
     ASSERT_NE(std::string::npos, at) << body;
@@ -281,11 +372,11 @@ TEST_P(PageRoad, DatabaseRefusalsInTheChainLeadToTheConstraintPage) {
 TEST_P(PageRoad, ErrorCodesAndPageErrorsReachThePage) {
     const std::string cookie = SignIn();
     EXPECT_EQ("[Error.Unspecified][An error occurred.][][0][1][Acme]",
-              BodyOf(Get("module=badcode&errorpage=errors&Project.Name=Acme", cookie)));
+              BodyOf(Send("module=badcode&errorpage=errors&Project.Name=Acme", cookie)));
     EXPECT_EQ("[Error.AlreadyApproved][This has already been approved.][][0][1][#Project.Name#]",
-              BodyOf(Get("module=approved&errorpage=errors", cookie)));
+              BodyOf(Send("module=approved&errorpage=errors", cookie)));
     // What the user must correct: the error page with the message.
-    const std::string body = BodyOf(Get("module=mustfix", cookie));
+    const std::string body = BodyOf(Send("module=mustfix", cookie));
     EXPECT_TRUE(Has(body, "The end &lt;date&gt; lies before the start.")) << body;
     EXPECT_TRUE(Has(body, "<h1>Something went wrong</h1>")) << body;
 }
@@ -348,7 +439,7 @@ TEST_P(PageRoad, RequestsCannotSteerHeadersOrTemplatePaths) {
         SCOPED_TRACE(page);
         EXPECT_TRUE(
             Has(BodyOf(Get(std::string("nextpage=") + page, cookie)), "<TITLE>Not found</TITLE>"));
-        EXPECT_TRUE(Has(BodyOf(Get(std::string("module=note&donothing=") + page, cookie)),
+        EXPECT_TRUE(Has(BodyOf(Send(std::string("module=note&donothing=") + page, cookie)),
                         "<TITLE>Not found</TITLE>"));
     }
 }
@@ -510,7 +601,7 @@ protected:
     // Posts the form to changeproxy from the page "result"; the page the road shows.
     std::string Change(const std::string& form) {
         signedIn->SetCurrentPage(u"result");
-        return BodyOf(Post("module=changeproxy&nextpage=result&" + form, cookie));
+        return BodyOf(Send("module=changeproxy&nextpage=result&" + form, cookie));
     }
     // Jane's substitutes: "substitute start..end access-bits notify-bits" in Id order.
     std::vector<std::string> Rows() {

@@ -58,7 +58,8 @@ protected:
         // The test script installs both.
         if (!fs::exists("/usr/sbin/nginx") || !fs::exists(kFakeTime))
             GTEST_SKIP() << "no nginx or libfaketime";
-        custom.Write("login.vhtml", "payroll [#_System.Preference.Module.Payroll#]");
+        custom.Write("login.vhtml", "payroll [#_System.Preference.Module.Payroll#]\n"
+                                    "<V_INCLUDE NAME=\"layout/formtoken\">");
         company = std::make_unique<NewCompanyDatabase>(Product::PostgreSQL);
         company->AddSystemInformation();
         const std::string sections = "[SERVER]\nCLUSTER=1\nCLUSTERUPDATE=1\nCLUSTERTIMEOUT=" +
@@ -126,7 +127,8 @@ protected:
 
     long long Query(const std::u16string& statement) { return company->Exec(statement); }
     std::string PayrollShownBy(ServerProcess& server) {
-        return Fetch(server.GetPort(), "/zq.exe").body;
+        const std::string page = Fetch(server.GetPort(), "/zq.exe").body;
+        return page.substr(0, page.find(']') + 1);
     }
 
     TempFolder custom;
@@ -162,11 +164,12 @@ TEST_F(E2eDbCluster, TwoServersShareOneCompanyDatabase) {
     // A preference written through one server is what the other shows next, each time (the
     // first-run setup is open to anyone before the passwords are set).
     const std::string before = PayrollShownBy(*second);
+    Browser visitorOfFirst(first->GetPort());
     for (const auto& [use, shown] :
          {std::pair{"Project", "payroll [0]"}, std::pair{"Payroll", "payroll [1]"}}) {
         SCOPED_TRACE(use);
-        Post(first->GetPort(), "/zq.exe", "application/x-www-form-urlencoded",
-             std::string("module=setup&usage=1&SystemUse=") + use);
+        visitorOfFirst.Get("/zq.exe");
+        visitorOfFirst.PostForm(std::string("module=setup&usage=1&SystemUse=") + use);
         EXPECT_EQ(PayrollShownBy(*second), shown) << "shown before: " << before;
     }
 

@@ -12,14 +12,23 @@
 namespace e2e {
 
 // Keeps every cookie an answer sets and sends them all back; each request asks the other end to
-// close the connection (a proxy would otherwise keep it open).
+// close the connection (a proxy would otherwise keep it open). As a browser does, it names the
+// port in Host, and a form it posts is one of the page it was given last: it carries that
+// page's form token and names this server as its Origin.
 class Browser {
 public:
     explicit Browser(int port) : m_port(port) {}
 
-    Response Get(const std::string& target) { return Keep(Fetch(m_port, target, Headers())); }
+    Response Get(const std::string& target) {
+        return Keep(Exchange(m_port, "GET " + target + " HTTP/1.1\r\n" + Headers() + "\r\n"));
+    }
     Response PostForm(const std::string& body) {
-        return Keep(Post(m_port, "/zq.exe", "application/x-www-form-urlencoded", body, Headers()));
+        const std::string form = body + "&formtoken=" + m_token;
+        return Keep(Exchange(m_port, "POST /zq.exe HTTP/1.1\r\n" + Headers() +
+                                         "Origin: http://127.0.0.1:" + std::to_string(m_port) +
+                                         "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                         "Content-Length: " +
+                                         std::to_string(form.size()) + "\r\n\r\n" + form));
     }
     // First-run setup with the password, then sign-in as admin; true when the main page then
     // greets admin.
@@ -49,7 +58,8 @@ private:
         std::string cookies;
         for (const auto& [name, value] : m_cookies)
             cookies += (cookies.empty() ? "" : "; ") + name + "=" + value;
-        return "Connection: close\r\n" + (cookies.empty() ? "" : "Cookie: " + cookies + "\r\n");
+        return "Host: 127.0.0.1:" + std::to_string(m_port) + "\r\nConnection: close\r\n" +
+               (cookies.empty() ? "" : "Cookie: " + cookies + "\r\n");
     }
     Response Keep(Response answer) {
         for (const auto& [key, value] : answer.headers) {
@@ -61,11 +71,14 @@ private:
                 m_cookies[value.substr(0, equals)] = value.substr(equals + 1, end - equals - 1);
         }
         m_bodies += answer.body;
+        m_token = FormTokenOf(answer.body);
         return answer;
     }
 
     int m_port;
     std::map<std::string, std::string> m_cookies;
+    // The form token of the page given last (empty when it had no form).
+    std::string m_token;
     std::string m_bodies;
 };
 

@@ -54,18 +54,20 @@ protected:
     Response Page(const std::string& query, const std::string& headers = std::string()) {
         return Fetch(server->GetPort(), "/acme/zq.exe?" + query, headers);
     }
+    // The form of a page of the session the cookie line brings back, with its form token.
+    Response Send(const std::string& form, const std::string& headers) {
+        return Post(server->GetPort(), "/acme/zq.exe", "application/x-www-form-urlencoded",
+                    tokens.Sign(server->GetPort(), form, headers), headers);
+    }
     // Sets the built-in accounts' password and signs in as "admin": the cookie line of the
     // signed-in session.
     std::string SignIn() {
         const std::string cookie = CookieName(serviceName) + "0A";
-        const std::string form = "application/x-www-form-urlencoded";
         auto visitor = Page("").Cookie(cookie);
         EXPECT_TRUE(visitor);
         const std::string line = visitor ? "Cookie: " + cookie + "=" + visitor->first + "\r\n" : "";
-        Post(server->GetPort(), "/acme/zq.exe", form,
-             "module=setup&passwords=1&%2AAdminPassword=Secret-1", line);
-        Response answer = Post(server->GetPort(), "/acme/zq.exe", form,
-                               "module=login&userid=admin&userpass=Secret-1", line);
+        Send("module=setup&passwords=1&%2AAdminPassword=Secret-1", line);
+        Response answer = Send("module=login&userid=admin&userpass=Secret-1", line);
         auto session = answer.Cookie(cookie);
         EXPECT_TRUE(session) << answer;
         return session ? "Cookie: " + cookie + "=" + session->first + "\r\n" : "";
@@ -74,6 +76,8 @@ protected:
     TempFolder custom;
     std::string serviceName;
     std::unique_ptr<ServerProcess> server;
+    // The sign-in page is the test's own: the first-run setup page gives the tokens.
+    FormTokens tokens{"/acme/zq.exe?nextpage=setup/passwords&donotremember=1"};
 };
 
 TEST_P(E2ePageRoad, AVisitorSeesOpenPagesAndOtherwiseTheSignInPage) {
@@ -161,12 +165,12 @@ TEST_P(E2ePageRoad, ModuleChainsOfASignedInUser) {
         SCOPED_TRACE(c.query);
         // The page to come back to.
         ASSERT_EQ(Page("nextpage=main", cookie).body, "start");
-        Response answer = Page(c.query, cookie);
+        Response answer = Send(c.query, cookie);
         EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
         EXPECT_EQ(answer.body, c.body) << answer;
     }
     // A module this server does not offer yet is a page error that names it.
-    Response missing = Page("module=quickbooks", cookie);
+    Response missing = Send("module=quickbooks", cookie);
     EXPECT_TRUE(Has(missing.body, "<h1>Something went wrong</h1>")) << missing;
     EXPECT_TRUE(Has(missing.body, "module &#39;quickbooks&#39; is not available")) << missing;
 }

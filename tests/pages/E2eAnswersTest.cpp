@@ -19,7 +19,7 @@ std::string ReferenceIn(const std::string& text) {
         return std::string();
     const std::string digits = text.substr(at + 10, 6);
     return digits.find_first_not_of("0123456789ABCDEF") == std::string::npos ? digits
-                                                                              : std::string();
+                                                                             : std::string();
 }
 
 // What a browser needs to keep the answer from being sniffed, framed by another site, told
@@ -86,18 +86,18 @@ TEST_P(E2eAnswers, EveryAnswerCarriesTheSecurityHeadersAndItsStatus) {
          "not found on this server"},
         {"a missing template", Get("nextpage=nosuch"), "404 Not Found",
          "The template file 'nosuch.vhtml' was not found on the server."},
-        {"a module this server does not offer", Get("module=emails"), "400 Bad Request",
+        {"a module this server does not offer", Send("module=emails"), "400 Bad Request",
          "is not available"},
-        {"a request the page layer refuses", Get("module=updateuserutilization"),
+        {"a request the page layer refuses", Send("module=updateuserutilization"),
          "500 Internal Server Error", "Year has not been specified."},
         {"a value that does not parse",
-         Get("module=updateuserutilization&year=2024&userutilization.dirtyrow1=1"
-             "&userutilization.userid1=abc"),
+         Send("module=updateuserutilization&year=2024&userutilization.dirtyrow1=1"
+              "&userutilization.userid1=abc"),
          "400 Bad Request", "<h1>Server Error</h1>"},
         {"a company's folder without its slash", Fetch(m_server->GetPort(), "/acme"),
          "301 Moved Permanently", ""},
-        {"an API request", Post(m_server->GetPort(), "/acme/zq.exe", "text/xml", "<x/>"),
-         "200 OK", "<Response"},
+        {"an API request", Post(m_server->GetPort(), "/acme/zq.exe", "text/xml", "<x/>"), "200 OK",
+         "<Response"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,8 +110,8 @@ TEST_P(E2eAnswers, EveryAnswerCarriesTheSecurityHeadersAndItsStatus) {
     // status, a HEAD request (for the current page) with its length and without its body.
     const int fd = Connect(m_server->GetPort());
     ASSERT_GE(fd, 0);
-    const std::string head = " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n" +
-                             m_headers + "\r\n";
+    const std::string head =
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n" + m_headers + "\r\n";
     SendAll(fd, "GET /acme/zq.exe?nextpage=nosuch" + head);
     const Response missing = Parse(ReceiveResponse(fd));
     SendAll(fd, "HEAD /acme/zq.exe" + head);
@@ -152,8 +152,8 @@ TEST_P(E2eAnswers, CookiesAreHttpOnlyAndSameSiteAndSecureBehindAnHttpsProxy) {
             EXPECT_EQ(cookie->second, c.flags) << name;
         }
         // The remembered login of a sign-in, and its new session.
-        m_headers = "Cookie: " + m_cookie + "=" + first.Cookie(m_cookie)->first + "\r\n" +
-                    c.headers;
+        m_headers =
+            "Cookie: " + m_cookie + "=" + first.Cookie(m_cookie)->first + "\r\n" + c.headers;
         const Response in = Send("module=login&userid=olga&userpass=Secret-3&SavePass=on");
         for (const std::string& name : {m_cookie, login}) {
             const auto cookie = in.Cookie(name);
@@ -198,8 +198,8 @@ TEST_P(E2eAnswers, EngineAndDatabaseMessagesStayInTheLogUnderAReference) {
         EXPECT_EQ(answer.status, "HTTP/1.1 " + std::string(c.status)) << answer;
         const std::string reference = ReferenceIn(answer.body);
         ASSERT_FALSE(reference.empty()) << answer;
-        EXPECT_TRUE(Has(answer.body, "The server could not complete the request. Reference " +
-                                         reference + "."))
+        EXPECT_TRUE(Has(answer.body,
+                        "The server could not complete the request. Reference " + reference + "."))
             << answer;
         EXPECT_FALSE(Has(answer.body, c.internal)) << answer;
         const std::string line = LoggedUnder(reference);
@@ -237,5 +237,5 @@ TEST_P(E2eAnswers, PostedPasswordsNeverBecomePageVariables) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Products, E2eAnswers, testing::Values(Product::SQLite, Product::PostgreSQL),
-                         ProductName);
+INSTANTIATE_TEST_SUITE_P(Products, E2eAnswers,
+                         testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);

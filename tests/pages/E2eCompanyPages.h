@@ -1,6 +1,7 @@
 // The server program serving one company ("acme") on either product with the product's own
 // templates, an employee Olga (3, password "Secret-3" in the old stored form), and the
-// requests of a signed-in browser: its session cookie goes with every request.
+// requests of a signed-in browser: its session cookie goes with every request, and every form
+// it posts carries the session's form token, read from the sign-in page of the session.
 #pragma once
 
 #include "server/E2eServerSupport.h"
@@ -44,7 +45,7 @@ protected:
     AdminConnection Db() { return m_server->CompanyConnection("acme"); }
     e2e::Response Send(const std::string& body) {
         return e2e::Post(m_server->GetPort(), "/acme/zq.exe", "application/x-www-form-urlencoded",
-                         body, m_headers);
+                         m_tokens.Sign(m_server->GetPort(), body, m_headers), m_headers);
     }
     e2e::Response Get(const std::string& query) {
         return e2e::Fetch(m_server->GetPort(), "/acme/zq.exe?" + query, m_headers);
@@ -59,6 +60,8 @@ protected:
         auto signedIn = in.Cookie(m_cookie);
         ASSERT_TRUE(signedIn) << in << m_server->Log();
         m_headers = "Cookie: " + m_cookie + "=" + signedIn->first + "\r\n";
+        // As a browser holds the page it landed on: the token is there before anything changes.
+        m_tokens.For(m_server->GetPort(), m_headers);
     }
     // The company's first-run setup, then the administrator signs in.
     void SignInAsAdministrator() {
@@ -74,4 +77,5 @@ protected:
     std::unique_ptr<e2e::ServerProcess> m_server;
     std::string m_cookie;
     std::string m_headers;
+    e2e::FormTokens m_tokens{"/acme/zq.exe?nextpage=login&donotremember=1"};
 };

@@ -24,7 +24,8 @@ protected:
             "--" + boundary +
             "\r\nContent-Disposition: form-data; name=\"module\"\r\n\r\nsysconfig\r\n"
             "--" +
-            boundary +
+            boundary + "\r\nContent-Disposition: form-data; name=\"formtoken\"\r\n\r\n" +
+            m_tokens.For(m_server->GetPort(), m_headers) + "\r\n--" + boundary +
             "\r\nContent-Disposition: form-data; name=\"CustomerLogo\"; "
             "filename=\"" +
             fileName + "\"\r\nContent-Type: image/png\r\n\r\n" + content + "\r\n--" + boundary +
@@ -87,7 +88,8 @@ TEST_P(E2eConfigurationPages, AnUploadedLogoIsPublishedAndShownAtSignIn) {
         "--" + boundary +
         "\r\nContent-Disposition: form-data; name=\"module\"\r\n\r\nsysconfig\r\n"
         "--" +
-        boundary +
+        boundary + "\r\nContent-Disposition: form-data; name=\"formtoken\"\r\n\r\n" +
+        m_tokens.For(m_server->GetPort(), m_headers) + "\r\n--" + boundary +
         "\r\nContent-Disposition: form-data; name=\"CustomerLogo\"; "
         "filename=\"our.logo.png\"\r\nContent-Type: image/png\r\n\r\n" +
         png + "\r\n--" + boundary + "--\r\n";
@@ -139,6 +141,8 @@ TEST_P(E2eConfigurationPages, ALogoIsStoredAndServedOnlyAsTheImageItIs) {
         const Response image = Fetch(m_server->GetPort(), "/html/" + name);
         EXPECT_EQ(image.body, c.content);
         EXPECT_EQ(image.Header("Content-type"), c.type) << image;
+        // A browser takes the type as said and does not guess another from the bytes.
+        EXPECT_EQ(image.Header("X-Content-Type-Options"), "nosniff") << image;
     }
 }
 

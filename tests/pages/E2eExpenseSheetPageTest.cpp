@@ -40,7 +40,8 @@ protected:
     }
     AdminConnection Db() { return m_server->CompanyConnection("acme"); }
     Response Send(const std::string& body) {
-        return Post(m_server->GetPort(), "/acme/zq.exe", kForm, body, m_headers);
+        return Post(m_server->GetPort(), "/acme/zq.exe", kForm,
+                    m_tokens.Sign(m_server->GetPort(), body, m_headers), m_headers);
     }
     void SignIn() {
         Response first = Fetch(m_server->GetPort(), "/acme/zq.exe");
@@ -72,6 +73,7 @@ protected:
     std::unique_ptr<ServerProcess> m_server;
     std::string m_cookie;
     std::string m_headers;
+    FormTokens m_tokens{"/acme/zq.exe?nextpage=login&donotremember=1"};
 };
 
 TEST_P(E2eExpenseSheetPage, OneGeneratedKeyMakesOneSheetAndAnEmptySheetIsNotSubmitted) {

@@ -36,7 +36,9 @@ protected:
         ASSERT_NE(ini.find("DBNAME="), std::string::npos);
         ASSERT_FALSE(key.empty());
     }
-    std::string File(const std::string& path) { return Get("nextpage=substitutes&file=" + path).body; }
+    std::string File(const std::string& path) {
+        return Get("nextpage=substitutes&file=" + path).body;
+    }
     std::string Folder(const std::string& path, const std::string& pattern = "*") {
         return Get("nextpage=password&path=" + path + "&pattern=" + pattern).body;
     }

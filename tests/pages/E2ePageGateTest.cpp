@@ -114,7 +114,7 @@ protected:
                 u"ExpenseNotify, ApprovalsNotify, FullNotify) VALUES (2, 5, '1899-12-31', "
                 u"'2100-01-01', 1, 0, 0, 0, 0, 0, 0, 0)");
         // The first-run setup gives the administrator his password.
-        Ask("module=setup&passwords=1&%2AAdminPassword=Secret-2", NewSession());
+        Send("module=setup&passwords=1&%2AAdminPassword=Secret-2", NewSession());
     }
 
     // A session that has not signed in: the cookie line that brings it back.
@@ -127,10 +127,17 @@ protected:
     Response Ask(const std::string& query, const std::string& cookie) {
         return Fetch(m_server->GetPort(), "/acme/zq.exe?" + query, cookie);
     }
+    // A form of the session's pages, with its form token as the sign-in page gives it.
+    Response Send(const std::string& form, const std::string& cookie) {
+        const std::string token =
+            FormToken(m_server->GetPort(), "/acme/zq.exe?nextpage=login&donotremember=1", cookie);
+        return Post(m_server->GetPort(), "/acme/zq.exe", "application/x-www-form-urlencoded",
+                    form + "&formtoken=" + token, cookie);
+    }
     Session Visitor() { return Session{"visitor", NewSession(), false, {}}; }
     Session SignedIn(const std::string& login, const std::string& password,
                      std::set<std::u16string> actions) {
-        Response in = Ask("module=login&userid=" + login + "&userpass=" + password, NewSession());
+        Response in = Send("module=login&userid=" + login + "&userpass=" + password, NewSession());
         auto session = in.Cookie(m_cookie);
         EXPECT_TRUE(session) << in;
         return Session{login, session ? "Cookie: " + m_cookie + "=" + session->first + "\r\n" : "",
@@ -184,8 +191,8 @@ TEST_P(E2ePageGate, AVisitorSeesOnlyTheSignInRoad) {
         for (const char* road : {"donothing=", "nextpage="}) {
             SCOPED_TRACE(page);
             const Response answer =
-                Ask("module=login&userid=olga&userpass=wrong&" + std::string(road) + Query(page),
-                    visitor.cookie);
+                Send("module=login&userid=olga&userpass=wrong&" + std::string(road) + Query(page),
+                     visitor.cookie);
             EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
             EXPECT_TRUE(Has(answer, "name=\"module\" value=\"login\"") ||
                         visitor.Verdict(page) == PageGate::Verdict::Render)
@@ -206,7 +213,7 @@ TEST_P(E2ePageGate, AnEmployeeSeesHisOwnPagesOnly) {
     }
     // The page a refused module goes on to is refused too.
     const Response refused =
-        Ask("module=updateuser&function=edit&errorpage=admin%2Fusers", olga.cookie);
+        Send("module=updateuser&function=edit&errorpage=admin%2Fusers", olga.cookie);
     EXPECT_EQ(refused.status, "HTTP/1.1 403 Forbidden") << refused;
     EXPECT_FALSE(Has(refused, "zedmarker")) << refused;
 }
@@ -219,7 +226,7 @@ TEST_P(E2ePageGate, ALimitedAdministratorSeesHisAreaOnly) {
 TEST_P(E2ePageGate, ASubstituteSeesOnlyWhatHisGrantAllows) {
     Session sam = SignedIn("sam", "Secret-5", {u"TimesheetMenu"});
     ASSERT_FALSE(sam.cookie.empty());
-    const Response acting = Ask("module=proxy&UserId=2", sam.cookie);
+    const Response acting = Send("module=proxy&UserId=2", sam.cookie);
     EXPECT_FALSE(Has(acting, "You have not been assigned")) << acting;
     EXPECT_TRUE(Has(Ask("nextpage=main", sam.cookie), "<strong>admin</strong>"));
     sam.name = "sam for admin";

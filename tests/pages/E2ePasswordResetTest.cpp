@@ -36,9 +36,18 @@ protected:
     static bool Has(const Response& page, const std::string& text) {
         return page.body.find(text) != std::string::npos;
     }
-    // Without a session, as from a browser that has not signed in.
+    // As from a browser that has not signed in: the visitor's session of the sign-in page,
+    // whose form token the form carries.
     Response Anonymous(const std::string& body) {
-        return Post(m_server->GetPort(), "/acme/zq.exe", "application/x-www-form-urlencoded", body);
+        if (m_visitor.empty()) {
+            const Response page = Fetch(m_server->GetPort(), "/acme/zq.exe");
+            auto session = page.Cookie(m_cookie);
+            EXPECT_TRUE(session) << page;
+            if (session)
+                m_visitor = "Cookie: " + m_cookie + "=" + session->first + "\r\n";
+        }
+        return Post(m_server->GetPort(), "/acme/zq.exe", "application/x-www-form-urlencoded",
+                    m_tokens.Sign(m_server->GetPort(), body, m_visitor), m_visitor);
     }
     std::vector<fs::path> Dropped() {
         std::vector<fs::path> files;
@@ -70,6 +79,7 @@ protected:
     }
 
     fs::path m_drop;
+    std::string m_visitor;
 };
 
 TEST_P(E2ePasswordReset, KnownAndUnknownNamesGetTheSamePageAndOnlyTheKnownOneALink) {

@@ -37,7 +37,9 @@ protected:
     Response Upload(const std::vector<std::pair<std::string, std::string>>& fields,
                     const std::string& fileName, const std::string& bytes) {
         const std::string boundary = "----zqboundary7MA4YWxk";
-        std::string body;
+        std::string body = "--" + boundary +
+                           "\r\nContent-Disposition: form-data; name=\"formtoken\"\r\n\r\n" +
+                           m_tokens.For(m_server->GetPort(), m_headers) + "\r\n";
         for (const auto& [name, value] : fields)
             body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name +
                     "\"\r\n\r\n" + value + "\r\n";

@@ -35,7 +35,9 @@ protected:
         const std::string cookie =
             session ? "Cookie: " + m_cookie + "=" + session->first + "\r\n" : std::string();
         return Post(m_server->GetPort(), "/acme/zq.exe", "application/x-www-form-urlencoded",
-                    "module=login&userid=" + login + "&userpass=" + password, cookie);
+                    "module=login&userid=" + login + "&userpass=" + password +
+                        "&formtoken=" + e2e::FormTokenOf(first.body),
+                    cookie);
     }
 };
 
@@ -99,8 +101,9 @@ TEST_P(E2eSessionRights, ARevokedRightOrADisabledAccountEndsAtTheNextRequest) {
 
     // Disabled while signed in: signed out before her request runs, with the reason.
     Db().Exec(u"UPDATE UserInfo SET Disabled = 1 WHERE Id = 3");
-    const Response out = Send("module=changeproxy&function=add&%2ASubstituteUsers."
-                              "SubstituteUserId=2&SubstituteUsers.FullAccess=1&nextpage=substitutes");
+    const Response out =
+        Send("module=changeproxy&function=add&%2ASubstituteUsers."
+             "SubstituteUserId=2&SubstituteUsers.FullAccess=1&nextpage=substitutes");
     EXPECT_TRUE(Has(out, "The login for this account has been disabled")) << out.body;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM SubstituteUsers"), 0);
     EXPECT_FALSE(Has(Get("nextpage=substitutes"), "[olga|"));
@@ -121,7 +124,8 @@ TEST_P(E2eSessionRights, OnlyRootChangesRootsSignIn) {
     };
     for (const char* road : roads) {
         SCOPED_TRACE(road);
-        const Response answer = Send(std::string(road) + "&errorpage=substitutes&nextpage=substitutes");
+        const Response answer =
+            Send(std::string(road) + "&errorpage=substitutes&nextpage=substitutes");
         EXPECT_TRUE(Has(answer, "Permission denied.")) << answer.body;
         EXPECT_EQ(Count("SELECT COUNT(*) FROM UserInfo WHERE Email = 'taker@example.com'"), 0);
     }

@@ -82,6 +82,10 @@ protected:
             << "[#_User.LoginName#|#_User.IsProxy#|#_User.Permission.TimesheetMenu#|"
                "#_User.Permission.ExpenseMenu#]";
         std::ofstream(templates / "substitutes.vhtml") << "[#validuser#]";
+        // An open page that gives the session's form token, which every form here carries.
+        fs::create_directories(templates / "setup");
+        std::ofstream(templates / "setup" / "passwords.vhtml")
+            << "<input type=\"hidden\" name=\"formtoken\" value=\"#html:_System.FormToken#\">";
         ASSERT_TRUE(server->StartServing()) << server->Log();
         port = server->GetPort();
         WarmUp(port, "/zq.exe");
@@ -108,7 +112,7 @@ protected:
     }
     Response Send(const std::string& body, const std::string& cookie,
                   const std::string& path = "/zq.exe") {
-        return Post(port, path, kForm, body, cookie);
+        return Post(port, path, kForm, tokens.Sign(port, body, cookie), cookie);
     }
     // Signs in on a new session; the cookie line of the signed-in session (empty when the
     // answer carried no new one) and the answer.
@@ -132,6 +136,7 @@ protected:
     std::string sessionCookie;
     std::string loginCookie;
     std::string passwordCookie;
+    FormTokens tokens{"/zq.exe?nextpage=setup/passwords&donotremember=1"};
 };
 
 TEST_P(E2eSignIn, SetupSignInAndSignOut) {

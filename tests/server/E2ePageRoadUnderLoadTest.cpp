@@ -11,10 +11,17 @@ using namespace e2e::load;
 
 namespace {
 
-// A sign-in posted without a session, then the main page with the session it gave: the number
-// of the two that went wrong (reported once).
+// The sign-in page opened without a cookie and its form posted, then the main page with the
+// session the sign-in gave: the number of the two that went wrong (reported once). Another
+// request without a cookie from the same address may replace the visitor's session before the
+// form comes: the form still signs in.
 int SignInAndLookAtMain(int port, const std::string& cookieName, int employee) {
-    Response in = ExchangeFrom("127.0.0.1", port, FormRequest("", SignInBody(employee)));
+    Response page = ExchangeFrom("127.0.0.1", port, GetRequest("", "/acme/zq.exe"));
+    auto visitor = LastCookie(page, cookieName);
+    const std::string line = visitor ? "Cookie: " + cookieName + "=" + *visitor + "\r\n" : "";
+    Response in = ExchangeFrom(
+        "127.0.0.1", port,
+        FormRequest(line, SignInBody(employee) + "&formtoken=" + FormTokenOf(page.body)));
     auto session = LastCookie(in, cookieName);
     if (!session || !Fault(in, true).empty() ||
         in.body.find("nextpage=main") == std::string::npos) {

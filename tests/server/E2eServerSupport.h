@@ -527,6 +527,49 @@ inline Response Post(int port, const std::string& target, const std::string& con
                               "\r\n" + headers + "\r\n" + body);
 }
 
+// The session's form token as a page gives it: the value of the hidden field "formtoken";
+// empty when the page has no such field.
+inline std::string FormTokenOf(const std::string& page) {
+    const std::string field = "name=\"formtoken\" value=\"";
+    const size_t at = page.find(field);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + field.size();
+    return page.substr(start, page.find('"', start) - start);
+}
+
+// The form token of the session that the cookie line brings back, read from the page the
+// target names (one that holds a form; its "donotremember" keeps it from becoming the user's
+// current page).
+inline std::string FormToken(int port, const std::string& target, const std::string& cookieLine) {
+    return FormTokenOf(Fetch(port, target, cookieLine).body);
+}
+
+// The form tokens of the sessions a test client works with, as a browser has them: each read
+// once from a page of its session, the one the target names, and kept by the session's cookie
+// line.
+class FormTokens {
+public:
+    // target: a page that holds a form, with "donotremember" so that fetching it does not make
+    // it the user's current page.
+    explicit FormTokens(std::string target) : m_target(std::move(target)) {}
+
+    const std::string& For(int port, const std::string& cookieLine) {
+        auto found = m_tokens.find(cookieLine);
+        if (found == m_tokens.end())
+            found = m_tokens.emplace(cookieLine, FormToken(port, m_target, cookieLine)).first;
+        return found->second;
+    }
+    // The url-encoded form with the session's token added.
+    std::string Sign(int port, const std::string& body, const std::string& cookieLine) {
+        return body + "&formtoken=" + For(port, cookieLine);
+    }
+
+private:
+    std::string m_target;
+    std::map<std::string, std::string> m_tokens;
+};
+
 inline void WriteBytes(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;

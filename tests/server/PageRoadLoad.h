@@ -2,9 +2,11 @@
 // ("acme", SQLite) with the product's templates and twelve employees who keep timesheets, and
 // browsers of two tabs each that open the sign-in page without a cookie, sign in (with and
 // without a session), view signed-in pages, save timesheets, fetch static files and sign out,
-// from one loopback address and from several. Every answer is checked: a status line, no 5xx,
-// a body of the length announced, and for a page a whole HTML document that is not an error
-// page. Shared by the stress test and the soak benchmark.
+// from one loopback address and from several. A form carries the form token of the browser's
+// session, as the pages gave it. Every answer is checked: a status line, no 5xx, a body of the
+// length announced, and for a page a whole HTML document that is not an error page (a form
+// refused for want of its token would be one). Shared by the stress test and the soak
+// benchmark.
 #pragma once
 
 #include "server/E2eServerSupport.h"
@@ -229,6 +231,7 @@ struct Browser {
     int employee = 0;
     std::mutex mutex;
     std::string cookie; // the session cookie's value; empty before the first page
+    std::string token;  // that session's form token; empty until one of its pages gives it
 };
 
 // Browsers of two tabs each, every tab a thread of its own: half the browsers from 127.0.0.1,
@@ -264,55 +267,74 @@ public:
     Tally& GetTally() { return m_tally; }
 
 private:
-    Response Send(Browser& browser, const std::string& step, const std::string& request,
-                  bool page) {
+    // sent: the session cookie the request carried. A new session's token is the one its first
+    // page gives (none when that page has no form).
+    Response Send(Browser& browser, const std::string& step, const std::string& request, bool page,
+                  const std::string& sent) {
         Response answer = ExchangeFrom(browser.source, m_port, request);
         m_tally.Count(step, answer, Fault(answer, page));
+        const std::string token = FormTokenOf(answer.body);
+        std::lock_guard lock(browser.mutex);
         if (auto session = LastCookie(answer, m_cookieName)) {
-            std::lock_guard lock(browser.mutex);
             browser.cookie = *session;
+            browser.token = token;
+        } else if (!token.empty() && sent == browser.cookie) {
+            browser.token = token;
         }
         return answer;
     }
 
     void Step(Browser& browser, std::mt19937& random) {
         std::string cookie;
+        std::string token;
         {
             std::lock_guard lock(browser.mutex);
             cookie = browser.cookie;
+            token = browser.token;
         }
         const std::string line =
             cookie.empty() ? "" : "Cookie: " + m_cookieName + "=" + cookie + "\r\n";
+        if (!cookie.empty() && token.empty()) {
+            // A session whose page had no form (the jump page after signing in): a tab opens
+            // one that has.
+            Send(browser, "sign-in page of a session",
+                 GetRequest(line, "/acme/zq.exe?nextpage=login&donotremember=1"), true, cookie);
+            return;
+        }
+        const std::string signature = "&formtoken=" + token;
         switch (std::uniform_int_distribution<int>(0, 9)(random)) {
         case 0: // a new tab, no cookie: the sign-in page
-            Send(browser, "sign-in page", GetRequest("", "/acme/zq.exe"), true);
+            Send(browser, "sign-in page", GetRequest("", "/acme/zq.exe"), true, "");
             break;
-        case 1: // the sign-in form posted without a session
+        case 1: // the sign-in form posted without a session: a fresh sign-in page
             Send(browser, "cookie-less sign-in", FormRequest("", SignInBody(browser.employee)),
-                 true);
+                 true, "");
             break;
         case 2:
-            Send(browser, "sign-in", FormRequest(line, SignInBody(browser.employee)), true);
+            Send(browser, "sign-in", FormRequest(line, SignInBody(browser.employee) + signature),
+                 true, cookie);
             break;
         case 3:
         case 4:
-            Send(browser, "main page", GetRequest(line, "/acme/zq.exe?nextpage=main"), true);
+            Send(browser, "main page", GetRequest(line, "/acme/zq.exe?nextpage=main"), true,
+                 cookie);
             break;
         case 5:
         case 6:
-            Send(browser, "timesheet save", FormRequest(line, SaveBody(browser.employee)), true);
+            Send(browser, "timesheet save",
+                 FormRequest(line, SaveBody(browser.employee) + signature), true, cookie);
             break;
         case 7:
-            Send(browser, "static file", GetRequest(line, "/site.css"), false);
+            Send(browser, "static file", GetRequest(line, "/site.css"), false, cookie);
             break;
         case 8:
-            Send(browser, "sign-out", FormRequest(line, "module=logout"), true);
+            Send(browser, "sign-out", FormRequest(line, "module=logout" + signature), true, cookie);
             break;
         default:
             Send(browser, "timesheet page",
                  GetRequest(line, "/acme/zq.exe?nextpage=timesheets%2Fsheet&period=" +
                                       std::to_string(200 + browser.employee)),
-                 true);
+                 true, cookie);
             break;
         }
     }

@@ -126,6 +126,142 @@ TEST(RequestWorker, TheClientAProxyNamesIsTheLastForwardedEntry) {
         EXPECT_EQ(c.client, Vantrel::Http::ForwardedClient(c.forwardedFor)) << c.forwardedFor;
 }
 
+TEST(RequestWorker, TheOriginOfAnAddress) {
+    struct Case {
+        const char* url;
+        const char* origin;
+    } cases[] = {
+        {"http://Example.COM:8080/zq.exe?nextpage=main", "http://example.com:8080"},
+        {"http://example.com", "http://example.com"},
+        // The scheme's own port is no port; an empty one is the default.
+        {"http://example.com:80/", "http://example.com"},
+        {"https://example.com:443?x", "https://example.com"},
+        {"https://example.com:80", "https://example.com:80"},
+        {"http://example.com:#top", "http://example.com"},
+        {"HTTPS://[::1]:8443/zq.exe", "https://[::1]:8443"},
+        // No origin: an opaque one, another scheme, a relative address, user information, a
+        // port that is no number, no host.
+        {"null", ""},
+        {"ftp://example.com/", ""},
+        {"/zq.exe", ""},
+        {"http://admin@example.com/", ""},
+        {"http://example.com:8o/", ""},
+        {"http:///zq.exe", ""},
+        {"http://[::1/", ""},
+        {"http://exa mple.com/", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.origin, Vantrel::Http::UrlOrigin(c.url)) << c.url;
+    EXPECT_EQ("https", Vantrel::Http::LastListEntry("http, https "));
+}
+
+TEST(RequestWorker, ThePageThatSentARequestIsTheServersWhenItsOriginNamesTheServer) {
+    TempFolder folder;
+    WorkerTestServer server(folder);
+    TestPageWorker worker(&server);
+    struct Case {
+        const char* headers;
+        bool own;
+    } cases[] = {
+        // The browser names no page.
+        {"Host: 127.0.0.1:8080\r\n", true},
+        {"Host: 127.0.0.1:8080\r\nOrigin: http://127.0.0.1:8080\r\n", true},
+        {"Host: Example.com\r\nOrigin: http://example.com:80\r\n", true},
+        {"Host: 127.0.0.1:8080\r\nOrigin: http://127.0.0.1:8081\r\n", false},
+        {"Host: 127.0.0.1:8080\r\nOrigin: https://127.0.0.1:8080\r\n", false},
+        {"Host: 127.0.0.1:8080\r\nOrigin: null\r\n", false},
+        {"Host: 127.0.0.1:8080\r\nReferer: http://127.0.0.1:8080/zq.exe?nextpage=main\r\n", true},
+        {"Host: 127.0.0.1:8080\r\nReferer: http://127.0.0.1.evil.example/\r\n", false},
+        // The Origin is the one that counts.
+        {"Host: 127.0.0.1:8080\r\nOrigin: http://evil.example\r\nReferer: "
+         "http://127.0.0.1:8080/\r\n",
+         false},
+        // No Host: no page is the server's.
+        {"Origin: http://127.0.0.1\r\n", false},
+        // A proxy trusted as relays are (loopback) says how the browser reached it.
+        {"Host: 127.0.0.1:9000\r\nX-Forwarded-Proto: https\r\nX-Forwarded-Host: "
+         "orvane.example\r\nOrigin: https://orvane.example\r\n",
+         true},
+        {"Host: 127.0.0.1:9000\r\nX-Forwarded-Proto: https\r\nX-Forwarded-Host: "
+         "orvane.example\r\nOrigin: http://127.0.0.1:9000\r\n",
+         false},
+        {"Host: 127.0.0.1:9000\r\nX-Forwarded-Host: evil.example, orvane.example:8443\r\n"
+         "Origin: http://orvane.example:8443\r\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headers);
+        ASSERT_TRUE(RunRequest(worker,
+                               std::string("POST /zq.exe HTTP/1.1\r\n") + c.headers +
+                                   "Content-Type: application/x-www-form-urlencoded\r\n"
+                                   "Content-Length: 8\r\n\r\nmodule=m",
+                               false)
+                        .read);
+        EXPECT_EQ(c.own, worker.IsSentFromOwnPage());
+    }
+    // Another peer's forwarded headers are the client's own words.
+    server.relayAllowed = false;
+    for (const auto& [origin, own] :
+         {std::pair{"http://orvane.example", false}, std::pair{"http://127.0.0.1:9000", true}}) {
+        SCOPED_TRACE(origin);
+        ASSERT_TRUE(RunRequest(worker,
+                               std::string("GET /zq.exe HTTP/1.1\r\nHost: 127.0.0.1:9000\r\n"
+                                           "X-Forwarded-Host: orvane.example\r\nOrigin: ") +
+                                   origin + "\r\n\r\n",
+                               false)
+                        .read);
+        EXPECT_EQ(own, worker.IsSentFromOwnPage());
+    }
+    // A relayed request carries no such header.
+    server.relayAllowed = true;
+    ASSERT_TRUE(RunRequest(worker, "Relay Banner 1.0\r\n[CgiName]zq.dll\r\n[End]\r\n", false).read);
+    EXPECT_TRUE(worker.IsSentFromOwnPage());
+}
+
+TEST(RequestWorker, AFormTokenIsThatOfTheSessionTheCookieNamed) {
+    TempFolder folder;
+    WorkerTestServer server(folder);
+    TestPageWorker worker(&server);
+    VSessionManager* manager = server.GetSessionManager();
+    String id;
+    String otherId;
+    const String own = manager->CreateSession(id)->GetFormToken();
+    const String other = manager->CreateSession(otherId)->GetFormToken();
+    EXPECT_EQ(32u, own.GetLength());
+    EXPECT_NE(Utf8(own), Utf8(other));
+    EXPECT_EQ(Utf8(own), Utf8(VSession::FormTokenOf(id)));
+    // Binds the session of the request with the cookie line.
+    auto bind = [&](const std::string& cookie) {
+        Exchange done = RunRequest(worker, "GET /zq.exe HTTP/1.1\r\n" + cookie + "\r\n", false);
+        VStringArray ids;
+        for (const std::string& candidate : done.candidateIds)
+            ids.AddStringCopy(Vantrel::Utf8ToWide(candidate.c_str()));
+        worker.BindSession(ids, 0);
+    };
+
+    bind("Cookie: Svc0A=" + CookieText(id.GetText()) + "\r\n");
+    EXPECT_TRUE(worker.IsRequestFormToken(own));
+    for (const String& wrong : {other, String(), own.Left(31), own + u"0", own.SwapLetters()})
+        EXPECT_FALSE(worker.IsRequestFormToken(wrong)) << Utf8(wrong);
+    worker.ReleaseSession();
+
+    // The session the cookie named has gone: the form was given to this browser all the same,
+    // and only that form.
+    const String gone(u"0123456789ABCDEF0123456789ABCDEF");
+    bind("Cookie: Svc0A=" + CookieText(gone.GetText()) + "\r\n");
+    EXPECT_EQ(1, worker.IsNewSession());
+    EXPECT_TRUE(worker.IsRequestFormToken(VSession::FormTokenOf(gone)));
+    EXPECT_FALSE(worker.IsRequestFormToken(own));
+    EXPECT_FALSE(worker.IsRequestFormToken(worker.GetSession()->GetFormToken()));
+    worker.ReleaseSession();
+
+    // Without a cookie no form is the browser's.
+    bind("");
+    EXPECT_FALSE(worker.IsRequestFormToken(worker.GetSession()->GetFormToken()));
+    EXPECT_FALSE(worker.IsRequestFormToken(own));
+    worker.ReleaseSession();
+}
+
 TEST(RequestWorker, RootRequestsAreRedirectedWhenALocationIsSet) {
     TempFolder folder;
     WorkerTestServer server(folder);

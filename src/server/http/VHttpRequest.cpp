@@ -76,6 +76,9 @@ void VHttpRequest::Reset() {
     m_soapAction.Clear();
     m_forwardedFor.Clear();
     m_forwardedProto.Clear();
+    m_forwardedHost.Clear();
+    m_origin.Clear();
+    m_referer.Clear();
     m_contentType.Clear();
     m_contentLength = 0;
     if (m_body.GetSize() != 0)
@@ -173,6 +176,12 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
             if (!m_forwardedProto.IsEmpty())
                 m_forwardedProto += ", ";
             m_forwardedProto += ValueAfter(line, 19);
+        } else if (StartsWithNoCase(line, "X-Forwarded-Host: ")) {
+            m_forwardedHost = ValueAfter(line, 18);
+        } else if (StartsWithNoCase(line, "Origin: ")) {
+            m_origin = ValueAfter(line, 8);
+        } else if (StartsWithNoCase(line, "Referer: ")) {
+            m_referer = ValueAfter(line, 9);
         } else if (TrimView(line).empty())
             return;
 

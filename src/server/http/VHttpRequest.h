@@ -134,6 +134,11 @@ public:
     const Vantrel::NarrowString& GetForwardedFor() const { return m_forwardedFor; }
     // The X-Forwarded-Proto header's value, joined the same way.
     const Vantrel::NarrowString& GetForwardedProto() const { return m_forwardedProto; }
+    // The X-Forwarded-Host value, as the last such line gave it.
+    const Vantrel::NarrowString& GetForwardedHost() const { return m_forwardedHost; }
+    // The Origin and Referer values: the page that sent the request, where the browser says.
+    const Vantrel::NarrowString& GetOrigin() const { return m_origin; }
+    const Vantrel::NarrowString& GetReferer() const { return m_referer; }
     const Vantrel::NarrowString& GetContentType() const { return m_contentType; }
     int GetContentKind() const { return m_contentKind; }
     uint64_t GetContentLength() const { return m_contentLength; }
@@ -168,6 +173,9 @@ private:
     Vantrel::NarrowString m_soapAction;
     Vantrel::NarrowString m_forwardedFor;
     Vantrel::NarrowString m_forwardedProto;
+    Vantrel::NarrowString m_forwardedHost;
+    Vantrel::NarrowString m_origin;
+    Vantrel::NarrowString m_referer;
     // The header line being read: its room serves every line of every request.
     std::string m_line;
     Vantrel::NarrowString m_contentType;

@@ -82,6 +82,42 @@ public:
         Run(text, succeeded);
         return succeeded;
     }
+    // Runs a query: each row as the texts of its columns joined by tabs (null as "\N"), in the
+    // order the query gives them.
+    std::vector<std::string> Rows(const std::u16string& text) {
+        using namespace ODBC;
+        std::vector<std::string> rows;
+        EXPECT_TRUE(Succeeded(m_api.SQLExecDirectW(m_stmt, text.c_str(), SQL_NTS)))
+            << std::string(text.begin(), text.end());
+        SQLSMALLINT columns = 0;
+        m_api.SQLNumResultCols(m_stmt, &columns);
+        while (Succeeded(m_api.SQLFetch(m_stmt))) {
+            std::string row;
+            for (SQLSMALLINT column = 1; column <= columns; ++column) {
+                if (column > 1)
+                    row += '\t';
+                // A long value comes in parts, each ended by a zero byte.
+                for (;;) {
+                    char part[256] = {};
+                    SQLLEN length = 0;
+                    const SQLRETURN rc = m_api.SQLGetData(m_stmt, static_cast<SQLUSMALLINT>(column),
+                                                          SQL_C_CHAR, part, sizeof part, &length);
+                    if (!Succeeded(rc))
+                        break;
+                    if (length == SQL_NULL_DATA) {
+                        row += "\\N";
+                        break;
+                    }
+                    row += part;
+                    if (rc == SQL_SUCCESS)
+                        break;
+                }
+            }
+            rows.push_back(row);
+        }
+        m_api.SQLFreeStmt(m_stmt, SQL_CLOSE);
+        return rows;
+    }
 
 private:
     long long Run(const std::u16string& text, bool& succeeded) {

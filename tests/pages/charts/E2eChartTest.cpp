@@ -52,7 +52,10 @@ protected:
                      u"(3, 'Dashboards', 'Sees the dashboards', 0)");
         company.Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (3, 1009)");
         company.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 3)");
-        std::ofstream(server->GetFolder() / "templates" / "login.vhtml") << "login page";
+        // The sign-in page: its one field is the session's form token.
+        std::ofstream(server->GetFolder() / "templates" / "login.vhtml")
+            << "login page <input type=\"hidden\" name=\"formtoken\" "
+               "value=\"#html:_System.FormToken#\">";
         ASSERT_TRUE(server->StartServing()) << server->Log();
         port = server->GetPort();
         WarmUp(port, "/zq.exe");
@@ -66,9 +69,10 @@ protected:
         EXPECT_TRUE(session) << first;
         if (!session)
             return std::string();
-        Response answer =
-            Post(port, "/zq.exe", kForm, "module=login&userid=" + login + "&userpass=Pass-word1",
-                 "Cookie: " + sessionCookie + "=" + session->first + "\r\n");
+        Response answer = Post(port, "/zq.exe", kForm,
+                               "module=login&userid=" + login +
+                                   "&userpass=Pass-word1&formtoken=" + FormTokenOf(first.body),
+                               "Cookie: " + sessionCookie + "=" + session->first + "\r\n");
         auto signedIn = answer.Cookie(sessionCookie);
         EXPECT_TRUE(signedIn) << answer;
         return signedIn ? "Cookie: " + sessionCookie + "=" + signedIn->first + "\r\n"

@@ -1,0 +1,278 @@
+#!/usr/bin/python3
+"""A page on another site tries the signed-in administrator's browser: while the administrator
+is signed in (through the real forms), pages served by a second local web server on another
+port (another origin, the same site, so the browser sends the session cookie along) submit
+forms to the server at once and offer links to it: root's password, administration rights for
+the Employee role, the sign-in page switched off, a substitute, a payment method. Every one is
+refused with the page that asks to send the form again, and the company database holds what it
+held before; the administrator is still signed in. On a company database of each product: SQLite,
+and PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). axe-core
+runs on the server's pages visited.
+
+usage: foreign_site_road.py <zqserver> <source folder> <folder of the SQLite scripts>
+                            <folder of the PostgreSQL scripts>
+"""
+import contextlib
+import functools
+import html
+import http.server
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+from selenium.webdriver.common.by import By
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sign_in_road import Road, free_port, start_chromium, stop, wait_for_port  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import axe_core  # noqa: E402
+
+PASSWORD = "Foreign-Road-1"
+REFUSAL = ("Nothing was changed: the form had expired or was not sent from this site. "
+           "Please open the page again and send the form once more.")
+
+# What the other site's pages send, each as a form that submits itself and as a link.
+ATTACKS = {
+    "root's password": [("module", "updatepassword"), ("function", "edit"),
+                        ("UserLogin.Id", "1"), ("$*UserLogin.Password", "Evil-pass-1"),
+                        ("$*RetypePassword", "Evil-pass-1")],
+    "administration rights for employees": [
+        ("module", "updaterole"), ("function", "edit"), ("Role_Id", "2"),
+        ("*Role.Name", "Employee"), ("Role.Description", "x"), ("Role.Disabled", "0"),
+        ("Action_1004", "on"), ("Action_1006", "on"), ("Action_1008", "on")],
+    "the sign-in page switched off": [("module", "sysconfig"),
+                                      ("System.Preference.LoginPageEnabled", "0")],
+    "a substitute": [("module", "changeproxy"), ("function", "add"),
+                     ("*SubstituteUsers.SubstituteUserId", "3"),
+                     ("SubstituteUsers.FullAccess", "1")],
+    "a payment method": [("module", "updatepaymentmethod"), ("function", "add"),
+                         ("*PaymentMethod.Name", "Evil")],
+    "signing out": [("module", "logout")],
+}
+
+# What the company database holds: each table's rows, sorted (read through the product's own
+# client).
+TABLES_SQLITE = "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"
+TABLES_POSTGRESQL = ("SELECT table_name FROM information_schema.tables WHERE "
+                     "table_schema = 'public' AND table_type = 'BASE TABLE' ORDER BY table_name")
+
+
+class SqliteCompany:
+    def __init__(self, folder, scripts):
+        self.path = os.path.join(folder, "company.db")
+        with sqlite3.connect(self.path) as db:
+            for name in ("CreateTables.sql", "CreateViews.sql", "InitialRows.sql"):
+                with open(os.path.join(scripts, name), encoding="utf-8") as f:
+                    db.executescript(f.read())
+        self.connection = "DRIVER=SQLite3;Database=" + self.path
+        self.driver = "SQLite3"
+
+    def execute(self, sql):
+        with sqlite3.connect(self.path) as db:
+            db.execute(sql)
+
+    def contents(self):
+        with sqlite3.connect(self.path) as db:
+            tables = [row[0] for row in db.execute(TABLES_SQLITE)]
+            return {t: sorted(repr(r) for r in db.execute('SELECT * FROM "%s"' % t))
+                    for t in tables}
+
+    def drop(self):
+        pass
+
+
+class PostgresCompany:
+    def __init__(self, scripts):
+        self.host = os.environ["ZQ_PG_HOST"]
+        self.port = os.environ["ZQ_PG_PORT"]
+        self.user = os.environ.get("ZQ_PG_USER", "postgres")
+        self.name = "zq_foreign_road_%d" % os.getpid()
+        self.psql("postgres", "CREATE DATABASE %s" % self.name)
+        script = ""
+        for name in ("CreateTables.sql", "CreateViews.sql", "InitialRows.sql"):
+            with open(os.path.join(scripts, name), encoding="utf-8") as f:
+                script += f.read() + "\n"
+        self.psql(self.name, None, script)
+        self.connection = ("DRIVER={PostgreSQL Unicode};Servername=%s;Port=%s;Database=%s;"
+                           "Username=%s" % (self.host, self.port, self.name, self.user))
+        self.driver = "PostgreSQL Unicode"
+
+    def psql(self, database, command, script=None):
+        arguments = ["psql", "-h", self.host, "-p", self.port, "-U", self.user, "-d", database,
+                     "-qAt", "-v", "ON_ERROR_STOP=1", "-F", "\t"]
+        if command is not None:
+            arguments += ["-c", command]
+        return subprocess.run(arguments, input=script, check=True, capture_output=True,
+                              text=True).stdout
+
+    def execute(self, sql):
+        self.psql(self.name, sql)
+
+    def contents(self):
+        # One client for all the tables: each table's rows after a line that names it.
+        tables = self.psql(self.name, TABLES_POSTGRESQL).split()
+        script = "".join("SELECT '== %s';\nSELECT * FROM %s;\n" % (t, t) for t in tables)
+        contents = {}
+        rows = None
+        for line in self.psql(self.name, None, script).splitlines():
+            if line.startswith("== ") and line[3:] in tables:
+                rows = contents.setdefault(line[3:], [])
+            else:
+                rows.append(line)
+        return {t: sorted(rows) for t, rows in contents.items()}
+
+    def drop(self):
+        self.psql("postgres", "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.name)
+
+
+def other_site_pages(folder, target):
+    """Writes the other site's pages: for each attack a form that submits itself when the page
+    has loaded, and a page with a link that runs it."""
+    pages = {}
+    for number, (what, fields) in enumerate(ATTACKS.items()):
+        inputs = "".join('<input type="hidden" name="%s" value="%s">' %
+                         (html.escape(name), html.escape(value)) for name, value in fields)
+        head = ("<!DOCTYPE html><html lang=\"en\"><head><title>Win a prize</title>"
+                "<link rel=\"icon\" href=\"data:,\"></head>")
+        form = (head + "<body onload=\"document.forms[0].submit()\"><form method=\"post\" "
+                "action=\"%s\">%s</form></body></html>" % (target, inputs))
+        query = urllib.parse.urlencode(fields)
+        link = (head + "<body><a id=\"prize\" href=\"%s?%s\">Claim the prize</a></body></html>" %
+                (target, html.escape(query)))
+        for kind, text in (("form", form), ("link", link)):
+            name = "%s%d.html" % (kind, number)
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+                f.write(text)
+            pages[(what, kind)] = name
+    return pages
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+@contextlib.contextmanager
+def other_site(folder):
+    """A plain web server on loopback, on a port of its own: another origin."""
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield "http://127.0.0.1:%d" % server.server_address[1]
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+@contextlib.contextmanager
+def product_road(program, source, list_tables, make_company):
+    """The server on a new company made by make_company(folder), listed in a SQLite company list
+    made by the script list_tables, and a browser in front of it. Gives the Road and the
+    company."""
+    axe = axe_core.script()
+    folder = tempfile.mkdtemp(prefix="zq-browser.")
+    port = free_port()
+    server = None
+    driver = None
+    company = None
+    try:
+        shutil.copy(program, os.path.join(folder, "zqserver"))
+        company = make_company(folder)
+        listing = os.path.join(folder, "list.db")
+        with sqlite3.connect(listing) as db:
+            with open(list_tables, encoding="utf-8") as f:
+                db.executescript(f.read())
+            db.execute("INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) "
+                       "VALUES ('127.0.0.1', ?, ?, 0)", (company.driver, company.connection))
+        ini = subprocess.run([os.path.join(source, "tools", "run-ini.sh"), str(port), listing,
+                              source], check=True, capture_output=True, text=True,
+                             env=dict(os.environ, ZQ_ADDRESS="127.0.0.1")).stdout
+        with open(os.path.join(folder, "zqserver.ini"), "w", encoding="utf-8") as f:
+            f.write(ini)
+        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_port(port, server)
+        driver = start_chromium()
+        yield Road(driver, "http://127.0.0.1:%d" % port, axe), company
+    finally:
+        stop(driver, server, folder)
+        if company is not None:
+            company.drop()
+
+
+def wait_for_product_page(road, what):
+    """Waits until the browser shows a page of the server after the other site's page."""
+    end = time.monotonic() + 20
+    while time.monotonic() < end:
+        if road.driver.current_url.startswith(road.base) and \
+                road.driver.find_elements(By.TAG_NAME, "h1"):
+            return True
+        time.sleep(0.1)
+    road.check(False, "the browser reached the server for " + what)
+    return False
+
+
+def try_the_other_site(road, company, product):
+    road.first_sign_in(PASSWORD)
+    # The substitute of the attack is another user, Olga.
+    company.execute("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
+                    "ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES (3, "
+                    "'Olga', 'Owner', 0, '', '', '1899-12-31', '2100-01-01', '', 1)")
+    before = company.contents()
+    folder = tempfile.mkdtemp(prefix="zq-other-site.")
+    try:
+        with other_site(folder) as site:
+            pages = other_site_pages(folder, road.base + "/zq.exe")
+            for (what, kind), name in pages.items():
+                road.driver.get(site + "/" + name)
+                if kind == "link":
+                    road.driver.find_element(By.ID, "prize").click()
+                if not wait_for_product_page(road, what):
+                    continue
+                road.check(REFUSAL in road.driver.page_source,
+                           "%s: the %s for %s is refused" % (product, kind, what))
+                if (what, kind) == ("root's password", "form"):
+                    road.audit("the refusal page")
+                changed = [t for t, rows in company.contents().items() if before.get(t) != rows]
+                road.check(not changed, "%s: the %s for %s changes nothing (%s)" %
+                           (product, kind, what, ", ".join(changed)))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    # Still signed in; the server's own sign-out form still works.
+    road.driver.get(road.base + "/zq.exe?nextpage=main")
+    signed_in = "Start page" in road.driver.find_element(By.TAG_NAME, "h1").text
+    road.check(signed_in, "%s: the administrator is still signed in" % product)
+    if signed_in:
+        road.driver.find_element(By.CSS_SELECTOR, "form.signout button").click()
+        road.heading("Sign in")
+
+
+def run(program, source, sqlite_scripts, postgresql_scripts):
+    products = [("SQLite", lambda folder: SqliteCompany(folder, sqlite_scripts))]
+    if os.environ.get("ZQ_PG_PORT"):
+        products.append(("PostgreSQL", lambda folder: PostgresCompany(postgresql_scripts)))
+    else:
+        print("PostgreSQL skipped: no test cluster named (ZQ_PG_PORT)")
+    failures = []
+    list_tables = os.path.join(sqlite_scripts, "CreateListTables.sql")
+    for product, make_company in products:
+        with product_road(program, source, list_tables, make_company) as (road, company):
+            try_the_other_site(road, company, product)
+            failures += road.failures
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 5:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(run(*sys.argv[1:]))
