@@ -82,19 +82,8 @@ TEST_P(E2eConfigurationPages, AnUploadedLogoIsPublishedAndShownAtSignIn) {
     SignInAsAdministrator();
     // The static page folder of an installed server.
     fs::create_directories(m_server->GetFolder() / "html");
-    const std::string boundary = "zqboundary";
     const std::string png("\x89PNG\r\n\x1a\n-logo-", 14);
-    const std::string body =
-        "--" + boundary +
-        "\r\nContent-Disposition: form-data; name=\"module\"\r\n\r\nsysconfig\r\n"
-        "--" +
-        boundary + "\r\nContent-Disposition: form-data; name=\"formtoken\"\r\n\r\n" +
-        m_tokens.For(m_server->GetPort(), m_headers) + "\r\n--" + boundary +
-        "\r\nContent-Disposition: form-data; name=\"CustomerLogo\"; "
-        "filename=\"our.logo.png\"\r\nContent-Type: image/png\r\n\r\n" +
-        png + "\r\n--" + boundary + "--\r\n";
-    const Response saved = Post(m_server->GetPort(), "/acme/zq.exe",
-                                "multipart/form-data; boundary=" + boundary, body, m_headers);
+    const Response saved = UploadLogo("our.logo.png", png);
     EXPECT_EQ(saved.status, "HTTP/1.1 200 OK") << saved;
     EXPECT_EQ(Count("FROM SystemPreferences WHERE Name = 'Report.CustomerLogo' AND "
                     "PreferenceValue LIKE 'customerlogo%.png'"),
