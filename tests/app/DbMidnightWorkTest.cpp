@@ -35,7 +35,8 @@ protected:
         if (IsSkipped())
             return;
         database->Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Staff')");
-        // Weekly periods from Sunday 1 March 2026.
+        // Weekly periods from Sunday 1 March 2026, in place of the company's.
+        database->Exec(u"DELETE FROM SystemRPType");
         database->Exec(u"INSERT INTO SystemRPType (EffectiveDate, ReportPeriodTypeId, "
                        u"ReportPeriodOffset, PeriodCorrectionType) VALUES ('2026-03-01', 1, 0, 0)");
         Start();

@@ -1,7 +1,7 @@
 // What a new company database starts with, on both products: every row its system information
 // names exists, so that amounts convert into the base currency, the default theme has the style
-// sheet's colours, a sheet can be submitted along the default paths, and a user can be added
-// before anything else is set up.
+// sheet's colours, a sheet can be submitted along the default paths, a role can hold the
+// approval rights, and a user can be added before anything else is set up.
 #include "AppTestSupport.h"
 
 #include <string>
@@ -61,6 +61,18 @@ TEST_P(NewCompanyRowsTest, TheSystemInformationNamesRowsThatExist) {
          u"p.Disabled = 0 AND n.NodeId = 1 AND n.ToNodeId = 1 AND t.ApproverRole = 0",
          3},
         {"no other node on the default paths", u"FROM ApprovalPathNodes", 3},
+        {"the approval rights of the approver types, as actions a role can hold",
+         u"FROM Action WHERE Name IN ('ApproverAllowBlankRejectComment', 'ApprovalTaskProgress', "
+         u"'ApproveTimesheetTask', 'ApproveTimesheetTimeOff', 'ApproverEditTimesheetTask', "
+         u"'ApproverEditTimesheetTimeOff', 'ApproverViewAllTimesheetTask', "
+         u"'ApproverViewAllTimesheetTimeOff', 'ApproveExpense', 'ApproverEditExpense', "
+         u"'ApproverViewAllExpense', 'ApproveTimeOffRequest')",
+         12},
+        {"administrators hold them, all but rejecting without a comment",
+         u"FROM RolePermission r JOIN Role o ON o.Id = r.RoleId JOIN Action a ON a.Id = "
+         u"r.ActionId JOIN ActionType t ON t.Id = a.ActionTypeId WHERE o.Name = 'Administrator' "
+         u"AND t.Name = 'Approvals'",
+         11},
         {"the action of the classic timesheet format, held by nobody yet",
          u"FROM Action a LEFT JOIN RolePermission r ON r.ActionId = a.Id WHERE "
          u"a.Name = 'ClassicTimesheet' AND r.RoleId IS NULL",

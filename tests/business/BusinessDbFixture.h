@@ -27,11 +27,13 @@ protected:
             return;
         AdminConnection direct = company->Direct();
         const SchemaDialect dialect = DialectOf(company->GetProduct());
-        // The tests count and number their own users, roles and actions and make their own
-        // system information: what a new company has of these is taken out again.
+        // The tests count and number their own users, roles and actions, make their own
+        // system information and their own period definitions, time-off codes and expense
+        // types: what a new company has of these is taken out again.
         for (const char16_t* table :
              {u"UserRole", u"RolePermission", u"Role", u"Action", u"ActionType", u"UserUnit",
-              u"Login", u"UserInfo", u"SystemInformation"})
+              u"Login", u"UserInfo", u"SystemInformation", u"SystemRPType", u"Timeoff",
+              u"ExpenseType"})
             direct.Exec(std::u16string(u"DELETE FROM ") + table);
         // Their keys are given again from 1.
         for (const char16_t* table : {u"Role", u"UserInfo"})

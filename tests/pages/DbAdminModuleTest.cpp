@@ -276,6 +276,7 @@ TEST_P(AdminModuleTest, TimeOffCodesReadTheirScheduleOnlyForARealFrequency) {
         {u"Timeoff.AccrueHours", u"many", "Timeoff.AccrueHours",
          "Invalid entry in field or numeric value is too large."},
     };
+    const long long sick = Count(u"FROM Timeoff WHERE Name = 'Sick'");
     for (const auto& refusal : refusals) {
         Fields fields = {{u"function", u"add"},
                          {u"*Timeoff.Name", u"Sick"},
@@ -287,7 +288,7 @@ TEST_P(AdminModuleTest, TimeOffCodesReadTheirScheduleOnlyForARealFrequency) {
         EXPECT_EQ(admin->Var("_errorfield"), refusal.errorField);
         EXPECT_EQ(admin->Var("_error"), refusal.message);
     }
-    EXPECT_EQ(Count(u"FROM Timeoff WHERE Name = 'Sick'"), 0);
+    EXPECT_EQ(Count(u"FROM Timeoff WHERE Name = 'Sick'"), sick) << "nothing added";
 }
 
 // The style sheet whose variables a theme may set: a colour, a length and a list of fonts

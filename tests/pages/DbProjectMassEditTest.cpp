@@ -266,6 +266,8 @@ TEST_P(ProjectMassEditTest, AFieldThatDoesNotParseStopsTheUpdateBeforeAnyProject
 TEST_P(ProjectMassEditTest, ClientsAndExpenseTypesMergeByTheirModes) {
     if (IsSkipped())
         return;
+    // The test's own two expense types in place of the company's.
+    database->Exec(u"DELETE FROM ExpenseType");
     database->Exec(u"INSERT INTO ExpenseType (Name, Disabled) VALUES ('Travel', 0)");
     database->Exec(u"INSERT INTO ExpenseType (Name, Disabled) VALUES ('Meals', 0)");
     const uint32_t travel = database->Exec(u"SELECT Id FROM ExpenseType WHERE Name = 'Travel'");

@@ -286,6 +286,8 @@ TEST_P(UserEditorHandlersTest, CostRateHistoryFromTheRateRow) {
 TEST_P(UserEditorHandlersTest, TimeOffAllowancesFromThePostedTypes) {
     if (IsSkipped())
         return;
+    // The test's own time-off types, with the Ids it posts, in place of the company's.
+    database->Exec(u"DELETE FROM Timeoff");
     for (const char16_t* id : {u"3", u"7"})
         database->Exec(u"INSERT INTO Timeoff (Id, Name, SystemRequired, Disabled, "
                        u"AccrueFrequencyType, ResetFrequencyType, AccrueHours, ResetHours, "

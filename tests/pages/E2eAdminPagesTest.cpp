@@ -167,7 +167,8 @@ TEST_P(E2eAdminPages, TimeOffCodesAreAddedEditedFromTheirFormAndDeleted) {
                     "AND AccrueDate < '2026-06-16' AND ResetFrequencyType = 0 AND ResetDate IS "
                     "NULL AND SystemRequired = 0"),
               1);
-    const std::string id = std::to_string(Db().Exec(u"SELECT Id FROM Timeoff"));
+    const std::string id =
+        std::to_string(Db().Exec(u"SELECT Id FROM Timeoff WHERE Name = 'Holiday'"));
     // "Save and add another": the next code's form starts empty, whatever the last one chose.
     Response more = Send(form + "function=add&%2ATimeoff.Name=Sick&Timeoff.Disabled=1&"
                                 "Timeoff.DisplayAs=2&Timeoff.AccrueFrequencyType=0&"

@@ -45,11 +45,14 @@ void VBLApproverSearchResult::Clear() {
     automaticLines.RemoveAll();
     automaticApproval = 0;
     automaticRights.Clear();
+    reason = Vantrel::String();
 }
 
 void VBLApproverSearchResult::ApproveBySystem(uint32_t rights, VBLApprovableLineSet& linesSought,
-                                              VBLApprovableLineSet& linesWanted) {
+                                              VBLApprovableLineSet& linesWanted,
+                                              const char16_t* why) {
     automaticApproval = 1;
+    reason = Vantrel::String(why);
     automaticRights.Add(rights);
     for (unsigned int i = 0; i < linesSought.GetCount(); ++i)
         if (linesWanted.Contains(linesSought.GetLineAt(i)))

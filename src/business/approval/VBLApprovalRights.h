@@ -82,6 +82,30 @@ public:
     using VBLObjectSet::RemoveAll;
 };
 
+// Why the system approves a step, written as the comments of the step's history row: a step
+// that nobody may act on is approved by the system, never without saying so.
+namespace VBLSystemApprovalReason {
+inline constexpr const char16_t* NO_SUPERVISOR =
+    u"Approved by the system: the owner has no supervisor on record for this sheet.";
+inline constexpr const char16_t* SUPERVISOR_MAY_NOT_APPROVE =
+    u"Approved by the system: the owner's supervisor does not hold the right to approve this "
+    u"sheet.";
+inline constexpr const char16_t* NO_NAMED_USER =
+    u"Approved by the system: the approver type names no approver.";
+inline constexpr const char16_t* NAMED_USER_MAY_NOT_APPROVE =
+    u"Approved by the system: the named approver does not hold the right to approve this sheet.";
+inline constexpr const char16_t* NO_PROJECT_LEADER =
+    u"Approved by the system: some lines need no project leader's approval or have no project "
+    u"leader who holds the right to approve them.";
+inline constexpr const char16_t* NO_CLIENT_USER =
+    u"Approved by the system: some lines have no client user who holds the right to approve "
+    u"them.";
+inline constexpr const char16_t* NO_PROJECT =
+    u"Approved by the system: a time-off request has no project to take an approver from.";
+inline constexpr const char16_t* NO_STEP_APPROVED =
+    u"Approved by the system: no step of the approval path approved this sheet.";
+} // namespace VBLSystemApprovalReason
+
 // What the approver search of a node finds.
 struct VBLApproverSearchResult {
     // Users who approve the sheet as a whole.
@@ -93,13 +117,15 @@ struct VBLApproverSearchResult {
     VBLApproverLineRightsSet lineApprovers;
     // Lines that need nobody at this node.
     VBLApprovableLineSet automaticLines;
+    // Why the system approves (one of VBLSystemApprovalReason) when automaticApproval is set.
+    Vantrel::String reason;
 
     // Nobody found, nothing automatic.
     void Clear();
-    // Nobody is needed: the system approves with the rights, and every line sought that is
-    // wanted as well.
+    // Nobody may act: the system approves with the rights, and every line sought that is
+    // wanted as well, for the reason given.
     void ApproveBySystem(uint32_t rights, VBLApprovableLineSet& linesSought,
-                         VBLApprovableLineSet& linesWanted);
+                         VBLApprovableLineSet& linesWanted, const char16_t* why);
     // Gives the user a line-approver record (when missing) and the line with the rights; a
     // line the user has already keeps its rights, or gains these when merge is set.
     void GrantLine(const VBLUser& user, VBLApprovableLine* line, const VBLLineAccessMask& rights,

@@ -147,8 +147,9 @@ void VBLApprovableSheet::GenerateRequests(VBLRoutingNodeEntry& entry,
             found.lineApprovers.Add(VBLApproverLineRights(approver.approver));
     }
     const VBLHistoryUsers system = SystemUser(m_database);
+    // The step's own approval by the system says why nobody acts on it.
     if (found.automaticApproval) {
-        VBLApprovalHistoryEntry approval(system, APPROVE, effectiveDate, Vantrel::String());
+        VBLApprovalHistoryEntry approval(system, APPROVE, effectiveDate, found.reason);
         approval.approverTypeId = typeId;
         approval.mask = found.automaticRights;
         AddHistoryEntry(approval);
@@ -329,7 +330,9 @@ void VBLApprovableSheet::ApproveRemainingBySystem(const VSQLDatum& effectiveDate
     VBLAccessMask mask;
     GetSystemApprovalLines(!sheetApproved, unapproved, lines, mask);
     if (!sheetApproved) {
-        VBLApprovalHistoryEntry approval(system, APPROVE, effectiveDate, Vantrel::String());
+        VBLApprovalHistoryEntry approval(
+            system, APPROVE, effectiveDate,
+            Vantrel::String(VBLSystemApprovalReason::NO_STEP_APPROVED));
         approval.approverTypeId = systemType.GetId();
         approval.mask = mask;
         AddHistoryEntry(approval);

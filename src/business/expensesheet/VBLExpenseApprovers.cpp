@@ -57,15 +57,17 @@ void VBLExpenseApproverType::FindApprovers(VBLApprovableSheet& sheet,
     auto outside = [&](const VBLUser& user) {
         return restrictTo && (user.IsNull() || !restrictTo->ContainsUser(user));
     };
-    auto nobodyNeeded = [&] { result.ApproveBySystem(fullMask, linesSought, linesWanted); };
+    auto nobodyNeeded = [&](const char16_t* why) {
+        result.ApproveBySystem(fullMask, linesSought, linesWanted, why);
+    };
     // The supervisor or the named user, from the restriction on.
-    auto sheetApprover = [&](const VBLUser& candidate) {
+    auto sheetApprover = [&](const VBLUser& candidate, const char16_t* mayNotApprove) {
         if (outside(candidate))
             return;
         VBLPermissionIdSet permissions = GetUserPermissions(candidate);
         const VBLSheetAccessMask sheetMask = GetSheetAccessMask(permissions);
         if (!sheetMask.Test(VBLAccessMask::APPROVE)) {
-            nobodyNeeded();
+            nobodyNeeded(mayNotApprove);
             return;
         }
         const VBLLineAccessMask lineMask = GetLineAccessMask(permissions);
@@ -128,8 +130,12 @@ void VBLExpenseApproverType::FindApprovers(VBLApprovableSheet& sheet,
         }
         if (result.automaticLines.GetCount() > 0)
             result.automaticApproval = 1;
-        if (result.automaticApproval)
+        if (result.automaticApproval) {
             result.automaticRights.Add(fullMask);
+            result.reason = role == VBLApproverType::PROJECT_LEADER
+                                ? VBLSystemApprovalReason::NO_PROJECT_LEADER
+                                : VBLSystemApprovalReason::NO_CLIENT_USER;
+        }
         break;
     }
     case VBLApproverType::SUPERVISOR: {
@@ -137,18 +143,19 @@ void VBLExpenseApproverType::FindApprovers(VBLApprovableSheet& sheet,
         VBLUser owner = expenseSheet.GetUser();
         const VSQLDatum date = expenseSheet.GetExpenseDate();
         if (date.IsNull() || owner.IsNull() || !owner.HasSupervisor(date)) {
-            nobodyNeeded();
+            nobodyNeeded(VBLSystemApprovalReason::NO_SUPERVISOR);
             break;
         }
-        sheetApprover(owner.GetSupervisor(date));
+        sheetApprover(owner.GetSupervisor(date),
+                      VBLSystemApprovalReason::SUPERVISOR_MAY_NOT_APPROVE);
         break;
     }
     case VBLApproverType::NAMED_USER: {
         const VBLUser named = GetApproverType().GetUser();
         if (named.IsNull())
-            nobodyNeeded();
+            nobodyNeeded(VBLSystemApprovalReason::NO_NAMED_USER);
         else
-            sheetApprover(named);
+            sheetApprover(named, VBLSystemApprovalReason::NAMED_USER_MAY_NOT_APPROVE);
         break;
     }
     default:

@@ -24,16 +24,18 @@ void VBLTimeOffRequestApproverType::FindApprovers(VBLApprovableSheet& sheet, VBL
     result.automaticLines.RemoveAll();
     result.automaticApproval = 0;
     result.automaticRights = VBLSheetAccessMask(0);
-    const auto nobodyNeeded = [&] {
+    result.reason = Vantrel::String();
+    const auto nobodyNeeded = [&](const char16_t* why) {
         result.automaticApproval = 1;
         result.automaticRights.Add(VBLAccessMask::APPROVE);
+        result.reason = Vantrel::String(why);
     };
 
     VBLUser candidate(GetDatabase());
     switch (GetApproverType().GetApproverRole()) {
     case VBLApproverType::PROJECT_LEADER:
     case VBLApproverType::CLIENT_REP:
-        nobodyNeeded();
+        nobodyNeeded(VBLSystemApprovalReason::NO_PROJECT);
         return;
     case VBLApproverType::SUPERVISOR: {
         auto& request = static_cast<VBLTimeOffRequest&>(sheet);
@@ -43,7 +45,7 @@ void VBLTimeOffRequestApproverType::FindApprovers(VBLApprovableSheet& sheet, VBL
                                    : VSQLDate::VSQLDateFromValue(submitted.ValueDateTime());
         VBLUser owner = request.GetUser();
         if (!owner.HasSupervisor(date)) {
-            nobodyNeeded();
+            nobodyNeeded(VBLSystemApprovalReason::NO_SUPERVISOR);
             return;
         }
         candidate = owner.GetSupervisor(date);
@@ -52,7 +54,7 @@ void VBLTimeOffRequestApproverType::FindApprovers(VBLApprovableSheet& sheet, VBL
     case VBLApproverType::NAMED_USER:
         candidate = GetApproverType().GetUser();
         if (candidate.IsNull()) {
-            nobodyNeeded();
+            nobodyNeeded(VBLSystemApprovalReason::NO_NAMED_USER);
             return;
         }
         break;
@@ -65,7 +67,9 @@ void VBLTimeOffRequestApproverType::FindApprovers(VBLApprovableSheet& sheet, VBL
     VBLPermissionIdSet permissions = GetUserPermissions(candidate);
     if (!permissions.HasPermission(
             VBLTimeOffRequestPermission(VBLApproverPermissionIds::APPROVE_TIME_OFF_REQUEST))) {
-        nobodyNeeded();
+        nobodyNeeded(GetApproverType().GetApproverRole() == VBLApproverType::SUPERVISOR
+                         ? VBLSystemApprovalReason::SUPERVISOR_MAY_NOT_APPROVE
+                         : VBLSystemApprovalReason::NAMED_USER_MAY_NOT_APPROVE);
         return;
     }
     result.approvers.Add(VBLApproverRights{candidate, VBLSheetAccessMask(VBLAccessMask::APPROVE)});

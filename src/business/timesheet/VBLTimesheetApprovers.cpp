@@ -93,13 +93,15 @@ void VBLTimesheetApproverType::FindApprovers(VBLApprovableSheet& sheet,
     auto outside = [&](const VBLUser& user) {
         return restrictTo && (user.IsNull() || !restrictTo->ContainsUser(user));
     };
-    auto nobodyNeeded = [&] { result.ApproveBySystem(fullMask, linesSought, linesWanted); };
+    auto nobodyNeeded = [&](const char16_t* why) {
+        result.ApproveBySystem(fullMask, linesSought, linesWanted, why);
+    };
     // The named user or the supervisor, from the rights check on.
-    auto sheetApprover = [&](const VBLUser& candidate) {
+    auto sheetApprover = [&](const VBLUser& candidate, const char16_t* mayNotApprove) {
         VBLPermissionIdSet permissions = GetUserPermissions(candidate);
         const VBLSheetAccessMask sheetMask = GetSheetAccessMask(permissions);
         if (!sheetMask.Test(VBLAccessMask::APPROVE)) {
-            nobodyNeeded();
+            nobodyNeeded(mayNotApprove);
             return;
         }
         const VBLLineAccessMask taskMask =
@@ -167,6 +169,9 @@ void VBLTimesheetApproverType::FindApprovers(VBLApprovableSheet& sheet,
         if (result.automaticLines.GetCount() > 0 || result.automaticApproval) {
             result.automaticApproval = 1;
             result.automaticRights.Add(taskMask);
+            result.reason = role == VBLApproverType::PROJECT_LEADER
+                                ? VBLSystemApprovalReason::NO_PROJECT_LEADER
+                                : VBLSystemApprovalReason::NO_CLIENT_USER;
         }
         break;
     }
@@ -175,20 +180,20 @@ void VBLTimesheetApproverType::FindApprovers(VBLApprovableSheet& sheet,
         VBLUser owner = timesheet.GetUser();
         const VSQLDatum end = timesheet.GetPeriod().GetDateRange().GetEndDate();
         if (!owner.HasSupervisor(end)) {
-            nobodyNeeded();
+            nobodyNeeded(VBLSystemApprovalReason::NO_SUPERVISOR);
             break;
         }
         const VBLUser supervisor = owner.GetSupervisor(end);
         if (!outside(supervisor))
-            sheetApprover(supervisor);
+            sheetApprover(supervisor, VBLSystemApprovalReason::SUPERVISOR_MAY_NOT_APPROVE);
         break;
     }
     case VBLApproverType::NAMED_USER: {
         const VBLUser named = GetApproverType().GetUser();
         if (named.IsNull())
-            nobodyNeeded();
+            nobodyNeeded(VBLSystemApprovalReason::NO_NAMED_USER);
         else if (!outside(named))
-            sheetApprover(named);
+            sheetApprover(named, VBLSystemApprovalReason::NAMED_USER_MAY_NOT_APPROVE);
         break;
     }
     default:
