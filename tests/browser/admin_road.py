@@ -87,7 +87,7 @@ def run(program, source, scripts):
         driver.find_element(By.LINK_TEXT, "Administration").click()
         driver.find_element(By.LINK_TEXT, "Time-off codes").click()
         road.heading("Time-off codes")
-        road.audit("the empty list of time-off codes")
+        road.audit("the list of time-off codes a new company ships with")
         driver.find_element(By.LINK_TEXT, "Add a time-off code").click()
         road.heading("Time-off code")
         road.audit("the new time-off code form")
@@ -110,18 +110,20 @@ def run(program, source, scripts):
                                    "AccrueDate LIKE '2026-06-15%'") == 1,
                    "the accrual is stored")
 
-        # The list sorts by name, down and up again, from the column's header.
+        # The list, the shipped codes among them, sorts by name, down and up again, from the
+        # column's header.
         def names():
             return [e.text for e in driver.find_elements(By.CSS_SELECTOR, "tbody td:first-child")]
-        road.check(names() == ["Holiday", "Sick leave"], "sorted by name: %s" % names())
+        by_name = ["Holiday", "Personal", "Sick", "Sick leave", "Vacation"]
+        road.check(names() == by_name, "sorted by name: %s" % names())
         driver.find_element(By.LINK_TEXT, "Name").click()
         road.heading("Time-off codes")
-        road.check(names() == ["Sick leave", "Holiday"], "sorted downwards: %s" % names())
+        road.check(names() == by_name[::-1], "sorted downwards: %s" % names())
         sorted_by = driver.find_element(By.CSS_SELECTOR, "th[aria-sort]")
         road.check(sorted_by.get_attribute("aria-sort") == "descending", "the header says so")
         road.audit("the time-off codes sorted downwards")
         driver.find_element(By.LINK_TEXT, "Name").click()
-        road.check(names() == ["Holiday", "Sick leave"], "sorted upwards: %s" % names())
+        road.check(names() == by_name, "sorted upwards: %s" % names())
 
         # The theme form and a role's form with a report's security option pass the audit too.
         driver.find_element(By.LINK_TEXT, "Administration").click()
