@@ -2,7 +2,7 @@
 // under it, open for entries at any date, written as rows.
 #pragma once
 
-#include "business/VBLUser.h"
+#include "business/people/VBLUser.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLRowSet.h"

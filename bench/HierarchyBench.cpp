@@ -7,8 +7,8 @@
 #include "BenchDatabase.h"
 #include "DirectOdbc.h"
 #include "DirectSelect.h"
-#include "business/VBLHierarchyItem.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLTransaction.h"
+#include "business/organisation/VBLHierarchyItem.h"
 #include "data/VSQLRowSet.h"
 
 #include <benchmark/benchmark.h>

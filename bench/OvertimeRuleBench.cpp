@@ -11,7 +11,7 @@
 #include "BenchDatabase.h"
 #include "BenchProject.h"
 #include "app/VSystemContext.h"
-#include "business/VBLUserPreferences.h"
+#include "business/people/VBLUserPreferences.h"
 #include "business/rules/OvertimeRuleTemplate.h"
 #include "business/rules/TimesheetRuleData.h"
 #include "business/rules/VBLOvertimeRule.h"

@@ -7,7 +7,7 @@
 #include "app/VMidnightWork.h"
 #include "app/VServerSystemContext.h"
 #include "base/VLogger.h"
-#include "business/VBLClock.h"
+#include "business/base/VBLClock.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "data/catalogue/InitialRows.h"

@@ -8,12 +8,12 @@
 #include "CountingDatabase.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLTransaction.h"
 #include "business/projects/VBLProject.h"
 #include "data/catalogue/InitialRows.h"
-#include "pages/IAdminModuleHost.h"
-#include "pages/VLoginThrottle.h"
-#include "pages/VProjectMassUpdate.h"
+#include "pages/admin/projects/VProjectMassUpdate.h"
+#include "pages/host/IAdminModuleHost.h"
+#include "pages/signin/VLoginThrottle.h"
 #include "server/http/VFormData.h"
 
 #include <benchmark/benchmark.h>

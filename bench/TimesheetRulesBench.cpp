@@ -12,9 +12,9 @@
 // Goal: BusinessRules costs less than SaveWrites.
 #include "BenchDatabase.h"
 #include "BenchProject.h"
-#include "app/VLanguage.h"
 #include "app/VSystemContext.h"
-#include "business/VBLUserPreferences.h"
+#include "business/language/VLanguage.h"
+#include "business/people/VBLUserPreferences.h"
 #include "business/rules/ApplyBusinessRule.h"
 #include "business/rules/OvertimeRuleTemplateParameters.h"
 #include "business/rules/TimesheetRuleData.h"

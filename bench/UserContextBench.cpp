@@ -10,7 +10,7 @@
 // wrong password must cost what a right one costs.
 #include "BenchDatabase.h"
 #include "app/VUserContext.h"
-#include "business/VBLPassword.h"
+#include "business/people/VBLPassword.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 

@@ -1,10 +1,15 @@
 # Build helpers shared by src/, tests/ and bench/.
 
-# zq_folder_library(<target> <folder> [DEPS <targets>...])
-# One static library per source folder; every .cpp directly in the folder belongs to it.
+# zq_folder_library(<target> <folder> [DEPS <targets>...] [SUBFOLDERS <folders>...])
+# One static library per source folder; every .cpp directly in the folder belongs to it, and
+# those of the named subfolders (rooms of the same layer that are not libraries of their own).
 function(zq_folder_library target folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    cmake_parse_arguments(ARG "" "" "DEPS;SUBFOLDERS" ${ARGN})
+    set(globs ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    foreach(sub IN LISTS ARG_SUBFOLDERS)
+        list(APPEND globs ${CMAKE_SOURCE_DIR}/src/${folder}/${sub}/*.cpp)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${globs})
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -30,14 +35,18 @@ function(zq_test_program exe labels prefix sources deps)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
-# zq_test_folder(<label> <folder> [DEPS <targets>...])
+# zq_test_folder(<label> <folder> [DEPS <targets>...] [SUBFOLDERS <folders>...])
 # One test program per test folder; each test carries the folder's label. Files whose name
 # starts with "Db" (tests that need a live database) build a second program whose tests also
 # carry the label "db"; files starting with "E2e" (tests that run the server) one labelled "e2e",
 # and files starting with "E2eDb" (that run it on a live PostgreSQL) one labelled both.
 function(zq_test_folder label folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    cmake_parse_arguments(ARG "" "" "DEPS;SUBFOLDERS" ${ARGN})
+    set(globs ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    foreach(sub IN LISTS ARG_SUBFOLDERS)
+        list(APPEND globs ${CMAKE_SOURCE_DIR}/tests/${folder}/${sub}/*.cpp)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${globs})
     set(unit "")
     set(db "")
     set(e2e "")

@@ -1,8 +1,8 @@
 // Evaluates any text as a formula with a few variables. A formula may fail only with one of
 // the evaluator's own six messages (code 0); it must never crash, hang or recurse deeply.
 #include "base/StringT.h"
-#include "business/VBLFormula.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLFormula.h"
+#include "business/base/VBLObjectException.h"
 
 #include <cstddef>
 #include <cstdint>

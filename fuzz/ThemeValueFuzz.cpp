@@ -2,7 +2,7 @@
 // variables: any text is answered, and a value accepted as a colour, a length or font names
 // never holds what would end its declaration or open another rule.
 #include "base/TextEncoding.h"
-#include "business/VBLThemeSettings.h"
+#include "business/configuration/VBLThemeSettings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "api/VFlatFileImport.h"
 
-#include "app/VTsException.h"
 #include "base/VFile.h"
 #include "base/VLogger.h"
+#include "base/VTsException.h"
 #include "data/ISQLDatabase.h"
 #include "data/ISQLRowDefinition.h"
 #include "data/Row.h"

@@ -1,7 +1,7 @@
 #include "app/VApiActionTable.h"
 
-#include "app/VTsException.h"
 #include "base/Printf.h"
+#include "base/VTsException.h"
 
 #include <string_view>
 

@@ -10,7 +10,7 @@
 #include "base/Md5.h"
 #include "base/TextEncoding.h"
 #include "base/VStringPairSet.h"
-#include "business/VBLSecretBox.h"
+#include "business/configuration/VBLSecretBox.h"
 #include "data/catalogue/TableCatalogue.h"
 #include "platform/FileSystem.h"
 #include "server/VDatabaseList.h"

@@ -3,8 +3,8 @@
 #include "app/VApplicationServer.h"
 #include "app/VMidnightWork.h"
 #include "app/VUserStatus.h"
-#include "business/VBLPassword.h"
-#include "business/VBLSecretBox.h"
+#include "business/configuration/VBLSecretBox.h"
+#include "business/people/VBLPassword.h"
 #include "data/catalogue/FileConceptFolders.h"
 #include "server/VDatabaseEntry.h"
 

@@ -1,7 +1,7 @@
 #include "app/VEmailReplyTable.h"
 
-#include "app/VTsException.h"
 #include "base/Printf.h"
+#include "base/VTsException.h"
 
 VEmailReplyCall::~VEmailReplyCall() = default;
 

@@ -1,6 +1,6 @@
 #include "app/VLanguageFormatProvider.h"
 
-#include "app/VLanguage.h"
+#include "business/language/VLanguage.h"
 #include "data/IDatabaseContext.h"
 
 using Vantrel::String;

@@ -1,6 +1,6 @@
 #include "app/VLanguageTextCache.h"
 
-#include "app/VLanguage.h"
+#include "business/language/VLanguage.h"
 
 using Vantrel::String;
 

@@ -1,9 +1,9 @@
 #include "app/VModuleContext.h"
 
-#include "app/VLanguage.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
+#include "business/language/VLanguage.h"
 #include "data/VFormatProvider.h"
 
 using Vantrel::String;

@@ -4,7 +4,7 @@
 #include "app/VUserStatus.h"
 #include "base/AsciiText.h"
 #include "base/Exception.h"
-#include "business/VBLCurrency.h"
+#include "business/money/VBLCurrency.h"
 #include "business/projects/VBLActivity.h"
 #include "business/projects/VBLProject.h"
 #include "platform/ProcessAccount.h"

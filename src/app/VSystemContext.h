@@ -14,12 +14,12 @@
 // read preferences take the preference mutex inside it), theme mutex (the style path).
 #pragma once
 
-#include "app/VLanguage.h"
 #include "app/VLoginDllClient.h"
 #include "base/StringT.h"
 #include "base/VMutex.h"
 #include "base/VStringPairSet.h"
-#include "business/VBLThemeSettings.h"
+#include "business/configuration/VBLThemeSettings.h"
+#include "business/language/VLanguage.h"
 #include "data/IDatabaseContext.h"
 #include "data/VSQLDatum.h"
 #include "server/VDatabaseEntry.h"

@@ -1,12 +1,12 @@
 #include "app/VUserContext.h"
 
 #include "app/IApplicationServer.h"
-#include "app/VLanguage.h"
 #include "app/VSystemContext.h"
 #include "base/TextEncoding.h"
 #include "base/VException.h"
 #include "base/VLogger.h"
 #include "base/VStringArray.h"
+#include "business/language/VLanguage.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"

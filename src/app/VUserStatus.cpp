@@ -5,13 +5,13 @@
 #include "app/VLanguageFormatProvider.h"
 #include "app/VPageRequestRules.h"
 #include "app/VSystemContext.h"
-#include "app/VTsException.h"
 #include "app/VUserContext.h"
 #include "base/Printf.h"
 #include "base/TextEncoding.h"
 #include "base/VOutputStream.h"
-#include "business/VBLAllocation.h"
-#include "business/VBLObjectException.h"
+#include "base/VTsException.h"
+#include "business/base/VBLAllocation.h"
+#include "business/base/VBLObjectException.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLException.h"
@@ -518,8 +518,8 @@ void VUserStatus::RunModuleChain(const String* firstModule, String& nextPage) {
 void VUserStatus::FillModuleMap() {
     if (!m_modules.empty())
         return;
-    for (const PageModule* row = GetPageModuleTable(); row->name != nullptr; ++row)
-        m_modules.emplace(String(row->name), row->handler);
+    for (const VPageModuleRegistry::Module& module : VPageModuleRegistry::Get().GetModules())
+        m_modules.emplace(module.name, module.handler);
 }
 
 void VUserStatus::AddModule(const String& name, ModuleHandler handler) {
@@ -551,7 +551,7 @@ int VUserStatus::DispatchModule(const String& name, String& nextPage) {
     // A module that leaves business objects alive is named in the log when memory
     // debugging is on.
     const VBLLeakCheck leaks;
-    nextPage = (this->*(found->second))(nextPage);
+    nextPage = found->second(*this, nextPage);
     const int difference = leaks.GetDifference();
     if (difference != 0 && static_cast<VApplicationServer*>(GetServer())->IsMemoryDebug()) {
         // One log line: without the line feed that ends the text.
@@ -645,4 +645,111 @@ String VUserStatus::FlushUserPreferences(String& nextPage) {
 String VUserStatus::ModuleNotAvailable(String&) {
     throw VTsSoftException(
         0, Vantrel::FormatString(u"module '%s' is not available", m_currentModule).GetText());
+}
+
+bool VUserStatus::IsReadingModule(const String& name) {
+    return VPageModuleRegistry::Get().IsReading(name);
+}
+
+// ---------------------------------------------------------------------------------------
+// The checks of a signed-in session before its request runs anything.
+
+bool VUserStatus::CheckSignedInSession() {
+    const VPageModuleRegistry::RoadServices& road = VPageModuleRegistry::Get().GetRoadServices();
+    String nextPage;
+    const auto state =
+        road.refreshSession ? road.refreshSession(*this) : VPageModuleRegistry::SessionState::Valid;
+    switch (state) {
+    case VPageModuleRegistry::SessionState::Deleted:
+        SetVariable(String(u"loginmessage"), String(u"Your user account has been deleted."));
+        DispatchModule(String(u"logout"), nextPage);
+        RenderPage(nextPage);
+        return false;
+    case VPageModuleRegistry::SessionState::Disabled:
+        SetVariable(String(u"loginmessage"),
+                    String(u"The login for this account has been disabled"));
+        DispatchModule(String(u"logout"), nextPage);
+        RenderPage(nextPage);
+        return false;
+    case VPageModuleRegistry::SessionState::SubstitutionEnded:
+        // What the request meant to do was meant for the other user: nothing of it runs.
+        SetVariable(String(u"_error"),
+                    String(u"You have not been assigned to substitute for that user"));
+        RenderPage(String(u"main"));
+        return false;
+    case VPageModuleRegistry::SessionState::Valid:
+        break;
+    }
+    // A password that others were told (the welcome e-mail) must be replaced before the
+    // signed-in person does anything else.
+    VUserContext* user = GetUserContext();
+    ISQLDatabase* database = GetDatabase();
+    if (!user || !database || !road.mustChangePassword)
+        return true;
+    const uint32_t own = user->IsProxy() ? user->GetProxyId() : user->GetUserId();
+    if (!road.mustChangePassword(*database, own))
+        return true;
+    RunHeldRoad(own);
+    return false;
+}
+
+void VUserStatus::RunHeldRoad(uint32_t ownUserId) {
+    // No chain, no "donothing", no "nextpage": one module at most, then the road's own page.
+    const String* module = GetFormValue(u"module");
+    String nextPage;
+    // Those two change data: only from a form of this server with the session's token.
+    if (module &&
+        (module->CompareIgnoringCase(String(u"logout")) == 0 ||
+         module->CompareIgnoringCase(String(u"updatepassword")) == 0) &&
+        !MayRunModule(*module)) {
+        RefuseForm();
+        return;
+    }
+    if (module && module->CompareIgnoringCase(String(u"logout")) == 0) {
+        DispatchModule(String(u"logout"), nextPage);
+        if (!m_answered)
+            RenderPage(nextPage);
+        return;
+    }
+    if (module && module->CompareIgnoringCase(String(u"updatepassword")) == 0) {
+        const String* id = GetFormValue(u"UserLogin.Id");
+        if (id && !id->Trim().IsEmpty() && static_cast<uint32_t>(id->Trim().ToInt()) == ownUserId)
+            DispatchModule(String(u"updatepassword"), nextPage);
+        else
+            SetVariable(String(u"_error"), String(u"Permission denied."));
+        if (m_answered)
+            return;
+        const VPageModuleRegistry::RoadServices& road =
+            VPageModuleRegistry::Get().GetRoadServices();
+        ISQLDatabase* database = GetDatabase();
+        if (database && !road.mustChangePassword(*database, ownUserId)) {
+            RenderPage(String(u"main"));
+            return;
+        }
+    }
+    SetVariable(String(u"mustchangepassword"), String(u"1"));
+    RenderPage(String(u"password"));
+}
+
+// ---------------------------------------------------------------------------------------
+// The image short cuts.
+
+void VUserStatus::DrawStatusImage() {
+    const auto& draw = VPageModuleRegistry::Get().GetRoadServices().drawImage;
+    if (!draw) {
+        RenderErrorPage(String(u"No image can be drawn on this server."));
+        return;
+    }
+    draw(*this, nullptr,
+         [this](const char* type, const std::string& bytes) { WriteBody(type, bytes); });
+}
+
+void VUserStatus::DrawChartImage(const String& table) {
+    const auto& draw = VPageModuleRegistry::Get().GetRoadServices().drawImage;
+    if (!draw) {
+        RenderErrorPage(String(u"No image can be drawn on this server."));
+        return;
+    }
+    draw(*this, &table,
+         [this](const char* type, const std::string& bytes) { WriteBody(type, bytes); });
 }

@@ -10,6 +10,7 @@
 
 #include "app/VHTMLDatabaseRowSetSource.h"
 #include "app/VPageGate.h"
+#include "app/VPageModuleRegistry.h"
 #include "app/VPageValueProvider.h"
 #include "base/StringT.h"
 #include "data/VSQLDatum.h"
@@ -33,20 +34,10 @@ class IErrorResult;
 
 class VUserStatus : public VRequestWorker {
 public:
-    // A page module: takes the next-page string and returns the next page.
-    using ModuleHandler = Vantrel::String (VUserStatus::*)(Vantrel::String& nextPage);
-    // One row of the page-module table; the table ends with a row whose name is null.
-    struct PageModule {
-        const char16_t* name;
-        int reserved;
-        ModuleHandler handler;
-        int adjustment;
-    };
-    // The page modules by name (compared without regard to case).
-    static const PageModule* GetPageModuleTable();
-    // Whether the module of the page-module table only reads, so that a link (a GET, or a form
-    // without the session's form token) may run it; false for one that changes data or the
-    // session's sign-in, and for any name the list beside the module table leaves out.
+    using ModuleHandler = VPageModuleRegistry::Handler;
+    // Whether the module of the page-module registry only reads, so that a link (a GET, or a
+    // form without the session's form token) may run it; false for one that changes data or the
+    // session's sign-in, and for any name the registry lacks.
     static bool IsReadingModule(const Vantrel::String& name);
 
     VUserStatus(VApplicationServer* server, int index);
@@ -162,68 +153,13 @@ public:
     // A module that this server does not offer yet: a page error naming it.
     Vantrel::String ModuleNotAvailable(Vantrel::String& nextPage);
 
-    // --- Sign-in, user switching and first-run setup (src/pages) ---
-    Vantrel::String Login(Vantrel::String& nextPage);
-    Vantrel::String VerifyUser(Vantrel::String& nextPage);
-    Vantrel::String Logout(Vantrel::String& nextPage);
-    Vantrel::String Proxy(Vantrel::String& nextPage);
-    Vantrel::String Setup(Vantrel::String& nextPage);
-    // A forgotten password: the mailed reset link, and the reset through it (no session).
-    Vantrel::String ResetPassword(Vantrel::String& nextPage);
-    // The signed-in user's own substitutes, added or edited; the help page of the current page.
-    Vantrel::String ChangeProxy(Vantrel::String& nextPage);
-    Vantrel::String Help(Vantrel::String& nextPage);
-
-    // --- Timesheets and approval paths (src/pages) ---
-    Vantrel::String UpdateTimesheet(Vantrel::String& nextPage);
-    Vantrel::String UpdateTimesheetApprovalPath(Vantrel::String& nextPage);
-    Vantrel::String UpdateExpenseApprovalPath(Vantrel::String& nextPage);
-    Vantrel::String UpdateTimeOffRequestApprovalPath(Vantrel::String& nextPage);
-
-    // --- Record deletes and list selections shared by many modules (src/pages) ---
-    // Deletes the rows of the module's own table that the posted "deletelist" names (Ids
-    // only, one transaction); the empty page.
-    Vantrel::String DeleteRecords(const char16_t* table);
-    // The ticked "select_" rows as the page variable "deletelist"; nothing ticked: _error
-    // "Please select <word> to delete." and the error page.
-    Vantrel::String SelectRecords(const Vantrel::String& word);
-
-    // --- Generic record editors, list selections, held form values (src/pages) ---
-    Vantrel::String UpdateRecord(Vantrel::String& nextPage);
-    Vantrel::String UpdateSmtpRecord(Vantrel::String& nextPage);
-    Vantrel::String UpdateHierarchy(Vantrel::String& nextPage);
-    Vantrel::String SelectedRecords(Vantrel::String& nextPage);
-    Vantrel::String SelectedListUserRecords(Vantrel::String& nextPage);
-    Vantrel::String HoldPageValues(Vantrel::String& nextPage);
     // A posted value parsed into a column as forms give it (typed, in the formats; a blank
     // value of a nullable column is null, of a date range column its open end): false when it
     // does not parse.
     static bool ParseFormValue(VSQLDatum& field, const Vantrel::String* postedValue,
                                const VFormatProvider& formats);
-    // --- Time-off requests (src/pages) ---
-    Vantrel::String SubmitTimeOffRequest(Vantrel::String& nextPage);
-    // --- Administration (src/pages): the module being run, through its permission gate ---
-    Vantrel::String AdminModule(Vantrel::String& nextPage);
-    // --- Approver types, the stopwatch and favourite tasks (src/pages) ---
-    Vantrel::String ApproverTypes(Vantrel::String& nextPage);
-    Vantrel::String Stopwatch(Vantrel::String& nextPage);
-    Vantrel::String UpdateFavoritesNew(Vantrel::String& nextPage);
-
-    // --- Expense sheets (src/pages) ---
-    Vantrel::String UpdateExpense(Vantrel::String& nextPage);
-    Vantrel::String SelectedExpenseSheets(Vantrel::String& nextPage);
-
-    // --- Reports, imports, lists and task notes (src/pages) ---
-    Vantrel::String GenerateReport(Vantrel::String& nextPage);
-    Vantrel::String GenerateReportDirectSend(Vantrel::String& nextPage);
-    Vantrel::String GeneratePdfReport(Vantrel::String& nextPage);
-    Vantrel::String CheckReportFilters(Vantrel::String& nextPage);
-    Vantrel::String UpdateUserReport(Vantrel::String& nextPage);
-    Vantrel::String CsvPreamble(Vantrel::String& nextPage);
-    Vantrel::String BulkData(Vantrel::String& nextPage);
-    Vantrel::String UpdateTaskNote(Vantrel::String& nextPage);
-    Vantrel::String ListReportPeriods(Vantrel::String& nextPage);
-    Vantrel::String ListExpenses(Vantrel::String& nextPage);
+    // The value of a posted marker field: absent, present empty, present with a value.
+    bool IsPosted(const char16_t* name) const { return GetFormValue(name) != nullptr; }
     // Bytes that go out at the start of the body of the page this request renders (a module
     // that writes part of the body itself, such as a byte order mark).
     void WriteBeforePage(std::string_view bytes) { m_beforePage.append(bytes); }
@@ -236,8 +172,8 @@ protected:
     // Adds or replaces the gate of a page of this worker (a derived worker's own pages).
     void AddPage(const Vantrel::String& name, PageGate::Need need,
                  const char16_t* action = nullptr);
-    // The short cuts that answer without a template: status image, chart. A derived worker
-    // with drawing code overrides them; here they answer that no image can be made.
+    // The short cuts that answer without a template: status image, chart, drawn by the page
+    // layer's image code; without it they answer that no image can be made.
     virtual void DrawStatusImage();
     virtual void DrawChartImage(const Vantrel::String& type);
 
@@ -282,8 +218,6 @@ private:
     void WriteBody(const char* contentType, const std::string& bytes);
     void WriteIntegrityPage(int code, const Vantrel::String& message);
     bool IsSignedIn() const;
-    // The value of a posted marker field: absent, present empty, present with a value.
-    bool IsPosted(const char16_t* name) const { return GetFormValue(name) != nullptr; }
 
     VPageValueProvider m_pageProvider;
     VHTMLDatabaseRowSetSource m_rowSource;

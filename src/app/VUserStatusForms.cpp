@@ -3,12 +3,12 @@
 // posted values into row columns, and the error variables a page reads (_error, _errorfield,
 // _errortype, _errorsubmessage...).
 #include "app/VModuleContext.h"
-#include "app/VPageErrors.h"
 #include "app/VPageRequestRules.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
 #include "base/AsciiText.h"
+#include "base/VPageErrors.h"
 #include "data/Row.h"
 #include "data/VSQLException.h"
 

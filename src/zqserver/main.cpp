@@ -1,6 +1,7 @@
 // The program's start-up: the program path and the trimmed command line (at most 255
 // characters) go to the application object's command dispatch.
 #include "base/Exception.h"
+#include "pages/host/VPageModuleTable.h"
 #include "zqserver/VServiceApplication.h"
 
 #include <cstdlib>
@@ -13,6 +14,8 @@ constexpr size_t maxCommandLine = 255;
 
 int main(int argc, char** argv) {
     Vantrel::InstallLowMemoryHandler();
+    // The page modules and the page road's services, before any worker serves.
+    VPageModuleTable::Register();
 
     std::string program = argc > 0 && argv[0] ? argv[0] : "zqserver";
     if (program.size() > maxProgramPath)

@@ -1,7 +1,7 @@
 // The flat-file import on a new company database of both products: files read in blocks of
 // 4096 bytes cut at their last line feed, refused records dropped with a warning in the log,
 // and unreadable files refused with the file error.
-#include "app/VTsException.h"
+#include "base/VTsException.h"
 #include "pages/SignedInDbFixture.h"
 
 #include "api/VFlatFileImport.h"

@@ -5,10 +5,14 @@
 #include "app/VApplicationServer.h"
 #include "base/TempFolder.h"
 #include "base/VLogger.h"
+#include "pages/host/VPageModuleTable.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+// The page workers of these tests dispatch the server's page modules.
+inline const bool pageModulesRegistered = (VPageModuleTable::Register(), true);
 
 class TestApplicationServer : public VApplicationServer {
 public:

@@ -3,9 +3,9 @@
 // format provider that speaks a language.
 #include "AppTestSupport.h"
 
-#include "app/VErrorCodes.h"
-#include "app/VLanguage.h"
 #include "app/VLanguageFormatProvider.h"
+#include "base/VErrorCodes.h"
+#include "business/language/VLanguage.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLRowSet.h"
@@ -83,8 +83,8 @@ TEST_P(LanguageTest, ANewDatabaseSpeaksEnglish) {
     // The error keys of the start-up tables (other errors have keys of their own too).
     for (int i = 0; i < kErrorCodeCount; ++i) {
         VSQLRowSet errors(db, u"LanguageTextEntry");
-        const VSQLQuery isKey = WhereEqual(
-            u"Name", VSQLChar::VSQLCharFromValue(GetErrorCodeTable()[i].languageKey));
+        const VSQLQuery isKey =
+            WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(GetErrorCodeTable()[i].languageKey));
         EXPECT_EQ(errors.Count(&isKey), 1) << GetErrorCodeTable()[i].code;
     }
 

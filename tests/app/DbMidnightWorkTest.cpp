@@ -4,8 +4,8 @@
 #include "AppTestSupport.h"
 
 #include "app/VMidnightWork.h"
-#include "business/VBLClock.h"
-#include "business/VBLUser.h"
+#include "business/base/VBLClock.h"
+#include "business/people/VBLUser.h"
 
 #include <latch>
 #include <thread>

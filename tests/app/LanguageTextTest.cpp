@@ -1,6 +1,6 @@
 // Placeholders of a language text are replaced in argument order, each pass on the text the
 // one before produced.
-#include "app/VLanguage.h"
+#include "business/language/VLanguage.h"
 
 #include <gtest/gtest.h>
 

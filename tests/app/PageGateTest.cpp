@@ -2,7 +2,7 @@
 // the sign-in road, and a page needs the action of the administration modules its forms post
 // to, so that nobody is shown a form he may not send.
 #include "app/VPageGate.h"
-#include "pages/VAdminModule.h"
+#include "pages/host/VAdminModule.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "AppServerTestSupport.h"
 #include "AppTestSupport.h"
 
-#include "app/VTsException.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
+#include "base/VTsException.h"
 #include "data/VSQLException.h"
 #include "server/RequestWorkerSupport.h"
 #include "server/VSessionManager.h"
@@ -37,13 +37,21 @@ public:
 class TestUserStatus : public VUserStatus {
 public:
     explicit TestUserStatus(VApplicationServer* server) : VUserStatus(server, 0) {
-        AddModule(u"note", static_cast<ModuleHandler>(&TestUserStatus::Note));
-        AddModule(u"show", static_cast<ModuleHandler>(&TestUserStatus::Show));
-        AddModule(u"refuse207", static_cast<ModuleHandler>(&TestUserStatus::Refuse207));
-        AddModule(u"refuse208", static_cast<ModuleHandler>(&TestUserStatus::Refuse208));
-        AddModule(u"badcode", static_cast<ModuleHandler>(&TestUserStatus::BadCode));
-        AddModule(u"approved", static_cast<ModuleHandler>(&TestUserStatus::Approved));
-        AddModule(u"mustfix", static_cast<ModuleHandler>(&TestUserStatus::MustFix));
+        AddModule(u"note", Bind<&TestUserStatus::Note>());
+        AddModule(u"show", Bind<&TestUserStatus::Show>());
+        AddModule(u"refuse207", Bind<&TestUserStatus::Refuse207>());
+        AddModule(u"refuse208", Bind<&TestUserStatus::Refuse208>());
+        AddModule(u"badcode", Bind<&TestUserStatus::BadCode>());
+        AddModule(u"approved", Bind<&TestUserStatus::Approved>());
+        AddModule(u"mustfix", Bind<&TestUserStatus::MustFix>());
+    }
+
+    // A module of this worker as a handler of the registry's kind.
+    template <Vantrel::String (TestUserStatus::*Module)(Vantrel::String&)>
+    static ModuleHandler Bind() {
+        return [](VUserStatus& worker, Vantrel::String& nextPage) {
+            return (static_cast<TestUserStatus&>(worker).*Module)(nextPage);
+        };
     }
 
     using VRequestWorker::BindSession;

@@ -4,10 +4,11 @@
 
 #include "app/VApiActionTable.h"
 #include "app/VEmailReplyTable.h"
-#include "app/VErrorCodes.h"
+#include "app/VPageModuleRegistry.h"
 #include "app/VStartupConstants.h"
-#include "app/VTsException.h"
 #include "app/VUserStatus.h"
+#include "base/VErrorCodes.h"
+#include "base/VTsException.h"
 #include "data/catalogue/InitialRows.h"
 
 #include <set>
@@ -26,8 +27,9 @@ std::vector<std::string> Names(const Row* table, Name name) {
 }
 
 TEST(StartupTables, PageModulesAreAllListedOnceWithTheirOldNames) {
-    const auto names = Names(VUserStatus::GetPageModuleTable(),
-                             [](const VUserStatus::PageModule& row) { return row.name; });
+    std::vector<std::string> names;
+    for (const VPageModuleRegistry::Module& module : VPageModuleRegistry::Get().GetModules())
+        names.push_back(Utf8(module.name));
     ASSERT_EQ(names.size(), 86u);
     EXPECT_EQ(names.front(), "login");
     EXPECT_EQ(names.back(), "csvpreamble");
@@ -41,10 +43,8 @@ TEST(StartupTables, PageModulesAreAllListedOnceWithTheirOldNames) {
     for (const char* name : {"updatehiearchy", "usageststastics", "refreshkestrixobject",
                              "updatetimeoffrequestapprovalpath", "generatereport_directsend"})
         EXPECT_EQ(lower.count(name), 1u) << name;
-    for (const VUserStatus::PageModule* row = VUserStatus::GetPageModuleTable(); row->name; ++row) {
-        EXPECT_NE(row->handler, nullptr) << Utf8(String(row->name));
-        EXPECT_EQ(row->adjustment, 0);
-    }
+    for (const VPageModuleRegistry::Module& module : VPageModuleRegistry::Get().GetModules())
+        EXPECT_TRUE(module.handler != nullptr) << Utf8(module.name);
 }
 
 TEST(StartupTables, ModulesAreDispatchedByNameWhateverTheirCase) {

@@ -9,8 +9,8 @@
 // a type named "Automatic" approves the sheet by itself. The hooks are counted.
 #pragma once
 
-#include "business/VBLUser.h"
 #include "business/approval/VBLApprovableSheet.h"
+#include "business/people/VBLUser.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLFieldList.h"

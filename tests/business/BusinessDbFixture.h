@@ -13,7 +13,7 @@
 // statement on a plain connection beside the data layer.
 #pragma once
 
-#include "business/VBLClock.h"
+#include "business/base/VBLClock.h"
 #include "data/catalogue/InitialRows.h"
 #include "data/database/DbFixture.h"
 

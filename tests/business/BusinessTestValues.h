@@ -3,7 +3,7 @@
 
 #include "base/StringT.h"
 #include "base/VException.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 #include "data/VSQLDatum.h"
 
 #include <gtest/gtest.h>

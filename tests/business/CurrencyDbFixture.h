@@ -5,8 +5,8 @@
 
 #include "business/BusinessDbFixture.h"
 #include "business/BusinessTestValues.h"
-#include "business/VBLCurrency.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
+#include "business/money/VBLCurrency.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"

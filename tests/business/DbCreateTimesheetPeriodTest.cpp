@@ -3,8 +3,8 @@
 // system preferences allow; a date that can have no period gives no row.
 #include "app/VStartupConstants.h"
 #include "app/VTimesheetPeriodCreation.h"
-#include "app/VTsException.h"
 #include "base/VMutex.h"
+#include "base/VTsException.h"
 #include "business/UserDbFixture.h"
 #include "data/catalogue/TimesheetPeriodMaker.h"
 

@@ -1,7 +1,7 @@
 // The computed list concepts read through row sets and the WHERE language like any table: the
 // counter, the days of a range, a flattened task tree, the report prefilters and the report
 // option lists.
-#include "app/VTsException.h"
+#include "base/VTsException.h"
 #include "business/BusinessDbFixture.h"
 #include "business/ConceptTestRows.h"
 #include "business/RefusalCheck.h"

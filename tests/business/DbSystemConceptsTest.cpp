@@ -1,11 +1,11 @@
 // The user, file and server concepts read and written through row sets: a user with login edited
 // as one record (passwords only in their stored form, never read back), file lists and text
 // files confined to the system's folders, and a random enabled server.
-#include "app/VTsException.h"
 #include "base/TempFolder.h"
+#include "base/VTsException.h"
 #include "business/BusinessDbFixture.h"
 #include "business/ConceptTestRows.h"
-#include "business/VBLPassword.h"
+#include "business/people/VBLPassword.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLException.h"
 #include "data/VSQLWhereParser.h"

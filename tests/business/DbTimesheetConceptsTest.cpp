@@ -1,6 +1,6 @@
 // The timesheet concepts read by the timesheet pages: copy and shift dates, list chunks, task
 // display names, the month calendar of a user's periods and hierarchy depths.
-#include "app/VTsException.h"
+#include "base/VTsException.h"
 #include "business/BusinessTestValues.h"
 #include "business/TaskDbFixture.h"
 

@@ -2,8 +2,8 @@
 // Sunday-to-Saturday weeks with days taken from the owner's neighbouring timesheets (their
 // periods stored on the way), empty days where no timesheet can be had, and the kinds of day.
 #include "business/RulesDbFixture.h"
-#include "business/VBLCalendar.h"
-#include "business/VBLDateRange.h"
+#include "business/base/VBLDateRange.h"
+#include "business/organisation/VBLCalendar.h"
 #include "business/rules/TimesheetRuleData.h"
 
 #include "base/Printf.h"

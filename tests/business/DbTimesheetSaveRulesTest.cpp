@@ -11,7 +11,7 @@
 #include "business/rules/VBLOvertimeRule.h"
 #include "business/rules/VBLPayrollRateAdjustment.h"
 
-#include "app/VLanguage.h"
+#include "business/language/VLanguage.h"
 
 #include <gtest/gtest.h>
 

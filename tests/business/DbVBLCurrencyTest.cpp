@@ -1,9 +1,9 @@
 // Currencies with their exchange-value histories, cross rates and the change of the base
 // currency, on both products.
 #include "business/CurrencyDbFixture.h"
-#include "business/VBLCurrency.h"
-#include "business/VBLExchangeRate.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
+#include "business/money/VBLCurrency.h"
+#include "business/money/VBLExchangeRate.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "business/CurrencyDbFixture.h"
 #include "business/RefusalCheck.h"
 #include "business/TestSystemContext.h"
-#include "business/VBLClient.h"
-#include "business/VBLDepartment.h"
-#include "business/VBLTimesheetPeriodDefinitionSet.h"
+#include "business/organisation/VBLClient.h"
+#include "business/organisation/VBLDepartment.h"
+#include "business/organisation/VBLTimesheetPeriodDefinitionSet.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "business/BusinessTestValues.h"
 #include "business/RefusalCheck.h"
 #include "business/TestSystemContext.h"
-#include "business/VBLEmployeeType.h"
-#include "business/VBLTimesheetPeriodDefinitionSet.h"
+#include "business/organisation/VBLEmployeeType.h"
+#include "business/organisation/VBLTimesheetPeriodDefinitionSet.h"
 
 #include <gtest/gtest.h>
 

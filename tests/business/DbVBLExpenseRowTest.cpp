@@ -3,7 +3,7 @@
 // currencies, expense types and the user-defined field settings of their database).
 #include "business/ExpenseDbFixture.h"
 #include "business/TestSystemContext.h"
-#include "business/VBLUserDefinedField.h"
+#include "business/configuration/VBLUserDefinedField.h"
 #include "business/expenses/VBLExpenseRow.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Tax codes, the tax codes of an expense type, and expense types with their formulas, rates
 // and unit labels, saved and loaded on both products.
 #include "business/ExpenseDbFixture.h"
-#include "business/VBLRateBase.h"
+#include "business/money/VBLRateBase.h"
 
 #include <gtest/gtest.h>
 

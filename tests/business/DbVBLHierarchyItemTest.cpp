@@ -2,7 +2,7 @@
 #include "base/Exception.h"
 #include "business/BusinessDbFixture.h"
 #include "business/RefusalCheck.h"
-#include "business/VBLHierarchyItem.h"
+#include "business/organisation/VBLHierarchyItem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Calendar entries, holiday calendars and the user preference store, on a live database.
 #include "business/BusinessDbFixture.h"
 #include "business/BusinessTestValues.h"
-#include "business/VBLCalendar.h"
-#include "business/VBLHolidayCalendar.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLUserPreferences.h"
+#include "business/base/VBLObjectException.h"
+#include "business/organisation/VBLCalendar.h"
+#include "business/organisation/VBLHolidayCalendar.h"
+#include "business/people/VBLUserPreferences.h"
 #include "data/VSQLQuery.h"
 
 class DbVBLHolidayCalendar : public BusinessDb {

@@ -4,10 +4,10 @@
 #include "base/VBuffer.h"
 #include "business/BusinessDbFixture.h"
 #include "business/BusinessTestValues.h"
-#include "business/VBLIntegrationApplication.h"
-#include "business/VBLIntegrationProfile.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLSecretBox.h"
+#include "business/base/VBLObjectException.h"
+#include "business/configuration/VBLIntegrationApplication.h"
+#include "business/configuration/VBLIntegrationProfile.h"
+#include "business/configuration/VBLSecretBox.h"
 
 #include <random>
 

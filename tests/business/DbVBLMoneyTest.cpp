@@ -1,8 +1,8 @@
 // Amounts in currencies: conversions on a date, sums across currencies, comparisons, and the
 // rounding to the currency's places where amounts are stored and compared; on both products.
 #include "business/CurrencyDbFixture.h"
-#include "business/VBLMoney.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
+#include "business/money/VBLMoney.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The load, save and delete convention of business objects, on a real table of the schema.
 #include "business/BusinessDbFixture.h"
-#include "business/VBLObject.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLObject.h"
+#include "business/base/VBLObjectException.h"
+#include "business/base/VBLTransaction.h"
 #include "data/sources/VDSException.h"
 
 #include <gtest/gtest.h>

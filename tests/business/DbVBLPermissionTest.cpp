@@ -1,8 +1,8 @@
 // Permissions found by name and roles with their permission lists, on a live database.
 #include "business/BusinessDbFixture.h"
 #include "business/BusinessTestValues.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLPermission.h"
+#include "business/base/VBLObjectException.h"
+#include "business/configuration/VBLPermission.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // Task, cost and payroll rates with their histories of hourly amounts, on both products.
 #include "business/CurrencyDbFixture.h"
-#include "business/VBLRateBase.h"
+#include "business/money/VBLRateBase.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "base/Exception.h"
 #include "business/RefusalCheck.h"
 #include "business/TaskDbFixture.h"
-#include "business/VBLUserDefinedFieldValue.h"
+#include "business/configuration/VBLUserDefinedFieldValue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // project order of expense sheets, on a live database.
 #include "business/BusinessDbFixture.h"
 #include "business/BusinessTestValues.h"
-#include "business/VBLEmailNotificationTemplate.h"
-#include "business/VBLExpenseProjectOrder.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLTheme.h"
+#include "business/base/VBLObjectException.h"
+#include "business/configuration/VBLEmailNotificationTemplate.h"
+#include "business/configuration/VBLTheme.h"
+#include "business/people/VBLExpenseProjectOrder.h"
 
 #include <vector>
 

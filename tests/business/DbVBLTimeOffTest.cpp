@@ -1,9 +1,9 @@
 // Time-off types, payment methods and users' time-off allowances, on a live database.
 #include "business/BusinessDbFixture.h"
 #include "business/BusinessTestValues.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLTimeOff.h"
-#include "business/VBLUserTimeOff.h"
+#include "business/base/VBLObjectException.h"
+#include "business/organisation/VBLTimeOff.h"
+#include "business/people/VBLUserTimeOff.h"
 
 class DbVBLTimeOff : public BusinessDb {
 protected:

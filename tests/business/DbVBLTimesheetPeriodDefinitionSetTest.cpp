@@ -1,7 +1,7 @@
 // Period definitions read per level, with their effective dates.
 #include "business/BusinessDbFixture.h"
 #include "business/RefusalCheck.h"
-#include "business/VBLTimesheetPeriodDefinitionSet.h"
+#include "business/organisation/VBLTimesheetPeriodDefinitionSet.h"
 
 #include <gtest/gtest.h>
 

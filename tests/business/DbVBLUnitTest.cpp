@@ -2,8 +2,8 @@
 // each unit's configuration with its billing and cost rates.
 #include "business/CurrencyDbFixture.h"
 #include "business/RefusalCheck.h"
-#include "business/VBLRateBase.h"
-#include "business/VBLUnit.h"
+#include "business/money/VBLRateBase.h"
+#include "business/organisation/VBLUnit.h"
 
 #include <gtest/gtest.h>
 

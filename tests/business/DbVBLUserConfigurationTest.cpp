@@ -3,10 +3,10 @@
 // type with their refusals, rate histories, overtime and timesheet rules, and the calendar.
 #include "business/RefusalCheck.h"
 #include "business/UserDbFixture.h"
-#include "business/VBLClient.h"
-#include "business/VBLDepartment.h"
-#include "business/VBLHolidayCalendar.h"
-#include "business/VBLRateBase.h"
+#include "business/money/VBLRateBase.h"
+#include "business/organisation/VBLClient.h"
+#include "business/organisation/VBLDepartment.h"
+#include "business/organisation/VBLHolidayCalendar.h"
 
 #include <gtest/gtest.h>
 

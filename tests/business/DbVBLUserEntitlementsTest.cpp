@@ -3,7 +3,7 @@
 // settings, permissions through roles and group membership.
 #include "business/RefusalCheck.h"
 #include "business/UserDbFixture.h"
-#include "business/VBLUserEntitlements.h"
+#include "business/people/VBLUserEntitlements.h"
 
 #include <gtest/gtest.h>
 

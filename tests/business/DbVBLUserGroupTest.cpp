@@ -1,8 +1,8 @@
 // User groups with their members, and group sets, on a live database.
 #include "business/BusinessDbFixture.h"
 #include "business/BusinessTestValues.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLUserGroup.h"
+#include "business/base/VBLObjectException.h"
+#include "business/people/VBLUserGroup.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // working day, user-defined values, the date format and weekday holidays from preferences.
 #include "business/RefusalCheck.h"
 #include "business/UserDbFixture.h"
-#include "business/VBLUserDefinedFieldValue.h"
-#include "business/VBLUserPreferences.h"
+#include "business/configuration/VBLUserDefinedFieldValue.h"
+#include "business/people/VBLUserPreferences.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // e-mail addresses and dashboard objects.
 #include "base/Exception.h"
 #include "business/UserDbFixture.h"
-#include "business/VBLPassword.h"
-#include "business/VBLUser.h"
-#include "business/VBLUserRecordWriter.h"
+#include "business/people/VBLPassword.h"
+#include "business/people/VBLUser.h"
+#include "business/people/VBLUserRecordWriter.h"
 #include "data/VFormatProvider.h"
 
 #include <gtest/gtest.h>

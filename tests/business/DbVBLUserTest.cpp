@@ -1,10 +1,10 @@
 // The user object on both products: its user information and login, saved as one action, the
 // password rules, domain logins, sign-in with old and new stored forms, copies and deletion.
 #include "business/UserDbFixture.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLPassword.h"
-#include "business/VBLUser.h"
-#include "business/VBLUserLogin.h"
+#include "business/base/VBLObjectException.h"
+#include "business/people/VBLPassword.h"
+#include "business/people/VBLUser.h"
+#include "business/people/VBLUserLogin.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // around stored periods, cut by a later manual definition, saved with their due dates.
 #include "business/RefusalCheck.h"
 #include "business/UserDbFixture.h"
-#include "business/VBLUserTimesheetPeriod.h"
+#include "business/organisation/VBLUserTimesheetPeriod.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The approvers' timesheet waiting and history lists, read through their concepts: filtered,
 // sorted and paged in memory, with the total before paging.
-#include "app/VTsException.h"
+#include "base/VTsException.h"
 #include "business/ApprovalDbFixture.h"
 
 #include <optional>

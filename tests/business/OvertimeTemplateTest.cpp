@@ -2,7 +2,7 @@
 #include "business/FakeTimesheetData.h"
 #include "business/OvertimeWorkedExamples.h"
 #include "business/RefusalCheck.h"
-#include "business/VBLDateRange.h"
+#include "business/base/VBLDateRange.h"
 #include "business/rules/OvertimeRuleTemplate.h"
 
 #include "base/Exception.h"

@@ -1,7 +1,7 @@
 // Checks that a business call is refused with a given code and message.
 #pragma once
 
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 
 #include <gtest/gtest.h>
 

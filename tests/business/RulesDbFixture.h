@@ -4,9 +4,9 @@
 #pragma once
 
 #include "business/TimesheetGridFixture.h"
-#include "business/VBLCalendar.h"
-#include "business/VBLHolidayCalendar.h"
-#include "business/VBLUserPreferences.h"
+#include "business/organisation/VBLCalendar.h"
+#include "business/organisation/VBLHolidayCalendar.h"
+#include "business/people/VBLUserPreferences.h"
 #include "business/timesheet/VBLTimesheet.h"
 
 #include <memory>

@@ -3,9 +3,9 @@
 
 #include "business/BusinessTestValues.h"
 #include "business/ChainPathMaker.h"
-#include "business/VBLUser.h"
 #include "business/approval/VBLApprovalPath.h"
 #include "business/approval/VBLSheetApproverType.h"
+#include "business/people/VBLUser.h"
 #include "data/Row.h"
 #include "data/VSQLRowSet.h"
 

@@ -1,6 +1,6 @@
 // What a theme may set: the variables of the style sheet, each holding only a value of the kind
 // its own value there is, so that nothing written for a theme leaves its declaration.
-#include "business/VBLThemeSettings.h"
+#include "business/configuration/VBLThemeSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "business/SheetDbHelpers.h"
 #include "business/TimesheetGridFixture.h"
-#include "business/VBLUserPreferences.h"
+#include "business/people/VBLUserPreferences.h"
 #include "business/timeoff/VBLTimeOffRequest.h"
 #include "business/timeoff/VBLTimeOffRequestApprovers.h"
 

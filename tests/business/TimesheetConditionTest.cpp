@@ -1,6 +1,6 @@
 #include "RefusalCheck.h"
 #include "ValidationTestData.h"
-#include "business/VBLDateRange.h"
+#include "business/base/VBLDateRange.h"
 #include "business/rules/TimesheetRuleStore.h"
 #include "business/rules/ValidationRuleError.h"
 

@@ -6,8 +6,8 @@
 
 #include "business/CompanyContext.h"
 #include "business/CurrencyDbFixture.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLUser.h"
+#include "business/base/VBLObjectException.h"
+#include "business/people/VBLUser.h"
 
 #include <map>
 #include <memory>

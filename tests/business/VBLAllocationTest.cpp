@@ -1,6 +1,6 @@
 // The per-thread count of live business objects, and the business clock.
-#include "business/VBLAllocation.h"
-#include "business/VBLClock.h"
+#include "business/base/VBLAllocation.h"
+#include "business/base/VBLClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Date ranges with open ends, time ranges from a start and hours, and durations.
-#include "business/VBLDateRange.h"
+#include "business/base/VBLDateRange.h"
 #include "business/RefusalCheck.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 #include "data/VSQLException.h"
 
 #include <gtest/gtest.h>

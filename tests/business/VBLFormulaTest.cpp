@@ -1,6 +1,6 @@
 // Formulas with variables: precedence, numbers, variable values and every refusal.
-#include "business/VBLFormula.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLFormula.h"
+#include "business/base/VBLObjectException.h"
 
 #include <gtest/gtest.h>
 

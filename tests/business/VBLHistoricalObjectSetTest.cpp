@@ -1,6 +1,6 @@
 // Histories by non-overlapping date range and by effective date.
-#include "business/VBLHistoricalObjectSet.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLHistoricalObjectSet.h"
+#include "business/base/VBLObjectException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The rounding of amounts to the currency's places.
-#include "business/VBLMoney.h"
+#include "business/money/VBLMoney.h"
 #include "business/BusinessTestValues.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The notification type set and the overtime rule history.
-#include "business/VBLNotificationType.h"
+#include "business/configuration/VBLNotificationType.h"
 #include "business/BusinessTestValues.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLOvertimeRuleHistory.h"
+#include "business/base/VBLObjectException.h"
+#include "business/people/VBLOvertimeRuleHistory.h"
 
 #include <vector>
 

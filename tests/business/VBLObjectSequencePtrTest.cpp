@@ -1,7 +1,7 @@
 // Ordered sequences of pointers: moving inserts, appends and range removal keep the key index
 // right across bursts of changes.
-#include "business/VBLObjectException.h"
-#include "business/VBLObjectSequence.h"
+#include "business/base/VBLObjectException.h"
+#include "business/base/VBLObjectSequence.h"
 
 #include <gtest/gtest.h>
 

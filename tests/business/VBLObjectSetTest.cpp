@@ -1,7 +1,7 @@
 // Keyed sets, sets with states and sequences of business objects.
-#include "business/VBLObjectSet.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLObjectSequence.h"
+#include "business/base/VBLObjectSet.h"
+#include "business/base/VBLObjectException.h"
+#include "business/base/VBLObjectSequence.h"
 #include "data/VSQLException.h"
 
 #include <gtest/gtest.h>

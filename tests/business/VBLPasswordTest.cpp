@@ -1,5 +1,5 @@
 // Stored password forms: the current salted form and the old digests of existing databases.
-#include "business/VBLPassword.h"
+#include "business/people/VBLPassword.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The secret key file and the sealed form of secrets.
-#include "business/VBLSecretBox.h"
+#include "business/configuration/VBLSecretBox.h"
 #include "business/BusinessTestValues.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 
 #include <filesystem>
 #include <fstream>

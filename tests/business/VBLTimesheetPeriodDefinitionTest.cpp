@@ -1,8 +1,8 @@
 // Period definitions: where a period that begins on a day ends, for each kind, and the checks
 // of kinds and offsets.
-#include "business/VBLTimesheetPeriodDefinition.h"
+#include "business/organisation/VBLTimesheetPeriodDefinition.h"
 #include "business/RefusalCheck.h"
-#include "business/VBLDateRange.h"
+#include "business/base/VBLDateRange.h"
 
 #include <gtest/gtest.h>
 

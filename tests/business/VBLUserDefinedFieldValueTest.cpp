@@ -1,8 +1,8 @@
 // User-defined field values and the kind and record-kind tables, without a database.
-#include "business/VBLUserDefinedFieldValue.h"
+#include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/BusinessTestValues.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLUserDefinedField.h"
+#include "business/base/VBLObjectException.h"
+#include "business/configuration/VBLUserDefinedField.h"
 #include "data/VFormatProvider.h"
 
 #include <gtest/gtest.h>

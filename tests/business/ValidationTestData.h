@@ -7,7 +7,7 @@
 //     data.day(2).dayOff = true;
 #pragma once
 
-#include "app/VLanguage.h"
+#include "business/language/VLanguage.h"
 #include "business/rules/ITimesheetData.h"
 
 #include <initializer_list>

@@ -6,9 +6,9 @@
 
 #include "pages/SignedInDbFixture.h"
 
-#include "app/VTsException.h"
+#include "base/VTsException.h"
 #include "pages/AdminModuleStandIn.h"
-#include "pages/VAdminModule.h"
+#include "pages/host/VAdminModule.h"
 
 #include <memory>
 #include <string>

@@ -6,8 +6,8 @@
 #include "base/VStringPairSet.h"
 #include "data/Row.h"
 #include "pages/FormModuleStandIn.h"
-#include "pages/IAdminModuleHost.h"
-#include "pages/VRecordEditing.h"
+#include "pages/host/IAdminModuleHost.h"
+#include "pages/records/VRecordEditing.h"
 
 #include <map>
 #include <string>

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "app/AppTestSupport.h"
-#include "business/VBLClock.h"
-#include "business/VBLUser.h"
+#include "business/base/VBLClock.h"
+#include "business/people/VBLUser.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLSortOrder.h"
 #include "pages/AdminModuleStandIn.h"
-#include "pages/VUserStatusModuleContext.h"
+#include "pages/host/VUserStatusModuleContext.h"
 
 #include <cstdio>
 #include <memory>

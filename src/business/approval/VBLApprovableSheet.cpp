@@ -1,6 +1,6 @@
 #include "business/approval/VBLApprovableSheet.h"
 
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 #include "data/ISQLDatabase.h"
 
 using namespace VBLApprovalAction;

@@ -15,11 +15,11 @@
 // VBLApprovalRouting.cpp (routing) and VBLApprovalUpkeep.cpp (the upkeep on line changes).
 #pragma once
 
-#include "business/VBLTransaction.h"
-#include "business/VBLUser.h"
 #include "business/approval/VBLApprovalPath.h"
 #include "business/approval/VBLApprovalRights.h"
 #include "business/approval/VBLApprovalTables.h"
+#include "business/base/VBLTransaction.h"
+#include "business/people/VBLUser.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"

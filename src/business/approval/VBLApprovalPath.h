@@ -8,9 +8,9 @@
 // refuses nodes of another kind in SetApprovalPathNodeSet (CheckNodeKinds) before the base.
 #pragma once
 
-#include "business/VBLObject.h"
-#include "business/VBLObjectSet.h"
 #include "business/approval/VBLSheetApproverType.h"
+#include "business/base/VBLObject.h"
+#include "business/base/VBLObjectSet.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 // The path copy and the pending approval requests of an approvable sheet.
 #include "business/approval/VBLApprovableSheet.h"
 
-#include "business/VBLClock.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLClock.h"
+#include "business/base/VBLObjectException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLDatabaseLock.h"

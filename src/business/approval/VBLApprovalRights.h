@@ -4,9 +4,9 @@
 // held keeps the held element.
 #pragma once
 
-#include "business/VBLObjectSet.h"
-#include "business/VBLUser.h"
 #include "business/approval/VBLApproverPermissions.h"
+#include "business/base/VBLObjectSet.h"
+#include "business/people/VBLUser.h"
 
 // Lines of a sheet by their unique key; the lines are not owned.
 struct VBLLineKey {

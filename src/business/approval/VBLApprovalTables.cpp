@@ -1,7 +1,7 @@
 #include "business/approval/VBLApprovalTables.h"
 
 #include "base/VException.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 #include "data/Row.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "business/approval/VBLApproverPermissions.h"
 
-#include "business/VBLObjectException.h"
 #include "business/approval/VBLApprovableSheet.h"
+#include "business/base/VBLObjectException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLFieldList.h"

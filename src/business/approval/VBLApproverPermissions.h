@@ -4,9 +4,9 @@
 // that requests and history rows store, and the line types and line base of approvable lines.
 #pragma once
 
-#include "business/VBLObjectSet.h"
-#include "business/VBLUser.h"
 #include "business/approval/VBLApproverType.h"
+#include "business/base/VBLObjectSet.h"
+#include "business/people/VBLUser.h"
 
 #include <cstdint>
 

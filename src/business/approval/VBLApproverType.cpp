@@ -1,6 +1,6 @@
 #include "business/approval/VBLApproverType.h"
 
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"

@@ -3,8 +3,8 @@
 // sheet kind, whose FindApprovers turns the type's role into users.
 #pragma once
 
-#include "business/VBLObject.h"
-#include "business/VBLUser.h"
+#include "business/base/VBLObject.h"
+#include "business/people/VBLUser.h"
 
 class VBLApproverType : public VBLObject {
 public:

@@ -11,7 +11,7 @@
 // SetText replaces the text without the trial.
 #pragma once
 
-#include "business/VBLFormula.h"
+#include "business/base/VBLFormula.h"
 
 class VBLExpenseFormula : public VBLFormula {
 public:

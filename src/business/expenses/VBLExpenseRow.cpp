@@ -1,7 +1,7 @@
 #include "business/expenses/VBLExpenseRow.h"
 
-#include "business/VBLObjectException.h"
-#include "business/VBLUserDefinedField.h"
+#include "business/base/VBLObjectException.h"
+#include "business/configuration/VBLUserDefinedField.h"
 
 using Vantrel::String;
 

@@ -18,12 +18,12 @@
 // nor the key. VBLExpenseRowSet keeps a sheet's rows by that key, in ascending key order.
 #pragma once
 
-#include "business/VBLClient.h"
-#include "business/VBLMoney.h"
-#include "business/VBLObjectSet.h"
-#include "business/VBLUserDefinedFieldValue.h"
 #include "business/approval/VBLApproverPermissions.h"
+#include "business/base/VBLObjectSet.h"
+#include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/expenses/VBLExpenseType.h"
+#include "business/money/VBLMoney.h"
+#include "business/organisation/VBLClient.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "business/expenses/VBLExpenseType.h"
 
-#include "business/VBLObjectException.h"
-#include "business/VBLRateBase.h"
+#include "business/base/VBLObjectException.h"
+#include "business/money/VBLRateBase.h"
 #include "data/Row.h"
 
 using Vantrel::String;

@@ -19,11 +19,11 @@
 // VBLExpenseTypeSet holds types by Id, in ascending Id order (the types allowed on a project).
 #pragma once
 
-#include "business/VBLObject.h"
-#include "business/VBLObjectSet.h"
-#include "business/VBLRateEntry.h"
+#include "business/base/VBLObject.h"
+#include "business/base/VBLObjectSet.h"
 #include "business/expenses/VBLExpenseFormula.h"
 #include "business/expenses/VBLTaxCode.h"
+#include "business/money/VBLRateEntry.h"
 
 class VBLExpenseType : public VBLObject {
 public:

@@ -7,8 +7,8 @@
 // iterated in ascending Id order.
 #pragma once
 
-#include "business/VBLObject.h"
-#include "business/VBLObjectSet.h"
+#include "business/base/VBLObject.h"
+#include "business/base/VBLObjectSet.h"
 #include "business/expenses/VBLExpenseFormula.h"
 
 class VBLTaxCode : public VBLObject {

@@ -14,9 +14,9 @@
 // the approval workflow) and VBLExpenseSheetSave.cpp (the entries' save).
 #pragma once
 
-#include "business/VBLUser.h"
 #include "business/approval/VBLApprovableSheet.h"
 #include "business/expenses/VBLExpenseRow.h"
+#include "business/people/VBLUser.h"
 #include "data/VSQLRowSet.h"
 
 #include <map>

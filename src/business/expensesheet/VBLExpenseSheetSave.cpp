@@ -1,8 +1,8 @@
 // Saving the entries of an expense sheet.
-#include "business/VBLMoney.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLUserDefinedField.h"
+#include "business/base/VBLObjectException.h"
+#include "business/configuration/VBLUserDefinedField.h"
 #include "business/expensesheet/VBLExpenseSheet.h"
+#include "business/money/VBLMoney.h"
 #include "business/projects/VBLProject.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"

@@ -3,7 +3,7 @@
 // use; the project side writes the allowed pairs.
 #pragma once
 
-#include "business/VBLAllocation.h"
+#include "business/base/VBLAllocation.h"
 #include "business/projects/VBLIdObjectSet.h"
 #include "data/VSQLDatum.h"
 

@@ -11,9 +11,9 @@
 // change the state of an element already present.
 #pragma once
 
-#include "business/VBLObjectSet.h"
-#include "business/VBLUnit.h"
-#include "business/VBLUser.h"
+#include "business/base/VBLObjectSet.h"
+#include "business/organisation/VBLUnit.h"
+#include "business/people/VBLUser.h"
 
 class ISQLDatabase;
 

@@ -1,8 +1,8 @@
 #include "business/projects/VBLBilling.h"
 
-#include "business/VBLClock.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLClock.h"
+#include "business/base/VBLObjectException.h"
+#include "business/base/VBLTransaction.h"
 #include "business/projects/VBLProject.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"

@@ -24,9 +24,9 @@
 // needs one is written; the rate history's 608, 609 and 610.
 #pragma once
 
-#include "business/VBLDepartment.h"
-#include "business/VBLRateBase.h"
-#include "business/VBLUser.h"
+#include "business/money/VBLRateBase.h"
+#include "business/organisation/VBLDepartment.h"
+#include "business/people/VBLUser.h"
 #include "business/projects/VBLBillingType.h"
 #include "business/projects/VBLRole.h"
 

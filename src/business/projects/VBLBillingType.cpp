@@ -1,6 +1,6 @@
 #include "business/projects/VBLBillingType.h"
 
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 
 VBLBillingType::VBLBillingType(ISQLDatabase* database, int kind, const VSQLDatum& projectRoleId)
     : m_database(database), m_kind(kind) {

@@ -14,10 +14,10 @@
 // or role of one project; member rate sets hold them by the member's Id.
 #pragma once
 
-#include "business/VBLDepartment.h"
-#include "business/VBLObjectSet.h"
-#include "business/VBLRateBase.h"
-#include "business/VBLUser.h"
+#include "business/base/VBLObjectSet.h"
+#include "business/money/VBLRateBase.h"
+#include "business/organisation/VBLDepartment.h"
+#include "business/people/VBLUser.h"
 #include "business/projects/VBLRole.h"
 
 enum VBLRateType : int {

@@ -4,7 +4,7 @@
 // nothing. A null Id cannot be a key (the datum's null error).
 #pragma once
 
-#include "business/VBLObjectSet.h"
+#include "business/base/VBLObjectSet.h"
 
 class ISQLDatabase;
 

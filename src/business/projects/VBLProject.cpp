@@ -1,7 +1,7 @@
 #include "business/projects/VBLProject.h"
 
-#include "business/VBLObjectException.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLObjectException.h"
+#include "business/base/VBLTransaction.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"

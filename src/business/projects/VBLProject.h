@@ -25,10 +25,10 @@
 // Refusals are VBLObjectSoftExceptions with the codes 600, 601, 602, 616, 646, 647 and 648.
 #pragma once
 
-#include "business/VBLClient.h"
-#include "business/VBLDateRange.h"
-#include "business/VBLMoney.h"
-#include "business/VBLUser.h"
+#include "business/base/VBLDateRange.h"
+#include "business/money/VBLMoney.h"
+#include "business/organisation/VBLClient.h"
+#include "business/people/VBLUser.h"
 #include "business/projects/VBLActivity.h"
 #include "business/projects/VBLAssignment.h"
 #include "business/projects/VBLBilling.h"

@@ -1,6 +1,6 @@
 #include "business/projects/VBLRole.h"
 
-#include "business/VBLCurrency.h"
+#include "business/money/VBLCurrency.h"
 #include "data/Row.h"
 
 namespace {

@@ -7,8 +7,8 @@
 // VBLRoleSet holds roles by Id, read by position in ascending Id order.
 #pragma once
 
-#include "business/VBLMoney.h"
-#include "business/VBLObject.h"
+#include "business/base/VBLObject.h"
+#include "business/money/VBLMoney.h"
 #include "business/projects/VBLIdObjectSet.h"
 
 class VBLRole : public VBLObject {

@@ -1,9 +1,9 @@
 // The task object: its row, parts, accessors, tree place, hierarchy names, save and delete.
 #include "business/projects/VBLTask.h"
 
-#include "business/VBLCurrency.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLObjectException.h"
+#include "business/base/VBLTransaction.h"
+#include "business/money/VBLCurrency.h"
 #include "business/projects/VBLTaskRows.h"
 #include "business/projects/VBLTaskTreeContext.h"
 #include "data/ISQLDatabase.h"

@@ -25,10 +25,10 @@
 // Refusals are VBLObjectSoftExceptions "VBLTask::<method> - <text>".
 #pragma once
 
-#include "business/VBLDateRange.h"
-#include "business/VBLHierarchyItem.h"
-#include "business/VBLMoney.h"
-#include "business/VBLUserDefinedField.h"
+#include "business/base/VBLDateRange.h"
+#include "business/configuration/VBLUserDefinedField.h"
+#include "business/money/VBLMoney.h"
+#include "business/organisation/VBLHierarchyItem.h"
 #include "business/projects/VBLAssignment.h"
 
 #include <initializer_list>

@@ -1,7 +1,7 @@
 // Who is allowed or denied on a task: loading, saving, merging and spreading the assignments
 // down a subtree, and the log of pending changes for the assignment notification.
 #include "base/Exception.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLTransaction.h"
 #include "business/projects/VBLTask.h"
 #include "business/projects/VBLTaskRows.h"
 #include "business/projects/VBLTaskTreeContext.h"

@@ -1,6 +1,6 @@
 // A task's actual hours, estimate roll-ups and closed counts.
-#include "business/VBLClock.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLClock.h"
+#include "business/base/VBLTransaction.h"
 #include "business/projects/VBLTask.h"
 #include "business/projects/VBLTaskRows.h"
 #include "business/projects/VBLTaskTreeContext.h"

@@ -1,6 +1,6 @@
 #include "business/projects/VBLTaskRows.h"
 
-#include "business/VBLObject.h"
+#include "business/base/VBLObject.h"
 #include "data/VSQLQuery.h"
 
 namespace task_rows {

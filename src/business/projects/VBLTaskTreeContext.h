@@ -4,7 +4,7 @@
 // for one operation and is read-only after its first Load except for its caches.
 #pragma once
 
-#include "business/VBLCurrency.h"
+#include "business/money/VBLCurrency.h"
 #include "data/VSQLDatum.h"
 #include "data/VSQLRowSet.h"
 

@@ -1,6 +1,6 @@
 #include "business/rules/OvertimeRuleSettings.h"
 
-#include "business/VBLTransaction.h"
+#include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"

@@ -2,7 +2,7 @@
 #include "business/rules/OvertimeRuleTemplate.h"
 
 #include "base/Exception.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 
 #include <typeinfo>
 

@@ -3,7 +3,7 @@
 #include "business/rules/OvertimeRuleTemplateParameters.h"
 
 #include "base/Exception.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 #include "business/rules/OvertimeRuleSettings.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "business/rules/TimesheetCondition.h"
 
-#include "app/VLanguage.h"
-#include "business/VBLDateRange.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLDateRange.h"
+#include "business/base/VBLObjectException.h"
+#include "business/language/VLanguage.h"
 #include "business/rules/ITimesheetData.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 #include "business/rules/TimesheetRuleData.h"
 
 #include "base/VLogger.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLUser.h"
-#include "business/VBLUserTimesheetPeriod.h"
+#include "business/base/VBLObjectException.h"
+#include "business/organisation/VBLUserTimesheetPeriod.h"
+#include "business/people/VBLUser.h"
 #include "business/timesheet/VBLTimesheet.h"
 #include "business/timesheet/VBLTimesheetCell.h"
 #include "business/timesheet/VBLTimesheetColumn.h"

@@ -8,7 +8,7 @@
 // one is given.
 #pragma once
 
-#include "business/VBLHolidayCalendar.h"
+#include "business/organisation/VBLHolidayCalendar.h"
 #include "business/rules/ITimesheetData.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "business/rules/TimesheetRuleStore.h"
 
-#include "business/VBLObjectException.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLObjectException.h"
+#include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"

@@ -6,7 +6,7 @@
 // assigned to users is refused.
 #pragma once
 
-#include "business/VBLObject.h"
+#include "business/base/VBLObject.h"
 #include "business/rules/IBusinessRule.h"
 #include "business/rules/IOvertimeResult.h"
 #include "business/rules/ITimesheetData.h"

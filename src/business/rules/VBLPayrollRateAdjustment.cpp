@@ -1,9 +1,9 @@
 #include "business/rules/VBLPayrollRateAdjustment.h"
 
-#include "business/VBLClock.h"
-#include "business/VBLDateRange.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLClock.h"
+#include "business/base/VBLDateRange.h"
+#include "business/base/VBLObjectException.h"
+#include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"

@@ -7,7 +7,7 @@
 // adjustments one by one.
 #pragma once
 
-#include "business/VBLObject.h"
+#include "business/base/VBLObject.h"
 #include "data/VSQLDatum.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "business/rules/ValidationRuleError.h"
 
-#include "app/VErrorCodes.h"
+#include "base/VErrorCodes.h"
 
 ValidationRuleError::ValidationRuleError(const Vantrel::String& text) {
     m_arguments.AddStringCopy(text);

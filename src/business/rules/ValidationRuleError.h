@@ -3,7 +3,7 @@
 // (error code 23) with the messages under it.
 #pragma once
 
-#include "app/VPageErrors.h"
+#include "base/VPageErrors.h"
 
 class ValidationRuleError : public Vantrel::IErrorResult {
 public:

@@ -1,8 +1,8 @@
 #include "business/timeoff/VBLTimeOffAccrual.h"
 
-#include "business/VBLClock.h"
-#include "business/VBLObject.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLClock.h"
+#include "business/base/VBLObject.h"
+#include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"

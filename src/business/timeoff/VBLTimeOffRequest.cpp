@@ -1,8 +1,8 @@
 #include "business/timeoff/VBLTimeOffRequest.h"
 
-#include "business/VBLObject.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLObject.h"
+#include "business/base/VBLObjectException.h"
+#include "business/base/VBLTransaction.h"
 #include "business/timeoff/VBLTimeOffRequestApprovers.h"
 #include "business/timeoff/VBLTimeOffRequestTimesheetFiller.h"
 #include "data/ISQLDatabase.h"

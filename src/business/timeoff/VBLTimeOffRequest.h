@@ -11,9 +11,9 @@
 // the object holds what it held before (its Id, status, values and days).
 #pragma once
 
-#include "business/VBLTimeOff.h"
-#include "business/VBLUser.h"
 #include "business/approval/VBLApprovableSheet.h"
+#include "business/organisation/VBLTimeOff.h"
+#include "business/people/VBLUser.h"
 #include "business/timeoff/VBLTimeOffRequestEntry.h"
 
 class VBLTimeOffRequest : public VBLApprovableSheet {

@@ -1,10 +1,10 @@
 #include "business/timeoff/VBLTimeOffRequestTimesheetFiller.h"
 
-#include "business/VBLClock.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLTransaction.h"
-#include "business/VBLUserPreferences.h"
-#include "business/VBLUserTimesheetPeriod.h"
+#include "business/base/VBLClock.h"
+#include "business/base/VBLObjectException.h"
+#include "business/base/VBLTransaction.h"
+#include "business/organisation/VBLUserTimesheetPeriod.h"
+#include "business/people/VBLUserPreferences.h"
 #include "business/timeoff/VBLTimeOffRequest.h"
 #include "business/timesheet/VBLTimesheet.h"
 

@@ -10,7 +10,7 @@
 // an error.
 #pragma once
 
-#include "business/VBLHolidayCalendar.h"
+#include "business/organisation/VBLHolidayCalendar.h"
 #include "data/VSQLDatum.h"
 
 #include <functional>

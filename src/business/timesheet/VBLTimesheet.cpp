@@ -1,7 +1,7 @@
 #include "business/timesheet/VBLTimesheet.h"
 
-#include "business/VBLObjectException.h"
 #include "business/approval/VBLApprovalTables.h"
+#include "business/base/VBLObjectException.h"
 #include "business/timesheet/VBLTimesheetApprovers.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"

@@ -9,7 +9,7 @@
 // CheckForCompleteData, Delete).
 #pragma once
 
-#include "business/VBLUserTimesheetPeriod.h"
+#include "business/organisation/VBLUserTimesheetPeriod.h"
 #include "business/timesheet/VBLTimesheetGrid.h"
 
 #include <map>

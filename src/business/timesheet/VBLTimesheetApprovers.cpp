@@ -1,7 +1,7 @@
 #include "business/timesheet/VBLTimesheetApprovers.h"
 
-#include "business/VBLObjectException.h"
 #include "business/approval/VBLApproverType.h"
+#include "business/base/VBLObjectException.h"
 #include "business/projects/VBLProject.h"
 #include "business/timesheet/VBLTimesheet.h"
 #include "data/ISQLDatabase.h"

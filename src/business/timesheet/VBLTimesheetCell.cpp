@@ -1,8 +1,8 @@
 #include "business/timesheet/VBLTimesheetCell.h"
 
 #include "base/Exception.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLUserDefinedField.h"
+#include "business/base/VBLObjectException.h"
+#include "business/configuration/VBLUserDefinedField.h"
 #include "business/timesheet/VBLTimesheetColumn.h"
 #include "business/timesheet/VBLTimesheetFieldValue.h"
 #include "business/timesheet/VBLTimesheetGrid.h"

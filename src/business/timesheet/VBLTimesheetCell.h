@@ -9,8 +9,8 @@
 // modified. Reads need the cell readable (619), writes writable (620); both flags start set.
 #pragma once
 
-#include "business/VBLDateRange.h"
-#include "business/VBLUserDefinedFieldValue.h"
+#include "business/base/VBLDateRange.h"
+#include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "data/VSQLDatum.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "business/timesheet/VBLTimesheetColumn.h"
 
-#include "business/VBLDateRange.h"
-#include "business/VBLObjectException.h"
+#include "business/base/VBLDateRange.h"
+#include "business/base/VBLObjectException.h"
 #include "business/timesheet/VBLTimesheetCell.h"
 #include "business/timesheet/VBLTimesheetGrid.h"
 

@@ -8,7 +8,7 @@
 // every registered column. The row objects themselves stay with the sheet.
 #pragma once
 
-#include "business/VBLObjectSequence.h"
+#include "business/base/VBLObjectSequence.h"
 #include "business/timesheet/VBLTimesheetRow.h"
 #include "data/VSQLDatum.h"
 

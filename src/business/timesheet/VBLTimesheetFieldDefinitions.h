@@ -3,7 +3,7 @@
 // and values into the texts to store.
 #pragma once
 
-#include "business/VBLUserDefinedField.h"
+#include "business/configuration/VBLUserDefinedField.h"
 
 #include <array>
 #include <memory>

@@ -3,8 +3,8 @@
 // Equals compares the kind and then the payload by the kind's rule.
 #pragma once
 
-#include "business/VBLDateRange.h"
-#include "business/VBLUserDefinedFieldValue.h"
+#include "business/base/VBLDateRange.h"
+#include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/timesheet/VBLTimesheetRowDefinition.h"
 
 #include <memory>

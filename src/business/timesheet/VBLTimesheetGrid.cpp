@@ -1,6 +1,6 @@
 #include "business/timesheet/VBLTimesheetGrid.h"
 
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 #include "data/VSQLTransaction.h"
 
 // --- VBLTaskHoursMap ---

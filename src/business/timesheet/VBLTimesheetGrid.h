@@ -8,8 +8,8 @@
 // sheet's recorder never shares a key with a row's or a cell's.
 #pragma once
 
-#include "business/VBLUser.h"
 #include "business/approval/VBLApprovableSheet.h"
+#include "business/people/VBLUser.h"
 #include "business/timesheet/VBLTSModifyDetail.h"
 #include "business/timesheet/VBLTimesheetCell.h"
 #include "business/timesheet/VBLTimesheetColumn.h"

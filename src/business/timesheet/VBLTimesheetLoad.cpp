@@ -1,7 +1,7 @@
 // Loading a timesheet: one day column per date of the period, the task and time-off rows in
 // their stored order, and one cell per stored entry. Each of the four sources is read with
 // one select; rows, columns and cells are then found through the sheet's maps.
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 #include "business/timesheet/VBLTimesheet.h"
 #include "business/timesheet/VBLTimesheetFieldDefinitions.h"
 #include "data/ISQLDatabase.h"

@@ -1,9 +1,9 @@
 #include "business/timesheet/VBLTimesheetRow.h"
 
 #include "base/Exception.h"
-#include "business/VBLObjectException.h"
-#include "business/VBLObjectSet.h"
-#include "business/VBLUserDefinedField.h"
+#include "business/base/VBLObjectException.h"
+#include "business/base/VBLObjectSet.h"
+#include "business/configuration/VBLUserDefinedField.h"
 #include "business/timesheet/VBLTimesheetCell.h"
 #include "business/timesheet/VBLTimesheetColumn.h"
 #include "business/timesheet/VBLTimesheetFieldValue.h"

@@ -8,8 +8,8 @@
 // not mark the row modified (cell changes do).
 #pragma once
 
-#include "business/VBLDateRange.h"
 #include "business/approval/VBLApproverPermissions.h"
+#include "business/base/VBLDateRange.h"
 #include "business/timesheet/VBLTimesheetRowDefinition.h"
 
 #include <map>

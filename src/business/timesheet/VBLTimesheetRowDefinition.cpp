@@ -1,6 +1,6 @@
 #include "business/timesheet/VBLTimesheetRowDefinition.h"
 
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 #include "business/projects/VBLProject.h"
 
 bool SameId(const VSQLDatum& a, const VSQLDatum& b) {

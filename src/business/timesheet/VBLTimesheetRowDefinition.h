@@ -3,9 +3,9 @@
 // a time-off line books hours of one time-off type. Definitions are values: rows own a copy.
 #pragma once
 
-#include "business/VBLClient.h"
-#include "business/VBLTimeOff.h"
 #include "business/approval/VBLApproverPermissions.h"
+#include "business/organisation/VBLClient.h"
+#include "business/organisation/VBLTimeOff.h"
 #include "business/projects/VBLRole.h"
 #include "business/projects/VBLTask.h"
 

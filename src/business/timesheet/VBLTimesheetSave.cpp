@@ -4,7 +4,7 @@
 // changed (and none for the others), the tasks' actual hours, the period row when entries
 // changed, the change audit and the approval upkeep, all as one action: when any step fails
 // nothing of it stays, and the sheet takes back the Ids and marks it had.
-#include "business/VBLObjectException.h"
+#include "business/base/VBLObjectException.h"
 #include "business/projects/VBLProject.h"
 #include "business/timesheet/VBLTimesheet.h"
 #include "business/timesheet/VBLTimesheetFieldDefinitions.h"

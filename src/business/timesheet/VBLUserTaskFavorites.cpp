@@ -1,7 +1,7 @@
 #include "business/timesheet/VBLUserTaskFavorites.h"
 
-#include "business/VBLClock.h"
-#include "business/VBLTransaction.h"
+#include "business/base/VBLClock.h"
+#include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"

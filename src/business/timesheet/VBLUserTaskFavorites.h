@@ -3,8 +3,8 @@
 // it). Read from UserTaskFavorites when built; Save writes the whole list back.
 #pragma once
 
-#include "business/VBLObjectSequence.h"
-#include "business/VBLUser.h"
+#include "business/base/VBLObjectSequence.h"
+#include "business/people/VBLUser.h"
 #include "business/projects/VBLTask.h"
 
 class VBLUserTaskFavorites : public VBLObjectSequence<VBLTask> {

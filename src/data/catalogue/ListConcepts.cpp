@@ -1,7 +1,7 @@
 // Select handlers of the report option and list concepts: the report option lists (a full or a
 // security-filtered procedure view), the report prefilters (stored condition texts with their
 // variables expanded), a counter, the days of a range and a flattened hierarchy.
-#include "app/VTsException.h"
+#include "base/VTsException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"

@@ -1,9 +1,9 @@
 // Handlers of the user, file and server concepts: a user with login and rate headers edited as
 // one record, file lists and text files of the system's own folders, and one enabled server
 // picked at random.
-#include "app/VTsException.h"
 #include "base/VDirectoryIterator.h"
 #include "base/VFile.h"
+#include "base/VTsException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLException.h"

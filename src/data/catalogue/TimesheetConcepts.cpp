@@ -5,8 +5,8 @@
 // Inputs are the condition's equality terms (names ignoring case, the later of two terms on
 // one name wins); each handler empties the row set before it appends its rows, and fields it
 // does not set stay null.
-#include "app/VTsException.h"
 #include "base/Exception.h"
+#include "base/VTsException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLDatabaseLock.h"

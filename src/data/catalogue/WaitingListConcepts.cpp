@@ -3,7 +3,7 @@
 // caller's sort order (last entry first, so the first entry decides), filters them, and hands
 // back one page; the number of rows before paging is the row set's total, which is what a
 // count of the concept answers.
-#include "app/VTsException.h"
+#include "base/VTsException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLDatabaseLock.h"

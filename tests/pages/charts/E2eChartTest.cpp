@@ -2,7 +2,7 @@
 // only, decoded by an independent decoder; the comparison chart's bars, axes and labels where
 // the layout puts them, and the five chart kinds (saved beside the test program for a look).
 #include "GifTestSupport.h"
-#include "business/VBLPassword.h"
+#include "business/people/VBLPassword.h"
 #include "server/E2eServerSupport.h"
 
 using namespace e2e;

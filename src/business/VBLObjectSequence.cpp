@@ -1,7 +1,0 @@
-#include "business/VBLObjectSequence.h"
-
-#include "business/VBLObjectException.h"
-
-void ThrowSequenceOutOfRange(const char16_t* className, const char16_t* method) {
-    ThrowBLSoft(616, className, method, u"Out of range.");
-}

@@ -1,0 +1,100 @@
+#include "business/configuration/VBLEmailNotificationTemplate.h"
+
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+
+namespace {
+
+const VBLObjectDescription templateKind{u"VBLEmailNotificationTemplate", u"EmailNotifyTmplt",
+                                        u"Object is null.", true};
+const VBLObjectDescription contentKind{u"VBLEmailNotificationTemplateContent",
+                                       u"EmailNotifyTmpltContent", u"Object is null.", true};
+
+// The Id of the stored content of the template in the language; null when there is none.
+VSQLDatum ContentId(ISQLDatabase* database, const VSQLDatum& templateId,
+                    const VSQLDatum& languageId) {
+    VSQLRowSet rows(database, u"EmailNotifyTmpltContent");
+    rows.Select(
+        WhereAnd(WhereEqual(u"TemplateId", templateId), WhereEqual(u"LanguageId", languageId)),
+        nullptr, 0, 1);
+    if (rows.GetRowCount() == 0)
+        return VSQLSequence(SQL_NULLABLE);
+    return rows.GetRow(0).GetField(u"Id");
+}
+
+} // namespace
+
+VBLEmailNotificationTemplate::VBLEmailNotificationTemplate(ISQLDatabase* database,
+                                                           const VSQLDatum& id)
+    : VBLObject(templateKind, database, id) {}
+
+bool VBLEmailNotificationTemplate::IsDisabled() {
+    return Field(u"Disabled").ValueBit() != 0;
+}
+
+void VBLEmailNotificationTemplate::SetDisabled(bool disabled) {
+    SetField(u"Disabled", VSQLBit::VSQLBitFromValue(disabled));
+}
+
+bool VBLEmailNotificationTemplate::GetAttachOfflineTS() {
+    return Field(u"AttachOfflineTS").ValueBit() != 0;
+}
+
+void VBLEmailNotificationTemplate::SetAttachOfflineTS(bool attach) {
+    SetField(u"AttachOfflineTS", VSQLBit::VSQLBitFromValue(attach));
+}
+
+Vantrel::String VBLEmailNotificationTemplate::GetReplyTo() {
+    return Field(u"ReplyTo").Format();
+}
+
+void VBLEmailNotificationTemplate::SetReplyTo(const Vantrel::String& replyTo) {
+    SetField(u"ReplyTo", VSQLVarchar::VSQLVarcharFromValue(replyTo));
+}
+
+VSQLDatum VBLEmailNotificationTemplate::GetTimeOfDay() {
+    return Field(u"TimeOfDay");
+}
+
+void VBLEmailNotificationTemplate::SetTimeOfDay(const VSQLDatum& timeOfDay) {
+    SetField(u"TimeOfDay", timeOfDay);
+}
+
+VSQLDatum VBLEmailNotificationTemplate::GetNotificationOffset() {
+    return Field(u"NotificationOffset");
+}
+
+void VBLEmailNotificationTemplate::SetNotificationOffset(const VSQLDatum& offset) {
+    SetField(u"NotificationOffset", offset);
+}
+
+VBLEmailNotificationTemplateContent::VBLEmailNotificationTemplateContent(
+    const VBLEmailNotificationTemplate& notification, const VSQLDatum& languageId)
+    : VBLObject(contentKind, notification.GetDatabase(),
+                ContentId(notification.GetDatabase(), notification.GetId(), languageId)) {
+    m_templateId = notification.GetId();
+    m_languageId = languageId;
+}
+
+void VBLEmailNotificationTemplateContent::SetDefaults(Row& row) {
+    VBLObject::SetDefaults(row);
+    row.GetField(u"TemplateId").Assign(m_templateId);
+    row.GetField(u"LanguageId").Assign(m_languageId);
+}
+
+Vantrel::String VBLEmailNotificationTemplateContent::GetSubject() {
+    return Field(u"Subject").Format();
+}
+
+void VBLEmailNotificationTemplateContent::SetSubject(const Vantrel::String& subject) {
+    SetField(u"Subject", VSQLVarchar::VSQLVarcharFromValue(subject));
+}
+
+Vantrel::String VBLEmailNotificationTemplateContent::GetBody() {
+    return Field(u"Body").Format();
+}
+
+void VBLEmailNotificationTemplateContent::SetBody(const Vantrel::String& body) {
+    SetField(u"Body", VSQLText::VSQLTextFromValue(body));
+}

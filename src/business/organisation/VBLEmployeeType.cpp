@@ -1,0 +1,77 @@
+#include "business/organisation/VBLEmployeeType.h"
+
+#include "data/Row.h"
+
+using Vantrel::String;
+
+namespace {
+
+const VBLObjectDescription description{
+    u"VBLEmployeeType", u"EmployeeType", u"Cannot delete a null EmployeeType.", true, u"Load",
+    u"SaveEmployeeType"};
+
+String TextOf(const Row& row, const char16_t* column) {
+    const VSQLDatum& field = row.GetField(column);
+    return field.IsNull() ? String() : field.ValueString();
+}
+
+} // namespace
+
+VBLEmployeeType::VBLEmployeeType(ISQLDatabase* database)
+    : VBLObject(description, database), m_values(UDF_EMPLOYEE_TYPE, u"VBLEmployeeType") {}
+
+VBLEmployeeType::VBLEmployeeType(ISQLDatabase* database, const VSQLDatum& id)
+    : VBLObject(description, database, id), m_values(UDF_EMPLOYEE_TYPE, u"VBLEmployeeType") {}
+
+VBLEmployeeType::~VBLEmployeeType() = default;
+
+String VBLEmployeeType::GetName() {
+    Load();
+    return m_name;
+}
+
+String VBLEmployeeType::GetDescription() {
+    Load();
+    return m_description;
+}
+
+void VBLEmployeeType::SetName(const String& name) {
+    Load();
+    m_name = name;
+    MarkDirty();
+}
+
+void VBLEmployeeType::SetDescription(const String& text) {
+    Load();
+    m_description = text;
+    MarkDirty();
+}
+
+VBLUserDefinedFieldValue& VBLEmployeeType::GetUserDefinedFieldValue(unsigned int index) {
+    return m_values.Get(GetDatabase(), GetRow(), index);
+}
+
+void VBLEmployeeType::SetUserDefinedFieldValue(unsigned int index,
+                                               const VBLUserDefinedFieldValue& value) {
+    m_values.Set(GetDatabase(), GetRow(), index, value);
+    MarkDirty();
+}
+
+void VBLEmployeeType::SetDefaults(Row& row) {
+    VBLObject::SetDefaults(row);
+    row.GetField(u"Name").SetValue(u"");
+    row.GetField(u"Description").SetValue(u"");
+}
+
+void VBLEmployeeType::ReadRow(const Row& row) {
+    m_name = TextOf(row, u"Name");
+    m_description = TextOf(row, u"Description");
+    m_values = VBLUserDefinedFieldValues(UDF_EMPLOYEE_TYPE, u"VBLEmployeeType");
+    m_values.Load(GetDatabase(), row);
+}
+
+void VBLEmployeeType::WriteRow(Row& row) {
+    row.GetField(u"Name").SetValue(m_name);
+    row.GetField(u"Description").SetValue(m_description);
+    m_values.Write(GetDatabase(), row);
+}

@@ -1,0 +1,63 @@
+#include "business/organisation/VBLHolidayCalendar.h"
+
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+
+namespace {
+
+const VBLObjectDescription kind{u"VBLHolidayCalendar", u"Calendar", u"", true, u"Load",
+                                u"SaveHolidayCalendar"};
+
+} // namespace
+
+VBLHolidayCalendar::VBLHolidayCalendar(ISQLDatabase* database, const VSQLDatum& id)
+    : VBLObject(kind, database, id) {}
+
+void VBLHolidayCalendar::SetDefaults(Row& row) {
+    VBLObject::SetDefaults(row);
+    row.GetField(u"Type").SetValue(1u);
+}
+
+void VBLHolidayCalendar::ReadRow(const Row&) {
+    if (IsNull())
+        return;
+    VSQLRowSet rows(GetDatabase(), u"CalendarDetail");
+    rows.Select(WhereEqual(u"CalendarId", GetId()));
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+        const Row& row = rows.GetRow(i);
+        m_entries.Add(VBLCalendar(GetDatabase(), row.GetField(u"Id"), row.GetField(u"CalendarId"),
+                                  row.GetField(u"Description").Format(), row.GetField(u"DateInfo"),
+                                  row.GetField(u"Icon").Format()));
+    }
+}
+
+Vantrel::String VBLHolidayCalendar::GetName() {
+    return Field(u"Name").Format();
+}
+
+void VBLHolidayCalendar::SetName(const Vantrel::String& name) {
+    SetField(u"Name", VSQLChar::VSQLCharFromValue(name));
+}
+
+VSQLDatum VBLHolidayCalendar::GetType() {
+    return Field(u"Type");
+}
+
+VBLCalendarSet VBLHolidayCalendar::GetCalendarDetails() {
+    Load();
+    return m_entries;
+}
+
+bool VBLHolidayCalendar::IsHoliday(const VSQLDatum& date) {
+    Load();
+    for (unsigned int i = 0; i < m_entries.GetCount(); ++i)
+        if (m_entries.GetObjectAt(i).GetDateInfo() == date)
+            return true;
+    return false;
+}
+
+void VBLHolidayCalendar::DeleteCalendarDetails() {
+    GetDatabase()->DeleteWhere(u"CalendarDetail", WhereEqual(u"CalendarId", GetId()));
+}

@@ -1,0 +1,41 @@
+// A holiday calendar (a row of Calendar) with its dated entries (CalendarDetail, read as
+// VBLCalendar objects). Every user is assigned one; the timesheet conditions ask it whether a
+// date is a holiday. The calendar writes only its own row: the entries are saved and deleted
+// one by one through VBLCalendar, or all at once by DeleteCalendarDetails.
+#pragma once
+
+#include "business/base/VBLObject.h"
+#include "business/organisation/VBLCalendar.h"
+
+class VBLHolidayCalendar : public VBLObject {
+public:
+    // A stored calendar (null Id: a new one, of Type 1), loaded with its entries on first use.
+    VBLHolidayCalendar(ISQLDatabase* database, const VSQLDatum& id);
+    // Copies the values and the entries read so far; no database access.
+    VBLHolidayCalendar(const VBLHolidayCalendar&) = default;
+    VBLHolidayCalendar& operator=(const VBLHolidayCalendar&) = default;
+
+    Vantrel::String GetName();
+    void SetName(const Vantrel::String& name);
+    // The stored Type, written back unchanged.
+    VSQLDatum GetType();
+
+    // A copy of the entries read when the calendar was loaded.
+    VBLCalendarSet GetCalendarDetails();
+    // Some entry falls on the date (a DATE datum).
+    bool IsHoliday(const VSQLDatum& date);
+    // Deletes every stored entry of the calendar, in the running transaction; the entries
+    // this object holds stay.
+    void DeleteCalendarDetails();
+
+    // Writes the calendar's row when it changed (601 "VBLHolidayCalendar::SaveHolidayCalendar
+    // - Record already exists." for a refused key).
+    void SaveHolidayCalendar() { Save(); }
+
+protected:
+    void SetDefaults(Row& row) override;
+    void ReadRow(const Row& row) override;
+
+private:
+    VBLCalendarSet m_entries;
+};

@@ -1,3 +1,0 @@
-#include "pages/QueryProcessException.h"
-
-QueryProcessException::~QueryProcessException() = default;

@@ -1,0 +1,200 @@
+// The lookup-table editors: payment methods and activities are plain record editors; tax
+// codes check their formula and stay enabled while expense types use them; time-off codes
+// read their accrual and reset schedules only for a real frequency.
+#include "app/VUserContext.h"
+#include "base/VStringPairSet.h"
+#include "base/VTsException.h"
+#include "business/base/VBLFormula.h"
+#include "business/base/VBLObjectException.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+#include "pages/admin/configuration/VAdminEditors.h"
+#include "pages/host/VAdminModule.h"
+
+using Vantrel::String;
+using namespace VAdminModule;
+
+namespace VAdminEditors {
+
+namespace {
+
+constexpr Column paymentMethodColumns[] = {{u"*PaymentMethod.Name", u"Name"},
+                                           {u"PaymentMethod.Description", u"Description"},
+                                           {u"PaymentMethod.Disabled", u"Disabled"}};
+constexpr Column activityColumns[] = {{u"*Activity.Name", u"Name"},
+                                      {u"Activity.Code", u"Code"},
+                                      {u"Activity.Description", u"Description"},
+                                      {u"Activity.Enabled", u"Enabled"}};
+
+// A frequency that runs on a schedule: "1" to "5" exactly.
+bool IsScheduled(const String& frequency) {
+    const std::u16string_view view = frequency.GetView();
+    return view.size() == 1 && view[0] >= u'1' && view[0] <= u'5';
+}
+
+} // namespace
+
+String UpdatePaymentMethod(IAdminModuleHost& host) {
+    static const RecordEditor editor{u"updatepaymentmethod", u"PaymentMethod", u"PaymentMethod.Id",
+                                     u"*PaymentMethod.Name", paymentMethodColumns};
+    return RunRecordEditor(host, editor);
+}
+
+String UpdateActivity(IAdminModuleHost& host) {
+    static const RecordEditor editor{u"updateactivity", u"Activities", u"Activity.Id",
+                                     u"*Activity.Name", activityColumns};
+    return RunRecordEditor(host, editor);
+}
+
+String UpdateTaxCode(IAdminModuleHost& host) {
+    const Function function = ReadFunction(host, u"updatetaxcode");
+    if (function == Function::Delete)
+        return host.DeleteRecords(u"TaxCode");
+    host.EchoPostedForm();
+    if (!host.CheckRequiredFields())
+        return RequiredFieldsMissing(host, host.GetErrorPage());
+    const String name = PostedText(host, u"*TaxCode.Name");
+    const String formula = PostedText(host, u"*TaxCode.Formula");
+    const String disabled = PostedText(host, u"TaxCode.Disabled");
+    try {
+        VStringPairSet variables;
+        VBLFormula check(formula);
+        check.SetVariable(String(u"$net"), String(u"1"));
+        check.Evaluate();
+    } catch (const VBLObjectSoftException& e) {
+        return FailWithFieldError(host, String(u"*TaxCode.Formula"), e.GetMessage());
+    }
+    ISQLDatabase* database = host.GetDatabase();
+    try {
+        VSQLRowSet rows(database, u"TaxCode");
+        if (function == Function::Add) {
+            Row* row = rows.AddRow();
+            row->GetField(u"Name").FromText(name.GetText());
+            row->GetField(u"Formula").FromText(formula.GetText());
+            SetFromPosted(row->GetField(u"Disabled"), disabled);
+            rows.Insert();
+            return SuccessPage(host);
+        }
+        SelectPostedRecord(host, rows, u"TaxCode.Id");
+        Row& row = rows.GetRow(0);
+        VSQLBit off;
+        off = 0u;
+        if (!disabled.IsEmpty())
+            off.FromText(disabled.GetText());
+        if (!off.IsNull() && off.Value() != 0) {
+            const VSQLDatum& id = row.GetField(u"Id");
+            VSQLQuery users = WhereEqual(u"TaxCodeId1", id);
+            for (const char16_t* column :
+                 {u"TaxCodeId2", u"TaxCodeId3", u"TaxCodeId4", u"TaxCodeId5"})
+                users = WhereOr(users, WhereEqual(column, id));
+            VSQLRowSet expenseTypes(database, u"ExpenseType");
+            expenseTypes.Select(users, nullptr, 0, 1);
+            if (expenseTypes.GetRowCount() > 0)
+                return FailWithFieldError(
+                    host, String(u"TaxCode.Disabled"),
+                    String(u"This Tax Code is used by one or more Expense Codes."));
+        }
+        row.GetField(u"Name").FromText(name.GetText());
+        row.GetField(u"Formula").FromText(formula.GetText());
+        row.GetField(u"Disabled").Assign(off);
+        rows.Update();
+    } catch (const VSoftException&) {
+        return FailWithFieldError(host, String(u"*TaxCode.Name"),
+                                  String(u"Record already exists."));
+    }
+    return SuccessPage(host);
+}
+
+String UpdateTimeOffCode(IAdminModuleHost& host) {
+    const Function function = ReadFunction(host, u"updatetimeoffcode");
+    if (function == Function::Delete)
+        return host.DeleteRecords(u"Timeoff");
+    host.EchoPostedForm();
+    if (!host.CheckRequiredFields())
+        return RequiredFieldsMissing(host, host.GetCurrentPage());
+    ISQLDatabase* database = host.GetDatabase();
+    VFormatProvider defaults;
+    VUserContext* session = host.GetUserContext();
+    const VFormatProvider& formats =
+        session ? static_cast<const VFormatProvider&>(*session) : defaults;
+    try {
+        VSQLRowSet rows(database, u"Timeoff");
+        Row* row = nullptr;
+        if (function == Function::Add) {
+            row = rows.AddRow();
+        } else {
+            SelectPostedRecord(host, rows, u"Timeoff.Id");
+            row = &rows.GetRow(0);
+        }
+        const std::pair<const char16_t*, const char16_t*> plain[] = {
+            {u"*Timeoff.Name", u"Name"},
+            {u"Timeoff.Code", u"Code"},
+            {u"Timeoff.Description", u"Description"},
+            {u"Timeoff.Disabled", u"Disabled"},
+            {u"Timeoff.DisplayAs", u"DisplayAs"}};
+        for (const auto& [field, column] : plain)
+            SetFromPosted(row->GetField(column), PostedText(host, field));
+        // The accrual, then the reset schedule: a date and hours when the frequency is real.
+        struct Schedule {
+            const char16_t* kind;
+            const char16_t* dateMessage;
+        };
+        for (const Schedule& schedule : {Schedule{u"Accrue", u"Invalid Accrue Date."},
+                                         Schedule{u"Reset", u"Invalid Reset Date."}}) {
+            const String kind(schedule.kind);
+            const String frequency =
+                PostedText(host, (u"Timeoff." + kind + u"FrequencyType").GetText());
+            SetFromPosted(row->GetField(kind + u"FrequencyType"), frequency);
+            if (!IsScheduled(frequency))
+                continue;
+            const String dateField = u"Timeoff." + kind + u"Date";
+            // The form shows a date in the user's date format; a date and time is read too.
+            const String dateText = PostedText(host, dateField.GetText());
+            try {
+                VSQLDatum& column = row->GetField(kind + u"Date");
+                try {
+                    VSQLDate date;
+                    date.FromTextWithProvider(dateText.GetText(), formats, 1);
+                    column.Assign(
+                        VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(date.ValueDate())));
+                } catch (const VSoftException&) {
+                    VSQLDateTime date;
+                    date.FromTextWithProvider(dateText.GetText(), formats, 1);
+                    column.Assign(date);
+                }
+            } catch (const VSoftException&) {
+                return FailWithFieldError(host, dateField, String(schedule.dateMessage));
+            }
+            const String hoursField = u"Timeoff." + kind + u"Hours";
+            String hours = PostedText(host, hoursField.GetText());
+            if (hours.IsEmpty())
+                hours = u"0";
+            try {
+                VSQLNumeric number;
+                number.FromText(hours.GetText(), nullptr, 1);
+                row->GetField(kind + u"Hours").Assign(number);
+            } catch (const VSoftException&) {
+                return FailWithFieldError(
+                    host, hoursField,
+                    String(u"Invalid entry in field or numeric value is too large."));
+            }
+        }
+        if (function == Function::Add) {
+            const VSQLDatum now = VSQLDateTime::VSQLDateTimeFromValue(sql_datetime::Now());
+            row->GetField(u"AccrueLastTimeExecuted").Assign(now);
+            row->GetField(u"ResetLastTimeExecuted").Assign(now);
+            row->GetField(u"SystemRequired").FromText(u"0");
+            rows.Insert();
+        } else {
+            rows.Update();
+        }
+    } catch (const VSoftException&) {
+        return FailWithFieldError(host, String(u"*Timeoff.Name"),
+                                  String(u"Record already exists."));
+    }
+    return SuccessPage(host);
+}
+
+} // namespace VAdminEditors

@@ -1,0 +1,3 @@
+#include "pages/host/QueryProcessException.h"
+
+QueryProcessException::~QueryProcessException() = default;

@@ -1,0 +1,162 @@
+#include "pages/host/VAdminModule.h"
+
+#include "app/VUserContext.h"
+#include "base/VTsException.h"
+#include "data/IDatabaseContext.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+
+using Vantrel::String;
+
+namespace VAdminModule {
+
+namespace {
+
+String Narrow(const char16_t* text) {
+    return String(text);
+}
+
+} // namespace
+
+const std::vector<std::reference_wrapper<const Module>>& GetModules() {
+    static const std::vector<std::reference_wrapper<const Module>> gated = [] {
+        std::vector<std::reference_wrapper<const Module>> modules;
+        for (const Module& module : VPageModuleTable::GetModules())
+            if (module.gate == VPageModuleTable::Gate::Action)
+                modules.push_back(std::cref(module));
+        return modules;
+    }();
+    return gated;
+}
+
+const Module* FindModule(const String& name) {
+    for (const Module& module : GetModules())
+        if (name.CompareIgnoringCase(String(module.name)) == 0)
+            return &module;
+    return nullptr;
+}
+
+bool MayRun(IFormModuleHost& host, const char16_t* action) {
+    VUserContext* session = host.GetUserContext();
+    ISQLDatabase* database = host.GetDatabase();
+    if (!session || !database || session->GetUserId() == 0)
+        return false;
+    const VSQLDatum root = database->GetContext()->GetRootUserId();
+    if (!root.IsNull() && root.Value() == session->GetUserId())
+        return true;
+    if (!action)
+        return true;
+    // The session's set, read again for every request: a substitute's holds only what the
+    // grant allows.
+    return session->HasPermission(String(action)) != 0;
+}
+
+String Run(IAdminModuleHost& host, const String& name) {
+    const Module* module = FindModule(name);
+    if (!module)
+        return String();
+    if (!MayRun(host, module->action)) {
+        host.SetVariable(String(u"_error"), String(u"Permission denied."));
+        const String page = host.GetErrorPage();
+        // The chain must stop here, so that no later module runs for this user either.
+        return page.IsEmpty() ? String(u"main") : page;
+    }
+    return module->handler(host);
+}
+
+void Refuse(const String& message) {
+    throw VTsHardException(555, message.GetText());
+}
+
+Function ReadFunction(IFormModuleHost& host, const char16_t* literal,
+                      const char16_t* invalidLiteral) {
+    const String* function = host.GetFormValue(u"function");
+    if (!function)
+        Refuse(u"Function name not supplied for module '" + Narrow(literal) + u"'.");
+    if (function->CompareIgnoringCase(String(u"delete")) == 0)
+        return Function::Delete;
+    if (function->CompareIgnoringCase(String(u"add")) == 0)
+        return Function::Add;
+    if (function->CompareIgnoringCase(String(u"edit")) == 0)
+        return Function::Edit;
+    Refuse(u"Invalid function for module '" + Narrow(invalidLiteral ? invalidLiteral : literal) +
+           u"'.");
+}
+
+void SelectPostedRecord(IFormModuleHost& host, VSQLRowSet& rows, const char16_t* idField,
+                        const char16_t* message) {
+    const String* posted = host.GetFormValue(idField);
+    if (!posted)
+        Refuse(String(u"Record Id has not been specified."));
+    VSQLReference id;
+    id.FromText(posted->GetText());
+    rows.Select(WhereEqual(u"Id", id), nullptr, 0, -1);
+    if (rows.GetRowCount() != 1)
+        Refuse(String(message));
+}
+
+void SetFromPosted(VSQLDatum& column, const String& text) {
+    if (column.IsNullable() && text.Trim().IsEmpty())
+        column.Null();
+    else
+        column.FromText(text.GetText());
+}
+
+String PostedText(IFormModuleHost& host, const char16_t* field) {
+    const String* posted = host.GetFormValue(field);
+    return posted ? *posted : String();
+}
+
+String SuccessPage(IFormModuleHost& host, const char16_t* flag) {
+    if (!host.GetFormValue(flag))
+        return String();
+    return PostedText(host, u"morepage");
+}
+
+String RequiredFieldsMissing(IFormModuleHost& host, const String& page) {
+    host.SetVariable(String(u"_error"), String(u"All required fields have not been entered."));
+    return page;
+}
+
+String FailWithFieldError(IFormModuleHost& host, const String& field, const String& message) {
+    std::u16string_view bare = field.GetView();
+    while (!bare.empty() && (bare.front() == u'*' || bare.front() == u'$' || bare.front() == u'+'))
+        bare.remove_prefix(1);
+    host.SetVariable(String(u"_error"), message);
+    host.SetVariable(String(u"_errorfield"), String(bare));
+    return host.GetErrorPage();
+}
+
+String RunRecordEditor(IAdminModuleHost& host, const RecordEditor& editor) {
+    const Function function = ReadFunction(host, editor.literal);
+    if (function == Function::Delete)
+        return host.DeleteRecords(editor.table);
+    host.EchoPostedForm();
+    if (!host.CheckRequiredFields())
+        return RequiredFieldsMissing(host, host.GetCurrentPage());
+    ISQLDatabase* database = host.GetDatabase();
+    try {
+        VSQLRowSet rows(database, editor.table);
+        Row* row = nullptr;
+        if (function == Function::Add) {
+            row = rows.AddRow();
+        } else {
+            SelectPostedRecord(host, rows, editor.idField);
+            row = &rows.GetRow(0);
+        }
+        for (const Column& column : editor.columns)
+            SetFromPosted(row->GetField(String(column.column)), PostedText(host, column.field));
+        if (function == Function::Add)
+            rows.Insert();
+        else
+            rows.Update();
+    } catch (const VSoftException&) {
+        return FailWithFieldError(host, String(editor.nameField),
+                                  String(u"Record already exists."));
+    }
+    return SuccessPage(host);
+}
+
+} // namespace VAdminModule

@@ -1,0 +1,80 @@
+// What every administration module shares: the gate that runs a module only for root or a holder of
+// that action, the reading of the operation field "function", the record Id check and the one-row
+// record editor that the simple lookup tables use.
+#pragma once
+
+#include "base/StringT.h"
+#include "data/VSQLDatum.h"
+#include "pages/host/IAdminModuleHost.h"
+#include "pages/host/VPageModuleTable.h"
+
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace VAdminModule {
+
+using Handler = VPageModuleTable::HostHandler;
+// An administration module of the page-module table: its module name, the action a user needs
+// to run it (null for a self-service module, which acts only on the signed-in user's own
+// records) and its handler.
+using Module = VPageModuleTable::Module;
+
+// The administration modules (the gated ones of the page-module table), in table order.
+const std::vector<std::reference_wrapper<const Module>>& GetModules();
+// The administration module of that name (compared without regard to case), or null.
+const Module* FindModule(const Vantrel::String& name);
+
+// Runs the named module when the signed-in user may: root, or a session whose permission set
+// holds the module's action. A refused user gets "_error" = "Permission denied." and the error page
+// (the posted "errorpage", else the current page, else "main"): the chain stops there.
+Vantrel::String Run(IAdminModuleHost& host, const Vantrel::String& name);
+// Whether the signed-in user is root or the session's permission set holds the action.
+bool MayRun(IFormModuleHost& host, const char16_t* action);
+
+// --- Conventions of the record editors ---
+
+// A request that no form of the module produces: VTsHardException 555 with the text.
+[[noreturn]] void Refuse(const Vantrel::String& message);
+
+enum class Function { Delete, Add, Edit };
+// The posted "function" (letter case ignored): "delete", "add" or "edit". Not posted: 555
+// "Function name not supplied for module '<literal>'."; another value: 555 "Invalid
+// function for module '<invalidLiteral>'." (the literal when null).
+Function ReadFunction(IFormModuleHost& host, const char16_t* literal,
+                      const char16_t* invalidLiteral = nullptr);
+// Selects the row of the posted Id into the row set; 555 with the message when the field is
+// not posted or the select does not give exactly one row.
+void SelectPostedRecord(IFormModuleHost& host, VSQLRowSet& rows, const char16_t* idField,
+                        const char16_t* message = u"Record Id has not been specified.");
+// The column from a posted text in the type's default format; a blank text makes a column that
+// may be null null (a missing check box or an empty number is no value, not a parse error).
+void SetFromPosted(VSQLDatum& column, const Vantrel::String& text);
+// The posted text, empty when not posted.
+Vantrel::String PostedText(IFormModuleHost& host, const char16_t* field);
+// After a successful write: the posted "morepage" when the flag field is posted, else empty.
+Vantrel::String SuccessPage(IFormModuleHost& host, const char16_t* flag = u"addmore");
+// The required-field failure: _error set, the page returned.
+Vantrel::String RequiredFieldsMissing(IFormModuleHost& host, const Vantrel::String& page);
+// _error and _errorfield (the bare name of the field), then the error page.
+Vantrel::String FailWithFieldError(IFormModuleHost& host, const Vantrel::String& field,
+                                   const Vantrel::String& message);
+
+// A lookup table edited one row at a time: posted field -> column.
+struct Column {
+    const char16_t* field;
+    const char16_t* column;
+};
+struct RecordEditor {
+    const char16_t* literal; // the module's name in its messages
+    const char16_t* table;
+    const char16_t* idField;
+    const char16_t* nameField; // the required name field as posted, with its marker
+    std::span<const Column> columns;
+};
+// delete, add or edit of one row: the shared delete, the echo, the required fields, the row
+// written from the posted texts, "Record already exists." on the name field when the write
+// or a posted text is refused.
+Vantrel::String RunRecordEditor(IAdminModuleHost& host, const RecordEditor& editor);
+
+} // namespace VAdminModule

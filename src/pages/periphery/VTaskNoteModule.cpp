@@ -1,0 +1,110 @@
+#include "pages/periphery/VTaskNoteModule.h"
+
+#include "app/VUserContext.h"
+#include "app/VUserStatus.h"
+#include "base/VTsException.h"
+#include "business/base/VBLClock.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLTransaction.h"
+#include "pages/host/IAdminModuleHost.h"
+#include "pages/host/VAdminModule.h"
+#include "pages/host/VUserStatusModuleContext.h"
+
+#include <string_view>
+
+using Vantrel::String;
+
+namespace VTaskNoteModule {
+
+namespace {
+
+// Notes of other users are the administrators'.
+constexpr const char16_t* othersNotesAction = u"AdminMenu";
+
+// The posted value parsed as the column's type in the user's formats; null when it is not
+// posted or does not parse.
+VSQLDatum Posted(IAdminModuleHost& host, const char16_t* field, int type) {
+    VSQLDatum value = VSQLDatum::VSQLDatumOfType(type | SQL_NULLABLE);
+    const String* text = host.GetFormValue(field);
+    if (!text ||
+        !VUserStatus::ParseFormValue(value, text, VUserStatusModuleContext::FormatsOf(host)))
+        value.Null();
+    return value;
+}
+
+bool IsOwn(IAdminModuleHost& host, const VSQLDatum& userId) {
+    VUserContext* session = host.GetUserContext();
+    return session && !userId.IsNull() && userId.Value() == session->GetUserId();
+}
+
+String Deny(IAdminModuleHost& host) {
+    host.SetVariable(String(u"_error"), String(u"Permission denied."));
+    return host.GetErrorPage();
+}
+
+} // namespace
+
+String UpdateTaskNote(IAdminModuleHost& host) {
+    ISQLDatabase* database = host.GetDatabase();
+    VUserContext* session = host.GetUserContext();
+    if (!database || !session || session->GetUserId() == 0)
+        return Deny(host);
+    const String* function = host.GetFormValue(u"function");
+    // Letter case counts here: "Add" edits. (Texts compare without case by default.)
+    const bool adding = function && function->GetView() == std::u16string_view(u"add");
+
+    VSQLRowSet notes(database, u"TaskNote");
+    VSQLDatum userId = Posted(host, u"TaskNote.UserID", TYPE_REFERENCE);
+    if (adding) {
+        notes.AddRow();
+        if (userId.IsNull()) {
+            userId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE);
+            userId = session->GetUserId();
+        }
+    } else {
+        userId = Posted(host, u"UserID", TYPE_REFERENCE);
+        const VSQLDatum taskId = Posted(host, u"*TaskNote.TaskID", TYPE_REFERENCE);
+        const VSQLDatum noteDate = Posted(host, u"NoteDate", TYPE_DATETIME);
+        if (!taskId.IsNull() && !userId.IsNull() && !noteDate.IsNull())
+            notes.Select(WhereAnd(WhereAnd(WhereEqual(String(u"TaskId"), taskId),
+                                           WhereEqual(String(u"UserId"), userId)),
+                                  WhereEqual(String(u"NoteDate"), noteDate)));
+        if (notes.GetRowCount() != 1)
+            throw VTsHardException(555, u"Record in table [TaskNote] does not exist.");
+    }
+    if (!IsOwn(host, userId) && !VAdminModule::MayRun(host, othersNotesAction))
+        return Deny(host);
+
+    host.EchoPostedForm();
+    if (host.GetFormValue(u"donothing") || host.GetFormValue(u"donothing.x"))
+        return String();
+    if (!host.CheckRequiredFields())
+        return VAdminModule::RequiredFieldsMissing(host, host.GetCurrentPage());
+
+    Row& note = notes.GetRow(0);
+    if (adding) {
+        String page = host.StoreFieldValue(note, String(u"*TaskNote.TaskID"),
+                                           host.GetFormValue(u"*TaskNote.TaskID"));
+        if (!page.IsEmpty())
+            return page;
+        note.GetField(u"UserId") = userId;
+        note.GetField(u"NoteDate").SetValue(VBLClock::Now());
+    }
+    for (const char16_t* field : {u"*TaskNote.Subject", u"*TaskNote.Body"}) {
+        String page = host.StoreFieldValue(note, String(field), host.GetFormValue(field));
+        if (!page.IsEmpty())
+            return page;
+    }
+    VSQLTransaction transaction(database);
+    if (adding)
+        notes.Insert();
+    else
+        notes.Update();
+    transaction.Commit();
+    return String();
+}
+
+} // namespace VTaskNoteModule

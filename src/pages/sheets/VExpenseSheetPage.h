@@ -1,0 +1,51 @@
+// The expense sheet page's modules: every expense sheet of the posted form (its header, lines,
+// approval action and project order) becomes changes of the stored sheet, each sheet saved or
+// rolled back by itself, with its notifications sent after its commit; and the expense list's
+// selection of sheets for deletion or resubmission.
+//
+// Who acts comes from the session: the acting user is the session's user (or the user it
+// works for through a proxy), and the posted modifying user must be that user. A posted access
+// mode is a request the session must qualify for: owner only for the sheet's owner (a new
+// sheet's posted owner included), administrator only for root or a holder of the
+// administration menu; approver mode is judged by the sheet's workflow. Marking a sheet paid
+// or unpaid is an administrator's action.
+#pragma once
+
+#include "base/StringT.h"
+#include "base/VPageErrors.h"
+#include "data/VSQLDatum.h"
+
+#include <memory>
+
+class IFormModuleHost;
+class ISQLDatabase;
+class VFormatProvider;
+class VFormFieldGroup;
+
+namespace VExpenseSheetPage {
+
+// Error codes of the page's error results.
+namespace Code {
+constexpr int INVALID_ENTRY = 0;
+constexpr int UNDEFINED_PARAMETER = 1;
+constexpr int DATA_EXPIRED = 3;
+constexpr int UNSPECIFIED = 7;
+} // namespace Code
+
+// The error code of a business refusal.
+int ErrorCodeOfRefusal(int businessCode);
+
+// Saves one posted expense sheet (the group of "Expense<key>."). Business refusals pass as
+// VBLObjectSoftException, after lastField was set to the full name of the last field read.
+std::shared_ptr<Vantrel::IErrorResult>
+SaveExpenseSheetFromForm(Vantrel::String& lastField, ISQLDatabase& database,
+                         const VFormatProvider& formats, const VFormFieldGroup& group,
+                         const VSQLDatum& actingUserId, bool actingIsAdministrator);
+
+// The module "updateexpense".
+Vantrel::String UpdateExpense(IFormModuleHost& host);
+
+// The module "selectedExpenseSheets".
+Vantrel::String SelectedExpenseSheets(IFormModuleHost& host);
+
+} // namespace VExpenseSheetPage

@@ -1,0 +1,52 @@
+// A time-off request whose notification hooks compose the e-mails of the time-off workflow
+// (waiting for an approver, approved, rejected, cancelled) from the language texts of the
+// recipient and append them to a list owned by the save; the save hands them to the mail queue
+// only after its commit, so a rolled-back save sends nothing.
+#pragma once
+
+#include "base/VStringArray.h"
+#include "business/timeoff/VBLTimeOffRequest.h"
+#include "pages/sheets/VNotifyingTimesheet.h"
+
+// The notification types (e-mail templates) of time-off requests.
+namespace VTimeOffRequestNotification {
+constexpr int WAITING = 22;
+constexpr int APPROVED = 23;
+constexpr int REJECTED = 24;
+constexpr int CANCELLED = 25;
+} // namespace VTimeOffRequestNotification
+
+class VNotifyingTimeOffRequest : public VBLTimeOffRequest {
+public:
+    // The list is not owned and outlives the request.
+    VNotifyingTimeOffRequest(const VBLModifyingUser& modifyingUser, const VSQLDatum& id,
+                             ISQLDatabase* database, int accessMode,
+                             VPendingNotificationList& pending);
+
+    void NotifyWaitingApprover(const VBLUser& approver, const VSQLDatum& effectiveDate) override;
+    void NotifyApproved(const VSQLDatum& effectiveDate) override;
+    void NotifyRejected(const VBLModifyingUser& user, const VSQLDatum& effectiveDate,
+                        const Vantrel::String& comments) override;
+    void NotifyCancelled(const VBLUser& approver, const VSQLDatum& effectiveDate) override;
+
+    // How a day of the request reads in a message: "<date> - Full Day Off" when its hours are
+    // the owner's whole day, else "<date> - Partial Day Off: <hours> Hours Off".
+    static Vantrel::String DescribeDay(const Vantrel::String& date, double hours,
+                                       double hoursPerDay, const Vantrel::String& formattedHours);
+
+private:
+    // A new notification for the recipient with "$URL" (the link after the server's address)
+    // and the owner's "$FIRSTNAME" and "$LASTNAME".
+    VPendingNotification& Queue(int templateId, const VSQLDatum& recipientId,
+                                const Vantrel::String& link);
+    // The link of the approver's waiting list, and of the owner's request.
+    Vantrel::String ApproverLink(const VBLUser& approver);
+    Vantrel::String OwnerLink();
+    // "$BODY" in both sets: the text key with the arguments, and the HTML key (the text one
+    // when null) with the arguments escaped for HTML.
+    void SetBody(VPendingNotification& notification, const VSQLDatum& recipientId,
+                 const char16_t* textKey, const char16_t* htmlKey, const VStringArray& arguments);
+
+    ISQLDatabase* m_database;
+    VPendingNotificationList& m_pending;
+};

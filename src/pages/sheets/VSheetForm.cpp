@@ -1,0 +1,133 @@
+#include "pages/sheets/VSheetForm.h"
+
+#include "app/VSystemContext.h"
+#include "app/VUserContext.h"
+#include "business/language/VLanguage.h"
+#include "data/IDatabaseContext.h"
+#include "data/ISQLDatabase.h"
+#include "pages/host/IFormModuleHost.h"
+#include "pages/host/VAdminModule.h"
+
+using Vantrel::String;
+
+namespace VSheetForm {
+
+void Fail(int code, const String& field) {
+    throw FieldFailure{code, field};
+}
+
+bool Same(const String& text, const char16_t* word) {
+    return text.CompareIgnoringCase(String(word)) == 0;
+}
+
+std::vector<String> FieldReader::Keys(const char16_t* prefix) const {
+    VStringArray keys;
+    m_group.ListKeys(keys, String(prefix), String(u"."), String(digits));
+    std::vector<String> out;
+    for (unsigned int i = 0; i < keys.GetCount(); ++i)
+        out.push_back(*keys.Get(i));
+    return out;
+}
+
+const VFormField& FieldReader::Field(const String& name) {
+    m_lastField = FullName(name);
+    return m_group.FindField(name);
+}
+
+bool FieldReader::Read(const String& name, VSQLDatum& datum) {
+    const VFormField& field = Field(name);
+    if (!field.IsPresent())
+        return false;
+    if (!field.GetDatum(datum))
+        Fail(INVALID_ENTRY, FullName(name));
+    return true;
+}
+
+void FieldReader::Require(const String& name, VSQLDatum& datum) {
+    if (!Read(name, datum))
+        Fail(UNDEFINED_PARAMETER, FullName(name));
+}
+
+bool FieldReader::ReadInt(const String& name, int& value) {
+    const VFormField& field = Field(name);
+    if (!field.IsPresent())
+        return false;
+    if (!field.GetInt(value))
+        Fail(INVALID_ENTRY, FullName(name));
+    return true;
+}
+
+VSQLDatum ActingUserId(VUserContext& session) {
+    VSQLDatum id = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
+    id = session.IsProxy() && session.GetProxyId() ? session.GetProxyId() : session.GetUserId();
+    return id;
+}
+
+bool IsAdministrator(IFormModuleHost& host) {
+    return VAdminModule::MayRun(host, u"AdminMenu");
+}
+
+int ReadAccessMode(FieldReader& sheet, const VSQLDatum& actingUserId, bool actingIsAdministrator) {
+    constexpr int administratorMode = 2;
+    VSQLDatum modifyingUserId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
+    sheet.Require(u"ModifyingUser.UserId", modifyingUserId);
+    VSQLDatum level = VSQLDatum::VSQLDatumOfType(TYPE_INT);
+    sheet.Require(u"ModifyingUser.ModificationLevel", level);
+    const int accessMode = level.ValueInt();
+    if (accessMode < 0 || accessMode > administratorMode)
+        Fail(INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
+    // The session acts; the form only asks in whose name and how.
+    if (modifyingUserId.Compare(actingUserId) != 0)
+        Fail(INVALID_ENTRY, sheet.FullName(u"ModifyingUser.UserId"));
+    if (accessMode == administratorMode && !actingIsAdministrator)
+        Fail(INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
+    return accessMode;
+}
+
+void WriteErrorVariables(IFormModuleHost& host, const String& prefix,
+                         const Vantrel::IErrorResult& error) {
+    const String key = error.GetLanguageKey();
+    String text = key;
+    VSystemContext* context = host.GetSystemContext();
+    VUserContext* session = host.GetUserContext();
+    if (context && session)
+        context->GetLanguageRegistry()->LookupLanguageText(text, session->GetLanguageId(), key,
+                                                           error.GetArguments());
+    host.SetVariable(prefix + u"error", text);
+    host.SetVariable(prefix + u"errorfield", error.GetField());
+    host.SetVariable(prefix + u"errortype", key);
+    const VStringArray& subMessages = error.GetSubMessages();
+    host.SetVariable(prefix + u"errorsubmessage", String(subMessages.GetCount(), 10));
+    for (unsigned int i = 0; i < subMessages.GetCount(); ++i)
+        host.SetVariable(prefix + u"errorsubmessage" + String(i, 10), *subMessages.Get(i));
+    host.SetVariable(prefix + u"error.languageKey", String(u"1"));
+}
+
+int SharedRefusalCode(int businessCode, int otherwise) {
+    switch (businessCode) {
+    case 603:
+        return 11;
+    case 601:
+        return 12;
+    case 626:
+        return 13;
+    case 627:
+        return 14;
+    case 628:
+        return 15;
+    case 629:
+        return 16;
+    case 632:
+        return 17;
+    case 631:
+        return 18;
+    case 630:
+        return 19;
+    case 633:
+        return 20;
+    default:
+        return otherwise;
+    }
+}
+
+} // namespace VSheetForm

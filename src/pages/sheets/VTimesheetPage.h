@@ -1,0 +1,66 @@
+// The timesheet page's module: every timesheet of the posted form (its rows, cells, row
+// order, approval action and favourite tasks) becomes changes of the stored timesheet, each
+// timesheet saved or rolled back by itself, with its notifications sent after its commit.
+// The entry grid posts every day of every line: a day posted blank (no hours, nothing else)
+// makes no entry where there is none and empties the one there is; a new line posted with no
+// task and only blank days is no line. A day posted with "delete" loses its entry.
+//
+// Who acts comes from the session: the acting user is the session's user (or the user it
+// works for through a proxy). A posted access mode is a request the session must qualify for:
+// owner only for the sheet's owner, administrator only for root or a holder of the
+// administration menu; approver mode is judged by the sheet's workflow. The posted modifying
+// user must be the acting user.
+#pragma once
+
+#include "base/StringT.h"
+#include "base/VPageErrors.h"
+#include "data/VSQLDatum.h"
+#include "pages/sheets/VNotifyingTimesheet.h"
+
+#include <memory>
+
+class IFormModuleHost;
+class ISQLDatabase;
+class VBLPreferenceSource;
+class VFormatProvider;
+class VFormFieldGroup;
+
+namespace VTimesheetPage {
+
+// Error codes of the page's error results.
+namespace Code {
+constexpr int INVALID_ENTRY = 0;
+constexpr int UNDEFINED_PARAMETER = 1;
+constexpr int UNSPECIFIED = 7;
+constexpr int TS_MODIFIED = 9;
+} // namespace Code
+
+// The error code of a business refusal.
+int ErrorCodeOfRefusal(int businessCode);
+
+struct SaveOutcome {
+    std::shared_ptr<Vantrel::IErrorResult> error;
+    // Set once the save has begun reading fields.
+    bool readingFields = false;
+    // The full name of the last field read.
+    Vantrel::String lastField;
+};
+
+// Saves one posted timesheet (the group of "Timesheet<key>."). Business refusals pass as
+// VBLObjectSoftException; the outcome names the last field read.
+void SaveTimesheetFromForm(ISQLDatabase& database, const VFormatProvider& formats,
+                           VBLPreferenceSource& sessionPreferences, const VFormFieldGroup& group,
+                           const VSQLDatum& actingUserId, bool actingIsAdministrator,
+                           SaveOutcome& outcome);
+
+// Fills in missing cell times of a classic-format timesheet and saves it (before "Submit").
+void CompleteClassicTimesheet(const VBLUserTimesheetPeriod& period,
+                              VBLPreferenceSource& ownerPreferences, ISQLDatabase& database,
+                              VPendingNotificationList& pending, const VSQLDatum& time);
+// The filling itself: for every task cell without a start or an end.
+void FillIncompleteCellTimes(VBLTimesheet& timesheet, const Vantrel::String& comment);
+
+// The module "updatetimesheet".
+Vantrel::String UpdateTimesheet(IFormModuleHost& host);
+
+} // namespace VTimesheetPage

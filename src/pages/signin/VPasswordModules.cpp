@@ -1,0 +1,381 @@
+#include "pages/signin/VPasswordModules.h"
+
+#include "app/VUserContext.h"
+#include "base/TextEncoding.h"
+#include "base/VException.h"
+#include "base/VStringPairSet.h"
+#include "business/base/VBLClock.h"
+#include "business/people/VBLPassword.h"
+#include "business/people/VBLPasswordResetToken.h"
+#include "business/people/VBLUserRecordWriter.h"
+#include "data/IDatabaseContext.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLTransaction.h"
+#include "pages/host/IAdminModuleHost.h"
+#include "pages/host/VAdminModule.h"
+#include "pages/host/VFormValidation.h"
+#include "pages/signin/VLoginThrottle.h"
+#include "pages/signin/VSignInModules.h"
+#include "server/http/VFormData.h"
+
+using Vantrel::String;
+
+namespace VPasswordModules {
+
+namespace {
+
+// The welcome notification type, and the password-reset link's (after the highest type).
+constexpr int WELCOME = 16;
+constexpr int PASSWORD_RESET = 31;
+
+// Reset links asked for one login name: after a few, further requests wait, so that nobody
+// floods a user's mailbox through the sign-in page. Counted per name alone (no address): it is
+// the mailbox that is kept from the flood, from wherever it comes.
+VLoginThrottle g_resetRequests;
+
+void SetBoth(VStringPairSet& text, VStringPairSet& html, const char16_t* name,
+             const String& value) {
+    text.Set(String(name), value);
+    html.Set(String(name), Vantrel::EncodeTextW(value, Vantrel::TextKind::Html));
+}
+
+// The user's name variables; none when the user has no UserInfo row.
+void SetNames(ISQLDatabase& database, const VSQLDatum& userId, VStringPairSet& text,
+              VStringPairSet& html) {
+    VSQLRowSet info(&database, u"UserInfo");
+    info.Select(WhereEqual(u"Id", userId));
+    if (info.GetRowCount() == 0)
+        return;
+    const String first(info.GetRow(0).GetField(u"FirstName").ValueString());
+    const String last(info.GetRow(0).GetField(u"LastName").ValueString());
+    SetBoth(text, html, u"$FIRSTNAME", first);
+    SetBoth(text, html, u"$LASTNAME", last);
+    SetBoth(text, html, u"$NAME", last + u", " + first);
+}
+
+// The first posted value of the names that is not empty, else empty.
+String FirstPosted(IAdminModuleHost& host, std::initializer_list<const char16_t*> names) {
+    for (const char16_t* name : names)
+        if (const String* value = host.GetFormValue(name); value && !value->IsEmpty())
+            return *value;
+    return String();
+}
+
+} // namespace
+
+void EchoWithoutPasswords(IAdminModuleHost& host) {
+    host.EchoPostedForm();
+    const VFormData& form = host.GetForm();
+    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+        std::u16string_view name = form.GetItem(i)->GetName().GetView();
+        if (name.find(u'$') == std::u16string_view::npos)
+            continue;
+        while (!name.empty() && (name.front() == u'*' || name.front() == u'$'))
+            name.remove_prefix(1);
+        host.SetVariable(String(name), String());
+    }
+}
+
+bool IsRootUser(IFormModuleHost& host) {
+    VUserContext* session = host.GetUserContext();
+    ISQLDatabase* database = host.GetDatabase();
+    if (!session || !database)
+        return false;
+    const VSQLDatum root = database->GetContext()->GetRootUserId();
+    return !root.IsNull() && root.Value() == session->GetUserId();
+}
+
+bool IsRootAccountOfAnother(IFormModuleHost& host, const VSQLDatum& userId) {
+    ISQLDatabase* database = host.GetDatabase();
+    if (!database || userId.IsNull())
+        return false;
+    const VSQLDatum root = database->GetContext()->GetRootUserId();
+    return !root.IsNull() && root.Value() == userId.Value() && !IsRootUser(host);
+}
+
+bool MustChangePassword(ISQLDatabase& database, uint32_t userId) {
+    VSQLRowSet rows(&database, u"Login");
+    rows.Select(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(userId)));
+    if (rows.GetRowCount() == 0)
+        return false;
+    const VSQLDatum& force = rows.GetRow(0).GetField(u"ForcePasswordChange");
+    return !force.IsNull() && force.Value() != 0;
+}
+
+String CheckOwnPasswordChange(IAdminModuleHost& host, const VSQLDatum& userId, const String& stored,
+                              const String& loginName, const String& newPassword) {
+    VUserContext* session = host.GetUserContext();
+    if (!session || userId.IsNull())
+        return String();
+    const bool own = userId.Value() == session->GetUserId() ||
+                     (session->IsProxy() && userId.Value() == session->GetProxyId());
+    if (!own || newPassword.IsEmpty())
+        return String();
+    VFormValidation::PasswordChange change;
+    change.stored = stored;
+    change.loginName = loginName;
+    change.current = FirstPosted(host, {u"$CurrentPassword", u"$*CurrentPassword"});
+    change.newPassword = newPassword;
+    change.retyped = FirstPosted(host, {u"$RetypePassword", u"$*RetypePassword"});
+    String field;
+    const String message = VFormValidation::CheckPasswordChange(change, field);
+    if (message.IsEmpty())
+        return String();
+    const String page = VAdminModule::FailWithFieldError(host, field, message);
+    // An empty error page would let the chain go on as if the change had been made.
+    return page.IsEmpty() ? String(u"password") : page;
+}
+
+void QueueWelcomeEmail(IAdminModuleHost& host, const VSQLDatum& userId,
+                       const String& passwordText) {
+    ISQLDatabase* database = host.GetDatabase();
+    VStringPairSet text;
+    VStringPairSet html;
+    String url;
+    database->GetContext()->GetSystemPreference(url, u"OrvaneURL");
+    text.Set(String(u"$URL"), url);
+    const String encoded = Vantrel::EncodeTextW(url, Vantrel::TextKind::Html);
+    html.Set(String(u"$URL"), u"<a href=\"" + encoded + u"\">" + encoded + u"</a>");
+
+    SetNames(*database, userId, text, html);
+    VSQLRowSet login(database, u"Login");
+    login.Select(WhereEqual(u"UserId", userId));
+    if (login.GetRowCount() > 0) {
+        SetBoth(text, html, u"$LOGIN",
+                String(login.GetRow(0).GetField(u"LoginName").ValueString()));
+        // A password told by mail is known to more than its owner: the first sign-in must
+        // replace it.
+        if (!passwordText.IsEmpty() &&
+            !IsDomainPasswordForm(String(login.GetRow(0).GetField(u"Password").ValueString()))) {
+            login.GetRow(0).GetField(u"ForcePasswordChange").SetBit(1);
+            login.Update();
+        }
+    }
+    SetBoth(text, html, u"$PASSWORD", passwordText);
+    host.QueueNotification(WELCOME, userId, text, html);
+}
+
+String UpdatePassword(IAdminModuleHost& host) {
+    const String* function = host.GetFormValue(u"function");
+    if (!function || function->CompareIgnoringCase(String(u"edit")) != 0)
+        VAdminModule::Refuse(String(u"Function name not supplied for module 'UpdatePassword'."));
+    EchoWithoutPasswords(host);
+    if (!host.CheckRequiredFields())
+        return VAdminModule::RequiredFieldsMissing(host, host.GetCurrentPage());
+
+    const String idText = VAdminModule::PostedText(host, u"UserLogin.Id");
+    if (idText.IsEmpty())
+        return String();
+    VSQLReference userId;
+    try {
+        userId.FromText(idText.GetText());
+    } catch (const VSoftException&) {
+        VAdminModule::Refuse(String(u"Record Id has not been specified."));
+    }
+    VUserContext* session = host.GetUserContext();
+    const bool own = userId.Value() == session->GetUserId() ||
+                     (session->IsProxy() && userId.Value() == session->GetProxyId());
+    // Another user's password is the administrators' business; root's is root's alone.
+    if ((!own && !VAdminModule::MayRun(host, u"AdminMenu")) ||
+        IsRootAccountOfAnother(host, userId)) {
+        host.SetVariable(String(u"_error"), String(u"Permission denied."));
+        return host.GetErrorPage();
+    }
+
+    ISQLDatabase* database = host.GetDatabase();
+    VSQLRowSet rows(database, u"Login");
+    rows.Select(WhereEqual(u"UserId", userId));
+    if (rows.GetRowCount() != 1)
+        VAdminModule::Refuse(String(u"Record Id has not been specified."));
+    const String loginName(rows.GetRow(0).GetField(u"LoginName").ValueString());
+    const String stored(rows.GetRow(0).GetField(u"Password").ValueString());
+
+    // The one value that is checked is the one that is stored.
+    const String password = FirstPosted(host, {u"$*UserLogin.Password", u"$UserLogin.Password"});
+    if (password.IsEmpty())
+        return VAdminModule::FailWithFieldError(
+            host, String(u"$UserLogin.Password"),
+            String(u"All required fields have not been entered."));
+    const String rule = VFormValidation::CheckNewPassword(password, loginName, IsRootUser(host));
+    if (!rule.IsEmpty())
+        return VAdminModule::FailWithFieldError(host, String(u"$UserLogin.Password"), rule);
+    const String page = CheckOwnPasswordChange(host, userId, stored, loginName, password);
+    if (!page.IsEmpty())
+        return page;
+
+    VSQLTransaction transaction(database);
+    Row& row = rows.GetRow(0);
+    row.GetField(u"Password").SetValue(MakeStoredPassword(password).GetText());
+    if (own)
+        row.GetField(u"ForcePasswordChange").SetBit(0);
+    rows.Update();
+    transaction.Commit();
+    host.SetVariable(String(u"passwordchanged"), String(u"1"));
+    return String();
+}
+
+namespace {
+
+// The application's address followed by the page that takes a reset link's token.
+String ResetLink(ISQLDatabase& database, const String& token) {
+    String base;
+    database.GetContext()->GetSystemPreference(base, u"OrvaneURL");
+    if (!base.GetView().ends_with(u"zq.exe")) {
+        if (!base.IsEmpty() && !base.GetView().ends_with(u"/"))
+            base += u"/";
+        base += u"zq.exe";
+    }
+    return base + u"?nextpage=resetpassword&token=" + token;
+}
+
+// A reset link for the login named, when it may have one: exactly one login of that name,
+// its user not disabled, a password of its own (not a domain sign-in) that its user may
+// change, and an e-mail address to send the link to.
+void SendResetLink(IAdminModuleHost& host, const String& loginName) {
+    ISQLDatabase* database = host.GetDatabase();
+    VSignInModules::LoginRecord login;
+    if (!database || VSignInModules::FindLogin(*database, loginName, login) != 1 ||
+        login.disabled || IsDomainPasswordForm(login.stored))
+        return;
+    const VSQLDatum userId = VSQLReference::VSQLReferenceFromValue(login.userId);
+    VSQLRowSet logins(database, u"Login");
+    logins.Select(WhereEqual(u"UserId", userId));
+    if (logins.GetRowCount() != 1 || logins.GetRow(0).GetField(u"DisablePasswordChange").ValueBit())
+        return;
+    VSQLRowSet users(database, u"UserInfo");
+    users.Select(WhereEqual(u"Id", userId));
+    if (users.GetRowCount() != 1 ||
+        (String(users.GetRow(0).GetField(u"Email").ValueString()).Trim().IsEmpty() &&
+         String(users.GetRow(0).GetField(u"ExternalEmail").ValueString()).Trim().IsEmpty()))
+        return;
+    const String token = VBLPasswordResetToken::Make(login.userId, login.stored,
+                                                     VBLClock::Now().ToTimeT() +
+                                                         VBLPasswordResetToken::lifetimeSeconds);
+    if (token.IsEmpty())
+        return;
+    const String link = ResetLink(*database, token);
+    VStringPairSet text;
+    VStringPairSet html;
+    text.Set(String(u"$LINK"), link);
+    const String encoded = Vantrel::EncodeTextW(link, Vantrel::TextKind::Html);
+    html.Set(String(u"$LINK"), u"<a href=\"" + encoded + u"\">" + encoded + u"</a>");
+    SetBoth(text, html, u"$LOGIN", login.loginName);
+    SetNames(*database, userId, text, html);
+    host.QueueNotification(PASSWORD_RESET, userId, text, html);
+}
+
+String ResetWithToken(IAdminModuleHost& host, const String& token) {
+    auto invalid = [&host] {
+        host.SetVariable(String(u"resetlinkinvalid"), String(u"1"));
+        return String(u"login");
+    };
+    auto refuse = [&host](const char16_t* field, const String& message) {
+        host.SetVariable(String(u"_error"), message);
+        host.SetVariable(String(u"_errorfield"), String(field));
+        return String(u"resetpassword");
+    };
+    ISQLDatabase* database = host.GetDatabase();
+    const uint32_t id = VBLPasswordResetToken::ReadUserId(token);
+    if (!database || id == 0)
+        return invalid();
+    const VSQLDatum userId = VSQLReference::VSQLReferenceFromValue(id);
+    VSQLRowSet rows(database, u"Login");
+    rows.Select(WhereEqual(u"UserId", userId));
+    if (rows.GetRowCount() != 1)
+        return invalid();
+    const String loginName(rows.GetRow(0).GetField(u"LoginName").ValueString());
+    const String stored(rows.GetRow(0).GetField(u"Password").ValueString());
+    if (!VBLPasswordResetToken::IsValid(token, stored, VBLClock::Now().ToTimeT()))
+        return invalid();
+    VSQLRowSet users(database, u"UserInfo");
+    users.Select(WhereEqual(u"Id", userId));
+    if (users.GetRowCount() == 1 && users.GetRow(0).GetField(u"Disabled").ValueBit())
+        return invalid();
+
+    const String password = FirstPosted(host, {u"$*UserLogin.Password", u"$UserLogin.Password"});
+    if (password.IsEmpty())
+        return refuse(u"UserLogin.Password", String(u"All required fields have not been entered."));
+    const String rule = VFormValidation::CheckNewPassword(password, loginName, false);
+    if (!rule.IsEmpty())
+        return refuse(u"UserLogin.Password", rule);
+    const String retyped = FirstPosted(host, {u"$*RetypePassword", u"$RetypePassword"});
+    if (retyped.IsEmpty())
+        return refuse(u"RetypePassword", String(u"Must re-type new password."));
+    // Letter case counts.
+    if (retyped.GetView() != password.GetView())
+        return refuse(u"RetypePassword",
+                      String(u"Data typed into the New Password and Re-type Password fields "
+                             u"must match."));
+
+    // The new stored form makes the token invalid: it served once.
+    VSQLTransaction transaction(database);
+    Row& row = rows.GetRow(0);
+    row.GetField(u"Password").SetValue(MakeStoredPassword(password).GetText());
+    row.GetField(u"ForcePasswordChange").SetBit(0);
+    rows.Update();
+    transaction.Commit();
+    host.SetVariable(String(u"loginmessage"),
+                     String(u"Your password has been reset successfully."));
+    host.SetVariable(String(u"loginname"), loginName);
+    return String(u"login");
+}
+
+} // namespace
+
+String ResetPassword(IAdminModuleHost& host) {
+    if (const String* token = host.GetFormValue(u"token"))
+        return ResetWithToken(host, *token);
+    const String loginName = VAdminModule::PostedText(host, u"userId");
+    if (loginName.IsEmpty()) {
+        host.SetVariable(String(u"_error"), String(u"Login Name not supplied"));
+        return String(u"login");
+    }
+    // The same answer whether the name is known or not.
+    host.SetVariable(String(u"loginname"), loginName);
+    host.SetVariable(String(u"passwordresetsent"), String(u"1"));
+    if (!g_resetRequests.MayTry(loginName, std::string()))
+        return String(u"login");
+    g_resetRequests.Failed(loginName, std::string());
+    SendResetLink(host, loginName);
+    return String(u"login");
+}
+
+String UpdateUserEmail(IAdminModuleHost& host) {
+    host.EchoPostedForm();
+    for (const char16_t* field : {u"UserLogin.Email", u"UserLogin.ExternalEmail"}) {
+        const String message = VFormValidation::CheckEmailAddress(host.GetFormValue(field));
+        if (!message.IsEmpty())
+            return VAdminModule::FailWithFieldError(host, String(field), message);
+    }
+    ISQLDatabase* database = host.GetDatabase();
+    VSQLReference userId;
+    try {
+        userId.FromText(VAdminModule::PostedText(host, u"UserLogin.Id").GetText());
+    } catch (const VSoftException&) {
+    }
+    if (userId.IsNull())
+        VAdminModule::Refuse(String(u"Record Id has not been specified."));
+    try {
+        VUserContext* session = host.GetUserContext();
+        // A reset link goes to root's address: it is root's alone to change.
+        if ((userId.Value() != session->GetUserId() && !VAdminModule::MayRun(host, u"AdminMenu")) ||
+            IsRootAccountOfAnother(host, userId)) {
+            host.SetVariable(String(u"_error"), String(u"Permission denied."));
+            return host.GetErrorPage();
+        }
+        VSQLTransaction transaction(database);
+        VBLUserRecordWriter(database).UpdateEmail(
+            userId, VAdminModule::PostedText(host, u"UserLogin.Email"),
+            VAdminModule::PostedText(host, u"UserLogin.ExternalEmail"));
+        transaction.Commit();
+    } catch (const VSoftException&) {
+        host.SetVariable(String(u"_error"), String(u"Record already exists."));
+        return host.GetCurrentPage();
+    }
+    return VAdminModule::SuccessPage(host);
+}
+
+} // namespace VPasswordModules

@@ -1,0 +1,203 @@
+// A substitute row always belongs to the session's own user: an edit finds only the user's own
+// rows, and a user acting for someone else cannot hand that account on to a third person.
+#include "pages/signin/VSubstituteModules.h"
+
+#include "app/VSystemContext.h"
+#include "app/VUserContext.h"
+#include "business/people/VBLUserRecordWriter.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLTransaction.h"
+#include "pages/host/IFormModuleHost.h"
+#include "pages/host/VAdminModule.h"
+#include "pages/host/VFormValidation.h"
+
+using Vantrel::String;
+
+namespace {
+
+constexpr const char16_t* substituteField = u"*SubstituteUsers.SubstituteUserId";
+constexpr const char16_t* requiredMissing = u"All required fields have not been entered.";
+const char16_t* const accessBits[] = {u"TimesheetAccess", u"ExpenseAccess", u"ApprovalsAccess",
+                                      u"FullAccess"};
+const char16_t* const notifyBits[] = {u"TimesheetNotify", u"ExpenseNotify", u"ApprovalsNotify",
+                                      u"FullNotify"};
+
+VSQLDatum Reference(uint32_t id) {
+    return VSQLReference::VSQLReferenceFromValue(id);
+}
+
+// The posted value as an Id; 0 when absent or not a number.
+uint32_t PostedId(IFormModuleHost& host, const char16_t* field) {
+    const String* value = host.GetFormValue(field);
+    if (!value)
+        return 0;
+    try {
+        VSQLDatum id = VSQLDatum::VSQLDatumOfType(TYPE_INT);
+        id.FromText(value->GetText(), nullptr, 1);
+        return id.IsNull() ? 0 : id.Value();
+    } catch (const VSoftException&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+namespace VSubstituteModules {
+
+String ChangeProxy(IFormModuleHost& host) {
+    host.EchoPostedForm();
+    if (host.GetFormValue(u"donothing") || host.GetFormValue(u"donothing.x"))
+        return String();
+    VUserContext* user = host.GetUserContext();
+    ISQLDatabase* database = host.GetDatabase();
+    const String* function = host.GetFormValue(u"function");
+    if (!function || function->IsEmpty()) {
+        host.SetVariable(String(u"_error"), String(u"Function not specified"));
+        return host.GetCurrentPage();
+    }
+    if (!host.CheckRequiredFields()) {
+        host.SetVariable(String(u"_error"), String(requiredMissing));
+        return host.GetCurrentPage();
+    }
+    if (!user || !database)
+        return host.GetCurrentPage();
+    const uint32_t self = user->GetUserId();
+    if (user->IsProxy()) {
+        host.SetVariable(
+            String(u"_error"),
+            String(u"Substitute users cannot be changed while acting for another user."));
+        return host.GetCurrentPage();
+    }
+
+    VSQLRowSet rows(database, u"SubstituteUsers");
+    uint32_t editedId = 0;
+    if (function->EqualsText(u"add")) {
+        rows.AddRow();
+    } else if (function->EqualsText(u"edit")) {
+        const String* posted = host.GetFormValue(u"SubstituteUsers.Id");
+        if (!posted || posted->Trim().IsEmpty()) {
+            host.SetVariable(String(u"_error"), String(u"Id is missing from query."));
+            return host.GetCurrentPage();
+        }
+        editedId = PostedId(host, u"SubstituteUsers.Id");
+        // Another user's row is as good as gone for this user.
+        rows.Select(WhereAnd(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(editedId)),
+                             WhereEqual(u"UserId", Reference(self))));
+        if (editedId == 0 || rows.GetRowCount() != 1)
+            return VAdminModule::FailWithFieldError(host, String(substituteField),
+                                                    String(u"This record has been deleted."));
+    } else {
+        host.SetVariable(String(u"_error"), String(u"Unknown function"));
+        return host.GetCurrentPage();
+    }
+
+    // The dates, in the user's date format; an empty one is open-ended.
+    const VFormatProvider& formats = *user;
+    VSQLDatum start = VSQLDatum::MinDate();
+    VSQLDatum end = VSQLDatum::MaxDate();
+    const std::pair<const char16_t*, VSQLDatum*> dates[] = {{u"SubstituteUsers.StartDate", &start},
+                                                            {u"SubstituteUsers.EndDate", &end}};
+    for (const auto& [field, date] : dates) {
+        const String* posted = host.GetFormValue(field);
+        if (!posted || posted->Trim().IsEmpty())
+            continue;
+        VSQLDatum parsed = VSQLDate(SQL_NULLABLE);
+        try {
+            parsed.FromTextWithProvider(posted->Trim().GetText(), formats);
+        } catch (const VSoftException&) {
+            parsed.Null();
+        }
+        if (parsed.IsNull())
+            return VAdminModule::FailWithFieldError(host, String(field),
+                                                    String(u"Invalid entry in field."));
+        *date = VSQLDate::VSQLDateFromValue(parsed.ValueDate());
+    }
+    const String order =
+        VFormValidation::CheckDateOrder(host.GetFormValue(u"SubstituteUsers.StartDate"),
+                                        host.GetFormValue(u"SubstituteUsers.EndDate"), formats);
+    if (!order.IsEmpty())
+        return VAdminModule::FailWithFieldError(host, String(u"SubstituteUsers.EndDate"), order);
+
+    const String* chosen = host.GetFormValue(substituteField);
+    if (!chosen || chosen->Trim().IsEmpty()) {
+        host.SetVariable(String(u"_error"), String(requiredMissing));
+        return host.GetCurrentPage();
+    }
+    const uint32_t substitute = PostedId(host, substituteField);
+    if (substitute == 0 || !VBLUserRecordWriter(database).IsUser(Reference(substitute)))
+        return VAdminModule::FailWithFieldError(host, String(substituteField),
+                                                String(u"Invalid entry in field."));
+    VSystemContext* context = host.GetSystemContext();
+    const VSQLDatum rootId = context ? context->GetRootUserId(host.GetThreadIndex()) : VSQLDatum();
+    const uint32_t root = rootId.IsNull() ? 0 : rootId.Value();
+    if (substitute == self)
+        return VAdminModule::FailWithFieldError(host, String(substituteField),
+                                                String(u"You cannot be your own substitute user."));
+    if (self == root)
+        return VAdminModule::FailWithFieldError(
+            host, String(substituteField), String(u"Super-user cannot have a substitute user"));
+    if (substitute == root)
+        return VAdminModule::FailWithFieldError(host, String(substituteField),
+                                                String(u"Super-user cannot be a substitute user"));
+
+    // Two ranges of one substitute overlap when either starts within the other (ends count).
+    VSQLQuery others = WhereAnd(WhereEqual(u"UserId", Reference(self)),
+                                WhereEqual(u"SubstituteUserId", Reference(substitute)));
+    if (editedId != 0)
+        others =
+            WhereAnd(others, WhereNotEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(editedId)));
+    const VSQLQuery overlap = WhereAnd(
+        others,
+        WhereOr(
+            WhereAnd(WhereGreaterEqual(u"StartDate", start), WhereLessEqual(u"StartDate", end)),
+            WhereAnd(WhereLessEqual(u"StartDate", start), WhereGreaterEqual(u"EndDate", start))));
+    VSQLRowSet existing(database, u"SubstituteUsers");
+    if (existing.Count(&overlap) > 0) {
+        host.SetVariable(String(u"_error"),
+                         String(u"Date ranges can not overlap for a single substitute user."));
+        return host.GetCurrentPage();
+    }
+
+    Row& row = rows.GetRow(0);
+    row.GetField(u"UserId").Assign(Reference(self));
+    row.GetField(u"SubstituteUserId").Assign(Reference(substitute));
+    row.GetField(u"StartDate").Assign(start);
+    row.GetField(u"EndDate").Assign(end);
+    bool anyAccess = false;
+    auto setBit = [&](const char16_t* bit) {
+        const String* posted =
+            host.GetFormValue((u"SubstituteUsers." + std::u16string(bit)).c_str());
+        const bool on = posted && *posted == u"1";
+        row.GetField(bit).Assign(VSQLBit::VSQLBitFromValue(on));
+        return on;
+    };
+    for (const char16_t* bit : accessBits)
+        anyAccess = setBit(bit) || anyAccess;
+    for (const char16_t* bit : notifyBits)
+        setBit(bit);
+    if (!anyAccess) {
+        host.SetVariable(String(u"_error"),
+                         String(u"Substitute user must be given some permissions."));
+        return host.GetCurrentPage();
+    }
+    VSQLTransaction transaction(database);
+    if (editedId == 0)
+        rows.Insert();
+    else
+        rows.Update();
+    transaction.Commit();
+
+    if (host.GetFormValue(u"addmore")) {
+        const String* more = host.GetFormValue(u"morepage");
+        return more ? *more : String();
+    }
+    return String();
+}
+
+String Help(IFormModuleHost& host) {
+    host.SetVariable(String(u"helppage"), u"../html/help/" + host.GetCurrentPage() + u".html");
+    return String(u"help");
+}
+
+} // namespace VSubstituteModules

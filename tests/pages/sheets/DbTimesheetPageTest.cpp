@@ -1,0 +1,414 @@
+// The timesheet page's module on a new company database of both products: a posted week
+// saved into rows, entries and task hours; the page errors and what they leave stored; who the
+// session may act as; approval along a path with the notifications sent only after a commit.
+#include "app/AppTestSupport.h"
+
+#include "business/approval/VBLApproverType.h"
+#include "business/base/VBLClock.h"
+#include "business/projects/VBLTask.h"
+#include "pages/FormModuleStandIn.h"
+#include "pages/sheets/VApprovalPathModules.h"
+#include "pages/sheets/VNotifyingTimesheet.h"
+#include "pages/sheets/VTimesheetPage.h"
+
+using Vantrel::String;
+using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
+
+namespace {
+
+std::u16string U(const std::string& text) {
+    return std::u16string(Vantrel::Utf8ToWide(text.c_str()).GetText());
+}
+
+} // namespace
+
+class TimesheetPageTest : public ContextTest {
+protected:
+    void SetUp() override {
+        ContextTest::SetUp();
+        if (IsSkipped())
+            return;
+        // 3 the owner and 5 another employee; 4 the approver a path names.
+        for (const char16_t* row :
+             {u"3, 'Olga', 'Owner'", u"4, 'Ann', 'Approver'", u"5, 'Ed', 'Other'"})
+            InsertUser(*database, row);
+        database->Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2), (4, 2), (5, 2)");
+        database->Exec(
+            u"INSERT INTO ReportPeriod (UserId, StartDate, EndDate, ApprovalStatus, "
+            u"DueDate, Paid) VALUES (3, '2026-06-01', '2026-06-07', 0, '2026-06-08', 0)");
+        database->Exec(u"INSERT INTO TaskRate (Description) VALUES ('project')");
+        database->Exec(u"INSERT INTO Project (TaskRateId, AllAssignments, "
+                       u"ClientBillingAllocationMethod) SELECT MAX(Id), 0, 0 FROM TaskRate");
+        Start();
+        m_previousClock = VBLClock::Install(&m_clock);
+        VSQLRowSet periods(db, u"ReportPeriod");
+        periods.Select();
+        period = periods.GetRow(0).GetField(u"Id").Value();
+        VSQLRowSet projects(db, u"Project");
+        projects.Select();
+        const VSQLDatum project = projects.GetRow(0).GetField(u"Id");
+        VBLTask root(db);
+        root.SetName(u"Apollo");
+        root.SetProjectId(project);
+        root.SaveAll();
+        VBLTask phase(db);
+        phase.SetParent(root);
+        phase.SetName(u"Phase 1");
+        phase.SaveAll();
+        VBLTask design(db);
+        design.SetParent(phase);
+        design.SetName(u"Design");
+        design.SaveAll();
+        tasks = {root.GetId().Value(), phase.GetId().Value(), design.GetId().Value()};
+        owner = std::make_unique<FormModuleStandIn>(context.get(), db, 3);
+    }
+    void TearDown() override {
+        owner.reset();
+        VBLClock::Install(m_previousClock);
+        ContextTest::TearDown();
+    }
+
+    // The identifying fields of timesheet 1 as the user posts them in the mode.
+    Fields Sheet(uint32_t as, int mode, const Fields& more, const char16_t* key = u"1") {
+        const std::u16string p = u"module:Timesheet" + std::u16string(key) + u".";
+        Fields fields = {{u"module:function", u"update"},
+                         {p + u"Id", U(std::to_string(period))},
+                         {p + u"ModifyingUser.UserId", U(std::to_string(as))},
+                         {p + u"ModifyingUser.ModificationLevel", U(std::to_string(mode))}};
+        for (const auto& [name, value] : more)
+            fields.push_back({p + name, value});
+        return fields;
+    }
+    // One cell of eight hours on the task on Tuesday.
+    Fields EightHours(uint32_t task) {
+        return {{u"Save", u""},
+                {u"Row1.Type", u"Task"},
+                {u"Row1.TaskId", U(std::to_string(task))},
+                {u"Row1.Billable", u"0"},
+                {u"Row1.Cell1.Date", u"2026-06-02"},
+                {u"Row1.Cell1.Duration", u"8"}};
+    }
+    std::string Run(FormModuleStandIn& host, const Fields& fields) {
+        host.Post(fields);
+        return FormModuleStandIn::Narrow(VTimesheetPage::UpdateTimesheet(host));
+    }
+    // The task's hours with those of the tasks below it.
+    double ActualHours(uint32_t task, const char16_t* column = u"ActualHours_RU") {
+        VSQLRowSet rows(db, u"Task");
+        rows.Select(WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(task)));
+        const VSQLDatum& hours = rows.GetRow(0).GetField(column);
+        return hours.IsNull() ? 0.0 : hours.ValueNumeric().Value();
+    }
+    int Count(const char16_t* table) {
+        VSQLRowSet rows(db, table);
+        rows.Select();
+        return rows.GetRowCount();
+    }
+    int Status() {
+        VSQLRowSet rows(db, u"ReportPeriod");
+        rows.Select(WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(period)));
+        return rows.GetRow(0).GetField(u"ApprovalStatus").ValueInt();
+    }
+    // A timesheet path of one node: the named approver 4; the owner's configured path.
+    void GiveOwnerAPath() {
+        VBLApproverType type(db, VSQLReference(SQL_NULLABLE));
+        type.SetName(u"Ann");
+        type.SetApproverRole(VBLApproverType::NAMED_USER);
+        type.SetUser(VBLUser(db, VSQLReference::VSQLReferenceFromValue(4)));
+        type.SaveApproverType();
+        database->Exec(u"UPDATE ApproverType SET OverridePermissions = 1, ApproveTask = 1, "
+                       u"ApproveTimeOff = 1 WHERE Name = 'Ann'");
+        FormModuleStandIn admin(context.get(), db, 2);
+        admin.Post({{u"function", u"add"},
+                    {u"*ApprovalPath.Name", u"Via Ann"},
+                    {u"approverCount", u"1"},
+                    {u"Approval.Sequence0", u"1"},
+                    {u"Approver.Type0", U(std::to_string(type.GetId().Value()))}});
+        ASSERT_EQ(
+            FormModuleStandIn::Narrow(VApprovalPathModules::UpdateTimesheetApprovalPath(admin)),
+            "");
+        database->Exec(u"INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
+                       u"TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) SELECT 3, 1, 0, Id, "
+                       u"1, 1 FROM ApprovalPath WHERE Name = 'Via Ann'");
+    }
+
+    VBLFixedClock m_clock{sql_datetime(2026, 6, 5, 10, 0, 0)};
+    const VBLClock* m_previousClock = nullptr;
+    uint32_t period = 0;
+    std::vector<uint32_t> tasks;
+    std::unique_ptr<FormModuleStandIn> owner;
+};
+
+TEST_P(TimesheetPageTest, AnEightHourCellRaisesTheTaskAndItsAncestors) {
+    if (IsSkipped())
+        return;
+    EXPECT_EQ(Run(*owner, Sheet(3, 0, EightHours(tasks[2]))), "");
+    EXPECT_EQ(owner->Var("_error"), "<unset>");
+    for (uint32_t task : tasks)
+        EXPECT_DOUBLE_EQ(ActualHours(task), 8.0) << task;
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[2], u"ActualHours"), 8.0);
+    EXPECT_EQ(Count(u"TimesheetEntry"), 1);
+    EXPECT_EQ(Count(u"TaskTimesheet"), 1);
+}
+
+TEST_P(TimesheetPageTest, AStalePageIsRefusedAndStoresNothing) {
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(Run(*owner, Sheet(3, 0, EightHours(tasks[2]))), "");
+    Fields stale = EightHours(tasks[1]);
+    stale.push_back({u"LastModified", u"2026-06-01 08:00:00"});
+    stale.push_back({u"errorpage", u"timesheet.vhtml"});
+    // The page fields are echoed at the request's level; errorpage is a request field.
+    Fields fields = Sheet(3, 0, stale);
+    fields.push_back({u"errorpage", u"timesheet.vhtml"});
+    EXPECT_EQ(Run(*owner, fields), "timesheet.vhtml");
+    EXPECT_EQ(owner->Var("module:Timesheet1.errortype"), "Error.TSModified");
+    EXPECT_EQ(owner->Var("module:Timesheet1.errorfield"), "module:Timesheet1.LastModified");
+    EXPECT_EQ(owner->Var("_errortype"), "Error.TSModified");
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[2]), 8.0);
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[0]), 8.0);
+    EXPECT_EQ(Count(u"TimesheetEntry"), 1);
+}
+
+TEST_P(TimesheetPageTest, FieldErrorsNameTheFieldAndStoreNothing) {
+    if (IsSkipped())
+        return;
+    struct Case {
+        const char* name;
+        Fields fields;
+        const char* type;
+        const char* field;
+    };
+    Fields noType = EightHours(tasks[2]);
+    noType.erase(noType.begin() + 1);
+    Fields outside = EightHours(tasks[2]);
+    outside[4].second = u"2026-06-09";
+    Fields billable = EightHours(tasks[2]);
+    billable[3].second = u"5";
+    Fields badHours = EightHours(tasks[2]);
+    badHours[5].second = u"eight";
+    Fields favourite = EightHours(tasks[2]);
+    favourite.push_back({u"Favorites1.Function", u"Add"});
+    const Case cases[] = {
+        {"level 3", Sheet(3, 3, EightHours(tasks[2])), "Error.InvalidEntry",
+         "module:Timesheet1.ModifyingUser.ModificationLevel"},
+        {"row without type", Sheet(3, 0, noType), "Error.InvalidEntry",
+         "module:Timesheet1.Row1.Type"},
+        {"day outside the sheet", Sheet(3, 0, outside), "Error.InvalidEntry",
+         "module:Timesheet1.Row1.Cell1.Date"},
+        {"billable 5", Sheet(3, 0, billable), "Error.InvalidEntry",
+         "module:Timesheet1.Row1.Billable"},
+        {"hours that do not parse", Sheet(3, 0, badHours), "Error.InvalidEntry",
+         "module:Timesheet1.Row1.Cell1.Duration"},
+        {"unknown approval", Sheet(3, 0, {{u"Approval.Function", u"Dance"}}), "Error.InvalidEntry",
+         "module:Timesheet1.Approval.Function"},
+        {"favourite without task", Sheet(3, 0, favourite), "Error.UndefinedParameter",
+         "module:Timesheet1.Favorites1.TaskId"},
+        {"no Id",
+         {{u"module:function", u"update"},
+          {u"module:Timesheet1.ModifyingUser.UserId", u"3"},
+          {u"module:Timesheet1.ModifyingUser.ModificationLevel", u"0"}},
+         "Error.UndefinedParameter",
+         "module:Timesheet1.Id"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(*owner, c.fields), "current.vhtml") << c.name;
+        EXPECT_EQ(owner->Var("module:Timesheet1.errortype"), c.type) << c.name;
+        EXPECT_EQ(owner->Var("module:Timesheet1.errorfield"), c.field) << c.name;
+    }
+    EXPECT_EQ(Count(u"TimesheetEntry"), 0);
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[0]), 0.0);
+}
+
+TEST_P(TimesheetPageTest, TheSessionDecidesWhoActs) {
+    if (IsSkipped())
+        return;
+    FormModuleStandIn other(context.get(), db, 5);
+    struct Case {
+        const char* name;
+        FormModuleStandIn* host;
+        Fields fields;
+        const char* field;
+    };
+    const Case cases[] = {
+        // An employee claiming the administrator's mode.
+        {"administrator mode", owner.get(), Sheet(3, 2, EightHours(tasks[2])),
+         "module:Timesheet1.ModifyingUser.ModificationLevel"},
+        // An employee claiming to be the administrator.
+        {"someone else's name", owner.get(), Sheet(2, 0, EightHours(tasks[2])),
+         "module:Timesheet1.ModifyingUser.UserId"},
+        // Another employee as the owner of this sheet.
+        {"another's sheet", &other, Sheet(5, 0, EightHours(tasks[2])),
+         "module:Timesheet1.ModifyingUser.ModificationLevel"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(*c.host, c.fields), "current.vhtml") << c.name;
+        EXPECT_EQ(c.host->Var("module:Timesheet1.errortype"), "Error.InvalidEntry") << c.name;
+        EXPECT_EQ(c.host->Var("module:Timesheet1.errorfield"), c.field) << c.name;
+    }
+    EXPECT_EQ(Count(u"TimesheetEntry"), 0);
+    // The administrator may.
+    FormModuleStandIn admin(context.get(), db, 2);
+    EXPECT_EQ(Run(admin, Sheet(2, 2, EightHours(tasks[2]))), "");
+    EXPECT_EQ(Count(u"TimesheetEntry"), 1);
+}
+
+TEST_P(TimesheetPageTest, EachTimesheetIsSavedByItself) {
+    if (IsSkipped())
+        return;
+    Fields fields = Sheet(3, 3, EightHours(tasks[2]), u"1");
+    const Fields second = Sheet(3, 0, EightHours(tasks[2]), u"2");
+    fields.insert(fields.end(), second.begin() + 1, second.end());
+    EXPECT_EQ(Run(*owner, fields), "current.vhtml");
+    EXPECT_EQ(owner->Var("module:Timesheet1.errortype"), "Error.InvalidEntry");
+    EXPECT_EQ(owner->Var("module:Timesheet2.errortype"), "<unset>");
+    EXPECT_EQ(owner->Var("_errorfield"), "module:Timesheet1.ModifyingUser.ModificationLevel");
+    EXPECT_EQ(Count(u"TimesheetEntry"), 1);
+}
+
+TEST_P(TimesheetPageTest, NotificationsLeaveOnlyAfterTheCommit) {
+    if (IsSkipped())
+        return;
+    GiveOwnerAPath();
+    server.notifications.clear();
+    // A submission whose favourites fail: rolled back, nothing sent.
+    Fields failing = EightHours(tasks[2]);
+    failing[5].second = u"8";
+    failing.push_back({u"Row1.Cell1.StartTime", u"09:00"});
+    failing.push_back({u"Row1.Cell1.EndTime", u"17:00"});
+    failing.push_back({u"Approval.Function", u"Submit"});
+    failing.push_back({u"Approval.Comments", u"week%20done"});
+    Fields submit = failing;
+    failing.push_back({u"Favorites1.Function", u"Add"});
+    EXPECT_EQ(Run(*owner, Sheet(3, 0, failing)), "current.vhtml");
+    EXPECT_EQ(owner->Var("module:Timesheet1.errortype"), "Error.UndefinedParameter");
+    EXPECT_EQ(Status(), 0);
+    EXPECT_TRUE(server.notifications.empty());
+
+    // The same without the favourite: submitted, the approver told once.
+    EXPECT_EQ(Run(*owner, Sheet(3, 0, submit)), "");
+    EXPECT_EQ(owner->Var("module:Timesheet1.errortype"), "<unset>");
+    EXPECT_EQ(Status(), 1);
+    ASSERT_EQ(server.notifications.size(), 1u);
+    EXPECT_EQ(server.notifications[0].type, VTimesheetNotification::WAITING);
+    EXPECT_EQ(server.notifications[0].userId, 4u);
+
+    // The approver approves: the owner is told.
+    FormModuleStandIn approver(context.get(), db, 4);
+    EXPECT_EQ(
+        Run(approver,
+            Sheet(4, 1, {{u"Approval.Function", u"approve"}, {u"Approval.Comments", u"fine"}})),
+        "");
+    EXPECT_EQ(approver.Var("module:Timesheet1.errortype"), "<unset>");
+    EXPECT_EQ(Status(), 2);
+    ASSERT_EQ(server.notifications.size(), 2u);
+    EXPECT_EQ(server.notifications[1].type, VTimesheetNotification::APPROVED);
+    EXPECT_EQ(server.notifications[1].userId, 3u);
+}
+
+// The entry grid posts every day of a line: blank days make no entry, a day that holds an
+// entry and comes back blank is emptied (its hours leave the task), "0" keeps a 0-hour entry
+// and a deleted cell removes its entry.
+TEST_P(TimesheetPageTest, BlankGridDaysMakeNoEntriesAndEmptyTheFilledOnes) {
+    if (IsSkipped())
+        return;
+    // Tuesday to Friday of one line: 8, empty, blanks, 0.
+    const std::u16string design = U(std::to_string(tasks[2]));
+    Fields week = {{u"Save", u""},
+                   {u"Row1.Type", u"Task"},
+                   {u"Row1.TaskId", design},
+                   {u"Row1.Billable", u"0"}};
+    auto day = [](Fields& fields, int cell, const char16_t* date, const char16_t* hours) {
+        const std::u16string c = u"Row1.Cell" + U(std::to_string(cell)) + u".";
+        fields.push_back({c + u"Date", date});
+        fields.push_back({c + u"Duration", hours});
+    };
+    day(week, 1, u"2026-06-02", u"8");
+    day(week, 2, u"2026-06-03", u"");
+    day(week, 3, u"2026-06-04", u"  ");
+    day(week, 4, u"2026-06-05", u"0");
+    ASSERT_EQ(Run(*owner, Sheet(3, 0, week)), "");
+    ASSERT_EQ(owner->Var("_error"), "<unset>");
+    auto entries = [&](const char16_t* date) {
+        return database->Exec(u"SELECT COUNT(*) FROM TimesheetEntry WHERE EntryDate = '" +
+                              std::u16string(date) + u"'");
+    };
+    auto hundredths = [&](const char16_t* date) {
+        return database->Exec(
+            u"SELECT CAST(ROUND(SUM(Duration) * 100) AS INTEGER) FROM TimesheetEntry WHERE "
+            u"EntryDate = '" +
+            std::u16string(date) + u"'");
+    };
+    // Per day: the entries stored and their hours in hundredths.
+    struct Stored {
+        const char16_t* date;
+        long long count;
+        long long hours;
+    };
+    auto expect = [&](std::initializer_list<Stored> days) {
+        for (const Stored& c : days) {
+            const std::string date = Vantrel::WideToUtf8(c.date).GetText();
+            EXPECT_EQ(entries(c.date), c.count) << date;
+            if (c.count) {
+                EXPECT_EQ(hundredths(c.date), c.hours) << date;
+            }
+        }
+    };
+    expect({{u"2026-06-02", 1, 800},
+            {u"2026-06-03", 0, 0},
+            {u"2026-06-04", 0, 0},
+            {u"2026-06-05", 1, 0}});
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[2], u"ActualHours"), 8.0);
+
+    // The same line again by its Id: Tuesday blank, Thursday 4, Friday still 0.
+    const std::u16string line =
+        U(std::to_string(database->Exec(u"SELECT MAX(Id) FROM TaskTimesheet")));
+    Fields again = {{u"Save", u""}, {u"Row1.Type", u"Task"}, {u"Row1.Id", line}};
+    day(again, 1, u"2026-06-02", u" ");
+    day(again, 2, u"2026-06-03", u"");
+    day(again, 3, u"2026-06-04", u"4");
+    day(again, 4, u"2026-06-05", u"0");
+    ASSERT_EQ(Run(*owner, Sheet(3, 0, again)), "");
+    ASSERT_EQ(owner->Var("_error"), "<unset>");
+    expect({{u"2026-06-02", 1, 0},
+            {u"2026-06-03", 0, 0},
+            {u"2026-06-04", 1, 400},
+            {u"2026-06-05", 1, 0}});
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[2], u"ActualHours"), 4.0);
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[0]), 4.0);
+
+    // A blank day with a comment is not blank; a deleted day loses its entry.
+    Fields last = {{u"Save", u""}, {u"Row1.Type", u"Task"}, {u"Row1.Id", line}};
+    day(last, 1, u"2026-06-03", u"");
+    last.push_back({u"Row1.Cell1.Comments", u"on%20call"});
+    last.push_back({u"Row1.Cell2.Date", u"2026-06-04"});
+    last.push_back({u"Row1.Cell2.Function", u"delete"});
+    // A new line offered by the grid and left alone is no line.
+    const Fields untouched = {{u"Row2.Type", u"Task"},
+                              {u"Row2.TaskId", u""},
+                              {u"Row2.Billable", u"0"},
+                              {u"Row2.Cell1.Date", u"2026-06-02"},
+                              {u"Row2.Cell1.Duration", u""}};
+    last.insert(last.end(), untouched.begin(), untouched.end());
+    ASSERT_EQ(Run(*owner, Sheet(3, 0, last)), "");
+    ASSERT_EQ(owner->Var("_error"), "<unset>");
+    EXPECT_EQ(Count(u"TaskTimesheet"), 1);
+    EXPECT_EQ(entries(u"2026-06-03"), 1);
+    EXPECT_EQ(entries(u"2026-06-04"), 0);
+    EXPECT_EQ(Count(u"TimesheetEntry"), 3);
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[2], u"ActualHours"), 0.0);
+
+    // Hours on a new line without a task are refused on its task.
+    Fields noTask = {{u"Save", u""}};
+    for (auto [name, value] : untouched)
+        noTask.push_back({name.replace(0, 4, u"Row1"), value});
+    noTask.back().second = u"3";
+    Fields fields = Sheet(3, 0, noTask);
+    fields.push_back({u"errorpage", u"sheet"});
+    EXPECT_EQ(Run(*owner, fields), "sheet");
+    EXPECT_EQ(owner->Var("_errortype"), "Error.InvalidEntry");
+    EXPECT_EQ(owner->Var("_errorfield"), "module:Timesheet1.Row1.TaskId");
+    EXPECT_EQ(Count(u"TimesheetEntry"), 3);
+}
+
+INSTANTIATE_PRODUCTS(TimesheetPageTest);
