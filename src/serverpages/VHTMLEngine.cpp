@@ -254,279 +254,362 @@ void VHTMLEngine::UpdateContext(Frame& f) {
 void VHTMLEngine::Interpret(int depth, const String* table, const String& whereOrSql,
                             const String& sortOrMarker, int pageSize, int firstRow,
                             const std::vector<int>& types) {
-    if (depth > maxSelectDepth)
-        throw VHTMLHardException(HTML_ERROR_UNEXPECTED_TAG,
-                                 FormatString(u"SELECT nested more than %d deep in file '%s'",
-                                              maxSelectDepth, m_pageName.GetText()));
+    CheckSelectDepth(depth);
     Frame f;
     f.firstRow = firstRow;
     f.pageSize = pageSize;
-    if (table) {
-        m_tableLabel = VHTMLDataTable::MakeLabel(*table, whereOrSql);
-        f.rowSet = OpenSelect(*table, whereOrSql, sortOrMarker, pageSize, firstRow, types);
-        VHTMLRowSet* rows = GetRowSet(f.rowSet);
-        VHTMLDataTable& data = rows->GetDataTable();
-        f.total = data.GetTotalRowCount();
-        f.visibleColumns = rows->GetVisibleColumnCount();
-        const String* error = data.GetVariables().FindValue(String(u"_error"));
-        // The message may quote the WHERE text, and so a request's value.
-        if (error && !error->IsEmpty())
-            Write(u"<i>Error: " + EngineDetail::EncodeForPage(*error, ENCODING_HTML) + u"</i><p>");
-        if (f.total < f.firstRow)
-            f.total = 0;
-    }
+    if (table)
+        OpenFrameRows(f, *table, whereOrSql, sortOrMarker, pageSize, firstRow, types);
 
     String text;
     for (;;) {
         if (!m_node) {
-            if (m_includePages.empty())
+            if (!ResumeIncludingPage())
                 return;
-            m_page = m_includePages.back();
-            m_pageRaw = m_page.Get();
-            m_node = m_includeNodes.back();
-            m_includePages.pop_back();
-            m_includeNodes.pop_back();
             continue;
         }
         const Node node = m_node;
         const int type = VHTMLCompiledPage::GetNodeType(node);
         if (IsValueNode(type))
             UpdateContext(f);
-        switch (type) {
-        case NODE_TEXT:
-            m_out->WriteBytes(VHTMLCompiledPage::GetPayload(node),
-                              VHTMLCompiledPage::GetPayloadSize(node));
-            break;
-        case NODE_FORMAT_NAME: {
-            NodeText(node, text);
-            static const struct {
-                const char16_t* name;
-                int type;
-            } formats[] = {{u"TIME", TYPE_ELAPSEDTIME}, {u"TIMEOFDAY", TYPE_TIME},
-                           {u"DATE", TYPE_DATE},        {u"DATETIME", TYPE_DATETIME},
-                           {u"NUMERIC", TYPE_NUMERIC},  {u"MONEY", TYPE_MONEY}};
-            m_formatType = 0;
-            for (const auto& entry : formats)
-                if (text.EqualsText(entry.name))
-                    m_formatType = entry.type;
-            break;
-        }
-        case NODE_FORMAT_VALUE:
-            if (m_formatType != 0) {
-                NodeText(node, text);
-                String value;
-                ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_LITERAL);
-                if (value.IsEmpty())
-                    m_chain.ResetFormat(m_formatType);
-                else
-                    m_chain.SetFormat(m_formatType, value.GetText());
-            }
-            break;
-        case NODE_SELECT:
-            DoSelect(f, depth);
-            continue;
-        case NODE_SELECT_END:
+        const NodeFlow flow = RunNode(f, depth, node, type, text);
+        if (flow == NodeFlow::Return)
             return;
-        case NODE_ROW: {
-            VHTMLRowSet* rows = GetRowSet(f.rowSet);
-            if (!rows)
-                throw Exception(ERROR_OUTOFRANGE);
-            f.rowStart = node;
-            ++f.rowCounter;
-            f.displaySlot = 0;
-            if (rows->GetDataTable().GetLoadedRowCount() >= f.rowCounter)
-                break;
-            const Node end = Jump(node);
-            if (!end)
-                break;
-            m_node = end;
-            continue;
-        }
-        case NODE_ROW_END:
-            f.displaySlot = 0;
-            f.swapping = false;
-            if (f.rowStart && f.total >= f.firstRow && f.rowCounter < f.total - f.firstRow + 1 &&
-                static_cast<unsigned int>(f.rowCounter) < static_cast<unsigned int>(f.pageSize)) {
-                m_node = f.rowStart;
-                continue;
-            }
-            break;
-        case NODE_COLUMN:
-        case NODE_COLUMN_IFTRUE:
-        case NODE_COLUMN_IFFALSE:
-        case NODE_COLUMN_IFNULL:
-        case NODE_COLUMN_IFNOTNULL:
-            DoColumn(f);
-            continue;
-        case NODE_COLUMN_END:
-            if (f.swapping) {
-                f.swapping = false;
-                m_node = f.swapContinuation;
-                continue;
-            }
-            break;
-        case NODE_REFERENCE: {
-            NodeText(node, text);
-            String value;
-            if (ResolveReference(text, f.rowSet, f.rowCounter, value, ENCODING_HTML)) {
-                m_out->WriteText(value);
-            } else {
-                m_out->WriteChar(u'#');
-                m_out->WriteText(text);
-            }
-            break;
-        }
-        case NODE_IF_TRUE:
-        case NODE_IF_FALSE:
-        case NODE_IF_NULL:
-        case NODE_IF_NOTNULL: {
-            NodeText(node, text);
-            if (!ConditionHolds(type - NODE_IF_TRUE, text, f)) {
-                const Node target = Jump(node);
-                if (target) {
-                    m_node = Next(target);
-                    continue;
-                }
-            }
-            break;
-        }
-        case NODE_ELSE:
-            if (const Node target = Jump(node)) {
-                m_node = target;
-                continue;
-            }
-            break;
-        case NODE_ASSIGN_NAME:
-        case NODE_ASSIGNLOOKUP_NAME:
-        case NODE_ASSIGNLIST_NAME:
-            NodeText(node, text);
-            m_pendingName.Clear();
-            ExpandText(text, f.rowSet, f.rowCounter, m_pendingName, ENCODING_LITERAL);
-            break;
-        case NODE_ASSIGN_VALUE: {
-            NodeText(node, text);
-            String value;
-            ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_LITERAL);
-            Assign(m_pendingName, value);
-            m_pendingName.Clear();
-            break;
-        }
-        case NODE_ASSIGNLOOKUP_VALUE: {
-            NodeText(node, text);
-            String reference, value;
-            ExpandText(text, f.rowSet, f.rowCounter, reference, ENCODING_LITERAL);
-            if (!ResolveReference(reference, f.rowSet, f.rowCounter, value, ENCODING_LITERAL))
-                value.Clear();
-            Assign(m_pendingName, value);
-            m_pendingName.Clear();
-            break;
-        }
-        case NODE_ASSIGNLIST_VALUE: {
-            NodeText(node, text);
-            String value;
-            ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_LITERAL);
-            DoAssignList(value);
-            break;
-        }
-        case NODE_INCLUDE:
-            DoInclude(f);
-            continue;
-        case NODE_PUSH_NAME: {
-            NodeText(node, text);
-            String name, value;
-            ExpandText(text, f.rowSet, f.rowCounter, name, ENCODING_LITERAL);
-            if (!ResolveReference(name, f.rowSet, f.rowCounter, value, ENCODING_LITERAL))
-                throw VHTMLHardException(HTML_ERROR_PUSH_UNKNOWN,
-                                         u"Cannot push variable " +
-                                             EngineDetail::EncodeForPage(name, ENCODING_HTML) +
-                                             u" - variable not found");
-            m_stack.push_back(value);
-            break;
-        }
-        case NODE_PUSH_VALUE: {
-            NodeText(node, text);
-            String value;
-            ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_LITERAL);
-            m_stack.push_back(value);
-            break;
-        }
-        case NODE_POP:
-        case NODE_POP_NAME:
-            if (m_stack.empty())
-                throw VHTMLHardException(HTML_ERROR_POP_EMPTY,
-                                         u"Cannot pop variable - stack is empty");
-            if (type == NODE_POP_NAME) {
-                NodeText(node, text);
-                SetVariable(text, m_stack.back());
-            }
-            m_stack.pop_back();
-            break;
-        case NODE_SCRIPT:
-            NodeText(node, text);
-            if (!m_scriptHost)
-                throw VHTMLHardException(HTML_ERROR_SCRIPT, u"No script evaluator");
-            m_scriptHost->RunScript(text, *this, m_chain, f.rowSet, f.rowCounter);
-            break;
-        case NODE_WHILE_TRUE:
-        case NODE_WHILE_FALSE:
-        case NODE_WHILE_NULL:
-        case NODE_WHILE_NOTNULL:
-            DoWhile(f);
-            continue;
-        case NODE_WHILE_END:
-            m_loopDepth = m_loopDepth > 0 ? m_loopDepth - 1 : 0;
-            if (const Node target = Jump(node)) {
-                m_node = target;
-                continue;
-            }
-            break;
-        case NODE_BREAK:
-            if (const Node target = Jump(node)) {
-                EndLoop();
-                m_node = Next(target);
-                continue;
-            }
-            break;
-        case NODE_CONTINUE:
-            m_loopDepth = m_loopDepth > 0 ? m_loopDepth - 1 : 0;
-            if (const Node target = Jump(node)) {
-                m_node = target;
-                continue;
-            }
-            break;
-        case NODE_MODULE: {
-            NodeText(node, text);
-            String name, out;
-            ExpandText(text, f.rowSet, f.rowCounter, name, ENCODING_LITERAL);
-            VStringArray arguments;
-            m_chain.CallModule(name, arguments, out);
-            break;
-        }
-        case NODE_HTML_TAG_END:
-            m_out->WriteChar(u'>');
-            break;
-        case NODE_HTML_A:
-            m_out->WriteText(String(u"<A "));
-            break;
-        case NODE_HTML_HREF: {
-            NodeText(node, text);
-            String value(u"HREF=");
-            ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_URL);
-            value += u' ';
-            m_out->WriteText(value);
-            break;
-        }
-        case NODE_HTML_SCRIPT:
-            m_out->WriteText(String(u"<SCRIPT "));
-            break;
-        case NODE_HTML_SCRIPT_END:
-            m_out->WriteText(String(u"</SCRIPT "));
-            break;
-        default:
-            break;
-        }
-        m_node = Next(node);
+        if (flow == NodeFlow::Next)
+            m_node = Next(node);
     }
+}
+
+void VHTMLEngine::CheckSelectDepth(int depth) const {
+    if (depth > maxSelectDepth)
+        throw VHTMLHardException(HTML_ERROR_UNEXPECTED_TAG,
+                                 FormatString(u"SELECT nested more than %d deep in file '%s'",
+                                              maxSelectDepth, m_pageName.GetText()));
+}
+
+void VHTMLEngine::OpenFrameRows(Frame& f, const String& table, const String& whereOrSql,
+                                const String& sortOrMarker, int pageSize, int firstRow,
+                                const std::vector<int>& types) {
+    m_tableLabel = VHTMLDataTable::MakeLabel(table, whereOrSql);
+    f.rowSet = OpenSelect(table, whereOrSql, sortOrMarker, pageSize, firstRow, types);
+    VHTMLRowSet* rows = GetRowSet(f.rowSet);
+    VHTMLDataTable& data = rows->GetDataTable();
+    f.total = data.GetTotalRowCount();
+    f.visibleColumns = rows->GetVisibleColumnCount();
+    const String* error = data.GetVariables().FindValue(String(u"_error"));
+    // The message may quote the WHERE text, and so a request's value.
+    if (error && !error->IsEmpty())
+        Write(u"<i>Error: " + EngineDetail::EncodeForPage(*error, ENCODING_HTML) + u"</i><p>");
+    if (f.total < f.firstRow)
+        f.total = 0;
+}
+
+bool VHTMLEngine::ResumeIncludingPage() {
+    if (m_includePages.empty())
+        return false;
+    m_page = m_includePages.back();
+    m_pageRaw = m_page.Get();
+    m_node = m_includeNodes.back();
+    m_includePages.pop_back();
+    m_includeNodes.pop_back();
+    return true;
+}
+
+VHTMLEngine::NodeFlow VHTMLEngine::RunNode(Frame& f, int depth, Node node, int type, String& text) {
+    switch (type) {
+    case NODE_TEXT:
+    case NODE_REFERENCE:
+    case NODE_HTML_TAG_END:
+    case NODE_HTML_A:
+    case NODE_HTML_HREF:
+    case NODE_HTML_SCRIPT:
+    case NODE_HTML_SCRIPT_END:
+        WriteOutputNode(f, node, type, text);
+        return NodeFlow::Next;
+    case NODE_FORMAT_NAME:
+    case NODE_FORMAT_VALUE:
+        ApplyFormatNode(f, node, type, text);
+        return NodeFlow::Next;
+    case NODE_SELECT:
+    case NODE_SELECT_END:
+    case NODE_ROW:
+    case NODE_ROW_END:
+    case NODE_COLUMN:
+    case NODE_COLUMN_IFTRUE:
+    case NODE_COLUMN_IFFALSE:
+    case NODE_COLUMN_IFNULL:
+    case NODE_COLUMN_IFNOTNULL:
+    case NODE_COLUMN_END:
+        return RunRowNode(f, depth, node, type);
+    case NODE_IF_TRUE:
+    case NODE_IF_FALSE:
+    case NODE_IF_NULL:
+    case NODE_IF_NOTNULL:
+    case NODE_ELSE:
+    case NODE_WHILE_TRUE:
+    case NODE_WHILE_FALSE:
+    case NODE_WHILE_NULL:
+    case NODE_WHILE_NOTNULL:
+    case NODE_WHILE_END:
+    case NODE_BREAK:
+    case NODE_CONTINUE:
+        return RunBranchNode(f, node, type, text);
+    case NODE_ASSIGN_NAME:
+    case NODE_ASSIGNLOOKUP_NAME:
+    case NODE_ASSIGNLIST_NAME:
+    case NODE_ASSIGN_VALUE:
+    case NODE_ASSIGNLOOKUP_VALUE:
+    case NODE_ASSIGNLIST_VALUE:
+        RunAssignNode(f, node, type, text);
+        return NodeFlow::Next;
+    case NODE_PUSH_NAME:
+    case NODE_PUSH_VALUE:
+    case NODE_POP:
+    case NODE_POP_NAME:
+        RunStackNode(f, node, type, text);
+        return NodeFlow::Next;
+    case NODE_INCLUDE:
+        DoInclude(f);
+        return NodeFlow::Moved;
+    case NODE_SCRIPT:
+    case NODE_MODULE:
+        RunScriptOrModuleNode(f, node, type, text);
+        return NodeFlow::Next;
+    default:
+        return NodeFlow::Next;
+    }
+}
+
+void VHTMLEngine::WriteOutputNode(Frame& f, Node node, int type, String& text) {
+    switch (type) {
+    case NODE_TEXT:
+        m_out->WriteBytes(VHTMLCompiledPage::GetPayload(node),
+                          VHTMLCompiledPage::GetPayloadSize(node));
+        break;
+    case NODE_REFERENCE: {
+        NodeText(node, text);
+        String value;
+        if (ResolveReference(text, f.rowSet, f.rowCounter, value, ENCODING_HTML)) {
+            m_out->WriteText(value);
+        } else {
+            m_out->WriteChar(u'#');
+            m_out->WriteText(text);
+        }
+        break;
+    }
+    case NODE_HTML_TAG_END:
+        m_out->WriteChar(u'>');
+        break;
+    case NODE_HTML_A:
+        m_out->WriteText(String(u"<A "));
+        break;
+    case NODE_HTML_HREF: {
+        NodeText(node, text);
+        String value(u"HREF=");
+        ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_URL);
+        value += u' ';
+        m_out->WriteText(value);
+        break;
+    }
+    case NODE_HTML_SCRIPT:
+        m_out->WriteText(String(u"<SCRIPT "));
+        break;
+    case NODE_HTML_SCRIPT_END:
+        m_out->WriteText(String(u"</SCRIPT "));
+        break;
+    default:
+        break;
+    }
+}
+
+void VHTMLEngine::ApplyFormatNode(Frame& f, Node node, int type, String& text) {
+    if (type == NODE_FORMAT_NAME) {
+        NodeText(node, text);
+        static const struct {
+            const char16_t* name;
+            int type;
+        } formats[] = {{u"TIME", TYPE_ELAPSEDTIME}, {u"TIMEOFDAY", TYPE_TIME},
+                       {u"DATE", TYPE_DATE},        {u"DATETIME", TYPE_DATETIME},
+                       {u"NUMERIC", TYPE_NUMERIC},  {u"MONEY", TYPE_MONEY}};
+        m_formatType = 0;
+        for (const auto& entry : formats)
+            if (text.EqualsText(entry.name))
+                m_formatType = entry.type;
+        return;
+    }
+    if (m_formatType != 0) {
+        NodeText(node, text);
+        String value;
+        ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_LITERAL);
+        if (value.IsEmpty())
+            m_chain.ResetFormat(m_formatType);
+        else
+            m_chain.SetFormat(m_formatType, value.GetText());
+    }
+}
+
+VHTMLEngine::NodeFlow VHTMLEngine::RunRowNode(Frame& f, int depth, Node node, int type) {
+    switch (type) {
+    case NODE_SELECT:
+        DoSelect(f, depth);
+        return NodeFlow::Moved;
+    case NODE_SELECT_END:
+        return NodeFlow::Return;
+    case NODE_ROW: {
+        VHTMLRowSet* rows = GetRowSet(f.rowSet);
+        if (!rows)
+            throw Exception(ERROR_OUTOFRANGE);
+        f.rowStart = node;
+        ++f.rowCounter;
+        f.displaySlot = 0;
+        if (rows->GetDataTable().GetLoadedRowCount() >= f.rowCounter)
+            return NodeFlow::Next;
+        const Node end = Jump(node);
+        if (!end)
+            return NodeFlow::Next;
+        m_node = end;
+        return NodeFlow::Moved;
+    }
+    case NODE_ROW_END:
+        f.displaySlot = 0;
+        f.swapping = false;
+        if (f.rowStart && f.total >= f.firstRow && f.rowCounter < f.total - f.firstRow + 1 &&
+            static_cast<unsigned int>(f.rowCounter) < static_cast<unsigned int>(f.pageSize)) {
+            m_node = f.rowStart;
+            return NodeFlow::Moved;
+        }
+        return NodeFlow::Next;
+    case NODE_COLUMN_END:
+        if (f.swapping) {
+            f.swapping = false;
+            m_node = f.swapContinuation;
+            return NodeFlow::Moved;
+        }
+        return NodeFlow::Next;
+    default: // a COLUMN node
+        DoColumn(f);
+        return NodeFlow::Moved;
+    }
+}
+
+VHTMLEngine::NodeFlow VHTMLEngine::RunBranchNode(Frame& f, Node node, int type, String& text) {
+    switch (type) {
+    case NODE_IF_TRUE:
+    case NODE_IF_FALSE:
+    case NODE_IF_NULL:
+    case NODE_IF_NOTNULL:
+        NodeText(node, text);
+        if (!ConditionHolds(type - NODE_IF_TRUE, text, f)) {
+            const Node target = Jump(node);
+            if (target) {
+                m_node = Next(target);
+                return NodeFlow::Moved;
+            }
+        }
+        return NodeFlow::Next;
+    case NODE_WHILE_TRUE:
+    case NODE_WHILE_FALSE:
+    case NODE_WHILE_NULL:
+    case NODE_WHILE_NOTNULL:
+        DoWhile(f);
+        return NodeFlow::Moved;
+    case NODE_BREAK:
+        if (const Node target = Jump(node)) {
+            EndLoop();
+            m_node = Next(target);
+            return NodeFlow::Moved;
+        }
+        return NodeFlow::Next;
+    case NODE_WHILE_END:
+    case NODE_CONTINUE:
+        m_loopDepth = m_loopDepth > 0 ? m_loopDepth - 1 : 0;
+        [[fallthrough]];
+    default: // ELSE
+        if (const Node target = Jump(node)) {
+            m_node = target;
+            return NodeFlow::Moved;
+        }
+        return NodeFlow::Next;
+    }
+}
+
+void VHTMLEngine::RunAssignNode(Frame& f, Node node, int type, String& text) {
+    NodeText(node, text);
+    switch (type) {
+    case NODE_ASSIGN_VALUE: {
+        String value;
+        ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_LITERAL);
+        Assign(m_pendingName, value);
+        m_pendingName.Clear();
+        break;
+    }
+    case NODE_ASSIGNLOOKUP_VALUE: {
+        String reference, value;
+        ExpandText(text, f.rowSet, f.rowCounter, reference, ENCODING_LITERAL);
+        if (!ResolveReference(reference, f.rowSet, f.rowCounter, value, ENCODING_LITERAL))
+            value.Clear();
+        Assign(m_pendingName, value);
+        m_pendingName.Clear();
+        break;
+    }
+    case NODE_ASSIGNLIST_VALUE: {
+        String value;
+        ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_LITERAL);
+        DoAssignList(value);
+        break;
+    }
+    default: // one of the NAME nodes
+        m_pendingName.Clear();
+        ExpandText(text, f.rowSet, f.rowCounter, m_pendingName, ENCODING_LITERAL);
+        break;
+    }
+}
+
+void VHTMLEngine::RunStackNode(Frame& f, Node node, int type, String& text) {
+    switch (type) {
+    case NODE_PUSH_NAME: {
+        NodeText(node, text);
+        String name, value;
+        ExpandText(text, f.rowSet, f.rowCounter, name, ENCODING_LITERAL);
+        if (!ResolveReference(name, f.rowSet, f.rowCounter, value, ENCODING_LITERAL))
+            throw VHTMLHardException(HTML_ERROR_PUSH_UNKNOWN,
+                                     u"Cannot push variable " +
+                                         EngineDetail::EncodeForPage(name, ENCODING_HTML) +
+                                         u" - variable not found");
+        m_stack.push_back(value);
+        break;
+    }
+    case NODE_PUSH_VALUE: {
+        NodeText(node, text);
+        String value;
+        ExpandText(text, f.rowSet, f.rowCounter, value, ENCODING_LITERAL);
+        m_stack.push_back(value);
+        break;
+    }
+    default: // POP, POP NAME
+        if (m_stack.empty())
+            throw VHTMLHardException(HTML_ERROR_POP_EMPTY, u"Cannot pop variable - stack is empty");
+        if (type == NODE_POP_NAME) {
+            NodeText(node, text);
+            SetVariable(text, m_stack.back());
+        }
+        m_stack.pop_back();
+        break;
+    }
+}
+
+void VHTMLEngine::RunScriptOrModuleNode(Frame& f, Node node, int type, String& text) {
+    NodeText(node, text);
+    if (type == NODE_SCRIPT) {
+        if (!m_scriptHost)
+            throw VHTMLHardException(HTML_ERROR_SCRIPT, u"No script evaluator");
+        m_scriptHost->RunScript(text, *this, m_chain, f.rowSet, f.rowCounter);
+        return;
+    }
+    String name, out;
+    ExpandText(text, f.rowSet, f.rowCounter, name, ENCODING_LITERAL);
+    VStringArray arguments;
+    m_chain.CallModule(name, arguments, out);
 }
 
 bool VHTMLEngine::ConditionHolds(int kind, const String& condition, Frame& f) {

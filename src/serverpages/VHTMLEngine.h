@@ -139,6 +139,29 @@ private:
                    const std::vector<int>& types);
     int OpenSelect(const String& table, const String& whereOrSql, const String& sortOrMarker,
                    int pageSize, int firstRow, const std::vector<int>& types);
+    // What the interpreter does after a node: goes on to the next one, goes on where the node
+    // moved it, or leaves the current invocation.
+    enum class NodeFlow { Next, Moved, Return };
+    void CheckSelectDepth(int depth) const;
+    // Opens the SELECT's rows for the frame and writes the row source's error, if any.
+    void OpenFrameRows(Frame& frame, const String& table, const String& whereOrSql,
+                       const String& sortOrMarker, int pageSize, int firstRow,
+                       const std::vector<int>& types);
+    // Goes back to the node after the INCLUDE whose page ended; false when none is left.
+    bool ResumeIncludingPage();
+    // Runs one node; text is the node text's buffer, kept from node to node.
+    NodeFlow RunNode(Frame& frame, int depth, Node node, int type, String& text);
+    // Text, references and the HTML tags the compiler keeps.
+    void WriteOutputNode(Frame& frame, Node node, int type, String& text);
+    void ApplyFormatNode(Frame& frame, Node node, int type, String& text);
+    // SELECT, ROW and COLUMN nodes and their ends.
+    NodeFlow RunRowNode(Frame& frame, int depth, Node node, int type);
+    // IF, ELSE, WHILE, BREAK and CONTINUE.
+    NodeFlow RunBranchNode(Frame& frame, Node node, int type, String& text);
+    void RunAssignNode(Frame& frame, Node node, int type, String& text);
+    // PUSH and POP.
+    void RunStackNode(Frame& frame, Node node, int type, String& text);
+    void RunScriptOrModuleNode(Frame& frame, Node node, int type, String& text);
     void UpdateContext(Frame& frame);
     static Node Next(Node node);
     static Node Jump(Node node);

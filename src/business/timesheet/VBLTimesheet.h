@@ -14,6 +14,11 @@
 
 #include <map>
 
+class VBLBilling;
+class VBLProject;
+class VBLTimesheetFieldDefinitions;
+class VSQLRowSet;
+
 class VBLTimesheet : public VBLTimesheetGrid {
 public:
     VBLTimesheet(const VBLUserTimesheetPeriod& period, const VBLModifyingUser& modifyingUser,
@@ -89,6 +94,46 @@ private:
     void RequireCompleteData();
     void LoadParts();
     void SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn);
+
+    // The steps of SaveParts, in its order; the state holds what they share.
+    struct SaveState;
+    void LoadApprovalDataForSave();
+    // Stored row Id -> index, for the rows the sheet still lists or has dropped.
+    void IndexStoredRows(SaveState& save);
+    // Inserts or updates the task rows, then the time-off rows, in the sheet's order.
+    void SaveRows(SaveState& save);
+    // The project of the row's task, read once per project.
+    VBLProject& ProjectOfTask(SaveState& save, VBLTask& task,
+                              const std::map<uint32_t, VSQLDatum>& projectOfTask);
+    // The rate the row's billable choice names.
+    VSQLDatum RateOfRow(SaveState& save, const VBLTimesheetTaskRowDefinition& definition,
+                        VBLBilling& billing);
+    void SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned int position,
+                     const std::map<uint32_t, VSQLDatum>& projectOfTask,
+                     VBLTimesheetFieldDefinitions& rowFormats);
+    void SaveTimeOffRow(SaveState& save, VBLTimesheetRow* line, unsigned int position,
+                        VBLTimesheetFieldDefinitions& rowFormats);
+    // Inserts a new row and maps its Id, or updates a stored one where it needs it; the line
+    // joins the added or changed lines that the approval upkeep hears of.
+    void FinishRow(SaveState& save, VBLTimesheetRow* line, VSQLRowSet& fresh, Row& buffer,
+                   bool isNew, bool written, bool changed,
+                   void (VBLTimesheetGrid::*mapRowId)(const VSQLDatum&, int));
+    // Stored rows the sheet no longer lists; their entries go with them.
+    void DeleteUnlistedRows(SaveState& save);
+    // Entries whose row moved within its day are written again.
+    void MarkMovedEntries();
+    // A row listed on a day gets an entry there.
+    void MarkListedCellsWithoutEntry();
+    // Entries of the changed cells, and the hours now booked.
+    void SaveEntries(SaveState& save);
+    // Writes, or deletes when its row left the day, the entry of one changed cell.
+    void SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cell,
+                   VBLTimesheetFieldDefinitions& entryFormats);
+    // The period row, when entries changed.
+    void SavePeriodRow(const VSQLDatum& effectiveDate, int keepSavedOn);
+    void WriteChangeAudit(const VSQLDatum& effectiveDate);
+    // The header's change, the added, removed and changed lines, and the routing.
+    void UpkeepApproval(SaveState& save, const VSQLDatum& effectiveDate);
 
     VBLUserTimesheetPeriod m_period;
     bool m_loaded = false;

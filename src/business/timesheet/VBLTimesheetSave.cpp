@@ -115,6 +115,57 @@ std::map<uint32_t, VSQLDatum> ProjectsOfTasks(ISQLDatabase* database,
     return projects;
 }
 
+// The client filter a task row stores: 0 for all clients, else the filter's client (null for
+// none).
+VSQLDatum ClientFilterOf(const VBLTimesheetTaskRowDefinition& definition) {
+    const VBLTimesheetClientFilter filter = definition.GetClientFilter();
+    VSQLDatum clientFilter = VSQLInt::VSQLIntFromValue(0);
+    if (filter.GetFlag() == 0)
+        clientFilter = filter.GetClient().IsNull() ? VSQLDatum(VSQLInt(SQL_NULLABLE))
+                                                   : Int(filter.GetClient().GetId().ValueInt());
+    return clientFilter;
+}
+
+// The row's buffer: a new row of fresh for a row not stored yet, else its stored row (600 when
+// someone deleted it since loading), which leaves the stored rows still to be seen.
+Row& RowBuffer(VBLTimesheetRow* line, VSQLRowSet& stored, std::map<uint32_t, int>& existing,
+               VSQLRowSet& fresh) {
+    if (line->GetId().IsNull())
+        return *fresh.AddRow();
+    auto found = existing.find(line->GetId().Value());
+    if (found == existing.end())
+        ThrowBLSoft(600, kClass, u"Save", u"Timesheet row does not exist.");
+    Row& buffer = stored.GetRow(found->second);
+    existing.erase(found);
+    return buffer;
+}
+
+// The columns of an entry row: its day, hours, comment, position and fields, and the row it
+// belongs to with what only task entries or only time-off entries have.
+void FillEntry(Row& buffer, VBLTimesheetCell* cell, int stored, bool task,
+               VBLTimesheetFieldDefinitions& entryFormats) {
+    VBLTimesheetRow* row = cell->GetRow();
+    buffer.GetField(u"EntryDate").Assign(cell->GetColumn()->GetDate());
+    buffer.GetField(u"Duration").SetValue(sql_numeric(cell->GetDuration().GetHours()));
+    buffer.GetField(u"Comments").SetValue(cell->GetComment());
+    buffer.GetField(u"RowPosition").Assign(Int(stored));
+    for (unsigned int f = 0; f < 5; ++f)
+        buffer.GetField(kInfo[f]).SetValue(
+            entryFormats.Format(f, cell->GetUserDefinedFieldValue(f)));
+    if (task) {
+        auto* taskCell = static_cast<VBLTimesheetTaskCell*>(cell);
+        const VBLTimeRange times = taskCell->GetTimeRange();
+        buffer.GetField(u"TimeIn").Assign(times.GetStartTime());
+        buffer.GetField(u"TimeOut").Assign(times.GetEndTime());
+        buffer.GetField(u"TaskTimesheetId").Assign(row->GetId());
+        buffer.GetField(u"IsReportable").SetValue(taskCell->HasData() ? 1u : 0u);
+    } else {
+        buffer.GetField(u"TimeOffTimesheetId").Assign(row->GetId());
+        buffer.GetField(u"IsUserModified")
+            .SetValue(static_cast<VBLTimesheetTimeOffCell*>(cell)->IsUserModified() ? 1u : 0u);
+    }
+}
+
 } // namespace
 
 int VBLTimesheet::CheckForCompleteData() {
@@ -208,9 +259,58 @@ void VBLTimesheet::Save(const VSQLDatum& effectiveDate, int keepSavedOn) {
     }
 }
 
+// What the steps of one save share.
+struct VBLTimesheet::SaveState {
+    SaveState(ISQLDatabase* database, const VBLModifyingUser& user, VSQLRowSet& storedTasks,
+              VSQLRowSet& storedTimeOff)
+        : database(database), user(user), storedTasks(storedTasks), storedTimeOff(storedTimeOff) {}
+
+    ISQLDatabase* database;
+    const VBLModifyingUser& user;
+    VSQLRowSet& storedTasks;
+    VSQLRowSet& storedTimeOff;
+    // The hours stored before, taken off the tasks at the end together with the new ones.
+    TaskHours hours;
+    // Stored row Id -> its index among the stored rows, for the rows the sheet has not listed.
+    std::map<uint32_t, int> existingTasks;
+    std::map<uint32_t, int> existingTimeOff;
+    // The lines the approval upkeep hears of.
+    VBLApprovableLineSet modified;
+    VBLApprovableLineSet added;
+    VBLApprovableLineSet removed;
+    std::set<int> deletedRows; // row keys
+    std::optional<VSQLDatum> nonBillableRate;
+    std::map<uint32_t, std::unique_ptr<VBLProject>> projects;
+};
+
 void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     ISQLDatabase* database = GetDatabase();
     const VBLModifyingUser user = GetModifyingUser();
+    LoadApprovalDataForSave();
+
+    const VSQLQuery ofPeriod = WhereEqual(u"ReportPeriodId", m_period.GetId());
+    VSQLRowSet storedTasks(database, u"TaskTimesheet");
+    storedTasks.Select(ofPeriod);
+    VSQLRowSet storedTimeOff(database, u"TimeOffTimesheet");
+    storedTimeOff.Select(ofPeriod);
+    SaveState save(database, user, storedTasks, storedTimeOff);
+    SubtractStoredHours(database, m_period, save.hours);
+
+    RecordAddedAndRemovedLines();
+    IndexStoredRows(save);
+    SaveRows(save);
+    DeleteUnlistedRows(save);
+    MarkMovedEntries();
+    MarkListedCellsWithoutEntry();
+    SaveEntries(save);
+    // Each task's hours change once, by the difference.
+    ApplyHours(database, save.hours);
+    SavePeriodRow(effectiveDate, keepSavedOn);
+    WriteChangeAudit(effectiveDate);
+    UpkeepApproval(save, effectiveDate);
+}
+
+void VBLTimesheet::LoadApprovalDataForSave() {
     // The approval data names rows by Id: read it while every stored row is still known.
     // Only a waiting sheet routes, which needs the whole history; the upkeep of any other
     // sheet needs only the Submits and the approvers' entries.
@@ -219,68 +319,19 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
         EnsureHistoryLoaded();
     else
         EnsureUpkeepHistoryLoaded();
+}
 
-    const VSQLQuery ofPeriod = WhereEqual(u"ReportPeriodId", m_period.GetId());
-    VSQLRowSet storedTasks(database, u"TaskTimesheet");
-    storedTasks.Select(ofPeriod);
-    VSQLRowSet storedTimeOff(database, u"TimeOffTimesheet");
-    storedTimeOff.Select(ofPeriod);
+void VBLTimesheet::IndexStoredRows(SaveState& save) {
+    for (int i = 0; i < save.storedTasks.GetRowCount(); ++i)
+        save.existingTasks.emplace(save.storedTasks.GetRow(i).GetField(u"Id").Value(), i);
+    for (int i = 0; i < save.storedTimeOff.GetRowCount(); ++i)
+        save.existingTimeOff.emplace(save.storedTimeOff.GetRow(i).GetField(u"Id").Value(), i);
+}
 
-    // The hours stored before, taken off the tasks at the end together with the new ones.
-    TaskHours hours;
-    SubtractStoredHours(database, m_period, hours);
-
-    RecordAddedAndRemovedLines();
-
-    std::map<uint32_t, int> existingTasks;
-    for (int i = 0; i < storedTasks.GetRowCount(); ++i)
-        existingTasks.emplace(storedTasks.GetRow(i).GetField(u"Id").Value(), i);
-    std::map<uint32_t, int> existingTimeOff;
-    for (int i = 0; i < storedTimeOff.GetRowCount(); ++i)
-        existingTimeOff.emplace(storedTimeOff.GetRow(i).GetField(u"Id").Value(), i);
-
-    VBLApprovableLineSet modified;
-    VBLApprovableLineSet added;
-    VBLApprovableLineSet removed;
-    VBLTimesheetFieldDefinitions rowFormats(database, UDF_TASK_TIMESHEET);
-    std::optional<VSQLDatum> nonBillableRate;
-    std::map<uint32_t, std::unique_ptr<VBLProject>> projects;
-
-    // The row's buffer: a new row of fresh for a row not stored yet, else its stored row (600
-    // when someone deleted it since loading).
-    auto writeRow = [&](VBLTimesheetRow* line, VSQLRowSet& stored,
-                        std::map<uint32_t, int>& existing, Row*& buffer, VSQLRowSet& fresh) {
-        if (line->GetId().IsNull()) {
-            buffer = fresh.AddRow();
-            return;
-        }
-        auto found = existing.find(line->GetId().Value());
-        if (found == existing.end())
-            ThrowBLSoft(600, kClass, u"Save", u"Timesheet row does not exist.");
-        buffer = &stored.GetRow(found->second);
-        existing.erase(found);
-    };
-    // Inserts a new row and maps its Id, or updates a stored one where it needs it; the line
-    // joins the added or changed lines that the approval upkeep hears of.
-    auto finishRow = [&](VBLTimesheetRow* line, VSQLRowSet& fresh, Row& buffer, bool isNew,
-                         bool written, bool changed,
-                         void (VBLTimesheetGrid::*mapRowId)(const VSQLDatum&, int)) {
-        if (isNew) {
-            fresh.Insert(1);
-            line->SetId(buffer.GetField(u"Id"));
-            (this->*mapRowId)(line->GetId(), line->GetUniqueKey());
-            added.Add(line);
-            return;
-        }
-        if (written)
-            database->UpdateWhere(buffer, WhereEqual(u"Id", line->GetId()));
-        if (changed)
-            modified.Add(line);
-    };
-
-    // Task rows.
-    VBLTimesheetTaskRowSequence& taskRows = GetTimesheetTaskRowSequence();
+void VBLTimesheet::SaveRows(SaveState& save) {
+    VBLTimesheetFieldDefinitions rowFormats(save.database, UDF_TASK_TIMESHEET);
     // The projects of the rows' tasks not read yet, in one go.
+    VBLTimesheetTaskRowSequence& taskRows = GetTimesheetTaskRowSequence();
     std::set<uint32_t> unreadTasks;
     for (unsigned int i = 0; i < taskRows.GetCount(); ++i) {
         const VBLTask& task =
@@ -288,128 +339,149 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
         if (!task.IsLoaded() && !task.GetId().IsNull())
             unreadTasks.insert(task.GetId().Value());
     }
-    const std::map<uint32_t, VSQLDatum> projectOfTask = ProjectsOfTasks(database, unreadTasks);
-    for (unsigned int i = 0; i < taskRows.GetCount(); ++i) {
-        VBLTimesheetRow* line = taskRows.GetObject(i);
-        const VBLTimesheetTaskRowDefinition& definition =
-            line->GetTimesheetRowDefinition().AsTaskRowDefinition();
-        VBLTask task = definition.GetTask();
-        const VSQLDatum taskId = task.GetId();
-        // Rows of one project share what was read of it. A task the batch missed is read by
-        // itself, which refuses it as before when it is gone.
-        const auto known = task.IsLoaded() || taskId.IsNull() ? projectOfTask.end()
-                                                              : projectOfTask.find(taskId.Value());
-        const VSQLDatum projectId =
-            known != projectOfTask.end() ? known->second : task.GetProjectId();
-        auto& cached = projects[projectId.IsNull() ? 0 : projectId.Value()];
-        if (!cached)
-            cached = projectId.IsNull() ? std::make_unique<VBLProject>(database)
-                                        : std::make_unique<VBLProject>(database, projectId);
-        VBLProject& project = *cached;
-        VBLBilling& billing = project.GetBilling();
-        const VBLClient client = definition.GetClient();
-        if (project.GetClientBillingAllocationMethod() == 2) {
-            if (client.IsNull())
-                ThrowBLSoft(644, u"VBLTimeSheet", u"Save", u"Client must be specified.");
-        } else if (!client.IsNull()) {
-            ThrowBLSoft(645, u"VBLTimeSheet", u"Save", u"Client must not be specified.");
-        }
-        const VBLTimesheetClientFilter filter = definition.GetClientFilter();
-        VSQLDatum clientFilter = VSQLInt::VSQLIntFromValue(0);
-        if (filter.GetFlag() == 0)
-            clientFilter = filter.GetClient().IsNull() ? VSQLDatum(VSQLInt(SQL_NULLABLE))
-                                                       : Int(filter.GetClient().GetId().ValueInt());
+    const std::map<uint32_t, VSQLDatum> projectOfTask = ProjectsOfTasks(save.database, unreadTasks);
+    for (unsigned int i = 0; i < taskRows.GetCount(); ++i)
+        SaveTaskRow(save, taskRows.GetObject(i), i, projectOfTask, rowFormats);
 
-        VSQLDatum rateId = NullReference();
-        switch (definition.GetBillable()) {
-        case 0:
-            if (!nonBillableRate) {
-                VSQLRowSet system(database, u"SystemInformation");
-                system.Select(nullptr, nullptr, 0, 1);
-                nonBillableRate = system.GetRowCount() == 0
-                                      ? NullReference()
-                                      : system.GetRow(0).GetField(u"NonBillableTaskRateId");
-            }
-            rateId = *nonBillableRate;
-            break;
-        case 1:
-            rateId = billing.GetProjectRateId();
-            break;
-        case 2:
-            rateId = billing.GetUserRateId(m_period.GetUser());
-            break;
-        case 3:
-            rateId = billing.GetRoleRateId(definition.GetProjectRole());
-            break;
-        case 4:
-            rateId =
-                billing.GetDepartmentRateId(VBLDepartment(database, m_period.GetUnit().GetId()));
-            break;
-        default:
-            break;
-        }
-
-        VSQLRowSet fresh(database, u"TaskTimesheet");
-        Row* buffer = nullptr;
-        writeRow(line, storedTasks, existingTasks, buffer, fresh);
-        const bool isNew = line->GetId().IsNull();
-        // Changed: what the approval upkeep hears of; written: what the row needs.
-        bool changed = isNew;
-        bool written = isNew;
-        auto compared = [&](bool differs) {
-            written |= differs;
-            changed |= differs;
-        };
-        Put(*buffer, u"ReportPeriodId", m_period.GetId());
-        compared(Put(*buffer, u"TaskId", taskId));
-        compared(Put(*buffer, u"ClientId", Ref(client.GetId())));
-        compared(Put(*buffer, u"ProjectRoleId", Ref(definition.GetProjectRole().GetId())));
-        compared(Put(*buffer, u"Billable", Int(definition.GetBillable())));
-        compared(Put(*buffer, u"ClientFilter", clientFilter));
-        for (unsigned int f = 0; f < 5; ++f)
-            compared(PutText(*buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f))));
-        written |= Put(*buffer, u"RowPosition", Int(static_cast<int>(i)));
-        written |= Put(*buffer, u"TaskRateId", Ref(rateId));
-        finishRow(line, fresh, *buffer, isNew, written, changed, &VBLTimesheet::MapTaskRowId);
-    }
-
-    // Time-off rows.
     VBLTimesheetTimeOffRowSequence& timeOffRows = GetTimesheetTimeOffRowSequence();
-    for (unsigned int i = 0; i < timeOffRows.GetCount(); ++i) {
-        VBLTimesheetRow* line = timeOffRows.GetObject(i);
-        const VBLTimesheetTimeOffRowDefinition& definition =
-            line->GetTimesheetRowDefinition().AsTimeOffRowDefinition();
-        VSQLRowSet fresh(database, u"TimeOffTimesheet");
-        Row* buffer = nullptr;
-        writeRow(line, storedTimeOff, existingTimeOff, buffer, fresh);
-        const bool isNew = line->GetId().IsNull();
-        Put(*buffer, u"ReportPeriodId", m_period.GetId());
-        const bool changed = Put(*buffer, u"TimeOffId", definition.GetTimeOff().GetId()) || isNew;
-        bool written = changed;
-        written |= Put(*buffer, u"RowPosition", Int(static_cast<int>(i) + kTimeOffPositionOffset));
-        for (unsigned int f = 0; f < 5; ++f)
-            written |= PutText(*buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f)));
-        finishRow(line, fresh, *buffer, isNew, written, changed, &VBLTimesheet::MapTimeOffRowId);
-    }
+    for (unsigned int i = 0; i < timeOffRows.GetCount(); ++i)
+        SaveTimeOffRow(save, timeOffRows.GetObject(i), i, rowFormats);
+}
 
-    // Stored rows the sheet no longer lists; their entries go with them.
-    std::set<int> deletedRows; // row keys
+VBLProject& VBLTimesheet::ProjectOfTask(SaveState& save, VBLTask& task,
+                                        const std::map<uint32_t, VSQLDatum>& projectOfTask) {
+    // Rows of one project share what was read of it. A task the batch missed is read by
+    // itself, which refuses it as before when it is gone.
+    const VSQLDatum taskId = task.GetId();
+    const auto known = task.IsLoaded() || taskId.IsNull() ? projectOfTask.end()
+                                                          : projectOfTask.find(taskId.Value());
+    const VSQLDatum projectId = known != projectOfTask.end() ? known->second : task.GetProjectId();
+    auto& cached = save.projects[projectId.IsNull() ? 0 : projectId.Value()];
+    if (!cached)
+        cached = projectId.IsNull() ? std::make_unique<VBLProject>(save.database)
+                                    : std::make_unique<VBLProject>(save.database, projectId);
+    return *cached;
+}
+
+VSQLDatum VBLTimesheet::RateOfRow(SaveState& save, const VBLTimesheetTaskRowDefinition& definition,
+                                  VBLBilling& billing) {
+    switch (definition.GetBillable()) {
+    case 0:
+        if (!save.nonBillableRate) {
+            VSQLRowSet system(save.database, u"SystemInformation");
+            system.Select(nullptr, nullptr, 0, 1);
+            save.nonBillableRate = system.GetRowCount() == 0
+                                       ? NullReference()
+                                       : system.GetRow(0).GetField(u"NonBillableTaskRateId");
+        }
+        return *save.nonBillableRate;
+    case 1:
+        return billing.GetProjectRateId();
+    case 2:
+        return billing.GetUserRateId(m_period.GetUser());
+    case 3:
+        return billing.GetRoleRateId(definition.GetProjectRole());
+    case 4:
+        return billing.GetDepartmentRateId(
+            VBLDepartment(save.database, m_period.GetUnit().GetId()));
+    default:
+        return NullReference();
+    }
+}
+
+void VBLTimesheet::SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned int position,
+                               const std::map<uint32_t, VSQLDatum>& projectOfTask,
+                               VBLTimesheetFieldDefinitions& rowFormats) {
+    const VBLTimesheetTaskRowDefinition& definition =
+        line->GetTimesheetRowDefinition().AsTaskRowDefinition();
+    VBLTask task = definition.GetTask();
+    const VSQLDatum taskId = task.GetId();
+    VBLProject& project = ProjectOfTask(save, task, projectOfTask);
+    VBLBilling& billing = project.GetBilling();
+    const VBLClient client = definition.GetClient();
+    if (project.GetClientBillingAllocationMethod() == 2) {
+        if (client.IsNull())
+            ThrowBLSoft(644, u"VBLTimeSheet", u"Save", u"Client must be specified.");
+    } else if (!client.IsNull()) {
+        ThrowBLSoft(645, u"VBLTimeSheet", u"Save", u"Client must not be specified.");
+    }
+    const VSQLDatum clientFilter = ClientFilterOf(definition);
+    const VSQLDatum rateId = RateOfRow(save, definition, billing);
+
+    VSQLRowSet fresh(save.database, u"TaskTimesheet");
+    Row& buffer = RowBuffer(line, save.storedTasks, save.existingTasks, fresh);
+    const bool isNew = line->GetId().IsNull();
+    // Changed: what the approval upkeep hears of; written: what the row needs.
+    bool changed = isNew;
+    bool written = isNew;
+    auto compared = [&](bool differs) {
+        written |= differs;
+        changed |= differs;
+    };
+    Put(buffer, u"ReportPeriodId", m_period.GetId());
+    compared(Put(buffer, u"TaskId", taskId));
+    compared(Put(buffer, u"ClientId", Ref(client.GetId())));
+    compared(Put(buffer, u"ProjectRoleId", Ref(definition.GetProjectRole().GetId())));
+    compared(Put(buffer, u"Billable", Int(definition.GetBillable())));
+    compared(Put(buffer, u"ClientFilter", clientFilter));
+    for (unsigned int f = 0; f < 5; ++f)
+        compared(PutText(buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f))));
+    written |= Put(buffer, u"RowPosition", Int(static_cast<int>(position)));
+    written |= Put(buffer, u"TaskRateId", Ref(rateId));
+    FinishRow(save, line, fresh, buffer, isNew, written, changed, &VBLTimesheet::MapTaskRowId);
+}
+
+void VBLTimesheet::SaveTimeOffRow(SaveState& save, VBLTimesheetRow* line, unsigned int position,
+                                  VBLTimesheetFieldDefinitions& rowFormats) {
+    const VBLTimesheetTimeOffRowDefinition& definition =
+        line->GetTimesheetRowDefinition().AsTimeOffRowDefinition();
+    VSQLRowSet fresh(save.database, u"TimeOffTimesheet");
+    Row& buffer = RowBuffer(line, save.storedTimeOff, save.existingTimeOff, fresh);
+    const bool isNew = line->GetId().IsNull();
+    Put(buffer, u"ReportPeriodId", m_period.GetId());
+    const bool changed = Put(buffer, u"TimeOffId", definition.GetTimeOff().GetId()) || isNew;
+    bool written = changed;
+    written |=
+        Put(buffer, u"RowPosition", Int(static_cast<int>(position) + kTimeOffPositionOffset));
+    for (unsigned int f = 0; f < 5; ++f)
+        written |= PutText(buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f)));
+    FinishRow(save, line, fresh, buffer, isNew, written, changed, &VBLTimesheet::MapTimeOffRowId);
+}
+
+void VBLTimesheet::FinishRow(SaveState& save, VBLTimesheetRow* line, VSQLRowSet& fresh, Row& buffer,
+                             bool isNew, bool written, bool changed,
+                             void (VBLTimesheetGrid::*mapRowId)(const VSQLDatum&, int)) {
+    if (isNew) {
+        fresh.Insert(1);
+        line->SetId(buffer.GetField(u"Id"));
+        (this->*mapRowId)(line->GetId(), line->GetUniqueKey());
+        save.added.Add(line);
+        return;
+    }
+    if (written)
+        save.database->UpdateWhere(buffer, WhereEqual(u"Id", line->GetId()));
+    if (changed)
+        save.modified.Add(line);
+}
+
+void VBLTimesheet::DeleteUnlistedRows(SaveState& save) {
     auto removeRows = [&](std::map<uint32_t, int>& existing, bool task) {
         for (const auto& [id, index] : existing) {
             const VSQLDatum rowId = VSQLReference::VSQLReferenceFromValue(id);
             const int key =
                 task ? GetTimesheetTaskRowUniqueKey(rowId) : GetTimesheetTimeOffRowUniqueKey(rowId);
-            removed.Add(GetRows().at(key).get());
-            deletedRows.insert(key);
-            database->DeleteWhere(task ? u"TaskTimesheet" : u"TimeOffTimesheet",
-                                  WhereEqual(u"Id", rowId));
+            save.removed.Add(GetRows().at(key).get());
+            save.deletedRows.insert(key);
+            save.database->DeleteWhere(task ? u"TaskTimesheet" : u"TimeOffTimesheet",
+                                       WhereEqual(u"Id", rowId));
             task ? UnmapTaskRowId(rowId) : UnmapTimeOffRowId(rowId);
         }
     };
-    removeRows(existingTasks, true);
-    removeRows(existingTimeOff, false);
+    removeRows(save.existingTasks, true);
+    removeRows(save.existingTimeOff, false);
+}
 
-    // Entries whose row moved within its day are written again.
+void VBLTimesheet::MarkMovedEntries() {
     auto checkMoved = [&](std::map<int, int>& positions, int offset) {
         for (const auto& [cellKey, position] : positions) {
             VBLTimesheetCell* cell = GetCells().at(cellKey).get();
@@ -422,8 +494,9 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     };
     checkMoved(m_taskEntryPositions, 0);
     checkMoved(m_timeOffEntryPositions, kTimeOffPositionOffset);
+}
 
-    // A row listed on a day gets an entry there.
+void VBLTimesheet::MarkListedCellsWithoutEntry() {
     VBLTimesheetColumnSequence& columns = GetTimesheetColumnSequence();
     for (unsigned int c = 0; c < columns.GetCount(); ++c) {
         VBLTimesheetColumn* column = columns.GetObject(c);
@@ -436,89 +509,80 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
                     cell.SetModified();
             }
     }
+}
 
-    // Entries of the changed cells, and the hours now booked.
-    VBLTimesheetFieldDefinitions entryFormats(database, UDF_TIMESHEET_ENTRY);
+void VBLTimesheet::SaveEntries(SaveState& save) {
+    VBLTimesheetFieldDefinitions entryFormats(save.database, UDF_TIMESHEET_ENTRY);
     for (const auto& [cellKey, owned] : GetCells()) {
         VBLTimesheetCell* cell = owned.get();
         VBLTimesheetRow* row = cell->GetRow();
-        const bool task = row->GetRowType() == VBLTimesheetRowType::TASK;
-        if (task && cell->IsReadable())
-            AddHours(hours,
+        if (row->GetRowType() == VBLTimesheetRowType::TASK && cell->IsReadable())
+            AddHours(save.hours,
                      row->GetTimesheetRowDefinition().AsTaskRowDefinition().GetTask().GetId(),
                      cell->GetDuration().GetHours());
-        if (!cell->IsModified())
-            continue;
-        SetEntriesModified();
-        modified.Add(row);
-        cell->ClearModified();
-        VBLTimesheetColumn* column = cell->GetColumn();
-        const int position = column->GetRows(row->GetRowType()).IndexOfKey(row->GetUniqueKey());
-        std::map<int, int>& positions = task ? m_taskEntryPositions : m_timeOffEntryPositions;
-        const char16_t* table = task ? u"TimesheetEntry" : u"TimeOffEntry";
-        if (position < 0) {
-            if (!cell->GetId().IsNull() && !deletedRows.count(row->GetUniqueKey()))
-                database->DeleteWhere(table, WhereEqual(u"Id", cell->GetId()));
-            cell->SetId(NullReference());
-            positions.erase(cellKey);
-            continue;
-        }
-        const int stored = position + (task ? 0 : kTimeOffPositionOffset);
-        VSQLRowSet entry(database, table);
-        Row& buffer = *entry.AddRow();
-        buffer.GetField(u"EntryDate").Assign(column->GetDate());
-        buffer.GetField(u"Duration").SetValue(sql_numeric(cell->GetDuration().GetHours()));
-        buffer.GetField(u"Comments").SetValue(cell->GetComment());
-        buffer.GetField(u"RowPosition").Assign(Int(stored));
-        for (unsigned int f = 0; f < 5; ++f)
-            buffer.GetField(kInfo[f]).SetValue(
-                entryFormats.Format(f, cell->GetUserDefinedFieldValue(f)));
-        if (task) {
-            auto* taskCell = static_cast<VBLTimesheetTaskCell*>(cell);
-            const VBLTimeRange times = taskCell->GetTimeRange();
-            buffer.GetField(u"TimeIn").Assign(times.GetStartTime());
-            buffer.GetField(u"TimeOut").Assign(times.GetEndTime());
-            buffer.GetField(u"TaskTimesheetId").Assign(row->GetId());
-            buffer.GetField(u"IsReportable").SetValue(taskCell->HasData() ? 1u : 0u);
-        } else {
-            buffer.GetField(u"TimeOffTimesheetId").Assign(row->GetId());
-            buffer.GetField(u"IsUserModified")
-                .SetValue(static_cast<VBLTimesheetTimeOffCell*>(cell)->IsUserModified() ? 1u : 0u);
-        }
-        if (cell->GetId().IsNull()) {
-            entry.Insert(1);
-            cell->SetId(buffer.GetField(u"Id"));
-        } else {
-            database->UpdateWhere(buffer, WhereEqual(u"Id", cell->GetId()));
-        }
-        // The position now stored, so that the next save finds nothing moved.
-        positions[cellKey] = stored;
+        if (cell->IsModified())
+            SaveEntry(save, cellKey, cell, entryFormats);
     }
+}
 
-    // Each task's hours change once, by the difference.
-    ApplyHours(database, hours);
-
-    if (IsEntriesModified()) {
-        if (!keepSavedOn)
-            m_period.SetSavedOn(effectiveDate);
-        m_period.SaveReportPeriod();
-        ClearEntriesModified();
+void VBLTimesheet::SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cell,
+                             VBLTimesheetFieldDefinitions& entryFormats) {
+    VBLTimesheetRow* row = cell->GetRow();
+    const bool task = row->GetRowType() == VBLTimesheetRowType::TASK;
+    SetEntriesModified();
+    save.modified.Add(row);
+    cell->ClearModified();
+    const int position =
+        cell->GetColumn()->GetRows(row->GetRowType()).IndexOfKey(row->GetUniqueKey());
+    std::map<int, int>& positions = task ? m_taskEntryPositions : m_timeOffEntryPositions;
+    const char16_t* table = task ? u"TimesheetEntry" : u"TimeOffEntry";
+    if (position < 0) {
+        if (!cell->GetId().IsNull() && !save.deletedRows.count(row->GetUniqueKey()))
+            save.database->DeleteWhere(table, WhereEqual(u"Id", cell->GetId()));
+        cell->SetId(NullReference());
+        positions.erase(cellKey);
+        return;
     }
+    const int stored = position + (task ? 0 : kTimeOffPositionOffset);
+    VSQLRowSet entry(save.database, table);
+    Row& buffer = *entry.AddRow();
+    FillEntry(buffer, cell, stored, task, entryFormats);
+    if (cell->GetId().IsNull()) {
+        entry.Insert(1);
+        cell->SetId(buffer.GetField(u"Id"));
+    } else {
+        save.database->UpdateWhere(buffer, WhereEqual(u"Id", cell->GetId()));
+    }
+    // The position now stored, so that the next save finds nothing moved.
+    positions[cellKey] = stored;
+}
 
+void VBLTimesheet::SavePeriodRow(const VSQLDatum& effectiveDate, int keepSavedOn) {
+    if (!IsEntriesModified())
+        return;
+    if (!keepSavedOn)
+        m_period.SetSavedOn(effectiveDate);
+    m_period.SaveReportPeriod();
+    ClearEntriesModified();
+}
+
+void VBLTimesheet::WriteChangeAudit(const VSQLDatum& effectiveDate) {
     RefreshModifyDetails();
     PruneModifyDetails();
     if (CountHistoryActions(VBLApprovalAction::SUBMIT) > 0)
         WriteModifyDetails(effectiveDate);
+}
 
+void VBLTimesheet::UpkeepApproval(SaveState& save, const VSQLDatum& effectiveDate) {
     if (IsHeaderModified()) {
-        Modify(user, effectiveDate);
+        Modify(save.user, effectiveDate);
         SetHeaderModified(false);
     }
-    modified.RemoveAll(removed);
-    modified.RemoveAll(added);
-    LinesRemoved(removed, user, effectiveDate);
-    LinesAdded(added, user, effectiveDate);
-    LinesModified(modified, user, effectiveDate);
+    save.modified.RemoveAll(save.removed);
+    save.modified.RemoveAll(save.added);
+    LinesRemoved(save.removed, save.user, effectiveDate);
+    LinesAdded(save.added, save.user, effectiveDate);
+    LinesModified(save.modified, save.user, effectiveDate);
     ClearModifyRecorded();
     UnloadApprovalData();
     Route(effectiveDate);

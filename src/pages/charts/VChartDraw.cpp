@@ -72,6 +72,7 @@ struct Layout {
     int W, Hc, L = 0, T = 0, P = 0, H = 0, E = 0, n = 0, m = 0, b = 0;
     double max = 0, sum = 0, step = 0;
     int decimals = 0;
+    char labelFormat[16] = "%.0lf";
     int Left(int i) const { return L + (P * i) / n; }
     int Right(int i) const { return L + (P * (i + 1)) / n; }
     void Text(const String& text, int x, int y, int align) {
@@ -80,6 +81,8 @@ struct Layout {
     // The y of a value for bars (values at or below 0 sit on the axis) and for lines.
     int BarY(double v) const { return v <= 0 ? T + H : T + int(std::trunc((max - v) / max * H)); }
     int LineY(double v) const { return T + int(std::trunc((max - v) * H / max)); }
+    // The y of the value axis.
+    int Base() const { return T + H; }
 };
 
 // The step of the value axis: the smallest of 0.01, 0.02, 0.05, 0.1, ... not below s0, with the
@@ -133,6 +136,450 @@ void DrawMarkers(Layout& layout, const std::vector<std::vector<std::pair<int, in
     }
 }
 
+// Counts the groups and values drawn and finds their sum and largest value.
+void CountValues(const VChart& chart, Layout& layout, bool pie) {
+    const std::vector<VChartGroup>& groups = chart.groups;
+    const int d = chart.dashboardType;
+    int& n = layout.n;
+    int& m = layout.m;
+    n = pie && groups.size() > 1 ? 1 : int(groups.size());
+    for (int i = 0; i < n; ++i) {
+        const std::vector<double>& values = groups[i].values;
+        if (values.empty())
+            continue;
+        const int c = In(d, {0, 1, 4, 5}) ? 1 : int(values.size());
+        m = std::max(m, c);
+        for (int k = 0; k < c; ++k) {
+            layout.sum += values[k];
+            layout.max = std::max(layout.max, values[k]);
+        }
+        if (In(d, {4, 5}) && values.size() > 1)
+            layout.max = std::max(layout.max, values[1]);
+    }
+}
+
+void ScaleValueAxis(const VChart& chart, Layout& layout, int chartType) {
+    if (chartType == CHART_PARETO)
+        layout.max = layout.sum;
+    if (chart.gridlinesShown) {
+        ChooseStep(layout.max * 0.2, layout.step, layout.decimals);
+        layout.max = 5 * layout.step;
+    }
+    std::snprintf(layout.labelFormat, sizeof layout.labelFormat, "%%.%dlf", layout.decimals);
+}
+
+// The margins and the plot area, less the title's height.
+void PlacePlotArea(const VChart& chart, Layout& layout, int chartType, bool pie) {
+    const VBitmapFont& font = layout.font;
+    const int d = chart.dashboardType;
+    int& L = layout.L;
+    int top = 10;
+    if (pie) {
+        L = 10;
+    } else {
+        L = font.MaxLineWidth(Format(layout.labelFormat, layout.max)) + 13;
+        if (!chart.unitLabel.IsEmpty())
+            L += font.TextHeight(chart.unitLabel) + 10;
+        if (chartType == CHART_NESTED_BAR && !In(d, {4, 5})) {
+            L = 8;
+            top = 2;
+        }
+    }
+    layout.E = d == 0 ? 30 : In(d, {1, 4, 5, 6}) ? 20 : 0;
+    layout.P = In(d, {0, 1}) ? layout.W - L - 14 : layout.W - (2 * L + 4);
+    layout.T = top;
+    layout.H = layout.Hc - 2 * layout.T - layout.E;
+    if (!chart.title.IsEmpty()) {
+        const int grow = font.TextHeight(chart.title) + 10;
+        layout.T += grow;
+        layout.H -= grow;
+    }
+}
+
+void DrawTitle(const VChart& chart, Layout& layout) {
+    if (chart.title.IsEmpty())
+        return;
+    layout.canvas.SetColor(kBlack);
+    layout.Text(chart.title, 4, 4, ALIGN_LEFT);
+}
+
+// The legend takes its width from the plot; its boxes are drawn for the dashboards that show
+// them.
+void DrawLegend(const VChart& chart, Layout& layout, int chartType) {
+    const std::vector<String>& legendLabels = chart.legendLabels;
+    if (chartType == CHART_NESTED_BAR || legendLabels.empty())
+        return;
+    VGifCanvas& canvas = layout.canvas;
+    const VBitmapFont& font = layout.font;
+    const int d = chart.dashboardType;
+    const int L = layout.L;
+    const int T = layout.T;
+    int g = 0;
+    for (const String& label : legendLabels)
+        g = std::max(g, font.MaxLineWidth(label));
+    const int h = font.TextHeight(String(u" "));
+    const int P = layout.P -= 7 + h + g;
+    if (In(d, {0, 1, 2}) || legendLabels.size() < 2)
+        return;
+    for (size_t k = 0; k < legendLabels.size(); ++k) {
+        const int y = T + 2 + int(k) * (h + 5);
+        canvas.SetColor(kShadow);
+        canvas.FillRect(P + L + 17, y, P + L + h + 17, y + h);
+        canvas.SetColor(Palette(k));
+        canvas.FillRect(P + L + 16, y - 1, P + L + h + 14, y + h - 3);
+        canvas.SetColor(kBlack);
+        canvas.Rect(P + L + 15, y - 2, P + L + h + 15, y + h - 2);
+        layout.Text(legendLabels[k], P + L + h + 22, y + 1, ALIGN_LEFT);
+    }
+}
+
+void DrawPie(const VChart& chart, Layout& layout) {
+    VGifCanvas& canvas = layout.canvas;
+    const VBitmapFont& font = layout.font;
+    const String hundred(u"100.0%");
+    const int w1 = font.MaxLineWidth(hundred);
+    const int h1 = font.TextHeight(hundred);
+    layout.L += w1;
+    layout.T += h1;
+    const int aw = layout.P - 2 * w1;
+    const int ah = layout.H - 2 * h1;
+    // Without a positive total the slices have no size.
+    if (layout.n < 1 || layout.m < 1 || !(layout.sum > 0))
+        return;
+    const VChartGroup& group = chart.groups[0];
+    for (int j = 0; j < layout.m; ++j)
+        if (ValueAt(group, j) < 0)
+            return;
+    const int r = std::min(aw, ah) / 2;
+    const int cx = layout.L + aw / 2;
+    const int cy = layout.T + ah / 2;
+    double start = 0.75;
+    for (int j = 0; j < layout.m; ++j) {
+        const double f = group.values[j] / layout.sum;
+        canvas.SetColor(Palette(j));
+        canvas.FillWedge(cx, cy, r, start, start + f);
+        canvas.SetColor(kBlack);
+        canvas.Wedge(cx, cy, r, start, start + f);
+        if (f >= 0.01) {
+            const double a = (start + f / 2) * kTurn;
+            layout.Text(
+                Format("%.1lf%%", f * 100), cx + int(std::trunc(std::cos(a) * (r + w1 / 2 + 5))),
+                cy + int(std::trunc(std::sin(a) * (r + h1 / 2 + 5))) - h1 / 2, ALIGN_CENTRE);
+        }
+        start += f;
+    }
+}
+
+// Group names take their height from the plot.
+void ReserveGroupNameHeight(const VChart& chart, Layout& layout) {
+    int namesHeight = 0;
+    for (int i = 0; i < layout.n; ++i) {
+        String name = Shortened(chart.groups[i].name);
+        layout.font.WrapText(name, layout.Right(i) - layout.Left(i));
+        namesHeight = std::max(namesHeight, layout.font.TextHeight(name));
+    }
+    layout.H -= namesHeight;
+}
+
+// The value labels, the unit label and the two axes.
+void DrawValueAxis(const VChart& chart, Layout& layout) {
+    VGifCanvas& canvas = layout.canvas;
+    const VBitmapFont& font = layout.font;
+    const int L = layout.L, T = layout.T, H = layout.H;
+    canvas.SetColor(kBlack);
+    for (int k = 0; k <= 5; ++k) {
+        const String label = Format(layout.labelFormat, layout.max - k * layout.step);
+        const int th = font.TextHeight(label);
+        layout.Text(label, L - 7, T + (k * H) / 5 - th / 2 + 2, ALIGN_RIGHT);
+    }
+    font.DrawTextVertical(canvas, chart.unitLabel, 10, T + H / 2, ALIGN_CENTRE);
+    canvas.Line(L, T - 4, L, T + H + 4);
+    canvas.Line(L - 4, T + H, L + layout.P + 4, T + H);
+}
+
+// The band below the axis that holds the value labels.
+void DrawLabelBand(const VChart& chart, Layout& layout) {
+    const int d = chart.dashboardType;
+    const int L = layout.L, T = layout.T, H = layout.H, P = layout.P, E = layout.E;
+    layout.canvas.SetColor(kLabelBand);
+    if (In(d, {1, 4, 5, 6}))
+        layout.canvas.FillRect(L + 2, T + H + 2, L + P, T + H + E);
+    else if (d == 0)
+        layout.canvas.FillRect(L + 2, T + H + 2, L + P, T + H + E / 2);
+}
+
+// The value label a slot shows below the axis.
+String SlotValueLabel(const VChartGroup& group, int d) {
+    const double A = ValueAt(group, 0);
+    if (d == 4)
+        return Format("%.0lf%%", A == 0 ? 0 : ValueAt(group, 1) / A * 100);
+    if (d != 5)
+        return Format("%.0lf", A);
+    const double B = ValueAt(group, 1);
+    if (group.name.CompareIgnoringCase(String(u"Vacation")) != 0)
+        return Format("%.0lf", B);
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%.0lf/%.0lf", B, A);
+    return Vantrel::AnsiToWide(buffer);
+}
+
+// Slots: background, value label below the axis (where the one before leaves room), group name.
+void DrawSlots(const VChart& chart, Layout& layout) {
+    VGifCanvas& canvas = layout.canvas;
+    const VBitmapFont& font = layout.font;
+    const int d = chart.dashboardType;
+    const int L = layout.L, T = layout.T, H = layout.H, E = layout.E, m = layout.m;
+    const int b = layout.b = layout.P / ((m + 2) * layout.n);
+    int lastLabel = L;
+    for (int i = 0; i < layout.n; ++i) {
+        const VChartGroup& group = chart.groups[i];
+        const int xp = layout.Left(i);
+        const int xn = layout.Right(i);
+        if (chart.backgroundsShown) {
+            canvas.SetColor(kSlotBackground);
+            canvas.FillRect(xp + b - 2, T + H - 1, xp + (m + 1) * b + 5, T);
+        }
+        if (In(d, {0, 1, 4, 5, 6})) {
+            String label = SlotValueLabel(group, d);
+            const int w = font.MaxLineWidth(label);
+            const int cx = (xn + xp + 5) / 2;
+            if (lastLabel < (xn + xp - w + 5) / 2) {
+                font.WrapText(label, xn - xp);
+                canvas.SetColor(kBlack);
+                layout.Text(label, cx, T + H + 6, ALIGN_CENTRE);
+                lastLabel = cx;
+            }
+        }
+        canvas.SetColor(d == 1 ? kBlue : kBlack);
+        String name = Shortened(group.name);
+        font.WrapText(name, xn - xp - 2);
+        layout.Text(name, (xn + xp + 5) / 2 + 2, d == 0 ? T + H + E / 2 + 2 : T + H + E + 2,
+                    ALIGN_CENTRE);
+    }
+}
+
+// The ticks and lines of the value axis and the ticks between the slots.
+void DrawGridlines(Layout& layout) {
+    VGifCanvas& canvas = layout.canvas;
+    const int L = layout.L, T = layout.T, H = layout.H, P = layout.P;
+    for (int k = 0; k <= 4; ++k) {
+        const int y = T + (k * H) / 5;
+        canvas.SetColor(kBlack);
+        canvas.Line(L - 4, y, L - 1, y);
+        canvas.SetColor(kGrid);
+        canvas.Line(L + 1, y, L + P + 4, y);
+    }
+    canvas.SetColor(kBlack);
+    for (int k = 1; k <= layout.n; ++k) {
+        const int x = L + (k * P) / layout.n;
+        canvas.Line(x, T + H + 1, x, T + H + 4);
+    }
+}
+
+// The bar body's colour: red for a value below the group before's (comparison) or a period
+// below 100 percent, else the palette's.
+uint32_t BarColour(const VChart& chart, int i, size_t j, double v) {
+    const int d = chart.dashboardType;
+    if (d == 3)
+        return i > 0 && v < ValueAt(chart.groups[i - 1], j) ? kRed : Palette(j);
+    if (d == 1)
+        return ValueAt(chart.groups[i], 1) < 100 ? kRed : kGreen;
+    return Palette(j);
+}
+
+// The outline of a bar from the axis up to y, when it has any height.
+void DrawBarOutline(Layout& layout, int x1, int y) {
+    const int base = layout.Base();
+    if (y < base) {
+        layout.canvas.SetColor(kBlack);
+        layout.canvas.Rect(x1 + 1, base, x1 + layout.b + 1, y);
+    }
+}
+
+// A bar's body in the current colour, shaded or flat, and its shadow.
+void DrawBarBody(Layout& layout, int x1, int y, bool shaded) {
+    VGifCanvas& canvas = layout.canvas;
+    const int b = layout.b;
+    const int base = layout.Base();
+    if (y + 1 <= base - 1) {
+        if (shaded)
+            DrawGradient(canvas, x1 + 2, base - 1, x1 + b, y + 1, true);
+        else
+            canvas.FillRect(x1 + 2, base - 1, x1 + b, y + 1);
+    }
+    canvas.SetColor(kShadow);
+    if (y + 2 <= base - 1) {
+        canvas.Line(x1 + b + 2, base - 1, x1 + b + 2, y + 2);
+        canvas.Line(x1 + b + 3, base - 1, x1 + b + 3, y + 2);
+    }
+}
+
+void DrawBars(const VChart& chart, Layout& layout) {
+    const int d = chart.dashboardType;
+    const int b = layout.b;
+    double runningTotal = 0;
+    for (int i = 0; i < layout.n; ++i) {
+        const VChartGroup& group = chart.groups[i];
+        const int xl = layout.L + b + (layout.P * i) / layout.n;
+        const size_t counted = In(d, {0, 1}) ? 1 : group.values.size();
+        if (d == 0)
+            runningTotal += ValueAt(group, 1);
+        for (size_t j = 0; j < counted; ++j) {
+            const double v = ValueAt(group, j);
+            const int x1 = xl + int(j) * b;
+            const int y = layout.BarY(v);
+            DrawBarOutline(layout, x1, y);
+            layout.canvas.SetColor(BarColour(chart, i, j, v));
+            DrawBarBody(layout, x1, y, true);
+            if (In(d, {0, 1, 3})) {
+                const String label = d == 0   ? Format("%.0lf%%", runningTotal)
+                                     : d == 1 ? Format("%.0lf%%", ValueAt(group, 1))
+                                              : Percent(ValueAt(group, 0));
+                layout.Text(label, xl + b / 2 + 2, y - 10, ALIGN_CENTRE);
+            }
+        }
+    }
+}
+
+// The points of a line chart, or of a pareto chart's running totals, per group.
+std::vector<std::vector<std::pair<int, int>>> LinePoints(const VChart& chart, Layout& layout,
+                                                         int chartType) {
+    const std::vector<VChartGroup>& groups = chart.groups;
+    std::vector<std::vector<std::pair<int, int>>> points(static_cast<size_t>(layout.n));
+    for (int i = 0; i < layout.n; ++i) {
+        const int c = (layout.Left(i) + layout.Right(i)) / 2;
+        for (size_t j = 0; j < groups[i].values.size(); ++j) {
+            double v = 0;
+            if (chartType == CHART_PARETO) {
+                for (int g = 0; g <= i; ++g)
+                    v += std::trunc(ValueAt(groups[g], j));
+            } else {
+                v = groups[i].values[j];
+                if (i > 0)
+                    ValueAt(groups[i - 1], j); // a line needs the same position before
+            }
+            points[i].push_back({c, layout.LineY(v)});
+        }
+    }
+    return points;
+}
+
+// The lines with their markers, and a pareto chart's break line.
+void DrawLines(const VChart& chart, Layout& layout, int chartType) {
+    // Without a scale the points have no place.
+    if (layout.max == 0)
+        return;
+    const auto points = LinePoints(chart, layout, chartType);
+    const bool findBreak = chartType == CHART_PARETO && chart.hasParetoBreak;
+    const double brk = std::trunc(chart.paretoBreak * layout.max * 0.01);
+    const int breakY = int(std::trunc((layout.max - brk) / layout.max * layout.H + layout.T));
+    int breakX = 0;
+    DrawMarkers(layout, points, breakY, findBreak, breakX);
+    if (findBreak && breakX != 0) {
+        layout.canvas.SetColor(kShadow);
+        for (int x = breakX - 1; x <= breakX + 1; ++x)
+            layout.canvas.Line(x, layout.Base() + 1, x, layout.T);
+    }
+}
+
+// The second nested bar's colour, from the group's status value when it has one.
+uint32_t NestedStatusColour(const VChartGroup& group) {
+    if (group.values.size() < 3)
+        return kChartPalette[0];
+    const double status = group.values[2];
+    return status == 0   ? kChartPalette[0]
+           : status == 1 ? kRed
+           : status == 2 ? kYellow
+           : status == 3 ? kGreen
+                         : kBlack;
+}
+
+// Where a group's target mark goes, when it has one.
+struct NestedTarget {
+    bool shown;
+    int y;
+    uint32_t colour;
+};
+
+// The second bar's labels: its percent beside it, the target's dotted line across it, and
+// the second value as a percent of the first (inside the bar, or at the foot for a user).
+void LabelSecondNestedBar(Layout& layout, int d, int xs, int y, const String& label, double A,
+                          double B, const NestedTarget& target) {
+    VGifCanvas& canvas = layout.canvas;
+    const int b = layout.b;
+    const int base = layout.Base();
+    if (d == 2)
+        layout.Text(label, xs + b + 4, y - 2 > base - 6 ? base - 6 : y - 2, ALIGN_LEFT);
+    else
+        layout.Text(label, xs + b + 7, y - 2 > base - 5 ? base - 6 : y - 2, ALIGN_LEFT);
+    if (target.shown) {
+        canvas.SetColor(target.colour);
+        for (int x = xs + 3; x < xs + b + 1; x += 4)
+            canvas.SetPixel(x, target.y);
+    }
+    if (In(d, {4, 5}))
+        return;
+    const String percent = Format("%.0lf%%", A == 0 ? 0 : B / A * 100);
+    if (d == 2) {
+        canvas.SetColor(kWhite);
+        layout.Text(percent, xs + b / 2 + 2, layout.Hc - 10, ALIGN_CENTRE);
+    } else {
+        canvas.SetColor(kBlack);
+        layout.Text(percent, xs + b / 2 + 2, std::min(base - (base - y) / 2 - 4, base - 10),
+                    ALIGN_CENTRE);
+    }
+}
+
+// One group's pair of nested bars starting at xs: the first flat, the second shaded in its
+// status colour, each with its percent, and the target mark when the group has one.
+void DrawNestedGroup(const VChart& chart, Layout& layout, const VChartGroup& group, int xs) {
+    VGifCanvas& canvas = layout.canvas;
+    const int d = chart.dashboardType;
+    const int base = layout.Base();
+    const double A = ValueAt(group, 0);
+    const double B = ValueAt(group, 1);
+    // Each user, department and company status bar has its own scale.
+    const double scale = d == 2 ? (A > B ? A : B) : layout.max;
+    auto barY = [&](double v) {
+        if (v <= 0 || scale == 0)
+            return base;
+        return layout.T + int(std::trunc((scale - v) / scale * layout.H));
+    };
+    const bool onTarget =
+        group.values.size() >= 4 && scale != 0 && std::trunc(group.values[3]) != 0;
+    const int yo =
+        onTarget
+            ? layout.T + int(std::trunc((scale - std::trunc(group.values[3])) / scale * layout.H))
+            : 0;
+    const NestedTarget target{onTarget, yo, d == 2 ? 0x99FF99u : 0x008000u};
+    const uint32_t labelColour = d == 4 ? 0x0000B0 : kWhite;
+    for (int j = 0; j < 2; ++j) {
+        const double v = j == 0 ? A : B;
+        const int y = barY(v);
+        DrawBarOutline(layout, xs, y);
+        canvas.SetColor(j == 0 ? kNestedFirstBar : NestedStatusColour(group));
+        DrawBarBody(layout, xs, y, j != 0);
+        const String label = Percent(v);
+        canvas.SetColor(labelColour);
+        if (j == 0) {
+            if (target.shown) {
+                canvas.SetColor(target.colour);
+                canvas.FillWedge(xs, target.y, 5, 0.4, 0.6);
+                canvas.SetColor(labelColour);
+            }
+            layout.Text(label, xs - 3, y - 2 > base - 6 ? base - 6 : y - 2, ALIGN_RIGHT);
+        } else {
+            LabelSecondNestedBar(layout, d, xs, y, label, A, B, target);
+        }
+    }
+}
+
+void DrawNestedBars(const VChart& chart, Layout& layout) {
+    for (int i = 0; i < layout.n; ++i)
+        DrawNestedGroup(chart, layout, chart.groups[i],
+                        layout.L + layout.b + (layout.P * i) / layout.n + 5);
+}
+
 } // namespace
 
 void DrawGradient(VGifCanvas& canvas, int x1, int y1, int x2, int y2, bool across) {
@@ -169,381 +616,32 @@ void VChart::Draw(int width, int height, int chartType) {
     canvas->SetColor(kTransparentColour);
     canvas->FillRect(0, 0, W - 1, Hc - 1);
     Layout layout{*canvas, GetChartFont(), W, Hc};
-    const VBitmapFont& font = layout.font;
     if (groups.empty()) {
-        if (!title.IsEmpty()) {
-            canvas->SetColor(kBlack);
-            layout.Text(title, 4, 4, ALIGN_LEFT);
-        }
+        DrawTitle(*this, layout);
         return;
     }
-    const int d = dashboardType;
     const bool pie = chartType == CHART_PIE;
-
-    // Counting pass.
-    int& n = layout.n;
-    int& m = layout.m;
-    n = pie && groups.size() > 1 ? 1 : int(groups.size());
-    for (int i = 0; i < n; ++i) {
-        const std::vector<double>& values = groups[i].values;
-        if (values.empty())
-            continue;
-        const int c = In(d, {0, 1, 4, 5}) ? 1 : int(values.size());
-        m = std::max(m, c);
-        for (int k = 0; k < c; ++k) {
-            layout.sum += values[k];
-            layout.max = std::max(layout.max, values[k]);
-        }
-        if (In(d, {4, 5}) && values.size() > 1)
-            layout.max = std::max(layout.max, values[1]);
-    }
-
-    // Value axis scale.
-    char labelFormat[16] = "%.0lf";
-    if (!pie) {
-        if (chartType == CHART_PARETO)
-            layout.max = layout.sum;
-        if (gridlinesShown) {
-            ChooseStep(layout.max * 0.2, layout.step, layout.decimals);
-            layout.max = 5 * layout.step;
-        }
-        std::snprintf(labelFormat, sizeof labelFormat, "%%.%dlf", layout.decimals);
-    }
-
-    // Margins and plot area.
-    int& L = layout.L;
-    int& T = layout.T;
-    int& P = layout.P;
-    int& H = layout.H;
-    int& E = layout.E;
-    int top = 10;
+    CountValues(*this, layout, pie);
+    if (!pie)
+        ScaleValueAxis(*this, layout, chartType);
+    PlacePlotArea(*this, layout, chartType, pie);
+    DrawTitle(*this, layout);
+    DrawLegend(*this, layout, chartType);
     if (pie) {
-        L = 10;
-    } else {
-        L = font.MaxLineWidth(Format(labelFormat, layout.max)) + 13;
-        if (!unitLabel.IsEmpty())
-            L += font.TextHeight(unitLabel) + 10;
-        if (chartType == CHART_NESTED_BAR && !In(d, {4, 5})) {
-            L = 8;
-            top = 2;
-        }
-    }
-    E = d == 0 ? 30 : In(d, {1, 4, 5, 6}) ? 20 : 0;
-    P = In(d, {0, 1}) ? W - L - 14 : W - (2 * L + 4);
-    T = top;
-    H = Hc - 2 * T - E;
-
-    if (!title.IsEmpty()) {
-        const int grow = font.TextHeight(title) + 10;
-        T += grow;
-        H -= grow;
-        canvas->SetColor(kBlack);
-        layout.Text(title, 4, 4, ALIGN_LEFT);
-    }
-
-    // Legend.
-    if (chartType != CHART_NESTED_BAR && !legendLabels.empty()) {
-        int g = 0;
-        for (const String& label : legendLabels)
-            g = std::max(g, font.MaxLineWidth(label));
-        const int h = font.TextHeight(String(u" "));
-        P -= 7 + h + g;
-        if (!In(d, {0, 1, 2}) && legendLabels.size() >= 2) {
-            for (size_t k = 0; k < legendLabels.size(); ++k) {
-                const int y = T + 2 + int(k) * (h + 5);
-                canvas->SetColor(kShadow);
-                canvas->FillRect(P + L + 17, y, P + L + h + 17, y + h);
-                canvas->SetColor(Palette(k));
-                canvas->FillRect(P + L + 16, y - 1, P + L + h + 14, y + h - 3);
-                canvas->SetColor(kBlack);
-                canvas->Rect(P + L + 15, y - 2, P + L + h + 15, y + h - 2);
-                layout.Text(legendLabels[k], P + L + h + 22, y + 1, ALIGN_LEFT);
-            }
-        }
-    }
-
-    if (pie) {
-        const String hundred(u"100.0%");
-        const int w1 = font.MaxLineWidth(hundred);
-        const int h1 = font.TextHeight(hundred);
-        L += w1;
-        T += h1;
-        const int aw = P - 2 * w1;
-        const int ah = H - 2 * h1;
-        // Without a positive total the slices have no size.
-        if (n < 1 || m < 1 || !(layout.sum > 0))
-            return;
-        const std::vector<double>& values = groups[0].values;
-        for (int j = 0; j < m; ++j)
-            if (ValueAt(groups[0], j) < 0)
-                return;
-        const int r = std::min(aw, ah) / 2;
-        const int cx = L + aw / 2;
-        const int cy = T + ah / 2;
-        double start = 0.75;
-        for (int j = 0; j < m; ++j) {
-            const double f = values[j] / layout.sum;
-            canvas->SetColor(Palette(j));
-            canvas->FillWedge(cx, cy, r, start, start + f);
-            canvas->SetColor(kBlack);
-            canvas->Wedge(cx, cy, r, start, start + f);
-            if (f >= 0.01) {
-                const double a = (start + f / 2) * kTurn;
-                layout.Text(Format("%.1lf%%", f * 100),
-                            cx + int(std::trunc(std::cos(a) * (r + w1 / 2 + 5))),
-                            cy + int(std::trunc(std::sin(a) * (r + h1 / 2 + 5))) - h1 / 2,
-                            ALIGN_CENTRE);
-            }
-            start += f;
-        }
+        DrawPie(*this, layout);
         return;
     }
-
-    // Group names take their height from the plot.
-    int namesHeight = 0;
-    for (int i = 0; i < n; ++i) {
-        String name = Shortened(groups[i].name);
-        font.WrapText(name, layout.Right(i) - layout.Left(i));
-        namesHeight = std::max(namesHeight, font.TextHeight(name));
-    }
-    H -= namesHeight;
-
-    if (gridlinesShown) {
-        canvas->SetColor(kBlack);
-        for (int k = 0; k <= 5; ++k) {
-            const String label = Format(labelFormat, layout.max - k * layout.step);
-            const int th = font.TextHeight(label);
-            layout.Text(label, L - 7, T + (k * H) / 5 - th / 2 + 2, ALIGN_RIGHT);
-        }
-        font.DrawTextVertical(*canvas, unitLabel, 10, T + H / 2, ALIGN_CENTRE);
-        canvas->Line(L, T - 4, L, T + H + 4);
-        canvas->Line(L - 4, T + H, L + P + 4, T + H);
-    }
-
-    canvas->SetColor(kLabelBand);
-    if (In(d, {1, 4, 5, 6}))
-        canvas->FillRect(L + 2, T + H + 2, L + P, T + H + E);
-    else if (d == 0)
-        canvas->FillRect(L + 2, T + H + 2, L + P, T + H + E / 2);
-
-    // Slots: background, value label below the axis, group name.
-    int& b = layout.b;
-    b = P / ((m + 2) * n);
-    int lastLabel = L;
-    for (int i = 0; i < n; ++i) {
-        const VChartGroup& group = groups[i];
-        const int xp = layout.Left(i);
-        const int xn = layout.Right(i);
-        if (backgroundsShown) {
-            canvas->SetColor(kSlotBackground);
-            canvas->FillRect(xp + b - 2, T + H - 1, xp + (m + 1) * b + 5, T);
-        }
-        if (In(d, {0, 1, 4, 5, 6})) {
-            const double A = ValueAt(group, 0);
-            String label;
-            if (d == 4) {
-                label = Format("%.0lf%%", A == 0 ? 0 : ValueAt(group, 1) / A * 100);
-            } else if (d == 5) {
-                const double B = ValueAt(group, 1);
-                if (group.name.CompareIgnoringCase(String(u"Vacation")) == 0) {
-                    char buffer[96];
-                    std::snprintf(buffer, sizeof buffer, "%.0lf/%.0lf", B, A);
-                    label = Vantrel::AnsiToWide(buffer);
-                } else {
-                    label = Format("%.0lf", B);
-                }
-            } else {
-                label = Format("%.0lf", A);
-            }
-            const int w = font.MaxLineWidth(label);
-            const int cx = (xn + xp + 5) / 2;
-            if (lastLabel < (xn + xp - w + 5) / 2) {
-                font.WrapText(label, xn - xp);
-                canvas->SetColor(kBlack);
-                layout.Text(label, cx, T + H + 6, ALIGN_CENTRE);
-                lastLabel = cx;
-            }
-        }
-        canvas->SetColor(d == 1 ? kBlue : kBlack);
-        String name = Shortened(group.name);
-        font.WrapText(name, xn - xp - 2);
-        layout.Text(name, (xn + xp + 5) / 2 + 2, d == 0 ? T + H + E / 2 + 2 : T + H + E + 2,
-                    ALIGN_CENTRE);
-    }
-
-    if (gridlinesShown) {
-        for (int k = 0; k <= 4; ++k) {
-            const int y = T + (k * H) / 5;
-            canvas->SetColor(kBlack);
-            canvas->Line(L - 4, y, L - 1, y);
-            canvas->SetColor(kGrid);
-            canvas->Line(L + 1, y, L + P + 4, y);
-        }
-        canvas->SetColor(kBlack);
-        for (int k = 1; k <= n; ++k) {
-            const int x = L + (k * P) / n;
-            canvas->Line(x, T + H + 1, x, T + H + 4);
-        }
-    }
-
-    const int base = T + H;
-    if ((chartType == CHART_BAR || chartType == CHART_PARETO) && layout.max != 0) {
-        double runningTotal = 0;
-        for (int i = 0; i < n; ++i) {
-            const VChartGroup& group = groups[i];
-            const int xl = L + b + (P * i) / n;
-            const size_t counted = In(d, {0, 1}) ? 1 : group.values.size();
-            if (d == 0)
-                runningTotal += ValueAt(group, 1);
-            for (size_t j = 0; j < counted; ++j) {
-                const double v = ValueAt(group, j);
-                const int x1 = xl + int(j) * b;
-                const int y = layout.BarY(v);
-                if (y < base) {
-                    canvas->SetColor(kBlack);
-                    canvas->Rect(x1 + 1, base, x1 + b + 1, y);
-                }
-                if (d == 3)
-                    canvas->SetColor(i > 0 && v < ValueAt(groups[i - 1], j) ? kRed : Palette(j));
-                else if (d == 1)
-                    canvas->SetColor(ValueAt(group, 1) < 100 ? kRed : kGreen);
-                else
-                    canvas->SetColor(Palette(j));
-                if (y + 1 <= base - 1)
-                    DrawGradient(*canvas, x1 + 2, base - 1, x1 + b, y + 1, true);
-                canvas->SetColor(kShadow);
-                if (y + 2 <= base - 1) {
-                    canvas->Line(x1 + b + 2, base - 1, x1 + b + 2, y + 2);
-                    canvas->Line(x1 + b + 3, base - 1, x1 + b + 3, y + 2);
-                }
-                if (In(d, {0, 1, 3})) {
-                    const String label = d == 0   ? Format("%.0lf%%", runningTotal)
-                                         : d == 1 ? Format("%.0lf%%", ValueAt(group, 1))
-                                                  : Percent(ValueAt(group, 0));
-                    layout.Text(label, xl + b / 2 + 2, y - 10, ALIGN_CENTRE);
-                }
-            }
-        }
-    }
-
-    if (chartType == CHART_PARETO || chartType == CHART_LINE) {
-        // Without a scale the points have no place.
-        if (layout.max == 0)
-            return;
-        std::vector<std::vector<std::pair<int, int>>> points(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const int c = (layout.Left(i) + layout.Right(i)) / 2;
-            for (size_t j = 0; j < groups[i].values.size(); ++j) {
-                double v = 0;
-                if (chartType == CHART_PARETO) {
-                    for (int g = 0; g <= i; ++g)
-                        v += std::trunc(ValueAt(groups[g], j));
-                } else {
-                    v = groups[i].values[j];
-                    if (i > 0)
-                        ValueAt(groups[i - 1], j); // a line needs the same position before
-                }
-                points[i].push_back({c, layout.LineY(v)});
-            }
-        }
-        const bool findBreak = chartType == CHART_PARETO && hasParetoBreak;
-        const double brk = std::trunc(paretoBreak * layout.max * 0.01);
-        const int breakY = int(std::trunc((layout.max - brk) / layout.max * H + T));
-        int breakX = 0;
-        DrawMarkers(layout, points, breakY, findBreak, breakX);
-        if (findBreak && breakX != 0) {
-            canvas->SetColor(kShadow);
-            for (int x = breakX - 1; x <= breakX + 1; ++x)
-                canvas->Line(x, base + 1, x, T);
-        }
-        return;
-    }
-
-    if (chartType == CHART_NESTED_BAR) {
-        for (int i = 0; i < n; ++i) {
-            const VChartGroup& group = groups[i];
-            const int xs = L + b + (P * i) / n + 5;
-            const double A = ValueAt(group, 0);
-            const double B = ValueAt(group, 1);
-            // Each user, department and company status bar has its own scale.
-            const double scale = d == 2 ? (A > B ? A : B) : layout.max;
-            auto barY = [&](double v) {
-                if (v <= 0 || scale == 0)
-                    return base;
-                return T + int(std::trunc((scale - v) / scale * H));
-            };
-            const bool onTarget =
-                group.values.size() >= 4 && scale != 0 && std::trunc(group.values[3]) != 0;
-            const int yo =
-                onTarget ? T + int(std::trunc((scale - std::trunc(group.values[3])) / scale * H))
-                         : 0;
-            const uint32_t targetColour = d == 2 ? 0x99FF99 : 0x008000;
-            const uint32_t labelColour = d == 4 ? 0x0000B0 : kWhite;
-            for (int j = 0; j < 2; ++j) {
-                const double v = j == 0 ? A : B;
-                const int y = barY(v);
-                if (y < base) {
-                    canvas->SetColor(kBlack);
-                    canvas->Rect(xs + 1, base, xs + b + 1, y);
-                }
-                if (j == 0) {
-                    canvas->SetColor(kNestedFirstBar);
-                } else if (group.values.size() >= 3) {
-                    const double status = group.values[2];
-                    canvas->SetColor(status == 0   ? kChartPalette[0]
-                                     : status == 1 ? kRed
-                                     : status == 2 ? kYellow
-                                     : status == 3 ? kGreen
-                                                   : kBlack);
-                } else {
-                    canvas->SetColor(kChartPalette[0]);
-                }
-                if (y + 1 <= base - 1) {
-                    if (j == 0)
-                        canvas->FillRect(xs + 2, base - 1, xs + b, y + 1);
-                    else
-                        DrawGradient(*canvas, xs + 2, base - 1, xs + b, y + 1, true);
-                }
-                canvas->SetColor(kShadow);
-                if (y + 2 <= base - 1) {
-                    canvas->Line(xs + b + 2, base - 1, xs + b + 2, y + 2);
-                    canvas->Line(xs + b + 3, base - 1, xs + b + 3, y + 2);
-                }
-                const String label = Percent(v);
-                canvas->SetColor(labelColour);
-                if (j == 0) {
-                    if (onTarget) {
-                        canvas->SetColor(targetColour);
-                        canvas->FillWedge(xs, yo, 5, 0.4, 0.6);
-                        canvas->SetColor(labelColour);
-                    }
-                    layout.Text(label, xs - 3, y - 2 > base - 6 ? base - 6 : y - 2, ALIGN_RIGHT);
-                } else {
-                    if (d == 2)
-                        layout.Text(label, xs + b + 4, y - 2 > base - 6 ? base - 6 : y - 2,
-                                    ALIGN_LEFT);
-                    else
-                        layout.Text(label, xs + b + 7, y - 2 > base - 5 ? base - 6 : y - 2,
-                                    ALIGN_LEFT);
-                    if (onTarget) {
-                        canvas->SetColor(targetColour);
-                        for (int x = xs + 3; x < xs + b + 1; x += 4)
-                            canvas->SetPixel(x, yo);
-                    }
-                    if (!In(d, {4, 5})) {
-                        const String percent = Format("%.0lf%%", A == 0 ? 0 : B / A * 100);
-                        if (d == 2) {
-                            canvas->SetColor(kWhite);
-                            layout.Text(percent, xs + b / 2 + 2, Hc - 10, ALIGN_CENTRE);
-                        } else {
-                            canvas->SetColor(kBlack);
-                            layout.Text(percent, xs + b / 2 + 2,
-                                        std::min(base - (base - y) / 2 - 4, base - 10),
-                                        ALIGN_CENTRE);
-                        }
-                    }
-                }
-            }
-        }
-    }
+    ReserveGroupNameHeight(*this, layout);
+    if (gridlinesShown)
+        DrawValueAxis(*this, layout);
+    DrawLabelBand(*this, layout);
+    DrawSlots(*this, layout);
+    if (gridlinesShown)
+        DrawGridlines(layout);
+    if ((chartType == CHART_BAR || chartType == CHART_PARETO) && layout.max != 0)
+        DrawBars(*this, layout);
+    if (chartType == CHART_PARETO || chartType == CHART_LINE)
+        DrawLines(*this, layout, chartType);
+    else if (chartType == CHART_NESTED_BAR)
+        DrawNestedBars(*this, layout);
 }
