@@ -25,16 +25,11 @@ private:
 
 } // namespace
 
-VNotifyingTimesheet::VNotifyingTimesheet(int accessMode, const VBLModifyingUser& modifyingUser,
-                                         const VBLUserTimesheetPeriod& period,
-                                         ISQLDatabase* database, VPendingNotificationList& pending)
-    : VBLTimesheet(period, modifyingUser, accessMode), m_database(database), m_pending(pending) {}
-
-VPendingNotification& VNotifyingTimesheet::Queue(int templateId, const VSQLDatum& recipientId) {
+VPendingNotification& VTimesheetNoticeQueue::Queue(int templateId, const VSQLDatum& periodId,
+                                                   const VSQLDatum& recipientId) {
     VPendingNotification notification;
     notification.templateId = templateId;
     notification.recipientId = recipientId;
-    const VSQLDatum periodId = GetSheetId();
     notification.text->Set(Vantrel::String(u"$COMMENT"),
                            texts::BuildApprovalHistoryText(*m_database, periodId, recipientId));
     notification.html->Set(Vantrel::String(u"$COMMENT"),
@@ -43,43 +38,43 @@ VPendingNotification& VNotifyingTimesheet::Queue(int templateId, const VSQLDatum
     return m_pending.back();
 }
 
-void VNotifyingTimesheet::NotifyWaitingApprover(const VBLUser& user, const VSQLDatum&) {
-    PeriodRow period(m_database, GetSheetId());
+void VTimesheetNoticeQueue::WaitingApprover(const VSQLDatum& periodId,
+                                            const VSQLDatum& approverId) {
+    PeriodRow period(m_database, periodId);
     if (!period.Exists())
         return;
-    VPendingNotification& n = Queue(VTimesheetNotification::WAITING, user.GetId());
-    texts::SetWaitingTimesheetMacros(*m_database, user.GetId(), period.Get(), *n.text, *n.html);
-    texts::SetApproverNameMacros(*m_database, user.GetId(), *n.text, *n.html);
+    VPendingNotification& n = Queue(VTimesheetNotification::WAITING, periodId, approverId);
+    texts::SetWaitingTimesheetMacros(*m_database, approverId, period.Get(), *n.text, *n.html);
+    texts::SetApproverNameMacros(*m_database, approverId, *n.text, *n.html);
 }
 
-void VNotifyingTimesheet::NotifyApproved(const VSQLDatum&) {
-    PeriodRow period(m_database, GetSheetId());
+void VTimesheetNoticeQueue::Approved(const VSQLDatum& periodId) {
+    PeriodRow period(m_database, periodId);
     if (!period.Exists())
         return;
     VPendingNotification& n =
-        Queue(VTimesheetNotification::APPROVED, period.Get().GetField(u"UserId"));
+        Queue(VTimesheetNotification::APPROVED, periodId, period.Get().GetField(u"UserId"));
     texts::SetTimesheetTotalsMacros(*n.text, *n.html, *m_database, period.Get());
 }
 
-void VNotifyingTimesheet::NotifyRejected(const VBLModifyingUser& user, const VSQLDatum&,
-                                         const Vantrel::String&) {
-    PeriodRow period(m_database, GetSheetId());
+void VTimesheetNoticeQueue::Rejected(const VSQLDatum& periodId, const VSQLDatum& byUserId) {
+    PeriodRow period(m_database, periodId);
     if (!period.Exists())
         return;
     VPendingNotification& n =
-        Queue(VTimesheetNotification::REJECTED, period.Get().GetField(u"UserId"));
+        Queue(VTimesheetNotification::REJECTED, periodId, period.Get().GetField(u"UserId"));
     texts::SetTimesheetTotalsMacros(*n.text, *n.html, *m_database, period.Get());
-    texts::SetApproverNameMacros(*m_database, user.GetActualUser().GetId(), *n.text, *n.html);
+    texts::SetApproverNameMacros(*m_database, byUserId, *n.text, *n.html);
 }
 
-void VNotifyingTimesheet::NotifyModified(const VBLModifyingUser& user, const VSQLDatum&) {
-    PeriodRow period(m_database, GetSheetId());
+void VTimesheetNoticeQueue::Modified(const VSQLDatum& periodId, const VSQLDatum& byUserId) {
+    PeriodRow period(m_database, periodId);
     if (!period.Exists())
         return;
     VPendingNotification& n =
-        Queue(VTimesheetNotification::MODIFIED, period.Get().GetField(u"UserId"));
+        Queue(VTimesheetNotification::MODIFIED, periodId, period.Get().GetField(u"UserId"));
     texts::SetTimesheetTotalsMacros(*n.text, *n.html, *m_database, period.Get());
-    texts::SetApproverNameMacros(*m_database, user.GetActualUser().GetId(), *n.text, *n.html);
+    texts::SetApproverNameMacros(*m_database, byUserId, *n.text, *n.html);
 }
 
 void SendPendingNotifications(ISQLDatabase& database, const VPendingNotificationList& pending) {

@@ -1,11 +1,11 @@
-// A timesheet whose notification hooks compose the e-mail notifications of its state changes
-// (waiting for an approver, approved, rejected, modified by someone else) and append them to
-// a list owned by the save; the save hands them to the mail queue only after its commit, so a
-// rolled-back save sends nothing.
+// The e-mail notifications of a timesheet's state changes (waiting for an approver, approved,
+// rejected, modified by someone else), composed when the save raises them and appended to a
+// list owned by the page; the page hands them to the mail queue only after the save's commit,
+// so a rolled-back save sends nothing.
 #pragma once
 
 #include "base/VStringPairSet.h"
-#include "business/timesheet/VBLTimesheet.h"
+#include "business/timesheet/TimesheetNotices.h"
 
 #include <memory>
 #include <vector>
@@ -27,22 +27,21 @@ struct VPendingNotification {
 
 using VPendingNotificationList = std::vector<VPendingNotification>;
 
-class VNotifyingTimesheet : public VBLTimesheet {
+class VTimesheetNoticeQueue : public ITimesheetNoticeSink {
 public:
-    // The list is not owned and outlives the sheet.
-    VNotifyingTimesheet(int accessMode, const VBLModifyingUser& modifyingUser,
-                        const VBLUserTimesheetPeriod& period, ISQLDatabase* database,
-                        VPendingNotificationList& pending);
+    // The list is not owned and outlives the queue.
+    VTimesheetNoticeQueue(ISQLDatabase* database, VPendingNotificationList& pending)
+        : m_database(database), m_pending(pending) {}
 
-    void NotifyWaitingApprover(const VBLUser& user, const VSQLDatum& effectiveDate) override;
-    void NotifyApproved(const VSQLDatum& effectiveDate) override;
-    void NotifyRejected(const VBLModifyingUser& user, const VSQLDatum& effectiveDate,
-                        const Vantrel::String& comments) override;
-    void NotifyModified(const VBLModifyingUser& user, const VSQLDatum& effectiveDate) override;
+    void WaitingApprover(const VSQLDatum& periodId, const VSQLDatum& approverId) override;
+    void Approved(const VSQLDatum& periodId) override;
+    void Rejected(const VSQLDatum& periodId, const VSQLDatum& byUserId) override;
+    void Modified(const VSQLDatum& periodId, const VSQLDatum& byUserId) override;
 
 private:
     // A new notification for the recipient with the history of the period as "$COMMENT".
-    VPendingNotification& Queue(int templateId, const VSQLDatum& recipientId);
+    VPendingNotification& Queue(int templateId, const VSQLDatum& periodId,
+                                const VSQLDatum& recipientId);
 
     ISQLDatabase* m_database;
     VPendingNotificationList& m_pending;

@@ -51,6 +51,8 @@ public:
     std::vector<Vantrel::String> Keys(const char16_t* prefix) const;
 
     const VFormField& Field(const Vantrel::String& name);
+    // The full name of the last field read.
+    const Vantrel::String& LastField() const { return m_lastField; }
     Vantrel::String FullName(const Vantrel::String& name) const {
         return m_group.GetPrefix() + name;
     }

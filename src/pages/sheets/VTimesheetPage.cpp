@@ -5,22 +5,14 @@
 #include "base/TextEncoding.h"
 #include "business/base/VBLClock.h"
 #include "business/base/VBLObjectException.h"
-#include "business/language/VLanguage.h"
 #include "business/people/VBLUserPreferences.h"
-#include "business/projects/VBLProject.h"
-#include "business/rules/ApplyBusinessRule.h"
-#include "business/rules/TimesheetRuleData.h"
-#include "business/rules/VBLPayrollRateAdjustment.h"
-#include "business/timesheet/VBLTimesheetApprovers.h"
-#include "business/timesheet/VBLUserTaskFavorites.h"
-#include "data/IDatabaseContext.h"
+#include "business/rules/TimesheetSave.h"
+#include "business/timesheet/VBLTimesheet.h"
 #include "data/ISQLDatabase.h"
-#include "data/VSQLTransaction.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/sheets/VSheetForm.h"
 #include "server/http/VFormFieldGroup.h"
 
-#include <map>
 #include <vector>
 
 using Vantrel::String;
@@ -54,23 +46,6 @@ public:
     String GetPreference(const String&) override { return String(); }
     void SetPreference(const String&, const String&) override {}
 };
-
-VBLTimesheetRowSequence& Rows(VBLTimesheet& timesheet, int rowType) {
-    if (rowType == VBLTimesheetRowType::TASK)
-        return timesheet.GetTimesheetTaskRowSequence();
-    return timesheet.GetTimesheetTimeOffRowSequence();
-}
-
-// The validation rules of the owner on the timesheet; the error when one fails.
-std::shared_ptr<Vantrel::IErrorResult> Validate(ISQLDatabase& database, VBLTimesheet& timesheet,
-                                                VBLUser& owner, VBLPreferenceSource& preferences) {
-    TimesheetRuleData data(&database, timesheet, preferences);
-    std::shared_ptr<ValidationRuleError> error =
-        ApplyBusinessRule::ApplyValidationRules(&database, owner, data);
-    if (error && error->IsError())
-        return error;
-    return nullptr;
-}
 
 bool IsBlankField(FieldReader& cell, const Vantrel::String& name) {
     return !cell.Has(name) || cell.Text(name).Trim().IsEmpty();
@@ -107,303 +82,180 @@ bool IsBlankNewRow(FieldReader& row) {
     return true;
 }
 
-// Row and cell positions the form asks for: row key -> position, in row key order.
-using Positions = std::map<int, int>;
-
-void ApplyRow(FieldReader& row, ISQLDatabase& database, const VFormatProvider& formats,
-              VBLTimesheet& timesheet, Positions (&rowPositions)[2],
-              std::map<int, Positions> (&cellPositions)[2]) {
-    const String type = row.Text(u"Type");
-    int rowType;
-    if (row.Has(u"Type") && Same(type, u"Task"))
-        rowType = VBLTimesheetRowType::TASK;
-    else if (row.Has(u"Type") && Same(type, u"TimeOff"))
-        rowType = VBLTimesheetRowType::TIME_OFF;
-    else
-        Fail(Code::INVALID_ENTRY, row.FullName(u"Type"));
-
-    VSQLDatum id = Nullable(TYPE_REFERENCE);
-    row.Read(u"Id", id);
-    VBLTimesheetRow* existing = nullptr;
-    if (!id.IsNull())
-        existing = rowType == VBLTimesheetRowType::TASK
-                       ? timesheet.GetTimesheetTaskRowSequence().GetTimesheetTaskRow(id)
-                       : timesheet.GetTimesheetTimeOffRowSequence().GetTimesheetTimeOffRow(id);
-
-    std::unique_ptr<VBLTimesheetRowDefinition> definition;
-    if (rowType == VBLTimesheetRowType::TIME_OFF) {
-        VBLTimeOff timeOff =
-            existing ? existing->GetTimesheetRowDefinition().AsTimeOffRowDefinition().GetTimeOff()
-                     : VBLTimeOff(&database);
-        VSQLDatum timeOffId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-        if (row.Read(u"TimeOffId", timeOffId))
-            timeOff = VBLTimeOff(&database, timeOffId);
-        definition = std::make_unique<VBLTimesheetTimeOffRowDefinition>(timeOff);
-    } else {
-        VBLTask task(&database);
-        VBLClient client(&database);
-        VBLRole role(&database);
-        int billable = 0;
-        VBLTimesheetClientFilter filter(&database);
-        if (existing) {
-            const VBLTimesheetTaskRowDefinition& old =
-                existing->GetTimesheetRowDefinition().AsTaskRowDefinition();
-            task = old.GetTask();
-            client = old.GetClient();
-            role = old.GetProjectRole();
-            billable = old.GetBillable();
-            filter = old.GetClientFilter();
-        }
-        VSQLDatum taskId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-        if (row.Read(u"TaskId", taskId))
-            task = VBLTask(&database, taskId);
-        VSQLDatum roleId = Nullable(TYPE_REFERENCE);
-        if (row.Read(u"RoleId", roleId))
-            role = roleId.IsNull() ? VBLRole(&database) : VBLRole(&database, roleId);
-        if (row.ReadInt(u"Billable", billable) && (billable < 0 || billable > 4))
-            Fail(Code::INVALID_ENTRY, row.FullName(u"Billable"));
-        if (row.Has(u"ClientId")) {
-            if (Same(row.Text(u"ClientId"), u"All")) {
-                filter.SetAnyClient();
-            } else {
-                VSQLDatum clientId = Nullable(TYPE_REFERENCE);
-                row.Read(u"ClientId", clientId);
-                filter.SetClient(clientId.IsNull() ? VBLClient(&database)
-                                                   : VBLClient(&database, clientId));
-            }
-            VBLProject project = task.GetProject();
-            client = VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter,
-                                                                                           project);
-        }
-        definition =
-            std::make_unique<VBLTimesheetTaskRowDefinition>(task, client, role, billable, filter);
-    }
-
-    VBLTimesheetRow* target = existing;
-    if (target)
-        target->SetTimesheetRowDefinition(*definition);
-    else
-        target = Rows(timesheet, rowType).AddRow(*definition);
-
-    row.ReadInfoFields(
-        formats,
-        [&](unsigned int k) -> VBLUserDefinedFieldValue& { return target->GetInfoField(k); },
-        [&](unsigned int k, const VBLUserDefinedFieldValue& v) { target->SetInfoField(k, v); });
-    if (row.Has(u"ActionComment"))
-        target->SetModifyComment(row.Text(u"ActionComment"));
-    int position = 0;
-    if (row.ReadInt(u"SequenceIndex", position))
-        rowPositions[rowType][target->GetUniqueKey()] = position;
-
-    for (const String& key : row.Keys(u"Cell")) {
-        FieldReader cell = row.Sub(u"Cell" + key + u".");
-        VSQLDatum date = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
-        cell.Require(u"Date", date);
-        const int columnIndex = timesheet.GetTimesheetColumnSequence().FindByDate(date);
-        if (columnIndex < 0)
-            Fail(Code::INVALID_ENTRY, cell.FullName(u"Date"));
-        VBLTimesheetColumn* column = timesheet.GetTimesheetColumnSequence().GetObject(
-            static_cast<unsigned int>(columnIndex));
-        // The entry grid posts every day of every line: a blank day that holds no entry stays
-        // without one, and a blank day that holds one is emptied.
-        const bool blank = IsBlankCell(cell);
-        if (blank && column->GetRows(rowType).IndexOfKey(target->GetUniqueKey()) < 0)
-            continue;
-        VBLTimesheetCell* target_cell = timesheet.GetTimesheetCell(target, column);
-        if (cell.Has(u"ActionComment"))
-            target_cell->SetModifyComment(cell.Text(u"ActionComment"));
-        const String function = cell.Text(u"Function");
-        if (blank || (cell.Has(u"Function") && Same(function, u"empty"))) {
-            target_cell->Empty();
-            target_cell->SetModified();
-        } else {
-            VSQLDatum duration = Nullable(TYPE_NUMERIC);
-            if (cell.Read(u"Duration", duration))
-                target_cell->SetDuration(duration.IsNull() ? VBLDuration(0.0)
-                                                           : VBLDuration(duration));
-            if (cell.Has(u"Comments"))
-                target_cell->SetComment(
-                    Vantrel::DecodeTextW(cell.Text(u"Comments"), Vantrel::TextKind::Script));
-            if (rowType == VBLTimesheetRowType::TASK) {
-                auto& taskCell = static_cast<VBLTimesheetTaskCell&>(*target_cell);
-                VSQLDatum start = Nullable(TYPE_TIME);
-                if (cell.Read(u"StartTime", start))
-                    taskCell.SetTimeRange(
-                        VBLTimeRange(start, taskCell.GetTimeRange().GetEndTime()));
-                VSQLDatum end = Nullable(TYPE_TIME);
-                if (cell.Read(u"EndTime", end))
-                    taskCell.SetTimeRange(
-                        VBLTimeRange(taskCell.GetTimeRange().GetStartTime(), end));
-            }
-            cell.ReadInfoFields(
-                formats,
-                [&](unsigned int k) -> VBLUserDefinedFieldValue& {
-                    return target_cell->GetUserDefinedFieldValue(k);
-                },
-                [&](unsigned int k, const VBLUserDefinedFieldValue& v) {
-                    target_cell->SetUserDefinedFieldValue(k, v);
-                });
-        }
-        if (cell.ReadInt(u"SequenceIndex", position))
-            cellPositions[rowType][column->GetUniqueKey()][target->GetUniqueKey()] = position;
-        if (cell.Has(u"Function") && Same(function, u"delete")) {
-            // Off the day's list, so that the save deletes the entry instead of keeping it
-            // with no hours.
-            target_cell->Empty();
-            target_cell->SetModified();
-            column->GetRows(rowType).RemoveRow(target);
-        }
-    }
-
-    if (existing && row.Has(u"Function") && Same(row.Text(u"Function"), u"delete")) {
-        if (row.Has(u"ActionComment"))
-            existing->SetModifyComment(row.Text(u"ActionComment"));
-        Rows(timesheet, rowType).RemoveRow(existing);
-    }
-}
-
-// Moves the rows, then the cells within each day column, to the positions the form asked for.
-void Reorder(VBLTimesheet& timesheet, Positions (&rowPositions)[2],
-             std::map<int, Positions> (&cellPositions)[2]) {
-    for (int rowType : {int(VBLTimesheetRowType::TASK), int(VBLTimesheetRowType::TIME_OFF)}) {
-        VBLTimesheetRowSequence& rows = Rows(timesheet, rowType);
-        for (const auto& [key, position] : rowPositions[rowType])
-            if (VBLTimesheetRow* row = rows.GetObjectByKey(key))
-                rows.InsertObjectAt(static_cast<unsigned int>(std::max(position, 0)), row);
-    }
-    VBLTimesheetColumnSequence& columns = timesheet.GetTimesheetColumnSequence();
-    for (unsigned int i = 0; i < columns.GetCount(); ++i) {
-        VBLTimesheetColumn* column = columns.GetObject(i);
-        for (int rowType : {int(VBLTimesheetRowType::TASK), int(VBLTimesheetRowType::TIME_OFF)}) {
-            auto found = cellPositions[rowType].find(column->GetUniqueKey());
-            if (found == cellPositions[rowType].end())
-                continue;
-            VBLTimesheetRowSequence& rows = column->GetRows(rowType);
-            for (const auto& [key, position] : found->second)
-                if (VBLTimesheetRow* row = rows.GetObjectByKey(key))
-                    rows.InsertObjectAt(static_cast<unsigned int>(std::max(position, 0)), row);
-        }
-    }
-}
-
 VSQLDatum Now() {
     return VSQLDateTime::VSQLDateTimeFromValue(VBLClock::Now());
 }
 
-// The work of one save inside its transaction; field failures and refusals end it.
-std::shared_ptr<Vantrel::IErrorResult>
-ApplyPostedTimesheet(FieldReader& sheet, ISQLDatabase& database, const VFormatProvider& formats,
-                     VBLPreferenceSource& sessionPreferences, VBLUserTimesheetPeriod& period,
-                     const VBLModifyingUser& modifyingUser, int accessMode,
-                     VPendingNotificationList& pending, const VSQLDatum& time) {
-    // The period row is written first, so that saves of one sheet wait for each other.
-    // (A period never saved has no SavedOn to set again; its status is written the same way.)
-    period.SetApprovalStatus(period.GetApprovalStatus());
-    period.SaveReportPeriod();
+using TimesheetSave::InfoTexts;
 
-    VNotifyingTimesheet timesheet(accessMode, modifyingUser, period, &database, pending);
-    VBLUser owner = period.GetUser();
-    std::unique_ptr<VBLUserPreferences> ownerPreferences;
-    VBLPreferenceSource* preferences = &sessionPreferences;
-    if (owner.GetId().Compare(modifyingUser.GetActualUser().GetId()) != 0) {
-        ownerPreferences = std::make_unique<VBLUserPreferences>(&database, owner.GetId());
-        preferences = ownerPreferences.get();
+InfoTexts ReadInfoTexts(FieldReader& group) {
+    InfoTexts info;
+    for (unsigned int k = 0; k < 5; ++k) {
+        const String name = u"Info" + String(k + 1, 10);
+        info.fields[k] = group.FullName(name);
+        const VFormField& field = group.Field(name);
+        if (field.IsPresent())
+            info.values[k] = field.GetValue();
     }
+    return info;
+}
 
-    if (sheet.Has(u"Save")) {
-        VSQLDatum lastModified = Nullable(TYPE_DATETIME);
-        if (sheet.Read(u"LastModified", lastModified) &&
-            lastModified.Compare(timesheet.GetPeriod().GetSavedOn()) != 0)
-            Fail(Code::TS_MODIFIED, sheet.FullName(u"LastModified"));
-        timesheet.Load();
-        if (sheet.Has(u"Function") && Same(sheet.Text(u"Function"), u"empty")) {
-            timesheet.GetTimesheetTaskRowSequence().RemoveAllRows();
-            timesheet.GetTimesheetTimeOffRowSequence().RemoveAllRows();
+std::optional<String> ReadText(FieldReader& group, const char16_t* name) {
+    if (!group.Has(name))
+        return std::nullopt;
+    return group.Text(name);
+}
+
+std::optional<VSQLDatum> ReadDatum(FieldReader& group, const char16_t* name, int type) {
+    VSQLDatum datum = VSQLDatum::VSQLDatumOfType(type);
+    if (!group.Read(name, datum))
+        return std::nullopt;
+    return datum;
+}
+
+std::optional<int> ReadOptionalInt(FieldReader& group, const char16_t* name) {
+    int value = 0;
+    if (!group.ReadInt(name, value))
+        return std::nullopt;
+    return value;
+}
+
+TimesheetSave::CellInput ReadCell(FieldReader& cell, int rowType) {
+    TimesheetSave::CellInput in;
+    in.date = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
+    cell.Require(u"Date", in.date);
+    in.dateField = cell.FullName(u"Date");
+    in.blank = IsBlankCell(cell);
+    in.actionComment = ReadText(cell, u"ActionComment");
+    const bool hasFunction = cell.Has(u"Function");
+    const String function = cell.Text(u"Function");
+    in.empty = hasFunction && Same(function, u"empty");
+    in.remove = hasFunction && Same(function, u"delete");
+    if (!in.blank && !in.empty) {
+        in.duration = ReadDatum(cell, u"Duration", TYPE_NUMERIC | SQL_NULLABLE);
+        if (cell.Has(u"Comments"))
+            in.comments = Vantrel::DecodeTextW(cell.Text(u"Comments"), Vantrel::TextKind::Script);
+        if (rowType == VBLTimesheetRowType::TASK) {
+            in.startTime = ReadDatum(cell, u"StartTime", TYPE_TIME | SQL_NULLABLE);
+            in.endTime = ReadDatum(cell, u"EndTime", TYPE_TIME | SQL_NULLABLE);
         }
-        Positions rowPositions[2];
-        std::map<int, Positions> cellPositions[2];
-        sheet.ReadInfoFields(
-            formats,
-            [&](unsigned int k) -> VBLUserDefinedFieldValue& {
-                return timesheet.GetUserDefinedFieldValue(k);
-            },
-            [&](unsigned int k, const VBLUserDefinedFieldValue& v) {
-                timesheet.SetUserDefinedFieldValue(k, v);
-            });
-        if (sheet.Has(u"ActionComment"))
-            timesheet.SetModifyComment(sheet.Text(u"ActionComment"));
+        in.info = ReadInfoTexts(cell);
+    }
+    if (in.blank) {
+        // A blank day without an entry is passed over whatever else it posts.
+        try {
+            in.sequenceIndex = ReadOptionalInt(cell, u"SequenceIndex");
+        } catch (const FieldFailure& failure) {
+            in.invalidField = failure.field;
+        }
+    } else {
+        in.sequenceIndex = ReadOptionalInt(cell, u"SequenceIndex");
+    }
+    in.field = cell.LastField();
+    return in;
+}
+
+TimesheetSave::RowInput ReadRow(FieldReader& row) {
+    TimesheetSave::RowInput in;
+    const String type = row.Text(u"Type");
+    if (row.Has(u"Type") && Same(type, u"Task"))
+        in.rowType = VBLTimesheetRowType::TASK;
+    else if (row.Has(u"Type") && Same(type, u"TimeOff"))
+        in.rowType = VBLTimesheetRowType::TIME_OFF;
+    else
+        Fail(Code::INVALID_ENTRY, row.FullName(u"Type"));
+
+    in.id = Nullable(TYPE_REFERENCE);
+    row.Read(u"Id", in.id);
+    if (in.rowType == VBLTimesheetRowType::TIME_OFF) {
+        in.timeOffId = ReadDatum(row, u"TimeOffId", TYPE_REFERENCE);
+    } else {
+        in.taskId = ReadDatum(row, u"TaskId", TYPE_REFERENCE);
+        in.roleId = ReadDatum(row, u"RoleId", TYPE_REFERENCE | SQL_NULLABLE);
+        in.billable = ReadOptionalInt(row, u"Billable");
+        if (in.billable && (*in.billable < 0 || *in.billable > 4))
+            Fail(Code::INVALID_ENTRY, row.FullName(u"Billable"));
+        if (row.Has(u"ClientId")) {
+            TimesheetSave::ClientChoice client;
+            client.clientId = Nullable(TYPE_REFERENCE);
+            if (Same(row.Text(u"ClientId"), u"All"))
+                client.any = true;
+            else
+                row.Read(u"ClientId", client.clientId);
+            in.client = client;
+        }
+    }
+    in.field = row.LastField();
+    in.info = ReadInfoTexts(row);
+    in.actionComment = ReadText(row, u"ActionComment");
+    in.sequenceIndex = ReadOptionalInt(row, u"SequenceIndex");
+    for (const String& key : row.Keys(u"Cell")) {
+        FieldReader cell = row.Sub(u"Cell" + key + u".");
+        in.cells.push_back(ReadCell(cell, in.rowType));
+    }
+    // Only a stored row is deleted.
+    if (!in.id.IsNull())
+        in.remove = row.Has(u"Function") && Same(row.Text(u"Function"), u"delete");
+    in.endField = row.LastField();
+    return in;
+}
+
+TimesheetSave::Approval ReadApproval(FieldReader& sheet) {
+    using TimesheetSave::Approval;
+    const String function = sheet.Text(u"Approval.Function");
+    const struct {
+        const char16_t* word;
+        Approval approval;
+    } approvals[] = {{u"Delete", Approval::Delete},
+                     {u"Submit", Approval::Submit},
+                     {u"Unsubmit", Approval::Unsubmit},
+                     {u"Approve", Approval::Approve},
+                     {u"Reject", Approval::Reject},
+                     {u"Reopen", Approval::Reopen},
+                     {u"AdminApprove", Approval::AdminApprove},
+                     {u"AdminReject", Approval::AdminReject}};
+    for (const auto& [word, approval] : approvals)
+        if (Same(function, word))
+            return approval;
+    Fail(Code::INVALID_ENTRY, sheet.FullName(u"Approval.Function"));
+}
+
+// The posted timesheet as the save's input; a field that does not parse ends the save.
+void ReadSheet(FieldReader& sheet, TimesheetSave::Input& in) {
+    in.save = sheet.Has(u"Save");
+    if (in.save) {
+        in.lastModified = ReadDatum(sheet, u"LastModified", TYPE_DATETIME | SQL_NULLABLE);
+        in.lastModifiedField = sheet.FullName(u"LastModified");
+        in.emptyAll = sheet.Has(u"Function") && Same(sheet.Text(u"Function"), u"empty");
+        in.info = ReadInfoTexts(sheet);
+        in.actionComment = ReadText(sheet, u"ActionComment");
+        in.saveField = sheet.LastField();
         for (const String& key : sheet.Keys(u"Row")) {
             FieldReader row = sheet.Sub(u"Row" + key + u".");
             if (IsBlankNewRow(row))
                 continue;
-            ApplyRow(row, database, formats, timesheet, rowPositions, cellPositions);
+            in.rows.push_back(ReadRow(row));
         }
-        Reorder(timesheet, rowPositions, cellPositions);
-        timesheet.Save(time);
-        if (timesheet.GetPeriod().GetApprovalStatus() == VBLApprovableSheet::WAITING)
-            if (auto error = Validate(database, timesheet, owner, *preferences))
-                return error;
-        TimesheetRuleData overtime(&database, timesheet, *preferences);
-        ApplyBusinessRule::ApplyOvertimeRules(owner, &database, overtime);
+        in.rowsEndField = sheet.LastField();
     }
-
     if (sheet.Has(u"Approval.Function")) {
-        const String function = sheet.Text(u"Approval.Function");
-        const String comments =
+        in.approval = ReadApproval(sheet);
+        in.approvalComments =
             Vantrel::DecodeTextW(sheet.Text(u"Approval.Comments"), Vantrel::TextKind::Script);
-        if (Same(function, u"Delete")) {
-            const VBLDateRange range = timesheet.GetPeriod().GetDateRange();
-            VBLPayrollRateAdjustmentSet adjustments(&database);
-            adjustments.LoadByUserAndDates(owner.GetId(), range.GetStartDate(), range.GetEndDate());
-            timesheet.Delete(time);
-            adjustments.DeleteAll();
-        } else if (Same(function, u"Submit")) {
-            CompleteClassicTimesheet(timesheet.GetPeriod(), *preferences, database, pending, time);
-            VNotifyingTimesheet fresh(accessMode, modifyingUser,
-                                      VBLUserTimesheetPeriod(&database, period.GetId()), &database,
-                                      pending);
-            if (auto error = Validate(database, fresh, owner, *preferences))
-                return error;
-            const VSQLDatum pathId = owner.GetTimesheetApprovalPathId();
-            std::unique_ptr<VBLTimesheetApprovalPath> path =
-                pathId.IsNull() ? std::make_unique<VBLTimesheetApprovalPath>(&database)
-                                : std::make_unique<VBLTimesheetApprovalPath>(&database, pathId);
-            fresh.Submit(time, comments, *path);
-        } else if (Same(function, u"Unsubmit")) {
-            timesheet.Unsubmit(time);
-        } else if (Same(function, u"Approve")) {
-            timesheet.Approve(time, comments);
-        } else if (Same(function, u"Reject")) {
-            timesheet.Reject(time, comments);
-        } else if (Same(function, u"Reopen")) {
-            timesheet.Reopen(time);
-        } else if (Same(function, u"AdminApprove")) {
-            if (auto error = Validate(database, timesheet, owner, *preferences))
-                return error;
-            timesheet.AdminApprove(time);
-        } else if (Same(function, u"AdminReject")) {
-            timesheet.AdminReject(time);
-        } else {
-            Fail(Code::INVALID_ENTRY, sheet.FullName(u"Approval.Function"));
-        }
+        in.approvalField = sheet.LastField();
     }
-
-    const std::vector<String> favoriteKeys = sheet.Keys(u"Favorites");
-    if (!favoriteKeys.empty()) {
-        VBLUserTaskFavorites favorites(owner);
-        for (const String& key : favoriteKeys) {
-            FieldReader favorite = sheet.Sub(u"Favorites" + key + u".");
-            if (favorite.Has(u"Function") && Same(favorite.Text(u"Function"), u"Empty")) {
-                favorites.RemoveAll();
-                continue;
-            }
-            VSQLDatum taskId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-            favorite.Require(u"TaskId", taskId);
-            favorites.AddTask(VBLTask(&database, taskId));
+    for (const String& key : sheet.Keys(u"Favorites")) {
+        FieldReader favorite = sheet.Sub(u"Favorites" + key + u".");
+        TimesheetSave::FavoriteInput in_favorite;
+        in_favorite.removeAll =
+            favorite.Has(u"Function") && Same(favorite.Text(u"Function"), u"Empty");
+        if (!in_favorite.removeAll) {
+            in_favorite.taskId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
+            favorite.Require(u"TaskId", in_favorite.taskId);
         }
-        favorites.Save();
+        in_favorite.field = favorite.LastField();
+        in.favorites.push_back(in_favorite);
     }
-    return nullptr;
 }
 
 } // namespace
@@ -419,88 +271,36 @@ void SaveTimesheetFromForm(ISQLDatabase& database, const VFormatProvider& format
                            const VSQLDatum& actingUserId, bool actingIsAdministrator,
                            SaveOutcome& outcome) {
     outcome.error.reset();
-    const VSQLDatum time = Now();
     FieldReader sheet(group, outcome.lastField);
     outcome.readingFields = true;
     try {
-        VSQLDatum periodId = Nullable(TYPE_REFERENCE);
-        sheet.Require(u"Id", periodId);
-        const int accessMode = ReadAccessMode(sheet, actingUserId, actingIsAdministrator);
-        VBLUserTimesheetPeriod period(&database, periodId);
-        if (accessMode == VBLTimesheet::OWNER &&
-            period.GetUser().GetId().Compare(actingUserId) != 0)
-            Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
+        TimesheetSave::Input input;
+        input.time = Now();
+        input.periodId = Nullable(TYPE_REFERENCE);
+        sheet.Require(u"Id", input.periodId);
+        input.accessMode = ReadAccessMode(sheet, actingUserId, actingIsAdministrator);
+        input.accessField = sheet.FullName(u"ModifyingUser.ModificationLevel");
+        input.actingUserId = actingUserId;
+        const String accessLastField = outcome.lastField;
+        ReadSheet(sheet, input);
+        outcome.lastField = accessLastField;
 
-        const VBLUser acting(&database, actingUserId);
-        const VBLModifyingUser modifyingUser(acting, acting);
         VPendingNotificationList pending;
-        {
-            VSQLTransaction transaction(&database);
-            outcome.error = ApplyPostedTimesheet(sheet, database, formats, sessionPreferences,
-                                                 period, modifyingUser, accessMode, pending, time);
-            if (outcome.error)
-                return; // rolled back, nothing sent
-            transaction.Commit();
+        VTimesheetNoticeQueue notices(&database, pending);
+        TimesheetSave::Result result;
+        try {
+            TimesheetSave::Save(database, formats, sessionPreferences, notices, input, result);
+        } catch (...) {
+            outcome.lastField = result.lastField;
+            throw;
         }
+        outcome.error = result.error;
+        if (outcome.error)
+            return; // rolled back, nothing sent
         SendPendingNotifications(database, pending);
     } catch (const FieldFailure& failure) {
         outcome.error = std::make_shared<Vantrel::SimpleFieldError>(failure.code, failure.field);
     }
-}
-
-void FillIncompleteCellTimes(VBLTimesheet& timesheet, const String& comment) {
-    VBLTimesheetTaskRowSequence& rows = timesheet.GetTimesheetTaskRowSequence();
-    for (unsigned int r = 0; r < rows.GetCount(); ++r) {
-        VBLTimesheetRow* row = rows.GetObject(r);
-        for (const auto& [columnKey, cell] : row->GetCells()) {
-            auto& taskCell = static_cast<VBLTimesheetTaskCell&>(*cell);
-            const VBLTimeRange range = taskCell.GetTimeRange();
-            if (!range.IsStartTimeNull() && !range.IsEndTimeNull())
-                continue;
-            const VSQLDatum midnight = VSQLTime::VSQLTimeFromValue(sql_time(0, 0, 0));
-            VBLTimeRange filled;
-            const VBLDuration hours = taskCell.GetDuration();
-            if (hours.GetHours() != 0.0) {
-                const VSQLDatum start = range.IsStartTimeNull() ? midnight : range.GetStartTime();
-                filled = range.IsEndTimeNull() ? VBLTimeRange(start, hours)
-                                               : VBLTimeRange(start, range.GetEndTime());
-            } else if (range.IsStartTimeNull() && range.IsEndTimeNull()) {
-                filled = VBLTimeRange(midnight, midnight);
-            } else if (range.IsStartTimeNull()) {
-                filled = VBLTimeRange(range.GetEndTime(), range.GetEndTime());
-            } else {
-                filled = VBLTimeRange(range.GetStartTime(), range.GetStartTime());
-            }
-            taskCell.SetTimeRange(filled);
-            taskCell.SetModifyComment(comment);
-        }
-    }
-}
-
-void CompleteClassicTimesheet(const VBLUserTimesheetPeriod& period,
-                              VBLPreferenceSource& ownerPreferences, ISQLDatabase& database,
-                              VPendingNotificationList& pending, const VSQLDatum& time) {
-    VNotifyingTimesheet timesheet(3, VBLModifyingUser(VBLUser(&database)), period, &database,
-                                  pending);
-    VBLUser owner = timesheet.GetPeriod().GetUser();
-    bool classic = false;
-    try {
-        classic = owner.HasPermission(String(u"ClassicTimesheet"));
-    } catch (const VBLObjectSoftException&) {
-        classic = false; // a company without the action
-    } catch (const VBLObjectHardException&) {
-        classic = false;
-    }
-    if (!classic ||
-        !Same(ownerPreferences.GetPreference(String(u"Timesheet.Format")).Trim(), u"Classic"))
-        return;
-    timesheet.Load();
-    String comment;
-    if (VLanguageRegistry* registry = database.GetContext()->GetLanguageRegistry())
-        registry->GetLanguageText(comment, owner.GetLanguageId(),
-                                  String(u"SystemFilledIncompleteData"));
-    FillIncompleteCellTimes(timesheet, comment);
-    timesheet.Save(time);
 }
 
 String UpdateTimesheet(IFormModuleHost& host) {

@@ -53,13 +53,6 @@ void SaveTimesheetFromForm(ISQLDatabase& database, const VFormatProvider& format
                            const VSQLDatum& actingUserId, bool actingIsAdministrator,
                            SaveOutcome& outcome);
 
-// Fills in missing cell times of a classic-format timesheet and saves it (before "Submit").
-void CompleteClassicTimesheet(const VBLUserTimesheetPeriod& period,
-                              VBLPreferenceSource& ownerPreferences, ISQLDatabase& database,
-                              VPendingNotificationList& pending, const VSQLDatum& time);
-// The filling itself: for every task cell without a start or an end.
-void FillIncompleteCellTimes(VBLTimesheet& timesheet, const Vantrel::String& comment);
-
 // The module "updatetimesheet".
 Vantrel::String UpdateTimesheet(IFormModuleHost& host);
 

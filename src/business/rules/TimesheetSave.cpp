@@ -1,0 +1,431 @@
+#include "business/rules/TimesheetSave.h"
+
+#include "base/TextEncoding.h"
+#include "business/base/VBLObjectException.h"
+#include "business/configuration/VBLUserDefinedFieldValue.h"
+#include "business/language/VLanguage.h"
+#include "business/people/VBLUserPreferences.h"
+#include "business/projects/VBLProject.h"
+#include "business/rules/ApplyBusinessRule.h"
+#include "business/rules/TimesheetRuleData.h"
+#include "business/rules/VBLPayrollRateAdjustment.h"
+#include "business/timesheet/TimesheetNotices.h"
+#include "business/timesheet/VBLTimesheetApprovers.h"
+#include "business/timesheet/VBLUserTaskFavorites.h"
+#include "data/IDatabaseContext.h"
+#include "data/ISQLDatabase.h"
+#include "data/VSQLTransaction.h"
+
+#include <map>
+
+using Vantrel::String;
+
+namespace TimesheetSave {
+
+namespace {
+
+// An error of the input, on its field; it ends the save.
+struct InputError {
+    int code;
+    String field;
+};
+
+[[noreturn]] void Fail(int code, const String& field) {
+    throw InputError{code, field};
+}
+
+bool Same(const String& text, const char16_t* word) {
+    return text.CompareIgnoringCase(String(word)) == 0;
+}
+
+VBLTimesheetRowSequence& Rows(VBLTimesheet& timesheet, int rowType) {
+    if (rowType == VBLTimesheetRowType::TASK)
+        return timesheet.GetTimesheetTaskRowSequence();
+    return timesheet.GetTimesheetTimeOffRowSequence();
+}
+
+// Parses the given texts into copies of the values, stored by the setter.
+template <class Get, class Set>
+void ApplyInfo(const InfoTexts& info, const VFormatProvider& formats, Get get, Set set) {
+    for (unsigned int k = 0; k < 5; ++k) {
+        if (!info.values[k])
+            continue;
+        std::unique_ptr<VBLUserDefinedFieldValue> value = get(k).Clone();
+        if (!ParseUserDefinedFieldValue(&formats, *value, *info.values[k]))
+            Fail(Code::INVALID_ENTRY, info.fields[k]);
+        set(k, *value);
+    }
+}
+
+// The validation rules of the owner on the timesheet; the error when one fails.
+std::shared_ptr<Vantrel::IErrorResult> Validate(ISQLDatabase& database, VBLTimesheet& timesheet,
+                                                VBLUser& owner, VBLPreferenceSource& preferences) {
+    TimesheetRuleData data(&database, timesheet, preferences);
+    std::shared_ptr<ValidationRuleError> error =
+        ApplyBusinessRule::ApplyValidationRules(&database, owner, data);
+    if (error && error->IsError())
+        return error;
+    return nullptr;
+}
+
+// Row and cell positions asked for: row key -> position, in row key order.
+using Positions = std::map<int, int>;
+
+void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider& formats,
+              VBLTimesheet& timesheet, Positions (&rowPositions)[2],
+              std::map<int, Positions> (&cellPositions)[2], Result& result) {
+    result.lastField = row.field;
+    const int rowType = row.rowType;
+    VBLTimesheetRow* existing = nullptr;
+    if (!row.id.IsNull())
+        existing = rowType == VBLTimesheetRowType::TASK
+                       ? timesheet.GetTimesheetTaskRowSequence().GetTimesheetTaskRow(row.id)
+                       : timesheet.GetTimesheetTimeOffRowSequence().GetTimesheetTimeOffRow(row.id);
+
+    std::unique_ptr<VBLTimesheetRowDefinition> definition;
+    if (rowType == VBLTimesheetRowType::TIME_OFF) {
+        VBLTimeOff timeOff =
+            existing ? existing->GetTimesheetRowDefinition().AsTimeOffRowDefinition().GetTimeOff()
+                     : VBLTimeOff(&database);
+        if (row.timeOffId)
+            timeOff = VBLTimeOff(&database, *row.timeOffId);
+        definition = std::make_unique<VBLTimesheetTimeOffRowDefinition>(timeOff);
+    } else {
+        VBLTask task(&database);
+        VBLClient client(&database);
+        VBLRole role(&database);
+        int billable = 0;
+        VBLTimesheetClientFilter filter(&database);
+        if (existing) {
+            const VBLTimesheetTaskRowDefinition& old =
+                existing->GetTimesheetRowDefinition().AsTaskRowDefinition();
+            task = old.GetTask();
+            client = old.GetClient();
+            role = old.GetProjectRole();
+            billable = old.GetBillable();
+            filter = old.GetClientFilter();
+        }
+        if (row.taskId)
+            task = VBLTask(&database, *row.taskId);
+        if (row.roleId)
+            role = row.roleId->IsNull() ? VBLRole(&database) : VBLRole(&database, *row.roleId);
+        if (row.billable)
+            billable = *row.billable;
+        if (row.client) {
+            if (row.client->any)
+                filter.SetAnyClient();
+            else
+                filter.SetClient(row.client->clientId.IsNull()
+                                     ? VBLClient(&database)
+                                     : VBLClient(&database, row.client->clientId));
+            VBLProject project = task.GetProject();
+            client = VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter,
+                                                                                           project);
+        }
+        definition =
+            std::make_unique<VBLTimesheetTaskRowDefinition>(task, client, role, billable, filter);
+    }
+
+    VBLTimesheetRow* target = existing;
+    if (target)
+        target->SetTimesheetRowDefinition(*definition);
+    else
+        target = Rows(timesheet, rowType).AddRow(*definition);
+
+    ApplyInfo(
+        row.info, formats,
+        [&](unsigned int k) -> VBLUserDefinedFieldValue& { return target->GetInfoField(k); },
+        [&](unsigned int k, const VBLUserDefinedFieldValue& v) { target->SetInfoField(k, v); });
+    if (row.actionComment)
+        target->SetModifyComment(*row.actionComment);
+    if (row.sequenceIndex)
+        rowPositions[rowType][target->GetUniqueKey()] = *row.sequenceIndex;
+
+    for (const CellInput& cell : row.cells) {
+        const int columnIndex = timesheet.GetTimesheetColumnSequence().FindByDate(cell.date);
+        if (columnIndex < 0)
+            Fail(Code::INVALID_ENTRY, cell.dateField);
+        result.lastField = cell.field;
+        VBLTimesheetColumn* column = timesheet.GetTimesheetColumnSequence().GetObject(
+            static_cast<unsigned int>(columnIndex));
+        // Every day of every line comes: a blank day that holds no entry stays without one,
+        // and a blank day that holds one is emptied.
+        if (cell.blank && column->GetRows(rowType).IndexOfKey(target->GetUniqueKey()) < 0)
+            continue;
+        if (!cell.invalidField.IsEmpty())
+            Fail(Code::INVALID_ENTRY, cell.invalidField);
+        VBLTimesheetCell* target_cell = timesheet.GetTimesheetCell(target, column);
+        if (cell.actionComment)
+            target_cell->SetModifyComment(*cell.actionComment);
+        if (cell.blank || cell.empty) {
+            target_cell->Empty();
+            target_cell->SetModified();
+        } else {
+            if (cell.duration)
+                target_cell->SetDuration(cell.duration->IsNull() ? VBLDuration(0.0)
+                                                                 : VBLDuration(*cell.duration));
+            if (cell.comments)
+                target_cell->SetComment(*cell.comments);
+            if (rowType == VBLTimesheetRowType::TASK) {
+                auto& taskCell = static_cast<VBLTimesheetTaskCell&>(*target_cell);
+                if (cell.startTime)
+                    taskCell.SetTimeRange(
+                        VBLTimeRange(*cell.startTime, taskCell.GetTimeRange().GetEndTime()));
+                if (cell.endTime)
+                    taskCell.SetTimeRange(
+                        VBLTimeRange(taskCell.GetTimeRange().GetStartTime(), *cell.endTime));
+            }
+            ApplyInfo(
+                cell.info, formats,
+                [&](unsigned int k) -> VBLUserDefinedFieldValue& {
+                    return target_cell->GetUserDefinedFieldValue(k);
+                },
+                [&](unsigned int k, const VBLUserDefinedFieldValue& v) {
+                    target_cell->SetUserDefinedFieldValue(k, v);
+                });
+        }
+        if (cell.sequenceIndex)
+            cellPositions[rowType][column->GetUniqueKey()][target->GetUniqueKey()] =
+                *cell.sequenceIndex;
+        if (cell.remove) {
+            // Off the day's list, so that the save deletes the entry instead of keeping it
+            // with no hours.
+            target_cell->Empty();
+            target_cell->SetModified();
+            column->GetRows(rowType).RemoveRow(target);
+        }
+    }
+
+    result.lastField = row.endField;
+    if (existing && row.remove) {
+        if (row.actionComment)
+            existing->SetModifyComment(*row.actionComment);
+        Rows(timesheet, rowType).RemoveRow(existing);
+    }
+}
+
+// Moves the rows, then the cells within each day column, to the positions asked for.
+void Reorder(VBLTimesheet& timesheet, Positions (&rowPositions)[2],
+             std::map<int, Positions> (&cellPositions)[2]) {
+    for (int rowType : {int(VBLTimesheetRowType::TASK), int(VBLTimesheetRowType::TIME_OFF)}) {
+        VBLTimesheetRowSequence& rows = Rows(timesheet, rowType);
+        for (const auto& [key, position] : rowPositions[rowType])
+            if (VBLTimesheetRow* row = rows.GetObjectByKey(key))
+                rows.InsertObjectAt(static_cast<unsigned int>(std::max(position, 0)), row);
+    }
+    VBLTimesheetColumnSequence& columns = timesheet.GetTimesheetColumnSequence();
+    for (unsigned int i = 0; i < columns.GetCount(); ++i) {
+        VBLTimesheetColumn* column = columns.GetObject(i);
+        for (int rowType : {int(VBLTimesheetRowType::TASK), int(VBLTimesheetRowType::TIME_OFF)}) {
+            auto found = cellPositions[rowType].find(column->GetUniqueKey());
+            if (found == cellPositions[rowType].end())
+                continue;
+            VBLTimesheetRowSequence& rows = column->GetRows(rowType);
+            for (const auto& [key, position] : found->second)
+                if (VBLTimesheetRow* row = rows.GetObjectByKey(key))
+                    rows.InsertObjectAt(static_cast<unsigned int>(std::max(position, 0)), row);
+        }
+    }
+}
+
+// The work of one save inside its transaction; input errors and refusals end it.
+std::shared_ptr<Vantrel::IErrorResult>
+Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats,
+      VBLPreferenceSource& sessionPreferences, VBLUserTimesheetPeriod& period,
+      const VBLModifyingUser& modifyingUser, ITimesheetNoticeSink& notices, Result& result) {
+    const VSQLDatum& time = input.time;
+    const int accessMode = input.accessMode;
+    // The period row is written first, so that saves of one sheet wait for each other.
+    // (A period never saved has no SavedOn to set again; its status is written the same way.)
+    period.SetApprovalStatus(period.GetApprovalStatus());
+    period.SaveReportPeriod();
+
+    VNoticeTimesheet timesheet(accessMode, modifyingUser, period, notices);
+    VBLUser owner = period.GetUser();
+    std::unique_ptr<VBLUserPreferences> ownerPreferences;
+    VBLPreferenceSource* preferences = &sessionPreferences;
+    if (owner.GetId().Compare(modifyingUser.GetActualUser().GetId()) != 0) {
+        ownerPreferences = std::make_unique<VBLUserPreferences>(&database, owner.GetId());
+        preferences = ownerPreferences.get();
+    }
+
+    if (input.save) {
+        if (input.lastModified &&
+            input.lastModified->Compare(timesheet.GetPeriod().GetSavedOn()) != 0)
+            Fail(Code::TS_MODIFIED, input.lastModifiedField);
+        result.lastField = input.lastModifiedField;
+        timesheet.Load();
+        result.lastField = input.saveField;
+        if (input.emptyAll) {
+            timesheet.GetTimesheetTaskRowSequence().RemoveAllRows();
+            timesheet.GetTimesheetTimeOffRowSequence().RemoveAllRows();
+        }
+        Positions rowPositions[2];
+        std::map<int, Positions> cellPositions[2];
+        ApplyInfo(
+            input.info, formats,
+            [&](unsigned int k) -> VBLUserDefinedFieldValue& {
+                return timesheet.GetUserDefinedFieldValue(k);
+            },
+            [&](unsigned int k, const VBLUserDefinedFieldValue& v) {
+                timesheet.SetUserDefinedFieldValue(k, v);
+            });
+        if (input.actionComment)
+            timesheet.SetModifyComment(*input.actionComment);
+        for (const RowInput& row : input.rows)
+            ApplyRow(row, database, formats, timesheet, rowPositions, cellPositions, result);
+        result.lastField = input.rowsEndField;
+        Reorder(timesheet, rowPositions, cellPositions);
+        timesheet.Save(time);
+        if (timesheet.GetPeriod().GetApprovalStatus() == VBLApprovableSheet::WAITING)
+            if (auto error = Validate(database, timesheet, owner, *preferences))
+                return error;
+        TimesheetRuleData overtime(&database, timesheet, *preferences);
+        ApplyBusinessRule::ApplyOvertimeRules(owner, &database, overtime);
+    }
+
+    if (input.approval != Approval::None) {
+        result.lastField = input.approvalField;
+        const String& comments = input.approvalComments;
+        switch (input.approval) {
+        case Approval::Delete: {
+            const VBLDateRange range = timesheet.GetPeriod().GetDateRange();
+            VBLPayrollRateAdjustmentSet adjustments(&database);
+            adjustments.LoadByUserAndDates(owner.GetId(), range.GetStartDate(), range.GetEndDate());
+            timesheet.Delete(time);
+            adjustments.DeleteAll();
+            break;
+        }
+        case Approval::Submit: {
+            CompleteClassicTimesheet(timesheet.GetPeriod(), *preferences, database, notices, time);
+            VNoticeTimesheet fresh(accessMode, modifyingUser,
+                                   VBLUserTimesheetPeriod(&database, period.GetId()), notices);
+            if (auto error = Validate(database, fresh, owner, *preferences))
+                return error;
+            const VSQLDatum pathId = owner.GetTimesheetApprovalPathId();
+            std::unique_ptr<VBLTimesheetApprovalPath> path =
+                pathId.IsNull() ? std::make_unique<VBLTimesheetApprovalPath>(&database)
+                                : std::make_unique<VBLTimesheetApprovalPath>(&database, pathId);
+            fresh.Submit(time, comments, *path);
+            break;
+        }
+        case Approval::Unsubmit:
+            timesheet.Unsubmit(time);
+            break;
+        case Approval::Approve:
+            timesheet.Approve(time, comments);
+            break;
+        case Approval::Reject:
+            timesheet.Reject(time, comments);
+            break;
+        case Approval::Reopen:
+            timesheet.Reopen(time);
+            break;
+        case Approval::AdminApprove:
+            if (auto error = Validate(database, timesheet, owner, *preferences))
+                return error;
+            timesheet.AdminApprove(time);
+            break;
+        case Approval::AdminReject:
+            timesheet.AdminReject(time);
+            break;
+        case Approval::None:
+            break;
+        }
+    }
+
+    if (!input.favorites.empty()) {
+        VBLUserTaskFavorites favorites(owner);
+        for (const FavoriteInput& favorite : input.favorites) {
+            result.lastField = favorite.field;
+            if (favorite.removeAll)
+                favorites.RemoveAll();
+            else
+                favorites.AddTask(VBLTask(&database, favorite.taskId));
+        }
+        favorites.Save();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Save(ISQLDatabase& database, const VFormatProvider& formats,
+          VBLPreferenceSource& sessionPreferences, ITimesheetNoticeSink& notices,
+          const Input& input, Result& result) {
+    result.error.reset();
+    result.lastField = input.accessField;
+    try {
+        VBLUserTimesheetPeriod period(&database, input.periodId);
+        if (input.accessMode == VBLTimesheet::OWNER &&
+            period.GetUser().GetId().Compare(input.actingUserId) != 0)
+            Fail(Code::INVALID_ENTRY, input.accessField);
+
+        const VBLUser acting(&database, input.actingUserId);
+        const VBLModifyingUser modifyingUser(acting, acting);
+        VSQLTransaction transaction(&database);
+        result.error = Apply(input, database, formats, sessionPreferences, period, modifyingUser,
+                             notices, result);
+        if (result.error)
+            return; // rolled back
+        transaction.Commit();
+    } catch (const InputError& failure) {
+        result.error = std::make_shared<Vantrel::SimpleFieldError>(failure.code, failure.field);
+    }
+}
+
+void FillIncompleteCellTimes(VBLTimesheet& timesheet, const String& comment) {
+    VBLTimesheetTaskRowSequence& rows = timesheet.GetTimesheetTaskRowSequence();
+    for (unsigned int r = 0; r < rows.GetCount(); ++r) {
+        VBLTimesheetRow* row = rows.GetObject(r);
+        for (const auto& [columnKey, cell] : row->GetCells()) {
+            auto& taskCell = static_cast<VBLTimesheetTaskCell&>(*cell);
+            const VBLTimeRange range = taskCell.GetTimeRange();
+            if (!range.IsStartTimeNull() && !range.IsEndTimeNull())
+                continue;
+            const VSQLDatum midnight = VSQLTime::VSQLTimeFromValue(sql_time(0, 0, 0));
+            VBLTimeRange filled;
+            const VBLDuration hours = taskCell.GetDuration();
+            if (hours.GetHours() != 0.0) {
+                const VSQLDatum start = range.IsStartTimeNull() ? midnight : range.GetStartTime();
+                filled = range.IsEndTimeNull() ? VBLTimeRange(start, hours)
+                                               : VBLTimeRange(start, range.GetEndTime());
+            } else if (range.IsStartTimeNull() && range.IsEndTimeNull()) {
+                filled = VBLTimeRange(midnight, midnight);
+            } else if (range.IsStartTimeNull()) {
+                filled = VBLTimeRange(range.GetEndTime(), range.GetEndTime());
+            } else {
+                filled = VBLTimeRange(range.GetStartTime(), range.GetStartTime());
+            }
+            taskCell.SetTimeRange(filled);
+            taskCell.SetModifyComment(comment);
+        }
+    }
+}
+
+void CompleteClassicTimesheet(const VBLUserTimesheetPeriod& period,
+                              VBLPreferenceSource& ownerPreferences, ISQLDatabase& database,
+                              ITimesheetNoticeSink& notices, const VSQLDatum& time) {
+    VNoticeTimesheet timesheet(3, VBLModifyingUser(VBLUser(&database)), period, notices);
+    VBLUser owner = timesheet.GetPeriod().GetUser();
+    bool classic = false;
+    try {
+        classic = owner.HasPermission(String(u"ClassicTimesheet"));
+    } catch (const VBLObjectSoftException&) {
+        classic = false; // a company without the action
+    } catch (const VBLObjectHardException&) {
+        classic = false;
+    }
+    if (!classic ||
+        !Same(ownerPreferences.GetPreference(String(u"Timesheet.Format")).Trim(), u"Classic"))
+        return;
+    timesheet.Load();
+    String comment;
+    if (VLanguageRegistry* registry = database.GetContext()->GetLanguageRegistry())
+        registry->GetLanguageText(comment, owner.GetLanguageId(),
+                                  String(u"SystemFilledIncompleteData"));
+    FillIncompleteCellTimes(timesheet, comment);
+    timesheet.Save(time);
+}
+
+} // namespace TimesheetSave

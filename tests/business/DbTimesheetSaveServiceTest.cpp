@@ -1,0 +1,133 @@
+// The timesheet save as a service of its own, on both products: the values a caller has read
+// become stored entries, an input the sheet refuses names its field and stores nothing and
+// raises no notice.
+#include "business/RuleTestHelpers.h"
+#include "business/RulesDbFixture.h"
+#include "business/rules/TimesheetSave.h"
+#include "business/timesheet/TimesheetNotices.h"
+#include "data/VFormatProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The notices a save raised, as "<kind> <period>".
+class RecordingSink : public ITimesheetNoticeSink {
+public:
+    void WaitingApprover(const VSQLDatum& periodId, const VSQLDatum&) override {
+        Add("waiting", periodId);
+    }
+    void Approved(const VSQLDatum& periodId) override { Add("approved", periodId); }
+    void Rejected(const VSQLDatum& periodId, const VSQLDatum&) override {
+        Add("rejected", periodId);
+    }
+    void Modified(const VSQLDatum& periodId, const VSQLDatum&) override {
+        Add("modified", periodId);
+    }
+    std::vector<std::string> notices;
+
+private:
+    void Add(const char* kind, const VSQLDatum& periodId) {
+        notices.push_back(std::string(kind) + " " + std::to_string(periodId.Value()));
+    }
+};
+
+} // namespace
+
+class DbTimesheetSaveService : public RulesDb {
+protected:
+    void SetUp() override {
+        RulesDb::SetUp();
+        if (!company)
+            return;
+        UsePeriods(1, 0);
+        owner = MakeOwner(u"Ward");
+        // Sunday 15 to Saturday 21 March, stored and empty.
+        period = SheetOn(owner, D(2026, 3, 16))->GetSheetId();
+    }
+
+    // Eight hours on the design task on the day, saved by the owner.
+    TimesheetSave::Input EightHours(const VSQLDatum& day) {
+        TimesheetSave::Input input;
+        input.periodId = period;
+        input.actingUserId = Ref(owner);
+        input.accessMode = VBLTimesheet::OWNER;
+        input.accessField = u"ModificationLevel";
+        input.time = VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 3, 20, 18, 0, 0));
+        input.save = true;
+        input.lastModifiedField = u"LastModified";
+        TimesheetSave::RowInput row;
+        row.rowType = VBLTimesheetRowType::TASK;
+        row.id = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE);
+        row.taskId = Ref(design);
+        row.billable = 0;
+        TimesheetSave::CellInput cell;
+        cell.date = day;
+        cell.dateField = u"Row1.Cell1.Date";
+        cell.duration = VSQLNumeric::VSQLNumericFromValue(8.0);
+        row.cells.push_back(cell);
+        input.rows.push_back(row);
+        return input;
+    }
+
+    TimesheetSave::Result Save(const TimesheetSave::Input& input) {
+        VBLUserPreferences preferences(tdb, Ref(owner));
+        TimesheetSave::Result result;
+        TimesheetSave::Save(*tdb, formats, preferences, sink, input, result);
+        return result;
+    }
+
+    long long Entries() { return Sql(u"SELECT COUNT(*) FROM TimesheetEntry"); }
+
+    uint32_t owner = 0;
+    VSQLDatum period;
+    VFormatProvider formats;
+    RecordingSink sink;
+};
+
+TEST_P(DbTimesheetSaveService, TheValuesBecomeStoredEntries) {
+    const TimesheetSave::Result result = Save(EightHours(D(2026, 3, 17)));
+    ASSERT_FALSE(result.error) << Narrow(result.error->GetField());
+    EXPECT_EQ(Entries(), 1);
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TaskTimesheet"), 1);
+
+    // The same line's day deleted loses its entry.
+    TimesheetSave::Input emptied = EightHours(D(2026, 3, 17));
+    emptied.rows[0].id = VSQLReference::VSQLReferenceFromValue(
+        static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM TaskTimesheet")));
+    emptied.rows[0].cells[0].remove = true;
+    ASSERT_FALSE(Save(emptied).error);
+    EXPECT_EQ(Entries(), 0);
+}
+
+TEST_P(DbTimesheetSaveService, ARefusedInputNamesItsFieldAndStoresNothing) {
+    struct Case {
+        const char* name;
+        TimesheetSave::Input input;
+        int code;
+        const char16_t* field;
+    };
+    TimesheetSave::Input stale = EightHours(D(2026, 3, 17));
+    stale.lastModified = VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2020, 1, 1, 0, 0, 0));
+    TimesheetSave::Input someoneElse = EightHours(D(2026, 3, 17));
+    someoneElse.actingUserId = Ref(MakeOwner(u"Other"));
+    const Case cases[] = {
+        {"day outside the sheet", EightHours(D(2026, 3, 23)), TimesheetSave::Code::INVALID_ENTRY,
+         u"Row1.Cell1.Date"},
+        {"saved since", stale, TimesheetSave::Code::TS_MODIFIED, u"LastModified"},
+        {"another's sheet as its owner", someoneElse, TimesheetSave::Code::INVALID_ENTRY,
+         u"ModificationLevel"},
+    };
+    for (const Case& c : cases) {
+        const TimesheetSave::Result result = Save(c.input);
+        ASSERT_TRUE(result.error) << c.name;
+        EXPECT_EQ(Narrow(result.error->GetField()), Narrow(c.field)) << c.name;
+        EXPECT_EQ(Entries(), 0) << c.name;
+    }
+    EXPECT_TRUE(sink.notices.empty());
+}
+
+INSTANTIATE_BUSINESS_DB(DbTimesheetSaveService);
