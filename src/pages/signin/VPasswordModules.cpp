@@ -5,6 +5,7 @@
 #include "base/VException.h"
 #include "base/VStringPairSet.h"
 #include "business/base/VBLClock.h"
+#include "business/people/VBLLoginStore.h"
 #include "business/people/VBLPassword.h"
 #include "business/people/VBLPasswordResetToken.h"
 #include "business/people/VBLUserRecordWriter.h"
@@ -97,12 +98,9 @@ bool IsRootAccountOfAnother(IFormModuleHost& host, const VSQLDatum& userId) {
 }
 
 bool MustChangePassword(ISQLDatabase& database, uint32_t userId) {
-    VSQLRowSet rows(&database, u"Login");
-    rows.Select(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(userId)));
-    if (rows.GetRowCount() == 0)
-        return false;
-    const VSQLDatum& force = rows.GetRow(0).GetField(u"ForcePasswordChange");
-    return !force.IsNull() && force.Value() != 0;
+    VBLLoginStore login(&database);
+    return login.SelectByUser(VSQLReference::VSQLReferenceFromValue(userId)) > 0 &&
+           login.MustChangePassword();
 }
 
 String CheckOwnPasswordChange(IAdminModuleHost& host, const VSQLDatum& userId, const String& stored,
@@ -141,18 +139,13 @@ void QueueWelcomeEmail(IAdminModuleHost& host, const VSQLDatum& userId,
     html.Set(String(u"$URL"), u"<a href=\"" + encoded + u"\">" + encoded + u"</a>");
 
     SetNames(*database, userId, text, html);
-    VSQLRowSet login(database, u"Login");
-    login.Select(WhereEqual(u"UserId", userId));
-    if (login.GetRowCount() > 0) {
-        SetBoth(text, html, u"$LOGIN",
-                String(login.GetRow(0).GetField(u"LoginName").ValueString()));
+    VBLLoginStore login(database);
+    if (login.SelectByUser(userId) > 0) {
+        SetBoth(text, html, u"$LOGIN", login.LoginName());
         // A password told by mail is known to more than its owner: the first sign-in must
         // replace it.
-        if (!passwordText.IsEmpty() &&
-            !IsDomainPasswordForm(String(login.GetRow(0).GetField(u"Password").ValueString()))) {
-            login.GetRow(0).GetField(u"ForcePasswordChange").SetBit(1);
-            login.Update();
-        }
+        if (!passwordText.IsEmpty() && !IsDomainPasswordForm(login.StoredPassword()))
+            login.RequirePasswordChange();
     }
     SetBoth(text, html, u"$PASSWORD", passwordText);
     host.QueueNotification(WELCOME, userId, text, html);
@@ -186,12 +179,11 @@ String UpdatePassword(IAdminModuleHost& host) {
     }
 
     ISQLDatabase* database = host.GetDatabase();
-    VSQLRowSet rows(database, u"Login");
-    rows.Select(WhereEqual(u"UserId", userId));
-    if (rows.GetRowCount() != 1)
+    VBLLoginStore login(database);
+    if (login.SelectByUser(userId) != 1)
         VAdminModule::Refuse(String(u"Record Id has not been specified."));
-    const String loginName(rows.GetRow(0).GetField(u"LoginName").ValueString());
-    const String stored(rows.GetRow(0).GetField(u"Password").ValueString());
+    const String loginName = login.LoginName();
+    const String stored = login.StoredPassword();
 
     // The one value that is checked is the one that is stored.
     const String password = FirstPosted(host, {u"$*UserLogin.Password", u"$UserLogin.Password"});
@@ -206,13 +198,7 @@ String UpdatePassword(IAdminModuleHost& host) {
     if (!page.IsEmpty())
         return page;
 
-    VSQLTransaction transaction(database);
-    Row& row = rows.GetRow(0);
-    row.GetField(u"Password").SetValue(MakeStoredPassword(password).GetText());
-    if (own)
-        row.GetField(u"ForcePasswordChange").SetBit(0);
-    rows.Update();
-    transaction.Commit();
+    login.SetPassword(password, own);
     host.SetVariable(String(u"passwordchanged"), String(u"1"));
     return String();
 }
@@ -236,14 +222,13 @@ String ResetLink(ISQLDatabase& database, const String& token) {
 // change, and an e-mail address to send the link to.
 void SendResetLink(IAdminModuleHost& host, const String& loginName) {
     ISQLDatabase* database = host.GetDatabase();
-    VSignInModules::LoginRecord login;
-    if (!database || VSignInModules::FindLogin(*database, loginName, login) != 1 ||
+    VBLLoginRecord login;
+    if (!database || VBLLoginStore::FindForSignIn(*database, loginName, login) != 1 ||
         login.disabled || IsDomainPasswordForm(login.stored))
         return;
     const VSQLDatum userId = VSQLReference::VSQLReferenceFromValue(login.userId);
-    VSQLRowSet logins(database, u"Login");
-    logins.Select(WhereEqual(u"UserId", userId));
-    if (logins.GetRowCount() != 1 || logins.GetRow(0).GetField(u"DisablePasswordChange").ValueBit())
+    VBLLoginStore logins(database);
+    if (logins.SelectByUser(userId) != 1 || logins.PasswordChangeDisabled())
         return;
     VSQLRowSet users(database, u"UserInfo");
     users.Select(WhereEqual(u"Id", userId));
@@ -282,12 +267,11 @@ String ResetWithToken(IAdminModuleHost& host, const String& token) {
     if (!database || id == 0)
         return invalid();
     const VSQLDatum userId = VSQLReference::VSQLReferenceFromValue(id);
-    VSQLRowSet rows(database, u"Login");
-    rows.Select(WhereEqual(u"UserId", userId));
-    if (rows.GetRowCount() != 1)
+    VBLLoginStore login(database);
+    if (login.SelectByUser(userId) != 1)
         return invalid();
-    const String loginName(rows.GetRow(0).GetField(u"LoginName").ValueString());
-    const String stored(rows.GetRow(0).GetField(u"Password").ValueString());
+    const String loginName = login.LoginName();
+    const String stored = login.StoredPassword();
     if (!VBLPasswordResetToken::IsValid(token, stored, VBLClock::Now().ToTimeT()))
         return invalid();
     VSQLRowSet users(database, u"UserInfo");
@@ -311,12 +295,7 @@ String ResetWithToken(IAdminModuleHost& host, const String& token) {
                              u"must match."));
 
     // The new stored form makes the token invalid: it served once.
-    VSQLTransaction transaction(database);
-    Row& row = rows.GetRow(0);
-    row.GetField(u"Password").SetValue(MakeStoredPassword(password).GetText());
-    row.GetField(u"ForcePasswordChange").SetBit(0);
-    rows.Update();
-    transaction.Commit();
+    login.SetPassword(password, true);
     host.SetVariable(String(u"loginmessage"),
                      String(u"Your password has been reset successfully."));
     host.SetVariable(String(u"loginname"), loginName);

@@ -3,9 +3,8 @@
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "base/VTsException.h"
+#include "business/people/VBLLoginStore.h"
 #include "business/people/VBLPassword.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "pages/host/IPageModuleHost.h"
 
@@ -50,12 +49,6 @@ private:
     ISQLDatabase& m_database;
 };
 
-// The Login row of the user, selected for update.
-bool SelectLogin(VSQLRowSet& rows, const VSQLQuery& condition) {
-    rows.Select(condition);
-    return rows.GetRowCount() == 1;
-}
-
 } // namespace
 
 String Setup(IPageModuleHost& host) {
@@ -64,11 +57,10 @@ String Setup(IPageModuleHost& host) {
     if (!context || !database)
         return String();
     const VSQLDatum rootId = context->GetRootUserId(host.GetThreadIndex());
-    VSQLRowSet root(database, u"Login");
-    const bool hasRoot = SelectLogin(
-        root, WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(rootId.Value())));
-    const bool passwordSet = hasRoot && !root.GetRow(0).GetField(u"Password").IsNull() &&
-                             !root.GetRow(0).GetField(u"Password").ValueString().IsEmpty();
+    VBLLoginStore root(database);
+    const bool hasRoot =
+        root.SelectByUser(VSQLReference::VSQLReferenceFromValue(rootId.Value())) == 1;
+    const bool passwordSet = hasRoot && root.HasPassword();
     if (passwordSet) {
         VUserContext* user = host.GetUserContext();
         const bool administrator =
@@ -142,15 +134,11 @@ String Setup(IPageModuleHost& host) {
                              String(u"Password must be at least 6 characters long."));
             return String();
         }
-        if (hasRoot) {
-            root.GetRow(0).GetField(u"Password").SetValue(MakeStoredPassword(password));
-            root.Update();
-        }
-        VSQLRowSet admin(database, u"Login");
-        if (SelectLogin(admin, WhereEqual(u"LoginName", VSQLChar::VSQLCharFromValue(u"admin")))) {
-            admin.GetRow(0).GetField(u"Password").SetValue(MakeStoredPassword(password));
-            admin.Update();
-        }
+        if (hasRoot)
+            root.SetPassword(password, false);
+        VBLLoginStore admin(database);
+        if (admin.SelectByName(String(u"admin")) == 1)
+            admin.SetPassword(password, false);
         transaction.Commit();
         host.SetVariable(String(u"loginname"), String(u"admin"));
         host.SetVariable(String(u"loginmessage"),

@@ -2,10 +2,10 @@
 
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
+#include "business/people/VBLLoginStore.h"
 #include "business/people/VBLPassword.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
-#include "data/VSQLTransaction.h"
 #include "pages/host/IPageModuleHost.h"
 #include "pages/signin/VLoginThrottle.h"
 
@@ -69,18 +69,6 @@ bool HoldsAny(VUserContext& user, const char16_t* const* names, size_t count) {
 void StoreStartPages(VUserContext& user, const String (&values)[3]) {
     for (int i = 0; i < 3; ++i)
         user.SetPreference(String(u"Temp.") + startPages[i], values[i]);
-}
-
-// A right password in the old stored form is stored again in the current one.
-void RewritePassword(ISQLDatabase& database, uint32_t userId, const String& password) {
-    VSQLTransaction transaction(&database);
-    VSQLRowSet rows(&database, u"Login");
-    rows.Select(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(userId)));
-    if (rows.GetRowCount() != 1)
-        return;
-    rows.GetRow(0).GetField(u"Password").SetValue(MakeStoredPassword(password));
-    rows.Update();
-    transaction.Commit();
 }
 
 void WriteUsageRow(IPageModuleHost& host, ISQLDatabase& database, uint32_t userId) {
@@ -180,27 +168,13 @@ bool ReadUser(ISQLDatabase& database, uint32_t userId, bool& disabled) {
 bool IsRootOnThisMachine(IPageModuleHost& host) {
     ISQLDatabase* database = host.GetDatabase();
     const String name = Posted(host, u"userid");
-    LoginRecord login;
+    VBLLoginRecord login;
     return host.IsLoopbackClient() && database && !name.IsEmpty() &&
-           FindLogin(*database, name, login) == 1 && login.userId == RootUserId(host);
+           VBLLoginStore::FindForSignIn(*database, name, login) == 1 &&
+           login.userId == RootUserId(host);
 }
 
 } // namespace
-
-int FindLogin(ISQLDatabase& database, const String& loginName, LoginRecord& record) {
-    VSQLRowSet logins(&database, u"Login");
-    logins.Select(WhereEqual(u"LoginName", VSQLChar::VSQLCharFromValue(loginName)));
-    if (logins.GetRowCount() == 0)
-        return 0;
-    const Row& row = logins.GetRow(0);
-    record.userId = row.GetField(u"UserId").Value();
-    record.loginName = row.GetField(u"LoginName").ValueString();
-    record.stored = row.GetField(u"Password").ValueString();
-    VSQLRowSet users(&database, u"UserInfo");
-    users.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(record.userId)));
-    record.disabled = users.GetRowCount() > 0 && users.GetRow(0).GetField(u"Disabled").ValueBit();
-    return logins.GetRowCount();
-}
 
 String Login(IPageModuleHost& host) {
     ISQLDatabase* database = host.GetDatabase();
@@ -261,8 +235,8 @@ String Login(IPageModuleHost& host) {
     };
     if (!pluginSignIn && !throttle.MayTry(loginName, client))
         return refuse(String(couldNotLogOn));
-    LoginRecord login;
-    if (FindLogin(*database, loginName, login) != 1) {
+    VBLLoginRecord login;
+    if (VBLLoginStore::FindForSignIn(*database, loginName, login) != 1) {
         // As long as a wrong password of a known name takes.
         if (!pluginSignIn)
             VerifyStoredPassword(UnknownLoginStoredPassword(), loginName, password);
@@ -280,7 +254,7 @@ String Login(IPageModuleHost& host) {
             if (match == VBLPasswordMatch::Wrong)
                 return refuse(String(couldNotLogOn));
             if (match == VBLPasswordMatch::RightOldForm)
-                RewritePassword(*database, login.userId, password);
+                VBLLoginStore::RewritePassword(*database, login.userId, password);
         }
         throttle.Succeeded(loginName, client);
     }
@@ -349,9 +323,10 @@ String VerifyUser(IPageModuleHost& host) {
     } else if (database && !name.IsEmpty()) {
         VLoginThrottle& throttle = host.GetLoginThrottle();
         const std::string client = host.GetClientAddress();
-        LoginRecord login;
+        VBLLoginRecord login;
         if (throttle.MayTry(name, client)) {
-            if (FindLogin(*database, name, login) == 1 && !IsDomainPasswordForm(login.stored))
+            if (VBLLoginStore::FindForSignIn(*database, name, login) == 1 &&
+                !IsDomainPasswordForm(login.stored))
                 // The digest of an old stored form is made from the login name as stored.
                 valid = VerifyStoredPassword(login.stored, login.loginName, password) !=
                         VBLPasswordMatch::Wrong;
@@ -424,15 +399,14 @@ String Proxy(IPageModuleHost& host) {
         return String();
     }
 
-    VSQLRowSet logins(database, u"Login");
-    logins.Select(WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(target)));
-    if (logins.GetRowCount() != 1) {
+    VBLLoginStore logins(database);
+    if (logins.SelectByUser(VSQLReference::VSQLReferenceFromValue(target)) != 1) {
         host.SetVariable(String(u"_error"), String(u"User record has been deleted"));
         return String();
     }
-    const String targetName = logins.GetRow(0).GetField(u"LoginName").ValueString();
-    LoginRecord targetLogin;
-    FindLogin(*database, targetName, targetLogin);
+    const String targetName = logins.LoginName();
+    VBLLoginRecord targetLogin;
+    VBLLoginStore::FindForSignIn(*database, targetName, targetLogin);
     if (targetLogin.disabled) {
         host.SetVariable(String(u"_error"), String(loginDisabled));
         return String();

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 class IPageModuleHost;
-class ISQLDatabase;
 
 namespace VSignInModules {
 
@@ -38,15 +37,5 @@ enum class SessionState {
 // person's account; while acting for another user, the substitution that allows it today, the
 // other account and the grant; then the permissions, within that grant.
 SessionState RefreshSession(IPageModuleHost& host);
-
-// One login of the Login table with its user's disabled flag.
-struct LoginRecord {
-    uint32_t userId = 0;
-    Vantrel::String loginName;
-    Vantrel::String stored;
-    bool disabled = false;
-};
-// The logins whose name is the given one (letter case ignored); the first in record.
-int FindLogin(ISQLDatabase& database, const Vantrel::String& loginName, LoginRecord& record);
 
 } // namespace VSignInModules

@@ -4,6 +4,7 @@
 #include "base/VTsException.h"
 #include "business/base/VBLClock.h"
 #include "business/base/VBLTransaction.h"
+#include "business/people/VBLLoginStore.h"
 #include "business/people/VBLUser.h"
 #include "business/people/VBLUserRecordWriter.h"
 #include "data/ISQLDatabase.h"
@@ -140,8 +141,7 @@ std::optional<String> CheckRow(IAdminModuleHost& host, VUserStatusModuleContext&
         return fail(u"User.LoginName", u"Login Name cannot be empty.");
     if (HasEdgeSpace(loginName))
         return fail(u"User.LoginName", u"Login Name cannot have leading or trailing spaces.");
-    if (Exists(database, u"Login",
-               WhereEqual(u"LoginName", VSQLChar::VSQLCharFromValue(loginName))))
+    if (VBLLoginStore::NameInUse(database, loginName))
         return fail(u"User.LoginName", u"Login Name is already in use.");
 
     const String password = fields.Text(u"User.Password");

@@ -1,0 +1,96 @@
+#include "business/people/VBLLoginStore.h"
+
+#include "business/people/VBLPassword.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLTransaction.h"
+
+using Vantrel::String;
+
+VBLLoginStore::VBLLoginStore(ISQLDatabase* database) : m_rows(database, u"Login") {}
+
+int VBLLoginStore::SelectByName(const String& loginName) {
+    m_rows.Select(WhereEqual(u"LoginName", VSQLChar::VSQLCharFromValue(loginName)));
+    return m_rows.GetRowCount();
+}
+
+int VBLLoginStore::SelectByUser(const VSQLDatum& userId) {
+    m_rows.Select(WhereEqual(u"UserId", userId));
+    return m_rows.GetRowCount();
+}
+
+String VBLLoginStore::LoginName() const {
+    return m_rows.GetRow(0).GetField(u"LoginName").ValueString();
+}
+
+String VBLLoginStore::StoredPassword() const {
+    return m_rows.GetRow(0).GetField(u"Password").ValueString();
+}
+
+bool VBLLoginStore::HasPassword() const {
+    const VSQLDatum& stored = m_rows.GetRow(0).GetField(u"Password");
+    return !stored.IsNull() && !stored.ValueString().IsEmpty();
+}
+
+bool VBLLoginStore::MustChangePassword() const {
+    const VSQLDatum& force = m_rows.GetRow(0).GetField(u"ForcePasswordChange");
+    return !force.IsNull() && force.Value() != 0;
+}
+
+bool VBLLoginStore::PasswordChangeDisabled() const {
+    return m_rows.GetRow(0).GetField(u"DisablePasswordChange").ValueBit();
+}
+
+void VBLLoginStore::SetPassword(const String& password, bool clearForcedChange) {
+    VSQLTransaction transaction(m_rows.GetDatabase());
+    Row& row = m_rows.GetRow(0);
+    row.GetField(u"Password").SetValue(MakeStoredPassword(password).GetText());
+    if (clearForcedChange)
+        row.GetField(u"ForcePasswordChange").SetBit(0);
+    m_rows.Update();
+    transaction.Commit();
+}
+
+void VBLLoginStore::RequirePasswordChange() {
+    VSQLTransaction transaction(m_rows.GetDatabase());
+    m_rows.GetRow(0).GetField(u"ForcePasswordChange").SetBit(1);
+    m_rows.Update();
+    transaction.Commit();
+}
+
+int VBLLoginStore::FindForSignIn(ISQLDatabase& database, const String& loginName,
+                                 VBLLoginRecord& record) {
+    VBLLoginStore logins(&database);
+    const int count = logins.SelectByName(loginName);
+    if (count == 0)
+        return 0;
+    const Row& row = logins.m_rows.GetRow(0);
+    record.userId = row.GetField(u"UserId").Value();
+    record.loginName = row.GetField(u"LoginName").ValueString();
+    record.stored = row.GetField(u"Password").ValueString();
+    VSQLRowSet users(&database, u"UserInfo");
+    users.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(record.userId)));
+    record.disabled = users.GetRowCount() > 0 && users.GetRow(0).GetField(u"Disabled").ValueBit();
+    return count;
+}
+
+bool VBLLoginStore::NameInUse(ISQLDatabase* database, const String& loginName) {
+    VSQLRowSet rows(database, u"Login");
+    rows.Select(WhereEqual(u"LoginName", VSQLChar::VSQLCharFromValue(loginName)), nullptr, 0, 1);
+    return rows.GetRowCount() > 0;
+}
+
+bool VBLLoginStore::RewritePassword(ISQLDatabase& database, uint32_t userId,
+                                    const String& password) {
+    // The transaction holds the read too: the row written is the row read.
+    VSQLTransaction transaction(&database);
+    VBLLoginStore logins(&database);
+    if (logins.SelectByUser(VSQLReference::VSQLReferenceFromValue(userId)) != 1)
+        return false;
+    Row& row = logins.m_rows.GetRow(0);
+    row.GetField(u"Password").SetValue(MakeStoredPassword(password));
+    logins.m_rows.Update();
+    transaction.Commit();
+    return true;
+}
