@@ -1,5 +1,5 @@
 // The direct row writers of the user pages on both products: password, supervisor periods,
-// e-mail addresses and dashboard objects.
+// e-mail addresses and dashboard objects; and the contact fields the sign-in pages read.
 #include "base/Exception.h"
 #include "business/UserDbFixture.h"
 #include "business/people/VBLPassword.h"
@@ -97,6 +97,26 @@ TEST_P(DbVBLUserRecordWriter, SupervisorPeriodsOverlap) {
 
     EXPECT_ANY_THROW(writer.AddSupervisor(user, supervisor, u"not a date", u"", dayFirst));
     EXPECT_EQ(1, CountRows(u"UserHierarchy"));
+}
+
+TEST_P(DbVBLUserRecordWriter, ReadContactReadsTheNamesAddressesAndDisabledFlag) {
+    VBLUserRecordWriter writer(db);
+    Sql(u"UPDATE UserInfo SET FirstName = 'Jane', Email = 'jane@example.com', Disabled = 1 "
+        u"WHERE Id = " +
+        IdText(user));
+    VBLUserContact contact;
+    EXPECT_EQ(0, writer.ReadContact(VSQLReference::VSQLReferenceFromValue(999999), contact));
+    EXPECT_EQ(u"", contact.lastName.GetView()) << "no user leaves the contact alone";
+
+    ASSERT_EQ(1, writer.ReadContact(user, contact));
+    EXPECT_EQ(u"Jane", contact.firstName.GetView());
+    EXPECT_EQ(u"Smith", contact.lastName.GetView());
+    EXPECT_EQ(u"jane@example.com", contact.email.GetView());
+    EXPECT_EQ(u"", contact.externalEmail.GetView());
+    EXPECT_TRUE(contact.disabled);
+    ASSERT_EQ(1, writer.ReadContact(supervisor, contact));
+    EXPECT_EQ(u"Boss", contact.lastName.GetView());
+    EXPECT_FALSE(contact.disabled);
 }
 
 TEST_P(DbVBLUserRecordWriter, EmailAndDashboardObjects) {

@@ -1,6 +1,7 @@
 #include "business/people/VBLLoginStore.h"
 
 #include "business/people/VBLPassword.h"
+#include "business/people/VBLUserRecordWriter.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
@@ -69,9 +70,10 @@ int VBLLoginStore::FindForSignIn(ISQLDatabase& database, const String& loginName
     record.userId = row.GetField(u"UserId").Value();
     record.loginName = row.GetField(u"LoginName").ValueString();
     record.stored = row.GetField(u"Password").ValueString();
-    VSQLRowSet users(&database, u"UserInfo");
-    users.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(record.userId)));
-    record.disabled = users.GetRowCount() > 0 && users.GetRow(0).GetField(u"Disabled").ValueBit();
+    VBLUserContact user;
+    record.disabled = VBLUserRecordWriter(&database).ReadContact(
+                          VSQLSequence::VSQLSequenceFromValue(record.userId), user) > 0 &&
+                      user.disabled;
     return count;
 }
 

@@ -47,6 +47,20 @@ void VBLUserPasswordWriter::SetPassword(const Vantrel::String& password) {
     rows.Update();
 }
 
+int VBLUserRecordWriter::ReadContact(const VSQLDatum& userId, VBLUserContact& contact) {
+    VSQLRowSet rows(m_database, u"UserInfo");
+    rows.Select(WhereEqual(u"Id", userId));
+    if (rows.GetRowCount() == 0)
+        return 0;
+    const Row& row = rows.GetRow(0);
+    contact.firstName = row.GetField(u"FirstName").ValueString();
+    contact.lastName = row.GetField(u"LastName").ValueString();
+    contact.email = row.GetField(u"Email").ValueString();
+    contact.externalEmail = row.GetField(u"ExternalEmail").ValueString();
+    contact.disabled = row.GetField(u"Disabled").ValueBit();
+    return rows.GetRowCount();
+}
+
 bool VBLUserRecordWriter::IsUser(const VSQLDatum& userId) {
     if (userId.IsNull())
         return false;

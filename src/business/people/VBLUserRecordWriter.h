@@ -28,12 +28,23 @@ private:
     Vantrel::String m_userId;
 };
 
+// The UserInfo fields that the sign-in and password pages show or check.
+struct VBLUserContact {
+    Vantrel::String firstName;
+    Vantrel::String lastName;
+    Vantrel::String email;
+    Vantrel::String externalEmail;
+    bool disabled = false;
+};
+
 class VBLUserRecordWriter {
 public:
     explicit VBLUserRecordWriter(ISQLDatabase* database) : m_database(database) {}
 
     // The Id names a user (a UserInfo row): supervisor and substitute rows name only users.
     bool IsUser(const VSQLDatum& userId);
+    // The UserInfo rows of the Id (none or one); the first is read into contact.
+    int ReadContact(const VSQLDatum& userId, VBLUserContact& contact);
 
     // A supervisor period of the user shares at least one day with [start, end].
     bool HasOverlappingSupervisor(const VSQLDatum& userId, const Vantrel::String& start,

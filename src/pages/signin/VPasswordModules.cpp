@@ -13,7 +13,6 @@
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
@@ -46,15 +45,12 @@ void SetBoth(VStringPairSet& text, VStringPairSet& html, const char16_t* name,
 // The user's name variables; none when the user has no UserInfo row.
 void SetNames(ISQLDatabase& database, const VSQLDatum& userId, VStringPairSet& text,
               VStringPairSet& html) {
-    VSQLRowSet info(&database, u"UserInfo");
-    info.Select(WhereEqual(u"Id", userId));
-    if (info.GetRowCount() == 0)
+    VBLUserContact user;
+    if (VBLUserRecordWriter(&database).ReadContact(userId, user) == 0)
         return;
-    const String first(info.GetRow(0).GetField(u"FirstName").ValueString());
-    const String last(info.GetRow(0).GetField(u"LastName").ValueString());
-    SetBoth(text, html, u"$FIRSTNAME", first);
-    SetBoth(text, html, u"$LASTNAME", last);
-    SetBoth(text, html, u"$NAME", last + u", " + first);
+    SetBoth(text, html, u"$FIRSTNAME", user.firstName);
+    SetBoth(text, html, u"$LASTNAME", user.lastName);
+    SetBoth(text, html, u"$NAME", user.lastName + u", " + user.firstName);
 }
 
 // The first posted value of the names that is not empty, else empty.
@@ -230,11 +226,9 @@ void SendResetLink(IAdminModuleHost& host, const String& loginName) {
     VBLLoginStore logins(database);
     if (logins.SelectByUser(userId) != 1 || logins.PasswordChangeDisabled())
         return;
-    VSQLRowSet users(database, u"UserInfo");
-    users.Select(WhereEqual(u"Id", userId));
-    if (users.GetRowCount() != 1 ||
-        (String(users.GetRow(0).GetField(u"Email").ValueString()).Trim().IsEmpty() &&
-         String(users.GetRow(0).GetField(u"ExternalEmail").ValueString()).Trim().IsEmpty()))
+    VBLUserContact user;
+    if (VBLUserRecordWriter(database).ReadContact(userId, user) != 1 ||
+        (String(user.email).Trim().IsEmpty() && String(user.externalEmail).Trim().IsEmpty()))
         return;
     const String token = VBLPasswordResetToken::Make(login.userId, login.stored,
                                                      VBLClock::Now().ToTimeT() +
@@ -274,9 +268,8 @@ String ResetWithToken(IAdminModuleHost& host, const String& token) {
     const String stored = login.StoredPassword();
     if (!VBLPasswordResetToken::IsValid(token, stored, VBLClock::Now().ToTimeT()))
         return invalid();
-    VSQLRowSet users(database, u"UserInfo");
-    users.Select(WhereEqual(u"Id", userId));
-    if (users.GetRowCount() == 1 && users.GetRow(0).GetField(u"Disabled").ValueBit())
+    VBLUserContact user;
+    if (VBLUserRecordWriter(database).ReadContact(userId, user) == 1 && user.disabled)
         return invalid();
 
     const String password = FirstPosted(host, {u"$*UserLogin.Password", u"$UserLogin.Password"});

@@ -4,6 +4,7 @@
 #include "app/VUserContext.h"
 #include "business/people/VBLLoginStore.h"
 #include "business/people/VBLPassword.h"
+#include "business/people/VBLUserRecordWriter.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "pages/host/IPageModuleHost.h"
@@ -154,11 +155,11 @@ void LimitToGrant(VUserContext& user, const Grant& grant) {
 
 // The user's UserInfo row: false when there is none; disabled from its flag.
 bool ReadUser(ISQLDatabase& database, uint32_t userId, bool& disabled) {
-    VSQLRowSet users(&database, u"UserInfo");
-    users.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(userId)));
-    if (users.GetRowCount() == 0)
+    VBLUserContact user;
+    if (VBLUserRecordWriter(&database).ReadContact(VSQLSequence::VSQLSequenceFromValue(userId),
+                                                   user) == 0)
         return false;
-    disabled = users.GetRow(0).GetField(u"Disabled").ValueBit();
+    disabled = user.disabled;
     return true;
 }
 
@@ -446,10 +447,11 @@ bool IsActiveSubstitute(IPageModuleHost& host, uint32_t userId) {
         WhereAnd(WhereLessEqual(u"StartDate", today), WhereGreaterEqual(u"EndDate", today))));
     // Only for a user whose account is not disabled.
     for (int i = 0; i < rows.GetRowCount(); ++i) {
-        VSQLRowSet users(database, u"UserInfo");
-        users.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(
-                                           rows.GetRow(i).GetField(u"UserId").Value())));
-        if (users.GetRowCount() == 1 && !users.GetRow(0).GetField(u"Disabled").ValueBit())
+        VBLUserContact user;
+        if (VBLUserRecordWriter(database).ReadContact(
+                VSQLSequence::VSQLSequenceFromValue(rows.GetRow(i).GetField(u"UserId").Value()),
+                user) == 1 &&
+            !user.disabled)
             return true;
     }
     return false;
