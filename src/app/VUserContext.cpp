@@ -3,6 +3,7 @@
 #include "app/IApplicationServer.h"
 #include "app/VSystemContext.h"
 #include "base/TextEncoding.h"
+#include "base/TextUtil.h"
 #include "base/VException.h"
 #include "base/VLogger.h"
 #include "base/VStringArray.h"
@@ -31,11 +32,6 @@ bool StartsNoCase(const String& text, const char16_t* prefix) {
 
 bool EqualsNoCase(const String& text, const char16_t* other) {
     return text.ToUpper().Compare(String(other).ToUpper()) == 0;
-}
-
-template <class Number>
-String Decimal(Number value) {
-    return String(value, 10);
 }
 
 } // namespace
@@ -317,17 +313,17 @@ bool VUserContext::GetValue(int, const String& name, String& out, const VFormatP
     } else if (EqualsNoCase(key, u"Password")) {
         // No password or stored form is ever written into a page.
     } else if (EqualsNoCase(key, u"SavePassword"))
-        out += Decimal(GetSavePassword());
+        out += Vantrel::DecimalText(GetSavePassword());
     else if (EqualsNoCase(key, u"Id"))
-        out += Decimal(GetUserId());
+        out += Vantrel::DecimalText(GetUserId());
     else if (EqualsNoCase(key, u"IsRootUser"))
-        out += Decimal(IsRootUser());
+        out += Vantrel::DecimalText(IsRootUser());
     else if (EqualsNoCase(key, u"IsProxy"))
-        out += Decimal(IsProxy());
+        out += Vantrel::DecimalText(IsProxy());
     else if (EqualsNoCase(key, u"ProxyId"))
-        out += Decimal(GetProxyId());
+        out += Vantrel::DecimalText(GetProxyId());
     else if (EqualsNoCase(key, u"IsTimeKeeper"))
-        out += Decimal(IsTimeKeeper());
+        out += Vantrel::DecimalText(IsTimeKeeper());
     else if (EqualsNoCase(key, u"DateFormat"))
         out += CopyFormat(TYPE_DATE);
     else if (EqualsNoCase(key, u"LanguageId"))

@@ -8,6 +8,7 @@
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
 #include "base/AsciiText.h"
+#include "base/TextUtil.h"
 #include "base/VPageErrors.h"
 #include "data/Row.h"
 #include "data/VSQLException.h"
@@ -44,10 +45,6 @@ bool IsBlank(const String* value) {
         if (!Vantrel::Ascii::IsBlank(c))
             return false;
     return true;
-}
-
-String Decimal(unsigned int n) {
-    return String(n, 10);
 }
 
 } // namespace
@@ -193,9 +190,9 @@ String VUserStatus::WriteErrorResult(const Vantrel::IErrorResult& error) {
     SetVariable(String(u"_errorfield"), error.GetField());
     SetVariable(String(u"_errortype"), key);
     const VStringArray& subMessages = error.GetSubMessages();
-    SetVariable(String(u"_errorsubmessage"), Decimal(subMessages.GetCount()));
+    SetVariable(String(u"_errorsubmessage"), Vantrel::DecimalText(subMessages.GetCount()));
     for (unsigned int i = 0; i < subMessages.GetCount(); ++i)
-        SetVariable(u"_errorsubmessage" + Decimal(i), *subMessages.Get(i));
+        SetVariable(u"_errorsubmessage" + Vantrel::DecimalText(i), *subMessages.Get(i));
     SetVariable(String(u"_error.languageKey"), String(u"1"));
     EchoPostedForm();
     const String* page = GetFormValue(u"errorpage");

@@ -7,8 +7,16 @@
 #include "base/VBuffer.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace Vantrel {
+
+// --- Numbers ---
+// The decimal digits of an integer, "-" first when negative (a bool writes 0 or 1).
+template <class I>
+requires std::is_integral_v<I> String DecimalText(I value) {
+    return String(value, 10);
+}
 
 // --- Empty and blank text ---
 // True for a null pointer or a text whose first character is the terminator. A null pointer raises

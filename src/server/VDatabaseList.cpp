@@ -18,11 +18,6 @@ namespace {
 constexpr const char16_t* kCompanyTable = u"Company";
 constexpr int kCompanyPoolSize = 1;
 
-String TextOf(const VSQLDatum& datum) {
-    String text;
-    datum.ValueString(text);
-    return text;
-}
 } // namespace
 
 VDatabaseList::VDatabaseList(VServer* server) : m_server(server) {}
@@ -85,11 +80,11 @@ VDatabaseEntry* VDatabaseList::GetCompanyDatabase(ISQLDatabase* listProxy, const
     }
 
     std::unique_ptr<VDatabaseEntry> fresh(
-        m_server->CreateDatabase(TextOf(row.GetField(u"CompanyKey"))));
+        m_server->CreateDatabase(row.GetField(u"CompanyKey").ValueString()));
     VThreadLogger log(m_server->GetLog(), u"main");
     try {
-        String driver = TextOf(row.GetField(u"Driver"));
-        String connection = TextOf(row.GetField(u"ConnectionString"));
+        String driver = row.GetField(u"Driver").ValueString();
+        String connection = row.GetField(u"ConnectionString").ValueString();
         fresh->ConnectWithString(driver.GetText(), connection.GetText(), kCompanyPoolSize);
         fresh->SetTableDefinitions(m_server->GetTableDefinitions());
         fresh->SetDisabled(disabled);
@@ -120,5 +115,5 @@ void VDatabaseList::ListEnabledCompanyKeys(ISQLDatabase* listProxy, VStringArray
     VSQLRowSet rows(listProxy, kCompanyTable);
     rows.Select(WhereNotEqual(u"Disabled", VSQLBit::VSQLBitFromValue(true)));
     for (int i = 0; i < rows.GetRowCount(); ++i)
-        keys.AddStringCopy(TextOf(rows.GetRow(i).GetField(u"CompanyKey")));
+        keys.AddStringCopy(rows.GetRow(i).GetField(u"CompanyKey").ValueString());
 }

@@ -2,6 +2,7 @@
 // request commands of the engine.
 #include "base/AsciiText.h"
 #include "base/TextEncoding.h"
+#include "base/TextUtil.h"
 #include "data/Row.h"
 #include "data/VSQLDatum.h"
 #include "data/ValueFormat.h"
@@ -49,10 +50,6 @@ const Prefix* FindPrefix(View text) {
         if (StartsWith(text, prefix.text))
             return &prefix;
     return nullptr;
-}
-
-String Number(int64_t value) {
-    return String(value, 10);
 }
 
 String Flag(bool value) {
@@ -250,52 +247,52 @@ bool VHTMLEngine::LookupSpecial(const String& name, String& out) {
 
     int number = 0;
     if (Same(n, u"_firstrow")) {
-        out += Number(c.firstRow);
+        out += Vantrel::DecimalText(c.firstRow);
     } else if (page(u"_firstrow:", number)) {
-        out += Number(pageStart(number));
+        out += Vantrel::DecimalText(pageStart(number));
     } else if (page(u"_ispage:", number)) {
         const int64_t start = pageStart(number);
         out += Flag(start != 0 && start == c.firstRow);
     } else if (Same(n, u"_lastrow")) {
         // With all rows on one page the last row is the last one.
         if (c.pageSize < 0) {
-            out += Number(c.totalRows);
+            out += Vantrel::DecimalText(c.totalRows);
         } else {
             const int64_t last = int64_t(c.firstRow) + c.pageSize - 1;
-            out += Number(c.totalRows < last ? int64_t(c.totalRows) : last);
+            out += Vantrel::DecimalText(c.totalRows < last ? int64_t(c.totalRows) : last);
         }
     } else if (Same(n, u"_showrows")) {
-        out += Number(c.pageSize);
+        out += Vantrel::DecimalText(c.pageSize);
     } else if (Same(n, u"_nextrow")) {
-        out += Number(int64_t(c.firstRow) + c.pageSize);
+        out += Vantrel::DecimalText(int64_t(c.firstRow) + c.pageSize);
     } else if (Same(n, u"_prevrow")) {
-        out += Number(int64_t(c.firstRow) - c.pageSize);
+        out += Vantrel::DecimalText(int64_t(c.firstRow) - c.pageSize);
     } else if (Same(n, u"_totalrows")) {
-        out += Number(c.totalRows);
+        out += Vantrel::DecimalText(c.totalRows);
         if (c.moreRows)
             out += u'+';
     } else if (Same(n, u"_currentrow")) {
-        out += Number(c.currentRow);
+        out += Vantrel::DecimalText(c.currentRow);
     } else if (Same(n, u"_isfirstrow")) {
         out += Flag(c.currentRow == 1);
     } else if (Same(n, u"_islastrow")) {
         out += Flag(c.currentRow == c.totalRows);
     } else if (offset(u"_currentcolumn", true, number)) {
-        out += Number(int64_t(c.currentColumn) + number);
+        out += Vantrel::DecimalText(int64_t(c.currentColumn) + number);
     } else if (Same(n, u"_prevcolumn")) {
-        out += Number(nearest(-1, false));
+        out += Vantrel::DecimalText(nearest(-1, false));
     } else if (Same(n, u"_nextcolumn")) {
-        out += Number(nearest(1, false));
+        out += Vantrel::DecimalText(nearest(1, false));
     } else if (Same(n, u"_prevswappedcolumn")) {
-        out += Number(nearest(-1, true));
+        out += Vantrel::DecimalText(nearest(-1, true));
     } else if (Same(n, u"_nextswappedcolumn")) {
-        out += Number(nearest(1, true));
+        out += Vantrel::DecimalText(nearest(1, true));
     } else if (StartsWith(n, u"_swappedcolumn")) {
-        out += Number(c.displaySlot);
+        out += Vantrel::DecimalText(c.displaySlot);
     } else if (Same(n, u"_columnname")) {
         out += c.columnName;
     } else if (offset(u"_columncount", false, number)) {
-        out += Number(int64_t(c.visibleColumns) + number);
+        out += Vantrel::DecimalText(int64_t(c.visibleColumns) + number);
     } else if (Same(n, u"_firstcolumn")) {
         out += Flag(c.firstColumn);
     } else if (Same(n, u"_lastcolumn")) {
@@ -381,7 +378,7 @@ bool VHTMLEngine::ResolveFormat(const String& text, int rowSet, int row, String&
         for (char c : WholeNumberDigits(whole))
             out += static_cast<char16_t>(c);
         out += minutes > 9 ? u":" : u":0";
-        out += Number(static_cast<int64_t>(minutes));
+        out += Vantrel::DecimalText(static_cast<int64_t>(minutes));
     } else {
         return false;
     }
@@ -430,11 +427,11 @@ bool VHTMLEngine::CallStringFunction(const String& text, int rowSet, int row, St
     const VFormatProvider& formats = m_chain.GetFormatProvider();
 
     if (Same(name, u"strlen")) {
-        out += Number(arg(0).GetLength());
+        out += Vantrel::DecimalText(arg(0).GetLength());
     } else if (Same(name, u"strstr")) {
         unsigned int position = 0;
         if (arg(0).Find(arg(1), position, clamp(integer(2))))
-            out += Number(position);
+            out += Vantrel::DecimalText(position);
     } else if (Same(name, u"rstrstr")) {
         const String& s = arg(0);
         unsigned int start = s.GetLength();
@@ -443,7 +440,7 @@ bool VHTMLEngine::CallStringFunction(const String& text, int rowSet, int row, St
         unsigned int position = 0;
         // An occurrence that begins at start counts.
         if (s.FindLast(arg(1), position, start + 1))
-            out += Number(position);
+            out += Vantrel::DecimalText(position);
     } else if (Same(name, u"strleft")) {
         out += arg(0).Left(clamp(integer(1)));
     } else if (Same(name, u"strright")) {

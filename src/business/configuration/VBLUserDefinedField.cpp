@@ -1,6 +1,7 @@
 #include "business/configuration/VBLUserDefinedField.h"
 
 #include "base/Exception.h"
+#include "base/TextUtil.h"
 #include "business/base/VBLClock.h"
 #include "business/base/VBLObjectException.h"
 #include "data/IDatabaseContext.h"
@@ -60,10 +61,6 @@ const Entity& RequireEntity(int code) {
     if (!entity)
         Vantrel::ThrowNeverHere();
     return *entity;
-}
-
-String Number(unsigned int n) {
-    return String(n, 10);
 }
 
 String Preference(ISQLDatabase* database, const String& name) {
@@ -138,7 +135,7 @@ int VBLUserDefinedField::GetKindByTypeName(const String& typeName) {
 }
 
 String VBLUserDefinedField::GetPreferenceKey(int entityCode, unsigned int index) {
-    return String(GetEntityName(entityCode)) + u".info" + Number(index + 1);
+    return String(GetEntityName(entityCode)) + u".info" + Vantrel::DecimalText(index + 1);
 }
 
 int VBLUserDefinedField::GetFieldType(ISQLDatabase* database, int entityCode, unsigned int index) {
@@ -192,7 +189,8 @@ void VBLUserDefinedField::CheckValueKind(const VBLUserDefinedFieldValue& value) 
 void VBLUserDefinedField::LoadSettings() {
     if (m_settingsLoaded)
         return;
-    const String enableKey = String(GetEntityName(m_entity)) + u".enableinfo" + Number(m_index + 1);
+    const String enableKey =
+        String(GetEntityName(m_entity)) + u".enableinfo" + Vantrel::DecimalText(m_index + 1);
     m_enabled = Preference(m_database, enableKey).EqualsText(u"1");
     m_required = ReadSetting(u".required").EqualsText(u"1");
     m_name = ReadSetting(u"");
@@ -239,7 +237,8 @@ void VBLUserDefinedField::SaveSettings() {
     if (m_kind == UDF_NONE)
         return;
     m_database->GetContext()->SetSystemPreference(
-        (String(GetEntityName(m_entity)) + u".enableinfo" + Number(m_index + 1)).GetText(),
+        (String(GetEntityName(m_entity)) + u".enableinfo" + Vantrel::DecimalText(m_index + 1))
+            .GetText(),
         Flag(m_enabled).GetText());
     WriteSetting(u".required", Flag(m_required));
     WriteSetting(u"", m_name);
@@ -586,7 +585,8 @@ void VBLUserDefinedFieldDropdown::SaveSettings() {
     const size_t held = m_options.size() - m_added.size();
     for (size_t i = 0; i < m_added.size(); ++i) {
         const auto p = static_cast<unsigned int>(held + i);
-        const String suffix = p == 0 ? String(u".option") : String(u".option") + Number(p);
+        const String suffix =
+            p == 0 ? String(u".option") : String(u".option") + Vantrel::DecimalText(p);
         WriteSetting(suffix.GetText(), m_added[i]);
     }
 }
@@ -645,7 +645,7 @@ void VBLUserDefinedFieldValues::Load(ISQLDatabase* database, const Row& row) {
     std::vector<std::unique_ptr<VBLUserDefinedFieldValue>> values;
     for (unsigned int i = 0; i < count; ++i) {
         const auto field = VBLUserDefinedField::GetNewUserDefinedField(database, m_entity, i);
-        const String column = String(u"Info") + Number(i + 1);
+        const String column = String(u"Info") + Vantrel::DecimalText(i + 1);
         values.push_back(field->CreateValue(row.GetField(column).Format()));
     }
     m_values.swap(values);
@@ -671,7 +671,7 @@ void VBLUserDefinedFieldValues::Write(ISQLDatabase* database, Row& row) {
     Load(database, row);
     for (unsigned int i = 0; i < m_values.size(); ++i) {
         const auto field = VBLUserDefinedField::GetNewUserDefinedField(database, m_entity, i);
-        const String column = String(u"Info") + Number(i + 1);
+        const String column = String(u"Info") + Vantrel::DecimalText(i + 1);
         row.GetField(column).FromText(field->FormatValue(*m_values[i]).GetText());
     }
 }

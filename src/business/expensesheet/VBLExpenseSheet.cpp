@@ -7,6 +7,7 @@
 #include "business/money/VBLCurrency.h"
 #include "business/money/VBLMoney.h"
 #include "business/organisation/VBLClient.h"
+#include "data/DatumValues.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -23,14 +24,6 @@ const char16_t* const kClass = u"VBLExpenseSheet";
 
 VSQLDatum NullOf(int type) {
     return VSQLDatum::VSQLDatumOfType(type | SQL_NULLABLE);
-}
-
-String TextOf(const VSQLDatum& datum) {
-    return datum.IsNull() ? String() : datum.ValueString();
-}
-
-bool BitOf(const VSQLDatum& datum) {
-    return !datum.IsNull() && datum.ValueBit() != 0;
 }
 
 VSQLDatum NumberOr0(const VSQLDatum& datum) {
@@ -173,7 +166,7 @@ void VBLExpenseSheet::ReadEntry(const Row& row) {
     entry.SetClient(VBLClient(database, row.GetField(u"ClientId")));
     VBLExpenseType type(database, row.GetField(u"ExpenseTypeId"));
     entry.SetExpenseType(type);
-    entry.SetDescription(TextOf(row.GetField(u"Description")));
+    entry.SetDescription(TextOrEmpty(row.GetField(u"Description")));
     entry.SetEntryDate(row.GetField(u"EntryDate"));
     entry.SetPaidOn(row.GetField(u"PaidOn"));
     entry.SetInvoicedOn(row.GetField(u"InvoicedOn"));
@@ -184,8 +177,8 @@ void VBLExpenseSheet::ReadEntry(const Row& row) {
         entry.InitExpenseRate(VBLMoney(currency, MoneyOf(row.GetField(u"ExpenseRate"))));
         entry.InitNumberOfUnits(NumberOr0(row.GetField(u"NumberOfUnits")));
     }
-    entry.SetRequestReimbursement(BitOf(row.GetField(u"RequestReimbursement")));
-    entry.SetBillToClient(BitOf(row.GetField(u"BillToClient")));
+    entry.SetRequestReimbursement(BitOrFalse(row.GetField(u"RequestReimbursement")));
+    entry.SetBillToClient(BitOrFalse(row.GetField(u"BillToClient")));
     entry.SetExchangeValue(NumberOr0(row.GetField(u"ExchangeValue")));
     entry.SetPaymentMethodId(row.GetField(u"PaymentMethodId"));
     entry.SetNetAmount(MoneyOf(row.GetField(u"NetAmount")));
@@ -193,7 +186,7 @@ void VBLExpenseSheet::ReadEntry(const Row& row) {
         const auto field =
             VBLUserDefinedField::GetNewUserDefinedField(database, UDF_EXPENSE_ENTRY, i);
         const String column = String(u"Info") + String(i + 1, 10);
-        const auto value = field->CreateValue(TextOf(row.GetField(column.GetText())));
+        const auto value = field->CreateValue(TextOrEmpty(row.GetField(column.GetText())));
         // What is stored is taken as it is, even where today's field settings would refuse it.
         entry.SetUserDefinedFieldValue(i, *value, false);
     }
@@ -217,11 +210,11 @@ void VBLExpenseSheet::ReadHeader() {
     m_status =
         row.GetField(u"ApprovalStatus").IsNull() ? 0 : row.GetField(u"ApprovalStatus").ValueInt();
     m_submittedOn = row.GetField(u"SubmittedOn");
-    m_description = TextOf(row.GetField(u"Description"));
+    m_description = TextOrEmpty(row.GetField(u"Description"));
     m_reimbursementCurrencyId = row.GetField(u"ReimbursementCurrencyId");
     m_savedOn = row.GetField(u"SavedOn");
     m_expenseDate = row.GetField(u"ExpenseDate");
-    m_paid = BitOf(row.GetField(u"Paid"));
+    m_paid = BitOrFalse(row.GetField(u"Paid"));
     m_generatedKey = row.GetField(u"GeneratedKey");
 }
 

@@ -2,6 +2,7 @@
 
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
+#include "data/DatumValues.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
@@ -16,10 +17,6 @@ const VBLObjectDescription VBLCurrency::description{u"VBLCurrency", u"CurrencyIn
                                                     u"Cannot delete a null Currency.", true};
 
 namespace {
-
-String TextOf(const VSQLDatum& datum) {
-    return datum.IsNull() ? String() : datum.ValueString();
-}
 
 // The first SystemInformation row, selected into rows; a database without one is broken.
 Row& SystemInformation(VSQLRowSet& rows, const char16_t* method) {
@@ -77,8 +74,8 @@ void VBLCurrency::LoadCurrencyInfo() {
 }
 
 void VBLCurrency::ReadRow(const Row& row) {
-    m_name = TextOf(row.GetField(u"Name"));
-    m_symbol = TextOf(row.GetField(u"Symbol"));
+    m_name = TextOrEmpty(row.GetField(u"Name"));
+    m_symbol = TextOrEmpty(row.GetField(u"Symbol"));
     const VSQLDatum& disabled = row.GetField(u"Disabled");
     m_disabled = !disabled.IsNull() && disabled.ValueBit() != 0;
 }

@@ -1,5 +1,6 @@
 #include "business/organisation/VBLEmployeeType.h"
 
+#include "data/DatumValues.h"
 #include "data/Row.h"
 
 using Vantrel::String;
@@ -9,11 +10,6 @@ namespace {
 const VBLObjectDescription description{
     u"VBLEmployeeType", u"EmployeeType", u"Cannot delete a null EmployeeType.", true, u"Load",
     u"SaveEmployeeType"};
-
-String TextOf(const Row& row, const char16_t* column) {
-    const VSQLDatum& field = row.GetField(column);
-    return field.IsNull() ? String() : field.ValueString();
-}
 
 } // namespace
 
@@ -64,8 +60,8 @@ void VBLEmployeeType::SetDefaults(Row& row) {
 }
 
 void VBLEmployeeType::ReadRow(const Row& row) {
-    m_name = TextOf(row, u"Name");
-    m_description = TextOf(row, u"Description");
+    m_name = TextOrEmpty(row.GetField(u"Name"));
+    m_description = TextOrEmpty(row.GetField(u"Description"));
     m_values = VBLUserDefinedFieldValues(UDF_EMPLOYEE_TYPE, u"VBLEmployeeType");
     m_values.Load(GetDatabase(), row);
 }

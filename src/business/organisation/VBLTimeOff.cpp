@@ -1,5 +1,6 @@
 #include "business/organisation/VBLTimeOff.h"
 
+#include "data/DatumValues.h"
 #include "data/Row.h"
 
 namespace {
@@ -7,11 +8,6 @@ namespace {
 const VBLObjectDescription timeOffKind{u"VBLTimeOff", u"Timeoff", u"Time Off is null.", true};
 const VBLObjectDescription paymentMethodKind{u"VBLPaymentMethod", u"PaymentMethod",
                                              u"Object is null.", true};
-
-// A bit column that may be null reads as not set.
-bool BitOf(const VSQLDatum& datum) {
-    return !datum.IsNull() && datum.ValueBit() != 0;
-}
 
 } // namespace
 
@@ -40,7 +36,7 @@ Vantrel::String VBLTimeOff::GetCode() {
 }
 
 bool VBLTimeOff::IsDisabled() {
-    return BitOf(Field(u"Disabled"));
+    return BitOrFalse(Field(u"Disabled"));
 }
 
 VSQLDatum VBLTimeOff::GetAccrueFrequencyType() {
@@ -79,5 +75,5 @@ Vantrel::String VBLPaymentMethod::GetDescription() {
 }
 
 bool VBLPaymentMethod::IsDisabled() {
-    return BitOf(Field(u"Disabled"));
+    return BitOrFalse(Field(u"Disabled"));
 }

@@ -3,6 +3,7 @@
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/money/VBLRateBase.h"
+#include "data/DatumValues.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
@@ -15,16 +16,6 @@ namespace {
 
 VSQLDatum NullReference() {
     return VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE);
-}
-
-String TextOf(const Row& row, const char16_t* column) {
-    const VSQLDatum& field = row.GetField(column);
-    return field.IsNull() ? String() : field.ValueString();
-}
-
-bool BitOf(const Row& row, const char16_t* column) {
-    const VSQLDatum& field = row.GetField(column);
-    return !field.IsNull() && field.ValueBit() != 0;
 }
 
 } // namespace
@@ -376,23 +367,23 @@ void VBLUnit::PlaceUnderRoot(Row& row) {
     row.GetField(u"RootId").SetValue(root.GetField(u"RootId").Value());
     row.GetField(u"HierarchyLevel").SetValue(GetNextHierarchyLevel(parent));
     // A unit under a disabled root is disabled, as one moved there would be.
-    row.GetField(u"Disabled").SetBit(BitOf(root, u"Disabled"));
+    row.GetField(u"Disabled").SetBit(BitOrFalse(root.GetField(u"Disabled")));
     MarkDirty();
 }
 
 void VBLUnit::ReadRow(const Row& row) {
     VBLHierarchyItem::ReadRow(row);
-    m_name = TextOf(row, u"Name");
-    m_code = TextOf(row, u"Code");
-    m_comments = TextOf(row, u"Comments");
+    m_name = TextOrEmpty(row.GetField(u"Name"));
+    m_code = TextOrEmpty(row.GetField(u"Code"));
+    m_comments = TextOrEmpty(row.GetField(u"Comments"));
     const VSQLDatum& head = row.GetField(u"UnitHeadId");
     m_unitHeadId = head.IsNull()
                        ? NullReference()
                        : VSQLReference::VSQLReferenceFromValue(head.Value(), SQL_NULLABLE);
-    m_unitAssignmentAllowed = BitOf(row, u"UnitAssignmentAllowed");
-    m_billable = BitOf(row, u"Billable");
-    m_disabled = BitOf(row, u"Disabled");
-    m_disabledSetting = BitOf(row, u"DisabledSetting");
+    m_unitAssignmentAllowed = BitOrFalse(row.GetField(u"UnitAssignmentAllowed"));
+    m_billable = BitOrFalse(row.GetField(u"Billable"));
+    m_disabled = BitOrFalse(row.GetField(u"Disabled"));
+    m_disabledSetting = BitOrFalse(row.GetField(u"DisabledSetting"));
 }
 
 void VBLUnit::WriteRow(Row& row) {

@@ -5,6 +5,7 @@
 #include "business/people/VBLPassword.h"
 #include "business/people/VBLUserLogin.h"
 #include "business/people/VBLUserPreferences.h"
+#include "data/DatumValues.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -254,12 +255,6 @@ double DefaultHoursPerDay(ISQLDatabase* database) {
     return hours;
 }
 
-// A text column; empty when null.
-Vantrel::String TextOf(const Row& row, const char16_t* column) {
-    const VSQLDatum& datum = row.GetField(column);
-    return datum.IsNull() ? Vantrel::String() : datum.ValueString();
-}
-
 VSQLDatum ReferenceOrNull(const VSQLDatum& id) {
     return id.IsNull() ? NullReference()
                        : VSQLReference::VSQLReferenceFromValue(id.Value(), SQL_NULLABLE);
@@ -292,12 +287,12 @@ void VBLUser::SetDefaults(Row& row) {
 }
 
 void VBLUser::ReadRow(const Row& row) {
-    m_firstName = TextOf(row, u"FirstName");
-    m_lastName = TextOf(row, u"LastName");
-    m_email = TextOf(row, u"Email");
-    m_externalEmail = TextOf(row, u"ExternalEmail");
-    m_offlineEmail = TextOf(row, u"OfflineEmail");
-    m_externalId = TextOf(row, u"ExternalId");
+    m_firstName = TextOrEmpty(row.GetField(u"FirstName"));
+    m_lastName = TextOrEmpty(row.GetField(u"LastName"));
+    m_email = TextOrEmpty(row.GetField(u"Email"));
+    m_externalEmail = TextOrEmpty(row.GetField(u"ExternalEmail"));
+    m_offlineEmail = TextOrEmpty(row.GetField(u"OfflineEmail"));
+    m_externalId = TextOrEmpty(row.GetField(u"ExternalId"));
     const VSQLDatum& start = row.GetField(u"StartDate");
     const VSQLDatum& end = row.GetField(u"EndDate");
     m_dateRange.AssignDates(start.IsNull() ? VSQLDatum::MinDate() : start,

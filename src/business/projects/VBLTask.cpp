@@ -6,6 +6,7 @@
 #include "business/money/VBLCurrency.h"
 #include "business/projects/VBLTaskRows.h"
 #include "business/projects/VBLTaskTreeContext.h"
+#include "data/DatumValues.h"
 #include "data/ISQLDatabase.h"
 #include "data/ISQLRowDefinition.h"
 #include "data/Row.h"
@@ -41,16 +42,6 @@ bool IsSharedColumn(const String& name) {
                        [&](const char16_t* column) { return name == column; });
 }
 
-String TextOf(const Row& row, const char16_t* column) {
-    const VSQLDatum& field = row.GetField(column);
-    return field.IsNull() ? String() : field.ValueString();
-}
-
-bool BitOf(const Row& row, const char16_t* column) {
-    const VSQLDatum& field = row.GetField(column);
-    return !field.IsNull() && field.ValueBit() != 0;
-}
-
 int IntOf(const Row& row, const char16_t* column) {
     const VSQLDatum& field = row.GetField(column);
     return field.IsNull() ? 0 : field.ValueInt();
@@ -60,7 +51,7 @@ int IntOf(const Row& row, const char16_t* column) {
 VBLMoney MoneyOf(ISQLDatabase* database, const Row& row, const char16_t* amount,
                  const char16_t* currency) {
     const VSQLDatum& value = row.GetField(amount);
-    const VSQLMoney money = VSQLMoney::VSQLMoneyFromValue(Number(value));
+    const VSQLMoney money = VSQLMoney::VSQLMoneyFromValue(NumberOrZero(value));
     const VSQLDatum& id = row.GetField(currency);
     if (id.IsNull())
         return VBLMoney(database, money);
@@ -68,7 +59,7 @@ VBLMoney MoneyOf(ISQLDatabase* database, const Row& row, const char16_t* amount,
 }
 
 VSQLDatum NumericOrZero(const VSQLDatum& value) {
-    return Numeric(Number(value));
+    return Numeric(NumberOrZero(value));
 }
 
 } // namespace
@@ -163,11 +154,11 @@ void VBLTask::ReadRow(const Row& row) {
 void VBLTask::ReadTaskMembers(const Row& row) {
     ISQLDatabase* database = GetDatabase();
     m_projectId = Reference(row.GetField(u"ProjectId"));
-    m_name = TextOf(row, u"Name");
-    m_taskCode = TextOf(row, u"TaskCode");
-    m_description = TextOf(row, u"Description");
-    m_hierarchyTaskName = TextOf(row, u"HierarchyTaskName");
-    m_timeEntryAllowed = BitOf(row, u"TimeEntryAllowed");
+    m_name = TextOrEmpty(row.GetField(u"Name"));
+    m_taskCode = TextOrEmpty(row.GetField(u"TaskCode"));
+    m_description = TextOrEmpty(row.GetField(u"Description"));
+    m_hierarchyTaskName = TextOrEmpty(row.GetField(u"HierarchyTaskName"));
+    m_timeEntryAllowed = BitOrFalse(row.GetField(u"TimeEntryAllowed"));
     m_actualHours = NumericOrZero(row.GetField(u"ActualHours"));
     m_actualHoursRU = NumericOrZero(row.GetField(u"ActualHours_RU"));
     m_estimatedHoursRU = NumericOrZero(row.GetField(u"EstimatedHours_RU"));
@@ -181,7 +172,7 @@ void VBLTask::ReadTaskMembers(const Row& row) {
     m_entryRange.AssignDates(row.GetField(u"EntryStartDate"), row.GetField(u"EntryEndDate"));
     m_expenseEntryRange.AssignDates(row.GetField(u"ExpenseEntryStartDate"),
                                     row.GetField(u"ExpenseEntryEndDate"));
-    m_approvalRequired = BitOf(row, u"ApprovalRequired");
+    m_approvalRequired = BitOrFalse(row.GetField(u"ApprovalRequired"));
     m_closedCount = IntOf(row, u"ClosedCount");
     m_billable = IntOf(row, u"Billable");
     m_assignmentFlag = IntOf(row, u"AssignmentFlag");
@@ -303,7 +294,7 @@ VSQLDatum VBLTask::GetEstimatedHours() {
 void VBLTask::SetEstimatedHours(const VSQLDatum& hours) {
     Load();
     m_estimatedHours =
-        hours.IsNull() ? VSQLDatum(VSQLNumeric(SQL_NULLABLE)) : Numeric(Number(hours));
+        hours.IsNull() ? VSQLDatum(VSQLNumeric(SQL_NULLABLE)) : Numeric(NumberOrZero(hours));
     MarkDirty();
 }
 
@@ -612,7 +603,7 @@ void VBLTask::Delete() {
     VSQLRowSet stored(GetDatabase(), u"Task", fields);
     stored.Select(WhereEqual(u"Id", GetId()));
     const double hours =
-        stored.GetRowCount() > 0 ? Number(stored.GetRow(0).GetField(u"ActualHours_RU")) : 0.0;
+        stored.GetRowCount() > 0 ? NumberOrZero(stored.GetRow(0).GetField(u"ActualHours_RU")) : 0.0;
     {
         VBLTaskTreeContext context(GetDatabase(), m_projectId, GetId());
         RecordAssignmentRemoval(context, true);

@@ -4,6 +4,7 @@
 #include "business/projects/VBLTask.h"
 #include "business/projects/VBLTaskRows.h"
 #include "business/projects/VBLTaskTreeContext.h"
+#include "data/DatumValues.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLFieldList.h"
@@ -59,8 +60,8 @@ void VBLTask::AddHours(const VSQLDatum& hours, bool own) {
     VSQLRowSet rows(GetDatabase(), u"Task", fields);
     rows.Select(WhereEqual(u"Id", Reference(GetId())));
     if (rows.GetRowCount() > 0) {
-        m_actualHours = Numeric(Number(rows.GetRow(0).GetField(u"ActualHours")));
-        m_actualHoursRU = Numeric(Number(rows.GetRow(0).GetField(u"ActualHours_RU")));
+        m_actualHours = Numeric(NumberOrZero(rows.GetRow(0).GetField(u"ActualHours")));
+        m_actualHoursRU = Numeric(NumberOrZero(rows.GetRow(0).GetField(u"ActualHours_RU")));
     }
     action.Commit();
 }
@@ -91,7 +92,7 @@ namespace {
 
 // Differ once rounded as stored (a null stored value differs from every amount).
 bool AmountDiffers(const VSQLDatum& stored, double amount) {
-    return stored.IsNull() || RoundMoney(Number(stored)) != RoundMoney(amount);
+    return stored.IsNull() || RoundMoney(NumberOrZero(stored)) != RoundMoney(amount);
 }
 
 } // namespace
@@ -132,13 +133,13 @@ void VBLTask::RollUpEstimates(VBLTaskTreeContext& context, int index, double& ho
     // A null estimate is refused by the datum, ending the roll-up without commit.
     hours = row.GetField(u"EstimatedHours").ValueNumeric().Value() + childHours;
     const VSQLDatum& storedHours = row.GetField(u"EstimatedHours_RU");
-    bool changed = storedHours.IsNull() || Number(storedHours) != hours;
+    bool changed = storedHours.IsNull() || NumberOrZero(storedHours) != hours;
 
     const auto rollUp = [&](VBLMoney& out, const char16_t* currency, const char16_t* amount,
                             VBLMoney& children, const char16_t* currencyRU,
                             const char16_t* amountRU) {
         const VBLCurrency own = context.GetCurrency(row.GetField(currency));
-        const VSQLMoney value = VSQLMoney::VSQLMoneyFromValue(Number(row.GetField(amount)));
+        const VSQLMoney value = VSQLMoney::VSQLMoneyFromValue(NumberOrZero(row.GetField(amount)));
         out = own.IsNull() ? VBLMoney(GetDatabase(), value) : VBLMoney(own, value);
         out.SetDate(today);
         out += children;

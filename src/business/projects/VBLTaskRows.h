@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/StringT.h"
+#include "data/DatumValues.h"
 #include "data/Row.h"
 #include "data/VSQLDatum.h"
 
@@ -31,11 +32,6 @@ inline bool SameId(const VSQLDatum& a, const VSQLDatum& b) {
 // The Id's value, 0 for null.
 inline uint32_t IdValue(const VSQLDatum& id) {
     return id.IsNull() ? 0 : id.Value();
-}
-
-// A numeric column as a double, null counting as 0.
-inline double Number(const VSQLDatum& value) {
-    return value.IsNull() ? 0.0 : value.ValueNumeric().Value();
 }
 
 inline VSQLDatum Numeric(double value) {

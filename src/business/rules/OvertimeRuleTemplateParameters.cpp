@@ -3,6 +3,7 @@
 #include "business/rules/OvertimeRuleTemplateParameters.h"
 
 #include "base/Exception.h"
+#include "base/TextUtil.h"
 #include "business/base/VBLObjectException.h"
 #include "business/rules/OvertimeRuleSettings.h"
 
@@ -223,18 +224,12 @@ void SaveType2(OvertimeRuleSettingMap& map,
 
 // --- Type 6 ---
 
-// Day{i}<rest> and Day{i}.Threshold{j}<rest>, the numbers in decimal without leading zeros.
-Vantrel::String Digits(int n) {
-    const std::string digits = std::to_string(n);
-    return Vantrel::String(std::u16string(digits.begin(), digits.end()).c_str());
-}
-
 Vantrel::String DayKey(int i, const char16_t* rest) {
-    return u"Day" + Digits(i) + rest;
+    return u"Day" + Vantrel::DecimalText(i) + rest;
 }
 
 Vantrel::String ThresholdKey(int i, int j, const char16_t* rest) {
-    return DayKey(i, u".Threshold") + Digits(j) + rest;
+    return DayKey(i, u".Threshold") + Vantrel::DecimalText(j) + rest;
 }
 
 void LoadType6(OvertimeRuleSettingMap& map, DailyOvertimeRuleTemplateParameters& p) {

@@ -4,6 +4,7 @@
 #include "business/base/VBLDateRange.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
+#include "data/DatumValues.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
@@ -13,10 +14,6 @@ namespace {
 
 const VBLObjectDescription adjustmentKind{u"VBLPayrollRateAdjustment", u"PayrollRateAdjustment",
                                           u"Object is null.", true};
-
-double NumberOf(const VSQLDatum& datum) {
-    return datum.IsNull() ? 0.0 : datum.ValueNumeric().Value();
-}
 
 // A plain DATE of the day a date datum of any date type holds.
 VSQLDate DayOf(const VSQLDatum& date) {
@@ -60,11 +57,11 @@ void VBLPayrollRateAdjustment::SetDefaults(Row& row) {
 }
 
 double VBLPayrollRateAdjustment::GetHours() {
-    return NumberOf(Field(u"Hours"));
+    return NumberOrZero(Field(u"Hours"));
 }
 
 double VBLPayrollRateAdjustment::GetAdjustmentFactor() {
-    return NumberOf(Field(u"AdjustmentFactor"));
+    return NumberOrZero(Field(u"AdjustmentFactor"));
 }
 
 void VBLPayrollRateAdjustment::Delete() {
@@ -87,8 +84,8 @@ void VBLPayrollRateAdjustmentSet::LoadByUserAndDates(const VSQLDatum& userId,
         const Row& row = rows.GetRow(i);
         const VSQLDatum& id = row.GetField(u"Id");
         m_adjustments.try_emplace(id.ValueInt(), m_database, id, row.GetField(u"UserId"),
-                                  row.GetField(u"EntryDate"), NumberOf(row.GetField(u"Hours")),
-                                  NumberOf(row.GetField(u"AdjustmentFactor")));
+                                  row.GetField(u"EntryDate"), NumberOrZero(row.GetField(u"Hours")),
+                                  NumberOrZero(row.GetField(u"AdjustmentFactor")));
     }
 }
 

@@ -95,7 +95,7 @@ std::u16string Segment(const std::u16string& name, const std::u16string& code) {
     return name + u" - " + code;
 }
 
-std::u16string TextOf(const VSQLDatum& value, const char16_t* whenNull) {
+std::u16string TextOr(const VSQLDatum& value, const char16_t* whenNull) {
     if (value.IsNull())
         return whenNull;
     const Vantrel::String text = value.ValueString();
@@ -254,8 +254,8 @@ void SelectTaskNamePreference(ISQLDatabase& database, VSQLRowSet& rows, const VS
             const bool useName = (first && taskName) || (top && projectName) || pathName;
             const bool useCode = (first && taskCode) || (top && projectCode) || pathCode;
             const std::u16string segment =
-                Segment(useName ? TextOf(row.GetField(u"Name"), kNoName) : std::u16string(),
-                        useCode ? TextOf(row.GetField(u"TaskCode"), kNoCode) : std::u16string());
+                Segment(useName ? TextOr(row.GetField(u"Name"), kNoName) : std::u16string(),
+                        useCode ? TextOr(row.GetField(u"TaskCode"), kNoCode) : std::u16string());
             if (!segment.empty())
                 result = result.empty() ? segment : segment + u" / " + result;
             if (top)

@@ -41,7 +41,7 @@ ub4 ByteLength(const String& text) {
     return static_cast<ub4>(text.GetLength() * sizeof(char16_t));
 }
 
-const OraText* TextOf(const String& text) {
+const OraText* OraTextOf(const String& text) {
     return reinterpret_cast<const OraText*>(text.GetText());
 }
 
@@ -339,7 +339,7 @@ void VOCIDataSource::ConnectEntry(VOCIEnvironment& entry) {
           u"OCI: Server: Cannot allocate server handle", nullptr);
 
     // 1. Attach.
-    Check(m_oci.OCIServerAttach(server.handle, server.error, TextOf(m_service),
+    Check(m_oci.OCIServerAttach(server.handle, server.error, OraTextOf(m_service),
                                 static_cast<sb4>(ByteLength(m_service)), OCI_DEFAULT),
           u"OCI: Attach: Cannot attach server", server.error);
     server.attached = 1;
@@ -457,7 +457,7 @@ bool VOCIDataSource::Run(VOCIEnvironment& entry, const String& text, VDSColumnLi
     OCIError* error = session.error;
 
     FreeResult(statement);
-    Check(m_oci.OCIStmtPrepare(statement.handle, error, TextOf(text), ByteLength(text),
+    Check(m_oci.OCIStmtPrepare(statement.handle, error, OraTextOf(text), ByteLength(text),
                                OCI_NTV_SYNTAX, OCI_DEFAULT),
           u"OCI: Stmt: Cannot prepare statement", error);
     ub2 type = 0;

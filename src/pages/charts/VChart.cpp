@@ -43,7 +43,7 @@ std::string Narrow(const String& text) {
 }
 
 // The leading number of a text, 0 when there is none.
-double Number(const String& text) {
+double LeadingDouble(const String& text) {
     return std::strtod(Narrow(text).c_str(), nullptr);
 }
 
@@ -155,20 +155,20 @@ void VChart::LoadData(IChartRequest& request, const String& table, int& width, i
             if (!Filled(target) || !Filled(actual))
                 continue;
             AddGroup(String(u""));
-            AddValue(Number(*target));
-            AddValue(Number(*actual));
+            AddValue(LeadingDouble(*target));
+            AddValue(LeadingDouble(*actual));
             const String* status = field((prefix + u"UtilizationStatus").GetText());
             if (Filled(status) && Integer(*status) >= 1 && Integer(*status) <= 3)
                 AddValue(Integer(*status));
             const String* onTarget = field((prefix + u"OnTargetValue").GetText());
             if (Filled(onTarget))
-                AddValue(Number(*onTarget));
+                AddValue(LeadingDouble(*onTarget));
         }
         return;
     }
     if (dashboardType == DASHBOARD_COMPARISON) {
-        const double first = Number(Required(request, u"Value1"));
-        const double second = Number(Required(request, u"Value2"));
+        const double first = LeadingDouble(Required(request, u"Value1"));
+        const double second = LeadingDouble(Required(request, u"Value2"));
         AddGroup(field(u"Label1") ? *field(u"Label1") : String());
         AddValue(first);
         AddGroup(field(u"Label2") ? *field(u"Label2") : String());
@@ -225,7 +225,7 @@ void VChart::LoadData(IChartRequest& request, const String& table, int& width, i
         for (int i = 0; i < rowCount; ++i) {
             const Row& row = rows.GetRow(i);
             const sql_date key = AsDate(row.GetFieldAt(labelIndex));
-            const double value = Number(row.GetFieldAt(valueIndex).ToString());
+            const double value = LeadingDouble(row.GetFieldAt(valueIndex).ToString());
             const int order = key.year * 10000 + key.month * 100 + key.day;
             auto found = periods.find(order);
             if (found == periods.end()) {
@@ -249,11 +249,11 @@ void VChart::LoadData(IChartRequest& request, const String& table, int& width, i
     if (dashboardType == DASHBOARD_TIMESHEET_PERIOD) {
         const Row& row = rows.GetRow(0);
         AddGroup(String(u"Submitted"));
-        AddValue(Number(row.GetField(u"Submitted").ToString()));
-        AddValue(Number(row.GetField(u"SubmittedPercentage").ToString()));
+        AddValue(LeadingDouble(row.GetField(u"Submitted").ToString()));
+        AddValue(LeadingDouble(row.GetField(u"SubmittedPercentage").ToString()));
         AddGroup(String(u"Approved"));
-        AddValue(Number(row.GetField(u"Approved").ToString()));
-        AddValue(Number(row.GetField(u"ApprovedPercentage").ToString()));
+        AddValue(LeadingDouble(row.GetField(u"Approved").ToString()));
+        AddValue(LeadingDouble(row.GetField(u"ApprovedPercentage").ToString()));
         return;
     }
 
@@ -267,7 +267,7 @@ void VChart::LoadData(IChartRequest& request, const String& table, int& width, i
     const bool utilization = dashboardType == DASHBOARD_UTILIZATION_HISTORY ||
                              Equals(dashboard, u"projectutilizationhistory");
     auto number = [](const Row& row, const char16_t* name) {
-        return Number(row.GetField(name).ToString());
+        return LeadingDouble(row.GetField(name).ToString());
     };
     for (int i = 0; i < rowCount; ++i) {
         const Row& row = rows.GetRow(reversed ? rowCount - 1 - i : i);
@@ -288,7 +288,7 @@ void VChart::LoadData(IChartRequest& request, const String& table, int& width, i
             }
         }
         AddGroup(label);
-        AddValue(Number(row.GetFieldAt(valueIndex).ToString()) * factor, legend);
+        AddValue(LeadingDouble(row.GetFieldAt(valueIndex).ToString()) * factor, legend);
         if (dashboardType == DASHBOARD_REVENUE) {
             AddValue(number(row, Equals(&valueField, u"Revenue") ? u"RevenuePercentage"
                                                                  : u"ProfitPercentage"));
@@ -296,7 +296,7 @@ void VChart::LoadData(IChartRequest& request, const String& table, int& width, i
             AddValue(number(row, Required(request, u"ValueField1").GetText()) * factor);
             AddValue(number(row, u"UtilizationStatus"));
             const String* onTarget = field(u"OnTargetValue");
-            if (i == rowCount - 1 && Filled(onTarget) && Number(*onTarget) == 1)
+            if (i == rowCount - 1 && Filled(onTarget) && LeadingDouble(*onTarget) == 1)
                 AddValue(number(row, u"OnTargetHours") * factor);
         } else if (dashboardType == DASHBOARD_TIMEOFF_BY_TYPES) {
             AddValue(number(row, u"Duration"));

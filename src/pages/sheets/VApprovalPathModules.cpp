@@ -2,6 +2,7 @@
 
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
+#include "base/TextUtil.h"
 #include "business/approval/VBLApprovalPath.h"
 #include "business/expensesheet/VBLExpenseApprovers.h"
 #include "business/timeoff/VBLTimeOffRequestApprovers.h"
@@ -51,10 +52,6 @@ int ReadDecimal(const String* text) {
     for (; i < view.size() && view[i] >= u'0' && view[i] <= u'9'; ++i)
         value = std::min<long long>(value * 10 + (view[i] - u'0'), INT_MAX);
     return static_cast<int>(negative ? -value : value);
-}
-
-String Decimal(int n) {
-    return String(n, 10);
 }
 
 String FailWithFieldError(IFormModuleHost& host, const String& field, const String& message) {
@@ -137,9 +134,10 @@ String UpdateApprovalPath(IFormModuleHost& host, const PathKind& kind) {
     std::vector<PostedApprover> approvers;
     approvers.reserve(count);
     for (int i = 0; i < count; ++i)
-        approvers.push_back(
-            {ReadDecimal(host.GetFormValue((u"Approval.Sequence" + Decimal(i)).GetText())),
-             ReadDecimal(host.GetFormValue((u"Approver.Type" + Decimal(i)).GetText()))});
+        approvers.push_back({ReadDecimal(host.GetFormValue(
+                                 (u"Approval.Sequence" + Vantrel::DecimalText(i)).GetText())),
+                             ReadDecimal(host.GetFormValue(
+                                 (u"Approver.Type" + Vantrel::DecimalText(i)).GetText()))});
     const PathPlan plan = PlanPath(approvers, knownTypes);
 
     VBLApprovalPathNodeSet nodes(database);

@@ -12,7 +12,7 @@ using Vantrel::String;
 
 namespace {
 
-String Decimal(const VSQLDatum& id) {
+String IdText(const VSQLDatum& id) {
     return id.IsNull() ? String() : String(id.Value(), 10);
 }
 
@@ -88,8 +88,8 @@ VPendingNotification& VNotifyingExpenseSheet::QueueForOwner(int templateId) {
     const VSQLDatum ownerId = GetUser().GetId();
     VPendingNotification& n =
         Queue(templateId, ownerId,
-              u"?assign=startpage,expense&assign=startpageuserid," + Decimal(ownerId) +
-                  u"&assign=startpageobjectid," + Decimal(GetId()));
+              u"?assign=startpage,expense&assign=startpageuserid," + IdText(ownerId) +
+                  u"&assign=startpageobjectid," + IdText(GetId()));
     VExpenseNotificationTexts::SetUserNameMacros(*m_database, ownerId, *n.text, *n.html);
     return n;
 }
@@ -97,7 +97,7 @@ VPendingNotification& VNotifyingExpenseSheet::QueueForOwner(int templateId) {
 void VNotifyingExpenseSheet::NotifyWaitingApprover(const VBLUser& user, const VSQLDatum&) {
     VPendingNotification& n = Queue(VExpenseNotification::WAITING, user.GetId(),
                                     u"?assign=startpage,approvals/expense&assign=startpageuserid," +
-                                        Decimal(user.GetId()));
+                                        IdText(user.GetId()));
     VTimesheetNotificationTexts::SetApproverNameMacros(*m_database, user.GetId(), *n.text, *n.html);
 }
 

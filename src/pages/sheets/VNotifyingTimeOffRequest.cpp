@@ -3,6 +3,7 @@
 #include "app/VLanguageFormatProvider.h"
 #include "base/TextEncoding.h"
 #include "business/language/VLanguage.h"
+#include "data/DatumValues.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "pages/sheets/VTimesheetNotificationTexts.h"
@@ -43,10 +44,6 @@ public:
 private:
     VLanguageFormatProvider m_provider;
 };
-
-double Number(const VSQLDatum& datum) {
-    return datum.IsNull() ? 0.0 : datum.ValueNumeric().Value();
-}
 
 } // namespace
 
@@ -124,14 +121,14 @@ void VNotifyingTimeOffRequest::NotifyWaitingApprover(const VBLUser& approver, co
     const double hoursPerDay = owner.GetHoursPerDay();
     VBLTimeOffRequestEntryCollection entries = GetEntryCollection();
     auto day = [&](VBLTimeOffRequestEntry entry) {
-        return DescribeDay(formats.Date(entry.GetEntryDate()), Number(entry.GetHours()),
+        return DescribeDay(formats.Date(entry.GetEntryDate()), NumberOrZero(entry.GetHours()),
                            hoursPerDay, formats.Hours(entry.GetHours()));
     };
     String accrualInHours;
     if (IDatabaseContext* context = m_database->GetContext())
         context->GetSystemPreference(accrualInHours, u"TimeOffAccrualInHours");
     const bool inDays = accrualInHours.GetView() == u"0";
-    double total = Number(GetTotalHours());
+    double total = NumberOrZero(GetTotalHours());
     if (inDays && hoursPerDay != 0.0)
         total /= hoursPerDay;
     VSQLDatum totalDatum = VSQLDatum::VSQLDatumOfType(TYPE_NUMERIC);

@@ -6,6 +6,7 @@
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/language/VLanguage.h"
 #include "business/people/VBLUser.h"
+#include "data/DatumValues.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -91,10 +92,6 @@ void SetOwnerNameMacros(ISQLDatabase& database, const VSQLDatum& ownerId, VStrin
     SetBoth(text, html, (p + u"NAME").GetText(), Name(last, first));
 }
 
-double Number(const VSQLDatum& datum) {
-    return datum.IsNull() ? 0.0 : datum.ValueNumeric().Value();
-}
-
 // The rows of the history that a message shows: approvals and rejections with a comment, the
 // first of several with the same effective date.
 struct ShownEntry {
@@ -164,9 +161,9 @@ void SetTimesheetTotalsMacros(VStringPairSet& text, VStringPairSet& html, ISQLDa
     totals.Select(WhereEqual(u"ReportPeriodId", period.GetField(u"Id")));
     if (totals.GetRowCount() > 0) {
         for (int i = 0; i < totals.GetRowCount(); ++i)
-            billable += Number(totals.GetRow(i).GetField(u"BillableHours"));
-        const double nonBillable = Number(totals.GetRow(0).GetField(u"NonBillableHours"));
-        const double timeOff = Number(totals.GetRow(0).GetField(u"TimeoffHours"));
+            billable += NumberOrZero(totals.GetRow(i).GetField(u"BillableHours"));
+        const double nonBillable = NumberOrZero(totals.GetRow(0).GetField(u"NonBillableHours"));
+        const double timeOff = NumberOrZero(totals.GetRow(0).GetField(u"TimeoffHours"));
         SetBoth(text, html, u"$NONBILLABLE", formats.Hours(nonBillable));
         SetBoth(text, html, u"$OFFTIME", formats.Hours(timeOff));
         total = billable + nonBillable + timeOff;
@@ -182,7 +179,7 @@ void SetTimesheetTotalsMacros(VStringPairSet& text, VStringPairSet& html, ISQLDa
                                    WhereEqual(u"StartDate", VSQLDate::VSQLDateFromValue(first))),
                           WhereEqual(u"EndDate", VSQLDate::VSQLDateFromValue(last))));
     const double monthBillable =
-        month.GetRowCount() > 0 ? Number(month.GetRow(0).GetField(u"BillableHours")) : 0.0;
+        month.GetRowCount() > 0 ? NumberOrZero(month.GetRow(0).GetField(u"BillableHours")) : 0.0;
     SetBoth(text, html, u"$MONTHBILLABLE", formats.Hours(monthBillable));
     SetBoth(text, html, u"$BILLABLE", formats.Hours(billable));
     SetBoth(text, html, u"$TOTALHOURS", formats.Hours(total));
@@ -199,11 +196,14 @@ void SetWaitingTimesheetMacros(ISQLDatabase& database, const VSQLDatum& approver
                           WhereEqual(u"ApproverId", approverId)));
     if (share.GetRowCount() > 0) {
         const Row& row = share.GetRow(0);
-        SetBoth(text, html, u"$BILLABLE", formats.Hours(Number(row.GetField(u"Billable_Hours"))));
+        SetBoth(text, html, u"$BILLABLE",
+                formats.Hours(NumberOrZero(row.GetField(u"Billable_Hours"))));
         SetBoth(text, html, u"$NONBILLABLE",
-                formats.Hours(Number(row.GetField(u"Non_Billable_Hours"))));
-        SetBoth(text, html, u"$OFFTIME", formats.Hours(Number(row.GetField(u"Time_Off_Hours"))));
-        SetBoth(text, html, u"$TOTALHOURS", formats.Hours(Number(row.GetField(u"total_hours"))));
+                formats.Hours(NumberOrZero(row.GetField(u"Non_Billable_Hours"))));
+        SetBoth(text, html, u"$OFFTIME",
+                formats.Hours(NumberOrZero(row.GetField(u"Time_Off_Hours"))));
+        SetBoth(text, html, u"$TOTALHOURS",
+                formats.Hours(NumberOrZero(row.GetField(u"total_hours"))));
     }
     SetOwnerNameMacros(database, ownerId, text, html, u"$");
 }

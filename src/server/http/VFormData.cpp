@@ -1,6 +1,7 @@
 #include "server/http/VFormData.h"
 
 #include "base/AsciiText.h"
+#include "base/TextUtil.h"
 #include "base/Utf8.h"
 
 #include <cstring>
@@ -63,10 +64,6 @@ String WidenBytes(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i)
         chars[i] = static_cast<unsigned char>(bytes[i]);
     return String(std::u16string_view(chars));
-}
-
-String Number(uint64_t value) {
-    return String(value, 10);
 }
 
 } // namespace
@@ -154,7 +151,7 @@ void VFormData::CountBodyBytes(unsigned int length) {
     m_bodyBytes += length;
     if (m_bodyBytes > m_limits.maxBodyBytes) {
         String message = u"The posted form is larger than the limit of " +
-                         Number(m_limits.maxBodyBytes) + u" bytes";
+                         Vantrel::DecimalText(m_limits.maxBodyBytes) + u" bytes";
         throw VFormDataException(FORM_ERROR_BODY_TOO_LARGE, message.GetText());
     }
 }
@@ -162,7 +159,7 @@ void VFormData::CountBodyBytes(unsigned int length) {
 void VFormData::AddParsed(const String& name, const String& value, int indirect, int file) {
     if (GetCount() >= m_limits.maxFields) {
         String message = u"The posted form has more than the limit of " +
-                         Number(m_limits.maxFields) + u" fields";
+                         Vantrel::DecimalText(m_limits.maxFields) + u" fields";
         throw VFormDataException(FORM_ERROR_TOO_MANY_FIELDS, message.GetText());
     }
     Add(new VFormDataItem(name, value, indirect, file));
@@ -255,15 +252,15 @@ void VFormData::ParseUrlEncoded(const char* bytes, unsigned int length) {
 void VFormData::CheckHeaderLength(uint64_t end) const {
     if (end - m_headerStart > m_limits.maxPartHeaderBytes) {
         String message = u"A part header of the posted form is longer than the limit of " +
-                         Number(m_limits.maxPartHeaderBytes) + u" bytes";
+                         Vantrel::DecimalText(m_limits.maxPartHeaderBytes) + u" bytes";
         throw VFormDataException(FORM_ERROR_HEADER_TOO_LONG, message.GetText());
     }
 }
 
 void VFormData::StartUploadFile() {
     if (m_fileCount >= m_limits.maxFiles) {
-        String message =
-            u"The posted form has more than the limit of " + Number(m_limits.maxFiles) + u" files";
+        String message = u"The posted form has more than the limit of " +
+                         Vantrel::DecimalText(m_limits.maxFiles) + u" files";
         throw VFormDataException(FORM_ERROR_TOO_MANY_FIELDS, message.GetText());
     }
     // A part that names a second file: the first one stays with the form until Reset.

@@ -2,6 +2,7 @@
 
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
+#include "base/TextUtil.h"
 #include "base/VException.h"
 #include "base/VTsException.h"
 #include "data/ISQLDatabase.h"
@@ -65,10 +66,6 @@ String DefinitionEntity(const Entity& entity) {
     return String(entity.name);
 }
 
-String Number(int n) {
-    return String(static_cast<unsigned int>(n), 10);
-}
-
 // The rows of the entity's table that the condition picks, under the entity's root.
 VSQLQuery InEntity(VSystemContext& context, const Entity& entity, const VSQLQuery& condition) {
     if (entity.root == Entity::None)
@@ -100,11 +97,11 @@ void RewriteValues(ISQLDatabase& database, VSystemContext& context, const Entity
 
 void DeleteInfoFieldPreferences(ISQLDatabase& database, const String& entity, int n) {
     VSQLTransaction transaction(&database);
-    const String field = entity + u".info" + Number(n);
+    const String field = entity + u".info" + Vantrel::DecimalText(n);
     database.DeleteWhere(
         u"SystemPreferences",
         WhereOr(WhereOr(WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(entity + u".enableinfo" +
-                                                                        Number(n))),
+                                                                        Vantrel::DecimalText(n))),
                         WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(field))),
                 WhereLike(u"Name", VSQLChar::VSQLCharFromValue(field + u".%"))));
     transaction.Commit();
@@ -134,11 +131,11 @@ struct Definition {
 
 void SaveInfoFieldDefinition(ISQLDatabase& database, VSystemContext& context, const Entity& entity,
                              int n, const Definition& definition) {
-    const String key = String(entity.name) + u".info" + Number(n);
+    const String key = String(entity.name) + u".info" + Vantrel::DecimalText(n);
     std::vector<std::pair<String, String>> rows = {
         {key, definition.label},
         {key + u".type", definition.type},
-        {String(entity.name) + u".enableinfo" + Number(n),
+        {String(entity.name) + u".enableinfo" + Vantrel::DecimalText(n),
          String(definition.enabled ? u"1" : u"0")},
         {key + u".required", String(definition.required ? u"1" : u"0")},
     };
@@ -155,7 +152,7 @@ void SaveInfoFieldDefinition(ISQLDatabase& database, VSystemContext& context, co
             rows.emplace_back(key + suffix, *value);
 
     VSQLTransaction transaction(&database);
-    const String column = u"Info" + Number(n);
+    const String column = u"Info" + Vantrel::DecimalText(n);
     int kept = 0;
     for (const Option& option : definition.options) {
         const VSQLQuery former =
@@ -169,7 +166,8 @@ void SaveInfoFieldDefinition(ISQLDatabase& database, VSystemContext& context, co
         }
         if (option.updated)
             RewriteValues(database, context, entity, column, former, &option.label);
-        const String optionKey = key + u".option" + (kept == 0 ? String() : Number(kept));
+        const String optionKey =
+            key + u".option" + (kept == 0 ? String() : Vantrel::DecimalText(kept));
         rows.emplace_back(optionKey, option.label);
         if (option.disabled)
             rows.emplace_back(optionKey + u".disabled", String(u"1"));
@@ -228,7 +226,7 @@ String ReadWhole(const VFormFieldGroup& group, const char16_t* name, int low, in
     int value = 0;
     if (!field.GetInt(value) || value < low || value > high)
         throw InvalidEntry{String(name)};
-    return Number(value);
+    return Vantrel::DecimalText(value);
 }
 
 // A date in the stored date text; a date that does not parse leaves the setting empty.
@@ -260,7 +258,7 @@ Definition ReadDefinition(const VFormFieldGroup& group, IAdminModuleHost& host,
             if (other.EqualsText(name.GetText()) && i == n)
                 continue;
             const String label = context->GetSystemPreference(
-                *host.GetDatabase(), (other + u".Info" + Number(i)).GetText());
+                *host.GetDatabase(), (other + u".Info" + Vantrel::DecimalText(i)).GetText());
             if (!label.IsEmpty() && label.Trim().CompareIgnoringCase(definition.label) == 0)
                 throw InvalidEntry{String(u"info.name"), u"Name already exists."};
         }
@@ -296,7 +294,8 @@ Definition ReadDefinition(const VFormFieldGroup& group, IAdminModuleHost& host,
     } else {
         definition.defaultValue = Setting(group, u"info.defaultvalue").Trim();
         for (unsigned int i = 0;; ++i) {
-            const VFormFieldGroup posted = group.GetSubGroup(u"info.option" + Number(i) + u".");
+            const VFormFieldGroup posted =
+                group.GetSubGroup(u"info.option" + Vantrel::DecimalText(i) + u".");
             if (!posted.FindField(String(u"name")).IsPresent())
                 break;
             Option option;
@@ -348,7 +347,7 @@ void ClearInfoField(ISQLDatabase& database, VSystemContext& context, const Strin
         return;
     VSQLTransaction transaction(&database);
     DeleteInfoFieldPreferences(database, DefinitionEntity(*entity), n);
-    const String column = u"Info" + Number(n);
+    const String column = u"Info" + Vantrel::DecimalText(n);
     RewriteValues(database, context, *entity, column, WhereIsNotNull(column), nullptr);
     transaction.Commit();
 }
@@ -422,7 +421,7 @@ String InfoConfig(IAdminModuleHost& host) {
     SaveInfoFieldDefinition(database, context, *entity, n, definition);
     context.ClearPreferenceCache();
     if (name.EqualsText(u"ExpenseEntry")) {
-        const String key = u"ExpenseColumn.Info" + Number(n);
+        const String key = u"ExpenseColumn.Info" + Vantrel::DecimalText(n);
         database.DeleteWhere(u"SystemPreferences",
                              WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(key)));
         VSQLRowSet preferences(&database, u"SystemPreferences");

@@ -3,6 +3,7 @@
 #include "pages/admin/organisation/VOrganisationEditors.h"
 
 #include "app/VUserContext.h"
+#include "base/TextUtil.h"
 #include "base/VStringArray.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
@@ -29,11 +30,6 @@ using namespace VAdminModule;
 namespace VOrganisationEditors {
 
 namespace {
-
-String Number(unsigned int n) {
-    const std::string digits = std::to_string(n);
-    return String(std::u16string(digits.begin(), digits.end()));
-}
 
 const VFormatProvider* Formats(IAdminModuleHost& host) {
     return host.GetUserContext();
@@ -85,7 +81,7 @@ public:
     template <class Object>
     void Information(Object& object, unsigned int count) {
         for (unsigned int n = 1; n <= count; ++n)
-            if (const VFormField* field = Find((u"Info" + Number(n)).GetText())) {
+            if (const VFormField* field = Find((u"Info" + Vantrel::DecimalText(n)).GetText())) {
                 const std::unique_ptr<VBLUserDefinedFieldValue> value =
                     object.GetUserDefinedFieldValue(n - 1).Clone();
                 if (!ParseUserDefinedFieldValue(m_host.GetUserContext(), *value, field->GetValue()))
@@ -264,7 +260,7 @@ void ChangeMembers(ISQLDatabase* database, const VFormFieldGroup& fields, const 
             continue;
         VBLUserRefSet users = group.GetUsers();
         for (int k = 0; k < count; ++k) {
-            const String field = list + Number(k);
+            const String field = list + Vantrel::DecimalText(k);
             if (!fields.FindField(field).IsPresent())
                 continue;
             const VBLUserRef user(database, PostedId(fields, field));
@@ -328,7 +324,7 @@ String UserGroups(IAdminModuleHost& host) {
         int deleted = 0;
         if (PostedInt(fields, String(u"usergroupset.deletedgroup.count"), deleted))
             for (int n = 0; n < deleted; ++n) {
-                const String field = u"usergroupset.deletedgroup" + Number(n);
+                const String field = u"usergroupset.deletedgroup" + Vantrel::DecimalText(n);
                 if (!fields.FindField(field).IsPresent())
                     continue;
                 VBLUserGroup group(database, PostedId(fields, field));
@@ -339,7 +335,7 @@ String UserGroups(IAdminModuleHost& host) {
         int groups = 0;
         if (PostedInt(fields, String(u"usergroup.count"), groups))
             for (int n = 0; n < groups; ++n) {
-                const String prefix = u"usergroup" + Number(n) + u".";
+                const String prefix = u"usergroup" + Vantrel::DecimalText(n) + u".";
                 VBLUserGroup group(set);
                 const VSQLReference id = PostedId(fields, prefix + u"id");
                 if (!id.IsNull())

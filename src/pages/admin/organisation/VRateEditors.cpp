@@ -3,6 +3,7 @@
 #include "pages/admin/organisation/VRateEditors.h"
 
 #include "app/VUserContext.h"
+#include "base/TextUtil.h"
 #include "base/VTsException.h"
 #include "business/base/VBLClock.h"
 #include "business/base/VBLObjectException.h"
@@ -42,11 +43,6 @@ const VFormatProvider& Formats(IAdminModuleHost& host) {
 
 bool Posted(IAdminModuleHost& host, const char16_t* field) {
     return host.GetFormValue(field) != nullptr;
-}
-
-String Number(unsigned int n) {
-    const std::string digits = std::to_string(n);
-    return String(std::u16string(digits.begin(), digits.end()));
 }
 
 bool Same(const String& a, const char16_t* b) {
@@ -596,14 +592,14 @@ String UpdateExpenseType(IAdminModuleHost& host) {
             }
         } else {
             for (unsigned int info = 0; info < VBLExpenseType::infoCount; ++info)
-                if (Same(column, (u"Info" + Number(info + 1)).GetText()))
+                if (Same(column, (u"Info" + Vantrel::DecimalText(info + 1)).GetText()))
                     type->SetInfoField(info, value);
         }
     }
 
     VBLExpenseTypeTaxCodeSet taxCodes(database);
     for (unsigned int n = 0;; ++n) {
-        const String number = Number(n);
+        const String number = Vantrel::DecimalText(n);
         const String idText = PostedText(host, (u"ExpenseType.TaxCodeList.Id" + number).GetText());
         if (idText.IsEmpty())
             break;

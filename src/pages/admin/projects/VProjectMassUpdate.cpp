@@ -2,6 +2,7 @@
 
 #include "app/VUserContext.h"
 #include "app/VUserPreferenceCache.h"
+#include "base/TextUtil.h"
 #include "base/VPointerArray.h"
 #include "base/VStringArray.h"
 #include "business/base/VBLObjectException.h"
@@ -24,7 +25,6 @@
 #include <optional>
 
 using Vantrel::String;
-using VProjectSelection::Decimal;
 
 namespace VProjectMassUpdate {
 
@@ -227,7 +227,7 @@ void ReadChanges(const VFormFieldGroup& form, IAdminModuleHost& host, ProjectCha
 
     VBLProject blank(database);
     for (unsigned int n = 1; n <= 10; ++n) {
-        const String name = u"Project.Info" + Decimal(n);
+        const String name = u"Project.Info" + Vantrel::DecimalText(n);
         lastField = name;
         changes.info.push_back(blank.GetInfoField(n - 1).Clone());
         const VFormField& field = form.FindField(name);
@@ -273,7 +273,8 @@ VBLProjectClientSet MergeClients(VBLProjectClientSet current, ProjectChanges& ch
 }
 
 void Flag(IAdminModuleHost& host, VBLProject& project, int code) {
-    host.SetVariable(u"_error_" + Decimal(project.GetId().Value()) + u"_" + Decimal(code),
+    host.SetVariable(u"_error_" + Vantrel::DecimalText(project.GetId().Value()) + u"_" +
+                         Vantrel::DecimalText(code),
                      String(u"1"));
 }
 
@@ -365,7 +366,8 @@ void EchoListBoxes(IAdminModuleHost& host, const VFormFieldGroup& form) {
     for (const char16_t* box : {u"allowedlistbox", u"deniedlistbox"}) {
         const VFormFieldGroup group = form.GetSubGroup(String(box));
         for (unsigned int j = 0; j < group.GetCount(); ++j)
-            host.SetVariable(String(box) + u"." + Decimal(j), group.GetAt(j).GetValue());
+            host.SetVariable(String(box) + u"." + Vantrel::DecimalText(j),
+                             group.GetAt(j).GetValue());
     }
 }
 
@@ -463,14 +465,14 @@ String MassUpdateProject(IAdminModuleHost& host) {
         for (int i = 0; i < rows.GetRowCount(); ++i)
             projectIds.push_back(rows.GetRow(i).GetField(u"Id"));
     }
-    SetProgress(host, u"MassEdit.Projects.Count", Decimal(projectIds.size()));
+    SetProgress(host, u"MassEdit.Projects.Count", Vantrel::DecimalText(projectIds.size()));
 
     String error;
     for (size_t k = 0; k < projectIds.size(); ++k) {
         VBLProject project(database, projectIds[k]);
         try {
             VSQLTransaction transaction(database);
-            SetProgress(host, u"MassEdit.Projects.Current", Decimal(k + 1));
+            SetProgress(host, u"MassEdit.Projects.Current", Vantrel::DecimalText(k + 1));
             ChangeProject(host, project, changes, update);
             if (update) {
                 try {

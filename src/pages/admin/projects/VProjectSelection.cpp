@@ -2,6 +2,7 @@
 
 #include "app/VUserContext.h"
 #include "app/VUserPreferenceCache.h"
+#include "base/TextUtil.h"
 #include "base/VPointerArray.h"
 #include "business/projects/VBLProject.h"
 #include "data/ISQLDatabase.h"
@@ -94,17 +95,12 @@ String Fail(IAdminModuleHost& host, const char16_t* message) {
 
 } // namespace
 
-String Decimal(uint64_t value) {
-    const std::string digits = std::to_string(value);
-    return String(std::u16string(digits.begin(), digits.end()));
-}
-
 String IdListText(const std::vector<uint32_t>& ids) {
     String text(u"in(");
     for (size_t i = 0; i < ids.size(); ++i) {
         if (i > 0)
             text += u",";
-        text += u"'" + Decimal(ids[i]) + u"'";
+        text += u"'" + Vantrel::DecimalText(ids[i]) + u"'";
     }
     return text + u")";
 }
@@ -182,8 +178,8 @@ String SelectedListProjectRecords(IAdminModuleHost& host) {
 
     if (project && ids.size() == 1) {
         SetVariable(host, u"edit", String(u"1"));
-        host.GetUserContext()->GetPreferences().SetTemporaryValue(String(u"Project.ProjectId"),
-                                                                  Decimal(ids.front()));
+        host.GetUserContext()->GetPreferences().SetTemporaryValue(
+            String(u"Project.ProjectId"), Vantrel::DecimalText(ids.front()));
         return String(u"projects/editproject");
     }
     if (project) {

@@ -18,8 +18,6 @@ namespace VProjectSelection {
 // "selectedlistprojectrecords".
 Vantrel::String SelectedListProjectRecords(IAdminModuleHost& host);
 
-// The value in decimal digits.
-Vantrel::String Decimal(uint64_t value);
 // "in('12','15')" for the Ids 12 and 15.
 Vantrel::String IdListText(const std::vector<uint32_t>& ids);
 // The Ids of a list written as the column ("[Id]", "[ProjectId]") followed by IdListText;

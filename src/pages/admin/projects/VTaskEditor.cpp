@@ -1,6 +1,7 @@
 #include "pages/admin/projects/VTaskEditor.h"
 
 #include "app/VUserContext.h"
+#include "base/TextUtil.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/money/VBLCurrency.h"
@@ -22,7 +23,6 @@
 #include <set>
 
 using Vantrel::String;
-using VProjectSelection::Decimal;
 
 namespace VTaskEditor {
 
@@ -126,7 +126,7 @@ void ApplyFields(IAdminModuleHost& host, const VFormFieldGroup& form, VBLTask& t
     if (ReadPosted(form, u"Task.Billable", billable, lastField) && !billable.IsNull())
         task.SetBillable(billable.ValueInt());
     for (unsigned int n = 1; n <= 10; ++n) {
-        const String name = u"Task.Info" + Decimal(n);
+        const String name = u"Task.Info" + Vantrel::DecimalText(n);
         lastField = name;
         const VFormField& field = form.FindField(name);
         if (!field.IsPresent())

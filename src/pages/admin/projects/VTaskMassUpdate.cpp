@@ -1,6 +1,7 @@
 #include "pages/admin/projects/VTaskMassUpdate.h"
 
 #include "app/VUserContext.h"
+#include "base/TextUtil.h"
 #include "base/VPointerArray.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
@@ -25,7 +26,6 @@
 
 using Vantrel::String;
 using VProjectMassUpdate::Given;
-using VProjectSelection::Decimal;
 
 namespace VTaskMassUpdate {
 
@@ -110,7 +110,7 @@ void ReadChanges(const VFormFieldGroup& form, IAdminModuleHost& host, TaskChange
 
     VBLTask blank(host.GetDatabase());
     for (unsigned int n = 1; n <= 10; ++n) {
-        const String name = u"Task.Info" + Decimal(n);
+        const String name = u"Task.Info" + Vantrel::DecimalText(n);
         lastField = name;
         changes.info.push_back(blank.GetUserDefinedFieldValue(n - 1).Clone());
         const VFormField& field = form.FindField(name);
@@ -130,7 +130,8 @@ uint32_t IdOf(const VSQLDatum& id) {
 }
 
 void Flag(IAdminModuleHost& host, uint32_t taskId, int code) {
-    host.SetVariable(u"_error_" + Decimal(taskId) + u"_" + Decimal(code), String(u"1"));
+    host.SetVariable(u"_error_" + Vantrel::DecimalText(taskId) + u"_" + Vantrel::DecimalText(code),
+                     String(u"1"));
 }
 
 } // namespace
@@ -192,7 +193,8 @@ String MassUpdateTask(IAdminModuleHost& host) {
             named.emplace(IdOf(rows.GetRow(i).GetField(u"ParentId")),
                           IdOf(rows.GetRow(i).GetField(u"Id")));
     }
-    VProjectMassUpdate::SetProgress(host, u"MassEdit.Tasks.Count", Decimal(taskIds.size()));
+    VProjectMassUpdate::SetProgress(host, u"MassEdit.Tasks.Count",
+                                    Vantrel::DecimalText(taskIds.size()));
 
     std::set<uint32_t> estimatesChanged;
     std::set<uint32_t> extended;
@@ -202,7 +204,8 @@ String MassUpdateTask(IAdminModuleHost& host) {
         const uint32_t taskId = IdOf(taskIds[k]);
         try {
             VSQLTransaction transaction(database);
-            VProjectMassUpdate::SetProgress(host, u"MassEdit.Tasks.Current", Decimal(k + 1));
+            VProjectMassUpdate::SetProgress(host, u"MassEdit.Tasks.Current",
+                                            Vantrel::DecimalText(k + 1));
             if (changes.name) {
                 const uint32_t parent = IdOf(task.GetParentTaskId());
                 bool refused = selectedUnderParent[parent] > 1;

@@ -1,5 +1,6 @@
 #include "pages/admin/rules/VOvertimeTemplateReader.h"
 
+#include "base/TextUtil.h"
 #include "business/base/VBLObjectException.h"
 #include "business/rules/OvertimeRuleTemplateParameters.h"
 #include "business/rules/VBLOvertimeRule.h"
@@ -16,11 +17,6 @@ namespace VRulePages {
 
 namespace {
 
-String Digits(int n) {
-    const std::string digits = std::to_string(n);
-    return String(std::u16string(digits.begin(), digits.end()));
-}
-
 // Applies a posted flag or number to a parameter through its getter and setter.
 template <class Set, class Get, class Setter>
 void Flag(const Set& group, const char16_t* name, Get get, Setter set) {
@@ -29,7 +25,7 @@ void Flag(const Set& group, const char16_t* name, Get get, Setter set) {
         set(value);
 }
 template <class Set, class Get, class Setter>
-void Number(const Set& group, const char16_t* name, Get get, Setter set) {
+void SetNumber(const Set& group, const char16_t* name, Get get, Setter set) {
     double value = get();
     if (ReadNumber(group.FindField(String(name)), value))
         set(value);
@@ -82,7 +78,7 @@ void CheckStartNotAfterEnd(const VFormFieldGroup& group, const char16_t* start, 
     Flag(                                                                                          \
         group, Field, [&] { return p.Get##Name(); }, [&](bool v) { p.Set##Name(v); })
 #define ZQ_NUMBER(group, p, Name, Field)                                                           \
-    Number(                                                                                        \
+    SetNumber(                                                                                     \
         group, Field, [&] { return p.Get##Name(); }, [&](double v) { p.Set##Name(v); })
 
 void ReadCalifornia(const VFormFieldGroup& g,
@@ -209,12 +205,12 @@ void ReadDailyTemplateParameters(const VFormFieldGroup& daily,
     if (dayCount == 0)
         throw QueryProcessException(1300, dayCountField.GetFullName());
     for (int i = 0; i < dayCount; ++i) {
-        const String dayPrefix = u"Day" + Digits(i) + u".";
+        const String dayPrefix = u"Day" + Vantrel::DecimalText(i) + u".";
         Vantrel::DailyOvertimeDay day;
         day.SetDay(daily.FindField(dayPrefix + u"Day").GetValue());
         const int thresholdCount = ReadCount(daily.FindField(dayPrefix + u"ThresholdCount"));
         for (int j = 0; j < thresholdCount; ++j) {
-            const String prefix = dayPrefix + u"Threshold" + Digits(j);
+            const String prefix = dayPrefix + u"Threshold" + Vantrel::DecimalText(j);
             Vantrel::DailyOvertimeThreshold threshold;
             const VFormField& op = daily.FindField(prefix + u".Operator");
             // "Greater Than" is the only operator; any other text is a wrong entry.

@@ -1,6 +1,7 @@
 #include "pages/admin/rules/VRulePages.h"
 
 #include "app/VUserContext.h"
+#include "base/TextUtil.h"
 #include "base/VPageErrors.h"
 #include "base/VTsException.h"
 #include "business/base/VBLObjectException.h"
@@ -21,11 +22,6 @@ using Vantrel::String;
 namespace VRulePages {
 
 namespace {
-
-String Number(long long n) {
-    const std::string digits = std::to_string(n);
-    return String(std::u16string(digits.begin(), digits.end()));
-}
 
 String FieldError(IAdminModuleHost& host, int code, const String& field) {
     return host.ShowErrorResult(Vantrel::SimpleFieldError(code, field));
@@ -112,15 +108,16 @@ void DeleteRules(IAdminModuleHost& host, const RuleDeletion& deletion, const VFo
             action.Commit();
             continue;
         }
-        const String rule = u"_error.Rule" + Number(refused);
+        const String rule = u"_error.Rule" + Vantrel::DecimalText(refused);
         host.SetVariable(rule + u".Name", deletion.nameOf(id));
         const int total = static_cast<int>(users.size());
         const int listed = total > kListedUsers ? kListedUsers : total;
         if (total > kListedUsers)
-            host.SetVariable(rule + u".UserListTruncated", Number(total - kListedUsers));
-        host.SetVariable(rule + u".UserCount", Number(listed));
+            host.SetVariable(rule + u".UserListTruncated",
+                             Vantrel::DecimalText(total - kListedUsers));
+        host.SetVariable(rule + u".UserCount", Vantrel::DecimalText(listed));
         for (int u = 0; u < listed; ++u)
-            host.SetVariable(rule + u".User" + Number(u) + u".Name", users[u]);
+            host.SetVariable(rule + u".User" + Vantrel::DecimalText(u) + u".Name", users[u]);
         action.Commit();
         ++refused;
     }
@@ -128,7 +125,7 @@ void DeleteRules(IAdminModuleHost& host, const RuleDeletion& deletion, const VFo
         return;
     errorPage =
         VAdminModule::FailWithFieldError(host, String(u"Delete"), String(deletion.refusedMessage));
-    host.SetVariable(String(u"_error.RuleCount"), Number(refused));
+    host.SetVariable(String(u"_error.RuleCount"), Vantrel::DecimalText(refused));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "pages/admin/users/VGridEditors.h"
 
 #include "app/VUserContext.h"
+#include "base/TextUtil.h"
 #include "business/base/VBLClock.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -20,11 +21,6 @@ using namespace VAdminModule;
 namespace VGridEditors {
 
 namespace {
-
-String Number(int n) {
-    const std::string digits = std::to_string(n);
-    return String(std::u16string(digits.begin(), digits.end()));
-}
 
 // A decimal integer; 0 for a text that is not one.
 int ToInt(const String& text) {
@@ -46,7 +42,8 @@ std::vector<int> DirtyRows(IAdminModuleHost& host, const String& grid, const cha
         first = 1;
     std::vector<int> rows;
     for (int n = first;; ++n) {
-        const String* flag = host.GetFormValue((grid + u".dirtyrow" + Number(n)).GetText());
+        const String* flag =
+            host.GetFormValue((grid + u".dirtyrow" + Vantrel::DecimalText(n)).GetText());
         if (!flag)
             break;
         if (flag->Trim().IsEmpty())
@@ -96,7 +93,7 @@ String UpdateUsersVacation(IAdminModuleHost& host) {
     VSQLRowSet history(database, u"UserTimeOffHistory");
     const String grid(u"usersvacation");
     for (const int n : DirtyRows(host, grid, u"VacationByUserTable.FirstRow")) {
-        const String number = Number(n);
+        const String number = Vantrel::DecimalText(n);
         VSQLReference userId;
         userId.FromText(PostedText(host, (grid + u".userid" + number).GetText()).GetText());
         const String hoursField = grid + u".hoursallowed" + number;
@@ -168,7 +165,7 @@ String UpdateUserUtilization(IAdminModuleHost& host) {
     std::vector<VSQLReference> users;
     const String grid(u"userutilization");
     for (const int n : DirtyRows(host, grid, u"UtilizationByUserTable.FirstRow")) {
-        const String number = Number(n);
+        const String number = Vantrel::DecimalText(n);
         VSQLReference userId;
         userId.FromText(PostedText(host, (grid + u".userid" + number).GetText()).GetText());
         users.push_back(userId);
