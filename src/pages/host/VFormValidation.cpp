@@ -25,16 +25,20 @@ bool SameText(const String& a, const String& b) {
 bool ParseDate(const String* value, const VFormatProvider& formats, VSQLDatum& date) {
     if (value == nullptr || value->Trim().IsEmpty())
         return false;
-    try {
-        date = VSQLDate::VSQLDateFromValue(sql_date());
-        date.FromTextWithProvider(value->Trim().GetText(), formats);
-        return !date.IsNull();
-    } catch (...) {
-        return false;
-    }
+    date = VSQLDate::VSQLDateFromValue(sql_date());
+    return ReadDate(value->Trim(), formats, date) && !date.IsNull();
 }
 
 } // namespace
+
+bool ReadDate(const String& text, const VFormatProvider& formats, VSQLDatum& date, int strict) {
+    try {
+        date.FromTextWithProvider(text.GetText(), formats, strict);
+        return true;
+    } catch (const VSoftException&) {
+        return false;
+    }
+}
 
 String CheckEmailAddress(const String* value) {
     if (value == nullptr)

@@ -6,6 +6,7 @@
 #include "base/StringT.h"
 
 class VFormatProvider;
+class VSQLDatum;
 
 namespace VFormValidation {
 
@@ -13,6 +14,13 @@ namespace VFormValidation {
 // "'", "-" and any character beyond ASCII, "_" only before the "@". A missing value, or blanks
 // only, passes; a trailing blank does not.
 Vantrel::String CheckEmailAddress(const Vantrel::String* value);
+
+// A posted date read in the user's formats into the column, which keeps its type (a date, a
+// date with its open end, a date and time): false when the text does not parse. Only a text
+// that does not parse counts: a fault such as a broken format setting goes on up. strict as for
+// VSQLDatum::FromTextWithProvider.
+bool ReadDate(const Vantrel::String& text, const VFormatProvider& formats, VSQLDatum& date,
+              int strict = 0);
 
 // The end date is not earlier than the start date. Values that are empty or do not parse in
 // the user's date format pass (the module that parses them reports them).

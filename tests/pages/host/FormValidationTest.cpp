@@ -1,5 +1,8 @@
-// The shared checks of posted values: e-mail addresses, new passwords and password changes.
+// The shared checks of posted values: e-mail addresses, new passwords, password changes and
+// posted dates.
 #include "business/people/VBLPassword.h"
+#include "data/VFormatProvider.h"
+#include "data/VSQLDatum.h"
 #include "pages/host/VFormValidation.h"
 
 #include <gtest/gtest.h>
@@ -90,5 +93,26 @@ TEST(FormValidation, PasswordChanges) {
         String field;
         EXPECT_EQ(Narrow(VFormValidation::CheckPasswordChange(change, field)), c.message);
         EXPECT_EQ(Narrow(field), c.field);
+    }
+}
+
+TEST(FormValidation, PostedDatesKeepTheirColumnTypeAndOnlyUnreadableTextFails) {
+    const VFormatProvider formats;
+    const struct {
+        const char16_t* text;
+        bool reads;
+    } cases[] = {{u"2026-03-01", true},
+                 {u"someday", false},
+                 {u"2026-13-45", false},
+                 {u"31/31/31/31", false}};
+    for (const auto& c : cases) {
+        VSQLDateMin date;
+        EXPECT_EQ(VFormValidation::ReadDate(String(c.text), formats, date), c.reads)
+            << Narrow(String(c.text));
+        EXPECT_EQ(date.GetType(), VSQLDateMin().GetType()) << Narrow(String(c.text));
+        if (c.reads) {
+            const sql_date read = date.ValueDate();
+            EXPECT_EQ(read.year * 10000 + read.month * 100 + read.day, 20260301);
+        }
     }
 }

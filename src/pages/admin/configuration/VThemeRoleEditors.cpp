@@ -12,6 +12,7 @@
 #include "data/VSQLTransaction.h"
 #include "pages/admin/configuration/VAdminEditors.h"
 #include "pages/host/VAdminModule.h"
+#include "pages/host/VFormValidation.h"
 #include "server/http/VFormData.h"
 
 #include <array>
@@ -262,12 +263,10 @@ String UpdateJournal(IAdminModuleHost& host) {
         const String text = PostedText(host, fields[i]);
         if (text.IsEmpty())
             continue;
-        try {
-            dates[i].FromTextWithProvider(text.GetText(), formats);
+        if (VFormValidation::ReadDate(text, formats, dates[i]))
             parsed[i] = !dates[i].IsNull();
-        } catch (const VSoftException&) {
+        else
             bad[i] = true;
-        }
     }
     if (parsed[0] && parsed[1] && dates[1].Compare(dates[0]) < 0)
         return FailWithFieldError(host, String(fields[1]),

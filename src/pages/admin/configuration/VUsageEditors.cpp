@@ -11,6 +11,7 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "pages/host/IAdminModuleHost.h"
+#include "pages/host/VFormValidation.h"
 #include "server/http/VFormFieldGroup.h"
 
 using Vantrel::String;
@@ -33,12 +34,7 @@ String UsageStatistics(IAdminModuleHost& host) {
     if (function->CompareIgnoringCase(String(u"clear")) != 0 || !before || !session)
         return String();
     VSQLDate date;
-    try {
-        date.FromTextWithProvider(before->GetText(), *session);
-    } catch (const VSoftException&) {
-        return String();
-    }
-    if (date.IsNull())
+    if (!VFormValidation::ReadDate(*before, *session, date) || date.IsNull())
         return String();
     ISQLDatabase* database = host.GetDatabase();
     database->GetContext()->SetSystemPreference(u"UsageStatisticsSendAttempt", u"");

@@ -22,6 +22,7 @@
 #include "data/VSQLTransaction.h"
 #include "data/VSQLWhereParser.h"
 #include "pages/host/VAdminModule.h"
+#include "pages/host/VFormValidation.h"
 #include "server/http/VFormData.h"
 
 #include <memory>
@@ -364,8 +365,10 @@ String UpdateRate(IAdminModuleHost& host) {
             VSQLDatum& effective = entry->GetField(u"EffectiveDate");
             effective.SetValue(VBLClock::Today());
             const String posted = PostedText(host, u"*RateEntry.EffectiveDate");
-            if (!posted.Trim().IsEmpty())
-                effective.FromTextWithProvider(posted.GetText(), Formats(host));
+            if (!posted.Trim().IsEmpty() &&
+                !VFormValidation::ReadDate(posted, Formats(host), effective))
+                return FailWithFieldError(host, String(u"RateEntry.EffectiveDate"),
+                                          String(u"Invalid entry in field."));
             VSQLRowSet same(database, u"TaskRateEntry");
             same.Select(WhereAnd(WhereEqual(u"TaskRateId", rateId),
                                  WhereEqual(u"EffectiveDate", effective)),
@@ -437,14 +440,11 @@ String UpdateReportPeriod(IAdminModuleHost& host) {
     // A manual kind's offset is the last day of its first period, in the user's date format.
     VSQLDate endDate;
     auto readEndDate = [&]() -> bool {
-        try {
-            endDate.FromTextWithProvider(offsetText->GetText(), Formats(host));
+        if (VFormValidation::ReadDate(*offsetText, Formats(host), endDate))
             return !endDate.IsNull();
-        } catch (const VSoftException&) {
-            host.SetVariable(String(u"_error"), String(u"Invalid type of entry in the field"));
-            host.SetVariable(String(u"_errorfield"), tableName + u".reportPeriodOffset");
-            return false;
-        }
+        host.SetVariable(String(u"_error"), String(u"Invalid type of entry in the field"));
+        host.SetVariable(String(u"_errorfield"), tableName + u".reportPeriodOffset");
+        return false;
     };
     if (manual && offsetText && !readEndDate())
         return host.GetCurrentPage();

@@ -58,13 +58,8 @@ VSQLDatum DateOf(const sql_date& value) {
 
 // A date in the user's formats, lenient; false when the text is not one.
 bool ReadDate(IAdminModuleHost& host, const String& text, VSQLDatum& date) {
-    try {
-        date = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
-        date.FromTextWithProvider(text.GetText(), *host.GetUserContext());
-        return true;
-    } catch (const VException&) {
-        return false;
-    }
+    date = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
+    return VFormValidation::ReadDate(text, *host.GetUserContext(), date);
 }
 
 std::u16string_view Bare(std::u16string_view name) {

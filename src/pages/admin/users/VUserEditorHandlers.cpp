@@ -9,6 +9,7 @@
 #include "pages/admin/users/VUserRatePeriods.h"
 #include "pages/admin/users/VUserRulePeriods.h"
 #include "pages/host/IAdminModuleHost.h"
+#include "pages/host/VFormValidation.h"
 #include "pages/host/VUserStatusModuleContext.h"
 
 #include <array>
@@ -111,12 +112,9 @@ bool Supervisor(IAdminModuleHost& host, State& state, const String& name, const 
     if (fromDate) {
         const String* posted = host.GetFormValue(u"UserHierarchy.StartDate");
         VSQLDateMin date;
-        try {
-            date.FromTextWithProvider(posted ? posted->GetText() : u"",
-                                      VUserStatusModuleContext::FormatsOf(host));
-        } catch (const VSoftException&) {
+        if (!VFormValidation::ReadDate(posted ? *posted : String(),
+                                       VUserStatusModuleContext::FormatsOf(host), date))
             return Fail(host, state, String(), String(u"Invalid Supervisor Start Date."));
-        }
         start = date;
     }
 

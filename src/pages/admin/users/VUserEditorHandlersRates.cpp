@@ -7,6 +7,7 @@
 #include "data/VSQLException.h"
 #include "pages/admin/users/VUserEditorHandlers.h"
 #include "pages/host/IAdminModuleHost.h"
+#include "pages/host/VFormValidation.h"
 #include "pages/host/VUserStatusModuleContext.h"
 
 using Vantrel::String;
@@ -70,13 +71,8 @@ void Store(VBLRateHistory& history, const VBLRateEntry& entry) {
 }
 
 bool ReadDate(IAdminModuleHost& host, const String& field, VSQLDatum& date) {
-    try {
-        date.FromTextWithProvider(Posted(host, field).GetText(),
-                                  VUserStatusModuleContext::FormatsOf(host));
-        return true;
-    } catch (const VSoftException&) {
-        return false;
-    }
+    return VFormValidation::ReadDate(Posted(host, field), VUserStatusModuleContext::FormatsOf(host),
+                                     date);
 }
 
 bool ReadAmount(IAdminModuleHost& host, const String& text, VSQLDatum& amount) {

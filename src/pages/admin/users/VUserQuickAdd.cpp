@@ -99,13 +99,8 @@ bool ParsesAs(VSQLDatum&& datum, const String& text) {
 }
 
 bool ParsesAsDate(const String& text, const VFormatProvider& formats) {
-    try {
-        VSQLDate date;
-        date.FromTextWithProvider(text.GetText(), formats);
-        return true;
-    } catch (const VSoftException&) {
-        return false;
-    }
+    VSQLDate date;
+    return VFormValidation::ReadDate(text, formats, date);
 }
 
 bool Exists(ISQLDatabase* database, const char16_t* table, const VSQLQuery& where) {

@@ -5,6 +5,7 @@
 #include "business/money/VBLMoney.h"
 #include "business/people/VBLUser.h"
 #include "data/VSQLException.h"
+#include "pages/host/VFormValidation.h"
 #include "pages/host/VUserStatusModuleContext.h"
 
 using Vantrel::String;
@@ -92,10 +93,8 @@ void UpdateUserPayrollRate(ISQLDatabase* database, VUserStatusModuleContext& con
     }
 
     VSQLDateMin effective;
-    try {
-        effective.FromTextWithProvider(context.GetFormText(effectiveField).GetText(),
-                                       context.GetFormatProvider());
-    } catch (const VSoftException&) {
+    if (!VFormValidation::ReadDate(context.GetFormText(effectiveField), context.GetFormatProvider(),
+                                   effective)) {
         EchoEditState(context);
         return context.ReportFieldError(effectiveField, String(u"Invalid Effective Date."));
     }
@@ -104,10 +103,8 @@ void UpdateUserPayrollRate(ISQLDatabase* database, VUserStatusModuleContext& con
         Replace(history, Restated(history, effective, rate, effective));
     } else if (Is(rateFunction, u"editrate")) {
         VSQLDateMin old;
-        try {
-            old.FromTextWithProvider(context.GetFormText(oldEffectiveField).GetText(),
-                                     context.GetFormatProvider());
-        } catch (const VSoftException&) {
+        if (!VFormValidation::ReadDate(context.GetFormText(oldEffectiveField),
+                                       context.GetFormatProvider(), old)) {
             EchoEditState(context);
             return context.ReportFieldError(oldEffectiveField,
                                             String(u"Invalid Old Effective Date."));

@@ -2,6 +2,7 @@
 
 #include "base/VTsException.h"
 #include "business/people/VBLUser.h"
+#include "pages/host/VFormValidation.h"
 #include "pages/host/VUserStatusModuleContext.h"
 
 using Vantrel::String;
@@ -141,9 +142,7 @@ VBLDateRange ReadUserRulePeriod(int option, VBLUser& user, VUserStatusModuleCont
             const String text = context.GetFormText(bound.field);
             if (text.IsEmpty())
                 continue;
-            try {
-                bound.date.FromTextWithProvider(text.GetText(), context.GetFormatProvider());
-            } catch (const VException&) {
+            if (!VFormValidation::ReadDate(text, context.GetFormatProvider(), bound.date)) {
                 context.ReportFieldError(bound.field, String(bound.message));
                 return VBLDateRange();
             }

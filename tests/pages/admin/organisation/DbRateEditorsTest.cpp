@@ -116,6 +116,9 @@ TEST_P(RateEditorsTest, EntriesAreAddedKeptWhenUnchangedAndRefusedOnTheSameDate)
     EXPECT_EQ(Run(u"updaterate", UnitRate(u"", u"2026-04-01")), "current.vhtml");
     EXPECT_EQ(Var("_error"), "All required fields have not been entered.");
     EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 3"), 2);
+    // An unreadable date is refused, nothing written.
+    EXPECT_EQ(Run(u"updaterate", UnitRate(u"70", u"someday")), "current.vhtml");
+    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 3"), 2);
 
     // An edit writes the entry back; a posted rate key cannot move it to another rate.
     const long long id = database->Exec(u"SELECT Id FROM TaskRateEntry WHERE HourlyRate = 60");
