@@ -96,6 +96,29 @@ void ApplyRateChanges(const VFormFieldGroup& row, VBLCurrency& currency, String&
     currency.SetExchangeRates(history);
 }
 
+// Deletes the object of each listed row's posted Id ("<row><key>.Id"): the error page at the
+// first Id that is missing, unreadable or refused, else empty.
+template <typename Delete>
+String DeleteListed(IAdminModuleHost& host, const VFormFieldGroup& group, const VStringArray& keys,
+                    const String& rowName, Delete remove) {
+    for (unsigned int k = 0; k < keys.GetCount(); ++k) {
+        const VFormFieldGroup row = group.GetSubGroup(rowName + *keys.Get(k) + u".");
+        const VFormField& field = row.FindField(String(u"Id"));
+        const String name = row.GetPrefix() + u"Id";
+        VSQLReference id(SQL_NULLABLE);
+        if (!field.IsPresent())
+            return Fail(host, UndefinedParameter, name);
+        if (field.IsBlank() || !field.GetDatum(id))
+            return Fail(host, InvalidEntry, name);
+        try {
+            remove(id);
+        } catch (const VBLObjectSoftException&) {
+            return Fail(host, Unspecified, name);
+        }
+    }
+    return String();
+}
+
 String SaveCurrencies(IAdminModuleHost& host, const VFormFieldGroup& group) {
     if (group.HasEmptyRequiredField())
         return Fail(host, EmptyRequired, group.GetFirstEmptyRequiredField().GetFullName());
@@ -181,21 +204,11 @@ String UpdateCurrency(IAdminModuleHost& host) {
     } else if (Is(function, u"delete")) {
         VStringArray keys;
         group.ListKeys(keys, String(u"Currency"), String(u"."), digits);
-        for (unsigned int k = 0; k < keys.GetCount(); ++k) {
-            const VFormFieldGroup row = group.GetSubGroup(u"Currency" + *keys.Get(k) + u".");
-            const VFormField& field = row.FindField(String(u"Id"));
-            const String name = row.GetPrefix() + u"Id";
-            VSQLReference id(SQL_NULLABLE);
-            if (!field.IsPresent())
-                return Fail(host, UndefinedParameter, name);
-            if (field.IsBlank() || !field.GetDatum(id))
-                return Fail(host, InvalidEntry, name);
-            try {
-                VBLCurrency(database, id).Delete();
-            } catch (const VBLObjectSoftException&) {
-                return Fail(host, Unspecified, name);
-            }
-        }
+        const String page =
+            DeleteListed(host, group, keys, String(u"Currency"),
+                         [&](const VSQLDatum& id) { VBLCurrency(database, id).Delete(); });
+        if (!page.IsEmpty())
+            return page;
     }
     return VAdminModule::SuccessPage(host);
 }
@@ -270,21 +283,11 @@ String UpdateHoliday(IAdminModuleHost& host) {
             return Fail(host, e.GetCode() == 618 ? InvalidEntry : Unspecified, String());
         }
     } else if (Is(function, u"delete")) {
-        for (unsigned int k = 0; k < keys.GetCount(); ++k) {
-            const VFormFieldGroup row = root.GetSubGroup(u"CalendarDetail" + *keys.Get(k) + u".");
-            const VFormField& field = row.FindField(String(u"Id"));
-            const String name = row.GetPrefix() + u"Id";
-            VSQLReference id(SQL_NULLABLE);
-            if (!field.IsPresent())
-                return Fail(host, UndefinedParameter, name);
-            if (field.IsBlank() || !field.GetDatum(id))
-                return Fail(host, InvalidEntry, name);
-            try {
-                VBLCalendar(database, id).Delete();
-            } catch (const VBLObjectSoftException&) {
-                return Fail(host, Unspecified, name);
-            }
-        }
+        const String page =
+            DeleteListed(host, root, keys, String(u"CalendarDetail"),
+                         [&](const VSQLDatum& id) { VBLCalendar(database, id).Delete(); });
+        if (!page.IsEmpty())
+            return page;
     }
     return VAdminModule::SuccessPage(host);
 }
