@@ -11,6 +11,7 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "pages/host/IFormModuleHost.h"
+#include "pages/host/VAdminModule.h"
 #include "server/http/VFormData.h"
 
 #include <climits>
@@ -54,12 +55,6 @@ int ReadDecimal(const String* text) {
     return static_cast<int>(negative ? -value : value);
 }
 
-String FailWithFieldError(IFormModuleHost& host, const String& field, const String& message) {
-    host.SetVariable(String(u"_error"), message);
-    host.SetVariable(String(u"_errorfield"), field);
-    return host.GetErrorPage();
-}
-
 String UpdateApprovalPath(IFormModuleHost& host, const PathKind& kind) {
     host.EchoPostedForm();
     if (host.GetFormValue(u"donothing") || host.GetFormValue(u"donothing.x"))
@@ -91,9 +86,11 @@ String UpdateApprovalPath(IFormModuleHost& host, const PathKind& kind) {
             parsed = false;
         }
         if (!parsed || pathId.IsNull())
-            return FailWithFieldError(host, String(kind.errorField), String(kind.badIdMessage));
+            return VAdminModule::FailWithFieldError(host, String(kind.errorField),
+                                                    String(kind.badIdMessage));
         if (pathId.Value() == 0)
-            return FailWithFieldError(host, String(kind.errorField), String(kind.zeroIdMessage));
+            return VAdminModule::FailWithFieldError(host, String(kind.errorField),
+                                                    String(kind.zeroIdMessage));
     } else if (function->CompareIgnoringCase(String(u"add")) != 0) {
         host.SetVariable(String(u"_error"), String(u"Unknown function"));
         return host.GetCurrentPage();
@@ -113,8 +110,8 @@ String UpdateApprovalPath(IFormModuleHost& host, const PathKind& kind) {
     VSQLRowSet duplicates(database, u"ApprovalPath");
     duplicates.Select(sameName, nullptr, 0, 1);
     if (duplicates.GetRowCount() > 0)
-        return FailWithFieldError(host, String(u"ApprovalPath.Name"),
-                                  String(u"Record already exists."));
+        return VAdminModule::FailWithFieldError(host, String(u"ApprovalPath.Name"),
+                                                String(u"Record already exists."));
 
     // Every approver type, as a type of this kind.
     std::map<int, std::unique_ptr<VBLSheetApproverType>> approverTypes;
