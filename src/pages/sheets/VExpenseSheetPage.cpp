@@ -6,17 +6,11 @@
 #include "base/VTsException.h"
 #include "business/base/VBLClock.h"
 #include "business/base/VBLObjectException.h"
-#include "business/expensesheet/VBLExpenseApprovers.h"
-#include "business/language/VLanguage.h"
-#include "business/money/VBLCurrency.h"
-#include "business/money/VBLMoney.h"
-#include "business/people/VBLExpenseProjectOrder.h"
-#include "data/IDatabaseContext.h"
+#include "business/expensesheet/ExpenseSheetSave.h"
 #include "data/ISQLDatabase.h"
-#include "data/VSQLTransaction.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/records/VRecordEditing.h"
-#include "pages/sheets/VNotifyingExpenseSheet.h"
+#include "pages/sheets/VExpenseNoticeQueue.h"
 #include "pages/sheets/VSheetForm.h"
 #include "server/http/VFormData.h"
 #include "server/http/VFormFieldGroup.h"
@@ -43,207 +37,147 @@ String Numbered(const char16_t* name, unsigned int i) {
     return String(name) + String(i, 10);
 }
 
-// A money field into the money: the currency first, then the amount, each only when posted.
-VBLMoney ReadMoney(FieldReader& line, ISQLDatabase& database, const char16_t* amountName) {
-    VBLMoney money(&database);
-    VSQLDatum currencyId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-    if (line.Read(u"CurrencyId", currencyId))
-        money.SetCurrency(VBLCurrency(&database, currencyId));
-    VSQLDatum amount = VSQLDatum::VSQLDatumOfType(TYPE_MONEY);
-    if (line.Read(amountName, amount))
-        money.SetAmount(amount);
-    return money;
+using ExpenseSheetSave::Posted;
+
+// A field read for the save: a value that does not parse is the save's error once it comes
+// to use it.
+Posted<VSQLDatum> ReadPosted(FieldReader& group, const String& name, int type) {
+    Posted<VSQLDatum> posted;
+    VSQLDatum datum = VSQLDatum::VSQLDatumOfType(type);
+    try {
+        if (group.Read(name, datum))
+            posted.value = datum;
+    } catch (const FieldFailure&) {
+        posted.unreadable = true;
+    }
+    posted.field = group.LastField();
+    return posted;
 }
 
-void ApplyLine(FieldReader& line, ISQLDatabase& database, const VFormatProvider& formats,
-               VBLExpenseSheet& sheet) {
-    VSQLDatum id = Nullable(TYPE_REFERENCE);
-    line.Read(u"Id", id);
-    VBLExpenseRowSet& lines = sheet.GetEntries();
-    VBLExpenseRow* row = nullptr;
-    if (!id.IsNull()) {
-        row = &sheet.GetEntry(id);
-        if (line.Is(u"Function", u"delete")) {
-            lines.RemoveObject(*row);
-            return;
-        }
-    }
-    VSQLDatum typeId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-    if (!row) {
-        line.Require(u"ExpenseTypeId", typeId);
-        row = &lines.AddNewRow(VBLExpenseType(&database, typeId));
-    } else if (line.Read(u"ExpenseTypeId", typeId)) {
-        row->SetExpenseType(VBLExpenseType(&database, typeId));
-    }
+Posted<bool> ReadPostedBit(FieldReader& group, const char16_t* name) {
+    const Posted<VSQLDatum> bit = ReadPosted(group, name, TYPE_BIT);
+    Posted<bool> posted;
+    if (bit.value)
+        posted.value = bit.value->ValueInt() != 0;
+    posted.unreadable = bit.unreadable;
+    posted.field = bit.field;
+    return posted;
+}
 
-    VSQLDatum projectId = Nullable(TYPE_REFERENCE);
-    if (line.Read(u"ProjectId", projectId))
-        row->SetProjectId(projectId);
-    VSQLDatum clientId = Nullable(TYPE_REFERENCE);
-    if (line.Read(u"ClientId", clientId))
-        row->SetClient(clientId.IsNull() ? VBLClient(&database) : VBLClient(&database, clientId));
-    VSQLDatum date = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
-    if (line.Read(u"Date", date))
-        row->SetEntryDate(date);
+Posted<String> ReadPostedText(FieldReader& group, const char16_t* name) {
+    Posted<String> posted;
+    if (group.Has(name))
+        posted.value = group.Text(name);
+    posted.field = group.LastField();
+    return posted;
+}
 
-    if (!row->GetExpenseType().HasTaskRate()) {
-        row->SetAmount(ReadMoney(line, database, u"Amount"));
-    } else {
-        row->SetExpenseRate(ReadMoney(line, database, u"ExpenseRate"));
-        VSQLDatum units = Nullable(TYPE_NUMERIC);
-        if (line.Read(u"NumberOfUnits", units))
-            row->SetNumberOfUnits(units);
+ExpenseSheetSave::LineInput ReadLine(FieldReader& line) {
+    ExpenseSheetSave::LineInput in;
+    in.id = ReadPosted(line, u"Id", TYPE_REFERENCE | SQL_NULLABLE);
+    if (in.id.unreadable || (in.id.value && !in.id.value->IsNull())) {
+        in.remove = line.Is(u"Function", u"delete");
+        in.removeField = line.LastField();
+        if (in.remove)
+            return in;
     }
-
-    VSQLDatum net = VSQLDatum::VSQLDatumOfType(TYPE_MONEY);
-    if (line.Read(u"NetAmount", net))
-        row->SetNetAmount(net);
-    VSQLDatum bit = VSQLDatum::VSQLDatumOfType(TYPE_BIT);
-    if (line.Read(u"BillToClient", bit))
-        row->SetBillToClient(bit.ValueInt() != 0);
-    if (line.Read(u"RequestReimbursement", bit))
-        row->SetRequestReimbursement(bit.ValueInt() != 0);
-    if (line.Has(u"Description"))
-        row->SetDescription(line.Text(u"Description"));
-    VSQLDatum exchange = VSQLDatum::VSQLDatumOfType(TYPE_NUMERIC);
-    if (line.Read(u"ExchangeValue", exchange))
-        row->SetExchangeValue(exchange);
-    line.ReadInfoFields(
-        formats,
-        [&](unsigned int k) -> VBLUserDefinedFieldValue& {
-            return row->GetUserDefinedFieldValue(k);
-        },
-        [&](unsigned int k, const VBLUserDefinedFieldValue& v) {
-            row->SetUserDefinedFieldValue(k, v);
-        });
-    VSQLDatum paymentMethodId = Nullable(TYPE_REFERENCE);
-    if (line.Read(u"PaymentMethodId", paymentMethodId))
-        row->SetPaymentMethodId(paymentMethodId);
+    in.expenseTypeId = ReadPosted(line, u"ExpenseTypeId", TYPE_REFERENCE);
+    in.projectId = ReadPosted(line, u"ProjectId", TYPE_REFERENCE | SQL_NULLABLE);
+    in.clientId = ReadPosted(line, u"ClientId", TYPE_REFERENCE | SQL_NULLABLE);
+    in.date = ReadPosted(line, u"Date", TYPE_DATE);
+    in.currencyId = ReadPosted(line, u"CurrencyId", TYPE_REFERENCE);
+    in.amount = ReadPosted(line, u"Amount", TYPE_MONEY);
+    in.expenseRate = ReadPosted(line, u"ExpenseRate", TYPE_MONEY);
+    in.numberOfUnits = ReadPosted(line, u"NumberOfUnits", TYPE_NUMERIC | SQL_NULLABLE);
+    in.netAmount = ReadPosted(line, u"NetAmount", TYPE_MONEY);
+    in.billToClient = ReadPostedBit(line, u"BillToClient");
+    in.requestReimbursement = ReadPostedBit(line, u"RequestReimbursement");
+    in.description = ReadPostedText(line, u"Description");
+    in.exchangeValue = ReadPosted(line, u"ExchangeValue", TYPE_NUMERIC);
+    for (unsigned int k = 0; k < 5; ++k) {
+        const String name = Numbered(u"Info", k + 1);
+        in.info.fields[k] = line.FullName(name);
+        const VFormField& field = line.Field(name);
+        if (field.IsPresent())
+            in.info.values[k] = field.GetValue();
+    }
+    in.paymentMethodId = ReadPosted(line, u"PaymentMethodId", TYPE_REFERENCE | SQL_NULLABLE);
     // A tax slot whose fields are not posted is cleared.
     for (unsigned int k = 0; k < 5; ++k) {
-        VSQLDatum code = Nullable(TYPE_REFERENCE);
-        line.Read(Numbered(u"TaxCodeId", k + 1), code);
-        row->SetTaxCodeId(k, code);
-        VSQLDatum tax = Nullable(TYPE_MONEY);
-        line.Read(Numbered(u"TaxAmount", k + 1), tax);
-        row->SetTaxAmount(k, tax);
+        in.taxes[k].taxCodeId =
+            ReadPosted(line, Numbered(u"TaxCodeId", k + 1), TYPE_REFERENCE | SQL_NULLABLE);
+        in.taxes[k].amount =
+            ReadPosted(line, Numbered(u"TaxAmount", k + 1), TYPE_MONEY | SQL_NULLABLE);
     }
+    return in;
 }
 
-// The owner a new sheet's form names: the acting user, or anyone for an administrator.
-VBLUser ReadOwner(FieldReader& sheet, ISQLDatabase& database, const VSQLDatum& actingUserId,
-                  int accessMode) {
-    VSQLDatum userId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-    sheet.Require(u"UserId", userId);
-    if (userId.Compare(actingUserId) != 0 && accessMode != VBLExpenseSheet::ADMINISTRATOR)
-        Fail(Code::INVALID_ENTRY, sheet.FullName(u"UserId"));
-    return VBLUser(&database, userId);
-}
-
-void ApplyApproval(FieldReader& sheet, VBLExpenseSheet& expense, const VSQLDatum& time,
-                   bool actingIsAdministrator) {
+Posted<ExpenseSheetSave::Approval> ReadApproval(FieldReader& sheet) {
+    using ExpenseSheetSave::Approval;
+    Posted<Approval> posted;
+    posted.field = sheet.FullName(u"Approval.Function");
     const String function = sheet.Text(u"Approval.Function").Trim();
-    const String comments =
-        Vantrel::DecodeTextW(sheet.Text(u"Approval.Comments"), Vantrel::TextKind::Script);
-    if (Same(function, u"Delete")) {
-        expense.Delete();
-    } else if (Same(function, u"Submit")) {
-        VBLUser owner = expense.GetUser();
-        const VSQLDatum pathId = owner.GetExpenseApprovalPathId();
-        ISQLDatabase* database = expense.GetRowDatabase();
-        std::unique_ptr<VBLExpenseApprovalPath> path =
-            pathId.IsNull() ? std::make_unique<VBLExpenseApprovalPath>(database)
-                            : std::make_unique<VBLExpenseApprovalPath>(database, pathId);
-        expense.Submit(time, comments, *path);
-    } else if (Same(function, u"Unsubmit")) {
-        expense.Unsubmit(time);
-    } else if (Same(function, u"Approve")) {
-        expense.Approve(time, comments);
-    } else if (Same(function, u"Reject")) {
-        expense.Reject(time, comments);
-    } else if (Same(function, u"Reopen")) {
-        expense.Reopen(time);
-    } else if (Same(function, u"AdminApprove")) {
-        expense.AdminApprove(time);
-    } else if (Same(function, u"AdminReject")) {
-        expense.AdminReject(time);
-    } else if (Same(function, u"Paid") || Same(function, u"Unpaid")) {
-        // Paying out is the administrator's business, whatever mode the form asks for.
-        if (!actingIsAdministrator)
-            ThrowBLSoft(625, u"VBLExpenseSheet", u"SetPaid", u"Permission denied.");
-        expense.SetPaid(Same(function, u"Paid"));
-    } else {
-        Fail(Code::INVALID_ENTRY, sheet.FullName(u"Approval.Function"));
-    }
+    const struct {
+        const char16_t* word;
+        Approval approval;
+    } approvals[] = {{u"Delete", Approval::Delete},
+                     {u"Submit", Approval::Submit},
+                     {u"Unsubmit", Approval::Unsubmit},
+                     {u"Approve", Approval::Approve},
+                     {u"Reject", Approval::Reject},
+                     {u"Reopen", Approval::Reopen},
+                     {u"AdminApprove", Approval::AdminApprove},
+                     {u"AdminReject", Approval::AdminReject},
+                     {u"Paid", Approval::Paid},
+                     {u"Unpaid", Approval::Unpaid}};
+    for (const auto& [word, approval] : approvals)
+        if (Same(function, word))
+            posted.value = approval;
+    posted.unreadable = !posted.value;
+    return posted;
 }
 
-void ApplyProjectOrder(FieldReader& sheet, ISQLDatabase& database, const VSQLDatum& sheetId) {
-    const std::vector<String> keys = sheet.Keys(u"ProjectSequence");
-    if (keys.empty())
-        return;
-    VBLExpenseProjectOrder order(&database, sheetId);
-    int position = 0;
-    for (const String& key : keys) {
-        FieldReader entry = sheet.Sub(u"ProjectSequence" + key + u".");
-        if (entry.Is(u"Function", u"empty")) {
-            order.Clear();
-        } else {
-            VSQLDatum projectId = Nullable(TYPE_REFERENCE);
-            entry.Require(u"ProjectId", projectId);
-            VSQLDatum clientId = Nullable(TYPE_REFERENCE);
-            entry.Read(u"ClientId", clientId);
-            order.AddProject(projectId, clientId, position);
-        }
-        ++position;
-    }
-}
-
-// The work of one save inside its transaction; field failures and refusals end it.
-void ApplyPostedSheet(FieldReader& sheet, ISQLDatabase& database, const VFormatProvider& formats,
-                      std::unique_ptr<VNotifyingExpenseSheet>& expense,
-                      const VBLModifyingUser& modifyingUser, int accessMode,
-                      const VSQLDatum& actingUserId, bool actingIsAdministrator,
-                      VPendingNotificationList& pending, const VSQLDatum& time) {
-    const bool isNew = expense->GetId().IsNull();
+// The posted sheet as the save's input, in the order the save applies it. Only the fields
+// the session's checks need end the reading; any other field that does not parse is the
+// save's error when it comes to it.
+void ReadSheet(FieldReader& sheet, ExpenseSheetSave::Input& in) {
+    const bool isNew = in.id.IsNull();
     if (isNew) {
-        VSQLDatum key = Nullable(TYPE_INT);
-        if (sheet.Read(u"GeneratedKey", key) && !key.IsNull())
-            expense = std::make_unique<VNotifyingExpenseSheet>(
-                &database, ReadOwner(sheet, database, actingUserId, accessMode), key, modifyingUser,
-                accessMode, pending);
-    } else if (accessMode == VBLExpenseSheet::OWNER &&
-               expense->GetUser().GetId().Compare(actingUserId) != 0) {
-        Fail(Code::INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
+        in.generatedKey = ReadPosted(sheet, u"GeneratedKey", TYPE_INT | SQL_NULLABLE);
+        in.ownerId = ReadPosted(sheet, u"UserId", TYPE_REFERENCE);
     }
-
-    if (sheet.Has(u"Save")) {
-        VSQLDatum lastModified = Nullable(TYPE_DATETIME);
-        if (sheet.Read(u"LastModified", lastModified) &&
-            lastModified.Compare(expense->GetSavedOn()) != 0)
-            Fail(Code::DATA_EXPIRED, sheet.FullName(u"LastModified"));
-        if (isNew)
-            expense->SetUser(ReadOwner(sheet, database, actingUserId, accessMode));
-        if (sheet.Is(u"Function", u"empty"))
-            expense->GetEntries().RemoveAll();
-        VSQLDatum currencyId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-        if (sheet.Read(u"ReimbursementCurrencyId", currencyId))
-            expense->SetReimbursementCurrencyId(currencyId);
-        if (sheet.Has(u"Description"))
-            expense->SetDescription(sheet.Text(u"Description"));
-        VSQLDatum date = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
-        if (sheet.Read(u"ExpenseDate", date))
-            expense->SetExpenseDate(date);
+    in.save = sheet.Has(u"Save");
+    in.saveField = sheet.LastField();
+    if (in.save) {
+        in.lastModified = ReadPosted(sheet, u"LastModified", TYPE_DATETIME | SQL_NULLABLE);
+        in.emptyAll = sheet.Is(u"Function", u"empty");
+        in.emptyAllField = sheet.LastField();
+        in.reimbursementCurrencyId = ReadPosted(sheet, u"ReimbursementCurrencyId", TYPE_REFERENCE);
+        in.description = ReadPostedText(sheet, u"Description");
+        in.expenseDate = ReadPosted(sheet, u"ExpenseDate", TYPE_DATE);
         for (const String& key : sheet.Keys(u"Line")) {
             FieldReader line = sheet.Sub(u"Line" + key + u".");
-            ApplyLine(line, database, formats, *expense);
+            in.lines.push_back(ReadLine(line));
         }
-        expense->Save(time);
+        in.linesEndField = sheet.LastField();
     }
-
-    if (sheet.Has(u"Approval.Function"))
-        ApplyApproval(sheet, *expense, time, actingIsAdministrator);
-
-    ApplyProjectOrder(sheet, database, expense->GetId());
+    if (sheet.Has(u"Approval.Function")) {
+        in.approval = ReadApproval(sheet);
+        in.approvalComments =
+            Vantrel::DecodeTextW(sheet.Text(u"Approval.Comments"), Vantrel::TextKind::Script);
+        in.approvalField = sheet.LastField();
+    }
+    for (const String& key : sheet.Keys(u"ProjectSequence")) {
+        FieldReader entry = sheet.Sub(u"ProjectSequence" + key + u".");
+        ExpenseSheetSave::ProjectOrderInput order;
+        order.clear = entry.Is(u"Function", u"empty");
+        order.clearField = entry.LastField();
+        if (!order.clear) {
+            order.projectId = ReadPosted(entry, u"ProjectId", TYPE_REFERENCE | SQL_NULLABLE);
+            order.clientId = ReadPosted(entry, u"ClientId", TYPE_REFERENCE | SQL_NULLABLE);
+        }
+        in.projectOrder.push_back(order);
+    }
 }
 
 } // namespace
@@ -258,23 +192,30 @@ std::shared_ptr<Vantrel::IErrorResult>
 SaveExpenseSheetFromForm(String& lastField, ISQLDatabase& database, const VFormatProvider& formats,
                          const VFormFieldGroup& group, const VSQLDatum& actingUserId,
                          bool actingIsAdministrator) {
-    const VSQLDatum time = Now();
     FieldReader sheet(group, lastField);
     try {
-        VSQLDatum id = Nullable(TYPE_REFERENCE);
-        sheet.Read(u"Id", id);
-        const int accessMode = ReadAccessMode(sheet, actingUserId, actingIsAdministrator);
-        const VBLUser acting(&database, actingUserId);
-        const VBLModifyingUser modifyingUser(acting, acting);
+        ExpenseSheetSave::Input input;
+        input.time = Now();
+        input.id = Nullable(TYPE_REFERENCE);
+        sheet.Read(u"Id", input.id);
+        input.accessMode = ReadAccessMode(sheet, actingUserId, actingIsAdministrator);
+        input.accessField = sheet.FullName(u"ModifyingUser.ModificationLevel");
+        input.startField = sheet.LastField();
+        input.actingUserId = actingUserId;
+        input.actingIsAdministrator = actingIsAdministrator;
+        ReadSheet(sheet, input);
+
         VPendingNotificationList pending;
-        {
-            VSQLTransaction transaction(&database);
-            auto expense = std::make_unique<VNotifyingExpenseSheet>(&database, id, modifyingUser,
-                                                                    accessMode, pending);
-            ApplyPostedSheet(sheet, database, formats, expense, modifyingUser, accessMode,
-                             actingUserId, actingIsAdministrator, pending, time);
-            transaction.Commit();
+        VExpenseNoticeQueue notices(&database, pending);
+        ExpenseSheetSave::Result result;
+        try {
+            ExpenseSheetSave::Save(database, formats, notices, input, result);
+        } catch (...) {
+            lastField = result.lastField;
+            throw;
         }
+        if (result.error)
+            return result.error; // rolled back, nothing sent
         SendPendingNotifications(database, pending);
     } catch (const FieldFailure& failure) {
         return std::make_shared<Vantrel::SimpleFieldError>(failure.code, failure.field);

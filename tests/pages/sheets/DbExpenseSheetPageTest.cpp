@@ -10,8 +10,8 @@
 #include "business/base/VBLClock.h"
 #include "business/expensesheet/VBLExpenseApprovers.h"
 #include "pages/FormModuleStandIn.h"
+#include "pages/sheets/VExpenseNoticeQueue.h"
 #include "pages/sheets/VExpenseSheetPage.h"
-#include "pages/sheets/VNotifyingExpenseSheet.h"
 
 using Vantrel::String;
 using Fields = std::vector<std::pair<std::u16string, std::u16string>>;

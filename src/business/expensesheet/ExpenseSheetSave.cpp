@@ -1,0 +1,266 @@
+#include "business/expensesheet/ExpenseSheetSave.h"
+
+#include "business/base/VBLObjectException.h"
+#include "business/configuration/VBLUserDefinedFieldValue.h"
+#include "business/expensesheet/ExpenseSheetNotices.h"
+#include "business/expensesheet/VBLExpenseApprovers.h"
+#include "business/money/VBLCurrency.h"
+#include "business/money/VBLMoney.h"
+#include "business/people/VBLExpenseProjectOrder.h"
+#include "data/ISQLDatabase.h"
+#include "data/VSQLTransaction.h"
+
+using Vantrel::String;
+
+namespace ExpenseSheetSave {
+
+namespace {
+
+// An error of the input, on its field; it ends the save.
+struct InputError {
+    int code;
+    String field;
+};
+
+[[noreturn]] void Fail(int code, const String& field) {
+    throw InputError{code, field};
+}
+
+// The value when posted, with the field it came from as the one being applied.
+template <class T>
+const std::optional<T>& Use(const Posted<T>& posted, Result& result) {
+    result.lastField = posted.field;
+    if (posted.unreadable)
+        Fail(Code::INVALID_ENTRY, posted.field);
+    return posted.value;
+}
+
+// A value that must be posted.
+template <class T>
+const T& Require(const Posted<T>& posted, Result& result) {
+    const std::optional<T>& value = Use(posted, result);
+    if (!value)
+        Fail(Code::UNDEFINED_PARAMETER, posted.field);
+    return *value;
+}
+
+// The money of a line: the currency first, then the amount, each only when posted.
+VBLMoney Money(const LineInput& line, const Posted<VSQLDatum>& amountInput, ISQLDatabase& database,
+               Result& result) {
+    VBLMoney money(&database);
+    if (const auto& currencyId = Use(line.currencyId, result))
+        money.SetCurrency(VBLCurrency(&database, *currencyId));
+    if (const auto& amount = Use(amountInput, result))
+        money.SetAmount(*amount);
+    return money;
+}
+
+void ApplyLine(const LineInput& line, ISQLDatabase& database, const VFormatProvider& formats,
+               VBLExpenseSheet& sheet, Result& result) {
+    const std::optional<VSQLDatum>& id = Use(line.id, result);
+    VBLExpenseRowSet& lines = sheet.GetEntries();
+    VBLExpenseRow* row = nullptr;
+    if (id && !id->IsNull()) {
+        row = &sheet.GetEntry(*id);
+        result.lastField = line.removeField;
+        if (line.remove) {
+            lines.RemoveObject(*row);
+            return;
+        }
+    }
+    if (!row) {
+        row = &lines.AddNewRow(VBLExpenseType(&database, Require(line.expenseTypeId, result)));
+    } else if (const auto& typeId = Use(line.expenseTypeId, result)) {
+        row->SetExpenseType(VBLExpenseType(&database, *typeId));
+    }
+
+    if (const auto& projectId = Use(line.projectId, result))
+        row->SetProjectId(*projectId);
+    if (const auto& clientId = Use(line.clientId, result))
+        row->SetClient(clientId->IsNull() ? VBLClient(&database) : VBLClient(&database, *clientId));
+    if (const auto& date = Use(line.date, result))
+        row->SetEntryDate(*date);
+
+    if (!row->GetExpenseType().HasTaskRate()) {
+        row->SetAmount(Money(line, line.amount, database, result));
+    } else {
+        row->SetExpenseRate(Money(line, line.expenseRate, database, result));
+        if (const auto& units = Use(line.numberOfUnits, result))
+            row->SetNumberOfUnits(*units);
+    }
+
+    if (const auto& net = Use(line.netAmount, result))
+        row->SetNetAmount(*net);
+    if (const auto& bill = Use(line.billToClient, result))
+        row->SetBillToClient(*bill);
+    if (const auto& reimburse = Use(line.requestReimbursement, result))
+        row->SetRequestReimbursement(*reimburse);
+    if (const auto& description = Use(line.description, result))
+        row->SetDescription(*description);
+    if (const auto& exchange = Use(line.exchangeValue, result))
+        row->SetExchangeValue(*exchange);
+    for (unsigned int k = 0; k < 5; ++k) {
+        result.lastField = line.info.fields[k];
+        if (!line.info.values[k])
+            continue;
+        std::unique_ptr<VBLUserDefinedFieldValue> value = row->GetUserDefinedFieldValue(k).Clone();
+        if (!ParseUserDefinedFieldValue(&formats, *value, *line.info.values[k]))
+            Fail(Code::INVALID_ENTRY, line.info.fields[k]);
+        row->SetUserDefinedFieldValue(k, *value);
+    }
+    if (const auto& paymentMethodId = Use(line.paymentMethodId, result))
+        row->SetPaymentMethodId(*paymentMethodId);
+    const VSQLDatum none[] = {VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE),
+                              VSQLDatum::VSQLDatumOfType(TYPE_MONEY | SQL_NULLABLE)};
+    for (unsigned int k = 0; k < 5; ++k) {
+        const std::optional<VSQLDatum>& code = Use(line.taxes[k].taxCodeId, result);
+        row->SetTaxCodeId(k, code ? *code : none[0]);
+        const std::optional<VSQLDatum>& tax = Use(line.taxes[k].amount, result);
+        row->SetTaxAmount(k, tax ? *tax : none[1]);
+    }
+}
+
+// The owner a new sheet names: the acting user, or anyone for an administrator.
+VBLUser Owner(const Input& input, ISQLDatabase& database, Result& result) {
+    const VSQLDatum& ownerId = Require(input.ownerId, result);
+    if (ownerId.Compare(input.actingUserId) != 0 &&
+        input.accessMode != VBLExpenseSheet::ADMINISTRATOR)
+        Fail(Code::INVALID_ENTRY, input.ownerId.field);
+    return VBLUser(&database, ownerId);
+}
+
+void ApplyApproval(const Input& input, Approval approval, VBLExpenseSheet& expense) {
+    const VSQLDatum& time = input.time;
+    const String& comments = input.approvalComments;
+    switch (approval) {
+    case Approval::Delete:
+        expense.Delete();
+        break;
+    case Approval::Submit: {
+        VBLUser owner = expense.GetUser();
+        const VSQLDatum pathId = owner.GetExpenseApprovalPathId();
+        ISQLDatabase* database = expense.GetRowDatabase();
+        std::unique_ptr<VBLExpenseApprovalPath> path =
+            pathId.IsNull() ? std::make_unique<VBLExpenseApprovalPath>(database)
+                            : std::make_unique<VBLExpenseApprovalPath>(database, pathId);
+        expense.Submit(time, comments, *path);
+        break;
+    }
+    case Approval::Unsubmit:
+        expense.Unsubmit(time);
+        break;
+    case Approval::Approve:
+        expense.Approve(time, comments);
+        break;
+    case Approval::Reject:
+        expense.Reject(time, comments);
+        break;
+    case Approval::Reopen:
+        expense.Reopen(time);
+        break;
+    case Approval::AdminApprove:
+        expense.AdminApprove(time);
+        break;
+    case Approval::AdminReject:
+        expense.AdminReject(time);
+        break;
+    case Approval::Paid:
+    case Approval::Unpaid:
+        // Paying out is the administrator's business, whatever mode the caller asks for.
+        if (!input.actingIsAdministrator)
+            ThrowBLSoft(625, u"VBLExpenseSheet", u"SetPaid", u"Permission denied.");
+        expense.SetPaid(approval == Approval::Paid);
+        break;
+    }
+}
+
+void ApplyProjectOrder(const Input& input, ISQLDatabase& database, const VSQLDatum& sheetId,
+                       Result& result) {
+    if (input.projectOrder.empty())
+        return;
+    VBLExpenseProjectOrder order(&database, sheetId);
+    int position = 0;
+    for (const ProjectOrderInput& entry : input.projectOrder) {
+        result.lastField = entry.clearField;
+        if (entry.clear) {
+            order.Clear();
+        } else {
+            const VSQLDatum projectId = Require(entry.projectId, result);
+            const std::optional<VSQLDatum>& clientId = Use(entry.clientId, result);
+            order.AddProject(projectId,
+                             clientId ? *clientId
+                                      : VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE),
+                             position);
+        }
+        ++position;
+    }
+}
+
+// The work of one save inside its transaction; input errors and refusals end it.
+void Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats,
+           const VBLModifyingUser& modifyingUser, IExpenseSheetNoticeSink& notices,
+           Result& result) {
+    auto expense = std::make_unique<VNoticeExpenseSheet>(&database, input.id, modifyingUser,
+                                                         input.accessMode, notices);
+    const bool isNew = input.id.IsNull();
+    if (isNew) {
+        const std::optional<VSQLDatum>& key = Use(input.generatedKey, result);
+        if (key && !key->IsNull())
+            expense = std::make_unique<VNoticeExpenseSheet>(
+                &database, Owner(input, database, result), *key, modifyingUser, input.accessMode,
+                notices);
+    } else if (input.accessMode == VBLExpenseSheet::OWNER &&
+               expense->GetUser().GetId().Compare(input.actingUserId) != 0) {
+        Fail(Code::INVALID_ENTRY, input.accessField);
+    }
+
+    result.lastField = input.saveField;
+    if (input.save) {
+        if (const auto& lastModified = Use(input.lastModified, result))
+            if (lastModified->Compare(expense->GetSavedOn()) != 0)
+                Fail(Code::DATA_EXPIRED, input.lastModified.field);
+        if (isNew)
+            expense->SetUser(Owner(input, database, result));
+        result.lastField = input.emptyAllField;
+        if (input.emptyAll)
+            expense->GetEntries().RemoveAll();
+        if (const auto& currencyId = Use(input.reimbursementCurrencyId, result))
+            expense->SetReimbursementCurrencyId(*currencyId);
+        if (const auto& description = Use(input.description, result))
+            expense->SetDescription(*description);
+        if (const auto& date = Use(input.expenseDate, result))
+            expense->SetExpenseDate(*date);
+        for (const LineInput& line : input.lines)
+            ApplyLine(line, database, formats, *expense, result);
+        result.lastField = input.linesEndField;
+        expense->Save(input.time);
+    }
+
+    if (input.approval.value || input.approval.unreadable) {
+        if (input.approval.unreadable)
+            Fail(Code::INVALID_ENTRY, input.approval.field);
+        result.lastField = input.approvalField;
+        ApplyApproval(input, *input.approval.value, *expense);
+    }
+
+    ApplyProjectOrder(input, database, expense->GetId(), result);
+}
+
+} // namespace
+
+void Save(ISQLDatabase& database, const VFormatProvider& formats, IExpenseSheetNoticeSink& notices,
+          const Input& input, Result& result) {
+    result.error.reset();
+    result.lastField = input.startField;
+    try {
+        const VBLUser acting(&database, input.actingUserId);
+        const VBLModifyingUser modifyingUser(acting, acting);
+        VSQLTransaction transaction(&database);
+        Apply(input, database, formats, modifyingUser, notices, result);
+        transaction.Commit();
+    } catch (const InputError& failure) {
+        result.error = std::make_shared<Vantrel::SimpleFieldError>(failure.code, failure.field);
+    }
+}
+
+} // namespace ExpenseSheetSave
