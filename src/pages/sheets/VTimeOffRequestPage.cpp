@@ -5,18 +5,12 @@
 #include "base/TextEncoding.h"
 #include "business/base/VBLClock.h"
 #include "business/base/VBLObjectException.h"
-#include "business/language/VLanguage.h"
-#include "business/timeoff/VBLTimeOffRequestApprovers.h"
-#include "data/IDatabaseContext.h"
+#include "business/timeoff/TimeOffRequestSave.h"
 #include "data/ISQLDatabase.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLTransaction.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/host/VAdminModule.h"
-#include "pages/sheets/VNotifyingTimeOffRequest.h"
+#include "pages/sheets/VTimeOffNoticeQueue.h"
 #include "server/http/VFormFieldGroup.h"
-
-#include <set>
 
 using Vantrel::String;
 
@@ -75,127 +69,57 @@ private:
     SaveOutcome& m_outcome;
 };
 
-// A posted day of the request into the entry: the date with its hours, both parsed; a date
-// without its hours leaves the entry as it was. True when the entry was set.
-bool ReadDay(FieldReader& request, const char16_t* dateName, const char16_t* hoursName,
-             VBLTimeOffRequestEntry& entry) {
-    VSQLDatum date = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
-    if (!request.Read(dateName, date))
-        return false;
-    VSQLDatum hours = VSQLDatum::VSQLDatumOfType(TYPE_NUMERIC);
-    if (!request.Read(hoursName, hours))
-        return false;
-    entry.SetEntry(date, hours);
-    return true;
-}
+using TimeOffRequestSave::Posted;
 
-// Removes a request that never went into approval, with everything stored for it.
-void DeleteRequest(ISQLDatabase& database, const VSQLDatum& id) {
-    const VSQLQuery ofRequest = WhereEqual(u"TimeOffRequestId", id);
-    for (const char16_t* table : {u"TimeOffRequestEntry", u"TimeOffApprovalHistory",
-                                  u"TimeOffApprovalRequest", u"TimeOffApprovalPath"})
-        database.DeleteWhere(table, ofRequest);
-    database.DeleteWhere(u"TimeOffRequest", WhereEqual(u"Id", id));
-}
-
-// The approvers the request waits for, each named once, in the order of its requests.
-String WaitingApproverNames(VBLTimeOffRequest& request) {
-    std::map<int, VBLApprovalRequest> requests;
-    request.GetApprovalRequests(requests);
-    std::set<uint32_t> named;
-    String names;
-    for (auto& [key, approval] : requests) {
-        VBLUser approver = approval.approver;
-        if (approver.GetId().IsNull() || !named.insert(approver.GetIdValue()).second)
-            continue;
-        if (!request.IsWaitingForApprover(approver))
-            continue;
-        if (!names.IsEmpty())
-            names += u", ";
-        names += approver.GetFirstName() + u" " + approver.GetLastName();
+// A field read for the save: a value that does not parse is the save's error once it comes
+// to use it.
+Posted<VSQLDatum> ReadPosted(FieldReader& request, const char16_t* name, int type) {
+    Posted<VSQLDatum> posted;
+    VSQLDatum datum = VSQLDatum::VSQLDatumOfType(type);
+    try {
+        if (request.Read(name, datum))
+            posted.value = datum;
+    } catch (const FieldFailure&) {
+        posted.unreadable = true;
     }
-    return names;
+    posted.field = request.FullName(name);
+    return posted;
 }
 
-// The work of one save inside its transaction; field failures and refusals end it.
-void ApplyPostedRequest(FieldReader& posted, ISQLDatabase& database,
-                        VNotifyingTimeOffRequest& request, bool isNew, int accessMode,
-                        const VSQLDatum& time, SaveOutcome& outcome) {
-    String action;
-    if (posted.Has(u"Approval.Function"))
-        action = posted.Text(u"Approval.Function").Trim();
-    // An approver acts on the approval only; cancelling and deleting are the owner's.
-    if (accessMode == VBLTimeOffRequest::APPROVER &&
-        (Same(action, u"CancelRequest") || Same(action, u"Delete")))
-        Fail(Code::INVALID_ENTRY, posted.FullName(u"Approval.Function"));
+TimeOffRequestSave::DayInput ReadDay(FieldReader& request, const char16_t* dateName,
+                                     const char16_t* hoursName) {
+    return {ReadPosted(request, dateName, TYPE_DATE), ReadPosted(request, hoursName, TYPE_NUMERIC)};
+}
 
-    if (!action.IsEmpty() && !Same(action, u"CancelRequest")) {
-        VSQLDatum timeOffId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-        if (posted.Read(u"TimeOffCode", timeOffId))
-            request.SetTimeOff(VBLTimeOff(&database, timeOffId));
-        VBLUser owner = request.GetUser();
-        VBLTimeOffRequestEntryCollection entries(
-            &database, VSQLNumeric::VSQLNumericFromValue(sql_numeric(owner.GetHoursPerDay())),
-            VBLTimeOffRequestEntry(&database), VBLTimeOffRequestEntry(&database));
-        VBLTimeOffRequestEntry start(&database);
-        VBLTimeOffRequestEntry end(&database);
-        const bool startPosted = ReadDay(posted, u"DateStart", u"HoursStart", start);
-        const bool endPosted = ReadDay(posted, u"DateEnd", u"HoursEnd", end);
-        // Only a submission stores the days, and only days that were posted: a request
-        // submitted again from the list keeps the days it has.
-        if (Same(action, u"Submit") && (startPosted || endPosted || isNew)) {
-            entries.SetStartEnd(start, end);
-            request.SetEntries(entries);
-        }
-        VSQLDatum comments = Nullable(TYPE_TEXT);
-        if (posted.Read(u"Comments", comments))
-            request.SetComments(comments);
-    }
-
-    if (posted.Has(u"Save"))
-        request.Save(time);
-
-    if (!action.IsEmpty() || posted.Has(u"Approval.Function")) {
-        const String comments =
+// The posted request as the save's input.
+void ReadRequest(FieldReader& posted, TimeOffRequestSave::Input& in) {
+    using TimeOffRequestSave::Approval;
+    in.approval.field = posted.FullName(u"Approval.Function");
+    if (posted.Has(u"Approval.Function")) {
+        const String action = posted.Text(u"Approval.Function").Trim();
+        const struct {
+            const char16_t* word;
+            Approval approval;
+        } approvals[] = {
+            {u"Delete", Approval::Delete},          {u"Submit", Approval::Submit},
+            {u"Unsubmit", Approval::Unsubmit},      {u"Approve", Approval::Approve},
+            {u"Reject", Approval::Reject},          {u"CancelRequest", Approval::CancelRequest},
+            {u"Reopen", Approval::Reopen},          {u"AdminApprove", Approval::AdminApprove},
+            {u"AdminReject", Approval::AdminReject}};
+        for (const auto& [word, approval] : approvals)
+            if (Same(action, word))
+                in.approval.value = approval;
+        in.approval.unreadable = !in.approval.value;
+        in.named = !action.IsEmpty();
+        in.approvalComments =
             Vantrel::DecodeTextW(posted.Text(u"Approval.Comments"), Vantrel::TextKind::Script);
-        posted.Field(u"Approval.Function");
-        if (Same(action, u"Delete")) {
-            const int status = request.GetStatus();
-            if (status == VBLApprovableSheet::APPROVED)
-                ThrowBLSoft(629, u"VTimeOffRequestPage", u"Delete", u"Already approved.");
-            if (status != VBLApprovableSheet::OPEN && status != VBLApprovableSheet::CANCELLED)
-                ThrowBLSoft(628, u"VTimeOffRequestPage", u"Delete", u"Already submitted.");
-            if (!request.GetSheetId().IsNull())
-                DeleteRequest(database, request.GetSheetId());
-        } else if (Same(action, u"Submit")) {
-            VBLUser owner = request.GetUser();
-            const VSQLDatum pathId = owner.GetTimeOffRequestApprovalPathId();
-            std::unique_ptr<VBLTimeOffRequestApprovalPath> path =
-                pathId.IsNull()
-                    ? std::make_unique<VBLTimeOffRequestApprovalPath>(&database)
-                    : std::make_unique<VBLTimeOffRequestApprovalPath>(&database, pathId);
-            request.Submit(time, comments, *path);
-        } else if (Same(action, u"Unsubmit")) {
-            request.Unsubmit(time);
-        } else if (Same(action, u"Approve")) {
-            request.Approve(time, comments);
-        } else if (Same(action, u"Reject")) {
-            request.Reject(time, comments);
-        } else if (Same(action, u"CancelRequest")) {
-            request.Cancel(time);
-        } else if (Same(action, u"Reopen")) {
-            request.Reopen(time);
-        } else if (Same(action, u"AdminApprove")) {
-            request.AdminApprove(time);
-        } else if (Same(action, u"AdminReject")) {
-            request.AdminReject(time);
-        } else {
-            Fail(Code::INVALID_ENTRY, posted.FullName(u"Approval.Function"));
-        }
     }
-
-    if (!request.GetSheetId().IsNull() && !Same(action, u"Delete"))
-        outcome.approverNames = WaitingApproverNames(request);
+    in.timeOffId = ReadPosted(posted, u"TimeOffCode", TYPE_REFERENCE);
+    in.start = ReadDay(posted, u"DateStart", u"HoursStart");
+    in.end = ReadDay(posted, u"DateEnd", u"HoursEnd");
+    in.comments = ReadPosted(posted, u"Comments", TYPE_TEXT | SQL_NULLABLE);
+    in.save = posted.Has(u"Save");
+    in.saveField = posted.FullName(u"Save");
 }
 
 // The key's text in the language of the session's user, with the error's arguments.
@@ -267,21 +191,29 @@ void SaveTimeOffRequestFromForm(ISQLDatabase& database, const VFormFieldGroup& g
         if (accessMode == VBLTimeOffRequest::ADMINISTRATOR && !actingIsAdministrator)
             Fail(Code::INVALID_ENTRY, posted.FullName(u"ModifyingUser.ModificationLevel"));
 
-        const VBLUser acting(&database, actingUserId);
-        const VBLUser onBehalf(&database, modifyingUserId);
-        const VBLModifyingUser modifyingUser(onBehalf, acting);
+        TimeOffRequestSave::Input input;
+        input.id = id;
+        input.actingUserId = actingUserId;
+        input.onBehalfId = modifyingUserId;
+        input.accessMode = accessMode;
+        input.accessField = posted.FullName(u"ModifyingUser.ModificationLevel");
+        input.startField = outcome.lastField;
+        input.time = time;
+        ReadRequest(posted, input);
+
         VPendingNotificationList pending;
-        {
-            VSQLTransaction transaction(&database);
-            VNotifyingTimeOffRequest request(modifyingUser, id, &database, accessMode, pending);
-            if (id.IsNull())
-                request.SetUser(onBehalf);
-            else if (accessMode == VBLTimeOffRequest::OWNER &&
-                     request.GetUser().GetId().Compare(actingUserId) != 0)
-                Fail(Code::INVALID_ENTRY, posted.FullName(u"ModifyingUser.ModificationLevel"));
-            ApplyPostedRequest(posted, database, request, id.IsNull(), accessMode, time, outcome);
-            transaction.Commit();
+        VTimeOffNoticeQueue notices(&database, pending);
+        TimeOffRequestSave::Result result;
+        try {
+            TimeOffRequestSave::Save(database, notices, input, result);
+        } catch (...) {
+            outcome.lastField = result.lastField;
+            throw;
         }
+        outcome.error = result.error;
+        if (outcome.error)
+            return; // rolled back, nothing sent
+        outcome.approverNames = result.approverNames;
         SendPendingNotifications(database, pending);
     } catch (const FieldFailure& failure) {
         outcome.error = std::make_shared<Vantrel::SimpleFieldError>(failure.code, failure.field);

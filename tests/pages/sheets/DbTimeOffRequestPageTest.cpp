@@ -7,7 +7,7 @@
 #include "business/base/VBLClock.h"
 #include "business/timeoff/VBLTimeOffRequestApprovers.h"
 #include "pages/FormModuleStandIn.h"
-#include "pages/sheets/VNotifyingTimeOffRequest.h"
+#include "pages/sheets/VTimeOffNoticeQueue.h"
 #include "pages/sheets/VTimeOffRequestPage.h"
 
 using Vantrel::String;
@@ -312,7 +312,8 @@ TEST_P(TimeOffRequestPageTest, TheWaitingMailDescribesTheDaysAndTheTotal) {
         context->SetSystemPreference(*db, u"TimeOffAccrualInHours", c.inHours);
         VPendingNotificationList pending;
         const VBLModifyingUser me(VBLUser(db, VSQLReference::VSQLReferenceFromValue(3)));
-        VNotifyingTimeOffRequest request(me, VSQLReference(SQL_NULLABLE), db, 0, pending);
+        VTimeOffNoticeQueue queue(db, pending);
+        VNoticeTimeOffRequest request(db, VSQLReference(SQL_NULLABLE), me, 0, queue);
         request.SetUser(VBLUser(db, VSQLReference::VSQLReferenceFromValue(3)));
         request.SetTimeOff(VBLTimeOff(db, VSQLReference::VSQLReferenceFromValue(40)));
         request.SetComments(VSQLText::VSQLTextFromValue(u"<Family>"));

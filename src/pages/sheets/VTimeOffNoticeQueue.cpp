@@ -1,4 +1,4 @@
-#include "pages/sheets/VNotifyingTimeOffRequest.h"
+#include "pages/sheets/VTimeOffNoticeQueue.h"
 
 #include "app/VLanguageFormatProvider.h"
 #include "base/TextEncoding.h"
@@ -47,33 +47,26 @@ private:
 
 } // namespace
 
-VNotifyingTimeOffRequest::VNotifyingTimeOffRequest(const VBLModifyingUser& modifyingUser,
-                                                   const VSQLDatum& id, ISQLDatabase* database,
-                                                   int accessMode,
-                                                   VPendingNotificationList& pending)
-    : VBLTimeOffRequest(database, id, modifyingUser, accessMode), m_database(database),
-      m_pending(pending) {}
-
-String VNotifyingTimeOffRequest::DescribeDay(const String& date, double hours, double hoursPerDay,
-                                             const String& formattedHours) {
+String VTimeOffNoticeQueue::DescribeDay(const String& date, double hours, double hoursPerDay,
+                                        const String& formattedHours) {
     if (hours == hoursPerDay)
         return date + u" - Full Day Off";
     return date + u" - Partial Day Off: " + formattedHours + u" Hours Off";
 }
 
-String VNotifyingTimeOffRequest::ApproverLink(const VBLUser& approver) {
+String VTimeOffNoticeQueue::ApproverLink(const VBLUser& approver) {
     return u"?assign=startpage,timeoff/approvals&assign=startpageuserid," +
            String(approver.GetIdValue(), 10);
 }
 
-String VNotifyingTimeOffRequest::OwnerLink() {
+String VTimeOffNoticeQueue::OwnerLink(VBLTimeOffRequest& request) {
     return u"?assign=startpage,timeoff/request&assign=startpageuserid," +
-           String(GetUser().GetIdValue(), 10) + u"&assign=startpageobjectid," +
-           String(GetSheetId().Value(), 10);
+           String(request.GetUser().GetIdValue(), 10) + u"&assign=startpageobjectid," +
+           String(request.GetSheetId().Value(), 10);
 }
 
-VPendingNotification& VNotifyingTimeOffRequest::Queue(int templateId, const VSQLDatum& recipientId,
-                                                      const String& link) {
+VPendingNotification& VTimeOffNoticeQueue::Queue(VBLTimeOffRequest& request, int templateId,
+                                                 const VSQLDatum& recipientId, const String& link) {
     VPendingNotification notification;
     notification.templateId = templateId;
     notification.recipientId = recipientId;
@@ -83,16 +76,16 @@ VPendingNotification& VNotifyingTimeOffRequest::Queue(int templateId, const VSQL
     notification.text->Set(String(u"$URL"), url);
     notification.html->Set(String(u"$URL"),
                            u"<a href=\"" + Html(url + link) + u"\">" + Html(url) + u"</a>");
-    VBLUser owner = GetUser();
+    VBLUser owner = request.GetUser();
     SetBoth(*notification.text, *notification.html, u"$FIRSTNAME", owner.GetFirstName());
     SetBoth(*notification.text, *notification.html, u"$LASTNAME", owner.GetLastName());
     m_pending.push_back(notification);
     return m_pending.back();
 }
 
-void VNotifyingTimeOffRequest::SetBody(VPendingNotification& notification,
-                                       const VSQLDatum& recipientId, const char16_t* textKey,
-                                       const char16_t* htmlKey, const VStringArray& arguments) {
+void VTimeOffNoticeQueue::SetBody(VPendingNotification& notification, const VSQLDatum& recipientId,
+                                  const char16_t* textKey, const char16_t* htmlKey,
+                                  const VStringArray& arguments) {
     VBLUser recipient(m_database, recipientId);
     const VSQLDatum language = recipient.GetLanguageId();
     VLanguageRegistry* registry =
@@ -114,12 +107,12 @@ void VNotifyingTimeOffRequest::SetBody(VPendingNotification& notification,
     notification.html->Set(String(u"$BODY"), html);
 }
 
-void VNotifyingTimeOffRequest::NotifyWaitingApprover(const VBLUser& approver, const VSQLDatum&) {
-    VBLUser owner = GetUser();
+void VTimeOffNoticeQueue::WaitingApprover(VBLTimeOffRequest& request, const VBLUser& approver) {
+    VBLUser owner = request.GetUser();
     VBLUser recipient = approver;
     const MessageFormats formats(*m_database, owner, recipient);
     const double hoursPerDay = owner.GetHoursPerDay();
-    VBLTimeOffRequestEntryCollection entries = GetEntryCollection();
+    VBLTimeOffRequestEntryCollection entries = request.GetEntryCollection();
     auto day = [&](VBLTimeOffRequestEntry entry) {
         return DescribeDay(formats.Date(entry.GetEntryDate()), NumberOrZero(entry.GetHours()),
                            hoursPerDay, formats.Hours(entry.GetHours()));
@@ -128,53 +121,54 @@ void VNotifyingTimeOffRequest::NotifyWaitingApprover(const VBLUser& approver, co
     if (IDatabaseContext* context = m_database->GetContext())
         context->GetSystemPreference(accrualInHours, u"TimeOffAccrualInHours");
     const bool inDays = accrualInHours.GetView() == u"0";
-    double total = NumberOrZero(GetTotalHours());
+    double total = NumberOrZero(request.GetTotalHours());
     if (inDays && hoursPerDay != 0.0)
         total /= hoursPerDay;
     VSQLDatum totalDatum = VSQLDatum::VSQLDatumOfType(TYPE_NUMERIC);
     totalDatum = total;
 
-    VPendingNotification& n =
-        Queue(VTimeOffRequestNotification::WAITING, approver.GetId(), ApproverLink(approver));
+    VPendingNotification& n = Queue(request, VTimeOffRequestNotification::WAITING, approver.GetId(),
+                                    ApproverLink(approver));
     VTimesheetNotificationTexts::SetApproverNameMacros(*m_database, approver.GetId(), *n.text,
                                                        *n.html);
     VStringArray arguments;
-    arguments.AddStringCopy(GetTimeOff().GetName());
+    arguments.AddStringCopy(request.GetTimeOff().GetName());
     arguments.AddStringCopy(day(entries.GetStartEntry()));
     arguments.AddStringCopy(day(entries.GetEndEntry()));
-    arguments.AddStringCopy(GetComments().IsNull() ? String() : GetComments().ValueString());
+    arguments.AddStringCopy(request.GetComments().IsNull() ? String()
+                                                           : request.GetComments().ValueString());
     arguments.AddStringCopy(String(inDays ? u"days" : u"hours"));
     arguments.AddStringCopy(totalDatum.Format());
     SetBody(n, approver.GetId(), u"Email.TimeOffRequest.NotificationWaitingText",
             u"Email.TimeOffRequest.NotificationWaitingHTML", arguments);
 }
 
-void VNotifyingTimeOffRequest::NotifyApproved(const VSQLDatum&) {
-    VBLUser owner = GetUser();
+void VTimeOffNoticeQueue::Approved(VBLTimeOffRequest& request) {
+    VBLUser owner = request.GetUser();
     const MessageFormats formats(*m_database, owner, owner);
-    VBLTimeOffRequestEntryCollection entries = GetEntryCollection();
+    VBLTimeOffRequestEntryCollection entries = request.GetEntryCollection();
     VPendingNotification& n =
-        Queue(VTimeOffRequestNotification::APPROVED, owner.GetId(), OwnerLink());
+        Queue(request, VTimeOffRequestNotification::APPROVED, owner.GetId(), OwnerLink(request));
     SetBoth(*n.text, *n.html, u"$NAME", owner.GetLastName() + u", " + owner.GetFirstName());
     VStringArray arguments;
-    arguments.AddStringCopy(GetTimeOff().GetName());
+    arguments.AddStringCopy(request.GetTimeOff().GetName());
     arguments.AddStringCopy(formats.Date(entries.GetStartEntry().GetEntryDate()));
     arguments.AddStringCopy(formats.Date(entries.GetEndEntry().GetEntryDate()));
     SetBody(n, owner.GetId(), u"Email.TimeOffRequest.FullyApproved", nullptr, arguments);
 }
 
-void VNotifyingTimeOffRequest::NotifyRejected(const VBLModifyingUser& user, const VSQLDatum&,
-                                              const String& comments) {
-    VBLUser owner = GetUser();
+void VTimeOffNoticeQueue::Rejected(VBLTimeOffRequest& request, const VBLModifyingUser& user,
+                                   const String& comments) {
+    VBLUser owner = request.GetUser();
     const MessageFormats formats(*m_database, owner, owner);
-    VBLTimeOffRequestEntryCollection entries = GetEntryCollection();
+    VBLTimeOffRequestEntryCollection entries = request.GetEntryCollection();
     VPendingNotification& n =
-        Queue(VTimeOffRequestNotification::REJECTED, owner.GetId(), OwnerLink());
+        Queue(request, VTimeOffRequestNotification::REJECTED, owner.GetId(), OwnerLink(request));
     SetBoth(*n.text, *n.html, u"$NAME", owner.GetLastName() + u", " + owner.GetFirstName());
     VBLUser rejecter = user.GetUser();
     VStringArray arguments;
     arguments.AddStringCopy(FullName(rejecter));
-    arguments.AddStringCopy(GetTimeOff().GetName());
+    arguments.AddStringCopy(request.GetTimeOff().GetName());
     arguments.AddStringCopy(formats.Date(entries.GetStartEntry().GetEntryDate()));
     arguments.AddStringCopy(formats.Date(entries.GetEndEntry().GetEntryDate()));
     arguments.AddStringCopy(comments);
@@ -182,19 +176,19 @@ void VNotifyingTimeOffRequest::NotifyRejected(const VBLModifyingUser& user, cons
             u"Email.TimeOffRequest.RejectedHTML", arguments);
 }
 
-void VNotifyingTimeOffRequest::NotifyCancelled(const VBLUser& approver, const VSQLDatum&) {
-    VBLUser owner = GetUser();
+void VTimeOffNoticeQueue::Cancelled(VBLTimeOffRequest& request, const VBLUser& approver) {
+    VBLUser owner = request.GetUser();
     VBLUser recipient = approver;
     const MessageFormats formats(*m_database, owner, recipient);
-    VBLTimeOffRequestEntryCollection entries = GetEntryCollection();
-    VPendingNotification& n =
-        Queue(VTimeOffRequestNotification::CANCELLED, approver.GetId(), ApproverLink(approver));
+    VBLTimeOffRequestEntryCollection entries = request.GetEntryCollection();
+    VPendingNotification& n = Queue(request, VTimeOffRequestNotification::CANCELLED,
+                                    approver.GetId(), ApproverLink(approver));
     VTimesheetNotificationTexts::SetApproverNameMacros(*m_database, approver.GetId(), *n.text,
                                                        *n.html);
     const String* approverName = n.text->FindValue(String(u"$APPROVERNAME"));
     VStringArray arguments;
     arguments.AddStringCopy(approverName ? *approverName : String());
-    arguments.AddStringCopy(GetTimeOff().GetName());
+    arguments.AddStringCopy(request.GetTimeOff().GetName());
     arguments.AddStringCopy(formats.Date(entries.GetStartEntry().GetEntryDate()));
     arguments.AddStringCopy(formats.Date(entries.GetEndEntry().GetEntryDate()));
     SetBody(n, approver.GetId(), u"Email.TimeOffRequest.Cancelled", nullptr, arguments);
