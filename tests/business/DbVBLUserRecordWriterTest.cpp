@@ -6,10 +6,14 @@
 #include "business/people/VBLUser.h"
 #include "business/people/VBLUserRecordWriter.h"
 #include "data/VFormatProvider.h"
+#include "data/VSQLSortOrder.h"
+#include "data/VSQLTransaction.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 class DbVBLUserRecordWriter : public UserDb {
 protected:
@@ -35,6 +39,31 @@ protected:
     }
     std::u16string IdText(const VSQLDatum& id) {
         return std::u16string(Vantrel::String(id.Value(), 10).GetView());
+    }
+
+    // The user's supervisor periods, "supervisor start..end" in start order.
+    std::vector<std::string> Periods() {
+        VSQLRowSet rows(proxies[1].get(), u"UserHierarchy");
+        const VSQLSortOrder byStart =
+            VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"StartDate")});
+        rows.Select(WhereEqual(u"UserId", user), &byStart);
+        std::vector<std::string> periods;
+        for (int i = 0; i < rows.GetRowCount(); ++i) {
+            const Row& row = rows.GetRow(i);
+            periods.push_back(
+                std::string(row.GetField(u"SupervisorId") == supervisor ? "boss " : "other ") +
+                Iso(row.GetField(u"StartDate")) + ".." + Iso(row.GetField(u"EndDate")));
+        }
+        return periods;
+    }
+    static std::string Iso(const VSQLDatum& datum) {
+        const sql_date d = datum.ValueDate();
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.Year(), d.Month(), d.Day());
+        return text;
+    }
+    static VSQLDatum Day(int year, int month, int day) {
+        return VSQLDate::VSQLDateFromValue(sql_date(year, month, day));
     }
 
     VFormatProvider dayFirst;
@@ -97,6 +126,43 @@ TEST_P(DbVBLUserRecordWriter, SupervisorPeriodsOverlap) {
 
     EXPECT_ANY_THROW(writer.AddSupervisor(user, supervisor, u"not a date", u"", dayFirst));
     EXPECT_EQ(1, CountRows(u"UserHierarchy"));
+}
+
+TEST_P(DbVBLUserRecordWriter, SupervisorSetFromADateOrForToday) {
+    const VSQLDatum other = AddUser(u"Other", u"other");
+    const VSQLDatum none = VSQLReference(SQL_NULLABLE);
+    VBLUserRecordWriter writer(db);
+    const std::vector<VBLSupervisorPeriod> start = {{other, Day(2026, 1, 1), Day(2026, 3, 31)},
+                                                    {other, Day(2026, 6, 1), Day(2026, 6, 30)}};
+    writer.ReplaceSupervisors(user, start);
+    writer.ReplaceSupervisors(supervisor, {{other, Day(2026, 1, 1), Day(2026, 1, 31)}});
+    EXPECT_EQ(2u, Periods().size());
+
+    // Today with none running: until the day before the next period.
+    writer.SetSupervisorToday(user, supervisor, Day(2026, 4, 10));
+    EXPECT_EQ(Periods()[1], "boss 2026-04-10..2026-05-31");
+    // Today within a period: another supervisor over the same days; none ends it.
+    writer.SetSupervisorToday(user, supervisor, Day(2026, 2, 1));
+    EXPECT_EQ(Periods()[0], "boss 2026-01-01..2026-03-31");
+    writer.SetSupervisorToday(user, none, Day(2026, 2, 1));
+    EXPECT_EQ(2u, Periods().size());
+
+    // From a date: the running period ends the day before, later ones go.
+    writer.SetSupervisorFrom(user, supervisor, Day(2026, 4, 20));
+    EXPECT_EQ(
+        (std::vector<std::string>{"boss 2026-04-10..2026-04-19", "boss 2026-04-20..2100-01-01"}),
+        Periods());
+    writer.SetSupervisorFrom(user, none, Day(2026, 4, 10));
+    EXPECT_TRUE(Periods().empty());
+    EXPECT_EQ(1, CountRows(u"UserHierarchy")) << "another user's periods stay";
+
+    {
+        VSQLTransaction outer(db);
+        writer.ReplaceSupervisors(user, start);
+        writer.SetSupervisorFrom(user, supervisor, Day(2026, 4, 20));
+        // No commit: the outer scope rolls both back.
+    }
+    EXPECT_TRUE(Periods().empty());
 }
 
 TEST_P(DbVBLUserRecordWriter, ReadContactReadsTheNamesAddressesAndDisabledFlag) {

@@ -115,3 +115,13 @@ int VBLIntegrationApplication::GetStatus() {
 void VBLIntegrationApplication::SetStatus(int status) {
     SetField(u"Status", VSQLInt::VSQLIntFromValue(status));
 }
+
+void VBLIntegrationApplication::Decide(ISQLDatabase& database, const VSQLDatum& id, int status) {
+    VSQLRowSet applications(&database, u"IntegrationApplication");
+    applications.Select(WhereEqual(u"Id", id), nullptr, 0, 1);
+    if (applications.GetRowCount() == 0)
+        throw VBLObjectSoftException(600, u"VBLIntegrationApplication::Load - Record does not "
+                                          u"exist.");
+    applications.GetRow(0).GetField(u"Status") = static_cast<int32_t>(status);
+    applications.Update();
+}

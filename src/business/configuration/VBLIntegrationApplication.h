@@ -37,6 +37,11 @@ public:
     int GetStatus();
     void SetStatus(int status);
 
+    // An administrator's decision on the application: only its Status is written, so the stored
+    // password stays as it is, sealed or not, and a decision never needs the secret key. 600
+    // "Record does not exist" when there is no application of the id.
+    static void Decide(ISQLDatabase& database, const VSQLDatum& id, int status);
+
     // The password in the stored form of older releases (empty when the text is not one).
     static Vantrel::String ReadScrambledPassword(const Vantrel::String& stored);
 

@@ -6,6 +6,8 @@
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "data/VSQLSortOrder.h"
+#include "data/VSQLTransaction.h"
 
 namespace {
 
@@ -70,6 +72,15 @@ bool VBLUserRecordWriter::IsUser(const VSQLDatum& userId) {
     return m_database->Count(rows, &condition) > 0;
 }
 
+bool VBLUserRecordWriter::HasUserNamed(const Vantrel::String& firstName,
+                                       const Vantrel::String& lastName) {
+    VSQLRowSet rows(m_database, u"UserInfo");
+    rows.Select(WhereAnd(WhereEqual(u"LastName", VSQLChar::VSQLCharFromValue(lastName)),
+                         WhereEqual(u"FirstName", VSQLChar::VSQLCharFromValue(firstName))),
+                nullptr, 0, 1);
+    return rows.GetRowCount() > 0;
+}
+
 bool VBLUserRecordWriter::HasOverlappingSupervisor(const VSQLDatum& userId,
                                                    const Vantrel::String& start,
                                                    const Vantrel::String& end,
@@ -102,6 +113,75 @@ void VBLUserRecordWriter::DeleteSupervisor(const VSQLDatum& userId, const Vantre
     const VSQLDatum from = Start(start, provider);
     m_database->DeleteWhere(
         u"UserHierarchy", WhereAnd(WhereEqual(u"UserId", userId), WhereEqual(u"StartDate", from)));
+}
+
+namespace {
+
+void InsertSupervisor(ISQLDatabase* database, const VSQLDatum& userId,
+                      const VSQLDatum& supervisorId, const VSQLDatum& start, const VSQLDatum& end) {
+    VSQLRowSet rows(database, u"UserHierarchy");
+    Row& row = *rows.AddRow();
+    row.GetField(u"UserId").Assign(userId);
+    row.GetField(u"SupervisorId").Assign(supervisorId);
+    row.GetField(u"StartDate").Assign(start);
+    row.GetField(u"EndDate").Assign(end);
+    rows.Insert();
+}
+
+} // namespace
+
+void VBLUserRecordWriter::SetSupervisorFrom(const VSQLDatum& userId, const VSQLDatum& supervisorId,
+                                            const VSQLDatum& effective) {
+    VSQLTransaction transaction(m_database);
+    VSQLRowSet rows(m_database, u"UserHierarchy");
+    const VSQLQuery ofUser = WhereEqual(u"UserId", userId);
+    rows.DeleteWhere(WhereAnd(ofUser, WhereGreaterEqual(u"StartDate", effective)));
+    rows.Select(WhereAnd(ofUser, WhereAnd(WhereLess(u"StartDate", effective),
+                                          WhereGreaterEqual(u"EndDate", effective))),
+                nullptr, 0, 1);
+    if (rows.GetRowCount() > 0) {
+        rows.GetRow(0).GetField(u"EndDate").Assign(effective.PreviousDay());
+        rows.Update();
+    }
+    if (!supervisorId.IsNull())
+        InsertSupervisor(m_database, userId, supervisorId, effective, VSQLDatum::MaxDate());
+    transaction.Commit();
+}
+
+void VBLUserRecordWriter::SetSupervisorToday(const VSQLDatum& userId, const VSQLDatum& supervisorId,
+                                             const VSQLDatum& today) {
+    VSQLTransaction transaction(m_database);
+    VSQLRowSet rows(m_database, u"UserHierarchy");
+    const VSQLQuery ofUser = WhereEqual(u"UserId", userId);
+    const VSQLQuery running = WhereAnd(ofUser, WhereAnd(WhereLessEqual(u"StartDate", today),
+                                                        WhereGreaterEqual(u"EndDate", today)));
+    rows.Select(running);
+    if (rows.GetRowCount() > 0) {
+        const VSQLDatum start = rows.GetRow(0).GetField(u"StartDate");
+        const VSQLDatum end = rows.GetRow(0).GetField(u"EndDate");
+        rows.DeleteWhere(running);
+        if (!supervisorId.IsNull())
+            InsertSupervisor(m_database, userId, supervisorId, start, end);
+    } else if (!supervisorId.IsNull()) {
+        VSQLRowSet later(m_database, u"UserHierarchy");
+        const VSQLSortOrder byStart =
+            VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"StartDate")});
+        later.Select(WhereAnd(ofUser, WhereGreater(u"StartDate", today)), &byStart, 0, 1);
+        const VSQLDatum end = later.GetRowCount() > 0
+                                  ? later.GetRow(0).GetField(u"StartDate").PreviousDay()
+                                  : VSQLDatum::MaxDate();
+        InsertSupervisor(m_database, userId, supervisorId, today, end);
+    }
+    transaction.Commit();
+}
+
+void VBLUserRecordWriter::ReplaceSupervisors(const VSQLDatum& userId,
+                                             const std::vector<VBLSupervisorPeriod>& periods) {
+    VSQLTransaction transaction(m_database);
+    m_database->DeleteWhere(u"UserHierarchy", WhereEqual(u"UserId", userId));
+    for (const VBLSupervisorPeriod& period : periods)
+        InsertSupervisor(m_database, userId, period.supervisorId, period.start, period.end);
+    transaction.Commit();
 }
 
 void VBLUserRecordWriter::UpdateEmail(const VSQLDatum& userId, const Vantrel::String& email,

@@ -10,6 +10,8 @@
 #include "base/StringT.h"
 #include "data/VSQLDatum.h"
 
+#include <vector>
+
 class ISQLDatabase;
 class VFormatProvider;
 
@@ -37,12 +39,21 @@ struct VBLUserContact {
     bool disabled = false;
 };
 
+// One period of a user's supervisor, from its first to its last day.
+struct VBLSupervisorPeriod {
+    VSQLDatum supervisorId;
+    VSQLDatum start;
+    VSQLDatum end;
+};
+
 class VBLUserRecordWriter {
 public:
     explicit VBLUserRecordWriter(ISQLDatabase* database) : m_database(database) {}
 
     // The Id names a user (a UserInfo row): supervisor and substitute rows name only users.
     bool IsUser(const VSQLDatum& userId);
+    // Some user has both names (compared as the database compares).
+    bool HasUserNamed(const Vantrel::String& firstName, const Vantrel::String& lastName);
     // The UserInfo rows of the Id (none or one); the first is read into contact.
     int ReadContact(const VSQLDatum& userId, VBLUserContact& contact);
 
@@ -55,6 +66,18 @@ public:
     // Deletes the user's supervisor periods that start on the date.
     void DeleteSupervisor(const VSQLDatum& userId, const Vantrel::String& start,
                           const VFormatProvider& provider);
+    // The supervisor from the date on (a null supervisorId: none): the user's periods that start
+    // on or after it go, and the period running over it ends the day before.
+    void SetSupervisorFrom(const VSQLDatum& userId, const VSQLDatum& supervisorId,
+                           const VSQLDatum& effective);
+    // The supervisor today (a null supervisorId: none): the periods running today give way to one
+    // over the first one's days; with none running, the new period runs from today until the day
+    // before the next one starts.
+    void SetSupervisorToday(const VSQLDatum& userId, const VSQLDatum& supervisorId,
+                            const VSQLDatum& today);
+    // The user's supervisor periods are the ones given and no others.
+    void ReplaceSupervisors(const VSQLDatum& userId,
+                            const std::vector<VBLSupervisorPeriod>& periods);
     // Vantrel::Exception ERROR_NEVERHERE unless the user has exactly one UserInfo row.
     void UpdateEmail(const VSQLDatum& userId, const Vantrel::String& email,
                      const Vantrel::String& externalEmail);

@@ -2,13 +2,9 @@
 
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
-#include "base/VTsException.h"
 #include "business/base/VBLClock.h"
-#include "data/ISQLDatabase.h"
+#include "business/projects/VBLTaskNote.h"
 #include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
-#include "data/VSQLTransaction.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VUserStatusModuleContext.h"
@@ -56,24 +52,18 @@ String UpdateTaskNote(IAdminModuleHost& host) {
     // Letter case counts here: "Add" edits. (Texts compare without case by default.)
     const bool adding = function && function->GetView() == std::u16string_view(u"add");
 
-    VSQLRowSet notes(database, u"TaskNote");
+    VBLTaskNote notes(database);
     VSQLDatum userId = Posted(host, u"TaskNote.UserID", TYPE_REFERENCE);
     if (adding) {
-        notes.AddRow();
         if (userId.IsNull()) {
             userId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE);
             userId = session->GetUserId();
         }
+        notes.StartNew(userId, VBLClock::Now());
     } else {
         userId = Posted(host, u"UserID", TYPE_REFERENCE);
-        const VSQLDatum taskId = Posted(host, u"*TaskNote.TaskID", TYPE_REFERENCE);
-        const VSQLDatum noteDate = Posted(host, u"NoteDate", TYPE_DATETIME);
-        if (!taskId.IsNull() && !userId.IsNull() && !noteDate.IsNull())
-            notes.Select(WhereAnd(WhereAnd(WhereEqual(String(u"TaskId"), taskId),
-                                           WhereEqual(String(u"UserId"), userId)),
-                                  WhereEqual(String(u"NoteDate"), noteDate)));
-        if (notes.GetRowCount() != 1)
-            throw VTsHardException(555, u"Record in table [TaskNote] does not exist.");
+        notes.Find(Posted(host, u"*TaskNote.TaskID", TYPE_REFERENCE), userId,
+                   Posted(host, u"NoteDate", TYPE_DATETIME));
     }
     if (!IsOwn(host, userId) && !VAdminModule::MayRun(host, othersNotesAction))
         return Deny(host);
@@ -84,26 +74,19 @@ String UpdateTaskNote(IAdminModuleHost& host) {
     if (!host.CheckRequiredFields())
         return VAdminModule::RequiredFieldsMissing(host, host.GetCurrentPage());
 
-    Row& note = notes.GetRow(0);
+    Row& note = notes.Fields();
     if (adding) {
         String page = host.StoreFieldValue(note, String(u"*TaskNote.TaskID"),
                                            host.GetFormValue(u"*TaskNote.TaskID"));
         if (!page.IsEmpty())
             return page;
-        note.GetField(u"UserId") = userId;
-        note.GetField(u"NoteDate").SetValue(VBLClock::Now());
     }
     for (const char16_t* field : {u"*TaskNote.Subject", u"*TaskNote.Body"}) {
         String page = host.StoreFieldValue(note, String(field), host.GetFormValue(field));
         if (!page.IsEmpty())
             return page;
     }
-    VSQLTransaction transaction(database);
-    if (adding)
-        notes.Insert();
-    else
-        notes.Update();
-    transaction.Commit();
+    notes.Save();
     return String();
 }
 

@@ -2,11 +2,11 @@
 
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
+#include "business/configuration/VBLUsageStatistics.h"
 #include "business/people/VBLLoginStore.h"
 #include "business/people/VBLPassword.h"
+#include "business/people/VBLSubstituteUsers.h"
 #include "business/people/VBLUserRecordWriter.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "pages/host/IPageModuleHost.h"
 #include "pages/signin/VLoginThrottle.h"
 
@@ -77,15 +77,7 @@ void WriteUsageRow(IPageModuleHost& host, ISQLDatabase& database, uint32_t userI
     if (context &&
         context->GetSystemPreference(database, u"sendAnonymousStatisticDisabled") == u"1")
         return;
-    const sql_datetime now = sql_datetime::Now();
-    VSQLRowSet rows(&database, u"UsageStatistics");
-    Row& row = *rows.AddRow();
-    row.GetField(u"AgentString").SetValue(host.GetUserAgent().Left(255));
-    row.GetField(u"UserId").SetValue(userId);
-    row.GetField(u"LoginTime").SetValue(now);
-    row.GetField(u"HourOfDay").SetValue(static_cast<uint32_t>(now.Hour()));
-    row.GetField(u"DayOfWeek").SetValue(static_cast<uint32_t>(now.Date().DayOfWeek()));
-    rows.Insert();
+    VBLUsageStatistics::Record(database, host.GetUserAgent(), userId, sql_datetime::Now());
 }
 
 // Signs the session out; the session is ended, so its id opens nothing any more.
@@ -105,38 +97,10 @@ void ReturnToOwnIdentity(IPageModuleHost& host, VUserContext& user) {
     user.GetPermissions().SetLimit(nullptr);
 }
 
-// What a substitution lets the substitute do of the acted-for user's work.
-struct Grant {
-    bool timesheet = false;
-    bool expense = false;
-    bool approvals = false;
-    bool full = false;
-};
-
-// The first substitution that lets the substitute act for the user today; false when none.
-bool FindSubstitution(ISQLDatabase& database, uint32_t userId, uint32_t substituteId,
-                      Grant& grant) {
-    const VSQLDate today = VSQLDate::VSQLDateFromValue(sql_date::Today());
-    VSQLRowSet rows(&database, u"SubstituteUsers");
-    rows.Select(WhereAnd(
-        WhereAnd(
-            WhereEqual(u"UserId", VSQLReference::VSQLReferenceFromValue(userId)),
-            WhereEqual(u"SubstituteUserId", VSQLReference::VSQLReferenceFromValue(substituteId))),
-        WhereAnd(WhereGreaterEqual(u"EndDate", today), WhereLessEqual(u"StartDate", today))));
-    if (rows.GetRowCount() == 0)
-        return false;
-    const Row& row = rows.GetRow(0);
-    grant.timesheet = row.GetField(u"TimesheetAccess").ValueBit();
-    grant.expense = row.GetField(u"ExpenseAccess").ValueBit();
-    grant.approvals = row.GetField(u"ApprovalsAccess").ValueBit();
-    grant.full = row.GetField(u"FullAccess").ValueBit();
-    return true;
-}
-
 // The acted-for user's actions that the grant leaves the substitute: with full access all of
 // them, else only the menus of the work granted (and how timesheets are entered); the set
 // drops the rest at once and every later load keeps within it.
-void LimitToGrant(VUserContext& user, const Grant& grant) {
+void LimitToGrant(VUserContext& user, const VBLSubstituteGrant& grant) {
     if (grant.full) {
         user.GetPermissions().SetLimit(nullptr);
         return;
@@ -393,8 +357,9 @@ String Proxy(IPageModuleHost& host) {
         }
     }
 
-    Grant grant;
-    if (target == 0 || !FindSubstitution(*database, target, user->GetUserId(), grant)) {
+    VBLSubstituteGrant grant;
+    if (target == 0 || !VBLSubstituteUsers::FindActive(*database, target, user->GetUserId(),
+                                                       sql_date::Today(), grant)) {
         host.SetVariable(String(u"_error"),
                          String(u"You have not been assigned to substitute for that user"));
         return String();
@@ -440,17 +405,12 @@ bool IsActiveSubstitute(IPageModuleHost& host, uint32_t userId) {
     ISQLDatabase* database = host.GetDatabase();
     if (!database || userId == RootUserId(host))
         return false;
-    const VSQLDate today = VSQLDate::VSQLDateFromValue(sql_date::Today());
-    VSQLRowSet rows(database, u"SubstituteUsers");
-    rows.Select(WhereAnd(
-        WhereEqual(u"SubstituteUserId", VSQLReference::VSQLReferenceFromValue(userId)),
-        WhereAnd(WhereLessEqual(u"StartDate", today), WhereGreaterEqual(u"EndDate", today))));
     // Only for a user whose account is not disabled.
-    for (int i = 0; i < rows.GetRowCount(); ++i) {
+    for (const uint32_t actedFor :
+         VBLSubstituteUsers::ActingFor(*database, userId, sql_date::Today())) {
         VBLUserContact user;
-        if (VBLUserRecordWriter(database).ReadContact(
-                VSQLSequence::VSQLSequenceFromValue(rows.GetRow(i).GetField(u"UserId").Value()),
-                user) == 1 &&
+        if (VBLUserRecordWriter(database).ReadContact(VSQLSequence::VSQLSequenceFromValue(actedFor),
+                                                      user) == 1 &&
             !user.disabled)
             return true;
     }
@@ -474,9 +434,9 @@ SessionState RefreshSession(IPageModuleHost& host) {
         return SessionState::Disabled;
     if (proxy) {
         const uint32_t target = user->GetUserId();
-        Grant grant;
+        VBLSubstituteGrant grant;
         bool targetDisabled = false;
-        if (!FindSubstitution(*database, target, own, grant) ||
+        if (!VBLSubstituteUsers::FindActive(*database, target, own, sql_date::Today(), grant) ||
             !ReadUser(*database, target, targetDisabled) || targetDisabled ||
             target == RootUserId(host)) {
             ReturnToOwnIdentity(host, *user);

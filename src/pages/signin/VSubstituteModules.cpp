@@ -4,10 +4,9 @@
 
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
+#include "business/people/VBLSubstituteUsers.h"
 #include "business/people/VBLUserRecordWriter.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
-#include "data/VSQLTransaction.h"
+#include "data/VSQLDatum.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VFormValidation.h"
@@ -18,10 +17,6 @@ namespace {
 
 constexpr const char16_t* substituteField = u"*SubstituteUsers.SubstituteUserId";
 constexpr const char16_t* requiredMissing = u"All required fields have not been entered.";
-const char16_t* const accessBits[] = {u"TimesheetAccess", u"ExpenseAccess", u"ApprovalsAccess",
-                                      u"FullAccess"};
-const char16_t* const notifyBits[] = {u"TimesheetNotify", u"ExpenseNotify", u"ApprovalsNotify",
-                                      u"FullNotify"};
 
 VSQLDatum Reference(uint32_t id) {
     return VSQLReference::VSQLReferenceFromValue(id);
@@ -70,11 +65,9 @@ String ChangeProxy(IFormModuleHost& host) {
         return host.GetCurrentPage();
     }
 
-    VSQLRowSet rows(database, u"SubstituteUsers");
+    // A new row for "add"; the user's own row of the posted id for "edit".
     uint32_t editedId = 0;
-    if (function->EqualsText(u"add")) {
-        rows.AddRow();
-    } else if (function->EqualsText(u"edit")) {
+    if (function->EqualsText(u"edit")) {
         const String* posted = host.GetFormValue(u"SubstituteUsers.Id");
         if (!posted || posted->Trim().IsEmpty()) {
             host.SetVariable(String(u"_error"), String(u"Id is missing from query."));
@@ -82,12 +75,10 @@ String ChangeProxy(IFormModuleHost& host) {
         }
         editedId = PostedId(host, u"SubstituteUsers.Id");
         // Another user's row is as good as gone for this user.
-        rows.Select(WhereAnd(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(editedId)),
-                             WhereEqual(u"UserId", Reference(self))));
-        if (editedId == 0 || rows.GetRowCount() != 1)
+        if (!VBLSubstituteUsers::IsOwnRow(*database, self, editedId))
             return VAdminModule::FailWithFieldError(host, String(substituteField),
                                                     String(u"This record has been deleted."));
-    } else {
+    } else if (!function->EqualsText(u"add")) {
         host.SetVariable(String(u"_error"), String(u"Unknown function"));
         return host.GetCurrentPage();
     }
@@ -141,52 +132,30 @@ String ChangeProxy(IFormModuleHost& host) {
         return VAdminModule::FailWithFieldError(host, String(substituteField),
                                                 String(u"Super-user cannot be a substitute user"));
 
-    // Two ranges of one substitute overlap when either starts within the other (ends count).
-    VSQLQuery others = WhereAnd(WhereEqual(u"UserId", Reference(self)),
-                                WhereEqual(u"SubstituteUserId", Reference(substitute)));
-    if (editedId != 0)
-        others =
-            WhereAnd(others, WhereNotEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(editedId)));
-    const VSQLQuery overlap = WhereAnd(
-        others,
-        WhereOr(
-            WhereAnd(WhereGreaterEqual(u"StartDate", start), WhereLessEqual(u"StartDate", end)),
-            WhereAnd(WhereLessEqual(u"StartDate", start), WhereGreaterEqual(u"EndDate", start))));
-    VSQLRowSet existing(database, u"SubstituteUsers");
-    if (existing.Count(&overlap) > 0) {
+    VBLSubstitution substitution;
+    substitution.substituteId = substitute;
+    substitution.start = start;
+    substitution.end = end;
+    if (VBLSubstituteUsers::Overlaps(*database, self, substitution, editedId)) {
         host.SetVariable(String(u"_error"),
                          String(u"Date ranges can not overlap for a single substitute user."));
         return host.GetCurrentPage();
     }
-
-    Row& row = rows.GetRow(0);
-    row.GetField(u"UserId").Assign(Reference(self));
-    row.GetField(u"SubstituteUserId").Assign(Reference(substitute));
-    row.GetField(u"StartDate").Assign(start);
-    row.GetField(u"EndDate").Assign(end);
-    bool anyAccess = false;
-    auto setBit = [&](const char16_t* bit) {
-        const String* posted =
+    auto posted = [&](const char16_t* bit) {
+        const String* value =
             host.GetFormValue((u"SubstituteUsers." + std::u16string(bit)).c_str());
-        const bool on = posted && *posted == u"1";
-        row.GetField(bit).Assign(VSQLBit::VSQLBitFromValue(on));
-        return on;
+        return value && *value == u"1";
     };
-    for (const char16_t* bit : accessBits)
-        anyAccess = setBit(bit) || anyAccess;
-    for (const char16_t* bit : notifyBits)
-        setBit(bit);
-    if (!anyAccess) {
+    substitution.access = {posted(u"TimesheetAccess"), posted(u"ExpenseAccess"),
+                           posted(u"ApprovalsAccess"), posted(u"FullAccess")};
+    substitution.notify = {posted(u"TimesheetNotify"), posted(u"ExpenseNotify"),
+                           posted(u"ApprovalsNotify"), posted(u"FullNotify")};
+    if (!substitution.access.AnyAccess()) {
         host.SetVariable(String(u"_error"),
                          String(u"Substitute user must be given some permissions."));
         return host.GetCurrentPage();
     }
-    VSQLTransaction transaction(database);
-    if (editedId == 0)
-        rows.Insert();
-    else
-        rows.Update();
-    transaction.Commit();
+    VBLSubstituteUsers::Save(*database, self, editedId, substitution);
 
     if (host.GetFormValue(u"addmore")) {
         const String* more = host.GetFormValue(u"morepage");

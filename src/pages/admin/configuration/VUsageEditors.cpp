@@ -4,12 +4,9 @@
 
 #include "app/VUserContext.h"
 #include "base/VPageErrors.h"
-#include "business/base/VBLObjectException.h"
-#include "data/IDatabaseContext.h"
-#include "data/ISQLDatabase.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
+#include "business/configuration/VBLIntegrationApplication.h"
+#include "business/configuration/VBLUsageStatistics.h"
+#include "data/VSQLDatum.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VFormValidation.h"
 #include "server/http/VFormFieldGroup.h"
@@ -17,13 +14,6 @@
 using Vantrel::String;
 
 namespace VUsageEditors {
-
-namespace {
-
-constexpr int statusAuthorized = 1;
-constexpr int statusDenied = 2;
-
-} // namespace
 
 String UsageStatistics(IAdminModuleHost& host) {
     const String* function = host.GetFormValue(u"function");
@@ -36,13 +26,7 @@ String UsageStatistics(IAdminModuleHost& host) {
     VSQLDate date;
     if (!VFormValidation::ReadDate(*before, *session, date) || date.IsNull())
         return String();
-    ISQLDatabase* database = host.GetDatabase();
-    database->GetContext()->SetSystemPreference(u"UsageStatisticsSendAttempt", u"");
-    database->GetContext()->SetSystemPreference(u"UsageStatisticsSendAttemptCount", u"");
-    VSQLRowSet statistics(database, u"UsageStatistics");
-    VSQLDateTime start;
-    start.SetValue(sql_datetime(date.ValueDate()));
-    statistics.DeleteWhere(WhereLess(u"LoginTime", start));
+    VBLUsageStatistics::ClearBefore(*host.GetDatabase(), date.ValueDate());
     return String();
 }
 
@@ -58,20 +42,12 @@ String IntegrationSetup(IAdminModuleHost& host) {
         return String();
     int status = 0;
     if (function.GetValue().CompareIgnoringCase(String(u"authorize")) == 0)
-        status = statusAuthorized;
+        status = VBLIntegrationApplication::Authorized;
     else if (function.GetValue().CompareIgnoringCase(String(u"deny")) == 0)
-        status = statusDenied;
+        status = VBLIntegrationApplication::Denied;
     else
         return String();
-    // Only the status is written: the stored password stays as it is, sealed or not, so a
-    // decision never needs the secret key.
-    VSQLRowSet applications(host.GetDatabase(), u"IntegrationApplication");
-    applications.Select(WhereEqual(u"Id", id), nullptr, 0, 1);
-    if (applications.GetRowCount() == 0)
-        throw VBLObjectSoftException(600, u"VBLIntegrationApplication::Load - Record does not "
-                                          u"exist.");
-    applications.GetRow(0).GetField(u"Status") = static_cast<int32_t>(status);
-    applications.Update();
+    VBLIntegrationApplication::Decide(*host.GetDatabase(), id, status);
     return String();
 }
 

@@ -5,11 +5,8 @@
 #include "app/VUserContext.h"
 #include "base/TextUtil.h"
 #include "business/base/VBLClock.h"
-#include "data/ISQLDatabase.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
-#include "data/VSQLTransaction.h"
+#include "business/people/VBLUserGridWriter.h"
+#include "data/VSQLDatum.h"
 #include "pages/host/VAdminModule.h"
 
 #include <string>
@@ -77,20 +74,14 @@ String UpdateUsersVacation(IAdminModuleHost& host) {
     ISQLDatabase* database = host.GetDatabase();
     VSQLInt wanted;
     wanted = static_cast<int32_t>(ToInt(PostedText(host, u"timeoffTypeId")));
-    VSQLRowSet types(database, u"Timeoff");
-    types.Select(WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(
-                                       static_cast<uint32_t>(wanted.Value()))),
-                 nullptr, 0, 1);
-    if (types.GetRowCount() == 0)
+    const VSQLDatum timeOffId =
+        VBLUserGridWriter::FindTimeOffType(*database, static_cast<uint32_t>(wanted.Value()));
+    if (timeOffId.IsNull())
         Refuse(String(u"Time-off type has not been specified."));
-    const VSQLDatum timeOffId = types.GetRow(0).GetField(u"Id");
-    VSQLDateTime now;
-    now.SetValue(VBLClock::Now());
     VSQLReference modifier;
     modifier = host.GetUserContext()->GetUserId();
 
-    VSQLRowSet allowances(database, u"UserTimeoff");
-    VSQLRowSet history(database, u"UserTimeOffHistory");
+    std::vector<VBLAllowanceEntry> entries;
     const String grid(u"usersvacation");
     for (const int n : DirtyRows(host, grid, u"VacationByUserTable.FirstRow")) {
         const String number = Vantrel::DecimalText(n);
@@ -115,35 +106,10 @@ String UpdateUsersVacation(IAdminModuleHost& host) {
             host.EchoPostedForm();
             return FailWithFieldError(host, *parsing, String(u"Invalid entry in field."));
         }
-        Row& row = *allowances.AddRow();
-        row.GetField(u"UserId") = userId;
-        row.GetField(u"TimeoffId") = timeOffId;
-        row.GetField(u"TotalHoursAllowed") = hours;
-        row.GetField(u"ResetDate") = asOf;
-        VSQLRowSet stored(database, u"UserTimeoff");
-        stored.Select(WhereAnd(WhereEqual(u"UserId", userId), WhereEqual(u"TimeoffId", timeOffId)),
-                      nullptr, 0, 1);
-        if (stored.GetRowCount() == 1)
-            for (const char16_t* column :
-                 {u"AccrueFrequencyType", u"AccrueExecuteDate", u"AccrueHours",
-                  u"ResetFrequencyType", u"ResetExecuteDate", u"ResetHours"})
-                row.GetField(column) = stored.GetRow(0).GetField(column);
-        Row& change = *history.AddRow();
-        change.GetField(u"UserId") = userId;
-        change.GetField(u"TimeoffId") = timeOffId;
-        change.GetField(u"ResetDate") = asOf;
-        change.GetField(u"TotalHoursAllowed") = hours;
-        change.GetField(u"ModifiedDate") = now;
-        change.GetField(u"ModifierId") = modifier;
-        change.GetField(u"Action") = 2;
+        entries.push_back({userId, hours, asOf});
     }
     try {
-        VSQLTransaction transaction(database);
-        if (allowances.GetRowCount() > 0) {
-            allowances.Update();
-            history.Insert();
-        }
-        transaction.Commit();
+        VBLUserGridWriter::SetAllowances(*database, timeOffId, entries, modifier, VBLClock::Now());
     } catch (const VException& e) {
         host.EchoPostedForm();
         host.SetVariable(String(u"_error"), host.FailureText(e));
@@ -161,14 +127,12 @@ String UpdateUserUtilization(IAdminModuleHost& host) {
     static const char16_t* const months[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
                                              u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};
     ISQLDatabase* database = host.GetDatabase();
-    VSQLRowSet planned(database, u"UserMonthlyUtilization");
-    std::vector<VSQLReference> users;
+    std::vector<VBLPlannedHours> plans;
     const String grid(u"userutilization");
     for (const int n : DirtyRows(host, grid, u"UtilizationByUserTable.FirstRow")) {
         const String number = Vantrel::DecimalText(n);
         VSQLReference userId;
         userId.FromText(PostedText(host, (grid + u".userid" + number).GetText()).GetText());
-        users.push_back(userId);
         std::vector<const char16_t*> columns{u"yeartotal"};
         columns.insert(columns.end(), std::begin(months), std::end(months));
         int values[13] = {};
@@ -193,26 +157,14 @@ String UpdateUserUtilization(IAdminModuleHost& host) {
                 return host.GetCurrentPage();
             }
         }
-        for (int month = 1; month <= 12; ++month) {
-            Row& row = *planned.AddRow();
-            row.GetField(u"UserId") = userId;
-            row.GetField(u"UtilizationDate").SetValue(sql_date(year, month, 1));
-            row.GetField(u"MonthlyHours") = values[month];
-        }
+        VBLPlannedHours plan;
+        plan.userId = userId;
+        for (int month = 1; month <= 12; ++month)
+            plan.monthly[month - 1] = values[month];
+        plans.push_back(plan);
     }
     try {
-        VSQLTransaction transaction(database);
-        VSQLRowSet old(database, u"UserMonthlyUtilization");
-        VSQLDate first, last;
-        first.SetValue(sql_date(year, 1, 1));
-        last.SetValue(sql_date(year, 12, 31));
-        for (const VSQLReference& user : users)
-            old.DeleteWhere(WhereAnd(WhereEqual(u"UserId", user),
-                                     WhereAnd(WhereGreaterEqual(u"UtilizationDate", first),
-                                              WhereLessEqual(u"UtilizationDate", last))));
-        if (planned.GetRowCount() > 0)
-            planned.Insert();
-        transaction.Commit();
+        VBLUserGridWriter::SetPlannedHours(*database, year, plans);
     } catch (const VException& e) {
         host.EchoPostedForm();
         host.SetVariable(String(u"_error"), host.FailureText(e));

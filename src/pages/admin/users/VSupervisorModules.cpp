@@ -4,10 +4,7 @@
 #include "base/VException.h"
 #include "business/base/VBLClock.h"
 #include "business/people/VBLUserRecordWriter.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
-#include "data/VSQLSortOrder.h"
+#include "data/VSQLDatum.h"
 #include "data/VSQLTransaction.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
@@ -37,17 +34,6 @@ String ShowOnCurrentPage(IAdminModuleHost& host, const String& message) {
 String ShowFieldError(IAdminModuleHost& host, const char16_t* field, const String& message) {
     host.SetVariable(String(u"_errorfield"), String(field));
     return ShowOnCurrentPage(host, message);
-}
-
-void InsertRow(ISQLDatabase* database, const VSQLDatum& userId, const VSQLDatum& supervisorId,
-               const VSQLDatum& start, const VSQLDatum& end) {
-    VSQLRowSet rows(database, u"UserHierarchy");
-    Row& row = *rows.AddRow();
-    row.GetField(u"UserId").Assign(userId);
-    row.GetField(u"SupervisorId").Assign(supervisorId);
-    row.GetField(u"StartDate").Assign(start);
-    row.GetField(u"EndDate").Assign(end);
-    rows.Insert();
 }
 
 VSQLDatum DateOf(const sql_date& value) {
@@ -106,43 +92,10 @@ String SaveUserSupervisor(IAdminModuleHost& host) {
         return ShowFieldError(host, u"UserId", String(u"Invalid user."));
     if (hasSupervisor && !users.IsUser(supervisorId))
         return ShowFieldError(host, u"SupervisorId", String(u"Invalid supervisor."));
-    VSQLTransaction transaction(database);
-    VSQLRowSet rows(database, u"UserHierarchy");
-    const VSQLQuery ofUser = WhereEqual(u"UserId", userId);
-    if (fromDate) {
-        rows.DeleteWhere(WhereAnd(ofUser, WhereGreaterEqual(u"StartDate", effective)));
-        rows.Select(WhereAnd(ofUser, WhereAnd(WhereLess(u"StartDate", effective),
-                                              WhereGreaterEqual(u"EndDate", effective))),
-                    nullptr, 0, 1);
-        if (rows.GetRowCount() > 0) {
-            rows.GetRow(0).GetField(u"EndDate").Assign(effective.PreviousDay());
-            rows.Update();
-        }
-        if (hasSupervisor)
-            InsertRow(database, userId, supervisorId, effective, VSQLDatum::MaxDate());
-    } else {
-        const VSQLDatum today = DateOf(VBLClock::Today());
-        rows.Select(WhereAnd(ofUser, WhereAnd(WhereLessEqual(u"StartDate", today),
-                                              WhereGreaterEqual(u"EndDate", today))));
-        if (rows.GetRowCount() > 0) {
-            const VSQLDatum start = rows.GetRow(0).GetField(u"StartDate");
-            const VSQLDatum end = rows.GetRow(0).GetField(u"EndDate");
-            rows.DeleteWhere(WhereAnd(ofUser, WhereAnd(WhereLessEqual(u"StartDate", today),
-                                                       WhereGreaterEqual(u"EndDate", today))));
-            if (hasSupervisor)
-                InsertRow(database, userId, supervisorId, start, end);
-        } else if (hasSupervisor) {
-            VSQLRowSet later(database, u"UserHierarchy");
-            const VSQLSortOrder byStart =
-                VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"StartDate")});
-            later.Select(WhereAnd(ofUser, WhereGreater(u"StartDate", today)), &byStart, 0, 1);
-            const VSQLDatum end = later.GetRowCount() > 0
-                                      ? later.GetRow(0).GetField(u"StartDate").PreviousDay()
-                                      : VSQLDatum::MaxDate();
-            InsertRow(database, userId, supervisorId, today, end);
-        }
-    }
-    transaction.Commit();
+    if (fromDate)
+        users.SetSupervisorFrom(userId, supervisorId, effective);
+    else
+        users.SetSupervisorToday(userId, supervisorId, DateOf(VBLClock::Today()));
     return String();
 }
 
@@ -220,12 +173,7 @@ String UpdateSupervisorHistory(IAdminModuleHost& host) {
     if (!users.IsUser(userId))
         return fail(String(u"userid"), u"Invalid entry in field.");
 
-    struct Period {
-        VSQLReference supervisorId;
-        VSQLDatum start;
-        VSQLDatum end;
-    };
-    std::vector<Period> periods;
+    std::vector<VBLSupervisorPeriod> periods;
     for (int n = 1;; ++n) {
         const String startField = Numbered(u"StartDate", n);
         const String endField = Numbered(u"EndDate", n);
@@ -237,7 +185,8 @@ String UpdateSupervisorHistory(IAdminModuleHost& host) {
             return fail(startField, overlapping);
         if (n != lastRow && end && end->IsEmpty())
             return fail(startField, overlapping);
-        Period period;
+        VBLSupervisorPeriod period;
+        period.supervisorId = VSQLReference();
         period.start = VSQLDatum::MinDate();
         period.end = VSQLDatum::MaxDate();
         if (!start->IsEmpty() && !ReadDate(host, *start, period.start))
@@ -268,12 +217,7 @@ String UpdateSupervisorHistory(IAdminModuleHost& host) {
     }
 
     try {
-        VSQLTransaction transaction(database);
-        VSQLRowSet rows(database, u"UserHierarchy");
-        rows.DeleteWhere(WhereEqual(u"UserId", userId));
-        for (const Period& period : periods)
-            InsertRow(database, userId, period.supervisorId, period.start, period.end);
-        transaction.Commit();
+        users.ReplaceSupervisors(userId, periods);
     } catch (const VException& error) {
         host.EchoPostedForm();
         return ShowOnCurrentPage(host, host.FailureText(error));

@@ -9,8 +9,6 @@
 #include "business/people/VBLUserRecordWriter.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLException.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "pages/admin/users/VUserRatePeriods.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
@@ -103,12 +101,6 @@ bool ParsesAsDate(const String& text, const VFormatProvider& formats) {
     return VFormValidation::ReadDate(text, formats, date);
 }
 
-bool Exists(ISQLDatabase* database, const char16_t* table, const VSQLQuery& where) {
-    VSQLRowSet rows(database, table);
-    rows.Select(where, nullptr, 0, 1);
-    return rows.GetRowCount() > 0;
-}
-
 // Step B: the checks of one used row; the error page after the first failure, else none.
 std::optional<String> CheckRow(IAdminModuleHost& host, VUserStatusModuleContext& context,
                                const Columns& used, int row) {
@@ -125,9 +117,7 @@ std::optional<String> CheckRow(IAdminModuleHost& host, VUserStatusModuleContext&
         return fail(u"User.LastName", u"Last Name cannot be empty.");
     if (HasEdgeSpace(lastName))
         return fail(u"User.LastName", u"Last Name cannot have leading or trailing spaces.");
-    if (Exists(database, u"UserInfo",
-               WhereAnd(WhereEqual(u"LastName", VSQLChar::VSQLCharFromValue(lastName)),
-                        WhereEqual(u"FirstName", VSQLChar::VSQLCharFromValue(firstName)))))
+    if (VBLUserRecordWriter(database).HasUserNamed(firstName, lastName))
         return fail(u"User.LastName",
                     u"A user with the same First Name and Last Name already exists.");
 

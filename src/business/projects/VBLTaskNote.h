@@ -1,0 +1,30 @@
+// One TaskNote row: a user's note on a task, keyed by task, user and the moment it was made.
+// The caller fills the subject and body (and, for a new note, the task) into Fields() and
+// saves; a save runs in one transaction (joining the caller's, when there is one).
+#pragma once
+
+#include "data/VSQLDatum.h"
+#include "data/VSQLRowSet.h"
+
+class ISQLDatabase;
+class Row;
+
+class VBLTaskNote {
+public:
+    explicit VBLTaskNote(ISQLDatabase* database);
+
+    // A new note of the user, made at the moment given.
+    void StartNew(const VSQLDatum& userId, const sql_datetime& at);
+    // The user's note on the task made at the moment; VTsHardException 555 "Record in table
+    // [TaskNote] does not exist." unless there is exactly one (or any key is null).
+    void Find(const VSQLDatum& taskId, const VSQLDatum& userId, const VSQLDatum& noteDate);
+
+    // The held note's row (StartNew or Find first).
+    Row& Fields();
+    // Inserts a new note, or writes the found one back.
+    void Save();
+
+private:
+    VSQLRowSet m_rows;
+    bool m_new = false;
+};
