@@ -33,6 +33,12 @@ bool VBLEmailNotificationTemplate::IsDisabled() {
     return Field(u"Disabled").ValueBit() != 0;
 }
 
+bool VBLEmailNotificationTemplate::IsOn(ISQLDatabase* database, uint32_t id) {
+    VSQLRowSet rows(database, u"EmailNotifyTmplt");
+    rows.Select(WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(id)));
+    return rows.GetRowCount() == 1 && !rows.GetRow(0).GetField(u"Disabled").ValueBit();
+}
+
 void VBLEmailNotificationTemplate::SetDisabled(bool disabled) {
     SetField(u"Disabled", VSQLBit::VSQLBitFromValue(disabled));
 }

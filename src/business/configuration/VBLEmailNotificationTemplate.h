@@ -13,6 +13,8 @@ public:
 
     bool IsDisabled();
     void SetDisabled(bool disabled);
+    // The notification of the Id is stored and not disabled.
+    static bool IsOn(ISQLDatabase* database, uint32_t id);
     // Whether the offline timesheet goes with the mail.
     bool GetAttachOfflineTS();
     void SetAttachOfflineTS(bool attach);

@@ -322,3 +322,25 @@ std::function<void()> VBLCurrency::CaptureState() {
         m_symbolChanged = symbolChanged;
     };
 }
+
+namespace {
+
+// Another currency (any other than the Id, which may be null) holds the text in the column.
+bool TakenByAnother(ISQLDatabase* database, const char16_t* column, const String& text,
+                    const VSQLDatum& id) {
+    VSQLRowSet rows(database, u"CurrencyInfo");
+    VSQLQuery condition = WhereEqual(column, VSQLChar::VSQLCharFromValue(text));
+    if (!id.IsNull())
+        condition = WhereAnd(condition, WhereNotEqual(u"Id", id));
+    return rows.Count(&condition) > 0;
+}
+
+} // namespace
+
+bool VBLCurrency::NameTaken(ISQLDatabase* database, const String& name, const VSQLDatum& id) {
+    return TakenByAnother(database, u"Name", name, id);
+}
+
+bool VBLCurrency::SymbolTaken(ISQLDatabase* database, const String& symbol, const VSQLDatum& id) {
+    return TakenByAnother(database, u"Symbol", symbol, id);
+}

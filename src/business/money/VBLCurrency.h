@@ -69,6 +69,11 @@ public:
     static VBLCurrency GetBaseCurrency(ISQLDatabase* database);
     // The Id of the base currency.
     static VSQLDatum GetBaseCurrencyId(ISQLDatabase* database);
+    // A currency other than the one of the Id (null: none) has the name or the symbol. Names
+    // and symbols are unique, which the table does not enforce.
+    static bool NameTaken(ISQLDatabase* database, const Vantrel::String& name, const VSQLDatum& id);
+    static bool SymbolTaken(ISQLDatabase* database, const Vantrel::String& symbol,
+                            const VSQLDatum& id);
     // 602 "VBLCurrency::SetBaseCurrency - Cannot have a null Base Currency." for a new currency.
     void SetBaseCurrency();
 

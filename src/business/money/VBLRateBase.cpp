@@ -1,5 +1,6 @@
 #include "business/money/VBLRateBase.h"
 
+#include "base/VPointerArray.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
@@ -176,3 +177,28 @@ VBLCostRate::VBLCostRate(ISQLDatabase* database, const VSQLDatum& id)
 VBLPayrollRate::VBLPayrollRate(ISQLDatabase* database) : VBLRateBase(payrollTables, database) {}
 VBLPayrollRate::VBLPayrollRate(ISQLDatabase* database, const VSQLDatum& id)
     : VBLRateBase(payrollTables, database, id) {}
+
+std::multimap<uint32_t, uint32_t>
+VBLTaskRate::ProjectsPriced(ISQLDatabase* database, const std::vector<uint32_t>& rateIds) {
+    std::multimap<uint32_t, uint32_t> projects;
+    if (rateIds.empty())
+        return projects;
+    VOwnedRecordArray<VSQLDatum> list;
+    for (uint32_t id : rateIds)
+        list.Add(new VSQLDatum(VSQLReference::VSQLReferenceFromValue(id)));
+    const struct {
+        const char16_t* table;
+        const char16_t* project;
+    } owners[] = {{u"Project", u"Id"},
+                  {u"ProjectRoleRate", u"ProjectId"},
+                  {u"ProjectUserRate", u"ProjectId"},
+                  {u"ProjectUnitRate", u"ProjectId"}};
+    for (const auto& owner : owners) {
+        VSQLRowSet rows(database, owner.table);
+        rows.Select(MakeWhereColumnInList(u"TaskRateId", list), nullptr, 0, -1);
+        for (int i = 0; i < rows.GetRowCount(); ++i)
+            projects.emplace(rows.GetRow(i).GetField(u"TaskRateId").Value(),
+                             rows.GetRow(i).GetField(owner.project).Value());
+    }
+    return projects;
+}

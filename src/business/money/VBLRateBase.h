@@ -18,6 +18,10 @@
 #include "business/base/VBLObject.h"
 #include "business/money/VBLRateEntry.h"
 
+#include <cstdint>
+#include <map>
+#include <vector>
+
 // The tables of one kind of rate.
 struct VBLRateTables {
     const VBLObjectDescription* description; // names the rate table
@@ -68,6 +72,12 @@ class VBLTaskRate : public VBLRateBase {
 public:
     explicit VBLTaskRate(ISQLDatabase* database);
     VBLTaskRate(ISQLDatabase* database, const VSQLDatum& id);
+
+    // The projects that each of the task rates prices (rate Id -> project Id): as the project
+    // rate, or as a role, user or department rate of the project. A rate that prices no project
+    // has no entry.
+    static std::multimap<uint32_t, uint32_t> ProjectsPriced(ISQLDatabase* database,
+                                                            const std::vector<uint32_t>& rateIds);
 };
 
 class VBLCostRate : public VBLRateBase {

@@ -61,3 +61,12 @@ bool VBLHolidayCalendar::IsHoliday(const VSQLDatum& date) {
 void VBLHolidayCalendar::DeleteCalendarDetails() {
     GetDatabase()->DeleteWhere(u"CalendarDetail", WhereEqual(u"CalendarId", GetId()));
 }
+
+bool VBLHolidayCalendar::NameTaken(ISQLDatabase* database, const Vantrel::String& name,
+                                   const VSQLDatum& id) {
+    VSQLRowSet rows(database, u"Calendar");
+    VSQLQuery condition = WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(name));
+    if (!id.IsNull())
+        condition = WhereAnd(condition, WhereNotEqual(u"Id", id));
+    return rows.Count(&condition) > 0;
+}

@@ -17,6 +17,9 @@ public:
 
     Vantrel::String GetName();
     void SetName(const Vantrel::String& name);
+    // A calendar other than the one of the Id (null: none) has the name. Names are unique,
+    // which the table does not enforce.
+    static bool NameTaken(ISQLDatabase* database, const Vantrel::String& name, const VSQLDatum& id);
     // The stored Type, written back unchanged.
     VSQLDatum GetType();
 

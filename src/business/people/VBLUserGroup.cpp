@@ -187,3 +187,27 @@ std::function<void()> VBLUserGroup::CaptureState() {
         m_usersChanged = changed;
     };
 }
+
+namespace {
+
+// A second row of the table matches: a duplicate name.
+void RefuseSecondRow(ISQLDatabase* database, const char16_t* table, const VSQLQuery& sameName) {
+    VSQLRowSet rows(database, table);
+    rows.Select(sameName, nullptr, 0, 2);
+    if (rows.GetRowCount() > 1)
+        throw VBLObjectSoftException(601, u"Record already exists.");
+}
+
+} // namespace
+
+void VBLUserGroupSet::RefuseSharedName() {
+    RefuseSecondRow(GetDatabase(), u"UserGroupSet",
+                    WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(GetName())));
+}
+
+void VBLUserGroup::RefuseSharedName(ISQLDatabase* database, const VSQLDatum& setId,
+                                    const Vantrel::String& name) {
+    RefuseSecondRow(database, u"UserGroup",
+                    WhereAnd(WhereEqual(u"UserGroupSetId", setId),
+                             WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(name))));
+}

@@ -28,6 +28,9 @@ public:
     // A refused key is 601 "VBLUserGroupSetObject::SaveUserGroupSetObject - Record already
     // exists.".
     void Save();
+    // A set's name is unique (letter case ignored, as texts compare): 601 "Record already
+    // exists." when a second set bears this one's name.
+    void RefuseSharedName();
 
 protected:
     void SetDefaults(Row& row) override;
@@ -74,6 +77,10 @@ public:
     // Deletes the group's row (602 "VBLUserGroup::Delete - Cannot delete a null User Group."
     // for a group not stored); the schema deletes its membership rows with it.
     using VBLObject::Delete;
+    // A group's name is unique within its set (letter case ignored, as texts compare): 601
+    // "Record already exists." when two groups of the set bear the name.
+    static void RefuseSharedName(ISQLDatabase* database, const VSQLDatum& setId,
+                                 const Vantrel::String& name);
 
     std::function<void()> CaptureState() override;
 

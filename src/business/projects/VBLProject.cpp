@@ -1,5 +1,6 @@
 #include "business/projects/VBLProject.h"
 
+#include "base/VPointerArray.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/IDatabaseContext.h"
@@ -709,4 +710,36 @@ bool VBLProject::IsCostAllocationMethodInUse(ISQLDatabase* database, int method)
     VSQLRowSet rows(database, u"Project");
     rows.Select(WhereEqual(u"ClientBillingAllocationMethod", IntValue(method)), nullptr, 0, 1);
     return rows.GetRowCount() > 0;
+}
+
+void VBLProject::RecordAssignmentRemovals(
+    ISQLDatabase* database,
+    const std::function<std::vector<VSQLQuery>(VSQLRowSet& projects)>& select) {
+    VSQLRowSet projects(database, u"Project");
+    for (const VSQLQuery& condition : select(projects)) {
+        projects.Select(condition);
+        for (int i = 0; i < projects.GetRowCount(); ++i) {
+            VBLProject project(database, projects.GetRow(i).GetField(u"Id"));
+            VBLTask root(project.GetRootTask());
+            root.RecordAssignmentRemoval(true);
+        }
+    }
+}
+
+std::vector<uint32_t> VBLProject::LedBy(ISQLDatabase* database,
+                                        const std::vector<uint32_t>& projectIds, uint32_t userId) {
+    std::vector<uint32_t> led;
+    if (projectIds.empty())
+        return led;
+    VOwnedRecordArray<VSQLDatum> list;
+    for (uint32_t id : projectIds)
+        list.Add(new VSQLDatum(VSQLReference::VSQLReferenceFromValue(id)));
+    VSQLRowSet rows(database, u"Project");
+    rows.Select(MakeWhereColumnInList(u"Id", list), nullptr, 0, -1);
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+        const VSQLDatum leader = rows.GetRow(i).GetField(u"ProjectLeaderId");
+        if (!leader.IsNull() && leader.Value() == userId)
+            led.push_back(rows.GetRow(i).GetField(u"Id").Value());
+    }
+    return led;
 }

@@ -14,9 +14,12 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
+#include "data/VSQLTransaction.h"
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <set>
 
 using Vantrel::String;
 using namespace task_rows;
@@ -645,4 +648,47 @@ void VBLTask::SaveCopy(VBLHierarchyItemWithLevel& copy) {
     // The copy's ancestors are stored: its name runs from this task's root.
     task.GetHierarchyTaskName();
     task.Save();
+}
+
+String VBLTask::SortChildren(
+    const std::function<bool(const String& childLevel, int& position)>& position) {
+    ISQLDatabase* database = GetDatabase();
+    const String level = GetHierarchyLevel();
+    const size_t length = level.GetLength();
+    VSQLRowSet rows(database, u"Task");
+    const VSQLSortOrder order =
+        VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"HierarchyLevel")});
+    rows.Select(WhereAnd(WhereLike(u"HierarchyLevel", VSQLChar::VSQLCharFromValue(level + u"%")),
+                         WhereNotEqual(u"Id", GetId())),
+                &order, 0, -1);
+    VSQLTransaction transaction(database);
+    std::map<String, int> positions; // child level -> new position
+    std::set<int> taken;
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+        Row& row = rows.GetRow(i);
+        const String current = row.GetField(u"HierarchyLevel").ValueString().Trim();
+        const std::u16string_view view = current.GetView();
+        if (view.size() < length + 6)
+            continue;
+        const String child(view.substr(0, length + 6));
+        const String rest(view.substr(length + 6));
+        auto known = positions.find(child);
+        if (known == positions.end()) {
+            const String name = row.GetField(u"Name").ValueString();
+            int posted = 0;
+            if (!position(child, posted))
+                return u"Missing sort value for \"" + name + u"\" (" + child + u")";
+            if (posted < 0 || posted > 99999 || !taken.insert(posted).second)
+                return u"Invalid sort value for \"" + name + u"\" (" + child + u")";
+            known = positions.emplace(child, posted).first;
+        }
+        String moved;
+        moved.Printf(u"%s%05u.%s", level.GetText(), static_cast<unsigned>(known->second),
+                     rest.GetText());
+        row.GetField(u"HierarchyLevel").SetValue(moved);
+    }
+    if (rows.GetRowCount() > 0)
+        rows.Update();
+    transaction.Commit();
+    return String();
 }

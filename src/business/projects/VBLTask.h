@@ -31,6 +31,7 @@
 #include "business/organisation/VBLHierarchyItem.h"
 #include "business/projects/VBLAssignment.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -137,6 +138,13 @@ public:
     // their assignments, and takes the task's rolled-up hours off its ancestors; the task
     // becomes new. Nothing for a new task.
     void Delete();
+    // Gives each child of the task the position that position(childLevel, out) reads for it;
+    // every row below a child keeps its place under it. Positions must be distinct and fit the
+    // five digits of a level. All rows move in one transaction, or none: the answer is then the
+    // refusal ("Missing sort value for ..." when position answers false, "Invalid sort value
+    // for ..." for a position out of range or taken), empty when the rows moved.
+    Vantrel::String SortChildren(
+        const std::function<bool(const Vantrel::String& childLevel, int& position)>& position);
 
     // --- Hours, roll-ups and closed counts ---
     // Adds the hours (negative to take hours off) to ActualHours of the task and to

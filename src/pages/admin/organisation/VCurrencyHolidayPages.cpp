@@ -8,8 +8,6 @@
 #include "business/money/VBLCurrency.h"
 #include "business/organisation/VBLCalendar.h"
 #include "business/organisation/VBLHolidayCalendar.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
 #include "server/http/VFormData.h"
@@ -41,17 +39,6 @@ String Fail(IAdminModuleHost& host, int code, const String& field) {
 
 bool Is(const VFormField& field, const char16_t* value) {
     return field.GetValue().CompareIgnoringCase(String(value)) == 0;
-}
-
-// Another row of the table holds the text in the column (letter case ignored): names and
-// symbols of currencies and names of calendars are unique, which the tables do not enforce.
-bool TakenByAnother(ISQLDatabase* database, const char16_t* table, const char16_t* column,
-                    const String& text, const VSQLDatum& id) {
-    VSQLRowSet rows(database, table);
-    VSQLQuery condition = WhereEqual(column, VSQLChar::VSQLCharFromValue(text));
-    if (!id.IsNull())
-        condition = WhereAnd(condition, WhereNotEqual(u"Id", id));
-    return rows.Count(&condition) > 0;
 }
 
 // A field error found while reading the form: the module answers it at once.
@@ -157,8 +144,8 @@ String SaveCurrencies(IAdminModuleHost& host, const VFormFieldGroup& group) {
             }
             ApplyRateChanges(row, currency, lastField);
             saving = true;
-            if (TakenByAnother(database, u"CurrencyInfo", u"Name", currency.GetName(), id) ||
-                TakenByAnother(database, u"CurrencyInfo", u"Symbol", currency.GetSymbol(), id))
+            if (VBLCurrency::NameTaken(database, currency.GetName(), id) ||
+                VBLCurrency::SymbolTaken(database, currency.GetSymbol(), id))
                 ThrowBLSoft(601, u"VBLCurrency", u"SaveCurrencyInfo", u"Record already exists.");
             currency.Save();
         }
@@ -167,8 +154,7 @@ String SaveCurrencies(IAdminModuleHost& host, const VFormFieldGroup& group) {
     } catch (const VBLObjectSoftException& e) {
         if (e.GetCode() == 601 && postedName) {
             // The currency's own row does not count: its name is taken only by another.
-            const bool nameTaken =
-                TakenByAnother(database, u"CurrencyInfo", u"Name", *postedName, id);
+            const bool nameTaken = VBLCurrency::NameTaken(database, *postedName, id);
             return Fail(host, AlreadyExists,
                         host.GetModulePrefix() +
                             (nameTaken ? u"Currency.Name" : u"Currency.Symbol"));
@@ -260,7 +246,7 @@ String UpdateHoliday(IAdminModuleHost& host) {
             RunBusinessAction(database, [&] {
                 VBLHolidayCalendar calendar(database, calendarId);
                 const String name = VAdminModule::PostedText(host, u"*Calendar.Name");
-                if (TakenByAnother(database, u"Calendar", u"Name", name, calendarId))
+                if (VBLHolidayCalendar::NameTaken(database, name, calendarId))
                     ThrowBLSoft(601, u"VBLHolidayCalendar", u"SaveHolidayCalendar",
                                 u"Record already exists.");
                 calendar.SetName(name);

@@ -14,8 +14,6 @@
 #include "business/organisation/VBLEmployeeType.h"
 #include "business/people/VBLUserGroup.h"
 #include "data/ISQLDatabase.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "pages/host/VAdminModule.h"
 #include "server/http/VFormFieldGroup.h"
@@ -273,19 +271,6 @@ void ChangeMembers(ISQLDatabase* database, const VFormFieldGroup& fields, const 
     }
 }
 
-VSQLChar Name(const String& name) {
-    return VSQLChar::VSQLCharFromValue(name);
-}
-
-// A set's name is unique, and so is a group's name within its set (letter case ignored, as
-// texts compare): a second row of the name is refused as a duplicate.
-void RefuseSecondName(ISQLDatabase* database, const char16_t* table, const VSQLQuery& sameName) {
-    VSQLRowSet rows(database, table);
-    rows.Select(sameName, nullptr, 0, 2);
-    if (rows.GetRowCount() > 1)
-        throw VBLObjectSoftException(601, u"Record already exists.");
-}
-
 } // namespace
 
 String UpdateDepartment(IAdminModuleHost& host) {
@@ -320,7 +305,7 @@ String UserGroups(IAdminModuleHost& host) {
         messageName = set.GetName();
         VSQLTransaction transaction(database);
         set.Save();
-        RefuseSecondName(database, u"UserGroupSet", WhereEqual(u"Name", Name(set.GetName())));
+        set.RefuseSharedName();
         int deleted = 0;
         if (PostedInt(fields, String(u"usergroupset.deletedgroup.count"), deleted))
             for (int n = 0; n < deleted; ++n) {
@@ -354,9 +339,7 @@ String UserGroups(IAdminModuleHost& host) {
         // Names are checked once every group is saved, so that groups may swap names.
         for (const String& groupName : saved) {
             messageName = groupName;
-            RefuseSecondName(database, u"UserGroup",
-                             WhereAnd(WhereEqual(u"UserGroupSetId", set.GetId()),
-                                      WhereEqual(u"Name", Name(groupName))));
+            VBLUserGroup::RefuseSharedName(database, set.GetId(), groupName);
         }
         transaction.Commit();
     } catch (const VException& e) {

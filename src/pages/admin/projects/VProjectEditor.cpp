@@ -4,13 +4,13 @@
 #include "base/VStringArray.h"
 #include "base/VTsException.h"
 #include "business/base/VBLObjectException.h"
+#include "business/configuration/VBLEmailNotificationTemplate.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/money/VBLCurrency.h"
 #include "business/organisation/VBLDepartment.h"
 #include "business/projects/VBLProject.h"
 #include "business/projects/VBLTask.h"
 #include "data/ISQLDatabase.h"
-#include "data/Row.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "pages/admin/projects/VTaskAssignments.h"
@@ -664,22 +664,13 @@ String UpdateAssignmentsByTeamMember(IAdminModuleHost& host, const VFormFieldGro
 String DeleteProjects(IAdminModuleHost& host) {
     ISQLDatabase* database = host.GetDatabase();
     VSQLTransaction action(database);
-    VSQLRowSet templates(database, u"EmailNotifyTmplt");
-    templates.Select(WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(20)));
-    if (templates.GetRowCount() == 1 && !templates.GetRow(0).GetField(u"Disabled").ValueBit()) {
+    if (VBLEmailNotificationTemplate::IsOn(database, 20)) {
         const String* list = host.GetFormValue(u"deletelist");
         if (!list)
             VAdminModule::Refuse(String(u"List of records to delete not specified."));
-        VSQLRowSet projects(database, u"Project");
-        for (const VSQLQuery& condition :
-             VRecordEditing::ParseDeleteList(projects, *list, *host.GetUserContext())) {
-            projects.Select(condition);
-            for (int i = 0; i < projects.GetRowCount(); ++i) {
-                VBLProject project(database, projects.GetRow(i).GetField(u"Id"));
-                VBLTask root(project.GetRootTask());
-                root.RecordAssignmentRemoval(true);
-            }
-        }
+        VBLProject::RecordAssignmentRemovals(database, [&](VSQLRowSet& projects) {
+            return VRecordEditing::ParseDeleteList(projects, *list, *host.GetUserContext());
+        });
     }
     host.DeleteRecords(u"Project");
     action.Commit();

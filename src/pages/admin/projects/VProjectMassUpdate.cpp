@@ -3,17 +3,12 @@
 #include "app/VUserContext.h"
 #include "app/VUserPreferenceCache.h"
 #include "base/TextUtil.h"
-#include "base/VPointerArray.h"
 #include "base/VStringArray.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
-#include "business/money/VBLCurrency.h"
+#include "business/projects/VBLMassUpdate.h"
 #include "business/projects/VBLProject.h"
 #include "data/ISQLDatabase.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
-#include "data/VSQLTransaction.h"
 #include "pages/admin/projects/VProjectSelection.h"
 #include "pages/admin/projects/VTaskAssignments.h"
 #include "pages/host/IAdminModuleHost.h"
@@ -95,35 +90,19 @@ RangeChange ReadRange(const VFormFieldGroup& form, const char16_t* startName,
     RangeChange range;
     range.start = ReadDatum(form, startName, u"", VSQLDate(SQL_NULLABLE));
     range.end = ReadDatum(form, endName, u"", VSQLDate(SQL_NULLABLE));
-    if (range.start && range.end) {
-        try {
-            VBLDateRange check;
-            check.SetStartDateAndEndDate(*range.start, *range.end);
-        } catch (const VBLObjectSoftException&) {
-            throw InvalidEntry{String(endName)};
-        }
-    }
+    if (range.start && range.end && !VBLMassUpdate::InOrder(*range.start, *range.end))
+        throw InvalidEntry{String(endName)};
     return range;
 }
 
 // The stored range with the given sides replaced; false when the start would lie after the
 // end.
 bool ChangeRange(VBLDateRange& range, const RangeChange& change) {
-    try {
-        range.SetStartDateAndEndDate(change.start ? *change.start : range.GetStartDate(),
-                                     change.end ? *change.end : range.GetEndDate());
-    } catch (const VBLObjectSoftException& e) {
-        if (e.GetCode() != 604)
-            throw;
-        return false;
-    }
-    return true;
+    return VBLMassUpdate::ChangeRange(range, change.start, change.end);
 }
 
 VBLMoney MakeMoney(ISQLDatabase* database, const MoneyChange& change) {
-    VBLMoney money(database, change.amount);
-    money.SetCurrency(VBLCurrency(database, change.currency));
-    return money;
+    return VBLMassUpdate::MakeMoney(database, change.amount, change.currency);
 }
 
 VBLUser UserOf(ISQLDatabase* database, const VSQLDatum& id) {
@@ -454,53 +433,41 @@ String MassUpdateProject(IAdminModuleHost& host) {
         return FinishWalk(host, u"MassEdit.Projects.Done", String());
 
     // Only projects that exist are walked, in the order of their Ids.
-    std::vector<VSQLDatum> projectIds;
-    if (!ids.empty()) {
-        VOwnedRecordArray<VSQLDatum> list;
-        for (uint32_t id : ids)
-            list.Add(new VSQLDatum(VSQLReference::VSQLReferenceFromValue(id)));
-        VSQLRowSet rows(database, u"Project");
-        const VSQLSortOrder order = VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Id")});
-        rows.Select(MakeWhereColumnInList(u"Id", list), &order, 0, -1);
-        for (int i = 0; i < rows.GetRowCount(); ++i)
-            projectIds.push_back(rows.GetRow(i).GetField(u"Id"));
-    }
+    const std::vector<VSQLDatum> projectIds = VBLMassUpdate::ExistingProjects(database, ids);
     SetProgress(host, u"MassEdit.Projects.Count", Vantrel::DecimalText(projectIds.size()));
 
-    String error;
-    for (size_t k = 0; k < projectIds.size(); ++k) {
-        VBLProject project(database, projectIds[k]);
-        try {
-            VSQLTransaction transaction(database);
+    bool stopped = false;
+    const String error = VBLMassUpdate::Walk(
+        database, projectIds, [database](const VSQLDatum& id) { return VBLProject(database, id); },
+        [&](size_t k, VBLProject& project) {
             SetProgress(host, u"MassEdit.Projects.Current", Vantrel::DecimalText(k + 1));
             ChangeProject(host, project, changes, update);
-            if (update) {
-                try {
-                    ApplyInfoFields(project, changes);
-                } catch (const VBLObjectSoftException& e) {
-                    // A refused information field ends the request on the form itself.
-                    host.SetVariable(String(u"_error"), String(BusinessErrorText(e.GetCode())));
-                    if (e.GetCode() == 601)
-                        host.SetVariable(String(u"_errorfield"), prefix + u"Project.Name");
-                    host.EchoPostedForm();
-                    return host.GetErrorPage();
-                }
-                ApplyExpenseTypes(database, project, changes);
-                project.Save();
-                if (changes.assignments) {
-                    VBLTask root(project.GetRootTask());
-                    VTaskAssignments::SetTaskAssignmentsFromForm(form, root, true);
-                    root.SaveAll();
-                }
-                if (changes.hours || changes.cost || changes.expenses)
-                    project.UpdateRollUp();
+            if (!update)
+                return true;
+            try {
+                ApplyInfoFields(project, changes);
+            } catch (const VBLObjectSoftException& e) {
+                // A refused information field ends the request on the form itself.
+                host.SetVariable(String(u"_error"), String(BusinessErrorText(e.GetCode())));
+                if (e.GetCode() == 601)
+                    host.SetVariable(String(u"_errorfield"), prefix + u"Project.Name");
+                host.EchoPostedForm();
+                return false;
             }
-            transaction.Commit();
-        } catch (const VBLObjectSoftException& e) {
-            error = e.GetMessage();
-            break;
-        }
-    }
+            ApplyExpenseTypes(database, project, changes);
+            project.Save();
+            if (changes.assignments) {
+                VBLTask root(project.GetRootTask());
+                VTaskAssignments::SetTaskAssignmentsFromForm(form, root, true);
+                root.SaveAll();
+            }
+            if (changes.hours || changes.cost || changes.expenses)
+                project.UpdateRollUp();
+            return true;
+        },
+        stopped);
+    if (stopped)
+        return host.GetErrorPage();
     return FinishWalk(host, u"MassEdit.Projects.Done", error);
 }
 

@@ -3,12 +3,8 @@
 #include "app/VUserContext.h"
 #include "app/VUserPreferenceCache.h"
 #include "base/TextUtil.h"
-#include "base/VPointerArray.h"
 #include "business/projects/VBLProject.h"
 #include "data/ISQLDatabase.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/records/VRecordEditing.h"
@@ -148,18 +144,7 @@ std::vector<uint32_t> ProjectsWithEditableRates(IFormModuleHost& host,
         return projectIds;
     if (!VAdminModule::MayRun(host, u"EditProjectRates"))
         return {};
-    VOwnedRecordArray<VSQLDatum> list;
-    for (uint32_t id : projectIds)
-        list.Add(new VSQLDatum(VSQLReference::VSQLReferenceFromValue(id)));
-    VSQLRowSet rows(host.GetDatabase(), u"Project");
-    rows.Select(MakeWhereColumnInList(u"Id", list), nullptr, 0, -1);
-    std::vector<uint32_t> led;
-    for (int i = 0; i < rows.GetRowCount(); ++i) {
-        const VSQLDatum leader = rows.GetRow(i).GetField(u"ProjectLeaderId");
-        if (!leader.IsNull() && leader.Value() == session->GetUserId())
-            led.push_back(rows.GetRow(i).GetField(u"Id").Value());
-    }
-    return led;
+    return VBLProject::LedBy(host.GetDatabase(), projectIds, session->GetUserId());
 }
 
 String SelectedListProjectRecords(IAdminModuleHost& host) {

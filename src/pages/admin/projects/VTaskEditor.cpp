@@ -7,9 +7,6 @@
 #include "business/money/VBLCurrency.h"
 #include "business/projects/VBLProject.h"
 #include "data/ISQLDatabase.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "pages/admin/projects/VProjectMassUpdate.h"
 #include "pages/admin/projects/VProjectSelection.h"
@@ -201,51 +198,10 @@ String Sort(IAdminModuleHost& host, const VFormFieldGroup& form) {
         error = String(u"Missing Task.Id value");
     } else {
         VBLTask task(database, id);
-        const String level = task.GetHierarchyLevel();
-        const size_t length = level.GetLength();
-        VSQLRowSet rows(database, u"Task");
-        const VSQLSortOrder order =
-            VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"HierarchyLevel")});
-        rows.Select(
-            WhereAnd(WhereLike(u"HierarchyLevel", VSQLChar::VSQLCharFromValue(level + u"%")),
-                     WhereNotEqual(u"Id", id)),
-            &order, 0, -1);
-        VSQLTransaction transaction(database);
-        std::map<String, int> positions; // child level -> new position
-        std::set<int> taken;
-        for (int i = 0; i < rows.GetRowCount() && error.IsEmpty(); ++i) {
-            Row& row = rows.GetRow(i);
-            const String current = row.GetField(u"HierarchyLevel").ValueString().Trim();
-            const std::u16string_view view = current.GetView();
-            if (view.size() < length + 6)
-                continue;
-            const String child(view.substr(0, length + 6));
-            const String rest(view.substr(length + 6));
-            auto known = positions.find(child);
-            if (known == positions.end()) {
-                const String name = row.GetField(u"Name").ValueString();
-                int position = 0;
-                const VFormField& field = form.FindField(u"Task.ChildLevel." + child);
-                if (!field.IsPresent() || !field.GetInt(position)) {
-                    error = u"Missing sort value for \"" + name + u"\" (" + child + u")";
-                    break;
-                }
-                if (position < 0 || position > 99999 || !taken.insert(position).second) {
-                    error = u"Invalid sort value for \"" + name + u"\" (" + child + u")";
-                    break;
-                }
-                known = positions.emplace(child, position).first;
-            }
-            String moved;
-            moved.Printf(u"%s%05u.%s", level.GetText(), static_cast<unsigned>(known->second),
-                         rest.GetText());
-            row.GetField(u"HierarchyLevel").SetValue(moved);
-        }
-        if (error.IsEmpty()) {
-            if (rows.GetRowCount() > 0)
-                rows.Update();
-            transaction.Commit();
-        }
+        error = task.SortChildren([&form](const String& child, int& position) {
+            const VFormField& field = form.FindField(u"Task.ChildLevel." + child);
+            return field.IsPresent() && field.GetInt(position);
+        });
     }
     if (error.IsEmpty())
         return String();

@@ -2,16 +2,11 @@
 
 #include "app/VUserContext.h"
 #include "base/TextUtil.h"
-#include "base/VPointerArray.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
-#include "business/money/VBLCurrency.h"
+#include "business/projects/VBLMassUpdate.h"
 #include "business/projects/VBLProject.h"
 #include "data/ISQLDatabase.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
-#include "data/VSQLTransaction.h"
 #include "pages/admin/projects/VProjectMassUpdate.h"
 #include "pages/admin/projects/VProjectSelection.h"
 #include "pages/admin/projects/VTaskAssignments.h"
@@ -19,7 +14,6 @@
 #include "server/http/VFormFieldGroup.h"
 
 #include <array>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -95,14 +89,8 @@ void ReadChanges(const VFormFieldGroup& form, IAdminModuleHost& host, TaskChange
     at(u"Task.TimeEntryEndDate");
     changes.start = ReadDatum(form, u"Task.TimeEntryStartDate", VSQLDate(SQL_NULLABLE));
     changes.end = ReadDatum(form, u"Task.TimeEntryEndDate", VSQLDate(SQL_NULLABLE));
-    if (changes.start && changes.end) {
-        try {
-            VBLDateRange check;
-            check.SetStartDateAndEndDate(*changes.start, *changes.end);
-        } catch (const VBLObjectSoftException&) {
-            throw InvalidEntry{String(u"Task.TimeEntryEndDate")};
-        }
-    }
+    if (changes.start && changes.end && !VBLMassUpdate::InOrder(*changes.start, *changes.end))
+        throw InvalidEntry{String(u"Task.TimeEntryEndDate")};
     at(u"Task.Closed");
     changes.closed = ReadBool(form, u"Task.Closed", u"");
     at(u"Task.Billable");
@@ -166,52 +154,29 @@ String MassUpdateTask(IAdminModuleHost& host) {
     if (!verify && !update)
         return VProjectMassUpdate::FinishWalk(host, done, String());
 
-    // Only tasks that exist are walked, in the order of their Ids; the selected tasks are
-    // counted by parent, so that a name given to two siblings is refused to both.
+    // Only tasks that exist are walked, in the order of their Ids.
+    const std::vector<VBLMassUpdate::SelectedTask> selected =
+        VBLMassUpdate::ExistingTasks(database, ids);
     std::vector<VSQLDatum> taskIds;
-    std::map<uint32_t, int> selectedUnderParent;
-    if (!ids.empty()) {
-        VOwnedRecordArray<VSQLDatum> list;
-        for (uint32_t id : ids)
-            list.Add(new VSQLDatum(VSQLReference::VSQLReferenceFromValue(id)));
-        VSQLRowSet rows(database, u"Task");
-        const VSQLSortOrder order = VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Id")});
-        rows.Select(MakeWhereColumnInList(u"Id", list), &order, 0, -1);
-        for (int i = 0; i < rows.GetRowCount(); ++i) {
-            taskIds.push_back(rows.GetRow(i).GetField(u"Id"));
-            ++selectedUnderParent[IdOf(rows.GetRow(i).GetField(u"ParentId"))];
-        }
-    }
-    std::multimap<uint32_t, uint32_t> named; // parent -> task already bearing the new name
-    if (changes.name && !taskIds.empty()) {
-        VSQLRowSet rows(database, u"Task");
-        rows.Select(
-            WhereAnd(WhereEqual(u"Name", VSQLText::VSQLTextFromValue(changes.name->GetValue())),
-                     WhereIsNotNull(u"ParentId")),
-            nullptr, 0, -1);
-        for (int i = 0; i < rows.GetRowCount(); ++i)
-            named.emplace(IdOf(rows.GetRow(i).GetField(u"ParentId")),
-                          IdOf(rows.GetRow(i).GetField(u"Id")));
-    }
+    for (const VBLMassUpdate::SelectedTask& task : selected)
+        taskIds.push_back(task.id);
+    std::optional<VBLMassUpdate::VBLSiblingNames> siblings;
+    if (changes.name)
+        siblings.emplace(database, changes.name->GetValue(), selected);
     VProjectMassUpdate::SetProgress(host, u"MassEdit.Tasks.Count",
                                     Vantrel::DecimalText(taskIds.size()));
 
     std::set<uint32_t> estimatesChanged;
     std::set<uint32_t> extended;
-    String error;
-    for (size_t k = 0; k < taskIds.size() && error.IsEmpty(); ++k) {
-        VBLTask task(database, taskIds[k]);
-        const uint32_t taskId = IdOf(taskIds[k]);
-        try {
-            VSQLTransaction transaction(database);
+    bool stopped = false;
+    String error = VBLMassUpdate::Walk(
+        database, taskIds, [database](const VSQLDatum& id) { return VBLTask(database, id); },
+        [&](size_t k, VBLTask& task) {
+            const uint32_t taskId = IdOf(taskIds[k]);
             VProjectMassUpdate::SetProgress(host, u"MassEdit.Tasks.Current",
                                             Vantrel::DecimalText(k + 1));
             if (changes.name) {
-                const uint32_t parent = IdOf(task.GetParentTaskId());
-                bool refused = selectedUnderParent[parent] > 1;
-                const auto [first, last] = named.equal_range(parent);
-                for (auto it = first; it != last && !refused; ++it)
-                    refused = it->second != taskId;
+                const bool refused = siblings->Refused(IdOf(task.GetParentTaskId()), taskId);
                 if (refused && verify)
                     Flag(host, taskId, 3);
                 else if (!refused && update)
@@ -219,63 +184,46 @@ String MassUpdateTask(IAdminModuleHost& host) {
             }
             if (changes.start || changes.end) {
                 VBLDateRange range = task.GetEntryDateRange();
-                try {
-                    range.SetStartDateAndEndDate(changes.start ? *changes.start
-                                                               : range.GetStartDate(),
-                                                 changes.end ? *changes.end : range.GetEndDate());
-                    if (update)
-                        task.SetEntryDateRange(range);
-                } catch (const VBLObjectSoftException& e) {
-                    if (e.GetCode() != 604)
-                        throw;
+                if (!VBLMassUpdate::ChangeRange(range, changes.start, changes.end)) {
                     if (verify)
                         Flag(host, taskId, changes.start ? 1 : 2);
+                } else if (update) {
+                    task.SetEntryDateRange(range);
                 }
             }
-            if (update) {
-                if (changes.code)
-                    task.SetTaskCode(changes.code->GetValue());
-                if (changes.description)
-                    task.SetDescription(changes.description->GetValue());
-                if (changes.hours)
-                    task.SetEstimatedHours(*changes.hours);
-                if (changes.cost) {
-                    VBLMoney cost(database, *changes.cost);
-                    cost.SetCurrency(VBLCurrency(database, changes.costCurrency));
-                    task.SetEstimatedCost(cost);
-                }
-                if (changes.timeEntryAllowed)
-                    task.SetTimeEntryAllowed(*changes.timeEntryAllowed);
-                if (changes.billable)
-                    task.SetBillable(changes.billable->ValueInt());
-                if (changes.closed)
-                    task.SetClosed(*changes.closed);
-                for (unsigned int n = 0; n < 10; ++n)
-                    if (changes.infoGiven[n])
-                        task.SetUserDefinedFieldValue(n, *changes.info[n]);
-                if (changes.assignments) {
-                    // Each project's team is extended once, from its first task of the walk.
-                    const bool extend = extended.insert(IdOf(task.GetProjectId())).second;
-                    VTaskAssignments::SetTaskAssignmentsFromForm(form, task, extend);
-                }
-                task.SaveAll();
-                if (changes.hours || changes.cost)
-                    estimatesChanged.insert(IdOf(task.GetProjectId()));
+            if (!update)
+                return true;
+            if (changes.code)
+                task.SetTaskCode(changes.code->GetValue());
+            if (changes.description)
+                task.SetDescription(changes.description->GetValue());
+            if (changes.hours)
+                task.SetEstimatedHours(*changes.hours);
+            if (changes.cost)
+                task.SetEstimatedCost(
+                    VBLMassUpdate::MakeMoney(database, *changes.cost, changes.costCurrency));
+            if (changes.timeEntryAllowed)
+                task.SetTimeEntryAllowed(*changes.timeEntryAllowed);
+            if (changes.billable)
+                task.SetBillable(changes.billable->ValueInt());
+            if (changes.closed)
+                task.SetClosed(*changes.closed);
+            for (unsigned int n = 0; n < 10; ++n)
+                if (changes.infoGiven[n])
+                    task.SetUserDefinedFieldValue(n, *changes.info[n]);
+            if (changes.assignments) {
+                // Each project's team is extended once, from its first task of the walk.
+                const bool extend = extended.insert(IdOf(task.GetProjectId())).second;
+                VTaskAssignments::SetTaskAssignmentsFromForm(form, task, extend);
             }
-            transaction.Commit();
-        } catch (const VBLObjectSoftException& e) {
-            error = e.GetMessage();
-        }
-    }
-    if (error.IsEmpty()) {
-        try {
-            for (uint32_t projectId : estimatesChanged)
-                VBLProject(database, VSQLReference::VSQLReferenceFromValue(projectId))
-                    .UpdateRollUp();
-        } catch (const VBLObjectSoftException& e) {
-            error = e.GetMessage();
-        }
-    }
+            task.SaveAll();
+            if (changes.hours || changes.cost)
+                estimatesChanged.insert(IdOf(task.GetProjectId()));
+            return true;
+        },
+        stopped);
+    if (error.IsEmpty())
+        error = VBLMassUpdate::UpdateRollUps(database, estimatesChanged);
     return VProjectMassUpdate::FinishWalk(host, done, error);
 }
 

@@ -1,15 +1,11 @@
 #include "pages/admin/projects/VTaskRateMassEdit.h"
 
 #include "app/VUserContext.h"
-#include "base/VPointerArray.h"
 #include "business/money/VBLCurrency.h"
 #include "business/money/VBLMoney.h"
 #include "business/money/VBLRateBase.h"
 #include "business/money/VBLRateEntry.h"
 #include "data/ISQLDatabase.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "pages/admin/projects/VProjectSelection.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
@@ -39,31 +35,6 @@ std::vector<uint32_t> DigitRuns(std::u16string_view text) {
         ids.push_back(static_cast<uint32_t>(value));
     }
     return ids;
-}
-
-// The projects that each task rate prices: the project rate and the role, user and
-// department rates of a project.
-std::multimap<uint32_t, uint32_t> ProjectsOfRates(ISQLDatabase* database,
-                                                  const std::vector<uint32_t>& rateIds) {
-    VOwnedRecordArray<VSQLDatum> list;
-    for (uint32_t id : rateIds)
-        list.Add(new VSQLDatum(VSQLReference::VSQLReferenceFromValue(id)));
-    std::multimap<uint32_t, uint32_t> projects;
-    const struct {
-        const char16_t* table;
-        const char16_t* project;
-    } owners[] = {{u"Project", u"Id"},
-                  {u"ProjectRoleRate", u"ProjectId"},
-                  {u"ProjectUserRate", u"ProjectId"},
-                  {u"ProjectUnitRate", u"ProjectId"}};
-    for (const auto& owner : owners) {
-        VSQLRowSet rows(database, owner.table);
-        rows.Select(MakeWhereColumnInList(u"TaskRateId", list), nullptr, 0, -1);
-        for (int i = 0; i < rows.GetRowCount(); ++i)
-            projects.emplace(rows.GetRow(i).GetField(u"TaskRateId").Value(),
-                             rows.GetRow(i).GetField(owner.project).Value());
-    }
-    return projects;
 }
 
 String InvalidEntry(IAdminModuleHost& host, const VFormField& field) {
@@ -116,7 +87,8 @@ String MassEditProjectRates(IAdminModuleHost& host) {
     if (!rateIds.empty()) {
         // Every rate must price a project whose rates the user may edit; nothing is written
         // otherwise.
-        const std::multimap<uint32_t, uint32_t> owners = ProjectsOfRates(database, rateIds);
+        const std::multimap<uint32_t, uint32_t> owners =
+            VBLTaskRate::ProjectsPriced(database, rateIds);
         std::vector<uint32_t> projects;
         for (const auto& [rate, project] : owners)
             projects.push_back(project);

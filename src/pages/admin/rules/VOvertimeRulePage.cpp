@@ -2,6 +2,7 @@
 // its template parameters in one transaction; selected rules deleted unless users are
 // assigned to them.
 #include "business/base/VBLObjectException.h"
+#include "business/rules/RuleAssignments.h"
 #include "business/rules/VBLOvertimeRule.h"
 #include "pages/admin/rules/VOvertimeTemplateReader.h"
 #include "pages/admin/rules/VRulePages.h"
@@ -43,7 +44,9 @@ void SaveOvertimeRule(ISQLDatabase& database, const VFormFieldGroup& record) {
 String UpdateOvertime(IAdminModuleHost& host) {
     ISQLDatabase* database = host.GetDatabase();
     const RuleDeletion deletion{
-        u"UserOvertimeRule", u"OvertimeRuleId",
+        [database](const VSQLDatum& id) {
+            return RuleAssignments::OvertimeRuleUsers(database, id);
+        },
         [database](const VSQLDatum& id) { return VBLOvertimeRule(database, id).GetName(); },
         [database](const VSQLDatum& id) { VBLOvertimeRule(database, id).Delete(); },
         u"The following overtime rules could not be deleted because they are currently assigned "

@@ -6,15 +6,10 @@
 #include "base/VTsException.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
-#include "business/people/VBLUser.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "pages/host/QueryProcessException.h"
 #include "pages/host/VAdminModule.h"
 #include "server/http/VFormFieldGroup.h"
 
-#include <deque>
 #include <string>
 
 using Vantrel::String;
@@ -71,21 +66,6 @@ bool SaveRecords(IAdminModuleHost& host, const RulePage& page, const VFormFieldG
     return true;
 }
 
-// The names of the users assigned to the rule, last-read first, one per assignment row.
-std::deque<String> AssignedUsers(ISQLDatabase* database, const RuleDeletion& deletion,
-                                 const VSQLDatum& id) {
-    VSQLRowSet rows(database, deletion.assignmentTable);
-    const VSQLSortOrder order = VSQLSortOrder::VSQLSortOrderFromFields(
-        {VSQLSortField(u"UserId"), VSQLSortField(u"EffectiveDate")});
-    rows.Select(WhereEqual(deletion.assignmentColumn, id), &order);
-    std::deque<String> names;
-    for (int i = 0; i < rows.GetRowCount(); ++i) {
-        VBLUser user(database, rows.GetRow(i).GetField(u"UserId"));
-        names.push_front(user.GetFirstName() + u" " + user.GetLastName());
-    }
-    return names;
-}
-
 // Deletes the selected rules that no user is assigned to; the others are listed in the
 // page's error variables. The in-use test and the delete of a rule share a transaction, so
 // that an assignment made meanwhile cannot be lost.
@@ -102,7 +82,7 @@ void DeleteRules(IAdminModuleHost& host, const RuleDeletion& deletion, const VFo
             throw VTsSoftException(
                 2, (u"Unable to delete rule id=" + text + u" because it does not exist").GetText());
         VBLTransaction action(database);
-        const std::deque<String> users = AssignedUsers(database, deletion, id);
+        const std::vector<String> users = deletion.assignedUsers(id);
         if (users.empty()) {
             deletion.remove(id);
             action.Commit();

@@ -8,6 +8,7 @@
 #include "pages/host/IAdminModuleHost.h"
 
 #include <functional>
+#include <vector>
 
 class ISQLDatabase;
 class VFormField;
@@ -26,11 +27,11 @@ Vantrel::String UpdateEmailNotificationTemplate(IAdminModuleHost& host);
 // At most this many user names are listed for a rule that could not be deleted.
 constexpr int kListedUsers = 25;
 
-// How a rule of a module is deleted: the assignment table that keeps a rule in use, the
-// rule's name and its delete, and the message when rules were refused.
+// How a rule of a module is deleted: the users whose assignments keep a rule in use (the
+// names, one per assignment, in the order they are listed), the rule's name and its delete,
+// and the message when rules were refused.
 struct RuleDeletion {
-    const char16_t* assignmentTable;
-    const char16_t* assignmentColumn;
+    std::function<std::vector<Vantrel::String>(const VSQLDatum& id)> assignedUsers;
     std::function<Vantrel::String(const VSQLDatum& id)> nameOf;
     std::function<void(const VSQLDatum& id)> remove;
     const char16_t* refusedMessage;

@@ -2,6 +2,7 @@
 // field, each with its complete list of conditions; selected rules deleted unless users are
 // assigned to them.
 #include "business/base/VBLObjectException.h"
+#include "business/rules/RuleAssignments.h"
 #include "business/rules/TimesheetRuleStore.h"
 #include "business/rules/VBLTimesheetRule.h"
 #include "pages/admin/rules/VRulePages.h"
@@ -95,7 +96,9 @@ void SaveValidationRule(ISQLDatabase& database, const VFormFieldGroup& record) {
 String UpdateValidationRule(IAdminModuleHost& host) {
     ISQLDatabase* database = host.GetDatabase();
     const RuleDeletion deletion{
-        u"UserValidationRule", u"ValidationRuleId",
+        [database](const VSQLDatum& id) {
+            return RuleAssignments::ValidationRuleUsers(database, id);
+        },
         [database](const VSQLDatum& id) { return VBLTimesheetRule(database, id).GetName(); },
         [database](const VSQLDatum& id) { VBLTimesheetRule(database, id).Delete(); },
         u"The following timesheet rules could not be deleted because they are currently "
