@@ -135,6 +135,8 @@ const Page pages[] = {
     {u"layout/bottom", Need::Never, nullptr},
     {u"layout/formtoken", Need::Never, nullptr},
     {u"approvalpath/form", Need::Never, nullptr},
+    {u"approvals/nav", Need::Never, nullptr},
+    {u"approvals/none", Need::Never, nullptr},
     {u"approvalpath/levels", Need::Never, nullptr},
     {u"approvalpath/approvers", Need::Never, nullptr},
     {u"admin/approvertypeform", Need::Never, nullptr},
