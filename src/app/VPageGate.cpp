@@ -91,6 +91,9 @@ const Page pages[] = {
     {u"timesheets/approvalpath", Need::Action, configMenu},
     {u"expenses/approvalpath", Need::Action, configMenu},
     {u"timeoff/approvalpath", Need::Action, configMenu},
+    {u"admin/approvalpaths", Need::Action, configMenu},
+    {u"admin/approvertypes", Need::Action, configMenu},
+    {u"admin/approvertype", Need::Action, configMenu},
 
     // Users, roles and the organisation.
     {u"admin/users", Need::Action, adminMenu},
@@ -132,6 +135,11 @@ const Page pages[] = {
     {u"layout/bottom", Need::Never, nullptr},
     {u"layout/formtoken", Need::Never, nullptr},
     {u"approvalpath/form", Need::Never, nullptr},
+    {u"approvals/nav", Need::Never, nullptr},
+    {u"approvals/none", Need::Never, nullptr},
+    {u"approvalpath/levels", Need::Never, nullptr},
+    {u"approvalpath/approvers", Need::Never, nullptr},
+    {u"admin/approvertypeform", Need::Never, nullptr},
     {u"expenses/line", Need::Never, nullptr},
     {u"admin/activityform", Need::Never, nullptr},
     {u"admin/counting", Need::Never, nullptr},

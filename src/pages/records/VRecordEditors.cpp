@@ -48,6 +48,10 @@ constexpr EditableTable editableTables[] = {
     {u"updaterecord", u"CurrencyInfo", u"ConfigMenu", true, u"Id,Symbol,Name,Disabled"},
     {u"updaterecord", u"ExchangeRate", u"ConfigMenu", false,
      u"CurrencyId,EffectiveDate,EndDate,ExchangeValue"},
+    // Approval paths and approver types are written by their own modules; these entries only
+    // delete them, under the catalogue's rules (a path users follow, a type a path names).
+    {u"updaterecord", u"ApprovalPath", u"ConfigMenu", true, u""},
+    {u"updaterecord", u"ApproverType", u"ConfigMenu", true, u""},
     // Departments, a hierarchy.
     {u"updatehiearchy", u"Unit", u"AdminMenu", true,
      u"Id,ParentId,RootId,UnitAssignmentAllowed,Name,UnitHeadId,Code,Comments,Info1,Info2,"

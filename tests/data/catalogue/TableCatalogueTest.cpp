@@ -161,7 +161,9 @@ TEST(TableCatalogue, DeleteRulesNameExistingTablesAndFields) {
             }
         }
     }
-    EXPECT_EQ(rules, 183); // every rule of the schema file reached the array
+    // Every rule of the schema file reached the array: the 183 of the original catalogue and
+    // the two that keep a time-off request path in use (by the system or a user) from going.
+    EXPECT_EQ(rules, 185);
 }
 
 TEST(TableCatalogue, UserInfoRulesRefuseFirstThenDeleteInOrder) {
