@@ -232,6 +232,8 @@ TEST_P(E2eApprovalSetupPages, APathOfTwoLevelsIsShownAgainAndGivenToAUser) {
     const Response form = Get("nextpage=admin%2Fuser");
     EXPECT_TRUE(Has(form, ">Two levels</option>")) << form.body;
     EXPECT_TRUE(Has(form, "<option value=\"1\" selected>Default</option>")) << form.body;
+    // A new user's form starts empty, so what a person types is all the field holds.
+    EXPECT_FALSE(Has(form, "#html:")) << form.body;
     const Response given =
         Send("module=updateuser&function=add&nextpage=admin%2Fusers&errorpage=admin%2Fuser&"
              "UserLogin.FirstName=Nora&%2AUserLogin.LastName=New&%2AUserLogin.LoginName=nora&"
@@ -252,6 +254,9 @@ TEST_P(E2eApprovalSetupPages, APathOfTwoLevelsIsShownAgainAndGivenToAUser) {
         << user.body;
     const Response userSaved = Send(FormAsShown(user, "updateuser"));
     EXPECT_EQ(Count(followed), 1) << userSaved.body;
+    // The supervisor list offers the other users, each under his own name.
+    const Response supervisors = Get("nextpage=admin%2Fsupervisors&userid=" + nora);
+    EXPECT_TRUE(Has(supervisors, "<option value=\"3\">Owner, Olga</option>")) << supervisors.body;
     // The form ticks only the roles the user holds, so saving it grants nothing.
     EXPECT_EQ(Count("FROM UserRole WHERE UserId = " + nora), 1);
     EXPECT_EQ(Count("FROM UserRole WHERE RoleId = 2 AND UserId = " + nora), 1);

@@ -1,0 +1,445 @@
+#!/usr/bin/python3
+"""A browser sets up approvals in a new company and goes the approval road of each sheet kind, on a company
+database of each product: SQLite, and PostgreSQL when the test cluster is named (ZQ_PG_HOST,
+ZQ_PG_PORT, ZQ_PG_USER). Nothing is written into the database but through the pages: after
+first-run setup the administrator adds a supervisor and an employee on the user page, gives the
+employee her supervisor, adds a project, an approver type for himself and a timesheet approval
+path of two levels (the supervisor, then himself) for each sheet kind, and puts the employee on
+them. The employee's week waits for the supervisor, who rejects it with a reason; she sees the
+reason, corrects the week and submits it again; the supervisor approves, then the administrator,
+and the week is approved. Her time-off request and her expense sheet go the same road first. The stored rows are read after each step. axe-core runs on the pages
+visited.
+
+usage: approval_road.py <zqserver> <source folder> <folder of the SQLite scripts>
+                        <folder of the PostgreSQL scripts>
+"""
+import os
+import sqlite3
+import sys
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from foreign_site_road import PostgresCompany, SqliteCompany, product_road  # noqa: E402
+
+ADMIN_PASSWORD = "Approval-Road-1"
+FIRST_PASSWORDS = {"sam": "Sam-First-1", "olga": "Olga-First-1"}
+PASSWORDS = {"sam": "Sam-Own-Pass-1", "olga": "Olga-Own-Pass-1"}
+REASON = "Monday was a holiday"
+
+
+def value(company, sql):
+    """The first value of the query's first row, read through the product's own client."""
+    if isinstance(company, SqliteCompany):
+        with sqlite3.connect(company.path) as db:
+            row = db.execute(sql).fetchone()
+            return None if row is None else row[0]
+    text = company.psql(company.name, sql).strip()
+    return int(text) if text.lstrip("-").isdigit() else (text or None)
+
+
+def shown(road, heading):
+    """Waits for the page; on a wrong one says which page came and its errors."""
+    try:
+        road.heading(heading)
+    except Exception:
+        h1 = [e.text for e in road.driver.find_elements(By.TAG_NAME, "h1")]
+        print("expected %r, shown %r with %r" % (heading, h1, errors(road)))
+        raise
+
+
+def click(road, css):
+    road.driver.find_element(By.CSS_SELECTOR, css).click()
+
+
+def type_into(road, element_id, text):
+    # As a person types into an empty field.
+    road.driver.find_element(By.ID, element_id).send_keys(text)
+
+
+def choose(road, element_id, text):
+    Select(road.driver.find_element(By.ID, element_id)).select_by_visible_text(text)
+
+
+def errors(road):
+    return [e.text for e in road.driver.find_elements(By.CSS_SELECTOR, "p.error")]
+
+
+def sign_in(road, login):
+    """Signs in; a user's first sign-in changes the password the administrator gave."""
+    road.driver.get(road.base + "/zq.exe")
+    shown(road, "Sign in")
+    road.fill("userid", login)
+    first = login in FIRST_PASSWORDS and not road.changed.get(login)
+    road.fill("userpass", FIRST_PASSWORDS[login] if first else PASSWORDS[login])
+    click(road, "form.card button")
+    if first:
+        shown(road, "Change password")
+        road.audit("the first password change")
+        type_into(road, "pcurrent", FIRST_PASSWORDS[login])
+        type_into(road, "pnew", PASSWORDS[login])
+        type_into(road, "pretype", PASSWORDS[login])
+        click(road, "form.card button")
+        road.changed[login] = True
+    shown(road, "Start page")
+
+
+def sign_in_admin(road):
+    road.driver.get(road.base + "/zq.exe")
+    shown(road, "Sign in")
+    road.fill("userid", "admin")
+    road.fill("userpass", ADMIN_PASSWORD)
+    click(road, "form.card button")
+    shown(road, "Start page")
+
+
+def sign_out(road):
+    click(road, "form.signout button")
+    shown(road, "Sign in")
+
+
+def add_user(road, first, last, login):
+    road.driver.find_element(By.LINK_TEXT, "Administration").click()
+    shown(road, "Administration")
+    road.driver.find_element(By.LINK_TEXT, "Users").click()
+    shown(road, "Users")
+    road.driver.find_element(By.LINK_TEXT, "Add a user").click()
+    shown(road, "User")
+    type_into(road, "ufirst", first)
+    type_into(road, "ulast", last)
+    type_into(road, "ulogin", login)
+    type_into(road, "upass", FIRST_PASSWORDS[login])
+    click(road, "#role2")
+    road.audit("the new user form")
+    road.driver.find_element(By.XPATH, "//button[text()='Save']").click()
+    shown(road, "Users")
+    road.check(not errors(road), "%s is added: %s" % (login, errors(road)))
+
+
+def set_up(road, company):
+    road.first_sign_in(ADMIN_PASSWORD)
+    add_user(road, "Sam", "Supervisor", "sam")
+    add_user(road, "Olga", "Owner", "olga")
+    olga = value(company, "SELECT UserId FROM Login WHERE LoginName = 'olga'")
+    sam = value(company, "SELECT UserId FROM Login WHERE LoginName = 'sam'")
+
+    # Sam supervises Olga.
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % olga)
+    shown(road, "User")
+    road.driver.find_element(By.LINK_TEXT, "Supervisors").click()
+    shown(road, "Supervisors")
+    choose(road, "snew", "Supervisor, Sam")
+    road.driver.find_element(By.XPATH, "//select[@id='snew']/ancestor::form//button").click()
+    shown(road, "Supervisors")
+    road.check(value(company, "SELECT COUNT(*) FROM UserHierarchy WHERE UserId = %d AND "
+                              "SupervisorId = %d" % (olga, sam)) == 1, "Sam supervises Olga")
+
+    # A project to enter hours on.
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
+    shown(road, "Projects")
+    road.driver.find_element(By.LINK_TEXT, "Add a project").click()
+    shown(road, "Project")
+    type_into(road, "pname", "Apollo")
+    type_into(road, "phours", "100")
+    click(road, "form.card button")
+    shown(road, "Projects")
+    road.check(not errors(road), "the project is added: %s" % errors(road))
+
+    # The administrator approves as the second level: a type for him alone.
+    road.driver.find_element(By.LINK_TEXT, "Administration").click()
+    shown(road, "Administration")
+    road.driver.find_element(By.LINK_TEXT, "Approver types").click()
+    shown(road, "Approver types")
+    road.audit("the approver types")
+    road.driver.find_element(By.LINK_TEXT, "Add an approver type").click()
+    shown(road, "Approver type")
+    type_into(road, "atname", "Controller")
+    choose(road, "atrole", "One named user")
+    choose(road, "atuser", "Administrator, System")
+    for right in ("atapprovetask", "atapprovetimeoff", "atapproveexpense",
+                  "atapprovetimeoffrequest"):
+        click(road, "#" + right)
+    road.audit("the new approver type")
+    road.driver.find_element(By.XPATH, "//button[text()='Save']").click()
+    shown(road, "Approver types")
+    road.check(value(company, "SELECT COUNT(*) FROM ApproverType WHERE Name = 'Controller' AND "
+                              "ApproverRole = 4 AND UserId = 2 AND ApproveTask = 1") == 1,
+               "the controller type is stored")
+
+    # A path of each kind: Sam's level, then the administrator's.
+    road.driver.find_element(By.LINK_TEXT, "Approval paths").click()
+    shown(road, "Approval paths")
+    for link, title in (("Add a timesheet approval path", "Timesheet approval path"),
+                        ("Add an expense sheet approval path", "Expense sheet approval path"),
+                        ("Add a time-off request approval path",
+                         "Time-off request approval path")):
+        road.driver.find_element(By.LINK_TEXT, link).click()
+        shown(road, title)
+        type_into(road, "pathname", "Two levels")
+        choose(road, "type0", "Supervisor")
+        choose(road, "type1", "Controller")
+        road.audit("the path form: " + title)
+        click(road, "form.card button")
+        shown(road, "Approval paths")
+        road.check(not errors(road), "%s is added: %s" % (title, errors(road)))
+    road.check(road.driver.page_source.count("1. Supervisor; 2. Controller") == 3,
+               "the list names each path's levels")
+    road.audit("the approval paths")
+    paths = [value(company, "SELECT Id FROM ApprovalPath WHERE Name = 'Two levels' AND "
+                            "Type = %d" % kind) for kind in (0, 1, 2)]
+
+    # Olga follows them.
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % olga)
+    shown(road, "User")
+    for select in ("utspath", "uexppath", "utopath"):
+        choose(road, select, "Two levels")
+    road.driver.find_element(By.XPATH, "//button[text()='Save']").click()
+    shown(road, "Users")
+    road.check(value(company, "SELECT COUNT(*) FROM TimesheetUserConfig WHERE UserId = %d AND "
+                              "TsApprPathId = %d AND ExpApprPathId = %d AND "
+                              "TimeOffReqApprPathId = %d" % ((olga,) + tuple(paths))) == 1,
+               "Olga follows the paths")
+    sign_out(road)
+    return olga
+
+
+def enter_week(road, hours, comment=None):
+    """Olga's week: the hours on the week's Monday of Apollo, from nine; sent again after a
+    rejection with a comment, which the server asks for."""
+    road.driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    shown(road, "My timesheets")
+    road.driver.find_element(By.CSS_SELECTOR, "p.current a").click()
+    shown(road, "Timesheet")
+    if road.driver.find_elements(By.ID, "tstask31"):
+        choose(road, "tstask31", "Apollo")
+        row = "Row31"
+    else:
+        row = "Row11"
+    for name, text in (("Duration", hours), ("StartTime", "09:00"),
+                       ("EndTime", "%02d:00" % (9 + int(hours)))):
+        field = road.driver.find_element(
+            By.NAME, "module:Timesheet1.%s.Cell1.%s" % (row, name))
+        # A value already there is selected and typed over, as a person does.
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys(text)
+    if comment:
+        type_into(road, "comments", comment)
+    road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']").click()
+    shown(road, "Timesheet")
+    road.check(not errors(road), "the week is submitted: %s" % errors(road))
+
+
+LISTS = {"timesheets": ("Timesheets:", "Timesheets waiting for your approval"),
+         "expenses": ("Expense sheets:", "Expense sheets waiting for your approval"),
+         "timeoff": ("Time-off requests:", "Time off waiting for your approval")}
+
+
+def answer(road, login, function, comment, kind="timesheets"):
+    """The approver answers the one sheet of the kind that waits for him."""
+    if login == "admin":
+        sign_in_admin(road)
+    else:
+        sign_in(road, login)
+    link, title = LISTS[kind]
+    road.check("Waiting for your approval" in road.driver.page_source,
+               "the start page tells %s what waits" % login)
+    road.driver.find_element(By.PARTIAL_LINK_TEXT, link).click()
+    shown(road, title)
+    road.audit("the %s waiting for %s" % (kind, login))
+    road.driver.find_element(By.CSS_SELECTOR, "td form input[type='text']").send_keys(comment)
+    road.driver.find_element(By.XPATH, "//td/form//button[text()='%s']" % function).click()
+    shown(road, title)
+    road.check(not errors(road), "%s's %s is taken: %s" % (login, function, errors(road)))
+    road.check("Nothing waits for your approval here." in road.driver.page_source,
+               "nothing waits for %s after the answer" % login)
+    sign_out(road)
+
+
+def status(company, table, key):
+    return value(company, "SELECT ApprovalStatus FROM %s WHERE Id = %d" % (table, key))
+
+
+def go(road, company, product):
+    road.changed = {}
+    olga = set_up(road, company)
+    time_off_road(road, company, product, olga)
+    expense_road(road, company, product, olga)
+
+    # Olga's week waits for Sam.
+    sign_in(road, "olga")
+    enter_week(road, "8")
+    period = value(company, "SELECT MAX(Id) FROM ReportPeriod WHERE UserId = %d" % olga)
+    road.check(value(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % period)
+               == 1, "%s: the week waits, it is not approved at submit" % product)
+    road.check("Waiting for approval" in road.driver.page_source, "the sheet says it waits")
+    road.check(not road.driver.find_elements(By.XPATH, "//button[text()='Save']"),
+               "a waiting sheet offers no Save")
+    road.audit("the waiting sheet")
+    sign_out(road)
+
+    # Sam rejects it with the reason, which Olga then reads.
+    answer(road, "sam", "Reject", REASON)
+    road.check(value(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % period)
+               == 3, "%s: the week is rejected" % product)
+    sign_in(road, "olga")
+    road.driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    shown(road, "My timesheets")
+    road.check(REASON in road.driver.page_source, "the list shows the reason")
+    road.audit("the list with the rejected week")
+
+    # Corrected and submitted again.
+    road.driver.find_element(By.CSS_SELECTOR, "p.current a").click()
+    shown(road, "Timesheet")
+    road.check(REASON in road.driver.page_source, "the sheet shows the reason")
+    road.audit("the rejected sheet")
+    enter_week(road, "6", "Monday left out")
+    road.check(value(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % period)
+               == 1, "%s: the corrected week waits again" % product)
+    sign_out(road)
+
+    # Sam's level, then the administrator's.
+    answer(road, "sam", "Approve", "Fine")
+    road.check(value(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % period)
+               == 1, "%s: after the first level the week still waits" % product)
+    answer(road, "admin", "Approve", "")
+    road.check(value(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % period)
+               == 2, "%s: after the second level the week is approved" % product)
+    road.check(value(company, "SELECT COUNT(*) FROM TSHistory WHERE ReportPeriodId = %d AND "
+                              "Action = 3 AND ApprovalComments = '%s'" % (period, REASON)) >= 1,
+               "%s: the history keeps the reason" % product)
+
+    sign_in(road, "olga")
+    road.driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    shown(road, "My timesheets")
+    road.check("Approved" in road.driver.page_source, "Olga sees her week approved")
+
+
+def expense_road(road, company, product, olga):
+    # Olga's expense sheet waits for Sam.
+    sign_in(road, "olga")
+    road.driver.find_element(By.LINK_TEXT, "Expenses").click()
+    shown(road, "Expense sheets")
+    road.driver.find_element(By.LINK_TEXT, "New expense sheet").click()
+    shown(road, "Expense sheet")
+    type_into(road, "description", "Client visit")
+    type_into(road, "sheetdate", "2026-12-15")
+    choose(road, "type", "Meals")
+    type_into(road, "linedate", "2026-12-15")
+    type_into(road, "amount", "42.50")
+    road.audit("the new expense sheet")
+    road.driver.find_element(By.XPATH, "//button[text()='Save']").click()
+    shown(road, "Expense sheets")
+    road.check(not errors(road), "the expense sheet is saved: %s" % errors(road))
+    sheet = value(company, "SELECT MAX(Id) FROM Expense WHERE UserId = %d" % olga)
+    road.driver.find_element(By.PARTIAL_LINK_TEXT, "2026").click()
+    shown(road, "Expense sheet")
+    road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']").click()
+    shown(road, "Expense sheets")
+    road.check(status(company, "Expense", sheet) == 1,
+               "%s: the expense sheet waits, it is not approved at submit" % product)
+    sign_out(road)
+
+    answer(road, "sam", "Reject", "No receipt", "expenses")
+    road.check(status(company, "Expense", sheet) == 3, "%s: the expense sheet is rejected" % product)
+    sign_in(road, "olga")
+    road.driver.find_element(By.LINK_TEXT, "Expenses").click()
+    shown(road, "Expense sheets")
+    road.check("No receipt" in road.driver.page_source, "the expense list shows the reason")
+    road.driver.find_element(By.PARTIAL_LINK_TEXT, "2026").click()
+    shown(road, "Expense sheet")
+    road.check("No receipt" in road.driver.page_source, "the expense sheet shows the reason")
+    road.audit("the rejected expense sheet")
+    type_into(road, "comments", "Receipt handed in")
+    road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']").click()
+    shown(road, "Expense sheets")
+    road.check(status(company, "Expense", sheet) == 1,
+               "%s: the expense sheet waits again" % product)
+    sign_out(road)
+
+    answer(road, "sam", "Approve", "", "expenses")
+    road.check(status(company, "Expense", sheet) == 1,
+               "%s: after the first level the expense sheet still waits" % product)
+    answer(road, "admin", "Approve", "", "expenses")
+    road.check(status(company, "Expense", sheet) == 2,
+               "%s: the expense sheet is approved" % product)
+
+
+def time_off_road(road, company, product, olga):
+    # Thursday and Friday of this week wait for Sam. Time off is taken in timesheet periods:
+    # opening her timesheets makes this week's.
+    sign_in(road, "olga")
+    road.driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    shown(road, "My timesheets")
+    road.driver.find_element(By.LINK_TEXT, "Time off").click()
+    shown(road, "Time off")
+    road.driver.find_element(By.LINK_TEXT, "Request time off").click()
+    shown(road, "Request time off")
+    choose(road, "type", "Vacation")
+    type_into(road, "first", "2026-12-17")
+    type_into(road, "firsthours", "8")
+    type_into(road, "last", "2026-12-18")
+    type_into(road, "lasthours", "8")
+    type_into(road, "comments", "Skiing")
+    click(road, "form.card button")
+    shown(road, "Time off")
+    road.check(not errors(road), "the request is sent: %s" % errors(road))
+    request = value(company, "SELECT MAX(Id) FROM TimeOffRequest WHERE UserId = %d" % olga)
+    road.check(status(company, "TimeOffRequest", request) == 1,
+               "%s: the request waits, it is not approved at submit" % product)
+    sign_out(road)
+
+    answer(road, "sam", "Reject", "Team week", "timeoff")
+    road.check(status(company, "TimeOffRequest", request) == 3,
+               "%s: the request is rejected" % product)
+    sign_in(road, "olga")
+    road.driver.find_element(By.LINK_TEXT, "Time off").click()
+    shown(road, "Time off")
+    road.check("Team week" in road.driver.page_source, "the time-off list shows the reason")
+    road.audit("the list with the rejected request")
+    road.driver.find_element(By.LINK_TEXT, "Change and send again").click()
+    shown(road, "Request time off")
+    road.check("Team week" in road.driver.page_source, "the request shows the reason")
+    for element_id, text in (("first", "2026-12-16"), ("last", "2026-12-17")):
+        field = road.driver.find_element(By.ID, element_id)
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys(text)
+    road.audit("the rejected request")
+    click(road, "form.card button")
+    shown(road, "Time off")
+    road.check(not errors(road), "the request is sent again: %s" % errors(road))
+    road.check(status(company, "TimeOffRequest", request) == 1,
+               "%s: the changed request waits again" % product)
+    road.check(value(company, "SELECT COUNT(*) FROM TimeOffRequest WHERE UserId = %d" % olga)
+               == 1, "%s: the same request was sent again" % product)
+    sign_out(road)
+
+    answer(road, "sam", "Approve", "", "timeoff")
+    road.check(status(company, "TimeOffRequest", request) == 1,
+               "%s: after the first level the request still waits" % product)
+    answer(road, "admin", "Approve", "", "timeoff")
+    road.check(status(company, "TimeOffRequest", request) == 2,
+               "%s: the request is approved" % product)
+
+
+def run(program, source, sqlite_scripts, postgresql_scripts):
+    products = [("SQLite", lambda folder: SqliteCompany(folder, sqlite_scripts))]
+    if os.environ.get("ZQ_PG_PORT"):
+        products.append(("PostgreSQL", lambda folder: PostgresCompany(postgresql_scripts)))
+    else:
+        print("PostgreSQL skipped: no test cluster named (ZQ_PG_PORT)")
+    failures = []
+    list_tables = os.path.join(sqlite_scripts, "CreateListTables.sql")
+    for product, make_company in products:
+        with product_road(program, source, list_tables, make_company) as (road, company):
+            go(road, company, product)
+            failures += road.failures
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 5:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(run(*sys.argv[1:]))
