@@ -22,7 +22,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from foreign_site_road import PostgresCompany, SqliteCompany, product_road  # noqa: E402
+from foreign_site_road import SqliteCompany, on_each_product  # noqa: E402
 
 ADMIN_PASSWORD = "Approval-Road-1"
 FIRST_PASSWORDS = {"sam": "Sam-First-1", "olga": "Olga-First-1"}
@@ -424,18 +424,7 @@ def time_off_road(road, company, product, olga):
 
 
 def run(program, source, sqlite_scripts, postgresql_scripts):
-    products = [("SQLite", lambda folder: SqliteCompany(folder, sqlite_scripts))]
-    if os.environ.get("ZQ_PG_PORT"):
-        products.append(("PostgreSQL", lambda folder: PostgresCompany(postgresql_scripts)))
-    else:
-        print("PostgreSQL skipped: no test cluster named (ZQ_PG_PORT)")
-    failures = []
-    list_tables = os.path.join(sqlite_scripts, "CreateListTables.sql")
-    for product, make_company in products:
-        with product_road(program, source, list_tables, make_company) as (road, company):
-            go(road, company, product)
-            failures += road.failures
-    return 1 if failures else 0
+    return on_each_product(program, source, sqlite_scripts, postgresql_scripts, go)
 
 
 if __name__ == "__main__":

@@ -256,7 +256,9 @@ def try_the_other_site(road, company, product):
         road.heading("Sign in")
 
 
-def run(program, source, sqlite_scripts, postgresql_scripts):
+def on_each_product(program, source, sqlite_scripts, postgresql_scripts, go):
+    """Runs go(road, company, product) on a new company of SQLite, then of PostgreSQL when the
+    test cluster is named; the exit code says whether every check held."""
     products = [("SQLite", lambda folder: SqliteCompany(folder, sqlite_scripts))]
     if os.environ.get("ZQ_PG_PORT"):
         products.append(("PostgreSQL", lambda folder: PostgresCompany(postgresql_scripts)))
@@ -266,9 +268,14 @@ def run(program, source, sqlite_scripts, postgresql_scripts):
     list_tables = os.path.join(sqlite_scripts, "CreateListTables.sql")
     for product, make_company in products:
         with product_road(program, source, list_tables, make_company) as (road, company):
-            try_the_other_site(road, company, product)
+            go(road, company, product)
             failures += road.failures
     return 1 if failures else 0
+
+
+def run(program, source, sqlite_scripts, postgresql_scripts):
+    return on_each_product(program, source, sqlite_scripts, postgresql_scripts,
+                           try_the_other_site)
 
 
 if __name__ == "__main__":
