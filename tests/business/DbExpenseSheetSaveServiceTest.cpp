@@ -105,7 +105,7 @@ protected:
         return input;
     }
     // An action on the stored sheet by the user in the mode.
-    ExpenseSheetSave::Input Action(ExpenseSheetSave::Approval approval, uint32_t as, int mode) {
+    ExpenseSheetSave::Input Action(SheetAction approval, uint32_t as, int mode) {
         ExpenseSheetSave::Input input;
         input.id = VSQLDatum(Ref(SheetId()));
         input.actingUserId = Ref(as);
@@ -206,8 +206,7 @@ TEST_P(DbExpenseSheetSaveService, ARefusedInputNamesItsFieldAndStoresNothing) {
     }
 
     // A business refusal passes with the field being applied, and rolls the lines back too.
-    ExpenseSheetSave::Input paid =
-        Action(ExpenseSheetSave::Approval::Paid, owner, VBLExpenseSheet::OWNER);
+    ExpenseSheetSave::Input paid = Action(SheetAction::Paid, owner, VBLExpenseSheet::OWNER);
     paid.save = true;
     paid.lines.push_back(Meal(5));
     ExpenseSheetSave::Result result;
@@ -242,16 +241,14 @@ TEST_P(DbExpenseSheetSaveService, ApprovalActionsRaiseTheirNotices) {
         pathText + u", " + pathText + u", " + pathText + u")");
 
     ExpenseSheetSave::Input submit = NewSheet({Meal(10)});
-    submit.approval = Given(ExpenseSheetSave::Approval::Submit, u"Approval.Function");
+    submit.approval = Given(SheetAction::Submit, u"Approval.Function");
     ASSERT_FALSE(Save(submit).error);
     EXPECT_EQ(sink.notices,
               std::vector<std::string>{"waiting " + std::to_string(supervisor) + " Trip"});
     EXPECT_EQ(Sql(u"SELECT ApprovalStatus FROM Expense"), 1);
 
     sink.notices.clear();
-    ASSERT_FALSE(
-        Save(Action(ExpenseSheetSave::Approval::Approve, supervisor, VBLExpenseSheet::APPROVER))
-            .error);
+    ASSERT_FALSE(Save(Action(SheetAction::Approve, supervisor, VBLExpenseSheet::APPROVER)).error);
     EXPECT_EQ(sink.notices,
               std::vector<std::string>{"approved " + std::to_string(owner) + " Trip"});
     EXPECT_EQ(Sql(u"SELECT ApprovalStatus FROM Expense"), 2);

@@ -48,10 +48,8 @@ TimeOffRequestSave::Posted<VSQLDatum> Given(const VSQLDatum& value, const char16
 
 class DbTimeOffRequestSaveService : public TimeOffDb {
 protected:
-    using Approval = TimeOffRequestSave::Approval;
-
     // The action by the user in the mode on the request (0: a new one of the owner).
-    TimeOffRequestSave::Input Action(Approval approval, uint32_t id = 0, uint32_t as = 0,
+    TimeOffRequestSave::Input Action(SheetAction approval, uint32_t id = 0, uint32_t as = 0,
                                      int mode = VBLTimeOffRequest::OWNER) {
         TimeOffRequestSave::Input input;
         input.id = id ? VSQLDatum(Ref(id)) : VSQLDatum(NullRef());
@@ -69,7 +67,7 @@ protected:
     // A new request of the owner for vacation from Monday 16 March, 4 hours, to Wednesday
     // 18 March, 8 hours, submitted.
     TimeOffRequestSave::Input Submission() {
-        TimeOffRequestSave::Input input = Action(Approval::Submit);
+        TimeOffRequestSave::Input input = Action(SheetAction::Submit);
         input.timeOffId = Given(Ref(vacation), u"TimeOffCode");
         input.start = {Given(VSQLDate(2026, 3, 16), u"DateStart"),
                        Given(VSQLNumeric::VSQLNumericFromValue(sql_numeric(4.0)), u"HoursStart")};
@@ -103,7 +101,7 @@ TEST_P(DbTimeOffRequestSaveService, ASubmissionStoresTheDaysAndAsksTheSupervisor
         << Narrow(result.approverNames);
 
     sink.notices.clear();
-    ASSERT_FALSE(Save(Action(Approval::Approve, id, boss, VBLTimeOffRequest::APPROVER)).error);
+    ASSERT_FALSE(Save(Action(SheetAction::Approve, id, boss, VBLTimeOffRequest::APPROVER)).error);
     EXPECT_EQ(Status(id), 2);
     EXPECT_EQ(sink.notices, std::vector<std::string>{"approved " + std::to_string(owner)});
 }
@@ -124,8 +122,7 @@ TEST_P(DbTimeOffRequestSaveService, ARefusedInputStoresNothing) {
         {"hours that do not parse", unreadableEnd, u"HoursEnd"},
         {"an action of no known name after the save", unknown, u"Approval.Function"},
         {"an approver cancelling",
-         Action(Approval::CancelRequest, 0, boss, VBLTimeOffRequest::APPROVER),
-         u"Approval.Function"},
+         Action(SheetAction::Cancel, 0, boss, VBLTimeOffRequest::APPROVER), u"Approval.Function"},
     };
     for (const Case& c : cases) {
         const TimeOffRequestSave::Result result = Save(c.input);
@@ -139,7 +136,7 @@ TEST_P(DbTimeOffRequestSaveService, ARefusedInputStoresNothing) {
     ASSERT_FALSE(Save(Submission()).error);
     const uint32_t id = Stored();
     TimeOffRequestSave::Result result;
-    TimeOffRequestSave::Input again = Action(Approval::Delete, id);
+    TimeOffRequestSave::Input again = Action(SheetAction::Delete, id);
     ExpectRefused([&] { TimeOffRequestSave::Save(*tdb, sink, again, result); }, 628,
                   u"VTimeOffRequestPage::Delete - Already submitted.");
     EXPECT_EQ(Narrow(result.lastField), "Approval.Function");

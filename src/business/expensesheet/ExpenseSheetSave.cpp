@@ -129,48 +129,25 @@ VBLUser Owner(const Input& input, ISQLDatabase& database, Result& result) {
     return VBLUser(&database, ownerId);
 }
 
-void ApplyApproval(const Input& input, Approval approval, VBLExpenseSheet& expense) {
-    const VSQLDatum& time = input.time;
-    const String& comments = input.approvalComments;
-    switch (approval) {
-    case Approval::Delete:
+void ApplyApproval(const Input& input, SheetAction action, VBLExpenseSheet& expense) {
+    switch (action) {
+    case SheetAction::Delete:
         expense.Delete();
-        break;
-    case Approval::Submit: {
-        VBLUser owner = expense.GetUser();
-        const VSQLDatum pathId = owner.GetExpenseApprovalPathId();
-        ISQLDatabase* database = expense.GetRowDatabase();
-        std::unique_ptr<VBLExpenseApprovalPath> path =
-            pathId.IsNull() ? std::make_unique<VBLExpenseApprovalPath>(database)
-                            : std::make_unique<VBLExpenseApprovalPath>(database, pathId);
-        expense.Submit(time, comments, *path);
-        break;
-    }
-    case Approval::Unsubmit:
-        expense.Unsubmit(time);
-        break;
-    case Approval::Approve:
-        expense.Approve(time, comments);
-        break;
-    case Approval::Reject:
-        expense.Reject(time, comments);
-        break;
-    case Approval::Reopen:
-        expense.Reopen(time);
-        break;
-    case Approval::AdminApprove:
-        expense.AdminApprove(time);
-        break;
-    case Approval::AdminReject:
-        expense.AdminReject(time);
-        break;
-    case Approval::Paid:
-    case Approval::Unpaid:
+        return;
+    case SheetAction::Submit:
+        SubmitAlongPath<VBLExpenseApprovalPath>(expense, expense.GetRowDatabase(),
+                                                expense.GetUser().GetExpenseApprovalPathId(),
+                                                input.time, input.approvalComments);
+        return;
+    case SheetAction::Paid:
+    case SheetAction::Unpaid:
         // Paying out is the administrator's business, whatever mode the caller asks for.
         if (!input.actingIsAdministrator)
             ThrowBLSoft(625, u"VBLExpenseSheet", u"SetPaid", u"Permission denied.");
-        expense.SetPaid(approval == Approval::Paid);
-        break;
+        expense.SetPaid(action == SheetAction::Paid);
+        return;
+    default:
+        ApplySheetStep(expense, action, input.time, input.approvalComments);
     }
 }
 

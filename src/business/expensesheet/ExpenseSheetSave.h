@@ -10,6 +10,7 @@
 
 #include "base/StringT.h"
 #include "base/VPageErrors.h"
+#include "business/approval/SheetAction.h"
 #include "data/VSQLDatum.h"
 
 #include <array>
@@ -85,19 +86,6 @@ struct ProjectOrderInput {
     Posted<VSQLDatum> clientId;  // null for none
 };
 
-enum class Approval {
-    Delete,
-    Submit,
-    Unsubmit,
-    Approve,
-    Reject,
-    Reopen,
-    AdminApprove,
-    AdminReject,
-    Paid,
-    Unpaid
-};
-
 struct Input {
     VSQLDatum id; // null for a new sheet
     VSQLDatum actingUserId;
@@ -131,7 +119,7 @@ struct Input {
     Vantrel::String linesEndField;
 
     // No value: no action; unreadable: an action of no known name.
-    Posted<Approval> approval;
+    Posted<SheetAction> approval;
     Vantrel::String approvalComments;
     // The field read last before the action applies.
     Vantrel::String approvalField;

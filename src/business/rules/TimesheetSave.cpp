@@ -228,6 +228,43 @@ void Reorder(VBLTimesheet& timesheet, Positions (&rowPositions)[2],
     }
 }
 
+// Runs the posted action on the sheet; the submit and the administrator's approval check
+// the sheet's rules first.
+std::shared_ptr<Vantrel::IErrorResult>
+ApplyApproval(const Input& input, ISQLDatabase& database, const VBLUserTimesheetPeriod& period,
+              const VBLModifyingUser& modifyingUser, ITimesheetNoticeSink& notices,
+              VNoticeTimesheet& timesheet, VBLUser& owner, VBLPreferenceSource& preferences) {
+    const VSQLDatum& time = input.time;
+    switch (*input.approval) {
+    case SheetAction::Delete: {
+        const VBLDateRange range = timesheet.GetPeriod().GetDateRange();
+        VBLPayrollRateAdjustmentSet adjustments(&database);
+        adjustments.LoadByUserAndDates(owner.GetId(), range.GetStartDate(), range.GetEndDate());
+        timesheet.Delete(time);
+        adjustments.DeleteAll();
+        return nullptr;
+    }
+    case SheetAction::Submit: {
+        CompleteClassicTimesheet(timesheet.GetPeriod(), preferences, database, notices, time);
+        VNoticeTimesheet fresh(input.accessMode, modifyingUser,
+                               VBLUserTimesheetPeriod(&database, period.GetId()), notices);
+        if (auto error = Validate(database, fresh, owner, preferences))
+            return error;
+        SubmitAlongPath<VBLTimesheetApprovalPath>(
+            fresh, &database, owner.GetTimesheetApprovalPathId(), time, input.approvalComments);
+        return nullptr;
+    }
+    case SheetAction::AdminApprove:
+        if (auto error = Validate(database, timesheet, owner, preferences))
+            return error;
+        break;
+    default:
+        break;
+    }
+    ApplySheetStep(timesheet, *input.approval, time, input.approvalComments);
+    return nullptr;
+}
+
 // The work of one save inside its transaction; input errors and refusals end it.
 std::shared_ptr<Vantrel::IErrorResult>
 Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats,
@@ -284,54 +321,11 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
         ApplyBusinessRule::ApplyOvertimeRules(owner, &database, overtime);
     }
 
-    if (input.approval != Approval::None) {
+    if (input.approval) {
         result.lastField = input.approvalField;
-        const String& comments = input.approvalComments;
-        switch (input.approval) {
-        case Approval::Delete: {
-            const VBLDateRange range = timesheet.GetPeriod().GetDateRange();
-            VBLPayrollRateAdjustmentSet adjustments(&database);
-            adjustments.LoadByUserAndDates(owner.GetId(), range.GetStartDate(), range.GetEndDate());
-            timesheet.Delete(time);
-            adjustments.DeleteAll();
-            break;
-        }
-        case Approval::Submit: {
-            CompleteClassicTimesheet(timesheet.GetPeriod(), *preferences, database, notices, time);
-            VNoticeTimesheet fresh(accessMode, modifyingUser,
-                                   VBLUserTimesheetPeriod(&database, period.GetId()), notices);
-            if (auto error = Validate(database, fresh, owner, *preferences))
-                return error;
-            const VSQLDatum pathId = owner.GetTimesheetApprovalPathId();
-            std::unique_ptr<VBLTimesheetApprovalPath> path =
-                pathId.IsNull() ? std::make_unique<VBLTimesheetApprovalPath>(&database)
-                                : std::make_unique<VBLTimesheetApprovalPath>(&database, pathId);
-            fresh.Submit(time, comments, *path);
-            break;
-        }
-        case Approval::Unsubmit:
-            timesheet.Unsubmit(time);
-            break;
-        case Approval::Approve:
-            timesheet.Approve(time, comments);
-            break;
-        case Approval::Reject:
-            timesheet.Reject(time, comments);
-            break;
-        case Approval::Reopen:
-            timesheet.Reopen(time);
-            break;
-        case Approval::AdminApprove:
-            if (auto error = Validate(database, timesheet, owner, *preferences))
-                return error;
-            timesheet.AdminApprove(time);
-            break;
-        case Approval::AdminReject:
-            timesheet.AdminReject(time);
-            break;
-        case Approval::None:
-            break;
-        }
+        if (auto error = ApplyApproval(input, database, period, modifyingUser, notices, timesheet,
+                                       owner, *preferences))
+            return error;
     }
 
     if (!input.favorites.empty()) {

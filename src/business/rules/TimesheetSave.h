@@ -7,6 +7,7 @@
 
 #include "base/StringT.h"
 #include "base/VPageErrors.h"
+#include "business/approval/SheetAction.h"
 #include "data/VSQLDatum.h"
 
 #include <array>
@@ -90,18 +91,6 @@ struct FavoriteInput {
     Vantrel::String field;
 };
 
-enum class Approval {
-    None,
-    Delete,
-    Submit,
-    Unsubmit,
-    Approve,
-    Reject,
-    Reopen,
-    AdminApprove,
-    AdminReject
-};
-
 struct Input {
     VSQLDatum periodId;
     VSQLDatum actingUserId;
@@ -124,7 +113,7 @@ struct Input {
     std::vector<RowInput> rows;
     Vantrel::String rowsEndField;
 
-    Approval approval = Approval::None;
+    std::optional<SheetAction> approval;
     Vantrel::String approvalComments;
     Vantrel::String approvalField;
 

@@ -75,12 +75,12 @@ String WaitingApproverNames(VBLTimeOffRequest& request) {
     return names;
 }
 
-void ApplyApproval(Approval approval, const Input& input, ISQLDatabase& database,
+void ApplyApproval(SheetAction approval, const Input& input, ISQLDatabase& database,
                    VBLTimeOffRequest& request) {
     const VSQLDatum& time = input.time;
     const String& comments = input.approvalComments;
     switch (approval) {
-    case Approval::Delete: {
+    case SheetAction::Delete: {
         const int status = request.GetStatus();
         if (status == VBLApprovableSheet::APPROVED)
             ThrowBLSoft(629, u"VTimeOffRequestPage", u"Delete", u"Already approved.");
@@ -90,54 +90,34 @@ void ApplyApproval(Approval approval, const Input& input, ISQLDatabase& database
             DeleteRequest(database, request.GetSheetId());
         break;
     }
-    case Approval::Submit: {
-        VBLUser owner = request.GetUser();
-        const VSQLDatum pathId = owner.GetTimeOffRequestApprovalPathId();
-        std::unique_ptr<VBLTimeOffRequestApprovalPath> path =
-            pathId.IsNull() ? std::make_unique<VBLTimeOffRequestApprovalPath>(&database)
-                            : std::make_unique<VBLTimeOffRequestApprovalPath>(&database, pathId);
-        request.Submit(time, comments, *path);
+    case SheetAction::Submit:
+        SubmitAlongPath<VBLTimeOffRequestApprovalPath>(
+            request, &database, request.GetUser().GetTimeOffRequestApprovalPathId(), time,
+            comments);
         break;
-    }
-    case Approval::Unsubmit:
-        request.Unsubmit(time);
-        break;
-    case Approval::Approve:
-        request.Approve(time, comments);
-        break;
-    case Approval::Reject:
-        request.Reject(time, comments);
-        break;
-    case Approval::CancelRequest:
+    case SheetAction::Cancel:
         request.Cancel(time);
         break;
-    case Approval::Reopen:
-        request.Reopen(time);
-        break;
-    case Approval::AdminApprove:
-        request.AdminApprove(time);
-        break;
-    case Approval::AdminReject:
-        request.AdminReject(time);
-        break;
+    default:
+        ApplySheetStep(request, approval, time, comments);
     }
 }
 
 // The work of one save inside its transaction; input errors and refusals end it.
 void Apply(const Input& input, ISQLDatabase& database, VBLTimeOffRequest& request, Result& result) {
     const bool isNew = input.id.IsNull();
-    const Posted<Approval>& approval = input.approval;
+    const Posted<SheetAction>& approval = input.approval;
     const bool posted = approval.value || approval.unreadable;
     const bool named = approval.value || input.named;
-    const auto is = [&](Approval which) { return approval.value && *approval.value == which; };
+    const auto is = [&](SheetAction which) { return approval.value && *approval.value == which; };
 
     result.lastField = approval.field;
     // An approver acts on the approval only; cancelling and deleting are the owner's.
     if (input.accessMode == VBLTimeOffRequest::APPROVER &&
-        (is(Approval::CancelRequest) || is(Approval::Delete)))
+        (is(SheetAction::Cancel) || is(SheetAction::Delete)))
         Fail(Code::INVALID_ENTRY, approval.field);
 
-    if (named && !is(Approval::CancelRequest)) {
+    if (named && !is(SheetAction::Cancel)) {
         if (const auto& timeOffId = Use(input.timeOffId, result))
             request.SetTimeOff(VBLTimeOff(&database, *timeOffId));
         VBLUser owner = request.GetUser();
@@ -150,7 +130,7 @@ void Apply(const Input& input, ISQLDatabase& database, VBLTimeOffRequest& reques
         const bool endGiven = ApplyDay(input.end, end, result);
         // Only a submission stores the days, and only days that were given: a request
         // submitted again from the list keeps the days it has.
-        if (is(Approval::Submit) && (startGiven || endGiven || isNew)) {
+        if (is(SheetAction::Submit) && (startGiven || endGiven || isNew)) {
             entries.SetStartEnd(start, end);
             request.SetEntries(entries);
         }
@@ -169,7 +149,7 @@ void Apply(const Input& input, ISQLDatabase& database, VBLTimeOffRequest& reques
         ApplyApproval(*approval.value, input, database, request);
     }
 
-    if (!request.GetSheetId().IsNull() && !is(Approval::Delete))
+    if (!request.GetSheetId().IsNull() && !is(SheetAction::Delete))
         result.approverNames = WaitingApproverNames(request);
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/StringT.h"
 #include "base/VPageErrors.h"
+#include "business/approval/SheetAction.h"
 #include "data/VSQLDatum.h"
 
 #include <memory>
@@ -33,18 +34,6 @@ struct Posted {
     bool unreadable = false;
 };
 
-enum class Approval {
-    Delete,
-    Submit,
-    Unsubmit,
-    Approve,
-    Reject,
-    CancelRequest,
-    Reopen,
-    AdminApprove,
-    AdminReject
-};
-
 // A day of the request: its date with its hours; a date without its hours leaves the day as
 // it was.
 struct DayInput {
@@ -67,7 +56,7 @@ struct Input {
 
     // No value and not unreadable: no action. Unreadable: an action of no known name, blank
     // when `named` is false.
-    Posted<Approval> approval;
+    Posted<SheetAction> approval;
     bool named = false;
     Vantrel::String approvalComments;
 

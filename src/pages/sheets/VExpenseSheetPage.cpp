@@ -112,27 +112,13 @@ ExpenseSheetSave::LineInput ReadLine(FieldReader& line) {
     return in;
 }
 
-Posted<ExpenseSheetSave::Approval> ReadApproval(FieldReader& sheet) {
-    using ExpenseSheetSave::Approval;
-    Posted<Approval> posted;
+Posted<SheetAction> ReadApproval(FieldReader& sheet) {
+    using enum SheetAction;
+    Posted<SheetAction> posted;
     posted.field = sheet.FullName(u"Approval.Function");
-    const String function = sheet.Text(u"Approval.Function").Trim();
-    const struct {
-        const char16_t* word;
-        Approval approval;
-    } approvals[] = {{u"Delete", Approval::Delete},
-                     {u"Submit", Approval::Submit},
-                     {u"Unsubmit", Approval::Unsubmit},
-                     {u"Approve", Approval::Approve},
-                     {u"Reject", Approval::Reject},
-                     {u"Reopen", Approval::Reopen},
-                     {u"AdminApprove", Approval::AdminApprove},
-                     {u"AdminReject", Approval::AdminReject},
-                     {u"Paid", Approval::Paid},
-                     {u"Unpaid", Approval::Unpaid}};
-    for (const auto& [word, approval] : approvals)
-        if (Same(function, word))
-            posted.value = approval;
+    posted.value = SheetActionNamed(sheet.Text(u"Approval.Function").Trim(),
+                                    {Delete, Submit, Unsubmit, Approve, Reject, Reopen,
+                                     AdminApprove, AdminReject, Paid, Unpaid});
     posted.unreadable = !posted.value;
     return posted;
 }

@@ -93,22 +93,12 @@ TimeOffRequestSave::DayInput ReadDay(FieldReader& request, const char16_t* dateN
 
 // The posted request as the save's input.
 void ReadRequest(FieldReader& posted, TimeOffRequestSave::Input& in) {
-    using TimeOffRequestSave::Approval;
     in.approval.field = posted.FullName(u"Approval.Function");
     if (posted.Has(u"Approval.Function")) {
         const String action = posted.Text(u"Approval.Function").Trim();
-        const struct {
-            const char16_t* word;
-            Approval approval;
-        } approvals[] = {
-            {u"Delete", Approval::Delete},          {u"Submit", Approval::Submit},
-            {u"Unsubmit", Approval::Unsubmit},      {u"Approve", Approval::Approve},
-            {u"Reject", Approval::Reject},          {u"CancelRequest", Approval::CancelRequest},
-            {u"Reopen", Approval::Reopen},          {u"AdminApprove", Approval::AdminApprove},
-            {u"AdminReject", Approval::AdminReject}};
-        for (const auto& [word, approval] : approvals)
-            if (Same(action, word))
-                in.approval.value = approval;
+        using enum SheetAction;
+        in.approval.value = SheetActionNamed(action, {Delete, Submit, Unsubmit, Approve, Reject,
+                                                      Cancel, Reopen, AdminApprove, AdminReject});
         in.approval.unreadable = !in.approval.value;
         in.named = !action.IsEmpty();
         in.approvalComments =

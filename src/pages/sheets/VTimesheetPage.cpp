@@ -200,23 +200,12 @@ TimesheetSave::RowInput ReadRow(FieldReader& row) {
     return in;
 }
 
-TimesheetSave::Approval ReadApproval(FieldReader& sheet) {
-    using TimesheetSave::Approval;
-    const String function = sheet.Text(u"Approval.Function");
-    const struct {
-        const char16_t* word;
-        Approval approval;
-    } approvals[] = {{u"Delete", Approval::Delete},
-                     {u"Submit", Approval::Submit},
-                     {u"Unsubmit", Approval::Unsubmit},
-                     {u"Approve", Approval::Approve},
-                     {u"Reject", Approval::Reject},
-                     {u"Reopen", Approval::Reopen},
-                     {u"AdminApprove", Approval::AdminApprove},
-                     {u"AdminReject", Approval::AdminReject}};
-    for (const auto& [word, approval] : approvals)
-        if (Same(function, word))
-            return approval;
+SheetAction ReadApproval(FieldReader& sheet) {
+    using enum SheetAction;
+    if (auto action = SheetActionNamed(
+            sheet.Text(u"Approval.Function"),
+            {Delete, Submit, Unsubmit, Approve, Reject, Reopen, AdminApprove, AdminReject}))
+        return *action;
     Fail(Code::INVALID_ENTRY, sheet.FullName(u"Approval.Function"));
 }
 
