@@ -14,144 +14,31 @@ usage: approval_road.py <zqserver> <source folder> <folder of the SQLite scripts
                         <folder of the PostgreSQL scripts>
 """
 import os
-import sqlite3
 import sys
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from foreign_site_road import SqliteCompany, on_each_product  # noqa: E402
+from company_pages import (add_project, add_user, choose, click, errors, set_supervisor,  # noqa: E402
+                           shown, sign_in, sign_in_admin, sign_out, type_into, user_id,
+                           value, open_admin, add_path, set_paths,
+                           ADMIN_PASSWORD)
+from foreign_site_road import on_each_product  # noqa: E402
 
-ADMIN_PASSWORD = "Approval-Road-1"
-FIRST_PASSWORDS = {"sam": "Sam-First-1", "olga": "Olga-First-1"}
-PASSWORDS = {"sam": "Sam-Own-Pass-1", "olga": "Olga-Own-Pass-1"}
 REASON = "Monday was a holiday"
-
-
-def value(company, sql):
-    """The first value of the query's first row, read through the product's own client."""
-    if isinstance(company, SqliteCompany):
-        with sqlite3.connect(company.path) as db:
-            row = db.execute(sql).fetchone()
-            return None if row is None else row[0]
-    text = company.psql(company.name, sql).strip()
-    return int(text) if text.lstrip("-").isdigit() else (text or None)
-
-
-def shown(road, heading):
-    """Waits for the page; on a wrong one says which page came and its errors."""
-    try:
-        road.heading(heading)
-    except Exception:
-        h1 = [e.text for e in road.driver.find_elements(By.TAG_NAME, "h1")]
-        print("expected %r, shown %r with %r" % (heading, h1, errors(road)))
-        raise
-
-
-def click(road, css):
-    road.driver.find_element(By.CSS_SELECTOR, css).click()
-
-
-def type_into(road, element_id, text):
-    # As a person types into an empty field.
-    road.driver.find_element(By.ID, element_id).send_keys(text)
-
-
-def choose(road, element_id, text):
-    Select(road.driver.find_element(By.ID, element_id)).select_by_visible_text(text)
-
-
-def errors(road):
-    return [e.text for e in road.driver.find_elements(By.CSS_SELECTOR, "p.error")]
-
-
-def sign_in(road, login):
-    """Signs in; a user's first sign-in changes the password the administrator gave."""
-    road.driver.get(road.base + "/zq.exe")
-    shown(road, "Sign in")
-    road.fill("userid", login)
-    first = login in FIRST_PASSWORDS and not road.changed.get(login)
-    road.fill("userpass", FIRST_PASSWORDS[login] if first else PASSWORDS[login])
-    click(road, "form.card button")
-    if first:
-        shown(road, "Change password")
-        road.audit("the first password change")
-        type_into(road, "pcurrent", FIRST_PASSWORDS[login])
-        type_into(road, "pnew", PASSWORDS[login])
-        type_into(road, "pretype", PASSWORDS[login])
-        click(road, "form.card button")
-        road.changed[login] = True
-    shown(road, "Start page")
-
-
-def sign_in_admin(road):
-    road.driver.get(road.base + "/zq.exe")
-    shown(road, "Sign in")
-    road.fill("userid", "admin")
-    road.fill("userpass", ADMIN_PASSWORD)
-    click(road, "form.card button")
-    shown(road, "Start page")
-
-
-def sign_out(road):
-    click(road, "form.signout button")
-    shown(road, "Sign in")
-
-
-def add_user(road, first, last, login):
-    road.driver.find_element(By.LINK_TEXT, "Administration").click()
-    shown(road, "Administration")
-    road.driver.find_element(By.LINK_TEXT, "Users").click()
-    shown(road, "Users")
-    road.driver.find_element(By.LINK_TEXT, "Add a user").click()
-    shown(road, "User")
-    type_into(road, "ufirst", first)
-    type_into(road, "ulast", last)
-    type_into(road, "ulogin", login)
-    type_into(road, "upass", FIRST_PASSWORDS[login])
-    click(road, "#role2")
-    road.audit("the new user form")
-    road.driver.find_element(By.XPATH, "//button[text()='Save']").click()
-    shown(road, "Users")
-    road.check(not errors(road), "%s is added: %s" % (login, errors(road)))
 
 
 def set_up(road, company):
     road.first_sign_in(ADMIN_PASSWORD)
-    add_user(road, "Sam", "Supervisor", "sam")
+    add_user(road, "Sam", "Supervisor", "sam", audit=True)
     add_user(road, "Olga", "Owner", "olga")
-    olga = value(company, "SELECT UserId FROM Login WHERE LoginName = 'olga'")
-    sam = value(company, "SELECT UserId FROM Login WHERE LoginName = 'sam'")
-
-    # Sam supervises Olga.
-    road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % olga)
-    shown(road, "User")
-    road.driver.find_element(By.LINK_TEXT, "Supervisors").click()
-    shown(road, "Supervisors")
-    choose(road, "snew", "Supervisor, Sam")
-    road.driver.find_element(By.XPATH, "//select[@id='snew']/ancestor::form//button").click()
-    shown(road, "Supervisors")
-    road.check(value(company, "SELECT COUNT(*) FROM UserHierarchy WHERE UserId = %d AND "
-                              "SupervisorId = %d" % (olga, sam)) == 1, "Sam supervises Olga")
-
-    # A project to enter hours on.
-    road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
-    shown(road, "Projects")
-    road.driver.find_element(By.LINK_TEXT, "Add a project").click()
-    shown(road, "Project")
-    type_into(road, "pname", "Apollo")
-    type_into(road, "phours", "100")
-    click(road, "form.card button")
-    shown(road, "Projects")
-    road.check(not errors(road), "the project is added: %s" % errors(road))
+    olga = user_id(company, "olga")
+    set_supervisor(road, company, "olga", "Supervisor, Sam")
+    add_project(road, "Apollo", "100")
 
     # The administrator approves as the second level: a type for him alone.
-    road.driver.find_element(By.LINK_TEXT, "Administration").click()
-    shown(road, "Administration")
-    road.driver.find_element(By.LINK_TEXT, "Approver types").click()
-    shown(road, "Approver types")
+    open_admin(road, "Approver types", "Approver types")
     road.audit("the approver types")
     road.driver.find_element(By.LINK_TEXT, "Add an approver type").click()
     shown(road, "Approver type")
@@ -169,34 +56,15 @@ def set_up(road, company):
                "the controller type is stored")
 
     # A path of each kind: Sam's level, then the administrator's.
-    road.driver.find_element(By.LINK_TEXT, "Approval paths").click()
-    shown(road, "Approval paths")
-    for link, title in (("Add a timesheet approval path", "Timesheet approval path"),
-                        ("Add an expense sheet approval path", "Expense sheet approval path"),
-                        ("Add a time-off request approval path",
-                         "Time-off request approval path")):
-        road.driver.find_element(By.LINK_TEXT, link).click()
-        shown(road, title)
-        type_into(road, "pathname", "Two levels")
-        choose(road, "type0", "Supervisor")
-        choose(road, "type1", "Controller")
-        road.audit("the path form: " + title)
-        click(road, "form.card button")
-        shown(road, "Approval paths")
-        road.check(not errors(road), "%s is added: %s" % (title, errors(road)))
+    paths = [add_path(road, company, kind, "Two levels", ("Supervisor", "Controller"))
+             for kind in ("timesheet", "expense", "timeoff")]
     road.check(road.driver.page_source.count("1. Supervisor; 2. Controller") == 3,
                "the list names each path's levels")
     road.audit("the approval paths")
-    paths = [value(company, "SELECT Id FROM ApprovalPath WHERE Name = 'Two levels' AND "
-                            "Type = %d" % kind) for kind in (0, 1, 2)]
 
     # Olga follows them.
-    road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % olga)
-    shown(road, "User")
-    for select in ("utspath", "uexppath", "utopath"):
-        choose(road, select, "Two levels")
-    road.driver.find_element(By.XPATH, "//button[text()='Save']").click()
-    shown(road, "Users")
+    set_paths(road, company, "olga",
+              {kind: "Two levels" for kind in ("timesheet", "expense", "timeoff")})
     road.check(value(company, "SELECT COUNT(*) FROM TimesheetUserConfig WHERE UserId = %d AND "
                               "TsApprPathId = %d AND ExpApprPathId = %d AND "
                               "TimeOffReqApprPathId = %d" % ((olga,) + tuple(paths))) == 1,
@@ -262,7 +130,6 @@ def status(company, table, key):
 
 
 def go(road, company, product):
-    road.changed = {}
     olga = set_up(road, company)
     time_off_road(road, company, product, olga)
     expense_road(road, company, product, olga)

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""A browser signs in and opens the five chart kinds (bar, pie, line, pareto, nested bar) and
+"""The administrator gives a clerk a role that sees the dashboards, on the pages; the clerk
+signs in and opens the five chart kinds (bar, pie, line, pareto, nested bar) and
 the status bar, each as the image the server draws; the browser must show each at its size, and
 a screenshot of each is saved into the given folder for a look. A visitor who is not signed in
 gets the sign-in page instead of an image. axe-core runs on every page of the server visited.
@@ -13,9 +14,11 @@ import sys
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import add_users, started_road  # noqa: E402
+from company_pages import (ADMIN_PASSWORD, add_role, add_user, sign_in,  # noqa: E402
+                           sign_out)
+from sign_in_road import started_road  # noqa: E402
 
-LOGIN, PASSWORD = "clerk", "Clerk-Pass-1"
+LOGIN = "clerk"
 STATUS = ("&DashboardType=usertimesheetstatus&UserTargetValue=40&UserActualValue=30"
           "&UserUtilizationStatus=1&UserOnTargetValue=35&DepartmentTargetValue=400"
           "&DepartmentActualValue=380&DepartmentUtilizationStatus=2&CompanyTargetValue=4000"
@@ -34,14 +37,10 @@ IMAGES = (
 )
 
 
-def add_user_and_rows(company):
+def add_revenue(company):
+    # The dashboards' data is fed from outside (no page of the server writes it): four regions'
+    # revenue stands in the table before the server starts.
     with sqlite3.connect(company) as db:
-        add_users(db, ((3, "Carla", "Clerk", LOGIN),), {LOGIN: PASSWORD})
-        # The charts draw the dashboards' data: Carla may see the dashboards.
-        db.execute("INSERT INTO Role (Id, Name, Description, Disabled) VALUES "
-                   "(3, 'Dashboards', 'Sees the dashboards', 0)")
-        db.execute("INSERT INTO RolePermission (RoleId, ActionId) VALUES (3, 1009)")
-        db.execute("INSERT INTO UserRole (UserId, RoleId) VALUES (3, 3)")
         db.executemany("INSERT INTO DO_Revenue (Name, RevenueMonth, RevenueQuarter, RevenueYear, "
                        "Revenue, RevenuePercentage, ProfitPercentage, Aggregated) VALUES "
                        "(?, 1, 1, 2026, ?, ?, 1, 0)",
@@ -51,19 +50,24 @@ def add_user_and_rows(company):
 
 def run(program, source, scripts, output):
     os.makedirs(output, exist_ok=True)
-    with started_road(program, source, scripts, add_user_and_rows) as (road, company):
+    with started_road(program, source, scripts, add_revenue) as (road, company):
         driver = road.driver
         base = road.base
+
+        # The charts draw the dashboards' data: the administrator gives Carla a role that may
+        # see the dashboards.
+        road.first_sign_in(ADMIN_PASSWORD)
+        role = add_role(road, company, "Dashboards", "Sees the dashboards",
+                        (1009,))
+        add_user(road, "Carla", "Clerk", LOGIN, roles=(2, role))
+        sign_out(road)
 
         # Not signed in: the sign-in page, no image.
         driver.get(base + "/zq.exe?statusgif=1")
         road.heading("Sign in")
         road.audit("the sign-in page asked for an image")
 
-        road.fill("userid", LOGIN)
-        road.fill("userpass", PASSWORD)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("Start page")
+        sign_in(road, LOGIN)
         road.audit("the start page")
 
         # An image opened by itself is shown in the browser's own image document, which is

@@ -1,0 +1,204 @@
+"""Steps that set a new company up through its pages, as a person does, shared by the browser
+roads that run on a company of each product (foreign_site_road.on_each_product). Nothing here
+writes to the database; value() only reads the stored rows to check them."""
+import sqlite3
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
+
+from foreign_site_road import SqliteCompany
+
+ADMIN_PASSWORD = "Company-Road-1"
+
+
+def first_password(login):
+    """The password the administrator gives a new user, changed at the first sign-in."""
+    return login.capitalize() + "-First-1"
+
+
+def own_password(login):
+    return login.capitalize() + "-Own-Pass-1"
+
+
+def value(company, sql):
+    """The first value of the query's first row, read through the product's own client; the
+    company is a product's company or the path of a SQLite company file."""
+    if isinstance(company, (SqliteCompany, str)):
+        path = company if isinstance(company, str) else company.path
+        with sqlite3.connect(path) as db:
+            row = db.execute(sql).fetchone()
+            return None if row is None else row[0]
+    text = company.psql(company.name, sql).strip()
+    return int(text) if text.lstrip("-").isdigit() else (text or None)
+
+
+def user_id(company, login):
+    return value(company, "SELECT UserId FROM Login WHERE LoginName = '%s'" % login)
+
+
+def errors(road):
+    return [e.text for e in road.driver.find_elements(By.CSS_SELECTOR, "p.error")]
+
+
+def shown(road, heading):
+    """Waits for the page; on a wrong one says which page came and its errors."""
+    try:
+        road.heading(heading)
+    except Exception:
+        h1 = [e.text for e in road.driver.find_elements(By.TAG_NAME, "h1")]
+        print("expected %r, shown %r with %r" % (heading, h1, errors(road)))
+        raise
+
+
+def click(road, css):
+    road.driver.find_element(By.CSS_SELECTOR, css).click()
+
+
+def click_button(road, text):
+    road.driver.find_element(By.XPATH, "//button[text()='%s']" % text).click()
+
+
+def type_into(road, element_id, text):
+    # As a person types into an empty field.
+    road.driver.find_element(By.ID, element_id).send_keys(text)
+
+
+def choose(road, element_id, text):
+    Select(road.driver.find_element(By.ID, element_id)).select_by_visible_text(text)
+
+
+def sign_in(road, login):
+    """Signs in; a user's first sign-in changes the password the administrator gave."""
+    if not hasattr(road, "changed"):
+        road.changed = {}
+    road.driver.get(road.base + "/zq.exe")
+    shown(road, "Sign in")
+    road.fill("userid", login)
+    first = not road.changed.get(login)
+    road.fill("userpass", first_password(login) if first else own_password(login))
+    click(road, "form.card button")
+    if first:
+        shown(road, "Change password")
+        road.audit("the first password change")
+        type_into(road, "pcurrent", first_password(login))
+        type_into(road, "pnew", own_password(login))
+        type_into(road, "pretype", own_password(login))
+        click(road, "form.card button")
+        road.changed[login] = True
+    shown(road, "Start page")
+
+
+def sign_in_admin(road):
+    road.driver.get(road.base + "/zq.exe")
+    shown(road, "Sign in")
+    road.fill("userid", "admin")
+    road.fill("userpass", ADMIN_PASSWORD)
+    click(road, "form.card button")
+    shown(road, "Start page")
+
+
+def sign_out(road):
+    click(road, "form.signout button")
+    shown(road, "Sign in")
+
+
+def open_admin(road, link, heading):
+    """An administration page from the menu."""
+    road.driver.find_element(By.LINK_TEXT, "Administration").click()
+    shown(road, "Administration")
+    road.driver.find_element(By.LINK_TEXT, link).click()
+    shown(road, heading)
+
+
+def add_user(road, first, last, login, roles=(2,), audit=False):
+    """The administrator adds a user holding the roles (by id; 2 is the shipped employee)."""
+    open_admin(road, "Users", "Users")
+    road.driver.find_element(By.LINK_TEXT, "Add a user").click()
+    shown(road, "User")
+    type_into(road, "ufirst", first)
+    type_into(road, "ulast", last)
+    type_into(road, "ulogin", login)
+    type_into(road, "upass", first_password(login))
+    for role in roles:
+        click(road, "#role%d" % role)
+    if audit:
+        road.audit("the new user form")
+    click_button(road, "Save")
+    shown(road, "Users")
+    road.check(not errors(road), "%s is added: %s" % (login, errors(road)))
+
+
+def set_supervisor(road, company, login, supervisor):
+    """The user's page gives the user a supervisor (shown as "Last, First")."""
+    employee = user_id(company, login)
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % employee)
+    shown(road, "User")
+    road.driver.find_element(By.LINK_TEXT, "Supervisors").click()
+    shown(road, "Supervisors")
+    choose(road, "snew", supervisor)
+    road.driver.find_element(By.XPATH, "//select[@id='snew']/ancestor::form//button").click()
+    shown(road, "Supervisors")
+    road.check(value(company, "SELECT COUNT(*) FROM UserHierarchy WHERE UserId = %d"
+                     % employee) == 1, "%s has a supervisor" % login)
+
+
+def add_project(road, name, hours):
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
+    shown(road, "Projects")
+    road.driver.find_element(By.LINK_TEXT, "Add a project").click()
+    shown(road, "Project")
+    type_into(road, "pname", name)
+    type_into(road, "phours", hours)
+    click(road, "form.card button")
+    shown(road, "Projects")
+    road.check(not errors(road), "the project %s is added: %s" % (name, errors(road)))
+
+
+PATH_KINDS = {"timesheet": ("Add a timesheet approval path", "Timesheet approval path", 0),
+              "expense": ("Add an expense sheet approval path", "Expense sheet approval path", 1),
+              "timeoff": ("Add a time-off request approval path",
+                          "Time-off request approval path", 2)}
+
+
+def add_path(road, company, kind, name, levels):
+    """An approval path of the kind whose levels are the approver types named; gives its id."""
+    link, title, type_number = PATH_KINDS[kind]
+    open_admin(road, "Approval paths", "Approval paths")
+    road.driver.find_element(By.LINK_TEXT, link).click()
+    shown(road, title)
+    type_into(road, "pathname", name)
+    for level, approver_type in enumerate(levels):
+        choose(road, "type%d" % level, approver_type)
+    road.audit("the path form: " + title)
+    click(road, "form.card button")
+    shown(road, "Approval paths")
+    road.check(not errors(road), "%s is added: %s" % (title, errors(road)))
+    return value(company, "SELECT Id FROM ApprovalPath WHERE Name = '%s' AND Type = %d"
+                 % (name, type_number))
+
+
+def set_paths(road, company, login, names):
+    """The user's page puts the user on the paths named by kind, e.g. {"expense": "Boss"}."""
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % user_id(company, login))
+    shown(road, "User")
+    selects = {"timesheet": "utspath", "expense": "uexppath", "timeoff": "utopath"}
+    for kind, name in names.items():
+        choose(road, selects[kind], name)
+    click_button(road, "Save")
+    shown(road, "Users")
+    road.check(not errors(road), "%s's paths are saved: %s" % (login, errors(road)))
+
+
+def add_role(road, company, name, description, actions):
+    """A role permitting the actions (by id); gives its id."""
+    open_admin(road, "Roles", "Roles")
+    road.driver.find_element(By.LINK_TEXT, "Add a role").click()
+    shown(road, "Role")
+    type_into(road, "rolename", name)
+    type_into(road, "roledescription", description)
+    for action in actions:
+        click(road, "#action%d" % action)
+    click_button(road, "Save")
+    shown(road, "Roles")
+    road.check(not errors(road), "the role %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM Role WHERE Name = '%s'" % name)
