@@ -22,7 +22,7 @@ from selenium.webdriver.common.keys import Keys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (add_project, add_user, choose, click, errors, set_supervisor,  # noqa: E402
                            shown, sign_in, sign_in_admin, sign_out, type_into, user_id,
-                           value, open_admin, add_path, set_paths,
+                           value, open_admin, add_path, set_paths, this_week,
                            ADMIN_PASSWORD)
 from foreign_site_road import on_each_product  # noqa: E402
 
@@ -244,9 +244,9 @@ def time_off_road(road, company, product, olga):
     road.driver.find_element(By.LINK_TEXT, "Request time off").click()
     shown(road, "Request time off")
     choose(road, "type", "Vacation")
-    type_into(road, "first", "2026-12-17")
+    type_into(road, "first", this_week(3))
     type_into(road, "firsthours", "8")
-    type_into(road, "last", "2026-12-18")
+    type_into(road, "last", this_week(4))
     type_into(road, "lasthours", "8")
     type_into(road, "comments", "Skiing")
     click(road, "form.card button")
@@ -268,7 +268,7 @@ def time_off_road(road, company, product, olga):
     road.driver.find_element(By.LINK_TEXT, "Change and send again").click()
     shown(road, "Request time off")
     road.check("Team week" in road.driver.page_source, "the request shows the reason")
-    for element_id, text in (("first", "2026-12-16"), ("last", "2026-12-17")):
+    for element_id, text in (("first", this_week(2)), ("last", this_week(3))):
         field = road.driver.find_element(By.ID, element_id)
         field.send_keys(Keys.CONTROL, "a")
         field.send_keys(text)

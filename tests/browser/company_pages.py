@@ -1,6 +1,7 @@
 """Steps that set a new company up through its pages, as a person does, shared by the browser
 roads that run on a company of each product (foreign_site_road.on_each_product). Nothing here
 writes to the database; value() only reads the stored rows to check them."""
+import datetime
 import sqlite3
 
 from selenium.webdriver.common.by import By
@@ -18,6 +19,13 @@ def first_password(login):
 
 def own_password(login):
     return login.capitalize() + "-Own-Pass-1"
+
+
+def this_week(day):
+    """The date of the day (0 Monday ... 6 Sunday) of the current week, the week a person's
+    timesheets open on."""
+    today = datetime.date.today()
+    return (today + datetime.timedelta(days=day - today.weekday())).isoformat()
 
 
 def value(company, sql):
