@@ -49,8 +49,10 @@ protected:
         return "";
     }
 
-    const VSQLCatalogEntry& Added(unsigned int k) const { return *list.GetWord(518 + k); }
-    unsigned int AddedCount() const { return list.GetCount() - 518; }
+    // The compiled-in company catalogue comes first; a descriptor file's entries follow it.
+    static unsigned int Compiled() { return static_cast<unsigned int>(GetTableCatalogue()->count); }
+    const VSQLCatalogEntry& Added(unsigned int k) const { return *list.GetWord(Compiled() + k); }
+    unsigned int AddedCount() const { return list.GetCount() - Compiled(); }
     std::string In(const std::string& name = "main.txt") const {
         return " [" + folder.PathOf(name) + "]";
     }
@@ -82,7 +84,7 @@ TEST_F(DescriptorFiles, TableWithFieldsFollowsTheCompiledInEntries) {
               "");
     ASSERT_EQ(AddedCount(), 1u);
     const VSQLCatalogEntry& e = Added(0);
-    EXPECT_EQ(e.id, 518);
+    EXPECT_EQ(e.id, static_cast<int>(Compiled()));
     EXPECT_EQ(e.kind, SQL_KIND_TABLE);
     EXPECT_EQ(Narrow(e.name), "Project2");
     EXPECT_EQ(Narrow(e.sourceName), "Project");
@@ -124,10 +126,10 @@ TEST_F(DescriptorFiles, PrimaryFieldsComeFirstAndEntriesFollowEachOther) {
         EXPECT_EQ(Narrow(a.fields[i].name), order[i]);
         EXPECT_EQ(a.fields[i].size, sizes[i]) << order[i];
     }
-    EXPECT_EQ(Added(1).id, 519);
+    EXPECT_EQ(Added(1).id, static_cast<int>(Compiled() + 1));
     EXPECT_EQ(Added(1).kind, SQL_KIND_VIEW);
     const VSQLCatalogEntry& p = Added(2);
-    EXPECT_EQ(p.id, 520);
+    EXPECT_EQ(p.id, static_cast<int>(Compiled() + 2));
     EXPECT_EQ(p.kind, SQL_KIND_PROCVIEW);
     ASSERT_NE(p.parameters, nullptr);
     EXPECT_EQ(p.parameters[0].id, 0);
@@ -248,7 +250,7 @@ TEST_F(DescriptorFiles, IncludesResolveAgainstTheIncludingFilesFolder) {
     const char* names[] = {"Before", "Sub", "Quoted", "Abs", "After"};
     for (unsigned int k = 0; k < 5; ++k) {
         EXPECT_EQ(Narrow(Added(k).name), names[k]);
-        EXPECT_EQ(Added(k).id, static_cast<int>(518 + k));
+        EXPECT_EQ(Added(k).id, static_cast<int>(Compiled() + k));
     }
     // A failure inside an included file names that file.
     folder.Write("bad.txt", "bogus\n");
@@ -274,8 +276,8 @@ TEST_F(DescriptorFiles, DescriptorEntriesAreFoundLikeCompiledInOnes) {
         copies.push_back(*list.GetWord(i));
     root.entries = copies.data();
     root.count = static_cast<int32_t>(copies.size());
-    EXPECT_EQ(FindCatalogEntryIfAny(root, u"extratable"), 518);
-    EXPECT_EQ(GetCatalogEntry(root, 518).fields, Added(0).fields);
+    EXPECT_EQ(FindCatalogEntryIfAny(root, u"extratable"), static_cast<int>(Compiled()));
+    EXPECT_EQ(GetCatalogEntry(root, static_cast<int>(Compiled())).fields, Added(0).fields);
 }
 
 TEST(DescriptorLoader, TokensAndTypeNames) {

@@ -374,6 +374,16 @@ TEST_P(E2eTimesheetPage, TheListShowsTheUsersTimesheetsPagedAndSortedAndEachShee
         Db().Exec(u"INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, "
                   u"UserId, ApprovalComments, SheetHours, IsLastSubmit) VALUES (" +
                   std::u16string(values) + u", 8, 0)");
+    // An action is stored for the sheet and again for each line it touched; a line approver's
+    // action (here root's, on two lines) has line rows only.
+    for (const char16_t* values : {u"70, '2026-06-06 09:00:00', 2, 4, 4, 'Fine', 501",
+                                   u"70, '2026-06-06 09:00:00', 2, 4, 4, 'Fine', 502",
+                                   u"70, '2026-06-06 10:00:00', 2, 1, 1, 'Lines fine', 501",
+                                   u"70, '2026-06-06 10:00:00', 2, 1, 1, 'Lines fine', 502"})
+        Db().Exec(u"INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, "
+                  u"UserId, ApprovalComments, TaskTimesheetId, SheetHours, IsLastSubmit) "
+                  u"VALUES (" +
+                  std::u16string(values) + u", 8, 0)");
     Response sheet =
         Fetch(m_server->GetPort(), "/acme/zq.exe?nextpage=timesheets%2Fsheet&period=70", m_headers);
     EXPECT_NE(sheet.body.find("nextpage=timesheets/history&amp;period=70\" >"), std::string::npos)
@@ -391,6 +401,15 @@ TEST_P(E2eTimesheetPage, TheListShowsTheUsersTimesheetsPagedAndSortedAndEachShee
     const std::string approvalRow = h.substr(approval, h.find("</tr>", approval) - approval);
     EXPECT_NE(approvalRow.find("<td>Sam Supervisor</td>"), std::string::npos) << approvalRow;
     EXPECT_NE(approvalRow.find("<td>Fine</td>"), std::string::npos) << approvalRow;
+    // One row per action: the sheet's approval once, the line approver's once.
+    const auto count = [&h](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = h.find(text); at != std::string::npos; at = h.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<td>Approved</td>"), 2u) << h;
+    EXPECT_EQ(count("<td>Lines fine</td>"), 1u) << h;
     Response foreign = Fetch(m_server->GetPort(),
                              "/acme/zq.exe?nextpage=timesheets%2Fhistory&period=90", m_headers);
     EXPECT_EQ(foreign.body.find("Not hers"), std::string::npos) << "another user's history";
