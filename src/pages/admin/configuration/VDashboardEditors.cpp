@@ -6,11 +6,8 @@
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "base/VTsException.h"
-#include "data/ISQLDatabase.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
+#include "business/configuration/VBLDashboard.h"
 #include "data/VSQLRowSet.h"
-#include "data/VSQLTransaction.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/records/VRecordEditing.h"
 #include "server/http/VFormData.h"
@@ -38,11 +35,6 @@ VSQLReference IdOf(const String& text) {
     return id;
 }
 
-// Empty sub group texts are stored as one space.
-String OrSpace(const String& text) {
-    return text.IsEmpty() ? String(u" ") : text;
-}
-
 // The sub groups of the groups that the posted delete list names (Ids only), deleted in one
 // transaction before their groups go.
 void DeleteSubGroups(IAdminModuleHost& host) {
@@ -50,18 +42,9 @@ void DeleteSubGroups(IAdminModuleHost& host) {
     VUserContext* session = host.GetUserContext();
     if (!list || list->Trim().IsEmpty() || !session)
         return;
-    ISQLDatabase* database = host.GetDatabase();
-    VSQLRowSet groups(database, u"DO_Group");
-    const std::vector<VSQLQuery> conditions =
-        VRecordEditing::ParseDeleteList(groups, *list, *session);
-    VSQLTransaction transaction(database);
-    for (const VSQLQuery& condition : conditions) {
-        VSQLRowSet listed(database, u"DO_Group");
-        listed.Select(condition, nullptr, 0, -1);
-        for (int i = 0; i < listed.GetRowCount(); ++i)
-            groups.DeleteWhere(WhereEqual(u"ParentId", listed.GetRow(i).GetField(u"Id")));
-    }
-    transaction.Commit();
+    VBLDashboard::DeleteSubGroupsOf(*host.GetDatabase(), [&](VSQLRowSet& groups) {
+        return VRecordEditing::ParseDeleteList(groups, *list, *session);
+    });
 }
 
 } // namespace
@@ -105,36 +88,17 @@ String UpdateKestrixGroup(IAdminModuleHost& host) {
                 return host.GetCurrentPage();
             }
         }
-        ISQLDatabase* database = host.GetDatabase();
-        VSQLRowSet rows(database, u"DO_Group");
+        ISQLDatabase& database = *host.GetDatabase();
+        const VBLDashboard::SubGroup texts{name, code, comments};
         if (host.GetFormValue(u"addsubgroup") && !name.IsEmpty()) {
-            Row& row = *rows.AddRow();
-            row.GetField(u"Name").FromText(name.GetText());
-            row.GetField(u"Code").FromText(OrSpace(code).GetText());
-            row.GetField(u"Comments").FromText(OrSpace(comments).GetText());
-            row.GetField(u"ParentId") = IdOf(PostedText(host, u"DO_Group.Id"));
-            VSQLTransaction transaction(database);
-            rows.Insert();
-            transaction.Commit();
+            VBLDashboard::AddSubGroup(database, IdOf(PostedText(host, u"DO_Group.Id")), texts);
+        } else if (host.GetFormValue(u"deletesubgroup")) {
+            if (VBLDashboard::DeleteSubGroup(database, IdOf(subGroupText)))
+                for (const char16_t* variable :
+                     {u"SubName", u"SubCode", u"SubComments", u"SubGroups"})
+                    host.SetVariable(String(variable), String());
         } else {
-            rows.Select(WhereEqual(u"Id", IdOf(subGroupText)), nullptr, 0, 1);
-            if (rows.GetRowCount() == 1) {
-                VSQLTransaction transaction(database);
-                if (host.GetFormValue(u"deletesubgroup")) {
-                    for (const char16_t* variable :
-                         {u"SubName", u"SubCode", u"SubComments", u"SubGroups"})
-                        host.SetVariable(String(variable), String());
-                    rows.Delete();
-                } else {
-                    Row& row = rows.GetRow(0);
-                    if (!name.IsEmpty())
-                        row.GetField(u"Name").FromText(name.GetText());
-                    row.GetField(u"Code").FromText(OrSpace(code).GetText());
-                    row.GetField(u"Comments").FromText(OrSpace(comments).GetText());
-                    rows.Update();
-                }
-                transaction.Commit();
-            }
+            VBLDashboard::UpdateSubGroup(database, IdOf(subGroupText), texts);
         }
     }
     if (!PostedText(host, u"addmore").IsEmpty())
@@ -147,18 +111,7 @@ String RefreshKestrixObject(IAdminModuleHost& host) {
         Refuse(String(u"Function name not supplied for module 'updaterecords'."));
     VSQLReference id;
     id.FromText(PostedText(host, u"DashboardObject.Id").GetText());
-    ISQLDatabase* database = host.GetDatabase();
-    VSQLRowSet objects(database, u"DashboardObject");
-    objects.Select(WhereEqual(u"Id", id), nullptr, 0, -1);
-    if (objects.GetRowCount() > 0) {
-        for (int i = 0; i < objects.GetRowCount(); ++i) {
-            objects.GetRow(i).GetField(u"OccursEvery") = 1;
-            objects.GetRow(i).GetField(u"Status").FromText(u"Failed");
-        }
-        VSQLTransaction transaction(database);
-        objects.Update();
-        transaction.Commit();
-    }
+    VBLDashboard::MarkForRefresh(*host.GetDatabase(), id);
     if (VSystemContext* system = host.GetSystemContext())
         system->TriggerDashboard();
     // The scheduler that would refresh the object is not part of this server yet.
@@ -181,26 +134,15 @@ String UpdateUserDashboard(IAdminModuleHost& host) {
     }
     if (!host.CheckRequiredFields())
         return RequiredFieldsMissing(host, host.GetCurrentPage());
-    ISQLDatabase* database = host.GetDatabase();
-    try {
-        VSQLTransaction transaction(database);
-        VSQLRowSet rows(database, u"UserDashboardObject");
-        rows.DeleteWhere(WhereEqual(u"UserId", userId));
-        const VFormData& form = host.GetForm();
-        for (unsigned int i = 0; i < form.GetCount(); ++i) {
-            const VFormDataItem& item = *form.GetItem(i);
-            if (item.GetName().CompareIgnoringCase(
-                    String(u"+UserDashboardObject.DashboardObjectId")) != 0)
-                continue;
-            Row& row = *rows.AddRow();
-            row.GetField(u"UserId") = userId;
-            row.GetField(u"DashboardObjectId").FromText(item.GetValue().GetText());
-            row.GetField(u"Sequence") = static_cast<int32_t>(i);
-        }
-        if (rows.GetRowCount() > 0)
-            rows.Insert();
-        transaction.Commit();
-    } catch (const VSoftException&) {
+    std::vector<VBLDashboard::DashboardPlace> places;
+    const VFormData& form = host.GetForm();
+    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+        const VFormDataItem& item = *form.GetItem(i);
+        if (item.GetName().CompareIgnoringCase(String(u"+UserDashboardObject.DashboardObjectId")) ==
+            0)
+            places.push_back({item.GetValue(), static_cast<int32_t>(i)});
+    }
+    if (!VBLDashboard::ReplaceUserDashboard(*host.GetDatabase(), userId, places)) {
         host.SetVariable(String(u"_error"), String(u"Record already exists."));
         return host.GetCurrentPage();
     }

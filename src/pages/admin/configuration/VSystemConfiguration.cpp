@@ -5,11 +5,10 @@
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "base/VTsException.h"
-#include "data/ISQLDatabase.h"
+#include "business/configuration/VBLDCAACompliance.h"
+#include "business/configuration/VBLSystemInformation.h"
+#include "business/projects/VBLProject.h"
 #include "data/Row.h"
-#include "data/VSQLException.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
@@ -22,8 +21,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <map>
-#include <set>
 
 using Vantrel::String;
 
@@ -64,13 +61,6 @@ String FailOnCurrentPage(IAdminModuleHost& host, const char16_t* field) {
     host.SetVariable(String(u"_error"), invalidEntry);
     host.SetVariable(String(u"_errorfield"), String(field));
     return host.GetCurrentPage();
-}
-
-bool HasProjectsWithAllocationMethod(ISQLDatabase* database, uint32_t method) {
-    VSQLRowSet projects(database, u"Project");
-    const VSQLQuery condition = WhereEqual(u"ClientBillingAllocationMethod",
-                                           VSQLInt::VSQLIntFromValue(static_cast<int32_t>(method)));
-    return projects.Count(&condition) > 0;
 }
 
 // A number key (whole or decimal): empty, unparseable and negative values are refused; the
@@ -214,9 +204,8 @@ String ImageExtension(const unsigned char* bytes, size_t count) {
 
 String SysConfig(IAdminModuleHost& host) {
     ISQLDatabase* database = host.GetDatabase();
-    VSQLRowSet information(database, u"SystemInformation");
-    information.Select();
-    if (information.GetRowCount() == 0)
+    VBLSystemInformation information(database);
+    if (!information.Load())
         VAdminModule::Refuse(String(u"Record in table [SystemInformation] does not exist."));
     host.EchoFields(u".");
     if (host.GetFormValue(u"donothing") || host.GetFormValue(u"donothing.x"))
@@ -226,7 +215,7 @@ String SysConfig(IAdminModuleHost& host) {
         return VAdminModule::RequiredFieldsMissing(host, errorPage);
 
     const VFormData& form = host.GetForm();
-    Row& row = information.GetRow(0);
+    Row& row = information.Fields();
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
         const VFormDataItem* item = form.GetItem(i);
         if (item->IsFile())
@@ -326,9 +315,11 @@ String SysConfig(IAdminModuleHost& host) {
                 continue;
             StorePreference(host, key, value);
             if (value.EqualsText(u"1"))
-                ApplyDCAACompliance(*database);
+                VBLDCAACompliance::Apply(*database);
         } else if (EqualsNoCase(keyView, u"AllowCostAllocationProjects") &&
-                   value.EqualsText(u"0") && HasProjectsWithAllocationMethod(database, 3)) {
+                   value.EqualsText(u"0") &&
+                   VBLProject::IsCostAllocationMethodInUse(database,
+                                                           COST_ALLOCATION_COST_ALLOCATION)) {
             host.SetVariable(String(u"_error"),
                              String(u"Option cannot be disabled.  Cost Allocated projects have "
                                     u"already been created.  You must delete all Cost Allocated "
@@ -337,7 +328,7 @@ String SysConfig(IAdminModuleHost& host) {
                              String(u"System.Preference.AllowCostAllocationProjects"));
             return errorPage;
         } else if (EqualsNoCase(keyView, u"AllowBucketProjects") && value.EqualsText(u"0") &&
-                   HasProjectsWithAllocationMethod(database, 2)) {
+                   VBLProject::IsCostAllocationMethodInUse(database, COST_ALLOCATION_BUCKET)) {
             StorePreference(host, String(u"ClientColumnIsMandatory"), String(u"1"));
             host.SetVariable(String(u"_error"),
                              String(u"Option cannot be disabled.  Bucket Method projects have "
@@ -350,88 +341,13 @@ String SysConfig(IAdminModuleHost& host) {
             StorePreference(host, key, value);
         }
     }
-    {
-        VSQLTransaction transaction(database);
-        information.Update();
-        transaction.Commit();
-    }
+    information.Save();
     StoreLogo(host);
     return String();
 }
 
 void ApplyDCAACompliance(ISQLDatabase& database) {
-    VSQLTransaction transaction(&database);
-    // The notifications of changes and the daily reminder are on for everybody.
-    for (uint32_t id : {20u, 21u, 17u}) {
-        VSQLRowSet templates(&database, u"EmailNotifyTmplt");
-        templates.Select(WhereEqual(u"Id", VSQLEnum::VSQLEnumFromValue(id)));
-        if (templates.GetRowCount() == 0)
-            continue;
-        templates.GetRow(0).GetField(u"Disabled").SetValue(0u);
-        templates.Update();
-    }
-    for (const char16_t* name :
-         {u"Notify.TaskAssignmentsChanged.Disabled", u"Notify.TimesheetDailyReminder.Disabled",
-          u"Notify.TimesheetModified.Disabled"})
-        database.DeleteWhere(u"UserSettings",
-                             WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(name)));
-    // No role may allow blank resubmission or rejection comments.
-    database.DeleteWhere(
-        u"RolePermission",
-        WhereOr(WhereEqual(u"ActionId", VSQLReference::VSQLReferenceFromValue(251)),
-                WhereEqual(u"ActionId", VSQLReference::VSQLReferenceFromValue(252))));
-    VSQLRowSet approvers(&database, u"ApproverType");
-    approvers.Select(
-        WhereAnd(WhereEqual(u"AllowBlankRejectComment", VSQLBit::VSQLBitFromValue(true)),
-                 WhereEqual(u"OverridePermissions", VSQLBit::VSQLBitFromValue(true))));
-    if (approvers.GetRowCount() > 0) {
-        for (int i = 0; i < approvers.GetRowCount(); ++i)
-            approvers.GetRow(i).GetField(u"AllowBlankRejectComment").SetValue(0u);
-        approvers.Update();
-    }
-    // Every role that administers (action type 1) and reports (type 7) gets the timesheet
-    // audit trail report.
-    constexpr uint32_t auditTrail = 1037;
-    VSQLRowSet actions(&database, u"Action");
-    actions.Select();
-    std::map<uint32_t, uint32_t> typeOfAction;
-    for (int i = 0; i < actions.GetRowCount(); ++i) {
-        const VSQLDatum& type = actions.GetRow(i).GetField(u"ActionTypeId");
-        if (!type.IsNull())
-            typeOfAction[actions.GetRow(i).GetField(u"Id").Value()] = type.Value();
-    }
-    if (typeOfAction.count(auditTrail) == 0) {
-        transaction.Commit();
-        return;
-    }
-    struct Holds {
-        bool administers = false;
-        bool reports = false;
-        bool auditTrail = false;
-    };
-    std::map<uint32_t, Holds> roles;
-    VSQLRowSet permissions(&database, u"RolePermission");
-    permissions.Select();
-    for (int i = 0; i < permissions.GetRowCount(); ++i) {
-        const uint32_t role = permissions.GetRow(i).GetField(u"RoleId").Value();
-        const uint32_t action = permissions.GetRow(i).GetField(u"ActionId").Value();
-        Holds& holds = roles[role];
-        auto type = typeOfAction.find(action);
-        holds.administers = holds.administers || (type != typeOfAction.end() && type->second == 1);
-        holds.reports = holds.reports || (type != typeOfAction.end() && type->second == 7);
-        holds.auditTrail = holds.auditTrail || action == auditTrail;
-    }
-    VSQLRowSet added(&database, u"RolePermission");
-    for (const auto& [role, holds] : roles) {
-        if (!holds.administers || !holds.reports || holds.auditTrail)
-            continue;
-        Row* row = added.AddRow();
-        row->GetField(u"RoleId").SetValue(role);
-        row->GetField(u"ActionId").SetValue(auditTrail);
-    }
-    if (added.GetRowCount() > 0)
-        added.Insert();
-    transaction.Commit();
+    VBLDCAACompliance::Apply(database);
 }
 
 String AdvancedConfig(IAdminModuleHost& host) {

@@ -15,10 +15,8 @@ Vantrel::String SysConfig(IAdminModuleHost& host);
 // Module "advancedconfig": the sign-in page and login plug-in settings.
 Vantrel::String AdvancedConfig(IAdminModuleHost& host);
 
-// Brings the company database into the compliance state in one transaction: the notifications
-// of changes and reminders can no longer be switched off, blank resubmission and rejection
-// comments are no longer allowed, and every role that administers and reports gets the
-// timesheet audit trail report. Running it again changes nothing.
+// Brings the company database into the compliance state: VBLDCAACompliance::Apply, which the
+// configuration form calls when the switch is turned on.
 void ApplyDCAACompliance(ISQLDatabase& database);
 
 // The decimal text with its trailing zeros (and a bare point) removed: 12.500 -> 12.5.

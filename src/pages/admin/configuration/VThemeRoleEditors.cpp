@@ -3,13 +3,12 @@
 #include "app/VUserContext.h"
 #include "base/VTsException.h"
 #include "business/base/VBLObjectException.h"
+#include "business/configuration/VBLRoleWriter.h"
+#include "business/configuration/VBLSystemInformation.h"
 #include "business/configuration/VBLTheme.h"
 #include "business/configuration/VBLThemeSettings.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
-#include "data/VSQLTransaction.h"
 #include "pages/admin/configuration/VAdminEditors.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VFormValidation.h"
@@ -116,10 +115,7 @@ String UpdateThemes(IAdminModuleHost& host) {
     } catch (const VBLObjectSoftException&) {
         return FailWithFieldError(host, String(u"*Themes.Name"), String(u"Record already exists."));
     }
-    VSQLRowSet information(database, u"SystemInformation");
-    information.Select(nullptr, nullptr, 0, 1);
-    if (information.GetRowCount() > 0 &&
-        information.GetRow(0).GetField(u"DefaultThemeId") == savedId)
+    if (VBLSystemInformation::IsDefaultTheme(database, savedId))
         host.RebuildThemeStyle(savedId);
     return SuccessPage(host);
 }
@@ -138,15 +134,20 @@ String UpdateRole(IAdminModuleHost& host) {
     if (!host.CheckRequiredFields())
         return RequiredFieldsMissing(host, host.GetCurrentPage());
 
-    VSQLRowSet roles(database, u"Role");
-    Row* role = nullptr;
+    VBLRoleWriter writer(database);
     const bool add = function == Function::Add;
-    if (add)
-        role = roles.AddRow();
-    else {
-        SelectPostedRecord(host, roles, u"Role_Id", u"Record has been deleted.");
-        role = &roles.GetRow(0);
+    if (add) {
+        writer.StartNew();
+    } else {
+        const String* posted = host.GetFormValue(u"Role_Id");
+        if (!posted)
+            Refuse(String(u"Record Id has not been specified."));
+        VSQLReference id;
+        id.FromText(posted->GetText());
+        if (!writer.Find(id))
+            Refuse(String(u"Record has been deleted."));
     }
+    Row* role = &writer.Fields();
     std::vector<String> actions;
     // (root action, option) of every posted non-empty option, in posting order.
     std::vector<std::pair<String, String>> options;
@@ -186,54 +187,10 @@ String UpdateRole(IAdminModuleHost& host) {
         }
     }
 
-    VSQLRowSet permissions(database, u"RolePermission");
-    VSQLRowSet security(database, u"RpTbSecurity");
-    for (const auto& [rootAction, option] : options) {
-        VSQLReference rootId;
-        rootId.FromText(rootAction.GetText());
-        VSQLRowSet templates(database, u"RpTbSecurity");
-        templates.Select(WhereEqual(u"RootActionId", rootId), nullptr, 0, 1);
-        if (templates.GetRowCount() == 0)
-            Refuse(String(u"Unable to find existing RpTbSecurity records "
-                          u"to copy from (rptbsecurity_temp is 0 length)."));
-        const Row& from = templates.GetRow(0);
-        Row* copy = security.AddRow();
-        for (const char16_t* column :
-             {u"RootActionId", u"Virtual_Table", u"Physical_Table", u"ColumnList", u"Enabled"})
-            copy->GetField(column).Assign(from.GetField(column));
-        copy->GetField(u"WhereStmt").FromText(option.GetText());
-    }
-    try {
-        VSQLTransaction transaction(database);
-        if (add) {
-            roles.Insert(1);
-        } else {
-            roles.Update();
-            permissions.DeleteWhere(WhereEqual(u"RoleId", role->GetField(u"Id")));
-        }
-        const VSQLDatum roleId = role->GetField(u"Id");
-        for (const String& action : actions) {
-            Row* row = permissions.AddRow();
-            row->GetField(u"RoleId").Assign(roleId);
-            row->GetField(u"ActionId").FromText(action.GetText());
-        }
-        for (int i = 0; i < security.GetRowCount(); ++i) {
-            Row& row = security.GetRow(i);
-            row.GetField(u"RoleId").Assign(roleId);
-            if (!add)
-                security.DeleteWhere(
-                    WhereAnd(WhereEqual(u"RoleId", roleId),
-                             WhereEqual(u"RootActionId", row.GetField(u"RootActionId"))));
-        }
-        if (permissions.GetRowCount() > 0)
-            permissions.Insert();
-        if (security.GetRowCount() > 0)
-            security.Insert();
-        transaction.Commit();
-    } catch (const VException& e) {
-        // A new role is refused whatever went wrong; an edit only for a refused write.
-        if (!add && !dynamic_cast<const VSoftException*>(&e))
-            throw;
+    if (!writer.ChooseReportSecurity(options))
+        Refuse(String(u"Unable to find existing RpTbSecurity records "
+                      u"to copy from (rptbsecurity_temp is 0 length)."));
+    if (writer.Save(actions) == VBLRoleWriter::Saved::Refused) {
         host.SetVariable(String(u"_error"), String(u"Record already exists."));
         if (add)
             host.SetVariable(String(u"_errorfield"), String(u"Role.Name"));
