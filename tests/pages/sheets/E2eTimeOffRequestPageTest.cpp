@@ -162,6 +162,59 @@ TEST_P(E2eTimeOffRequestPage, ARequestGoesFromEntryToApproval) {
     EXPECT_EQ(Status(), 2);
 }
 
+TEST_P(E2eTimeOffRequestPage, TheTickedRequestsAreApprovedAtOnceAndTheOthersLeftAsTheyAre) {
+    SignIn("olga");
+    for (const char* day : {"2026-06-02", "2026-06-03", "2026-06-04"}) {
+        Response sent =
+            Send(Form("3", "0",
+                      "&" + p + "TimeOffCode=40&" + p + "DateStart=" + day + "&" + p +
+                          "HoursStart=8&" + p + "DateEnd=" + day + "&" + p + "HoursEnd=8&" + p +
+                          "Save=1&" + p + "Approval.Function=Submit"));
+        ASSERT_EQ(sent.body.find("role=\"alert\""), std::string::npos) << sent.body;
+    }
+    std::vector<std::string> ids;
+    for (int k = 0; k < 3; ++k)
+        ids.push_back(std::to_string(Db().Exec(Wide(
+            "SELECT Id FROM TimeOffRequest ORDER BY Id LIMIT 1 OFFSET " + std::to_string(k)))));
+
+    // With several waiting, each row has a box that belongs to the one form approving them.
+    SignIn("sam");
+    Response waiting = Page("nextpage=timeoff/approvals");
+    EXPECT_NE(waiting.body.find("<form id=\"zqseveral\""), std::string::npos) << waiting.body;
+    for (const std::string& id : ids)
+        EXPECT_NE(waiting.body.find("form=\"zqseveral\" id=\"pick" + id +
+                                    "\" name=\"module:"
+                                    "TimeOffRequest2" +
+                                    id + ".Approval.Function\""),
+                  std::string::npos)
+            << id << waiting.body;
+
+    // The first and last ticked; the middle one posts its fields without an action.
+    std::string body = "module=submittimeoffrequest&module%3Afunction=update&"
+                       "nextpage=timeoff%2Fapprovals&errorpage=timeoff%2Fapprovals";
+    for (const std::string& id : ids) {
+        const std::string g = "&module%3ATimeOffRequest2" + id + ".";
+        body +=
+            g + "Id=" + id + g + "ModifyingUser.UserId=4" + g + "ModifyingUser.ModificationLevel=1";
+        if (id != ids[1])
+            body += g + "Approval.Function=Approve";
+    }
+    const long long historyOfMiddle = Db().Exec(
+        Wide("SELECT COUNT(*) FROM TimeOffApprovalHistory WHERE TimeOffRequestId = " + ids[1]));
+    Response approved = Send(body);
+    EXPECT_EQ(approved.body.find("role=\"alert\""), std::string::npos) << approved.body;
+    for (const std::string& id : ids)
+        EXPECT_EQ(Db().Exec(Wide("SELECT ApprovalStatus FROM TimeOffRequest WHERE Id = " + id)),
+                  id == ids[1] ? 1 : 2)
+            << id;
+    EXPECT_EQ(
+        Db().Exec(
+            Wide("SELECT COUNT(*) FROM TimeOffApprovalHistory WHERE TimeOffRequestId = " + ids[1])),
+        historyOfMiddle);
+    // One left: no form for several.
+    EXPECT_EQ(approved.body.find("zqseveral"), std::string::npos) << approved.body;
+}
+
 TEST_P(E2eTimeOffRequestPage, ForgedAndOutOfTurnPostsAreRefused) {
     SignIn("olga");
     ASSERT_EQ(Status(), 0);
