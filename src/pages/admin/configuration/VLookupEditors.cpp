@@ -6,10 +6,9 @@
 #include "base/VTsException.h"
 #include "business/base/VBLFormula.h"
 #include "business/base/VBLObjectException.h"
-#include "data/ISQLDatabase.h"
+#include "business/expenses/VBLTaxCodeWriter.h"
+#include "business/timeoff/VBLTimeOffCodeWriter.h"
 #include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "pages/admin/configuration/VAdminEditors.h"
 #include "pages/host/VAdminModule.h"
 
@@ -32,6 +31,17 @@ constexpr Column activityColumns[] = {{u"*Activity.Name", u"Name"},
 bool IsScheduled(const String& frequency) {
     const std::u16string_view view = frequency.GetView();
     return view.size() == 1 && view[0] >= u'1' && view[0] <= u'5';
+}
+
+// The posted Id of the record being edited; 555 "Record Id has not been specified." when it is
+// not posted.
+VSQLReference PostedId(IAdminModuleHost& host, const char16_t* field) {
+    const String* posted = host.GetFormValue(field);
+    if (!posted)
+        Refuse(String(u"Record Id has not been specified."));
+    VSQLReference id;
+    id.FromText(posted->GetText());
+    return id;
 }
 
 } // namespace
@@ -66,40 +76,32 @@ String UpdateTaxCode(IAdminModuleHost& host) {
     } catch (const VBLObjectSoftException& e) {
         return FailWithFieldError(host, String(u"*TaxCode.Formula"), e.GetMessage());
     }
-    ISQLDatabase* database = host.GetDatabase();
     try {
-        VSQLRowSet rows(database, u"TaxCode");
+        VBLTaxCodeWriter code(host.GetDatabase());
         if (function == Function::Add) {
-            Row* row = rows.AddRow();
-            row->GetField(u"Name").FromText(name.GetText());
-            row->GetField(u"Formula").FromText(formula.GetText());
-            SetFromPosted(row->GetField(u"Disabled"), disabled);
-            rows.Insert();
+            code.StartNew();
+            Row& row = code.Fields();
+            row.GetField(u"Name").FromText(name.GetText());
+            row.GetField(u"Formula").FromText(formula.GetText());
+            SetFromPosted(row.GetField(u"Disabled"), disabled);
+            code.Save();
             return SuccessPage(host);
         }
-        SelectPostedRecord(host, rows, u"TaxCode.Id");
-        Row& row = rows.GetRow(0);
+        if (!code.Find(PostedId(host, u"TaxCode.Id")))
+            Refuse(String(u"Record Id has not been specified."));
+        Row& row = code.Fields();
         VSQLBit off;
         off = 0u;
         if (!disabled.IsEmpty())
             off.FromText(disabled.GetText());
-        if (!off.IsNull() && off.Value() != 0) {
-            const VSQLDatum& id = row.GetField(u"Id");
-            VSQLQuery users = WhereEqual(u"TaxCodeId1", id);
-            for (const char16_t* column :
-                 {u"TaxCodeId2", u"TaxCodeId3", u"TaxCodeId4", u"TaxCodeId5"})
-                users = WhereOr(users, WhereEqual(column, id));
-            VSQLRowSet expenseTypes(database, u"ExpenseType");
-            expenseTypes.Select(users, nullptr, 0, 1);
-            if (expenseTypes.GetRowCount() > 0)
-                return FailWithFieldError(
-                    host, String(u"TaxCode.Disabled"),
-                    String(u"This Tax Code is used by one or more Expense Codes."));
-        }
+        if (!off.IsNull() && off.Value() != 0 && code.IsUsedByExpenseTypes())
+            return FailWithFieldError(
+                host, String(u"TaxCode.Disabled"),
+                String(u"This Tax Code is used by one or more Expense Codes."));
         row.GetField(u"Name").FromText(name.GetText());
         row.GetField(u"Formula").FromText(formula.GetText());
         row.GetField(u"Disabled").Assign(off);
-        rows.Update();
+        code.Save();
     } catch (const VSoftException&) {
         return FailWithFieldError(host, String(u"*TaxCode.Name"),
                                   String(u"Record already exists."));
@@ -114,20 +116,17 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
     host.EchoPostedForm();
     if (!host.CheckRequiredFields())
         return RequiredFieldsMissing(host, host.GetCurrentPage());
-    ISQLDatabase* database = host.GetDatabase();
     VFormatProvider defaults;
     VUserContext* session = host.GetUserContext();
     const VFormatProvider& formats =
         session ? static_cast<const VFormatProvider&>(*session) : defaults;
     try {
-        VSQLRowSet rows(database, u"Timeoff");
-        Row* row = nullptr;
-        if (function == Function::Add) {
-            row = rows.AddRow();
-        } else {
-            SelectPostedRecord(host, rows, u"Timeoff.Id");
-            row = &rows.GetRow(0);
-        }
+        VBLTimeOffCodeWriter code(host.GetDatabase());
+        if (function == Function::Add)
+            code.StartNew();
+        else if (!code.Find(PostedId(host, u"Timeoff.Id")))
+            Refuse(String(u"Record Id has not been specified."));
+        Row* row = &code.Fields();
         const std::pair<const char16_t*, const char16_t*> plain[] = {
             {u"*Timeoff.Name", u"Name"},
             {u"Timeoff.Code", u"Code"},
@@ -181,15 +180,7 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
                     String(u"Invalid entry in field or numeric value is too large."));
             }
         }
-        if (function == Function::Add) {
-            const VSQLDatum now = VSQLDateTime::VSQLDateTimeFromValue(sql_datetime::Now());
-            row->GetField(u"AccrueLastTimeExecuted").Assign(now);
-            row->GetField(u"ResetLastTimeExecuted").Assign(now);
-            row->GetField(u"SystemRequired").FromText(u"0");
-            rows.Insert();
-        } else {
-            rows.Update();
-        }
+        code.Save();
     } catch (const VSoftException&) {
         return FailWithFieldError(host, String(u"*Timeoff.Name"),
                                   String(u"Record already exists."));

@@ -13,14 +13,12 @@
 #include "business/money/VBLCurrency.h"
 #include "business/money/VBLMoney.h"
 #include "business/money/VBLRateEntry.h"
+#include "business/money/VBLTaskRateEntryWriter.h"
+#include "business/organisation/VBLPeriodDefinitionWriter.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
-#include "data/VSQLSortOrder.h"
 #include "data/VSQLTransaction.h"
-#include "data/VSQLWhereParser.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VFormValidation.h"
 #include "server/http/VFormData.h"
@@ -82,34 +80,14 @@ constexpr RateCombination rateCombinations[] = {
     {u"ExpenseType.TaskRateId", 9, false},
 };
 
-// The key of an owner table: its columns and the posted fields that give them. A unit task
-// rate is keyed by its unit and task, so that the owner is never some other row of the table.
-struct OwnerKey {
-    const char16_t* table;
-    std::pair<const char16_t*, const char16_t*> columns[2];
+// The posted fields that give the keys of an owner.
+constexpr std::pair<const char16_t*, VSQLReference VBLRateOwnerKeys::*> keyFields[] = {
+    {u"TaskId", &VBLRateOwnerKeys::taskId},
+    {u"EmployeeTypeId", &VBLRateOwnerKeys::employeeTypeId},
+    {u"UserId", &VBLRateOwnerKeys::userId},
+    {u"UnitId", &VBLRateOwnerKeys::unitId},
+    {u"ExpenseTypeId", &VBLRateOwnerKeys::expenseTypeId},
 };
-constexpr OwnerKey ownerKeys[] = {
-    {u"Task", {{u"Id", u"TaskId"}, {}}},
-    {u"TimesheetUserConfig", {{u"UserId", u"UserId"}, {}}},
-    {u"TimesheetUnitConfig", {{u"UnitId", u"UnitId"}, {}}},
-    {u"EmployeeType", {{u"Id", u"EmployeeTypeId"}, {}}},
-    {u"ExpenseType", {{u"Id", u"ExpenseTypeId"}, {}}},
-    {u"UnitTaskRate", {{u"UnitId", u"UnitId"}, {u"TaskId", u"TaskId"}}},
-};
-
-constexpr const char16_t* keyFields[] = {u"TaskId", u"EmployeeTypeId", u"UserId", u"UnitId",
-                                         u"ExpenseTypeId"};
-
-// The table is in the catalogue and has the rate column: an owner the database can hold.
-bool DescribesRate(ISQLDatabase* database, const char16_t* table) {
-    try {
-        VSQLRowSet rows(database, table);
-        rows.AddRow()->GetField(u"TaskRateId");
-        return true;
-    } catch (const VException&) {
-        return false;
-    }
-}
 
 [[noreturn]] void InvalidOwnerKey() {
     Refuse(String(u"Invalid primary key for RateId.FieldName provided."));
@@ -123,92 +101,24 @@ bool IsEntryKey(std::u16string_view column) {
 
 // --- Period definitions ---
 
-struct PeriodTable {
-    const char16_t* table;
-    const char16_t* ownerColumn; // the key column besides EffectiveDate, or null
-};
-constexpr PeriodTable periodTables[] = {
-    {u"SystemRPType", nullptr},
-    {u"UnitRPType", u"UnitId"},
-    {u"EmployeeTypeRPType", u"EmployeeTypeId"},
-};
-
-const PeriodTable* FindPeriodTable(std::u16string_view name) {
-    for (const PeriodTable& table : periodTables)
-        if (String(name).CompareIgnoringCase(String(table.table)) == 0)
-            return &table;
-    return nullptr;
-}
-
 // The offsets each period kind accepts (kind 6, manual, has no upper bound).
 struct PeriodKind {
     int low, high;
 };
 constexpr PeriodKind periodKinds[] = {{0, 6}, {0, 6}, {1, 13}, {1, 28}, {0, 2}, {1, INT32_MAX}};
 
-bool IsKeyColumn(const PeriodTable& table, const String& name) {
-    return name.CompareIgnoringCase(String(u"EffectiveDate")) == 0 ||
-           (table.ownerColumn && name.CompareIgnoringCase(String(table.ownerColumn)) == 0);
-}
-
-// One condition of a delete list: key columns compared with values, joined by AND.
-bool ReadKeyTerm(const PeriodTable& table, const VSQLQuery& condition, unsigned int& index) {
-    if (index >= condition.GetCount())
-        return false;
-    const VSQLQueryToken& head = condition.GetToken(index++);
-    if (head.GetKind() == QUERY_AND)
-        return ReadKeyTerm(table, condition, index) && ReadKeyTerm(table, condition, index);
-    if (head.GetKind() != QUERY_EQUAL || index + 2 > condition.GetCount())
-        return false;
-    const VSQLQueryToken& left = condition.GetToken(index++);
-    const VSQLQueryToken& right = condition.GetToken(index++);
-    auto isKey = [&](const VSQLQueryToken& token) {
-        return token.GetKind() == QUERY_FIELD && IsKeyColumn(table, token.GetName());
-    };
-    auto isValue = [](const VSQLQueryToken& token) {
-        return token.GetKind() == QUERY_VALUE && !token.GetValue().IsNull();
-    };
-    return (isKey(left) && isValue(right)) || (isValue(left) && isKey(right));
-}
-
-// The definitions named by the posted delete list, all in one transaction. The table is one
-// of the three definition tables; each condition may only compare its key columns with
-// values, since these tables have no Id.
+// The definitions named by the posted delete list, all in one transaction.
 String DeletePeriodDefinitions(IAdminModuleHost& host) {
     const String* posted = host.GetFormValue(u"table");
-    const PeriodTable* table = posted ? FindPeriodTable(posted->GetView()) : nullptr;
+    const VBLPeriodDefinitionTable* table =
+        posted ? VBLPeriodDefinitionWriter::FindTable(posted->GetView()) : nullptr;
     if (!table)
         Refuse(String(u"Table to delete from not specified."));
     const String* list = host.GetFormValue(u"deletelist");
     if (!list)
         Refuse(String(u"List of records to delete not specified."));
-    ISQLDatabase* database = host.GetDatabase();
-    VSQLRowSet rows(database, table->table);
-    VSQLWhereParser parser(VSQLWhereScope::ForRowSet(rows), Formats(host), VSQLWhereTrust::Request);
-    std::vector<VSQLQuery> conditions;
-    const std::u16string_view text = list->GetView();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(u'|', start);
-        if (end == std::u16string_view::npos)
-            end = text.size();
-        if (end > start) {
-            const String piece(text.substr(start, end - start));
-            const char16_t* cursor = piece.GetText();
-            VSQLQuery condition = parser.ProcessParams(cursor);
-            unsigned int index = 0;
-            while (*cursor == u' ')
-                ++cursor;
-            if (*cursor || !ReadKeyTerm(*table, condition, index) || index != condition.GetCount())
-                Refuse(String(u"Invalid list of records to delete."));
-            conditions.push_back(condition);
-        }
-        start = end + 1;
-    }
-    VSQLTransaction transaction(database);
-    for (const VSQLQuery& condition : conditions)
-        rows.DeleteWhere(condition);
-    transaction.Commit();
+    if (!VBLPeriodDefinitionWriter::Delete(host.GetDatabase(), *table, *list, Formats(host)))
+        Refuse(String(u"Invalid list of records to delete."));
     return String();
 }
 
@@ -270,119 +180,69 @@ String UpdateRate(IAdminModuleHost& host) {
         Refuse(String(u"Invalid Rate.RateTypeId / RateId.FieldName combination."));
     const bool entries = combination->entries;
 
-    ISQLDatabase* database = host.GetDatabase();
-    VSQLRowSet entryRows(database, u"TaskRateEntry");
-    Row* entry = nullptr;
+    VBLTaskRateEntryWriter writer(host.GetDatabase());
+    bool held = false;
     if (!add) {
-        const String* id = host.GetFormValue(u"RateId.Id");
-        if (id) {
+        bool found = false;
+        if (const String* id = host.GetFormValue(u"RateId.Id")) {
             VSQLReference entryId;
             entryId.FromText(id->GetText());
             if (!entryId.IsNull())
-                entryRows.Select(WhereEqual(u"Id", entryId), nullptr, 0, -1);
+                found = writer.Find(entryId);
         }
-        if (entryRows.GetRowCount() != 1)
+        if (!found)
             Refuse(String(u"Record has been deleted."));
-        entry = &entryRows.GetRow(0);
+        held = true;
     } else if (entries) {
-        entry = entryRows.AddRow();
+        writer.StartNew();
+        held = true;
     }
 
-    std::vector<std::pair<const char16_t*, VSQLReference>> keys;
-    for (const char16_t* key : keyFields)
-        keys.emplace_back(key, VSQLReference(SQL_NULLABLE));
+    VBLRateOwnerKeys keys;
     const VFormData& form = host.GetForm();
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
         const VFormDataItem& item = *form.GetItem(i);
         const std::u16string_view name = Unmarked(item.GetName());
         const size_t first = name.find(u'.');
-        if (first != std::u16string_view::npos && entries && entry &&
+        if (first != std::u16string_view::npos && entries && held &&
             String(name.substr(0, first)).CompareIgnoringCase(String(u"RateEntry")) == 0) {
             if (IsEntryKey(name.substr(name.find_last_of(u"*$+.") + 1)))
                 continue;
-            const String page = host.StoreFieldValue(*entry, String(name), &item.GetValue());
+            const String page =
+                host.StoreFieldValue(writer.Fields(), String(name), &item.GetValue());
             if (!page.IsEmpty())
                 return page;
             continue;
         }
-        for (auto& [key, value] : keys)
+        for (const auto& [key, member] : keyFields)
             if (String(name).CompareIgnoringCase(String(key)) == 0 && !item.GetValue().IsEmpty())
-                value.FromText(item.GetValue().GetText());
+                (keys.*member).FromText(item.GetValue().GetText());
     }
-
-    // The owner row, by its own key only.
-    const OwnerKey* ownerKey = nullptr;
-    for (const OwnerKey& candidate : ownerKeys)
-        if (tablePart.CompareIgnoringCase(String(candidate.table)) == 0)
-            ownerKey = &candidate;
-    if (!ownerKey || !DescribesRate(database, ownerKey->table))
-        InvalidOwnerKey();
-    std::optional<VSQLQuery> condition;
-    for (const auto& [column, field] : ownerKey->columns) {
-        if (!column)
-            continue;
-        const VSQLReference* value = nullptr;
-        for (const auto& [key, posted] : keys)
-            if (String(key).CompareIgnoringCase(String(field)) == 0)
-                value = &posted;
-        if (!value || value->IsNull())
-            InvalidOwnerKey();
-        const VSQLQuery term = WhereEqual(column, *value);
-        condition = condition ? WhereAnd(*condition, term) : term;
-    }
-    VSQLRowSet owners(database, ownerKey->table);
-    owners.Select(*condition, nullptr, 0, 1);
-    if (owners.GetRowCount() == 0)
+    if (!writer.FindOwner(tablePart, keys))
         InvalidOwnerKey();
 
-    VSQLTransaction transaction(database);
-    VSQLRowSet rates(database, u"TaskRate");
-    if (rateType.Value() != 9) {
-        VSQLDatum& ownerRate = owners.GetRow(0).GetField(u"TaskRateId");
-        if (!ownerRate.IsNull())
-            rates.Select(WhereEqual(u"Id", ownerRate), nullptr, 0, 1);
-        if (rates.GetRowCount() == 0) {
-            // A new rate belongs to its owner from the start.
-            rates.AddRow();
-            rates.Insert(1);
-            ownerRate = rates.GetRow(0).GetField(u"Id");
-            owners.Update();
-        }
+    VBLTaskRateEntryWriter::Plan plan;
+    plan.ownerRate = rateType.Value() != 9;
+    plan.entries = entries;
+    if (add && entries) {
+        // A new entry is effective today unless a date is posted in the user's format.
+        VSQLDatum effective = writer.Fields().GetField(u"EffectiveDate");
+        effective.SetValue(VBLClock::Today());
+        const String posted = PostedText(host, u"*RateEntry.EffectiveDate");
+        if (posted.Trim().IsEmpty() || VFormValidation::ReadDate(posted, Formats(host), effective))
+            plan.effectiveDate = effective;
     }
-    if (entries) {
-        const VSQLDatum rateId = rates.GetRow(0).GetField(u"Id");
-        VSQLRowSet latest(database, u"TaskRateEntry");
-        const VSQLSortOrder newestFirst =
-            VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"EffectiveDate", 1)});
-        latest.Select(WhereEqual(u"TaskRateId", rateId), &newestFirst, 0, 1);
-        bool unchanged = latest.GetRowCount() == 1;
-        for (const char16_t* column : {u"CurrencyId", u"HourlyRate", u"Description"})
-            if (unchanged && !(latest.GetRow(0).GetField(column) == entry->GetField(column)))
-                unchanged = false;
-        if (!add) {
-            entryRows.Update();
-        } else if (!unchanged) {
-            VSQLDatum& effective = entry->GetField(u"EffectiveDate");
-            effective.SetValue(VBLClock::Today());
-            const String posted = PostedText(host, u"*RateEntry.EffectiveDate");
-            if (!posted.Trim().IsEmpty() &&
-                !VFormValidation::ReadDate(posted, Formats(host), effective))
-                return FailWithFieldError(host, String(u"RateEntry.EffectiveDate"),
-                                          String(u"Invalid entry in field."));
-            VSQLRowSet same(database, u"TaskRateEntry");
-            same.Select(WhereAnd(WhereEqual(u"TaskRateId", rateId),
-                                 WhereEqual(u"EffectiveDate", effective)),
-                        nullptr, 0, 1);
-            if (same.GetRowCount() > 0) {
-                host.SetVariable(String(u"_error"), String(u"This rate already exists"));
-                host.SetVariable(String(u"_errorfield"), String(u"RateEntry.EffectiveDate"));
-                return PostedText(host, u"ratepage");
-            }
-            entry->GetField(u"TaskRateId") = rateId;
-            entryRows.Insert();
-        }
+    switch (writer.Save(plan)) {
+    case VBLTaskRateEntryWriter::Outcome::Stored:
+        return SuccessPage(host);
+    case VBLTaskRateEntryWriter::Outcome::UnreadableEffectiveDate:
+        return FailWithFieldError(host, String(u"RateEntry.EffectiveDate"),
+                                  String(u"Invalid entry in field."));
+    case VBLTaskRateEntryWriter::Outcome::SameDateExists:
+        host.SetVariable(String(u"_error"), String(u"This rate already exists"));
+        host.SetVariable(String(u"_errorfield"), String(u"RateEntry.EffectiveDate"));
+        return PostedText(host, u"ratepage");
     }
-    transaction.Commit();
     return SuccessPage(host);
 }
 
@@ -398,10 +258,9 @@ String UpdateReportPeriod(IAdminModuleHost& host) {
     if (const String* next = host.GetFormValue(u"continuepage"))
         return *next;
 
-    ISQLDatabase* database = host.GetDatabase();
+    VBLPeriodDefinitionWriter writer(host.GetDatabase());
     bool manual = false;
-    const PeriodTable* table = nullptr;
-    VSQLRowSet rows;
+    const VBLPeriodDefinitionTable* table = nullptr;
     Row* row = nullptr;
     std::optional<String> offsetText;
     const VFormData& form = host.GetForm();
@@ -416,11 +275,11 @@ String UpdateReportPeriod(IAdminModuleHost& host) {
         if (Same(column, u"ReportPeriodTypeId") && item.GetValue().GetView() == u"6")
             manual = true;
         if (!table) {
-            table = FindPeriodTable(tableName.GetView());
+            table = VBLPeriodDefinitionWriter::FindTable(tableName.GetView());
             if (!table)
                 continue;
-            rows.SetTableByName(database, table->table);
-            row = rows.AddRow();
+            writer.StartNew(*table);
+            row = &writer.Fields();
         }
         if (tableName.CompareIgnoringCase(String(table->table)) != 0)
             continue;
@@ -489,14 +348,7 @@ String UpdateReportPeriod(IAdminModuleHost& host) {
     if (!row || row->GetField(u"EffectiveDate").IsNull() ||
         (table->ownerColumn && row->GetField(table->ownerColumn).IsNull()))
         Refuse(String(u"Primary key for record has not been specified."));
-    try {
-        VSQLTransaction transaction(database);
-        if (add)
-            rows.Insert();
-        else
-            rows.Update();
-        transaction.Commit();
-    } catch (const VSoftException&) {
+    if (!writer.Save(add)) {
         host.SetVariable(String(u"_error"), String(u"Record already exists."));
         return host.GetCurrentPage();
     }

@@ -1,0 +1,38 @@
+#include "business/expenses/VBLTaxCodeWriter.h"
+
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+
+VBLTaxCodeWriter::VBLTaxCodeWriter(ISQLDatabase* database) : m_rows(database, u"TaxCode") {}
+
+void VBLTaxCodeWriter::StartNew() {
+    m_rows.AddRow();
+    m_new = true;
+}
+
+bool VBLTaxCodeWriter::Find(const VSQLDatum& id) {
+    m_rows.Select(WhereEqual(u"Id", id), nullptr, 0, -1);
+    m_new = false;
+    return m_rows.GetRowCount() == 1;
+}
+
+Row& VBLTaxCodeWriter::Fields() {
+    return m_rows.GetRow(0);
+}
+
+bool VBLTaxCodeWriter::IsUsedByExpenseTypes() {
+    const VSQLDatum& id = Fields().GetField(u"Id");
+    VSQLQuery users = WhereEqual(u"TaxCodeId1", id);
+    for (const char16_t* column : {u"TaxCodeId2", u"TaxCodeId3", u"TaxCodeId4", u"TaxCodeId5"})
+        users = WhereOr(users, WhereEqual(column, id));
+    VSQLRowSet expenseTypes(m_rows.GetDatabase(), u"ExpenseType");
+    expenseTypes.Select(users, nullptr, 0, 1);
+    return expenseTypes.GetRowCount() > 0;
+}
+
+void VBLTaxCodeWriter::Save() {
+    if (m_new)
+        m_rows.Insert();
+    else
+        m_rows.Update();
+}
