@@ -215,6 +215,32 @@ TEST_P(E2eTimeOffRequestPage, TheTickedRequestsAreApprovedAtOnceAndTheOthersLeft
     EXPECT_EQ(approved.body.find("zqseveral"), std::string::npos) << approved.body;
 }
 
+TEST_P(E2eTimeOffRequestPage, DaysBeyondEveryStoredPeriodAreRequestedAndApproved) {
+    // Time off is asked for ahead, by a new employee: she has no timesheet period yet.
+    Db().Exec(u"DELETE FROM ReportPeriod");
+    SignIn("olga");
+    Response sent = Send(Form("3", "0",
+                              "&" + p + "TimeOffCode=40&" + p + "DateStart=2026-09-14&" + p +
+                                  "HoursStart=8&" + p + "DateEnd=2026-09-15&" + p + "HoursEnd=8&" +
+                                  p + "Save=1&" + p + "Approval.Function=Submit"));
+    EXPECT_EQ(sent.body.find("role=\"alert\""), std::string::npos) << sent.body;
+    EXPECT_EQ(Status(), 1);
+    const std::string id = std::to_string(Db().Exec(u"SELECT MAX(Id) FROM TimeOffRequest"));
+
+    // Approved, the hours go into the week's timesheet, which is made for them.
+    SignIn("sam");
+    Response approved =
+        Send("module=submittimeoffrequest&module%3Afunction=update&nextpage=timeoff%2Fapprovals&"
+             "errorpage=substitutes&" +
+             p + "Id=" + id + "&" + p + "ModifyingUser.UserId=4&" + p +
+             "ModifyingUser.ModificationLevel=1&" + p + "Approval.Function=Approve");
+    EXPECT_EQ(approved.body.find("role=\"alert\""), std::string::npos) << approved.body;
+    EXPECT_EQ(Status(), 2);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ReportPeriod WHERE UserId = 3 AND "
+                        u"StartDate <= '2026-09-14' AND EndDate >= '2026-09-15'"),
+              1);
+}
+
 TEST_P(E2eTimeOffRequestPage, ForgedAndOutOfTurnPostsAreRefused) {
     SignIn("olga");
     ASSERT_EQ(Status(), 0);
