@@ -5,11 +5,8 @@
 #include "base/TextUtil.h"
 #include "base/VException.h"
 #include "base/VTsException.h"
+#include "business/configuration/VBLInfoFieldStore.h"
 #include "data/ISQLDatabase.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
-#include "data/VSQLTransaction.h"
 #include "pages/admin/configuration/VSystemConfiguration.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
@@ -27,160 +24,13 @@ namespace {
 
 const char16_t* const dateFormat = u"DMY:%d/%m/%Y";
 
-struct Entity {
-    const char16_t* name;
-    const char16_t* table;
-    int fields;
-    // Departments and clients are units under their own root.
-    enum Root { None, Departments, Clients } root;
-};
+using VBLInfoFieldStore::Definition;
+using VBLInfoFieldStore::Entity;
+using VBLInfoFieldStore::FindEntity;
+using VBLInfoFieldStore::Option;
 
-// The entities of the page: their names come from the request, so only these are used.
-const Entity entities[] = {
-    {u"User", u"UserInfo", 5, Entity::None},
-    {u"Department", u"Unit", 12, Entity::Departments},
-    {u"Client", u"Unit", 12, Entity::Clients},
-    {u"EmployeeType", u"EmployeeType", 5, Entity::None},
-    {u"ReportPeriod", u"ReportPeriod", 5, Entity::None},
-    {u"TaskTimesheet", u"TaskTimesheet", 5, Entity::None},
-    {u"TimesheetEntry", u"TimesheetEntry", 5, Entity::None},
-    {u"ExpenseEntry", u"ExpenseEntry", 5, Entity::None},
-    {u"Task", u"Task", 10, Entity::None},
-    {u"TimeOffTimesheet", u"TimeOffTimesheet", 5, Entity::None},
-    {u"TimeOffEntry", u"TimeOffEntry", 5, Entity::None},
-};
-
-const Entity* FindEntity(const String& name) {
-    for (const Entity& entity : entities)
-        if (name.CompareIgnoringCase(String(entity.name)) == 0)
-            return &entity;
-    return nullptr;
-}
-
-// Time-off rows and cells keep their values under the definitions of task rows and cells.
-String DefinitionEntity(const Entity& entity) {
-    if (String(entity.name).EqualsText(u"TimeOffTimesheet"))
-        return String(u"TaskTimesheet");
-    if (String(entity.name).EqualsText(u"TimeOffEntry"))
-        return String(u"TimesheetEntry");
-    return String(entity.name);
-}
-
-// The rows of the entity's table that the condition picks, under the entity's root.
-VSQLQuery InEntity(VSystemContext& context, const Entity& entity, const VSQLQuery& condition) {
-    if (entity.root == Entity::None)
-        return condition;
-    const VSQLDatum root = entity.root == Entity::Departments ? context.GetDepartmentRootId(0)
-                                                              : context.GetClientRootId(0);
-    VSQLReference rootId(SQL_NULLABLE);
-    if (!root.IsNull())
-        rootId.SetValue(root.Value());
-    return WhereAnd(WhereEqual(u"RootId", rootId), condition);
-}
-
-// Sets the field to the value (null: no value) in every row whose field matches.
-void RewriteValues(ISQLDatabase& database, VSystemContext& context, const Entity& entity,
-                   const String& column, const VSQLQuery& match, const String* value) {
-    VSQLRowSet rows(&database, entity.table);
-    rows.Select(InEntity(context, entity, match));
-    if (rows.GetRowCount() == 0)
-        return;
-    for (int i = 0; i < rows.GetRowCount(); ++i) {
-        VSQLDatum& field = rows.GetRow(i).GetField(column.GetText());
-        if (value)
-            field.SetValue(*value);
-        else
-            field.Null();
-    }
-    rows.Update();
-}
-
-void DeleteInfoFieldPreferences(ISQLDatabase& database, const String& entity, int n) {
-    VSQLTransaction transaction(&database);
-    const String field = entity + u".info" + Vantrel::DecimalText(n);
-    database.DeleteWhere(
-        u"SystemPreferences",
-        WhereOr(WhereOr(WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(entity + u".enableinfo" +
-                                                                        Vantrel::DecimalText(n))),
-                        WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(field))),
-                WhereLike(u"Name", VSQLChar::VSQLCharFromValue(field + u".%"))));
-    transaction.Commit();
-}
-
-struct Option {
-    String label;
-    String formerLabel;
-    bool updated = false;
-    bool disabled = false;
-    bool deleted = false;
-};
-
-struct Definition {
-    String label;
-    String type;
-    bool enabled = false;
-    bool required = false;
-    String availableFor;
-    String minimum;
-    String maximum;
-    String decimalPlaces;
-    String defaultValue;
-    String position;
-    std::vector<Option> options;
-};
-
-void SaveInfoFieldDefinition(ISQLDatabase& database, VSystemContext& context, const Entity& entity,
-                             int n, const Definition& definition) {
-    const String key = String(entity.name) + u".info" + Vantrel::DecimalText(n);
-    std::vector<std::pair<String, String>> rows = {
-        {key, definition.label},
-        {key + u".type", definition.type},
-        {String(entity.name) + u".enableinfo" + Vantrel::DecimalText(n),
-         String(definition.enabled ? u"1" : u"0")},
-        {key + u".required", String(definition.required ? u"1" : u"0")},
-    };
-    const std::pair<const char16_t*, const String*> settings[] = {
-        {u".minimum", &definition.minimum},
-        {u".maximum", &definition.maximum},
-        {u".defaultvalue", &definition.defaultValue},
-        {u".decimalplaces", &definition.decimalPlaces},
-        {u".position", &definition.position},
-        {u".fieldavailablefor", &definition.availableFor},
-    };
-    for (const auto& [suffix, value] : settings)
-        if (!value->IsEmpty())
-            rows.emplace_back(key + suffix, *value);
-
-    VSQLTransaction transaction(&database);
-    const String column = u"Info" + Vantrel::DecimalText(n);
-    int kept = 0;
-    for (const Option& option : definition.options) {
-        const VSQLQuery former =
-            WhereEqual(column, VSQLText::VSQLTextFromValue(option.formerLabel));
-        if (option.deleted) {
-            VSQLRowSet values(&database, entity.table);
-            const VSQLQuery used = InEntity(context, entity, former);
-            if (values.Count(&used) > 0)
-                VAdminModule::Refuse(u"Cannot delete drop-down option " + option.formerLabel);
-            continue;
-        }
-        if (option.updated)
-            RewriteValues(database, context, entity, column, former, &option.label);
-        const String optionKey =
-            key + u".option" + (kept == 0 ? String() : Vantrel::DecimalText(kept));
-        rows.emplace_back(optionKey, option.label);
-        if (option.disabled)
-            rows.emplace_back(optionKey + u".disabled", String(u"1"));
-        ++kept;
-    }
-    VSQLRowSet preferences(&database, u"SystemPreferences");
-    for (const auto& [name, value] : rows) {
-        Row* row = preferences.AddRow();
-        row->GetField(u"Name").SetValue(name);
-        row->GetField(u"PreferenceValue").SetValue(value);
-    }
-    preferences.Insert();
-    transaction.Commit();
+VBLInfoFieldStore::UnitRoots Roots(VSystemContext& context) {
+    return {context.GetDepartmentRootId(0), context.GetClientRootId(0)};
 }
 
 // The "Invalid entry in field." answer on the module's field.
@@ -336,22 +186,6 @@ String Answer(IAdminModuleHost& host, const String& field, const String& message
 
 } // namespace
 
-int FieldCount(const String& entity) {
-    const Entity* found = FindEntity(entity);
-    return found ? found->fields : 0;
-}
-
-void ClearInfoField(ISQLDatabase& database, VSystemContext& context, const String& name, int n) {
-    const Entity* entity = FindEntity(name);
-    if (!entity || n < 1 || n > entity->fields)
-        return;
-    VSQLTransaction transaction(&database);
-    DeleteInfoFieldPreferences(database, DefinitionEntity(*entity), n);
-    const String column = u"Info" + Vantrel::DecimalText(n);
-    RewriteValues(database, context, *entity, column, WhereIsNotNull(column), nullptr);
-    transaction.Commit();
-}
-
 String InfoConfig(IAdminModuleHost& host) {
     host.EchoFields(u".");
     const VFormFieldGroup group(host.GetUserContext(), host.GetForm(), host.GetModulePrefix());
@@ -370,8 +204,9 @@ String InfoConfig(IAdminModuleHost& host) {
         return Answer(host, String(u"infoindex"), String(u"Invalid entry in field."));
     ISQLDatabase& database = *host.GetDatabase();
     VSystemContext& context = *host.GetSystemContext();
+    const VBLInfoFieldStore::UnitRoots roots = Roots(context);
     if (!update) {
-        ClearInfoField(database, context, table.GetValue(), n);
+        VBLInfoFieldStore::Clear(database, roots, *entity, n);
         context.ClearPreferenceCache();
         return String();
     }
@@ -391,13 +226,8 @@ String InfoConfig(IAdminModuleHost& host) {
     } catch (const InvalidEntry& invalid) {
         return Answer(host, invalid.field, String(invalid.message));
     }
-    const String name(entity->name);
-    VSQLTransaction transaction(&database);
-    if (typeChange)
-        ClearInfoField(database, context, name, n);
-    else
-        DeleteInfoFieldPreferences(database, DefinitionEntity(*entity), n);
-    context.ClearPreferenceCache();
+    VBLInfoFieldStore::Replacement how;
+    how.typeChanged = typeChange;
     if (availabilityChange) {
         const VFormField& before = group.FindField(String(u"info.fieldavailablebefore"));
         const VFormField& after = group.FindField(String(u"info.fieldavailablenew"));
@@ -405,33 +235,12 @@ String InfoConfig(IAdminModuleHost& host) {
             VAdminModule::Refuse(String(u"info.fieldavailablebefore expected"));
         if (!after.IsPresent())
             VAdminModule::Refuse(String(u"info.fieldavailablenew expected"));
-        const String was = before.GetValue();
-        const String now = after.GetValue();
-        if (was.CompareIgnoringCase(now) != 0 &&
-            (was.EqualsText(u"Both") || !now.EqualsText(u"Both"))) {
-            if (now.EqualsText(u"Time Off"))
-                ClearInfoField(database, context, name, n);
-            else if (name.EqualsText(u"TaskTimesheet"))
-                ClearInfoField(database, context, String(u"TimeOffTimesheet"), n);
-            else if (name.EqualsText(u"TimesheetEntry"))
-                ClearInfoField(database, context, String(u"TimeOffEntry"), n);
-            context.ClearPreferenceCache();
-        }
+        how.availability = std::make_pair(before.GetValue(), after.GetValue());
     }
-    SaveInfoFieldDefinition(database, context, *entity, n, definition);
+    const auto inUse = VBLInfoFieldStore::Replace(database, roots, *entity, n, definition, how);
     context.ClearPreferenceCache();
-    if (name.EqualsText(u"ExpenseEntry")) {
-        const String key = u"ExpenseColumn.Info" + Vantrel::DecimalText(n);
-        database.DeleteWhere(u"SystemPreferences",
-                             WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(key)));
-        VSQLRowSet preferences(&database, u"SystemPreferences");
-        Row* row = preferences.AddRow();
-        row->GetField(u"Name").SetValue(key);
-        row->GetField(u"PreferenceValue").SetValue(u"1");
-        preferences.Insert();
-        context.ClearPreferenceCache();
-    }
-    transaction.Commit();
+    if (inUse)
+        VAdminModule::Refuse(u"Cannot delete drop-down option " + *inUse);
     return String();
 }
 
