@@ -25,7 +25,7 @@ void SetTimesheetTotalsMacros(VStringPairSet& text, VStringPairSet& html, ISQLDa
                               const VBLTimesheetNoticeFacts::Period& period);
 
 // One approver's share (waiting notification): the period macros, the approver's four hour
-// totals (unset when the approver has no share) and the owner's names.
+// totals (zeros for an approver who answers for none of the sheet) and the owner's names.
 void SetWaitingTimesheetMacros(ISQLDatabase& database, const VSQLDatum& approverId,
                                const Row& period, VStringPairSet& text, VStringPairSet& html);
 void SetWaitingTimesheetMacros(ISQLDatabase& database, const VSQLDatum& approverId,
