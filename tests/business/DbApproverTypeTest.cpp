@@ -1,6 +1,8 @@
 // Approver types, their permission sets and access masks, and approval paths.
 #include "business/ApprovalDbFixture.h"
 
+#include <algorithm>
+
 class DbApproverType : public ApprovalDb {
 protected:
     // Gives the user a role holding the named actions.
@@ -119,7 +121,49 @@ TEST_P(DbApproverType, EffectivePermissionsComeFromRolesUnlessTheTypeOverrides) 
     EXPECT_TRUE(fromType.HasPermission(VBLApproverTypePermission(5)));
 }
 
+TEST_P(DbApproverType, AllIdsListEveryTypeAndOnlyTypesOnAPathCountAsNamed) {
+    const size_t before = VBLApproverType::AllIds(db).size(); // the company's own types
+    const VSQLDatum used = MakeType(3, u"Used");
+    const VSQLDatum unused = MakeType(3, u"Unused");
+    MakePath({{1, used}}, {});
+    const std::vector<VSQLDatum> ids = VBLApproverType::AllIds(db);
+    EXPECT_EQ(before + 2, ids.size());
+    EXPECT_EQ(1, std::count(ids.begin(), ids.end(), used));
+    EXPECT_EQ(1, std::count(ids.begin(), ids.end(), unused));
+
+    EXPECT_TRUE(VBLApproverType(db, used).IsNamedByAPath());
+    EXPECT_FALSE(VBLApproverType(db, unused).IsNamedByAPath());
+    EXPECT_FALSE(VBLApproverType(db, NullRef()).IsNamedByAPath());
+}
+
 class DbApprovalPath : public ApprovalDb {};
+
+TEST_P(DbApprovalPath, NameTakenLooksAtOtherPathsOfTheSameKindOnly) {
+    const VSQLDatum type = MakeType(3, u"Sup");
+    const VSQLDatum id = MakePath({{1, type}}, {}); // "Test path", a timesheet path
+    const VSQLDatum other = MakePath({{1, type}}, {});
+    const struct {
+        int kind;
+        const char16_t* name;
+        const VSQLDatum* except;
+        bool taken;
+    } cases[] = {
+        {VBLApprovalPath::TIMESHEET, u"Test path", nullptr, true}, // adding
+        {VBLApprovalPath::TIMESHEET, u"Test path", &id, true},     // the other one has it too
+        {VBLApprovalPath::EXPENSE, u"Test path", nullptr, false},  // another kind
+        {VBLApprovalPath::TIMESHEET, u"Test", nullptr, false},     // no partial match
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.taken, VBLApprovalPath::NameTaken(db, c.kind, c.name, c.except))
+            << Narrow(Vantrel::String(c.name)) << " kind " << c.kind;
+
+    // Once the other path is renamed, editing the first keeps its own name free.
+    TestPath renamed(db, other);
+    renamed.SetName(u"Renamed");
+    renamed.Save();
+    EXPECT_FALSE(VBLApprovalPath::NameTaken(db, VBLApprovalPath::TIMESHEET, u"Test path", &id));
+    EXPECT_TRUE(VBLApprovalPath::NameTaken(db, VBLApprovalPath::TIMESHEET, u"Test path", &other));
+}
 
 TEST_P(DbApprovalPath, LoadsNodesAndLinksAndRewritesTheRows) {
     const VSQLDatum type = MakeType(3, u"Sup");

@@ -263,6 +263,18 @@ void VBLApprovalPath::SetApprovalPathNodeSet(VBLApprovalPathNodeSet& nodes,
     }
 }
 
+bool VBLApprovalPath::NameTaken(ISQLDatabase* database, int kind, const Vantrel::String& name,
+                                const VSQLDatum* exceptId) {
+    VSQLDatum type = VSQLDatum::VSQLDatumOfType(TYPE_INT);
+    type = static_cast<uint32_t>(kind);
+    const VSQLQuery named =
+        WhereAnd(WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(name.GetText())),
+                 WhereEqual(u"Type", type));
+    VSQLRowSet rows(database, u"ApprovalPath");
+    rows.Select(exceptId ? WhereAnd(named, WhereNotEqual(u"Id", *exceptId)) : named, nullptr, 0, 1);
+    return rows.GetRowCount() > 0;
+}
+
 VSQLDatum VBLApprovalPath::DefaultPathId(ISQLDatabase* database, const char16_t* column) {
     VSQLRowSet rows(database, u"SystemInformation");
     rows.Select(nullptr, nullptr, 0, 1);

@@ -89,6 +89,10 @@ public:
     // The default path of a sheet kind: the column of the first SystemInformation row (null
     // when there is none).
     static VSQLDatum DefaultPathId(ISQLDatabase* database, const char16_t* column);
+    // Whether a path of the kind other than the one of exceptId (none given: any path of the
+    // kind) carries the name.
+    static bool NameTaken(ISQLDatabase* database, int kind, const Vantrel::String& name,
+                          const VSQLDatum* exceptId);
     Vantrel::String GetName();
     bool GetDisabled();
     void SetName(const Vantrel::String& name);

@@ -91,3 +91,21 @@ VBLApproverType VBLApproverType::GetSystemApproverType(ISQLDatabase* database) {
                                               .GetText());
     return VBLApproverType(database, rows.GetRow(0).GetField(u"Id"));
 }
+
+std::vector<VSQLDatum> VBLApproverType::AllIds(ISQLDatabase* database) {
+    VSQLRowSet rows(database, u"ApproverType");
+    rows.Select();
+    std::vector<VSQLDatum> ids;
+    ids.reserve(rows.GetRowCount());
+    for (int i = 0; i < rows.GetRowCount(); ++i)
+        ids.push_back(rows.GetRow(i).GetField(u"Id"));
+    return ids;
+}
+
+bool VBLApproverType::IsNamedByAPath() {
+    if (IsNull())
+        return false;
+    VSQLRowSet nodes(GetDatabase(), u"ApprovalPathNodes");
+    nodes.Select(WhereEqual(u"ApproverTypeId", GetId()), nullptr, 0, 1);
+    return nodes.GetRowCount() > 0;
+}

@@ -6,6 +6,8 @@
 #include "business/base/VBLObject.h"
 #include "business/people/VBLUser.h"
 
+#include <vector>
+
 class VBLApproverType : public VBLObject {
 public:
     // Whom a type stands for.
@@ -45,6 +47,11 @@ public:
     // VBLObjectHardException 600 "VBLApproverType::GetSystemApproverType - System approver
     // type does not exist." when there is none.
     static VBLApproverType GetSystemApproverType(ISQLDatabase* database);
+    // The Ids of every stored type, disabled or not, in the order the database returns them.
+    static std::vector<VSQLDatum> AllIds(ISQLDatabase* database);
+
+    // Whether a node of any approval path names this stored type (false for a new type).
+    bool IsNamedByAPath();
 
     // The loaded row (the permission sets read their bit columns from it).
     const Row& GetTypeRow() { return GetRow(); }

@@ -3,11 +3,10 @@
 
 #include "app/VStartupConstants.h"
 #include "base/VException.h"
+#include "business/configuration/VBLDashboardRows.h"
+#include "data/Row.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLException.h"
-#include "data/VSQLRowSet.h"
-#include "data/VSQLSortOrder.h"
-#include "data/VSQLWhereParser.h"
 #include "pages/charts/IChartRequest.h"
 #include "pages/charts/VChartRequest.h"
 
@@ -186,22 +185,15 @@ void VChart::LoadData(IChartRequest& request, const String& table, int& width, i
     if (!startDateField && dashboardType != DASHBOARD_TIMESHEET_PERIOD)
         Required(request, u"LabelField");
 
-    VSQLRowSet rows;
-    rows.SetTableByName(request.GetDatabase(), table.GetText());
-    VSQLQuery condition;
-    if (const String* where = field(u"where"))
-        SetQueryFromText(condition, where->GetText(), rows, request.GetFormatProvider());
-    VSQLSortOrder order;
-    const String* orderText = field(u"order");
-    if (orderText)
-        order.Parse(orderText->GetText());
     int count = field(u"loadrows") ? Integer(*field(u"loadrows")) : kDefaultRows;
     if (count < 1)
         count = kDefaultRows;
     count = std::min(count, kMostRows);
-    rows.Select(condition, &order, 0, count);
+    const String* orderText = field(u"order");
+    const VBLDashboardRows rows(request.GetDatabase(), table, field(u"where"), orderText, count,
+                                request.GetFormatProvider());
 
-    const int rowCount = rows.GetRowCount();
+    const int rowCount = rows.GetCount();
     if (rowCount == 0) {
         width = 100;
         height = 20;

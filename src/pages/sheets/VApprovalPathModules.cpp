@@ -4,12 +4,11 @@
 #include "app/VUserContext.h"
 #include "base/TextUtil.h"
 #include "business/approval/VBLApprovalPath.h"
+#include "business/approval/VBLApproverType.h"
 #include "business/expensesheet/VBLExpenseApprovers.h"
 #include "business/timeoff/VBLTimeOffRequestApprovers.h"
 #include "business/timesheet/VBLTimesheetApprovers.h"
 #include "data/ISQLDatabase.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/host/VAdminModule.h"
 #include "server/http/VFormData.h"
@@ -101,25 +100,14 @@ String UpdateApprovalPath(IFormModuleHost& host, const PathKind& kind) {
     // Another path of the kind with the name, on adding as on editing.
     const String* postedName = host.GetFormValue(u"*ApprovalPath.Name");
     const String name = postedName ? *postedName : String();
-    VSQLDatum type = VSQLDatum::VSQLDatumOfType(TYPE_INT);
-    type = static_cast<uint32_t>(kind.kind);
-    const VSQLQuery named =
-        WhereAnd(WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(name.GetText())),
-                 WhereEqual(u"Type", type));
-    const VSQLQuery sameName = edit ? WhereAnd(named, WhereNotEqual(u"Id", pathId)) : named;
-    VSQLRowSet duplicates(database, u"ApprovalPath");
-    duplicates.Select(sameName, nullptr, 0, 1);
-    if (duplicates.GetRowCount() > 0)
+    if (VBLApprovalPath::NameTaken(database, kind.kind, name, edit ? &pathId : nullptr))
         return VAdminModule::FailWithFieldError(host, String(u"ApprovalPath.Name"),
                                                 String(u"Record already exists."));
 
     // Every approver type, as a type of this kind.
     std::map<int, std::unique_ptr<VBLSheetApproverType>> approverTypes;
     std::set<int> knownTypes;
-    VSQLRowSet typeRows(database, u"ApproverType");
-    typeRows.Select();
-    for (int i = 0; i < typeRows.GetRowCount(); ++i) {
-        const VSQLDatum& id = typeRows.GetRow(i).GetField(u"Id");
+    for (const VSQLDatum& id : VBLApproverType::AllIds(database)) {
         const int key = static_cast<int>(id.Value());
         approverTypes[key] = kind.makeApproverType(database, id);
         knownTypes.insert(key);

@@ -6,8 +6,6 @@
 #include "business/approval/VBLApproverType.h"
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/sheets/VApprovalPathModules.h"
 #include "server/http/VFormFieldGroup.h"
@@ -98,14 +96,10 @@ String ApproverTypes(IFormModuleHost& host) {
     uint8_t disable = 0;
     if (disabled.IsPresent() && disabled.GetBool(disable)) {
         // A type that a path still names would leave that path without its approver.
-        if (!type.IsNull() && !type.GetDisabled() && disable) {
-            VSQLRowSet nodes(database, u"ApprovalPathNodes");
-            nodes.Select(WhereEqual(u"ApproverTypeId", type.GetId()), nullptr, 0, 1);
-            if (nodes.GetRowCount() > 0)
-                return Fail(host, prefix + u"ApproverType.Disabled",
-                            String(u"This Approver Type cannot be disabled because it is still "
-                                   u"used in an approval path."));
-        }
+        if (!type.IsNull() && !type.GetDisabled() && disable && type.IsNamedByAPath())
+            return Fail(host, prefix + u"ApproverType.Disabled",
+                        String(u"This Approver Type cannot be disabled because it is still "
+                               u"used in an approval path."));
         type.SetDisabled(disable != 0);
     }
 

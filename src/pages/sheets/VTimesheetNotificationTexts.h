@@ -1,12 +1,13 @@
 // The values of the timesheet macros of notification e-mails ("$RPSTART", "$APPROVERNAME",
 // "$COMMENT" ...): the period, its hour totals, the people involved and the approval history,
-// read from the database and written for the recipient. Each builder fills the macro map of the
-// plain-text body and the one of the HTML body; values that came from the database are
-// HTML-escaped in the HTML map only. None of them writes to the database.
+// as the timesheet's notice facts give them, written for the recipient. Each builder fills the
+// macro map of the plain-text body and the one of the HTML body; values that came from the database
+// are HTML-escaped in the HTML map only. None of them writes to the database.
 #pragma once
 
 #include "base/StringT.h"
 #include "base/VStringPairSet.h"
+#include "business/timesheet/VBLTimesheetNoticeFacts.h"
 #include "data/VSQLDatum.h"
 
 class ISQLDatabase;
@@ -20,11 +21,16 @@ namespace VTimesheetNotificationTexts {
 // owner's "$FIRSTNAME", "$LASTNAME", "$NAME". period is the ReportPeriod row.
 void SetTimesheetTotalsMacros(VStringPairSet& text, VStringPairSet& html, ISQLDatabase& database,
                               const Row& period);
+void SetTimesheetTotalsMacros(VStringPairSet& text, VStringPairSet& html, ISQLDatabase& database,
+                              const VBLTimesheetNoticeFacts::Period& period);
 
 // One approver's share (waiting notification): the period macros, the approver's four hour
-// totals (unset when the approver has no share) and the owner's names.
+// totals (zeros for an approver who answers for none of the sheet) and the owner's names.
 void SetWaitingTimesheetMacros(ISQLDatabase& database, const VSQLDatum& approverId,
                                const Row& period, VStringPairSet& text, VStringPairSet& html);
+void SetWaitingTimesheetMacros(ISQLDatabase& database, const VSQLDatum& approverId,
+                               const VBLTimesheetNoticeFacts::Period& period, VStringPairSet& text,
+                               VStringPairSet& html);
 
 // "$APPROVERFIRSTNAME", "$APPROVERLASTNAME", "$APPROVERNAME"; nothing for an unknown user.
 void SetApproverNameMacros(ISQLDatabase& database, const VSQLDatum& approverId,

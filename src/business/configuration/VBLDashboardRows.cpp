@@ -1,0 +1,19 @@
+#include "business/configuration/VBLDashboardRows.h"
+
+#include "data/VSQLQuery.h"
+#include "data/VSQLSortOrder.h"
+#include "data/VSQLWhereParser.h"
+
+VBLDashboardRows::VBLDashboardRows(ISQLDatabase* database, const Vantrel::String& table,
+                                   const Vantrel::String* whereText,
+                                   const Vantrel::String* orderText, int count,
+                                   const VFormatProvider& formats) {
+    m_rows.SetTableByName(database, table.GetText());
+    VSQLQuery condition;
+    if (whereText)
+        SetQueryFromText(condition, whereText->GetText(), m_rows, formats);
+    VSQLSortOrder order;
+    if (orderText)
+        order.Parse(orderText->GetText());
+    m_rows.Select(condition, &order, 0, count);
+}
