@@ -3,8 +3,9 @@
 PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). After first-run
 setup the administrator adds an employee and her supervisor, a time-off approval path of one
 level (the supervisor) and puts her on it, all on the pages. The employee opens her time-off
-list, asks for two days off on the request form and sends it; her supervisor approves it from
-his waiting list; the employee sees it approved. axe-core runs on every page visited: no serious
+list, asks for a day and a half off on the request form and sends it, then a third day in a
+request of its own; her supervisor approves both at once from his waiting list; the employee
+sees them approved. axe-core runs on every page visited: no serious
 or critical accessibility violation may be found.
 
 usage: timeoff_road.py <zqserver> <source folder> <folder of the SQLite scripts>
@@ -75,22 +76,36 @@ def go(road, company, product):
     road.check("Sam Supervisor" in driver.page_source, "the list says who must approve it")
     road.check("Waiting for approval" in driver.page_source, "the request waits")
     road.audit("the list with the waiting request")
-    road.check(value(company, request % "ApprovalStatus") == 1,
+    road.check(value(company, request % "MAX(ApprovalStatus)") == 1,
                "%s: the request waits for approval" % product)
+
+    # And Friday, in a request of its own.
+    driver.find_element(By.LINK_TEXT, "Request time off").click()
+    shown(road, "Request time off")
+    choose(road, "type", "Vacation")
+    for element_id, text in (("first", this_week(4)), ("firsthours", "8"),
+                             ("last", this_week(4)), ("lasthours", "8")):
+        road.driver.find_element(By.ID, element_id).send_keys(text)
+    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    shown(road, "Time off")
+    road.check(not errors(road), "the second request is accepted %s" % errors(road))
     sign_out(road)
 
-    # Sam approves it from his waiting list.
+    # Sam approves both at once from his waiting list.
     sign_in(road, "sam")
     driver.get(road.base + "/zq.exe?nextpage=timeoff/approvals")
     shown(road, "Time off waiting for your approval")
-    road.check("Owner, Olga" in driver.page_source, "Sam sees Olga's request")
+    road.check(driver.page_source.count("Owner, Olga") == 2, "Sam sees Olga's two requests")
     road.audit("the waiting list")
-    driver.find_element(By.CSS_SELECTOR, "td form input[type=text]").send_keys("Enjoy")
-    driver.find_element(By.CSS_SELECTOR, "td form button[value=Approve]").click()
+    for box in driver.find_elements(By.CSS_SELECTOR, "td input[type=checkbox]"):
+        box.click()
+    driver.find_element(By.XPATH, "//button[text()='Approve the ticked ones']").click()
     shown(road, "Time off waiting for your approval")
-    road.check("Owner, Olga" not in driver.page_source, "the request waits no more")
-    road.check(value(company, request % "ApprovalStatus") == 2,
-               "%s: the request is approved" % product)
+    road.check(not errors(road), "the requests are approved %s" % errors(road))
+    road.check("Owner, Olga" not in driver.page_source, "the requests wait no more")
+    road.check(value(company, request % "COUNT(*)") == 2 and
+               value(company, request % "MIN(ApprovalStatus)") == 2,
+               "%s: both requests are approved" % product)
     sign_out(road)
 
     # Olga sees it approved.
