@@ -137,6 +137,8 @@ const Page pages[] = {
     {u"approvalpath/form", Need::Never, nullptr},
     {u"approvals/nav", Need::Never, nullptr},
     {u"approvals/none", Need::Never, nullptr},
+    {u"approvals/pick", Need::Never, nullptr},
+    {u"approvals/several", Need::Never, nullptr},
     {u"approvalpath/levels", Need::Never, nullptr},
     {u"approvalpath/approvers", Need::Never, nullptr},
     {u"admin/approvertypeform", Need::Never, nullptr},
