@@ -40,6 +40,28 @@ def value(company, sql):
     return int(text) if text.lstrip("-").isdigit() else (text or None)
 
 
+def _typed(text):
+    if text == "":
+        return None
+    for kind in (int, float):
+        try:
+            return kind(text)
+        except ValueError:
+            pass
+    return text
+
+
+def rows(company, sql):
+    """Every row of the query as a tuple, read through the product's own client; numbers come
+    back as numbers on both products."""
+    if isinstance(company, (SqliteCompany, str)):
+        path = company if isinstance(company, str) else company.path
+        with sqlite3.connect(path) as db:
+            return [tuple(row) for row in db.execute(sql).fetchall()]
+    return [tuple(_typed(field) for field in line.split("\t"))
+            for line in company.psql(company.name, sql).splitlines()]
+
+
 def user_id(company, login):
     return value(company, "SELECT UserId FROM Login WHERE LoginName = '%s'" % login)
 
@@ -118,8 +140,9 @@ def open_admin(road, link, heading):
     shown(road, heading)
 
 
-def add_user(road, first, last, login, roles=(2,), audit=False):
-    """The administrator adds a user holding the roles (by id; 2 is the shipped employee)."""
+def add_user(road, first, last, login, roles=(2,), audit=False, email=None, overtime=None):
+    """The administrator adds a user holding the roles (by id; 2 is the shipped employee), with
+    the e-mail address and the overtime rule (by name; it holds for all time) when given."""
     open_admin(road, "Users", "Users")
     road.driver.find_element(By.LINK_TEXT, "Add a user").click()
     shown(road, "User")
@@ -127,6 +150,10 @@ def add_user(road, first, last, login, roles=(2,), audit=False):
     type_into(road, "ulast", last)
     type_into(road, "ulogin", login)
     type_into(road, "upass", first_password(login))
+    if email:
+        type_into(road, "uemail", email)
+    if overtime:
+        choose(road, "uovertime", overtime)
     for role in roles:
         click(road, "#role%d" % role)
     if audit:
@@ -210,3 +237,59 @@ def add_role(road, company, name, description, actions):
     shown(road, "Roles")
     road.check(not errors(road), "the role %s is added: %s" % (name, errors(road)))
     return value(company, "SELECT Id FROM Role WHERE Name = '%s'" % name)
+
+
+def add_task(road, company, project, name, parent=None):
+    """A task of the project, under the project or under the parent task (its name as the
+    project's tasks show it, e.g. "Apollo / Phase 1"); gives its id."""
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
+    shown(road, "Projects")
+    road.driver.find_element(By.LINK_TEXT, project).click()
+    shown(road, "Project")
+    road.driver.find_element(By.LINK_TEXT, "Add a task").click()
+    shown(road, "Task")
+    if parent:
+        choose(road, "taskparent", parent)
+    type_into(road, "taskname", name)
+    road.audit("the new task form")
+    click_button(road, "Save")
+    shown(road, "Task")
+    road.check(not errors(road), "the task %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT MAX(Id) FROM Task WHERE Name = '%s'" % name)
+
+
+def add_approver_type(road, company, name, user, rights):
+    """An approver type of one named user (shown as "Last, First") holding the rights (the ids
+    of the form's boxes, e.g. "atapprovetask"); gives its id."""
+    open_admin(road, "Approver types", "Approver types")
+    road.driver.find_element(By.LINK_TEXT, "Add an approver type").click()
+    shown(road, "Approver type")
+    type_into(road, "atname", name)
+    choose(road, "atrole", "One named user")
+    choose(road, "atuser", user)
+    for right in rights:
+        click(road, "#" + right)
+    road.audit("the new approver type " + name)
+    click_button(road, "Save")
+    shown(road, "Approver types")
+    road.check(not errors(road), "the approver type %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM ApproverType WHERE Name = '%s'" % name)
+
+
+def add_weekly_overtime_rule(road, company, name, hours, rate):
+    """An overtime rule of one condition: the hours of every day of a week beyond the hours
+    are paid at the rate; gives its id."""
+    open_admin(road, "Overtime rules", "Overtime rules")
+    road.driver.find_element(By.LINK_TEXT, "Add an overtime rule").click()
+    shown(road, "Overtime rule")
+    type_into(road, "otname", name)
+    choose(road, "ottype", "One condition (type 2)")
+    choose(road, "ot19", "Week")
+    click(road, "#ot20")
+    type_into(road, "ot24", hours)
+    type_into(road, "ot25", rate)
+    road.audit("the new overtime rule " + name)
+    click(road, "form.card button")
+    shown(road, "Overtime rules")
+    road.check(not errors(road), "the overtime rule %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM OvertimeRule WHERE Name = '%s'" % name)

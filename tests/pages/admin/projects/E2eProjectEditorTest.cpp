@@ -279,6 +279,11 @@ TEST_P(E2eProjectEditor, TheListsOfAProjectArePostedUnderTheNamesOfItsForm) {
     EXPECT_TRUE(Has(stored, "nextpage=admin/task&amp;projectid=" + apollo)) << stored.body;
     for (const char* shown : {"Research", "Architect", "Travel", "Design", "75"})
         EXPECT_TRUE(Has(stored, shown)) << shown;
+    // A new task goes under the project (the empty value) or under one of its tasks.
+    const Response newTask = Get("nextpage=admin%2Ftask&projectid=" + apollo);
+    EXPECT_TRUE(Has(newTask, "<option value=\"\">Apollo</option>")) << newTask.body;
+    EXPECT_TRUE(Has(newTask, "<option value=\"" + sketch + "\">Apollo / Sketch</option>"))
+        << newTask.body;
 
     const std::regex unresolved("#[A-Za-z_][A-Za-z0-9_.:']*#");
     for (const Response& page :

@@ -1,8 +1,10 @@
 // The user pages through the server program on both products: the administrator adds a user
 // (and is refused a short password, a mass edit that makes a user his own supervisor and
 // overlapping supervisor periods); the new user must change the initial password at the first
-// sign-in, and a wrong current password is refused.
+// sign-in, and a wrong current password is refused. The form gives a user an overtime rule.
 #include "pages/E2eCompanyPages.h"
+
+#include <regex>
 
 using namespace e2e;
 
@@ -120,6 +122,47 @@ TEST_P(E2eUserEditor, ANewUserMustReplaceTheInitialPasswordAndKnowTheCurrentOne)
     const Response after = Get("nextpage=main");
     EXPECT_FALSE(Has(after, "Please choose a new password")) << after.body;
     SignIn("nora", "Chosen-1");
+}
+
+// The overtime rule chosen on a new user's form holds for all time; the user's form shows it
+// chosen, and choosing none there ends it.
+TEST_P(E2eUserEditor, TheUserFormGivesAndTakesTheOvertimeRule) {
+    SignInAsAdministrator();
+    Db().Exec(u"INSERT INTO OvertimeRule (Id, Name, Enabled, TemplateType) VALUES "
+              u"(30, 'Weekly', 1, 2)");
+    const Response form = Get("nextpage=admin%2Fuser");
+    EXPECT_TRUE(Has(form, "name=\"OvertimeRule.RuleId\"><option value=\"\">None</option>"))
+        << form.body;
+    EXPECT_TRUE(Has(form, "<option value=\"30\">Weekly</option>")) << form.body;
+
+    const Response added = Send(
+        "module=updateuser&function=add&nextpage=admin%2Fusers&errorpage=admin%2Fuser"
+        "&%2AUserLogin.LastName=New&%2AUserLogin.LoginName=nora&%24UserLogin.Password=Initial-1"
+        "&UserRole.RoleId=&UserRole.RoleId2=2&OvertimeRule.RuleId=30");
+    EXPECT_FALSE(Has(added, "class=\"error\"")) << added.body;
+    const std::string nora = IdOf("nora");
+    EXPECT_EQ(Count("FROM UserOvertimeRule WHERE UserId = " + nora +
+                    " AND OvertimeRuleId = 30 AND EffectiveDate < '1950-01-01' AND "
+                    "EndDate > '2099-01-01'"),
+              1);
+    const Response edit = Get("nextpage=admin%2Fuser&id=" + nora);
+    EXPECT_TRUE(Has(edit, "<option value=\"30\" selected>Weekly</option>")) << edit.body;
+
+    const Response ended = Send("module=updateuser&function=edit&nextpage=admin%2Fusers"
+                                "&errorpage=admin%2Fuser&UserLogin.Id=" +
+                                nora +
+                                "&%2AUserLogin.LastName=New&%2AUserLogin.LoginName=nora"
+                                "&UserRole.RoleId=&UserRole.RoleId2=2&OvertimeRule.RuleId=");
+    EXPECT_FALSE(Has(ended, "class=\"error\"")) << ended.body;
+    EXPECT_EQ(Count("FROM UserOvertimeRule WHERE UserId = " + nora), 0);
+    const Response none = Get("nextpage=admin%2Fuser&id=" + nora);
+    EXPECT_TRUE(Has(none, "<option value=\"30\">Weekly</option>")) << none.body;
+
+    const std::regex unresolved("#[A-Za-z_][A-Za-z0-9_.:']*#");
+    for (const Response& page : {form, edit, none}) {
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(page.body, found, unresolved)) << found.str();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eUserEditor,
