@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (add_project, add_user, choose, click, errors, set_supervisor,  # noqa: E402
                            shown, sign_in, sign_in_admin, sign_out, type_into, user_id,
                            value, open_admin, add_path, set_paths, this_week,
+                           add_approver_type,
                            ADMIN_PASSWORD)
 from foreign_site_road import on_each_product  # noqa: E402
 
@@ -40,17 +41,9 @@ def set_up(road, company):
     # The administrator approves as the second level: a type for him alone.
     open_admin(road, "Approver types", "Approver types")
     road.audit("the approver types")
-    road.driver.find_element(By.LINK_TEXT, "Add an approver type").click()
-    shown(road, "Approver type")
-    type_into(road, "atname", "Controller")
-    choose(road, "atrole", "One named user")
-    choose(road, "atuser", "Administrator, System")
-    for right in ("atapprovetask", "atapprovetimeoff", "atapproveexpense",
-                  "atapprovetimeoffrequest"):
-        click(road, "#" + right)
-    road.audit("the new approver type")
-    road.driver.find_element(By.XPATH, "//button[text()='Save']").click()
-    shown(road, "Approver types")
+    add_approver_type(road, company, "Controller", "Administrator, System",
+                      ("atapprovetask", "atapprovetimeoff", "atapproveexpense",
+                       "atapprovetimeoffrequest"))
     road.check(value(company, "SELECT COUNT(*) FROM ApproverType WHERE Name = 'Controller' AND "
                               "ApproverRole = 4 AND UserId = 2 AND ApproveTask = 1") == 1,
                "the controller type is stored")
