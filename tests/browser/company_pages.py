@@ -2,9 +2,13 @@
 roads that run on a company of each product (foreign_site_road.on_each_product). Nothing here
 writes to the database; value() only reads the stored rows to check them."""
 import datetime
+import os
+import shutil
 import sqlite3
+import tempfile
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 from foreign_site_road import SqliteCompany
@@ -210,3 +214,66 @@ def add_role(road, company, name, description, actions):
     shown(road, "Roles")
     road.check(not errors(road), "the role %s is added: %s" % (name, errors(road)))
     return value(company, "SELECT Id FROM Role WHERE Name = '%s'" % name)
+
+
+def type_over(road, field, text):
+    """Selects what a filled field holds (the element, or its id) and types the text over it."""
+    if isinstance(field, str):
+        field = road.driver.find_element(By.ID, field)
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys(text)
+
+
+def add_client(road, company, name, code):
+    """A client from the clients page; gives its id."""
+    open_admin(road, "Clients", "Clients")
+    road.driver.find_element(By.LINK_TEXT, "Add a client").click()
+    shown(road, "Client")
+    type_into(road, "cname", name)
+    type_into(road, "ccode", code)
+    click(road, "form.card button")
+    shown(road, "Clients")
+    road.check(not errors(road), "the client %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM Unit WHERE Name = '%s'" % name)
+
+
+def configure(road, choices):
+    """The system configuration form saved with the drop-down lists (by id) set to the texts."""
+    open_admin(road, "System configuration", "System configuration")
+    for element_id, text in choices.items():
+        choose(road, element_id, text)
+    click(road, "form.card button")
+    shown(road, "System configuration")
+    road.check(not errors(road), "the configuration is saved: %s" % errors(road))
+
+
+def import_file(road, table, lines):
+    """The import page reads the lines into the table (its name on the page), as a file of
+    16-bit Unicode text with the fields in the table's column order."""
+    folder = tempfile.mkdtemp(prefix="zq-import.")
+    path = os.path.join(folder, "import.txt")
+    try:
+        with open(path, "w", encoding="utf-16", newline="") as f:
+            f.write("".join(line + "\r\n" for line in lines))
+        open_admin(road, "Import a file", "Import a file")
+        choose(road, "importtable", table)
+        road.driver.find_element(By.ID, "importfile").send_keys(path)
+        click(road, "form.card button")
+        shown(road, "Import a file")
+        road.check(not errors(road), "the file is imported into %s: %s" % (table, errors(road)))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def add_task(road, company, project, name):
+    """A task under the project's root task, from the project's page."""
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/project&id=%d" % project)
+    shown(road, "Project")
+    road.driver.find_element(By.LINK_TEXT, "Add a task").click()
+    shown(road, "Task")
+    type_into(road, "taskname", name)
+    click(road, "form.card button")
+    shown(road, "Task")
+    road.check(not errors(road), "the task %s is added: %s" % (name, errors(road)))
+    road.check(value(company, "SELECT COUNT(*) FROM Task WHERE ProjectId = %d AND Name = '%s'"
+                     % (project, name)) == 1, "the task %s is stored" % name)
