@@ -154,13 +154,16 @@ def set_supervisor(road, company, login, supervisor):
                      % employee) == 1, "%s has a supervisor" % login)
 
 
-def add_project(road, name, hours):
+def add_project(road, name, hours, end=None):
+    """A project from the projects page; it takes time until the end date when one is given."""
     road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
     shown(road, "Projects")
     road.driver.find_element(By.LINK_TEXT, "Add a project").click()
     shown(road, "Project")
     type_into(road, "pname", name)
     type_into(road, "phours", hours)
+    if end:
+        type_over(road, "pend", end)
     click(road, "form.card button")
     shown(road, "Projects")
     road.check(not errors(road), "the project %s is added: %s" % (name, errors(road)))
