@@ -280,3 +280,60 @@ def add_task(road, company, project, name):
     road.check(not errors(road), "the task %s is added: %s" % (name, errors(road)))
     road.check(value(company, "SELECT COUNT(*) FROM Task WHERE ProjectId = %d AND Name = '%s'"
                      % (project, name)) == 1, "the task %s is stored" % name)
+
+
+def submit_form_of(road, element_id):
+    """Presses the button of the form that holds the field."""
+    road.driver.find_element(
+        By.XPATH, "//*[@id='%s']/ancestor::form//button[@type='submit']" % element_id).click()
+
+
+def add_dashboard_group(road, company, name, code):
+    """A dashboard group from the dashboard groups page; gives its id."""
+    open_admin(road, "Dashboard groups", "Dashboard groups")
+    type_into(road, "gname", name)
+    type_into(road, "gcode", code)
+    submit_form_of(road, "gname")
+    shown(road, "Dashboard groups")
+    road.check(not errors(road), "the dashboard group %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM DO_Group WHERE Name = '%s'" % name)
+
+
+def add_dashboard_sub_group(road, company, group, name, code):
+    """A sub group of the dashboard group (by id) from the group's page; gives its id."""
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/dashboardgroup&group=%d" % group)
+    shown(road, "Dashboard group")
+    type_into(road, "sname", name)
+    type_into(road, "scode", code)
+    submit_form_of(road, "sname")
+    shown(road, "Dashboard group")
+    road.check(not errors(road), "the sub group %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM DO_Group WHERE Name = '%s' AND ParentId = %d"
+                 % (name, group))
+
+
+def add_user_group_set(road, company, name, group):
+    """A user group set with its first group from the user groups page; gives the set's id."""
+    open_admin(road, "User groups", "User groups")
+    type_into(road, "gset", name)
+    type_into(road, "gname", group)
+    submit_form_of(road, "gset")
+    shown(road, "User groups")
+    road.check(not errors(road), "the user group set %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM UserGroupSet WHERE Name = '%s'" % name)
+
+
+def add_group_member(road, company, group_set, group, login):
+    """The user joins the group (by name) of the set (by id) on the set's page."""
+    group_id = value(company, "SELECT Id FROM UserGroup WHERE UserGroupSetId = %d AND "
+                              "Name = '%s'" % (group_set, group))
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/usergroup&set=%d" % group_set)
+    shown(road, "User group set")
+    Select(road.driver.find_element(By.ID, "gadd%d" % group_id)).select_by_value(
+        str(user_id(company, login)))
+    submit_form_of(road, "gadd%d" % group_id)
+    shown(road, "User group set")
+    road.check(not errors(road), "%s joins %s: %s" % (login, group, errors(road)))
+    road.check(value(company, "SELECT COUNT(*) FROM UserUserGroup WHERE UserGroupId = %d AND "
+                              "UserId = %d" % (group_id, user_id(company, login))) == 1,
+               "%s is a member of %s" % (login, group))
