@@ -245,6 +245,7 @@ def configure(road, choices):
     open_admin(road, "System configuration", "System configuration")
     for element_id, text in choices.items():
         choose(road, element_id, text)
+    road.audit("the system configuration")
     click(road, "form.card button")
     shown(road, "System configuration")
     road.check(not errors(road), "the configuration is saved: %s" % errors(road))
