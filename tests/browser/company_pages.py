@@ -2,9 +2,13 @@
 roads that run on a company of each product (foreign_site_road.on_each_product). Nothing here
 writes to the database; value() only reads the stored rows to check them."""
 import datetime
+import os
+import shutil
 import sqlite3
+import tempfile
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 from foreign_site_road import SqliteCompany
@@ -177,13 +181,16 @@ def set_supervisor(road, company, login, supervisor):
                      % employee) == 1, "%s has a supervisor" % login)
 
 
-def add_project(road, name, hours):
+def add_project(road, name, hours, end=None):
+    """A project from the projects page; it takes time until the end date when one is given."""
     road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
     shown(road, "Projects")
     road.driver.find_element(By.LINK_TEXT, "Add a project").click()
     shown(road, "Project")
     type_into(road, "pname", name)
     type_into(road, "phours", hours)
+    if end:
+        type_over(road, "pend", end)
     click(road, "form.card button")
     shown(road, "Projects")
     road.check(not errors(road), "the project %s is added: %s" % (name, errors(road)))
@@ -240,11 +247,14 @@ def add_role(road, company, name, description, actions):
 
 
 def add_task(road, company, project, name, parent=None):
-    """A task of the project, under the project or under the parent task (its name as the
-    project's tasks show it, e.g. "Apollo / Phase 1"); gives its id."""
-    road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
-    shown(road, "Projects")
-    road.driver.find_element(By.LINK_TEXT, project).click()
+    """A task of the project (its name, or its id), under the project or under the parent task
+    (its name as the project's tasks show it, e.g. "Apollo / Phase 1"); gives its id."""
+    if isinstance(project, int):
+        road.driver.get(road.base + "/zq.exe?nextpage=admin/project&id=%d" % project)
+    else:
+        road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
+        shown(road, "Projects")
+        road.driver.find_element(By.LINK_TEXT, project).click()
     shown(road, "Project")
     road.driver.find_element(By.LINK_TEXT, "Add a task").click()
     shown(road, "Task")
@@ -293,3 +303,110 @@ def add_weekly_overtime_rule(road, company, name, hours, rate):
     shown(road, "Overtime rules")
     road.check(not errors(road), "the overtime rule %s is added: %s" % (name, errors(road)))
     return value(company, "SELECT Id FROM OvertimeRule WHERE Name = '%s'" % name)
+
+
+def type_over(road, field, text):
+    """Selects what a filled field holds (the element, or its id) and types the text over it."""
+    if isinstance(field, str):
+        field = road.driver.find_element(By.ID, field)
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys(text)
+
+
+def add_client(road, company, name, code):
+    """A client from the clients page; gives its id."""
+    open_admin(road, "Clients", "Clients")
+    road.driver.find_element(By.LINK_TEXT, "Add a client").click()
+    shown(road, "Client")
+    type_into(road, "cname", name)
+    type_into(road, "ccode", code)
+    click(road, "form.card button")
+    shown(road, "Clients")
+    road.check(not errors(road), "the client %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM Unit WHERE Name = '%s'" % name)
+
+
+def configure(road, choices):
+    """The system configuration form saved with the drop-down lists (by id) set to the texts."""
+    open_admin(road, "System configuration", "System configuration")
+    for element_id, text in choices.items():
+        choose(road, element_id, text)
+    road.audit("the system configuration")
+    click(road, "form.card button")
+    shown(road, "System configuration")
+    road.check(not errors(road), "the configuration is saved: %s" % errors(road))
+
+
+def import_file(road, table, lines):
+    """The import page reads the lines into the table (its name on the page), as a file of
+    16-bit Unicode text with the fields in the table's column order."""
+    folder = tempfile.mkdtemp(prefix="zq-import.")
+    path = os.path.join(folder, "import.txt")
+    try:
+        with open(path, "w", encoding="utf-16", newline="") as f:
+            f.write("".join(line + "\r\n" for line in lines))
+        open_admin(road, "Import a file", "Import a file")
+        choose(road, "importtable", table)
+        road.driver.find_element(By.ID, "importfile").send_keys(path)
+        click(road, "form.card button")
+        shown(road, "Import a file")
+        road.check(not errors(road), "the file is imported into %s: %s" % (table, errors(road)))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def submit_form_of(road, element_id):
+    """Presses the button of the form that holds the field."""
+    road.driver.find_element(
+        By.XPATH, "//*[@id='%s']/ancestor::form//button[@type='submit']" % element_id).click()
+
+
+def add_dashboard_group(road, company, name, code):
+    """A dashboard group from the dashboard groups page; gives its id."""
+    open_admin(road, "Dashboard groups", "Dashboard groups")
+    type_into(road, "gname", name)
+    type_into(road, "gcode", code)
+    submit_form_of(road, "gname")
+    shown(road, "Dashboard groups")
+    road.check(not errors(road), "the dashboard group %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM DO_Group WHERE Name = '%s'" % name)
+
+
+def add_dashboard_sub_group(road, company, group, name, code):
+    """A sub group of the dashboard group (by id) from the group's page; gives its id."""
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/dashboardgroup&group=%d" % group)
+    shown(road, "Dashboard group")
+    type_into(road, "sname", name)
+    type_into(road, "scode", code)
+    submit_form_of(road, "sname")
+    shown(road, "Dashboard group")
+    road.check(not errors(road), "the sub group %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM DO_Group WHERE Name = '%s' AND ParentId = %d"
+                 % (name, group))
+
+
+def add_user_group_set(road, company, name, group):
+    """A user group set with its first group from the user groups page; gives the set's id."""
+    open_admin(road, "User groups", "User groups")
+    type_into(road, "gset", name)
+    type_into(road, "gname", group)
+    submit_form_of(road, "gset")
+    shown(road, "User groups")
+    road.check(not errors(road), "the user group set %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM UserGroupSet WHERE Name = '%s'" % name)
+
+
+def add_group_member(road, company, group_set, group, login):
+    """The user joins the group (by name) of the set (by id) on the set's page."""
+    group_id = value(company, "SELECT Id FROM UserGroup WHERE UserGroupSetId = %d AND "
+                              "Name = '%s'" % (group_set, group))
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/usergroup&set=%d" % group_set)
+    shown(road, "User group set")
+    Select(road.driver.find_element(By.ID, "gadd%d" % group_id)).select_by_value(
+        str(user_id(company, login)))
+    submit_form_of(road, "gadd%d" % group_id)
+    shown(road, "User group set")
+    road.check(not errors(road), "%s joins %s: %s" % (login, group, errors(road)))
+    road.check(value(company, "SELECT COUNT(*) FROM UserUserGroup WHERE UserGroupId = %d AND "
+                              "UserId = %d" % (group_id, user_id(company, login))) == 1,
+               "%s is a member of %s" % (login, group))

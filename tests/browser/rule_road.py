@@ -1,116 +1,118 @@
 #!/usr/bin/python3
-"""A browser goes the rule pages' road: the administrator opens the overtime rules from the
-administration menu, sees an empty California rule refused, saves a rule and deletes it, saves
-a timesheet validation rule with a condition, and edits a notification template and sees its
-preview. axe-core runs on every page visited: no serious or critical accessibility violation
-may be found.
+"""A browser goes the rule pages' road, on a company database of each product: SQLite, and
+PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER): the
+administrator opens the overtime rules from the administration menu, sees an empty California
+rule refused, saves a rule and deletes it, saves a timesheet validation rule with a condition,
+and edits a notification template and sees its preview. axe-core runs on every page visited: no
+serious or critical accessibility violation may be found.
 
 usage: rule_road.py <zqserver> <source folder> <folder of the SQLite scripts>
+                    <folder of the PostgreSQL scripts>
 """
 import os
-import sqlite3
 import sys
 
 from selenium.webdriver.common.by import By
 
+sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import started_road, stored  # noqa: E402
-
-PASSWORD = "Rule-Road-1"
-
-
-def prepare(company):
-    with sqlite3.connect(company) as db:
-        db.execute("INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, Disabled, ReplyTo, "
-                   "NotificationOffset, AttachOfflineTS, ReadOnly) VALUES (5, 'Reminder', 0, "
-                   "'office@example.com', 2, 0, 0)")
-        db.execute("INSERT INTO EmailNotifyTmpltContent (TemplateId, LanguageId, Subject, Body) "
-                   "VALUES (5, 1, 'Your timesheet', 'Please submit.')")
+from company_pages import ADMIN_PASSWORD, type_over, value  # noqa: E402
+from foreign_site_road import on_each_product  # noqa: E402
 
 
-def run(program, source, scripts):
-    with started_road(program, source, scripts, prepare) as (road, company):
-        driver = road.driver
+def add_notification_template(company):
+    # No page yet: the template pages edit the stored notification templates only, none makes
+    # one, and a new company holds none.
+    company.execute("INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, Disabled, ReplyTo, "
+                    "NotificationOffset, AttachOfflineTS, ReadOnly) VALUES (5, 'Reminder', 0, "
+                    "'office@example.com', 2, 0, 0)")
+    company.execute("INSERT INTO EmailNotifyTmpltContent (TemplateId, LanguageId, Subject, Body) "
+                    "VALUES (5, 1, 'Your timesheet', 'Please submit.')")
 
-        road.first_sign_in(PASSWORD)
-        driver.find_element(By.LINK_TEXT, "Administration").click()
-        road.heading("Administration")
 
-        # Overtime rules: a California rule with every part switched off is refused.
-        driver.find_element(By.LINK_TEXT, "Overtime rules").click()
-        road.heading("Overtime rules")
-        road.audit("the empty list of overtime rules")
-        driver.find_element(By.LINK_TEXT, "Add an overtime rule").click()
-        road.heading("Overtime rule")
-        road.audit("the new overtime rule form")
-        road.fill("otname", "Weekly")
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("Overtime rule")
-        errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
-        road.check(errors == ["Please fill in every required field."],
-                   "an empty California rule is refused: %s" % errors)
-        road.audit("the refused overtime rule form")
-        road.check(stored(company, "SELECT COUNT(*) FROM OvertimeRule") == 0, "nothing is stored")
+def go(road, company, product):
+    driver = road.driver
 
-        # Saved as a weekly rule of the California template, then deleted from the list.
-        weekly = driver.find_element(By.NAME, "Overtime.California.WeeklyOvertimeGreaterEnabled"
-                                     ).find_element(By.XPATH, "following-sibling::input")
-        weekly.click()
-        for field, value in (("WeeklyOvertimeGreaterStart", "40"), ("WeeklyOvertimeGreaterRate", "1.5"),
-                             ("StraightHourThreshold", "8")):
-            box = driver.find_element(By.NAME, "Overtime.California." + field)
-            box.clear()
-            box.send_keys(value)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("Overtime rules")
-        road.check(stored(company, "SELECT COUNT(*) FROM OvertimeRuleSettings WHERE "
-                                   "Name = 'WeeklyOvertimeGreaterStart'") == 1,
-                   "the weekly threshold is stored")
-        road.audit("the list with one overtime rule")
-        driver.find_element(By.CSS_SELECTOR, "td input[type=checkbox]").click()
-        driver.find_element(By.XPATH, "//button[text()='Delete the selected rules']").click()
-        road.heading("Overtime rules")
-        road.check(stored(company, "SELECT COUNT(*) FROM OvertimeRule") == 0, "the rule is deleted")
+    road.first_sign_in(ADMIN_PASSWORD)
+    driver.find_element(By.LINK_TEXT, "Administration").click()
+    road.heading("Administration")
 
-        # A validation rule with one condition.
-        driver.get(road.base + "/zq.exe?nextpage=admin/validationrules")
-        road.heading("Timesheet validation rules")
-        road.audit("the empty list of validation rules")
-        driver.find_element(By.LINK_TEXT, "Add a validation rule").click()
-        road.heading("Timesheet validation rule")
-        road.audit("the new validation rule form")
-        road.fill("vrname", "Long days")
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("Timesheet validation rules")
-        driver.find_element(By.LINK_TEXT, "Long days").click()
-        road.heading("Timesheet validation rule")
-        # The link reloads the same page: going there directly waits for it.
-        driver.get(driver.find_element(By.LINK_TEXT, "Add a condition").get_attribute("href"))
-        road.heading("Timesheet validation rule")
-        road.audit("the validation rule form with a new condition")
-        road.fill("vrvalue0", "10")
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("Timesheet validation rules")
-        road.check(stored(company, "SELECT COUNT(*) FROM ValidationRuleSettings WHERE "
-                                   "Name = 'value' AND SettingValue LIKE '10%'") == 1,
-                   "the condition is stored")
+    # Overtime rules: a California rule with every part switched off is refused.
+    driver.find_element(By.LINK_TEXT, "Overtime rules").click()
+    road.heading("Overtime rules")
+    road.audit("the empty list of overtime rules")
+    driver.find_element(By.LINK_TEXT, "Add an overtime rule").click()
+    road.heading("Overtime rule")
+    road.audit("the new overtime rule form")
+    road.fill("otname", "Weekly")
+    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.heading("Overtime rule")
+    errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
+    road.check(errors == ["Please fill in every required field."],
+               "an empty California rule is refused: %s" % errors)
+    road.audit("the refused overtime rule form")
+    road.check(value(company, "SELECT COUNT(*) FROM OvertimeRule") == 0, "nothing is stored")
 
-        # A notification template edited and previewed.
-        driver.get(road.base + "/zq.exe?nextpage=admin/notificationtemplates")
-        road.heading("E-mail notification templates")
-        road.audit("the notification templates")
-        driver.find_element(By.LINK_TEXT, "Reminder").click()
-        road.heading("E-mail notification template")
-        road.audit("the notification template")
-        road.fill("ntbody1", "Please submit <today>.")
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
-        road.heading("E-mail notification templates")
-        driver.find_element(By.LINK_TEXT, "Reminder").click()
-        road.heading("E-mail notification template")
-        preview = driver.find_element(By.CSS_SELECTOR, ".mailbody").text
-        road.check(preview == "Please submit <today>.", "the preview shows the text: %s" % preview)
-        return 1 if road.failures else 0
+    # Saved as a weekly rule of the California template, then deleted from the list.
+    weekly = driver.find_element(By.NAME, "Overtime.California.WeeklyOvertimeGreaterEnabled"
+                                 ).find_element(By.XPATH, "following-sibling::input")
+    weekly.click()
+    for field, text in (("WeeklyOvertimeGreaterStart", "40"), ("WeeklyOvertimeGreaterRate", "1.5"),
+                        ("StraightHourThreshold", "8")):
+        type_over(road, driver.find_element(By.NAME, "Overtime.California." + field), text)
+    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.heading("Overtime rules")
+    road.check(value(company, "SELECT COUNT(*) FROM OvertimeRuleSettings WHERE "
+                              "Name = 'WeeklyOvertimeGreaterStart'") == 1,
+               "the weekly threshold is stored")
+    road.audit("the list with one overtime rule")
+    driver.find_element(By.CSS_SELECTOR, "td input[type=checkbox]").click()
+    driver.find_element(By.XPATH, "//button[text()='Delete the selected rules']").click()
+    road.heading("Overtime rules")
+    road.check(value(company, "SELECT COUNT(*) FROM OvertimeRule") == 0, "the rule is deleted")
+
+    # A validation rule with one condition.
+    driver.get(road.base + "/zq.exe?nextpage=admin/validationrules")
+    road.heading("Timesheet validation rules")
+    road.audit("the empty list of validation rules")
+    driver.find_element(By.LINK_TEXT, "Add a validation rule").click()
+    road.heading("Timesheet validation rule")
+    road.audit("the new validation rule form")
+    road.fill("vrname", "Long days")
+    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.heading("Timesheet validation rules")
+    driver.find_element(By.LINK_TEXT, "Long days").click()
+    road.heading("Timesheet validation rule")
+    # The link reloads the same page: going there directly waits for it.
+    driver.get(driver.find_element(By.LINK_TEXT, "Add a condition").get_attribute("href"))
+    road.heading("Timesheet validation rule")
+    road.audit("the validation rule form with a new condition")
+    road.fill("vrvalue0", "10")
+    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.heading("Timesheet validation rules")
+    road.check(value(company, "SELECT COUNT(*) FROM ValidationRuleSettings WHERE "
+                              "Name = 'value' AND SettingValue LIKE '10%'") == 1,
+               "the condition is stored")
+
+    # A notification template edited and previewed.
+    add_notification_template(company)
+    driver.get(road.base + "/zq.exe?nextpage=admin/notificationtemplates")
+    road.heading("E-mail notification templates")
+    road.audit("the notification templates")
+    driver.find_element(By.LINK_TEXT, "Reminder").click()
+    road.heading("E-mail notification template")
+    road.audit("the notification template")
+    road.fill("ntbody1", "Please submit <today>.")
+    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.heading("E-mail notification templates")
+    driver.find_element(By.LINK_TEXT, "Reminder").click()
+    road.heading("E-mail notification template")
+    preview = driver.find_element(By.CSS_SELECTOR, ".mailbody").text
+    road.check(preview == "Please submit <today>.", "the preview shows the text: %s" % preview)
 
 
 if __name__ == "__main__":
-    sys.exit(run(*sys.argv[1:4]))
+    if len(sys.argv) != 5:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(on_each_product(*sys.argv[1:5], go))

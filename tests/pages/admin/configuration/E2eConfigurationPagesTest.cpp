@@ -69,6 +69,37 @@ TEST_P(E2eConfigurationPages, ANegativeNumberIsRefusedThenTheNumberIsStored) {
     EXPECT_TRUE(Has(stored, "value=\"25\"")) << stored.body;
 }
 
+// Each project kind is allowed from one field of the form; it cannot be turned off while a
+// project of the kind exists.
+TEST_P(E2eConfigurationPages, ProjectKindsAreAllowedFromTheFormWhileNoProjectNeedsThem) {
+    SignInAsAdministrator();
+    const Response form = Get("nextpage=admin%2Fsysconfig");
+    for (const char* field :
+         {"System.Preference.AllowCostAllocationProjects", "System.Preference.AllowBucketProjects"})
+        EXPECT_TRUE(Has(form, std::string("name=\"") + field + "\"")) << field << form.body;
+
+    const std::string post =
+        "module=sysconfig&nextpage=admin%2Fsysconfig&errorpage=admin%2Fsysconfig"
+        "&System.Preference.PositiveNumber.MaxRows=20";
+    const Response allowed = Send(post + "&System.Preference.AllowCostAllocationProjects=1"
+                                         "&System.Preference.AllowBucketProjects=1");
+    EXPECT_FALSE(Has(allowed, "class=\"error\"")) << allowed.body;
+    EXPECT_TRUE(HasPreference("AllowCostAllocationProjects", "1"));
+    EXPECT_TRUE(HasPreference("AllowBucketProjects", "1"));
+    EXPECT_TRUE(Has(allowed, "<option value=\"1\" selected>")) << allowed.body;
+
+    Db().Exec(u"INSERT INTO TaskRate (Description) VALUES ('allocated')");
+    Db().Exec(u"INSERT INTO Project (TaskRateId, AllAssignments, ClientBillingAllocationMethod) "
+              u"SELECT MAX(Id), 1, 3 FROM TaskRate");
+    const Response refused = Send(post + "&System.Preference.AllowCostAllocationProjects=0"
+                                         "&System.Preference.AllowBucketProjects=0");
+    EXPECT_TRUE(Has(refused, "Cost Allocated projects have already been created.")) << refused.body;
+    EXPECT_TRUE(HasPreference("AllowCostAllocationProjects", "1"));
+    const Response bucketOff = Send(post + "&System.Preference.AllowBucketProjects=0");
+    EXPECT_FALSE(Has(bucketOff, "class=\"error\"")) << bucketOff.body;
+    EXPECT_TRUE(HasPreference("AllowBucketProjects", "0"));
+}
+
 TEST_P(E2eConfigurationPages, PostedSystemSettingsAreWrittenOnlyByTheConfigurationModule) {
     SignIn("olga", "Secret-3");
     // Outside the module, and through it without its action: nothing is written.

@@ -168,6 +168,8 @@ TEST_P(E2eOrganisationPages, TheMenuLeadsToEveryListAndForm) {
         EXPECT_TRUE(Has(shown, "<h1>")) << page << shown.body;
         EXPECT_FALSE(Has(shown, "Error")) << page << shown.body;
         EXPECT_FALSE(Has(shown, "Page.Org.")) << page << shown.body;
+        // A new record's form starts empty: no variable shows as its raw name.
+        EXPECT_FALSE(Has(shown, "#html:")) << page << shown.body;
     }
     EXPECT_TRUE(Has(Get("nextpage=admin%2Fintegrations"), "Denied"));
     // The allowance grid numbers its rows from the page's first one.
@@ -187,6 +189,24 @@ TEST_P(E2eOrganisationPages, TheMenuLeadsToEveryListAndForm) {
     EXPECT_TRUE(Has(saved, "Sales")) << saved.body;
     const std::string id = Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'");
     EXPECT_TRUE(Has(Get("nextpage=admin%2Fdepartment&id=" + id), "value=\"Sales\""));
+
+    // The new client form, saved as it comes but for the name, stores a rate of 0; the stored
+    // client's form shows its default rate, which a save without a change keeps.
+    const Response client = Get("nextpage=admin%2Fclient");
+    EXPECT_TRUE(Has(client, "name=\"Client0.DefaultBillingRate.Rate\" value=\"\"")) << client.body;
+    const std::string form = "module=updateclient&function=update&nextpage=admin%2Fclients&"
+                             "errorpage=admin%2Fclient&%2AClient0.Name=Globex&Client0.Code=&"
+                             "Client0.Comments=&Client0.DisabledSetting=0&"
+                             "Client0.DefaultBillingRate.CurrencyId=1&"
+                             "Client0.DefaultBillingRate.Rate=";
+    const Response added = Send(form + "&Client0.Id=");
+    EXPECT_FALSE(Has(added, "class=\"error\"")) << added.body;
+    const std::string globex = Scalar("SELECT Id FROM Unit WHERE Name = 'Globex'");
+    ASSERT_FALSE(globex.empty());
+    Send(form + "120&Client0.Id=" + globex);
+    const Response stored = Get("nextpage=admin%2Fclient&id=" + globex);
+    EXPECT_TRUE(Has(stored, "name=\"Client0.DefaultBillingRate.Rate\" value=\"120")) << stored.body;
+    EXPECT_TRUE(Has(stored, "<option value=\"1\" selected>")) << stored.body;
 }
 
 TEST_P(E2eOrganisationPages, ThePlanningPagesShowAndSaveTheirForms) {
