@@ -4,6 +4,7 @@ new machine. Without axe-core a road ends at once and names the command that ins
 that one fetch, both roads, running side by side, pass. No road writes into the cache.
 
 usage: two_roads_at_once.py <zqserver> <source folder> <folder of the SQLite scripts>
+                            <folder of the PostgreSQL scripts>
 """
 import os
 import shutil
@@ -14,22 +15,25 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FETCH = os.path.join(HERE, "..", "..", "tools", "axe_core.py")
-ROADS = ("sign_in_road.py", "admin_road.py")
+# Each road with whether it takes the PostgreSQL scripts too (it runs on both products).
+ROADS = (("sign_in_road.py", False), ("admin_road.py", True))
 
 
 def start(road, arguments, environment):
-    return subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, road)] + arguments,
+    name, both = road
+    arguments = arguments if both else arguments[:3]
+    return subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, name)] + arguments,
                             env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                             text=True)
 
 
-def run(program, source, scripts):
+def run(program, source, scripts, postgresql_scripts):
     failures = []
     empty = tempfile.mkdtemp(prefix="zq-empty-cache.")
     try:
         environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(empty, "cache"),
                            npm_config_cache=os.path.join(empty, "npm-cache"))
-        arguments = [program, source, scripts]
+        arguments = [program, source, scripts, postgresql_scripts]
 
         # Nothing fetched yet: each road fails at once, saying how to install what it lacks.
         began = time.monotonic()
@@ -38,7 +42,7 @@ def run(program, source, scripts):
             output = process.communicate(timeout=60)[0]
             if process.returncode == 0 or "tools/axe_core.py" not in output:
                 failures.append("%s without axe-core: exit %s, %r" %
-                                (road, process.returncode, output[-500:]))
+                                (road[0], process.returncode, output[-500:]))
         if time.monotonic() - began > 20:
             failures.append("the roads without axe-core took %.1f s to fail" %
                             (time.monotonic() - began))
@@ -52,7 +56,7 @@ def run(program, source, scripts):
             output = process.communicate(timeout=540)[0]
             if process.returncode != 0:
                 failures.append("%s with the other at once: exit %s\n%s" %
-                                (road, process.returncode, output[-3000:]))
+                                (road[0], process.returncode, output[-3000:]))
     finally:
         shutil.rmtree(empty, ignore_errors=True)
     for failure in failures:
@@ -61,7 +65,7 @@ def run(program, source, scripts):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         print(__doc__)
         sys.exit(2)
     sys.exit(run(*sys.argv[1:]))
