@@ -11,7 +11,6 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
-from foreign_site_road import SqliteCompany
 
 ADMIN_PASSWORD = "Company-Road-1"
 
@@ -32,11 +31,19 @@ def this_week(day):
     return (today + datetime.timedelta(days=day - today.weekday())).isoformat()
 
 
+def sqlite_path(company):
+    """The file of a SQLite company (a company file's path, or a SqliteCompany, also when the
+    road runs foreign_site_road as its main script); None for a PostgreSQL company."""
+    if isinstance(company, str):
+        return company
+    return getattr(company, "path", None)
+
+
 def value(company, sql):
     """The first value of the query's first row, read through the product's own client; the
     company is a product's company or the path of a SQLite company file."""
-    if isinstance(company, (SqliteCompany, str)):
-        path = company if isinstance(company, str) else company.path
+    path = sqlite_path(company)
+    if path:
         with sqlite3.connect(path) as db:
             row = db.execute(sql).fetchone()
             return None if row is None else row[0]
@@ -58,8 +65,8 @@ def _typed(text):
 def rows(company, sql):
     """Every row of the query as a tuple, read through the product's own client; numbers come
     back as numbers on both products."""
-    if isinstance(company, (SqliteCompany, str)):
-        path = company if isinstance(company, str) else company.path
+    path = sqlite_path(company)
+    if path:
         with sqlite3.connect(path) as db:
             return [tuple(row) for row in db.execute(sql).fetchall()]
     return [tuple(_typed(field) for field in line.split("\t"))

@@ -222,11 +222,12 @@ def wait_for_product_page(road, what):
 
 
 def try_the_other_site(road, company, product):
+    # The page steps read companies of this file's kinds: imported here, not at the top.
+    from company_pages import add_user, user_id
     road.first_sign_in(PASSWORD)
-    # The substitute of the attack is another user, Olga.
-    company.execute("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
-                    "ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) VALUES (3, "
-                    "'Olga', 'Owner', 0, '', '', '1899-12-31', '2100-01-01', '', 1)")
+    # The substitute of the attack is another user, Olga, added on the user page.
+    add_user(road, "Olga", "Owner", "olga")
+    road.check(user_id(company, "olga") == 3, "%s: Olga is the attack's user 3" % product)
     before = company.contents()
     folder = tempfile.mkdtemp(prefix="zq-other-site.")
     try:

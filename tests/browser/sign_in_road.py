@@ -9,7 +9,6 @@ Needs Debian's chromium, chromium-driver and python3-selenium (run with /usr/bin
 axe-core in the user's cache folder, where the test script puts it (tools/axe_core.py).
 """
 import contextlib
-import hashlib
 import json
 import os
 import shutil
@@ -61,27 +60,6 @@ def stored(company, sql):
     """The first value of the query's first row, read from the company file."""
     with sqlite3.connect(company) as db:
         return db.execute(sql).fetchone()[0]
-
-
-def old_digest(login, password):
-    # The stored form of databases of earlier releases, which still signs in.
-    return hashlib.md5((login + password).encode("utf-8")).hexdigest().upper()
-
-
-def add_users(db, people, passwords, role=2, hours_per_day=None):
-    """Adds each (Id, first name, last name, login) as a user of the role, signing in with
-    passwords[login] (kept in the old stored form); hours_per_day, when given, is their
-    working day."""
-    for uid, first, last, login in people:
-        db.execute("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
-                   "ExternalEmail, StartDate, EndDate, ExternalId, LanguageId, HoursPerDay) "
-                   "VALUES (?, ?, ?, 0, '', '', '1899-12-31', '2100-01-01', '', 1, ?)",
-                   (uid, first, last, hours_per_day))
-        db.execute("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
-                   "PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES "
-                   "(?, ?, ?, '2100-01-01', '2100-01-01', 0, 0)",
-                   (uid, login, old_digest(login, passwords[login])))
-        db.execute("INSERT INTO UserRole (UserId, RoleId) VALUES (?, ?)", (uid, role))
 
 
 def wait_for_port(port, server, limit=30):
