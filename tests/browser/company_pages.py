@@ -417,3 +417,15 @@ def add_group_member(road, company, group_set, group, login):
     road.check(value(company, "SELECT COUNT(*) FROM UserUserGroup WHERE UserGroupId = %d AND "
                               "UserId = %d" % (group_id, user_id(company, login))) == 1,
                "%s is a member of %s" % (login, group))
+
+
+def set_up_supervised(road, company, kind):
+    """From first-run setup: Olga works, Sam supervises her, and her sheets of the kind go
+    along a path of one level, her supervisor; the administrator is signed out after."""
+    road.first_sign_in(ADMIN_PASSWORD)
+    add_user(road, "Olga", "Owner", "olga")
+    add_user(road, "Sam", "Supervisor", "sam")
+    set_supervisor(road, company, "olga", "Supervisor, Sam")
+    add_path(road, company, kind, "Supervisor", ("Supervisor",))
+    set_paths(road, company, "olga", {kind: "Supervisor"})
+    sign_out(road)

@@ -17,20 +17,9 @@ from selenium.webdriver.common.by import By
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from company_pages import (ADMIN_PASSWORD, add_path, add_user, choose, errors,  # noqa: E402
-                           set_paths, set_supervisor, shown, sign_in, sign_out, user_id, value)
+from company_pages import (choose, errors, set_up_supervised, shown, sign_in,  # noqa: E402
+                           sign_out, user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
-
-
-def set_up(road, company):
-    """Olga enters expenses; Sam is her supervisor and approves them."""
-    road.first_sign_in(ADMIN_PASSWORD)
-    add_user(road, "Olga", "Owner", "olga")
-    add_user(road, "Sam", "Supervisor", "sam")
-    set_supervisor(road, company, "olga", "Supervisor, Sam")
-    add_path(road, company, "expense", "Supervisor", ("Supervisor",))
-    set_paths(road, company, "olga", {"expense": "Supervisor"})
-    sign_out(road)
 
 
 def enter_expense(road, kind, day, amount, what):
@@ -42,7 +31,7 @@ def enter_expense(road, kind, day, amount, what):
 
 def go(road, company, product):
     driver = road.driver
-    set_up(road, company)
+    set_up_supervised(road, company, "expense")
     olga = user_id(company, "olga")
 
     # Olga opens her expense sheets from the menu and starts a new one.

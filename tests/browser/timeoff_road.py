@@ -18,26 +18,14 @@ from selenium.webdriver.common.by import By
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from company_pages import (ADMIN_PASSWORD, add_path, add_user, choose, errors,  # noqa: E402
-                           set_paths, set_supervisor, shown, sign_in, sign_out, this_week,
-                           user_id, value)
+from company_pages import (choose, errors, set_up_supervised, shown, sign_in,  # noqa: E402
+                           sign_out, this_week, user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
-
-
-def set_up(road, company):
-    """Olga takes time off; Sam is her supervisor and approves it along a path of one level."""
-    road.first_sign_in(ADMIN_PASSWORD)
-    add_user(road, "Olga", "Owner", "olga")
-    add_user(road, "Sam", "Supervisor", "sam")
-    set_supervisor(road, company, "olga", "Supervisor, Sam")
-    add_path(road, company, "timeoff", "Supervisor", ("Supervisor",))
-    set_paths(road, company, "olga", {"timeoff": "Supervisor"})
-    sign_out(road)
 
 
 def go(road, company, product):
     driver = road.driver
-    set_up(road, company)
+    set_up_supervised(road, company, "timeoff")
     olga = user_id(company, "olga")
     request = "SELECT %%s FROM TimeOffRequest WHERE UserId = %d" % olga
 
