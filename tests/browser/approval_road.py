@@ -122,6 +122,17 @@ def status(company, table, key):
     return value(company, "SELECT ApprovalStatus FROM %s WHERE Id = %d" % (table, key))
 
 
+def both_levels_approve(road, company, product, kind, table, key):
+    """Sam approves the waiting sheet of the kind, which then waits for the administrator;
+    his approval ends its road."""
+    answer(road, "sam", "Approve", "", kind)
+    road.check(status(company, table, key) == 1,
+               "%s: after the first level the %s sheet still waits" % (product, kind))
+    answer(road, "admin", "Approve", "", kind)
+    road.check(status(company, table, key) == 2,
+               "%s: the %s sheet is approved" % (product, kind))
+
+
 def go(road, company, product):
     olga = set_up(road, company)
     time_off_road(road, company, product, olga)
@@ -218,12 +229,7 @@ def expense_road(road, company, product, olga):
                "%s: the expense sheet waits again" % product)
     sign_out(road)
 
-    answer(road, "sam", "Approve", "", "expenses")
-    road.check(status(company, "Expense", sheet) == 1,
-               "%s: after the first level the expense sheet still waits" % product)
-    answer(road, "admin", "Approve", "", "expenses")
-    road.check(status(company, "Expense", sheet) == 2,
-               "%s: the expense sheet is approved" % product)
+    both_levels_approve(road, company, product, "expenses", "Expense", sheet)
 
 
 def time_off_road(road, company, product, olga):
@@ -275,12 +281,7 @@ def time_off_road(road, company, product, olga):
                == 1, "%s: the same request was sent again" % product)
     sign_out(road)
 
-    answer(road, "sam", "Approve", "", "timeoff")
-    road.check(status(company, "TimeOffRequest", request) == 1,
-               "%s: after the first level the request still waits" % product)
-    answer(road, "admin", "Approve", "", "timeoff")
-    road.check(status(company, "TimeOffRequest", request) == 2,
-               "%s: the request is approved" % product)
+    both_levels_approve(road, company, product, "timeoff", "TimeOffRequest", request)
 
 
 def run(program, source, sqlite_scripts, postgresql_scripts):
