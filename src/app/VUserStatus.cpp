@@ -74,6 +74,7 @@ std::string HtmlText(const String& text) {
 VUserStatus::VUserStatus(VApplicationServer* server, int index)
     : VRequestWorker(server, index, NarrowString(serverName), server->GetRootRequestRedirectPage()),
       m_pageProvider(*this), m_rowSource(nullptr), m_chain(index), m_engine(m_chain, &m_rowSource) {
+    m_engine.SetWarningSink([this](const String& text) { LogW(u"%s", text); });
 }
 
 VUserStatus::~VUserStatus() {

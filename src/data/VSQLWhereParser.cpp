@@ -209,6 +209,23 @@ VSQLQuery VSQLWhereParser::Parse(const char16_t* text) {
     return ProcessParams(cursor);
 }
 
+VSQLQuery VSQLWhereParser::Parse(const char16_t* text, std::u16string_view& unread) {
+    unread = std::u16string_view();
+    if (text == nullptr)
+        return VSQLQuery();
+    m_values = 0;
+    if (m_trust == VSQLWhereTrust::Request && std::u16string_view(text).size() > MaxRequestLength)
+        Fail(kTooLong);
+    const char16_t* cursor = text;
+    VSQLQuery result = ProcessParams(cursor);
+    SkipWhite(cursor);
+    std::u16string_view rest(cursor);
+    while (!rest.empty() && IsWhite(rest.back()))
+        rest.remove_suffix(1);
+    unread = rest;
+    return result;
+}
+
 VSQLQuery VSQLWhereParser::ProcessParams(const char16_t*& cursor) {
     if (cursor == nullptr)
         return VSQLQuery();

@@ -26,6 +26,8 @@
 #include "base/StringT.h"
 #include "data/VSQLQuery.h"
 
+#include <string_view>
+
 class ISQLCatalog;
 class ISQLRowDefinition;
 class RowSet;
@@ -76,6 +78,10 @@ public:
     // Parses the text from its first character; text after the first complete statement is
     // not examined.
     VSQLQuery Parse(const char16_t* text);
+    // The same, and unread is the text after the first complete statement without the white
+    // space around it: empty when the statement reads to the end. A condition written as two
+    // statements (say joined by a word the language does not know) leaves the second unread.
+    VSQLQuery Parse(const char16_t* text, std::u16string_view& unread);
 
 private:
     VSQLQuery Statement(const char16_t*& p);

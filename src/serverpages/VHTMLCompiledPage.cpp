@@ -7,6 +7,7 @@
 #include "serverpages/VHTMLTemplateCache.h"
 #include "serverpages/VHTMLTemplateFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -223,10 +224,22 @@ void VHTMLCompiledPage::Reset(unsigned int capacity) {
     m_used = 9;
     m_lastNode = 0;
     m_lastType = 0;
+    m_selectLines.clear();
 }
 
 void VHTMLCompiledPage::Shrink() {
     m_buffer.Resize(m_used);
+}
+
+int VHTMLCompiledPage::GetNodeLine(Node node) const {
+    const unsigned char* first = m_buffer.GetData();
+    if (node < first || node >= first + m_used)
+        return 0;
+    const auto offset = static_cast<unsigned int>(node - first);
+    const auto found = std::lower_bound(m_selectLines.begin(), m_selectLines.end(), offset,
+                                        [](const std::pair<unsigned int, int>& entry,
+                                           unsigned int at) { return entry.first < at; });
+    return found != m_selectLines.end() && found->first == offset ? found->second : 0;
 }
 
 VHTMLCompiledPage::Node VHTMLCompiledPage::GetNextNode(Node node) {
@@ -343,6 +356,8 @@ void VHTMLCompiledPage::AddNode(int type, std::u16string_view text) {
         return;
     }
     target->AppendNode(type, text.data(), static_cast<unsigned int>(text.size() * 2));
+    if (type == NODE_SELECT && m_tagLine > 0)
+        target->m_selectLines.emplace_back(target->m_lastNode, m_tagLine);
 }
 
 bool VHTMLCompiledPage::AddTagNode(int type, std::u16string_view value) {
@@ -429,6 +444,15 @@ void VHTMLCompiledPage::Scan(std::u16string& text) {
     const std::u16string_view s(text);
     const size_t n = s.size();
     size_t cursor = 0;
+    // Lines are counted in the text as read: the scan blanks line feeds behind tags.
+    std::vector<size_t> lineStarts{0};
+    for (size_t i = 0; i < n; ++i)
+        if (s[i] == u'\n')
+            lineStarts.push_back(i + 1);
+    struct Leave {
+        int& line;
+        ~Leave() { line = 0; }
+    } leave{m_tagLine};
     while (cursor < n) {
         const size_t p = s.find_first_of(u"<#", cursor);
         if (p == npos) {
@@ -499,6 +523,8 @@ void VHTMLCompiledPage::Scan(std::u16string& text) {
                 }
             }
             const size_t tagEnd = e < n ? e + 1 : n;
+            m_tagLine = static_cast<int>(std::upper_bound(lineStarts.begin(), lineStarts.end(), p) -
+                                         lineStarts.begin());
             if (CompileTag(s.substr(p, tagEnd - p))) {
                 cursor = tagEnd;
                 // A line that holds only tags leaves no blank line.

@@ -21,6 +21,8 @@
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Vantrel::ServerPages {
 
@@ -160,6 +162,9 @@ public:
     static void GetNodeText(Node node, String& out);
     // Bytes used by the nodes.
     unsigned int GetSize() const { return m_used; }
+    // The line of the template file (from 1) where the SELECT tag of a SELECT node of this
+    // page stands; 0 for other nodes and for nodes that a macro call brought in.
+    int GetNodeLine(Node node) const;
 
     // Compiled pages larger than this raise 451: node distances are 32-bit.
     static constexpr unsigned int maxPageBytes = 64u << 20;
@@ -200,6 +205,9 @@ private:
     unsigned int m_lastNode = 0; // offset of the last node written
     int m_lastType = 0;          // its type; 0 before the first
     bool m_inScript = false;
+    int m_tagLine = 0; // line of the tag being compiled; 0 outside Scan
+    // Offsets of the SELECT nodes with their lines, in offset order.
+    std::vector<std::pair<unsigned int, int>> m_selectLines;
     VHTMLPagePtr m_macro; // the body being defined
     String m_name;
     String m_fileKey;

@@ -93,6 +93,9 @@ void VHTMLEngine::Reset() {
     m_includeNodes.clear();
     m_page = VHTMLPagePtr();
     m_pageRaw = nullptr;
+    m_selectPage = nullptr;
+    m_selectLine = 0;
+    m_warned.clear();
     m_heldPages.clear();
     m_loopDepth = 0;
     m_loopCounters.clear();
@@ -294,6 +297,8 @@ void VHTMLEngine::OpenFrameRows(Frame& f, const String& table, const String& whe
     f.rowSet = OpenSelect(table, whereOrSql, sortOrMarker, pageSize, firstRow, types);
     VHTMLRowSet* rows = GetRowSet(f.rowSet);
     VHTMLDataTable& data = rows->GetDataTable();
+    if (!data.GetUnreadWhere().IsEmpty())
+        WarnUnreadWhere(table, data.GetUnreadWhere());
     f.total = data.GetTotalRowCount();
     f.visibleColumns = rows->GetVisibleColumnCount();
     const String* error = data.GetVariables().FindValue(String(u"_error"));
@@ -302,6 +307,18 @@ void VHTMLEngine::OpenFrameRows(Frame& f, const String& table, const String& whe
         Write(u"<i>Error: " + EngineDetail::EncodeForPage(*error, ENCODING_HTML) + u"</i><p>");
     if (f.total < f.firstRow)
         f.total = 0;
+}
+
+void VHTMLEngine::WarnUnreadWhere(const String& table, const String& unread) {
+    if (!m_warningSink || !m_warned.emplace(m_selectPage, m_selectLine).second)
+        return;
+    const String page = m_selectPage ? m_selectPage->GetName() : m_pageName;
+    const String line =
+        m_selectLine > 0 ? FormatString(u", line %d", m_selectLine) : String(u" (in a macro)");
+    m_warningSink(FormatString(u"Template '%s'%s: SELECT %s leaves the end of its WHERE text "
+                               u"unread, and it does not filter: %s (conditions join with & "
+                               u"or |)",
+                               page.GetText(), line.GetText(), table.GetText(), unread.GetText()));
 }
 
 bool VHTMLEngine::ResumeIncludingPage() {
@@ -629,6 +646,8 @@ bool VHTMLEngine::ConditionHolds(int kind, const String& condition, Frame& f) {
 }
 
 void VHTMLEngine::DoSelect(Frame& f, int depth) {
+    m_selectPage = m_pageRaw;
+    m_selectLine = m_pageRaw ? m_pageRaw->GetNodeLine(m_node) : 0;
     String text, table, where, sort;
     NodeText(m_node, text);
     ExpandText(text, f.rowSet, f.rowCounter, table, ENCODING_LITERAL);

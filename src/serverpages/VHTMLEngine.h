@@ -22,6 +22,9 @@
 #include "serverpages/VHTMLRowSet.h"
 #include "serverpages/VHTMLScriptHost.h"
 
+#include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace Vantrel::ServerPages {
@@ -84,6 +87,12 @@ public:
         m_maxVariableLength = length ? length : defaultMaxVariableLength;
     }
     unsigned int GetMaxVariableLength() const { return m_maxVariableLength; }
+
+    // Told, once a run for each place, of what a page does that its author cannot have meant:
+    // a SELECT whose WHERE text goes on after its first statement (which alone filters). The
+    // text names the template and its line.
+    using WarningSink = std::function<void(const String& text)>;
+    void SetWarningSink(WarningSink sink) { m_warningSink = std::move(sink); }
 
     // A request parameter that steers the page ("_..." names, "sort", "assign"); true when
     // handled.
@@ -179,6 +188,7 @@ private:
     int TestNullAt(const String& condition, int rowSet, int row);
     int ReadCondition(const String& expanded);
     void HoldPage(const VHTMLPagePtr& page);
+    void WarnUnreadWhere(const String& table, const String& unread);
     // Raises 460 when the name or the value is longer than the limit.
     void CheckVariableLength(const String& name, const String& value) const;
 
@@ -219,7 +229,12 @@ private:
     VStringSet m_includeSet;
     VHTMLPagePtr m_page;
     VHTMLCompiledPage* m_pageRaw = nullptr; // m_page without its lock
-    std::vector<VHTMLPagePtr> m_heldPages;  // every page entered since Open: nodes stay valid
+    // Where the SELECT being opened stands, for warnings: its page and line (0 unknown).
+    const VHTMLCompiledPage* m_selectPage = nullptr;
+    int m_selectLine = 0;
+    WarningSink m_warningSink;
+    std::set<std::pair<const VHTMLCompiledPage*, int>> m_warned; // this run's warned places
+    std::vector<VHTMLPagePtr> m_heldPages; // every page entered since Open: nodes stay valid
     std::vector<VHTMLPagePtr> m_includePages;
     std::vector<Node> m_includeNodes;
     VOwnedPointerArray<VHTMLRowSet> m_rowSets;

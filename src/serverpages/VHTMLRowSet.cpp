@@ -29,6 +29,7 @@ void VHTMLDataTable::Prepare(const String& table, const String& whereOrSql) {
     m_tableName = table;
     m_rows.RemoveAllRows();
     m_total = 0;
+    m_unreadWhere.Clear();
     m_variables.DeleteAll();
     m_variables.Set(errorName, String());
 }
@@ -62,8 +63,11 @@ void VHTMLDataTable::LoadTable(const String& whereText, const String& sortText, 
                                int firstRow) {
     // Templates are the system's own text; the values substituted into them arrive
     // percent-encoded and are decoded as values by the WHERE language.
-    VSQLQuery condition;
-    SetQueryFromText(condition, whereText.GetText(), m_rows, *m_formats, VSQLWhereTrust::Trusted);
+    VSQLWhereParser parser(VSQLWhereScope::ForRowSet(m_rows), *m_formats, VSQLWhereTrust::Trusted);
+    std::u16string_view unread;
+    VSQLQuery condition = parser.Parse(whereText.GetText(), unread);
+    // The language reads one statement; whatever follows it would silently not filter.
+    m_unreadWhere = String(unread);
     // SORT texts are often taken from request parameters: only names of the table's fields
     // reach the database; any other entry is dropped.
     // Substituted values arrive percent-encoded (a "-" as %2D), so the text is decoded once

@@ -50,6 +50,10 @@ public:
     void Load(const String& table, const String& whereOrSql, const String& sortOrMarker,
               int pageSize, int firstRow, const std::vector<int>& types);
 
+    // The part of the WHERE text that its first statement left unread (white space removed
+    // around it); empty when the whole text was read or when no table was read.
+    const String& GetUnreadWhere() const { return m_unreadWhere; }
+
     const String& GetLabel() const { return m_label; }
     const String& GetTableName() const { return m_tableName; }
     VSQLRowSet& GetRowSet() { return m_rows; }
@@ -73,6 +77,7 @@ private:
     String m_tableName;
     VSQLRowSet m_rows;
     int m_total = 0;
+    String m_unreadWhere;
     VStringPairSet m_variables;
 };
 

@@ -49,6 +49,12 @@ protected:
                                      "[#_Cookie.Password#][#_System.Nosuch#]"
                                      "[#fn:IsDefined:'title'#][#fn:IsDefined:'nosuch'#]");
         pages.Write("preference.vhtml", "[#_System.Preference.LoginDllFilename#]");
+        // The user's own row, found by a WHERE that goes on after its condition.
+        pages.Write(
+            "cutshort.vhtml",
+            "<p>\n<V_SELECT NAME=\"UserInfo\" WHERE=\"[Id] = '#id#' AND [Disabled] = "
+            "'1'\"><V_ROW>[#Id#]</V_ROW></V_SELECT>\n<V_SELECT NAME=\"UserInfo\" "
+            "WHERE=\"([Id] = '#id#')&([Disabled] = '0')\"><V_ROW>(#Id#)</V_ROW></V_SELECT>");
         server = std::make_unique<PageTestServer>(
             "[RECEPTION]\nALLOWHTTPCONNECT=1\n[FOLDERS]\nFILETEMPLATES=" ZQ_SOURCE_DIR
             "/templates\nCUSTOMTEMPLATES=" +
@@ -60,8 +66,9 @@ protected:
         server->company = context.get();
         worker = std::make_unique<TestUserStatus>(server.get());
         // The test's own pages, for every signed-in user.
-        for (const char16_t* page : {u"shown", u"start", u"other", u"errors", u"request",
-                                     u"preference", u"echo", u"inside/page", u"result", u"calls"})
+        for (const char16_t* page :
+             {u"shown", u"start", u"other", u"errors", u"request", u"preference", u"echo",
+              u"inside/page", u"result", u"calls", u"cutshort"})
             worker->AddPage(page, PageGate::Need::SignedIn);
     }
     void TearDown() override {
@@ -367,6 +374,20 @@ TEST_P(PageRoad, DatabaseRefusalsInTheChainLeadToTheConstraintPage) {
     const std::string log = server->LogText();
     EXPECT_TRUE(Has(log, "[Row <7> is still referenced] Reference " + body.substr(at + 10, 6)))
         << log;
+}
+
+// A WHERE text read only in part filters by its first statement alone; the page still shows,
+// and the log names the template, its line and what was left unread, once a page.
+TEST_P(PageRoad, AWhereTextReadOnlyInPartIsLoggedWithItsTemplateAndLine) {
+    const std::string cookie = SignIn();
+    EXPECT_EQ("<p>\r\n[5] (5)", BodyOf(Get("nextpage=cutshort&id=5", cookie)));
+    std::string log = server->LogText();
+    const std::string line = "Template 'cutshort', line 2: SELECT UserInfo leaves the end of its "
+                             "WHERE text unread, and it does not filter: AND [Disabled] = '1'";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("line 4"), std::string::npos) << log;
 }
 
 TEST_P(PageRoad, ErrorCodesAndPageErrorsReachThePage) {

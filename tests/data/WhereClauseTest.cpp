@@ -595,6 +595,34 @@ TEST(WhereClause, CursorStopsBehindTheStatement) {
     EXPECT_TRUE(parser.ProcessParams(none).IsEmpty());
 }
 
+// A statement ends where its comparison or its last group ends: a second comparison joined
+// by a word or a connective outside parentheses is left behind, and given back so that a
+// caller can tell. (Groups followed by anything but a connective fail outright.)
+TEST(WhereClause, ParseGivesBackWhatFollowsTheStatement) {
+    VFormatProvider provider;
+    VSQLWhereParser parser(UsersScope(), provider, VSQLWhereTrust::Trusted);
+    const struct {
+        const char16_t* text;
+        const char16_t* unread;
+        std::string condition;
+    } cases[] = {
+        {u"[Hours] = '1' AND [Name] = 'x'", u"AND [Name] = 'x'", "=(Hours,4:1)"},
+        {u"[Hours] = '1' & [Name] = 'x'", u"& [Name] = 'x'", "=(Hours,4:1)"},
+        {u"([Hours] = '1')&([Name] = 'x') ", u"", "AND(=(Hours,4:1),=(Name,9:x))"},
+        {u" \t[Hours] = '1'\r\n", u"", "=(Hours,4:1)"},
+        {u"", u"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(String(c.text)));
+        std::u16string_view unread = u"not set";
+        EXPECT_EQ(Render(parser.Parse(c.text, unread)), c.condition);
+        EXPECT_EQ(std::u16string(unread), std::u16string(c.unread));
+    }
+    std::u16string_view unread = u"not set";
+    EXPECT_TRUE(parser.Parse(nullptr, unread).IsEmpty());
+    EXPECT_TRUE(unread.empty());
+}
+
 TEST(WhereClause, DeepNestingFailsInsteadOfExhaustingTheStack) {
     VFormatProvider provider;
     for (VSQLWhereTrust trust : {VSQLWhereTrust::Request, VSQLWhereTrust::Trusted}) {
