@@ -77,6 +77,33 @@ TEST_P(DbVBLTaskRateEntryWriter, AnEntryIsWrittenOnlyWhenItDiffersAndNeverTwiceO
     EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM TaskRateEntry WHERE TaskRateId = 1"));
 }
 
+// Each entry holds until the next one takes effect, whatever order they were added in: on any
+// day exactly one entry of the rate is in force.
+TEST_P(DbVBLTaskRateEntryWriter, ANewEntryEndsTheOneBeforeIt) {
+    ASSERT_EQ(Outcome::Stored, AddToDepartments(u"50", u"2026-01-01"));
+    ASSERT_EQ(Outcome::Stored, AddToDepartments(u"70", u"2026-06-01"));
+    ASSERT_EQ(Outcome::Stored, AddToDepartments(u"40", u"2025-07-01"));
+    const struct {
+        const char16_t* effective;
+        const char16_t* end;
+    } expected[] = {
+        {u"2025-07-01", u"2025-12-31"},
+        {u"2026-01-01", u"2026-05-31"},
+        {u"2026-06-01", u"2100-01-01"},
+    };
+    for (const auto& entry : expected)
+        EXPECT_EQ(1, Sql(std::u16string(u"SELECT COUNT(*) FROM TaskRateEntry WHERE TaskRateId = "
+                                        u"3 AND EffectiveDate = '") +
+                         entry.effective + u"' AND EndDate = '" + entry.end + u"'"))
+            << Vantrel::WideToUtf8(entry.effective).GetText();
+    for (const char16_t* day :
+         {u"2025-07-01", u"2025-12-31", u"2026-01-01", u"2026-05-31", u"2026-06-01", u"2030-01-01"})
+        EXPECT_EQ(1, Sql(std::u16string(u"SELECT COUNT(*) FROM TaskRateEntry WHERE TaskRateId = "
+                                        u"3 AND EffectiveDate <= '") +
+                         day + u"' AND EndDate >= '" + day + u"'"))
+            << Vantrel::WideToUtf8(day).GetText();
+}
+
 TEST_P(DbVBLTaskRateEntryWriter, ARefusedOrAbandonedSaveLeavesTheOwnerWithoutANewRate) {
     Sql(u"INSERT INTO ExpenseType (Name, Disabled) VALUES ('Taxi', 0)");
     VBLRateOwnerKeys taxi;

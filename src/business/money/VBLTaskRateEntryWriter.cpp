@@ -82,6 +82,28 @@ bool VBLTaskRateEntryWriter::FindOwner(const String& table, const VBLRateOwnerKe
     return m_owners.GetRowCount() > 0;
 }
 
+// An entry holds until the day before the next one takes effect, the newest for all time, as
+// the rate object writes them: a rate read for a day then finds exactly one entry.
+void VBLTaskRateEntryWriter::EndEachEntryBeforeTheNext(const VSQLDatum& rateId) {
+    VSQLRowSet entries(m_database, u"TaskRateEntry");
+    const VSQLSortOrder oldestFirst =
+        VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"EffectiveDate")});
+    entries.Select(WhereEqual(u"TaskRateId", rateId), &oldestFirst);
+    bool changed = false;
+    for (int i = 0; i < entries.GetRowCount(); ++i) {
+        const VSQLDatum end = i + 1 < entries.GetRowCount()
+                                  ? entries.GetRow(i + 1).GetField(u"EffectiveDate").PreviousDay()
+                                  : VSQLDatum::MaxDate();
+        VSQLDatum& stored = entries.GetRow(i).GetField(u"EndDate");
+        if (stored.IsNull() || !(stored.ValueDate() == end.ValueDate())) {
+            stored.SetValue(end.ValueDate());
+            changed = true;
+        }
+    }
+    if (changed)
+        entries.Update();
+}
+
 VBLTaskRateEntryWriter::Outcome VBLTaskRateEntryWriter::Save(const Plan& plan) {
     VSQLTransaction transaction(m_database);
     VSQLRowSet rates(m_database, u"TaskRate");
@@ -123,6 +145,7 @@ VBLTaskRateEntryWriter::Outcome VBLTaskRateEntryWriter::Save(const Plan& plan) {
                 return Outcome::SameDateExists;
             entry.GetField(u"TaskRateId") = rateId;
             m_entries.Insert();
+            EndEachEntryBeforeTheNext(rateId);
         }
     }
     transaction.Commit();

@@ -10,7 +10,8 @@
 //     switch (writer.Save(plan)) ...
 //
 // A save runs in one transaction (joining the caller's, when there is one) and leaves nothing
-// written when it is refused.
+// written when it is refused. A new entry ends the one before it: each entry's end date is the
+// day before the next one's effective date.
 #pragma once
 
 #include "base/StringT.h"
@@ -67,6 +68,9 @@ public:
     Outcome Save(const Plan& plan);
 
 private:
+    // Sets each entry's end date to the day before the next entry's effective date.
+    void EndEachEntryBeforeTheNext(const VSQLDatum& rateId);
+
     ISQLDatabase* m_database;
     VSQLRowSet m_entries;
     VSQLRowSet m_owners;
