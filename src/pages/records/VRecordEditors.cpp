@@ -52,6 +52,9 @@ constexpr EditableTable editableTables[] = {
     // delete them, under the catalogue's rules (a path users follow, a type a path names).
     {u"updaterecord", u"ApprovalPath", u"ConfigMenu", true, u""},
     {u"updaterecord", u"ApproverType", u"ConfigMenu", true, u""},
+    // Employee types are written by their own module; this entry only deletes them, under
+    // the catalogue's rules (a type that classifies users stays).
+    {u"updaterecord", u"EmployeeType", u"AdminMenu", true, u""},
     // Departments, a hierarchy.
     {u"updatehiearchy", u"Unit", u"AdminMenu", true,
      u"Id,ParentId,RootId,UnitAssignmentAllowed,Name,UnitHeadId,Code,Comments,Info1,Info2,"

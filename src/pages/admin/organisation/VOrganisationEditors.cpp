@@ -122,7 +122,10 @@ void SaveGroup(ISQLDatabase* database, Entity entity, const VFormFieldGroup& gro
         if (const VFormField* field = walk.Find(u"ParentId")) {
             const VSQLReference parentId = walk.Reference(*field);
             if (!parentId.IsNull()) {
-                VBLDepartment parent(database, parentId);
+                // Only a department holds a department: a client as parent would carry it,
+                // with its users, into the client tree (refused as "Unit is not a Department.").
+                VBLUnit unit(database, parentId);
+                VBLDepartment parent(unit);
                 department.SetParent(parent);
             }
         }

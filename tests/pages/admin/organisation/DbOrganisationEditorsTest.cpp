@@ -2,6 +2,7 @@
 // groups saved one record at a time, the first refusal reported, a value that does not parse
 // stopping the walk, and user group sets with their groups, members and name clashes.
 #include "pages/AdminModuleDbFixture.h"
+#include "pages/records/VRecordEditing.h"
 
 using Vantrel::String;
 using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
@@ -12,6 +13,11 @@ protected:
         InsertUser(*database, u"3, 'Eve', 'Employee'");
         InsertUser(*database, u"4, 'Finn', 'Fitter'");
         InsertUser(*database, u"5, 'Gus', 'Gardener'");
+    }
+    // The shared delete of a list page's button.
+    std::string Delete(Vantrel::String (*module)(IFormModuleHost&), const Fields& fields) {
+        admin->Post(fields);
+        return FormModuleStandIn::Narrow(module(*admin));
     }
     static std::u16string Text(long long number) {
         return Vantrel::Utf8ToWide(std::to_string(number).c_str()).GetText();
@@ -75,6 +81,92 @@ TEST_P(OrganisationEditorsTest, DepartmentGroupsAreSavedInTheOrderTheyArePosted)
     EXPECT_EQ(Run(u"updatedepartment", {{u"function", u"add"}, {u"Department0.Name", u"X"}}), "");
     EXPECT_EQ(Run(u"updatedepartment", {{u"Department0.Name", u"X"}}), "");
     EXPECT_EQ(Count(u"FROM Unit WHERE Name = 'X'"), 0);
+}
+
+// A department's parent is a department: a client named as parent would carry it, with its
+// users, into the client tree.
+TEST_P(OrganisationEditorsTest, ADepartmentIsNeverMovedUnderAClient) {
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(Run(u"updateclient", {{u"function", u"update"},
+                                    {u"Client0.Name", u"Acme"},
+                                    {u"Client0.DefaultBillingRate.CurrencyId", u"1"},
+                                    {u"Client0.DefaultBillingRate.Rate", u"120"}}),
+              "");
+    ASSERT_EQ(Run(u"updatedepartment", {{u"function", u"update"}, {u"Department0.Name", u"Sales"}}),
+              "");
+    const long long acme = database->Exec(u"SELECT Id FROM Unit WHERE Name = 'Acme'");
+    const long long sales = database->Exec(u"SELECT Id FROM Unit WHERE Name = 'Sales'");
+    const std::u16string before =
+        u"FROM Unit WHERE Id = " + Text(sales) + u" AND ParentId = 1 AND RootId = 1";
+    ASSERT_EQ(Count(before), 1);
+    EXPECT_EQ(Run(u"updatedepartment", {{u"function", u"update"},
+                                        {u"Department0.Id", Text(sales)},
+                                        {u"Department0.ParentId", Text(acme)},
+                                        {u"Department0.Name", u"Sales west"},
+                                        {u"errorpage", u"admin/department"}}),
+              "admin/department");
+    EXPECT_EQ(Var("_error"), "Error");
+    EXPECT_EQ(Var("_errorfield"), "Department0.ParentId");
+    EXPECT_EQ(Count(before + u" AND Name = 'Sales'"), 1);
+    // A department as parent is taken.
+    ASSERT_EQ(Run(u"updatedepartment", {{u"function", u"update"}, {u"Department0.Name", u"West"}}),
+              "");
+    const long long west = database->Exec(u"SELECT Id FROM Unit WHERE Name = 'West'");
+    EXPECT_EQ(Run(u"updatedepartment", {{u"function", u"update"},
+                                        {u"Department0.Id", Text(sales)},
+                                        {u"Department0.ParentId", Text(west)}}),
+              "");
+    EXPECT_EQ(Count(u"FROM Unit WHERE Id = " + Text(sales) + u" AND ParentId = " + Text(west) +
+                    u" AND RootId = 1"),
+              1);
+}
+
+// The list pages delete a department, a client and an employee type through the shared
+// delete (the page road then shows the list); a department in use is kept.
+TEST_P(OrganisationEditorsTest, DepartmentsClientsAndEmployeeTypesAreDeletedFromTheirLists) {
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(Run(u"updateclient", {{u"function", u"update"},
+                                    {u"Client0.Name", u"Acme"},
+                                    {u"Client0.DefaultBillingRate.CurrencyId", u"1"},
+                                    {u"Client0.DefaultBillingRate.Rate", u"120"}}),
+              "");
+    ASSERT_EQ(Run(u"updatedepartment", {{u"function", u"update"},
+                                        {u"Department0.Name", u"Sales"},
+                                        {u"Department1.Name", u"Used"}}),
+              "");
+    ASSERT_EQ(Run(u"updateemployeetype",
+                  {{u"function", u"update"}, {u"EmployeeType0.Name", u"Contractor"}}),
+              "");
+    const long long used = database->Exec(u"SELECT Id FROM Unit WHERE Name = 'Used'");
+    database->Exec(u"INSERT INTO UserUnit (UserId, UnitId) VALUES (3, " + Text(used) + u")");
+    for (const char16_t* name : {u"Acme", u"Sales"}) {
+        const long long id =
+            database->Exec(u"SELECT Id FROM Unit WHERE Name = '" + std::u16string(name) + u"'");
+        EXPECT_EQ(
+            Delete(VRecordEditing::UpdateHierarchy, {{u"function", u"delete"},
+                                                     {u"table", u"Unit"},
+                                                     {u"deletelist", u"([Id]='" + Text(id) + u"')"},
+                                                     {u"nextpage", u"admin/departments"}}),
+            "");
+        EXPECT_EQ(Count(u"FROM Unit WHERE Id = " + Text(id)), 0);
+        EXPECT_EQ(Count(u"FROM TimesheetUnitConfig WHERE UnitId = " + Text(id)), 0);
+    }
+    const long long type = database->Exec(u"SELECT Id FROM EmployeeType WHERE Name = 'Contractor'");
+    EXPECT_EQ(
+        Delete(VRecordEditing::UpdateRecord, {{u"function", u"delete"},
+                                              {u"table", u"EmployeeType"},
+                                              {u"deletelist", u"([Id]='" + Text(type) + u"')"},
+                                              {u"nextpage", u"admin/employeetypes"}}),
+        "");
+    EXPECT_EQ(Count(u"FROM EmployeeType WHERE Id = " + Text(type)), 0);
+    EXPECT_THROW(
+        Delete(VRecordEditing::UpdateHierarchy, {{u"function", u"delete"},
+                                                 {u"table", u"Unit"},
+                                                 {u"deletelist", u"([Id]='" + Text(used) + u"')"}}),
+        VSQLSoftException);
+    EXPECT_EQ(Count(u"FROM Unit WHERE Id = " + Text(used)), 1);
 }
 
 TEST_P(OrganisationEditorsTest, ClientsKeepTheirDefaultBillingRate) {

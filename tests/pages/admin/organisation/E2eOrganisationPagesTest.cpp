@@ -207,6 +207,33 @@ TEST_P(E2eOrganisationPages, TheMenuLeadsToEveryListAndForm) {
     const Response stored = Get("nextpage=admin%2Fclient&id=" + globex);
     EXPECT_TRUE(Has(stored, "name=\"Client0.DefaultBillingRate.Rate\" value=\"120")) << stored.body;
     EXPECT_TRUE(Has(stored, "<option value=\"1\" selected>")) << stored.body;
+
+    // Each list deletes its rows through the form every row carries.
+    Send("module=updateemployeetype&function=update&nextpage=admin%2Femployeetypes&"
+         "EmployeeType0.Id=&EmployeeType0.Name=Contractor");
+    const std::string contractor = Scalar("SELECT Id FROM EmployeeType WHERE Name = 'Contractor'");
+    const struct {
+        const char* list;
+        std::string id;
+        std::string fields;
+        std::string count;
+    } lists[] = {
+        {"departments", id, "module=updatehiearchy&table=Unit", "FROM Unit WHERE Id = " + id},
+        {"clients", globex, "module=updatehiearchy&table=Unit", "FROM Unit WHERE Id = " + globex},
+        {"employeetypes", contractor, "module=updaterecord&table=EmployeeType",
+         "FROM EmployeeType WHERE Id = " + contractor},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.list);
+        const Response shown = Get(std::string("nextpage=admin%2F") + list.list);
+        EXPECT_TRUE(Has(shown, "name=\"deletelist\" value=\"([Id]='" + list.id + "')\""))
+            << shown.body;
+        ASSERT_EQ(Count(list.count), 1);
+        const Response after = Send(list.fields + "&function=delete&deletelist=%28%5BId%5D%3D%27" +
+                                    list.id + "%27%29&nextpage=admin%2F" + list.list);
+        EXPECT_EQ(after.status, "HTTP/1.1 200 OK");
+        EXPECT_EQ(Count(list.count), 0);
+    }
 }
 
 TEST_P(E2eOrganisationPages, ThePlanningPagesShowAndSaveTheirForms) {
