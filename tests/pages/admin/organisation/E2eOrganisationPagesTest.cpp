@@ -2,6 +2,7 @@
 // through the server program on both products: what each refuses and saves when its form is
 // posted over HTTP by a signed-in administrator.
 #include "pages/E2eCompanyPages.h"
+#include "pages/E2eFormAsShown.h"
 
 #include <regex>
 
@@ -89,6 +90,36 @@ TEST_P(E2eOrganisationPages, PeriodsRatesAndExpenseTypesAnswerOverHttp) {
     EXPECT_EQ(Count("FROM ExpenseType WHERE Name = 'Meals' AND TaxCodeId5 IS NOT NULL"), 1);
     EXPECT_EQ(Count("FROM ExpenseType E JOIN TaxCode T ON T.Id = E.TaxCodeId5 WHERE T.Name = 'T4'"),
               1);
+
+    // The type's form shows its codes ticked with its formulas; saved as shown, it keeps them.
+    const std::string meals =
+        Scalar("SELECT Id FROM ExpenseType WHERE Name = 'Meals' AND TaxCodeId5 IS NOT NULL");
+    const std::string kept = "FROM ExpenseType WHERE Id = " + meals +
+                             " AND Formula1 = '$net*0.1' AND Formula5 = '$net*0.1'";
+    std::string codes;
+    for (int n = 1; n <= 5; ++n)
+        codes += Scalar("SELECT TaxCodeId" + std::to_string(n) +
+                        " FROM ExpenseType WHERE Id = " + meals) +
+                 ",";
+    const Response form = Get("nextpage=admin%2Fexpensetype&id=" + meals);
+    size_t ticked = 0;
+    for (size_t at = form.body.find("value=\"1\" checked>"); at != std::string::npos;
+         at = form.body.find("value=\"1\" checked>", at + 1))
+        ++ticked;
+    EXPECT_EQ(ticked, 5u) << form.body;
+    EXPECT_TRUE(Has(form, "value=\"$net*0.1\"")) << form.body;
+    const std::string unchanged = e2e::FormAsShown(form.body, "value=\"updateexpensetype\"");
+    ASSERT_FALSE(unchanged.empty()) << form.body;
+    ASSERT_EQ(Count(kept), 1);
+    const Response saved = Send(unchanged);
+    EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+    EXPECT_EQ(Count(kept), 1);
+    std::string after;
+    for (int n = 1; n <= 5; ++n)
+        after += Scalar("SELECT TaxCodeId" + std::to_string(n) +
+                        " FROM ExpenseType WHERE Id = " + meals) +
+                 ",";
+    EXPECT_EQ(after, codes);
 }
 
 TEST_P(E2eOrganisationPages, GridsGroupsAndIntegrationsAnswerOverHttp) {
