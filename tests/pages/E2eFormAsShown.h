@@ -88,8 +88,14 @@ inline std::string FormAsShown(const std::string& page, const std::string& marke
             for (auto o = std::sregex_iterator(options.begin(), options.end(), option);
                  o != std::sregex_iterator(); ++o) {
                 const std::string optionTag = (*o)[0].str();
-                if (first || HasAttribute(optionTag, "selected"))
-                    chosen = AttributeOf(optionTag, "value");
+                if (first || HasAttribute(optionTag, "selected")) {
+                    // Without a value the option posts its text.
+                    const size_t text = o->position() + o->length();
+                    chosen =
+                        HasAttribute(optionTag, "value")
+                            ? AttributeOf(optionTag, "value")
+                            : HtmlUnescaped(options.substr(text, options.find('<', text) - text));
+                }
                 first = false;
                 if (HasAttribute(optionTag, "selected"))
                     break;

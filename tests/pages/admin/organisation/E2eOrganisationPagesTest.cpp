@@ -267,6 +267,71 @@ TEST_P(E2eOrganisationPages, TheMenuLeadsToEveryListAndForm) {
     }
 }
 
+// The department form holds every field the department editor takes: the department it is
+// part of and the information fields defined for departments; opened and saved without a
+// change, it changes no row.
+TEST_P(E2eOrganisationPages, TheDepartmentFormHoldsItsParentAndInformationFields) {
+    SignInAsAdministrator();
+    const std::string define = "module=infoconfig&nextpage=admin%2Fmenu&module%3Afunction=update&"
+                               "module%3Ainfotable=Department&module%3Ainfo.enabled=1&"
+                               "module%3Ainfo.required=0&";
+    Send(define + "module%3Ainfoindex=2&module%3Ainfo.name=Cost+centre&module%3Ainfo.type=Text");
+    std::string options;
+    for (const char* option : {"North", "South"})
+        options += std::string("&module%3Ainfo.option") + (option[0] == 'N' ? "0" : "1") +
+                   ".name=" + option + "&module%3Ainfo.option" + (option[0] == 'N' ? "0" : "1") +
+                   ".originalname=&module%3Ainfo.option" + (option[0] == 'N' ? "0" : "1") +
+                   ".added=1&module%3Ainfo.option" + (option[0] == 'N' ? "0" : "1") +
+                   ".updated=0&module%3Ainfo.option" + (option[0] == 'N' ? "0" : "1") +
+                   ".disabled=0&module%3Ainfo.option" + (option[0] == 'N' ? "0" : "1") +
+                   ".deleted=0";
+    Send(define + "module%3Ainfoindex=3&module%3Ainfo.name=Region&module%3Ainfo.type=Drop-down" +
+         options);
+    // Defined but switched off: not on the form.
+    Send("module=infoconfig&nextpage=admin%2Fmenu&module%3Afunction=update&module%3Ainfotable="
+         "Department&module%3Ainfo.enabled=0&module%3Ainfo.required=0&module%3Ainfoindex=4&"
+         "module%3Ainfo.name=Hidden&module%3Ainfo.type=Text");
+
+    const Response blank = Get("nextpage=admin%2Fdepartment");
+    EXPECT_TRUE(Has(blank, "<label for=\"info2\">Cost centre</label>")) << blank.body;
+    EXPECT_TRUE(Has(blank, "name=\"Department0.Info2\" value=\"\"")) << blank.body;
+    EXPECT_TRUE(Has(blank, "<option value=\"North\">North</option>")) << blank.body;
+    EXPECT_FALSE(Has(blank, "Hidden")) << blank.body;
+    EXPECT_TRUE(Has(blank, "<option value=\"1\" selected>(top level)</option>")) << blank.body;
+
+    // A new department, then one part of it, filled in on the forms as shown.
+    auto filled = [](std::string form, const std::string& field, const std::string& value) {
+        const std::string name = e2e::FormEncoded(field) + "=";
+        const size_t at = form.find(name);
+        const size_t end = form.find('&', at);
+        return form.replace(at + name.size(),
+                            (end == std::string::npos ? form.size() : end) - at - name.size(),
+                            e2e::FormEncoded(value));
+    };
+    std::string form = e2e::FormAsShown(blank.body, "value=\"updatedepartment\"");
+    form = filled(filled(filled(form, "*Department0.Name", "Sales"), "Department0.Info2", "CC-7"),
+                  "Department0.Info3", "South");
+    Send(form);
+    const std::string sales = Scalar("SELECT Id FROM Unit WHERE Name = 'Sales' AND Info2 = 'CC-7' "
+                                     "AND Info3 = 'South' AND ParentId = 1");
+    ASSERT_NE(sales, "0");
+    form = filled(filled(e2e::FormAsShown(Get("nextpage=admin%2Fdepartment").body,
+                                          "value=\"updatedepartment\""),
+                         "*Department0.Name", "Field"),
+                  "Department0.ParentId", sales);
+    Send(form);
+    EXPECT_EQ(Count("FROM Unit WHERE Name = 'Field' AND ParentId = " + sales), 1);
+
+    // Sales's own form: its values shown, itself not offered as its parent; saved unchanged.
+    const Response shown = Get("nextpage=admin%2Fdepartment&id=" + sales);
+    EXPECT_TRUE(Has(shown, "name=\"Department0.Info2\" value=\"CC-7\"")) << shown.body;
+    EXPECT_TRUE(Has(shown, "<option value=\"South\" selected>South</option>")) << shown.body;
+    EXPECT_FALSE(Has(shown, "<option value=\"" + sales + "\"")) << shown.body;
+    const std::vector<std::string> before = Db().Rows(u"SELECT * FROM Unit ORDER BY Id");
+    Send(e2e::FormAsShown(shown.body, "value=\"updatedepartment\""));
+    EXPECT_EQ(Db().Rows(u"SELECT * FROM Unit ORDER BY Id"), before);
+}
+
 TEST_P(E2eOrganisationPages, ThePlanningPagesShowAndSaveTheirForms) {
     SignInAsAdministrator();
     const Response menu = Get("nextpage=admin%2Fmenu");
