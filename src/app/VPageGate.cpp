@@ -147,6 +147,8 @@ const Page pages[] = {
     {u"admin/counting", Need::Never, nullptr},
     {u"admin/departmentform", Need::Never, nullptr},
     {u"admin/infofieldoption", Need::Never, nullptr},
+    {u"admin/billablechoice", Need::Never, nullptr},
+    {u"admin/currencychoice", Need::Never, nullptr},
     {u"admin/infovalues", Need::Never, nullptr},
     {u"admin/listsort", Need::Never, nullptr},
     {u"admin/paymentmethodform", Need::Never, nullptr},

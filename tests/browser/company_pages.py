@@ -270,7 +270,8 @@ def add_task(road, company, project, name, parent=None):
     type_into(road, "taskname", name)
     road.audit("the new task form")
     click_button(road, "Save")
-    shown(road, "Task")
+    # The project's page follows, with the new task among its tasks.
+    shown(road, "Project")
     road.check(not errors(road), "the task %s is added: %s" % (name, errors(road)))
     return value(company, "SELECT MAX(Id) FROM Task WHERE Name = '%s'" % name)
 

@@ -5,6 +5,7 @@
 // allocation, and rates and billing types changed and removed from their own lines.
 #include "pages/E2eCompanyPages.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <regex>
@@ -102,6 +103,60 @@ protected:
             add(Decoded(i->str(1)), chosen.empty() ? "" : Decoded(chosen.str(1)));
         }
         return body;
+    }
+    // Pia (4) and Rolf (5) beside Olga (3), and Sven (6), whose account is disabled.
+    void AddUsers() {
+        for (const auto& [id, first, last, disabled] :
+             {std::tuple{"4", "Pia", "Second", "0"}, std::tuple{"5", "Rolf", "Third", "0"},
+              std::tuple{"6", "Sven", "Gone", "1"}})
+            Db().Exec(Wide(std::string("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, "
+                                       "Email, ExternalEmail, StartDate, EndDate, ExternalId, "
+                                       "LanguageId) VALUES (") +
+                           id + ", '" + first + "', '" + last + "', " + disabled +
+                           ", '', '', '1899-12-31', '2100-01-01', '', 1)"));
+    }
+    // Every row of the tables that hold a project and its parts, sorted within each table.
+    std::map<std::string, std::vector<std::string>> ProjectRows() {
+        std::map<std::string, std::vector<std::string>> rows;
+        for (const char* table :
+             {"Project", "Task", "TaskRate", "TaskRateEntry", "TaskRateType", "ProjectClient",
+              "ProjectRoleMap", "ProjectUserRate", "ProjectUserRateType", "ProjectUnitRate",
+              "ProjectUnitRateType", "ProjectAllRateType", "ProjectRoleRate",
+              "UserProjectAssignments", "UnitProjectAssignments", "TaskUserAssignments",
+              "TaskUserAssignmentsChanges", "TaskExpenseAllowed", "ProjectActivityAllowed"}) {
+            std::vector<std::string> found = Db().Rows(Wide(std::string("SELECT * FROM ") + table));
+            std::sort(found.begin(), found.end());
+            rows[table] = found;
+        }
+        return rows;
+    }
+    static std::vector<std::string> OptionValues(const std::string& page, const std::string& id) {
+        std::vector<std::string> values;
+        const size_t at = page.find("<select id=\"" + id + "\"");
+        if (at == std::string::npos)
+            return values;
+        const std::string options = page.substr(at, page.find("</select>", at) - at);
+        const std::regex value("<option value=\"([^\"]*)\"");
+        for (std::sregex_iterator i(options.begin(), options.end(), value), last; i != last; ++i)
+            values.push_back(i->str(1));
+        std::sort(values.begin(), values.end());
+        return values;
+    }
+    // The project form of the project page posted with the changes.
+    Response SaveProjectForm(const std::string& project,
+                             const std::map<std::string, std::string>& changed = {}) {
+        const Response page = Get("nextpage=admin%2Fproject&id=" + project);
+        return Send(PostedBy(page.body, "name=\"module:Project.Name\"", changed));
+    }
+    // The task form of the task page (of the task, or a new one of the project) posted with
+    // the changes.
+    Response SaveTaskForm(const std::string& query,
+                          const std::map<std::string, std::string>& changed = {}) {
+        const Response page = Get("nextpage=admin%2Ftask&" + query);
+        return Send(PostedBy(page.body, "name=\"module:Task.Name\"", changed));
+    }
+    std::string TaskNamed(const std::string& name) {
+        return std::to_string(Db().Exec(Wide("SELECT Id FROM Task WHERE Name = '" + name + "'")));
     }
     // An update posted as the project form posts it; the fields after "more", each under
     // "module:".
@@ -469,6 +524,163 @@ TEST_P(E2eProjectEditor, RatesAndBillingTypesAreChangedAndRemovedOnTheirLines) {
     const std::string types = "FROM ProjectUserRateType WHERE UserId = 3 AND ProjectId = " + apollo;
     EXPECT_EQ(Count(types + " AND RateTypeId = 2"), 0);
     EXPECT_EQ(Count(types + " AND RateTypeId = 3 AND ProjectRoleId = " + role), 1);
+}
+
+// A team of three: each member's Remove button names that member and takes that member off;
+// the Add list holds every enabled user.
+TEST_P(E2eProjectEditor, EachTeamMemberIsRemovedByTheButtonThatNamesHim) {
+    SignInAsAdministrator();
+    AddUsers();
+    Update("module%3AProject.Name=Apollo");
+    const std::string apollo = IdOf("Apollo");
+    ASSERT_NE(apollo, "0");
+    for (const char* user : {"3", "4", "5"})
+        Update("module%3AProject.Id=" + apollo +
+               "&module%3AProject.Team.Users1.function=add&module%3AProject.Team.Users1.UserId=" +
+               user);
+    ASSERT_EQ(Count("FROM UserProjectAssignments WHERE ProjectId = " + apollo), 3);
+
+    const Response page = Get("nextpage=admin%2Fproject&id=" + apollo);
+    const std::regex button("aria-label=\"Remove from the team ");
+    EXPECT_EQ(std::distance(std::sregex_iterator(page.body.begin(), page.body.end(), button),
+                            std::sregex_iterator()),
+              3)
+        << page.body;
+    for (const auto& [id, name] : {std::pair{"3", "Olga Owner"}, std::pair{"4", "Pia Second"},
+                                   std::pair{"5", "Rolf Third"}}) {
+        const std::string posted =
+            PostedBy(page.body, "aria-label=\"Remove from the team " + std::string(name) + "\"");
+        const std::string field = "module%3AProject.Team.Users1.UserId=" + std::string(id);
+        const size_t at = posted.find(field);
+        EXPECT_TRUE(at != std::string::npos &&
+                    (at + field.size() == posted.size() || posted[at + field.size()] == '&'))
+            << name << ": " << posted;
+    }
+    std::vector<std::string> enabled = Db().Rows(u"SELECT Id FROM UserInfo WHERE Disabled = 0");
+    std::sort(enabled.begin(), enabled.end());
+    EXPECT_EQ(OptionValues(page.body, "tuser"), enabled) << page.body;
+
+    // The second line's button takes Pia off, and only her.
+    const Response removed =
+        Send(PostedBy(page.body, "aria-label=\"Remove from the team Pia Second\""));
+    EXPECT_FALSE(Has(removed, "class=\"error\"")) << removed.body;
+    EXPECT_EQ(Db().Rows(Wide("SELECT UserId FROM UserProjectAssignments WHERE ProjectId = " +
+                             apollo + " ORDER BY UserId")),
+              (std::vector<std::string>{"3", "5"}));
+}
+
+// Every field of the project and task forms reaches the database, a task is deleted from its
+// page, and the new-record forms start at their defaults, never at a template reference.
+TEST_P(E2eProjectEditor, TheProjectAndTaskFormsStoreEveryFieldAndStartAtTheirDefaults) {
+    SignInAsAdministrator();
+    AddUsers();
+    const std::regex reference("value=\"[^\"]*#");
+    const Response blank = Get("nextpage=admin%2Fproject");
+    EXPECT_FALSE(std::regex_search(blank.body, reference)) << blank.body;
+    EXPECT_TRUE(Has(blank, "name=\"module:Project.ProjectLeader.UserId\"")) << blank.body;
+
+    const Response created = Send(PostedBy(blank.body, "name=\"module:Project.Name\"",
+                                           {{"module:Project.Name", "Apollo"},
+                                            {"module:Project.ProjectLeader.UserId", "3"},
+                                            {"module:Project.ClientApprover.UserId", "4"},
+                                            {"module:Project.EstimatedHours", "40"},
+                                            {"module:Project.EstimatedCost", "1500"},
+                                            {"module:Project.EstimatedExpense", "250"},
+                                            {"module:Project.ExpenseEntryEndDate", "2027-06-30"}}));
+    EXPECT_FALSE(Has(created, "class=\"error\"")) << created.body;
+    const std::string apollo = IdOf("Apollo");
+    ASSERT_NE(apollo, "0");
+    EXPECT_EQ(
+        Count("FROM Project WHERE ProjectLeaderId = 3 AND ClientUserId = 4 AND Id = " + apollo), 1);
+    EXPECT_EQ(Count("FROM Task WHERE ParentId IS NULL AND EstimatedCost = 1500 AND "
+                    "EstimatedExpenses = 250 AND EstimatedHours = 40 AND Billable = 2 AND "
+                    "ExpenseEntryEndDate = '2027-06-30' AND ClosedCount = 0"),
+              1);
+    // A stored project chooses its billing option and can be closed.
+    SaveProjectForm(apollo, {{"module:Project.Billable", "1"},
+                             {"module:Project.ClosedStatus", "1"},
+                             {"module:Project.ProjectLeader.UserId", ""}});
+    EXPECT_EQ(Count("FROM Task WHERE ParentId IS NULL AND Billable = 1 AND ClosedCount = 1"), 1);
+    EXPECT_EQ(Count("FROM Project WHERE ProjectLeaderId IS NULL AND ClientUserId = 4"), 1);
+    SaveProjectForm(apollo, {{"module:Project.ClosedStatus", "0"}});
+
+    const Response newTask = Get("nextpage=admin%2Ftask&projectid=" + apollo);
+    EXPECT_FALSE(std::regex_search(newTask.body, reference)) << newTask.body;
+    EXPECT_FALSE(Has(newTask, "Delete this task")) << newTask.body;
+    SaveTaskForm("projectid=" + apollo, {{"module:Task.Name", "Design"}});
+    const std::string design = TaskNamed("Design");
+    const Response sketch =
+        SaveTaskForm("projectid=" + apollo, {{"module:Task.Name", "Sketch"},
+                                             {"module:Task.ParentId", design},
+                                             {"module:Task.EstimatedHours", "5"},
+                                             {"module:Task.EstimatedCost", "120"},
+                                             {"module:Task.EntryEndDate", "2026-12-31"},
+                                             {"module:Task.Billable", "0"},
+                                             {"module:Task.ClosedStatus", "1"}});
+    EXPECT_FALSE(Has(sketch, "class=\"error\"")) << sketch.body;
+    EXPECT_TRUE(Has(sketch, "Design / Sketch")) << sketch.body;
+    const std::string sketchId = TaskNamed("Sketch");
+    EXPECT_EQ(Count("FROM Task WHERE Id = " + sketchId + " AND ParentId = " + design +
+                    " AND EstimatedHours = 5 AND EstimatedCost = 120 AND Billable = 0 AND "
+                    "ClosedCount = 1 AND EntryEndDate = '2026-12-31'"),
+              1);
+    // Edited: moved under the project itself and opened again.
+    const Response moved = SaveTaskForm(
+        "id=" + sketchId, {{"module:Task.ParentId", ""}, {"module:Task.ClosedStatus", "0"}});
+    EXPECT_FALSE(Has(moved, "class=\"error\"")) << moved.body;
+    EXPECT_EQ(Count("FROM Task WHERE Id = " + sketchId + " AND ClosedCount = 0 AND ParentId = " +
+                    std::to_string(Db().Exec(Wide(
+                        "SELECT Id FROM Task WHERE ParentId IS NULL AND ProjectId = " + apollo)))),
+              1);
+
+    // The delete button of the task's page deletes it and shows the project.
+    const Response page = Get("nextpage=admin%2Ftask&id=" + sketchId);
+    const Response deleted = Send(PostedBy(page.body, "Delete this task"));
+    EXPECT_FALSE(Has(deleted, "class=\"error\"")) << deleted.body;
+    EXPECT_TRUE(Has(deleted, "name=\"module:Project.Name\" value=\"Apollo\"")) << deleted.body;
+    EXPECT_EQ(Count("FROM Task WHERE Id = " + sketchId), 0);
+    EXPECT_EQ(Count("FROM Task WHERE Id = " + design), 1);
+}
+
+// A project with a leader, estimates, a billing option, a rate, two levels of tasks and a team
+// of three: its form and each task's form saved without a change leave every row as it was.
+TEST_P(E2eProjectEditor, AFormSavedWithoutAChangeChangesNoRow) {
+    SignInAsAdministrator();
+    AddUsers();
+    Update("module%3AProject.Name=Apollo&module%3AProject.Code=AP&module%3AProject."
+           "EstimatedHours=40&module%3AProject.EstimatedCost=1500&module%3AProject."
+           "ProjectLeader.UserId=3&module%3AProject.EntryEndDate=2027-01-31");
+    const std::string apollo = IdOf("Apollo");
+    ASSERT_NE(apollo, "0");
+    Update("module%3AProject.Id=" + apollo + "&module%3AProject.Billable=1");
+    Update("module%3AProject.Id=" + apollo +
+           "&module%3AProject.Billing.DefaultRate1.ratefunction=addrate&"
+           "module%3AProject.Billing.DefaultRate1.EffectiveDate=2026-06-01&"
+           "module%3AProject.Billing.DefaultRate1.Rate=80");
+    for (const char* user : {"3", "4", "5"})
+        Update("module%3AProject.Id=" + apollo +
+               "&module%3AProject.Team.Users1.function=add&module%3AProject.Team.Users1.UserId=" +
+               user);
+    SaveTaskForm("projectid=" + apollo,
+                 {{"module:Task.Name", "Design"}, {"module:Task.EstimatedHours", "12.5"}});
+    SaveTaskForm("projectid=" + apollo, {{"module:Task.Name", "Sketch"},
+                                         {"module:Task.ParentId", TaskNamed("Design")},
+                                         {"module:Task.Billable", "0"},
+                                         {"module:Task.ClosedStatus", "1"},
+                                         {"module:Task.EntryStartDate", "2026-02-01"}});
+    ASSERT_EQ(Count("FROM Task WHERE ProjectId = " + apollo), 3);
+    ASSERT_EQ(Count("FROM Project WHERE ProjectLeaderId = 3"), 1);
+    ASSERT_EQ(Count("FROM TaskRateEntry WHERE HourlyRate = 80"), 1);
+
+    const auto before = ProjectRows();
+    const Response project = SaveProjectForm(apollo);
+    EXPECT_FALSE(Has(project, "class=\"error\"")) << project.body;
+    EXPECT_EQ(ProjectRows(), before) << "the project form";
+    for (const std::string name : {"Design", "Sketch"}) {
+        const Response task = SaveTaskForm("id=" + TaskNamed(name));
+        EXPECT_FALSE(Has(task, "class=\"error\"")) << task.body;
+        EXPECT_EQ(ProjectRows(), before) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eProjectEditor,

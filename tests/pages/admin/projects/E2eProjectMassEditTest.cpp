@@ -141,7 +141,7 @@ TEST_P(E2eProjectMassEdit, TheSelectionsPagesRenderAndTheTaskFormChangesTheTicke
         std::string shows;
     } pages[] = {
         {Ticked("masseditproject"), "name=\"module\" value=\"massupdateproject\""},
-        {Ticked("massedittask"), "Borealis"},
+        {Ticked("massedittask"), "name=\"module\" value=\"massupdatetask\""},
         {Ticked("masseditteam"), "Borealis"},
         {Ticked("deleteselected"), "(([Id]=&#39;12&#39;))|(([Id]=&#39;15&#39;))"},
         // Administrators hold the right to edit every project's rates.
@@ -160,20 +160,30 @@ TEST_P(E2eProjectMassEdit, TheSelectionsPagesRenderAndTheTaskFormChangesTheTicke
         EXPECT_FALSE(Has(page, "<i>Error:")) << form << page.body;
     }
 
-    // The task page's form names every task of both projects.
+    // The task page's form names the tasks of both projects, never a project's own task: a
+    // mass edit of tasks leaves the projects as they were.
+    AddTask("Design", "");
+    const std::string design = TaskId("Design");
     const Response tasks = Send(Ticked("massedittask"));
     const std::string marker = "name=\"module:MassEdit.IdList\" value=\"";
     const size_t at = tasks.body.find(marker);
     ASSERT_NE(at, std::string::npos) << tasks.body;
     const std::string idList = tasks.body.substr(
         at + marker.size(), tasks.body.find('"', at + marker.size()) - at - marker.size());
-    const Response changed =
-        Send("module=massupdatetask&module%3Afunction=update&module%3ATask.Description=Both&"
-             "module%3AMassEdit.IdList=" +
-             Encoded(idList) + "&MassEdit.Walk=tasks&nextpage=projects%2Fmassprojectdone");
+    EXPECT_EQ(idList, "[Id]in('0','" + design + "')");
+    EXPECT_FALSE(Has(tasks, "id=" + RootOf("12") + "\"")) << tasks.body;
+    EXPECT_FALSE(Has(tasks, "id=" + RootOf("15") + "\"")) << tasks.body;
+    const Response changed = Send(
+        "module=massupdatetask&module%3Afunction=update&module%3ATask.Description=Both&"
+        "module%3ATask.Name=Drawing&module%3ATask.TimeEntryAllowed=0&module%3AMassEdit.IdList=" +
+        Encoded(idList) + "&MassEdit.Walk=tasks&nextpage=projects%2Fmassprojectdone");
     EXPECT_FALSE(Has(changed, "class=\"error\"")) << idList << changed.body;
-    EXPECT_EQ(Count("FROM Task WHERE Description = 'Both'"), 2) << idList;
-    EXPECT_TRUE(Has(changed, "Tasks done: 2 / 2")) << changed.body;
+    EXPECT_EQ(Count("FROM Task WHERE Description = 'Both'"), 1) << idList;
+    EXPECT_EQ(Count("FROM Task WHERE Name = 'Drawing' AND Id = " + design), 1);
+    EXPECT_EQ(Count("FROM Task WHERE ParentId IS NULL AND Name IN ('Apollo', 'Borealis') AND "
+                    "TimeEntryAllowed = 1"),
+              2);
+    EXPECT_TRUE(Has(changed, "Tasks done: 1 / 1")) << changed.body;
     EXPECT_FALSE(Unresolved(changed)) << changed.body;
 }
 
