@@ -239,6 +239,18 @@ TEST_P(E2ePageGate, TheAdministratorSeesEveryPage) {
                  {u"ConfigMenu", u"ApprovalMenu", u"ReportMenu", u"AdminMenu", u"JournalMenu",
                   u"TimesheetMenu", u"ProjectMenu", u"ExpenseMenu"});
     ExpectEveryPage(admin);
+    // Every page he may open shows no raw reference: a new record's form starts empty, and no
+    // text shows a variable's name in place of its value.
+    static const std::regex raw("#(html|url|cgi|fn|macro)?:?[A-Za-z_][A-Za-z0-9_.]*#");
+    for (const std::string& page : Templates()) {
+        if (admin.Verdict(page) != PageGate::Verdict::Render)
+            continue;
+        const Response shown = Ask("nextpage=" + Query(page), admin.cookie);
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(shown.body, found, raw))
+            << page << " shows " << found.str(0) << "\n"
+            << shown.body;
+    }
     // The data that the other sessions never see is there for him.
     EXPECT_TRUE(Has(Ask("nextpage=admin%2Fusers", admin.cookie), "zedmarker"));
     EXPECT_TRUE(Has(Ask("nextpage=admin%2Fusers", admin.cookie), "zed.markerman@example.test"));
