@@ -1,7 +1,10 @@
 #include "business/organisation/VBLEmployeeType.h"
 
+#include "business/base/VBLObjectException.h"
 #include "data/DatumValues.h"
 #include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
 
 using Vantrel::String;
 
@@ -33,7 +36,8 @@ String VBLEmployeeType::GetDescription() {
 
 void VBLEmployeeType::SetName(const String& name) {
     Load();
-    m_name = name;
+    // Blanks around a name only make two names look alike.
+    m_name = name.Trim();
     MarkDirty();
 }
 
@@ -70,4 +74,15 @@ void VBLEmployeeType::WriteRow(Row& row) {
     row.GetField(u"Name").SetValue(m_name);
     row.GetField(u"Description").SetValue(m_description);
     m_values.Write(GetDatabase(), row);
+}
+
+void VBLEmployeeType::SaveParts() {
+    VBLObject::SaveParts();
+    // A name names one type, whatever its case.
+    VSQLRowSet same(GetDatabase(), u"EmployeeType");
+    same.Select(
+        WhereAnd(WhereEqual(u"Name", GetRow().GetField(u"Name")), WhereNotEqual(u"Id", GetId())),
+        nullptr, 0, 1);
+    if (same.GetRowCount() > 0)
+        ThrowBLSoft(601, u"VBLEmployeeType", u"SaveEmployeeType", u"Record already exists.");
 }

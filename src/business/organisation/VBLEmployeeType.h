@@ -5,7 +5,8 @@
 // It follows the business-object convention (VBLObject.h): loaded on first use (600
 // "VBLEmployeeType::Load - Record does not exist."), written by Save only when a setter
 // changed it (a new type never set is not inserted), 601 "VBLEmployeeType::SaveEmployeeType -
-// Record already exists." for a row the database refuses.
+// Record already exists." for a row the database refuses or a name another type has (in any
+// case; names are kept without the blanks around them).
 #pragma once
 
 #include "business/base/VBLObject.h"
@@ -39,6 +40,8 @@ protected:
     void SetDefaults(Row& row) override;
     void ReadRow(const Row& row) override;
     void WriteRow(Row& row) override;
+    // 601 when another type has the name (compared without case).
+    void SaveParts() override;
 
 private:
     Vantrel::String m_name;

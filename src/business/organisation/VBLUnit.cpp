@@ -82,7 +82,8 @@ String VBLUnit::GetComments() {
 
 void VBLUnit::SetName(const String& name) {
     Load();
-    m_name = name;
+    // Blanks around a name only make two names look alike.
+    m_name = name.Trim();
     MarkDirty();
 }
 
@@ -404,6 +405,14 @@ void VBLUnit::WriteRow(Row& row) {
 
 void VBLUnit::SaveParts() {
     VBLHierarchyItem::SaveParts();
+    // A name names one unit of its tree (one department, one client), whatever its case.
+    VSQLRowSet same(GetDatabase(), u"Unit");
+    same.Select(WhereAnd(WhereAnd(WhereEqual(u"RootId", GetRow().GetField(u"RootId")),
+                                  WhereEqual(u"Name", GetRow().GetField(u"Name"))),
+                         WhereNotEqual(u"Id", GetId())),
+                nullptr, 0, 1);
+    if (same.GetRowCount() > 0)
+        ThrowBLSoft(601, u"VBLUnit", u"Save", u"Record already exists.");
     if (m_disabledChangePending) {
         UpdateChildrenDisabled();
         m_disabledChangePending = false;

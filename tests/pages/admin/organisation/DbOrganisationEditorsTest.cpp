@@ -169,6 +169,52 @@ TEST_P(OrganisationEditorsTest, DepartmentsClientsAndEmployeeTypesAreDeletedFrom
     EXPECT_EQ(Count(u"FROM Unit WHERE Id = " + Text(used)), 1);
 }
 
+// A name names one department, one client, one employee type, whatever its case; the blanks
+// around a name are not kept. A client may have a department's name.
+TEST_P(OrganisationEditorsTest, NamesAreUniqueWithoutRegardToCaseAndKeptWithoutBlanks) {
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(
+        Run(u"updatedepartment", {{u"function", u"update"}, {u"Department0.Name", u"  Sales "}}),
+        "");
+    EXPECT_EQ(Count(u"FROM Unit WHERE Name = 'Sales' AND RootId = 1"), 1);
+    const struct {
+        const char16_t* module;
+        const char16_t* field;
+        const char16_t* name;
+        const char* errorField;
+    } refused[] = {
+        {u"updatedepartment", u"Department0.Name", u"SALES", "<unset>"},
+        {u"updatedepartment", u"Department0.Name", u" sales", "<unset>"},
+        {u"updateemployeetype", u"EmployeeType0.Name", u"contractor ", "EmployeeType.Name"},
+    };
+    ASSERT_EQ(Run(u"updateemployeetype",
+                  {{u"function", u"update"}, {u"EmployeeType0.Name", u"Contractor"}}),
+              "");
+    for (const auto& c : refused) {
+        SCOPED_TRACE(Vantrel::WideToUtf8(c.name).GetText());
+        EXPECT_EQ(Run(c.module, {{u"function", u"update"}, {c.field, c.name}}), "current.vhtml");
+        EXPECT_EQ(Var("_error"), "Record already exists.");
+        EXPECT_EQ(Var("_errorfield"), c.errorField);
+    }
+    EXPECT_EQ(Count(u"FROM Unit WHERE UPPER(Name) = 'SALES'"), 1);
+    EXPECT_EQ(Count(u"FROM EmployeeType WHERE UPPER(Name) = 'CONTRACTOR'"), 1);
+    // A client of the same name, and a department renamed to its own name in another case.
+    EXPECT_EQ(Run(u"updateclient", {{u"function", u"update"},
+                                    {u"Client0.Name", u"Sales"},
+                                    {u"Client0.DefaultBillingRate.CurrencyId", u"1"},
+                                    {u"Client0.DefaultBillingRate.Rate", u"1"}}),
+              "");
+    EXPECT_EQ(Count(u"FROM Unit WHERE Name = 'Sales'"), 2);
+    const long long sales =
+        database->Exec(u"SELECT Id FROM Unit WHERE Name = 'Sales' AND RootId = 1");
+    EXPECT_EQ(Run(u"updatedepartment", {{u"function", u"update"},
+                                        {u"Department0.Id", Text(sales)},
+                                        {u"Department0.Name", u"SALES"}}),
+              "");
+    EXPECT_EQ(Count(u"FROM Unit WHERE Name = 'SALES' AND RootId = 1"), 1);
+}
+
 TEST_P(OrganisationEditorsTest, ClientsKeepTheirDefaultBillingRate) {
     if (IsSkipped())
         return;
