@@ -147,6 +147,7 @@ const Page pages[] = {
     {u"admin/counting", Need::Never, nullptr},
     {u"admin/departmentform", Need::Never, nullptr},
     {u"admin/infofieldoption", Need::Never, nullptr},
+    {u"admin/listrows", Need::Never, nullptr},
     {u"admin/listsort", Need::Never, nullptr},
     {u"admin/paymentmethodform", Need::Never, nullptr},
     {u"admin/projectbillingkind", Need::Never, nullptr},
