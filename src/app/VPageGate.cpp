@@ -150,6 +150,7 @@ const Page pages[] = {
     {u"admin/billablechoice", Need::Never, nullptr},
     {u"admin/currencychoice", Need::Never, nullptr},
     {u"admin/infovalues", Need::Never, nullptr},
+    {u"admin/listrows", Need::Never, nullptr},
     {u"admin/listsort", Need::Never, nullptr},
     {u"admin/paymentmethodform", Need::Never, nullptr},
     {u"admin/projectbillingkind", Need::Never, nullptr},

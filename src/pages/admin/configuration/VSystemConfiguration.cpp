@@ -20,7 +20,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 using Vantrel::String;
 
@@ -84,17 +86,36 @@ String StoreNumber(IAdminModuleHost& host, const String& prefix, const String& k
     return String();
 }
 
-// The uploaded logo goes into the static page folder under a name of our own; only a file
-// this request uploaded, with an image extension and content of that image kind, is
-// published, so that it is served as the image it is.
-void StoreLogo(IAdminModuleHost& host) {
-    const VFormData& form = host.GetForm();
+// The largest report logo that is published.
+constexpr std::uintmax_t kMaxLogoBytes = 1024 * 1024;
+
+// The logo file that this request uploaded, if any.
+const VFormDataItem* UploadedLogo(const VFormData& form) {
     const VFormDataItem* upload = nullptr;
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
         const VFormDataItem* item = form.GetItem(i);
         if (item->IsFile() && item->NameEquals(String(u"CustomerLogo")))
             upload = item;
     }
+    return upload;
+}
+
+// An uploaded logo above the size limit refuses the whole form before anything is stored.
+bool LogoTooLarge(IAdminModuleHost& host) {
+    const VFormDataItem* upload = UploadedLogo(host.GetForm());
+    if (!upload)
+        return false;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(
+        std::filesystem::path(Vantrel::WideToUtf8(upload->GetValue().GetText()).GetText()), error);
+    return !error && size > kMaxLogoBytes;
+}
+
+// The uploaded logo goes into the static page folder under a name of our own; only a file
+// this request uploaded, with an image extension and content of that image kind, is
+// published, so that it is served as the image it is.
+void StoreLogo(IAdminModuleHost& host) {
+    const VFormDataItem* upload = UploadedLogo(host.GetForm());
     const String* clientName = host.GetFormValue(u"CustomerLogoclientfilename");
     VSystemContext* context = host.GetSystemContext();
     if (!upload || !clientName || !context || !context->GetServer())
@@ -213,6 +234,10 @@ String SysConfig(IAdminModuleHost& host) {
     const String errorPage = host.GetErrorPage();
     if (!host.CheckRequiredFields())
         return VAdminModule::RequiredFieldsMissing(host, errorPage);
+    if (LogoTooLarge(host))
+        return VAdminModule::FailWithFieldError(
+            host, String(u"CustomerLogo"),
+            String(u"Customer Logo is too large: the file may have at most 1 MB."));
 
     const VFormData& form = host.GetForm();
     Row& row = information.Fields();
@@ -313,8 +338,14 @@ String SysConfig(IAdminModuleHost& host) {
             const String* changed = host.GetFormValue(u"DCAACompliance_Changed");
             if (!changed || !changed->EqualsText(u"1"))
                 continue;
+            // The compliance settings are applied when the switch goes on, not on every save
+            // that leaves it on.
+            VSystemContext* system = host.GetSystemContext();
+            const bool wasOn =
+                system &&
+                system->GetSystemPreference(*database, u"DCAACompliance").EqualsText(u"1");
             StorePreference(host, key, value);
-            if (value.EqualsText(u"1"))
+            if (value.EqualsText(u"1") && !wasOn)
                 VBLDCAACompliance::Apply(*database);
         } else if (EqualsNoCase(keyView, u"AllowCostAllocationProjects") &&
                    value.EqualsText(u"0") &&

@@ -5,6 +5,7 @@
 #include "app/VUserContext.h"
 #include "base/TextUtil.h"
 #include "base/VTsException.h"
+#include "business/base/EntryBounds.h"
 #include "business/base/VBLClock.h"
 #include "business/base/VBLObjectException.h"
 #include "business/expenses/VBLExpenseFormula.h"
@@ -153,6 +154,9 @@ String UpdateRate(IAdminModuleHost& host) {
         if (!rate.IsNull() && rate.Compare(zero) < 0)
             return FailWithFieldError(host, String(u"RateEntry.HourlyRate"),
                                       String(u"The rate can not be less than 0."));
+        if (!rate.IsNull() && rate.ValueNumeric().Value() > EntryBounds::kMaxAmount)
+            return FailWithFieldError(host, String(u"RateEntry.HourlyRate"),
+                                      String(u"Invalid entry in field."));
     }
 
     const String* fieldName = host.GetFormValue(u"RateId.FieldName");
@@ -400,6 +404,9 @@ String UpdateExpenseType(IAdminModuleHost& host) {
         try {
             amount.FromTextWithProvider(PostedText(host, u"*ExpenseTypeRate").GetText(),
                                         Formats(host), 1);
+            if (!amount.IsNull() &&
+                !EntryBounds::InRange(amount.ValueNumeric().Value(), EntryBounds::kMaxAmount))
+                throw VTsSoftException(0, u"Invalid entry in field.");
         } catch (const VSoftException&) {
             host.SetVariable(String(u"_error"),
                              String(u"Invalid entry in field or numeric value is too large."));

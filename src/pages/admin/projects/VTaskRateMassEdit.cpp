@@ -1,6 +1,7 @@
 #include "pages/admin/projects/VTaskRateMassEdit.h"
 
 #include "app/VUserContext.h"
+#include "business/base/EntryBounds.h"
 #include "business/money/VBLCurrency.h"
 #include "business/money/VBLMoney.h"
 #include "business/money/VBLRateBase.h"
@@ -75,7 +76,8 @@ String MassEditProjectRates(IAdminModuleHost& host) {
     const VFormField& valueField = form.FindField(String(u"MassRateEdit.Value"));
     if (valueField.IsPresent()) {
         VSQLMoney amount(SQL_NULLABLE);
-        if (!valueField.GetDatum(amount) || amount.IsNull())
+        if (!valueField.GetDatum(amount) || amount.IsNull() ||
+            !EntryBounds::InRange(amount.ValueNumeric().Value(), EntryBounds::kMaxAmount))
             return InvalidEntry(host, valueField);
         money.SetAmount(amount);
     }

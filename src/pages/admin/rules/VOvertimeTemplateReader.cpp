@@ -1,6 +1,7 @@
 #include "pages/admin/rules/VOvertimeTemplateReader.h"
 
 #include "base/TextUtil.h"
+#include "business/base/EntryBounds.h"
 #include "business/base/VBLObjectException.h"
 #include "business/rules/OvertimeRuleTemplateParameters.h"
 #include "business/rules/VBLOvertimeRule.h"
@@ -24,12 +25,22 @@ void Flag(const Set& group, const char16_t* name, Get get, Setter set) {
     if (ReadFlag(group.FindField(String(name)), value))
         set(value);
 }
+// A posted number outside 0..max is an invalid entry of its field.
 template <class Set, class Get, class Setter>
-void SetNumber(const Set& group, const char16_t* name, Get get, Setter set) {
+void SetNumber(const Set& group, const char16_t* name, double max, Get get, Setter set) {
     double value = get();
-    if (ReadNumber(group.FindField(String(name)), value))
-        set(value);
+    const VFormField& field = group.FindField(String(name));
+    if (!ReadNumber(field, value))
+        return;
+    if (!EntryBounds::InRange(value, max))
+        throw QueryProcessException(1300, field.GetFullName());
+    set(value);
 }
+
+using EntryBounds::kMaxHoursPerDay;
+using EntryBounds::kMaxHoursPerPeriod;
+using EntryBounds::kMaxHoursPerWeek;
+using EntryBounds::kMaxOvertimeRate;
 
 // A day-type flag: absent is false.
 bool DayType(const VFormFieldGroup& group, const char16_t* name) {
@@ -39,8 +50,8 @@ bool DayType(const VFormFieldGroup& group, const char16_t* name) {
 }
 
 // A count: the leading signed decimal number of the text (no digits: 0; absent: 0). A
-// negative count is refused, so that no reading loop runs over it.
-int ReadCount(const VFormField& field) {
+// negative count or one above max is refused, so that no reading loop runs over it.
+int ReadCount(const VFormField& field, int max) {
     if (!field.IsPresent())
         return 0;
     const String value = field.GetValue();
@@ -55,7 +66,7 @@ int ReadCount(const VFormField& field) {
     long long count = 0;
     while (at < text.size() && text[at] >= u'0' && text[at] <= u'9') {
         count = count * 10 + (text[at++] - u'0');
-        if (count > INT32_MAX)
+        if (count > max)
             throw QueryProcessException(1300, field.GetFullName());
     }
     if (negative && count != 0)
@@ -77,43 +88,46 @@ void CheckStartNotAfterEnd(const VFormFieldGroup& group, const char16_t* start, 
 #define ZQ_FLAG(group, p, Name, Field)                                                             \
     Flag(                                                                                          \
         group, Field, [&] { return p.Get##Name(); }, [&](bool v) { p.Set##Name(v); })
-#define ZQ_NUMBER(group, p, Name, Field)                                                           \
+#define ZQ_NUMBER(group, p, Name, Field, Max)                                                      \
     SetNumber(                                                                                     \
-        group, Field, [&] { return p.Get##Name(); }, [&](double v) { p.Set##Name(v); })
+        group, Field, Max, [&] { return p.Get##Name(); }, [&](double v) { p.Set##Name(v); })
 
 void ReadCalifornia(const VFormFieldGroup& g,
                     Vantrel::CaliforniaOvertimeRuleTemplateParameters& p) {
     bool inUse = false;
     ZQ_FLAG(g, p, DailyOvertimeBetweenEnabled, u"DailyOvertimeBetweenEnabled");
     if (p.GetDailyOvertimeBetweenEnabled()) {
-        ZQ_NUMBER(g, p, DailyOvertimeBetweenStart, u"DailyOvertimeBetweenStart");
-        ZQ_NUMBER(g, p, DailyOvertimeBetweenEnd, u"DailyOvertimeBetweenEnd");
-        ZQ_NUMBER(g, p, DailyOvertimeBetweenRate, u"DailyOvertimeBetweenRate");
+        ZQ_NUMBER(g, p, DailyOvertimeBetweenStart, u"DailyOvertimeBetweenStart", kMaxHoursPerDay);
+        ZQ_NUMBER(g, p, DailyOvertimeBetweenEnd, u"DailyOvertimeBetweenEnd", kMaxHoursPerDay);
+        ZQ_NUMBER(g, p, DailyOvertimeBetweenRate, u"DailyOvertimeBetweenRate", kMaxOvertimeRate);
         CheckStartNotAfterEnd(g, u"DailyOvertimeBetweenStart", u"DailyOvertimeBetweenEnd",
                               p.GetDailyOvertimeBetweenStart(), p.GetDailyOvertimeBetweenEnd());
         inUse = true;
     }
     ZQ_FLAG(g, p, DailyOvertimeGreaterEnabled, u"DailyOvertimeGreaterEnabled");
     if (p.GetDailyOvertimeGreaterEnabled()) {
-        ZQ_NUMBER(g, p, DailyOvertimeGreaterStart, u"DailyOvertimeGreaterStart");
-        ZQ_NUMBER(g, p, DailyOvertimeGreaterRate, u"DailyOvertimeGreaterRate");
+        ZQ_NUMBER(g, p, DailyOvertimeGreaterStart, u"DailyOvertimeGreaterStart", kMaxHoursPerDay);
+        ZQ_NUMBER(g, p, DailyOvertimeGreaterRate, u"DailyOvertimeGreaterRate", kMaxOvertimeRate);
         inUse = true;
     }
     ZQ_FLAG(g, p, WeeklyOvertimeGreaterEnabled, u"WeeklyOvertimeGreaterEnabled");
     if (p.GetWeeklyOvertimeGreaterEnabled()) {
-        ZQ_NUMBER(g, p, WeeklyOvertimeGreaterStart, u"WeeklyOvertimeGreaterStart");
-        ZQ_NUMBER(g, p, WeeklyOvertimeGreaterRate, u"WeeklyOvertimeGreaterRate");
-        ZQ_NUMBER(g, p, CaliforniaStraightHourThreshold, u"StraightHourThreshold");
+        ZQ_NUMBER(g, p, WeeklyOvertimeGreaterStart, u"WeeklyOvertimeGreaterStart",
+                  kMaxHoursPerWeek);
+        ZQ_NUMBER(g, p, WeeklyOvertimeGreaterRate, u"WeeklyOvertimeGreaterRate", kMaxOvertimeRate);
+        ZQ_NUMBER(g, p, CaliforniaStraightHourThreshold, u"StraightHourThreshold",
+                  kMaxHoursPerWeek);
         inUse = true;
     }
     ZQ_FLAG(g, p, SeventhConsecutiveOvertimeBetweenEnabled,
             u"7thConsecutiveOvertimeBetweenEnabled");
     if (p.GetSeventhConsecutiveOvertimeBetweenEnabled()) {
         ZQ_NUMBER(g, p, SeventhConsecutiveOvertimeBetweenStart,
-                  u"7thConsecutiveOvertimeBetweenStart");
-        ZQ_NUMBER(g, p, SeventhConsecutiveOvertimeBetweenEnd, u"7thConsecutiveOvertimeBetweenEnd");
-        ZQ_NUMBER(g, p, SeventhConsecutiveOvertimeBetweenRate,
-                  u"7thConsecutiveOvertimeBetweenRate");
+                  u"7thConsecutiveOvertimeBetweenStart", kMaxHoursPerDay);
+        ZQ_NUMBER(g, p, SeventhConsecutiveOvertimeBetweenEnd, u"7thConsecutiveOvertimeBetweenEnd",
+                  kMaxHoursPerDay);
+        ZQ_NUMBER(g, p, SeventhConsecutiveOvertimeBetweenRate, u"7thConsecutiveOvertimeBetweenRate",
+                  kMaxOvertimeRate);
         CheckStartNotAfterEnd(g, u"7thConsecutiveOvertimeBetweenStart",
                               u"7thConsecutiveOvertimeBetweenEnd",
                               p.GetSeventhConsecutiveOvertimeBetweenStart(),
@@ -124,9 +138,9 @@ void ReadCalifornia(const VFormFieldGroup& g,
             u"7thConsecutiveOvertimeGreaterEnabled");
     if (p.GetSeventhConsecutiveOvertimeGreaterEnabled()) {
         ZQ_NUMBER(g, p, SeventhConsecutiveOvertimeGreaterStart,
-                  u"7thConsecutiveOvertimeGreaterStart");
-        ZQ_NUMBER(g, p, SeventhConsecutiveOvertimeGreaterRate,
-                  u"7thConsecutiveOvertimeGreaterRate");
+                  u"7thConsecutiveOvertimeGreaterStart", kMaxHoursPerDay);
+        ZQ_NUMBER(g, p, SeventhConsecutiveOvertimeGreaterRate, u"7thConsecutiveOvertimeGreaterRate",
+                  kMaxOvertimeRate);
     } else if (!inUse) {
         ThrowBLSoft(651, u"CaliforniaOvertimeRuleTemplate", u"ReadParameters",
                     u"Cannot Define an Empty California Overtime Rule.");
@@ -142,8 +156,8 @@ void ReadSingleCondition(const VFormFieldGroup& g,
     p.SetWorkDays(DayType(g, u"DayTypes.WorkDays"));
     p.SetWeeklyDaysOff(DayType(g, u"DayTypes.WeeklyDaysOff"));
     p.SetHolidays(DayType(g, u"DayTypes.Holidays"));
-    ZQ_NUMBER(g, p, Hours, u"Hours");
-    ZQ_NUMBER(g, p, Rate, u"Rate");
+    ZQ_NUMBER(g, p, Hours, u"Hours", kMaxHoursPerPeriod);
+    ZQ_NUMBER(g, p, Rate, u"Rate", kMaxOvertimeRate);
 }
 
 // Types 3 and 4; only type 3 has the straight-hour threshold.
@@ -153,16 +167,17 @@ void ReadEitherCondition(const VFormFieldGroup& g,
     bool inUse = false;
     ZQ_FLAG(g, p, DailyOvertimeGreaterEnabled, u"DailyOvertimeGreaterEnabled");
     if (p.GetDailyOvertimeGreaterEnabled()) {
-        ZQ_NUMBER(g, p, DailyOvertimeGreaterStart, u"DailyOvertimeGreaterStart");
-        ZQ_NUMBER(g, p, DailyOvertimeGreaterRate, u"DailyOvertimeGreaterRate");
+        ZQ_NUMBER(g, p, DailyOvertimeGreaterStart, u"DailyOvertimeGreaterStart", kMaxHoursPerDay);
+        ZQ_NUMBER(g, p, DailyOvertimeGreaterRate, u"DailyOvertimeGreaterRate", kMaxOvertimeRate);
         inUse = true;
     }
     ZQ_FLAG(g, p, WeeklyOvertimeGreaterEnabled, u"WeeklyOvertimeGreaterEnabled");
     if (p.GetWeeklyOvertimeGreaterEnabled()) {
-        ZQ_NUMBER(g, p, WeeklyOvertimeGreaterStart, u"WeeklyOvertimeGreaterStart");
-        ZQ_NUMBER(g, p, WeeklyOvertimeGreaterRate, u"WeeklyOvertimeGreaterRate");
+        ZQ_NUMBER(g, p, WeeklyOvertimeGreaterStart, u"WeeklyOvertimeGreaterStart",
+                  kMaxHoursPerWeek);
+        ZQ_NUMBER(g, p, WeeklyOvertimeGreaterRate, u"WeeklyOvertimeGreaterRate", kMaxOvertimeRate);
         if (straightHours)
-            ZQ_NUMBER(g, p, StraightHourThreshold, u"StraightHourThreshold");
+            ZQ_NUMBER(g, p, StraightHourThreshold, u"StraightHourThreshold", kMaxHoursPerWeek);
     } else if (!inUse) {
         ThrowBLSoft(651, u"BiConditionalOvertimeRuleTemplate", u"ReadParameters", emptyMessage);
     }
@@ -170,9 +185,9 @@ void ReadEitherCondition(const VFormFieldGroup& g,
 
 void ReadBothConditions(const VFormFieldGroup& g,
                         Vantrel::BiConditionalAndOvertimeRuleTemplateParameters& p) {
-    ZQ_NUMBER(g, p, DailyOvertimeGreaterStart, u"DailyOvertimeGreaterStart");
-    ZQ_NUMBER(g, p, OvertimeGreaterRate, u"OvertimeGreaterRate");
-    ZQ_NUMBER(g, p, WeeklyOvertimeGreaterStart, u"WeeklyOvertimeGreaterStart");
+    ZQ_NUMBER(g, p, DailyOvertimeGreaterStart, u"DailyOvertimeGreaterStart", kMaxHoursPerDay);
+    ZQ_NUMBER(g, p, OvertimeGreaterRate, u"OvertimeGreaterRate", kMaxOvertimeRate);
+    ZQ_NUMBER(g, p, WeeklyOvertimeGreaterStart, u"WeeklyOvertimeGreaterStart", kMaxHoursPerWeek);
 }
 
 #undef ZQ_FLAG
@@ -200,7 +215,7 @@ void ReadDailyTemplateParameters(const VFormFieldGroup& daily,
                                  Vantrel::DailyOvertimeRuleTemplateParameters& parameters) {
     parameters = Vantrel::DailyOvertimeRuleTemplateParameters();
     const VFormField& dayCountField = daily.FindField(String(u"DayCount"));
-    const int dayCount = ReadCount(dayCountField);
+    const int dayCount = ReadCount(dayCountField, EntryBounds::kMaxOvertimeDays);
     parameters.SetDayCount(dayCount);
     if (dayCount == 0)
         throw QueryProcessException(1300, dayCountField.GetFullName());
@@ -208,7 +223,8 @@ void ReadDailyTemplateParameters(const VFormFieldGroup& daily,
         const String dayPrefix = u"Day" + Vantrel::DecimalText(i) + u".";
         Vantrel::DailyOvertimeDay day;
         day.SetDay(daily.FindField(dayPrefix + u"Day").GetValue());
-        const int thresholdCount = ReadCount(daily.FindField(dayPrefix + u"ThresholdCount"));
+        const int thresholdCount = ReadCount(daily.FindField(dayPrefix + u"ThresholdCount"),
+                                             EntryBounds::kMaxOvertimeThresholdsPerDay);
         for (int j = 0; j < thresholdCount; ++j) {
             const String prefix = dayPrefix + u"Threshold" + Vantrel::DecimalText(j);
             Vantrel::DailyOvertimeThreshold threshold;
@@ -219,10 +235,15 @@ void ReadDailyTemplateParameters(const VFormFieldGroup& daily,
             threshold.SetOperator(op.GetValue());
             const VFormField& start = daily.FindField(prefix + u".StartHours");
             threshold.SetStartHours(ReadTemplateNumberRequired(start));
+            if (!EntryBounds::InRange(threshold.GetStartHours(), kMaxHoursPerDay))
+                throw QueryProcessException(1300, start.GetFullName());
             for (unsigned int k = 0; k < day.GetThresholdsHeld(); ++k)
                 if (day.GetThreshold(k).GetStartHours() == threshold.GetStartHours())
                     throw QueryProcessException(1308, start.GetFullName());
-            threshold.SetRate(ReadTemplateNumberRequired(daily.FindField(prefix + u".Rate")));
+            const VFormField& rate = daily.FindField(prefix + u".Rate");
+            threshold.SetRate(ReadTemplateNumberRequired(rate));
+            if (!EntryBounds::InRange(threshold.GetRate(), kMaxOvertimeRate))
+                throw QueryProcessException(1300, rate.GetFullName());
             day.AddThreshold(threshold);
         }
         day.SetThresholdCount(thresholdCount);

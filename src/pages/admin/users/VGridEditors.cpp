@@ -4,6 +4,7 @@
 
 #include "app/VUserContext.h"
 #include "base/TextUtil.h"
+#include "business/base/EntryBounds.h"
 #include "business/base/VBLClock.h"
 #include "business/people/VBLUserGridWriter.h"
 #include "data/VSQLDatum.h"
@@ -105,6 +106,10 @@ String UpdateUsersVacation(IAdminModuleHost& host) {
         } catch (const VSoftException&) {
             host.EchoPostedForm();
             return FailWithFieldError(host, *parsing, String(u"Invalid entry in field."));
+        }
+        if (!EntryBounds::InRange(hours.ValueNumeric().Value(), EntryBounds::kMaxAllowanceHours)) {
+            host.EchoPostedForm();
+            return FailWithFieldError(host, hoursField, String(u"Invalid entry in field."));
         }
         entries.push_back({userId, hours, asOf});
     }

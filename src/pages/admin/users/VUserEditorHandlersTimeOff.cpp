@@ -1,6 +1,7 @@
 // The user editor's handler of the time-off allowances: one posted time-off type with its
 // allowance, as-of date and accrual and reset schedules becomes one allowance of the working
 // set, which the frame stores in the user after the walk.
+#include "business/base/EntryBounds.h"
 #include "business/people/VBLUser.h"
 #include "data/VSQLException.h"
 #include "pages/admin/users/VUserEditorHandlers.h"
@@ -60,7 +61,8 @@ VSQLNumeric Hours(double hours) {
 }
 
 // Hours, or days times the user's hours per day (both empty: 0 hours); false, with the field
-// named, when the text used does not read as a number.
+// named, when the text used does not read as a number or the hours are outside the allowance
+// range.
 bool ReadHours(const TypeFields& fields, VBLUser& user, const char16_t* hoursField,
                const char16_t* daysField, double& hours, String& badField) {
     String hoursText = fields.Text(hoursField);
@@ -69,14 +71,15 @@ bool ReadHours(const TypeFields& fields, VBLUser& user, const char16_t* hoursFie
         hoursText = String(u"0");
     if (!hoursText.IsEmpty()) {
         badField = fields.Name(hoursField);
-        return ReadNumber(hoursText, hours);
+        return ReadNumber(hoursText, hours) &&
+               EntryBounds::InRange(hours, EntryBounds::kMaxAllowanceHours);
     }
     double days = 0;
     badField = fields.Name(daysField);
     if (!ReadNumber(daysText, days))
         return false;
     hours = days * user.GetHoursPerDay();
-    return true;
+    return EntryBounds::InRange(hours, EntryBounds::kMaxAllowanceHours);
 }
 
 // A date and time; a date alone (what the date fields of the form hold) is that day at midnight.

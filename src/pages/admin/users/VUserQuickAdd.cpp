@@ -2,6 +2,7 @@
 
 #include "app/VSystemContext.h"
 #include "base/VTsException.h"
+#include "business/base/EntryBounds.h"
 #include "business/base/VBLClock.h"
 #include "business/base/VBLTransaction.h"
 #include "business/people/VBLLoginStore.h"
@@ -195,8 +196,14 @@ std::optional<String> CheckRow(IAdminModuleHost& host, VUserStatusModuleContext&
         const String currency = fields.Text(rate.currency);
         if (currency.IsEmpty() && !value.IsEmpty())
             return fail(rate.currency, u"Invalid Currency");
-        if (!value.IsEmpty() && !ParsesAs(VSQLMoney(), value))
-            return fail(rate.value, u"Invalid entry in field.");
+        if (!value.IsEmpty()) {
+            VSQLMoney amount;
+            if (!ParsesAs(std::move(amount), value))
+                return fail(rate.value, u"Invalid entry in field.");
+            amount.FromText(value.GetText());
+            if (!EntryBounds::InRange(amount.ValueNumeric().Value(), EntryBounds::kMaxAmount))
+                return fail(rate.value, u"Invalid entry in field.");
+        }
         if (!currency.IsEmpty() && !ParsesAs(VSQLReference(), currency))
             return fail(rate.currency, u"Invalid entry in field.");
     }

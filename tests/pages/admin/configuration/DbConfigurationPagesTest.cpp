@@ -5,6 +5,7 @@
 #include "pages/AdminModuleDbFixture.h"
 #include "pages/admin/configuration/VSystemConfiguration.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -198,6 +199,26 @@ TEST_P(ConfigurationPagesTest, TheLogoIsPublishedOnlyFromAnUploadedImage) {
     EXPECT_EQ(stored.substr(stored.size() - 4), ".png");
     std::ifstream published(server.html.PathOf(stored), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(published), {}), png);
+
+    // An image of 1 MB is published; one byte more refuses the form, and nothing of it is
+    // stored.
+    const std::u16string large = Wide((folder / "large.tmp").string());
+    std::ofstream(folder / "large.tmp", std::ios::binary)
+        << png << std::string(1024 * 1024 - png.size(), '\0');
+    EXPECT_EQ(post(large, u"large.png", true), "");
+    EXPECT_EQ(admin->Var("_errorfield"), "<unset>");
+    const std::string largeStored = Preference(u"Report.CustomerLogo");
+    std::ofstream(folder / "large.tmp", std::ios::app | std::ios::binary) << 'x';
+    admin->Post({{u"CustomerLogoclientfilename", u"larger.png"},
+                 {u"System.Preference.Before", u"not stored"}});
+    admin->form.form.Add(new VFormDataItem(String(u"CustomerLogo"), String(large.c_str()), 0, 1));
+    EXPECT_EQ(FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(u"sysconfig"))),
+              "current.vhtml");
+    EXPECT_EQ(admin->Var("_errorfield"), "CustomerLogo");
+    EXPECT_NE(admin->Var("_error").find("Customer Logo is too large"), std::string::npos);
+    EXPECT_EQ(admin->Var("System.Preference.Before"), "not stored");
+    EXPECT_EQ(Preference(u"Report.CustomerLogo"), largeStored);
+    EXPECT_EQ(Preference(u"Before"), "<none>");
     fs::remove_all(folder);
 }
 
@@ -265,6 +286,47 @@ TEST_P(ConfigurationPagesTest, TheComplianceSwitchAppliesOnceAndAgainChangesNoth
     // audit trail; the employee does not; only the overriding approver type changes.
     EXPECT_EQ(once, (std::vector<long long>{0, 1, 0, 1, 0, 15 + approvalRights, approvers - 1}));
     VSystemConfiguration::ApplyDCAACompliance(*db);
+    EXPECT_EQ(state(), once);
+
+    // Later choices of the administrator survive a save that leaves the switch on.
+    database->Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (2, 251)");
+    database->Exec(u"UPDATE EmailNotifyTmplt SET Disabled = 1 WHERE Id = 20");
+    database->Exec(u"INSERT INTO UserSettings (UserId, Name, SettingValue) VALUES "
+                   u"(3, 'Notify.TimesheetModified.Disabled', '1')");
+    const char16_t* const tables[] = {u"RolePermission", u"EmailNotifyTmplt", u"UserSettings",
+                                      u"ApproverType"};
+    auto dump = [&] {
+        std::vector<std::string> rows;
+        for (const char16_t* table : tables) {
+            VSQLRowSet set(context->GetProxy(1), table);
+            set.Select(VSQLQuery());
+            for (int i = 0; i < set.GetRowCount(); ++i) {
+                std::string row = FormModuleStandIn::Narrow(String(table)) + ":";
+                for (int c = 0; c < set.GetRow(i).GetFieldCount(); ++c) {
+                    const VSQLDatum& value = set.GetRow(i).GetFieldAt(c);
+                    row += (value.IsNull() ? std::string("-")
+                                           : FormModuleStandIn::Narrow(value.Format())) +
+                           "|";
+                }
+                rows.push_back(row);
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const std::vector<std::string> chosen = dump();
+    const Fields on = {{u"System.Preference.DCAACompliance", u"1"},
+                       {u"DCAACompliance_Changed", u"1"}};
+    EXPECT_EQ(Run(u"sysconfig", on), "");
+    EXPECT_EQ(Run(u"sysconfig", on), "");
+    EXPECT_EQ(dump(), chosen);
+
+    // Off and on again applies the settings once more.
+    EXPECT_EQ(Run(u"sysconfig",
+                  {{u"System.Preference.DCAACompliance", u"0"}, {u"DCAACompliance_Changed", u"1"}}),
+              "");
+    EXPECT_EQ(dump(), chosen);
+    EXPECT_EQ(Run(u"sysconfig", on), "");
     EXPECT_EQ(state(), once);
 }
 

@@ -89,6 +89,28 @@ TEST_P(GridAndDashboardEditorsTest, TheAllowanceGridSavesFlaggedRowsUntilTheFirs
     EXPECT_NE(Var("_error"), "<unset>");
     EXPECT_EQ(Count(u"FROM UserTimeoff WHERE TotalHoursAllowed = 12"), 0);
     EXPECT_EQ(Count(u"FROM UserTimeOffHistory"), 2);
+
+    // Hours from zero up to every hour of a leap year.
+    const struct {
+        const char16_t* hours;
+        bool accepted;
+    } ranges[] = {{u"-1", false},  {u"0", true},     {u"40", true},
+                  {u"8784", true}, {u"8785", false}, {u"99999999999999", false}};
+    for (const auto& range : ranges) {
+        EXPECT_EQ(Run(u"updateusersvacation", {{u"timeoffTypeId", u"7"},
+                                               {u"usersvacation.dirtyrow21", u"1"},
+                                               {u"usersvacation.userid21", u"3"},
+                                               {u"usersvacation.hoursallowed21", range.hours}}),
+                  range.accepted ? "" : "current.vhtml")
+            << FormModuleStandIn::Narrow(String(range.hours));
+        EXPECT_EQ(Var("_errorfield"), range.accepted ? "<unset>" : "usersvacation.hoursallowed21");
+        if (range.accepted)
+            EXPECT_EQ(Count(u"FROM UserTimeoff WHERE UserId = 3 AND TotalHoursAllowed = " +
+                            std::u16string(range.hours)),
+                      1);
+    }
+    EXPECT_EQ(Count(u"FROM UserTimeoff WHERE TotalHoursAllowed < 0 OR TotalHoursAllowed > 8784"),
+              0);
 }
 
 TEST_P(GridAndDashboardEditorsTest, TheUtilizationGridReplacesTheYearOfEachSavedUser) {

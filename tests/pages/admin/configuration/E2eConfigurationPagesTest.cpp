@@ -69,6 +69,36 @@ TEST_P(E2eConfigurationPages, ANegativeNumberIsRefusedThenTheNumberIsStored) {
     EXPECT_TRUE(Has(stored, "value=\"25\"")) << stored.body;
 }
 
+// The list-size setting is the number of rows a list page shows; without a positive one the
+// lists show 20.
+TEST_P(E2eConfigurationPages, ListPagesShowTheRowsOfTheListSizeSetting) {
+    SignInAsAdministrator();
+    for (int i = 0; i < 25; ++i)
+        Db().Exec(Wide("INSERT INTO PaymentMethod (Name, Description, Disabled) VALUES ('Pay " +
+                       std::to_string(100 + i) + "', '', 0)"));
+    const std::string total = std::to_string(Count("FROM PaymentMethod"));
+    const std::string form =
+        "module=sysconfig&nextpage=admin%2Fsysconfig&errorpage=admin%2Fsysconfig"
+        "&System.Preference.PositiveNumber.MaxRows=";
+    const struct {
+        const char* setting;
+        const char* shown;
+        const char* next;
+    } sizes[] = {{nullptr, "1-20 / ", "firstrow=21"},
+                 {"5", "1-5 / ", "firstrow=6"},
+                 {"0", "1-20 / ", "firstrow=21"},
+                 {"7", "1-7 / ", "firstrow=8"}};
+    for (const auto& size : sizes) {
+        if (size.setting) {
+            const Response stored = Send(form + size.setting);
+            EXPECT_FALSE(Has(stored, "class=\"error\"")) << stored.body;
+        }
+        const Response page = Get("nextpage=admin%2Fpaymentmethods");
+        EXPECT_TRUE(Has(page, size.shown + total)) << size.shown << page.body;
+        EXPECT_TRUE(Has(page, size.next)) << size.next << page.body;
+    }
+}
+
 // Each project kind is allowed from one field of the form; it cannot be turned off while a
 // project of the kind exists.
 TEST_P(E2eConfigurationPages, ProjectKindsAreAllowedFromTheFormWhileNoProjectNeedsThem) {

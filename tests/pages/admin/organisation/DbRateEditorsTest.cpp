@@ -115,7 +115,16 @@ TEST_P(RateEditorsTest, EntriesAreAddedKeptWhenUnchangedAndRefusedOnTheSameDate)
     EXPECT_EQ(Var("_error"), "Invalid entry in field.");
     EXPECT_EQ(Run(u"updaterate", UnitRate(u"", u"2026-04-01")), "current.vhtml");
     EXPECT_EQ(Var("_error"), "All required fields have not been entered.");
+    for (const char16_t* tooLarge : {u"1000000000.01", u"99999999999999"}) {
+        EXPECT_EQ(Run(u"updaterate", UnitRate(tooLarge, u"2026-04-01")), "current.vhtml");
+        EXPECT_EQ(Var("_error"), "Invalid entry in field.");
+        EXPECT_EQ(Var("_errorfield"), "RateEntry.HourlyRate");
+    }
     EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 3"), 2);
+    // The bound itself is a rate.
+    EXPECT_EQ(Run(u"updaterate", UnitRate(u"1000000000", u"2026-05-01")), "");
+    EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 3 AND HourlyRate = 1000000000"), 1);
+    database->Exec(u"DELETE FROM TaskRateEntry WHERE HourlyRate = 1000000000");
     // An unreadable date is refused, nothing written.
     EXPECT_EQ(Run(u"updaterate", UnitRate(u"70", u"someday")), "current.vhtml");
     EXPECT_EQ(Count(u"FROM TaskRateEntry WHERE TaskRateId = 3"), 2);
@@ -333,10 +342,16 @@ TEST_P(RateEditorsTest, ARateBasedExpenseTypeKeepsOneRateFromTheMinimumDate) {
                     u"WHERE E.Name = 'Mileage' AND R.HourlyRate = 0.75 AND E.ExpenseUnitLabel "
                     u"= 'km'"),
               1);
-    edit[4].second = u"lots";
-    EXPECT_EQ(Run(u"updateexpensetype", edit), "current.vhtml");
-    EXPECT_EQ(Var("_error"), "Invalid entry in field or numeric value is too large.");
-    EXPECT_EQ(Var("_errorfield"), "ExpenseTypeRate");
+    // Unreadable, negative and oversized rates are refused; the stored rate stays.
+    for (const char16_t* refused : {u"lots", u"-0.5", u"1000000000.01"}) {
+        edit[4].second = refused;
+        EXPECT_EQ(Run(u"updateexpensetype", edit), "current.vhtml");
+        EXPECT_EQ(Var("_error"), "Invalid entry in field or numeric value is too large.");
+        EXPECT_EQ(Var("_errorfield"), "ExpenseTypeRate");
+    }
+    EXPECT_EQ(Count(u"FROM ExpenseType E JOIN TaskRateEntry R ON R.TaskRateId = E.TaskRateId "
+                    u"WHERE E.Name = 'Mileage' AND R.HourlyRate = 0.75"),
+              1);
 }
 
 INSTANTIATE_PRODUCTS(RateEditorsTest);

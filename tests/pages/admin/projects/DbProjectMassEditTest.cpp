@@ -418,6 +418,28 @@ TEST_P(ProjectMassEditTest, ARateEntryReplacesTheOneOfItsDateOnProjectRatesOnly)
     form[2].second = u"lots";
     EXPECT_EQ(Run(u"masseditprojectrates", form), "");
     EXPECT_EQ(admin->Var("_errorfield"), "MassRateEdit.Value");
+    // Amounts from zero up to the bound; anything else is refused before a rate is written.
+    const struct {
+        const char16_t* value;
+        bool accepted;
+    } amountsPosted[] = {{u"-1", false},
+                         {u"0", true},
+                         {u"90", true},
+                         {u"1000000000", true},
+                         {u"1000000000.01", false},
+                         {u"99999999999999", false}};
+    for (const auto& entry : amountsPosted) {
+        form[2].second = entry.value;
+        form[0].second = u"checkonly";
+        EXPECT_EQ(Run(u"masseditprojectrates", form), "");
+        EXPECT_EQ(admin->Var("_errorfield"), entry.accepted ? "<unset>" : "MassRateEdit.Value")
+            << FormModuleStandIn::Narrow(String(entry.value));
+    }
+    form[0].second = u"write";
+    form[2].second = u"-5";
+    EXPECT_EQ(Run(u"masseditprojectrates", form), "");
+    EXPECT_EQ(admin->Var("_errorfield"), "MassRateEdit.Value");
+    EXPECT_EQ(amounts(rate), (std::vector<double>{0.0, 90.0}));
     form[2].second = u"70";
     form[3].second = U(rate) + u";x" + U(loose);
     EXPECT_EQ(Run(u"masseditprojectrates", form), "current.vhtml");

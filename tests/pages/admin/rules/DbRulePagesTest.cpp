@@ -4,6 +4,7 @@
 // notification templates with their language versions.
 #include "pages/AdminModuleDbFixture.h"
 
+#include "base/TextUtil.h"
 #include "business/rules/OvertimeRuleTemplateParameters.h"
 #include "business/rules/VBLTimesheetRule.h"
 
@@ -208,10 +209,11 @@ TEST_P(RulePagesTest, AFailedRuleIsReportedOnItsFieldAndNothingOfItIsSaved) {
           {u"California.DailyOvertimeBetweenStart", u"10"},
           {u"California.DailyOvertimeBetweenEnd", u"8"}},
          "Error.StartGreaterThanEnd on 'Overtime1.California.DailyOvertimeBetweenStart'"},
+        // Hours below zero are out of range before start and end are compared.
         {u"1",
          {{u"California.7thConsecutiveOvertimeBetweenEnabled", u"1"},
           {u"California.7thConsecutiveOvertimeBetweenEnd", u"-1"}},
-         "Error.StartGreaterThanEnd on 'Overtime1.California.7thConsecutiveOvertimeBetweenEnd'"},
+         "Error.InvalidEntry on 'Overtime1.California.7thConsecutiveOvertimeBetweenEnd'"},
         {u"1",
          {{u"California.DailyOvertimeGreaterEnabled", u"x"}},
          "Error.InvalidEntry on 'Overtime1.California.DailyOvertimeGreaterEnabled'"},
@@ -295,6 +297,79 @@ TEST_P(RulePagesTest, AFailedRuleIsReportedOnItsFieldAndNothingOfItIsSaved) {
         EXPECT_EQ(Error(), entry.error);
     }
     EXPECT_EQ(Count(u"FROM OvertimeRule"), 0);
+}
+
+TEST_P(RulePagesTest, HoursRatesAndCountsOutsideTheirRangesAreInvalidEntries) {
+    if (IsSkipped())
+        return;
+    // One daily rule with one threshold, its fields replaced by the case's.
+    const auto daily = [](Fields more) {
+        Fields fields = {{u"Daily.DayCount", u"1"},
+                         {u"Daily.Day0.Day", u"All Days"},
+                         {u"Daily.Day0.ThresholdCount", u"1"},
+                         {u"Daily.Day0.Threshold0.Operator", u"Greater Than"},
+                         {u"Daily.Day0.Threshold0.StartHours", u"8"},
+                         {u"Daily.Day0.Threshold0.Rate", u"1.5"}};
+        for (const auto& [name, value] : more)
+            for (auto& field : fields)
+                if (field.first == name)
+                    field.second = value;
+        return fields;
+    };
+    const struct {
+        const char16_t* type;
+        Fields fields;
+        const char* refusedField; // null: accepted
+    } cases[] = {
+        {u"5",
+         {{u"BiConditionalAnd.DailyOvertimeGreaterStart", u"-1"}},
+         "DailyOvertimeGreaterStart"},
+        {u"5", {{u"BiConditionalAnd.DailyOvertimeGreaterStart", u"0"}}, nullptr},
+        {u"5", {{u"BiConditionalAnd.DailyOvertimeGreaterStart", u"8"}}, nullptr},
+        {u"5", {{u"BiConditionalAnd.DailyOvertimeGreaterStart", u"24"}}, nullptr},
+        {u"5",
+         {{u"BiConditionalAnd.DailyOvertimeGreaterStart", u"24.5"}},
+         "DailyOvertimeGreaterStart"},
+        {u"5",
+         {{u"BiConditionalAnd.DailyOvertimeGreaterStart", u"1e15"}},
+         "DailyOvertimeGreaterStart"},
+        {u"5", {{u"BiConditionalAnd.WeeklyOvertimeGreaterStart", u"168"}}, nullptr},
+        {u"5",
+         {{u"BiConditionalAnd.WeeklyOvertimeGreaterStart", u"169"}},
+         "WeeklyOvertimeGreaterStart"},
+        {u"5", {{u"BiConditionalAnd.OvertimeGreaterRate", u"-1.5"}}, "OvertimeGreaterRate"},
+        {u"2", {{u"SingleCondition.Hours", u"-8"}}, "Hours"},
+        {u"2", {{u"SingleCondition.Hours", u"40"}}, nullptr},
+        {u"6", daily({}), nullptr},
+        {u"6", daily({{u"Daily.Day0.Threshold0.StartHours", u"-1"}}), "Day0.Threshold0.StartHours"},
+        {u"6", daily({{u"Daily.Day0.Threshold0.StartHours", u"25"}}), "Day0.Threshold0.StartHours"},
+        {u"6", daily({{u"Daily.Day0.Threshold0.Rate", u"-2"}}), "Day0.Threshold0.Rate"},
+        {u"6", daily({{u"Daily.Day0.ThresholdCount", u"25"}}), "Day0.ThresholdCount"},
+        // More days than there are kinds of day: refused before any day is read.
+        {u"6", daily({{u"Daily.DayCount", u"12"}}), "DayCount"},
+        {u"6", daily({{u"Daily.DayCount", u"3000000"}}), "DayCount"},
+    };
+    int key = 0;
+    for (const auto& entry : cases) {
+        const std::u16string name = std::u16string(Vantrel::DecimalText(++key).GetView());
+        Fields fields = NewRule(name, entry.type, entry.fields);
+        const std::string label = FormModuleStandIn::Narrow(String(fields.back().first)) + "=" +
+                                  FormModuleStandIn::Narrow(String(fields.back().second));
+        if (!entry.refusedField) {
+            EXPECT_EQ(Run(u"updateovertime", fields), "") << label;
+            EXPECT_EQ(admin->Var("_errortype"), "<unset>") << label << " " << Error();
+            continue;
+        }
+        EXPECT_EQ(Run(u"updateovertime", fields), "admin/form") << label;
+        const std::string group = entry.type == std::u16string(u"5")   ? "BiConditionalAnd."
+                                  : entry.type == std::u16string(u"2") ? "SingleCondition."
+                                                                       : "Daily.";
+        EXPECT_EQ(Error(), "Error.InvalidEntry on 'Overtime" +
+                               FormModuleStandIn::Narrow(String(name)) + "." + group +
+                               entry.refusedField + "'")
+            << label;
+        EXPECT_EQ(Count(u"FROM OvertimeRule WHERE Name = 'Rule " + name + u"'"), 0) << label;
+    }
 }
 
 TEST_P(RulePagesTest, RulesAreSavedInTheOrderOfTheirKeysUntilOneFails) {

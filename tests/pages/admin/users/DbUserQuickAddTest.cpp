@@ -97,6 +97,23 @@ TEST_P(UserQuickAddTest, RowChecksRefuseTheWholeForm) {
         // A supervisor who is nobody.
         {{{0, Person("Ann", "Able", "ann", {{"User.Supervisor", "999"}})}},
          "Invalid entry in field. @User.Supervisor0"},
+        {{{0, Person("Ann", "Able", "ann", {{"User.Supervisor", "-1"}})}},
+         "Invalid entry in field. @User.Supervisor0"},
+        // Rates below zero or beyond the bound of amounts.
+        {{{0, Person("Ann", "Able", "ann",
+                     {{"User.HourlyCostValue", "-10"}, {"User.HourlyCostCurrency", "1"}})}},
+         "Invalid entry in field. @User.HourlyCostValue0"},
+        {{{0,
+           Person("Ann", "Able", "ann",
+                  {{"User.HourlyCostValue", "1000000000.01"}, {"User.HourlyCostCurrency", "1"}})}},
+         "Invalid entry in field. @User.HourlyCostValue0"},
+        {{{0, Person("Ann", "Able", "ann",
+                     {{"User.HourlyPayrollValue", "99999999999999"},
+                      {"User.HourlyPayrollCurrency", "1"}})}},
+         "Invalid entry in field. @User.HourlyPayrollValue0"},
+        {{{0, Person("Ann", "Able", "ann",
+                     {{"User.HourlyPayrollValue", "-0.01"}, {"User.HourlyPayrollCurrency", "1"}})}},
+         "Invalid entry in field. @User.HourlyPayrollValue0"},
         {{{0, Person("Ann", "Able", "ann", {{"User.HourlyCostValue", "25"}})}},
          "Invalid Currency @User.HourlyCostCurrency0"},
         {{{0, Person("Ann", "Able", "ann",
@@ -164,6 +181,25 @@ TEST_P(UserQuickAddTest, UsedRowsBecomeUsersAndAreMailedAfterTheCommit) {
     EXPECT_EQ(admin->notifications[0].type, 16);
     EXPECT_EQ(admin->notifications[1].userId, dora);
     EXPECT_EQ(admin->notifications[2].userId, nina);
+}
+
+TEST_P(UserQuickAddTest, RatesFromZeroUpToTheBoundAreStored) {
+    if (IsSkipped())
+        return;
+    EXPECT_EQ(Run({{0, Person("Ann", "Able", "ann",
+                              {{"User.HourlyCostValue", "0"},
+                               {"User.HourlyCostCurrency", "1"},
+                               {"User.HourlyPayrollValue", "1000000000"},
+                               {"User.HourlyPayrollCurrency", "1"}})}}),
+              "admin/users")
+        << Error();
+    VBLUser ann(db, VSQLReference::VSQLReferenceFromValue(UserIdOf(u"ann")));
+    VBLRateHistory cost = ann.GetCostHistoricalRateSet();
+    VBLRateHistory payroll = ann.GetPayrollHistoricalRateSet();
+    ASSERT_EQ(cost.GetCount(), 1u);
+    ASSERT_EQ(payroll.GetCount(), 1u);
+    EXPECT_EQ(cost.GetAt(0).GetRate().GetAmount().ValueNumeric().Value(), 0.0);
+    EXPECT_EQ(payroll.GetAt(0).GetRate().GetAmount().ValueNumeric().Value(), 1e9);
 }
 
 TEST_P(UserQuickAddTest, HiddenColumnsTakeDefaultsOrTheBasedOnUser) {
