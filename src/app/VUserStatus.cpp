@@ -497,6 +497,8 @@ void VUserStatus::RunModuleChain(const String* firstModule, String& nextPage) {
         const String name = *module;
         try {
             DispatchModule(name, nextPage);
+        } catch (const VSQLTextTooLongException& e) {
+            nextPage = FailTextTooLong(e);
         } catch (const VSQLSoftException& e) {
             if (e.GetCode() != SQL_ERROR_DELETE_REFUSED &&
                 e.GetCode() != SQL_ERROR_DEPENDENT_RECORDS)

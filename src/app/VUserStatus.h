@@ -27,6 +27,7 @@ class Row;
 class VApplicationServer;
 class VSystemContext;
 class VUserContext;
+class VSQLTextTooLongException;
 
 namespace Vantrel {
 class IErrorResult;
@@ -136,6 +137,10 @@ public:
     Vantrel::String FailWithFieldError(const Vantrel::String& field,
                                        const Vantrel::String& message);
     Vantrel::String ReportUndefinedParameter(const Vantrel::String& parameter);
+    // A text too long for its column: the error names the posted field it came from (the
+    // first one of that field name whose value is too long), the form is echoed, and the
+    // error page is returned.
+    Vantrel::String FailTextTooLong(const VSQLTextTooLongException& error);
     Vantrel::String WriteErrorResult(const Vantrel::IErrorResult& error);
     Vantrel::String WriteErrorCode(int code);
     Vantrel::String WriteFieldErrorCode(int code, const Vantrel::String& field);

@@ -47,6 +47,43 @@ bool IsBlank(const String* value) {
     return true;
 }
 
+// Code points of a text, as the databases count its characters.
+unsigned int CodePoints(std::u16string_view text) {
+    unsigned int count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        ++count;
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
+            text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+    }
+    return count;
+}
+
+// The field name a posted name ends with: the part after its last ".", or the whole name.
+std::u16string_view PostedFieldPart(std::u16string_view name) {
+    const size_t dot = name.find_last_of(u'.');
+    return dot == std::u16string_view::npos ? name : name.substr(dot + 1);
+}
+
+// The error of a text too long for its column, read from the language file with the column's
+// size as its value.
+class TextTooLongError : public Vantrel::IErrorResult {
+public:
+    TextTooLongError(const String& field, int size) : m_field(field) {
+        m_arguments.AddStringCopy(String(size, 10));
+    }
+    int IsError() const override { return 1; }
+    String GetField() const override { return m_field; }
+    String GetLanguageKey() const override { return String(u"Error.TextTooLong"); }
+    const VStringArray& GetArguments() const override { return m_arguments; }
+    const VStringArray& GetSubMessages() const override { return m_none; }
+
+private:
+    String m_field;
+    VStringArray m_arguments;
+    VStringArray m_none;
+};
+
 } // namespace
 
 unsigned int VUserStatus::EchoFields(const char16_t* characters) {
@@ -165,6 +202,31 @@ String VUserStatus::GetErrorPage() {
 String VUserStatus::FailWithFieldError(const String& field, const String& message) {
     SetVariable(String(u"_error"), message);
     SetVariable(String(u"_errorfield"), String(BareName(field.GetView())));
+    return GetErrorPage();
+}
+
+String VUserStatus::FailTextTooLong(const VSQLTextTooLongException& error) {
+    const std::u16string_view field = error.GetField().GetView();
+    String posted;
+    VFormData& form = GetFormData();
+    for (unsigned int i = 0; i < form.GetCount() && posted.IsEmpty(); ++i) {
+        const VFormDataItem* item = form.GetItem(i);
+        const std::u16string_view name = BareName(item->GetName().GetView());
+        if (String(PostedFieldPart(name)).CompareIgnoringCase(String(field)) == 0 &&
+            CodePoints(item->GetValue().GetView()) > static_cast<unsigned int>(error.GetSize()))
+            posted = String(name);
+    }
+    // A form may name the field otherwise than the table does: then the posted text that is
+    // too long is the one.
+    for (unsigned int i = 0; i < form.GetCount() && posted.IsEmpty(); ++i) {
+        const VFormDataItem* item = form.GetItem(i);
+        if (CodePoints(item->GetValue().GetView()) > static_cast<unsigned int>(error.GetSize()))
+            posted = String(BareName(item->GetName().GetView()));
+    }
+    if (posted.IsEmpty())
+        posted = error.GetTable() + u"." + error.GetField();
+    WriteErrorResult(TextTooLongError(posted, error.GetSize()));
+    EchoPostedForm();
     return GetErrorPage();
 }
 

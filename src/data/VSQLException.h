@@ -28,6 +28,7 @@ enum : uint16_t {
     SQL_ERROR_CSV_TOO_MANY = 203,      // soft: a comma-separated line has too many values
     SQL_ERROR_NULL_NOT_ALLOWED = 204,  // soft: null assigned where it is not allowed
     SQL_ERROR_INSERT_FAILED = 205,     // soft: an insert did not insert the row
+    SQL_ERROR_TEXT_TOO_LONG = 206,     // soft: a text longer than its column holds
     SQL_ERROR_DELETE_REFUSED = 207,    // soft: the database or a computed entry refused
     SQL_ERROR_DEPENDENT_RECORDS = 208, // soft: dependent records forbid a deletion
     SQL_ERROR_OPEN_FAILED = 209,       // soft: opening the database failed
@@ -55,4 +56,20 @@ enum : uint16_t {
     SQL_ERROR_SETTINGS = 271,          // hard: the database settings are incomplete
     SQL_ERROR_CLOCK = 272,             // hard: the clock or a time conversion failed
     SQL_ERROR_FIELD_LIST = 273,        // hard: a field or type list that does not fit
+};
+
+// A text written to a char or varchar column that holds fewer characters (code points, as the
+// databases count them) than the text has. Raised before any statement of the row runs; it
+// names the table's field, so that a form can mark the input it came from.
+class VSQLTextTooLongException : public VSQLSoftException {
+public:
+    VSQLTextTooLongException(const char16_t* table, const char16_t* field, int size);
+    const Vantrel::StringT<>& GetTable() const { return m_table; }
+    const Vantrel::StringT<>& GetField() const { return m_field; }
+    int GetSize() const { return m_size; }
+
+private:
+    Vantrel::StringT<> m_table;
+    Vantrel::StringT<> m_field;
+    int m_size;
 };

@@ -15,6 +15,7 @@
 #include "data/catalogue/SQLCatalogEntry.h"
 #include "data/database/VSQLDatabase.h"
 
+#include <string_view>
 #include <vector>
 
 using Vantrel::String;
@@ -70,6 +71,43 @@ public:
 private:
     VSQLDatabaseProxy& m_proxy;
 };
+
+// Characters of a text as the databases count them: code points, a surrogate pair being one.
+unsigned int CodePoints(std::u16string_view text) {
+    unsigned int count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        ++count;
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
+            text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+    }
+    return count;
+}
+
+// Refuses, before any statement runs, a text longer than its char or varchar column holds.
+// Text columns and columns of size 1 have no limit; keys are skipped where they are not written.
+void CheckTextLengths(const VSQLTable& table, const ISQLRowDefinition& definition, const Row& row,
+                      bool keysWritten) {
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
+        if (type != TYPE_CHAR && type != TYPE_VARCHAR)
+            continue;
+        if (!keysWritten && definition.IsPrimary(f))
+            continue;
+        const int size = definition.GetFieldSize(f);
+        const VSQLDatum& datum = row.GetFieldAt(f);
+        // A text never has more code points than UTF-16 units.
+        if (size <= 1 || datum.IsNull() || datum.GetLength() <= size)
+            continue;
+        String text;
+        datum.ValueString(text);
+        if (CodePoints(text.GetView()) > static_cast<unsigned int>(size)) {
+            String field;
+            definition.GetFieldName(field, f);
+            throw VSQLTextTooLongException(table.GetName().GetText(), field.GetText(), size);
+        }
+    }
+}
 
 void AddLiteral(String& list, const String& literal) {
     if (!list.IsEmpty())
@@ -182,6 +220,7 @@ void VSQLDatabaseProxy::InsertRow(RowSet& rows, Row& row, int reload, int explic
     VDataSource& source = Source();
     const VSQLDialect& dialect = source.GetDialect();
     VDataSource::Stmt& statement = *m_statement;
+    CheckTextLengths(table, definition, row, true);
 
     String values;
     values.SetGrowBy(256);
@@ -277,6 +316,7 @@ void VSQLDatabaseProxy::UpdateRow(RowSet& rows, Row& row) {
     VDataSource& source = Source();
     const VSQLDialect& dialect = source.GetDialect();
     VDataSource::Stmt& statement = *m_statement;
+    CheckTextLengths(table, definition, row, false);
 
     String assignments;
     assignments.SetGrowBy(256);
@@ -359,6 +399,7 @@ int VSQLDatabaseProxy::UpdateWhere(Row& row, const VSQLQuery& condition) {
         throw VSQLHardException(SQL_ERROR_OTHER_ROWSET,
                                 u"VSQLDatabaseProxy::UpdateWhere: Alien rowset");
 
+    CheckTextLengths(*rows.GetTable(), *rows.GetRowDefinition(), row, false);
     VSQLTransaction transaction(this);
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     VDataSource& source = Source();

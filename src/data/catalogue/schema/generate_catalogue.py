@@ -25,9 +25,10 @@ class SchemaError(Exception):
 
 
 class Field:
-    def __init__(self, name, type_, size, key, null, column):
+    def __init__(self, name, type_, size, key, null, column, unique=False):
         self.name, self.type, self.size = name, type_, size
         self.key, self.null, self.column = key, null, column
+        self.unique = unique
 
 
 class Entry:
@@ -125,7 +126,7 @@ def parse(path):
 
 def parse_field(words):
     if len(words) < 2 or words[1] not in TYPES:
-        raise SchemaError("expected: field name type [size] [key] [null] [as column]")
+        raise SchemaError("expected: field name type [size] [key] [null] [unique] [as column]")
     name, type_ = words[0], words[1]
     rest = words[2:]
     size = 1
@@ -137,12 +138,15 @@ def parse_field(words):
     null = bool(rest) and rest[0] == "null"
     if null:
         rest.pop(0)
+    unique = bool(rest) and rest[0] == "unique"
+    if unique:
+        rest.pop(0)
     column = name
     if len(rest) == 2 and rest[0] == "as":
         column = rest[1]
     elif rest:
         raise SchemaError("unexpected words: " + " ".join(rest))
-    return Field(name, type_, size, key, null, column)
+    return Field(name, type_, size, key, null, column, unique)
 
 
 def check(catalogues):
@@ -164,6 +168,8 @@ def check(catalogues):
                     raise SchemaError(where + "a sequence must be the first field and primary")
                 if f.type in ("sequence", "datemin", "datemax") and f.null:
                     raise SchemaError(where + f.name + " cannot allow nulls")
+                if f.unique and (e.kind != 0 or f.key):
+                    raise SchemaError(where + "only a table's non-key field can be unique")
                 if f.key and seen_other:
                     raise SchemaError(where + "primary field %s after other fields" % f.name)
                 seen_other = seen_other or not f.key
@@ -395,6 +401,14 @@ def create_tables(entries, dialect):
                      for f in keys]
             out.append("CREATE UNIQUE INDEX %s_key_nocase ON %s (%s);\n" % (
                 e.source, e.source, ", ".join(parts)))
+        for f in e.fields:
+            if f.unique:
+                # One value per table whatever its case: SQLite's text columns compare without
+                # case already, PostgreSQL compares through UPPER().
+                part = ("UPPER(%s)" % f.column
+                        if dialect == "postgresql" and f.type in CHARACTER_TYPES else f.column)
+                out.append("CREATE UNIQUE INDEX %s_%s_unique ON %s (%s);\n" % (
+                    e.source, f.column, e.source, part))
     out.extend(rule_indexes(entries, dialect))
     return "".join(out)
 

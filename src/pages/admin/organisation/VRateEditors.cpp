@@ -19,6 +19,7 @@
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLException.h"
 #include "data/VSQLTransaction.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VFormValidation.h"
@@ -492,6 +493,9 @@ String UpdateExpenseType(IAdminModuleHost& host) {
     type->SetTaxCodeSet(taxCodes);
     try {
         type->Save();
+    } catch (const VSQLTextTooLongException&) {
+        // The page road names the field that the text came from.
+        throw;
     } catch (const VException&) {
         host.EchoPostedForm();
         return FailWithFieldError(host, String(u"ExpenseType.Name"),

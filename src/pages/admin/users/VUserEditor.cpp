@@ -5,6 +5,7 @@
 #include "base/VException.h"
 #include "base/VTsException.h"
 #include "business/base/VBLTransaction.h"
+#include "data/VSQLException.h"
 #include "pages/admin/users/VSupervisorModules.h"
 #include "pages/admin/users/VUserEditorHandlers.h"
 #include "pages/admin/users/VUserIdentityFields.h"
@@ -359,6 +360,9 @@ String UpdateUser(IAdminModuleHost& host) {
             if (state.userId.IsNull())
                 break;
         }
+    } catch (const VSQLTextTooLongException&) {
+        // The page road names the field that the text came from.
+        throw;
     } catch (const VSoftException&) {
         host.SetVariable(String(u"_error"), String(u"Record already exists."));
         return ErrorPage(host);

@@ -4,6 +4,7 @@
 #include "base/VException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/organisation/VBLHolidayCalendar.h"
+#include "business/people/VBLLoginStore.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VFormValidation.h"
 #include "pages/signin/VPasswordModules.h"
@@ -61,6 +62,11 @@ bool LoginName(IAdminModuleHost& host, State& state, const String& value) {
     const bool changed = state.add || value.CompareIgnoringCase(user.GetLoginName()) != 0;
     if (!changed)
         return true;
+    // A new name that differs from the user's own (letter case ignored) and that a login
+    // already has is another user's: two logins of one name could not sign in.
+    if (VBLLoginStore::NameInUse(host.GetDatabase(), value))
+        return Fail(host, state, String(u"*UserLogin.LoginName"),
+                    String(u"Login Name is already in use."));
     if (!state.passwordLogin) {
         user.SetLoginNameAndDomain(value, Posted(host, u"User.Domain"));
         return true;

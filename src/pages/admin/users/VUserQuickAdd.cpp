@@ -439,6 +439,9 @@ String UserQuickAdd(IAdminModuleHost& host) {
                                        : String(u"Same as NT Login")});
         }
         action.Commit();
+    } catch (const VSQLTextTooLongException&) {
+        // The page road names the field that the text came from.
+        throw;
     } catch (const VSoftException&) {
         host.SetVariable(String(u"_error"), String(u"Error adding users."));
         return VAdminModule::PostedText(host, u"nextpage");

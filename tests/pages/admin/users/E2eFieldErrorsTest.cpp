@@ -1,0 +1,128 @@
+// Field errors of the administration editors through the server program on both products: a
+// text longer than its column is refused on the field it came from, before anything is
+// written, with the form shown again as posted; login names are one login whatever their case.
+#include "pages/E2eCompanyPages.h"
+
+using namespace e2e;
+
+class E2eFieldErrors : public E2eCompanyPages {
+protected:
+    void SetUp() override {
+        E2eCompanyPages::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Olga was inserted with her Id: new users' Ids come after hers.
+        if (GetParam() == Product::PostgreSQL)
+            Db().Exec(u"ALTER TABLE UserInfo ALTER COLUMN Id RESTART WITH 100");
+        SignInAsAdministrator();
+    }
+    long long Count(const std::string& from) { return Db().Exec(Wide("SELECT COUNT(*) " + from)); }
+    static bool Has(const Response& page, const std::string& text) {
+        return page.body.find(text) != std::string::npos;
+    }
+    Response AddUser(const std::string& last, const std::string& login) {
+        return Send("module=updateuser&function=add&nextpage=admin%2Fusers&errorpage=admin%2Fuser"
+                    "&UserLogin.FirstName=Nora&%2AUserLogin.LastName=" +
+                    last + "&%2AUserLogin.LoginName=" + login +
+                    "&%24UserLogin.Password=Initial-1&UserRole.RoleId=&UserRole.RoleId2=2");
+    }
+    Response SaveUnit(const std::string& group, const std::string& module, const std::string& page,
+                      const std::string& name) {
+        return Send("module=" + module + "&function=update&nextpage=admin%2F" + page +
+                    "s&errorpage=admin%2F" + page + "&" + group + "0.Id=&%2A" + group +
+                    "0.Name=" + name + "&" + group + "0.Code=&" + group + "0.Comments=&" + group +
+                    "0.DisabledSetting=0");
+    }
+};
+
+TEST_P(E2eFieldErrors, TextLongerThanItsColumnIsRefusedOnItsField) {
+    // One character too many for each editor's column; the error stands beside its input, which
+    // points at it, and the posted text comes back.
+    const std::string x50(50, 'x');
+    const std::string x255(255, 'y');
+    const struct {
+        const char* editor;
+        Response answer;
+        std::string id;   // the input's id
+        std::string size; // the column's size
+        std::string typed;
+        std::string stored; // a FROM clause that must count nothing
+    } cases[] = {
+        {"user last name", AddUser(x50 + "L", "lena"), "ulast", "50", x50 + "L",
+         "FROM Login WHERE LoginName = 'lena'"},
+        {"department name", SaveUnit("Department", "updatedepartment", "department", x255 + "D"),
+         "dname", "255", x255 + "D", "FROM Unit WHERE Name LIKE 'yyyy%'"},
+        {"client name", SaveUnit("Client", "updateclient", "client", x255 + "C"), "cname", "255",
+         x255 + "C", "FROM Unit WHERE Name LIKE 'yyyy%'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editor);
+        EXPECT_NE(c.answer.status, "HTTP/1.1 500 Internal Server Error") << c.answer.body;
+        EXPECT_TRUE(Has(c.answer, "The text is too long: at most " + c.size + " characters."))
+            << c.answer.body;
+        EXPECT_TRUE(Has(c.answer, "aria-invalid=\"true\" aria-describedby=\"" + c.id + "-error\""))
+            << c.answer.body;
+        EXPECT_TRUE(Has(c.answer, "id=\"" + c.id + "-error\"")) << c.answer.body;
+        EXPECT_TRUE(Has(c.answer, "value=\"" + c.typed + "\"")) << c.answer.body;
+        EXPECT_EQ(Count(c.stored), 0);
+    }
+
+    // Exactly the column's size is stored; characters are counted as code points, so a
+    // character outside the basic plane (two UTF-16 units) counts once.
+    const Response exact = SaveUnit("Department", "updatedepartment", "department",
+                                    std::string(254, 'z') + "%F0%9F%98%80");
+    EXPECT_FALSE(Has(exact, "too long")) << exact.body;
+    EXPECT_EQ(Count("FROM Unit WHERE Name LIKE 'zzzz%'"), 1);
+    const Response user = AddUser(x50, "lena");
+    EXPECT_FALSE(Has(user, "too long")) << user.body;
+    EXPECT_EQ(Count("FROM UserInfo WHERE LastName = '" + x50 + "'"), 1);
+}
+
+TEST_P(E2eFieldErrors, LoginNamesAreTakenWhateverTheirCase) {
+    // Adding a login that Olga has in other letters.
+    const Response added = AddUser("New", "OLGA");
+    EXPECT_TRUE(Has(added, "Login Name is already in use.")) << added.body;
+    EXPECT_TRUE(Has(added, "aria-describedby=\"ulogin-error\"")) << added.body;
+    EXPECT_EQ(Count("FROM UserInfo WHERE LastName = 'New'"), 0);
+
+    // Renaming another user to it.
+    AddUser("New", "nora");
+    const std::string nora =
+        std::to_string(Db().Exec(u"SELECT UserId FROM Login WHERE LoginName = 'nora'"));
+    ASSERT_NE(nora, "0");
+    const Response renamed =
+        Send("module=updateuser&function=edit&nextpage=admin%2Fusers&errorpage=admin%2Fuser"
+             "&UserLogin.Id=" +
+             nora +
+             "&%2AUserLogin.LastName=New&%2AUserLogin.LoginName=Olga"
+             "&%24UserLogin.Password=Another-2");
+    EXPECT_TRUE(Has(renamed, "Login Name is already in use.")) << renamed.body;
+    EXPECT_EQ(Count("FROM Login WHERE UserId = " + nora + " AND LoginName = 'nora'"), 1);
+    // Her own name in other letters is hers to keep.
+    const Response own =
+        Send("module=updateuser&function=edit&nextpage=admin%2Fusers&errorpage=admin%2Fuser"
+             "&UserLogin.Id=" +
+             nora + "&%2AUserLogin.LastName=Newer&%2AUserLogin.LoginName=NORA");
+    EXPECT_FALSE(Has(own, "already in use")) << own.body;
+    EXPECT_EQ(Count("FROM UserInfo WHERE LastName = 'Newer'"), 1);
+
+    // Quick add.
+    const Response quick = Send("module=userquickadd&nextpage=admin%2Fusers&errorpage=admin%2F"
+                                "userquickadd&User.LastName0=Quick&User.LastName0.Init="
+                                "&User.LoginName0=oLgA&User.LoginName0.Init="
+                                "&User.Password0=Secret-q1&User.Password0.Init="
+                                "&User.HoursPerDay0=8&User.HoursPerDay0.Init=8");
+    EXPECT_TRUE(Has(quick, "Login Name is already in use.")) << quick.body;
+    EXPECT_EQ(Count("FROM UserInfo WHERE LastName = 'Quick'"), 0);
+
+    // The database itself holds one login of a name whatever its case.
+    EXPECT_FALSE(Db().TryExec(
+        u"INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
+        u"ForcePasswordChange, DisablePasswordChange) VALUES (" +
+        std::u16string(nora.begin(), nora.end()) +
+        u"9, 'OLGA', 'x', '9999-12-31', '9999-12-31', 0, 0)"));
+    EXPECT_EQ(Count("FROM Login WHERE UPPER(LoginName) = 'OLGA'"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, E2eFieldErrors,
+                         testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
