@@ -104,10 +104,11 @@ TEST_P(GridAndDashboardEditorsTest, TheAllowanceGridSavesFlaggedRowsUntilTheFirs
                   range.accepted ? "" : "current.vhtml")
             << FormModuleStandIn::Narrow(String(range.hours));
         EXPECT_EQ(Var("_errorfield"), range.accepted ? "<unset>" : "usersvacation.hoursallowed21");
-        if (range.accepted)
+        if (range.accepted) {
             EXPECT_EQ(Count(u"FROM UserTimeoff WHERE UserId = 3 AND TotalHoursAllowed = " +
                             std::u16string(range.hours)),
                       1);
+        }
     }
     EXPECT_EQ(Count(u"FROM UserTimeoff WHERE TotalHoursAllowed < 0 OR TotalHoursAllowed > 8784"),
               0);
