@@ -134,6 +134,7 @@ const Page pages[] = {
     {u"layout/top", Need::Never, nullptr},
     {u"layout/bottom", Need::Never, nullptr},
     {u"layout/formtoken", Need::Never, nullptr},
+    {u"layout/fielderror", Need::Never, nullptr},
     {u"approvalpath/form", Need::Never, nullptr},
     {u"approvals/nav", Need::Never, nullptr},
     {u"approvals/none", Need::Never, nullptr},

@@ -345,7 +345,8 @@ TEST_P(PageRoad, EveryRoadToAPageGoesThroughItsGate) {
     }
     // Credits and help are open to visitors.
     EXPECT_TRUE(Has(BodyOf(Get("nextpage=credits")), "<h1>Credits</h1>"));
-    EXPECT_TRUE(Has(BodyOf(Get("nextpage=help")), "<iframe")) << BodyOf(Get("nextpage=help"));
+    // Help opened without the page it helps with says so.
+    EXPECT_TRUE(Has(BodyOf(Get("nextpage=help")), "<h1>Help</h1>")) << BodyOf(Get("nextpage=help"));
 }
 
 TEST_P(PageRoad, DatabaseRefusalsInTheChainLeadToTheConstraintPage) {

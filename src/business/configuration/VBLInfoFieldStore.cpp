@@ -141,7 +141,8 @@ std::optional<String> SaveDefinition(ISQLDatabase& database, const UnitRoots& ro
                 return option.formerLabel; // rolled back
             continue;
         }
-        if (option.updated)
+        // An option shown again under its own label changes no value.
+        if (option.updated && !option.label.Equals(option.formerLabel))
             RewriteValues(database, roots, entity, column, former, &option.label);
         const String optionKey =
             key + u".option" + (kept == 0 ? String() : Vantrel::DecimalText(kept));

@@ -185,13 +185,6 @@ TEST_P(E2eAnswers, EngineAndDatabaseMessagesStayInTheLogUnderAReference) {
              "&errorpage=admin/usersvacation",
          "VSQLDatabase::Update: row does not exist", "row does not exist", "200 OK"},
     };
-    if (GetParam() == Product::PostgreSQL)
-        cases.push_back({"a name longer than its column",
-                         "module=usergroups&module:function=update&module:usergroupset.dirty=1"
-                         "&module:usergroupset.name=" +
-                             groupName +
-                             "&module:usergroupset.enabled=1&errorpage=admin/usergroups",
-                         "value too long", "INSERT", "200 OK"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Response answer = Send(c.form);
@@ -207,6 +200,14 @@ TEST_P(E2eAnswers, EngineAndDatabaseMessagesStayInTheLogUnderAReference) {
         EXPECT_FALSE(Has(line, "Statement follows")) << line;
         EXPECT_FALSE(Has(line, groupName)) << line;
     }
+    // A name longer than its column never reaches the database (whose message it would
+    // otherwise be on one product only): the user reads which field to shorten.
+    const Response tooLong =
+        Send("module=usergroups&module:function=update&module:usergroupset.dirty=1"
+             "&module:usergroupset.name=" +
+             groupName + "&module:usergroupset.enabled=1&errorpage=admin/usergroups");
+    EXPECT_TRUE(ReferenceIn(tooLong.body).empty()) << tooLong;
+    EXPECT_TRUE(Has(tooLong.body, "at most 50 characters")) << tooLong;
     // What the users must read still shows as it is: a business object's refusal.
     const Response refused =
         Send("module=usergroups&module:function=update&module:usergroupset.dirty=1"

@@ -1,9 +1,11 @@
 // The configuration pages through the server program on both products: a setting refused and
 // then stored, the posted system settings out of an employee's reach, the report logo, the
-// information field options renamed and deleted, the base currency switched, a holiday
+// information field options renamed and deleted, the information fields listed, edited and
+// cleared on their page, the base currency switched, a holiday
 // calendar replaced at once or not at all, and the login plug-in swapped between the tests'
 // plug-ins.
 #include "pages/E2eCompanyPages.h"
+#include "pages/E2eFormAsShown.h"
 
 using namespace e2e;
 
@@ -222,6 +224,114 @@ TEST_P(E2eConfigurationPages, InformationFieldOptionsAreRenamedAndDeleted) {
     const Response refused = Send(field + option(0, "Bonn", "Bonn", 0, 1));
     EXPECT_TRUE(Has(refused, "Cannot delete drop-down option Bonn")) << refused.body;
     EXPECT_TRUE(HasPreference("User.info2.option", "Bonn"));
+}
+
+TEST_P(E2eConfigurationPages, TheInformationFieldPageShowsEditsAndClearsTheFieldsThatExist) {
+    SignInAsAdministrator();
+    // The form of the page holding marker, with the field's value replaced (or added).
+    auto form = [](const Response& page, const std::string& marker,
+                   const std::vector<std::pair<std::string, std::string>>& changes) {
+        std::string body = FormAsShown(page.body, marker);
+        for (const auto& [field, value] : changes) {
+            const std::string name = FormEncoded(field) + "=";
+            const size_t at = body.find(name);
+            if (at == std::string::npos) {
+                body += "&" + name + FormEncoded(value);
+                continue;
+            }
+            const size_t end = body.find('&', at);
+            body.replace(at + name.size(),
+                         (end == std::string::npos ? body.size() : end) - at - name.size(),
+                         FormEncoded(value));
+        }
+        return body;
+    };
+    const std::string update = "name=\"module:function\" value=\"update\"";
+    const std::string page = "nextpage=admin%2Finfofields&infoentity=User";
+
+    // New fields start empty at the first free number: a text field, then a drop-down list.
+    const Response empty = Get(page);
+    EXPECT_TRUE(Has(empty, "name=\"module:infoindex\" value=\"1\"")) << empty.body;
+    EXPECT_TRUE(Has(empty, "name=\"module:info.name\" value=\"\"")) << empty.body;
+    Send(form(empty, update, {{"module:info.name", "Badge"}, {"module:info.maximum", "20"}}));
+    const Response second = Get(page);
+    EXPECT_TRUE(Has(second, "name=\"module:infoindex\" value=\"2\"")) << second.body;
+    Send(form(second, update,
+              {{"module:info.name", "Office"},
+               {"module:info.type", "Drop-down"},
+               {"module:info.option0.name", "Berlin"},
+               {"module:info.option1.name", "Paris"},
+               {"module:info.option2.name", "Rome"},
+               {"module:info.option2.disabled", "1"}}));
+    EXPECT_TRUE(HasPreference("User.info1.maximum", "20"));
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"User.info2.type", "Drop-down"},
+                                                          {"User.info2.option", "Berlin"},
+                                                          {"User.info2.option1", "Paris"},
+                                                          {"User.info2.option2", "Rome"},
+                                                          {"User.info2.option2.disabled", "1"}})
+        EXPECT_TRUE(HasPreference(key, value)) << key;
+    Db().Exec(u"UPDATE UserInfo SET Info1 = 'B-7', Info2 = 'Paris' WHERE Id = 3");
+
+    // Both listed; another kind of record lists neither.
+    const Response listed = Get(page);
+    EXPECT_TRUE(Has(listed, "<td>1</td><td>Badge</td>")) << listed.body;
+    EXPECT_TRUE(Has(listed, "<td>2</td><td>Office</td>")) << listed.body;
+    EXPECT_TRUE(Has(listed, "infofield=2")) << listed.body;
+    const Response clients = Get("nextpage=admin%2Finfofields&infoentity=Client");
+    EXPECT_FALSE(Has(clients, "Office")) << clients.body;
+
+    // The drop-down's form holds its stored definition; saved unchanged, nothing changes.
+    const Response edit = Get(page + "&infofield=2");
+    EXPECT_TRUE(Has(edit, "name=\"module:info.name\" value=\"Office\"")) << edit.body;
+    EXPECT_TRUE(Has(edit, "<option value=\"Drop-down\" selected>")) << edit.body;
+    const char* stored[] = {"Berlin", "Paris", "Rome"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string prefix = "name=\"module:info.option" + std::to_string(i) + ".";
+        EXPECT_TRUE(Has(edit, prefix + "name\" value=\"" + stored[i] + "\"")) << edit.body;
+        EXPECT_TRUE(Has(edit, prefix + "originalname\" value=\"" + stored[i] + "\"")) << i;
+    }
+    EXPECT_TRUE(Has(edit, "name=\"module:info.option2.disabled\" value=\"1\" checked"));
+    EXPECT_FALSE(Has(edit, "name=\"module:info.option1.disabled\" value=\"1\" checked"));
+    const auto preferences = Db().Rows(u"SELECT * FROM SystemPreferences ORDER BY Name");
+    const auto users = Db().Rows(u"SELECT * FROM UserInfo ORDER BY Id");
+    const Response same = Send(form(edit, update, {}));
+    EXPECT_FALSE(Has(same, "class=\"error\"")) << same.body;
+    EXPECT_EQ(Db().Rows(u"SELECT * FROM SystemPreferences ORDER BY Name"), preferences);
+    EXPECT_EQ(Db().Rows(u"SELECT * FROM UserInfo ORDER BY Id"), users);
+    const Response text = Get(page + "&infofield=1");
+    EXPECT_TRUE(Has(text, "name=\"module:info.maximum\" value=\"20\"")) << text.body;
+    Send(form(text, update, {}));
+    EXPECT_EQ(Db().Rows(u"SELECT * FROM SystemPreferences ORDER BY Name"), preferences);
+
+    // A renamed option takes the stored values with it.
+    Send(form(Get(page + "&infofield=2"), update, {{"module:info.option1.name", "Lyon"}}));
+    EXPECT_TRUE(HasPreference("User.info2.option1", "Lyon"));
+    EXPECT_EQ(Count("FROM UserInfo WHERE Id = 3 AND Info2 = 'Lyon'"), 1);
+
+    // An option still held is not deleted; one that no record holds is.
+    const Response refused =
+        Send(form(Get(page + "&infofield=2"), update, {{"module:info.option1.deleted", "1"}}));
+    EXPECT_TRUE(Has(refused, "Cannot delete drop-down option Lyon")) << refused.body;
+    EXPECT_TRUE(HasPreference("User.info2.option1", "Lyon"));
+    Send(form(Get(page + "&infofield=2"), update, {{"module:info.option0.deleted", "1"}}));
+    EXPECT_TRUE(HasPreference("User.info2.option", "Lyon"));
+    EXPECT_TRUE(HasPreference("User.info2.option1", "Rome"));
+    EXPECT_EQ(Count("FROM SystemPreferences WHERE Name LIKE 'User.info2.option%'"), 3);
+
+    // Clear: the field and its values go, its number is free again.
+    const Response before = Get(page);
+    EXPECT_TRUE(Has(before, "Clearing a field removes")) << before.body;
+    const std::string clear = "name=\"module:infoindex\" value=\"2\"";
+    const std::string cleared = FormAsShown(before.body, clear);
+    ASSERT_NE(cleared.find("module%3Afunction=delete"), std::string::npos) << cleared;
+    Send(cleared);
+    EXPECT_EQ(Count("FROM SystemPreferences WHERE Name LIKE 'User.%info2%'"), 0);
+    EXPECT_EQ(Count("FROM UserInfo WHERE Info2 IS NOT NULL"), 0);
+    EXPECT_EQ(Count("FROM UserInfo WHERE Id = 3 AND Info1 = 'B-7'"), 1);
+    const Response after = Get(page);
+    EXPECT_FALSE(Has(after, "Office")) << after.body;
+    EXPECT_TRUE(Has(after, "name=\"module:infoindex\" value=\"2\"")) << after.body;
 }
 
 TEST_P(E2eConfigurationPages, TheBaseCurrencyIsSwitched) {

@@ -683,5 +683,52 @@ TEST_P(E2eProjectEditor, AFormSavedWithoutAChangeChangesNoRow) {
     }
 }
 
+TEST_P(E2eProjectEditor, ProjectsAndTasksShowAndKeepTheirInformationFields) {
+    SignInAsAdministrator();
+    // Task fields 1 (text) and 10 (a drop-down list); the project's are its root task's.
+    const std::string define = "module=infoconfig&nextpage=admin%2Fmenu&module%3Afunction=update&"
+                               "module%3Ainfotable=Task&module%3Ainfo.enabled=1&"
+                               "module%3Ainfo.required=0&";
+    Send(define + "module%3Ainfoindex=1&module%3Ainfo.name=Ticket&module%3Ainfo.type=Text");
+    std::string options;
+    for (const std::string i : {"0", "1"}) {
+        const std::string prefix = "&module%3Ainfo.option" + i + ".";
+        options += prefix + "name=" + (i == "0" ? "Low" : "High") + prefix +
+                   "originalname=" + prefix + "added=1" + prefix + "updated=0" + prefix +
+                   "disabled=0" + prefix + "deleted=0";
+    }
+    Send(define + "module%3Ainfoindex=10&module%3Ainfo.name=Priority&module%3Ainfo.type=" +
+         "Drop-down" + options);
+    Update("module%3AProject.Name=Apollo&module%3AProject.Info1=AP-1&module%3AProject.Info10=High");
+    const std::string apollo = IdOf("Apollo");
+    ASSERT_NE(apollo, "0");
+    EXPECT_EQ(Count("FROM Task WHERE ParentId IS NULL AND Info1 = 'AP-1' AND Info10 = 'High'"), 1);
+    SaveTaskForm("projectid=" + apollo, {{"module:Task.Name", "Design"},
+                                         {"module:Task.Info1", "T-9"},
+                                         {"module:Task.Info10", "Low"}});
+    const std::string design = TaskNamed("Design");
+    EXPECT_EQ(Count("FROM Task WHERE Id = " + design + " AND Info1 = 'T-9' AND Info10 = 'Low'"), 1);
+
+    const Response project = Get("nextpage=admin%2Fproject&id=" + apollo);
+    EXPECT_TRUE(Has(project, "<label for=\"info1\">Ticket</label>")) << project.body;
+    EXPECT_TRUE(Has(project, "name=\"module:Project.Info1\" value=\"AP-1\"")) << project.body;
+    EXPECT_TRUE(Has(project, "<option value=\"High\" selected>High</option>")) << project.body;
+    const Response task = Get("nextpage=admin%2Ftask&id=" + design);
+    EXPECT_TRUE(Has(task, "name=\"module:Task.Info1\" value=\"T-9\"")) << task.body;
+    EXPECT_TRUE(Has(task, "<option value=\"Low\" selected>Low</option>")) << task.body;
+    const Response blank = Get("nextpage=admin%2Ftask&projectid=" + apollo);
+    EXPECT_TRUE(Has(blank, "name=\"module:Task.Info1\" value=\"\"")) << blank.body;
+
+    // Saved without a change, the rows stay as they are; a refused save shows what was posted.
+    const auto before = ProjectRows();
+    EXPECT_FALSE(Has(SaveProjectForm(apollo), "class=\"error\""));
+    EXPECT_FALSE(Has(SaveTaskForm("id=" + design), "class=\"error\""));
+    EXPECT_EQ(ProjectRows(), before);
+    const Response refused =
+        SaveTaskForm("id=" + design, {{"module:Task.Info1", "T-10"}, {"module:Task.Name", ""}});
+    EXPECT_TRUE(Has(refused, "class=\"error\"")) << refused.body;
+    EXPECT_TRUE(Has(refused, "name=\"module:Task.Info1\" value=\"T-10\"")) << refused.body;
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eProjectEditor,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
