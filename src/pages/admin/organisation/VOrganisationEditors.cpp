@@ -13,6 +13,7 @@
 #include "business/organisation/VBLDepartment.h"
 #include "business/organisation/VBLEmployeeType.h"
 #include "business/people/VBLUserGroup.h"
+#include "data/VSQLException.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLTransaction.h"
 #include "pages/host/VAdminModule.h"
@@ -345,6 +346,9 @@ String UserGroups(IAdminModuleHost& host) {
             VBLUserGroup::RefuseSharedName(database, set.GetId(), groupName);
         }
         transaction.Commit();
+    } catch (const VSQLTextTooLongException&) {
+        // The page road names the field that the text came from.
+        throw;
     } catch (const VException& e) {
         if (e.GetCode() == 100 || e.GetCode() == 601)
             host.SetVariable(String(u"_error"), u"There is already a User Group" +
