@@ -192,6 +192,9 @@ TEST_P(E2eUserEditor, TheUserFormHoldsEveryFieldAndSavesItUnchanged) {
     db.Exec(u"INSERT INTO UserGroup (Id, UserGroupSetId, Name, Enabled) VALUES (44, 43, "
             u"'Quay', 1)");
 
+    db.Exec(u"INSERT INTO Timeoff (Id, Name, SystemRequired, Disabled, AccrueFrequencyType, "
+            u"AccrueDate, AccrueHours) VALUES (45, 'Leave', 0, 0, 4, '2026-01-31 00:00:00', 8)");
+
     const Response blank = Get("nextpage=admin%2Fuser");
     const std::string blankForm = FormAsShown(blank.body, "value=\"updateuser\"");
     ASSERT_FALSE(blankForm.empty()) << blank.body;
@@ -202,7 +205,7 @@ TEST_P(E2eUserEditor, TheUserFormHoldsEveryFieldAndSavesItUnchanged) {
     for (const char* label :
          {"for=\"uextid\"", "for=\"uunit\"", "for=\"uemptype\"", "for=\"ustart\"", "for=\"uhours\"",
           "for=\"ucalendar\"", "for=\"ulanguage\"", "for=\"ugroup44\"", "for=\"info2\"",
-          "for=\"ucostrate\""})
+          "for=\"ucostrate\"", "for=\"utohours45\"", "for=\"unotifyBroadcast\""})
         EXPECT_TRUE(Has(blank, label)) << label;
 
     auto filled = [](std::string form, const std::string& field, const std::string& value) {
@@ -231,8 +234,14 @@ TEST_P(E2eUserEditor, TheUserFormHoldsEveryFieldAndSavesItUnchanged) {
              {"UserLogin.LanguageId", "1"},
              {"UserUserGroup.UserGroupId44", "44"},
              {"UserLogin.Info2", "B-9"},
-             {"HourlyCostRate.Value", "35"}})
+             {"HourlyCostRate.Value", "35"},
+             {"UserTimeoff.hoursallowed45", "80"},
+             {"UserTimeoff.asof45", "2026-01-01"}})
         form = filled(form, field, value);
+    // Broadcast messages switched off.
+    const std::string broadcast = "&Notify.Broadcast.Disabled=1";
+    ASSERT_NE(form.find(broadcast), std::string::npos) << form;
+    form.erase(form.find(broadcast), broadcast.size());
     const Response added = Send(form);
     EXPECT_FALSE(Has(added, "class=\"error\"")) << added.body;
     const std::string nora = IdOf("nora");
@@ -251,6 +260,16 @@ TEST_P(E2eUserEditor, TheUserFormHoldsEveryFieldAndSavesItUnchanged) {
                     "e.CostRateId WHERE c.UserId = " +
                     nora + " AND e.HourlyRate = 35"),
               1);
+
+    EXPECT_EQ(Count("FROM UserTimeoff WHERE UserId = " + nora +
+                    " AND TimeoffId = 45 AND TotalHoursAllowed = 80 AND ResetDate = "
+                    "'2026-01-01' AND AccrueFrequencyType = 4 AND AccrueHours = 8"),
+              1);
+    EXPECT_EQ(Count("FROM UserSettings WHERE UserId = " + nora +
+                    " AND SettingValue = '1' AND "
+                    "Name IN ('Notify.Broadcast.Disabled', 'Notify.SystemError.Disabled')"),
+              2);
+    EXPECT_EQ(Count("FROM UserSettings WHERE UserId = " + nora + " AND Name LIKE 'Notify.%'"), 2);
 
     // Opened and saved without a change: no row of the user's tables changes.
     const Response shown = Get("nextpage=admin%2Fuser&id=" + nora);
