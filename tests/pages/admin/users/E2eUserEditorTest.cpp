@@ -3,6 +3,7 @@
 // overlapping supervisor periods); the new user must change the initial password at the first
 // sign-in, and a wrong current password is refused. The form gives a user an overtime rule.
 #include "pages/E2eCompanyPages.h"
+#include "pages/E2eFormAsShown.h"
 
 #include <regex>
 
@@ -163,6 +164,159 @@ TEST_P(E2eUserEditor, TheUserFormGivesAndTakesTheOvertimeRule) {
         std::smatch found;
         EXPECT_FALSE(std::regex_search(page.body, found, unresolved)) << found.str();
     }
+}
+
+// Every field the editor takes is on the user's form: a new user filled in on the form as shown
+// is stored as filled, and the stored user's form saved unchanged changes no row.
+TEST_P(E2eUserEditor, TheUserFormHoldsEveryFieldAndSavesItUnchanged) {
+    SignInAsAdministrator();
+    Send("module=infoconfig&nextpage=admin%2Fmenu&module%3Afunction=update&module%3Ainfotable="
+         "User&module%3Ainfo.enabled=1&module%3Ainfo.required=0&module%3Ainfoindex=2&"
+         "module%3Ainfo.name=Badge&module%3Ainfo.type=Text");
+    // The department through its own form (the server keeps the units it has read).
+    const std::string department =
+        FormAsShown(Get("nextpage=admin%2Fdepartment").body, "value=\"updatedepartment\"");
+    const size_t nameAt = department.find("%2ADepartment0.Name=");
+    ASSERT_NE(nameAt, std::string::npos) << department;
+    Send(department.substr(0, nameAt) + "%2ADepartment0.Name=Sales" +
+         department.substr(department.find('&', nameAt) == std::string::npos
+                               ? department.size()
+                               : department.find('&', nameAt)));
+    const std::string sales =
+        std::to_string(Db().Exec(u"SELECT Id FROM Unit WHERE Name = 'Sales' AND RootId = 1"));
+    ASSERT_NE(sales, "0");
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO EmployeeType (Id, Name) VALUES (41, 'Contractor')");
+    db.Exec(u"INSERT INTO Calendar (Id, Name, Type) VALUES (42, 'Harbour', 0)");
+    db.Exec(u"INSERT INTO UserGroupSet (Id, Name, Enabled) VALUES (43, 'Sites', 1)");
+    db.Exec(u"INSERT INTO UserGroup (Id, UserGroupSetId, Name, Enabled) VALUES (44, 43, "
+            u"'Quay', 1)");
+
+    db.Exec(u"INSERT INTO Timeoff (Id, Name, SystemRequired, Disabled, AccrueFrequencyType, "
+            u"AccrueDate, AccrueHours) VALUES (45, 'Leave', 0, 0, 4, '2026-01-31 00:00:00', 8)");
+
+    const Response blank = Get("nextpage=admin%2Fuser");
+    const std::string blankForm = FormAsShown(blank.body, "value=\"updateuser\"");
+    ASSERT_FALSE(blankForm.empty()) << blank.body;
+    const size_t formAt = blank.body.find("<form");
+    const std::string shownForm =
+        blank.body.substr(formAt, blank.body.find("</form>", formAt) - formAt);
+    EXPECT_EQ(shownForm.find('#'), std::string::npos) << shownForm;
+    for (const char* label :
+         {"for=\"uextid\"", "for=\"uunit\"", "for=\"uemptype\"", "for=\"ustart\"", "for=\"uhours\"",
+          "for=\"ucalendar\"", "for=\"ulanguage\"", "for=\"ugroup44\"", "for=\"info2\"",
+          "for=\"ucostrate\"", "for=\"utohours45\"", "for=\"unotifyBroadcast\""})
+        EXPECT_TRUE(Has(blank, label)) << label;
+
+    auto filled = [](std::string form, const std::string& field, const std::string& value) {
+        const std::string name = FormEncoded(field) + "=";
+        const size_t at = form.find(name);
+        if (at == std::string::npos)
+            return form + "&" + name + FormEncoded(value);
+        const size_t end = form.find('&', at);
+        return form.replace(at + name.size(),
+                            (end == std::string::npos ? form.size() : end) - at - name.size(),
+                            FormEncoded(value));
+    };
+    std::string form = blankForm;
+    for (const auto& [field, value] : std::vector<std::pair<std::string, std::string>>{
+             {"*UserLogin.LastName", "New"},
+             {"*UserLogin.LoginName", "nora"},
+             {"$UserLogin.Password", "Initial-1"},
+             {"UserLogin.ExternalId", "E-17"},
+             {"UserUnit.UnitId", sales},
+             {"TimesheetUserConfig.EmployeeTypeId", "41"},
+             {"UserLogin.StartDate", "2026-01-05"},
+             {"UserLogin.EndDate", "2027-06-30"},
+             {"TimesheetUserConfig.RPTypeLevel", "2"},
+             {"UserLogin.HoursPerDay", "7.5"},
+             {"UserCalendar.CalendarId", "42"},
+             {"UserLogin.LanguageId", "1"},
+             {"UserUserGroup.UserGroupId44", "44"},
+             {"UserLogin.Info2", "B-9"},
+             {"HourlyCostRate.Value", "35"},
+             {"UserTimeoff.hoursallowed45", "80"},
+             {"UserTimeoff.asof45", "2026-01-01"}})
+        form = filled(form, field, value);
+    // Broadcast messages switched off.
+    const std::string broadcast = "&Notify.Broadcast.Disabled=1";
+    ASSERT_NE(form.find(broadcast), std::string::npos) << form;
+    form.erase(form.find(broadcast), broadcast.size());
+    const Response added = Send(form);
+    EXPECT_FALSE(Has(added, "class=\"error\"")) << added.body;
+    const std::string nora = IdOf("nora");
+    ASSERT_NE(nora, "0") << added.body;
+    EXPECT_EQ(Count("FROM UserInfo WHERE Id = " + nora +
+                    " AND ExternalId = 'E-17' AND Info2 = 'B-9' AND HoursPerDay = 7.5 AND "
+                    "LanguageId = 1 AND StartDate = '2026-01-05' AND EndDate = '2027-06-30'"),
+              1);
+    EXPECT_EQ(Count("FROM UserUnit WHERE UserId = " + nora + " AND UnitId = " + sales), 1);
+    EXPECT_EQ(Count("FROM TimesheetUserConfig WHERE UserId = " + nora +
+                    " AND EmployeeTypeId = 41 AND RPTypeLevel = 2"),
+              1);
+    EXPECT_EQ(Count("FROM UserCalendar WHERE UserId = " + nora + " AND CalendarId = 42"), 1);
+    EXPECT_EQ(Count("FROM UserUserGroup WHERE UserId = " + nora + " AND UserGroupId = 44"), 1);
+    EXPECT_EQ(Count("FROM CostRateEntry e JOIN TimesheetUserConfig c ON c.CostRateId = "
+                    "e.CostRateId WHERE c.UserId = " +
+                    nora + " AND e.HourlyRate = 35"),
+              1);
+
+    EXPECT_EQ(Count("FROM UserTimeoff WHERE UserId = " + nora +
+                    " AND TimeoffId = 45 AND TotalHoursAllowed = 80 AND ResetDate = "
+                    "'2026-01-01' AND AccrueFrequencyType = 4 AND AccrueHours = 8"),
+              1);
+    EXPECT_EQ(Count("FROM UserSettings WHERE UserId = " + nora +
+                    " AND SettingValue = '1' AND "
+                    "Name IN ('Notify.Broadcast.Disabled', 'Notify.SystemError.Disabled')"),
+              2);
+    EXPECT_EQ(Count("FROM UserSettings WHERE UserId = " + nora + " AND Name LIKE 'Notify.%'"), 2);
+
+    // Opened and saved without a change: no row of the user's tables changes.
+    const Response shown = Get("nextpage=admin%2Fuser&id=" + nora);
+    EXPECT_TRUE(Has(shown, "<option value=\"" + sales + "\" selected>Sales</option>"))
+        << shown.body;
+    EXPECT_TRUE(Has(shown, "name=\"UserLogin.Info2\" value=\"B-9\"")) << shown.body;
+    const std::vector<const char16_t*> dumps = {
+        u"SELECT * FROM UserInfo ORDER BY Id",
+        u"SELECT * FROM Login ORDER BY UserId",
+        u"SELECT * FROM UserUnit ORDER BY UserId, UnitId",
+        u"SELECT * FROM Unit ORDER BY Id",
+        u"SELECT * FROM EmployeeType ORDER BY Id",
+        u"SELECT * FROM TimesheetUserConfig ORDER BY UserId",
+        u"SELECT * FROM UserCalendar ORDER BY UserId, CalendarId",
+        u"SELECT * FROM UserUserGroup ORDER BY UserId, UserGroupId",
+        u"SELECT * FROM UserRole ORDER BY UserId, RoleId",
+        u"SELECT * FROM UserSettings ORDER BY UserId, Name",
+        u"SELECT * FROM UserPreferences ORDER BY UserId, Name",
+        u"SELECT * FROM UserTimeoff ORDER BY UserId, TimeoffId",
+        u"SELECT * FROM UserHierarchy ORDER BY UserId, StartDate",
+        u"SELECT * FROM UserOvertimeRule ORDER BY UserId, EffectiveDate",
+        u"SELECT * FROM UserValidationRule ORDER BY UserId",
+        u"SELECT * FROM CostRate ORDER BY Id",
+        u"SELECT * FROM CostRateEntry ORDER BY Id",
+        u"SELECT * FROM PayrollRate ORDER BY Id",
+        u"SELECT * FROM PayrollRateEntry ORDER BY Id",
+        u"SELECT * FROM SystemPreferences ORDER BY Name"};
+    std::vector<std::vector<std::string>> before;
+    for (const char16_t* dump : dumps)
+        before.push_back(Db().Rows(dump));
+    const Response saved = Send(FormAsShown(shown.body, "value=\"updateuser\""));
+    EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+    for (size_t i = 0; i < dumps.size(); ++i)
+        EXPECT_EQ(Db().Rows(dumps[i]), before[i]) << "dump " << i;
+
+    // The saved user's cost rate in effect today is changed in place.
+    std::string changed =
+        FormAsShown(Get("nextpage=admin%2Fuser&id=" + nora).body, "value=\"updateuser\"");
+    const size_t rateAt = changed.find("HourlyCostRate.Value=");
+    ASSERT_NE(rateAt, std::string::npos) << changed;
+    changed.replace(rateAt, changed.find('&', rateAt) - rateAt, "HourlyCostRate.Value=40");
+    const Response raised = Send(changed);
+    EXPECT_FALSE(Has(raised, "class=\"error\"")) << raised.body;
+    EXPECT_EQ(Count("FROM CostRateEntry e JOIN TimesheetUserConfig c ON c.CostRateId = "
+                    "e.CostRateId WHERE c.UserId = " +
+                    nora + " AND e.HourlyRate = 40"),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eUserEditor,
