@@ -9,6 +9,7 @@
 #include "app/VUserStatus.h"
 #include "base/AsciiText.h"
 #include "base/TextUtil.h"
+#include "base/Utf8.h"
 #include "base/VPageErrors.h"
 #include "data/Row.h"
 #include "data/VSQLException.h"
@@ -45,18 +46,6 @@ bool IsBlank(const String* value) {
         if (!Vantrel::Ascii::IsBlank(c))
             return false;
     return true;
-}
-
-// Code points of a text, as the databases count its characters.
-unsigned int CodePoints(std::u16string_view text) {
-    unsigned int count = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        ++count;
-        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
-            text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            ++i;
-    }
-    return count;
 }
 
 // The field name a posted name ends with: the part after its last ".", or the whole name.
@@ -213,14 +202,16 @@ String VUserStatus::FailTextTooLong(const VSQLTextTooLongException& error) {
         const VFormDataItem* item = form.GetItem(i);
         const std::u16string_view name = BareName(item->GetName().GetView());
         if (String(PostedFieldPart(name)).CompareIgnoringCase(String(field)) == 0 &&
-            CodePoints(item->GetValue().GetView()) > static_cast<unsigned int>(error.GetSize()))
+            Vantrel::Utf8::CodePoints(item->GetValue().GetView()) >
+                static_cast<size_t>(error.GetSize()))
             posted = String(name);
     }
     // A form may name the field otherwise than the table does: then the posted text that is
     // too long is the one.
     for (unsigned int i = 0; i < form.GetCount() && posted.IsEmpty(); ++i) {
         const VFormDataItem* item = form.GetItem(i);
-        if (CodePoints(item->GetValue().GetView()) > static_cast<unsigned int>(error.GetSize()))
+        if (Vantrel::Utf8::CodePoints(item->GetValue().GetView()) >
+            static_cast<size_t>(error.GetSize()))
             posted = String(BareName(item->GetName().GetView()));
     }
     if (posted.IsEmpty())

@@ -148,6 +148,17 @@ size_t FromUtf16(const char16_t* text, size_t count, char* out, size_t room) {
     return produced;
 }
 
+size_t CodePoints(std::u16string_view text) {
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        ++count;
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
+            text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+    }
+    return count;
+}
+
 } // namespace Utf8
 
 namespace {

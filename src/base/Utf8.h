@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace Vantrel::Utf8 {
 
@@ -18,5 +19,9 @@ size_t ToUtf16(const char* text, size_t count, char16_t* out, size_t room);
 size_t FromUtf16(const char16_t* text, size_t count, char* out, size_t room);
 
 constexpr size_t unlimited = static_cast<size_t>(-1);
+
+// Characters of UTF-16 text as the databases count them: code points, a surrogate pair being
+// one (a lone surrogate counts as one).
+size_t CodePoints(std::u16string_view text);
 
 } // namespace Vantrel::Utf8

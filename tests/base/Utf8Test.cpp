@@ -1,3 +1,4 @@
+#include "base/Utf8.h"
 #include "base/StringT.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +129,14 @@ TEST(Utf8, RandomBytesNeverFailAndMendToValidText) {
         StringT<char> utf8 = WideToUtf8(std::u16string_view(units));
         EXPECT_EQ(Bytes(utf8), Bytes(WideToUtf8(Utf8ToWide(utf8))));
     }
+}
+
+// Characters as the databases count a column's length: a pair of surrogates is one.
+TEST(Utf8, CodePointsCountASurrogatePairOnce) {
+    EXPECT_EQ(Vantrel::Utf8::CodePoints(u""), 0u);
+    EXPECT_EQ(Vantrel::Utf8::CodePoints(u"abc"), 3u);
+    EXPECT_EQ(Vantrel::Utf8::CodePoints(u"a\U0001F600b"), 3u);
+    // A lone surrogate, at the end or before another unit, counts as one.
+    EXPECT_EQ(Vantrel::Utf8::CodePoints(std::u16string_view(u"a\xD83D", 2)), 2u);
+    EXPECT_EQ(Vantrel::Utf8::CodePoints(std::u16string_view(u"\xDE00\xD83Dx", 3)), 3u);
 }

@@ -3,6 +3,7 @@
 #include "data/database/VSQLDatabaseProxy.h"
 
 #include "base/Exception.h"
+#include "base/Utf8.h"
 #include "base/VStringArray.h"
 #include "data/ISQLRowDefinition.h"
 #include "data/Row.h"
@@ -72,18 +73,6 @@ private:
     VSQLDatabaseProxy& m_proxy;
 };
 
-// Characters of a text as the databases count them: code points, a surrogate pair being one.
-unsigned int CodePoints(std::u16string_view text) {
-    unsigned int count = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        ++count;
-        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
-            text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            ++i;
-    }
-    return count;
-}
-
 // Refuses, before any statement runs, a text longer than its char or varchar column holds.
 // Text columns and columns of size 1 have no limit; keys are skipped where they are not written.
 void CheckTextLengths(const VSQLTable& table, const ISQLRowDefinition& definition, const Row& row,
@@ -101,7 +90,7 @@ void CheckTextLengths(const VSQLTable& table, const ISQLRowDefinition& definitio
             continue;
         String text;
         datum.ValueString(text);
-        if (CodePoints(text.GetView()) > static_cast<unsigned int>(size)) {
+        if (Vantrel::Utf8::CodePoints(text.GetView()) > static_cast<size_t>(size)) {
             String field;
             definition.GetFieldName(field, f);
             throw VSQLTextTooLongException(table.GetName().GetText(), field.GetText(), size);

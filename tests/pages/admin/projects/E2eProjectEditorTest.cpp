@@ -4,6 +4,7 @@
 // stored project posted through the names its own form gives them; several clients with their
 // allocation, and rates and billing types changed and removed from their own lines.
 #include "pages/E2eCompanyPages.h"
+#include "pages/E2eFormAsShown.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,31 +40,6 @@ protected:
     static bool Has(const Response& page, const std::string& text) {
         return page.body.find(text) != std::string::npos;
     }
-    // Percent-encoded for a form post.
-    static std::string Encoded(const std::string& text) {
-        static const char digits[] = "0123456789ABCDEF";
-        std::string out;
-        for (const unsigned char c : text) {
-            if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
-                out += static_cast<char>(c);
-            } else {
-                out += '%';
-                out += digits[c >> 4];
-                out += digits[c & 15];
-            }
-        }
-        return out;
-    }
-    static std::string Decoded(std::string text) {
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"&quot;", "\""},
-                                       {"&lt;", "<"},
-                                       {"&gt;", ">"},
-                                       {"&#39;", "'"},
-                                       {"&amp;", "&"}})
-            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
-                text.replace(at, from.size(), to), at += to.size();
-        return text;
-    }
     // The fields the form around the first occurrence of the marker posts (its inputs and
     // selects, and inputs elsewhere that name it), the values of "changed" replacing the
     // shown ones.
@@ -85,14 +61,14 @@ protected:
         std::string body;
         const auto add = [&](const std::string& name, const std::string& value) {
             const auto replaced = changed.find(name);
-            body += (body.empty() ? "" : "&") + Encoded(name) + "=" +
-                    Encoded(replaced == changed.end() ? value : replaced->second);
+            body += (body.empty() ? "" : "&") + e2e::FormEncoded(name) + "=" +
+                    e2e::FormEncoded(replaced == changed.end() ? value : replaced->second);
         };
         const std::regex input("<input[^>]*name=\"([^\"]+)\"[^>]*value=\"([^\"]*)\"[^>]*>");
         for (std::sregex_iterator i(inputs.begin(), inputs.end(), input), last; i != last; ++i)
             if (i->str().find("type=\"checkbox\"") == std::string::npos ||
                 i->str().find(" checked") != std::string::npos)
-                add(Decoded(i->str(1)), Decoded(i->str(2)));
+                add(e2e::HtmlUnescaped(i->str(1)), e2e::HtmlUnescaped(i->str(2)));
         const std::regex select("<select[^>]*name=\"([^\"]+)\"[^>]*>([\\s\\S]*?)</select>");
         for (std::sregex_iterator i(form.begin(), form.end(), select), last; i != last; ++i) {
             const std::string options = i->str(2);
@@ -100,7 +76,8 @@ protected:
             if (!std::regex_search(options, chosen,
                                    std::regex("<option value=\"([^\"]*)\"[^>]* selected")))
                 std::regex_search(options, chosen, std::regex("<option value=\"([^\"]*)\""));
-            add(Decoded(i->str(1)), chosen.empty() ? "" : Decoded(chosen.str(1)));
+            add(e2e::HtmlUnescaped(i->str(1)),
+                chosen.empty() ? "" : e2e::HtmlUnescaped(chosen.str(1)));
         }
         return body;
     }
