@@ -658,6 +658,21 @@ TEST_P(E2eProjectEditor, AFormSavedWithoutAChangeChangesNoRow) {
         EXPECT_FALSE(Has(task, "class=\"error\"")) << task.body;
         EXPECT_EQ(ProjectRows(), before) << name;
     }
+    // Design cannot move under itself or under Sketch, its own; Sketch can move under Design.
+    auto parents = [this](const std::string& task) {
+        const std::string body = Get("nextpage=admin%2Ftask&id=" + TaskNamed(task)).body;
+        const size_t at = body.find("id=\"taskparent\"");
+        return at == std::string::npos ? body : body.substr(at, body.find("</select>", at) - at);
+    };
+    const std::string design = parents("Design");
+    EXPECT_EQ(design.find("<option value=\"" + TaskNamed("Sketch") + "\""), std::string::npos)
+        << design;
+    EXPECT_EQ(design.find("<option value=\"" + TaskNamed("Design") + "\""), std::string::npos)
+        << design;
+    const std::string sketch = parents("Sketch");
+    EXPECT_NE(sketch.find("<option value=\"" + TaskNamed("Design") + "\" selected>"),
+              std::string::npos)
+        << sketch;
 }
 
 TEST_P(E2eProjectEditor, ProjectsAndTasksShowAndKeepTheirInformationFields) {
