@@ -188,14 +188,17 @@ def set_supervisor(road, company, login, supervisor):
                      % employee) == 1, "%s has a supervisor" % login)
 
 
-def add_project(road, name, hours, end=None):
-    """A project from the projects page; it takes time until the end date when one is given."""
+def add_project(road, name, hours, end=None, leader=None):
+    """A project from the projects page, with its estimated hours; it takes time until the end
+    date when one is given, and is led by the leader (as the list names him) when one is."""
     road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
     shown(road, "Projects")
     road.driver.find_element(By.LINK_TEXT, "Add a project").click()
     shown(road, "Project")
     type_into(road, "pname", name)
-    type_into(road, "phours", hours)
+    type_over(road, "phours", hours)
+    if leader:
+        choose(road, "pleader", leader)
     if end:
         type_over(road, "pend", end)
     click(road, "form.card button")

@@ -19,8 +19,8 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from company_pages import (ADMIN_PASSWORD, add_client, add_path, add_task, add_user,  # noqa: E402
-                           choose, click, click_button, errors, open_admin, set_paths,
+from company_pages import (ADMIN_PASSWORD, add_client, add_path, add_project, add_task,  # noqa: E402
+                           add_user, choose, click_button, errors, open_admin, set_paths,
                            set_supervisor, shown, sign_in, sign_out, this_week, type_into,
                            type_over, user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
@@ -111,16 +111,7 @@ def set_up(road, company, product):
                    "%s: %s follows the supervisor's path" % (product, login))
 
     # The project, led by Sam, with an estimate, a team of the three and two levels of tasks.
-    road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
-    shown(road, "Projects")
-    road.driver.find_element(By.LINK_TEXT, "Add a project").click()
-    shown(road, "Project")
-    type_into(road, "pname", "Bridge")
-    choose(road, "pleader", "Sam Super")
-    type_over(road, "phours", "400")
-    click(road, "form.card button")
-    shown(road, "Projects")
-    road.check(not errors(road), "the project is added: %s" % errors(road))
+    add_project(road, "Bridge", "400", leader="Sam Super")
     project = value(company, "SELECT ProjectId FROM Task WHERE Name = 'Bridge' AND ParentId IS NULL")
     road.check(value(company, "SELECT COUNT(*) FROM Project WHERE Id = %d AND ProjectLeaderId = %d"
                               % (project, user_id(company, "sam"))) == 1,
