@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A browser sets up a company from nothing through the pages only, on a company database of
 each product: SQLite, and PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT,
-ZQ_PG_USER). After first-run setup the administrator adds two departments (one part of the
-other), a client and an employee type; three users, each in a department with the employee
+ZQ_PG_USER). After first-run setup the administrator gives departments a cost-centre field,
+adds two departments (one part of the other) with their cost centres, a client and an employee
+type; three users, each in a department with the employee
 type, a cost rate and a vacation allowance, two of them with the third as supervisor and on a
 timesheet path of the supervisor's level; and a project with a leader, an estimate, a team and
 two levels of tasks. Then the employee enters time on a task of the second level and sends the
@@ -29,14 +30,33 @@ PEOPLE = (("Sam", "Super", "sam", "Engineering"), ("Ella", "Employee", "ella", "
           ("Carl", "Colleague", "carl", "Field work"))
 
 
-def add_department(road, company, name, part_of=None):
-    """A department from the departments page, part of another when one is named."""
+def define_department_field(road, company, label):
+    """The information-field page gives departments a text field of that label."""
+    open_admin(road, "Information fields", "Information fields")
+    choose(road, "ifentity", "Departments")
+    click_button(road, "Show")
+    shown(road, "Information fields")
+    type_into(road, "ifname", label)
+    road.audit("the information-field page")
+    click_button(road, "Save")
+    shown(road, "Information fields")
+    road.check(not errors(road), "the field %s is defined: %s" % (label, errors(road)))
+    road.check(value(company, "SELECT COUNT(*) FROM SystemPreferences WHERE Name = "
+                              "'Department.info1' AND PreferenceValue = '%s'" % label) == 1,
+               "the field %s is stored as the departments' first" % label)
+
+
+def add_department(road, company, name, part_of=None, cost_centre=None):
+    """A department from the departments page, part of another when one is named, with its
+    cost centre (the departments' first information field) when one is given."""
     open_admin(road, "Departments", "Departments")
     road.driver.find_element(By.LINK_TEXT, "Add a department").click()
     shown(road, "Department")
     type_into(road, "dname", name)
     if part_of:
         choose(road, "dparent", part_of)
+    if cost_centre:
+        type_into(road, "info1", cost_centre)
     road.audit("the department form")
     click_button(road, "Save")
     shown(road, "Departments")
@@ -79,8 +99,12 @@ def employ(road, company, login, department, employee_type, rate, vacation):
 
 def set_up(road, company, product):
     road.first_sign_in(ADMIN_PASSWORD)
-    engineering = add_department(road, company, "Engineering")
-    field = add_department(road, company, "Field work", "Engineering")
+    define_department_field(road, company, "Cost centre")
+    engineering = add_department(road, company, "Engineering", cost_centre="CC-100")
+    field = add_department(road, company, "Field work", "Engineering", "CC-110")
+    road.check(value(company, "SELECT COUNT(*) FROM Unit WHERE Name = 'Field work' AND "
+                              "Info1 = 'CC-110'") == 1,
+               "%s: Field work holds its cost centre" % product)
     road.check(value(company, "SELECT ParentId FROM Unit WHERE Id = %d" % field) == engineering,
                "%s: Field work is part of Engineering" % product)
     add_client(road, company, "Acme", "AC")
