@@ -19,6 +19,13 @@ protected:
         admin->Post(fields);
         return FormModuleStandIn::Narrow(module(*admin));
     }
+    // A client of the form's fields, with its default billing rate in the base currency.
+    std::string AddClient(const char16_t* name, const char16_t* rate) {
+        return Run(u"updateclient", {{u"function", u"update"},
+                                     {u"Client0.Name", name},
+                                     {u"Client0.DefaultBillingRate.CurrencyId", u"1"},
+                                     {u"Client0.DefaultBillingRate.Rate", rate}});
+    }
     static std::u16string Text(long long number) {
         return Vantrel::Utf8ToWide(std::to_string(number).c_str()).GetText();
     }
@@ -88,11 +95,7 @@ TEST_P(OrganisationEditorsTest, DepartmentGroupsAreSavedInTheOrderTheyArePosted)
 TEST_P(OrganisationEditorsTest, ADepartmentIsNeverMovedUnderAClient) {
     if (IsSkipped())
         return;
-    ASSERT_EQ(Run(u"updateclient", {{u"function", u"update"},
-                                    {u"Client0.Name", u"Acme"},
-                                    {u"Client0.DefaultBillingRate.CurrencyId", u"1"},
-                                    {u"Client0.DefaultBillingRate.Rate", u"120"}}),
-              "");
+    ASSERT_EQ(AddClient(u"Acme", u"120"), "");
     ASSERT_EQ(Run(u"updatedepartment", {{u"function", u"update"}, {u"Department0.Name", u"Sales"}}),
               "");
     const long long acme = database->Exec(u"SELECT Id FROM Unit WHERE Name = 'Acme'");
@@ -127,11 +130,7 @@ TEST_P(OrganisationEditorsTest, ADepartmentIsNeverMovedUnderAClient) {
 TEST_P(OrganisationEditorsTest, DepartmentsClientsAndEmployeeTypesAreDeletedFromTheirLists) {
     if (IsSkipped())
         return;
-    ASSERT_EQ(Run(u"updateclient", {{u"function", u"update"},
-                                    {u"Client0.Name", u"Acme"},
-                                    {u"Client0.DefaultBillingRate.CurrencyId", u"1"},
-                                    {u"Client0.DefaultBillingRate.Rate", u"120"}}),
-              "");
+    ASSERT_EQ(AddClient(u"Acme", u"120"), "");
     ASSERT_EQ(Run(u"updatedepartment", {{u"function", u"update"},
                                         {u"Department0.Name", u"Sales"},
                                         {u"Department1.Name", u"Used"}}),
@@ -200,11 +199,7 @@ TEST_P(OrganisationEditorsTest, NamesAreUniqueWithoutRegardToCaseAndKeptWithoutB
     EXPECT_EQ(Count(u"FROM Unit WHERE UPPER(Name) = 'SALES'"), 1);
     EXPECT_EQ(Count(u"FROM EmployeeType WHERE UPPER(Name) = 'CONTRACTOR'"), 1);
     // A client of the same name, and a department renamed to its own name in another case.
-    EXPECT_EQ(Run(u"updateclient", {{u"function", u"update"},
-                                    {u"Client0.Name", u"Sales"},
-                                    {u"Client0.DefaultBillingRate.CurrencyId", u"1"},
-                                    {u"Client0.DefaultBillingRate.Rate", u"1"}}),
-              "");
+    EXPECT_EQ(AddClient(u"Sales", u"1"), "");
     EXPECT_EQ(Count(u"FROM Unit WHERE Name = 'Sales'"), 2);
     const long long sales =
         database->Exec(u"SELECT Id FROM Unit WHERE Name = 'Sales' AND RootId = 1");
