@@ -92,11 +92,11 @@ def shown(road, heading):
 
 
 def click(road, css):
-    road.driver.find_element(By.CSS_SELECTOR, css).click()
+    road.click(road.driver.find_element(By.CSS_SELECTOR, css))
 
 
 def click_button(road, text):
-    road.driver.find_element(By.XPATH, "//button[text()='%s']" % text).click()
+    road.click(road.driver.find_element(By.XPATH, "//button[text()='%s']" % text))
 
 
 def type_into(road, element_id, text):

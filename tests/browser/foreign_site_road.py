@@ -26,6 +26,7 @@ import threading
 import time
 import urllib.parse
 
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -213,9 +214,12 @@ def wait_for_product_page(road, what):
     """Waits until the browser shows a page of the server after the other site's page."""
     end = time.monotonic() + 20
     while time.monotonic() < end:
-        if road.driver.current_url.startswith(road.base) and \
-                road.driver.find_elements(By.TAG_NAME, "h1"):
-            return True
+        try:
+            if road.driver.current_url.startswith(road.base) and \
+                    road.driver.find_elements(By.TAG_NAME, "h1"):
+                return True
+        except WebDriverException:
+            pass  # the page is being replaced: look again
         time.sleep(0.1)
     road.check(False, "the browser reached the server for " + what)
     return False

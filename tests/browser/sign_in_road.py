@@ -22,6 +22,7 @@ import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import TimeoutException, WebDriverException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
@@ -130,7 +131,9 @@ class Road:
         self.driver = driver
         self.base = base
         self.axe = axe
-        self.wait = WebDriverWait(driver, 20)
+        # While a page is replaced, the browser may answer a look at the old one with any
+        # error (a stale node, a node that left the document): the wait looks again.
+        self.wait = WebDriverWait(driver, 20, ignored_exceptions=(WebDriverException,))
         self.failures = []
 
     def check(self, condition, what):
@@ -141,6 +144,24 @@ class Road:
     def heading(self, text):
         self.wait.until(expected_conditions.text_to_be_present_in_element((By.TAG_NAME, "h1"),
                                                                           text))
+
+    def click(self, element):
+        """Clicks the element; for a link or a button that sends its form, waits until the page
+        has been replaced, so that a heading the next page shares with this one is not taken
+        for the answer. A form the browser holds back (a field it finds invalid) stays."""
+        tag = element.tag_name.lower()
+        sends = tag == "a" or (tag == "button" and
+                               (element.get_attribute("type") or "submit").lower() == "submit")
+        if sends:
+            # A mark on the window: a new page comes with a window without it.
+            self.driver.execute_script("window.zqPageBeforeClick = true;")
+        element.click()
+        if sends:
+            try:
+                self.wait.until(lambda d: d.execute_script(
+                    "return window.zqPageBeforeClick === undefined;"))
+            except TimeoutException:
+                pass
 
     def audit(self, page):
         self.driver.execute_script(self.axe)
