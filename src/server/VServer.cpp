@@ -115,7 +115,7 @@ int VServer::Start(int full) {
         OpenIniFile();
         LogW(u"reading configuration from [%s]", GetIniFile()->GetFilePath());
         if (!LoadConfiguration()) {
-            Log("failed to read configuration");
+            LogFailure(String(u"failed to read configuration"));
             return 0;
         }
         Log("finished reading configuration");
@@ -126,7 +126,7 @@ int VServer::Start(int full) {
     String serviceName;
     GetServiceName(serviceName);
     if (!AcquireInstanceLock()) {
-        LogW(u"%s is already running", serviceName);
+        LogFailure(Vantrel::FormatString(u"%s is already running", serviceName));
         return 0;
     }
 
@@ -239,7 +239,13 @@ void VServer::Run(VServiceShell* application) {
     m_shell = nullptr;
 }
 
-void VServer::OnListenFailed() {
+void VServer::OnListenFailed(const String& reason) {
+    {
+        // The reception has logged it under its own name.
+        VScopedLock lock(m_failureMutex);
+        if (m_failure.IsEmpty())
+            m_failure = reason;
+    }
     m_listenFailed = true;
     if (m_shell)
         m_shell->StopFromWithin();
@@ -314,7 +320,22 @@ void VServer::LogQueueFull(VThreadLogger& logger) {
 }
 
 void VServer::LogDone(unsigned long code) {
-    Log("(done %lu)", code);
+    String failure;
+    {
+        VScopedLock lock(m_failureMutex);
+        failure = m_failure;
+    }
+    if (code != 0 && !failure.IsEmpty())
+        LogW(u"(done %lu: %s)", code, failure);
+    else
+        Log("(done %lu)", code);
+}
+
+void VServer::LogFailure(const String& reason) {
+    LogW(u"%s", reason);
+    VScopedLock lock(m_failureMutex);
+    if (m_failure.IsEmpty())
+        m_failure = reason;
 }
 
 String VServer::GetProductName() {
@@ -438,6 +459,10 @@ int VServer::OpenDatabases() {
     if (!listAvailable && !defaultAvailable) {
         LogW(u"%s", message);
         Log("Database connection attempt failed");
+        VScopedLock lock(m_failureMutex);
+        if (m_failure.IsEmpty())
+            m_failure = message.IsEmpty() ? String(u"Database connection attempt failed")
+                                          : u"Database connection attempt failed: " + message;
         return 0;
     }
     VDatabaseEntry* opened =
@@ -500,7 +525,7 @@ int VServer::LoadConfiguration() {
     unsigned int port = ini.GetInt(u"RECEPTION", u"PORT", 0);
     if (port > maxPort) {
         // A larger number would be cut to another port than the one the banner shows.
-        Log("PORT %u is not a port number (0 to %u)", port, maxPort);
+        LogFailure(Vantrel::FormatString(u"PORT %u is not a port number (0 to %u)", port, maxPort));
         return 0;
     }
     m_port = static_cast<int>(port);

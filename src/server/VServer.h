@@ -54,8 +54,12 @@ public:
     // Asks the reception and the workers to stop and waits for them; for another thread while
     // Run runs.
     virtual void Stop();
-    // "(done %lu)".
+    // "(done %lu)", or "(done %lu: <reason>)" after a failed start or run, so that the last
+    // line of the log says why the program ended.
     void LogDone(unsigned long code);
+    // Logs why the start or the run failed and keeps it for the last line; the first reason
+    // given is the one kept.
+    void LogFailure(const Vantrel::String& reason);
 
     // Lines of the server log, "main      | " in front; nothing while there is no log.
     template <typename... Args>
@@ -81,7 +85,7 @@ public:
     void LogQueueFull(VThreadLogger& logger);
     // The reception could not listen: the run ends (in the foreground nobody is there to
     // stop it) and the program exits with a failure.
-    void OnListenFailed();
+    void OnListenFailed(const Vantrel::String& reason);
     // True once a thread of the server did not stop in time and was left running: the server
     // and what it holds must then stay alive to the end of the process.
     bool HasDetachedThreads() const { return m_threadsDetached; }
@@ -297,6 +301,8 @@ private:
     VLogRateLimit m_clientLineLimits[LINE_KINDS];
     VServiceShell* m_shell = nullptr; // the application during Run
     std::atomic<bool> m_listenFailed{false};
+    Vantrel::String m_failure; // under m_failureMutex
+    VMutex m_failureMutex;
     std::atomic<bool> m_threadsDetached{false};
 
     VSQLCatalogList m_tableDefinitions;

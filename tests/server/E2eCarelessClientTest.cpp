@@ -260,10 +260,15 @@ TEST(E2eCarelessClient, PortAboveTheRangeIsRefusedAtStart) {
     EditIni(server, "PORT=" + std::to_string(server.GetPort()) + "\n", "PORT=65616\n");
     server.CreateListDatabase();
     server.Start();
-    EXPECT_EQ(server.WaitForExit(10s), 0);
+    // A failure to whoever started it, with the reason as the log's last line.
+    EXPECT_EQ(server.WaitForExit(10s), 1);
     std::string log = server.Log();
-    ExpectInOrder(Lines(log), {"main      | PORT 65616 is not a port number",
-                               "main      | failed to read configuration", "main      | (done 0)"});
+    std::vector<std::string> lines = Lines(log);
+    ExpectInOrder(lines, {"main      | PORT 65616 is not a port number",
+                          "main      | failed to read configuration"});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Message(lines.back()),
+              "main      | (done 1: PORT 65616 is not a port number (0 to 65535))");
     EXPECT_EQ(log.find("listening"), std::string::npos) << log;
 }
 
