@@ -129,6 +129,8 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
     // The line break may take two bytes beyond the line itself.
     const unsigned int maxLine = m_limits.maxHeaderLine + 2;
     unsigned int count = 0;
+    bool lengthSeen = false;
+    bool transferEncoding = false;
     for (;;) {
         try {
             connection.ReadLine(m_line, maxLine);
@@ -147,9 +149,20 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
 
         if (StartsWithNoCase(line, "User-Agent: "))
             m_userAgent = ValueAfter(line, 12);
-        else if (StartsWithNoCase(line, "Content-Length: "))
-            m_contentLength = LeadingNumber(TrimView(line.substr(16)));
-        else if (StartsWithNoCase(line, "Cookie: "))
+        else if (StartsWithNoCase(line, "Content-Length:")) {
+            // The body's framing must be beyond doubt: a repeated length may only repeat it.
+            const uint64_t length = LeadingNumber(TrimView(line.substr(15)));
+            if ((lengthSeen && length != m_contentLength) || transferEncoding)
+                throw VHttpException(HTTP_ERROR_AMBIGUOUS_LENGTH,
+                                     u"The request's body length is ambiguous");
+            lengthSeen = true;
+            m_contentLength = length;
+        } else if (StartsWithNoCase(line, "Transfer-Encoding:")) {
+            if (lengthSeen)
+                throw VHttpException(HTTP_ERROR_AMBIGUOUS_LENGTH,
+                                     u"The request's body length is ambiguous");
+            transferEncoding = true;
+        } else if (StartsWithNoCase(line, "Cookie: "))
             m_cookie = ValueAfter(line, 8);
         else if (StartsWithNoCase(line, "Content-Type: ")) {
             m_contentType = ValueAfter(line, 14);

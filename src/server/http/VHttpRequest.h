@@ -32,6 +32,9 @@ enum : uint16_t {
     HTTP_ERROR_TOO_MANY_HEADERS = 321,
     HTTP_ERROR_BODY_TOO_LARGE = 322,
     HTTP_ERROR_BODY_TOO_SLOW = 323,
+    // Two Content-Length values, or one beside Transfer-Encoding: a proxy in front may frame
+    // the body otherwise than the server would.
+    HTTP_ERROR_AMBIGUOUS_LENGTH = 324,
 };
 
 struct VHttpLimits {
