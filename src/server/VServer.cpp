@@ -58,6 +58,10 @@ constexpr int exitListenFailed = 1;
 // Socket time-outs in milliseconds.
 constexpr unsigned int defaultSocketTimeout = 30000;
 constexpr unsigned int maxSocketTimeout = 0x7FFFFFFF;
+// A request's head and body deadlines, in seconds, and its body's least rate, in bytes a second.
+constexpr unsigned int defaultHeadTimeout = 10;
+constexpr unsigned int defaultBodyTimeout = 60;
+constexpr unsigned int defaultBodyRate = 1024;
 // What one session's uploaded files may take on disk, in MiB.
 constexpr unsigned int defaultUploadMegabytes = 256;
 } // namespace
@@ -547,6 +551,15 @@ int VServer::LoadConfiguration() {
     unsigned int uploadMegabytes = ini.GetInt(u"RECEPTION", u"UPLOADMEGABYTES", 0);
     m_sessionUploadLimit =
         uint64_t{uploadMegabytes == 0 ? defaultUploadMegabytes : uploadMegabytes} * 1024 * 1024;
+    // A missing or 0 value keeps the default: no setting lets a slow client hold a worker for
+    // good.
+    auto positive = [&ini](const char16_t* key, unsigned int defaultValue) {
+        unsigned int value = ini.GetInt(u"RECEPTION", key, 0);
+        return value == 0 ? defaultValue : value;
+    };
+    m_headTimeout = positive(u"HEADTIMEOUT", defaultHeadTimeout);
+    m_bodyTimeout = positive(u"BODYTIMEOUT", defaultBodyTimeout);
+    m_bodyRate = positive(u"BODYRATE", defaultBodyRate);
     m_databaseLingeringTime = ReadBounded(u"SERVER", u"DATABASELINGERING", 0,
                                           GetMinDatabaseLingering(), GetMaxDatabaseLingering());
 
@@ -597,6 +610,9 @@ LOCKED_GETTER(String, GetDatabasePassword, m_databasePassword)
 LOCKED_GETTER(unsigned int, GetPoolSize, m_poolSize)
 LOCKED_GETTER(String, GetDescriptorPath, m_descriptorPath)
 LOCKED_GETTER(uint64_t, GetSessionUploadLimit, m_sessionUploadLimit)
+LOCKED_GETTER(unsigned int, GetHeadTimeout, m_headTimeout)
+LOCKED_GETTER(unsigned int, GetBodyTimeout, m_bodyTimeout)
+LOCKED_GETTER(unsigned int, GetBodyRate, m_bodyRate)
 
 #undef LOCKED_GETTER
 

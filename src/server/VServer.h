@@ -181,6 +181,13 @@ public:
     // in MiB (missing or 0: 256).
     uint64_t GetSessionUploadLimit();
     Vantrel::String GetDescriptorPath();
+    // What a slow client may take of a worker: RECEPTION/HEADTIMEOUT, the seconds a request head
+    // may take (missing or 0: 10); RECEPTION/BODYTIMEOUT, the seconds a request body may take
+    // (missing or 0: 60); RECEPTION/BODYRATE, the least bytes a second a body must keep once its
+    // first seconds are past (missing or 0: 1024).
+    unsigned int GetHeadTimeout();
+    unsigned int GetBodyTimeout();
+    unsigned int GetBodyRate();
 
     // What the server's threads (reception, monitor, workers) ask of the server.
     // The server log; null while there is none, and the threads then log nothing.
@@ -289,6 +296,9 @@ private:
     Vantrel::String m_databasePassword;
     unsigned int m_poolSize = 1;
     uint64_t m_sessionUploadLimit = 256ull * 1024 * 1024;
+    unsigned int m_headTimeout = 10;
+    unsigned int m_bodyTimeout = 60;
+    unsigned int m_bodyRate = 1024;
     Vantrel::String m_descriptorPath;
 
     std::unique_ptr<VReceptionThread> m_reception;

@@ -360,6 +360,47 @@ TEST(E2eCarelessClient, SlowClientsDoNotHoldTheWorkers) {
     EXPECT_EQ(server.WaitForExit(), 0);
 }
 
+// Clients that send their request a byte at a time, each byte well within the receive time-out:
+// the head and the body each have a deadline of their own (a second here), and the one worker
+// is free again for others once it has passed. The pace of the bytes only spaces them out; the
+// test waits for the server's answer, never for a time.
+TEST(E2eCarelessClient, TricklingClientsAreCutOffAtTheirDeadline) {
+    ServerProcess server(UniqueServiceName(), "WORKERS=1\nHEADTIMEOUT=1\nBODYTIMEOUT=1\n");
+    EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=60000");
+    WriteBytes(server.GetFolder() / "html" / "a.txt", "alpha");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const int port = server.GetPort();
+
+    struct Case {
+        const char* name;
+        std::string start;
+    } cases[] = {
+        {"head", "GET /html/a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "},
+        {"body", "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                 "application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\nmodule="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fd = Connect(port);
+        ASSERT_GE(fd, 0);
+        SendAll(fd, c.start);
+        // Far fewer bytes than the request needs, and more time than its deadline allows.
+        bool answered = false;
+        for (int sent = 0; sent < 40 && !answered; ++sent) {
+            answered = Answers(fd, 250ms);
+            if (!answered)
+                ::send(fd, "x", 1, MSG_NOSIGNAL);
+        }
+        ASSERT_TRUE(answered);
+        Response answer = Parse(ReceiveAll(fd));
+        EXPECT_EQ(answer.status, "HTTP/1.1 408 Request Timeout") << answer;
+        ::close(fd);
+        EXPECT_EQ(Fetch(port, "/html/a.txt").body, "alpha");
+    }
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}
+
 TEST(E2eCarelessClient, StoppingDoesNotWaitForClientsThatHoldTheWorkers) {
     ServerProcess server(UniqueServiceName(), "WORKERS=2\n");
     EditIni(server, "SENDTIMEOUT=3000\nRECVTIMEOUT=3000", "SENDTIMEOUT=60000\nRECVTIMEOUT=60000");

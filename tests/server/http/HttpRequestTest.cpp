@@ -275,8 +275,9 @@ int64_t Ticking() {
 
 TEST(HttpRequest, ABodyThatTricklesInIsCutOffAtItsDeadline) {
     VHttpLimits limits;
-    limits.bodySeconds = 10;
+    limits.rateGraceSeconds = 10;
     limits.bodyBytesPerSecond = 4;
+    limits.bodySeconds = 60;
     struct Case {
         size_t length;
         size_t perReceive;
@@ -284,9 +285,11 @@ TEST(HttpRequest, ABodyThatTricklesInIsCutOffAtItsDeadline) {
     } cases[] = {
         {100, 100, false}, // at once
         {100, 1, true},    // a byte a second
-        {10, 1, false},    // within the deadline's seconds
+        {10, 1, false},    // within the grace's seconds
         {100, 5, false},   // fast enough to earn its time
         {400, 2, true},    // slower than the rate
+        {400, 5, true},    // fast enough for the rate, yet longer than the whole deadline
+        {290, 5, false},   // just within it
     };
     for (const Case& c : cases) {
         for (VHttpBodyCallback callback : {VHttpBodyCallback(nullptr), Collect}) {
