@@ -13,6 +13,9 @@ root=$3
 # Only this machine reaches the server unless another address is asked for; an empty
 # ZQ_ADDRESS is kept as it is and means every interface.
 address=${ZQ_ADDRESS-127.0.0.1}
+# The server's default count of workers; on PostgreSQL each may hold a connection of its own at
+# once, so the pool is as wide.
+workers=8
 
 cat <<INI
 [SERVICE]
@@ -22,6 +25,9 @@ NAME=Orvane$port
 PORT=$port
 IPADDR=$address
 ALLOWHTTPCONNECT=1
+WORKERS=$workers
+; A signed-in user is signed out after this many seconds without a request.
+LINGERING=1800
 
 [DATABASE]
 DRIVER=${ZQ_DB_DRIVER:-SQLite3}
@@ -30,6 +36,7 @@ DBNAME=${ZQ_DB_NAME:-$list}
 INI
 [ -n "${ZQ_DB_USER:-}" ] && echo "UID=$ZQ_DB_USER"
 [ -n "${ZQ_DB_PASSWORD:-}" ] && echo "PWD=$ZQ_DB_PASSWORD"
+case "${ZQ_DB_DRIVER:-}" in *PostgreSQL*) echo "POOL=$workers" ;; esac
 if [ "${ZQ_CLUSTER:-0}" = 1 ]; then
     printf '\n[SERVER]\nCLUSTER=1\n'
 fi

@@ -10,13 +10,53 @@
 #include "server/VDatabaseEntry.h"
 #include "server/VServer.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 using Vantrel::String;
 
 namespace {
 constexpr const char16_t* kCompanyTable = u"Company";
-constexpr int kCompanyPoolSize = 1;
+
+// Takes a "POOL=n" pair out of a company's connection string (the driver would not know it) and
+// returns n, or 0 when the string has none. Braced values may hold ';' and are skipped whole.
+unsigned int TakePoolSize(std::u16string& connection) {
+    unsigned int pool = 0;
+    size_t start = 0;
+    while (start < connection.size()) {
+        size_t end = start;
+        bool braced = false;
+        while (end < connection.size() && (braced || connection[end] != u';')) {
+            if (connection[end] == u'{')
+                braced = true;
+            else if (connection[end] == u'}')
+                braced = false;
+            ++end;
+        }
+        std::u16string_view pair = std::u16string_view(connection).substr(start, end - start);
+        size_t equals = pair.find(u'=');
+        std::u16string key(pair.substr(0, equals == std::u16string_view::npos ? 0 : equals));
+        key.erase(0, key.find_first_not_of(u' '));
+        key.erase(key.find_last_not_of(u' ') + 1);
+        if (key.size() == 4 && (key[0] | 0x20) == u'p' && (key[1] | 0x20) == u'o' &&
+            (key[2] | 0x20) == u'o' && (key[3] | 0x20) == u'l') {
+            pool = 0;
+            for (char16_t c : pair.substr(equals + 1)) {
+                if (c == u' ')
+                    continue;
+                if (c < u'0' || c > u'9' || pool > 1000)
+                    break;
+                pool = pool * 10 + static_cast<unsigned int>(c - u'0');
+            }
+            connection.erase(start, end < connection.size() ? end - start + 1 : end - start);
+            continue;
+        }
+        start = end + 1;
+    }
+    return pool;
+}
 
 } // namespace
 
@@ -84,8 +124,14 @@ VDatabaseEntry* VDatabaseList::GetCompanyDatabase(ISQLDatabase* listProxy, const
     VThreadLogger log(m_server->GetLog(), u"main");
     try {
         String driver = row.GetField(u"Driver").ValueString();
-        String connection = row.GetField(u"ConnectionString").ValueString();
-        fresh->ConnectWithString(driver.GetText(), connection.GetText(), kCompanyPoolSize);
+        std::u16string connection(row.GetField(u"ConnectionString").ValueString().GetView());
+        // As many connections as the row asks for, else the server's POOL: with one, every
+        // request of every user would wait for the same connection.
+        unsigned int pool = TakePoolSize(connection);
+        if (pool == 0)
+            pool = m_server->GetPoolSize();
+        pool = std::clamp(pool, m_server->GetMinPoolSize(), m_server->GetMaxPoolSize());
+        fresh->ConnectWithString(driver.GetText(), connection.c_str(), static_cast<int>(pool));
         fresh->SetTableDefinitions(m_server->GetTableDefinitions());
         fresh->SetDisabled(disabled);
     } catch (const VException& e) {

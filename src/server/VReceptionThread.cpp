@@ -36,15 +36,17 @@ void VReceptionThread::Run() {
     LogW(u"listening on address %s:%i", shownAddress, port);
     SetPriority(kPriorityAboveNormal);
     if (!listener.Listen()) {
-        LogW(u"could not listen on address %s:%i", shownAddress, port);
-        server->OnListenFailed();
+        String reason =
+            Vantrel::FormatString(u"could not listen on address %s:%i", shownAddress, port);
+        LogW(u"%s", reason);
+        server->OnListenFailed(reason);
         return;
     }
 
     VWaitingConnections* waiting = server->GetWaitingConnections();
     if (!waiting || !waiting->IsValid() || !waiting->ArmListener(listener.GetHandle())) {
         Log("could not watch connections");
-        server->OnListenFailed();
+        server->OnListenFailed(String(u"could not watch connections"));
         return;
     }
     auto listenerPause = VWaitingConnections::Clock::time_point();

@@ -95,6 +95,11 @@ VRequestWorker::VRequestWorker(VWebServer* server, int index, const NarrowString
     m_cookieNames[COOKIE_DATABASE] = server->GetDatabaseCookieName();
     m_banner = Vantrel::WideToAnsi(server->GetBannerText()).Trim();
     m_allowHttp = server->IsHttpConnectAllowed();
+    VHttpLimits limits = m_request.GetLimits();
+    limits.headSeconds = server->GetHeadTimeout();
+    limits.bodySeconds = server->GetBodyTimeout();
+    limits.bodyBytesPerSecond = server->GetBodyRate();
+    m_request.SetLimits(limits);
 }
 
 VRequestWorker::~VRequestWorker() {
@@ -247,8 +252,19 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
     if ((!readable && !connection.WaitReadable(0, kDataWait)) || !HasRequestHead(connection)) {
         // Nothing to read yet, or only part of a request: a client that is slow or silent. The
         // worker does not wait for it: the connection waits for more outside the queue again,
-        // with what it has sent so far, until it has been silent too long.
-        if (std::time(nullptr) - item.time <= kIdleLimit && waiting)
+        // with what it has sent so far, until it has been silent too long. A head that has
+        // begun must come whole within its deadline, however it trickles in.
+        const std::time_t waited = std::time(nullptr) - item.time;
+        if (!connection.GetReadAheadView().empty() &&
+            waited > static_cast<std::time_t>(m_request.GetLimits().headSeconds)) {
+            try {
+                VResponseStream stream(connection);
+                m_request.WriteBareStatus(stream, "408 Request Timeout");
+            } catch (const Vantrel::Exception&) {
+            }
+            return false;
+        }
+        if (waited <= kIdleLimit && waiting)
             waiting->Park(item);
         return false;
     }

@@ -58,6 +58,10 @@ constexpr int exitListenFailed = 1;
 // Socket time-outs in milliseconds.
 constexpr unsigned int defaultSocketTimeout = 30000;
 constexpr unsigned int maxSocketTimeout = 0x7FFFFFFF;
+// A request's head and body deadlines, in seconds, and its body's least rate, in bytes a second.
+constexpr unsigned int defaultHeadTimeout = 10;
+constexpr unsigned int defaultBodyTimeout = 60;
+constexpr unsigned int defaultBodyRate = 1024;
 // What one session's uploaded files may take on disk, in MiB.
 constexpr unsigned int defaultUploadMegabytes = 256;
 } // namespace
@@ -115,7 +119,7 @@ int VServer::Start(int full) {
         OpenIniFile();
         LogW(u"reading configuration from [%s]", GetIniFile()->GetFilePath());
         if (!LoadConfiguration()) {
-            Log("failed to read configuration");
+            LogFailure(String(u"failed to read configuration"));
             return 0;
         }
         Log("finished reading configuration");
@@ -126,7 +130,7 @@ int VServer::Start(int full) {
     String serviceName;
     GetServiceName(serviceName);
     if (!AcquireInstanceLock()) {
-        LogW(u"%s is already running", serviceName);
+        LogFailure(Vantrel::FormatString(u"%s is already running", serviceName));
         return 0;
     }
 
@@ -239,7 +243,13 @@ void VServer::Run(VServiceShell* application) {
     m_shell = nullptr;
 }
 
-void VServer::OnListenFailed() {
+void VServer::OnListenFailed(const String& reason) {
+    {
+        // The reception has logged it under its own name.
+        VScopedLock lock(m_failureMutex);
+        if (m_failure.IsEmpty())
+            m_failure = reason;
+    }
     m_listenFailed = true;
     if (m_shell)
         m_shell->StopFromWithin();
@@ -314,7 +324,22 @@ void VServer::LogQueueFull(VThreadLogger& logger) {
 }
 
 void VServer::LogDone(unsigned long code) {
-    Log("(done %lu)", code);
+    String failure;
+    {
+        VScopedLock lock(m_failureMutex);
+        failure = m_failure;
+    }
+    if (code != 0 && !failure.IsEmpty())
+        LogW(u"(done %lu: %s)", code, failure);
+    else
+        Log("(done %lu)", code);
+}
+
+void VServer::LogFailure(const String& reason) {
+    LogW(u"%s", reason);
+    VScopedLock lock(m_failureMutex);
+    if (m_failure.IsEmpty())
+        m_failure = reason;
 }
 
 String VServer::GetProductName() {
@@ -438,6 +463,10 @@ int VServer::OpenDatabases() {
     if (!listAvailable && !defaultAvailable) {
         LogW(u"%s", message);
         Log("Database connection attempt failed");
+        VScopedLock lock(m_failureMutex);
+        if (m_failure.IsEmpty())
+            m_failure = message.IsEmpty() ? String(u"Database connection attempt failed")
+                                          : u"Database connection attempt failed: " + message;
         return 0;
     }
     VDatabaseEntry* opened =
@@ -500,7 +529,7 @@ int VServer::LoadConfiguration() {
     unsigned int port = ini.GetInt(u"RECEPTION", u"PORT", 0);
     if (port > maxPort) {
         // A larger number would be cut to another port than the one the banner shows.
-        Log("PORT %u is not a port number (0 to %u)", port, maxPort);
+        LogFailure(Vantrel::FormatString(u"PORT %u is not a port number (0 to %u)", port, maxPort));
         return 0;
     }
     m_port = static_cast<int>(port);
@@ -522,6 +551,15 @@ int VServer::LoadConfiguration() {
     unsigned int uploadMegabytes = ini.GetInt(u"RECEPTION", u"UPLOADMEGABYTES", 0);
     m_sessionUploadLimit =
         uint64_t{uploadMegabytes == 0 ? defaultUploadMegabytes : uploadMegabytes} * 1024 * 1024;
+    // A missing or 0 value keeps the default: no setting lets a slow client hold a worker for
+    // good.
+    auto positive = [&ini](const char16_t* key, unsigned int defaultValue) {
+        unsigned int value = ini.GetInt(u"RECEPTION", key, 0);
+        return value == 0 ? defaultValue : value;
+    };
+    m_headTimeout = positive(u"HEADTIMEOUT", defaultHeadTimeout);
+    m_bodyTimeout = positive(u"BODYTIMEOUT", defaultBodyTimeout);
+    m_bodyRate = positive(u"BODYRATE", defaultBodyRate);
     m_databaseLingeringTime = ReadBounded(u"SERVER", u"DATABASELINGERING", 0,
                                           GetMinDatabaseLingering(), GetMaxDatabaseLingering());
 
@@ -572,6 +610,9 @@ LOCKED_GETTER(String, GetDatabasePassword, m_databasePassword)
 LOCKED_GETTER(unsigned int, GetPoolSize, m_poolSize)
 LOCKED_GETTER(String, GetDescriptorPath, m_descriptorPath)
 LOCKED_GETTER(uint64_t, GetSessionUploadLimit, m_sessionUploadLimit)
+LOCKED_GETTER(unsigned int, GetHeadTimeout, m_headTimeout)
+LOCKED_GETTER(unsigned int, GetBodyTimeout, m_bodyTimeout)
+LOCKED_GETTER(unsigned int, GetBodyRate, m_bodyRate)
 
 #undef LOCKED_GETTER
 

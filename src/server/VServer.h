@@ -54,8 +54,12 @@ public:
     // Asks the reception and the workers to stop and waits for them; for another thread while
     // Run runs.
     virtual void Stop();
-    // "(done %lu)".
+    // "(done %lu)", or "(done %lu: <reason>)" after a failed start or run, so that the last
+    // line of the log says why the program ended.
     void LogDone(unsigned long code);
+    // Logs why the start or the run failed and keeps it for the last line; the first reason
+    // given is the one kept.
+    void LogFailure(const Vantrel::String& reason);
 
     // Lines of the server log, "main      | " in front; nothing while there is no log.
     template <typename... Args>
@@ -81,7 +85,7 @@ public:
     void LogQueueFull(VThreadLogger& logger);
     // The reception could not listen: the run ends (in the foreground nobody is there to
     // stop it) and the program exits with a failure.
-    void OnListenFailed();
+    void OnListenFailed(const Vantrel::String& reason);
     // True once a thread of the server did not stop in time and was left running: the server
     // and what it holds must then stay alive to the end of the process.
     bool HasDetachedThreads() const { return m_threadsDetached; }
@@ -177,6 +181,13 @@ public:
     // in MiB (missing or 0: 256).
     uint64_t GetSessionUploadLimit();
     Vantrel::String GetDescriptorPath();
+    // What a slow client may take of a worker: RECEPTION/HEADTIMEOUT, the seconds a request head
+    // may take (missing or 0: 10); RECEPTION/BODYTIMEOUT, the seconds a request body may take
+    // (missing or 0: 60); RECEPTION/BODYRATE, the least bytes a second a body must keep once its
+    // first seconds are past (missing or 0: 1024).
+    unsigned int GetHeadTimeout();
+    unsigned int GetBodyTimeout();
+    unsigned int GetBodyRate();
 
     // What the server's threads (reception, monitor, workers) ask of the server.
     // The server log; null while there is none, and the threads then log nothing.
@@ -285,6 +296,9 @@ private:
     Vantrel::String m_databasePassword;
     unsigned int m_poolSize = 1;
     uint64_t m_sessionUploadLimit = 256ull * 1024 * 1024;
+    unsigned int m_headTimeout = 10;
+    unsigned int m_bodyTimeout = 60;
+    unsigned int m_bodyRate = 1024;
     Vantrel::String m_descriptorPath;
 
     std::unique_ptr<VReceptionThread> m_reception;
@@ -297,6 +311,8 @@ private:
     VLogRateLimit m_clientLineLimits[LINE_KINDS];
     VServiceShell* m_shell = nullptr; // the application during Run
     std::atomic<bool> m_listenFailed{false};
+    Vantrel::String m_failure; // under m_failureMutex
+    VMutex m_failureMutex;
     std::atomic<bool> m_threadsDetached{false};
 
     VSQLCatalogList m_tableDefinitions;

@@ -239,7 +239,7 @@ void VServiceShell::ServiceMain(uint32_t, char16_t**) {
             // the service stops either way
         }
     }
-    shell->Exit(0);
+    shell->Exit(shell->GetExitCode());
     shell->ReportStatus(Platform::kServiceStopped);
     Platform::Sleep(500);
 }

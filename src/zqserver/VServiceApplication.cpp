@@ -6,6 +6,8 @@
 namespace {
 // The previous server log is kept as ".bak".
 constexpr int logModeBackup = 1;
+// The program's exit code when the server could not start (the log's last line says why).
+constexpr int exitStartFailed = 1;
 } // namespace
 
 VServiceApplication::VServiceApplication() = default;
@@ -15,8 +17,13 @@ VServiceApplication::~VServiceApplication() = default;
 int VServiceApplication::Initialize(int start) {
     if (!m_server)
         m_server.reset(CreateServer());
-    if (!m_server->Start(start))
+    if (!m_server->Start(start)) {
+        // A run that could not start is a failure to whoever started it (a service manager,
+        // the cluster script); a command (start unset) only shows the usage.
+        if (start)
+            SetExitCode(exitStartFailed);
         return 0;
+    }
     Vantrel::String name;
     m_server->GetServiceName(name);
     SetServiceName(name);

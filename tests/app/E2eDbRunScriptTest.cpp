@@ -173,6 +173,15 @@ TEST_F(E2eDbRunScript, AnExistingServerGetsTheSchemaWhenItsDatabaseIsEmpty) {
     ASSERT_TRUE(Run({{"ZQ_PG", given}})) << Output();
     EXPECT_NE(Output().find("== creating the company database " + name), std::string::npos);
     EXPECT_FALSE(fs::exists(home / "postgresql"));
+    // A connection for each worker, and sessions that last half an hour without a request.
+    const std::string log = ReadFile(home / "log" / "zqserver.log");
+    EXPECT_NE(log.find("main      | *      workers = 8\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("main      | *    pool size = 8\r\n"), std::string::npos) << log;
+    const size_t timeouts = log.find("*     timeouts = ");
+    ASSERT_NE(timeouts, std::string::npos) << log;
+    EXPECT_NE(log.substr(timeouts, log.find('\n', timeouts) - timeouts).find(", 1800, "),
+              std::string::npos)
+        << log;
     Browser browser(port);
     EXPECT_TRUE(browser.SetUpAndSignIn("Secret-1")) << browser.Bodies();
     ExpectPasswordKept(password, browser);

@@ -7,7 +7,9 @@
 #include "data/Row.h"
 #include "data/VSQLRowSet.h"
 #include "data/catalogue/TableCatalogue.h"
+#include "data/database/VSQLDatabase.h"
 #include "data/sources/DbTestDatabases.h"
+#include "data/sources/VDataSource.h"
 #include "server/VDatabaseEntry.h"
 #include "server/VDatabaseList.h"
 #include "server/VServer.h"
@@ -63,12 +65,14 @@ private:
 class RegistryServer : public VServer {
 public:
     explicit RegistryServer(const TempFolder& folder)
-        : VServer(0), m_log(folder.WidePathOf("server.log"), 0) {}
+        : VServer(0), m_folder(folder.WidePathOf("")), m_log(folder.WidePathOf("server.log"), 0) {}
     String GetIniFileName() override { return u"zqserver.ini"; }
+    String GetProgramDirectory() override { return m_folder; }
     VServerLog* GetLog() override { return &m_log; }
     const VSQLCatalogRoot* GetTableCatalogue() override { return GetListCatalogue(); }
 
 private:
+    String m_folder;
     VServerLog m_log;
 };
 
@@ -216,6 +220,31 @@ TEST_P(DatabaseRegistry, ADatabaseThatCannotBeOpenedIsLoggedAndTriedAgain) {
     } open;
     registry.GetOpenDatabases(open);
     EXPECT_EQ(1u, open.GetCount()); // only the default
+}
+
+// A company database opens as many connections as the server's POOL, or as its own row asks
+// for with a "POOL=n" pair in its connection string, which the driver never sees.
+TEST_P(DatabaseRegistry, ACompanyDatabaseOpensTheConfiguredPool) {
+    folder.Write("zqserver.ini", "[SERVICE]\nNAME=ZqRegistryPool\n[DATABASE]\nPOOL=4\n");
+    server->OpenIniFile();
+    ASSERT_TRUE(server->LoadConfiguration());
+    const std::u16string acmeConnection(acme->ConnectionString().GetView());
+    list->AddCompany(u"own", driver, String(u"Pool = 2;" + acmeConnection), 0);
+    list->AddCompany(u"last", driver, String(acmeConnection + u";POOL=3"), 0);
+    list->AddCompany(u"zero", driver, String(acmeConnection + u";POOL=0"), 0);
+    struct Case {
+        const char16_t* key;
+        int pool;
+    } cases[] = {{u"Acme", 4}, {u"own", 2}, {u"last", 3}, {u"zero", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.key));
+        VDatabaseEntry* entry = server->GetDatabase(0, c.key);
+        ASSERT_NE(nullptr, entry) << LogText();
+        EXPECT_EQ(u"marker-acme", Marker(entry));
+        VDataSource* source = entry->GetSQLDatabase()->GetDataSource();
+        ASSERT_NE(nullptr, source);
+        EXPECT_EQ(c.pool, source->GetPoolSize());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, DatabaseRegistry,

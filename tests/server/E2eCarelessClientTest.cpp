@@ -260,10 +260,15 @@ TEST(E2eCarelessClient, PortAboveTheRangeIsRefusedAtStart) {
     EditIni(server, "PORT=" + std::to_string(server.GetPort()) + "\n", "PORT=65616\n");
     server.CreateListDatabase();
     server.Start();
-    EXPECT_EQ(server.WaitForExit(10s), 0);
+    // A failure to whoever started it, with the reason as the log's last line.
+    EXPECT_EQ(server.WaitForExit(10s), 1);
     std::string log = server.Log();
-    ExpectInOrder(Lines(log), {"main      | PORT 65616 is not a port number",
-                               "main      | failed to read configuration", "main      | (done 0)"});
+    std::vector<std::string> lines = Lines(log);
+    ExpectInOrder(lines, {"main      | PORT 65616 is not a port number",
+                          "main      | failed to read configuration"});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Message(lines.back()),
+              "main      | (done 1: PORT 65616 is not a port number (0 to 65535))");
     EXPECT_EQ(log.find("listening"), std::string::npos) << log;
 }
 
@@ -351,6 +356,47 @@ TEST(E2eCarelessClient, SlowClientsDoNotHoldTheWorkers) {
     for (int fd : slow)
         ::close(fd);
     ::close(reader);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+// Clients that send their request a byte at a time, each byte well within the receive time-out:
+// the head and the body each have a deadline of their own (a second here), and the one worker
+// is free again for others once it has passed. The pace of the bytes only spaces them out; the
+// test waits for the server's answer, never for a time.
+TEST(E2eCarelessClient, TricklingClientsAreCutOffAtTheirDeadline) {
+    ServerProcess server(UniqueServiceName(), "WORKERS=1\nHEADTIMEOUT=1\nBODYTIMEOUT=1\n");
+    EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=60000");
+    WriteBytes(server.GetFolder() / "html" / "a.txt", "alpha");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const int port = server.GetPort();
+
+    struct Case {
+        const char* name;
+        std::string start;
+    } cases[] = {
+        {"head", "GET /html/a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "},
+        {"body", "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                 "application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\nmodule="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fd = Connect(port);
+        ASSERT_GE(fd, 0);
+        SendAll(fd, c.start);
+        // Far fewer bytes than the request needs, and more time than its deadline allows.
+        bool answered = false;
+        for (int sent = 0; sent < 40 && !answered; ++sent) {
+            answered = Answers(fd, 250ms);
+            if (!answered)
+                ::send(fd, "x", 1, MSG_NOSIGNAL);
+        }
+        ASSERT_TRUE(answered);
+        Response answer = Parse(ReceiveAll(fd));
+        EXPECT_EQ(answer.status, "HTTP/1.1 408 Request Timeout") << answer;
+        ::close(fd);
+        EXPECT_EQ(Fetch(port, "/html/a.txt").body, "alpha");
+    }
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);
 }
@@ -502,6 +548,14 @@ TEST(E2eCarelessClient, TheRunScriptsServerListensOnLoopbackUnlessAskedOtherwise
             << server.Log();
         EXPECT_NE(server.Log().find("reception | listening on address " + where),
                   std::string::npos);
+        // Sessions last half an hour without a request; SQLite keeps one connection.
+        const std::string log = server.Log();
+        const size_t timeouts = log.find("*     timeouts = ");
+        ASSERT_NE(timeouts, std::string::npos) << log;
+        EXPECT_NE(log.substr(timeouts, log.find('\n', timeouts) - timeouts).find(", 1800, "),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(server.Log().find("main      | *    pool size = 1\r\n"), std::string::npos);
         server.Signal(SIGTERM);
         EXPECT_GE(server.WaitForExit(), 0);
     }

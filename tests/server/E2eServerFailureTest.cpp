@@ -62,17 +62,18 @@ TEST(E2eServerFailure, PortInUseEndsTheRunWithAFailure) {
     server.CreateListDatabase();
     server.Start();
 
-    // Nobody is there to stop a foreground run: it ends by itself, in order, and tells so.
+    // Nobody is there to stop a foreground run: it ends by itself, in order, and its last line
+    // says why.
     std::string where = "127.0.0.1:" + std::to_string(server.GetPort());
     EXPECT_EQ(server.WaitForExit(), 1) << server.Log();
     std::vector<std::string> lines = Lines(server.Log());
     std::vector<std::string> wanted{"reception | listening on address " + where,
                                     "reception | could not listen on address " + where};
     wanted.insert(wanted.end(), orderlyEnd.begin(), orderlyEnd.end() - 1);
-    wanted.push_back("main      | (done 1)");
     ExpectInOrder(lines, wanted);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(Message(lines.back()), "main      | (done 1)");
+    EXPECT_EQ(Message(lines.back()),
+              "main      | (done 1: could not listen on address " + where + ")");
 }
 
 TEST(E2eServerFailure, UnreadableConfigurationEndsTheStart) {
@@ -99,11 +100,13 @@ TEST(E2eServerFailure, UnreadableConfigurationEndsTheStart) {
         fs::path ini = server.GetFolder() / "zqserver.ini";
         c.spoil(ini);
         server.Start();
-        EXPECT_EQ(server.WaitForExit(), 0);
+        EXPECT_EQ(server.WaitForExit(), 1);
         std::vector<std::string> lines = Lines(server.Log());
         ExpectInOrder(lines, {"main      | (started)",
                               "main      | reading configuration from [" + ini.string() + "]",
-                              "main      | failed to read configuration", "main      | (done 0)"});
+                              "main      | failed to read configuration",
+                              "main      | (done 1: failed to read configuration)"});
+        EXPECT_EQ(Message(lines.back()), "main      | (done 1: failed to read configuration)");
         EXPECT_EQ(server.Log().find("*** Orvane"), std::string::npos);
         EXPECT_EQ(server.Log().find("opening reception"), std::string::npos);
     }
@@ -124,13 +127,18 @@ TEST(E2eServerFailure, DatabaseInAMissingFolderEndsTheStartAndCreatesNothing) {
     ReplaceInFile(ini, "DBNAME=" + (server.GetFolder() / "list.db").string(),
                   "DBNAME=" + (absent / "company.db").string() + "\nUID=clerk\nPWD=Pa55-word");
     server.Start();
-    EXPECT_EQ(server.WaitForExit(), 0);
+    EXPECT_EQ(server.WaitForExit(), 1);
 
     std::string log = server.Log();
     std::vector<std::string> lines = Lines(log);
-    ExpectInOrder(lines,
-                  {"main      | constructing database object",
-                   "main      | Database connection attempt failed", "main      | (done 0)"});
+    ExpectInOrder(lines, {"main      | constructing database object",
+                          "main      | Database connection attempt failed",
+                          "main      | (done 1: Database connection attempt failed"});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(
+        Message(lines.back()).rfind("main      | (done 1: Database connection attempt failed: ", 0),
+        0u)
+        << log;
     // The driver's own message comes just before the failure line.
     auto failed = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("Database connection attempt failed") != std::string::npos;

@@ -56,10 +56,12 @@ TEST(E2eServer, SecondInstanceOfTheSameServiceRefusesToStart) {
     ServerProcess second(name);
     second.CreateListDatabase();
     second.Start();
-    EXPECT_EQ(second.WaitForExit(), 0);
+    EXPECT_EQ(second.WaitForExit(), 1);
     std::vector<std::string> lines = Lines(second.Log());
     ExpectInOrder(lines, {"main      | (started)", "main      | finished reading configuration",
-                          "main      | " + name + " is already running", "main      | (done 0)"});
+                          "main      | " + name + " is already running"});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Message(lines.back()), "main      | (done 1: " + name + " is already running)");
     // The lock is taken before the banner: a refused start shows none.
     EXPECT_EQ(second.Log().find("*** Orvane"), std::string::npos);
     EXPECT_EQ(second.Log().find("opening reception"), std::string::npos);
@@ -96,9 +98,10 @@ TEST(E2eServer, VersionAndUsage) {
 TEST(E2eServer, ConfigurationWithoutServiceNameFails) {
     ServerProcess server("");
     server.Start();
-    EXPECT_EQ(server.WaitForExit(), 0);
+    EXPECT_EQ(server.WaitForExit(), 1);
     std::string log = server.Log();
     EXPECT_NE(log.find("main      | failed to read configuration"), std::string::npos) << log;
+    EXPECT_EQ(Message(Lines(log).back()), "main      | (done 1: failed to read configuration)");
     EXPECT_EQ(log.find("opening reception"), std::string::npos);
 }
 
@@ -202,10 +205,10 @@ TEST(E2eServer, NoUsableDatabaseEndsTheStart) {
     // An empty database file has neither the company list nor the company tables.
     ServerProcess server(UniqueServiceName());
     server.Start();
-    EXPECT_EQ(server.WaitForExit(), 0);
+    EXPECT_EQ(server.WaitForExit(), 1);
     std::vector<std::string> lines = Lines(server.Log());
-    ExpectInOrder(lines,
-                  {"main      | constructing database object",
-                   "main      | Database connection attempt failed", "main      | (done 0)"});
+    ExpectInOrder(lines, {"main      | constructing database object",
+                          "main      | Database connection attempt failed",
+                          "main      | (done 1: Database connection attempt failed"});
     EXPECT_EQ(server.Log().find("opening reception"), std::string::npos);
 }

@@ -129,6 +129,8 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
     // The line break may take two bytes beyond the line itself.
     const unsigned int maxLine = m_limits.maxHeaderLine + 2;
     unsigned int count = 0;
+    bool lengthSeen = false;
+    bool transferEncoding = false;
     for (;;) {
         try {
             connection.ReadLine(m_line, maxLine);
@@ -147,9 +149,20 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
 
         if (StartsWithNoCase(line, "User-Agent: "))
             m_userAgent = ValueAfter(line, 12);
-        else if (StartsWithNoCase(line, "Content-Length: "))
-            m_contentLength = LeadingNumber(TrimView(line.substr(16)));
-        else if (StartsWithNoCase(line, "Cookie: "))
+        else if (StartsWithNoCase(line, "Content-Length:")) {
+            // The body's framing must be beyond doubt: a repeated length may only repeat it.
+            const uint64_t length = LeadingNumber(TrimView(line.substr(15)));
+            if ((lengthSeen && length != m_contentLength) || transferEncoding)
+                throw VHttpException(HTTP_ERROR_AMBIGUOUS_LENGTH,
+                                     u"The request's body length is ambiguous");
+            lengthSeen = true;
+            m_contentLength = length;
+        } else if (StartsWithNoCase(line, "Transfer-Encoding:")) {
+            if (lengthSeen)
+                throw VHttpException(HTTP_ERROR_AMBIGUOUS_LENGTH,
+                                     u"The request's body length is ambiguous");
+            transferEncoding = true;
+        } else if (StartsWithNoCase(line, "Cookie: "))
             m_cookie = ValueAfter(line, 8);
         else if (StartsWithNoCase(line, "Content-Type: ")) {
             m_contentType = ValueAfter(line, 14);
@@ -201,11 +214,15 @@ void VHttpRequest::ReadBody(VSocketHandle& connection, const NarrowString& bound
                             VHttpBodyCallback callback, void* callbackData) {
     const uint64_t length = m_contentLength;
     const int64_t start = m_clock();
-    auto checkDeadline = [&](uint64_t received) {
-        const uint64_t allowed =
-            m_limits.bodySeconds + received / std::max(1u, m_limits.bodyBytesPerSecond);
-        const int64_t elapsed = m_clock() - start;
-        if (elapsed > 0 && static_cast<uint64_t>(elapsed) > allowed)
+    // Waits for the next bytes no longer than the body's time allows: the total deadline, and
+    // before it the time that the bytes received so far have earned at the least rate.
+    auto awaitMore = [&](uint64_t received) {
+        const uint64_t earned =
+            m_limits.rateGraceSeconds + received / std::max(1u, m_limits.bodyBytesPerSecond);
+        const uint64_t allowed = std::min<uint64_t>(m_limits.bodySeconds, earned);
+        const int64_t elapsed = std::max<int64_t>(0, m_clock() - start);
+        if (static_cast<uint64_t>(elapsed) >= allowed ||
+            !connection.WaitReadable(static_cast<int>(allowed - static_cast<uint64_t>(elapsed)), 0))
             throw VHttpException(HTTP_ERROR_BODY_TOO_SLOW, u"The request body came too slowly");
     };
     if (callback != nullptr) {
@@ -222,7 +239,7 @@ void VHttpRequest::ReadBody(VSocketHandle& connection, const NarrowString& bound
             const uint64_t missing = length - received;
             const unsigned int size = static_cast<unsigned int>(missing < chunk ? missing : chunk);
             m_body.Resize(size);
-            checkDeadline(received);
+            awaitMore(received);
             int got = ReceiveSome(connection, m_body.GetData(), static_cast<int>(size));
             received += static_cast<unsigned int>(got);
             callback(m_body, static_cast<unsigned int>(got), m_contentKind, boundary,
@@ -236,7 +253,7 @@ void VHttpRequest::ReadBody(VSocketHandle& connection, const NarrowString& bound
     m_body.Resize(size);
     unsigned int received = 0;
     while (received < size) {
-        checkDeadline(received);
+        awaitMore(received);
         received += static_cast<unsigned int>(
             ReceiveSome(connection, m_body.GetAt(received), static_cast<int>(size - received)));
     }

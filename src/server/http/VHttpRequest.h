@@ -32,6 +32,9 @@ enum : uint16_t {
     HTTP_ERROR_TOO_MANY_HEADERS = 321,
     HTTP_ERROR_BODY_TOO_LARGE = 322,
     HTTP_ERROR_BODY_TOO_SLOW = 323,
+    // Two Content-Length values, or one beside Transfer-Encoding: a proxy in front may frame
+    // the body otherwise than the server would.
+    HTTP_ERROR_AMBIGUOUS_LENGTH = 324,
 };
 
 struct VHttpLimits {
@@ -43,11 +46,16 @@ struct VHttpLimits {
     uint64_t maxBodyBytes = 16ull * 1024 * 1024;
     // A multipart body handed to the body callback in chunks (uploads).
     uint64_t maxStreamedBodyBytes = 128ull * 1024 * 1024;
-    // The time a whole body may take, besides the time-out of each receive: this many seconds,
-    // and one more for every bodyBytesPerSecond bytes that have come, so that a large upload
-    // on a slow line gets through while a body sent a byte at a time does not hold a worker.
-    unsigned int bodySeconds = 20;
+    // The seconds a request head may take to come whole, counted from when its connection was
+    // ready for it (the worker refuses a slower one).
+    unsigned int headSeconds = 10;
+    // The seconds a whole body may take at most: no receive waits beyond them.
+    unsigned int bodySeconds = 60;
+    // The least rate a body must keep, in bytes a second: after rateGraceSeconds it may have
+    // taken one second more for every bodyBytesPerSecond bytes that have come, so that a
+    // body sent a byte at a time is cut off long before bodySeconds.
     unsigned int bodyBytesPerSecond = 1024;
+    unsigned int rateGraceSeconds = 10;
 };
 
 // Content kinds of ClassifyContentType.

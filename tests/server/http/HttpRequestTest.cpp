@@ -236,6 +236,29 @@ TEST(HttpRequest, FailuresAndLimits) {
     EXPECT_EQ(codeOf("Content-Length: 5\r\n\r\nhello", nullptr), HTTP_ERROR_BODY_TOO_LARGE);
     EXPECT_EQ(codeOf("Content-Length: 4\r\n\r\nhell", nullptr), 0);
 
+    // A body's length beyond doubt: a proxy in front must not frame it otherwise.
+    struct Framing {
+        const char* headers;
+        int code;
+    } framings[] = {
+        {"Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", HTTP_ERROR_AMBIGUOUS_LENGTH},
+        {"Content-Length: 5\r\ncontent-length:6\r\n\r\nhello!", HTTP_ERROR_AMBIGUOUS_LENGTH},
+        {"Content-Length: 5\r\nContent-Length: 0\r\n\r\nhello", HTTP_ERROR_AMBIGUOUS_LENGTH},
+        {"Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\nhello",
+         HTTP_ERROR_AMBIGUOUS_LENGTH},
+        {"Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\nhello",
+         HTTP_ERROR_AMBIGUOUS_LENGTH},
+        {"Content-Length: 4\r\nContent-Length: 4\r\n\r\nhell", 0}, // the same value again
+        {"Content-Length:4\r\n\r\nhell", 0},
+    };
+    for (const Framing& f : framings) {
+        SCOPED_TRACE(f.headers);
+        for (VHttpBodyCallback callback : {VHttpBodyCallback(nullptr), Collect})
+            EXPECT_EQ(codeOf(f.headers, callback), f.code);
+    }
+    VHttpException ambiguous(HTTP_ERROR_AMBIGUOUS_LENGTH, u"x");
+    EXPECT_STREQ(ambiguous.GetStatusText(), "400 Bad Request");
+
     VHttpException tooLarge(HTTP_ERROR_BODY_TOO_LARGE, u"x");
     EXPECT_STREQ(tooLarge.GetStatusText(), "413 Payload Too Large");
     VHttpException tooMany(HTTP_ERROR_TOO_MANY_HEADERS, u"x");
@@ -252,8 +275,9 @@ int64_t Ticking() {
 
 TEST(HttpRequest, ABodyThatTricklesInIsCutOffAtItsDeadline) {
     VHttpLimits limits;
-    limits.bodySeconds = 10;
+    limits.rateGraceSeconds = 10;
     limits.bodyBytesPerSecond = 4;
+    limits.bodySeconds = 60;
     struct Case {
         size_t length;
         size_t perReceive;
@@ -261,9 +285,11 @@ TEST(HttpRequest, ABodyThatTricklesInIsCutOffAtItsDeadline) {
     } cases[] = {
         {100, 100, false}, // at once
         {100, 1, true},    // a byte a second
-        {10, 1, false},    // within the deadline's seconds
+        {10, 1, false},    // within the grace's seconds
         {100, 5, false},   // fast enough to earn its time
         {400, 2, true},    // slower than the rate
+        {400, 5, true},    // fast enough for the rate, yet longer than the whole deadline
+        {290, 5, false},   // just within it
     };
     for (const Case& c : cases) {
         for (VHttpBodyCallback callback : {VHttpBodyCallback(nullptr), Collect}) {

@@ -45,7 +45,8 @@ public:
         std::memcpy(buffer, m_input.data() + m_pos, n);
         return static_cast<int>(n);
     }
-    bool WaitReadable(int, int) override { return m_pos < m_input.size(); }
+    // The input's end stands for a peer that has closed, which a wait reports as well.
+    bool WaitReadable(int, int) override { return true; }
 
     std::string Rest() const { return m_input.substr(m_pos); }
     int Receives() const { return m_receives; }
