@@ -158,4 +158,30 @@ TEST_P(DbVBLTaskRateEntryWriter, AFoundEntryIsWrittenBackUnderItsOwnRate) {
     EXPECT_FALSE(gone.Find(VSQLReference(SQL_NULLABLE)));
 }
 
+// A form posts an empty description for one stored as empty text: saved back as it was shown,
+// the entry is not written at all.
+TEST_P(DbVBLTaskRateEntryWriter, AFoundEntrySavedUnchangedIsNotWritten) {
+    ASSERT_EQ(Outcome::Stored, AddToDepartments(u"50", u"2026-01-01"));
+    Sql(u"UPDATE TaskRateEntry SET Description = '' WHERE TaskRateId = 3");
+    const VSQLDatum id = VSQLReference::VSQLReferenceFromValue(
+        static_cast<uint32_t>(Sql(u"SELECT Id FROM TaskRateEntry WHERE TaskRateId = 3")));
+    VBLTaskRateEntryWriter writer(db);
+    ASSERT_TRUE(writer.Find(id));
+    writer.Fields().GetField(u"HourlyRate").FromText(u"50");
+    writer.Fields().GetField(u"Description").Null();
+    ASSERT_TRUE(writer.FindOwner(String(u"TimesheetUnitConfig"), Unit(1)));
+    EXPECT_EQ(Outcome::Stored, writer.Save({}));
+    EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM TaskRateEntry WHERE TaskRateId = 3 AND "
+                     u"HourlyRate = 50 AND Description = ''"));
+
+    // A changed description is written.
+    VBLTaskRateEntryWriter edit(db);
+    ASSERT_TRUE(edit.Find(id));
+    edit.Fields().GetField(u"Description").FromText(u"Senior");
+    ASSERT_TRUE(edit.FindOwner(String(u"TimesheetUnitConfig"), Unit(1)));
+    EXPECT_EQ(Outcome::Stored, edit.Save({}));
+    EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM TaskRateEntry WHERE TaskRateId = 3 AND "
+                     u"Description = 'Senior'"));
+}
+
 INSTANTIATE_BUSINESS_DB(DbVBLTaskRateEntryWriter);

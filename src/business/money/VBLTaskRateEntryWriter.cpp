@@ -37,6 +37,21 @@ bool DescribesRate(ISQLDatabase* database, const char16_t* table) {
     }
 }
 
+// The entry columns a form sets.
+constexpr const char16_t* formColumns[] = {u"CurrencyId", u"HourlyRate", u"Description"};
+
+// Stored and posted values are the same; an empty text and no text are (a form posts an empty
+// description for one stored as either).
+bool Same(const VSQLDatum& a, const VSQLDatum& b) {
+    if (a == b)
+        return true;
+    const auto empty = [](const VSQLDatum& d) {
+        return d.IsNull() || (IsTextDatumType(d.GetTypeWord()) && d.ValueString().IsEmpty());
+    };
+    return IsTextDatumType(a.GetTypeWord()) && IsTextDatumType(b.GetTypeWord()) && empty(a) &&
+           empty(b);
+}
+
 } // namespace
 
 VBLTaskRateEntryWriter::VBLTaskRateEntryWriter(ISQLDatabase* database)
@@ -53,6 +68,10 @@ bool VBLTaskRateEntryWriter::Find(const VSQLDatum& entryId) {
         m_entries.Select(WhereEqual(u"Id", entryId), nullptr, 0, -1);
     m_new = false;
     m_found = m_entries.GetRowCount() == 1;
+    m_stored.clear();
+    if (m_found)
+        for (const char16_t* column : formColumns)
+            m_stored.push_back(m_entries.GetRow(0).GetField(column));
     return m_found;
 }
 
@@ -127,11 +146,15 @@ VBLTaskRateEntryWriter::Outcome VBLTaskRateEntryWriter::Save(const Plan& plan) {
             VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"EffectiveDate", 1)});
         latest.Select(WhereEqual(u"TaskRateId", rateId), &newestFirst, 0, 1);
         bool unchanged = latest.GetRowCount() == 1;
-        for (const char16_t* column : {u"CurrencyId", u"HourlyRate", u"Description"})
-            if (unchanged && !(latest.GetRow(0).GetField(column) == entry.GetField(column)))
+        for (const char16_t* column : formColumns)
+            if (unchanged && !Same(latest.GetRow(0).GetField(column), entry.GetField(column)))
                 unchanged = false;
         if (!m_new) {
-            m_entries.Update();
+            bool edited = false;
+            for (size_t i = 0; i < m_stored.size(); ++i)
+                edited = edited || !Same(m_stored[i], entry.GetField(formColumns[i]));
+            if (edited)
+                m_entries.Update();
         } else if (!unchanged) {
             if (!plan.effectiveDate)
                 return Outcome::UnreadableEffectiveDate;

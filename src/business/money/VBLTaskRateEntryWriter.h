@@ -19,6 +19,7 @@
 #include "data/VSQLRowSet.h"
 
 #include <optional>
+#include <vector>
 
 class ISQLDatabase;
 class Row;
@@ -74,6 +75,8 @@ private:
     ISQLDatabase* m_database;
     VSQLRowSet m_entries;
     VSQLRowSet m_owners;
+    // The found entry's form columns as stored, so that a form saved unchanged writes nothing.
+    std::vector<VSQLDatum> m_stored;
     bool m_new = false;
     bool m_found = false;
 };
