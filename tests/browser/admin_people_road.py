@@ -4,10 +4,12 @@ a company database of each product: SQLite, and PostgreSQL when the test cluster
 (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). After first-run setup the administrator adds a
 department, an employee type and a user group through their pages, then a user with all of
 them, a cost rate, a vacation allowance, two notifications switched off and two roles; gives
-the user a supervisor; adds a role of two actions and changes the description of the shipped
-Employee role. Each new-record form starts at its defaults, never at a template reference; the
-user, the supervisors and the Employee role opened and saved without a change leave every
-table as it was. The stored rows are read after each step. axe-core runs on the pages visited.
+the user a supervisor; adds a role of two actions, disables it, and changes the description of
+the shipped Employee role. Each new-record form starts at its defaults, never at a template
+reference, and its text fields take no more than their columns hold; the user, the
+supervisors, the disabled role and the Employee role opened and saved without a change leave
+every table as it was. The stored rows are read after each step. axe-core runs on the pages
+visited.
 
 usage: admin_people_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                             <folder of the PostgreSQL scripts>
@@ -37,6 +39,13 @@ def unchanged(road, company, product, what, before):
                % (product, what, ", ".join(changed), errors(road)))
 
 
+def limited(road, what, element_ids):
+    """Each text field takes no more than its column holds (50 characters here)."""
+    loose = [e for e in element_ids
+             if road.driver.find_element(By.ID, e).get_attribute("maxlength") != "50"]
+    road.check(not loose, "%s: the text fields are limited to their columns: %r" % (what, loose))
+
+
 def open_user(road, company, login):
     road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % user_id(company, login))
     shown(road, "User")
@@ -55,6 +64,8 @@ def users(road, company, product):
     road.driver.find_element(By.LINK_TEXT, "Add a user").click()
     shown(road, "User")
     no_reference_in_fields(road, "the new user form")
+    limited(road, "the new user form", ("ufirst", "ulast", "uemail", "ulogin", "uextid",
+                                        "uextemail", "uofflineemail"))
     road.audit("the new user form")
     type_into(road, "ufirst", "Ella")
     type_into(road, "ulast", "Employee")
@@ -166,6 +177,7 @@ def roles(road, company, product):
     road.driver.find_element(By.LINK_TEXT, "Add a role").click()
     shown(road, "Role")
     no_reference_in_fields(road, "the new role form")
+    limited(road, "the new role form", ("rolename",))
     road.audit("the new role form")
     type_into(road, "rolename", "Clerk")
     type_into(road, "roledescription", "Keeps the journal")
@@ -181,6 +193,19 @@ def roles(road, company, product):
     if clerk is not None:
         road.check(rows(company, permits % clerk) == [(1005,), (1008,)],
                    "%s: Clerk permits the two actions" % product)
+
+    # Clerk is switched off on its page, and saved unchanged stays so.
+    open_role(road, "Clerk")
+    click(road, "#roledisabled")
+    click_button(road, "Save")
+    shown(road, "Roles")
+    road.check(value(company, "SELECT Disabled FROM Role WHERE Name = 'Clerk'") == 1,
+               "%s: Clerk is disabled" % product)
+    before = company.contents()
+    open_role(road, "Clerk")
+    click_button(road, "Save")
+    shown(road, "Roles")
+    unchanged(road, company, product, "the disabled role", before)
 
     # Only the description of Employee changes; its actions stay.
     open_role(road, "Employee")
