@@ -373,5 +373,33 @@ TEST_P(E2eUserEditor, ARefusedSaveShowsTheBoxesAsPosted) {
     EXPECT_EQ(Count("FROM UserUserGroup WHERE UserId = " + nora), 0);
 }
 
+// The check button saves nothing and shows the form as it was posted, still the stored user's.
+TEST_P(E2eUserEditor, TheCheckKeepsTheFormAsPosted) {
+    SignInAsAdministrator();
+    AddUser("nora", "Initial-1");
+    const std::string nora = IdOf("nora");
+    ASSERT_NE(nora, "0");
+    std::string form =
+        FormAsShown(Get("nextpage=admin%2Fuser&id=" + nora).body, "value=\"updateuser\"");
+    const size_t firstAt = form.find("UserLogin.FirstName=Nora");
+    ASSERT_NE(firstAt, std::string::npos) << form;
+    form.replace(firstAt, std::string("UserLogin.FirstName=Nora").size(),
+                 "UserLogin.FirstName=Nina");
+    const std::string broadcast = "&Notify.Broadcast.Disabled=1";
+    ASSERT_NE(form.find(broadcast), std::string::npos) << form;
+    form.erase(form.find(broadcast), broadcast.size());
+
+    const Response checked = Send(form + "&CheckOnly=1");
+    EXPECT_TRUE(Has(checked, "Everything entered is valid; nothing was saved.")) << checked.body;
+    const std::string again = FormAsShown(checked.body, "value=\"updateuser\"");
+    for (const std::string& posted :
+         std::vector<std::string>{"&function=edit&", "&UserLogin.Id=" + nora + "&",
+                                  "&UserLogin.FirstName=Nina&", "&%2AUserLogin.LoginName=nora&",
+                                  "&UserRole.RoleId2=2&", "&Notify.Broadcast.Disabled=0&"})
+        EXPECT_NE(again.find(posted), std::string::npos) << posted << " in " << again;
+    EXPECT_EQ(again.find("&Notify.Broadcast.Disabled=1"), std::string::npos) << again;
+    EXPECT_EQ(Count("FROM UserInfo WHERE FirstName = 'Nora' AND Id = " + nora), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eUserEditor,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
