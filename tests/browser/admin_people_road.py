@@ -116,6 +116,29 @@ def users(road, company, product):
                == [("Notify.%s.Disabled" % k,) for k in sorted(SWITCHED_OFF + ("SystemError",))],
                "%s: the notifications switched off are stored" % product)
 
+    # A second Ella in capitals is refused on the login field; what was chosen stays chosen.
+    open_admin(road, "Users", "Users")
+    road.driver.find_element(By.LINK_TEXT, "Add a user").click()
+    shown(road, "User")
+    type_into(road, "ulast", "Other")
+    type_into(road, "ulogin", "ELLA")
+    type_into(road, "upass", "Ella-Other-1")
+    click(road, "#role1")
+    click(road, "#ugroup%d" % quay)
+    click(road, "#unotifyBroadcast")
+    click_button(road, "Save")
+    shown(road, "User")
+    road.check(road.driver.find_elements(By.ID, "ulogin-error"),
+               "%s: the taken login name is refused on its field: %s" % (product, errors(road)))
+    boxes = ("role1", "role2", "ugroup%d" % quay, "unotifyBroadcast", "unotifyTimesheetDue")
+    kept = {b: road.driver.find_element(By.ID, b).is_selected() for b in boxes}
+    road.check(kept == {"role1": True, "role2": False, "ugroup%d" % quay: True,
+                        "unotifyBroadcast": False, "unotifyTimesheetDue": True},
+               "%s: the refused form shows the boxes as chosen: %r" % (product, kept))
+    road.audit("the refused user form")
+    road.check(value(company, "SELECT COUNT(*) FROM UserInfo WHERE LastName = 'Other'") == 0,
+               "%s: the second Ella is not stored" % product)
+
     # Opened and saved without a change, the user leaves every table as it was.
     before = company.contents()
     open_user(road, company, "ella")
@@ -152,6 +175,12 @@ def supervisors(road, company, product):
     road.driver.find_element(By.XPATH, "//table//ancestor::form//button").click()
     shown(road, "Supervisors")
     unchanged(road, company, product, "the supervisor history", before)
+
+    # Her own form saved unchanged keeps her supervisor and everything else.
+    open_user(road, company, "ella")
+    click_button(road, "Save")
+    shown(road, "Users")
+    unchanged(road, company, product, "the user with a supervisor", before)
 
 
 def open_role(road, name):
