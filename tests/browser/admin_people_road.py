@@ -3,13 +3,14 @@
 a company database of each product: SQLite, and PostgreSQL when the test cluster is named
 (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). After first-run setup the administrator adds a
 department, an employee type and a user group through their pages, then a user with all of
-them, a cost rate, a vacation allowance, two notifications switched off and two roles; gives
-the user a supervisor; adds a role of two actions, disables it, and changes the description of
-the shipped Employee role. Each new-record form starts at its defaults, never at a template
-reference, and its text fields take no more than their columns hold; the user, the
-supervisors, the disabled role and the Employee role opened and saved without a change leave
-every table as it was. The stored rows are read after each step. axe-core runs on the pages
-visited.
+them, a cost rate, a vacation allowance, two notifications switched off and two roles; a second
+user of the same login name in capitals is refused on that field with the boxes as chosen. The
+user gets a supervisor, then another from July; a role of two actions is added and disabled, and
+the description of the shipped Employee role changed. Each new-record form starts at its
+defaults, never at a template reference, and its text fields take no more than their columns
+hold; the user, the supervisors, the disabled role and the Employee role opened and saved
+without a change leave every table as it was. The stored rows are read after each step.
+axe-core runs on the pages visited.
 
 usage: admin_people_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                             <folder of the PostgreSQL scripts>
@@ -165,6 +166,27 @@ def supervisors(road, company, product):
     road.check(not errors(road), "%s: Sam supervises Ella: %s" % (product, errors(road)))
     road.check(rows(company, "SELECT SupervisorId FROM UserHierarchy WHERE UserId = %d" % ella)
                == [(sam,)], "%s: Ella's supervisor is stored" % product)
+
+    # From July Tina supervises her: Sam's period ends in the history, Tina's is added after it.
+    add_user(road, "Tina", "Top", "tina")
+    tina = user_id(company, "tina")
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/supervisors&userid=%d" % ella)
+    shown(road, "Supervisors")
+    road.driver.find_element(By.NAME, "EndDate1").send_keys("2026-06-30")
+    road.driver.find_element(By.XPATH, "//table//ancestor::form//button").click()
+    shown(road, "Supervisors")
+    road.check(not errors(road), "%s: Sam's period ends: %s" % (product, errors(road)))
+    choose(road, "snew", "Top, Tina")
+    type_into(road, "sstart", "2026-07-01")
+    road.driver.find_element(By.XPATH, "//select[@id='snew']/ancestor::form//button").click()
+    shown(road, "Supervisors")
+    road.check(not errors(road), "%s: Tina supervises Ella from July: %s" % (product, errors(road)))
+    road.check(rows(company, "SELECT SupervisorId, EndDate FROM UserHierarchy WHERE UserId = %d "
+                             "ORDER BY StartDate" % ella)[:1] == [(sam, "2026-06-30")] and
+               rows(company, "SELECT SupervisorId, StartDate FROM UserHierarchy WHERE UserId = %d "
+                             "ORDER BY StartDate" % ella)[1:] == [(tina, "2026-07-01")],
+               "%s: Sam until June, Tina from July: %r" % (
+                   product, rows(company, "SELECT * FROM UserHierarchy WHERE UserId = %d" % ella)))
 
     # The history opened again and saved without a change leaves every table as it was.
     before = company.contents()
