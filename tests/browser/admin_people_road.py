@@ -160,6 +160,9 @@ def supervisors(road, company, product):
     shown(road, "Supervisors")
     no_reference_in_fields(road, "the supervisors page without a supervisor")
     road.audit("the supervisors page without a supervisor")
+    offered = [o.text for o in road.driver.find_elements(By.CSS_SELECTOR, "#snew option")]
+    road.check("Super, Sam" in offered and "Employee, Ella" not in offered,
+               "%s: Ella is offered others as supervisor, not herself: %r" % (product, offered))
     choose(road, "snew", "Super, Sam")
     road.driver.find_element(By.XPATH, "//select[@id='snew']/ancestor::form//button").click()
     shown(road, "Supervisors")
