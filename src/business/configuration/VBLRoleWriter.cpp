@@ -3,6 +3,7 @@
 #include "base/VException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLException.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLTransaction.h"
 
@@ -74,6 +75,9 @@ VBLRoleWriter::Saved VBLRoleWriter::Save(const std::vector<String>& actionIds) {
         if (m_security.GetRowCount() > 0)
             m_security.Insert();
         transaction.Commit();
+    } catch (const VSQLTextTooLongException&) {
+        // Not a clash of names: the page names the field the text came from.
+        throw;
     } catch (const VException& e) {
         if (!m_new && !dynamic_cast<const VSoftException*>(&e))
             throw;

@@ -54,6 +54,11 @@ TEST_P(E2eFieldErrors, TextLongerThanItsColumnIsRefusedOnItsField) {
          "dname", "255", x255 + "D", "FROM Unit WHERE Name LIKE 'yyyy%'"},
         {"client name", SaveUnit("Client", "updateclient", "client", x255 + "C"), "cname", "255",
          x255 + "C", "FROM Unit WHERE Name LIKE 'yyyy%'"},
+        {"role name",
+         Send("module=updaterole&function=add&nextpage=admin%2Froles&errorpage=admin%2Frole"
+              "&%2ARole.Name=" +
+              x50 + "R&Role.Description=&Role.Disabled=0&Action_1006=on"),
+         "rolename", "50", x50 + "R", "FROM Role WHERE Name LIKE 'xxxx%'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.editor);

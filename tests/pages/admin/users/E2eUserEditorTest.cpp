@@ -319,5 +319,87 @@ TEST_P(E2eUserEditor, TheUserFormHoldsEveryFieldAndSavesItUnchanged) {
               1);
 }
 
+// A refused save shows the form as it was posted: the boxes of roles, groups, allowances and
+// notifications, and the allowance's hours, are what the administrator chose, not what is stored.
+TEST_P(E2eUserEditor, ARefusedSaveShowsTheBoxesAsPosted) {
+    SignInAsAdministrator();
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO UserGroupSet (Id, Name, Enabled) VALUES (43, 'Sites', 1)");
+    db.Exec(u"INSERT INTO UserGroup (Id, UserGroupSetId, Name, Enabled) VALUES (44, 43, "
+            u"'Quay', 1)");
+    db.Exec(u"INSERT INTO Timeoff (Id, Name, SystemRequired, Disabled) VALUES (45, 'Leave', 0, 0)");
+    db.Exec(u"INSERT INTO Timeoff (Id, Name, SystemRequired, Disabled) VALUES (46, 'Study', 0, 0)");
+    const Response added =
+        Send("module=updateuser&function=add&nextpage=admin%2Fusers&errorpage=admin%2Fuser"
+             "&%2AUserLogin.LastName=New&%2AUserLogin.LoginName=nora&%24UserLogin.Password="
+             "Initial-1&UserRole.RoleId=&UserRole.RoleId2=2&UserTimeoff.TimeOffId="
+             "&UserTimeoff.TimeOffId45=45&UserTimeoff.AccrueFrequencyType45=0"
+             "&UserTimeoff.ResetFrequencyType45=0");
+    EXPECT_FALSE(Has(added, "class=\"error\"")) << added.body;
+    const std::string nora = IdOf("nora");
+    ASSERT_EQ(Count("FROM UserTimeoff WHERE UserId = " + nora + " AND TimeoffId = 45"), 1);
+
+    // Stored: the employee's role, no group, leave but no study, every notification.
+    std::string form =
+        FormAsShown(Get("nextpage=admin%2Fuser&id=" + nora).body, "value=\"updateuser\"");
+    for (const std::string& shown :
+         {std::string("&UserRole.RoleId2=2"), std::string("&UserTimeoff.TimeOffId45=45"),
+          std::string("&Notify.Broadcast.Disabled=1")}) {
+        ASSERT_NE(form.find(shown), std::string::npos) << shown << " in " << form;
+        form.erase(form.find(shown), shown.size());
+    }
+    ASSERT_EQ(form.find("UserUserGroup.UserGroupId44="), std::string::npos) << form;
+    ASSERT_EQ(form.find("UserTimeoff.TimeOffId46="), std::string::npos) << form;
+    const size_t hoursAt = form.find("UserTimeoff.hoursallowed46=");
+    ASSERT_NE(hoursAt, std::string::npos) << form;
+    form.insert(hoursAt + std::string("UserTimeoff.hoursallowed46=").size(), "80");
+    const size_t loginAt = form.find("%2AUserLogin.LoginName=nora");
+    ASSERT_NE(loginAt, std::string::npos) << form;
+    form.replace(loginAt, std::string("%2AUserLogin.LoginName=nora").size(),
+                 "%2AUserLogin.LoginName=olga");
+    form += "&UserRole.RoleId1=1&UserUserGroup.UserGroupId44=44&UserTimeoff.TimeOffId46=46";
+
+    const Response refused = Send(form);
+    EXPECT_TRUE(Has(refused, "Login Name is already in use.")) << refused.body;
+    const std::string again = FormAsShown(refused.body, "value=\"updateuser\"");
+    for (const char* posted :
+         {"&UserRole.RoleId1=1", "&UserUserGroup.UserGroupId44=44", "&UserTimeoff.TimeOffId46=46",
+          "&UserTimeoff.hoursallowed46=80", "&Notify.Broadcast.Disabled=0&"})
+        EXPECT_NE(again.find(posted), std::string::npos) << posted << " in " << again;
+    for (const char* dropped :
+         {"&UserRole.RoleId2=", "&UserTimeoff.TimeOffId45=", "&Notify.Broadcast.Disabled=1"})
+        EXPECT_EQ(again.find(dropped), std::string::npos) << dropped << " in " << again;
+    EXPECT_EQ(Count("FROM UserRole WHERE UserId = " + nora), 1);
+    EXPECT_EQ(Count("FROM UserUserGroup WHERE UserId = " + nora), 0);
+}
+
+// The check button saves nothing and shows the form as it was posted, still the stored user's.
+TEST_P(E2eUserEditor, TheCheckKeepsTheFormAsPosted) {
+    SignInAsAdministrator();
+    AddUser("nora", "Initial-1");
+    const std::string nora = IdOf("nora");
+    ASSERT_NE(nora, "0");
+    std::string form =
+        FormAsShown(Get("nextpage=admin%2Fuser&id=" + nora).body, "value=\"updateuser\"");
+    const size_t firstAt = form.find("UserLogin.FirstName=Nora");
+    ASSERT_NE(firstAt, std::string::npos) << form;
+    form.replace(firstAt, std::string("UserLogin.FirstName=Nora").size(),
+                 "UserLogin.FirstName=Nina");
+    const std::string broadcast = "&Notify.Broadcast.Disabled=1";
+    ASSERT_NE(form.find(broadcast), std::string::npos) << form;
+    form.erase(form.find(broadcast), broadcast.size());
+
+    const Response checked = Send(form + "&CheckOnly=1");
+    EXPECT_TRUE(Has(checked, "Everything entered is valid; nothing was saved.")) << checked.body;
+    const std::string again = FormAsShown(checked.body, "value=\"updateuser\"");
+    for (const std::string& posted :
+         std::vector<std::string>{"&function=edit&", "&UserLogin.Id=" + nora + "&",
+                                  "&UserLogin.FirstName=Nina&", "&%2AUserLogin.LoginName=nora&",
+                                  "&UserRole.RoleId2=2&", "&Notify.Broadcast.Disabled=0&"})
+        EXPECT_NE(again.find(posted), std::string::npos) << posted << " in " << again;
+    EXPECT_EQ(again.find("&Notify.Broadcast.Disabled=1"), std::string::npos) << again;
+    EXPECT_EQ(Count("FROM UserInfo WHERE FirstName = 'Nora' AND Id = " + nora), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eUserEditor,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
