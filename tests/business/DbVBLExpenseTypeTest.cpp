@@ -194,6 +194,35 @@ TEST_P(DbVBLExpenseType, UnchangedTypeWritesNothing) {
     EXPECT_EQ(u"HT", TextColumn(u"ExpenseType", id, u"Code"));
 }
 
+TEST_P(DbVBLExpenseType, NameNamesOneTypeWhateverItsCaseOrBlanks) {
+    const VSQLDatum meals = SavedType(u"Meals");
+    const VSQLDatum hotel = SavedType(u"  Hotel ");
+    EXPECT_EQ(u"Hotel", TextColumn(u"ExpenseType", hotel, u"Name"));
+
+    for (const char16_t* name : {u"Meals", u"meals", u" MEALS  "}) {
+        SCOPED_TRACE(Narrow(Vantrel::String(name)));
+        VBLExpenseType twin(db);
+        twin.SetName(name);
+        EXPECT_REFUSED(twin.Save(), 601,
+                       u"VBLExpenseType::SaveExpenseType - Record already exists.");
+        EXPECT_TRUE(twin.IsNull());
+        VBLExpenseType renamed(db, hotel);
+        renamed.SetName(name);
+        EXPECT_REFUSED(renamed.Save(), 601,
+                       u"VBLExpenseType::SaveExpenseType - Record already exists.");
+    }
+    EXPECT_EQ(2, CountRows(u"ExpenseType"));
+    EXPECT_EQ(u"Hotel", TextColumn(u"ExpenseType", hotel, u"Name"));
+
+    // A type keeps its own name in another case, and a name like another one is a new name.
+    VBLExpenseType same(db, meals);
+    same.SetName(u"MEALS");
+    same.Save();
+    EXPECT_EQ(u"MEALS", TextColumn(u"ExpenseType", meals, u"Name"));
+    SavedType(u"Meal");
+    EXPECT_EQ(3, CountRows(u"ExpenseType"));
+}
+
 TEST_P(DbVBLExpenseType, RefusalsLeaveTheTypeAsItWas) {
     VBLExpenseType type(db);
     EXPECT_REFUSED(type.SetInfoField(5, u"x"), 616,

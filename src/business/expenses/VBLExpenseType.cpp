@@ -3,6 +3,8 @@
 #include "business/base/VBLObjectException.h"
 #include "business/money/VBLRateBase.h"
 #include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
 
 using Vantrel::String;
 
@@ -94,7 +96,19 @@ void VBLExpenseType::WriteRow(Row& row) {
     PutText(row, u"NetFormula", m_netFormula.GetText());
 }
 
+void VBLExpenseType::RefuseSharedName(const Row& row) {
+    // A name names one type, whatever its case: an expense sheet offers types by name.
+    VSQLQuery same = WhereEqual(u"Name", row.GetField(u"Name"));
+    if (!IsNull())
+        same = WhereAnd(same, WhereNotEqual(u"Id", GetId()));
+    VSQLRowSet found(GetDatabase(), u"ExpenseType");
+    found.Select(same, nullptr, 0, 1);
+    if (found.GetRowCount() > 0)
+        ThrowBLSoft(601, u"VBLExpenseType", u"SaveExpenseType", u"Record already exists.");
+}
+
 void VBLExpenseType::PrepareInsert(Row& row) {
+    RefuseSharedName(row);
     VSQLDatum& taskRateId = row.GetField(u"TaskRateId");
     if (!m_rated) {
         taskRateId.Null();
@@ -107,6 +121,7 @@ void VBLExpenseType::PrepareInsert(Row& row) {
 }
 
 void VBLExpenseType::DoUpdate() {
+    RefuseSharedName(GetRow());
     VBLObject::DoUpdate();
     if (!m_rated)
         return;
@@ -137,7 +152,8 @@ bool VBLExpenseType::IsDisabled() {
 
 void VBLExpenseType::SetName(const String& name) {
     Load();
-    m_name = name;
+    // Blanks around a name only make two names look alike.
+    m_name = name.Trim();
     MarkDirty();
 }
 

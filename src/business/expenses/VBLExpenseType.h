@@ -43,6 +43,7 @@ public:
     Vantrel::String GetDescription();
     Vantrel::String GetCode();
     bool IsDisabled();
+    // Kept without the blanks around it.
     void SetName(const Vantrel::String& name);
     void SetDescription(const Vantrel::String& description);
     void SetCode(const Vantrel::String& code);
@@ -91,6 +92,10 @@ protected:
     void DoUpdate() override;
 
 private:
+    // 601 "Record already exists." when another type holds the name, whatever its case;
+    // checked before the row is written.
+    void RefuseSharedName(const Row& row);
+
     bool m_rated;
     bool m_ratesLoaded = false;
     VBLRateHistory m_rates;

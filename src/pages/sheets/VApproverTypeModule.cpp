@@ -6,6 +6,7 @@
 #include "business/approval/VBLApproverType.h"
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
+#include "data/VSQLException.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/sheets/VApprovalPathModules.h"
 #include "server/http/VFormFieldGroup.h"
@@ -142,6 +143,9 @@ String ApproverTypes(IFormModuleHost& host) {
             SaveFlags(general, form, generalFlags);
         }
         transaction.Commit();
+    } catch (const VSQLTextTooLongException&) {
+        // The page road names the field that the text came from.
+        throw;
     } catch (const VException& error) {
         if (error.GetCode() == 601)
             return Fail(host, prefix + u"ApproverType.Name", String(u"Record already exists"));

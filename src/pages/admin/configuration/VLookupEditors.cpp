@@ -9,6 +9,7 @@
 #include "business/expenses/VBLTaxCodeWriter.h"
 #include "business/timeoff/VBLTimeOffCodeWriter.h"
 #include "data/Row.h"
+#include "data/VSQLException.h"
 #include "pages/admin/configuration/VAdminEditors.h"
 #include "pages/host/VAdminModule.h"
 
@@ -102,6 +103,9 @@ String UpdateTaxCode(IAdminModuleHost& host) {
         row.GetField(u"Formula").FromText(formula.GetText());
         row.GetField(u"Disabled").Assign(off);
         code.Save();
+    } catch (const VSQLTextTooLongException&) {
+        // The page road names the field that the text came from.
+        throw;
     } catch (const VSoftException&) {
         return FailWithFieldError(host, String(u"*TaxCode.Name"),
                                   String(u"Record already exists."));
@@ -181,6 +185,9 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
             }
         }
         code.Save();
+    } catch (const VSQLTextTooLongException&) {
+        // The page road names the field that the text came from.
+        throw;
     } catch (const VSoftException&) {
         return FailWithFieldError(host, String(u"*Timeoff.Name"),
                                   String(u"Record already exists."));

@@ -13,8 +13,8 @@
 #include "business/organisation/VBLDepartment.h"
 #include "business/organisation/VBLEmployeeType.h"
 #include "business/people/VBLUserGroup.h"
-#include "data/VSQLException.h"
 #include "data/ISQLDatabase.h"
+#include "data/VSQLException.h"
 #include "data/VSQLTransaction.h"
 #include "pages/host/VAdminModule.h"
 #include "server/http/VFormFieldGroup.h"
@@ -137,29 +137,35 @@ void SaveGroup(ISQLDatabase* database, Entity entity, const VFormFieldGroup& gro
     } else if (entity == Entity::Client) {
         VBLClient client = id.IsNull() ? VBLClient(database) : VBLClient(database, id);
         ApplyUnitFields(walk, client);
+        // Setting the default rate replaces the client's whole rate history, later entries
+        // included: only a rate that the form changes is set, so that a client saved as shown
+        // keeps its history.
         const VFormFieldGroup rate = group.GetSubGroup(String(u"DefaultBillingRate."));
         const VFormField& currency = rate.FindField(String(u"CurrencyId"));
-        if (currency.IsPresent()) {
-            walk.applying = currency.GetFullName();
-            const VSQLReference currencyId = walk.Reference(currency, false);
-            VBLMoney money = client.GetDefaultBillingRate();
-            money.SetCurrency(VBLCurrency(database, currencyId));
-            client.SetDefaultBillingRate(money);
-        }
         const VFormField& amount = rate.FindField(String(u"Rate"));
-        if (amount.IsPresent()) {
-            walk.applying = amount.GetFullName();
-            VSQLMoney value;
-            if (amount.IsBlank())
-                value = 0.0;
-            else if (!amount.GetDatum(value))
-                throw InvalidEntry{amount.GetFullName()};
-            VBLMoney money = client.GetDefaultBillingRate();
-            money.SetAmount(value);
-            client.SetDefaultBillingRate(money);
+        if (currency.IsPresent() || amount.IsPresent()) {
+            const VBLMoney shown = client.GetDefaultBillingRate();
+            VBLMoney money = shown;
+            if (currency.IsPresent()) {
+                walk.applying = currency.GetFullName();
+                const VSQLReference currencyId = walk.Reference(currency, false);
+                money.SetCurrency(VBLCurrency(database, currencyId));
+            }
+            if (amount.IsPresent()) {
+                walk.applying = amount.GetFullName();
+                VSQLMoney value;
+                if (amount.IsBlank())
+                    value = 0.0;
+                else if (!amount.GetDatum(value))
+                    throw InvalidEntry{amount.GetFullName()};
+                money.SetAmount(value);
+            }
+            if (!money.CurrencyAndAmountEqual(shown))
+                client.SetDefaultBillingRate(money);
         }
         const VFormField& description = rate.FindField(String(u"Description"));
-        if (description.IsPresent()) {
+        if (description.IsPresent() &&
+            description.GetValue() != client.GetDefaultBillingRateDescription()) {
             walk.applying = description.GetFullName();
             client.SetDefaultBillingRateDescription(description.GetValue());
         }

@@ -269,7 +269,7 @@ TEST_P(RateEditorsTest, ExpenseTypesTakeAtMostFiveTaxCodes) {
     for (int i = 1; i <= 6; ++i)
         database->Exec(u"INSERT INTO TaxCode (Name, Formula, Disabled) VALUES ('Tax" +
                        std::u16string(1, char16_t(u'0' + i)) + u"', '$net*0.1', 0)");
-    Fields form = {{u"function", u"add"}, {u"*ExpenseType.Name", u"Meals"}};
+    Fields form = {{u"function", u"add"}, {u"*ExpenseType.Name", u"Seminars"}};
     for (int n = 0; n < 6; ++n) {
         const std::u16string number(1, char16_t(u'0' + n));
         const long long id = database->Exec(u"SELECT Id FROM TaxCode WHERE Name = 'Tax" +
@@ -280,7 +280,7 @@ TEST_P(RateEditorsTest, ExpenseTypesTakeAtMostFiveTaxCodes) {
         form.push_back({u"ExpenseType.TaxCodeList.Formula" + number, u"$net*0.2"});
     }
     EXPECT_EQ(Run(u"updateexpensetype", form), "");
-    EXPECT_EQ(Count(u"FROM ExpenseType WHERE Name = 'Meals' AND TaxCodeId5 IS NOT NULL"), 1);
+    EXPECT_EQ(Count(u"FROM ExpenseType WHERE Name = 'Seminars' AND TaxCodeId5 IS NOT NULL"), 1);
     EXPECT_EQ(Count(u"FROM ExpenseType E JOIN TaxCode T ON T.Id IN (E.TaxCodeId1, E.TaxCodeId2, "
                     u"E.TaxCodeId3, E.TaxCodeId4, E.TaxCodeId5) WHERE T.Name = 'Tax6'"),
               0);

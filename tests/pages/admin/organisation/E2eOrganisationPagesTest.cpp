@@ -86,14 +86,14 @@ TEST_P(E2eOrganisationPages, PeriodsRatesAndExpenseTypesAnswerOverHttp) {
                  "&ExpenseType.TaxCodeList.Used" + number + "=1&ExpenseType.TaxCodeList.Formula" +
                  number + "=%24net*0.1";
     }
-    Module("updateexpensetype", "function=add&%2AExpenseType.Name=Meals" + taxes);
-    EXPECT_EQ(Count("FROM ExpenseType WHERE Name = 'Meals' AND TaxCodeId5 IS NOT NULL"), 1);
+    Module("updateexpensetype", "function=add&%2AExpenseType.Name=Seminars" + taxes);
+    EXPECT_EQ(Count("FROM ExpenseType WHERE Name = 'Seminars' AND TaxCodeId5 IS NOT NULL"), 1);
     EXPECT_EQ(Count("FROM ExpenseType E JOIN TaxCode T ON T.Id = E.TaxCodeId5 WHERE T.Name = 'T4'"),
               1);
 
     // The type's form shows its codes ticked with its formulas; saved as shown, it keeps them.
     const std::string meals =
-        Scalar("SELECT Id FROM ExpenseType WHERE Name = 'Meals' AND TaxCodeId5 IS NOT NULL");
+        Scalar("SELECT Id FROM ExpenseType WHERE Name = 'Seminars' AND TaxCodeId5 IS NOT NULL");
     const std::string kept = "FROM ExpenseType WHERE Id = " + meals +
                              " AND Formula1 = '$net*0.1' AND Formula5 = '$net*0.1'";
     std::string codes;
@@ -330,6 +330,47 @@ TEST_P(E2eOrganisationPages, TheDepartmentFormHoldsItsParentAndInformationFields
     const std::vector<std::string> before = Db().Rows(u"SELECT * FROM Unit ORDER BY Id");
     Send(e2e::FormAsShown(shown.body, "value=\"updatedepartment\""));
     EXPECT_EQ(Db().Rows(u"SELECT * FROM Unit ORDER BY Id"), before);
+}
+
+TEST_P(E2eOrganisationPages, TheClientFormSavedAsShownKeepsItsRateHistory) {
+    SignInAsAdministrator();
+    Send("module=updateclient&function=update&nextpage=admin%2Fclients&errorpage=admin%2Fclient&"
+         "Client0.Id=&%2AClient0.Name=Acme&Client0.Code=AC&Client0.Comments=&"
+         "Client0.DisabledSetting=0&Client0.DefaultBillingRate.Rate=85");
+    const std::string acme = Scalar("SELECT Id FROM Unit WHERE Name = 'Acme' AND RootId = 2");
+    ASSERT_NE(acme, "0");
+    const std::string rateId =
+        Scalar("SELECT TaskRateId FROM TimesheetUnitConfig WHERE UnitId = " + acme);
+    const std::string entries = "FROM TaskRateEntry WHERE TaskRateId = " + rateId;
+    ASSERT_EQ(Count(entries + " AND HourlyRate = 85"), 1);
+    // A later rate, as the rate page adds it.
+    const std::string currency = Scalar("SELECT CurrencyId " + entries);
+    Db().Exec(Wide("UPDATE TaskRateEntry SET EndDate = '2026-12-31' WHERE TaskRateId = " + rateId));
+    Db().Exec(Wide("INSERT INTO TaskRateEntry (TaskRateId, EffectiveDate, EndDate, CurrencyId, "
+                   "HourlyRate) VALUES (" +
+                   rateId + ", '2027-01-01', '2100-01-01', " + currency + ", 95)"));
+
+    const Response shown = Get("nextpage=admin%2Fclient&id=" + acme);
+    EXPECT_TRUE(Has(shown, "id=\"crate\" name=\"Client0.DefaultBillingRate.Rate\" value=\"85"))
+        << shown.body;
+    const std::u16string dumps[] = {
+        u"SELECT * FROM Unit ORDER BY Id", u"SELECT * FROM TimesheetUnitConfig ORDER BY UnitId",
+        u"SELECT * FROM TaskRate ORDER BY Id", u"SELECT * FROM TaskRateEntry ORDER BY Id"};
+    std::vector<std::vector<std::string>> before;
+    for (const std::u16string& dump : dumps)
+        before.push_back(Db().Rows(dump));
+    Send(e2e::FormAsShown(shown.body, "value=\"updateclient\""));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(Db().Rows(dumps[i]), before[i]) << "dump " << i;
+    EXPECT_EQ(Count(entries), 2);
+
+    // A changed default rate is stored as the first entry.
+    std::string changed = e2e::FormAsShown(shown.body, "value=\"updateclient\"");
+    const std::string field = "Client0.DefaultBillingRate.Rate=";
+    const size_t at = changed.find(field) + field.size();
+    changed.replace(at, changed.find('&', at) - at, "90");
+    Send(changed);
+    EXPECT_EQ(Count(entries + " AND HourlyRate = 90 AND EffectiveDate < '2000-01-01'"), 1);
 }
 
 TEST_P(E2eOrganisationPages, ThePlanningPagesShowAndSaveTheirForms) {

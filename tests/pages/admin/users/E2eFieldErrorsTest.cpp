@@ -1,6 +1,7 @@
 // Field errors of the administration editors through the server program on both products: a
 // text longer than its column is refused on the field it came from, before anything is
-// written, with the form shown again as posted; login names are one login whatever their case.
+// written, with the form shown again as posted, also by the editors that turn other refusals
+// into messages of their own; login names are one login whatever their case.
 #include "pages/E2eCompanyPages.h"
 
 using namespace e2e;
@@ -19,6 +20,19 @@ protected:
     long long Count(const std::string& from) { return Db().Exec(Wide("SELECT COUNT(*) " + from)); }
     static bool Has(const Response& page, const std::string& text) {
         return page.body.find(text) != std::string::npos;
+    }
+    // The input is marked invalid and names its error among the texts that describe it.
+    static bool PointsAtItsError(const Response& page, const std::string& id) {
+        const std::string marked = "aria-invalid=\"true\" aria-describedby=\"";
+        for (size_t at = page.body.find(marked); at != std::string::npos;
+             at = page.body.find(marked, at + 1)) {
+            const size_t start = at + marked.size();
+            const std::string described =
+                page.body.substr(start, page.body.find('"', start) - start);
+            if ((" " + described + " ").find(" " + id + "-error ") != std::string::npos)
+                return true;
+        }
+        return false;
     }
     Response AddUser(const std::string& last, const std::string& login) {
         return Send("module=updateuser&function=add&nextpage=admin%2Fusers&errorpage=admin%2Fuser"
@@ -59,14 +73,25 @@ TEST_P(E2eFieldErrors, TextLongerThanItsColumnIsRefusedOnItsField) {
               "&%2ARole.Name=" +
               x50 + "R&Role.Description=&Role.Disabled=0&Action_1006=on"),
          "rolename", "50", x50 + "R", "FROM Role WHERE Name LIKE 'xxxx%'"},
+        // Editors that turn a refused save into a message of their own still name the field.
+        {"tax code formula",
+         Send("module=updatetaxcode&function=add&nextpage=admin%2Ftaxcodes&errorpage=admin%"
+              "2Ftaxcode&%2ATaxCode.Name=VAT&%2ATaxCode.Formula=%24net*0.2" +
+              std::string(43, '0') + "&TaxCode.Disabled=0"),
+         "tcformula", "50", "$net*0.2" + std::string(43, '0'), "FROM TaxCode"},
+        {"approver type description",
+         Send("module=approvertypes&module%3Afunction=add&nextpage=admin%2Fapprovertypes&"
+              "errorpage=admin%2Fapprovertype&module%3AApproverType.Name=Finance&"
+              "module%3AApproverType.Description=" +
+              x255 + "A&module%3AApproverType.Disabled=0&module%3AApproverType.ApproverRole=0"),
+         "atdescription", "255", x255 + "A", "FROM ApproverType WHERE Name = 'Finance'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.editor);
         EXPECT_NE(c.answer.status, "HTTP/1.1 500 Internal Server Error") << c.answer.body;
         EXPECT_TRUE(Has(c.answer, "The text is too long: at most " + c.size + " characters."))
             << c.answer.body;
-        EXPECT_TRUE(Has(c.answer, "aria-invalid=\"true\" aria-describedby=\"" + c.id + "-error\""))
-            << c.answer.body;
+        EXPECT_TRUE(PointsAtItsError(c.answer, c.id)) << c.answer.body;
         EXPECT_TRUE(Has(c.answer, "id=\"" + c.id + "-error\"")) << c.answer.body;
         EXPECT_TRUE(Has(c.answer, "value=\"" + c.typed + "\"")) << c.answer.body;
         EXPECT_EQ(Count(c.stored), 0);
