@@ -7,8 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -54,5 +57,27 @@ void EncodeOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(EncodeOnly)->Unit(benchmark::kMicrosecond);
+
+// The same chart with values that are not finite or lie far outside the plot, in every
+// chart kind: each is drawn within the canvas, in about the time of an ordinary chart.
+void DrawOutsideValues(benchmark::State& state) {
+    const double values[] = {std::nan(""), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), -1e300, 1e300};
+    const int type = int(state.range(0));
+    for (auto _ : state) {
+        VChart chart = FiftyBars();
+        for (size_t i = 0; i < chart.groups.size(); ++i)
+            if (i % 3 == 0)
+                chart.groups[i].values[0] = values[i % std::size(values)];
+        chart.Draw(640, 480, type);
+        benchmark::DoNotOptimize(chart.canvas->GetPixel(0, 0));
+    }
+}
+BENCHMARK(DrawOutsideValues)
+    ->Arg(CHART_BAR)
+    ->Arg(CHART_LINE)
+    ->Arg(CHART_PARETO)
+    ->Arg(CHART_PIE)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -144,4 +144,39 @@ TEST_P(DbTimeOffRequestSaveService, ARefusedInputStoresNothing) {
     EXPECT_EQ(Status(id), 1);
 }
 
+// A day of a request takes more than 0 and at most 24 hours, on its first day and its last;
+// a refusal names the day's hours field and stores nothing.
+TEST_P(DbTimeOffRequestSaveService, HoursOfADayStayWithinADay) {
+    const char16_t* const notPositive =
+        u"VBLTimeOffRequestEntry::Validate - Hours value was not greater than zero.";
+    const char16_t* const overADay =
+        u"VBLTimeOffRequestEntry::Validate - Hours value was greater than 24.";
+    struct Case {
+        double hours;
+        const char16_t* message; // null: submitted
+    };
+    const Case cases[] = {{-25, notPositive}, {-5, notPositive}, {0.25, nullptr},
+                          {24, nullptr},      {25, overADay},    {1e9, overADay}};
+    for (const bool first : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.hours) + (first ? " first day" : " last day"));
+            TimeOffRequestSave::Input input = Submission();
+            TimeOffRequestSave::DayInput& day = first ? input.start : input.end;
+            day.hours.value = VSQLNumeric::VSQLNumericFromValue(sql_numeric(c.hours));
+            const long long before = Requests();
+            if (!c.message) {
+                const TimeOffRequestSave::Result result = Save(input);
+                ASSERT_FALSE(result.error) << Narrow(result.error->GetField());
+                EXPECT_EQ(before + 1, Requests());
+                continue;
+            }
+            TimeOffRequestSave::Result result;
+            ExpectRefused([&] { TimeOffRequestSave::Save(*tdb, sink, input, result); }, 641,
+                          c.message);
+            EXPECT_EQ(first ? "HoursStart" : "HoursEnd", Narrow(result.lastField));
+            EXPECT_EQ(before, Requests());
+        }
+    }
+}
+
 INSTANTIATE_BUSINESS_DB(DbTimeOffRequestSaveService);

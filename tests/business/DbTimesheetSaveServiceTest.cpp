@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,77 @@ TEST_P(DbTimesheetSaveService, ARefusedInputNamesItsFieldAndStoresNothing) {
         EXPECT_EQ(Entries(), 0) << c.name;
     }
     EXPECT_TRUE(sink.notices.empty());
+}
+
+// A cell holds -24 to 24 hours and a day, its task and time-off lines together, at most 24; a
+// save outside those bounds is refused on the hours field of the day and stores nothing.
+TEST_P(DbTimesheetSaveService, HoursOfACellAndOfADayStayWithinADay) {
+    const VSQLDatum tuesday = D(2026, 3, 17);
+    const auto hours = [](double value) { return VSQLNumeric::VSQLNumericFromValue(value); };
+    // The task line's hours on Tuesday, and, when given, a vacation line's hours beside them.
+    const auto sheet = [&](double task, std::optional<double> off) {
+        TimesheetSave::Input input = EightHours(tuesday);
+        input.rows[0].cells[0].duration = hours(task);
+        input.rows[0].cells[0].durationField = u"Row1.Cell1.Duration";
+        if (off) {
+            TimesheetSave::RowInput row;
+            row.rowType = VBLTimesheetRowType::TIME_OFF;
+            row.id = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE);
+            row.timeOffId = Ref(vacation);
+            TimesheetSave::CellInput cell;
+            cell.date = tuesday;
+            cell.dateField = u"Row2.Cell1.Date";
+            cell.duration = hours(*off);
+            cell.durationField = u"Row2.Cell1.Duration";
+            row.cells.push_back(cell);
+            input.rows.push_back(row);
+        }
+        return input;
+    };
+    struct Case {
+        const char* name;
+        double task;
+        std::optional<double> off;
+        const char16_t* field; // null: saved
+    };
+    const Case cases[] = {
+        {"cell -25", -25, {}, u"Row1.Cell1.Duration"},
+        {"cell -5", -5, {}, nullptr},
+        {"cell 0.25", 0.25, {}, nullptr},
+        {"cell 24", 24, {}, nullptr},
+        {"cell 25", 25, {}, u"Row1.Cell1.Duration"},
+        {"cell 1e9", 1e9, {}, u"Row1.Cell1.Duration"},
+        {"time off -25", 12, -25, u"Row2.Cell1.Duration"},
+        {"day 12 and -5", 12, -5, nullptr},
+        {"day 12 and 0.25", 12, 0.25, nullptr},
+        {"day 12 and 12", 12, 12, nullptr},
+        {"day 12 and 24", 12, 24, u"Row2.Cell1.Duration"},
+        {"day 12 and 25", 12, 25, u"Row2.Cell1.Duration"},
+        {"day 12 and 1e9", 12, 1e9, u"Row2.Cell1.Duration"},
+        {"day 24 and 0.25", 24, 0.25, u"Row2.Cell1.Duration"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimesheetSave::Result result = Save(sheet(c.task, c.off));
+        if (c.field) {
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(Narrow(c.field), Narrow(result.error->GetField()));
+            EXPECT_EQ(0, Entries());
+            EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TaskTimesheet"));
+            EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TimeOffEntry"));
+        } else {
+            ASSERT_FALSE(result.error) << Narrow(result.error->GetField());
+            EXPECT_EQ(1, Entries());
+            EXPECT_EQ(c.off ? 1 : 0, Sql(u"SELECT COUNT(*) FROM TimeOffEntry"));
+            // The next case starts from an empty sheet.
+            TimesheetSave::Input emptied = EightHours(tuesday);
+            emptied.rows.clear();
+            emptied.emptyAll = true;
+            ASSERT_FALSE(Save(emptied).error);
+            EXPECT_EQ(0, Entries());
+            EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TimeOffEntry"));
+        }
+    }
 }
 
 INSTANTIATE_BUSINESS_DB(DbTimesheetSaveService);

@@ -2,6 +2,7 @@
 // and client rules, copies, and the entry tests.
 #include "business/ProjectDbFixture.h"
 #include "business/RefusalCheck.h"
+#include "data/VSQLException.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +379,39 @@ TEST_P(DbVBLProject, RefusalsOfMissingAndNewProjects) {
     stored.Delete();
     EXPECT_TRUE(stored.IsNew());
     EXPECT_TRUE(ProjectColumn(id, u"Id").IsNull());
+}
+
+// Task notes belong to tasks: a project is kept while one of its tasks has a note, and a note
+// whose task Id happens to equal a project's Id does not hold that project.
+TEST_P(DbVBLProject, TaskNotesOfItsOwnTasksKeepAProject) {
+    const uint32_t pallas = SavedProject(u"Pallas");
+    const uint32_t build = AddTask(RootOf(pallas), u"Build");
+    AddTask(build, u"Walls");
+    const uint32_t vesta = SavedProject(u"Vesta");
+    AddTask(RootOf(vesta), u"Paint");
+    ASSERT_EQ(0, Sql(u"SELECT COUNT(*) FROM Task WHERE Id = " + Decimal(vesta) +
+                     u" AND ProjectId = " + Decimal(vesta)));
+    for (uint32_t task : {build, vesta})
+        Sql(u"INSERT INTO TaskNote (TaskId, UserId, NoteDate, Subject, Body) VALUES (" +
+            Decimal(task) + u", 1, '2026-03-02 09:00:00', 'Note', 'Text')");
+
+    VBLProject held(pdb, Ref(pallas));
+    try {
+        held.Delete();
+        ADD_FAILURE() << "a project whose task has a note was deleted";
+    } catch (const VSQLSoftException& e) {
+        EXPECT_EQ(SQL_ERROR_DEPENDENT_RECORDS, e.GetCode());
+        EXPECT_EQ(u"Project currently has project notes.",
+                  std::u16string(e.GetMessage().GetView()));
+    }
+    EXPECT_EQ(pallas, ProjectColumn(pallas, u"Id").Value());
+    EXPECT_EQ(3, Sql(u"SELECT COUNT(*) FROM Task WHERE ProjectId = " + Decimal(pallas)));
+
+    VBLProject free(pdb, Ref(vesta));
+    free.Delete();
+    EXPECT_TRUE(ProjectColumn(vesta, u"Id").IsNull());
+    EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM Task WHERE ProjectId = " + Decimal(vesta)));
+    EXPECT_EQ(2, Sql(u"SELECT COUNT(*) FROM TaskNote"));
 }
 
 TEST_P(DbVBLProject, AssigningCopiesTheRowAsStored) {

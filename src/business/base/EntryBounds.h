@@ -13,6 +13,9 @@ inline constexpr double kMaxHoursPerDay = 24.0;
 inline constexpr double kMaxHoursPerWeek = 7 * kMaxHoursPerDay;
 // Hours of the longest period a rule can count over (a month of 31 days).
 inline constexpr double kMaxHoursPerPeriod = 31 * kMaxHoursPerDay;
+// Hours of one timesheet cell: a day's hours, or a day's hours taken back by a correction.
+inline constexpr double kMinCellHours = -kMaxHoursPerDay;
+inline constexpr double kMaxCellHours = kMaxHoursPerDay;
 // Time-off allowance hours: at most every hour of a leap year.
 inline constexpr double kMaxAllowanceHours = 366 * kMaxHoursPerDay;
 

@@ -464,6 +464,9 @@ void VBLTask::GetParent(VBLTask& parent) {
 
 void VBLTask::SetParent(VBLTask& parent) {
     Load();
+    // The own closed flag is read against the parent it was stored under.
+    if (!IsNull())
+        LoadClosedState();
     SetParentWithLevels(parent);
     m_parent = std::make_unique<VBLTask>(parent);
     m_parentLoaded = true;
@@ -554,8 +557,19 @@ void VBLTask::Save() {
     // A new task takes its count from its parent; a copy keeps the count it was copied with.
     if (isNew && !m_copied)
         LoadClosedState();
+    // A stored task given another parent or project moves with its subtree.
+    StoredPlace from;
+    if (!isNew && IsDirty())
+        from = ReadStoredPlace();
+    const bool moved = from.found && (!SameId(from.parentId, Reference(GetParentId())) ||
+                                      !SameId(from.projectId, m_projectId));
+    if (moved && !m_closedComputed) {
+        m_closed = from.closed;
+        m_closedStored = from.closed;
+        m_closedComputed = true;
+    }
     const bool closedChanged = m_closedComputed && m_closed != m_closedStored;
-    if ((isNew && !m_copied) || closedChanged) {
+    if ((isNew && !m_copied) || closedChanged || moved) {
         LoadParent();
         const int above = m_parent->IsNull() ? 0 : m_parent->GetClosedCount();
         const int count = above + (m_closed ? 1 : 0);
@@ -563,8 +577,9 @@ void VBLTask::Save() {
             SetClosedCount(count);
     }
     if (IsDirty()) {
-        // The name is built when first needed; a renamed task rebuilds it on request.
-        if (m_hierarchyTaskName.IsEmpty())
+        // The name is built when first needed; a renamed task rebuilds it on request, a moved
+        // one at once.
+        if (m_hierarchyTaskName.IsEmpty() || moved)
             GetHierarchyTaskName();
         {
             VSQLRowSet same(GetDatabase(), u"Task");
@@ -580,7 +595,9 @@ void VBLTask::Save() {
         }
         VBLObject::Save();
     }
-    if (closedChanged && !isNew)
+    if (moved)
+        CarryMove(from, m_closedCount - from.closedCount);
+    else if (closedChanged && !isNew)
         UpdateClosedCount();
     m_closedStored = m_closed;
     if (m_assignmentsDirty)

@@ -14,13 +14,18 @@
 // once: they are written only by AddActualHours and AddRolledUpActualHours, each one atomic
 // addition in the database, never from the object's members. The estimate roll-ups
 // (EstimatedHours_RU, EstimatedCost_RU, EstimatedExpenses_RU and their currencies, in the base
-// currency) are written only by UpdateRollUp. An ordinary save writes neither.
+// currency) are written only by UpdateRollUp. An ordinary save writes neither; a save that
+// moves the task takes them along (below).
 //
 // Saving a task (Save) is one action: the row with a unique name among its siblings (601
 // "VBLTask::Save - Record already exists."), the closed counts of its descendants when its own
 // closed flag changed from the stored one, and its assignments when they were set. Changes of
 // assignments are logged in TaskUserAssignmentsChanges while the notification of changed task
-// assignments is enabled (see VBLTaskTreeContext).
+// assignments is enabled (see VBLTaskTreeContext). A save that gives a stored task another
+// parent or project moves its whole subtree in the same action: the descendants take its
+// project, every closed count below follows the new parent's, the old ancestors give up the
+// subtree's roll-ups (actual hours and estimates) and the new ones take them, and the
+// hierarchy names of the subtree are rebuilt.
 //
 // Refusals are VBLObjectSoftExceptions "VBLTask::<method> - <text>".
 #pragma once
@@ -240,6 +245,26 @@ private:
     void AddHours(const VSQLDatum& hours, bool own);
     // The Ids of the task's ancestors, from its ancestor columns.
     std::vector<VSQLDatum> AncestorIds();
+
+    // Where a stored task stands in the database, read before its row is written: a save that
+    // changes its parent or project moves the task and its subtree from there.
+    struct StoredPlace {
+        bool found = false;
+        VSQLDatum parentId;
+        VSQLDatum projectId;
+        std::vector<VSQLDatum> ancestors;
+        int closedCount = 0;
+        // The task's own closed flag as stored.
+        bool closed = false;
+        // The subtree's roll-ups: ActualHours_RU, EstimatedHours_RU, EstimatedCost_RU and
+        // EstimatedExpenses_RU (base currency).
+        double rolledUp[4] = {0, 0, 0, 0};
+    };
+    StoredPlace ReadStoredPlace();
+    // After the row of a moved task is written: the subtree takes the task's project and closed
+    // counts, the old ancestors give up the subtree's roll-ups and the new ones take them, and
+    // the subtree's hierarchy names are rebuilt.
+    void CarryMove(const StoredPlace& from, int closedDelta);
 
     VSQLDatum m_projectId;
     Vantrel::String m_name;

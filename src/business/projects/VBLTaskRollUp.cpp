@@ -11,6 +11,7 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Vantrel::String;
@@ -72,6 +73,100 @@ void VBLTask::AddActualHours(const VSQLDatum& hours) {
 
 void VBLTask::AddRolledUpActualHours(const VSQLDatum& hours) {
     AddHours(hours, false);
+}
+
+// --- Moves ---
+
+namespace {
+
+const char16_t* const ROLLED_UP[4] = {u"ActualHours_RU", u"EstimatedHours_RU", u"EstimatedCost_RU",
+                                      u"EstimatedExpenses_RU"};
+
+// The Ids of the first list that the second lacks.
+std::vector<VSQLDatum> Without(const std::vector<VSQLDatum>& ids,
+                               const std::vector<VSQLDatum>& others) {
+    std::vector<VSQLDatum> left;
+    for (const VSQLDatum& id : ids)
+        if (std::none_of(others.begin(), others.end(),
+                         [&](const VSQLDatum& other) { return SameId(id, other); }))
+            left.push_back(id);
+    return left;
+}
+
+} // namespace
+
+VBLTask::StoredPlace VBLTask::ReadStoredPlace() {
+    StoredPlace place;
+    VSQLRowSet rows(GetDatabase(), u"Task");
+    rows.Select(WhereEqual(u"Id", Reference(GetId())));
+    if (rows.GetRowCount() == 0)
+        return place;
+    const Row& row = rows.GetRow(0);
+    place.found = true;
+    place.parentId = Reference(row.GetField(u"ParentId"));
+    place.projectId = Reference(row.GetField(u"ProjectId"));
+    const VSQLDatum& levelCount = row.GetField(u"LevelCount");
+    const int count = levelCount.IsNull() ? 0 : levelCount.ValueInt();
+    for (int i = 0; i < count && i < maxLevels; ++i) {
+        String column;
+        column.Printf(u"Level%d", i + 1);
+        const VSQLDatum& id = row.GetField(column.GetText());
+        if (!id.IsNull())
+            place.ancestors.push_back(Reference(id));
+    }
+    const VSQLDatum& closedCount = row.GetField(u"ClosedCount");
+    place.closedCount = closedCount.IsNull() ? 0 : closedCount.ValueInt();
+    for (int k = 0; k < 4; ++k)
+        place.rolledUp[k] = NumberOrZero(row.GetField(ROLLED_UP[k]));
+    // Closed itself when its count is above its stored parent's.
+    int above = 0;
+    if (!place.parentId.IsNull()) {
+        VSQLRowSet parent(GetDatabase(), u"Task");
+        parent.Select(WhereEqual(u"Id", place.parentId));
+        if (parent.GetRowCount() > 0) {
+            const VSQLDatum& parentCount = parent.GetRow(0).GetField(u"ClosedCount");
+            above = parentCount.IsNull() ? 0 : parentCount.ValueInt();
+        }
+    }
+    place.closed = place.closedCount > above;
+    return place;
+}
+
+void VBLTask::CarryMove(const StoredPlace& from, int closedDelta) {
+    ISQLDatabase* database = GetDatabase();
+    VBLTransaction action(database);
+    String pattern = GetHierarchyLevel();
+    pattern += u"%";
+    const VSQLQuery below =
+        WhereAnd(WhereLike(u"HierarchyLevel", VSQLChar::VSQLCharFromValue(pattern)),
+                 WhereNotEqual(u"Id", Reference(GetId())));
+    if (!SameId(from.projectId, m_projectId)) {
+        VSQLFieldList fields;
+        fields.AddField(u"ProjectId");
+        VSQLRowSet rows(database, u"Task", fields);
+        Row& values = *rows.AddRow();
+        Put(values, u"ProjectId", m_projectId);
+        database->UpdateWhere(values, below);
+    }
+    if (closedDelta != 0) {
+        VSQLFieldList fields;
+        fields.AddField(u"ClosedCount");
+        VSQLRowSet rows(database, u"Task", fields);
+        rows.AddRow()->GetField(u"ClosedCount").SetValue(static_cast<int32_t>(closedDelta));
+        database->AddToWhere(rows.GetRow(0), below);
+    }
+    // Ancestors the task keeps hold its roll-ups already.
+    const std::vector<VSQLDatum> now = AncestorIds();
+    const std::vector<VSQLDatum> left = Without(from.ancestors, now);
+    const std::vector<VSQLDatum> joined = Without(now, from.ancestors);
+    for (int k = 0; k < 4; ++k) {
+        if (from.rolledUp[k] == 0)
+            continue;
+        AddToRows({ROLLED_UP[k]}, left, -from.rolledUp[k]);
+        AddToRows({ROLLED_UP[k]}, joined, from.rolledUp[k]);
+    }
+    RefreshHierarchyTaskNames();
+    action.Commit();
 }
 
 // --- Estimate roll-ups ---

@@ -1,6 +1,7 @@
 #include "business/rules/TimesheetSave.h"
 
 #include "base/TextEncoding.h"
+#include "business/base/EntryBounds.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/language/VLanguage.h"
@@ -71,9 +72,33 @@ std::shared_ptr<Vantrel::IErrorResult> Validate(ISQLDatabase& database, VBLTimes
 // Row and cell positions asked for: row key -> position, in row key order.
 using Positions = std::map<int, int>;
 
+// The field a cell's hours are refused on.
+const String& HoursField(const CellInput& cell) {
+    return cell.durationField.IsEmpty() ? cell.field : cell.durationField;
+}
+
+// A day holds at most a day's hours, its task and time-off lines together: a day given hours
+// beyond that is refused on the hours field posted for it.
+void CheckDayTotals(VBLTimesheet& timesheet, const std::map<int, String>& daysPosted) {
+    VBLTimesheetColumnSequence& columns = timesheet.GetTimesheetColumnSequence();
+    for (const auto& [columnIndex, field] : daysPosted) {
+        VBLTimesheetColumn* column = columns.GetObject(static_cast<unsigned int>(columnIndex));
+        double total = 0;
+        for (int rowType : {VBLTimesheetRowType::TASK, VBLTimesheetRowType::TIME_OFF}) {
+            VBLTimesheetRowSequence& rows = column->GetRows(rowType);
+            for (unsigned int r = 0; r < rows.GetCount(); ++r)
+                total +=
+                    timesheet.GetTimesheetCell(rows.GetObject(r), column)->GetDuration().GetHours();
+        }
+        if (!(total <= EntryBounds::kMaxHoursPerDay))
+            Fail(Code::INVALID_ENTRY, field);
+    }
+}
+
 void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider& formats,
               VBLTimesheet& timesheet, Positions (&rowPositions)[2],
-              std::map<int, Positions> (&cellPositions)[2], Result& result) {
+              std::map<int, Positions> (&cellPositions)[2], std::map<int, String>& daysPosted,
+              Result& result) {
     result.lastField = row.field;
     const int rowType = row.rowType;
     VBLTimesheetRow* existing = nullptr;
@@ -161,6 +186,11 @@ void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider
             target_cell->Empty();
             target_cell->SetModified();
         } else {
+            if (cell.duration && !cell.duration->IsNull()) {
+                const double hours = cell.duration->ValueNumeric().Value();
+                if (!(hours >= EntryBounds::kMinCellHours && hours <= EntryBounds::kMaxCellHours))
+                    Fail(Code::INVALID_ENTRY, HoursField(cell));
+            }
             if (cell.duration)
                 target_cell->SetDuration(cell.duration->IsNull() ? VBLDuration(0.0)
                                                                  : VBLDuration(*cell.duration));
@@ -184,6 +214,8 @@ void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider
                     target_cell->SetUserDefinedFieldValue(k, v);
                 });
         }
+        if (cell.duration && !cell.duration->IsNull())
+            daysPosted[columnIndex] = HoursField(cell);
         if (cell.sequenceIndex)
             cellPositions[rowType][column->GetUniqueKey()][target->GetUniqueKey()] =
                 *cell.sequenceIndex;
@@ -309,9 +341,13 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
             });
         if (input.actionComment)
             timesheet.SetModifyComment(*input.actionComment);
+        // The days given hours, each with the hours field posted last for it.
+        std::map<int, String> daysPosted;
         for (const RowInput& row : input.rows)
-            ApplyRow(row, database, formats, timesheet, rowPositions, cellPositions, result);
+            ApplyRow(row, database, formats, timesheet, rowPositions, cellPositions, daysPosted,
+                     result);
         result.lastField = input.rowsEndField;
+        CheckDayTotals(timesheet, daysPosted);
         Reorder(timesheet, rowPositions, cellPositions);
         timesheet.Save(time);
         if (timesheet.GetPeriod().GetApprovalStatus() == VBLApprovableSheet::WAITING)

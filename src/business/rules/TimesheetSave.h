@@ -48,6 +48,8 @@ struct CellInput {
     bool remove = false;
     std::optional<Vantrel::String> actionComment;
     std::optional<VSQLDatum> duration; // numeric, null for none
+    // The field of the hours: a cell or a day out of bounds is refused on it.
+    Vantrel::String durationField;
     std::optional<Vantrel::String> comments;
     std::optional<VSQLDatum> startTime; // time, null for none
     std::optional<VSQLDatum> endTime;

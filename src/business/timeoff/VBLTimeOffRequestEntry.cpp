@@ -1,6 +1,7 @@
 #include "business/timeoff/VBLTimeOffRequestEntry.h"
 
 #include "base/Exception.h"
+#include "business/base/EntryBounds.h"
 #include "business/base/VBLClock.h"
 #include "business/base/VBLObject.h"
 #include "business/base/VBLObjectException.h"
@@ -123,6 +124,8 @@ void VBLTimeOffRequestEntry::Validate() {
         ThrowBLSoft(641, kEntry, u"Validate", u"Date was null.");
     if (!(HoursOf(m_hours) > 0))
         ThrowBLSoft(641, kEntry, u"Validate", u"Hours value was not greater than zero.");
+    if (!(HoursOf(m_hours) <= EntryBounds::kMaxHoursPerDay))
+        ThrowBLSoft(641, kEntry, u"Validate", u"Hours value was greater than 24.");
 }
 
 void VBLTimeOffRequestEntry::Save(const VSQLDatum& requestId) {

@@ -45,7 +45,9 @@ public:
     void AddValue(double value, const Vantrel::String& label = Vantrel::String());
     // Fills the chart from the request's fields and the rows of the table; may change the size.
     void LoadData(IChartRequest& request, const Vantrel::String& table, int& width, int& height);
-    // Draws onto a new canvas of the size (limited to 100..1600 by 100..1200).
+    // Draws onto a new canvas of the size (limited to 100..1600 by 100..1200). Values that are
+    // not numbers become 0 and values beyond a trillion either way that bound, so that every
+    // chart is drawn within the canvas.
     void Draw(int width, int height, int chartType);
 
     Vantrel::String title;

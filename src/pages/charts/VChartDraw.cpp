@@ -61,6 +61,25 @@ String Shortened(const String& name) {
     return String(std::u16string(name.GetText(), kMaxNameLength).c_str());
 }
 
+// The largest magnitude a value is drawn with: beyond it (and for infinities) the value is
+// drawn as this bound; a value that is not a number is drawn as 0.
+constexpr double kValueBound = 1e12;
+// How far outside the canvas a computed coordinate may lie: every line and bar then stays
+// within a few canvas sizes, however its value compares with the scale.
+constexpr double kCoordinateReach = 10000;
+
+double Bounded(double value) {
+    if (std::isnan(value))
+        return 0;
+    return std::clamp(value, -kValueBound, kValueBound);
+}
+
+int Coordinate(double position) {
+    if (std::isnan(position))
+        return 0;
+    return int(std::trunc(std::clamp(position, -kCoordinateReach, kCoordinateReach)));
+}
+
 bool In(int d, std::initializer_list<int> codes) {
     return std::find(codes.begin(), codes.end(), d) != codes.end();
 }
@@ -79,8 +98,8 @@ struct Layout {
         font.DrawText(canvas, text, x, y, align);
     }
     // The y of a value for bars (values at or below 0 sit on the axis) and for lines.
-    int BarY(double v) const { return v <= 0 ? T + H : T + int(std::trunc((max - v) / max * H)); }
-    int LineY(double v) const { return T + int(std::trunc((max - v) * H / max)); }
+    int BarY(double v) const { return v <= 0 ? T + H : T + Coordinate((max - v) / max * H); }
+    int LineY(double v) const { return T + Coordinate((max - v) * H / max); }
     // The y of the value axis.
     int Base() const { return T + H; }
 };
@@ -543,14 +562,13 @@ void DrawNestedGroup(const VChart& chart, Layout& layout, const VChartGroup& gro
     auto barY = [&](double v) {
         if (v <= 0 || scale == 0)
             return base;
-        return layout.T + int(std::trunc((scale - v) / scale * layout.H));
+        return layout.T + Coordinate((scale - v) / scale * layout.H);
     };
     const bool onTarget =
         group.values.size() >= 4 && scale != 0 && std::trunc(group.values[3]) != 0;
     const int yo =
-        onTarget
-            ? layout.T + int(std::trunc((scale - std::trunc(group.values[3])) / scale * layout.H))
-            : 0;
+        onTarget ? layout.T + Coordinate((scale - std::trunc(group.values[3])) / scale * layout.H)
+                 : 0;
     const NestedTarget target{onTarget, yo, d == 2 ? 0x99FF99u : 0x008000u};
     const uint32_t labelColour = d == 4 ? 0x0000B0 : kWhite;
     for (int j = 0; j < 2; ++j) {
@@ -590,7 +608,11 @@ void DrawGradient(VGifCanvas& canvas, int x1, int y1, int x2, int y2, bool acros
     const int s = e - a;
     const uint32_t colour = canvas.GetColor();
     const int channels[3] = {int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF)};
-    for (int k = 0; k <= s; ++k) {
+    // Only the steps that reach the canvas are drawn; the shading keeps the whole length.
+    const int extent = across ? canvas.GetWidth() : canvas.GetHeight();
+    const int first = std::max(0, -a);
+    const int last = std::min(s, extent - 1 - a);
+    for (int k = first; k <= last; ++k) {
         const int r = ((s - k) * 20 / (s + 1)) % 20;
         uint32_t shaded = 0;
         for (int c = 0; c < 3; ++c) {
@@ -620,6 +642,9 @@ void VChart::Draw(int width, int height, int chartType) {
         DrawTitle(*this, layout);
         return;
     }
+    for (VChartGroup& group : groups)
+        for (double& value : group.values)
+            value = Bounded(value);
     const bool pie = chartType == CHART_PIE;
     CountValues(*this, layout, pie);
     if (!pie)

@@ -133,6 +133,7 @@ TimesheetSave::CellInput ReadCell(FieldReader& cell, int rowType) {
     in.remove = hasFunction && Same(function, u"delete");
     if (!in.blank && !in.empty) {
         in.duration = ReadDatum(cell, u"Duration", TYPE_NUMERIC | SQL_NULLABLE);
+        in.durationField = cell.FullName(u"Duration");
         if (cell.Has(u"Comments"))
             in.comments = Vantrel::DecodeTextW(cell.Text(u"Comments"), Vantrel::TextKind::Script);
         if (rowType == VBLTimesheetRowType::TASK) {

@@ -161,9 +161,11 @@ TEST(TableCatalogue, DeleteRulesNameExistingTablesAndFields) {
             }
         }
     }
-    // Every rule of the schema file reached the array: the 183 of the original catalogue and
-    // the two that keep a time-off request path in use (by the system or a user) from going.
-    EXPECT_EQ(rules, 185);
+    // Every rule of the schema file reached the array: the 183 of the original catalogue, less
+    // the project's rule on task notes (which compared a note's task with the project; the rule
+    // of the project's tasks keeps them), and the two that keep a time-off request path in use
+    // (by the system or a user) from going.
+    EXPECT_EQ(rules, 184);
 }
 
 TEST(TableCatalogue, UserInfoRulesRefuseFirstThenDeleteInOrder) {

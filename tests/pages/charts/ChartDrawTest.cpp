@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <limits>
+#include <string>
 
 using Vantrel::String;
 
@@ -204,6 +208,51 @@ TEST(ChartDraw, MalformedChartsFail) {
         } catch (const Vantrel::Exception& e) {
             EXPECT_EQ(e.GetCode(), Vantrel::ERROR_OUTOFRANGE);
         }
+    }
+}
+
+// Values that are not finite or lie far outside the plot are drawn within the canvas: every
+// chart kind answers with an image of the canvas's size. A value that is not a number draws
+// as 0.
+TEST(ChartDraw, ValuesOutsideThePlotAreDrawnWithinTheCanvas) {
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double parsed = std::strtod("1e309", nullptr);
+    const struct {
+        const char* name;
+        double value;
+    } values[] = {
+        {"nan", nan},       {"inf", inf},        {"-inf", -inf},
+        {"1e309", parsed},  {"-1e309", -parsed}, {"-5", -5},
+        {"-1e300", -1e300}, {"huge", 1e300},     {"max", std::numeric_limits<double>::max()}};
+    const int types[] = {CHART_BAR, CHART_LINE, CHART_PARETO, CHART_NESTED_BAR, CHART_PIE};
+    const int dashboards[] = {DASHBOARD_OTHER, DASHBOARD_REVENUE, DASHBOARD_USER_TIMESHEET_STATUS,
+                              DASHBOARD_UTILIZATION_HISTORY};
+    for (const auto& value : values) {
+        for (int type : types) {
+            for (int dashboard : dashboards) {
+                SCOPED_TRACE(std::string(value.name) + " type " + std::to_string(type) +
+                             " dashboard " + std::to_string(dashboard));
+                VChart chart = MakeChart(dashboard, {{u"a", {2, value.value, 1, 3}},
+                                                     {u"b", {value.value, 4, 2, 1}},
+                                                     {u"c", {1, 1, value.value, 2}}});
+                chart.Draw(400, 300, type);
+                ASSERT_TRUE(chart.canvas);
+                EXPECT_EQ(400, chart.canvas->GetWidth());
+                EXPECT_EQ(300, chart.canvas->GetHeight());
+                EXPECT_TRUE(chart.canvas->EncodeGif());
+            }
+        }
+    }
+    for (int type : types) {
+        VChart withNan = MakeChart(DASHBOARD_OTHER, {{u"a", {2, nan}}, {u"b", {nan, 4}}});
+        VChart withZero = MakeChart(DASHBOARD_OTHER, {{u"a", {2, 0}}, {u"b", {0, 4}}});
+        withNan.Draw(300, 200, type);
+        withZero.Draw(300, 200, type);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                ASSERT_EQ(withZero.canvas->GetPixel(x, y), withNan.canvas->GetPixel(x, y))
+                    << "type " << type << " at " << x << "," << y;
     }
 }
 
