@@ -111,7 +111,8 @@ def walk(road, role, product):
         for link in links:
             if link not in opened:
                 queue.append(link)
-    print("%s: %s opened %d addresses of %d pages" % (product, role, len(opened), len(variants)))
+    print("%s: %s opened %d addresses of %d pages: %s"
+          % (product, role, len(opened), len(variants), " ".join(sorted(variants))))
     # Back where the sign-out form is.
     road.driver.get(start)
     shown(road, "Start page")
@@ -145,6 +146,8 @@ def sign_in_substitute(road, product):
         shown(road, "Sign in")
         road.fill("userid", "sam")
         road.fill("userpass", password)
+        if password == own_password("sam"):
+            road.driver.find_element(By.ID, "SavePass").click()  # remember the login name
         click(road, "form.card button")
         shown(road, "Act for someone")
         buttons = [b.text for b in road.driver.find_elements(By.CSS_SELECTOR, "form.card button")]
@@ -182,6 +185,14 @@ def go(road, company, product):
     sign_in_substitute(road, product)
     walk(road, "the supervisor", product)
     sign_out(road)
+    # The sign-in page offers the remembered name, and no first-run setup once it is done.
+    field = road.driver.find_element(By.ID, "userid")
+    road.check(field.get_attribute("value") == "sam",
+               "%s: the sign-in page offers the remembered login name" % product)
+    road.check(road.driver.find_element(By.ID, "SavePass").is_selected(),
+               "%s: remembering stays ticked" % product)
+    road.check(not road.driver.find_elements(By.PARTIAL_LINK_TEXT, "first password"),
+               "%s: first-run setup is no longer offered" % product)
 
 
 if __name__ == "__main__":
