@@ -121,7 +121,7 @@ def walk(road, role, product):
 
 def set_up(road, company, product):
     """The administrator sets up Olga, supervised by Sam; Olga names Sam her substitute for
-    timesheets, from today on."""
+    timesheets, from today on, and sends her week to him."""
     set_up_supervised(road, company, "timesheet")
     sign_in(road, "olga")
     road.driver.find_element(By.LINK_TEXT, "My substitutes").click()
@@ -134,6 +134,16 @@ def set_up(road, company, product):
                               "SubstituteUserId = %d AND TimesheetAccess = 1"
                      % (user_id(company, "olga"), user_id(company, "sam"))) == 1,
                "%s: Sam is Olga's substitute" % product)
+    # Her week waits for Sam, so that his walk reaches the approval pages.
+    road.click(road.driver.find_element(By.LINK_TEXT, "Timesheets"))
+    shown(road, "My timesheets")
+    click(road, "p.current a")
+    shown(road, "Timesheet")
+    click(road, "form.card button[value=Submit]")
+    shown(road, "Timesheet")
+    road.check(value(company, "SELECT COUNT(*) FROM ReportPeriod WHERE UserId = %d AND "
+                              "ApprovalStatus = 1" % user_id(company, "olga")) == 1,
+               "%s: Olga's week waits for approval" % product)
     sign_out(road)
 
 
@@ -183,7 +193,9 @@ def go(road, company, product):
                "%s: the employee reaches no administration page: %s" % (product, sorted(seen)))
     sign_out(road)
     sign_in_substitute(road, product)
-    walk(road, "the supervisor", product)
+    seen = walk(road, "the supervisor", product)
+    road.check("page=timesheets/approvals" in seen,
+               "%s: the supervisor's walk reaches the week that waits for him" % product)
     sign_out(road)
     # The sign-in page offers the remembered name, and no first-run setup once it is done.
     field = road.driver.find_element(By.ID, "userid")
