@@ -5,6 +5,7 @@
 #include "base/AsciiText.h"
 #include "base/Exception.h"
 #include "business/money/VBLCurrency.h"
+#include "business/people/VBLRememberedLogin.h"
 #include "business/projects/VBLActivity.h"
 #include "business/projects/VBLProject.h"
 #include "platform/ProcessAccount.h"
@@ -76,7 +77,8 @@ bool VPageValueProvider::GetValue(int, const String& name, String& out, const VF
     }
     if (AfterPrefix(name, cookiePrefix, key)) {
         if (EqualsNoCase(key, u"LoginName"))
-            out += m_worker.GetRememberedLogin();
+            // Only a name this server signed: a forged cookie offers nothing.
+            out += VBLRememberedLogin::NameOf(m_worker.GetRememberedLogin());
         // The remembered-login cookie holds a secret: a page never shows it.
         else if (!EqualsNoCase(key, u"Password"))
             return false;

@@ -2,6 +2,7 @@
 #include "app/IApplicationServer.h"
 #include "app/VServerSystemContext.h"
 #include "base/VFile.h"
+#include "business/people/VBLLoginStore.h"
 #include "data/VFormatProvider.h"
 #include "data/database/VSQLDatabase.h"
 #include "data/sources/VDataSource.h"
@@ -117,6 +118,13 @@ bool VSystemContext::GetValue(int owner, const String& name, String& out,
         out += Moment(TYPE_TIME).FormatWithProvider(formats);
     } else if (rest == u"SavePassword") {
         out += GetSystemPreference(RequireProxy(owner), u"SaveUserIdAndPassword");
+    } else if (rest == u"SetupPending") {
+        // "1" until the first-run setup has given the super-user a password.
+        const VSQLDatum rootId = GetRootUserId(owner);
+        out += VBLLoginStore::SetupPending(&RequireProxy(owner),
+                                           VSQLReference::VSQLReferenceFromValue(rootId.Value()))
+                   ? u"1"
+                   : u"0";
     } else if (rest == u"RootId" || rest == u"RootUserId") {
         out += IdText(GetRootUserId(0));
     } else if (rest == u"DepartmentRootId") {

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 
 using Vantrel::NarrowString;
 using Vantrel::String;
@@ -758,10 +759,18 @@ void VRequestWorker::RememberLogin(const String* loginName, const String* passwo
     if (expiry.Month() == 2 && expiry.Day() == 29)
         expiry.SetDay(28); // no 29 February next year
     String none;
-    m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_LOGIN]),
-                       (loginName ? *loginName : none).SwapLetters(), &expiry);
-    m_stream.SetCookie(Vantrel::AnsiToWide(m_cookieNames[COOKIE_PASSWORD]),
-                       (password ? *password : none).SwapLetters(), &expiry);
+    const String& login = loginName ? *loginName : none;
+    const String& secret = password ? *password : none;
+    // An empty value is removed from the browser: an expiry long past.
+    constexpr int64_t past = 0;
+    for (const auto& [name, value] :
+         {std::pair{COOKIE_LOGIN, &login}, std::pair{COOKIE_PASSWORD, &secret}}) {
+        const String cookie = Vantrel::AnsiToWide(m_cookieNames[name]);
+        if (value->IsEmpty())
+            m_stream.SetCookieAt(cookie, none, past);
+        else
+            m_stream.SetCookie(cookie, value->SwapLetters(), &expiry);
+    }
 }
 
 void VRequestWorker::SetDatabaseKeyCookie(const String& key) {

@@ -141,8 +141,8 @@ public:
     // Cookies: each HttpOnly and SameSite=Lax, and Secure over HTTPS. The session cookie
     // carries the session's id, without expiry.
     void SetSessionCookie();
-    // The login-name and password cookies (none gives an empty value), both expiring a year
-    // from now.
+    // The login-name and password cookies, expiring a year from now; an empty or missing value
+    // removes its cookie from the browser.
     void RememberLogin(const Vantrel::String* loginName, const Vantrel::String* password);
 
     // The request read last.

@@ -4,6 +4,8 @@
 #include "PageRoadSupport.h"
 
 #include "base/TextEncoding.h"
+#include "business/configuration/VBLSecretBox.h"
+#include "business/people/VBLRememberedLogin.h"
 
 using Vantrel::String;
 
@@ -405,15 +407,24 @@ TEST_P(PageRoad, ErrorCodesAndPageErrorsReachThePage) {
 
 TEST_P(PageRoad, RequestVariablesComeFromTheRequest) {
     const std::string cookie = SignIn();
-    const std::string remembered = "; " + std::string(server->GetLoginCookieName().GetText()) +
-                                   "=" + Utf8(String(u"ann").SwapLetters()) + "; " +
-                                   std::string(server->GetPasswordCookieName().GetText()) + "=" +
-                                   Utf8(String(u"secret").SwapLetters());
-    std::string headers = cookie;
-    headers.insert(headers.size() - 2, remembered);
-    headers += "Host: acme.example\r\nUser-Agent: Mozilla/5.0 (X11; Linux x86_64)\r\n";
+    // The remembered login name counts only as this server signed it.
+    const unsigned char key[VBLSecretBox::KeySize] = {4, 2};
+    VBLSecretBox::InstallKey(key);
+    auto headersWith = [&](const String& login) {
+        const std::string remembered = "; " + std::string(server->GetLoginCookieName().GetText()) +
+                                       "=" + Utf8(login.SwapLetters()) + "; " +
+                                       std::string(server->GetPasswordCookieName().GetText()) +
+                                       "=" + Utf8(String(u"secret").SwapLetters());
+        std::string headers = cookie;
+        headers.insert(headers.size() - 2, remembered);
+        return headers + "Host: acme.example\r\nUser-Agent: Mozilla/5.0 (X11; Linux x86_64)\r\n";
+    };
     EXPECT_EQ("[zq.exe][Mozilla][acme.example][GET][ann][][#_System.Nosuch#][1][0]",
-              BodyOf(Get("nextpage=request&title=x", headers)));
+              BodyOf(Get("nextpage=request&title=x",
+                         headersWith(VBLRememberedLogin::Make(String(u"ann"))))));
+    EXPECT_EQ("[zq.exe][Mozilla][acme.example][GET][][][#_System.Nosuch#][1][0]",
+              BodyOf(Get("nextpage=request&title=x", headersWith(String(u"ann")))));
+    VBLSecretBox::RemoveKey();
 }
 
 TEST_P(PageRoad, PostedFieldsNeverWriteSystemSettings) {
@@ -763,9 +774,13 @@ TEST_P(Substitutes, AUserActingForAnotherCannotNameSubstitutes) {
 }
 
 TEST_P(Substitutes, HelpPointsAtTheHelpOfTheCurrentPage) {
+    // The help of the page's area; a page of no area gets the general help.
+    signedIn->SetCurrentPage(u"timesheets/sheet");
+    std::string page = BodyOf(Get("module=help", cookie));
+    EXPECT_TRUE(Has(page, "src=\"../html/help/timesheets.html\"")) << page;
     signedIn->SetCurrentPage(u"start");
-    const std::string page = BodyOf(Get("module=help", cookie));
-    EXPECT_TRUE(Has(page, "src=\"../html/help/start.html\"")) << page;
+    page = BodyOf(Get("module=help", cookie));
+    EXPECT_TRUE(Has(page, "src=\"../html/help/index.html\"")) << page;
     // The help page itself is not remembered as the page to return to.
     EXPECT_EQ(u"start", std::u16string(signedIn->GetCurrentPage().GetView()));
 }

@@ -34,6 +34,11 @@ bool VBLLoginStore::HasPassword() const {
     return !stored.IsNull() && !stored.ValueString().IsEmpty();
 }
 
+bool VBLLoginStore::SetupPending(ISQLDatabase* database, const VSQLDatum& rootUserId) {
+    VBLLoginStore root(database);
+    return root.SelectByUser(rootUserId) != 1 || !root.HasPassword();
+}
+
 bool VBLLoginStore::MustChangePassword() const {
     const VSQLDatum& force = m_rows.GetRow(0).GetField(u"ForcePasswordChange");
     return !force.IsNull() && force.Value() != 0;

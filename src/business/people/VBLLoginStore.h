@@ -52,6 +52,8 @@ public:
     // user has no single login.
     static bool RewritePassword(ISQLDatabase& database, uint32_t userId,
                                 const Vantrel::String& password);
+    // First-run setup has yet to be done: the super-user has no single login with a password.
+    static bool SetupPending(ISQLDatabase* database, const VSQLDatum& rootUserId);
 
 private:
     VSQLRowSet m_rows;

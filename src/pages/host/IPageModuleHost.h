@@ -27,8 +27,8 @@ public:
     // Releases the session and binds a new one with a new id (its cookie goes out with the
     // answer); GetUserContext answers the new one afterwards.
     virtual void RenewSession() = 0;
-    // The remembered-login cookies: the login name (empty: forget it); the password cookie is
-    // always written empty.
+    // The remembered-login cookies: the login name's signed token (empty: forget it); the
+    // password cookie is always removed.
     virtual void RememberLogin(const Vantrel::String& loginName) = 0;
     virtual Vantrel::String GetUserAgent() = 0;
     // Failed sign-ins per login name and client address, shared by every worker of the server.

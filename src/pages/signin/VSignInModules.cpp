@@ -5,6 +5,7 @@
 #include "business/configuration/VBLUsageStatistics.h"
 #include "business/people/VBLLoginStore.h"
 #include "business/people/VBLPassword.h"
+#include "business/people/VBLRememberedLogin.h"
 #include "business/people/VBLSubstituteUsers.h"
 #include "business/people/VBLUserRecordWriter.h"
 #include "pages/host/IPageModuleHost.h"
@@ -229,14 +230,14 @@ String Login(IPageModuleHost& host) {
         return String(u"login");
     }
 
-    // A new session id for the signed-in session, and the remembered login name (never the
-    // password).
+    // A new session id for the signed-in session, and the remembered login name (signed, never
+    // the password; unticked, the cookie goes).
     host.RenewSession();
     user = host.GetUserContext();
     if (!user)
         return String(u"login");
     if (!pluginSignIn)
-        host.RememberLogin(savePassword ? login.loginName : String());
+        host.RememberLogin(savePassword ? VBLRememberedLogin::Make(login.loginName) : String());
     user->SetSavePassword(savePassword ? 1 : 0);
     user->SetPluginLoggedIn(pluginSignIn ? 1 : 0);
     if (pluginSignIn)

@@ -10,6 +10,7 @@
 #include "pages/host/IFormModuleHost.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VFormValidation.h"
+#include "pages/signin/VHelpPages.h"
 
 using Vantrel::String;
 
@@ -165,7 +166,8 @@ String ChangeProxy(IFormModuleHost& host) {
 }
 
 String Help(IFormModuleHost& host) {
-    host.SetVariable(String(u"helppage"), u"../html/help/" + host.GetCurrentPage() + u".html");
+    // The help of the page's area; a page of no area gets the general help.
+    host.SetVariable(String(u"helppage"), VHelpPages::AddressOf(host.GetCurrentPage()));
     return String(u"help");
 }
 

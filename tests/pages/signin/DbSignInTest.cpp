@@ -6,7 +6,9 @@
 #include "app/VUserContext.h"
 #include "base/Md5.h"
 #include "base/VTsException.h"
+#include "business/configuration/VBLSecretBox.h"
 #include "business/people/VBLPassword.h"
+#include "business/people/VBLRememberedLogin.h"
 #include "pages/host/IPageModuleHost.h"
 #include "pages/signin/VLoginThrottle.h"
 #include "pages/signin/VSetupModule.h"
@@ -111,8 +113,12 @@ protected:
         database->Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 2), (5, 2)");
         Start();
         worker = std::make_unique<StandInWorker>(context.get(), db);
+        // The server's key, with which the remembered login name is signed.
+        const unsigned char key[VBLSecretBox::KeySize] = {7, 1, 8};
+        VBLSecretBox::InstallKey(key);
     }
     void TearDown() override {
+        VBLSecretBox::RemoveKey();
         worker.reset();
         ContextTest::TearDown();
     }
@@ -280,8 +286,11 @@ TEST_P(SignInTest, SignInChecksTheCredentialsBeforeItWritesAnything) {
             EXPECT_EQ(worker->Var("jumppage"), "main");
             EXPECT_EQ(worker->session->GetUserId(), 3u);
             EXPECT_EQ(Narrow(worker->session->GetLoginName()), "clerk");
-            // The login name is remembered as stored; never the password.
-            EXPECT_EQ(worker->remembered, std::vector<std::string>{"clerk"});
+            // The login name is remembered as stored, signed; never the password.
+            ASSERT_EQ(worker->remembered.size(), 1u);
+            EXPECT_EQ(Narrow(VBLRememberedLogin::NameOf(
+                          Vantrel::Utf8ToWide(worker->remembered[0].c_str()))),
+                      "clerk");
         } else if (std::string(c.error) != "This account has no permissions") {
             EXPECT_EQ(worker->renewals, 0);
             EXPECT_TRUE(worker->remembered.empty());

@@ -82,6 +82,9 @@ protected:
             << "[#_User.LoginName#|#_User.IsProxy#|#_User.Permission.TimesheetMenu#|"
                "#_User.Permission.ExpenseMenu#]";
         std::ofstream(templates / "substitutes.vhtml") << "[#validuser#]";
+        // An open page: the remembered login name and whether first-run setup is still to do.
+        std::ofstream(templates / "credits.vhtml")
+            << "[#_Cookie.LoginName#|#_System.SetupPending#]";
         // An open page that gives the session's form token, which every form here carries.
         fs::create_directories(templates / "setup");
         std::ofstream(templates / "setup" / "passwords.vhtml")
@@ -174,7 +177,8 @@ TEST_P(E2eSignIn, SetupSignInAndSignOut) {
     EXPECT_EQ(signedIn->second, "; HttpOnly; SameSite=Lax");
     auto remembered = right.Cookie(loginCookie);
     ASSERT_TRUE(remembered) << right;
-    EXPECT_EQ(remembered->first, "nqzva"); // "admin", letters rotated as the cookies keep them
+    EXPECT_NE(remembered->first, "");
+    EXPECT_EQ(remembered->first.find("Secret"), std::string::npos);
     auto password = right.Cookie(passwordCookie);
     ASSERT_TRUE(password) << right;
     EXPECT_EQ(password->first, "");
@@ -200,6 +204,43 @@ TEST_P(E2eSignIn, SetupSignInAndSignOut) {
     auto fresh = after.Cookie(sessionCookie);
     ASSERT_TRUE(fresh) << after;
     EXPECT_NE(fresh->first, signedIn->first);
+}
+
+// "Remember my login name" keeps the name in a cookie signed with the server's key: the page
+// offers it back, a cookie the server did not sign offers nothing, and a sign-in with the box
+// unticked removes it. First-run setup is offered until root has a password.
+TEST_P(E2eSignIn, TheSignInPageOffersTheRememberedNameAndSetupOnlyWhilePending) {
+    const std::string withSession = NewSession();
+    const std::string credits = "/zq.exe?nextpage=credits";
+    EXPECT_EQ(Fetch(port, credits, withSession).body, "[|1]");
+    Send("module=setup&passwords=1&%2AAdminPassword=Secret-1", withSession);
+    EXPECT_EQ(Fetch(port, credits, withSession).body, "[|0]");
+
+    Response ticked = Send("module=login&userid=admin&userpass=Secret-1&SavePass=on", NewSession());
+    auto remembered = ticked.Cookie(loginCookie);
+    ASSERT_TRUE(remembered) << ticked;
+    const std::string token = remembered->first;
+    EXPECT_NE(remembered->second.find("expires="), std::string::npos);
+    auto withLogin = [&](const std::string& value) {
+        return Fetch(port, credits, "Cookie: " + loginCookie + "=" + value + "\r\n").body;
+    };
+    EXPECT_EQ(withLogin(token), "[admin|0]");
+    // The plain name (as cookies kept it before), a changed name and a cut signature.
+    std::string changed = token;
+    changed[0] = changed[0] == 'N' ? 'O' : 'N';
+    for (const std::string& forged :
+         {std::string("nqzva"), changed, token.substr(0, token.size() - 2), std::string()})
+        EXPECT_EQ(withLogin(forged), "[|0]") << forged;
+
+    // Unticked: both cookies go, expired.
+    Response unticked = Send("module=login&userid=admin&userpass=Secret-1", NewSession());
+    for (const std::string& cookie : {loginCookie, passwordCookie}) {
+        auto removed = unticked.Cookie(cookie);
+        ASSERT_TRUE(removed) << unticked;
+        EXPECT_EQ(removed->first, "");
+        EXPECT_NE(removed->second.find("expires=Thu, 01 Jan 1970"), std::string::npos)
+            << removed->second;
+    }
 }
 
 TEST_P(E2eSignIn, RefusedSignInsLeaveTheSessionSignedOut) {
