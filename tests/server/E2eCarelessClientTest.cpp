@@ -571,14 +571,15 @@ TEST(E2eCarelessClient, TheRunScriptsServerListensOnLoopbackUnlessAskedOtherwise
             << server.Log();
         EXPECT_NE(server.Log().find("reception | listening on address " + where),
                   std::string::npos);
-        // Sessions last half an hour without a request; SQLite keeps one connection.
+        // Sessions last half an hour without a request; as many connections as workers, since
+        // SQLite's readers go on beside its writer.
         const std::string log = server.Log();
         const size_t timeouts = log.find("*     timeouts = ");
         ASSERT_NE(timeouts, std::string::npos) << log;
         EXPECT_NE(log.substr(timeouts, log.find('\n', timeouts) - timeouts).find(", 1800, "),
                   std::string::npos)
             << log;
-        EXPECT_NE(server.Log().find("main      | *    pool size = 1\r\n"), std::string::npos);
+        EXPECT_NE(server.Log().find("main      | *    pool size = 8\r\n"), std::string::npos);
         server.Signal(SIGTERM);
         EXPECT_GE(server.WaitForExit(), 0);
     }
