@@ -13,8 +13,8 @@ root=$3
 # Only this machine reaches the server unless another address is asked for; an empty
 # ZQ_ADDRESS is kept as it is and means every interface.
 address=${ZQ_ADDRESS-127.0.0.1}
-# The server's default count of workers; on PostgreSQL each may hold a connection of its own at
-# once, so the pool is as wide.
+# The server's default count of workers; each may hold a connection of its own at once (on
+# SQLite readers share the file with the one writer), so the pool is as wide.
 workers=8
 
 cat <<INI
@@ -36,7 +36,7 @@ DBNAME=${ZQ_DB_NAME:-$list}
 INI
 [ -n "${ZQ_DB_USER:-}" ] && echo "UID=$ZQ_DB_USER"
 [ -n "${ZQ_DB_PASSWORD:-}" ] && echo "PWD=$ZQ_DB_PASSWORD"
-case "${ZQ_DB_DRIVER:-}" in *PostgreSQL*) echo "POOL=$workers" ;; esac
+echo "POOL=$workers"
 if [ "${ZQ_CLUSTER:-0}" = 1 ]; then
     printf '\n[SERVER]\nCLUSTER=1\n'
 fi

@@ -147,6 +147,29 @@ TEST(E2eCarelessClient, EveryKeepAliveAnswerHasALengthOrCloses) {
         ::close(fd);
 }
 
+TEST(E2eCarelessClient, ACodedBodyIsRefusedAndNeverReadAsTheNextRequest) {
+    ServerProcess server(UniqueServiceName());
+    WriteBytes(server.GetFolder() / "html" / "a.txt", "alpha");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+
+    // The body, read by a length it does not have, would be a request of its own.
+    const std::string inner = "GET /html/a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (const char* coding : {"chunked", "gzip, chunked"}) {
+        SCOPED_TRACE(coding);
+        int fd = Connect(server.GetPort());
+        ASSERT_GE(fd, 0);
+        SendAll(fd, std::string("POST /html/a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+                                "Keep-Alive\r\nTransfer-Encoding: ") +
+                        coding + "\r\n\r\n" + inner);
+        const std::string answer = ReceiveAll(fd);
+        ::close(fd);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 501 Not Implemented\r\n")) << answer;
+        EXPECT_TRUE(HasHeader(Parse(answer), "Connection", "close")) << answer;
+        EXPECT_EQ(answer.find("alpha"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;
+    }
+}
+
 TEST(E2eCarelessClient, CookieNamesMatchWhole) {
     std::string name = UniqueServiceName();
     ServerProcess server(name);
@@ -548,14 +571,15 @@ TEST(E2eCarelessClient, TheRunScriptsServerListensOnLoopbackUnlessAskedOtherwise
             << server.Log();
         EXPECT_NE(server.Log().find("reception | listening on address " + where),
                   std::string::npos);
-        // Sessions last half an hour without a request; SQLite keeps one connection.
+        // Sessions last half an hour without a request; as many connections as workers, since
+        // SQLite's readers go on beside its writer.
         const std::string log = server.Log();
         const size_t timeouts = log.find("*     timeouts = ");
         ASSERT_NE(timeouts, std::string::npos) << log;
         EXPECT_NE(log.substr(timeouts, log.find('\n', timeouts) - timeouts).find(", 1800, "),
                   std::string::npos)
             << log;
-        EXPECT_NE(server.Log().find("main      | *    pool size = 1\r\n"), std::string::npos);
+        EXPECT_NE(server.Log().find("main      | *    pool size = 8\r\n"), std::string::npos);
         server.Signal(SIGTERM);
         EXPECT_GE(server.WaitForExit(), 0);
     }

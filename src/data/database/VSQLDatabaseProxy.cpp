@@ -74,6 +74,12 @@ bool VSQLDatabaseProxy::ConcurrentReads() {
     return source.SupportsConcurrentReads() != 0;
 }
 
+bool VSQLDatabaseProxy::ReadersKeptOut() {
+    VDataSource& source = Source();
+    return !source.SupportsConcurrentTransactions() && source.SupportsConcurrentReads() &&
+           !source.SupportsReadsBesideTransactions();
+}
+
 VMutex& VSQLDatabaseProxy::ProxyMutex() {
     return ConcurrentReads() ? m_readerMutexes[m_index] : *m_databaseLock;
 }
@@ -128,17 +134,31 @@ void VSQLDatabaseProxy::BeginTransaction() {
     const bool concurrentTransactions = ConcurrentTransactions();
     if (!concurrentTransactions)
         m_databaseLock->Lock();
+    // A thread that has read under its lock holds the view of the database its first read
+    // took. Beside readers, another writer may have committed since, and the product refuses
+    // to write on a view that is out of date: the reads end (they wrote nothing) before the
+    // first write, which then starts from what is committed now, with the writers' lock held.
+    if (m_depth == 0 && m_useCount > 0 && !concurrentTransactions && ConcurrentReads() &&
+        !ReadersKeptOut() && m_statement->HoldsConnection()) {
+        try {
+            m_statement->Commit();
+        } catch (...) {
+            m_databaseLock->Unlock();
+            throw;
+        }
+    }
     ++m_depth;
     ++m_useCount;
-    // Readers may share the database but transactions may not: keep every reader out.
-    if (!concurrentTransactions && ConcurrentReads())
+    // Readers may share the database but, unless they can read beside a writer, not with a
+    // transaction: keep every reader out.
+    if (ReadersKeptOut())
         for (int i = 0; i < m_proxyCount; ++i)
             m_readerMutexes[i].Lock();
 }
 
 void VSQLDatabaseProxy::EndTransaction(VSQLTransaction& transaction) {
     const bool concurrentTransactions = ConcurrentTransactions();
-    if (!concurrentTransactions && ConcurrentReads())
+    if (ReadersKeptOut())
         for (int i = m_proxyCount - 1; i >= 0; --i)
             m_readerMutexes[i].Unlock();
     if (--m_depth <= 0) {

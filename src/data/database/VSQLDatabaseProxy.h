@@ -8,8 +8,10 @@
 // Exclusion between threads. Every proxy of a database shares the database lock and has its
 // own reader mutex (an array made by whoever makes the proxies, one per thread index). Where
 // the data source runs transactions concurrently, Lock takes only the proxy's own reader mutex
-// and transactions take nothing, so threads do not wait on each other. Where it does not
-// (file databases such as SQLite), every Lock and every transaction takes the one database
+// and transactions take nothing, so threads do not wait on each other. Where reads are
+// concurrent but transactions are not (SQLite with its write-ahead log), transactions take the
+// database lock and Lock only the reader mutex, so pages read while one save writes. Where
+// neither is (other file databases), every Lock and every transaction takes the one database
 // lock, so the database is used by one thread at a time. The mutexes are recursive: a thread
 // may Lock inside its own transaction and nest transactions.
 //
@@ -141,6 +143,8 @@ private:
     // The data source runs transactions and reads concurrently.
     bool ConcurrentTransactions();
     bool ConcurrentReads();
+    // Transactions run one at a time and every reader waits for them.
+    bool ReadersKeptOut();
     VMutex& ProxyMutex();
     // Subtracts a use and gives the connection back when none is left.
     void ReleaseUse(bool ignoreFailure);

@@ -54,6 +54,9 @@ public:
     virtual void GetColumns(const Vantrel::String& table, VDSColumnList& columns) = 0;
     virtual int SupportsConcurrentTransactions() = 0;
     virtual int SupportsConcurrentReads() = 0;
+    // Whether reads on other connections go on while a transaction is open (they see what was
+    // committed before it), even where transactions themselves run one at a time.
+    virtual int SupportsReadsBesideTransactions() { return SupportsConcurrentTransactions(); }
     virtual StmtPtr CreateStatement() = 0;
     // Pooled connections; 0 when not connected.
     virtual int GetPoolSize() = 0;

@@ -37,6 +37,9 @@ class VODBCConnection {
 public:
     ODBC::SQLHDBC handle = nullptr;
     int dbms = DBMS_OTHER;
+    // SQLite only: the database file keeps a write-ahead log, so readers do not block on a
+    // writer nor a writer on readers.
+    bool writeAheadLog = false;
     std::unique_ptr<VODBCStatementHandle> statement;
 };
 
@@ -74,6 +77,7 @@ public:
     void GetColumns(const Vantrel::String& table, VDSColumnList& columns) override;
     int SupportsConcurrentTransactions() override { return m_concurrentTransactions; }
     int SupportsConcurrentReads() override { return m_concurrentReads; }
+    int SupportsReadsBesideTransactions() override { return m_readsBesideTransactions; }
     StmtPtr CreateStatement() override;
     int GetPoolSize() override { return static_cast<int>(m_pool.GetCount()); }
     int IsCaseSensitive() override { return 0; }
@@ -112,6 +116,8 @@ private:
     void Establish(VODBCEnvironment& entry);
     void EstablishSteps(VODBCEnvironment& entry);
     // PostgreSQL: standard_conforming_strings on for the session, checked.
+    // Asks SQLite for its write-ahead log and notes whether the connection has it.
+    void UseWriteAheadLog(VODBCEnvironment& entry);
     void RequireStandardStrings(VODBCEnvironment& entry);
     void DisconnectPool(bool checkStatements, bool reportErrors);
     void CloseEntry(VODBCEnvironment& entry, bool reportErrors);
@@ -159,6 +165,7 @@ private:
     int m_dbms = DBMS_OTHER;
     int m_concurrentTransactions = 0;
     int m_concurrentReads = 0;
+    int m_readsBesideTransactions = 0;
     int m_connected = 0;
     int m_poolComplete = 0;
 };

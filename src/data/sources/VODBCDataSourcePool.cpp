@@ -109,11 +109,15 @@ void VODBCDataSource::AddPoolEntries(int poolSize) {
         Establish(*entry);
         if (i == 0) {
             m_dbms = entry->connection.dbms;
-            // The server products run transactions and reads side by side; the file databases
-            // serialise them on the database lock.
+            // The server products run transactions and reads side by side. SQLite with its
+            // write-ahead log reads beside the one writer it allows; other file databases
+            // serialise everything on the database lock.
             m_concurrentTransactions = m_concurrentReads =
                 (m_dbms == DBMS_SQLSERVER || m_dbms == DBMS_MSDE || m_dbms == DBMS_POSTGRESQL) ? 1
                                                                                                : 0;
+            m_readsBesideTransactions = m_concurrentTransactions;
+            if (m_dbms == DBMS_SQLITE && entry->connection.writeAheadLog)
+                m_concurrentReads = m_readsBesideTransactions = 1;
             m_dialect.SetSettings(VSQLDialectSettings::ForODBC(m_dbms));
             if (m_dbms == DBMS_ACCESS)
                 break;
@@ -202,12 +206,14 @@ void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
         message.Printf(u"Search pattern escape character is '%c', not '\\'", escape[0]);
         throw VDSHardException(DS_SEARCH_ESCAPE, message.GetText(), u"");
     }
+    NewStatementHandle(entry);
+    // Before autocommit goes off: the journal mode cannot change inside a transaction.
+    if (connection.dbms == DBMS_SQLITE)
+        UseWriteAheadLog(entry);
     CheckConnection(m_api.SQLSetConnectAttrW(connection.handle, SQL_ATTR_AUTOCOMMIT,
                                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                                              SQL_IS_UINTEGER),
                     entry);
-
-    NewStatementHandle(entry);
 
     if (connection.dbms == DBMS_SQLSERVER) {
         Execute(entry, String(u"SELECT @@VERSION"));
@@ -253,6 +259,24 @@ void VODBCDataSource::RequireStandardStrings(VODBCEnvironment& entry) {
     if (String(value).ToLower() != u"on")
         throw VDSHardException(DS_CAPABILITY,
                                u"The server reads backslash escapes in text literals", u"");
+}
+
+void VODBCDataSource::UseWriteAheadLog(VODBCEnvironment& entry) {
+    // The mode stays with the file once set; the answer is the mode in effect, which stays
+    // "memory" for a database without a file and the old mode where the file system cannot
+    // share the log's index. Readers then keep waiting for the writer as before.
+    SQLHSTMT statement = entry.connection.statement->handle;
+    Execute(entry, String(u"PRAGMA journal_mode=WAL"));
+    SQLRETURN rc = m_api.SQLFetch(statement);
+    CheckStatement(rc, entry);
+    char mode[16] = {};
+    SQLLEN length = 0;
+    if (rc != SQL_NO_DATA)
+        CheckStatement(m_api.SQLGetData(statement, 1, SQL_C_CHAR, mode, sizeof(mode), &length),
+                       entry);
+    m_api.SQLFreeStmt(statement, SQL_CLOSE);
+    entry.ClearLog();
+    entry.connection.writeAheadLog = Vantrel::String(Vantrel::AnsiToWide(mode)).ToLower() == u"wal";
 }
 
 void VODBCDataSource::NewStatementHandle(VODBCEnvironment& entry) {

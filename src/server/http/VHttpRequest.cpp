@@ -50,6 +50,8 @@ const char* VHttpException::GetStatusText() const {
         return "413 Payload Too Large";
     case HTTP_ERROR_BODY_TOO_SLOW:
         return "408 Request Timeout";
+    case HTTP_ERROR_TRANSFER_CODING:
+        return "501 Not Implemented";
     default:
         return "400 Bad Request";
     }
@@ -195,8 +197,14 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
             m_origin = ValueAfter(line, 8);
         } else if (StartsWithNoCase(line, "Referer: ")) {
             m_referer = ValueAfter(line, 9);
-        } else if (TrimView(line).empty())
+        } else if (TrimView(line).empty()) {
+            // Refused rather than ignored: read by its length alone, the coded body would be
+            // taken for the next request on a kept connection.
+            if (transferEncoding)
+                throw VHttpException(HTTP_ERROR_TRANSFER_CODING,
+                                     u"The request's transfer coding is not supported");
             return;
+        }
 
         if (++count > m_limits.maxHeaders)
             throw VHttpException(HTTP_ERROR_TOO_MANY_HEADERS, u"Too many header lines");

@@ -35,6 +35,9 @@ enum : uint16_t {
     // Two Content-Length values, or one beside Transfer-Encoding: a proxy in front may frame
     // the body otherwise than the server would.
     HTTP_ERROR_AMBIGUOUS_LENGTH = 324,
+    // A body sent with a transfer coding (chunked or any other): the server frames bodies by
+    // Content-Length only, so it cannot tell where such a body ends.
+    HTTP_ERROR_TRANSFER_CODING = 325,
 };
 
 struct VHttpLimits {

@@ -1,6 +1,6 @@
-// One proxy per thread slot: concurrent inserts get their own keys, and the proxies serialise
-// their work on SQLite and share the database on PostgreSQL. The context-bound proxy reaches
-// its system context.
+// One proxy per thread slot: concurrent inserts get their own keys, reads go on beside a writer,
+// and writers serialise on SQLite and share the database on PostgreSQL. The context-bound proxy
+// reaches its system context.
 #include "DbFixture.h"
 
 #include "data/IDatabaseContext.h"
@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -73,49 +74,102 @@ TEST_P(ThreadSlots, ConcurrentInsertsReadBackTheirOwnKeys) {
     EXPECT_EQ(all.size(), static_cast<size_t>(SLOTS * ROUNDS));
 }
 
-// While slot 0 is inside a transaction, slot 1's lock and transaction wait on SQLite (one
-// database lock for all) and go ahead at once on PostgreSQL (readers and transactions share).
-TEST_P(ThreadSlots, LocksSerialiseOnlyWhereTheProductRequires) {
+// While slot 0 is inside a transaction, slot 1 reads at once on both products and sees only
+// what was committed; slot 1's transaction waits on SQLite (one writer at a time) and goes
+// ahead at once on PostgreSQL.
+TEST_P(ThreadSlots, ReadsGoBesideAWriterAndWritersSerialiseOnlyWhereTheProductRequires) {
     const bool shared = GetParam() == Product::PostgreSQL;
-    for (bool transaction : {false, true}) {
-        SCOPED_TRACE(transaction ? "transaction" : "lock");
-        std::atomic<bool> entered{false};
-        std::atomic<bool> released{false};
-        std::thread other;
-        {
-            VSQLTransaction outer(db);
-            InsertRole(*db, u"Held");
-            other = std::thread([&] {
-                VSQLDatabaseProxy& mine = *proxies[1];
-                if (transaction) {
-                    VSQLTransaction work(&mine);
-                    entered = true;
-                    InsertRole(mine, u"Other");
-                    work.Commit();
-                } else {
-                    VSQLDatabaseLock lock(&mine);
-                    entered = true;
-                    VSQLRowSet rows(&mine, u"Role");
-                    rows.Select();
-                }
-                EXPECT_TRUE(shared || released);
-            });
-            if (shared) {
-                for (int i = 0; i < 500 && !entered; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                EXPECT_TRUE(entered);
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                EXPECT_FALSE(entered);
+    {
+        VSQLTransaction outer(db);
+        InsertRole(*db, u"Held");
+        // The read runs on another thread while this one keeps the transaction open; should
+        // it wait for the writer, the guard below ends the wait rather than the test hanging.
+        std::promise<int> seen;
+        std::future<int> read = seen.get_future();
+        std::thread reader([&] {
+            try {
+                VSQLDatabaseLock lock(proxies[1].get());
+                VSQLRowSet rows(proxies[1].get(), u"Role");
+                seen.set_value(rows.Count(nullptr));
+            } catch (...) {
+                seen.set_exception(std::current_exception());
             }
-            released = true;
-            outer.Commit();
-        }
-        other.join();
-        EXPECT_TRUE(entered);
-        EXPECT_EQ(proxies[1]->GetUseCount(), 0);
+        });
+        const bool answered = read.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        EXPECT_TRUE(answered) << "a read waited for the open transaction";
+        outer.Commit();
+        reader.join();
+        if (answered)
+            EXPECT_EQ(read.get(), 0);
     }
+    EXPECT_EQ(proxies[1]->GetUseCount(), 0);
+    EXPECT_EQ(CountRows(u"Role"), 1);
+
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+    std::thread other;
+    {
+        VSQLTransaction outer(db);
+        InsertRole(*db, u"Second");
+        other = std::thread([&] {
+            VSQLDatabaseProxy& mine = *proxies[1];
+            VSQLTransaction work(&mine);
+            entered = true;
+            // A writer that has to wait for the other one waits; it does not fail.
+            EXPECT_NO_THROW(InsertRole(mine, u"Other"));
+            work.Commit();
+            EXPECT_TRUE(shared || released);
+        });
+        if (shared) {
+            for (int i = 0; i < 500 && !entered; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_TRUE(entered);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_FALSE(entered);
+        }
+        released = true;
+        outer.Commit();
+    }
+    other.join();
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(proxies[1]->GetUseCount(), 0);
     EXPECT_EQ(CountRows(u"Role"), 3);
+}
+
+// A thread that read under its lock and then saves, after another thread's save went in
+// between, still saves: its read does not leave it writing on a view the other save made old.
+TEST_P(ThreadSlots, AReaderThatSavesAfterAnotherSaveStillSaves) {
+    VSQLDatabaseProxy& mine = *proxies[1];
+    VSQLDatabaseLock lock(&mine);
+    VSQLRowSet before(&mine, u"Role");
+    EXPECT_EQ(before.Count(nullptr), 0);
+    std::thread([&] {
+        VSQLTransaction work(proxies[2].get());
+        InsertRole(*proxies[2], u"Between");
+        work.Commit();
+    }).join();
+    {
+        VSQLTransaction work(&mine);
+        EXPECT_NO_THROW(InsertRole(mine, u"After"));
+        work.Commit();
+    }
+    VSQLRowSet after(&mine, u"Role");
+    EXPECT_EQ(after.Count(nullptr), 2);
+}
+
+// The company database on SQLite keeps a write-ahead log, which lets its readers go on beside
+// the writer.
+TEST_P(ThreadSlots, SQLiteKeepsAWriteAheadLog) {
+    if (GetParam() != Product::SQLite)
+        GTEST_SKIP() << "SQLite only";
+    EXPECT_EQ(database.GetDataSource()->SupportsConcurrentReads(), 1);
+    EXPECT_EQ(database.GetDataSource()->SupportsConcurrentTransactions(), 0);
+    EXPECT_EQ(database.GetDataSource()->SupportsReadsBesideTransactions(), 1);
+    VSQLRowSet mode;
+    db->SelectManual(mode, String(u"PRAGMA journal_mode"), 0, 1, {});
+    ASSERT_EQ(mode.GetRowCount(), 1);
+    EXPECT_TRUE(mode.GetRow(0).GetFieldAt(0).Format().ToLower() == u"wal");
 }
 
 namespace {

@@ -250,6 +250,10 @@ TEST(HttpRequest, FailuresAndLimits) {
          HTTP_ERROR_AMBIGUOUS_LENGTH},
         {"Content-Length: 4\r\nContent-Length: 4\r\n\r\nhell", 0}, // the same value again
         {"Content-Length:4\r\n\r\nhell", 0},
+        // A coded body alone: its end cannot be found, so it is not read at all.
+        {"Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", HTTP_ERROR_TRANSFER_CODING},
+        {"transfer-encoding:gzip, chunked\r\n\r\n", HTTP_ERROR_TRANSFER_CODING},
+        {"Transfer-Encoding: identity\r\n\r\n", HTTP_ERROR_TRANSFER_CODING},
     };
     for (const Framing& f : framings) {
         SCOPED_TRACE(f.headers);
@@ -258,6 +262,8 @@ TEST(HttpRequest, FailuresAndLimits) {
     }
     VHttpException ambiguous(HTTP_ERROR_AMBIGUOUS_LENGTH, u"x");
     EXPECT_STREQ(ambiguous.GetStatusText(), "400 Bad Request");
+    VHttpException coded(HTTP_ERROR_TRANSFER_CODING, u"x");
+    EXPECT_STREQ(coded.GetStatusText(), "501 Not Implemented");
 
     VHttpException tooLarge(HTTP_ERROR_BODY_TOO_LARGE, u"x");
     EXPECT_STREQ(tooLarge.GetStatusText(), "413 Payload Too Large");
