@@ -128,7 +128,7 @@ TEST_P(E2eExpenseSheetPage, TheLineFormCarriesEveryFieldAndTheModuleChecksItAgai
         EXPECT_NE(form.body.find("<label for=\"" + id + "\""), std::string::npos) << field;
     }
     EXPECT_NE(form.body.find(">Sales tax</option>"), std::string::npos);
-    EXPECT_NE(form.body.find("src=\"/expenseline.js\""), std::string::npos);
+    EXPECT_NE(form.body.find("src=\"/html/expenseline.js\""), std::string::npos);
 
     // 3 units at 12.50 give 37.50: 31.25 net and 6.25 of tax.
     const std::string p = "&module%3AExpense1.";
