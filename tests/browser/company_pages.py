@@ -433,3 +433,46 @@ def set_up_supervised(road, company, kind):
     add_path(road, company, kind, "Supervisor", ("Supervisor",))
     set_paths(road, company, "olga", {kind: "Supervisor"})
     sign_out(road)
+
+
+def add_tax_code(road, company, name, formula):
+    """A tax code from the tax codes page, with its default formula; gives its id."""
+    open_admin(road, "Tax codes", "Tax codes")
+    road.driver.find_element(By.LINK_TEXT, "Add a tax code").click()
+    shown(road, "Tax code")
+    type_into(road, "tcname", name)
+    type_into(road, "tcformula", formula)
+    click_button(road, "Save")
+    shown(road, "Tax codes")
+    road.check(not errors(road), "the tax code %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM TaxCode WHERE Name = '%s'" % name)
+
+
+def add_expense_type(road, company, name, tax_codes=()):
+    """An expense type from the expense types page, using the tax codes named; gives its id."""
+    open_admin(road, "Expense types", "Expense types")
+    road.driver.find_element(By.LINK_TEXT, "Add an expense type").click()
+    shown(road, "Expense type")
+    type_into(road, "xname", name)
+    for code in tax_codes:
+        road.driver.find_element(By.XPATH, "//label[text()='%s']" % code).click()
+    click_button(road, "Save")
+    shown(road, "Expense types")
+    road.check(not errors(road), "the expense type %s is added: %s" % (name, errors(road)))
+    return value(company, "SELECT Id FROM ExpenseType WHERE Name = '%s'" % name)
+
+
+def enter_expense_line(road, line):
+    """Fills the expense line form of the page: line is a dict of the type, day, project,
+    units, unit price, tax code, tax amount and description as a person picks and types them."""
+    choose(road, "type", line["type"])
+    type_into(road, "linedate", line["day"])
+    if line.get("project"):
+        choose(road, "project", line["project"])
+    type_into(road, "units", line["units"])
+    type_into(road, "unitprice", line["price"])
+    if line.get("tax code"):
+        choose(road, "taxcode1", line["tax code"])
+        type_into(road, "taxamount1", line["tax"])
+    if line.get("description"):
+        type_into(road, "linedescription", line["description"])

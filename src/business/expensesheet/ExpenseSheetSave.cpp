@@ -2,6 +2,7 @@
 
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
+#include "business/expenses/VBLTaxCode.h"
 #include "business/expensesheet/ExpenseSheetNotices.h"
 #include "business/expensesheet/VBLExpenseApprovers.h"
 #include "business/money/VBLCurrency.h"
@@ -9,6 +10,8 @@
 #include "business/people/VBLExpenseProjectOrder.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLTransaction.h"
+
+#include <cmath>
 
 using Vantrel::String;
 
@@ -44,15 +47,57 @@ const T& Require(const Posted<T>& posted, Result& result) {
     return *value;
 }
 
+// A line may only name records that exist: the object's load refuses a missing row with 600,
+// which is the posted field's error here, so that no line keeps a dangling reference.
+template <class Object, class Loader>
+void MustExist(Object object, Loader load, const String& field) {
+    try {
+        load(object);
+    } catch (const VBLObjectSoftException& refusal) {
+        if (refusal.GetCode() == 600)
+            Fail(Code::INVALID_ENTRY, field);
+        throw;
+    }
+}
+
+// An amount of a line is never negative: a credit is not an expense.
+void MustNotBeNegative(const VSQLDatum& value, const String& field) {
+    if (!value.IsNull() && value.ValueNumeric().Value() < 0)
+        Fail(Code::INVALID_ENTRY, field);
+}
+
 // The money of a line: the currency first, then the amount, each only when posted.
 VBLMoney Money(const LineInput& line, const Posted<VSQLDatum>& amountInput, ISQLDatabase& database,
                Result& result) {
     VBLMoney money(&database);
-    if (const auto& currencyId = Use(line.currencyId, result))
+    if (const auto& currencyId = Use(line.currencyId, result)) {
+        MustExist(
+            VBLCurrency(&database, *currencyId), [](VBLCurrency& c) { c.IsDisabled(); },
+            line.currencyId.field);
         money.SetCurrency(VBLCurrency(&database, *currencyId));
-    if (const auto& amount = Use(amountInput, result))
+    }
+    if (const auto& amount = Use(amountInput, result)) {
+        MustNotBeNegative(*amount, amountInput.field);
         money.SetAmount(*amount);
+    }
     return money;
+}
+
+// A posted net amount must add up with the line's tax amounts to the gross amount the line
+// now holds (for a rated type, the rate times the units computed here), to the cent. The
+// page computes the figures for the person; this is the check that they still agree.
+void CheckTotals(const LineInput& line, VBLExpenseRow& row) {
+    if (!line.netAmount.value || line.netAmount.value->IsNull())
+        return;
+    double sum = line.netAmount.value->ValueNumeric().Value();
+    for (unsigned int k = 0; k < 5; ++k) {
+        const VSQLDatum tax = row.GetTaxAmount(k);
+        if (!tax.IsNull())
+            sum += tax.ValueNumeric().Value();
+    }
+    const double gross = row.GetAmount().GetAmount().ValueNumeric().Value();
+    if (std::fabs(sum - gross) >= 0.005)
+        Fail(Code::INVALID_ENTRY, line.netAmount.field);
 }
 
 void ApplyLine(const LineInput& line, ISQLDatabase& database, const VFormatProvider& formats,
@@ -68,10 +113,16 @@ void ApplyLine(const LineInput& line, ISQLDatabase& database, const VFormatProvi
             return;
         }
     }
+    auto existingType = [&](const VSQLDatum& typeId) {
+        VBLExpenseType type(&database, typeId);
+        MustExist(
+            type, [](VBLExpenseType& t) { t.HasTaskRate(); }, line.expenseTypeId.field);
+        return type;
+    };
     if (!row) {
-        row = &lines.AddNewRow(VBLExpenseType(&database, Require(line.expenseTypeId, result)));
+        row = &lines.AddNewRow(existingType(Require(line.expenseTypeId, result)));
     } else if (const auto& typeId = Use(line.expenseTypeId, result)) {
-        row->SetExpenseType(VBLExpenseType(&database, *typeId));
+        row->SetExpenseType(existingType(*typeId));
     }
 
     if (const auto& projectId = Use(line.projectId, result))
@@ -85,12 +136,16 @@ void ApplyLine(const LineInput& line, ISQLDatabase& database, const VFormatProvi
         row->SetAmount(Money(line, line.amount, database, result));
     } else {
         row->SetExpenseRate(Money(line, line.expenseRate, database, result));
-        if (const auto& units = Use(line.numberOfUnits, result))
+        if (const auto& units = Use(line.numberOfUnits, result)) {
+            MustNotBeNegative(*units, line.numberOfUnits.field);
             row->SetNumberOfUnits(*units);
+        }
     }
 
-    if (const auto& net = Use(line.netAmount, result))
+    if (const auto& net = Use(line.netAmount, result)) {
+        MustNotBeNegative(*net, line.netAmount.field);
         row->SetNetAmount(*net);
+    }
     if (const auto& bill = Use(line.billToClient, result))
         row->SetBillToClient(*bill);
     if (const auto& reimburse = Use(line.requestReimbursement, result))
@@ -114,10 +169,18 @@ void ApplyLine(const LineInput& line, ISQLDatabase& database, const VFormatProvi
                               VSQLDatum::VSQLDatumOfType(TYPE_MONEY | SQL_NULLABLE)};
     for (unsigned int k = 0; k < 5; ++k) {
         const std::optional<VSQLDatum>& code = Use(line.taxes[k].taxCodeId, result);
+        if (code && !code->IsNull())
+            MustExist(
+                VBLTaxCode(&database, *code), [](VBLTaxCode& t) { t.GetName(); },
+                line.taxes[k].taxCodeId.field);
         row->SetTaxCodeId(k, code ? *code : none[0]);
         const std::optional<VSQLDatum>& tax = Use(line.taxes[k].amount, result);
+        if (tax)
+            MustNotBeNegative(*tax, line.taxes[k].amount.field);
         row->SetTaxAmount(k, tax ? *tax : none[1]);
     }
+    result.lastField = line.netAmount.field;
+    CheckTotals(line, *row);
 }
 
 // The owner a new sheet names: the acting user, or anyone for an administrator.

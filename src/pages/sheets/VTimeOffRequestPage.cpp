@@ -12,6 +12,8 @@
 #include "pages/sheets/VTimeOffNoticeQueue.h"
 #include "server/http/VFormFieldGroup.h"
 
+#include <utility>
+
 using Vantrel::String;
 
 namespace VTimeOffRequestPage {
@@ -126,7 +128,19 @@ String UserLanguageText(IFormModuleHost& host, const Vantrel::IErrorResult& erro
 
 } // namespace
 
-String RefusalText(int businessCode) {
+namespace {
+
+// The sentence of a business message "<class>::<method> - <sentence>".
+String RefusalSentence(const String& message) {
+    unsigned int at = 0;
+    if (message.Find(u" - ", at))
+        return message.MidToEnd(at + 3).Trim();
+    return String(message).Trim();
+}
+
+} // namespace
+
+String RefusalText(int businessCode, const String& message) {
     switch (businessCode) {
     case 603:
         return String(u"Field cannot be empty.");
@@ -154,8 +168,26 @@ String RefusalText(int businessCode) {
         return String(
             u"Cannot add timeoff to Timesheet.  Please Reopen/Unsubmit affected Timesheets");
     default:
-        return String(u"Error");
+        break;
     }
+    // The checks of the request's days speak of the entries; the requester reads about days.
+    static const std::pair<const char16_t*, const char16_t*> days[] = {
+        {u"Start date later than end date.", u"The last day comes before the first day."},
+        {u"Hours value was not greater than zero.",
+         u"The hours of a day off must be greater than zero."},
+        {u"Date was null.", u"A day off needs its date."},
+        {u"Hours for a full day must be greater than zero.",
+         u"Your hours per day are not set; ask your administrator to set them."},
+        {u"Only one day specified, but start and end have different hours.",
+         u"A request of one day takes the same hours on its first and last day."},
+    };
+    const String sentence = RefusalSentence(message);
+    for (const auto& [said, shown] : days)
+        if (sentence == String(said))
+            return String(shown);
+    if (sentence.IsEmpty())
+        return String(u"Error");
+    return sentence;
 }
 
 void SaveTimeOffRequestFromForm(ISQLDatabase& database, const VFormFieldGroup& group,
@@ -240,7 +272,7 @@ String SubmitTimeOffRequest(IFormModuleHost& host) {
                                            administrator, outcome);
             } catch (const VBLObjectSoftException& refusal) {
                 if (errorText.IsEmpty()) {
-                    errorText = RefusalText(refusal.GetCode());
+                    errorText = RefusalText(refusal.GetCode(), refusal.GetMessage());
                     errorField = outcome.lastField;
                 }
                 continue;

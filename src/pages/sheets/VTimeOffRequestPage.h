@@ -27,8 +27,10 @@ constexpr int INVALID_ENTRY = 0;
 constexpr int UNDEFINED_PARAMETER = 1;
 } // namespace Code
 
-// The page's message for a business refusal ("Error" for one it does not name).
-Vantrel::String RefusalText(int businessCode);
+// The page's message for a business refusal: the fixed text of its number, else the refusal's
+// own sentence (the message after "<class>::<method> - "), in words a requester understands
+// for the refusals of the request's days; "Error" only when the refusal carries no sentence.
+Vantrel::String RefusalText(int businessCode, const Vantrel::String& message = Vantrel::String());
 
 struct SaveOutcome {
     std::shared_ptr<Vantrel::IErrorResult> error;

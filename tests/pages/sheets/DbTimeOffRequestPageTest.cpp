@@ -223,6 +223,11 @@ TEST_P(TimeOffRequestPageTest, RefusalsShowTheirMessageAndTheFirstOneWins) {
     EXPECT_EQ(N(VTimeOffRequestPage::RefusalText(650)),
               "Cannot add timeoff to Timesheet.  Please Reopen/Unsubmit affected Timesheets");
     EXPECT_EQ(N(VTimeOffRequestPage::RefusalText(999)), "Error");
+    EXPECT_EQ(N(VTimeOffRequestPage::RefusalText(
+                  641, u"VBLX::Validate - Start date later than end date.")),
+              "The last day comes before the first day.");
+    EXPECT_EQ(N(VTimeOffRequestPage::RefusalText(625, u"VBLX::Approve - Permission denied.")),
+              "Permission denied.");
 }
 
 TEST_P(TimeOffRequestPageTest, OnlyASubmissionStoresThePostedDays) {

@@ -1,9 +1,12 @@
 // The expense sheet pages through the server program on both products: an employee's new
 // sheet posted twice with one generated key stays one sheet, submitting an empty sheet is
-// refused with its message, and the list and sheet pages show what was stored.
+// refused with its message, and the list and sheet pages show what was stored; the line form
+// carries every field of a line, lines whose figures disagree or that name records that do
+// not exist are refused on their field, and the pages show names and status words.
 #include "server/E2eServerSupport.h"
 
 #include "base/Md5.h"
+#include "pages/E2eFormAsShown.h"
 
 using namespace e2e;
 
@@ -33,6 +36,8 @@ protected:
         db.Exec(u"INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, "
                 u"TsApprPathId, ExpApprPathId, TimeOffReqApprPathId) VALUES (3, 1, 0, 1, 2, 3)");
         db.Exec(u"INSERT INTO ExpenseType (Id, Name, Disabled) VALUES (40, 'Meals', 0)");
+        db.Exec(
+            u"INSERT INTO TaxCode (Id, Name, Formula, Disabled) VALUES (50, 'Sales tax', '', 0)");
     }
 
     static std::u16string Wide(const std::string& text) {
@@ -100,6 +105,92 @@ TEST_P(E2eExpenseSheetPage, OneGeneratedKeyMakesOneSheetAndAnEmptySheetIsNotSubm
               std::string::npos)
         << empty.body;
     EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM Expense"), 1);
+}
+
+TEST_P(E2eExpenseSheetPage, TheLineFormCarriesEveryFieldAndTheModuleChecksItAgain) {
+    SignIn();
+    Response form = Send("nextpage=expenses%2Fsheet");
+    for (const char* field :
+         {"Line1.ExpenseTypeId", "Line1.Date", "Line1.ProjectId", "Line1.CurrencyId",
+          "Line1.NumberOfUnits", "Line1.ExpenseRate", "Line1.Amount", "Line1.NetAmount",
+          "Line1.TaxCodeId1", "Line1.TaxAmount1", "Line1.TaxCodeId5", "Line1.TaxAmount5",
+          "Line1.PaymentMethodId", "Line1.Description", "Line1.RequestReimbursement",
+          "Line1.BillToClient"}) {
+        const std::string name = std::string("name=\"module:Expense1.") + field + "\"";
+        const size_t at = form.body.find(name);
+        ASSERT_NE(at, std::string::npos) << field << form.body;
+        // Every field but the hidden halves of the boxes has a label of its own.
+        const size_t tag = form.body.rfind('<', at);
+        if (form.body.compare(tag, 20, "<input type=\"hidden\"") == 0)
+            continue;
+        const std::string id =
+            AttributeOf(form.body.substr(tag, form.body.find('>', at) - tag + 1), "id");
+        EXPECT_NE(form.body.find("<label for=\"" + id + "\""), std::string::npos) << field;
+    }
+    EXPECT_NE(form.body.find(">Sales tax</option>"), std::string::npos);
+    EXPECT_NE(form.body.find("src=\"/html/expenseline.js\""), std::string::npos);
+
+    // 3 units at 12.50 give 37.50: 31.25 net and 6.25 of tax.
+    const std::string p = "&module%3AExpense1.";
+    const std::string line = p + "Line1.NumberOfUnits=3" + p + "Line1.ExpenseRate=12.50" + p +
+                             "Line1.TaxCodeId1=50" + p + "Line1.TaxAmount1=6.25" + p +
+                             "Line1.Description=Lunch";
+    Response saved = Send(NewSheet("81", "Trip", "37.50", line + p + "Line1.NetAmount=31.25"));
+    EXPECT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ExpenseEntry WHERE Amount = 37.5 AND NetAmount = "
+                        u"31.25 AND TaxCodeId1 = 50 AND TaxAmount1 = 6.25"),
+              1);
+    const long long id = Db().Exec(u"SELECT Id FROM Expense");
+
+    // The sheet and the list show the type's name and the status in words.
+    Response sheet = Send("nextpage=expenses%2Fsheet&expense=" + std::to_string(id));
+    EXPECT_NE(sheet.body.find("<td>Meals</td>"), std::string::npos) << sheet.body;
+    EXPECT_NE(sheet.body.find("Sales tax"), std::string::npos) << sheet.body;
+    EXPECT_NE(sheet.body.find("Open"), std::string::npos) << sheet.body;
+    Response list = Send("nextpage=expenses%2Flist");
+    EXPECT_NE(list.body.find("<td>Open"), std::string::npos) << list.body;
+    for (const Response* page : {&sheet, &list}) {
+        EXPECT_EQ(page->body.find("ApprovalStatus#"), std::string::npos) << page->body;
+        EXPECT_EQ(page->body.find("<td>40</td>"), std::string::npos) << page->body;
+    }
+
+    // Each refused line names its field and stores nothing.
+    const struct {
+        const char* what;
+        std::string more;
+        const char* label;
+    } refused[] = {
+        {"currency that does not exist", line + p + "Line1.CurrencyId=77", "(Currency)"},
+        {"tax code that does not exist", p + "Line1.TaxCodeId2=99" + p + "Line1.TaxAmount2=0",
+         "(Tax code)"},
+        {"negative tax", p + "Line1.TaxCodeId1=50" + p + "Line1.TaxAmount1=-1", "(Tax amount)"},
+        {"net and tax not adding up", line + p + "Line1.NetAmount=30", "(Net amount)"},
+        {"negative net", p + "Line1.NetAmount=-5", "(Net amount)"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        Response answer = Send(NewSheet("82", "Refused", "37.50", c.more));
+        EXPECT_NE(answer.body.find("role=\"alert\""), std::string::npos) << answer.body;
+        EXPECT_NE(answer.body.find(c.label), std::string::npos) << answer.body;
+        EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM Expense"), 1);
+    }
+    const struct {
+        const char* what;
+        std::string body;
+    } alone[] = {
+        {"negative amount", NewSheet("83", "Minus", "-250")},
+        {"expense type that does not exist",
+         NewSheet("84", "Ghost", "",
+                  p + "Line1.ExpenseTypeId=98" + p + "Line1.Date=2026-06-02" + p +
+                      "Line1.Amount=5")},
+    };
+    for (const auto& c : alone) {
+        SCOPED_TRACE(c.what);
+        Response answer = Send(c.body);
+        EXPECT_NE(answer.body.find("role=\"alert\""), std::string::npos) << answer.body;
+        EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM Expense"), 1);
+    }
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ExpenseEntry"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eExpenseSheetPage,

@@ -1,7 +1,7 @@
 // The time-off pages through the server program on both products: an employee requests two
 // days off, her supervisor approves them from his waiting list; an unknown action names its
-// field; forged and out-of-turn posts are refused without storing anything; the list pages
-// and sorts the employee's requests.
+// field; each refused request shows its own reason on the request page; forged and out-of-turn
+// posts are refused without storing anything; the list pages and sorts the employee's requests.
 #include "server/E2eServerSupport.h"
 
 #include "base/Md5.h"
@@ -160,6 +160,48 @@ TEST_P(E2eTimeOffRequestPage, ARequestGoesFromEntryToApproval) {
     EXPECT_EQ(approved.body.find("role=\"alert\""), std::string::npos) << approved.body;
     EXPECT_EQ(approved.body.find("Owner, Olga"), std::string::npos) << approved.body;
     EXPECT_EQ(Status(), 2);
+}
+
+TEST_P(E2eTimeOffRequestPage, EachRefusedRequestShowsItsOwnReasonOnTheRequestPage) {
+    SignIn("olga");
+    struct Case {
+        const char* what;
+        std::string days;
+        const char* hoursPerDay;
+        const char* shown;
+    };
+    auto days = [](const char* first, const char* hoursFirst, const char* last,
+                   const char* hoursLast) {
+        return "&" + p + "TimeOffCode=40&" + p + "DateStart=" + first + "&" + p +
+               "HoursStart=" + hoursFirst + "&" + p + "DateEnd=" + last + "&" + p +
+               "HoursEnd=" + hoursLast + "&" + p + "Save=1&" + p + "Approval.Function=Submit";
+    };
+    const Case cases[] = {
+        {"end before start", days("2026-06-03", "8", "2026-06-02", "8"), "8",
+         "The last day comes before the first day."},
+        {"negative hours", days("2026-06-02", "-4", "2026-06-03", "8"), "8",
+         "The hours of a day off must be greater than zero."},
+        {"no hours", days("2026-06-02", "0", "2026-06-03", "8"), "8",
+         "The hours of a day off must be greater than zero."},
+        {"one day, two hours", days("2026-06-02", "8", "2026-06-02", "4"), "8",
+         "A request of one day takes the same hours on its first and last day."},
+        {"no hours per day", days("2026-06-02", "8", "2026-06-03", "8"), "0",
+         "Your hours per day are not set; ask your administrator to set them."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Db().Exec(Wide(std::string("UPDATE UserInfo SET HoursPerDay = ") + c.hoursPerDay +
+                       " WHERE Id = 3"));
+        std::string body = Form("3", "0", c.days);
+        body.replace(body.find("errorpage=substitutes"), 21, "errorpage=timeoff%2Frequest");
+        Response refused = Send(body);
+        EXPECT_EQ(refused.status, "HTTP/1.1 200 OK") << refused;
+        EXPECT_NE(refused.body.find(std::string("role=\"alert\">") + c.shown), std::string::npos)
+            << refused.body;
+        EXPECT_EQ(refused.body.find(">Error<"), std::string::npos) << refused.body;
+        EXPECT_EQ(refused.body.find("alert\">Error"), std::string::npos) << refused.body;
+        EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TimeOffRequest"), 0);
+    }
 }
 
 TEST_P(E2eTimeOffRequestPage, TheTickedRequestsAreApprovedAtOnceAndTheOthersLeftAsTheyAre) {
