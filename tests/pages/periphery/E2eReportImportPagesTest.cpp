@@ -223,5 +223,27 @@ TEST_P(E2eReportImportPages, AnUploadedFileIsImportedIntoAnAdministeredTableOnly
     EXPECT_EQ(Activities(), 2);
 }
 
+TEST_P(E2eReportImportPages, AnImportTellsWhichRecordsItStoredAndWhyItRefusedTheOthers) {
+    SignInAsAdministrator();
+    const std::vector<std::pair<std::string, std::string>> form = {
+        {"module", "bulkdata"},       {"function", "importflatfile"},
+        {"inputtable", "Activities"}, {"filereference", "importfile"},
+        {"nextpage", "admin/import"}, {"errorpage", "admin/import"}};
+    // The second record repeats the first one's Id: the block is refused as a whole, then
+    // taken record by record.
+    Response page =
+        Upload(form, "activities.csv", Utf16("51,Design,D1,,1\n51,Again,D2,,1\n52,Build,B1,,1\n"));
+    EXPECT_EQ(page.status, "HTTP/1.1 200 OK") << page;
+    EXPECT_TRUE(Has(page, "2 records stored, 1 refused.")) << page.body;
+    EXPECT_TRUE(Has(page, "Record 1 (51, Design, D1): stored.")) << page.body;
+    EXPECT_TRUE(Has(page, "Record 2 (51, Again, D2): refused: ")) << page.body;
+    EXPECT_TRUE(Has(page, "Record 3 (52, Build, B1): stored.")) << page.body;
+    // The database's own words stay in the log.
+    for (const char* engine : {"UNIQUE", "unique", "duplicate", "constraint", "SQL"})
+        EXPECT_FALSE(Has(page, engine)) << engine << "\n" << page.body;
+    EXPECT_EQ(Activities("Id IN (51, 52)"), 2);
+    EXPECT_EQ(Activities("Name = 'Again'"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eReportImportPages,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
