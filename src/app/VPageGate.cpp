@@ -117,6 +117,7 @@ const Page pages[] = {
     {u"admin/usersvacation", Need::Action, adminMenu},
     {u"admin/userutilization", Need::Action, adminMenu},
     {u"admin/import", Need::Action, adminMenu},
+    {u"admin/heapdiagnostics", Need::Action, adminMenu},
 
     // Projects and tasks.
     {u"admin/projects", Need::Action, projectMenu},

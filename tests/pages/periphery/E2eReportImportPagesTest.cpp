@@ -245,5 +245,32 @@ TEST_P(E2eReportImportPages, AnImportTellsWhichRecordsItStoredAndWhyItRefusedThe
     EXPECT_EQ(Activities("Name = 'Again'"), 0);
 }
 
+TEST_P(E2eReportImportPages, HeapDiagnosticsAnswerAdministratorsOnTheirPage) {
+    SignInAsAdministrator();
+    EXPECT_TRUE(Has(Get("nextpage=admin/menu"), "nextpage=admin/heapdiagnostics"));
+    Response page = Get("nextpage=admin/heapdiagnostics");
+    EXPECT_TRUE(Has(page, "value=\"printmemorystats\"")) << page.body;
+    Response stats = Send("module=printmemorystats&errorpage=admin/heapdiagnostics");
+    EXPECT_TRUE(Has(stats, "<B>All Heaps</B>")) << stats.body;
+    EXPECT_TRUE(Has(stats, "Heap Memory Committed: ")) << stats.body;
+    EXPECT_FALSE(Has(stats, "is not available")) << stats.body;
+    // A comparison before any snapshot shows nothing; after one, the changes and the totals.
+    Response none = Send("module=comparememory&errorpage=admin/heapdiagnostics");
+    EXPECT_FALSE(Has(none, "All Heaps")) << none.body;
+    EXPECT_TRUE(Has(Send("module=snapshot&errorpage=admin/heapdiagnostics"), "Snapshot taken."));
+    Response changes = Send("module=comparememory&errorpage=admin/heapdiagnostics");
+    EXPECT_TRUE(Has(changes, "<B>All Heaps</B>")) << changes.body;
+    EXPECT_TRUE(Has(changes, "<HR>")) << changes.body;
+
+    // Nobody else sees the heaps: neither the page nor the modules.
+    SignIn("olga", "Secret-3");
+    for (const char* module : {"printmemorystats", "snapshot", "comparememory"}) {
+        SCOPED_TRACE(module);
+        Response refused = Send(std::string("module=") + module + "&errorpage=substitutes");
+        EXPECT_EQ(refused.body, "[][Permission denied.][]") << refused;
+    }
+    EXPECT_FALSE(Has(Get("nextpage=admin/heapdiagnostics"), "printmemorystats"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eReportImportPages,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
