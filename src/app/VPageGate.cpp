@@ -50,6 +50,9 @@ const Page pages[] = {
     // Timesheets, time off and expenses.
     {u"timesheets/list", Need::Action, timesheetMenu},
     {u"timesheets/sheet", Need::Action, timesheetMenu},
+    {u"timesheets/notes", Need::Action, timesheetMenu},
+    {u"timesheets/favourites", Need::Action, timesheetMenu},
+    {u"timesheets/stopwatch", Need::Action, timesheetMenu},
     {u"timeoff/list", Need::Action, timesheetMenu},
     {u"timeoff/request", Need::Action, timesheetMenu},
     {u"expenses/list", Need::Action, expenseMenu},
