@@ -9,6 +9,7 @@
 #include "data/VSQLRowSet.h"
 
 #include <cstdint>
+#include <mutex>
 
 using Vantrel::String;
 
@@ -30,10 +31,27 @@ String BlockText(const uint8_t* bytes, unsigned int count) {
     return String(text.c_str());
 }
 
+// Imports of the process, one at a time: each starts its log afresh.
+std::mutex g_importing;
+
+// The record as the user knows it: its first fields, as the file gave them.
+String Shown(const Row& row, const RowSet& rows) {
+    constexpr int shownFields = 3;
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    String text;
+    for (int f = 0; f < definition.GetFieldCount() && f < shownFields; ++f) {
+        if (f > 0)
+            text += u", ";
+        text += row.GetFieldAt(f).Format();
+    }
+    return text;
+}
+
 } // namespace
 
 VFlatFileImport::VFlatFileImport(ISQLDatabase* database, const String& logPath)
-    : m_database(database), m_log(std::make_unique<VFileLogger>(logPath, keepPreviousLog)) {}
+    : m_oneAtATime(g_importing), m_database(database),
+      m_log(std::make_unique<VFileLogger>(logPath, keepPreviousLog)) {}
 
 VFlatFileImport::~VFlatFileImport() = default;
 
@@ -108,6 +126,8 @@ void VFlatFileImport::Import(const String& path, int catalogueIndex, const Strin
         if (rows.GetRowCount() > 0) {
             try {
                 m_database->Insert(rows, 0, 1);
+                for (int i = 0; i < rows.GetRowCount(); ++i)
+                    RecordTaken(rows.GetRow(i), rows);
             } catch (const VException&) {
                 InsertRowsSingly(rows);
             }
@@ -124,11 +144,19 @@ void VFlatFileImport::InsertRowsSingly(RowSet& rows) {
         *row = rows.GetRow(i);
         try {
             m_database->Insert(single, 0, 1);
+            RecordTaken(rows.GetRow(i), rows);
         } catch (const VException& e) {
             WarnDroppedRecord(rows.GetRow(i), rows, e.GetMessage());
+            String reason = m_reason ? m_reason(e) : e.GetMessage();
+            m_outcomes.push_back({static_cast<int>(m_outcomes.size()) + 1,
+                                  Shown(rows.GetRow(i), rows), std::move(reason)});
         }
         single.RemoveAllRows();
     }
+}
+
+void VFlatFileImport::RecordTaken(const Row& row, const RowSet& rows) {
+    m_outcomes.push_back({static_cast<int>(m_outcomes.size()) + 1, Shown(row, rows), String()});
 }
 
 void VFlatFileImport::WarnDroppedRecord(const Row& row, const RowSet& rows, const String& message) {

@@ -7,20 +7,40 @@
 // warning and dropped while the others stay. Rows inserted before a failure stay in the table.
 //
 // The import log ("ZQServer.import.log" by default, in the current folder) is started afresh
-// by every import; the previous one is kept under its name followed by the time it was moved.
+// by every import; the previous one is kept under its name followed by the time it was moved
+// (and a number when another was kept in the same second). One import runs at a time, so that
+// a log holds one import's lines.
+//
+// Besides the log, the import keeps what became of each record, in file order, for the user
+// who started it.
 #pragma once
 
 #include "base/StringT.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class ISQLDatabase;
 class Row;
 class RowSet;
 class VFileLogger;
 
+class VException;
+
 class VFlatFileImport {
 public:
+    // What became of one record: its number in the file (from 1), its first fields, and the
+    // reason it was refused (empty when it was stored).
+    struct RecordOutcome {
+        int record = 0;
+        Vantrel::String shown;
+        Vantrel::String refusal;
+    };
+    // The reason a refused record shows the user, from the database's exception.
+    using ReasonWriter = std::function<Vantrel::String(const VException&)>;
+
     static constexpr unsigned int blockSize = 4096;
     static constexpr const char16_t* defaultLogPath = u"ZQServer.import.log";
 
@@ -40,6 +60,10 @@ public:
                 const Vantrel::String& shownName = Vantrel::String());
     // Ends the log; later entries are not written.
     void CloseLog();
+    // How refusals are told to the user; the database's message when not set.
+    void SetReasonWriter(ReasonWriter writer) { m_reason = std::move(writer); }
+    // Every record read so far, in file order.
+    const std::vector<RecordOutcome>& GetOutcomes() const { return m_outcomes; }
 
     // Inserts the rows one at a time; each refused row is logged and dropped.
     void InsertRowsSingly(RowSet& rows);
@@ -49,6 +73,11 @@ public:
 private:
     [[noreturn]] void ImportFileError(const Vantrel::String& shownName);
 
+    void RecordTaken(const Row& row, const RowSet& rows);
+
+    std::unique_lock<std::mutex> m_oneAtATime;
     ISQLDatabase* m_database;
     std::unique_ptr<VFileLogger> m_log;
+    ReasonWriter m_reason;
+    std::vector<RecordOutcome> m_outcomes;
 };

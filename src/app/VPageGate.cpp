@@ -50,6 +50,9 @@ const Page pages[] = {
     // Timesheets, time off and expenses.
     {u"timesheets/list", Need::Action, timesheetMenu},
     {u"timesheets/sheet", Need::Action, timesheetMenu},
+    {u"timesheets/notes", Need::Action, timesheetMenu},
+    {u"timesheets/favourites", Need::Action, timesheetMenu},
+    {u"timesheets/stopwatch", Need::Action, timesheetMenu},
     {u"timeoff/list", Need::Action, timesheetMenu},
     {u"timeoff/request", Need::Action, timesheetMenu},
     {u"expenses/list", Need::Action, expenseMenu},
@@ -117,6 +120,7 @@ const Page pages[] = {
     {u"admin/usersvacation", Need::Action, adminMenu},
     {u"admin/userutilization", Need::Action, adminMenu},
     {u"admin/import", Need::Action, adminMenu},
+    {u"admin/heapdiagnostics", Need::Action, adminMenu},
 
     // Projects and tasks.
     {u"admin/projects", Need::Action, projectMenu},

@@ -4,6 +4,8 @@
 #include "base/TextUtil.h"
 #include "platform/FileSystem.h"
 
+#include <mutex>
+#include <string>
 #include <string_view>
 
 using Vantrel::FormatArg;
@@ -95,8 +97,18 @@ VFileLogger::VFileLogger(const String& path, int mode) : m_path(path) {
         break;
     }
     case 2: {
-        NarrowString copy = file + "." + Vantrel::WideToUtf8(FormatNow("%d-%b-%Y-%H-%M-%S"));
-        Platform::RemoveFile(copy.GetText());
+        // Logs started within one second get the same stamp: a later one takes the next free
+        // name after it, so that no kept log is ever overwritten.
+        static std::mutex naming;
+        std::lock_guard<std::mutex> lock(naming);
+        Platform::FileTimes times;
+        if (!Platform::GetPathTimes(file.GetText(), times))
+            break;
+        const NarrowString stamped =
+            file + "." + Vantrel::WideToUtf8(FormatNow("%d-%b-%Y-%H-%M-%S"));
+        NarrowString copy = stamped;
+        for (unsigned int n = 1; Platform::GetPathTimes(copy.GetText(), times); ++n)
+            copy = stamped + "-" + NarrowString(std::to_string(n).c_str());
         Platform::RenameFile(file.GetText(), copy.GetText());
         break;
     }

@@ -58,13 +58,19 @@ TEST(StartupTables, ModulesAreDispatchedByNameWhateverTheirCase) {
     EXPECT_EQ(worker.DispatchModule(String(u"nosuchmodule"), next), 0);
     EXPECT_EQ(Utf8(next), "kept");
 
-    for (const char16_t* name : {u"CompareMemory", u"quickbooks", u"snapshot"}) {
+    for (const char16_t* name : {u"SendOfflineTS", u"quickbooks", u"emails"}) {
         try {
             worker.DispatchModule(String(name), next);
             ADD_FAILURE() << "dispatched " << Utf8(String(name));
         } catch (const VTsSoftException& e) {
             EXPECT_EQ(Utf8(e.GetMessage()), "module '" + Utf8(String(name)) + "' is not available");
         }
+    }
+    // The heap diagnostics are there, whatever the case, but not for a visitor.
+    for (const char16_t* name : {u"CompareMemory", u"snapshot", u"PrintMemoryStats"}) {
+        next.Clear();
+        EXPECT_EQ(worker.DispatchModule(String(name), next), 1) << Utf8(String(name));
+        EXPECT_NE(Utf8(next), "admin/heapdiagnostics");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,25 @@ TEST_F(LoggerTest, ModeTwoMovesTheOldLogToATimeStampedName) {
                          std::regex(R"(zqserver\.log\.\d\d-[A-Z][a-z][a-z]-\d{4}(-\d\d){3})")))
         << copies[0];
     EXPECT_EQ("old\r\n", Read(copies[0]));
+}
+
+TEST_F(LoggerTest, ModeTwoKeepsEveryOldLogStartedWithinOneSecond) {
+    // Three logs in a row, far quicker than the one-second stamp changes: each old one stays.
+    Write(m_file, "first\r\n");
+    {
+        VFileLogger log(Path(), 2);
+        log.WriteRawW(u"second");
+    }
+    {
+        VFileLogger log(Path(), 2);
+        log.WriteRawW(u"third");
+    }
+    VFileLogger log(Path(), 2);
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        kept.push_back(Read(entry.path()));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"first\r\n", "second\r\n", "third\r\n"}));
 }
 
 TEST_F(LoggerTest, ControlCharactersNeverBreakTheLine) {

@@ -24,6 +24,7 @@
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VWorkerHost.h"
 #include "pages/periphery/VFavouritesModule.h"
+#include "pages/periphery/VHeapDiagnosticsModule.h"
 #include "pages/periphery/VImportModule.h"
 #include "pages/periphery/VReportModules.h"
 #include "pages/periphery/VStopwatchModule.h"
@@ -195,9 +196,9 @@ std::vector<Module> MakeTable() {
               &VRulePages::UpdateEmailNotificationTemplate),
         Own(u"quickbooks", Use::Changes, &VUserStatus::ModuleNotAvailable),
         OnHost(u"bulkdata", Use::Changes, &VImportModule::BulkData),
-        Own(u"printmemorystats", Use::Changes, &VUserStatus::ModuleNotAvailable),
-        Own(u"snapshot", Use::Changes, &VUserStatus::ModuleNotAvailable),
-        Own(u"comparememory", Use::Changes, &VUserStatus::ModuleNotAvailable),
+        OnHost(u"printmemorystats", Use::Changes, &VHeapDiagnosticsModule::PrintMemoryStats),
+        OnHost(u"snapshot", Use::Changes, &VHeapDiagnosticsModule::Snapshot),
+        OnHost(u"comparememory", Use::Changes, &VHeapDiagnosticsModule::CompareMemory),
         Report(u"csvpreamble", Use::Reads, VReportModules::Operation::CsvPreamble),
     };
 }

@@ -1,6 +1,9 @@
 #include "pages/periphery/VImportModule.h"
 
 #include "api/VFlatFileImport.h"
+#include "app/VSystemContext.h"
+#include "app/VUserContext.h"
+#include "base/TextUtil.h"
 #include "base/VTsException.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
@@ -43,6 +46,45 @@ int ImportTable(ISQLDatabase& database, const String& name) {
     return -1;
 }
 
+// A text of the user's language pack; the key itself when there is no pack.
+String LanguageText(IFormModuleHost& host, const char16_t* key) {
+    String text(key);
+    VSystemContext* context = host.GetSystemContext();
+    VUserContext* session = host.GetUserContext();
+    if (context && session && context->GetLanguageRegistry())
+        context->GetLanguageRegistry()->GetLanguageText(text, session->GetLanguageId(),
+                                                        String(key));
+    return text;
+}
+
+// What became of each record, one line each, for "_importreport": the user sees which
+// records were stored and why the others were not. A long file lists its first records and
+// counts the rest.
+void ShowOutcomes(IFormModuleHost& host, const VFlatFileImport& import) {
+    constexpr size_t listed = 500;
+    const auto& outcomes = import.GetOutcomes();
+    size_t taken = 0;
+    for (const auto& outcome : outcomes)
+        taken += outcome.refusal.IsEmpty() ? 1 : 0;
+    String report =
+        Vantrel::FormatString(LanguageText(host, u"Page.Import.Summary").GetText(),
+                              static_cast<int>(taken), static_cast<int>(outcomes.size() - taken));
+    const String stored = LanguageText(host, u"Page.Import.Stored");
+    const String refused = LanguageText(host, u"Page.Import.Refused");
+    for (size_t i = 0; i < outcomes.size() && i < listed; ++i) {
+        const auto& outcome = outcomes[i];
+        report += u"\n";
+        report += outcome.refusal.IsEmpty()
+                      ? Vantrel::FormatString(stored.GetText(), outcome.record, outcome.shown)
+                      : Vantrel::FormatString(refused.GetText(), outcome.record, outcome.shown,
+                                              outcome.refusal);
+    }
+    if (outcomes.size() > listed)
+        report += u"\n" + Vantrel::FormatString(LanguageText(host, u"Page.Import.More").GetText(),
+                                                static_cast<int>(outcomes.size() - listed));
+    host.SetVariable(String(u"_importreport"), report);
+}
+
 // Imports the uploaded file the form names; the message of a failure, else empty.
 String ImportFlatFile(IFormModuleHost& host) {
     const String tableName = VAdminModule::PostedText(host, u"inputtable").Trim();
@@ -60,17 +102,21 @@ String ImportFlatFile(IFormModuleHost& host) {
     const String shown =
         clientName && !clientName->GetValue().IsEmpty() ? clientName->GetValue() : reference;
     VFlatFileImport import(database);
-    try {
-        import.Import(file->GetValue(), table, shown);
-    } catch (const VException& e) {
-        import.CloseLog();
-        return e.GetMessage();
-    }
-    import.CloseLog();
-    return String();
+    // The database's own words go to the log; the user gets its refusal or a reference.
+    import.SetReasonWriter([&host](const VException& e) { return host.FailureText(e);
+});
+String failure;
+try {
+    import.Import(file->GetValue(), table, shown);
+} catch (const VException& e) {
+    failure = e.GetMessage();
 }
-
+import.CloseLog();
+ShowOutcomes(host, import);
+return failure;
 } // namespace
+
+} // namespace VImportModule
 
 std::span<const char16_t* const> GetImportTables() {
     return importTables;

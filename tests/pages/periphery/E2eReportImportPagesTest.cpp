@@ -1,5 +1,6 @@
 // The report, import, list and task-note modules over HTTP on a company of either product.
 #include "pages/E2eCompanyPages.h"
+#include "pages/E2eFormAsShown.h"
 
 #include <fstream>
 
@@ -48,6 +49,23 @@ protected:
                 "\"\r\nContent-Type: text/plain\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
         return e2e::Post(m_server->GetPort(), "/acme/zq.exe",
                          "multipart/form-data; boundary=" + boundary, body, m_headers);
+    }
+    // A project Apollo > Design (102) and Apollo > Build (103) open to time entry.
+    void AddProject() {
+        AdminConnection db = Db();
+        db.Exec(u"INSERT INTO TaskRate (Id, Description) VALUES (50, 'project')");
+        db.Exec(u"INSERT INTO Project (Id, TaskRateId, AllAssignments, "
+                u"ClientBillingAllocationMethod) VALUES (60, 50, 0, 0)");
+        for (const char* task : {"101, NULL, 'Apollo', 0, 1, NULL", "102, 101, 'Design', 1, 2, 101",
+                                 "103, 101, 'Build', 1, 2, 101"})
+            db.Exec(Wide(std::string("INSERT INTO Task (Id, ParentId, Name, TimeEntryAllowed, "
+                                     "LevelCount, Level1, ProjectId, ApprovalRequired, Billable, "
+                                     "ActualHours, ActualHours_RU, EntryStartDate, EntryEndDate, "
+                                     "ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, "
+                                     "AssignmentFlag, HierarchyTaskName) VALUES (") +
+                         task +
+                         ", 60, 1, 2, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+                         "'2100-01-01', 0, 0, '')"));
     }
     long long Activities(const char* where = "1 = 1") {
         return Db().Exec(Wide(std::string("SELECT COUNT(*) FROM Activities WHERE ") + where));
@@ -221,6 +239,144 @@ TEST_P(E2eReportImportPages, AnUploadedFileIsImportedIntoAnAdministeredTableOnly
     Response employee = Upload(form, "activities.csv", Utf16("44,Mine,M,,1\n"));
     EXPECT_EQ(employee.body, "[][Permission denied.][]") << employee;
     EXPECT_EQ(Activities(), 2);
+}
+
+TEST_P(E2eReportImportPages, ThePersonWritesAndChangesTaskNotesOnTheNotesPage) {
+    AddProject();
+    AdminConnection db = Db();
+    SignIn("olga", "Secret-3");
+    // The menu leads there; the form offers the task open to time entry by its path.
+    EXPECT_TRUE(Has(Get("nextpage=main"), "nextpage=timesheets/notes"));
+    Response page = Get("nextpage=timesheets/notes");
+    EXPECT_EQ(page.status, "HTTP/1.1 200 OK") << page;
+    for (const char* label :
+         {"<label for=\"notetask\">Task</label>", "<label for=\"notesubject\">Subject</label>",
+          "<label for=\"notebody\">Note</label>"})
+        EXPECT_TRUE(Has(page, label)) << label << "\n" << page.body;
+    EXPECT_TRUE(Has(page, "<option value=\"102\">Apollo")) << page.body;
+    EXPECT_FALSE(Has(page, "<option value=\"101\">")) << page.body;
+
+    const std::string add = "module=updatetasknote&function=add&nextpage=timesheets/notes&"
+                            "errorpage=timesheets/notes&%2ATaskNote.TaskID=102&";
+    // A note without its text names the field that is missing and stores nothing.
+    Response empty = Send(add + "%2ATaskNote.Subject=Kickoff&%2ATaskNote.Body=");
+    EXPECT_TRUE(Has(empty, "id=\"notebody-error\" role=\"alert\">Note: ")) << empty.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote"), 0);
+    Response added = Send(add + "%2ATaskNote.Subject=Kickoff&%2ATaskNote.Body=Met+the+client");
+    EXPECT_TRUE(Has(added, "<td>Kickoff</td>")) << added.body;
+    EXPECT_TRUE(Has(added, "Design</td>")) << added.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote WHERE TaskId = 102 AND UserId = 3 AND "
+                        u"Subject = 'Kickoff' AND Body = 'Met the client'"),
+              1);
+
+    // The note's own form, sent unchanged, finds the note and keeps it; changed, it changes it.
+    const std::string unchanged = e2e::FormAsShown(added.body, "id=\"notesubject1\"");
+    ASSERT_FALSE(unchanged.empty()) << added.body;
+    Response kept = Send(unchanged);
+    EXPECT_FALSE(Has(kept, "does not exist")) << kept.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote WHERE Subject = 'Kickoff' AND "
+                        u"Body = 'Met the client'"),
+              1);
+    std::string changed = unchanged;
+    changed.replace(changed.find("Kickoff"), 7, "Kick-off");
+    Send(changed);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote WHERE Subject = 'Kick-off'"), 1);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote"), 1);
+
+    // Only the user's own notes are listed.
+    db.Exec(u"INSERT INTO TaskNote (TaskId, UserId, NoteDate, Subject, Body) VALUES (102, 1, "
+            u"'2026-06-02 09:15:00', 'Roots', 'Root body')");
+    EXPECT_FALSE(Has(Get("nextpage=timesheets/notes"), "Roots"));
+}
+
+TEST_P(E2eReportImportPages, FavouritesAndTheStopwatchAreKeptThroughTheirPages) {
+    AddProject();
+    SignIn("olga", "Secret-3");
+    const auto favourites = [this] {
+        return Db().Exec(u"SELECT COUNT(*) FROM UserTaskFavorites WHERE UserId = 3");
+    };
+    Response page = Get("nextpage=timesheets/favourites");
+    EXPECT_TRUE(Has(Get("nextpage=main"), "nextpage=timesheets/favourites"));
+    // Each button sends the whole new list, the newest first.
+    Response one = Send(e2e::FormAsShown(page.body, "aria-describedby=\"favtask102\""));
+    EXPECT_EQ(favourites(), 1);
+    Response two = Send(e2e::FormAsShown(one.body, "aria-describedby=\"favtask103\""));
+    EXPECT_EQ(favourites(), 2);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM UserTaskFavorites WHERE TaskId IN (102, 103)"), 2);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM UserTaskFavorites WHERE TaskId = 101"), 0);
+    Response removed = Send(e2e::FormAsShown(two.body, "aria-describedby=\"favtask102\""));
+    EXPECT_FALSE(Has(removed, "Undefined Parameter")) << removed.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM UserTaskFavorites WHERE TaskId = 103"), 1);
+    EXPECT_EQ(favourites(), 1);
+    Send(e2e::FormAsShown(removed.body, "aria-describedby=\"favtask103\""));
+    EXPECT_EQ(favourites(), 0);
+
+    // The stopwatch keeps its values, shows them again and forgets them on reset.
+    const auto stored = [this](const char* name) {
+        return Db().Exec(Wide(std::string("SELECT COUNT(*) FROM UserPreferences WHERE UserId = 3 "
+                                          "AND Name = 'Timesheet.Stopwatch.") +
+                              name + "'"));
+    };
+    Response watch = Get("nextpage=timesheets/stopwatch");
+    for (const char* label :
+         {"<label for=\"swdate\">", "<label for=\"swtime\">", "<label for=\"swduration\">"})
+        EXPECT_TRUE(Has(watch, label)) << watch.body;
+    Response saved = Send("module=stopwatch&nextpage=timesheets/stopwatch&"
+                          "module%3AStartDate=2026-06-02&module%3AStartTime=09%3A15&"
+                          "module%3ADuration=1.5");
+    EXPECT_TRUE(Has(saved, "value=\"09:15\"")) << saved.body;
+    EXPECT_EQ(stored("StartTime") + stored("StartDate") + stored("Duration"), 3);
+    Send(e2e::FormAsShown(saved.body, "Reset the stopwatch"));
+    EXPECT_EQ(stored("StartTime") + stored("StartDate") + stored("Duration"), 0);
+}
+
+TEST_P(E2eReportImportPages, AnImportTellsWhichRecordsItStoredAndWhyItRefusedTheOthers) {
+    SignInAsAdministrator();
+    const std::vector<std::pair<std::string, std::string>> form = {
+        {"module", "bulkdata"},       {"function", "importflatfile"},
+        {"inputtable", "Activities"}, {"filereference", "importfile"},
+        {"nextpage", "admin/import"}, {"errorpage", "admin/import"}};
+    // The second record repeats the first one's Id: the block is refused as a whole, then
+    // taken record by record.
+    Response page =
+        Upload(form, "activities.csv", Utf16("51,Design,D1,,1\n51,Again,D2,,1\n52,Build,B1,,1\n"));
+    EXPECT_EQ(page.status, "HTTP/1.1 200 OK") << page;
+    EXPECT_TRUE(Has(page, "2 records stored, 1 refused.")) << page.body;
+    EXPECT_TRUE(Has(page, "Record 1 (51, Design, D1): stored.")) << page.body;
+    EXPECT_TRUE(Has(page, "Record 2 (51, Again, D2): refused: ")) << page.body;
+    EXPECT_TRUE(Has(page, "Record 3 (52, Build, B1): stored.")) << page.body;
+    // The database's own words stay in the log.
+    for (const char* engine : {"UNIQUE", "unique", "duplicate", "constraint", "SQL"})
+        EXPECT_FALSE(Has(page, engine)) << engine << "\n" << page.body;
+    EXPECT_EQ(Activities("Id IN (51, 52)"), 2);
+    EXPECT_EQ(Activities("Name = 'Again'"), 0);
+}
+
+TEST_P(E2eReportImportPages, HeapDiagnosticsAnswerAdministratorsOnTheirPage) {
+    SignInAsAdministrator();
+    EXPECT_TRUE(Has(Get("nextpage=admin/menu"), "nextpage=admin/heapdiagnostics"));
+    Response page = Get("nextpage=admin/heapdiagnostics");
+    EXPECT_TRUE(Has(page, "value=\"printmemorystats\"")) << page.body;
+    Response stats = Send("module=printmemorystats&errorpage=admin/heapdiagnostics");
+    EXPECT_TRUE(Has(stats, "<B>All Heaps</B>")) << stats.body;
+    EXPECT_TRUE(Has(stats, "Heap Memory Committed: ")) << stats.body;
+    EXPECT_FALSE(Has(stats, "is not available")) << stats.body;
+    // A comparison before any snapshot shows nothing; after one, the changes and the totals.
+    Response none = Send("module=comparememory&errorpage=admin/heapdiagnostics");
+    EXPECT_FALSE(Has(none, "All Heaps")) << none.body;
+    EXPECT_TRUE(Has(Send("module=snapshot&errorpage=admin/heapdiagnostics"), "Snapshot taken."));
+    Response changes = Send("module=comparememory&errorpage=admin/heapdiagnostics");
+    EXPECT_TRUE(Has(changes, "<B>All Heaps</B>")) << changes.body;
+    EXPECT_TRUE(Has(changes, "<HR>")) << changes.body;
+
+    // Nobody else sees the heaps: neither the page nor the modules.
+    SignIn("olga", "Secret-3");
+    for (const char* module : {"printmemorystats", "snapshot", "comparememory"}) {
+        SCOPED_TRACE(module);
+        Response refused = Send(std::string("module=") + module + "&errorpage=substitutes");
+        EXPECT_EQ(refused.body, "[][Permission denied.][]") << refused;
+    }
+    EXPECT_FALSE(Has(Get("nextpage=admin/heapdiagnostics"), "printmemorystats"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eReportImportPages,
