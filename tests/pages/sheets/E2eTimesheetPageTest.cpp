@@ -44,8 +44,20 @@ std::vector<std::pair<std::string, std::string>> GridFields(const std::string& p
     };
     for (size_t at = form.find('<'); at != std::string::npos; at = form.find('<', at + 1)) {
         const std::string tag = form.substr(at, form.find('>', at) - at);
-        if (tag.rfind("<input", 0) == 0 || tag.rfind("<select", 0) == 0)
+        if (tag.rfind("<input", 0) == 0) {
             fields.push_back({attribute(tag, "name"), attribute(tag, "value")});
+        } else if (tag.rfind("<select", 0) == 0) {
+            // The option marked selected, else the first.
+            const std::string options = form.substr(at, form.find("</select>", at) - at);
+            const size_t chosen = options.find("\" selected>");
+            const size_t option = chosen != std::string::npos ? options.rfind("<option", chosen)
+                                                              : options.find("<option");
+            const std::string optionTag =
+                option == std::string::npos
+                    ? std::string()
+                    : options.substr(option, options.find('>', option) - option);
+            fields.push_back({attribute(tag, "name"), attribute(optionTag, "value")});
+        }
     }
     return fields;
 }
@@ -794,6 +806,38 @@ TEST_P(E2eTimesheetPage, NotesAndValuesComeBackAsWrittenAndARefusalNamesItsCell)
     EXPECT_NE(r.find("Row31.Cell4.Duration\" value=\"2.5\""), std::string::npos) << r;
     EXPECT_NE(r.find("Row31.Cell4.Comments\" value=\"New line note\""), std::string::npos) << r;
     EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TimesheetEntry"), 1);
+}
+
+// A new line posts no billing: it is billed as its task and project say, and takes the
+// project's rate; a line of a task booked either way offers the choice on the saved sheet.
+TEST_P(E2eTimesheetPage, ANewLineIsBilledAsItsTaskAndProjectSay) {
+    AdminConnection db = Db();
+    db.Exec(u"UPDATE Project SET AllAssignments = 1 WHERE Id = 60");
+    db.Exec(u"INSERT INTO ProjectAllRateType (ProjectId, RateTypeId) VALUES (60, 1)");
+    db.Exec(u"UPDATE Task SET Billable = 0 WHERE Id = 102");
+    SignIn("olga", "Secret-3");
+    struct Case {
+        int task;
+        long long billable;
+        long long rate;
+    };
+    // Non-billable hours take the system's non-billable rate.
+    const long long none = Db().Exec(u"SELECT NonBillableTaskRateId FROM SystemInformation");
+    for (const Case& c : {Case{103, 1, 50}, Case{102, 0, none}}) {
+        std::string body = EightHours(c.task);
+        body.erase(body.find("&module%3ATimesheet1.Row1.Billable=0"),
+                   std::strlen("&module%3ATimesheet1.Row1.Billable=0"));
+        Response saved = Send(body);
+        ASSERT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
+        const std::u16string row = u"FROM TaskTimesheet WHERE ReportPeriodId = 70 AND TaskId = " +
+                                   std::u16string(Wide(std::to_string(c.task)));
+        EXPECT_EQ(Db().Exec(u"SELECT Billable " + row), c.billable) << c.task;
+        EXPECT_EQ(Db().Exec(u"SELECT TaskRateId " + row), c.rate) << c.task;
+    }
+    // Design may be booked either way: its saved line offers both, Billable chosen.
+    Response shown = Get("nextpage=timesheets%2Fsheet&period=70");
+    EXPECT_NE(shown.body.find("<option value=\"1\" selected>Billable</option>"), std::string::npos)
+        << shown.body;
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eTimesheetPage,
