@@ -487,6 +487,8 @@ bool VHTMLEngine::CallFunction(const String& name, const VStringArray& arguments
             type = TYPE_DATETIME;
         else if (arg(0).EqualsText(u"float"))
             type = TYPE_NUMERIC;
+        else if (arg(0).EqualsText(u"time"))
+            type = TYPE_TIME;
         if (type != 0) {
             if (arg(1).IsEmpty())
                 return true;

@@ -168,7 +168,7 @@ def go(road, company, product):
     driver.find_element(By.CSS_SELECTOR, "p.current a").click()
     shown(road, "Timesheet")
     road.audit("Ella's timesheet")
-    choose(road, "tstask31", "Site visit")
+    choose(road, "tstask31", "Bridge / Survey / Site visit")
     for field, text in (("Duration", "7.5"), ("StartTime", "08:00"), ("EndTime", "15:30")):
         element = driver.find_element(By.NAME, "module:Timesheet1.Row31.Cell1.%s" % field)
         element.send_keys(Keys.CONTROL, "a")

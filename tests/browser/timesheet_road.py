@@ -5,8 +5,8 @@ first-run setup the administrator sets the company up on the pages: a weekly ove
 pays hours beyond 40 at 1.5, an employee on that rule, her supervisor and a named approver, an
 approver type for the approver, a timesheet approval path of two levels (the supervisor, then
 the approver) that the employee follows, and a project with the tasks Phase 1 > Design. The
-employee enters the week's hours in the timesheet page's grid (several days of two lines in one
-save), and the sheet shows the overtime the rule stored; then she submits the week; her
+employee enters the week's hours in the timesheet page's grid (several days of two lines, the
+second asked for, in one save), and the sheet shows the overtime the rule stored; then she submits the week; her
 supervisor and then the approver open its approval history and approve it from their waiting
 lists. axe-core runs on every page visited: no serious or critical accessibility violation may
 be found.
@@ -106,8 +106,12 @@ def go(road, company, product):
     period = value(company, "SELECT MAX(Id) FROM ReportPeriod WHERE UserId = %d" % olga)
     road.check("No overtime in this period." in driver.page_source, "no overtime yet")
     road.audit("the empty timesheet grid")
-    choose(road, "tstask31", "Design")
-    choose(road, "tstask32", "Phase 1")
+    # One new line is offered; a second is asked for before anything is typed.
+    road.check(not driver.find_elements(By.ID, "tstask32"), "one new line at first")
+    driver.find_element(By.CSS_SELECTOR, "form.card button[name=addline]").click()
+    shown(road, "Timesheet")
+    choose(road, "tstask31", "Apollo / Phase 1 / Design")
+    choose(road, "tstask32", "Apollo / Phase 1")
     # Each day's hours with its start and end time, as a user of the time format gives them.
     for line, day, hours, start in ((31, 1, "9", "08:00"), (31, 2, "8", "09:00"),
                                     (31, 3, "9", "08:00"), (32, 4, "9", "08:00"),
@@ -126,7 +130,8 @@ def go(road, company, product):
     road.check(rows(company, "SELECT ActualHours_RU FROM Task WHERE Name = 'Apollo' AND "
                              "ParentId IS NULL") == [(44,)],
                "%s: the project's top task holds the week's 44 hours" % product)
-    lines = [row.find_element(By.TAG_NAME, "th").text
+    # Each line's name, beside its billing choice.
+    lines = [row.find_element(By.CSS_SELECTOR, "th span").text
              for row in driver.find_elements(By.CSS_SELECTOR, "#entry tbody tr")]
     road.check(lines[:2] == ["Apollo / Phase 1 / Design", "Apollo / Phase 1"],
                "the sheet's lines come first, named by their tasks: %s" % lines)

@@ -189,6 +189,9 @@ TEST_F(EngineFixture, StringFunctions) {
         {"fn:incrementdate:'March 1, 2024','-1'", "February 29, 2024"},
         {"fn:format:'date','2024-03-05','%Y-%m-%d','%d/%m/%Y'", "05/03/2024"},
         {"fn:format:'float','2.5','','%i.%2d'", "2.50"},
+        // A stored time as a person types it back: hours and minutes only.
+        {"fn:format:'time','08:05:00AM','%I:%M:%S%p','%H:%M'", "08:05"},
+        {"fn:format:'time','04:30:00PM','%I:%M:%S%p','%H:%M'", "16:30"},
         {"fn:shout:'a',s", "SHOUT"},
     };
     for (const Case& c : cases)

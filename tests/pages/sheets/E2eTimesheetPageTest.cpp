@@ -5,6 +5,7 @@
 // and an administrator's path of three approvers on two levels is stored as its nodes and
 // links.
 #include "pages/E2eCompanyPages.h"
+#include "pages/E2eFormAsShown.h"
 
 #include <cctype>
 #include <cstring>
@@ -43,8 +44,20 @@ std::vector<std::pair<std::string, std::string>> GridFields(const std::string& p
     };
     for (size_t at = form.find('<'); at != std::string::npos; at = form.find('<', at + 1)) {
         const std::string tag = form.substr(at, form.find('>', at) - at);
-        if (tag.rfind("<input", 0) == 0 || tag.rfind("<select", 0) == 0)
+        if (tag.rfind("<input", 0) == 0) {
             fields.push_back({attribute(tag, "name"), attribute(tag, "value")});
+        } else if (tag.rfind("<select", 0) == 0) {
+            // The option marked selected, else the first.
+            const std::string options = form.substr(at, form.find("</select>", at) - at);
+            const size_t chosen = options.find("\" selected>");
+            const size_t option = chosen != std::string::npos ? options.rfind("<option", chosen)
+                                                              : options.find("<option");
+            const std::string optionTag =
+                option == std::string::npos
+                    ? std::string()
+                    : options.substr(option, options.find('>', option) - option);
+            fields.push_back({attribute(tag, "name"), attribute(optionTag, "value")});
+        }
     }
     return fields;
 }
@@ -130,7 +143,7 @@ TEST_P(E2eTimesheetPage, EightHoursRaiseTheTaskAndItsAncestorsAndRefusalsStoreNo
     EXPECT_NE(saved.body.find("<span id=\"tsrow11\">Apollo / Phase 1 / Design</span>"),
               std::string::npos)
         << saved.body;
-    EXPECT_NE(saved.body.find("Row11.Cell2.Duration\" value=\"8.0000\""), std::string::npos)
+    EXPECT_NE(saved.body.find("Row11.Cell2.Duration\" value=\"8.00\""), std::string::npos)
         << saved.body;
     EXPECT_EQ(Hundredths("ActualHours", 103), 800);
     for (int task : {101, 102, 103})
@@ -529,11 +542,11 @@ TEST_P(E2eTimesheetPage, TheGridPostsTheWholeWeekInOneSaveAndTotalsItsLinesAndDa
     Db().Exec(u"UPDATE ReportPeriod SET SavedOn = '2026-06-01 08:00:00' WHERE Id = 70");
     Response shown = Get("nextpage=timesheets%2Fsheet&period=70");
     auto fields = GridFields(shown.body);
-    // The sheet's line and two new lines, each with the seven days of the week.
+    // The sheet's line and one new line, each with the seven days of the week.
     size_t days = 0;
     for (const auto& field : fields)
         days += field.first.find(".Duration") != std::string::npos;
-    EXPECT_EQ(days, 21u) << shown.body;
+    EXPECT_EQ(days, 14u) << shown.body;
     auto set = [&](auto& form, const std::string& name, const std::string& value) {
         for (auto& field : form)
             if (field.first == "module:Timesheet1." + name) {
@@ -710,6 +723,121 @@ TEST_P(E2eTimesheetPage, TheHistoryIsShownToTheOwnerApproversSupervisorAndAdmini
     EXPECT_TRUE(sees()) << "admin";
     SignIn("root", "Secret-1");
     EXPECT_TRUE(sees()) << "root";
+}
+
+// A week entered with a note on each day, saved and opened again: every value comes back as
+// the person wrote it and the page posted unchanged stores nothing new. A refused save keeps
+// every posted value, the new line's task and note included, and names its cell.
+TEST_P(E2eTimesheetPage, NotesAndValuesComeBackAsWrittenAndARefusalNamesItsCell) {
+    AdminConnection db = Db();
+    // Apollo is everybody's; a closed task and one whose entry ended are not offered. Design
+    // moves up beside the closed Phase 1.
+    db.Exec(u"UPDATE Project SET AllAssignments = 1 WHERE Id = 60");
+    db.Exec(u"UPDATE Task SET ClosedCount = 1 WHERE Id = 102");
+    db.Exec(u"UPDATE Task SET ParentId = 101, LevelCount = 1, Level2 = NULL WHERE Id = 103");
+    db.Exec(u"UPDATE Task SET EntryEndDate = '2026-05-01' WHERE Id = 101");
+    SignIn("olga", "Secret-3");
+    Response shown = Get("nextpage=timesheets%2Fsheet&period=70");
+    EXPECT_NE(shown.body.find(">Apollo / Design</option>"), std::string::npos) << shown.body;
+    EXPECT_EQ(shown.body.find(">Apollo / Phase 1</option>"), std::string::npos) << shown.body;
+    EXPECT_EQ(shown.body.find(">Apollo</option>"), std::string::npos) << shown.body;
+    // One empty new line.
+    EXPECT_NE(shown.body.find("Row31.TaskId"), std::string::npos);
+    EXPECT_EQ(shown.body.find("Row32.TaskId"), std::string::npos);
+
+    const std::string p = "module%3ATimesheet1.Row31.";
+    std::string week = FormAsShown(shown.body, "updatetimesheet");
+    auto set = [](std::string& body, const std::string& name, const std::string& value) {
+        const std::string key = name + "=";
+        const size_t at = body.find(key);
+        ASSERT_NE(at, std::string::npos) << name;
+        const size_t end = body.find('&', at);
+        body.replace(at + key.size(),
+                     (end == std::string::npos ? body.size() : end) - at - key.size(), value);
+    };
+    set(week, p + "TaskId", "103");
+    set(week, p + "Cell2.Duration", "8");
+    set(week, p + "Cell2.StartTime", "08%3A00");
+    set(week, p + "Cell2.EndTime", "16%3A00");
+    set(week, p + "Cell2.Comments", "Design+review");
+    Response saved = Send(week);
+    ASSERT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TimesheetEntry WHERE Comments = 'Design review' "
+                        u"AND Duration = 8"),
+              1);
+    const std::string& page = saved.body;
+    EXPECT_NE(page.find("Row11.Cell2.Duration\" value=\"8.00\""), std::string::npos) << page;
+    EXPECT_NE(page.find("Row11.Cell2.StartTime\" value=\"08:00\""), std::string::npos) << page;
+    EXPECT_NE(page.find("Row11.Cell2.EndTime\" value=\"16:00\""), std::string::npos) << page;
+    EXPECT_NE(page.find("Row11.Cell2.Comments\" value=\"Design review\""), std::string::npos)
+        << page;
+
+    // Posted back unchanged: no row is written.
+    const long long before = Db().Exec(u"SELECT COUNT(*) FROM TSModifyDetail");
+    Db().Exec(u"UPDATE ReportPeriod SET SavedOn = '2026-06-01 08:00:00' WHERE Id = 70");
+    Response again = Get("nextpage=timesheets%2Fsheet&period=70");
+    ASSERT_EQ(Send(FormAsShown(again.body, "updatetimesheet")).body.find("role=\"alert\""),
+              std::string::npos);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TSModifyDetail"), before);
+
+    // A day that does not parse, beside a new line with its note: refused, all kept, the cell
+    // named.
+    Db().Exec(u"UPDATE ReportPeriod SET SavedOn = '2026-06-01 08:00:00' WHERE Id = 70");
+    std::string bad =
+        FormAsShown(Get("nextpage=timesheets%2Fsheet&period=70").body, "updatetimesheet");
+    set(bad, "module%3ATimesheet1.Row11.Cell3.Duration", "seven");
+    set(bad, "module%3ATimesheet1.Row11.Cell3.Comments", "Kept+note");
+    set(bad, p + "TaskId", "103");
+    set(bad, p + "Cell4.Duration", "2.5");
+    set(bad, p + "Cell4.Comments", "New+line+note");
+    Response refused = Send(bad);
+    const std::string& r = refused.body;
+    EXPECT_NE(r.find("Row11.Cell3.Duration\" value=\"seven\" aria-labelledby=\"tsrow11 tsday3 "
+                     "tshours\" aria-invalid=\"true\" aria-describedby=\"ts11x3-error\""),
+              std::string::npos)
+        << r;
+    EXPECT_NE(r.find("id=\"ts11x3-error\" role=\"alert\">Apollo / Design, June 3, 2026: The "
+                     "value entered is not valid."),
+              std::string::npos)
+        << r;
+    EXPECT_NE(r.find("Row11.Cell3.Comments\" value=\"Kept note\""), std::string::npos) << r;
+    EXPECT_NE(r.find("Row11.Cell2.Comments\" value=\"Design review\""), std::string::npos) << r;
+    EXPECT_NE(r.find("<option value=\"103\" selected>"), std::string::npos) << r;
+    EXPECT_NE(r.find("Row31.Cell4.Duration\" value=\"2.5\""), std::string::npos) << r;
+    EXPECT_NE(r.find("Row31.Cell4.Comments\" value=\"New line note\""), std::string::npos) << r;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TimesheetEntry"), 1);
+}
+
+// A new line posts no billing: it is billed as its task and project say, and takes the
+// project's rate; a line of a task booked either way offers the choice on the saved sheet.
+TEST_P(E2eTimesheetPage, ANewLineIsBilledAsItsTaskAndProjectSay) {
+    AdminConnection db = Db();
+    db.Exec(u"UPDATE Project SET AllAssignments = 1 WHERE Id = 60");
+    db.Exec(u"INSERT INTO ProjectAllRateType (ProjectId, RateTypeId) VALUES (60, 1)");
+    db.Exec(u"UPDATE Task SET Billable = 0 WHERE Id = 102");
+    SignIn("olga", "Secret-3");
+    struct Case {
+        int task;
+        long long billable;
+        long long rate;
+    };
+    // Non-billable hours take the system's non-billable rate.
+    const long long none = Db().Exec(u"SELECT NonBillableTaskRateId FROM SystemInformation");
+    for (const Case& c : {Case{103, 1, 50}, Case{102, 0, none}}) {
+        std::string body = EightHours(c.task);
+        body.erase(body.find("&module%3ATimesheet1.Row1.Billable=0"),
+                   std::strlen("&module%3ATimesheet1.Row1.Billable=0"));
+        Response saved = Send(body);
+        ASSERT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
+        const std::u16string row = u"FROM TaskTimesheet WHERE ReportPeriodId = 70 AND TaskId = " +
+                                   std::u16string(Wide(std::to_string(c.task)));
+        EXPECT_EQ(Db().Exec(u"SELECT Billable " + row), c.billable) << c.task;
+        EXPECT_EQ(Db().Exec(u"SELECT TaskRateId " + row), c.rate) << c.task;
+    }
+    // Design may be booked either way: its saved line offers both, Billable chosen.
+    Response shown = Get("nextpage=timesheets%2Fsheet&period=70");
+    EXPECT_NE(shown.body.find("<option value=\"1\" selected>Billable</option>"), std::string::npos)
+        << shown.body;
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eTimesheetPage,

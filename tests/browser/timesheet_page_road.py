@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+"""A browser does the timesheet page's whole job, on a company database of each product:
+SQLite, and PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER).
+The administrator sets up a billable project with a billing rate, its team of one employee and
+three tasks, one of them closed. The employee's grid offers the open tasks by their project and
+path; she enters hours with a note on each open task (the second line asked for), saves, and
+opens the week again: every value is shown as she wrote it. A cell she spoils is refused by
+name, with everything else she typed still in its box. The stored rows hold the notes, the
+billing type and the project's rate. axe-core runs on every page visited.
+
+usage: timesheet_page_road.py <zqserver> <source folder> <folder of the SQLite scripts>
+                              <folder of the PostgreSQL scripts>
+"""
+import os
+import sys
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
+
+sys.dont_write_bytecode = True  # leave no cache files in the source folder
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from company_pages import (ADMIN_PASSWORD, add_project, add_task, add_user, choose,  # noqa: E402
+                           click, click_button, errors, rows, shown, sign_in, sign_out,
+                           this_week, type_into, user_id, value)
+from foreign_site_road import on_each_product  # noqa: E402
+
+CELL = "module:Timesheet1.Row%d.Cell%d.%s"
+
+
+def set_up(road, company, product):
+    """Apollo bills at 120 an hour; Olga is its team; Design and Build take hours, Archive is
+    closed. Gives the project's Id."""
+    driver = road.driver
+    road.first_sign_in(ADMIN_PASSWORD)
+    add_user(road, "Olga", "Owner", "olga")
+    add_project(road, "Apollo", "100")
+    project = value(company, "SELECT ProjectId FROM Task WHERE Name = 'Apollo' AND "
+                             "ParentId IS NULL")
+    page = road.base + "/zq.exe?nextpage=admin/project&id=%d" % project
+    driver.get(page)
+    shown(road, "Project")
+    choose(road, "pbillable", "Billable")
+    click(road, "form.card button")
+    shown(road, "Projects")
+    driver.get(page)
+    shown(road, "Project")
+    type_into(road, "rdate", this_week(0)[:4] + "-01-01")
+    type_into(road, "rrate", "120")
+    road.click(driver.find_element(By.XPATH, "//input[@id='rrate']/following::button[1]"))
+    shown(road, "Project")
+    road.check(not errors(road), "%s: the rate is added: %s" % (product, errors(road)))
+    choose(road, "tuser", "Olga Owner")
+    driver.find_element(By.XPATH, "//select[@id='tuser']/following::button[1]").click()
+    shown(road, "Project")
+    road.check(not errors(road), "Olga joins the team: %s" % errors(road))
+    road.audit("the billable project with its rate and team")
+    for name in ("Design", "Build"):
+        add_task(road, company, "Apollo", name)
+    archive = add_task(road, company, "Apollo", "Archive")
+    driver.get(road.base + "/zq.exe?nextpage=admin/task&id=%d" % archive)
+    shown(road, "Task")
+    driver.find_element(By.ID, "taskclosed").click()
+    click_button(road, "Save")
+    shown(road, "Task")
+    road.check(not errors(road), "Archive is saved: %s" % errors(road))
+    road.check(value(company, "SELECT ClosedCount FROM Task WHERE Id = %d" % archive) == 1,
+               "%s: Archive is closed" % product)
+    sign_out(road)
+    return project
+
+
+def field(road, row, day, name):
+    return road.driver.find_element(By.NAME, CELL % (row, day, name))
+
+
+def enter(road, row, day, hours, start, end, note):
+    """A day of a line typed into its empty boxes."""
+    for name, text in (("Duration", hours), ("StartTime", start), ("EndTime", end),
+                       ("Comments", note)):
+        field(road, row, day, name).send_keys(text)
+
+
+def go(road, company, product):
+    driver = road.driver
+    project = set_up(road, company, product)
+    olga = user_id(company, "olga")
+
+    sign_in(road, "olga")
+    driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    shown(road, "My timesheets")
+    driver.find_element(By.CSS_SELECTOR, "p.current a").click()
+    shown(road, "Timesheet")
+    period = value(company, "SELECT MAX(Id) FROM ReportPeriod WHERE UserId = %d" % olga)
+    offered = [o.text for o in Select(driver.find_element(By.ID, "tstask31")).options]
+    road.check("Apollo / Design" in offered and "Apollo / Build" in offered and
+               "Apollo / Archive" not in offered,
+               "the open tasks by project and path, the closed one not: %s" % offered)
+    road.check(not driver.find_elements(By.ID, "tstask32"), "one new line")
+    road.audit("the empty grid")
+
+    # Design on Monday; a second line asked for (the first is saved with it), Build on Tuesday.
+    choose(road, "tstask31", "Apollo / Design")
+    enter(road, 31, 1, "8", "08:00", "16:00", "Drawings")
+    driver.find_element(By.CSS_SELECTOR, "form.card button[name=addline]").click()
+    shown(road, "Timesheet")
+    road.check(not errors(road), "Design's day is saved: %s" % errors(road))
+    choose(road, "tstask31", "Apollo / Build")
+    enter(road, 31, 2, "4.5", "09:00", "13:30", "Walls")
+    click(road, "form.card button")
+    shown(road, "Timesheet")
+    road.check(not errors(road), "Build's day is saved: %s" % errors(road))
+
+    # Opened again: each value as she wrote it.
+    driver.get(road.base + "/zq.exe?nextpage=timesheets/sheet&period=%d" % period)
+    shown(road, "Timesheet")
+    lines = [th.text.split("\n")[0]
+             for th in driver.find_elements(By.CSS_SELECTOR, "#entry tbody th span")][:2]
+    road.check(lines == ["Apollo / Design", "Apollo / Build"], "the two lines: %s" % lines)
+    shown_values = [field(road, row, day, name).get_attribute("value")
+                    for row, day in ((11, 1), (12, 2))
+                    for name in ("Duration", "StartTime", "EndTime", "Comments")]
+    road.check(shown_values == ["8.00", "08:00", "16:00", "Drawings",
+                                "4.50", "09:00", "13:30", "Walls"],
+               "every value comes back as written: %s" % shown_values)
+    road.audit("the week opened again")
+
+    # A spoilt cell beside a new note: refused by name, what she typed stays.
+    field(road, 12, 3, "Duration").send_keys("four")
+    field(road, 11, 2, "Comments").send_keys("Checked")
+    click(road, "form.card button")
+    shown(road, "Timesheet")
+    road.check(errors(road), "the spoilt day is refused")
+    bad = field(road, 12, 3, "Duration")
+    road.check(bad.get_attribute("aria-invalid") == "true" and
+               bad.get_attribute("value") == "four", "the refused cell is marked and kept")
+    said = driver.find_element(By.ID, bad.get_attribute("aria-describedby")).text
+    road.check("Apollo / Build" in said, "the error names its cell: %s" % said)
+    road.check(field(road, 11, 2, "Comments").get_attribute("value") == "Checked" and
+               field(road, 11, 1, "Comments").get_attribute("value") == "Drawings",
+               "the other values stay")
+    road.audit("the refused save")
+
+    rate = value(company, "SELECT TaskRateId FROM Project WHERE Id = %d" % project)
+    stored = rows(company, "SELECT E.Comments, T.Billable, T.TaskRateId FROM TimesheetEntry E "
+                           "JOIN TaskTimesheet T ON T.Id = E.TaskTimesheetId WHERE "
+                           "T.ReportPeriodId = %d ORDER BY E.EntryDate" % period)
+    road.check(stored == [("Drawings", 1, rate), ("Walls", 1, rate)],
+               "%s: the entries hold their notes, billable at the project's rate: %s"
+               % (product, stored))
+    road.check(value(company, "SELECT COUNT(*) FROM TaskRateEntry WHERE TaskRateId = %d AND "
+                              "HourlyRate = 120" % rate) == 1,
+               "%s: the project's rate is 120 an hour" % product)
+    sign_out(road)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 5:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(on_each_product(*sys.argv[1:5], go))
