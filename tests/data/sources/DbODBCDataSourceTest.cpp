@@ -52,10 +52,10 @@ TEST_P(LiveSource, DetectsTheProductAndRoundTripsValues) {
     EXPECT_EQ(source.IsConnected(), 1);
     EXPECT_EQ(source.GetPoolSize(), 3);
     EXPECT_EQ(source.GetDBMS(), GetParam() == Product::SQLite ? DBMS_SQLITE : DBMS_POSTGRESQL);
-    // The server database runs transactions and reads side by side; the file database does not.
-    const int concurrent = GetParam() == Product::SQLite ? 0 : 1;
-    EXPECT_EQ(source.SupportsConcurrentTransactions(), concurrent);
-    EXPECT_EQ(source.SupportsConcurrentReads(), concurrent);
+    // The server database runs transactions side by side; the file database, in its write-ahead
+    // log mode, reads side by side but writes one at a time.
+    EXPECT_EQ(source.SupportsConcurrentTransactions(), GetParam() == Product::SQLite ? 0 : 1);
+    EXPECT_EQ(source.SupportsConcurrentReads(), 1);
     Run(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), AMOUNT REAL)");
     Run(u"INSERT INTO T (ID, NAME, AMOUNT) VALUES (1, 'one', 1.5)");
 
