@@ -168,6 +168,7 @@ const Page pages[] = {
     {u"admin/projectpost", Need::Never, nullptr},
     {u"admin/projectrateline", Need::Never, nullptr},
     {u"admin/ruledeleteerrors", Need::Never, nullptr},
+    {u"admin/taskfigures", Need::Never, nullptr},
     {u"admin/taxcodeform", Need::Never, nullptr},
     {u"admin/timeoffcodeform", Need::Never, nullptr},
     {u"admin/validationcondition", Need::Never, nullptr},

@@ -325,8 +325,9 @@ void VUserStatus::CopyFormToVariables() {
 }
 
 bool VUserStatus::RunShortCut() {
-    // Images and report content show company data: only to a signed-in user, the charts only
-    // to one who may see the dashboards they draw.
+    // Images and report content show company data: only to a signed-in user, the charts of
+    // dashboard tables only to one who may see the dashboards. A comparison or a status chart
+    // draws the figures its own address carries, which the page that shows it has read.
     if (!IsSignedIn())
         return false;
     if (IsPosted(u"statusgif")) {
@@ -334,7 +335,11 @@ bool VUserStatus::RunShortCut() {
         return true;
     }
     if (const String* chart = GetFormValue(u"chart")) {
-        if (!HasPermission(String(PageGate::chartAction))) {
+        const String* kind = GetFormValue(u"DashboardType");
+        const bool fromAddress =
+            kind && (kind->CompareIgnoringCase(String(u"comparison")) == 0 ||
+                     kind->CompareIgnoringCase(String(u"usertimesheetstatus")) == 0);
+        if (!fromAddress && !HasPermission(String(PageGate::chartAction))) {
             SetPageStatus("403 Forbidden");
             RenderErrorPage(String(u"Permission denied."));
             return true;

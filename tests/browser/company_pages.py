@@ -476,3 +476,20 @@ def enter_expense_line(road, line):
         type_into(road, "taxamount1", line["tax"])
     if line.get("description"):
         type_into(road, "linedescription", line["description"])
+
+
+def set_task_estimates(road, task, hours, cost):
+    """Types the task's (its id) estimated hours and cost over those its page shows, and saves."""
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/task&id=%d" % task)
+    shown(road, "Task")
+    type_over(road, "taskhours", hours)
+    type_over(road, "taskcost", cost)
+    click_button(road, "Save")
+    shown(road, "Task")
+    road.check(not errors(road), "the task's estimates are saved: %s" % errors(road))
+
+
+def figures(road):
+    """The hours and cost the page shows, by the id of their cells."""
+    return {cell.get_attribute("id"): cell.text
+            for cell in road.driver.find_elements(By.CSS_SELECTOR, "td[id^='fig']")}

@@ -1,7 +1,7 @@
 // The rows of a dashboard table or view that a chart draws: at most a given number, filtered
 // by a where-clause text (field names of that table only; constants in the reader's formats)
-// and ordered by an order text. Whether the table is one that charts may read is the caller's
-// decision.
+// and by a second one that limits them to what the reader may see, and ordered by an order
+// text. Whether the table is one that charts may read is the caller's decision.
 #pragma once
 
 #include "base/StringT.h"
@@ -13,10 +13,11 @@ class VFormatProvider;
 
 class VBLDashboardRows {
 public:
-    // Reads the rows at once; whereText and orderText may be null (all rows, stored order).
+    // Reads the rows at once; whereText, orderText and limitText may be null (all rows, stored
+    // order). A row is read only when it meets both conditions.
     VBLDashboardRows(ISQLDatabase* database, const Vantrel::String& table,
                      const Vantrel::String* whereText, const Vantrel::String* orderText, int count,
-                     const VFormatProvider& formats);
+                     const VFormatProvider& formats, const Vantrel::String* limitText = nullptr);
     VBLDashboardRows(const VBLDashboardRows&) = delete;
     VBLDashboardRows& operator=(const VBLDashboardRows&) = delete;
 

@@ -180,6 +180,14 @@ void VChart::LoadData(IChartRequest& request, const String& table, int& width, i
         throw VSQLHardException(
             SQL_ERROR_TABLE_UNKNOWN,
             (String(u"VChart::LoadData - No chart of ") + table + u".").GetText());
+    // A table the user may not see draws as one without rows.
+    String limit;
+    if (!request.LimitRows(table, limit)) {
+        width = 100;
+        height = 20;
+        title = String(u"No records found.");
+        return;
+    }
     const String& valueField = Required(request, u"ValueField");
     const String* startDateField = field(u"StartDateField");
     if (!startDateField && dashboardType != DASHBOARD_TIMESHEET_PERIOD)
@@ -191,7 +199,7 @@ void VChart::LoadData(IChartRequest& request, const String& table, int& width, i
     count = std::min(count, kMostRows);
     const String* orderText = field(u"order");
     const VBLDashboardRows rows(request.GetDatabase(), table, field(u"where"), orderText, count,
-                                request.GetFormatProvider());
+                                request.GetFormatProvider(), &limit);
 
     const int rowCount = rows.GetCount();
     if (rowCount == 0) {

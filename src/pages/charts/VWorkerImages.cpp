@@ -3,6 +3,7 @@
 #include "app/VLanguageFormatProvider.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
+#include "business/configuration/VBLDashboardVisibility.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "pages/charts/IChartRequest.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using Vantrel::String;
@@ -34,6 +36,20 @@ public:
     }
     ISQLDatabase* GetDatabase() const override { return m_worker.GetDatabase(); }
     const VFormatProvider& GetFormatProvider() const override { return *m_formats; }
+    bool LimitRows(const String& table, String& condition) const override {
+        // Read once, when the chart reads a table.
+        if (!m_visibility) {
+            VUserContext* user = m_worker.GetUserContext();
+            if (!user)
+                m_visibility = VBLDashboardVisibility(std::set<int>());
+            else if (m_worker.HasPermission(String(u"EditDashboards")))
+                m_visibility = VBLDashboardVisibility::Everything();
+            else
+                m_visibility =
+                    VBLDashboardVisibility::OfUser(m_worker.GetDatabase(), user->GetUserId());
+        }
+        return m_visibility->Limit(table, condition);
+    }
     void WriteAnswer(const char* contentType, const uint8_t* bytes, size_t size) override {
         m_writer(contentType, std::string(reinterpret_cast<const char*>(bytes), size));
     }
@@ -42,6 +58,7 @@ private:
     VUserStatus& m_worker;
     Writer m_writer;
     std::unique_ptr<VFormatProvider> m_formats;
+    mutable std::optional<VBLDashboardVisibility> m_visibility;
 };
 
 } // namespace

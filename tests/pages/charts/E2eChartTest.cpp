@@ -3,6 +3,7 @@
 // the layout puts them, and the five chart kinds (saved beside the test program for a look).
 #include "GifTestSupport.h"
 #include "business/people/VBLPassword.h"
+#include "pages/E2eFormAsShown.h"
 #include "server/E2eServerSupport.h"
 
 using namespace e2e;
@@ -52,6 +53,12 @@ protected:
                      u"(3, 'Dashboards', 'Sees the dashboards', 0)");
         company.Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (3, 1009)");
         company.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 3)");
+        // Every dashboard object is on the clerk's list.
+        for (int object = 1; object <= 18; ++object)
+            company.Exec(u"INSERT INTO UserDashboardObject (UserId, DashboardObjectId, Sequence) "
+                         u"VALUES (3, " +
+                         Wide(std::to_string(object)) + u", " + Wide(std::to_string(object)) +
+                         u")");
         // The sign-in page: its one field is the session's form token.
         std::ofstream(server->GetFolder() / "templates" / "login.vhtml")
             << "login page <input type=\"hidden\" name=\"formtoken\" "
@@ -85,6 +92,15 @@ protected:
         }
     }
     Response Get(const std::string& query) { return Fetch(port, "/zq.exe?" + query, cookie); }
+    static std::u16string Wide(const std::string& text) { return {text.begin(), text.end()}; }
+    // The size of the image the query answers for the session of the cookie.
+    std::pair<int, int> SizeOf(const std::string& query, const std::string& session) {
+        const Response answer = Fetch(port, "/zq.exe?" + query, session);
+        if (!IsGif(answer))
+            return {0, 0};
+        const charts_test::DecodedGif gif = Decode(answer);
+        return {gif.width, gif.height};
+    }
 
     std::string name;
     std::unique_ptr<ServerProcess> server;
@@ -131,7 +147,8 @@ TEST_P(E2eChart, ChartsNeedTheDashboardRight) {
     ASSERT_FALSE(pat.empty());
     for (const char* query :
          {"chart=DO_Revenue&DashboardType=revenue&ValueField=Revenue&LabelField=Name",
-          "chart=DO_Revenue&DashboardType=comparison&Value1=1&Value2=2"}) {
+          "chart=DO_Revenue&DashboardType=Revenue&ValueField=Revenue&LabelField=Name"
+          "&Value1=1&Value2=2"}) {
         SCOPED_TRACE(query);
         const Response refused = Fetch(port, std::string("/zq.exe?") + query, pat);
         EXPECT_EQ(refused.status, "HTTP/1.1 403 Forbidden") << refused;
@@ -139,8 +156,84 @@ TEST_P(E2eChart, ChartsNeedTheDashboardRight) {
         EXPECT_NE(refused.body.find("Permission denied."), std::string::npos) << refused;
         EXPECT_TRUE(IsGif(Get(query)));
     }
+    // A comparison or a status chart draws only the figures of its own address, which the
+    // page that shows it has read: any signed-in user's pages may show one.
+    for (const char* query : {"chart=DO_Revenue&DashboardType=comparison&Value1=1&Value2=2",
+                              "chart=Task&DashboardType=USERtimesheetstatus&UserTargetValue=8"
+                              "&UserActualValue=6&type=nestedbar"}) {
+        SCOPED_TRACE(query);
+        EXPECT_TRUE(IsGif(Fetch(port, std::string("/zq.exe?") + query, pat)));
+    }
     // The status bar shows no company data.
     EXPECT_TRUE(IsGif(Fetch(port, "/zq.exe?statusgif=1", pat)));
+}
+
+// A dashboard table shows a user the rows of the objects on their list; one who edits the
+// dashboards sees every row.
+TEST_P(E2eChart, DashboardTablesShowOnlyTheUsersObjects) {
+    AdminConnection company = server->CompanyConnection("127.0.0.1");
+    // Ann was late twice in a row (object 6), Bob four times of five (object 7), in the
+    // windows beginning 5 and 12 January.
+    company.Exec(u"INSERT INTO DO_RepeatOffenders (FirstName, LastName, Email, SupervisorEmail, "
+                 u"NumberOfTimes, StartTimesheetPeriod, EndTimesheetPeriod, Disabled) VALUES "
+                 u"('Ann', 'Late', '', '', 2, '2026-01-05', '2026-01-11', 0), "
+                 u"('Bob', 'Later', '', '', 4, '2026-01-12', '2026-01-18', 0)");
+    company.Exec(u"INSERT INTO DO_Revenue (Name, RevenueMonth, RevenueQuarter, RevenueYear, "
+                 u"Revenue, RevenuePercentage, ProfitPercentage, Aggregated) VALUES "
+                 u"('North', 1, 1, 2026, 5000, 50, 10, 0)");
+    // Pat sees the dashboards but has none on her list yet; Eve edits them.
+    company.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (4, 3)");
+    company.Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, ExternalEmail, "
+                 u"StartDate, EndDate, ExternalId, LanguageId) VALUES (5, 'Eve', 'Test', 0, '', "
+                 u"'', '1899-12-31', '2100-01-01', '', 1)");
+    const Vantrel::String stored = MakeStoredPassword(Vantrel::String(u"Pass-word1"));
+    company.Exec(
+        u"INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, "
+        u"PasswordExpiry, ForcePasswordChange, DisablePasswordChange) VALUES (5, 'eve', '" +
+        std::u16string(stored.GetView()) + u"', '2100-01-01', '2100-01-01', 0, 0)");
+    company.Exec(u"INSERT INTO Role (Id, Name, Description, Disabled) VALUES "
+                 u"(4, 'Dashboard editors', 'Change the dashboards', 0)");
+    company.Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (4, 1009)");
+    company.Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (4, 1010)");
+    company.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (5, 4)");
+    const std::string pat = SignIn("pat");
+    const std::string eve = SignIn("eve");
+    ASSERT_FALSE(pat.empty());
+    ASSERT_FALSE(eve.empty());
+
+    // The date form grows the image by 65 pixels per period for each period: one period
+    // drawn gives 565 pixels, two give 760; nothing drawn is the 100-pixel "No records found.".
+    const std::string late = "chart=DO_RepeatOffenders&ValueField=NumberOfTimes"
+                             "&StartDateField=StartTimesheetPeriod"
+                             "&EndDateField=EndTimesheetPeriod";
+    const std::string revenue = "chart=DO_Revenue&DashboardType=revenue&ValueField=Revenue"
+                                "&LabelField=Name";
+    // The request's own condition cannot widen what the user may see.
+    const std::string widened =
+        late + "&where=" + FormEncoded("[NumberOfTimes] >= '0')|([NumberOfTimes] >= '0'");
+    const std::string other =
+        late + "&where=" + FormEncoded("[NumberOfTimes] >= '0' | [NumberOfTimes] >= '0'");
+    EXPECT_EQ(SizeOf(late, pat).first, 100);
+    EXPECT_EQ(SizeOf(revenue, pat).first, 100);
+    EXPECT_EQ(SizeOf(late, eve).first, 760);
+    EXPECT_EQ(SizeOf(revenue, eve).first, 500);
+
+    // Object 6 on Pat's list: Ann's row only, and still no revenue.
+    company.Exec(u"INSERT INTO UserDashboardObject (UserId, DashboardObjectId, Sequence) "
+                 u"VALUES (4, 6, 0)");
+    EXPECT_EQ(SizeOf(late, pat).first, 565);
+    EXPECT_EQ(SizeOf(other, pat).first, 565);
+    EXPECT_NE(SizeOf(widened, pat).first, 760);
+    EXPECT_EQ(SizeOf(revenue, pat).first, 100);
+    // With object 7 as well, both rows.
+    company.Exec(u"INSERT INTO UserDashboardObject (UserId, DashboardObjectId, Sequence) "
+                 u"VALUES (4, 7, 1)");
+    EXPECT_EQ(SizeOf(late, pat).first, 760);
+    // Tables no object is made of (the groups) are the editors' alone.
+    const std::string groups = "chart=DO_Group&ValueField=Id&LabelField=Name";
+    company.Exec(u"INSERT INTO DO_Group (Name) VALUES ('Sales')");
+    EXPECT_EQ(SizeOf(groups, pat).first, 100);
+    EXPECT_EQ(SizeOf(groups, eve).first, 500);
 }
 
 TEST_P(E2eChart, ComparisonChartLayout) {

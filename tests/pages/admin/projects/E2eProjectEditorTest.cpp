@@ -724,3 +724,77 @@ TEST_P(E2eProjectEditor, ProjectsAndTasksShowAndKeepTheirInformationFields) {
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eProjectEditor,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
+
+// The project and task pages show the estimates, the hours entered and their roll-ups, and a
+// chart of planned against actual hours that the page's reader may see.
+TEST_P(E2eProjectEditor, ProjectAndTaskPagesShowHoursAndCost) {
+    SignInAsAdministrator();
+    Update("module%3AProject.Name=Apollo&module%3AProject.EstimatedHours=40&"
+           "module%3AProject.EstimatedCost=1000&module%3AProject.EstimatedExpense=50");
+    const std::string apollo = IdOf("Apollo");
+    ASSERT_NE(apollo, "0");
+    for (const auto& [name, hours, cost] :
+         {std::tuple{"Design", "10", "300"}, std::tuple{"Build", "20.5", "200"}}) {
+        const Response saved =
+            SaveTaskForm("projectid=" + apollo, {{"module:Task.Name", name},
+                                                 {"module:Task.EstimatedHours", hours},
+                                                 {"module:Task.EstimatedCost", cost}});
+        EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+    }
+    // Hours as saved timesheets add them: to the task and to each task above it.
+    Db().Exec(u"UPDATE Task SET ActualHours = 7.5, ActualHours_RU = 7.5 WHERE Name = 'Design'");
+    Db().Exec(u"UPDATE Task SET ActualHours = 4.25, ActualHours_RU = 4.25 WHERE Name = 'Build'");
+    Db().Exec(Wide("UPDATE Task SET ActualHours_RU = 11.75 WHERE ParentId IS NULL AND "
+                   "ProjectId = " +
+                   apollo));
+
+    const auto cell = [](const Response& page, const std::string& id) {
+        std::smatch found;
+        return std::regex_search(page.body, found, std::regex("<td id=\"" + id + "\">([^<]*)</td>"))
+                   ? found.str(1)
+                   : std::string("missing");
+    };
+    const Response project = Get("nextpage=admin%2Fproject&id=" + apollo);
+    EXPECT_TRUE(Has(project, "Hours and cost")) << project.body;
+    const std::map<std::string, std::string> shown = {
+        {"figplannedhours", "40.00"},      {"figplannedhoursall", "70.50"},
+        {"figactualhours", "0.00"},        {"figactualhoursall", "11.75"},
+        {"figplannedcost", "$ 1000.00"},   {"figplannedcostall", "$ 1500.00"},
+        {"figplannedexpenses", "$ 50.00"}, {"figplannedexpensesall", "$ 50.00"}};
+    for (const auto& [id, text] : shown)
+        EXPECT_EQ(cell(project, id), text) << id;
+    // The task list: each task's estimate with its hours beside it.
+    EXPECT_TRUE(std::regex_search(
+        project.body, std::regex("Apollo / Design</a></td><td>10.00</td><td>7.50</td>")))
+        << project.body;
+    EXPECT_TRUE(std::regex_search(
+        project.body, std::regex("Apollo / Build</a></td><td>20.50</td><td>4.25</td>")));
+    EXPECT_FALSE(std::regex_search(project.body, std::regex("#[A-Za-z_][A-Za-z0-9_.:]*#")))
+        << "no raw reference";
+
+    // The chart of the project's hours, with the figures in its text alternative.
+    std::smatch image;
+    ASSERT_TRUE(std::regex_search(project.body, image,
+                                  std::regex("<img src=\"[^\"?]*\\?([^\"]*)\" alt=\"([^\"]*)\"")))
+        << project.body;
+    EXPECT_EQ(image.str(2), "Planned hours 70.50, Actual hours 11.75");
+    const std::string query = HtmlUnescaped(image.str(1));
+    EXPECT_NE(query.find("Value1=70.50"), std::string::npos) << query;
+    EXPECT_NE(query.find("Value2=11.75"), std::string::npos) << query;
+    const Response chart = Get(query);
+    EXPECT_EQ(chart.Header("Content-type").value_or("").rfind("image/gif", 0), 0u) << chart.status;
+
+    // The task page shows the task's own figures.
+    const Response task = Get("nextpage=admin%2Ftask&id=" + TaskNamed("Design"));
+    EXPECT_EQ(cell(task, "figplannedhours"), "10.00");
+    EXPECT_EQ(cell(task, "figactualhours"), "7.50");
+    EXPECT_EQ(cell(task, "figplannedcost"), "$ 300.00");
+    EXPECT_EQ(cell(task, "figplannedcostall"), "$ 300.00");
+    EXPECT_TRUE(Has(task, "alt=\"Planned hours 10.00, Actual hours 7.50\"")) << task.body;
+
+    // An employee who may not read the projects sees none of it.
+    SignIn("olga", "Secret-3");
+    const Response refused = Get("nextpage=admin%2Fproject&id=" + apollo);
+    EXPECT_FALSE(Has(refused, "figactualhours")) << refused.body;
+    EXPECT_FALSE(Has(refused, "11.75"));
+}
