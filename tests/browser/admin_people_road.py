@@ -22,22 +22,13 @@ from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_user, add_user_group_set, choose,  # noqa: E402
-                           click, click_button, errors, open_admin, rows, shown, type_into,
-                           type_over, user_id, value)
+                           click, click_button, errors, no_reference_in_fields, open_admin, rows, shown, type_into,
+                           type_over, unchanged, user_id, value)
 from company_road import add_department, add_employee_type  # noqa: E402
 from foreign_site_road import on_each_product  # noqa: E402
-from project_pages_road import no_reference_in_fields  # noqa: E402
 
 # The notifications the user does not want, by the kind their boxes are named after.
 SWITCHED_OFF = ("Broadcast", "TimesheetDue")
-
-
-def unchanged(road, company, product, what, before):
-    """Every table holds what it held before, and the page showed no error."""
-    changed = [t for t, held in company.contents().items() if before.get(t) != held]
-    road.check(not errors(road) and not changed,
-               "%s: %s saved unchanged changes nothing (%s) %s"
-               % (product, what, ", ".join(changed), errors(road)))
 
 
 def limited(road, what, element_ids):
@@ -146,7 +137,7 @@ def users(road, company, product):
     road.audit("the stored user")
     click_button(road, "Save")
     shown(road, "Users")
-    unchanged(road, company, product, "the user", before)
+    unchanged(road, company, product + ": " + "the user", before)
 
 
 def supervisors(road, company, product):
@@ -199,13 +190,13 @@ def supervisors(road, company, product):
     road.audit("the supervisors page")
     road.driver.find_element(By.XPATH, "//table//ancestor::form//button").click()
     shown(road, "Supervisors")
-    unchanged(road, company, product, "the supervisor history", before)
+    unchanged(road, company, product + ": " + "the supervisor history", before)
 
     # Her own form saved unchanged keeps her supervisor and everything else.
     open_user(road, company, "ella")
     click_button(road, "Save")
     shown(road, "Users")
-    unchanged(road, company, product, "the user with a supervisor", before)
+    unchanged(road, company, product + ": " + "the user with a supervisor", before)
 
 
 def open_role(road, name):
@@ -224,7 +215,7 @@ def roles(road, company, product):
     road.audit("the Employee role")
     click_button(road, "Save")
     shown(road, "Roles")
-    unchanged(road, company, product, "the Employee role", before)
+    unchanged(road, company, product + ": " + "the Employee role", before)
 
     # A new role of two actions.
     open_admin(road, "Roles", "Roles")
@@ -259,7 +250,7 @@ def roles(road, company, product):
     open_role(road, "Clerk")
     click_button(road, "Save")
     shown(road, "Roles")
-    unchanged(road, company, product, "the disabled role", before)
+    unchanged(road, company, product + ": " + "the disabled role", before)
 
     # Only the description of Employee changes; its actions stay.
     open_role(road, "Employee")

@@ -20,24 +20,8 @@ from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, choose, click_button, errors, open_admin,  # noqa: E402
-                           rows, shown, type_into, value)
+                           no_reference_in_fields, rows, shown, type_into, unchanged, value)
 from foreign_site_road import on_each_product  # noqa: E402
-
-
-def no_reference_in_fields(road, what):
-    """Every field of the page starts at a value, never at a template reference."""
-    held = [(e.get_attribute("name"), e.get_attribute("value"))
-            for e in road.driver.find_elements(By.CSS_SELECTOR, "input, select, textarea")]
-    referenced = [h for h in held if "#" in (h[1] or "")]
-    road.check(not referenced, "%s: no field holds a reference: %r" % (what, referenced))
-
-
-def unchanged(road, company, what, before):
-    """No table holds other rows than before, and the page showed no error."""
-    changed = [t for t, table_rows in company.contents().items() if before.get(t) != table_rows]
-    road.check(not errors(road) and not changed,
-               "%s saved unchanged changes nothing (%s; %s)" % (what, ", ".join(changed),
-                                                                errors(road)))
 
 
 def save_unchanged(road, company, page, record, heading, list_heading, what):

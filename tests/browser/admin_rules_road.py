@@ -19,22 +19,10 @@ from selenium.webdriver.common.by import By
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_approver_type, add_path, add_user, add_weekly_overtime_rule,  # noqa: E402
-                           click, click_button, errors, open_admin, shown, type_into, type_over, value)
+                           click, click_button, errors, no_reference_in_fields, open_admin, shown, type_into,
+                           type_over, unchanged, value)
 from company_road import add_department  # noqa: E402
 from foreign_site_road import on_each_product  # noqa: E402
-from project_pages_road import no_reference_in_fields  # noqa: E402
-
-
-def unchanged(road, company, product, what, before):
-    """No table holds other rows than before; says which do."""
-    after = company.contents()
-    changed = [t for t, rows in after.items() if before.get(t) != rows]
-    road.check(not errors(road) and not changed, "%s: %s saved unchanged changes nothing (%s) %s"
-               % (product, what, ", ".join(changed), errors(road)))
-    for table in changed:
-        print("  %s before: %s" % (table, sorted(set(before.get(table, [])) - set(after[table]))))
-        print("  %s after:  %s" % (table, sorted(set(after[table]) - set(before.get(table, [])))))
-        before[table] = after[table]  # told once
 
 
 def open_page(road, page, heading):
@@ -142,32 +130,32 @@ def go(road, company, product):
     road.audit("the stored overtime rule")
     click(road, "form.card button")
     shown(road, "Overtime rules")
-    unchanged(road, company, product, "the overtime rule", before)
+    unchanged(road, company, product + ": " + "the overtime rule", before)
 
     open_page(road, "admin/validationrule&id=%d" % validation, "Timesheet validation rule")
     road.audit("the stored validation rule")
     click(road, "form.card button")
     shown(road, "Timesheet validation rules")
-    unchanged(road, company, product, "the validation rule", before)
+    unchanged(road, company, product + ": " + "the validation rule", before)
 
     open_page(road, "admin/rate&id=%d" % department, "Billing rate")
     for button in range(2):
         saves = road.driver.find_elements(By.XPATH, "//table//button[text()='Save']")
         road.click(saves[button])
         shown(road, "Billing rate")
-        unchanged(road, company, product, "billing-rate entry %d" % (button + 1), before)
+        unchanged(road, company, product + ": " + "billing-rate entry %d" % (button + 1), before)
 
     open_page(road, "admin/currency&id=%d" % swiss, "Currency")
     road.audit("the stored currency")
     click(road, "form.card button")
     shown(road, "Currencies")
-    unchanged(road, company, product, "the currency", before)
+    unchanged(road, company, product + ": " + "the currency", before)
 
     open_page(road, "admin/approvertype&id=%d" % approver, "Approver type")
     road.audit("the stored approver type")
     click_button(road, "Save")
     shown(road, "Approver types")
-    unchanged(road, company, product, "the approver type", before)
+    unchanged(road, company, product + ": " + "the approver type", before)
 
     for kind, page in (("timesheet", "timesheets"), ("expense", "expenses"),
                        ("timeoff", "timeoff")):
@@ -175,7 +163,7 @@ def go(road, company, product):
         road.audit("the stored %s approval path" % kind)
         click(road, "form.card button")
         shown(road, "Approval paths")
-        unchanged(road, company, product, "the %s approval path" % kind, before)
+        unchanged(road, company, product + ": " + "the %s approval path" % kind, before)
 
 
 if __name__ == "__main__":

@@ -493,3 +493,25 @@ def figures(road):
     """The hours and cost the page shows, by the id of their cells."""
     return {cell.get_attribute("id"): cell.text
             for cell in road.driver.find_elements(By.CSS_SELECTOR, "td[id^='fig']")}
+
+
+def no_reference_in_fields(road, what):
+    """Every field of the page starts at a value, never at a template reference."""
+    held = [(e.get_attribute("name"), e.get_attribute("value"))
+            for e in road.driver.find_elements(By.CSS_SELECTOR, "input, select, textarea")]
+    referenced = [h for h in held if "#" in (h[1] or "")]
+    road.check(not referenced, "%s: no field holds a reference: %r" % (what, referenced))
+
+
+def unchanged(road, company, what, before):
+    """After a record was saved without a change: no table holds other rows than before (the
+    rows that differ are printed, and taken as they are now, so that each is told once), and
+    the page showed no error."""
+    after = company.contents()
+    changed = [t for t, held in after.items() if before.get(t) != held]
+    road.check(not errors(road) and not changed, "%s saved unchanged changes nothing (%s) %s"
+               % (what, ", ".join(changed), errors(road)))
+    for table in changed:
+        print("  %s before: %s" % (table, sorted(set(before.get(table, [])) - set(after[table]))))
+        print("  %s after:  %s" % (table, sorted(set(after[table]) - set(before.get(table, [])))))
+        before[table] = after[table]

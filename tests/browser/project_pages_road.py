@@ -18,18 +18,10 @@ from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_task, add_user, choose, click, click_button,  # noqa: E402
-                           errors, shown, type_into, type_over, user_id, value)
+                           errors, no_reference_in_fields, shown, type_into, type_over, user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
 MEMBERS = (("Olga", "Owner", "olga"), ("Pia", "Second", "pia"), ("Rolf", "Third", "rolf"))
-
-
-def no_reference_in_fields(road, what):
-    """Every field of the page starts at a value, never at a template reference."""
-    held = [(e.get_attribute("name"), e.get_attribute("value"))
-            for e in road.driver.find_elements(By.CSS_SELECTOR, "input, select, textarea")]
-    road.check(not [h for h in held if "#" in (h[1] or "")],
-               "%s: no field holds a reference: %r" % (what, [h for h in held if "#" in (h[1] or "")]))
 
 
 def open_project(road, project):
