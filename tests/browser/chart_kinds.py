@@ -55,10 +55,11 @@ def run(program, source, scripts, output):
         base = road.base
 
         # The charts draw the dashboards' data: the administrator gives Carla a role that may
-        # see the dashboards.
+        # see and keep the dashboards, and so every dashboard table (a company starts without
+        # the dashboard objects through which a mere viewer sees them).
         road.first_sign_in(ADMIN_PASSWORD)
-        role = add_role(road, company, "Dashboards", "Sees the dashboards",
-                        (1009,))
+        role = add_role(road, company, "Dashboards", "Sees and keeps the dashboards",
+                        (1009, 1010))
         add_user(road, "Carla", "Clerk", LOGIN, roles=(2, role))
         sign_out(road)
 

@@ -65,6 +65,9 @@ def go(road, company, product):
     shown(road, "My timesheets")
     driver.find_element(By.CSS_SELECTOR, "p.current a").click()
     shown(road, "Timesheet")
+    # One new line is offered; a second is asked for before anything is typed.
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button[name=addline]"))
+    shown(road, "Timesheet")
     for line, (task, days) in zip((31, 32), HOURS.items()):
         choose_task(road, "tstask%d" % line, task)
         for day, entry in days.items():
