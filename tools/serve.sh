@@ -11,7 +11,8 @@
 #               password=W"; the schema is created when the database has no tables. Without it
 #               a PostgreSQL cluster of the script's own runs under ZQ_HOME/postgresql.
 #   ZQ_CLUSTER  1: two servers in cluster mode (on PostgreSQL) on ports ZQ_PORT+1 and ZQ_PORT+2,
-#               each in a folder of its own under ZQ_HOME, behind nginx on ZQ_PORT
+#               each in a folder of its own under ZQ_HOME, behind nginx on ZQ_PORT; a server
+#               that dies is started again, the other serving its browsers meanwhile
 # The database password stays in the ini files (mode 0600): never on a command line or in a log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,13 +27,6 @@ home=$(cd "$home" && pwd)
 [ "$cluster" = 1 ] && db=postgresql
 case "$db" in sqlite | postgresql) ;; *) echo "ZQ_DB is sqlite or postgresql" >&2; exit 2 ;; esac
 
-children=()
-stop_children() {
-    local pid
-    for pid in "${children[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${children[@]}"; do wait "$pid" 2>/dev/null || true; done
-    children=()
-}
 
 # The SQLite company list and company database, made once.
 prepare_sqlite() {
@@ -176,17 +170,85 @@ if [ "$cluster" != 1 ]; then
 fi
 
 # Cluster mode: two servers and nginx, which keeps a browser on the server that answered it first
-# (the servers keep their sessions in memory).
+# (the servers keep their sessions in memory) and sends it to another while that server is down.
+# A server that ends by itself, other than cleanly on a stop signal, is started again after a
+# short pause while the others keep running; one that keeps ending soon after its start (a
+# refused configuration, say) is given up after a few tries. The script's stop signal stops all.
+# The children by pid: "server N", "pause N" (the wait before server N starts again) or "nginx".
+declare -A roles=()
+declare -A startedAt=() quickEndings=()
+# A server that ends this many times in a row within quickEnd seconds of its start is given up.
+quickEnd=30
+triesLimit=3
+stop_children() {
+    local pid
+    for pid in "${!roles[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    for pid in "${!roles[@]}"; do wait "$pid" 2>/dev/null || true; done
+    roles=()
+}
+start_server() {
+    (cd "$home/server$1" && exec ./zqserver) &
+    roles[$!]="server $1"
+    startedAt[$1]=$SECONDS
+}
+# The server $1 ended with the status $2: started again after a pause, or given up.
+server_ended() {
+    local n=$1 status=$2 pause
+    if ((status == 0)); then
+        echo "== server $n (port $((port + n))) stopped"
+        return
+    fi
+    if ((SECONDS - startedAt[$n] < quickEnd)); then
+        quickEndings[$n]=$((${quickEndings[$n]:-0} + 1))
+    else
+        quickEndings[$n]=0
+    fi
+    if ((quickEndings[$n] >= triesLimit)); then
+        echo "== server $n (port $((port + n))) ended $triesLimit times in a row within $quickEnd s" \
+            "of its start (status $status); not started again" \
+            "(log: $home/server$n/log/zqserver.log)" >&2
+        return
+    fi
+    pause=$((1 << quickEndings[$n]))
+    echo "== server $n (port $((port + n))) ended (status $status); starting it again in $pause s" >&2
+    sleep "$pause" &
+    roles[$!]="pause $n"
+}
+# Whether a server runs or waits to start again.
+servers_left() {
+    local role
+    for role in "${roles[@]}"; do [ "$role" = nginx ] || return 0; done
+    return 1
+}
+
 trap 'stop_children; exit 0' INT TERM
 for n in 1 2; do
     prepare_server "$home/server$n" $((port + n)) 1
-    (cd "$home/server$n" && exec ./zqserver) &
-    children+=($!)
+    start_server "$n"
 done
 mkdir -p "$home/nginx"
 "$root/tools/cluster-nginx.sh" "$port" "$home/nginx" $((port + 1)) $((port + 2)) >"$home/nginx/nginx.conf"
 nginx -c "$home/nginx/nginx.conf" -p "$home/nginx" -g 'daemon off;' &
-children+=($!)
+roles[$!]=nginx
 echo "== Orvane cluster on http://127.0.0.1:$port/ (servers on ports $((port + 1)) and $((port + 2)), logs under $home/server1/log and $home/server2/log)"
-wait -n "${children[@]}" || true
+while :; do
+    ended='' status=0
+    wait -n -p ended "${!roles[@]}" || status=$?
+    [ -n "$ended" ] || break
+    role=${roles[$ended]}
+    unset "roles[$ended]"
+    case $role in
+        nginx)
+            echo "== nginx ended (status $status)" >&2
+            break
+            ;;
+        "pause "*) start_server "${role#pause }" ;;
+        "server "*) server_ended "${role#server }" "$status" ;;
+    esac
+    if ! servers_left; then
+        echo "== no server left" >&2
+        break
+    fi
+done
 stop_children
+exit 1

@@ -1,12 +1,15 @@
 // The run script on PostgreSQL, as a new user runs it: with a cluster of its own made under the
 // home folder, and with an existing server named by ZQ_PG. First-run setup and sign-in work as on
-// SQLite, a second start keeps the company, and the database password stays in the ini file.
+// SQLite, a second start keeps the company, and the database password stays in the ini file. In
+// cluster mode the cluster keeps serving when one of its servers dies or cannot start.
 #include "E2eDbSupport.h"
 #include "data/sources/DbTestDatabases.h"
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <iostream>
+#include <mutex>
 
 using namespace e2e;
 
@@ -97,6 +100,85 @@ protected:
     int port = 0;
     int runs = 0;
     std::unique_ptr<BackgroundProgram> script;
+};
+
+// The pid of the process that runs the program file; -1 when none does.
+pid_t RunningFrom(const fs::path& program) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code gone;
+        if (fs::read_symlink(entry.path() / "exe", gone) == program)
+            return static_cast<pid_t>(std::stoi(name));
+    }
+    return -1;
+}
+
+// Requests for the sign-in page through the proxy, one after another until stopped, each
+// with the proxy's cookie when one is given; every request's times and whether it was
+// answered.
+class SteadyLoad {
+public:
+    struct Request {
+        std::chrono::steady_clock::time_point start, end;
+        bool answered = false;
+        std::string proxyCookie; // what the proxy's Set-Cookie named
+    };
+
+    SteadyLoad(int port, std::string proxyCookie)
+        : m_thread([this, port, cookie = std::move(proxyCookie)] { Run(port, cookie); }) {}
+    ~SteadyLoad() { Stop(); }
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::vector<Request> Requests() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+    // Waits until the proxy named the server in an answer sent after the time.
+    bool WaitForAnswerFrom(const std::string& server, std::chrono::steady_clock::time_point after,
+                           std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            for (const Request& request : Requests())
+                if (request.start > after && request.answered && request.proxyCookie == server)
+                    return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+private:
+    void Run(int port, const std::string& cookie) {
+        while (!m_stop) {
+            Request request;
+            request.start = std::chrono::steady_clock::now();
+            const Response answer = Fetch(
+                port, "/zq.exe",
+                "Connection: close\r\n" +
+                    (cookie.empty() ? std::string() : "Cookie: orvaneserver=" + cookie + "\r\n"));
+            request.end = std::chrono::steady_clock::now();
+            request.answered = answer.status == "HTTP/1.1 200 OK" &&
+                               answer.body.find("userpass") != std::string::npos;
+            if (auto set = answer.Cookie("orvaneserver"))
+                request.proxyCookie = set->first;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_requests.push_back(request);
+            }
+            // Light load: a few dozen requests a second.
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<Request> m_requests;
+    std::thread m_thread;
 };
 
 } // namespace
@@ -228,4 +310,124 @@ TEST_F(E2eDbRunScript, TheClusterTrialPutsTwoClusteredServersBehindOneAddress) {
     EXPECT_TRUE(Stop());
     // Stopping the script stops both servers and nginx.
     EXPECT_FALSE(WaitForPort(port, 100ms));
+}
+
+TEST_F(E2eDbRunScript, AClusterServerKilledUnderLoadCostsItsBrowsersOneSignInAndIsStartedAgain) {
+    TestDatabase database(Product::PostgreSQL);
+    ASSERT_TRUE(Run({{"ZQ_PG", ExistingServer(database, "Not-Shown-8")}, {"ZQ_CLUSTER", "1"}},
+                    {"server1/log/zqserver.log", "server2/log/zqserver.log"}))
+        << Output();
+    Browser browser(port);
+    ASSERT_TRUE(browser.SetUpAndSignIn("Secret-1")) << browser.Bodies();
+    // The browser's server is the one to die.
+    const std::string victim = browser.CookieValue("orvaneserver");
+    ASSERT_EQ(victim.rfind("127.0.0.1:", 0), 0u) << victim;
+    const int victimPort = std::stoi(victim.substr(10));
+    const int n = victimPort - port;
+    ASSERT_TRUE(n == 1 || n == 2) << victim;
+    const std::string living = "127.0.0.1:" + std::to_string(port + 3 - n);
+    const fs::path program = home / ("server" + std::to_string(n)) / "zqserver";
+    const pid_t killed = RunningFrom(program);
+    ASSERT_GT(killed, 0);
+    const fs::path otherProgram = home / ("server" + std::to_string(3 - n)) / "zqserver";
+    const pid_t other = RunningFrom(otherProgram);
+    ASSERT_GT(other, 0);
+
+    // Browsers new to the proxy, and browsers kept on the server that dies.
+    SteadyLoad newcomers(port, "");
+    SteadyLoad kept(port, victim);
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(newcomers.WaitForAnswerFrom(victim, before, 30s));
+    ASSERT_TRUE(kept.WaitForAnswerFrom(victim, before, 30s));
+
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    // The moment the port refuses connections: the server is gone.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = Connect(victimPort);
+        if (fd < 0)
+            break;
+        ::close(fd);
+        std::this_thread::sleep_for(5ms);
+    }
+    const auto gone = std::chrono::steady_clock::now();
+    ASSERT_LT(gone, deadline);
+
+    // The browser goes on at once on the living server, which asks it to sign in, once.
+    const Response moved = browser.Get("/zq.exe?nextpage=main");
+    EXPECT_EQ(moved.status, "HTTP/1.1 200 OK") << moved;
+    EXPECT_NE(moved.body.find("userpass"), std::string::npos) << moved;
+    EXPECT_EQ(browser.CookieValue("orvaneserver"), living);
+    EXPECT_TRUE(browser.SignIn("Secret-1")) << browser.Bodies();
+    EXPECT_EQ(browser.CookieValue("orvaneserver"), living);
+
+    // The script starts the killed server again; the others ran on. Back on the proxy, it takes
+    // its browsers again once the proxy tries it anew.
+    const auto restartDeadline = std::chrono::steady_clock::now() + 60s;
+    pid_t restarted = -1;
+    while ((restarted = RunningFrom(program)) <= 0 &&
+           std::chrono::steady_clock::now() < restartDeadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_GT(restarted, 0) << Output();
+    EXPECT_NE(restarted, killed);
+    EXPECT_EQ(RunningFrom(otherProgram), other);
+    EXPECT_TRUE(WaitForPort(victimPort, 60s));
+    EXPECT_TRUE(kept.WaitForAnswerFrom(victim, gone, 60s));
+    EXPECT_NE(Output().find("== server " + std::to_string(n) + " (port " +
+                            std::to_string(victimPort) + ") ended (status 137); starting it again"),
+              std::string::npos)
+        << Output();
+    EXPECT_TRUE(browser.IsSignedIn());
+    EXPECT_EQ(browser.CookieValue("orvaneserver"), living);
+
+    // Only a request under way when the server died may have failed; every later one was
+    // answered, by the living server until the killed one was back.
+    newcomers.Stop();
+    kept.Stop();
+    for (SteadyLoad* load : {&newcomers, &kept}) {
+        size_t after = 0;
+        for (const SteadyLoad::Request& request : load->Requests()) {
+            if (request.start > gone)
+                ++after;
+            EXPECT_TRUE(request.answered || request.start <= gone)
+                << "a request "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(request.start - gone)
+                       .count()
+                << " ms after the server was gone failed";
+        }
+        EXPECT_GT(after, 0u);
+    }
+    EXPECT_TRUE(Stop());
+    EXPECT_FALSE(WaitForPort(port, 100ms));
+    EXPECT_EQ(RunningFrom(program), -1);
+}
+
+TEST_F(E2eDbRunScript, AClusterServerThatCannotStartIsGivenUpWhileTheOtherServesEveryBrowser) {
+    TestDatabase database(Product::PostgreSQL);
+    // Another program holds the first server's port: bound, it takes no connections.
+    const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port + 1));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{held};
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_TRUE(Run({{"ZQ_PG", ExistingServer(database, "Not-Shown-9")}, {"ZQ_CLUSTER", "1"}},
+                    {"server2/log/zqserver.log"}))
+        << Output();
+    const std::string first = "== server 1 (port " + std::to_string(port + 1) + ") ended ";
+    EXPECT_TRUE(WaitForText(home / ("output" + std::to_string(runs) + ".txt"),
+                            first + "3 times in a row", 60s, script.get()))
+        << Output();
+    EXPECT_EQ(CountOf(Output(), first + "(status 1); starting it again"), 2u) << Output();
+    EXPECT_EQ(script->Wait(0ms), -1);
+    EXPECT_EQ(RunningFrom(home / "server1" / "zqserver"), -1);
+
+    Browser browser(port);
+    EXPECT_TRUE(browser.SetUpAndSignIn("Secret-1")) << browser.Bodies();
+    EXPECT_EQ(browser.CookieValue("orvaneserver"), "127.0.0.1:" + std::to_string(port + 2));
+    EXPECT_TRUE(Stop());
 }
