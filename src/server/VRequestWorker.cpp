@@ -250,11 +250,12 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
     VAppSocket connection(item.connection);
     // Cleared before the item lets the connection go (it holds a reference till then).
     ActiveConnection active(*this, connection.GetHandle());
-    if ((!readable && !connection.WaitReadable(0, kDataWait)) || !HasRequestHead(connection)) {
+    if ((!readable && !connection.WaitReadable(0, 0)) || !HasRequestHead(connection)) {
         // Nothing to read yet, or only part of a request: a client that is slow or silent. The
-        // worker does not wait for it: the connection waits for more outside the queue again,
-        // with what it has sent so far, until it has been silent too long. A head that has
-        // begun must come whole within its deadline, however it trickles in.
+        // worker does not wait for it, not even a moment: the connection waits for more
+        // outside the queue again, with what it has sent so far, and the worker takes the next
+        // request. A head that has begun must come whole within its deadline, however it
+        // trickles in, counted from when the connection began to wait for it.
         const std::time_t waited = std::time(nullptr) - item.time;
         if (!connection.GetReadAheadView().empty() &&
             waited > static_cast<std::time_t>(m_request.GetLimits().headSeconds)) {
@@ -352,13 +353,10 @@ bool VRequestWorker::HasRequestHead(VAppSocket& connection) {
     // A head that came whole with the last receive needs no further one.
     if (IsRequestHead(connection.GetReadAheadView()))
         return true;
+    // Only what has arrived: the rest of a head that has not is reported when it comes.
+    // (Reported, yet nothing has come: the report was of bytes already read, while the
+    // connection was being served.)
     std::string_view input = connection.GatherInput(kHeadGatherLimit);
-    // Reported, yet nothing has come: the report was of bytes already read (it came while the
-    // connection was being served). It waits for its client again at once.
-    if (input.empty() && !connection.IsPeerClosed())
-        return false;
-    if (!IsRequestHead(input) && connection.WaitForMoreInput(kDataWait))
-        input = connection.GatherInput(kHeadGatherLimit);
     return IsRequestHead(input) || connection.IsPeerClosed() || input.size() >= kHeadGatherLimit;
 }
 

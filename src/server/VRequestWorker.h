@@ -44,8 +44,6 @@ class VRequestWorker : public VNamedThread {
 public:
     // How long a worker waits for a request before it looks at its stop flag.
     static constexpr unsigned int kQueueWait = 600;
-    // How long a queued connection is looked at for a request before it goes back.
-    static constexpr int kDataWait = 50;
     // How long after it was accepted or last answered a connection without a request is kept.
     static constexpr int kIdleLimit = VWaitingConnections::kIdleLimit;
     // How long ReadRequest waits for the first line of a request, in seconds.
@@ -209,7 +207,7 @@ private:
     enum Served { NOT_READ, SERVED, SERVED_NEXT_READ };
     Served ServeOne(VAppSocket& connection, unsigned int served);
     // True when the connection has sent a whole request head (or has closed, or has sent
-    // more than is gathered), taking what has arrived and waiting a little for more.
+    // more than is gathered), taking what has arrived without waiting for more.
     bool HasRequestHead(VAppSocket& connection);
     bool IsRequestHead(std::string_view input) const;
     // Lets go of the request's connection; failures are of no interest any more.

@@ -424,6 +424,52 @@ TEST(E2eCarelessClient, TricklingClientsAreCutOffAtTheirDeadline) {
     EXPECT_EQ(server.WaitForExit(), 0);
 }
 
+// Far more clients than workers that keep sending their request heads a byte at a time: each
+// byte is taken as it comes and the connection waits for the next one away from the worker, so
+// an ordinary request is answered between the bytes all the same. A worker that waited even a
+// moment on each partial head would spend longer on one round of bytes than the ordinary
+// client's receive time-out. Once its deadline has passed, each slow head is closed with 408
+// at its next byte, however many times it went back to wait. The test waits for answers only.
+TEST(E2eCarelessClient, TricklingHeadsLeaveTheWorkerFree) {
+    ServerProcess server(UniqueServiceName(), "WORKERS=1\nHEADTIMEOUT=2\n");
+    WriteBytes(server.GetFolder() / "html" / "a.txt", "alpha");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const int port = server.GetPort();
+
+    constexpr int kTrickling = 150;
+    std::vector<int> slow;
+    for (int i = 0; i < kTrickling; ++i) {
+        slow.push_back(Connect(port));
+        ASSERT_GE(slow.back(), 0);
+        SendAll(slow.back(), "GET /html/a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+    }
+    std::vector<std::string> endings(kTrickling);
+    int open = kTrickling;
+    for (int round = 0; open > 0 && round < 1000; ++round) {
+        for (int i = 0; i < kTrickling; ++i)
+            if (slow[i] >= 0)
+                ::send(slow[i], "x", 1, MSG_NOSIGNAL);
+        ASSERT_EQ(Fetch(port, "/html/a.txt").body, "alpha") << "round " << round;
+        // The next round when the first open slow head is answered, or after a short look.
+        for (int i = 0, looked = 0; i < kTrickling; ++i) {
+            if (slow[i] < 0 || !Answers(slow[i], looked++ ? 0ms : 20ms))
+                continue;
+            endings[i] = Parse(ReceiveAll(slow[i])).status;
+            ::close(slow[i]);
+            slow[i] = -1;
+            --open;
+        }
+    }
+    EXPECT_EQ(open, 0);
+    for (int i = 0; i < kTrickling; ++i) {
+        if (slow[i] >= 0)
+            ::close(slow[i]);
+        EXPECT_EQ(endings[i], "HTTP/1.1 408 Request Timeout") << i;
+    }
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}
+
 TEST(E2eCarelessClient, StoppingDoesNotWaitForClientsThatHoldTheWorkers) {
     ServerProcess server(UniqueServiceName(), "WORKERS=2\n");
     EditIni(server, "SENDTIMEOUT=3000\nRECVTIMEOUT=3000", "SENDTIMEOUT=60000\nRECVTIMEOUT=60000");

@@ -396,8 +396,17 @@ TEST_F(Workers, RefusedAndFailedRequestsDropTheConnectionOnly) {
     again.SendDirect("throw\n", 6);
     EXPECT_EQ("", ReadUntilClosed(again));
 
-    VAppSocket closing = Queue();
-    closing.Close(); // readable at once, and the read finds the peer gone: dropped quietly
+    {
+        // Closed before it is queued: readable at once, and the read finds the peer gone:
+        // dropped quietly. (One that closes while it waits for its client is let go without a
+        // read.)
+        VAppSocket closing = ConnectLoopback(listener.GetPort());
+        VAppSocket accepted = listener.Accept();
+        closing.Close();
+        ASSERT_TRUE(accepted.WaitReadable(5, 0));
+        EXPECT_TRUE(
+            server.GetRequestQueue()->Put(VRequestQueue::Item(accepted, std::time(nullptr))));
+    }
 
     VAppSocket next = Queue();
     next.SendDirect("still there\n", 12);
