@@ -245,31 +245,53 @@ public:
     // A new file in the folder; a folder that has gone (a cleaned temporary folder) is made
     // again.
     std::string CreateFile(const char* prefix) {
+        return InFolder(std::string(), [prefix](const std::string& folder) {
+            return Platform::CreateRandomTempFile(folder, prefix);
+        });
+    }
+    // A nameless file in the folder, the same way: its descriptor, or -1.
+    int OpenNameless(const char* prefix) {
+        return InFolder(-1, [prefix](const std::string& folder) {
+            return Platform::OpenNamelessTempFile(folder, prefix);
+        });
+    }
+
+private:
+    // What make gives in the folder; failed when it fails twice, the folder made again between.
+    template <class Result, class Make>
+    Result InFolder(Result failed, Make make) {
         std::lock_guard lock(m_mutex);
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (m_path.empty())
                 m_path = Platform::CreatePrivateFolder(Platform::GetTempDirectory(), "zq-");
             if (m_path.empty())
-                return std::string();
-            std::string path = Platform::CreateRandomTempFile(m_path, prefix);
-            if (!path.empty())
-                return path;
+                return failed;
+            Result made = make(m_path);
+            if (made != failed)
+                return made;
             m_path.clear();
         }
-        return std::string();
+        return failed;
     }
 
-private:
     std::mutex m_mutex;
     std::string m_path;
 };
 
+PrivateTempFolder& TempFolder() {
+    static PrivateTempFolder folder;
+    return folder;
+}
+
 } // namespace
 
 String GetTempFileName() {
-    static PrivateTempFolder folder;
-    std::string path = folder.CreateFile("ZVN");
+    std::string path = TempFolder().CreateFile("ZVN");
     return path.empty() ? String() : Utf8ToWide(path.c_str());
+}
+
+int OpenNamelessTempFile() {
+    return TempFolder().OpenNameless("ZQB");
 }
 
 bool IsPathSeparator(char16_t c) {

@@ -99,6 +99,9 @@ const String& ProgramName();
 // user, in the process's private folder (mode 0700, made at first use in TMPDIR or /tmp) and
 // returns its full path; an existing file is never reused. Empty on failure.
 String GetTempFileName();
+// Opens a new file for reading and writing in the same folder, already without a name: it
+// goes when its descriptor is closed. The descriptor (not inherited), or -1 on failure.
+int OpenNamelessTempFile();
 
 bool IsPathSeparator(char16_t c);
 // The path as the system takes it: UTF-8, every '\' turned into '/'.

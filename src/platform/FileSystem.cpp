@@ -188,6 +188,25 @@ std::string CreateRandomTempFile(const std::string& directory, const char* prefi
     return std::string();
 }
 
+int OpenNamelessTempFile(const std::string& directory, const char* prefix) {
+    std::string pattern = directory;
+    if (pattern.empty() || pattern.back() != '/')
+        pattern += '/';
+    pattern += prefix;
+    pattern += "XXXXXX";
+    // mkostemp makes the file with mode 0600.
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::unlink(pattern.c_str()) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 int RemoveEmptyFolder(const char* path) {
     return ::rmdir(path) == 0 ? 0 : -1;
 }

@@ -64,6 +64,10 @@ std::string CreatePrivateFolder(const std::string& directory, const char* prefix
 // only by its owner; the names come from a space no one can fill. Returns the path, or empty
 // when it cannot be made.
 std::string CreateRandomTempFile(const std::string& directory, const char* prefix);
+// Creates a new file <directory>/<prefix>XXXXXX, readable only by its owner, opens it for
+// reading and writing and removes its name at once: the file goes with its descriptor,
+// however the process ends. The descriptor (not inherited), or -1.
+int OpenNamelessTempFile(const std::string& directory, const char* prefix);
 // Removes an empty folder: 0 or -1.
 int RemoveEmptyFolder(const char* path);
 

@@ -14,4 +14,9 @@ ProcessHeapUsage GetProcessHeapUsage() {
     return usage;
 }
 
+bool ReturnFreeHeapMemory() {
+    // Trims the top of each arena and releases the whole free pages inside them.
+    return malloc_trim(0) != 0;
+}
+
 } // namespace Vantrel::Platform

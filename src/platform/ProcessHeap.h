@@ -14,4 +14,9 @@ struct ProcessHeapUsage {
 
 ProcessHeapUsage GetProcessHeapUsage();
 
+// Gives the free memory that the allocator keeps, in every thread's arena, back to the system:
+// for after work that needed much memory for a while, so that the process shrinks to what it
+// still uses. True when any memory went back.
+bool ReturnFreeHeapMemory();
+
 } // namespace Vantrel::Platform

@@ -85,7 +85,7 @@ void ReadBody(VAppSocket& connection, uint64_t count, unsigned int chunkSize, in
 } // namespace
 
 RelayRequest::Result RelayRequest::Read(VAppSocket& connection, const VHttpLimits& limits,
-                                        const BodySink& body) {
+                                        const BodySink& body, const BodyStart& start) {
     uint64_t queryLength = 0;
     for (unsigned int lines = 0;; ++lines) {
         if (lines > limits.maxHeaders)
@@ -121,10 +121,11 @@ RelayRequest::Result RelayRequest::Read(VAppSocket& connection, const VHttpLimit
         case RELAY_QUERY: {
             uint64_t limit = contentKind == HTTP_CONTENT_MULTIPART ? limits.maxStreamedBodyBytes
                                                                    : limits.maxBodyBytes;
-            if (queryLength > limit)
+            if (queryLength > limit || (start && !start(queryLength, contentKind)))
                 return RELAY_TOO_LARGE;
+            // A large body of any kind comes in chunks: gathered, it may go to a file.
             unsigned int chunkSize = static_cast<unsigned int>(queryLength);
-            if (contentKind == HTTP_CONTENT_MULTIPART && queryLength >= VHttpRequest::kBodyChunk)
+            if (queryLength >= VHttpRequest::kBodyChunk)
                 chunkSize = VHttpRequest::kBodyChunk;
             ReadBody(connection, queryLength, chunkSize, contentKind, boundary, body);
             break;

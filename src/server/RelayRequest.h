@@ -26,14 +26,18 @@ struct RelayRequest {
         RELAY_TOO_LARGE,
     };
     // Takes the body in the order it comes; last is set on its final (maybe empty) chunk.
-    // A multipart body comes in chunks of VHttpRequest::kBodyChunk, any other whole.
+    // A body comes in chunks of VHttpRequest::kBodyChunk, a shorter one whole.
     using BodySink =
         std::function<void(const unsigned char* bytes, unsigned int count, int contentKind,
                            const Vantrel::NarrowString& boundary, int last)>;
+    // Asked at "[Query]", before any of the body is read, with its length and content kind
+    // (the lines before it are in the fields already); false refuses the body as too large.
+    using BodyStart = std::function<bool(uint64_t length, int contentKind)>;
 
     // Reads the lines after the banner, the body going to the sink as it comes. A line too
     // long or a connection that closes raises the socket's exception.
-    Result Read(VAppSocket& connection, const VHttpLimits& limits, const BodySink& body);
+    Result Read(VAppSocket& connection, const VHttpLimits& limits, const BodySink& body,
+                const BodyStart& start = nullptr);
 
     Vantrel::NarrowString cgiName;
     Vantrel::NarrowString method;

@@ -3,6 +3,7 @@
 #include "base/TextEncoding.h"
 #include "data/sources/VDSException.h"
 #include "data/sql_date.h"
+#include "platform/ProcessHeap.h"
 #include "platform/Random.h"
 #include "server/CookieHeader.h"
 #include "server/RelayRequest.h"
@@ -16,6 +17,7 @@
 #include "server/http/HttpText.h"
 #include "server/http/VAppSocket.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -100,6 +102,8 @@ VRequestWorker::VRequestWorker(VWebServer* server, int index, const NarrowString
     limits.headSeconds = server->GetHeadTimeout();
     limits.bodySeconds = server->GetBodyTimeout();
     limits.bodyBytesPerSecond = server->GetBodyRate();
+    limits.maxAnonymousBodyBytes = server->GetAnonymousBodyLimit();
+    limits.bodyFileBytes = server->GetBodyFileThreshold();
     m_request.SetLimits(limits);
 }
 
@@ -284,6 +288,11 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
 }
 
 VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned int served) {
+    // Whatever ends the request, nothing of it stays with the worker.
+    struct Ending {
+        VRequestWorker& worker;
+        ~Ending() { worker.EndRequest(); }
+    } ending{*this};
     VWaitingConnections* waiting = GetServer()->GetWaitingConnections();
     m_keepAlive = 0;
     VStringArray candidateIds;
@@ -402,6 +411,9 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
     m_formData.Reset();
     m_request.Reset();
     m_rawBody.Release();
+    m_bodyFile.Close();
+    m_bodyFilePassive = false;
+    m_largeBody = false;
     m_relayMode = 1;
     m_secureRequest = 0;
     m_requestKind = REQUEST_STATIC;
@@ -483,7 +495,11 @@ bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString&
         return false;
     m_relayMode = 1;
     try {
-        m_request.Read(connection, ToNarrow(line), BodyCallback, this);
+        m_request.ReadHead(connection, ToNarrow(line));
+        if (!BeginBody(m_request.GetContentLength(), m_request.GetContentKind(),
+                       m_request.GetCookie()))
+            throw VHttpException(HTTP_ERROR_BODY_TOO_LARGE, u"The request body is too large");
+        m_request.ReadBody(connection, BodyCallback, this);
     } catch (const VHttpException& e) {
         VResponseStream stream(connection);
         m_request.WriteBareStatus(stream, e.GetStatusText());
@@ -611,11 +627,14 @@ bool VRequestWorker::ReadRelayedRequest(VAppSocket& connection) {
     m_requestKind = REQUEST_PAGE;
     m_contentKind = HTTP_CONTENT_NONE;
     RelayRequest relayed;
-    RelayRequest::Result result =
-        relayed.Read(connection, m_request.GetLimits(),
-                     [this](const unsigned char* bytes, unsigned int count, int contentKind,
-                            const NarrowString& boundary,
-                            int last) { OnBodyChunk(bytes, count, contentKind, boundary, last); });
+    RelayRequest::Result result = relayed.Read(
+        connection, m_request.GetLimits(),
+        [this](const unsigned char* bytes, unsigned int count, int contentKind,
+               const NarrowString& boundary,
+               int last) { OnBodyChunk(bytes, count, contentKind, boundary, last); },
+        [this, &relayed](uint64_t length, int contentKind) {
+            return BeginBody(length, contentKind, relayed.cookieHeader);
+        });
     switch (result) {
     case RelayRequest::RELAY_READ:
         break;
@@ -699,6 +718,76 @@ void VRequestWorker::GetRequestDatabaseKey(String& key) {
         key = Vantrel::AnsiToWide(m_host);
 }
 
+bool VRequestWorker::BeginBody(uint64_t length, int contentKind, const NarrowString& cookieHeader) {
+    const VHttpLimits& limits = m_request.GetLimits();
+    // Refused unread: a client that has not signed in has no business with a large body, and
+    // reading it would cost the memory or disk it means to take.
+    if (length > limits.maxAnonymousBodyBytes && !NamesSignedInSession(cookieHeader))
+        return false;
+    m_largeBody = length > limits.bodyFileBytes;
+    if (m_largeBody && (contentKind == HTTP_CONTENT_NONE ||
+                        contentKind == HTTP_CONTENT_URLENCODED || contentKind == HTTP_CONTENT_XML))
+        m_bodyFile.Open();
+    return true;
+}
+
+bool VRequestWorker::NamesSignedInSession(const NarrowString& cookieHeader) {
+    VStringArray values;
+    GetCookieValues(cookieHeader, m_cookieNames[COOKIE_SESSION], values);
+    if (values.GetCount() == 0)
+        return false;
+    VSessionManager* manager = GetServer()->GetSessionManager();
+    VScopedLock lock(manager->GetMutex());
+    for (unsigned int i = 0; i < values.GetCount(); ++i) {
+        VSession* session = manager->FindSession(values.Get(i)->SwapLetters());
+        if (session && session->IsLoggedIn())
+            return true;
+    }
+    return false;
+}
+
+void VRequestWorker::ParseBodyFile() {
+    // Read back in pieces, so that the whole body is never in memory; the passive marker is
+    // looked for across the seams of the pieces.
+    constexpr std::string_view marker = "donotremember";
+    std::string piece(VHttpRequest::kBodyChunk, '\0');
+    std::string seam;
+    const uint64_t size = m_bodyFile.GetSize();
+    uint64_t done = 0;
+    m_bodyFile.Rewind();
+    while (done < size) {
+        const size_t got = m_bodyFile.Read(piece.data(), piece.size());
+        if (got == 0)
+            throw Vantrel::Exception(Vantrel::ERROR_SYSTEM); // the file lost bytes
+        done += got;
+        const std::string_view view(piece.data(), got);
+        if (!m_bodyFilePassive) {
+            seam.append(view.substr(0, marker.size() - 1));
+            m_bodyFilePassive = FindNoCase(seam, marker) != std::string_view::npos ||
+                                FindNoCase(view, marker) != std::string_view::npos;
+            seam.assign(view.substr(view.size() - std::min(view.size(), marker.size() - 1)));
+        }
+        m_formData.ParseUrlEncodedPiece(piece.data(), static_cast<unsigned int>(got),
+                                        done >= size ? 1 : 0);
+    }
+    m_bodyFile.Close();
+}
+
+void VRequestWorker::EndRequest() {
+    try {
+        m_formData.Reset();
+    } catch (const Vantrel::Exception&) {
+        // Deleting files the form still owned; nothing to do about a failure here.
+    }
+    m_rawBody.Release();
+    m_bodyFile.Close();
+    if (m_largeBody) {
+        // What a large body took is free by now: the process gives it back.
+        m_largeBody = false;
+        Vantrel::Platform::ReturnFreeHeapMemory();
+    }
+}
+
 int VRequestWorker::BodyCallback(VBuffer& body, unsigned int count, int contentKind,
                                  const NarrowString& boundary, int last, void* data) {
     static_cast<VRequestWorker*>(data)->OnBodyChunk(body.GetData(), count, contentKind, boundary,
@@ -716,6 +805,12 @@ void VRequestWorker::OnBodyChunk(const unsigned char* bytes, unsigned int count,
     case HTTP_CONTENT_XML:
     case HTTP_CONTENT_NONE:
     case HTTP_CONTENT_URLENCODED: {
+        if (m_bodyFile.IsOpen()) {
+            m_bodyFile.Write(bytes, count);
+            if (last && contentKind != HTTP_CONTENT_XML)
+                ParseBodyFile();
+            return;
+        }
         unsigned int size = m_rawBody.GetSize();
         unsigned int extra = count + (last ? 1 : 0);
         if (extra == 0)
@@ -737,6 +832,8 @@ void VRequestWorker::OnBodyChunk(const unsigned char* bytes, unsigned int count,
 }
 
 bool VRequestWorker::IsPassiveBody() const {
+    if (m_bodyFilePassive)
+        return true;
     std::string_view body(reinterpret_cast<const char*>(m_rawBody.GetData()), m_rawBody.GetSize());
     return FindNoCase(body, "donotremember") != std::string_view::npos;
 }

@@ -30,6 +30,7 @@
 #include "server/VRequestQueue.h"
 #include "server/VWaitingConnections.h"
 #include "server/http/VAppSocket.h"
+#include "server/http/VBodyFile.h"
 #include "server/http/VFormData.h"
 #include "server/http/VHttpRequest.h"
 #include "server/http/VResponseStream.h"
@@ -149,7 +150,10 @@ public:
     VResponseStream& GetResponseStream() { return m_stream; }
     VFormData& GetFormData() { return m_formData; }
     // The url-encoded or XML body (a GET's query) followed by one zero byte once complete.
+    // A body larger than the limits' bodyFileBytes is not gathered here: an url-encoded one is
+    // parsed from the body file, an XML one stays there (GetBodyFile) for the request.
     const VBuffer& GetRawBody() const { return m_rawBody; }
+    VBodyFile& GetBodyFile() { return m_bodyFile; }
     int GetRelayMode() const { return m_relayMode; }
     // The request's client is this machine: a direct connection from a loopback address, or a
     // trusted proxy that names a loopback client (a relay's requests name no client).
@@ -221,6 +225,18 @@ private:
     bool ReadRelayedRequest(VAppSocket& connection);
     // Path database key, root and folder redirects, request kind; false after a redirect.
     bool ClassifyHttpTarget(VAppSocket& connection, bool hadVersion);
+    // Before a body is read (its length and kind known from the head): false when it is to be
+    // refused unread, the body of a request without a signed-in session being larger than
+    // the limit for one; otherwise a large body that would be gathered whole gets the body
+    // file.
+    bool BeginBody(uint64_t length, int contentKind, const Vantrel::NarrowString& cookieHeader);
+    // Whether one of the header's session cookies names a signed-in session.
+    bool NamesSignedInSession(const Vantrel::NarrowString& cookieHeader);
+    // Parses the url-encoded body in the body file, a piece at a time, and lets the file go.
+    void ParseBodyFile();
+    // After a request: lets go of its form, its body and, after a large body, of the free
+    // memory the allocator keeps.
+    void EndRequest();
     // Consumes one chunk of the body (or of a GET's query).
     void OnBodyChunk(const unsigned char* bytes, unsigned int count, int contentKind,
                      const Vantrel::NarrowString& boundary, int last);
@@ -261,6 +277,12 @@ private:
     VAppSocket m_unconnected;
     VFormData m_formData;
     VBuffer m_rawBody;
+    // A large gathered body, in place of the raw body.
+    VBodyFile m_bodyFile;
+    // The body file held "donotremember" (what IsPassiveBody looks for in the raw body).
+    bool m_bodyFilePassive = false;
+    // The request's body was larger than the limits' bodyFileBytes.
+    bool m_largeBody = false;
     Vantrel::NarrowString m_rootRedirect;
     int m_relayMode = 1;
     // A proxy trusted as relays are said the request came over HTTPS.

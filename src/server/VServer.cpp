@@ -62,6 +62,10 @@ constexpr unsigned int maxSocketTimeout = 0x7FFFFFFF;
 constexpr unsigned int defaultHeadTimeout = 10;
 constexpr unsigned int defaultBodyTimeout = 60;
 constexpr unsigned int defaultBodyRate = 1024;
+// The largest body of a request without a signed-in session, and the size above which a body
+// gathered whole goes to a file, in KiB.
+constexpr unsigned int defaultAnonymousBodyKiB = 64;
+constexpr unsigned int defaultBodyFileKiB = 1024;
 // What one session's uploaded files may take on disk, in MiB.
 constexpr unsigned int defaultUploadMegabytes = 256;
 } // namespace
@@ -560,6 +564,8 @@ int VServer::LoadConfiguration() {
     m_headTimeout = positive(u"HEADTIMEOUT", defaultHeadTimeout);
     m_bodyTimeout = positive(u"BODYTIMEOUT", defaultBodyTimeout);
     m_bodyRate = positive(u"BODYRATE", defaultBodyRate);
+    m_anonymousBodyLimit = uint64_t{positive(u"ANONYMOUSBODYKB", defaultAnonymousBodyKiB)} * 1024;
+    m_bodyFileThreshold = uint64_t{positive(u"BODYFILEKB", defaultBodyFileKiB)} * 1024;
     m_databaseLingeringTime = ReadBounded(u"SERVER", u"DATABASELINGERING", 0,
                                           GetMinDatabaseLingering(), GetMaxDatabaseLingering());
 
@@ -613,6 +619,8 @@ LOCKED_GETTER(uint64_t, GetSessionUploadLimit, m_sessionUploadLimit)
 LOCKED_GETTER(unsigned int, GetHeadTimeout, m_headTimeout)
 LOCKED_GETTER(unsigned int, GetBodyTimeout, m_bodyTimeout)
 LOCKED_GETTER(unsigned int, GetBodyRate, m_bodyRate)
+LOCKED_GETTER(uint64_t, GetAnonymousBodyLimit, m_anonymousBodyLimit)
+LOCKED_GETTER(uint64_t, GetBodyFileThreshold, m_bodyFileThreshold)
 
 #undef LOCKED_GETTER
 

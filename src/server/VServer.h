@@ -188,6 +188,12 @@ public:
     unsigned int GetHeadTimeout();
     unsigned int GetBodyTimeout();
     unsigned int GetBodyRate();
+    // What a request body may take of the server, in bytes: RECEPTION/ANONYMOUSBODYKB, the
+    // largest body of a request without a signed-in session, in KiB (missing or 0: 64; a
+    // larger one is refused before it is read); RECEPTION/BODYFILEKB, the size in KiB above
+    // which a body that is gathered whole goes to a temporary file (missing or 0: 1024).
+    uint64_t GetAnonymousBodyLimit();
+    uint64_t GetBodyFileThreshold();
 
     // What the server's threads (reception, monitor, workers) ask of the server.
     // The server log; null while there is none, and the threads then log nothing.
@@ -299,6 +305,8 @@ private:
     unsigned int m_headTimeout = 10;
     unsigned int m_bodyTimeout = 60;
     unsigned int m_bodyRate = 1024;
+    uint64_t m_anonymousBodyLimit = 64 * 1024;
+    uint64_t m_bodyFileThreshold = 1024 * 1024;
     Vantrel::String m_descriptorPath;
 
     std::unique_ptr<VReceptionThread> m_reception;

@@ -546,7 +546,9 @@ TEST(E2eCarelessClient, StaticFilesAreHeldOnceAndWithinTheirBound) {
 
 TEST(E2eCarelessClient, UploadsAreKeptPrivateAndBoundedPerSession) {
     std::string name = UniqueServiceName();
-    ServerProcess server(name, "UPLOADMEGABYTES=1\n");
+    // The uploads come from a session that has not signed in: the limit on its bodies is
+    // raised to let them in.
+    ServerProcess server(name, "UPLOADMEGABYTES=1\nANONYMOUSBODYKB=1024\n");
     server.AddCompany("127.0.0.1");
     fs::path temp = server.GetFolder() / "temp";
     fs::create_directories(temp);

@@ -27,7 +27,8 @@ std::string StatusOf(const std::string& answer) {
 } // namespace
 
 TEST(E2eHostileForm, AnOrdinaryRequestIsAnsweredWhileHostileFormsAreInFlight) {
-    ServerProcess server(UniqueServiceName(), "WORKERS=2\n");
+    // The forms come without a session: the limit on such bodies is raised to let them in.
+    ServerProcess server(UniqueServiceName(), "WORKERS=2\nANONYMOUSBODYKB=256\n");
     server.AddCompany("127.0.0.1");
     ASSERT_TRUE(server.StartServing()) << server.Log();
     const int port = server.GetPort();

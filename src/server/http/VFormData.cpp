@@ -86,6 +86,7 @@ void VFormData::Reset() {
     m_partValue.Clear();
     m_partBytes.clear();
     m_carry.clear();
+    m_urlText = UrlText();
     m_filePart = 0;
     m_inData = 0;
     m_expectingName = 1;
@@ -186,14 +187,48 @@ void VFormData::ParseUrlEncoded(const char* bytes, unsigned int length) {
     if (length == 0 || !bytes)
         return;
     CountBodyBytes(length);
+    UrlText text;
+    ScanUrlEncoded(text, bytes, length, true);
+}
+
+void VFormData::ParseUrlEncodedPiece(const char* bytes, unsigned int length, int last) {
+    if (!bytes)
+        length = 0;
+    CountBodyBytes(length);
+    UrlText& text = m_urlText;
+    const char* data = bytes;
+    unsigned int size = length;
+    std::string joined;
+    if (!text.carry.empty()) {
+        joined = text.carry;
+        joined.append(bytes, length);
+        data = joined.data();
+        size = static_cast<unsigned int>(joined.size());
+    }
+    const unsigned int decided = ScanUrlEncoded(text, data, size, last != 0);
+    text.carry.assign(data + decided, size - decided);
+    if (last)
+        text = UrlText();
+}
+
+unsigned int VFormData::ScanUrlEncoded(UrlText& text, const char* bytes, unsigned int length,
+                                       bool last) {
+    if (text.ended)
+        return length;
     // A carriage return, line feed or zero byte ends the text; escapes never reach past it.
     unsigned int end = 0;
     while (end < length && bytes[end] != '\r' && bytes[end] != '\n' && bytes[end] != 0)
         ++end;
+    if (end < length) {
+        text.ended = true;
+        last = true;
+    }
+    // The longest escape, two escaped surrogates, takes twelve bytes: one nearer the end of a
+    // piece waits for the next piece.
+    constexpr unsigned int longestEscape = 12;
 
-    std::string name;
-    std::string value;
-    bool inValue = false;
+    std::string& name = text.name;
+    std::string& value = text.value;
     auto quad = [bytes](unsigned int at) {
         return static_cast<char16_t>(HexDigit(bytes[at]) * 4096 + HexDigit(bytes[at + 1]) * 256 +
                                      HexDigit(bytes[at + 2]) * 16 + HexDigit(bytes[at + 3]));
@@ -201,8 +236,10 @@ void VFormData::ParseUrlEncoded(const char* bytes, unsigned int length) {
     unsigned int i = 0;
     while (i < end) {
         char c = bytes[i];
-        std::string& out = inValue ? value : name;
+        std::string& out = text.inValue ? value : name;
         if (c == '%') {
+            if (!last && end - i < longestEscape)
+                return i;
             if (i + 1 < end && bytes[i + 1] == 'u') {
                 if (end - i < 6) {
                     // "%u" without four characters after it: dropped, the rest read as it is.
@@ -234,17 +271,28 @@ void VFormData::ParseUrlEncoded(const char* bytes, unsigned int length) {
         }
         if (c == '+') {
             out += ' ';
-        } else if (c == '=' && !inValue) {
-            inValue = true;
+        } else if (c == '=' && !text.inValue) {
+            text.inValue = true;
         } else if (c == '&') {
             EndUrlPair(name, value);
-            inValue = false;
+            text.inValue = false;
         } else {
-            out += c;
+            // Ordinary bytes are taken in runs.
+            unsigned int run = i + 1;
+            while (run < end && bytes[run] != '%' && bytes[run] != '+' && bytes[run] != '&' &&
+                   bytes[run] != '=')
+                ++run;
+            out.append(bytes + i, run - i);
+            i = run;
+            continue;
         }
         ++i;
     }
-    EndUrlPair(name, value);
+    if (last) {
+        EndUrlPair(name, value);
+        text.inValue = false;
+    }
+    return length;
 }
 
 // --- Multipart body ---

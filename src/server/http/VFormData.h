@@ -103,6 +103,11 @@ public:
     // length or at the first carriage return, line feed or zero byte. Never rejects input;
     // only the limits raise.
     void ParseUrlEncoded(const char* bytes, unsigned int length);
+    // The same for an url-encoded text that comes in pieces, in order: last is set for the
+    // piece that ends it (an empty one will do). The fields are those of ParseUrlEncoded over
+    // the whole text; what a piece leaves undecided (an escape cut off at its end) waits for
+    // the next one.
+    void ParseUrlEncodedPiece(const char* bytes, unsigned int length, int last);
 
     // Consumes one chunk of a multipart/form-data body with the given boundary (the text after
     // "boundary=" of the content type); last is set for the chunk that completes the body.
@@ -128,6 +133,17 @@ private:
     // Add for the parsers: raises when the field limit is reached.
     void AddParsed(const Vantrel::String& name, const Vantrel::String& value, int indirect,
                    int file);
+    // Where an url-encoded text stands between its pieces.
+    struct UrlText {
+        std::string name;
+        std::string value;
+        bool inValue = false;
+        bool ended = false; // a carriage return, line feed or zero byte came: the rest is ignored
+        std::string carry;  // the bytes of the last piece still undecided
+    };
+    // Decodes the bytes into the text's pairs; last: they end the text. Returns how many were
+    // decided (the rest must come again with the next piece).
+    unsigned int ScanUrlEncoded(UrlText& text, const char* bytes, unsigned int length, bool last);
     // Finishes the pair in progress of ParseUrlEncoded.
     void EndUrlPair(std::string& name, std::string& value);
     // Runs the multipart state machine over data; pos is where it stopped.
@@ -142,6 +158,9 @@ private:
 
     VFormLimits m_limits;
     uint64_t m_bodyBytes = 0;
+
+    // The url-encoded text that comes in pieces.
+    UrlText m_urlText;
 
     // Multipart parser state.
     Vantrel::String m_partName;

@@ -82,6 +82,7 @@ void VHttpRequest::Reset() {
     m_origin.Clear();
     m_referer.Clear();
     m_contentType.Clear();
+    m_boundary.Clear();
     m_contentLength = 0;
     if (m_body.GetSize() != 0)
         m_body.Release();
@@ -104,6 +105,11 @@ int VHttpRequest::ClassifyContentType(const NarrowString& contentType, NarrowStr
 
 void VHttpRequest::Read(VSocketHandle& connection, const NarrowString& requestLine,
                         VHttpBodyCallback callback, void* callbackData) {
+    ReadHead(connection, requestLine);
+    ReadBody(connection, callback, callbackData);
+}
+
+void VHttpRequest::ReadHead(VSocketHandle& connection, const NarrowString& requestLine) {
     Reset();
     std::string_view line = ViewOf(requestLine);
     m_method = ToNarrow(TrimView(line.substr(0, 4)));
@@ -120,10 +126,13 @@ void VHttpRequest::Read(VSocketHandle& connection, const NarrowString& requestLi
     m_contentKind = HTTP_CONTENT_NONE;
     m_keepAlive = 0;
 
-    NarrowString boundary;
-    ReadHeaders(connection, boundary);
+    ReadHeaders(connection, m_boundary);
+}
+
+void VHttpRequest::ReadBody(VSocketHandle& connection, VHttpBodyCallback callback,
+                            void* callbackData) {
     if (m_contentLength != 0)
-        ReadBody(connection, boundary, callback, callbackData);
+        ReceiveBody(connection, callback, callbackData);
     Drain(connection);
 }
 
@@ -218,8 +227,9 @@ int VHttpRequest::ReceiveSome(VSocketHandle& connection, void* buffer, int size)
     return got;
 }
 
-void VHttpRequest::ReadBody(VSocketHandle& connection, const NarrowString& boundary,
-                            VHttpBodyCallback callback, void* callbackData) {
+void VHttpRequest::ReceiveBody(VSocketHandle& connection, VHttpBodyCallback callback,
+                               void* callbackData) {
+    const NarrowString& boundary = m_boundary;
     const uint64_t length = m_contentLength;
     const int64_t start = m_clock();
     // Waits for the next bytes no longer than the body's time allows: the total deadline, and

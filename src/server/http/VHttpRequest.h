@@ -49,6 +49,12 @@ struct VHttpLimits {
     uint64_t maxBodyBytes = 16ull * 1024 * 1024;
     // A multipart body handed to the body callback in chunks (uploads).
     uint64_t maxStreamedBodyBytes = 128ull * 1024 * 1024;
+    // Any body of a request that names no signed-in session: the worker refuses a larger one
+    // before reading it.
+    uint64_t maxAnonymousBodyBytes = 64 * 1024;
+    // A body the worker would gather whole that is larger than this goes to a temporary file
+    // as it comes, not into memory.
+    uint64_t bodyFileBytes = 1024 * 1024;
     // The seconds a request head may take to come whole, counted from when its connection was
     // ready for it (the worker refuses a slower one).
     unsigned int headSeconds = 10;
@@ -100,6 +106,12 @@ public:
     // and VHttpException for a broken limit.
     void Read(VSocketHandle& connection, const Vantrel::NarrowString& requestLine,
               VHttpBodyCallback callback = nullptr, void* callbackData = nullptr);
+    // Read in two steps, so that the caller can look at the head before any of the body is
+    // read: ReadHead reads the headers, ReadBody the body (when the head announced one) and
+    // the line break some browsers send after it.
+    void ReadHead(VSocketHandle& connection, const Vantrel::NarrowString& requestLine);
+    void ReadBody(VSocketHandle& connection, VHttpBodyCallback callback = nullptr,
+                  void* callbackData = nullptr);
 
     // Responses. WriteStatus starts a header block that content headers complete: the status
     // line, Server, Date, Expires (end of today) when asked, Connection and the security headers
@@ -160,8 +172,7 @@ public:
 
 private:
     void ReadHeaders(VSocketHandle& connection, Vantrel::NarrowString& boundary);
-    void ReadBody(VSocketHandle& connection, const Vantrel::NarrowString& boundary,
-                  VHttpBodyCallback callback, void* callbackData);
+    void ReceiveBody(VSocketHandle& connection, VHttpBodyCallback callback, void* callbackData);
     static int ReceiveSome(VSocketHandle& connection, void* buffer, int size);
     void Drain(VSocketHandle& connection);
     // The file a decoded static path names; empty when it names none.
@@ -190,6 +201,8 @@ private:
     // The header line being read: its room serves every line of every request.
     std::string m_line;
     Vantrel::NarrowString m_contentType;
+    // The multipart boundary of the content type, for the body callback.
+    Vantrel::NarrowString m_boundary;
     int m_contentKind = HTTP_CONTENT_NONE;
     int m_keepAlive = 0;
     uint64_t m_contentLength = 0;

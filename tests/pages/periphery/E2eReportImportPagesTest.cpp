@@ -2,7 +2,10 @@
 #include "pages/E2eCompanyPages.h"
 #include "pages/E2eFormAsShown.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 using e2e::Response;
 
@@ -20,6 +23,19 @@ std::string Utf16(const std::string& text) {
         bytes.push_back('\0');
     }
     return bytes;
+}
+
+// Where the server's descriptors that hold a request body's file point.
+std::vector<std::string> BodyFilesOf(pid_t pid) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.find("/ZQB") != std::string::npos)
+            files.push_back(target);
+    }
+    return files;
 }
 
 } // namespace
@@ -350,6 +366,53 @@ TEST_P(E2eReportImportPages, AnImportTellsWhichRecordsItStoredAndWhyItRefusedThe
         EXPECT_FALSE(Has(page, engine)) << engine << "\n" << page.body;
     EXPECT_EQ(Activities("Id IN (51, 52)"), 2);
     EXPECT_EQ(Activities("Name = 'Again'"), 0);
+}
+
+TEST_P(E2eReportImportPages, LargeSignedInPostsArriveWholeAndLeaveNoBodyFileBehind) {
+    AddProject();
+    SignInAsAdministrator();
+    const std::vector<std::pair<std::string, std::string>> form = {
+        {"module", "bulkdata"},       {"function", "importflatfile"},
+        {"inputtable", "Activities"}, {"filereference", "importfile"},
+        {"nextpage", "substitutes"},  {"errorpage", "substitutes"}};
+    // An import file of well over a megabyte: every record arrives, the last one whole.
+    const std::string description(200, 'd');
+    std::string records;
+    int count = 0;
+    for (; records.size() < 700 * 1024; ++count)
+        records += std::to_string(1000 + count) + ",Activity " + std::to_string(count) + " " +
+                   std::string(180, 'n') + ",C" + std::to_string(count) + "," + description +
+                   ",1\r\n";
+    Response imported = Upload(form, "many.csv", Utf16(records));
+    EXPECT_EQ(imported.body, "[][][]") << imported.raw.substr(0, 500);
+    EXPECT_EQ(Activities(), count);
+    EXPECT_EQ(Activities(("Id = " + std::to_string(999 + count) + " AND Code = 'C" +
+                          std::to_string(count - 1) + "' AND Description = '" + description + "'")
+                             .c_str()),
+              1);
+
+    // A form as large, its fields after the first megabyte: read back from its file. (The
+    // padding comes in fields of a size a page may copy.)
+    std::string pad;
+    for (int i = 0; pad.size() < 1536 * 1024; ++i)
+        pad += "pad" + std::to_string(i) + "=" + std::string(800, 'p') + "&";
+    Response note = Send(pad + "module=updatetasknote&errorpage=error&function=add&"
+                               "%2ATaskNote.TaskID=101&%2ATaskNote.Subject=Lar%67e&"
+                               "%2ATaskNote.Body=A+large+form");
+    EXPECT_EQ(note.status, "HTTP/1.1 200 OK") << note.raw.substr(0, 500);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote WHERE Subject = 'Large' AND "
+                        u"Body = 'A large form'"),
+              1);
+    // An XML body as large goes to the XML answer.
+    Response api = e2e::Post(m_server->GetPort(), "/acme/zq.exe", "text/xml",
+                             "<Request>" + std::string(1536 * 1024, ' ') + "</Request>", m_headers);
+    EXPECT_TRUE(Has(api, "<Response Status=\"Error\">")) << api.raw.substr(0, 500);
+
+    // No body's file outlives its request.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!BodyFilesOf(m_server->GetPid()).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(BodyFilesOf(m_server->GetPid()), std::vector<std::string>());
 }
 
 TEST_P(E2eReportImportPages, HeapDiagnosticsAnswerAdministratorsOnTheirPage) {

@@ -116,8 +116,6 @@ std::vector<std::string> Items(const VFormData& form) {
     return items;
 }
 
-} // namespace
-
 TEST(FormDataTest, LaterFieldsComeFirstAndIndirectionsAreFollowed) {
     VFormData form;
     ParseUrl(form, "a=1&b=2&a=3");
@@ -164,11 +162,13 @@ TEST(FormDataTest, IndirectionChainsEndAfterABoundedNumberOfHops) {
     }
 }
 
-TEST(FormDataTest, UrlEncodedTextsDecode) {
-    struct Case {
-        std::string body;
-        std::vector<std::string> items;
-    } cases[] = {
+struct UrlCase {
+    std::string body;
+    std::vector<std::string> items;
+};
+
+const std::vector<UrlCase>& UrlCases() {
+    static const std::vector<UrlCase> cases = {
         {"v=a+b%26c", {"v=a b&c"}},
         {"v=%u00e9&w=%C3%A9&x=%u00E9t%C3%A9", {"v=\xC3\xA9", "w=\xC3\xA9", "x=\xC3\xA9t\xC3\xA9"}},
         {"n%61me=x%3dy=z", {"name=x=y=z"}},
@@ -179,6 +179,7 @@ TEST(FormDataTest, UrlEncodedTextsDecode) {
         {"@=v&@ref=a", {"ref=a @"}},
         // A character beyond 16 bits comes as two escaped surrogates.
         {"s=%uD83D%uDE00", {"s=\xF0\x9F\x98\x80"}},
+        {"s=%uD83D%uDE00%uD83D%uDE00&t=1", {"s=\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "t=1"}},
         // Undecodable digits count as 0; incomplete escapes at the end are dropped.
         {"z=%4g", {"z=@"}},
         // A decoded zero byte ends the text it is in.
@@ -190,12 +191,55 @@ TEST(FormDataTest, UrlEncodedTextsDecode) {
         {"p=%u1234", {"p=\xE1\x88\xB4"}},
         // The escape does not reach past a line end.
         {"p=%4\r\nq=1", {"p=4"}},
+        {"p=%u12\r\n%41=1", {"p=12"}},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+// Feeds the text in pieces cut at the given positions, the last piece flagged.
+void FeedUrl(VFormData& form, const std::string& text, std::vector<size_t> cuts) {
+    cuts.push_back(text.size());
+    size_t start = 0;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        form.ParseUrlEncodedPiece(text.data() + start, static_cast<unsigned int>(cuts[i] - start),
+                                  i + 1 == cuts.size() ? 1 : 0);
+        start = cuts[i];
+    }
+}
+
+} // namespace
+
+TEST(FormDataTest, UrlEncodedTextsDecode) {
+    for (const UrlCase& c : UrlCases()) {
         VFormData form;
         ParseUrl(form, c.body);
         EXPECT_EQ(Items(form), c.items) << c.body;
     }
+}
+
+TEST(FormDataTest, UrlEncodedPiecesGiveTheFieldsOfTheWholeTextWhereverTheyAreCut) {
+    for (const UrlCase& c : UrlCases()) {
+        SCOPED_TRACE(c.body);
+        for (size_t cut = 0; cut <= c.body.size(); ++cut) {
+            VFormData form;
+            FeedUrl(form, c.body, {cut});
+            EXPECT_EQ(Items(form), c.items) << "cut at " << cut;
+        }
+        std::vector<size_t> bytes;
+        for (size_t i = 1; i < c.body.size(); ++i)
+            bytes.push_back(i);
+        VFormData bytewise;
+        FeedUrl(bytewise, c.body, bytes);
+        EXPECT_EQ(Items(bytewise), c.items) << "a byte at a time";
+    }
+    // A form starts afresh after its last piece and after Reset, whatever was left undecided.
+    VFormData form;
+    form.ParseUrlEncodedPiece("a=1%u00", 7, 0);
+    form.Reset();
+    FeedUrl(form, "b=2&c=%u00e9", {8});
+    EXPECT_EQ(Items(form), (std::vector<std::string>{"b=2", "c=\xC3\xA9"}));
+    form.ParseUrlEncodedPiece("d=4", 3, 1);
+    EXPECT_EQ(Items(form), (std::vector<std::string>{"b=2", "c=\xC3\xA9", "d=4"}));
 }
 
 TEST(FormDataTest, MultipartFieldsAndFiles) {
