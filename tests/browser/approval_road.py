@@ -21,9 +21,9 @@ from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (add_project, add_user, choose, click, errors, set_supervisor,  # noqa: E402
-                           shown, sign_in, sign_in_admin, sign_out, type_into, user_id,
+                           shown, sign_in, sign_out, type_into, user_id,
                            value, open_admin, add_path, set_paths, this_week,
-                           add_approver_type,
+                           add_approver_type, answer,
                            ADMIN_PASSWORD)
 from foreign_site_road import on_each_product  # noqa: E402
 
@@ -90,32 +90,6 @@ def enter_week(road, hours, comment=None):
     road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']").click()
     shown(road, "Timesheet")
     road.check(not errors(road), "the week is submitted: %s" % errors(road))
-
-
-LISTS = {"timesheets": ("Timesheets:", "Timesheets waiting for your approval"),
-         "expenses": ("Expense sheets:", "Expense sheets waiting for your approval"),
-         "timeoff": ("Time-off requests:", "Time off waiting for your approval")}
-
-
-def answer(road, login, function, comment, kind="timesheets"):
-    """The approver answers the one sheet of the kind that waits for him."""
-    if login == "admin":
-        sign_in_admin(road)
-    else:
-        sign_in(road, login)
-    link, title = LISTS[kind]
-    road.check("Waiting for your approval" in road.driver.page_source,
-               "the start page tells %s what waits" % login)
-    road.driver.find_element(By.PARTIAL_LINK_TEXT, link).click()
-    shown(road, title)
-    road.audit("the %s waiting for %s" % (kind, login))
-    road.driver.find_element(By.CSS_SELECTOR, "td form input[type='text']").send_keys(comment)
-    road.driver.find_element(By.XPATH, "//td/form//button[text()='%s']" % function).click()
-    shown(road, title)
-    road.check(not errors(road), "%s's %s is taken: %s" % (login, function, errors(road)))
-    road.check("Nothing waits for your approval here." in road.driver.page_source,
-               "nothing waits for %s after the answer" % login)
-    sign_out(road)
 
 
 def status(company, table, key):

@@ -423,16 +423,73 @@ def add_group_member(road, company, group_set, group, login):
                "%s is a member of %s" % (login, group))
 
 
-def set_up_supervised(road, company, kind):
-    """From first-run setup: Olga works, Sam supervises her, and her sheets of the kind go
+def set_up_supervised(road, company, *kinds):
+    """From first-run setup: Olga works, Sam supervises her, and her sheets of each kind go
     along a path of one level, her supervisor; the administrator is signed out after."""
     road.first_sign_in(ADMIN_PASSWORD)
     add_user(road, "Olga", "Owner", "olga")
     add_user(road, "Sam", "Supervisor", "sam")
     set_supervisor(road, company, "olga", "Supervisor, Sam")
-    add_path(road, company, kind, "Supervisor", ("Supervisor",))
-    set_paths(road, company, "olga", {kind: "Supervisor"})
+    for kind in kinds:
+        add_path(road, company, kind, "Supervisor", ("Supervisor",))
+    set_paths(road, company, "olga", {kind: "Supervisor" for kind in kinds})
     sign_out(road)
+
+
+# The waiting list of each sheet kind: the start page's link to it and its heading.
+WAITING_LISTS = {"timesheets": ("Timesheets:", "Timesheets waiting for your approval"),
+                 "expenses": ("Expense sheets:", "Expense sheets waiting for your approval"),
+                 "timeoff": ("Time-off requests:", "Time off waiting for your approval")}
+
+
+def answer(road, login, function, comment, kind="timesheets"):
+    """The approver signs in, follows the start page to the waiting list of the kind and
+    answers its one sheet with the button named (Approve, Reject) and the comment; signs out."""
+    if login == "admin":
+        sign_in_admin(road)
+    else:
+        sign_in(road, login)
+    link, title = WAITING_LISTS[kind]
+    road.check("Waiting for your approval" in road.driver.page_source,
+               "the start page tells %s what waits" % login)
+    road.driver.find_element(By.PARTIAL_LINK_TEXT, link).click()
+    shown(road, title)
+    road.audit("the %s waiting for %s" % (kind, login))
+    road.driver.find_element(By.CSS_SELECTOR, "td form input[type='text']").send_keys(comment)
+    road.driver.find_element(By.XPATH, "//td/form//button[text()='%s']" % function).click()
+    shown(road, title)
+    road.check(not errors(road), "%s's %s is taken: %s" % (login, function, errors(road)))
+    road.check("Nothing waits for your approval here." in road.driver.page_source,
+               "nothing waits for %s after the answer" % login)
+    sign_out(road)
+
+
+def add_project_rate(road, project, day, rate):
+    """A billing rate of the project (by id) from the day on, added on the project's page."""
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/project&id=%d" % project)
+    shown(road, "Project")
+    type_into(road, "rdate", day)
+    type_into(road, "rrate", rate)
+    road.click(road.driver.find_element(By.XPATH, "//input[@id='rrate']/following::button[1]"))
+    shown(road, "Project")
+    road.check(not errors(road), "the rate %s from %s is added: %s" % (rate, day, errors(road)))
+
+
+TIMESHEET_CELL = "module:Timesheet1.Row%d.Cell%d.%s"
+
+
+def timesheet_cell(road, row, day, name):
+    """A box of the timesheet grid: the line's key (11, 12 ... stored lines, 31, 32 ... new
+    ones), the day (1 is the period's first) and the box (Duration, StartTime, EndTime,
+    Comments)."""
+    return road.driver.find_element(By.NAME, TIMESHEET_CELL % (row, day, name))
+
+
+def enter_day(road, row, day, hours, start, end, note):
+    """A day of a timesheet line typed into its empty boxes."""
+    for name, text in (("Duration", hours), ("StartTime", start), ("EndTime", end),
+                       ("Comments", note)):
+        timesheet_cell(road, row, day, name).send_keys(text)
 
 
 def add_tax_code(road, company, name, formula):
@@ -448,12 +505,20 @@ def add_tax_code(road, company, name, formula):
     return value(company, "SELECT Id FROM TaxCode WHERE Name = '%s'" % name)
 
 
-def add_expense_type(road, company, name, tax_codes=()):
-    """An expense type from the expense types page, using the tax codes named; gives its id."""
+def add_expense_type(road, company, name, tax_codes=(), per_unit=None):
+    """An expense type from the expense types page, using the tax codes named, charged per
+    unit when per_unit gives its unit and rate in the base currency; gives its id."""
     open_admin(road, "Expense types", "Expense types")
-    road.driver.find_element(By.LINK_TEXT, "Add an expense type").click()
+    if per_unit:
+        road.driver.find_element(By.LINK_TEXT, "Add an expense type charged per unit").click()
+    else:
+        road.driver.find_element(By.LINK_TEXT, "Add an expense type").click()
     shown(road, "Expense type")
     type_into(road, "xname", name)
+    if per_unit:
+        type_into(road, "xunit", per_unit[0])
+        type_into(road, "xrate", per_unit[1])
+        road.audit("the new expense type charged per unit")
     for code in tax_codes:
         road.driver.find_element(By.XPATH, "//label[text()='%s']" % code).click()
     click_button(road, "Save")

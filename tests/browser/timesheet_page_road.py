@@ -19,12 +19,11 @@ from selenium.webdriver.support.ui import Select
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from company_pages import (ADMIN_PASSWORD, add_project, add_task, add_user, choose,  # noqa: E402
-                           click, click_button, errors, rows, shown, sign_in, sign_out,
-                           this_week, type_into, user_id, value)
+from company_pages import (ADMIN_PASSWORD, add_project, add_project_rate, add_task,  # noqa: E402
+                           add_user, choose, click, click_button, enter_day, errors, rows,
+                           shown, sign_in, sign_out, this_week, timesheet_cell, user_id,
+                           value)
 from foreign_site_road import on_each_product  # noqa: E402
-
-CELL = "module:Timesheet1.Row%d.Cell%d.%s"
 
 
 def set_up(road, company, product):
@@ -42,13 +41,7 @@ def set_up(road, company, product):
     choose(road, "pbillable", "Billable")
     click(road, "form.card button")
     shown(road, "Projects")
-    driver.get(page)
-    shown(road, "Project")
-    type_into(road, "rdate", this_week(0)[:4] + "-01-01")
-    type_into(road, "rrate", "120")
-    road.click(driver.find_element(By.XPATH, "//input[@id='rrate']/following::button[1]"))
-    shown(road, "Project")
-    road.check(not errors(road), "%s: the rate is added: %s" % (product, errors(road)))
+    add_project_rate(road, project, this_week(0)[:4] + "-01-01", "120")
     choose(road, "tuser", "Olga Owner")
     driver.find_element(By.XPATH, "//select[@id='tuser']/following::button[1]").click()
     shown(road, "Project")
@@ -67,17 +60,6 @@ def set_up(road, company, product):
                "%s: Archive is closed" % product)
     sign_out(road)
     return project
-
-
-def field(road, row, day, name):
-    return road.driver.find_element(By.NAME, CELL % (row, day, name))
-
-
-def enter(road, row, day, hours, start, end, note):
-    """A day of a line typed into its empty boxes."""
-    for name, text in (("Duration", hours), ("StartTime", start), ("EndTime", end),
-                       ("Comments", note)):
-        field(road, row, day, name).send_keys(text)
 
 
 def go(road, company, product):
@@ -100,12 +82,12 @@ def go(road, company, product):
 
     # Design on Monday; a second line asked for (the first is saved with it), Build on Tuesday.
     choose(road, "tstask31", "Apollo / Design")
-    enter(road, 31, 1, "8", "08:00", "16:00", "Drawings")
+    enter_day(road, 31, 1, "8", "08:00", "16:00", "Drawings")
     driver.find_element(By.CSS_SELECTOR, "form.card button[name=addline]").click()
     shown(road, "Timesheet")
     road.check(not errors(road), "Design's day is saved: %s" % errors(road))
     choose(road, "tstask31", "Apollo / Build")
-    enter(road, 31, 2, "4.5", "09:00", "13:30", "Walls")
+    enter_day(road, 31, 2, "4.5", "09:00", "13:30", "Walls")
     click(road, "form.card button")
     shown(road, "Timesheet")
     road.check(not errors(road), "Build's day is saved: %s" % errors(road))
@@ -116,7 +98,7 @@ def go(road, company, product):
     lines = [th.text.split("\n")[0]
              for th in driver.find_elements(By.CSS_SELECTOR, "#entry tbody th span")][:2]
     road.check(lines == ["Apollo / Design", "Apollo / Build"], "the two lines: %s" % lines)
-    shown_values = [field(road, row, day, name).get_attribute("value")
+    shown_values = [timesheet_cell(road, row, day, name).get_attribute("value")
                     for row, day in ((11, 1), (12, 2))
                     for name in ("Duration", "StartTime", "EndTime", "Comments")]
     road.check(shown_values == ["8.00", "08:00", "16:00", "Drawings",
@@ -125,18 +107,18 @@ def go(road, company, product):
     road.audit("the week opened again")
 
     # A spoilt cell beside a new note: refused by name, what she typed stays.
-    field(road, 12, 3, "Duration").send_keys("four")
-    field(road, 11, 2, "Comments").send_keys("Checked")
+    timesheet_cell(road, 12, 3, "Duration").send_keys("four")
+    timesheet_cell(road, 11, 2, "Comments").send_keys("Checked")
     click(road, "form.card button")
     shown(road, "Timesheet")
     road.check(errors(road), "the spoilt day is refused")
-    bad = field(road, 12, 3, "Duration")
+    bad = timesheet_cell(road, 12, 3, "Duration")
     road.check(bad.get_attribute("aria-invalid") == "true" and
                bad.get_attribute("value") == "four", "the refused cell is marked and kept")
     said = driver.find_element(By.ID, bad.get_attribute("aria-describedby")).text
     road.check("Apollo / Build" in said, "the error names its cell: %s" % said)
-    road.check(field(road, 11, 2, "Comments").get_attribute("value") == "Checked" and
-               field(road, 11, 1, "Comments").get_attribute("value") == "Drawings",
+    road.check(timesheet_cell(road, 11, 2, "Comments").get_attribute("value") == "Checked" and
+               timesheet_cell(road, 11, 1, "Comments").get_attribute("value") == "Drawings",
                "the other values stay")
     road.audit("the refused save")
 

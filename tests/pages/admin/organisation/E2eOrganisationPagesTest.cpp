@@ -122,6 +122,37 @@ TEST_P(E2eOrganisationPages, PeriodsRatesAndExpenseTypesAnswerOverHttp) {
     EXPECT_EQ(after, codes);
 }
 
+TEST_P(E2eOrganisationPages, ExpenseTypeChargedPerUnitKeepsItsRate) {
+    SignInAsAdministrator();
+    // The list offers a type charged per unit, whose form asks for its unit and rate.
+    EXPECT_TRUE(Has(Get("nextpage=admin%2Fexpensetypes"), "rated=1"));
+    const Response blank = Shown("nextpage=admin%2Fexpensetype&rated=1");
+    EXPECT_TRUE(Has(blank, "name=\"CreateRate\" value=\"1\"")) << blank.body;
+    EXPECT_TRUE(Has(blank, "name=\"*ExpenseTypeRate\"")) << blank.body;
+    EXPECT_FALSE(Has(Get("nextpage=admin%2Fexpensetype"), "CreateRate"));
+
+    const std::string base = Scalar("SELECT BaseCurrencyId FROM SystemInformation");
+    Module("updateexpensetype", "function=add&CreateRate=1&%2AExpenseType.Name=Mileage"
+                                "&%2AExpenseType.ExpenseUnitLabel=km&%2AExpenseTypeRate=0.50"
+                                "&%2ARateEntryCurrencyId=" +
+                                    base);
+    const std::string mileage = Scalar("SELECT Id FROM ExpenseType WHERE Name = 'Mileage'");
+    const std::string charged = "FROM ExpenseType T JOIN TaskRateEntry R ON R.TaskRateId = "
+                                "T.TaskRateId WHERE T.Id = " +
+                                mileage + " AND T.ExpenseUnitLabel = 'km'";
+    ASSERT_EQ(Count(charged + " AND R.HourlyRate = 0.5"), 1);
+
+    // Its form shows the unit and the rate; saved as shown, the type keeps its one rate.
+    const Response form = Shown("nextpage=admin%2Fexpensetype&id=" + mileage);
+    EXPECT_TRUE(Has(form, "value=\"km\"")) << form.body;
+    const std::string unchanged = e2e::FormAsShown(form.body, "value=\"updateexpensetype\"");
+    ASSERT_FALSE(unchanged.empty()) << form.body;
+    const Response saved = Send(unchanged);
+    EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+    EXPECT_EQ(Count(charged), 1);
+    EXPECT_EQ(Count(charged + " AND R.HourlyRate = 0.5"), 1);
+}
+
 TEST_P(E2eOrganisationPages, GridsGroupsAndIntegrationsAnswerOverHttp) {
     SignInAsAdministrator();
     // The allowance grid stops at the first row number that was not posted.
