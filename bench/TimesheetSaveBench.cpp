@@ -1,11 +1,15 @@
 // A signed-in save of a 20-row week through the timesheet page module, over keep-alive
 // connections to a server with 8 workers: eight employees save their own weeks at once, each
-// post rewriting one day's hours on all twenty rows. Counters: requests per second and the
+// post rewriting one day's hours on all twenty rows (two sets of hours in turn, so that every
+// save changes every row). Counters: requests per second and the
 // 99th percentile of the time a save takes, on SQLite and on PostgreSQL (with ZQ_PG_PORT).
 // Goal: the 99th percentile under 23.5 ms with eight employees.
 //
 // The server runs in this process (so that the benchmark can sign the sessions in), as in
 // PageRoadBench; the page after the save is a one-line template, so the save is what is timed.
+// Each post carries its session's form token, read once from a page of the session as a
+// browser reads it, and an Origin of the server as a browser sends it. The bench's pages take
+// the names of two pages that any signed-in user may see, so that the page gate lets them by.
 #include "BenchDatabase.h"
 #include "BenchHttp.h"
 #include "DirectOdbc.h"
@@ -14,6 +18,7 @@
 #include "base/TextEncoding.h"
 #include "data/catalogue/InitialRows.h"
 #include "data/catalogue/TableCatalogue.h"
+#include "pages/host/VPageModuleTable.h"
 #include "server/VSession.h"
 #include "server/VSessionManager.h"
 
@@ -27,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -48,6 +54,9 @@ using namespace BenchHttp;
 constexpr int kUsers = 8;
 constexpr int kRows = 20;
 constexpr int kSavesPerUser = 25;
+// The page after a save, and the page that gives a session its form token.
+constexpr const char* kSavedPage = "history";
+constexpr const char* kFormPage = "approvals";
 
 // Eight employees (Ids 10 to 17), each with the week from Monday 1 June 2026 (period 100 + i)
 // holding a row on each of twenty tasks of one project.
@@ -103,8 +112,11 @@ public:
         m_folder = ::mkdtemp(pattern);
         fs::create_directories(m_folder / "templates");
         fs::create_directories(m_folder / "html");
-        std::ofstream(m_folder / "templates" / "benchsaved.vhtml")
+        fs::create_directories(m_folder / "templates" / "timesheets");
+        std::ofstream(m_folder / "templates" / "timesheets" / (std::string(kSavedPage) + ".vhtml"))
             << "saved [<V_IF NOTNULL=\"#_error#\">#html:_error#</V_IF>]";
+        std::ofstream(m_folder / "templates" / "timesheets" / (std::string(kFormPage) + ".vhtml"))
+            << "<input type=\"hidden\" name=\"formtoken\" value=\"#html:_System.FormToken#\">";
 
         const SchemaDialect dialect =
             product == ODBC::SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL;
@@ -145,6 +157,8 @@ public:
             << "\n[FOLDERS]\nFILETEMPLATES=" << (m_folder / "templates").string()
             << "\nHTML=" << (m_folder / "html").string() << "\n";
 
+        // The page modules, as the server program registers them at start.
+        VPageModuleTable::Register();
         m_server = std::make_unique<BenchServer>(m_folder);
         if (!m_server->Start(1))
             throw std::runtime_error("the server did not start");
@@ -161,14 +175,19 @@ public:
         Connection first(port);
         first.Exchange("GET /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
                        "Keep-Alive\r\n\r\n");
-        for (int u = 0; u < kUsers; ++u)
-            requests.push_back(SaveRequest(u, SignIn(10 + u)));
-        Connection check(port);
-        for (const std::string& request : requests) {
-            const std::string body = check.Exchange(request);
-            if (body != "saved []")
-                throw std::runtime_error("the save failed: " + body);
+        for (int u = 0; u < kUsers; ++u) {
+            const std::string cookie = SignIn(10 + u);
+            const std::string token = FormToken(first, cookie);
+            requests.push_back(
+                {SaveRequest(u, cookie, token, 0), SaveRequest(u, cookie, token, 1)});
         }
+        Connection check(port);
+        for (const auto& pair : requests)
+            for (const std::string& request : pair) {
+                const std::string body = check.Exchange(request);
+                if (body != "saved []")
+                    throw std::runtime_error("the save failed: " + body);
+            }
     }
     ~Fixture() {
         m_server->Stop();
@@ -178,7 +197,8 @@ public:
             DirectOdbc(ODBC::PgConnection("postgres"))
                 .Exec(u"DROP DATABASE IF EXISTS " + ODBC::Wide(m_pgName) + u" WITH (FORCE)");
         std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
+        if (!std::getenv("ZQ_KEEP"))
+            fs::remove_all(m_folder, ignored);
     }
 
     // Every save adds a line entry per row to the sheet's approval history, which the next
@@ -197,7 +217,7 @@ public:
                 Connection connection(port);
                 for (int i = 0; i < kSavesPerUser; ++i) {
                     const auto before = std::chrono::steady_clock::now();
-                    if (connection.Exchange(requests[u]) != "saved []")
+                    if (connection.Exchange(requests[u][i % 2]) != "saved []")
                         failed = true;
                     const std::chrono::duration<double, std::milli> spent =
                         std::chrono::steady_clock::now() - before;
@@ -213,7 +233,8 @@ public:
     }
 
     int port = 0;
-    std::vector<std::string> requests;
+    // Per employee, the two saves that take turns.
+    std::vector<std::array<std::string, 2>> requests;
     std::atomic<bool> failed{false};
 
 private:
@@ -234,21 +255,39 @@ private:
                Vantrel::WideToUtf8(id.SwapLetters()).GetText() + "\r\n";
     }
 
-    // Tuesday's hours on each of the employee's twenty rows.
-    static std::string SaveRequest(int u, const std::string& cookie) {
+    // The session's form token, from the hidden field of a page of the session.
+    static std::string FormToken(Connection& connection, const std::string& cookie) {
+        const std::string page = connection.Exchange(
+            "GET /acme/zq.exe?nextpage=timesheets/" + std::string(kFormPage) +
+            " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n" + cookie + "\r\n");
+        const std::string field = "name=\"formtoken\" value=\"";
+        const size_t at = page.find(field);
+        if (at == std::string::npos)
+            throw std::runtime_error("no form token: " + page);
+        const size_t start = at + field.size();
+        return page.substr(start, page.find('"', start) - start);
+    }
+
+    // Tuesday's hours on each of the employee's twenty rows: one hour and half an hour by turns
+    // (a day holds at most 24 hours), the other way round when `turn` is 1.
+    static std::string SaveRequest(int u, const std::string& cookie, const std::string& token,
+                                   int turn) {
         const std::string p = "module%3ATimesheet1.";
-        std::string body = "module=updatetimesheet&module%3Afunction=update&nextpage=benchsaved&"
-                           "errorpage=benchsaved&" +
-                           p + "Id=" + std::to_string(100 + u) + "&" + p +
+        const std::string saved = std::string("timesheets%2F") + kSavedPage;
+        std::string body = "module=updatetimesheet&module%3Afunction=update&nextpage=" + saved +
+                           "&errorpage=" + saved + "&formtoken=" + token + "&" + p +
+                           "Id=" + std::to_string(100 + u) + "&" + p +
                            "ModifyingUser.UserId=" + std::to_string(10 + u) + "&" + p +
                            "ModifyingUser.ModificationLevel=0&" + p + "Save=1";
         for (int t = 0; t < kRows; ++t) {
             const std::string row = p + "Row" + std::to_string(t + 1) + ".";
             body += "&" + row + "Type=Task&" + row + "Id=" + std::to_string(1000 + u * kRows + t) +
-                    "&" + row + "Cell1.Date=2026-06-02&" + row +
-                    "Cell1.Duration=" + std::to_string(t % 8 + 1);
+                    "&" + row + "TaskId=" + std::to_string(200 + t) + "&" + row + "Billable=0&" +
+                    row + "Cell1.Date=2026-06-02&" + row +
+                    "Cell1.Duration=" + (t % 2 == turn ? "1" : "0.5");
         }
-        return "POST /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n" +
+        return "POST /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n"
+               "Origin: http://127.0.0.1\r\n" +
                cookie + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n\r\n" + body;
     }

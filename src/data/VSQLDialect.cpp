@@ -537,6 +537,10 @@ String VSQLDialect::LimitText(int64_t) const {
     return String();
 }
 
+int VSQLDialect::GetInsertRowsLimit() const {
+    return 1;
+}
+
 // --- Product settings ---
 
 VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
@@ -555,6 +559,8 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.keyReadBack = KEY_READBACK_STATEMENT;
         s.lastKeyStatement = u"SELECT last_insert_rowid()";
         s.limitClause = true;
+        // Below the library's limit of 500 terms of a compound statement.
+        s.insertRows = 100;
         break;
     case DBMS_POSTGRESQL:
         // Text compares with case; UPPER() on both sides makes it ignore case. The empty text
@@ -564,6 +570,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.keyReadBack = KEY_READBACK_RETURNING;
         s.keyCatchUp = true;
         s.limitClause = true;
+        s.insertRows = 100;
         break;
     default:
         break;

@@ -128,6 +128,9 @@ public:
     // The clause appended to a SELECT that needs at most rows rows (" LIMIT n"), so that the
     // database reads no more; empty where the product has none that we use.
     virtual Vantrel::String LimitText(int64_t rows) const;
+    // How many rows one INSERT may write with a list of value groups ("VALUES (..),(..)");
+    // 1 where the product takes one group only.
+    virtual int GetInsertRowsLimit() const;
 
 protected:
     // Each ORDER BY term in turn: the sort order's fields, then the row definition's leading
@@ -153,6 +156,7 @@ struct VSQLDialectSettings {
     bool keyCatchUp = false;          // an explicit key moves the identity on (PostgreSQL)
     Vantrel::String lastKeyStatement; // for KEY_READBACK_STATEMENT
     bool limitClause = false;         // a SELECT can end with " LIMIT n" (SQLite, PostgreSQL)
+    int insertRows = 1;               // value groups one INSERT may hold (SQLite, PostgreSQL)
 
     // The settings of a product reached through ODBC: "N" for SQL Server and the desktop
     // engine, "#" around Access dates, nothing else for the original products (Oracle through
@@ -186,6 +190,7 @@ public:
     Vantrel::String KeyCatchUpText(const Vantrel::String& table, const Vantrel::String& column,
                                    const VSQLDatum& key) const override;
     Vantrel::String LimitText(int64_t rows) const override;
+    int GetInsertRowsLimit() const override { return m_settings.insertRows; }
 
 protected:
     Vantrel::String LastKeyStatement() const override { return m_settings.lastKeyStatement; }

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 // History action codes.
@@ -160,6 +161,10 @@ public:
 
     // --- History ---
     virtual void AddHistoryEntry(const VBLApprovalHistoryEntry& entry, VSQLDatum* id = nullptr);
+    // Writes the entries in one statement where the database allows, in their order; the Id of
+    // the last one into lastId when given.
+    void AddHistoryEntries(std::span<const VBLApprovalHistoryEntry> entries,
+                           VSQLDatum* lastId = nullptr);
     virtual int CountHistoryActions(int action);
     void EnsureHistoryLoaded();
 

@@ -39,51 +39,69 @@ void VBLApprovableSheet::WriteHistoryLine(Row& row, const VBLApprovalHistoryEntr
 }
 
 void VBLApprovableSheet::AddHistoryEntry(const VBLApprovalHistoryEntry& entry, VSQLDatum* id) {
+    AddHistoryEntries(std::span<const VBLApprovalHistoryEntry>(&entry, 1), id);
+}
+
+void VBLApprovableSheet::AddHistoryEntries(std::span<const VBLApprovalHistoryEntry> entries,
+                                           VSQLDatum* lastId) {
+    if (entries.empty())
+        return;
+    // The new Ids are read back only where the entries are kept in memory (or asked for).
+    bool keep = lastId != nullptr || m_historyLoaded;
+    for (const VBLApprovalHistoryEntry& entry : entries)
+        keep = keep || (m_upkeepLoaded && entry.IsUpkeepEntry());
     const VBLApprovalHistoryColumns& table = GetHistoryTable();
     VSQLTransaction transaction(m_database);
     VSQLRowSet rows(m_database, table.GetTableName());
-    Row& row = *rows.AddRow();
-    // Columns the approval workflow does not fill (such as hours) start at zero.
-    for (int f = 0; f < row.GetFieldCount(); ++f) {
-        VSQLDatum& datum = row.GetFieldAt(f);
-        if (!datum.IsNullable() && datum.GetType() == TYPE_NUMERIC)
-            datum.SetValue(sql_numeric(0.0));
+    for (const VBLApprovalHistoryEntry& entry : entries) {
+        Row& row = *rows.AddRow();
+        // Columns the approval workflow does not fill (such as hours) start at zero.
+        for (int f = 0; f < row.GetFieldCount(); ++f) {
+            VSQLDatum& datum = row.GetFieldAt(f);
+            if (!datum.IsNullable() && datum.GetType() == TYPE_NUMERIC)
+                datum.SetValue(sql_numeric(0.0));
+        }
+        row.GetField(table.GetSheetIdColumn()).Assign(GetSheetId());
+        row.GetField(table.GetEffectiveDateColumn()).Assign(entry.effectiveDate);
+        row.GetField(table.GetActionColumn()).SetValue(static_cast<int32_t>(entry.action));
+        row.GetField(table.GetActualUserColumn()).Assign(entry.user.GetActualUserId());
+        row.GetField(table.GetUserColumn()).Assign(entry.user.GetUserId());
+        row.GetField(table.GetCommentsColumn()).SetValue(entry.comments);
+        row.GetField(table.GetApproverTypeColumn()).Assign(entry.approverTypeId);
+        row.GetField(table.GetMaskColumn()).SetValue(entry.mask.GetMask());
+        row.GetField(table.GetForwardColumn()).Assign(Bit(entry.forwardGenerated));
+        row.GetField(table.GetValidColumn()).Assign(Bit(entry.valid));
+        WriteHistoryLine(row, entry);
+        row.GetField(table.GetLastSubmitColumn()).Assign(Bit(IsAnswer(entry.action)));
     }
-    row.GetField(table.GetSheetIdColumn()).Assign(GetSheetId());
-    row.GetField(table.GetEffectiveDateColumn()).Assign(entry.effectiveDate);
-    row.GetField(table.GetActionColumn()).SetValue(static_cast<int32_t>(entry.action));
-    row.GetField(table.GetActualUserColumn()).Assign(entry.user.GetActualUserId());
-    row.GetField(table.GetUserColumn()).Assign(entry.user.GetUserId());
-    row.GetField(table.GetCommentsColumn()).SetValue(entry.comments);
-    row.GetField(table.GetApproverTypeColumn()).Assign(entry.approverTypeId);
-    row.GetField(table.GetMaskColumn()).SetValue(entry.mask.GetMask());
-    row.GetField(table.GetForwardColumn()).Assign(Bit(entry.forwardGenerated));
-    row.GetField(table.GetValidColumn()).Assign(Bit(entry.valid));
-    WriteHistoryLine(row, entry);
-    row.GetField(table.GetLastSubmitColumn()).Assign(Bit(IsAnswer(entry.action)));
-    rows.Insert(1);
-    const VSQLDatum newId = row.GetField(table.GetIdColumn());
+    rows.Insert(keep ? 1 : 0);
     transaction.Commit();
-    if (id)
-        *id = newId;
-    // What is loaded takes the entry in; what is not loaded reads it with the rest later.
-    const bool upkeep = m_upkeepLoaded && entry.IsUpkeepEntry();
-    if (!m_historyLoaded && !upkeep)
+    if (!keep)
         return;
-    auto copy = std::make_unique<VBLApprovalHistoryEntry>(entry);
-    copy->id = newId;
-    VBLApprovalHistoryEntry* held = copy.get();
-    if (upkeep)
-        m_upkeepHistory.push_back(held);
-    if (!m_historyLoaded) {
-        m_upkeepOwned.push_back(std::move(copy));
-        return;
-    }
-    m_history.push_back(std::move(copy));
-    if (!held->IsLineEntry()) {
-        m_sheetHistory.push_back(held);
-    } else if (VBLApprovableLine* line = FindIndexedLine(*held->lineType, held->lineId)) {
-        m_lineHistory[line->GetUniqueKey()].push_back(held);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const VBLApprovalHistoryEntry& entry = entries[i];
+        const VSQLDatum newId = rows.GetRow(static_cast<int>(i)).GetField(table.GetIdColumn());
+        if (lastId)
+            *lastId = newId;
+        // What is loaded takes the entry in; what is not loaded reads it with the rest later.
+        const bool upkeep = m_upkeepLoaded && entry.IsUpkeepEntry();
+        if (!m_historyLoaded && !upkeep)
+            continue;
+        auto copy = std::make_unique<VBLApprovalHistoryEntry>(entry);
+        copy->id = newId;
+        VBLApprovalHistoryEntry* held = copy.get();
+        if (upkeep)
+            m_upkeepHistory.push_back(held);
+        if (!m_historyLoaded) {
+            m_upkeepOwned.push_back(std::move(copy));
+            continue;
+        }
+        m_history.push_back(std::move(copy));
+        if (!held->IsLineEntry()) {
+            m_sheetHistory.push_back(held);
+        } else if (VBLApprovableLine* line = FindIndexedLine(*held->lineType, held->lineId)) {
+            m_lineHistory[line->GetUniqueKey()].push_back(held);
+        }
     }
 }
 

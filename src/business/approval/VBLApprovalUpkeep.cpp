@@ -71,10 +71,13 @@ void VBLApprovableSheet::LinesModified(VBLApprovableLineSet& lines, const VBLMod
     RunAction([&] {
         Modify(user, effectiveDate);
         const VBLHistoryUsers users(user);
+        std::vector<VBLApprovalHistoryEntry> entries;
+        entries.reserve(lines.GetCount());
         for (unsigned int i = 0; i < lines.GetCount(); ++i) {
             VBLApprovableLine* line = lines.GetLineAt(i);
-            AddHistoryEntry(LineModify(users, line->GetLineType(), line->GetId(), effectiveDate));
+            entries.push_back(LineModify(users, line->GetLineType(), line->GetId(), effectiveDate));
         }
+        AddHistoryEntries(entries);
         if (GetStatus() == WAITING) {
             for (unsigned int i = 0; i < lines.GetCount(); ++i) {
                 VBLApprovableLine* line = lines.GetLineAt(i);
@@ -95,11 +98,14 @@ void VBLApprovableSheet::LinesAdded(VBLApprovableLineSet& lines, const VBLModify
     RunAction([&] {
         Modify(user, effectiveDate);
         const VBLHistoryUsers users(user);
+        std::vector<VBLApprovalHistoryEntry> entries;
+        entries.reserve(lines.GetCount());
         for (unsigned int i = 0; i < lines.GetCount(); ++i) {
             VBLApprovableLine* line = lines.GetLineAt(i);
             IndexLine(line);
-            AddHistoryEntry(LineModify(users, line->GetLineType(), line->GetId(), effectiveDate));
+            entries.push_back(LineModify(users, line->GetLineType(), line->GetId(), effectiveDate));
         }
+        AddHistoryEntries(entries);
         if (GetStatus() == WAITING) {
             RenewLineRequests(lines, effectiveDate);
         }

@@ -64,11 +64,15 @@ void VBLTimesheetCell::MarkModified() {
 void VBLTimesheetCell::RecordChange(int field, unsigned int index,
                                     const VBLTimesheetFieldValue& newValue,
                                     const VBLTimesheetFieldValue& oldValue) {
+    if (!GetTimesheet()->IsRecordingChanges())
+        return;
     GetTimesheet()->GetModifyDetail(*this).RecordChange(
         VBLModifyAction::CHANGED, field, static_cast<int>(index), newValue, oldValue);
 }
 
 void VBLTimesheetCell::SetModifyComment(const Vantrel::String& comment) {
+    if (!GetTimesheet()->IsRecordingChanges())
+        return;
     GetTimesheet()->GetModifyDetail(*this).SetComment(comment);
 }
 

@@ -119,6 +119,10 @@ public:
     void GetModifyDetails(std::vector<VBLTSModifyDetail*>& recorders);
     // Forgets every recorder (after loading, saving and deleting).
     void ClearModifyDetails() { m_recorders.clear(); }
+    // Whether changes to rows and cells are recorded: not while the stored sheet is read in,
+    // since nothing read counts as a change.
+    bool IsRecordingChanges() const { return m_recordingChanges; }
+    void SetRecordingChanges(bool recording) { m_recordingChanges = recording; }
 
     // --- The sheet's own values ---
     // Records the change on the sheet's recorder, stores the value in the period and marks
@@ -165,4 +169,5 @@ private:
     std::map<int, int> m_timeOffRowIds;
     std::map<int, int> m_dates; // yyyymmdd -> column key
     std::map<int, std::unique_ptr<VBLTSModifyDetail>> m_recorders;
+    bool m_recordingChanges = true;
 };

@@ -94,11 +94,15 @@ void VBLTimesheetRow::SetInfoField(unsigned int index, const VBLUserDefinedField
 void VBLTimesheetRow::RecordChange(int field, unsigned int index,
                                    const VBLTimesheetFieldValue& newValue,
                                    const VBLTimesheetFieldValue& oldValue) {
+    if (!m_timesheet->IsRecordingChanges())
+        return;
     m_timesheet->GetModifyDetail(*this).RecordChange(VBLModifyAction::CHANGED, field,
                                                      static_cast<int>(index), newValue, oldValue);
 }
 
 void VBLTimesheetRow::SetModifyComment(const Vantrel::String& comment) {
+    if (!m_timesheet->IsRecordingChanges())
+        return;
     m_timesheet->GetModifyDetail(*this).SetComment(comment);
 }
 

@@ -16,6 +16,7 @@
 #include "data/catalogue/SQLCatalogEntry.h"
 #include "data/database/VSQLDatabase.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -144,7 +145,18 @@ void VSQLDatabaseProxy::Insert(RowSet& rows, int reload, int explicitSequence) {
     if (CheckWrite(rows, reload, WRITE_INSERT))
         return;
     VSQLTransaction transaction(this);
-    for (int i = 0; i < rows.GetRowCount(); ++i)
+    // Rows whose keys nobody reads back go in groups, one statement each, where the product
+    // takes several value groups; the others one by one.
+    const int limit = GetDialect().GetInsertRowsLimit();
+    int i = 0;
+    if (!reload && !explicitSequence && limit > 1)
+        while (rows.GetRowCount() - i > 1) {
+            const int count = std::min(limit, rows.GetRowCount() - i);
+            if (!InsertRowGroup(rows, i, count))
+                break;
+            i += count;
+        }
+    for (; i < rows.GetRowCount(); ++i)
         InsertRow(rows, rows.GetRow(i), reload, explicitSequence);
     transaction.Commit();
 }
@@ -266,6 +278,49 @@ void VSQLDatabaseProxy::InsertRow(RowSet& rows, Row& row, int reload, int explic
             statement.CloseResults();
         }
     }
+}
+
+bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count) {
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    const VSQLTable& table = *rows.GetTable();
+    VDataSource& source = Source();
+    const VSQLDialect& dialect = source.GetDialect();
+    // The value groups as FormatInsert's values: the first group's opening and the last
+    // group's closing bracket are its own.
+    String values;
+    values.SetGrowBy(4096);
+    for (int r = first; r < first + count; ++r) {
+        const Row& row = rows.GetRow(r);
+        CheckTextLengths(table, definition, row, true);
+        if (r > first)
+            values += u"),(";
+        bool firstValue = true;
+        for (int f = 0; f < definition.GetFieldCount(); ++f) {
+            const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
+            const VSQLDatum& datum = row.GetFieldAt(f);
+            if (type == TYPE_SEQUENCE)
+                continue;
+            // A long text goes through the large-object statements of its own row.
+            if (type == TYPE_TEXT && source.NeedsLob(datum.GetLength()))
+                return false;
+            if (!firstValue)
+                values += u',';
+            firstValue = false;
+            values += dialect.LiteralText(datum);
+        }
+    }
+    String text;
+    source.FormatInsert(text, table.GetDatabaseName(), table.GetInsertColumnList(), values);
+    VDataSource::Stmt& statement = *m_statement;
+    statement.Execute(text);
+    const int inserted = statement.GetRowCount();
+    if (inserted != count)
+        throw VSQLSoftException(
+            SQL_ERROR_INSERT_FAILED,
+            (String(u"VSQLDatabase::Insert: the row was not inserted ") + statement.GetMessage())
+                .GetText());
+    statement.CloseResults();
+    return true;
 }
 
 void VSQLDatabaseProxy::ReadGeneratedKey(VSQLDatum& key, const String& column, const String& table,

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using Vantrel::String;
 
 namespace {
@@ -178,6 +180,44 @@ TEST_P(ProxyWrites, InsertReadBackUpdateDelete) {
     EXPECT_EQ(CountRows(u"Role", nullptr), 1);
     EXPECT_EQ(MessageOf([&] { read.Update(); }), u"VSQLDatabase::Update: row does not exist");
     read.Delete();
+}
+
+// Rows whose keys are not read back go in groups of value lists: every row arrives with its
+// own values, across the groups' boundaries and with the one row left over; a text too long
+// in a later group stores none of them.
+TEST_P(ProxyWrites, RowsWithoutKeyReadBackArriveWhole) {
+    constexpr int count = 201;
+    VSQLRowSet roles(db, u"Role");
+    for (int i = 0; i < count; ++i) {
+        String name;
+        name.Printf(u"Role %d", i);
+        AddRole(roles, name.GetText(), i % 2 ? u"it's odd" : u"")
+            .GetField(u"Disabled")
+            .SetBit(i % 3 == 0);
+    }
+    roles.Insert();
+    VSQLRowSet read(db, u"Role");
+    const VSQLSortOrder byId = VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Id")});
+    read.Select(nullptr, &byId);
+    ASSERT_EQ(read.GetRowCount(), count);
+    std::set<uint32_t> keys;
+    for (int i = 0; i < count; ++i) {
+        const Row& row = read.GetRow(i);
+        String name;
+        name.Printf(u"Role %d", i);
+        EXPECT_EQ(Text(row.GetField(u"Name")), name) << i;
+        EXPECT_EQ(Text(row.GetField(u"Description")), i % 2 ? u"it's odd" : u"") << i;
+        EXPECT_EQ(row.GetField(u"Disabled").ValueBit(), i % 3 == 0 ? 1 : 0) << i;
+        keys.insert(row.GetFieldAt(0).Value());
+    }
+    EXPECT_EQ(keys.size(), static_cast<size_t>(count));
+
+    VSQLRowSet more(db, u"Role");
+    for (int i = 0; i < 150; ++i)
+        AddRole(more, u"More");
+    more.GetRow(120).GetField(u"Name").SetValue(String(std::u16string(51, u'n').c_str()));
+    EXPECT_THROW(more.Insert(), VSQLTextTooLongException);
+    EXPECT_EQ(CountRows(u"Role"), count);
 }
 
 TEST_P(ProxyWrites, DeletingARoleRefusesWhileAssignedAndCascadesOtherwise) {
