@@ -85,6 +85,14 @@ public:
     // reports are held, so no ready connection waits behind a long request while a worker is
     // free.
     bool TakeReady(int milliseconds, VRequestQueue::Item& item);
+    // Whether a worker that has just answered a keep-alive connection may wait a moment for
+    // that connection's next request itself: only while another worker is looking for requests
+    // and none is held, queued or waiting for a place, so that no other request waits for it.
+    bool MayLinger() const;
+    // Stops the reports of a connection that has been parked before while its worker waits for
+    // its next request itself: no other worker is woken for it. The next Park watches it again
+    // (and reports it at once if its client has sent something meanwhile).
+    void Pause(const VSocketPtr& connection);
     // A connection whose next request has already been read (it came with the one before):
     // to the queue, or to the end of the line for a place, as if its client had just sent it.
     void HandOnReady(const VRequestQueue::Item& item) { HandOn(item, false); }
