@@ -211,7 +211,7 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
         Platform::ReadinessPoller::Event events[kReadyBatch];
         const int most = others > 0 ? 1 : kReadyBatch;
         int count = 0;
-        if (milliseconds != 0 && others > 0) {
+        if (milliseconds != 0 && others > 0 && kLookAgain.count() > 0) {
             // More workers wait than there are requests: each new one would wake a sleeping
             // worker. This one looks again for a moment before it sleeps; under load the next
             // report comes within that time, and a sleep with its wake-up costs more.
