@@ -47,6 +47,16 @@ bool ReadinessPoller::Rearm(SocketHandle socket, uint64_t key, Watch watch) {
     return Control(m_handle, EPOLL_CTL_MOD, socket, key, watch);
 }
 
+bool ReadinessPoller::Pause(SocketHandle socket, uint64_t key) {
+    if (m_handle < 0 || socket == kInvalidSocket)
+        return false;
+    // No readiness asked for; a hang-up, which is always reported, is reported once at most.
+    epoll_event event{};
+    event.events = EPOLLONESHOT | EPOLLET;
+    event.data.u64 = key;
+    return epoll_ctl(m_handle, EPOLL_CTL_MOD, socket, &event) == 0;
+}
+
 void ReadinessPoller::Remove(SocketHandle socket) {
     if (m_handle >= 0 && socket != kInvalidSocket)
         epoll_ctl(m_handle, EPOLL_CTL_DEL, socket, nullptr);

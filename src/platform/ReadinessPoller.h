@@ -47,6 +47,9 @@ public:
     // Watches a socket added before again, under a new key: it is reported at once if it is
     // readable now (for a lasting registration too).
     bool Rearm(SocketHandle socket, uint64_t key, Watch watch = Watch::Once);
+    // Keeps the socket registered under the key but reports nothing of what comes until it is
+    // rearmed (a hang-up may still be reported once).
+    bool Pause(SocketHandle socket, uint64_t key);
     // Stops watching the socket; closing a socket stops it as well.
     void Remove(SocketHandle socket);
 

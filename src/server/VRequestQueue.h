@@ -44,6 +44,8 @@ public:
     unsigned int GetCapacity() const { return m_capacity; }
     // Items now in the list.
     unsigned int GetCount();
+    // True when no item is queued; takes no lock.
+    bool IsEmpty() const { return m_queued.load(std::memory_order_acquire) == 0; }
 
 private:
     unsigned int m_capacity;

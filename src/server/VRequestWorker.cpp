@@ -203,7 +203,7 @@ void VRequestWorker::Run() {
             waiting->Refill();
         try {
             if (!Serve(item, readable))
-                continue; // no request was read: nothing to release
+                continue; // nothing to release
         } catch (const VSocketException&) {
             Detach();
         } catch (const VException& e) {
@@ -275,10 +275,25 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
         return false;
     }
 
-    for (unsigned int served = 1;; ++served) {
+    // served counts the requests answered in a row from what came with the one before; one
+    // that came while the worker waited for it starts the count again.
+    for (unsigned int served = 1, answered = 1;; ++served, ++answered) {
         Served result = ServeOne(connection, served);
+        if (result == SERVED_KEPT) {
+            // Answered, kept alive, its next request not here yet: released before the wait.
+            VRequestQueue::Item kept(item.connection, std::time(nullptr));
+            SetPriority(kPriorityNormal);
+            m_newSession = 0;
+            ReleaseSession();
+            if (!Linger(connection)) {
+                waiting->Park(kept); // waits for its next request outside the queue
+                return false;        // released already
+            }
+            served = 0;
+            continue;
+        }
         if (result != SERVED_NEXT_READ)
-            return result == SERVED || served > 1;
+            return result == SERVED || answered > 1;
         // The next request has come with this one (pipelined): answered here, in order. A
         // connection kept in the system's buffers would wait for bytes that have already
         // been read; after a run of them it takes its turn in the queue with the others.
@@ -344,7 +359,9 @@ VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned
             VRequestQueue::Item kept(answered, std::time(nullptr));
             bool buffered =
                 answered.Get() == connection.Get() && IsRequestHead(answered.GetReadAheadView());
-            if (!buffered)
+            if (!buffered && answered.Get() == connection.Get() && waiting->MayLinger())
+                result = SERVED_KEPT; // the worker may wait for the next request itself
+            else if (!buffered)
                 waiting->Park(kept); // waits for its next request outside the queue
             else if (served < kServedInPlace && !GetStopFlag())
                 result = SERVED_NEXT_READ;
@@ -356,6 +373,19 @@ VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned
     }
     Detach();
     return result;
+}
+
+bool VRequestWorker::Linger(VAppSocket& connection) {
+    // A client that sends its next request as soon as it has the answer would otherwise find
+    // this worker busy finishing the request and wake another one, asleep, for each request:
+    // the hand-over costs more than answering a small file. While other workers are free, this
+    // one waits a moment for the next request itself, the connection's reports paused so that
+    // they wake nobody else.
+    VWaitingConnections* waiting = GetServer()->GetWaitingConnections();
+    if (GetStopFlag() || !waiting->MayLinger())
+        return false;
+    waiting->Pause(connection);
+    return connection.WaitReadable(0, kLingerWait) && HasRequestHead(connection) && !GetStopFlag();
 }
 
 bool VRequestWorker::HasRequestHead(VAppSocket& connection) {

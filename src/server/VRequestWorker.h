@@ -54,6 +54,11 @@ public:
     static constexpr unsigned int kHeadGatherLimit = 64 * 1024;
     // Requests of one connection answered in a row when each has come with the one before.
     static constexpr unsigned int kServedInPlace = 16;
+    // How long a worker that has answered a keep-alive connection waits for its next request
+    // itself, while other workers are free to take the requests of the others (milliseconds):
+    // a client that sends its next request at once gets it answered by the same thread, with
+    // no hand-over to another.
+    static constexpr int kLingerWait = 1;
 
     // Request kinds.
     enum : int { REQUEST_STATIC = 1, REQUEST_PAGE = 2, REQUEST_API = 3 };
@@ -203,12 +208,19 @@ protected:
 
 private:
     // Steps 2 to 7 for one connection (readable: its client is known to have sent something);
-    // false when no request was read from it.
+    // false when nothing is left to release: no request was read from it, or the last one was
+    // released before the worker waited for the next.
     bool Serve(const VRequestQueue::Item& item, bool readable);
     // Reads and answers one request of the connection (served: the count so far, this one
     // included); SERVED_NEXT_READ when its next request has already been read ahead and is to
     // be served at once.
-    enum Served { NOT_READ, SERVED, SERVED_NEXT_READ };
+    // SERVED_KEPT when it was kept alive with no next request read yet, and other workers are
+    // free: the caller may wait for that request itself (Linger) before it parks the connection.
+    enum Served { NOT_READ, SERVED, SERVED_NEXT_READ, SERVED_KEPT };
+    // After a keep-alive answer: true when the connection's next request has come whole within
+    // kLingerWait, to be answered by this worker at once; false when it is to wait for its
+    // client outside the queue.
+    bool Linger(VAppSocket& connection);
     Served ServeOne(VAppSocket& connection, unsigned int served);
     // True when the connection has sent a whole request head (or has closed, or has sent
     // more than is gathered), taking what has arrived without waiting for more.

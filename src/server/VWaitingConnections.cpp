@@ -95,6 +95,34 @@ bool VWaitingConnections::Park(const VRequestQueue::Item& item) {
     return false;
 }
 
+bool VWaitingConnections::MayLinger() const {
+    return m_looking.load(std::memory_order_acquire) > 0 &&
+           m_heldCount.load(std::memory_order_acquire) == 0 &&
+           m_backlogCount.load(std::memory_order_acquire) == 0 && (!m_queue || m_queue->IsEmpty());
+}
+
+void VWaitingConnections::Pause(const VSocketPtr& connection) {
+    VBufferedSocket* socket = connection.Get();
+    if (!socket || !socket->IsValid() || socket->GetHandle() < 0)
+        return;
+    const Platform::SocketHandle handle = socket->GetHandle();
+    const size_t place = static_cast<size_t>(handle);
+    Slot* found = SlotAt(place, false);
+    if (!found)
+        return;
+    uint64_t key;
+    {
+        std::lock_guard<std::mutex> lock(found->mutex);
+        key = socket->GetWatchKey();
+        // Not watched yet (its first park watches it), or parked by someone else.
+        if (key != KeyOf(place, found->generation) || found->parked)
+            return;
+        // Watched again at the next park, whatever comes meanwhile.
+        found->pending = true;
+    }
+    m_poller.Pause(handle, key);
+}
+
 bool VWaitingConnections::Unpark(uint64_t key, VRequestQueue::Item& item) {
     size_t place = static_cast<size_t>(key & 0xFFFFFFFFu);
     if (place == 0)
@@ -183,7 +211,7 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
         Platform::ReadinessPoller::Event events[kReadyBatch];
         const int most = others > 0 ? 1 : kReadyBatch;
         int count = 0;
-        if (milliseconds != 0 && others > 0) {
+        if (milliseconds != 0 && others > 0 && kLookAgain.count() > 0) {
             // More workers wait than there are requests: each new one would wake a sleeping
             // worker. This one looks again for a moment before it sleeps; under load the next
             // report comes within that time, and a sleep with its wake-up costs more.

@@ -44,11 +44,12 @@ public:
     // does not serve at once are held for the next worker to look, itself or another.
     static constexpr int kReadyBatch = 16;
     // How long an idle worker keeps looking for a report before its wait sleeps, when other
-    // workers are waiting too. With more workers idle than requests coming, each request would
-    // find them all asleep, and a sleep and the wake-up after it cost more than answering a
-    // small file; under load the next request comes within the look. Idle, it costs one short
-    // look per wait.
-    static constexpr std::chrono::microseconds kLookAgain{100};
+    // workers are waiting too (0: it sleeps at once). A client that sends its next request as
+    // soon as it has its answer is waited for by the worker that answered it (see the request
+    // worker's Linger), so no sleeping worker is woken for it; looking on would only take
+    // processor time from the workers that answer, and on a busy machine costs more than the
+    // wake-ups it saves.
+    static constexpr std::chrono::microseconds kLookAgain{0};
     // While looking, workers take turns at the poller; one whose turn has not come for this
     // long looks all the same.
     static constexpr std::chrono::microseconds kOwnLook{10};
@@ -85,6 +86,14 @@ public:
     // reports are held, so no ready connection waits behind a long request while a worker is
     // free.
     bool TakeReady(int milliseconds, VRequestQueue::Item& item);
+    // Whether a worker that has just answered a keep-alive connection may wait a moment for
+    // that connection's next request itself: only while another worker is looking for requests
+    // and none is held, queued or waiting for a place, so that no other request waits for it.
+    bool MayLinger() const;
+    // Stops the reports of a connection that has been parked before while its worker waits for
+    // its next request itself: no other worker is woken for it. The next Park watches it again
+    // (and reports it at once if its client has sent something meanwhile).
+    void Pause(const VSocketPtr& connection);
     // A connection whose next request has already been read (it came with the one before):
     // to the queue, or to the end of the line for a place, as if its client had just sent it.
     void HandOnReady(const VRequestQueue::Item& item) { HandOn(item, false); }

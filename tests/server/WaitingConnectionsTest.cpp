@@ -153,6 +153,68 @@ TEST(WaitingConnections, WhatAClientSendsWhileItsConnectionIsTakenIsHeardOfOnceI
     EXPECT_FALSE(waiting.TakeReady(100, none));
 }
 
+TEST(WaitingConnections, APausedConnectionWakesNobodyAndIsHeardOfOnceItWaitsAgain) {
+    VRequestQueue queue(4);
+    VWaitingConnections waiting(&queue);
+    LoopbackListener listener;
+    VAppSocket client = ConnectLoopback(listener.GetPort());
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+    client.SendDirect("a", 1);
+    VRequestQueue::Item item;
+    ASSERT_TRUE(waiting.TakeReady(2000, item));
+    VAppSocket taken(item.connection);
+    EXPECT_EQ("a", ReadBytes(taken, 1));
+
+    // Its worker waits for the next request itself: what the client sends meanwhile reaches no
+    // other worker, not even as a report that finds the connection taken.
+    waiting.Pause(item.connection);
+    client.SendDirect("b", 1);
+    VRequestQueue::Item none;
+    const Clock::time_point start = Clock::now();
+    EXPECT_FALSE(waiting.TakeReady(300, none));
+    EXPECT_GE(Clock::now() - start, 250ms); // the whole wait: no report came
+    EXPECT_EQ(nullptr, none.connection.Get());
+    // The request left unread when it is parked again is reported at once, and only once.
+    ASSERT_TRUE(waiting.Park(item));
+    taken = VAppSocket();
+    item = VRequestQueue::Item();
+    ASSERT_TRUE(waiting.TakeReady(2000, item));
+    VAppSocket again(item.connection);
+    EXPECT_EQ("b", ReadBytes(again, 1));
+    ASSERT_TRUE(waiting.Park(item));
+    EXPECT_FALSE(waiting.TakeReady(100, none));
+    // Paused and parked again with nothing sent, it is still watched.
+    waiting.Pause(item.connection);
+    ASSERT_TRUE(waiting.Park(item));
+    client.SendDirect("c", 1);
+    ASSERT_TRUE(waiting.TakeReady(2000, item));
+    EXPECT_EQ("c", ReadBytes(again, 1));
+}
+
+TEST(WaitingConnections, AWorkerMayWaitForItsOwnClientOnlyWhileAnotherLooksAndNothingWaits) {
+    VRequestQueue queue(4);
+    VWaitingConnections waiting(&queue);
+    EXPECT_FALSE(waiting.MayLinger()); // no other worker is looking
+
+    std::atomic<bool> done{false};
+    std::thread looker([&] {
+        VRequestQueue::Item item;
+        while (!done)
+            waiting.TakeReady(50, item);
+    });
+    EXPECT_TRUE(WaitFor([&] { return waiting.MayLinger(); }));
+    // A queued request waits for a worker: none may keep itself for its own client.
+    LoopbackListener listener;
+    VAppSocket client = ConnectLoopback(listener.GetPort());
+    ASSERT_TRUE(queue.Put(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+    EXPECT_FALSE(waiting.MayLinger());
+    VRequestQueue::Item taken;
+    ASSERT_TRUE(queue.Get(taken, 0));
+    EXPECT_TRUE(WaitFor([&] { return waiting.MayLinger(); }));
+    done = true;
+    looker.join();
+}
+
 TEST(WaitingConnections, ANewConnectionOnADescriptorUsedBeforeIsWatchedAfresh) {
     VRequestQueue queue(4);
     VWaitingConnections waiting(&queue);
