@@ -568,12 +568,17 @@ def no_reference_in_fields(road, what):
     road.check(not referenced, "%s: no field holds a reference: %r" % (what, referenced))
 
 
+HEARTBEAT_TABLES = ("serverstatus",)
+
+
 def unchanged(road, company, what, before):
     """After a record was saved without a change: no table holds other rows than before (the
     rows that differ are printed, and taken as they are now, so that each is told once), and
     the page showed no error."""
     after = company.contents()
-    changed = [t for t, held in after.items() if before.get(t) != held]
+    # The server's heartbeat row is written on its own clock, whatever a page does.
+    changed = [t for t, held in after.items()
+               if before.get(t) != held and t.lower() not in HEARTBEAT_TABLES]
     road.check(not errors(road) and not changed, "%s saved unchanged changes nothing (%s) %s"
                % (what, ", ".join(changed), errors(road)))
     for table in changed:
