@@ -8,6 +8,7 @@
 //   - a template that doubles a variable in a loop: goal, stopped at the variable limit within
 //     milliseconds and holding no more than the limit.
 // The server benchmarks run the real program (built beside this one) on a loopback port.
+#include "BenchServerProcess.h"
 #include "base/StringT.h"
 #include "base/VStringStream.h"
 #include "base/VXmlDocument.h"
@@ -104,12 +105,20 @@ void WhereInList(benchmark::State& state) {
     text += "))";
     const String wide = Utf8ToWide(text);
     const VFormatProvider formats;
+    // A WHERE from a request is refused once it compares more values than a request may: the
+    // time is how soon.
+    int refused = 0;
     for (auto _ : state) {
         VSQLWhereParser parser(VSQLWhereScope::ForTable(table), formats);
-        VSQLQuery query = parser.Parse(wide.GetText());
-        benchmark::DoNotOptimize(&query);
+        try {
+            VSQLQuery query = parser.Parse(wide.GetText());
+            benchmark::DoNotOptimize(&query);
+        } catch (const Vantrel::Exception&) {
+            ++refused;
+        }
     }
     state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["refused"] = refused;
 }
 BENCHMARK(WhereInList)->Unit(benchmark::kMillisecond);
 
@@ -183,80 +192,11 @@ std::string Exchange(int port, const std::string& request) {
 }
 
 // zqserver in a folder of its own with two workers and one company, answering the loopback
-// address.
-class Server {
+// address. The hostile forms come without a session, so the body size taken before sign-in
+// is raised to let them be read.
+class Server : public BenchServer::ServerProcess {
 public:
-    Server() {
-        char pattern[] = "/tmp/zqbench-server.XXXXXX";
-        m_folder = ::mkdtemp(pattern);
-        fs::copy_file(ZQSERVER_PATH, m_folder / "zqserver");
-        Sqlite("list.db", GetCreateTablesScript(SchemaDialect::SQLite, true));
-        Sqlite("company.db", GetCreateTablesScript(SchemaDialect::SQLite, false));
-        Sqlite("list.db", "INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) "
-                          "VALUES ('127.0.0.1', 'SQLite3', 'DRIVER=SQLite3;Database=" +
-                              (m_folder / "company.db").string() + "', 0);");
-        m_port = FreePort();
-        std::ofstream(m_folder / "zqserver.ini")
-            << "[SERVICE]\nNAME=ZqBench" << ::getpid() << "\n[RECEPTION]\nPORT=" << m_port
-            << "\nIPADDR=127.0.0.1\nALLOWHTTPCONNECT=1\nWORKERS=2\n"
-            << "[DATABASE]\nDRIVER=SQLite3\nSERVER=localhost\nDBNAME="
-            << (m_folder / "list.db").string() << "\n";
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            if (::chdir(m_folder.c_str()) != 0)
-                ::_exit(127);
-            std::string program = (m_folder / "zqserver").string();
-            char* argv[] = {program.data(), nullptr};
-            ::execv(program.c_str(), argv);
-            ::_exit(127);
-        }
-        for (int i = 0; i < 500 && !m_ready; ++i) {
-            const int fd = Connect(m_port);
-            m_ready = fd >= 0;
-            if (fd >= 0)
-                ::close(fd);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
-    ~Server() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-    bool IsReady() const { return m_ready; }
-    int GetPort() const { return m_port; }
-
-private:
-    void Sqlite(const char* database, const std::string& script) {
-        const fs::path file = m_folder / "script.sql";
-        std::ofstream(file) << script;
-        const std::string command =
-            "sqlite3 '" + (m_folder / database).string() + "' < '" + file.string() + "'";
-        if (std::system(command.c_str()) != 0)
-            std::abort();
-    }
-    static int FreePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return ntohs(address.sin_port);
-    }
-
-    fs::path m_folder;
-    int m_port = 0;
-    pid_t m_pid = -1;
-    bool m_ready = false;
+    Server() : ServerProcess("Bench", ZQSERVER_PATH, 2, "ANONYMOUSBODYKB=16384\n") {}
 };
 
 std::string HostilePost() {
@@ -264,6 +204,11 @@ std::string HostilePost() {
     return "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A page or a redirection to one (the bare address leads to the sign-in page).
+bool Answered(const std::string& status) {
+    return status == "HTTP/1.1 200 OK" || status == "HTTP/1.1 301 Moved Permanently";
 }
 
 const std::string ordinaryGet =
@@ -283,7 +228,8 @@ void ServerHostilePost(benchmark::State& state) {
     const auto server = StartServer(state);
     const std::string request = HostilePost();
     for (auto _ : state) {
-        if (Exchange(server->GetPort(), request) != "HTTP/1.1 200 OK")
+        const std::string status = Exchange(server->GetPort(), request);
+        if (!Answered(status))
             state.SkipWithError("no page for the hostile form");
     }
 }
@@ -307,7 +253,7 @@ void ServerOrdinaryAmongHostile(benchmark::State& state) {
         const std::string status = Exchange(server->GetPort(), ordinaryGet);
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (status != "HTTP/1.1 200 OK")
+        if (!Answered(status))
             state.SkipWithError("no page for the ordinary request");
         for (int fd : hostile) {
             ReceiveAll(fd);

@@ -9,6 +9,7 @@
 // loopback port. Each phase measures for ZQ_SLOW_SECONDS seconds (15 unless set), longer than a
 // slow client's deadline, so that the cut-offs and new connections fall within it.
 // ZQ_SLOW_SERVER names another build of the program to measure, for a comparison.
+#include "BenchServerProcess.h"
 #include "data/catalogue/TableCatalogue.h"
 
 #include <benchmark/benchmark.h>
@@ -103,82 +104,21 @@ bool Exchange(int fd, const std::string& request, std::string& input, std::strin
 }
 
 // The server program in a folder of its own, with one company for the slow bodies' page.
-class Server {
+// The server under test, serving the 4 KiB file; ZQ_SLOW_SERVER names another build of it to
+// measure side by side.
+class Server : public BenchServer::ServerProcess {
 public:
-    Server() {
-        char pattern[] = "/tmp/zqbench-slow.XXXXXX";
-        m_folder = ::mkdtemp(pattern);
-        const char* program = std::getenv("ZQ_SLOW_SERVER");
-        fs::copy_file(program && *program ? program : ZQSERVER_PATH, m_folder / "zqserver");
-        fs::create_directories(m_folder / "html");
-        std::ofstream(m_folder / "html" / "static4k.txt", std::ios::binary) << kFile;
-        Sqlite("list.db", GetCreateTablesScript(SchemaDialect::SQLite, true));
-        Sqlite("company.db", GetCreateTablesScript(SchemaDialect::SQLite, false));
-        Sqlite("list.db", "INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) "
-                          "VALUES ('127.0.0.1', 'SQLite3', 'DRIVER=SQLite3;Database=" +
-                              (m_folder / "company.db").string() + "', 0);");
-        m_port = FreePort();
-        std::ofstream(m_folder / "zqserver.ini")
-            << "[SERVICE]\nNAME=ZqSlowBench" << ::getpid() << "\n[RECEPTION]\nPORT=" << m_port
-            << "\nIPADDR=127.0.0.1\nALLOWHTTPCONNECT=1\nWORKERS=" << kWorkers << "\n"
-            << "[DATABASE]\nDRIVER=SQLite3\nSERVER=localhost\nDBNAME="
-            << (m_folder / "list.db").string() << "\n";
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            if (::chdir(m_folder.c_str()) != 0)
-                ::_exit(127);
-            std::string program = (m_folder / "zqserver").string();
-            char* argv[] = {program.data(), nullptr};
-            ::execv(program.c_str(), argv);
-            ::_exit(127);
-        }
-        for (int i = 0; i < 500 && !m_ready; ++i) {
-            const int fd = Connect(m_port);
-            m_ready = fd >= 0;
-            if (fd >= 0)
-                ::close(fd);
-            else
-                std::this_thread::sleep_for(20ms);
-        }
-    }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
-    ~Server() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-    bool IsReady() const { return m_ready; }
-    int GetPort() const { return m_port; }
+    Server()
+        : ServerProcess("SlowBench", ServerProgram(), kWorkers, "", [](const fs::path& folder) {
+              fs::create_directories(folder / "html");
+              std::ofstream(folder / "html" / "static4k.txt", std::ios::binary) << kFile;
+          }) {}
 
 private:
-    void Sqlite(const char* database, const std::string& script) {
-        const fs::path file = m_folder / "script.sql";
-        std::ofstream(file) << script;
-        const std::string command =
-            "sqlite3 '" + (m_folder / database).string() + "' < '" + file.string() + "'";
-        if (std::system(command.c_str()) != 0)
-            std::abort();
+    static std::string ServerProgram() {
+        const char* program = std::getenv("ZQ_SLOW_SERVER");
+        return program && *program ? program : ZQSERVER_PATH;
     }
-    static int FreePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return ntohs(address.sin_port);
-    }
-
-    fs::path m_folder;
-    int m_port = 0;
-    pid_t m_pid = -1;
-    bool m_ready = false;
 };
 
 // Clients that each send the start of a request, then one more byte every interval, spread
