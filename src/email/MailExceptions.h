@@ -36,4 +36,4 @@ public:
     MAPIException(uint16_t code, const char16_t* message) : VException(code, message) {}
 };
 
-}  // namespace Vantrel::Email
+} // namespace Vantrel::Email
