@@ -53,7 +53,7 @@ def users(road, company, product):
     # The new user's form starts at its defaults and is filled as a person does.
     open_admin(road, "Users", "Users")
     road.audit("the users page")
-    road.driver.find_element(By.LINK_TEXT, "Add a user").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a user"))
     shown(road, "User")
     no_reference_in_fields(road, "the new user form")
     limited(road, "the new user form", ("ufirst", "ulast", "uemail", "ulogin", "uextid",
@@ -110,7 +110,7 @@ def users(road, company, product):
 
     # A second Ella in capitals is refused on the login field; what was chosen stays chosen.
     open_admin(road, "Users", "Users")
-    road.driver.find_element(By.LINK_TEXT, "Add a user").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a user"))
     shown(road, "User")
     type_into(road, "ulast", "Other")
     type_into(road, "ulogin", "ELLA")
@@ -147,7 +147,7 @@ def supervisors(road, company, product):
     if ella is None or sam is None:
         return
     open_user(road, company, "ella")
-    road.driver.find_element(By.LINK_TEXT, "Supervisors").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Supervisors"))
     shown(road, "Supervisors")
     no_reference_in_fields(road, "the supervisors page without a supervisor")
     road.audit("the supervisors page without a supervisor")
@@ -155,7 +155,7 @@ def supervisors(road, company, product):
     road.check("Super, Sam" in offered and "Employee, Ella" not in offered,
                "%s: Ella is offered others as supervisor, not herself: %r" % (product, offered))
     choose(road, "snew", "Super, Sam")
-    road.driver.find_element(By.XPATH, "//select[@id='snew']/ancestor::form//button").click()
+    road.click(road.driver.find_element(By.XPATH, "//select[@id='snew']/ancestor::form//button"))
     shown(road, "Supervisors")
     road.check(not errors(road), "%s: Sam supervises Ella: %s" % (product, errors(road)))
     road.check(rows(company, "SELECT SupervisorId FROM UserHierarchy WHERE UserId = %d" % ella)
@@ -167,12 +167,12 @@ def supervisors(road, company, product):
     road.driver.get(road.base + "/zq.exe?nextpage=admin/supervisors&userid=%d" % ella)
     shown(road, "Supervisors")
     road.driver.find_element(By.NAME, "EndDate1").send_keys("2026-06-30")
-    road.driver.find_element(By.XPATH, "//table//ancestor::form//button").click()
+    road.click(road.driver.find_element(By.XPATH, "//table//ancestor::form//button"))
     shown(road, "Supervisors")
     road.check(not errors(road), "%s: Sam's period ends: %s" % (product, errors(road)))
     choose(road, "snew", "Top, Tina")
     type_into(road, "sstart", "2026-07-01")
-    road.driver.find_element(By.XPATH, "//select[@id='snew']/ancestor::form//button").click()
+    road.click(road.driver.find_element(By.XPATH, "//select[@id='snew']/ancestor::form//button"))
     shown(road, "Supervisors")
     road.check(not errors(road), "%s: Tina supervises Ella from July: %s" % (product, errors(road)))
     road.check(rows(company, "SELECT SupervisorId, EndDate FROM UserHierarchy WHERE UserId = %d "
@@ -188,7 +188,7 @@ def supervisors(road, company, product):
     shown(road, "Supervisors")
     no_reference_in_fields(road, "the supervisors page")
     road.audit("the supervisors page")
-    road.driver.find_element(By.XPATH, "//table//ancestor::form//button").click()
+    road.click(road.driver.find_element(By.XPATH, "//table//ancestor::form//button"))
     shown(road, "Supervisors")
     unchanged(road, company, product + ": " + "the supervisor history", before)
 
@@ -201,7 +201,7 @@ def supervisors(road, company, product):
 
 def open_role(road, name):
     open_admin(road, "Roles", "Roles")
-    road.driver.find_element(By.LINK_TEXT, name).click()
+    road.click(road.driver.find_element(By.LINK_TEXT, name))
     shown(road, "Role")
 
 
@@ -219,7 +219,7 @@ def roles(road, company, product):
 
     # A new role of two actions.
     open_admin(road, "Roles", "Roles")
-    road.driver.find_element(By.LINK_TEXT, "Add a role").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a role"))
     shown(road, "Role")
     no_reference_in_fields(road, "the new role form")
     limited(road, "the new role form", ("rolename",))

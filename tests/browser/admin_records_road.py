@@ -37,7 +37,7 @@ def save_unchanged(road, company, page, record, heading, list_heading, what):
 
 def delete_from_list(road, link, heading, name):
     open_admin(road, link, heading)
-    road.driver.find_element(By.XPATH, "//button[@aria-label='Delete %s']" % name).click()
+    road.click(road.driver.find_element(By.XPATH, "//button[@aria-label='Delete %s']" % name))
     shown(road, heading)
     road.check(not errors(road), "%s is deleted: %s" % (name, errors(road)))
 
@@ -45,7 +45,7 @@ def delete_from_list(road, link, heading, name):
 def new_form(road, link, heading, add, title):
     open_admin(road, link, heading)
     road.audit("the list of " + link.lower())
-    road.driver.find_element(By.LINK_TEXT, add).click()
+    road.click(road.driver.find_element(By.LINK_TEXT, add))
     shown(road, title)
     no_reference_in_fields(road, "the new form of " + title.lower())
     road.audit("the new form of " + title.lower())
@@ -97,8 +97,8 @@ def fields(road, company, product):
     shown(road, "Information fields")
     no_reference_in_fields(road, "the stored information field")
     road.audit("the stored information field")
-    road.driver.find_element(By.ID, "ifname").find_element(
-        By.XPATH, "ancestor::form//button[@type='submit']").click()
+    road.click(road.driver.find_element(By.ID, "ifname").find_element(
+        By.XPATH, "ancestor::form//button[@type='submit']"))
     shown(road, "Information fields")
     unchanged(road, company, "%s: the Region field" % product, before)
 
@@ -106,7 +106,7 @@ def fields(road, company, product):
     choose(road, "ifentity", "Departments")
     click_button(road, "Show")
     shown(road, "Information fields")
-    road.driver.find_element(By.XPATH, "//tr[td[text()='Floor']]//button").click()
+    road.click(road.driver.find_element(By.XPATH, "//tr[td[text()='Floor']]//button"))
     shown(road, "Information fields")
     road.check(not errors(road), "the Floor field is cleared: %s" % errors(road))
     road.check(value(company, "SELECT COUNT(*) FROM SystemPreferences WHERE PreferenceValue = "
@@ -225,8 +225,8 @@ def add_expense_type(road, name, code, tax_code=None):
     type_into(road, "xdescription", "%s on the road" % name)
     type_into(road, "xformula", "$gross")
     if tax_code:
-        road.driver.find_element(
-            By.XPATH, "//tr[td/label[text()='%s']]//input[@type='checkbox']" % tax_code).click()
+        road.click(road.driver.find_element(
+            By.XPATH, "//tr[td/label[text()='%s']]//input[@type='checkbox']" % tax_code))
     click_button(road, "Save")
 
 

@@ -30,20 +30,20 @@ def go(road, company, product):
     road.first_sign_in(ADMIN_PASSWORD)
 
     # The menu leads to the administration menu and on to the payment methods.
-    driver.find_element(By.LINK_TEXT, "Administration").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Administration"))
     road.heading("Administration")
     road.audit("the administration menu")
-    driver.find_element(By.LINK_TEXT, "Payment methods").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Payment methods"))
     road.heading("Payment methods")
     road.audit("the empty list of payment methods")
-    driver.find_element(By.LINK_TEXT, "Add a payment method").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Add a payment method"))
     road.heading("Payment method")
     road.audit("the new payment method form")
 
     # A blank name is refused on the form, which keeps the description.
     road.fill("pmname", "   ")
     road.fill("pmdescription", "Company <card>")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Payment method")
     errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
     road.check(errors == ["All required fields have not been entered."],
@@ -55,7 +55,7 @@ def go(road, company, product):
 
     # Added with its name.
     road.fill("pmname", "Card")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Payment methods")
     road.check("Company &lt;card&gt;" in driver.page_source, "the new one is listed")
     road.audit("the list with one payment method")
@@ -63,32 +63,32 @@ def go(road, company, product):
                "the payment method is stored")
 
     # Edited: renamed and disabled.
-    driver.find_element(By.LINK_TEXT, "Card").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Card"))
     road.heading("Payment method")
     road.check(driver.find_element(By.ID, "pmname").get_attribute("value") == "Card",
                "the form shows the stored name")
     road.audit("the payment method form of a stored one")
     road.fill("pmname", "Corporate card")
-    driver.find_element(By.ID, "pmdisabled").click()
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.ID, "pmdisabled"))
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Payment methods")
     road.check(value(company, "SELECT COUNT(*) FROM PaymentMethod WHERE "
                               "Name = 'Corporate card' AND Disabled = 1") == 1,
                "the edit is stored")
 
     # Deleted from the list.
-    driver.find_element(By.CSS_SELECTOR, "td form button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "td form button"))
     road.heading("Payment methods")
     road.check(value(company, count) == 0, "the payment method is deleted")
     road.check("Corporate card" not in driver.page_source, "the list is empty again")
 
     # Two time-off codes, the first with a monthly accrual, the second after "Save and add
     # another".
-    driver.find_element(By.LINK_TEXT, "Administration").click()
-    driver.find_element(By.LINK_TEXT, "Time-off codes").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Administration"))
+    road.click(driver.find_element(By.LINK_TEXT, "Time-off codes"))
     road.heading("Time-off codes")
     road.audit("the list of time-off codes a new company ships with")
-    driver.find_element(By.LINK_TEXT, "Add a time-off code").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Add a time-off code"))
     road.heading("Time-off code")
     road.audit("the new time-off code form")
     road.check(driver.find_element(By.ID, "toname").get_attribute("value") == "",
@@ -98,12 +98,12 @@ def go(road, company, product):
     Select(driver.find_element(By.ID, "toaccruefrequency")).select_by_visible_text("Monthly")
     road.fill("toaccruedate", "2026-06-15")
     road.fill("toaccruehours", "8")
-    driver.find_element(By.CSS_SELECTOR, "form.card button[name=addmore]").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button[name=addmore]"))
     road.heading("Time-off code")
     road.check(driver.find_element(By.ID, "toname").get_attribute("value") == "",
                "the form is empty for the next code")
     road.fill("toname", "Sick leave")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Time-off codes")
     road.check(value(company, "SELECT COUNT(*) FROM Timeoff WHERE Name = 'Holiday' AND "
                               "AccrueFrequencyType = 4 AND AccrueHours = 8 AND "
@@ -117,20 +117,20 @@ def go(road, company, product):
         return [e.text for e in driver.find_elements(By.CSS_SELECTOR, "tbody td:first-child")]
     by_name = ["Holiday", "Personal", "Sick", "Sick leave", "Vacation"]
     road.check(names() == by_name, "sorted by name: %s" % names())
-    driver.find_element(By.LINK_TEXT, "Name").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Name"))
     road.heading("Time-off codes")
     road.check(names() == by_name[::-1], "sorted downwards: %s" % names())
     sorted_by = driver.find_element(By.CSS_SELECTOR, "th[aria-sort]")
     road.check(sorted_by.get_attribute("aria-sort") == "descending", "the header says so")
     road.audit("the time-off codes sorted downwards")
-    driver.find_element(By.LINK_TEXT, "Name").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Name"))
     road.check(names() == by_name, "sorted upwards: %s" % names())
 
     # The theme form and a role's form with a report's security option pass the audit too.
-    driver.find_element(By.LINK_TEXT, "Administration").click()
-    driver.find_element(By.LINK_TEXT, "Themes").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Administration"))
+    road.click(driver.find_element(By.LINK_TEXT, "Themes"))
     road.heading("Themes")
-    driver.find_element(By.LINK_TEXT, "Add a theme").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Add a theme"))
     road.heading("Theme")
     road.audit("the new theme form")
     # A report's security rows arrive with the report, installed from outside the server; the
@@ -138,9 +138,9 @@ def go(road, company, product):
     company.execute("INSERT INTO RpTbSecurity (RootActionId, RoleId, Virtual_Table, "
                     "Physical_Table, ColumnList, WhereStmt, Enabled) VALUES (1003, 1, "
                     "'Timesheets', 'ReportPeriod', 'UserId', 'ALL', 1)")
-    driver.find_element(By.LINK_TEXT, "Administration").click()
-    driver.find_element(By.LINK_TEXT, "Roles").click()
-    driver.find_element(By.LINK_TEXT, "Administrator").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Administration"))
+    road.click(driver.find_element(By.LINK_TEXT, "Roles"))
+    road.click(driver.find_element(By.LINK_TEXT, "Administrator"))
     road.heading("Role")
     road.check(Select(driver.find_element(By.ID, "security1003")).first_selected_option
                .get_attribute("value") == "ALL", "the role's report security is shown")

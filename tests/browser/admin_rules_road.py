@@ -33,7 +33,7 @@ def open_page(road, page, heading):
 def validation_rule(road, company):
     """A rule with one condition, through the list's Add link and the rule's own page."""
     open_admin(road, "Timesheet validation rules", "Timesheet validation rules")
-    road.driver.find_element(By.LINK_TEXT, "Add a validation rule").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a validation rule"))
     shown(road, "Timesheet validation rule")
     no_reference_in_fields(road, "the new validation rule form")
     type_into(road, "vrname", "Long days")
@@ -62,7 +62,7 @@ def billing_rates(road, company, product, department):
     second starts."""
     road.driver.get(road.base + "/zq.exe?nextpage=admin/department&id=%d" % department)
     shown(road, "Department")
-    road.driver.find_element(By.LINK_TEXT, "Billing rate").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Billing rate"))
     shown(road, "Billing rate")
     no_reference_in_fields(road, "the billing-rate page")
     road.audit("the billing-rate page")
@@ -84,7 +84,7 @@ def billing_rates(road, company, product, department):
 
 def currency(road, company):
     open_admin(road, "Currencies", "Currencies")
-    road.driver.find_element(By.PARTIAL_LINK_TEXT, "Add a currency").click()
+    road.click(road.driver.find_element(By.PARTIAL_LINK_TEXT, "Add a currency"))
     shown(road, "Currency")
     no_reference_in_fields(road, "the new currency form")
     type_into(road, "cuname", "Swiss franc")
@@ -106,7 +106,7 @@ def go(road, company, product):
 
     # New records through their forms.
     open_admin(road, "Overtime rules", "Overtime rules")
-    road.driver.find_element(By.LINK_TEXT, "Add an overtime rule").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add an overtime rule"))
     shown(road, "Overtime rule")
     no_reference_in_fields(road, "the new overtime rule form")
     rule = add_weekly_overtime_rule(road, company, "Weekly", "40", "1.5")
@@ -116,7 +116,7 @@ def go(road, company, product):
     billing_rates(road, company, product, department)
     swiss = currency(road, company)
     open_admin(road, "Approver types", "Approver types")
-    road.driver.find_element(By.LINK_TEXT, "Add an approver type").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add an approver type"))
     shown(road, "Approver type")
     no_reference_in_fields(road, "the new approver type form")
     approver = add_approver_type(road, company, "Controller", "Owner, Olga", ["atapprovetask"])

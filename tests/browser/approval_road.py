@@ -69,9 +69,9 @@ def set_up(road, company):
 def enter_week(road, hours, comment=None):
     """Olga's week: the hours on the week's Monday of Apollo, from nine; sent again after a
     rejection with a comment, which the server asks for."""
-    road.driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
-    road.driver.find_element(By.CSS_SELECTOR, "p.current a").click()
+    road.click(road.driver.find_element(By.CSS_SELECTOR, "p.current a"))
     shown(road, "Timesheet")
     if road.driver.find_elements(By.ID, "tstask31"):
         choose(road, "tstask31", "Apollo")
@@ -87,7 +87,7 @@ def enter_week(road, hours, comment=None):
         field.send_keys(text)
     if comment:
         type_into(road, "comments", comment)
-    road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']").click()
+    road.click(road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']"))
     shown(road, "Timesheet")
     road.check(not errors(road), "the week is submitted: %s" % errors(road))
 
@@ -129,13 +129,13 @@ def go(road, company, product):
     road.check(value(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % period)
                == 3, "%s: the week is rejected" % product)
     sign_in(road, "olga")
-    road.driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
     road.check(REASON in road.driver.page_source, "the list shows the reason")
     road.audit("the list with the rejected week")
 
     # Corrected and submitted again.
-    road.driver.find_element(By.CSS_SELECTOR, "p.current a").click()
+    road.click(road.driver.find_element(By.CSS_SELECTOR, "p.current a"))
     shown(road, "Timesheet")
     road.check(REASON in road.driver.page_source, "the sheet shows the reason")
     road.audit("the rejected sheet")
@@ -156,7 +156,7 @@ def go(road, company, product):
                "%s: the history keeps the reason" % product)
 
     sign_in(road, "olga")
-    road.driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
     road.check("Approved" in road.driver.page_source, "Olga sees her week approved")
 
@@ -164,9 +164,9 @@ def go(road, company, product):
 def expense_road(road, company, product, olga):
     # Olga's expense sheet waits for Sam.
     sign_in(road, "olga")
-    road.driver.find_element(By.LINK_TEXT, "Expenses").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Expenses"))
     shown(road, "Expense sheets")
-    road.driver.find_element(By.LINK_TEXT, "New expense sheet").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "New expense sheet"))
     shown(road, "Expense sheet")
     type_into(road, "description", "Client visit")
     type_into(road, "sheetdate", "2026-12-15")
@@ -174,13 +174,13 @@ def expense_road(road, company, product, olga):
     type_into(road, "linedate", "2026-12-15")
     type_into(road, "amount", "42.50")
     road.audit("the new expense sheet")
-    road.driver.find_element(By.XPATH, "//button[text()='Save']").click()
+    road.click(road.driver.find_element(By.XPATH, "//button[text()='Save']"))
     shown(road, "Expense sheets")
     road.check(not errors(road), "the expense sheet is saved: %s" % errors(road))
     sheet = value(company, "SELECT MAX(Id) FROM Expense WHERE UserId = %d" % olga)
-    road.driver.find_element(By.PARTIAL_LINK_TEXT, "2026").click()
+    road.click(road.driver.find_element(By.PARTIAL_LINK_TEXT, "2026"))
     shown(road, "Expense sheet")
-    road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']").click()
+    road.click(road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']"))
     shown(road, "Expense sheets")
     road.check(status(company, "Expense", sheet) == 1,
                "%s: the expense sheet waits, it is not approved at submit" % product)
@@ -189,15 +189,15 @@ def expense_road(road, company, product, olga):
     answer(road, "sam", "Reject", "No receipt", "expenses")
     road.check(status(company, "Expense", sheet) == 3, "%s: the expense sheet is rejected" % product)
     sign_in(road, "olga")
-    road.driver.find_element(By.LINK_TEXT, "Expenses").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Expenses"))
     shown(road, "Expense sheets")
     road.check("No receipt" in road.driver.page_source, "the expense list shows the reason")
-    road.driver.find_element(By.PARTIAL_LINK_TEXT, "2026").click()
+    road.click(road.driver.find_element(By.PARTIAL_LINK_TEXT, "2026"))
     shown(road, "Expense sheet")
     road.check("No receipt" in road.driver.page_source, "the expense sheet shows the reason")
     road.audit("the rejected expense sheet")
     type_into(road, "comments", "Receipt handed in")
-    road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']").click()
+    road.click(road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']"))
     shown(road, "Expense sheets")
     road.check(status(company, "Expense", sheet) == 1,
                "%s: the expense sheet waits again" % product)
@@ -210,11 +210,11 @@ def time_off_road(road, company, product, olga):
     # Thursday and Friday of this week wait for Sam. Time off is taken in timesheet periods:
     # opening her timesheets makes this week's.
     sign_in(road, "olga")
-    road.driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
-    road.driver.find_element(By.LINK_TEXT, "Time off").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Time off"))
     shown(road, "Time off")
-    road.driver.find_element(By.LINK_TEXT, "Request time off").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Request time off"))
     shown(road, "Request time off")
     choose(road, "type", "Vacation")
     type_into(road, "first", this_week(3))
@@ -234,11 +234,11 @@ def time_off_road(road, company, product, olga):
     road.check(status(company, "TimeOffRequest", request) == 3,
                "%s: the request is rejected" % product)
     sign_in(road, "olga")
-    road.driver.find_element(By.LINK_TEXT, "Time off").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Time off"))
     shown(road, "Time off")
     road.check("Team week" in road.driver.page_source, "the time-off list shows the reason")
     road.audit("the list with the rejected request")
-    road.driver.find_element(By.LINK_TEXT, "Change and send again").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Change and send again"))
     shown(road, "Request time off")
     road.check("Team week" in road.driver.page_source, "the request shows the reason")
     for element_id, text in (("first", this_week(2)), ("last", this_week(3))):

@@ -145,9 +145,9 @@ def sign_out(road):
 
 def open_admin(road, link, heading):
     """An administration page from the menu."""
-    road.driver.find_element(By.LINK_TEXT, "Administration").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Administration"))
     shown(road, "Administration")
-    road.driver.find_element(By.LINK_TEXT, link).click()
+    road.click(road.driver.find_element(By.LINK_TEXT, link))
     shown(road, heading)
 
 
@@ -155,7 +155,7 @@ def add_user(road, first, last, login, roles=(2,), audit=False, email=None, over
     """The administrator adds a user holding the roles (by id; 2 is the shipped employee), with
     the e-mail address and the overtime rule (by name; it holds for all time) when given."""
     open_admin(road, "Users", "Users")
-    road.driver.find_element(By.LINK_TEXT, "Add a user").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a user"))
     shown(road, "User")
     type_into(road, "ufirst", first)
     type_into(road, "ulast", last)
@@ -179,10 +179,10 @@ def set_supervisor(road, company, login, supervisor):
     employee = user_id(company, login)
     road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % employee)
     shown(road, "User")
-    road.driver.find_element(By.LINK_TEXT, "Supervisors").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Supervisors"))
     shown(road, "Supervisors")
     choose(road, "snew", supervisor)
-    road.driver.find_element(By.XPATH, "//select[@id='snew']/ancestor::form//button").click()
+    road.click(road.driver.find_element(By.XPATH, "//select[@id='snew']/ancestor::form//button"))
     shown(road, "Supervisors")
     road.check(value(company, "SELECT COUNT(*) FROM UserHierarchy WHERE UserId = %d"
                      % employee) == 1, "%s has a supervisor" % login)
@@ -193,7 +193,7 @@ def add_project(road, name, hours, end=None, leader=None):
     date when one is given, and is led by the leader (as the list names him) when one is."""
     road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
     shown(road, "Projects")
-    road.driver.find_element(By.LINK_TEXT, "Add a project").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a project"))
     shown(road, "Project")
     type_into(road, "pname", name)
     type_over(road, "phours", hours)
@@ -216,7 +216,7 @@ def add_path(road, company, kind, name, levels):
     """An approval path of the kind whose levels are the approver types named; gives its id."""
     link, title, type_number = PATH_KINDS[kind]
     open_admin(road, "Approval paths", "Approval paths")
-    road.driver.find_element(By.LINK_TEXT, link).click()
+    road.click(road.driver.find_element(By.LINK_TEXT, link))
     shown(road, title)
     type_into(road, "pathname", name)
     for level, approver_type in enumerate(levels):
@@ -244,7 +244,7 @@ def set_paths(road, company, login, names):
 def add_role(road, company, name, description, actions):
     """A role permitting the actions (by id); gives its id."""
     open_admin(road, "Roles", "Roles")
-    road.driver.find_element(By.LINK_TEXT, "Add a role").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a role"))
     shown(road, "Role")
     type_into(road, "rolename", name)
     type_into(road, "roledescription", description)
@@ -264,9 +264,9 @@ def add_task(road, company, project, name, parent=None):
     else:
         road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
         shown(road, "Projects")
-        road.driver.find_element(By.LINK_TEXT, project).click()
+        road.click(road.driver.find_element(By.LINK_TEXT, project))
     shown(road, "Project")
-    road.driver.find_element(By.LINK_TEXT, "Add a task").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a task"))
     shown(road, "Task")
     if parent:
         choose(road, "taskparent", parent)
@@ -283,7 +283,7 @@ def add_approver_type(road, company, name, user, rights):
     """An approver type of one named user (shown as "Last, First") holding the rights (the ids
     of the form's boxes, e.g. "atapprovetask"); gives its id."""
     open_admin(road, "Approver types", "Approver types")
-    road.driver.find_element(By.LINK_TEXT, "Add an approver type").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add an approver type"))
     shown(road, "Approver type")
     type_into(road, "atname", name)
     choose(road, "atrole", "One named user")
@@ -301,7 +301,7 @@ def add_weekly_overtime_rule(road, company, name, hours, rate):
     """An overtime rule of one condition: the hours of every day of a week beyond the hours
     are paid at the rate; gives its id."""
     open_admin(road, "Overtime rules", "Overtime rules")
-    road.driver.find_element(By.LINK_TEXT, "Add an overtime rule").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add an overtime rule"))
     shown(road, "Overtime rule")
     type_into(road, "otname", name)
     choose(road, "ottype", "One condition (type 2)")
@@ -327,7 +327,7 @@ def type_over(road, field, text):
 def add_client(road, company, name, code):
     """A client from the clients page; gives its id."""
     open_admin(road, "Clients", "Clients")
-    road.driver.find_element(By.LINK_TEXT, "Add a client").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a client"))
     shown(road, "Client")
     type_into(road, "cname", name)
     type_into(road, "ccode", code)
@@ -368,8 +368,8 @@ def import_file(road, table, lines):
 
 def submit_form_of(road, element_id):
     """Presses the button of the form that holds the field."""
-    road.driver.find_element(
-        By.XPATH, "//*[@id='%s']/ancestor::form//button[@type='submit']" % element_id).click()
+    road.click(road.driver.find_element(
+        By.XPATH, "//*[@id='%s']/ancestor::form//button[@type='submit']" % element_id))
 
 
 def add_dashboard_group(road, company, name, code):
@@ -452,11 +452,11 @@ def answer(road, login, function, comment, kind="timesheets"):
     link, title = WAITING_LISTS[kind]
     road.check("Waiting for your approval" in road.driver.page_source,
                "the start page tells %s what waits" % login)
-    road.driver.find_element(By.PARTIAL_LINK_TEXT, link).click()
+    road.click(road.driver.find_element(By.PARTIAL_LINK_TEXT, link))
     shown(road, title)
     road.audit("the %s waiting for %s" % (kind, login))
     road.driver.find_element(By.CSS_SELECTOR, "td form input[type='text']").send_keys(comment)
-    road.driver.find_element(By.XPATH, "//td/form//button[text()='%s']" % function).click()
+    road.click(road.driver.find_element(By.XPATH, "//td/form//button[text()='%s']" % function))
     shown(road, title)
     road.check(not errors(road), "%s's %s is taken: %s" % (login, function, errors(road)))
     road.check("Nothing waits for your approval here." in road.driver.page_source,
@@ -495,7 +495,7 @@ def enter_day(road, row, day, hours, start, end, note):
 def add_tax_code(road, company, name, formula):
     """A tax code from the tax codes page, with its default formula; gives its id."""
     open_admin(road, "Tax codes", "Tax codes")
-    road.driver.find_element(By.LINK_TEXT, "Add a tax code").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a tax code"))
     shown(road, "Tax code")
     type_into(road, "tcname", name)
     type_into(road, "tcformula", formula)
@@ -510,9 +510,9 @@ def add_expense_type(road, company, name, tax_codes=(), per_unit=None):
     unit when per_unit gives its unit and rate in the base currency; gives its id."""
     open_admin(road, "Expense types", "Expense types")
     if per_unit:
-        road.driver.find_element(By.LINK_TEXT, "Add an expense type charged per unit").click()
+        road.click(road.driver.find_element(By.LINK_TEXT, "Add an expense type charged per unit"))
     else:
-        road.driver.find_element(By.LINK_TEXT, "Add an expense type").click()
+        road.click(road.driver.find_element(By.LINK_TEXT, "Add an expense type"))
     shown(road, "Expense type")
     type_into(road, "xname", name)
     if per_unit:
@@ -520,7 +520,7 @@ def add_expense_type(road, company, name, tax_codes=(), per_unit=None):
         type_into(road, "xrate", per_unit[1])
         road.audit("the new expense type charged per unit")
     for code in tax_codes:
-        road.driver.find_element(By.XPATH, "//label[text()='%s']" % code).click()
+        road.click(road.driver.find_element(By.XPATH, "//label[text()='%s']" % code))
     click_button(road, "Save")
     shown(road, "Expense types")
     road.check(not errors(road), "the expense type %s is added: %s" % (name, errors(road)))

@@ -50,7 +50,7 @@ def add_department(road, company, name, part_of=None, cost_centre=None):
     """A department from the departments page, part of another when one is named, with its
     cost centre (the departments' first information field) when one is given."""
     open_admin(road, "Departments", "Departments")
-    road.driver.find_element(By.LINK_TEXT, "Add a department").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a department"))
     shown(road, "Department")
     type_into(road, "dname", name)
     if part_of:
@@ -66,7 +66,7 @@ def add_department(road, company, name, part_of=None, cost_centre=None):
 
 def add_employee_type(road, company, name, description):
     open_admin(road, "Employee types", "Employee types")
-    road.driver.find_element(By.LINK_TEXT, "Add an employee type").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add an employee type"))
     shown(road, "Employee type")
     type_into(road, "ename", name)
     type_into(road, "edescription", description)
@@ -88,7 +88,7 @@ def employ(road, company, login, department, employee_type, rate, vacation):
     code = value(company, "SELECT Id FROM Timeoff WHERE Name = 'Vacation'")
     box = road.driver.find_element(By.ID, "utimeoff%d" % code)
     if not box.is_selected():
-        box.click()
+        road.click(box)
     type_over(road, "utohours%d" % code, vacation)
     type_over(road, "utoasof%d" % code, this_week(0)[:4] + "-01-01")
     road.audit("the user form of " + login)
@@ -144,7 +144,7 @@ def set_up(road, company, product):
     shown(road, "Project")
     for first, last, login, _ in PEOPLE:
         choose(road, "tuser", "%s %s" % (first, last))
-        road.driver.find_element(By.XPATH, "//select[@id='tuser']/following::button[1]").click()
+        road.click(road.driver.find_element(By.XPATH, "//select[@id='tuser']/following::button[1]"))
         shown(road, "Project")
     road.check(value(company, "SELECT COUNT(*) FROM UserProjectAssignments WHERE ProjectId = %d"
                               % project) == 3, "%s: the team holds three" % product)
@@ -163,9 +163,9 @@ def go(road, company, product):
 
     # Ella enters a day on the site visit and sends the week.
     sign_in(road, "ella")
-    driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
-    driver.find_element(By.CSS_SELECTOR, "p.current a").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "p.current a"))
     shown(road, "Timesheet")
     road.audit("Ella's timesheet")
     choose(road, "tstask31", "Bridge / Survey / Site visit")
@@ -173,13 +173,13 @@ def go(road, company, product):
         element = driver.find_element(By.NAME, "module:Timesheet1.Row31.Cell1.%s" % field)
         element.send_keys(Keys.CONTROL, "a")
         element.send_keys(text)
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Timesheet")
     road.check(not errors(road), "Ella's day is saved: %s" % errors(road))
     road.check(value(company, "SELECT COUNT(*) FROM TimesheetEntry E JOIN TaskTimesheet T ON "
                               "T.Id = E.TaskTimesheetId WHERE T.TaskId = %d AND E.Duration = 7.5"
                               % site) == 1, "%s: 7.5 hours on the site visit" % product)
-    driver.find_element(By.CSS_SELECTOR, "form.card button[value=Submit]").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button[value=Submit]"))
     shown(road, "Timesheet")
     road.check(not errors(road), "Ella's week is sent: %s" % errors(road))
     road.check(value(company, "SELECT COUNT(*) FROM ReportPeriod WHERE UserId = %d AND "

@@ -55,9 +55,9 @@ def go(road, company, product):
 
     olga = user_id(company, "olga")
     sign_in(road, "olga")
-    driver.find_element(By.LINK_TEXT, "Expenses").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Expenses"))
     shown(road, "Expense sheets")
-    driver.find_element(By.LINK_TEXT, "New expense sheet").click()
+    road.click(driver.find_element(By.LINK_TEXT, "New expense sheet"))
     shown(road, "Expense sheet")
     road.audit("the new expense sheet")
     type_into(road, "description", "Harbour visit")
@@ -122,7 +122,7 @@ def go(road, company, product):
     type_into(road, "firsthours", "8")
     type_into(road, "last", this_week(1))
     type_into(road, "lasthours", "8")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Request time off")
     said = " ".join(errors(road))
     road.check("The last day comes before the first day." in said,

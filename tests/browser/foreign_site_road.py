@@ -240,7 +240,7 @@ def try_the_other_site(road, company, product):
             for (what, kind), name in pages.items():
                 road.driver.get(site + "/" + name)
                 if kind == "link":
-                    road.driver.find_element(By.ID, "prize").click()
+                    road.click(road.driver.find_element(By.ID, "prize"))
                 if not wait_for_product_page(road, what):
                     continue
                 road.check(REFUSAL in road.driver.page_source,
@@ -257,7 +257,7 @@ def try_the_other_site(road, company, product):
     signed_in = "Start page" in road.driver.find_element(By.TAG_NAME, "h1").text
     road.check(signed_in, "%s: the administrator is still signed in" % product)
     if signed_in:
-        road.driver.find_element(By.CSS_SELECTOR, "form.signout button").click()
+        road.click(road.driver.find_element(By.CSS_SELECTOR, "form.signout button"))
         road.heading("Sign in")
 
 

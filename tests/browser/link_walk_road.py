@@ -124,10 +124,10 @@ def set_up(road, company, product):
     timesheets, from today on, and sends her week to him."""
     set_up_supervised(road, company, "timesheet")
     sign_in(road, "olga")
-    road.driver.find_element(By.LINK_TEXT, "My substitutes").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "My substitutes"))
     shown(road, "My substitutes")
     choose(road, "substitute", "Sam Supervisor")
-    road.driver.find_element(By.ID, "tsaccess").click()
+    road.click(road.driver.find_element(By.ID, "tsaccess"))
     click(road, "form.card button")
     shown(road, "My substitutes")
     road.check(value(company, "SELECT COUNT(*) FROM SubstituteUsers WHERE UserId = %d AND "
@@ -157,7 +157,7 @@ def sign_in_substitute(road, product):
         road.fill("userid", "sam")
         road.fill("userpass", password)
         if password == own_password("sam"):
-            road.driver.find_element(By.ID, "SavePass").click()  # remember the login name
+            road.click(road.driver.find_element(By.ID, "SavePass"))  # remember the login name
         click(road, "form.card button")
         shown(road, "Act for someone")
         buttons = [b.text for b in road.driver.find_elements(By.CSS_SELECTOR, "form.card button")]

@@ -60,25 +60,25 @@ def run(program, source, scripts):
         driver.get(road.base + "/zq.exe")
         road.heading("Sign in")
         road.check(not driver.find_elements(By.CSS_SELECTOR, "p.logo img"), "no logo yet")
-        driver.find_element(By.PARTIAL_LINK_TEXT, "first password").click()
+        road.click(driver.find_element(By.PARTIAL_LINK_TEXT, "first password"))
         road.heading("First-run setup")
         road.fill("AdminPassword", PASSWORD)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
         road.heading("Sign in")
         road.fill("userpass", PASSWORD)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
         road.heading("Start page")
 
         # The administration menu leads to the system configuration.
-        driver.find_element(By.LINK_TEXT, "Administration").click()
+        road.click(driver.find_element(By.LINK_TEXT, "Administration"))
         road.heading("Administration")
-        driver.find_element(By.LINK_TEXT, "System configuration").click()
+        road.click(driver.find_element(By.LINK_TEXT, "System configuration"))
         road.heading("System configuration")
         road.audit("the system configuration")
 
         # The logo is uploaded with the form.
         driver.find_element(By.ID, "cfglogo").send_keys(logo)
-        driver.find_element(By.CSS_SELECTOR, "form.card button[type=submit]").click()
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.card button[type=submit]"))
         road.heading("System configuration")
         errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
         road.check(not errors, "the save is accepted: %s" % errors)
@@ -90,7 +90,7 @@ def run(program, source, scripts):
         road.audit("the system configuration with its logo")
 
         # Signed out, the sign-in page shows the logo, loaded.
-        driver.find_element(By.CSS_SELECTOR, "form.signout button").click()
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.signout button"))
         road.heading("Sign in")
         images = driver.find_elements(By.CSS_SELECTOR, "p.logo img")
         road.check(len(images) == 1, "the sign-in page shows the logo")

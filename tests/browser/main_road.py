@@ -108,9 +108,9 @@ def set_up(road, company):
 def enter_week(road, company, olga):
     """Olga's week entered, saved, billed, opened again and submitted; gives its period."""
     driver = road.driver
-    driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
-    driver.find_element(By.CSS_SELECTOR, "p.current a").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "p.current a"))
     shown(road, "Timesheet")
     period = value(company, "SELECT MAX(Id) FROM ReportPeriod WHERE UserId = %d" % olga)
     # One new line is offered; a second is asked for before anything is typed.
@@ -161,7 +161,7 @@ def enter_expenses(road, company, olga):
     driver = road.driver
     road.click(driver.find_element(By.LINK_TEXT, "Expenses"))
     shown(road, "Expense sheets")
-    driver.find_element(By.LINK_TEXT, "New expense sheet").click()
+    road.click(driver.find_element(By.LINK_TEXT, "New expense sheet"))
     shown(road, "Expense sheet")
     type_into(road, "description", "Apollo site visit")
     type_into(road, "sheetdate", this_week(0))
@@ -196,7 +196,7 @@ def ask_time_off(road, company, olga):
     driver = road.driver
     road.click(driver.find_element(By.LINK_TEXT, "Time off"))
     shown(road, "Time off")
-    driver.find_element(By.LINK_TEXT, "Request time off").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Request time off"))
     shown(road, "Request time off")
     choose(road, "type", "Vacation")
     for element_id, text in (("first", this_week(3)), ("firsthours", "8"),
@@ -221,7 +221,7 @@ def sees_the_answers(road):
     """Olga finds the week and the expense sheet approved, the request rejected with why."""
     driver = road.driver
     sign_in(road, "olga")
-    driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
     road.check("Approved" in tables(road),
                "the timesheet list shows the week approved")
@@ -248,7 +248,7 @@ def project_page(road, product):
     sign_in_admin(road)
     driver.get(road.base + "/zq.exe?nextpage=admin/projects")
     shown(road, "Projects")
-    driver.find_element(By.LINK_TEXT, "Apollo").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Apollo"))
     shown(road, "Project")
     shown_figures = figures(road)
     expected = {"figplannedhours": "100.00", "figplannedhoursall": "150.00",

@@ -44,16 +44,16 @@ def go(road, company, product):
     driver.get(road.base + "/zq.exe?nextpage=admin/projects")
     shown(road, "Projects")
     road.audit("the project list with its check boxes")
-    driver.find_element(By.ID, "select%d" % apollo).click()
-    driver.find_element(By.ID, "select%d" % borealis).click()
-    driver.find_element(By.CSS_SELECTOR, "button[name='masseditproject']").click()
+    road.click(driver.find_element(By.ID, "select%d" % apollo))
+    road.click(driver.find_element(By.ID, "select%d" % borealis))
+    road.click(driver.find_element(By.CSS_SELECTOR, "button[name='masseditproject']"))
     shown(road, "Change the selected projects")
     road.audit("the mass edit of two projects")
 
     # The check names Apollo alone and stores nothing.
     set_date(driver, "mptstart", "2026-03-01")
     road.fill("mpdescription", "Moved")
-    driver.find_element(By.CSS_SELECTOR, "button[value='verify']").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "button[value='verify']"))
     shown(road, "Change the selected projects")
     refused = [row.find_element(By.TAG_NAME, "td").text
                for row in driver.find_elements(By.CSS_SELECTOR, "tbody tr")
@@ -65,7 +65,7 @@ def go(road, company, product):
                "the form keeps the posted description")
     road.audit("the mass edit after a check")
 
-    driver.find_element(By.CSS_SELECTOR, "button[value='update']").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "button[value='update']"))
     shown(road, "Change the selected projects")
     road.check(not driver.find_elements(By.CSS_SELECTOR, "p[role='alert']"),
                "the update is taken")

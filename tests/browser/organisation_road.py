@@ -61,9 +61,9 @@ def go(road, company, product):
     driver.get(road.base + "/zq.exe?nextpage=admin/userutilization&year=2026")
     road.heading("Planned utilisation")
     user = driver.find_element(By.NAME, "userutilization.userid1").get_attribute("value")
-    driver.find_element(By.CSS_SELECTOR, "input[type=checkbox]").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "input[type=checkbox]"))
     type_over(road, driver.find_element(By.NAME, "userutilization.jun1"), "120")
-    driver.find_element(By.CSS_SELECTOR, "main form[method=post] button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "main form[method=post] button"))
     road.heading("Planned utilisation")
     road.check(value(company, "SELECT COUNT(*) FROM UserMonthlyUtilization WHERE UserId = %s"
                               " AND MonthlyHours = 120" % int(user)) == 1,

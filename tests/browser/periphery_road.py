@@ -65,12 +65,12 @@ def go(road, company, product):
     olga = user_id(company, "olga")
     notes = "SELECT %%s FROM TaskNote WHERE UserId = %d AND TaskId = %d" % (olga, design)
     sign_in(road, "olga")
-    driver.find_element(By.LINK_TEXT, "Task notes").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Task notes"))
     shown(road, "Task notes")
     road.audit("the empty notes page")
     task = driver.find_element(By.XPATH, "//select[@id='notetask']/option[@value='%d']" % design)
     road.check("Design" in task.text, "the task is offered by its name: %r" % task.text)
-    task.click()
+    road.click(task)
     type_into(road, "notesubject", "Kickoff")
     type_into(road, "notebody", "Met the client")
     click(road, "form.card button")
@@ -80,9 +80,9 @@ def go(road, company, product):
                value(company, notes % "Body") == "Met the client",
                "%s: the note is stored" % product)
     road.audit("the notes page with a note")
-    driver.find_element(By.CSS_SELECTOR, "details summary").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "details summary"))
     type_into(road, "notesubject1", " and plan")
-    driver.find_element(By.XPATH, "//button[text()='Save the note']").click()
+    road.click(driver.find_element(By.XPATH, "//button[text()='Save the note']"))
     shown(road, "Task notes")
     road.check(not errors(road), "the note is changed: %s" % errors(road))
     road.check(value(company, notes % "COUNT(*)") == 1 and
@@ -90,17 +90,17 @@ def go(road, company, product):
                "%s: the note is changed in place" % product)
 
     # The task becomes a favourite, then the stopwatch keeps a start.
-    driver.find_element(By.LINK_TEXT, "Favourite tasks").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Favourite tasks"))
     shown(road, "Favourite tasks")
     road.audit("the favourites page")
-    driver.find_element(
-        By.XPATH, "//button[@aria-describedby='favtask%d']" % design).click()
+    road.click(driver.find_element(
+        By.XPATH, "//button[@aria-describedby='favtask%d']" % design))
     shown(road, "Favourite tasks")
     road.check(not errors(road), "the favourite is kept: %s" % errors(road))
     road.check(value(company, "SELECT TaskId FROM UserTaskFavorites WHERE UserId = %d"
                      % olga) == design, "%s: the task is Olga's favourite" % product)
 
-    driver.find_element(By.LINK_TEXT, "Stopwatch").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Stopwatch"))
     shown(road, "Stopwatch")
     road.audit("the stopwatch page")
     type_into(road, "swdate", "2026-06-02")

@@ -42,7 +42,7 @@ def set_up(road, company, product):
     # A new project: its form starts empty, at the base currency and open.
     road.driver.get(road.base + "/zq.exe?nextpage=admin/projects")
     shown(road, "Projects")
-    road.driver.find_element(By.LINK_TEXT, "Add a project").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a project"))
     shown(road, "Project")
     no_reference_in_fields(road, "the new project form")
     road.audit("the new project form")
@@ -73,7 +73,7 @@ def set_up(road, company, product):
     open_project(road, project)
     for first, last, login in MEMBERS:
         choose(road, "tuser", "%s %s" % (first, last))
-        road.driver.find_element(By.XPATH, "//select[@id='tuser']/following::button[1]").click()
+        road.click(road.driver.find_element(By.XPATH, "//select[@id='tuser']/following::button[1]"))
         shown(road, "Project")
         road.check(not errors(road), "%s joins the team: %s" % (login, errors(road)))
     road.check(value(company, "SELECT COUNT(*) FROM UserProjectAssignments WHERE ProjectId = %d"
@@ -82,7 +82,7 @@ def set_up(road, company, product):
 
     # Two levels of tasks; the new task form starts empty as well.
     open_project(road, project)
-    road.driver.find_element(By.LINK_TEXT, "Add a task").click()
+    road.click(road.driver.find_element(By.LINK_TEXT, "Add a task"))
     shown(road, "Task")
     no_reference_in_fields(road, "the new task form")
     design = add_task(road, company, project, "Design")
@@ -125,7 +125,7 @@ def go(road, company, product):
     road.check([b.get_attribute("aria-label") for b in buttons] ==
                ["Remove from the team %s %s" % (first, last) for first, last, _ in MEMBERS],
                "%s: each Remove button names its member" % product)
-    buttons[1].click()
+    road.click(buttons[1])
     shown(road, "Project")
     members = value(company, "SELECT COUNT(*) FROM UserProjectAssignments WHERE ProjectId = %d AND "
                              "UserId IN (%d, %d)" % (project, user_id(company, "olga"),

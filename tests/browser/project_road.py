@@ -45,12 +45,12 @@ def go(road, company, product):
     globex = value(company, "SELECT Id FROM Unit WHERE Name = 'Globex'")
     admin = user_id(company, "admin")
 
-    driver.find_element(By.LINK_TEXT, "Administration").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Administration"))
     shown(road, "Administration")
-    driver.find_element(By.LINK_TEXT, "Projects").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Projects"))
     shown(road, "Projects")
     road.audit("the empty list of projects")
-    driver.find_element(By.LINK_TEXT, "Add a project").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Add a project"))
     shown(road, "Project")
     road.audit("the new project form")
 
@@ -58,8 +58,8 @@ def go(road, company, product):
     road.fill("pname", "Apollo")
     road.fill("pcode", "AP")
     road.fill("phours", "")
-    driver.find_element(By.CSS_SELECTOR, "#pclient0 option[value='%d']" % globex).click()
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "#pclient0 option[value='%d']" % globex))
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Project")
     errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
     road.check(errors == ["Invalid entry in field. (module:Project.EstimatedHours)"],
@@ -71,8 +71,8 @@ def go(road, company, product):
     road.fill("pname", "Apollo")
     road.fill("pcode", "AP")
     road.fill("phours", "40")
-    driver.find_element(By.CSS_SELECTOR, "#pclient0 option[value='%d']" % globex).click()
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "#pclient0 option[value='%d']" % globex))
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Projects")
     road.check(not driver.find_elements(By.CSS_SELECTOR, "p.error"), "the project is saved")
     road.audit("the list with one project")
@@ -85,7 +85,7 @@ def go(road, company, product):
     shown(road, "Projects")
 
     # A billing rate from June.
-    driver.find_element(By.LINK_TEXT, "Apollo").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Apollo"))
     shown(road, "Project")
     road.check(driver.find_element(By.ID, "pname").get_attribute("value") == "Apollo",
                "the form shows the stored name")
@@ -94,12 +94,12 @@ def go(road, company, product):
     road.audit("the form of a stored project")
 
     # A second client, each billed half under cost allocation.
-    driver.find_element(By.CSS_SELECTOR, "#pallocation option[value='3']").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "#pallocation option[value='3']"))
     road.fill("ppercent1", "50")
     client = value(company, "SELECT Id FROM Unit WHERE Name = 'Initech'")
-    driver.find_element(By.CSS_SELECTOR, "#pclient0 option[value='%d']" % client).click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "#pclient0 option[value='%d']" % client))
     road.fill("ppercent0", "50")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Projects")
     road.check(not driver.find_elements(By.CSS_SELECTOR, "p.error"), "the clients are saved")
     road.check(value(company, "SELECT COUNT(*) FROM ProjectClient WHERE BillingPercentage = "
@@ -107,14 +107,14 @@ def go(road, company, product):
                "both clients are stored at 50")
     road.check(value(company, "SELECT ClientBillingAllocationMethod FROM Project WHERE "
                               "Id = %d" % project) == 3, "the project allocates its costs")
-    driver.find_element(By.LINK_TEXT, "Apollo").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Apollo"))
     shown(road, "Project")
     road.check(driver.find_element(By.CSS_SELECTOR, "#pclient2 option[value='%d']" % client)
                .is_selected(), "the form shows the second client")
     road.audit("the form of a project with two clients")
     road.fill("rdate", "2026-06-01")
     road.fill("rrate", "80")
-    driver.find_element(By.XPATH, "//input[@id='rdate']/ancestor::form//button").click()
+    road.click(driver.find_element(By.XPATH, "//input[@id='rdate']/ancestor::form//button"))
     shown(road, "Project")
     road.check(not driver.find_elements(By.CSS_SELECTOR, "p.error"), "the rate is taken")
     road.check(value(company, "SELECT COUNT(*) FROM TaskRateEntry WHERE HourlyRate = 80") ==
@@ -124,7 +124,7 @@ def go(road, company, product):
     # The rate is changed on its own line.
     entry = value(company, "SELECT Id FROM TaskRateEntry WHERE HourlyRate = 80")
     road.fill("rate%drate" % entry, "90")
-    driver.find_element(By.CSS_SELECTOR, "form#rate%d button" % entry).click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form#rate%d button" % entry))
     shown(road, "Project")
     road.check(not driver.find_elements(By.CSS_SELECTOR, "p.error"), "the change is taken")
     road.check(value(company, "SELECT COUNT(*) FROM TaskRateEntry WHERE HourlyRate = 90 AND "
@@ -136,19 +136,19 @@ def go(road, company, product):
     # The Architect joins the project, everybody bills at the role's rate, and the project
     # rate type of everybody is removed.
     role = value(company, "SELECT Id FROM ProjectRole WHERE Name = 'Architect'")
-    driver.find_element(By.CSS_SELECTOR, "#lroles option[value='%d']" % role).click()
-    driver.find_element(By.XPATH, "//select[@id='lroles']/ancestor::form//button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "#lroles option[value='%d']" % role))
+    road.click(driver.find_element(By.XPATH, "//select[@id='lroles']/ancestor::form//button"))
     shown(road, "Project")
-    driver.find_element(By.CSS_SELECTOR, "#balltype option[value='3']").click()
-    driver.find_element(By.CSS_SELECTOR, "#ballrole option[value='%d']" % role).click()
-    driver.find_element(By.XPATH, "//select[@id='balltype']/ancestor::form//button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "#balltype option[value='3']"))
+    road.click(driver.find_element(By.CSS_SELECTOR, "#ballrole option[value='%d']" % role))
+    road.click(driver.find_element(By.XPATH, "//select[@id='balltype']/ancestor::form//button"))
     shown(road, "Project")
     road.check("(Architect)" in driver.find_element(
         By.XPATH, "//section[@aria-labelledby='billingtypes']/ul").text,
                "the role rate type names its role")
-    driver.find_element(By.XPATH, "//input[@name='module:Project.Billing.All1.BillingType1."
-                                  "BillingType' and @value='1']/ancestor::form//button"
-                        ).click()
+    road.click(driver.find_element(
+        By.XPATH, "//input[@name='module:Project.Billing.All1.BillingType1.BillingType' and "
+                  "@value='1']/ancestor::form//button"))
     shown(road, "Project")
     road.check(not driver.find_elements(By.CSS_SELECTOR, "p.error"), "the type is removed")
     road.check(value(company, "SELECT COUNT(*) FROM ProjectAllRateType WHERE ProjectId = %d "
@@ -160,9 +160,9 @@ def go(road, company, product):
     road.audit("the project with its billing types changed")
 
     # The administrator joins the team and is allowed on both tasks and the project.
-    driver.find_element(By.CSS_SELECTOR, "#tuser option[value='%d']" % admin).click()
-    driver.find_element(By.XPATH, "//section[@aria-labelledby='team']//form[last()]//button"
-                        ).click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "#tuser option[value='%d']" % admin))
+    road.click(driver.find_element(
+        By.XPATH, "//section[@aria-labelledby='team']//form[last()]//button"))
     shown(road, "Project")
     road.check(value(company, "SELECT COUNT(*) FROM TaskUserAssignments WHERE UserId = %d "
                               "AND TaskId IN (SELECT Id FROM Task WHERE ProjectId = %d)" %
@@ -170,10 +170,10 @@ def go(road, company, product):
     road.audit("the project with a team member")
 
     # Copied from the list under a new name.
-    driver.find_element(By.LINK_TEXT, "Back to the projects").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Back to the projects"))
     shown(road, "Projects")
     road.fill("copy%d" % project, "Apollo 2")
-    driver.find_element(By.XPATH, "//td/form[1]/button").click()
+    road.click(driver.find_element(By.XPATH, "//td/form[1]/button"))
     shown(road, "Projects")
     road.check("Apollo 2" in driver.page_source, "the copy is listed")
     road.check(value(company, "SELECT COUNT(*) FROM Task WHERE Name = 'Design'") == 2,

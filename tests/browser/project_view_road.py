@@ -50,7 +50,7 @@ def go(road, company, product):
     driver.get(road.base + "/zq.exe?nextpage=admin/project&id=%d" % apollo)
     shown(road, "Project")
     type_over(road, "pcost", "1000")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Projects")
     road.check(not errors(road), "the project's cost is saved: %s" % errors(road))
     design = add_task(road, company, "Apollo", "Design")
@@ -61,9 +61,9 @@ def go(road, company, product):
 
     # Olga enters the week: Design on Monday and Tuesday, Build on Wednesday.
     sign_in(road, "olga")
-    driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
-    driver.find_element(By.CSS_SELECTOR, "p.current a").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "p.current a"))
     shown(road, "Timesheet")
     # One new line is offered; a second is asked for before anything is typed.
     road.click(driver.find_element(By.CSS_SELECTOR, "form.card button[name=addline]"))
@@ -77,11 +77,11 @@ def go(road, company, product):
                 # A value already there is selected and typed over, as a person does.
                 element.send_keys(Keys.CONTROL, "a")
                 element.send_keys(text)
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Timesheet")
     road.check(not errors(road), "the week is saved: %s" % errors(road))
     type_into(road, "comments", "Apollo week")
-    driver.find_element(By.CSS_SELECTOR, "form.card button[value=Submit]").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button[value=Submit]"))
     shown(road, "Timesheet")
     road.check(not errors(road), "the week is submitted: %s" % errors(road))
     sign_out(road)
@@ -95,7 +95,7 @@ def go(road, company, product):
     sign_in_admin(road)
     driver.get(road.base + "/zq.exe?nextpage=admin/projects")
     shown(road, "Projects")
-    driver.find_element(By.LINK_TEXT, "Apollo").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Apollo"))
     shown(road, "Project")
     shown_figures = figures(road)
     expected = {"figplannedhours": "100.00", "figplannedhoursall": "150.00",
@@ -114,7 +114,7 @@ def go(road, company, product):
                                    chart)
     road.check(loaded == 320, "the chart is drawn: %s" % loaded)
     road.audit("the project page with its hours and cost")
-    driver.find_element(By.LINK_TEXT, "Apollo / Design").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Apollo / Design"))
     shown(road, "Task")
     shown_figures = figures(road)
     road.check(shown_figures.get("figplannedhours") == "30.00" and

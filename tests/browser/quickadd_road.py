@@ -34,7 +34,7 @@ def fill_row(road, row, last, login):
 def submit(road):
     # The next page, not the one still shown.
     page = road.driver.find_element(By.TAG_NAME, "html")
-    road.driver.find_element(By.CSS_SELECTOR, "form.quickadd button").click()
+    road.click(road.driver.find_element(By.CSS_SELECTOR, "form.quickadd button"))
     road.wait.until(expected_conditions.staleness_of(page))
 
 
@@ -42,9 +42,9 @@ def run(program, source, scripts):
     with started_road(program, source, scripts) as (road, company):
         driver = road.driver
         road.first_sign_in(ADMIN_PASSWORD)
-        driver.find_element(By.LINK_TEXT, "Administration").click()
+        road.click(driver.find_element(By.LINK_TEXT, "Administration"))
         road.heading("Administration")
-        driver.find_element(By.LINK_TEXT, "Quick add of users").click()
+        road.click(driver.find_element(By.LINK_TEXT, "Quick add of users"))
         road.heading("Quick add of users")
         road.audit("the quick add form")
         users = stored(company, "SELECT COUNT(*) FROM UserInfo")

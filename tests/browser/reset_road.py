@@ -62,7 +62,7 @@ def go(road, company, product, drop):
     road.audit("the sign-in page with the forgotten-password form")
     before = set(os.listdir(drop))
     type_into(road, "resetuserid", "olga")
-    driver.find_element(By.CSS_SELECTOR, "section form button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "section form button"))
     road.heading("Sign in")
     road.check("a link to reset the password has been sent" in driver.page_source,
                "the request is answered")
@@ -80,7 +80,7 @@ def go(road, company, product, drop):
     road.audit("the reset page")
     type_into(road, "pnew", CHOSEN)
     type_into(road, "pretype", CHOSEN)
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Sign in")
     road.check("Your password has been reset successfully." in driver.page_source,
                "the reset is confirmed")
@@ -90,11 +90,11 @@ def go(road, company, product, drop):
 
     # The new password signs in.
     type_into(road, "userpass", CHOSEN)
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Start page")
     road.check("olga" in driver.find_element(By.CLASS_NAME, "greeting").text,
                "olga is signed in")
-    driver.find_element(By.CSS_SELECTOR, "form.signout button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.signout button"))
     road.heading("Sign in")
 
     # The link served once.
@@ -102,7 +102,7 @@ def go(road, company, product, drop):
     road.heading("Choose a new password")
     type_into(road, "pnew", "Again-Road-8")
     type_into(road, "pretype", "Again-Road-8")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Sign in")
     road.check("The link is not valid any more." in driver.page_source,
                "the used link is refused")

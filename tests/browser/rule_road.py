@@ -34,18 +34,18 @@ def go(road, company, product):
     driver = road.driver
 
     road.first_sign_in(ADMIN_PASSWORD)
-    driver.find_element(By.LINK_TEXT, "Administration").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Administration"))
     road.heading("Administration")
 
     # Overtime rules: a California rule with every part switched off is refused.
-    driver.find_element(By.LINK_TEXT, "Overtime rules").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Overtime rules"))
     road.heading("Overtime rules")
     road.audit("the empty list of overtime rules")
-    driver.find_element(By.LINK_TEXT, "Add an overtime rule").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Add an overtime rule"))
     road.heading("Overtime rule")
     road.audit("the new overtime rule form")
     road.fill("otname", "Weekly")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Overtime rule")
     errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
     road.check(errors == ["Please fill in every required field."],
@@ -56,18 +56,18 @@ def go(road, company, product):
     # Saved as a weekly rule of the California template, then deleted from the list.
     weekly = driver.find_element(By.NAME, "Overtime.California.WeeklyOvertimeGreaterEnabled"
                                  ).find_element(By.XPATH, "following-sibling::input")
-    weekly.click()
+    road.click(weekly)
     for field, text in (("WeeklyOvertimeGreaterStart", "40"), ("WeeklyOvertimeGreaterRate", "1.5"),
                         ("StraightHourThreshold", "8")):
         type_over(road, driver.find_element(By.NAME, "Overtime.California." + field), text)
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Overtime rules")
     road.check(value(company, "SELECT COUNT(*) FROM OvertimeRuleSettings WHERE "
                               "Name = 'WeeklyOvertimeGreaterStart'") == 1,
                "the weekly threshold is stored")
     road.audit("the list with one overtime rule")
-    driver.find_element(By.CSS_SELECTOR, "td input[type=checkbox]").click()
-    driver.find_element(By.XPATH, "//button[text()='Delete the selected rules']").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "td input[type=checkbox]"))
+    road.click(driver.find_element(By.XPATH, "//button[text()='Delete the selected rules']"))
     road.heading("Overtime rules")
     road.check(value(company, "SELECT COUNT(*) FROM OvertimeRule") == 0, "the rule is deleted")
 
@@ -75,20 +75,20 @@ def go(road, company, product):
     driver.get(road.base + "/zq.exe?nextpage=admin/validationrules")
     road.heading("Timesheet validation rules")
     road.audit("the empty list of validation rules")
-    driver.find_element(By.LINK_TEXT, "Add a validation rule").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Add a validation rule"))
     road.heading("Timesheet validation rule")
     road.audit("the new validation rule form")
     road.fill("vrname", "Long days")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Timesheet validation rules")
-    driver.find_element(By.LINK_TEXT, "Long days").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Long days"))
     road.heading("Timesheet validation rule")
     # The link reloads the same page: going there directly waits for it.
     driver.get(driver.find_element(By.LINK_TEXT, "Add a condition").get_attribute("href"))
     road.heading("Timesheet validation rule")
     road.audit("the validation rule form with a new condition")
     road.fill("vrvalue0", "10")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Timesheet validation rules")
     road.check(value(company, "SELECT COUNT(*) FROM ValidationRuleSettings WHERE "
                               "Name = 'value' AND SettingValue LIKE '10%'") == 1,
@@ -99,13 +99,13 @@ def go(road, company, product):
     driver.get(road.base + "/zq.exe?nextpage=admin/notificationtemplates")
     road.heading("E-mail notification templates")
     road.audit("the notification templates")
-    driver.find_element(By.LINK_TEXT, "Reminder").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Reminder"))
     road.heading("E-mail notification template")
     road.audit("the notification template")
     road.fill("ntbody1", "Please submit <today>.")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("E-mail notification templates")
-    driver.find_element(By.LINK_TEXT, "Reminder").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Reminder"))
     road.heading("E-mail notification template")
     preview = driver.find_element(By.CSS_SELECTOR, ".mailbody").text
     road.check(preview == "Please submit <today>.", "the preview shows the text: %s" % preview)

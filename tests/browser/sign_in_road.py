@@ -185,13 +185,13 @@ class Road:
         waits for the start page."""
         self.driver.get(self.base + "/zq.exe")
         self.heading("Sign in")
-        self.driver.find_element(By.PARTIAL_LINK_TEXT, "first password").click()
+        self.click(self.driver.find_element(By.PARTIAL_LINK_TEXT, "first password"))
         self.heading("First-run setup")
         self.fill("AdminPassword", password)
-        self.driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        self.click(self.driver.find_element(By.CSS_SELECTOR, "form.card button"))
         self.heading("Sign in")
         self.fill("userpass", password)
-        self.driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        self.click(self.driver.find_element(By.CSS_SELECTOR, "form.card button"))
         self.heading("Start page")
 
 
@@ -207,11 +207,11 @@ def run(program, source, scripts):
         driver.get(base + "/zq.exe")
         road.heading("Sign in")
         road.audit("the sign-in page")
-        driver.find_element(By.PARTIAL_LINK_TEXT, "first password").click()
+        road.click(driver.find_element(By.PARTIAL_LINK_TEXT, "first password"))
         road.heading("First-run setup")
         road.audit("the first-run setup page")
         road.fill("AdminPassword", "Browser-Secret-1")
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
 
         # Back on the sign-in page, with the note and the administrator's name filled in.
         road.heading("Sign in")
@@ -225,7 +225,7 @@ def run(program, source, scripts):
 
         # A wrong password is refused on the same page.
         road.fill("userpass", "browser-secret-1")
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
         road.heading("Sign in")
         road.check("Make sure your user name is correct" in driver.page_source,
                    "a wrong password is refused")
@@ -234,7 +234,7 @@ def run(program, source, scripts):
         # The right one leads to the main page with the administrator's menus.
         road.fill("userid", "admin")
         road.fill("userpass", "Browser-Secret-1")
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
         road.heading("Start page")
         tiles = [t.text for t in driver.find_elements(By.CSS_SELECTOR, ".tiles li")]
         road.check("Timesheets" in tiles and "Administration" in tiles,
@@ -246,7 +246,7 @@ def run(program, source, scripts):
         road.audit("the main page")
 
         # Signing out leads back to the sign-in page; the main page needs a new sign-in.
-        driver.find_element(By.CSS_SELECTOR, "form.signout button").click()
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.signout button"))
         road.heading("Sign in")
         road.audit("the sign-in page after signing out")
         driver.get(base + "/zq.exe?nextpage=main")

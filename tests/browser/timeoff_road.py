@@ -32,12 +32,12 @@ def go(road, company, product):
     # Time off is taken in timesheet periods: opening her timesheets makes this week's. Olga
     # follows the menu on to her time off and the request form.
     sign_in(road, "olga")
-    driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
-    driver.find_element(By.LINK_TEXT, "Time off").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Time off"))
     shown(road, "Time off")
     road.audit("the empty time-off list")
-    driver.find_element(By.LINK_TEXT, "Request time off").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Request time off"))
     shown(road, "Request time off")
     road.audit("the request form")
 
@@ -48,7 +48,7 @@ def go(road, company, product):
     road.fill("last", this_week(2))
     road.fill("lasthours", "4")
     road.fill("comments", "Family visit")
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Request time off")
     road.check(errors(road), "the wrong day is refused")
     road.check(driver.find_element(By.ID, "comments").get_attribute("value") == "Family visit",
@@ -58,7 +58,7 @@ def go(road, company, product):
 
     # Tuesday all day and Wednesday morning, sent for approval.
     road.fill("first", this_week(1))
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Time off")
     road.check(not errors(road), "the request is accepted %s" % errors(road))
     road.check("Sam Supervisor" in driver.page_source, "the list says who must approve it")
@@ -68,13 +68,13 @@ def go(road, company, product):
                "%s: the request waits for approval" % product)
 
     # And Friday, in a request of its own.
-    driver.find_element(By.LINK_TEXT, "Request time off").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Request time off"))
     shown(road, "Request time off")
     choose(road, "type", "Vacation")
     for element_id, text in (("first", this_week(4)), ("firsthours", "8"),
                              ("last", this_week(4)), ("lasthours", "8")):
         road.driver.find_element(By.ID, element_id).send_keys(text)
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Time off")
     road.check(not errors(road), "the second request is accepted %s" % errors(road))
     sign_out(road)
@@ -86,8 +86,8 @@ def go(road, company, product):
     road.check(driver.page_source.count("Owner, Olga") == 2, "Sam sees Olga's two requests")
     road.audit("the waiting list")
     for box in driver.find_elements(By.CSS_SELECTOR, "td input[type=checkbox]"):
-        box.click()
-    driver.find_element(By.XPATH, "//button[text()='Approve the ticked ones']").click()
+        road.click(box)
+    road.click(driver.find_element(By.XPATH, "//button[text()='Approve the ticked ones']"))
     shown(road, "Time off waiting for your approval")
     road.check(not errors(road), "the requests are approved %s" % errors(road))
     road.check("Owner, Olga" not in driver.page_source, "the requests wait no more")

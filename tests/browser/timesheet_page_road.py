@@ -43,7 +43,7 @@ def set_up(road, company, product):
     shown(road, "Projects")
     add_project_rate(road, project, this_week(0)[:4] + "-01-01", "120")
     choose(road, "tuser", "Olga Owner")
-    driver.find_element(By.XPATH, "//select[@id='tuser']/following::button[1]").click()
+    road.click(driver.find_element(By.XPATH, "//select[@id='tuser']/following::button[1]"))
     shown(road, "Project")
     road.check(not errors(road), "Olga joins the team: %s" % errors(road))
     road.audit("the billable project with its rate and team")
@@ -52,7 +52,7 @@ def set_up(road, company, product):
     archive = add_task(road, company, "Apollo", "Archive")
     driver.get(road.base + "/zq.exe?nextpage=admin/task&id=%d" % archive)
     shown(road, "Task")
-    driver.find_element(By.ID, "taskclosed").click()
+    road.click(driver.find_element(By.ID, "taskclosed"))
     click_button(road, "Save")
     shown(road, "Task")
     road.check(not errors(road), "Archive is saved: %s" % errors(road))
@@ -68,9 +68,9 @@ def go(road, company, product):
     olga = user_id(company, "olga")
 
     sign_in(road, "olga")
-    driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
-    driver.find_element(By.CSS_SELECTOR, "p.current a").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "p.current a"))
     shown(road, "Timesheet")
     period = value(company, "SELECT MAX(Id) FROM ReportPeriod WHERE UserId = %d" % olga)
     offered = [o.text for o in Select(driver.find_element(By.ID, "tstask31")).options]
@@ -83,7 +83,7 @@ def go(road, company, product):
     # Design on Monday; a second line asked for (the first is saved with it), Build on Tuesday.
     choose(road, "tstask31", "Apollo / Design")
     enter_day(road, 31, 1, "8", "08:00", "16:00", "Drawings")
-    driver.find_element(By.CSS_SELECTOR, "form.card button[name=addline]").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button[name=addline]"))
     shown(road, "Timesheet")
     road.check(not errors(road), "Design's day is saved: %s" % errors(road))
     choose(road, "tstask31", "Apollo / Build")

@@ -72,14 +72,14 @@ def approve(road, login, comment, period):
     road.check("Owner, Olga" in road.driver.page_source, login + " sees Olga's week waiting")
     road.audit("the waiting list of " + login)
     # The week's approval history is open to its approvers.
-    road.driver.find_element(By.CSS_SELECTOR, "a[href*='timesheets/history']").click()
+    road.click(road.driver.find_element(By.CSS_SELECTOR, "a[href*='timesheets/history']"))
     shown(road, "Timesheet history")
     road.check("Week done" in road.driver.page_source, login + " sees Olga's history")
     road.audit("the history as " + login + " sees it")
     road.driver.get(road.base + "/zq.exe?nextpage=timesheets/approvals")
     shown(road, "Timesheets waiting for your approval")
     type_into(road, "comment%d" % period, comment)
-    road.driver.find_element(By.CSS_SELECTOR, "td form button").click()
+    road.click(road.driver.find_element(By.CSS_SELECTOR, "td form button"))
     shown(road, "Timesheets waiting for your approval")
     road.check("Owner, Olga" not in road.driver.page_source,
                "after %s's approval the week waits no more for %s" % (login, login))
@@ -93,7 +93,7 @@ def go(road, company, product):
     # Olga enters this week through the grid: Design on Monday to Wednesday and Phase 1 on
     # Thursday and Friday, 44 hours in two new lines, saved at once.
     sign_in(road, "olga")
-    driver.find_element(By.LINK_TEXT, "Timesheets").click()
+    road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
     road.audit("the list of timesheets")
     week = driver.find_element(By.CSS_SELECTOR, "p.current a")
@@ -101,14 +101,14 @@ def go(road, company, product):
     named = "%s %d, %d - %s %d, %d" % (monday.strftime("%B"), monday.day, monday.year,
                                        sunday.strftime("%B"), sunday.day, sunday.year)
     road.check(week.text.endswith(named), "the current period is this week: %s" % week.text)
-    week.click()
+    road.click(week)
     shown(road, "Timesheet")
     period = value(company, "SELECT MAX(Id) FROM ReportPeriod WHERE UserId = %d" % olga)
     road.check("No overtime in this period." in driver.page_source, "no overtime yet")
     road.audit("the empty timesheet grid")
     # One new line is offered; a second is asked for before anything is typed.
     road.check(not driver.find_elements(By.ID, "tstask32"), "one new line at first")
-    driver.find_element(By.CSS_SELECTOR, "form.card button[name=addline]").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button[name=addline]"))
     shown(road, "Timesheet")
     choose(road, "tstask31", "Apollo / Phase 1 / Design")
     choose(road, "tstask32", "Apollo / Phase 1")
@@ -122,7 +122,7 @@ def go(road, company, product):
             # A value already there is selected and typed over, as a person does.
             element.send_keys(Keys.CONTROL, "a")
             element.send_keys(text)
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Timesheet")
     road.check(not errors(road), "the grid's save is accepted %s" % errors(road))
     road.check(value(company, "SELECT COUNT(*) FROM TimesheetEntry") == 5,
@@ -153,7 +153,7 @@ def go(road, company, product):
 
     # She submits the week with a comment: the grid goes with it, unchanged.
     type_into(road, "comments", "Week done")
-    driver.find_element(By.CSS_SELECTOR, "form.card button[value=Submit]").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button[value=Submit]"))
     shown(road, "Timesheet")
     road.check(not errors(road), "the week is submitted %s" % errors(road))
     status = "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % period

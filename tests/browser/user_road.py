@@ -27,11 +27,11 @@ def sign_in(road, login, password):
     road.heading("Sign in")
     road.fill("userid", login)
     road.fill("userpass", password)
-    driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
 
 
 def sign_out(road):
-    road.driver.find_element(By.CSS_SELECTOR, "form.signout button").click()
+    road.click(road.driver.find_element(By.CSS_SELECTOR, "form.signout button"))
     road.heading("Sign in")
 
 
@@ -45,12 +45,12 @@ def run(program, source, scripts):
 
         # The first password, then the administrator signs in and opens the users.
         road.first_sign_in(ADMIN_PASSWORD)
-        driver.find_element(By.LINK_TEXT, "Administration").click()
+        road.click(driver.find_element(By.LINK_TEXT, "Administration"))
         road.heading("Administration")
-        driver.find_element(By.LINK_TEXT, "Users").click()
+        road.click(driver.find_element(By.LINK_TEXT, "Users"))
         road.heading("Users")
         road.audit("the list of users")
-        driver.find_element(By.LINK_TEXT, "Add a user").click()
+        road.click(driver.find_element(By.LINK_TEXT, "Add a user"))
         road.heading("User")
         road.audit("the new user form")
 
@@ -61,8 +61,8 @@ def run(program, source, scripts):
         road.fill("uemail", "nora@example.com")
         road.fill("ulogin", "nora")
         road.fill("upass", "abc")
-        driver.find_element(By.ID, "role2").click()
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.click(driver.find_element(By.ID, "role2"))
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
         road.heading("User")
         road.check(errors(road) == ["Password must be at least 6 characters."],
                    "a short password is refused: %s" % errors(road))
@@ -77,8 +77,8 @@ def run(program, source, scripts):
         # Added with an initial password and the employee's role.
         road.fill("upass", INITIAL)
         if not driver.find_element(By.ID, "role2").is_selected():
-            driver.find_element(By.ID, "role2").click()
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+            road.click(driver.find_element(By.ID, "role2"))
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
         road.heading("Users")
         road.check("nora" in driver.page_source, "the new user is listed")
         road.check(stored(company, "SELECT COUNT(*) FROM Login WHERE LoginName = 'nora' AND "
@@ -98,7 +98,7 @@ def run(program, source, scripts):
         road.fill("pcurrent", "Wrong-111")
         road.fill("pnew", CHOSEN)
         road.fill("pretype", CHOSEN)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
         road.heading("Change password")
         road.check(errors(road) == ["Incorrect current password."],
                    "a wrong current password is refused: %s" % errors(road))
@@ -108,7 +108,7 @@ def run(program, source, scripts):
         road.fill("pcurrent", INITIAL)
         road.fill("pnew", CHOSEN)
         road.fill("pretype", CHOSEN)
-        driver.find_element(By.CSS_SELECTOR, "form.card button").click()
+        road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
         road.heading("Start page")
         road.check(stored(company, "SELECT ForcePasswordChange FROM Login WHERE "
                                    "LoginName = 'nora'") == 0, "the change is recorded")
