@@ -47,6 +47,9 @@ bool ParseElement(const NarrowString& text, ListScan& scan, String& display,
     address.Clear();
     unsigned int length = text.GetLength();
     unsigned int start = static_cast<unsigned int>(position);
+    // Where the text of a display name or bare address begins: the scan's start, except
+    // that a backslash moves only the scan.
+    unsigned int from = start;
     bool displayTaken = false;
     bool found = false;
     for (;;) {
@@ -66,12 +69,12 @@ bool ParseElement(const NarrowString& text, ListScan& scan, String& display,
                 close += text[close] == '\\' ? 2 : 1;
             if (scan.quoteUnclosed || close >= length) {
                 scan.quoteUnclosed = true;
-                start = at + 1;
+                start = from = at + 1;
                 break;
             }
             display = AnsiToWide(Unescape(text.Mid(at + 1, close - at - 1)));
             displayTaken = true;
-            start = close + 1;
+            start = from = close + 1;
             break;
         }
         case ',':
@@ -79,20 +82,20 @@ bool ParseElement(const NarrowString& text, ListScan& scan, String& display,
             position = static_cast<int>(at + 1);
             return found;
         case ':':
-            start = at + 1; // a group name
+            start = from = at + 1; // a group name
             break;
         case '<': {
             if (!displayTaken)
-                display = AnsiToWide(text.Mid(start, at - start)).Trim();
+                display = AnsiToWide(text.Mid(from, at - from)).Trim();
             displayTaken = true;
             unsigned int close;
             if (!scan.angleUnclosed && text.Find('>', close, at + 1)) {
                 address = text.Mid(at + 1, close - at - 1);
                 found = true;
-                start = close + 1;
+                start = from = close + 1;
             } else {
                 scan.angleUnclosed = true;
-                start = at + 1;
+                start = from = at + 1;
             }
             break;
         }
@@ -100,10 +103,10 @@ bool ParseElement(const NarrowString& text, ListScan& scan, String& display,
             unsigned int end;
             found = true;
             if (text.FindOneOf(",;", end, at)) {
-                address = text.Mid(start, end - start).Trim();
-                start = end;
+                address = text.Mid(from, end - from).Trim();
+                start = from = end;
             } else {
-                address = text.MidToEnd(start).Trim();
+                address = text.MidToEnd(from).Trim();
                 position = -1;
                 return found;
             }
