@@ -43,7 +43,8 @@ public:
     // Closes the connection without QUIT (nothing marked is removed) and leaves the session.
     virtual void Disconnect();
 
-    // How long Connect waits for the greeting before it gives up with 902.
+    // How long Connect waits for the greeting (milliseconds, 0 or more) before it gives up
+    // with 902.
     void SetGreetingWait(int milliseconds) { m_greetingWait = milliseconds; }
     int GetGreetingWait() const { return m_greetingWait; }
     bool IsInSession() const { return m_inSession != 0; }
