@@ -8,7 +8,6 @@
 #include "email/MimeHeaders.h"
 #include "email/VMimeMessage.h"
 
-#include <cstdlib>
 #include <ctime>
 
 using Vantrel::NarrowString;
@@ -97,28 +96,33 @@ void VMimeTextSink::WriteLine(const NarrowString& line) {
 }
 
 NarrowString VMimeWriter::FoldHeaderLine(const NarrowString& line) {
-    if (line.GetLength() <= kHeaderLineLimit)
+    unsigned int length = line.GetLength();
+    if (length <= kHeaderLineLimit)
         return line;
     NarrowString folded;
-    folded.SetGrowBy(line.GetLength() / 300 + 16);
-    NarrowString rest = line;
-    while (rest.GetLength() > kHeaderLineLimit) {
+    folded.SetGrowBy(length / 300 + 16);
+    const char* text = line.GetText();
+    // The current line is the text from start on, after an inserted blank when blank is set.
+    unsigned int start = 0;
+    unsigned int blank = 0;
+    auto charAt = [&](unsigned int k) { return blank && k == 0 ? ' ' : text[start + k - blank]; };
+    while (blank + length - start > kHeaderLineLimit) {
         // The last white space within the limit, never the line's first character (which
         // begins every continuation line).
         unsigned int at = kHeaderLineLimit;
-        while (at > 0 && !IsBlank(rest[at]))
+        while (at > 0 && !IsBlank(charAt(at)))
             --at;
-        if (at > 0) {
-            folded.Append(rest.GetText(), at);
-            folded.Append("\r\n", 2);
-            rest = rest.MidToEnd(at);
-        } else {
-            folded.Append(rest.GetText(), kHeaderLineLimit);
-            folded.Append("\r\n", 2);
-            rest = NarrowString(" ") + rest.MidToEnd(kHeaderLineLimit);
-        }
+        unsigned int count = at > 0 ? at - blank : kHeaderLineLimit - blank;
+        if (blank)
+            folded.AppendChar(' ');
+        folded.Append(text + start, count);
+        folded.Append("\r\n", 2);
+        start += count;
+        blank = at > 0 ? 0 : 1;
     }
-    folded.AppendString(rest);
+    if (blank)
+        folded.AppendChar(' ');
+    folded.Append(text + start, length - start);
     return folded;
 }
 

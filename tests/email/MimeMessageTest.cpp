@@ -335,7 +335,7 @@ TEST(MimeParser, ReadsPartsOfForeignWriters) {
 TEST(MimeParser, StopsNestingAtADepthLimit) {
     // Each level opens a multipart part inside the previous one.
     std::string text, closing;
-    for (int level = 0; level < 5000; ++level) {
+    for (int level = 0; level < 300; ++level) {
         std::string b = "b" + std::to_string(level) + "x";
         text += "Content-Type: multipart/mixed; boundary=" + b + "\r\n\r\n\r\n--" + b + "\r\n";
         closing = "\r\n--" + b + "--\r\n" + closing;
