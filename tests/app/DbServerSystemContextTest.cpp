@@ -5,7 +5,10 @@
 #include "app/VServerDatabaseProxy.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLRowSet.h"
+#include "data/VSQLSortOrder.h"
+#include "email/VMailStore.h"
 
+#include <ctime>
 #include <latch>
 #include <thread>
 
@@ -48,6 +51,9 @@ protected:
         return ClaimRowForServer(rows.GetRow(0), on);
     }
     long long OwnId() { return context->GetServerStatusId().Value(); }
+    static std::string Narrow(const Vantrel::NarrowString& s) {
+        return std::string(s.GetText(), s.GetLength());
+    }
 };
 
 TEST_P(ServerContextTest, TheHeartbeatRowIsKeptAndStaleOnesGo) {
@@ -131,6 +137,42 @@ TEST_P(ServerContextTest, OfTwoServersClaimingTheSameRowsEachRowGoesToExactlyOne
                                      ? context->GetServerStatusId().Value()
                                      : other->GetServerStatusId().Value();
         EXPECT_EQ(HolderOf(mails[static_cast<size_t>(i)]), winner) << i;
+    }
+}
+
+TEST_P(ServerContextTest, StoredMailOfEitherTableGoesToOneServerAndIsFreedWhenItsServerVanishes) {
+    Start();
+    std::unique_ptr<VServerSystemContext> other = Connect();
+    ASSERT_EQ(other->Load(0, &server.log), 1);
+    VSQLDatum now = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
+    now.SetFromTimeT(std::time(nullptr));
+    const VSQLSortOrder byId = VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Id")});
+    for (const char16_t* table : {u"OutgoingEmail", u"IncomingEmail"}) {
+        context->RegisterServerStatus(1);
+        VMimeMessagePtr message = NewMimeMessage();
+        message->To().Add(VMailAddress(String(), "to@example.com"));
+        SaveMailMessage(String(table), message, now, *db);
+        SaveMailMessage(String(table), message, now, *db);
+        // Both servers read the two rows while nobody holds them.
+        VSQLRowSet mine(context->GetProxy(1), table), theirs(other->GetProxy(1), table);
+        mine.Select(nullptr, &byId);
+        theirs.Select(nullptr, &byId);
+        ASSERT_EQ(mine.GetRowCount(), 2);
+        ASSERT_EQ(theirs.GetRowCount(), 2);
+
+        EXPECT_TRUE(ClaimRowForServer(mine.GetRow(0), *context));
+        EXPECT_FALSE(ClaimRowForServer(theirs.GetRow(0), *other)); // taken since it was read
+        EXPECT_TRUE(ClaimRowForServer(theirs.GetRow(1), *other));
+        EXPECT_FALSE(ClaimRowForServer(mine.GetRow(1), *context));
+
+        // This server vanishes: the other takes its row over.
+        database->Exec(u"DELETE FROM ServerStatus WHERE Id = " + Number(OwnId()));
+        VSQLRowSet again(other->GetProxy(1), table);
+        again.Select(WhereEqual(u"Id", mine.GetRow(0).GetField(u"Id")));
+        ASSERT_EQ(again.GetRowCount(), 1);
+        EXPECT_TRUE(ClaimRowForServer(again.GetRow(0), *other));
+        EXPECT_EQ(Narrow(LoadMailMessage(again.GetRow(0))->To().Format(Vantrel::NarrowString())),
+                  "to@example.com");
     }
 }
 
