@@ -193,5 +193,61 @@ TEST_P(E2eExpenseSheetPage, TheLineFormCarriesEveryFieldAndTheModuleChecksItAgai
     EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ExpenseEntry"), 1);
 }
 
+// A line offers the projects the user is assigned to: those of everybody, her own and her
+// department's.
+TEST_P(E2eExpenseSheetPage, ALineOffersTheProjectsOfHerHerDepartmentAndEverybody) {
+    AdminConnection db = Db();
+    for (const char* unit : {"100, 'Research'", "101, 'Sales'"})
+        db.Exec(Wide(std::string("INSERT INTO Unit (Id, Name, RootId, ParentId, "
+                                 "UnitAssignmentAllowed, Code, Comments, HierarchyLevel, "
+                                 "Billable, Disabled, DisabledSetting) VALUES (") +
+                     unit + ", 1, 1, 1, '', '', '1.', 0, 0, 0)"));
+    db.Exec(u"INSERT INTO UserUnit (UserId, UnitId) VALUES (3, 100)");
+    db.Exec(u"INSERT INTO TaskRate (Id, Description) VALUES (50, 'project')");
+    struct Case {
+        int id;
+        const char* name;
+        int everybody;
+        const char* assignment;
+        bool offered;
+    };
+    const Case cases[] = {
+        {60, "Apollo", 0, "INSERT INTO UnitProjectAssignments (ProjectId, UnitId) VALUES (60, 100)",
+         true},
+        {61, "Borealis", 0, "INSERT INTO UserProjectAssignments (ProjectId, UserId) VALUES (61, 3)",
+         true},
+        {62, "Cygnus", 1, nullptr, true},
+        {63, "Draco", 0, "INSERT INTO UnitProjectAssignments (ProjectId, UnitId) VALUES (63, 101)",
+         false},
+        {64, "Eris", 0, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const std::string id = std::to_string(c.id);
+        db.Exec(Wide("INSERT INTO Project (Id, TaskRateId, AllAssignments, "
+                     "ClientBillingAllocationMethod) VALUES (" +
+                     id + ", 50, " + std::to_string(c.everybody) + ", 0)"));
+        db.Exec(Wide("INSERT INTO Task (Id, ParentId, Name, LevelCount, ProjectId, "
+                     "TimeEntryAllowed, ApprovalRequired, Billable, ActualHours, ActualHours_RU, "
+                     "EntryStartDate, EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, "
+                     "ClosedCount, AssignmentFlag, HierarchyTaskName) VALUES (" +
+                     id + "1, NULL, '" + c.name + "', 0, " + id +
+                     ", 1, 1, 2, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+                     "'2100-01-01', 0, 0, '')"));
+        if (c.assignment)
+            db.Exec(Wide(c.assignment));
+    }
+    SignIn();
+    const std::string page = Send("nextpage=expenses%2Fsheet").body;
+    const size_t list = page.find("id=\"project\"");
+    ASSERT_NE(list, std::string::npos) << page;
+    const std::string options = page.substr(list, page.find("</select>", list) - list);
+    for (const Case& c : cases)
+        EXPECT_EQ(options.find("<option value=\"" + std::to_string(c.id) + "\">" + c.name +
+                               "</option>") != std::string::npos,
+                  c.offered)
+            << c.name << "\n"
+            << options;
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eExpenseSheetPage,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);

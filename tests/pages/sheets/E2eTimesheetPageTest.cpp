@@ -7,6 +7,7 @@
 #include "pages/E2eCompanyPages.h"
 #include "pages/E2eFormAsShown.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -838,6 +839,112 @@ TEST_P(E2eTimesheetPage, ANewLineIsBilledAsItsTaskAndProjectSay) {
     Response shown = Get("nextpage=timesheets%2Fsheet&period=70");
     EXPECT_NE(shown.body.find("<option value=\"1\" selected>Billable</option>"), std::string::npos)
         << shown.body;
+}
+
+// The tasks a new line offers follow the assignments: the user's own allow or deny on a task
+// wins over her department's, which wins over everybody's; without any on the task, the task
+// is open to the project's team (everybody, its users, its departments). A task offered only
+// through her department takes her hours.
+TEST_P(E2eTimesheetPage, TasksAreOfferedByHerOwnHerDepartmentsAndEverybodysAssignments) {
+    AdminConnection db = Db();
+    // Olga works in Research (100); Sales (101) is another department.
+    for (const char* unit : {"100, 'Research'", "101, 'Sales'"})
+        db.Exec(Wide(std::string("INSERT INTO Unit (Id, Name, RootId, ParentId, "
+                                 "UnitAssignmentAllowed, Code, Comments, HierarchyLevel, "
+                                 "Billable, Disabled, DisabledSetting) VALUES (") +
+                     unit + ", 1, 1, 1, '', '', '1.', 0, 0, 0)"));
+    db.Exec(u"INSERT INTO UserUnit (UserId, UnitId) VALUES (3, 100)");
+    struct Case {
+        const char* what;
+        std::vector<const char*> setup; // applied after clearing every assignment
+        std::vector<int> offered;       // of Apollo (101), Phase 1 (102), Design (103)
+    };
+    const std::string task = "INSERT INTO TaskUserAssignments (TaskId, UserId, DepartmentId, "
+                             "Type, AllowDeny) VALUES ";
+    const Case cases[] = {
+        {"no assignment", {}, {}},
+        {"another department's project",
+         {"INSERT INTO UnitProjectAssignments (ProjectId, UnitId) VALUES (60, 101)"},
+         {}},
+        {"her department's project",
+         {"INSERT INTO UnitProjectAssignments (ProjectId, UnitId) VALUES (60, 100)"},
+         {101, 102, 103}},
+        {"her own project",
+         {"INSERT INTO UserProjectAssignments (ProjectId, UserId) VALUES (60, 3)"},
+         {101, 102, 103}},
+        {"everybody's project",
+         {"UPDATE Project SET AllAssignments = 1 WHERE Id = 60"},
+         {101, 102, 103}},
+        {"her department denied on Design",
+         {"INSERT INTO UnitProjectAssignments (ProjectId, UnitId) VALUES (60, 100)",
+          "(103, NULL, 100, 0, 0)"},
+         {101, 102}},
+        {"she is allowed where her department is denied",
+         {"INSERT INTO UnitProjectAssignments (ProjectId, UnitId) VALUES (60, 100)",
+          "(103, NULL, 100, 0, 0)", "(103, 3, NULL, 1, 1)"},
+         {101, 102, 103}},
+        {"she is denied where her department is allowed",
+         {"INSERT INTO UnitProjectAssignments (ProjectId, UnitId) VALUES (60, 100)",
+          "(102, NULL, 100, 0, 1)", "(102, 3, NULL, 1, 0)"},
+         {101, 103}},
+        {"her department allowed on Phase 1 of another team's project",
+         {"INSERT INTO UnitProjectAssignments (ProjectId, UnitId) VALUES (60, 101)",
+          "(102, NULL, 100, 0, 1)"},
+         {102}},
+        {"everybody denied on Apollo and Design, her department allowed on Design",
+         {"UPDATE Project SET AllAssignments = 1 WHERE Id = 60", "(101, NULL, NULL, 2, 0)",
+          "(103, NULL, NULL, 2, 0)", "(103, NULL, 100, 0, 1)"},
+         {102, 103}},
+        {"everybody allowed on a task of a project that is not hers",
+         {"(103, NULL, NULL, 2, 1)"},
+         {}},
+    };
+    SignIn("olga", "Secret-3");
+    for (const Case& c : cases) {
+        db.Exec(u"DELETE FROM TaskUserAssignments");
+        db.Exec(u"DELETE FROM UnitProjectAssignments");
+        db.Exec(u"DELETE FROM UserProjectAssignments");
+        db.Exec(u"UPDATE Project SET AllAssignments = 0 WHERE Id = 60");
+        for (const char* statement : c.setup)
+            db.Exec(Wide(statement[0] == '(' ? task + statement : std::string(statement)));
+        const std::string page = Get("nextpage=timesheets%2Fsheet&period=70").body;
+        const size_t list = page.find("id=\"tstask31\"");
+        ASSERT_NE(list, std::string::npos) << c.what << page;
+        const std::string options = page.substr(list, page.find("</select>", list) - list);
+        for (int id : {101, 102, 103}) {
+            const bool expected =
+                std::find(c.offered.begin(), c.offered.end(), id) != c.offered.end();
+            EXPECT_EQ(options.find("<option value=\"" + std::to_string(id) + "\"") !=
+                          std::string::npos,
+                      expected)
+                << c.what << ": task " << id << "\n"
+                << options;
+        }
+    }
+
+    // Design through her department alone: chosen on a new line as shown, her hours are kept.
+    db.Exec(u"DELETE FROM TaskUserAssignments");
+    db.Exec(u"UPDATE Project SET AllAssignments = 0 WHERE Id = 60");
+    db.Exec(u"DELETE FROM UnitProjectAssignments");
+    db.Exec(u"INSERT INTO UnitProjectAssignments (ProjectId, UnitId) VALUES (60, 100)");
+    std::string week =
+        FormAsShown(Get("nextpage=timesheets%2Fsheet&period=70").body, "updatetimesheet");
+    const std::string p = "module%3ATimesheet1.Row31.";
+    for (auto [name, value] : {std::pair{"TaskId", "103"},
+                               {"Cell2.Duration", "6"},
+                               {"Cell2.StartTime", "08%3A00"},
+                               {"Cell2.EndTime", "14%3A00"}}) {
+        const std::string key = p + name + "=";
+        const size_t at = week.find(key);
+        ASSERT_NE(at, std::string::npos) << name;
+        const size_t end = week.find('&', at);
+        week.replace(at + key.size(),
+                     (end == std::string::npos ? week.size() : end) - at - key.size(), value);
+    }
+    Response saved = Send(week);
+    ASSERT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
+    EXPECT_EQ(Hundredths("ActualHours", 103), 600);
+    EXPECT_NE(saved.body.find("Apollo / Phase 1 / Design</span>"), std::string::npos) << saved.body;
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eTimesheetPage,
