@@ -16,13 +16,17 @@
 
 class VRequestQueue {
 public:
-    // A queued connection and when it was queued (seconds since 1970).
+    // A queued connection and when it was queued (seconds since 1970). due: when a worker is
+    // to look at it again though its client has sent nothing more (a request whose body has
+    // partly come, answered once its deadline has passed); 0 for none.
     struct Item {
         Item() = default;
-        Item(const VSocketPtr& c, std::time_t t) : connection(c), time(t) {}
+        Item(const VSocketPtr& c, std::time_t t, std::time_t d = 0)
+            : connection(c), time(t), due(d) {}
 
         VSocketPtr connection;
         std::time_t time = 0;
+        std::time_t due = 0;
     };
 
     // ERROR_SYSTEM for a capacity of 0.

@@ -254,7 +254,26 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
     VAppSocket connection(item.connection);
     // Cleared before the item lets the connection go (it holds a reference till then).
     ActiveConnection active(*this, connection.GetHandle());
-    if ((!readable && !connection.WaitReadable(0, 0)) || !HasRequestHead(connection)) {
+    std::time_t due = 0;
+    Arrival arrival = PARTIAL_HEAD;
+    if (readable || connection.WaitReadable(0, 0))
+        arrival = Look(connection, due);
+    if (arrival == BODY_TOO_SLOW) {
+        try {
+            VResponseStream stream(connection);
+            m_request.WriteBareStatus(stream, "408 Request Timeout");
+        } catch (const Vantrel::Exception&) {
+        }
+        return false;
+    }
+    if (arrival == PARTIAL_BODY && waiting) {
+        // The body goes on coming while the connection waits outside the queue, with what it
+        // has sent so far; a worker takes it up again when more comes, or answers it once its
+        // time has run out.
+        waiting->Park(VRequestQueue::Item(item.connection, std::time(nullptr), due));
+        return false;
+    }
+    if (arrival == PARTIAL_HEAD) {
         // Nothing to read yet, or only part of a request: a client that is slow or silent. The
         // worker does not wait for it, not even a moment: the connection waits for more
         // outside the queue again, with what it has sent so far, and the worker takes the next
@@ -271,7 +290,7 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
             return false;
         }
         if (waited <= kIdleLimit && waiting)
-            waiting->Park(item);
+            waiting->Park(VRequestQueue::Item(item.connection, item.time));
         return false;
     }
 
@@ -285,7 +304,7 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
             SetPriority(kPriorityNormal);
             m_newSession = 0;
             ReleaseSession();
-            if (!Linger(connection)) {
+            if (Linger(connection, kept.due) != ARRIVED) {
                 waiting->Park(kept); // waits for its next request outside the queue
                 return false;        // released already
             }
@@ -313,7 +332,10 @@ VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned
     VStringArray candidateIds;
     int passive = 0;
     try {
-        if (!ReadRequest(connection, candidateIds, passive))
+        const bool read = ReadRequest(connection, candidateIds, passive);
+        // Room made to gather a large head or body is given back.
+        connection.ShrinkInput();
+        if (!read)
             return NOT_READ;
     } catch (const VSocketException&) {
         throw;
@@ -357,8 +379,12 @@ VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned
         answered.Flush();
         if (m_keepAlive && waiting) {
             VRequestQueue::Item kept(answered, std::time(nullptr));
-            bool buffered =
-                answered.Get() == connection.Get() && IsRequestHead(answered.GetReadAheadView());
+            const bool same = answered.Get() == connection.Get();
+            bool buffered = same && IsWholeRequest(answered.GetReadAheadView());
+            // Part of the next request came with this one: what else has come is taken, and
+            // a body's time begins.
+            if (same && !buffered && !answered.GetReadAheadView().empty())
+                buffered = Look(connection, kept.due) == ARRIVED;
             if (!buffered && answered.Get() == connection.Get() && waiting->MayLinger())
                 result = SERVED_KEPT; // the worker may wait for the next request itself
             else if (!buffered)
@@ -375,53 +401,116 @@ VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned
     return result;
 }
 
-bool VRequestWorker::Linger(VAppSocket& connection) {
+VRequestWorker::Arrival VRequestWorker::Linger(VAppSocket& connection, std::time_t& due) {
     // A client that sends its next request as soon as it has the answer would otherwise find
     // this worker busy finishing the request and wake another one, asleep, for each request:
     // the hand-over costs more than answering a small file. While other workers are free, this
     // one waits a moment for the next request itself, the connection's reports paused so that
-    // they wake nobody else.
+    // they wake no other worker.
+    due = 0;
     VWaitingConnections* waiting = GetServer()->GetWaitingConnections();
     if (GetStopFlag() || !waiting->MayLinger())
-        return false;
+        return PARTIAL_HEAD;
     waiting->Pause(connection);
-    return connection.WaitReadable(0, kLingerWait) && HasRequestHead(connection) && !GetStopFlag();
+    if (!connection.WaitReadable(0, kLingerWait))
+        return PARTIAL_HEAD;
+    const Arrival arrival = Look(connection, due);
+    return arrival == ARRIVED && GetStopFlag() ? PARTIAL_HEAD : arrival;
 }
 
-bool VRequestWorker::HasRequestHead(VAppSocket& connection) {
+VRequestWorker::Arrival VRequestWorker::Look(VAppSocket& connection, std::time_t& due) {
+    due = 0;
     // A head that came whole with the last receive needs no further one.
-    if (IsRequestHead(connection.GetReadAheadView()))
-        return true;
-    // Only what has arrived: the rest of a head that has not is reported when it comes.
-    // (Reported, yet nothing has come: the report was of bytes already read, while the
-    // connection was being served.)
-    std::string_view input = connection.GatherInput(kHeadGatherLimit);
-    return IsRequestHead(input) || connection.IsPeerClosed() || input.size() >= kHeadGatherLimit;
+    RequestExtent extent = MeasureRequest(connection.GetReadAheadView());
+    if (!extent.ready) {
+        // Only what has arrived: the rest of a head that has not is reported when it comes.
+        // (Reported, yet nothing has come: the report was of bytes already read, while the
+        // connection was being served.)
+        std::string_view input = connection.GatherInput(kHeadGatherLimit);
+        extent = MeasureRequest(input);
+        if (!extent.ready)
+            return connection.IsPeerClosed() || input.size() >= kHeadGatherLimit ? ARRIVED
+                                                                                 : PARTIAL_HEAD;
+    }
+    // A large body of a client that has not signed in is refused unread.
+    const VHttpLimits& limits = m_request.GetLimits();
+    if (extent.body == 0 || (extent.body > limits.maxAnonymousBodyBytes &&
+                             !NamesSignedInSession(ToNarrow(extent.cookie)))) {
+        connection.SetBodyStart(0);
+        return ARRIVED;
+    }
+    const uint64_t whole = extent.head + extent.body;
+    std::string_view input = connection.GetReadAheadView();
+    if (input.size() < whole)
+        input = connection.GatherInput(static_cast<unsigned int>(whole));
+    if (input.size() >= whole || connection.IsPeerClosed()) {
+        connection.SetBodyStart(0);
+        return ARRIVED;
+    }
+    // The body's deadline and least rate, as for a body read as it comes, counted from when
+    // its head was first found whole.
+    const std::time_t now = std::time(nullptr);
+    if (connection.GetBodyStart() == 0)
+        connection.SetBodyStart(now);
+    const uint64_t received = input.size() - extent.head;
+    const uint64_t earned =
+        limits.rateGraceSeconds + received / std::max(1u, limits.bodyBytesPerSecond);
+    due = static_cast<std::time_t>(connection.GetBodyStart()) +
+          static_cast<std::time_t>(std::min<uint64_t>(limits.bodySeconds, earned));
+    return now >= due ? BODY_TOO_SLOW : PARTIAL_BODY;
 }
 
-bool VRequestWorker::IsRequestHead(std::string_view input) const {
+bool VRequestWorker::IsWholeRequest(std::string_view input) const {
+    const RequestExtent extent = MeasureRequest(input);
+    return extent.ready && input.size() - extent.head >= extent.body;
+}
+
+VRequestWorker::RequestExtent VRequestWorker::MeasureRequest(std::string_view input) const {
     // A head that already breaks a limit is ready as well: reading it gives the answer.
     const VHttpLimits& limits = m_request.GetLimits();
+    RequestExtent extent;
+    uint64_t length = 0;
+    bool lengthSeen = false;
+    // Two lengths, or a transfer coding: the parser refuses the request.
+    bool unclear = false;
     size_t lineStart = 0;
     for (unsigned int lines = 0;; ++lines) {
         size_t feed = input.find('\n', lineStart);
-        size_t length = (feed == std::string_view::npos ? input.size() : feed) - lineStart;
-        if (length > limits.maxHeaderLine + 1 || lines > limits.maxHeaders + 1)
-            return true;
+        size_t size = (feed == std::string_view::npos ? input.size() : feed) - lineStart;
+        if (size > limits.maxHeaderLine + 1 || lines > limits.maxHeaders + 1) {
+            extent.ready = true;
+            return extent;
+        }
         if (feed == std::string_view::npos)
-            return false;
-        std::string_view line = input.substr(lineStart, length);
+            return extent;
+        std::string_view line = input.substr(lineStart, size);
+        lineStart = feed + 1;
         if (lines == 0) {
             // A relayed request is read line by line from a trusted relay (or refused at once),
             // and a request line without a version has no headers.
-            if (!m_banner.IsEmpty() && line.starts_with(ViewOf(m_banner)))
-                return true;
-            if (line.find("HTTP/") == std::string_view::npos)
-                return true;
+            if ((!m_banner.IsEmpty() && line.starts_with(ViewOf(m_banner))) ||
+                line.find("HTTP/") == std::string_view::npos) {
+                extent.ready = true;
+                return extent;
+            }
         } else if (line.empty() || line == "\r") {
-            return true;
+            extent.ready = true;
+            extent.head = lineStart;
+            // A body the worker would hold whole in memory is gathered before it is read; a
+            // larger one goes to the body file as it comes.
+            if (lengthSeen && !unclear && length <= limits.bodyFileBytes)
+                extent.body = length;
+            return extent;
+        } else if (StartsWithNoCase(line, "Content-Length:")) {
+            const uint64_t value = LeadingNumber(TrimView(line.substr(15)));
+            unclear = unclear || (lengthSeen && value != length);
+            lengthSeen = true;
+            length = value;
+        } else if (StartsWithNoCase(line, "Transfer-Encoding:")) {
+            unclear = true;
+        } else if (StartsWithNoCase(line, "Cookie: ")) {
+            extent.cookie = TrimView(line.substr(8));
         }
-        lineStart = feed + 1;
     }
 }
 

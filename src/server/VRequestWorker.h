@@ -217,15 +217,42 @@ private:
     // SERVED_KEPT when it was kept alive with no next request read yet, and other workers are
     // free: the caller may wait for that request itself (Linger) before it parks the connection.
     enum Served { NOT_READ, SERVED, SERVED_NEXT_READ, SERVED_KEPT };
-    // After a keep-alive answer: true when the connection's next request has come whole within
-    // kLingerWait, to be answered by this worker at once; false when it is to wait for its
-    // client outside the queue.
-    bool Linger(VAppSocket& connection);
+    // How much of its request a connection has sent, from what has arrived.
+    enum Arrival {
+        // The request is here to be read without waiting (or reading it gives the answer at
+        // once: a broken limit, a closed connection), or its body is read as it comes.
+        ARRIVED,
+        // Part of the head, or nothing.
+        PARTIAL_HEAD,
+        // The whole head and part of a body that is gathered before the request is read.
+        PARTIAL_BODY,
+        // As PARTIAL_BODY, past the body's deadline or below its least rate.
+        BODY_TOO_SLOW,
+    };
+    // After a keep-alive answer: ARRIVED when the connection's next request has come within
+    // kLingerWait, to be answered by this worker at once; otherwise it is to wait for its
+    // client outside the queue (due: as for Look).
+    Arrival Linger(VAppSocket& connection, std::time_t& due);
     Served ServeOne(VAppSocket& connection, unsigned int served);
-    // True when the connection has sent a whole request head (or has closed, or has sent
-    // more than is gathered), taking what has arrived without waiting for more.
-    bool HasRequestHead(VAppSocket& connection);
-    bool IsRequestHead(std::string_view input) const;
+    // Takes what has arrived without waiting for more and tells how much of the request it
+    // is. A partial body's time counts from when its head was first found whole, across the
+    // connection's waits: due is when it becomes too slow if nothing more comes.
+    Arrival Look(VAppSocket& connection, std::time_t& due);
+    // What the first bytes of a request tell, read without the request parser. ready: the
+    // head is whole (or reading it gives the answer at once); head: its size, blank line
+    // included, when it is a plain HTTP head (0 otherwise); body: the length of a body
+    // gathered whole before the worker reads the request (0 for none, for one that is read as
+    // it comes, and for a length the parser refuses); cookie: the Cookie header's value (the
+    // last one's, as the parser takes it).
+    struct RequestExtent {
+        bool ready = false;
+        size_t head = 0;
+        uint64_t body = 0;
+        std::string_view cookie;
+    };
+    RequestExtent MeasureRequest(std::string_view input) const;
+    // The whole request, body included, is in the input.
+    bool IsWholeRequest(std::string_view input) const;
     // Lets go of the request's connection; failures are of no interest any more.
     void Detach();
     // Counts the worker in the session, binds its database when it has none, then

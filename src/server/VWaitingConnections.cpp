@@ -78,6 +78,7 @@ bool VWaitingConnections::Park(const VRequestQueue::Item& item) {
         }
         slot.connection = item.connection;
         slot.time = item.time;
+        slot.due = item.due;
         slot.parked = true;
         m_parkedCount.fetch_add(1, std::memory_order_relaxed);
     }
@@ -140,6 +141,7 @@ bool VWaitingConnections::Unpark(uint64_t key, VRequestQueue::Item& item) {
         return false;
     }
     item.time = slot.time;
+    item.due = slot.due;
     item.connection = TakeOut(slot);
     return true;
 }
@@ -364,8 +366,16 @@ void VWaitingConnections::Expire(std::time_t now, Clock::time_point clock,
         look = now != m_lastExpiry;
         m_lastExpiry = now;
     }
-    if (look)
-        TakeOutParked([now](const Slot& slot) { return now - slot.time > kIdleLimit; }, silent);
+    std::vector<VSocketPtr> due;
+    if (look) {
+        TakeOutParked(
+            [now](const Slot& slot) { return slot.due == 0 && now - slot.time > kIdleLimit; },
+            silent);
+        // A connection due at a time of its own goes to a worker, who answers it.
+        TakeOutParked([now](const Slot& slot) { return slot.due != 0 && now >= slot.due; }, due);
+        for (VSocketPtr& connection : due)
+            HandOn(VRequestQueue::Item(connection, now), false);
+    }
     // A request is refused only for a standstill it has seen itself: the time counts from its
     // arrival or the queue's last move, whichever came later. The line is in order of arrival,
     // so the first is the first to be due.

@@ -1,8 +1,9 @@
 // Connections that wait for their client: a keep-alive connection between two requests, a new
-// connection before its first request, a request whose head has only partly come. They wait
-// here, outside the request queue, watched all together, and an idle worker takes one as soon
-// as its client has sent something (TakeReady): the worker that was waiting for any of them
-// reads and answers the request itself. One left silent for the idle limit is closed.
+// connection before its first request, a request whose head or body has only partly come. They
+// wait here, outside the request queue, watched all together, and an idle worker takes one as
+// soon as its client has sent something (TakeReady): the worker that was waiting for any of
+// them reads and answers the request itself. One left silent for the idle limit is closed; a
+// partial body goes to a worker at its deadline, to be answered.
 //
 // When no worker has been free to look for a while (all held by requests, or none at all), the
 // reception hands the connections whose clients have sent something to the request queue
@@ -63,8 +64,9 @@ public:
     bool IsValid() const { return m_poller.IsValid() && m_listenerPoller.IsValid(); }
 
     // Leaves the connection to wait for its client from now on; the item's time counts
-    // towards the idle limit. False when it cannot be watched (or waiting has ended): the
-    // caller lets the connection go.
+    // towards the idle limit, unless the item is due at a time of its own: then it goes to a
+    // worker at that time, whatever its client does. False when it cannot be watched (or waiting
+    // has ended): the caller lets the connection go.
     bool Park(const VRequestQueue::Item& item);
 
     // The reception's listening socket is watched apart from the connections; ArmListener
@@ -100,8 +102,9 @@ public:
     // A worker took an item from the queue (at that time): the queue has moved, and requests
     // waiting for a place take the free ones.
     void Refill(Clock::time_point now = Clock::now());
-    // Closes the connections silent past the idle limit, and hands back those that have seen
-    // the full queue stand still too long while waiting for a place, for the busy page.
+    // Closes the connections silent past the idle limit, hands the ones that have become due
+    // on to the workers, and hands back those that have seen the full queue stand still too
+    // long while waiting for a place, for the busy page.
     void Expire(std::time_t now, Clock::time_point clock, std::vector<VSocketPtr>& refused);
     // Closes every waiting connection; from now on Park refuses.
     void CloseAll();
@@ -122,6 +125,7 @@ private:
         std::mutex mutex;
         VSocketPtr connection;
         std::time_t time = 0;
+        std::time_t due = 0;
         uint32_t generation = 0;
         bool parked = false;
         bool pending = false;

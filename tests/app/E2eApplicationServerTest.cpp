@@ -71,12 +71,12 @@ TEST(E2eApplicationServer, BannerLinesAndBackgroundThreadsFollowTheSettings) {
 TEST(E2eApplicationServer, FullQueueGetsTheBusyPage) {
     ServerProcess server(UniqueServiceName(), "QUEUE=4\nWORKERS=1\n");
     // The held worker stays held until the test lets it go.
-    EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=30000");
+    EditIni(server, "SENDTIMEOUT=3000", "SENDTIMEOUT=30000");
     ASSERT_TRUE(server.StartServing()) << server.Log();
 
-    // The one worker is held by a request whose body does not come and four requests fill the
-    // queue: it stands still, and the fifth request, finding no place, gets the busy page.
-    int held = SendUnfinishedPost(server.GetPort());
+    // The one worker is held by a client that reads none of its answer and four requests fill
+    // the queue: it stands still, and the fifth request, finding no place, gets the busy page.
+    int held = SendUnreadRequest(server);
     ASSERT_GE(held, 0);
     std::vector<int> asking = SendRequestsPastTheQueue(server.GetPort(), 5);
     ASSERT_EQ(asking.size(), 5u);

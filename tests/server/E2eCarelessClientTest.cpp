@@ -297,11 +297,11 @@ TEST(E2eCarelessClient, PortAboveTheRangeIsRefusedAtStart) {
 
 TEST(E2eCarelessClient, QueueFullLinesAreCountedNotRepeated) {
     ServerProcess server(UniqueServiceName(), "QUEUE=4\nWORKERS=1\n");
-    // The one worker is held by a request whose body does not come.
-    EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=30000");
+    // The one worker is held by a client that reads none of its answer.
+    EditIni(server, "SENDTIMEOUT=3000", "SENDTIMEOUT=30000");
     ASSERT_TRUE(server.StartServing()) << server.Log();
     const int port = server.GetPort();
-    int held = SendUnfinishedPost(port);
+    int held = SendUnreadRequest(server);
     ASSERT_GE(held, 0);
 
     // Four requests take the queue's places; the other 41 are refused once the full queue has
@@ -470,6 +470,78 @@ TEST(E2eCarelessClient, TricklingHeadsLeaveTheWorkerFree) {
     EXPECT_EQ(server.WaitForExit(), 0);
 }
 
+// Clients that send their request bodies a byte at a time beside others that ask for a file:
+// each part of a body is taken as it comes and the connection waits for the rest away from the
+// one worker, which answers the others between the bytes, before any slow body's deadline. A
+// body that comes whole in time, in pieces, is answered as if it had come at once, and so is
+// the next request on its connection. Each slow body is answered 408 once its deadline has
+// passed, whether it goes on trickling or falls silent. The test waits for answers only.
+TEST(E2eCarelessClient, TricklingBodiesLeaveTheWorkerFree) {
+    ServerProcess server(UniqueServiceName(), "WORKERS=1\nBODYTIMEOUT=2\n");
+    // A worker that waited for a body would wait far longer than the deadline for each byte.
+    EditIni(server, "RECVTIMEOUT=3000", "RECVTIMEOUT=60000");
+    WriteBytes(server.GetFolder() / "html" / "a.txt", "alpha");
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    const int port = server.GetPort();
+    const std::string head = "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                             "application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\n";
+
+    constexpr int kTrickling = 8;
+    std::vector<int> slow;
+    for (int i = 0; i < kTrickling + 1; ++i) {
+        slow.push_back(Connect(port));
+        ASSERT_GE(slow.back(), 0);
+        SendAll(slow.back(), head + "module=");
+    }
+    // The last one falls silent.
+    const int silent = kTrickling;
+    // A body in three pieces, each sent after a file was answered, on a kept-alive connection.
+    int pieces = Connect(port);
+    ASSERT_GE(pieces, 0);
+    SendAll(pieces, "POST /html/a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n"
+                    "Content-Length: 8\r\n\r\nnot");
+    for (const char* piece : {"e=o", "ne"}) {
+        ASSERT_EQ(Fetch(port, "/html/a.txt").body, "alpha");
+        SendAll(pieces, piece);
+    }
+    Response whole = Parse(ReceiveResponse(pieces));
+    EXPECT_EQ(whole.status, "HTTP/1.1 200 OK") << whole;
+    EXPECT_EQ(whole.body, "alpha");
+    SendAll(pieces, "GET /html/a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(Parse(ReceiveResponse(pieces)).body, "alpha");
+    ::close(pieces);
+
+    std::vector<std::string> endings(slow.size());
+    size_t open = slow.size();
+    for (int round = 0; open > 0 && round < 1000; ++round) {
+        for (int i = 0; i < kTrickling; ++i)
+            if (slow[i] >= 0)
+                ::send(slow[i], "x", 1, MSG_NOSIGNAL);
+        ASSERT_EQ(Fetch(port, "/html/a.txt").body, "alpha") << "round " << round;
+        // Answered beside the slow bodies: none of them has had its answer yet.
+        if (round == 0) {
+            for (size_t i = 0; i < slow.size(); ++i)
+                EXPECT_FALSE(Answers(slow[i], 0ms)) << i;
+        }
+        for (size_t i = 0, looked = 0; i < slow.size(); ++i) {
+            if (slow[i] < 0 || !Answers(slow[i], looked++ ? 0ms : 20ms))
+                continue;
+            endings[i] = Parse(ReceiveAll(slow[i])).status;
+            ::close(slow[i]);
+            slow[i] = -1;
+            --open;
+        }
+    }
+    EXPECT_EQ(open, 0u);
+    for (size_t i = 0; i < slow.size(); ++i) {
+        if (slow[i] >= 0)
+            ::close(slow[i]);
+        EXPECT_EQ(endings[i], "HTTP/1.1 408 Request Timeout") << (i == silent ? "silent" : "") << i;
+    }
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}
+
 TEST(E2eCarelessClient, StoppingDoesNotWaitForClientsThatHoldTheWorkers) {
     ServerProcess server(UniqueServiceName(), "WORKERS=2\n");
     EditIni(server, "SENDTIMEOUT=3000\nRECVTIMEOUT=3000", "SENDTIMEOUT=60000\nRECVTIMEOUT=60000");
@@ -477,10 +549,14 @@ TEST(E2eCarelessClient, StoppingDoesNotWaitForClientsThatHoldTheWorkers) {
     ASSERT_TRUE(server.StartServing()) << server.Log();
     const int port = server.GetPort();
 
-    // One worker waits for a body that does not come, the other for a client that does not
-    // read.
-    int sender = SendUnfinishedPost(port);
+    // One worker waits for the rest of a head larger than is gathered before it is read, the
+    // other for a client that does not read.
+    int sender = Connect(port);
     ASSERT_GE(sender, 0);
+    std::string head = "GET /html/a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    while (head.size() <= 80 * 1024) // a head gathered whole may have 64 KiB
+        head += "X-Pad: " + std::string(1000, 'p') + "\r\n";
+    SendAll(sender, head);
     int reader = Connect(port);
     ASSERT_GE(reader, 0);
     SendAll(reader, "GET /html/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");

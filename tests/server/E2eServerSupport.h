@@ -588,13 +588,17 @@ inline void EditIni(const ServerProcess& server, const std::string& from, const 
     std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
 }
 
-// A connection whose request head has arrived but whose body never comes: it holds a worker
-// in the body's receive (within the receive time-out). -1 when it cannot connect.
-inline int SendUnfinishedPost(int port) {
-    int fd = Connect(port);
-    if (fd >= 0)
-        SendAll(fd, "POST /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-                    "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\nmodule=");
+// A client that asks for a large file and reads none of it: the worker answering it is held
+// in its send (within the send time-out) until the client goes. The file is written into the
+// server's folder first; the call returns once the answer has begun to come. -1 when it cannot
+// connect.
+inline int SendUnreadRequest(const ServerProcess& server) {
+    WriteBytes(server.GetFolder() / "html" / "unread.bin", std::string(32 << 20, 'u'));
+    int fd = Connect(server.GetPort());
+    if (fd >= 0) {
+        SendAll(fd, "GET /html/unread.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        EXPECT_TRUE(Answers(fd, std::chrono::milliseconds(10000 * kSanitizerSlowdown)));
+    }
     return fd;
 }
 

@@ -71,6 +71,46 @@ TEST(WaitingConnections, ARequestBeyondTheFullQueueIsRefusedOnlyWhenTheQueueStan
     EXPECT_EQ("ok", ReadBytes(clients[1], 2));
 }
 
+// A connection due at a time of its own (a body that has partly come) outlives the idle limit
+// and goes to the queue at that time, its client silent, for a worker to answer; one without a
+// time is closed once idle too long.
+TEST(WaitingConnections, ADueConnectionGoesToTheQueueAtItsTimeAndOutlivesTheIdleLimit) {
+    VRequestQueue queue(4);
+    VWaitingConnections waiting(&queue);
+    ASSERT_TRUE(waiting.IsValid());
+    LoopbackListener listener;
+    const std::time_t now = std::time(nullptr);
+    const std::time_t due = now + 2 * VWaitingConnections::kIdleLimit;
+
+    VAppSocket dueClient = ConnectLoopback(listener.GetPort());
+    VAppSocket dueAccepted = listener.Accept();
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(dueAccepted, now, due)));
+    VAppSocket idleClient = ConnectLoopback(listener.GetPort());
+    VAppSocket idleAccepted = listener.Accept();
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(idleAccepted, now)));
+    dueAccepted = VAppSocket();
+    idleAccepted = VAppSocket();
+
+    std::vector<VSocketPtr> refused;
+    const std::time_t idle = now + VWaitingConnections::kIdleLimit + 1;
+    waiting.Expire(idle, Clock::now(), refused);
+    EXPECT_EQ(1u, waiting.GetParkedCount());
+    EXPECT_EQ(0u, queue.GetCount());
+    EXPECT_EQ("", ReadBytes(idleClient, 1)); // closed
+
+    waiting.Expire(due - 1, Clock::now(), refused);
+    EXPECT_EQ(1u, waiting.GetParkedCount());
+    EXPECT_EQ(0u, queue.GetCount());
+    waiting.Expire(due, Clock::now(), refused);
+    EXPECT_EQ(0u, waiting.GetParkedCount());
+    EXPECT_TRUE(refused.empty());
+    VRequestQueue::Item taken;
+    ASSERT_TRUE(queue.Get(taken, 0));
+    VAppSocket handed(taken.connection);
+    handed.SendDirect("408", 3);
+    EXPECT_EQ("408", ReadBytes(dueClient, 3));
+}
+
 TEST(WaitingConnections, AnIdleWorkerTakesTheConnectionWhoseClientSentAndHearsOfQueuedItems) {
     VRequestQueue queue(4);
     VWaitingConnections waiting(&queue);

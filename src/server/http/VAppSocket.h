@@ -78,6 +78,9 @@ public:
     // The bytes already read ahead, without a receive.
     std::string_view GetReadAheadView() const { return Socket().GetReadAheadView(); }
     bool IsPeerClosed() { return Socket().IsPeerClosed(); }
+    int64_t GetBodyStart() const { return Socket().GetBodyStart(); }
+    void SetBodyStart(int64_t start) { Socket().SetBodyStart(start); }
+    void ShrinkInput() { Socket().ShrinkInput(); }
     Vantrel::Platform::SocketHandle GetHandle() const { return Socket().GetHandle(); }
 
 protected:

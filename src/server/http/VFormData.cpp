@@ -66,6 +66,12 @@ String WidenBytes(const std::string& bytes) {
     return String(std::u16string_view(chars));
 }
 
+// Empties the text and lets its room go: clearing it, or assigning an empty one, keeps the
+// room a large value took.
+void Release(std::string& text) {
+    std::string().swap(text);
+}
+
 } // namespace
 
 // --- VFormData ---
@@ -84,9 +90,9 @@ void VFormData::Reset() {
     RemoveAll();
     m_partName.Clear();
     m_partValue.Clear();
-    m_partBytes.clear();
-    m_carry.clear();
-    m_urlText = UrlText();
+    Release(m_partBytes);
+    Release(m_carry);
+    ReleaseUrlText();
     m_filePart = 0;
     m_inData = 0;
     m_expectingName = 1;
@@ -208,7 +214,16 @@ void VFormData::ParseUrlEncodedPiece(const char* bytes, unsigned int length, int
     const unsigned int decided = ScanUrlEncoded(text, data, size, last != 0);
     text.carry.assign(data + decided, size - decided);
     if (last)
-        text = UrlText();
+        ReleaseUrlText();
+}
+
+void VFormData::ReleaseUrlText() {
+    UrlText& text = m_urlText;
+    Release(text.name);
+    Release(text.value);
+    Release(text.carry);
+    text.inValue = false;
+    text.ended = false;
 }
 
 unsigned int VFormData::ScanUrlEncoded(UrlText& text, const char* bytes, unsigned int length,

@@ -144,6 +144,8 @@ private:
     // Decodes the bytes into the text's pairs; last: they end the text. Returns how many were
     // decided (the rest must come again with the next piece).
     unsigned int ScanUrlEncoded(UrlText& text, const char* bytes, unsigned int length, bool last);
+    // Starts the url-encoded text afresh, letting go of the room its pieces took.
+    void ReleaseUrlText();
     // Finishes the pair in progress of ParseUrlEncoded.
     void EndUrlPair(std::string& name, std::string& value);
     // Runs the multipart state machine over data; pos is where it stopped.

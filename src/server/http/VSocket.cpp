@@ -320,6 +320,18 @@ std::string_view VBufferedSocket::GatherInput(unsigned int limit) {
     return {reinterpret_cast<const char*>(m_input.get()) + m_inputStart, m_inputEnd - m_inputStart};
 }
 
+void VBufferedSocket::ShrinkInput() {
+    const unsigned int left = m_inputEnd - m_inputStart;
+    if (m_inputCapacity <= kReadAhead || left > kReadAhead)
+        return;
+    auto usual = std::make_unique<unsigned char[]>(kReadAhead);
+    std::memcpy(usual.get(), m_input.get() + m_inputStart, left);
+    m_input = std::move(usual);
+    m_inputCapacity = kReadAhead;
+    m_inputStart = 0;
+    m_inputEnd = left;
+}
+
 bool VBufferedSocket::WaitForMoreInput(int milliseconds) {
     return m_peerClosed || VSocket::WaitReadable(0, milliseconds);
 }

@@ -149,6 +149,13 @@ public:
     // descriptor is watched anew.
     uint64_t GetWatchKey() const { return m_watchKey; }
     void SetWatchKey(uint64_t key) { m_watchKey = key; }
+    // When the body of the request being gathered began to come (seconds since 1970), kept
+    // with the connection while the request waits for the rest of it; 0 when none is.
+    int64_t GetBodyStart() const { return m_bodyStart; }
+    void SetBodyStart(int64_t start) { m_bodyStart = start; }
+    // Gives back the room that gathering a request made in the read-ahead, once what is left
+    // to read fits the usual room.
+    void ShrinkInput();
 
 private:
     // Copies up to size waiting bytes; consume takes them.
@@ -166,4 +173,5 @@ private:
     unsigned int m_inputEnd = 0;
     bool m_peerClosed = false; // a read-ahead found the end of the stream
     uint64_t m_watchKey = 0;
+    int64_t m_bodyStart = 0;
 };

@@ -3,9 +3,11 @@
 #include "server/http/VFormData.h"
 
 #include "base/TempFolder.h"
+#include "platform/ProcessHeap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -240,6 +242,41 @@ TEST(FormDataTest, UrlEncodedPiecesGiveTheFieldsOfTheWholeTextWhereverTheyAreCut
     EXPECT_EQ(Items(form), (std::vector<std::string>{"b=2", "c=\xC3\xA9"}));
     form.ParseUrlEncodedPiece("d=4", 3, 1);
     EXPECT_EQ(Items(form), (std::vector<std::string>{"b=2", "c=\xC3\xA9", "d=4"}));
+}
+
+// A large field, in pieces as a body comes, and a large text part of a multipart form: once
+// the form is reset, the parser holds none of the room they took (a worker keeps its form for
+// its whole life). The sanitizers' allocators do not report to the C library's counts.
+TEST(FormDataTest, ALargeFieldLeavesNoRoomBehindOnceTheFormIsReset) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the allocator's counts are the sanitizer's";
+#endif
+    constexpr size_t kLarge = 8u << 20;
+    constexpr unsigned int kPiece = 102400;
+    VFormData form;
+    const uint64_t before = Vantrel::Platform::GetProcessHeapUsage().allocated;
+    {
+        const std::string body = "pad=" + std::string(kLarge, 'p') + "&x=1";
+        std::vector<size_t> cuts;
+        for (size_t at = kPiece; at < body.size(); at += kPiece)
+            cuts.push_back(at);
+        FeedUrl(form, body, cuts);
+        ASSERT_EQ(Value(form, u"x"), "1");
+    }
+    form.Reset();
+    {
+        const std::string body = "--B\r\nContent-Disposition: form-data; name=\"pad\"\r\n\r\n" +
+                                 std::string(kLarge, 'p') + "\r\n--B--\r\n";
+        for (size_t at = 0; at < body.size(); at += kPiece) {
+            const size_t count = std::min<size_t>(kPiece, body.size() - at);
+            form.ParseMultipart(body.data() + at, static_cast<unsigned int>(count), "B",
+                                at + count == body.size());
+        }
+        ASSERT_EQ(Value(form, u"pad")->size(), kLarge);
+    }
+    form.Reset();
+    const uint64_t after = Vantrel::Platform::GetProcessHeapUsage().allocated;
+    EXPECT_LT(after, before + (1u << 20));
 }
 
 TEST(FormDataTest, MultipartFieldsAndFiles) {
