@@ -22,6 +22,12 @@ int GetEncodingIndex(const NarrowString& name);
 // marks is escaped, so the word never carries "?", "=", "_", a space or a line break.
 NarrowString EncodeHeaderText(const String& text, const NarrowString& charset);
 
+// The reverse, for reading a received subject or display name: a quoted string loses its
+// quotes and escapes; encoded words ("Q" or "B") are decoded, and the white space between two
+// of them dropped; other text is taken as it is. Text in a charset other than UTF-8 is read
+// as the system code page.
+String DecodeHeaderText(const NarrowString& text);
+
 // The header line that starts at position with its continuation lines joined, trimmed and
 // without comments; empty when position is at or past the end or at white space.
 NarrowString UnfoldHeaderLine(const NarrowString& text, unsigned int position);
