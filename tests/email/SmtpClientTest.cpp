@@ -317,6 +317,61 @@ TEST(SmtpClient, NoServerListeningRaises953) {
     EXPECT_THROW(client.Verify(), SMTPException);
 }
 
+// Messages refused before anything is sent: the peer never hears from the client.
+TEST(SmtpClient, AMessageThatCannotBeSentIsRefusedBeforeConnecting) {
+    struct Case {
+        const char* name;
+        std::function<void(VMimeMessage&)> spoil;
+        const char* message;
+    } cases[] = {
+        {"no To and no From",
+         [](VMimeMessage& m) {
+             m.To().RemoveAll();
+             m.SetFrom(VMailAddress());
+         },
+         "'To:' adress cannot be empty"},
+        {"no From", [](VMimeMessage& m) { m.SetFrom(VMailAddress(u"Sender", "")); },
+         "'From:' adress cannot be empty"},
+        {"a line break in a To address",
+         [](VMimeMessage& m) {
+             m.To().Add(VMailAddress(u"", "x@example.com>\r\nRCPT TO:<y@example.com"));
+         },
+         "'To' cannot hold a line break or another control character"},
+        {"a line feed in a CC display name",
+         [](VMimeMessage& m) { m.CC().Add(VMailAddress(u"Eve\nBcc: all", "eve@example.com")); },
+         "'CC' cannot hold a line break or another control character"},
+        {"a carriage return in a BCC address",
+         [](VMimeMessage& m) { m.BCC().Add(VMailAddress(u"", "a@b\rDATA")); },
+         "'BCC' cannot hold a line break or another control character"},
+        {"a line break in the sender",
+         [](VMimeMessage& m) { m.SetFrom(VMailAddress(u"", "s@example.com>\r\nRSET")); },
+         "'From' cannot hold a line break or another control character"},
+        {"a tab and a line feed in the subject",
+         [](VMimeMessage& m) { m.SetSubject(u"Week\t42\nBcc: everyone"); },
+         "'Subject' cannot hold a line break or another control character"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* charset : {"", "utf-8"}) {
+            ScriptedPeer peer(std::vector<PeerStep>{{"", "220 hi"}});
+            VMimeMessagePtr message = SmallMessage();
+            c.spoil(*message);
+            VSMTPClient client(u"127.0.0.1", peer.Port(), charset);
+            client.SetTimeout(2000);
+            try {
+                client.Send(message);
+                ADD_FAILURE() << "sent";
+            } catch (const SMTPException& e) {
+                EXPECT_EQ(e.GetCode(), 952);
+                EXPECT_EQ(Narrow(e.GetMessage()), c.message);
+                EXPECT_EQ(e.AfterHelo(), 1);
+            }
+            EXPECT_FALSE(peer.WaitClosed(0ms)); // never connected
+            EXPECT_EQ(peer.Raw(), "");
+        }
+    }
+}
+
 TEST(SmtpClient, VerifyGreetsAndSaysQuit) {
     ScriptedPeer peer({{"", "220-hi\n220 there"},
                        {"HELO 127.0.0.1", "250 ok"},
@@ -338,6 +393,96 @@ TEST(SmtpClient, VerifyGreetsAndSaysQuit) {
         EXPECT_EQ(e.GetCode(), 952);
         EXPECT_EQ(e.AfterHelo(), 0);
     }
+}
+
+// The header block on the wire: the message-id domain of the server name, the date of the
+// message with the offset of the local zone at that date, and no BCC.
+class SmtpClientHeaders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* zone = std::getenv("TZ");
+        if (zone)
+            m_savedZone = zone;
+    }
+    void TearDown() override {
+        if (m_savedZone)
+            ::setenv("TZ", m_savedZone->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+    // The header lines of the message as the peer received it.
+    std::vector<std::string> HeaderLines(const VMimeMessagePtr& message) {
+        ScriptedPeer peer(AcceptingScript());
+        Outcome outcome = SendTo(peer.Port(), message);
+        EXPECT_FALSE(outcome.raised) << outcome.message;
+        std::vector<std::string> lines;
+        if (peer.Bodies().empty())
+            return lines;
+        std::string body = peer.Bodies()[0];
+        size_t start = 0;
+        for (;;) {
+            size_t end = body.find("\r\n", start);
+            if (end == std::string::npos || end == start)
+                break;
+            lines.push_back(body.substr(start, end - start));
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    static std::string Find(const std::vector<std::string>& lines, const std::string& name) {
+        for (const std::string& line : lines) {
+            if (line.compare(0, name.size(), name) == 0)
+                return line;
+        }
+        return "(none)";
+    }
+
+private:
+    std::optional<std::string> m_savedZone;
+};
+
+TEST_F(SmtpClientHeaders, TheDateCarriesTheOffsetOfTheLocalZoneAtThatDate) {
+    struct Case {
+        const char* zone;
+        sql_datetime date;
+        const char* line;
+    } cases[] = {
+        {"UTC", sql_datetime(2025, 7, 1, 14, 5, 9), "Date: Tue, 01 Jul 2025 14:05:09 +0000"},
+        {"America/New_York", sql_datetime(2025, 7, 1, 14, 5, 9),
+         "Date: Tue, 01 Jul 2025 14:05:09 -0400"},
+        {"America/New_York", sql_datetime(2025, 1, 6, 8, 0, 0),
+         "Date: Mon, 06 Jan 2025 08:00:00 -0500"},
+        {"Asia/Kolkata", sql_datetime(2024, 2, 29, 23, 59, 59),
+         "Date: Thu, 29 Feb 2024 23:59:59 +0530"},
+        {"Europe/Berlin", sql_datetime(2025, 12, 24, 9, 30, 0),
+         "Date: Wed, 24 Dec 2025 09:30:00 +0100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        ::setenv("TZ", c.zone, 1);
+        ::tzset();
+        VMimeMessagePtr message = SmallMessage();
+        message->SetDate(c.date);
+        EXPECT_EQ(Find(HeaderLines(message), "Date:"), c.line);
+    }
+}
+
+TEST_F(SmtpClientHeaders, TheHeaderBlockNamesEveryoneButTheBcc) {
+    VMimeMessagePtr message = SmallMessage();
+    std::vector<std::string> lines = HeaderLines(message);
+    EXPECT_EQ(Find(lines, "Subject:"), "Subject: \"Hello\"");
+    EXPECT_EQ(Find(lines, "From:"), "From: \"Sender\" <sender@example.com>");
+    EXPECT_EQ(Find(lines, "To:"), "To: \"To One\" <to@example.com>");
+    EXPECT_EQ(Find(lines, "CC:"), "CC: cc@example.com");
+    EXPECT_EQ(Find(lines, "BCC:"), "(none)");
+    EXPECT_EQ(Find(lines, "MIME-Version:"), "MIME-Version: 1.0");
+    // Sent to 127.0.0.1: the domain is the text after the first dot.
+    std::string id = Find(lines, "Message-ID:");
+    EXPECT_EQ(id.substr(0, 13), "Message-ID: <");
+    EXPECT_EQ(id.substr(id.size() - 7), "@0.0.1>") << id;
 }
 
 } // namespace
