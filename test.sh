@@ -53,6 +53,8 @@ packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-de
 # npm fetches axe-core for the browser tests; a Node.js installation that brings its own npm
 # (and conflicts with Debian's npm package) is used as it is.
 command -v npm >/dev/null || packages+=(npm)
+# The POP3 client's tests run their own Dovecot.
+packages+=(dovecot-pop3d)
 tools/install-packages.sh "${packages[@]}"
 
 # A clean clone in another folder reuses the cache: paths are taken relative to the checkout.
