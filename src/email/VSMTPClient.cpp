@@ -29,16 +29,6 @@ bool IsContinuationLine(const NarrowString& line) {
     return line.GetLength() >= 4 && digit(0) && digit(1) && digit(2) && line[3] == '-';
 }
 
-// Passes the writer's lines to the dialogue.
-class DialogueSink : public VMimeLineSink {
-public:
-    explicit DialogueSink(VSMTPClient& client) : m_client(client) {}
-    void WriteLine(const NarrowString& line) override { m_client.WriteLine(line); }
-
-private:
-    VSMTPClient& m_client;
-};
-
 } // namespace
 
 VSMTPClient::VSMTPClient(const String& server, int port, const NarrowString& charset)
@@ -81,17 +71,18 @@ void VSMTPClient::Connect() {
         Vantrel::Platform::SetSocketTimeouts(m_socket.GetHandle(), m_timeout, m_timeout);
 }
 
-void VSMTPClient::WriteLine(const NarrowString& text) {
+void VSMTPClient::SendAll(const NarrowString& bytes) {
     try {
-        if (text.GetLength() > VBufferedSocket::kDefaultCapacity)
-            m_socket.SendDirect(text.GetText(), static_cast<int>(text.GetLength()));
-        else
-            m_socket.Send(text.GetText(), static_cast<int>(text.GetLength()));
-        m_socket.Send("\r\n", 2);
-        m_socket.Flush();
+        m_socket.SendDirect(bytes.GetText(), static_cast<int>(bytes.GetLength()));
     } catch (const VSocketException& failure) {
         throw SMTPException(954, failure.GetMessage().Trim().GetText(), m_stage);
     }
+}
+
+void VSMTPClient::WriteLine(const NarrowString& text) {
+    // One write per line: a line sent in two writes would wait for the server's delayed
+    // acknowledgement of the first before the second may leave.
+    SendAll(text + "\r\n");
 }
 
 NarrowString VSMTPClient::ReadLine() {
@@ -198,9 +189,10 @@ void VSMTPClient::Dialogue(const VMimeMessage& message) {
     WriteLine("DATA");
     ReadReply();
 
-    DialogueSink sink(*this);
-    VMimeWriter(sink).WriteMessage(message, m_charset, domain);
-    WriteLine("\r\n.");
+    // The message text and its closing "." line (after an empty line) leave in one write.
+    VMimeTextSink text;
+    VMimeWriter(text).WriteMessage(message, m_charset, domain);
+    WriteLine(text.GetText() + "\r\n.");
     ReadReply();
 
     // The server has taken the message: it counts as sent whatever becomes of QUIT, since a

@@ -25,7 +25,7 @@ public:
     // Connects, greets with HELO and says QUIT: true, or the exception Send would raise.
     bool Verify();
 
-    // Sends the text and a line end at once; a socket failure raises 954.
+    // Sends the text and a line end in one write; a socket failure raises 954.
     void WriteLine(const Vantrel::NarrowString& text);
     // Reads one reply, every line of a multi-line one ("250-..." up to "250 ..."), and
     // accepts it when it begins with 220, 250, 251, 354 or 221; otherwise 952 with the reply.
@@ -47,6 +47,8 @@ private:
     void Connect();
     void Dialogue(const VMimeMessage& message);
     void Close();
+    // Sends the bytes in one write; a socket failure raises 954.
+    void SendAll(const Vantrel::NarrowString& bytes);
     Vantrel::NarrowString ReadLine();
 
     VAppSocket m_socket;
