@@ -85,6 +85,17 @@ void VSMTPClient::WriteLine(const NarrowString& text) {
     SendAll(text + "\r\n");
 }
 
+String VSMTPClient::LocalAddress() {
+    String address;
+    int port = 0;
+    try {
+        m_socket.GetSockName(address, port);
+    } catch (const VSocketException& failure) {
+        throw SMTPException(954, failure.GetMessage().Trim().GetText(), m_stage);
+    }
+    return address;
+}
+
 NarrowString VSMTPClient::ReadLine() {
     std::string line;
     try {
@@ -114,10 +125,7 @@ bool VSMTPClient::Verify() {
     try {
         Connect();
         ReadReply();
-        String local;
-        int localPort = 0;
-        m_socket.GetSockName(local, localPort);
-        WriteLine(Vantrel::FormatNarrowString("HELO %s", local));
+        WriteLine(Vantrel::FormatNarrowString("HELO %s", LocalAddress()));
         ReadReply();
         m_stage = 1;
         WriteLine("QUIT");
@@ -166,14 +174,7 @@ void VSMTPClient::Dialogue(const VMimeMessage& message) {
     ReadReply();
     NarrowString domain = Vantrel::WideToAnsi(MessageIdDomain(m_server));
 
-    String local;
-    int localPort = 0;
-    try {
-        m_socket.GetSockName(local, localPort);
-    } catch (const VSocketException& failure) {
-        throw SMTPException(954, failure.GetMessage().Trim().GetText(), m_stage);
-    }
-    WriteLine(Vantrel::FormatNarrowString("HELO %s", local));
+    WriteLine(Vantrel::FormatNarrowString("HELO %s", LocalAddress()));
     ReadReply();
     m_stage = 1;
 

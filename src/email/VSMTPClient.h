@@ -50,6 +50,8 @@ private:
     // Sends the bytes in one write; a socket failure raises 954.
     void SendAll(const Vantrel::NarrowString& bytes);
     Vantrel::NarrowString ReadLine();
+    // Our end of the connection as a dotted address, for HELO.
+    Vantrel::String LocalAddress();
 
     VAppSocket m_socket;
     Vantrel::String m_server;
