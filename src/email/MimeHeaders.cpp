@@ -1,9 +1,7 @@
 #include "email/MimeHeaders.h"
 
-#include "base/AsciiText.h"
 #include "base/Base64.h"
 #include "base/LocalTime.h"
-#include "base/TextEncoding.h"
 #include "base/VMutex.h"
 #include "email/VMimeMessage.h"
 

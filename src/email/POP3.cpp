@@ -63,6 +63,11 @@ POP3::~POP3() {
 
 void POP3::Connect(const String& user, const String& password) {
     m_inSession = 0;
+    // A line break in the logon would end the command early and start another of its own.
+    for (const String* text : {&user, &password})
+        for (unsigned int i = 0; i < text->GetLength(); ++i)
+            if ((*text)[i] == u'\r' || (*text)[i] == u'\n' || (*text)[i] == 0)
+                Raise(900, u"Could not authenticate: the user name or password holds a line break");
     if (!m_socket.Connect(m_server, m_port))
         Raise(903, u"Could not connect to mail server");
 

@@ -42,7 +42,9 @@ public:
     bool IsAttachment() const { return !m_fileName.IsEmpty(); }
 
     // The body with its transfer encoding undone (quoted-printable or base64); the bytes as
-    // they are for the other encodings.
+    // they are for the other encodings. A received quoted-printable body loses the line ends
+    // at its very end first: they belong to the delimiter after it, and the content's own line
+    // breaks travel escaped.
     Vantrel::NarrowString DecodeBody() const;
 
     unsigned int GetChildCount() const { return m_children.GetCount(); }

@@ -8,7 +8,6 @@
 #include "email/MimeHeaders.h"
 #include "email/VMimeMessage.h"
 
-#include <cstdlib>
 #include <ctime>
 
 using Vantrel::NarrowString;

@@ -161,7 +161,7 @@ class Road:
                 self.wait.until(lambda d: d.execute_script(
                     "return window.zqPageBeforeClick === undefined;"))
             except TimeoutException:
-                pass
+                print("note: no new page came within the wait after a click on <%s>" % tag)
 
     def audit(self, page):
         self.driver.execute_script(self.axe)

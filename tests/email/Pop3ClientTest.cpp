@@ -117,6 +117,20 @@ TEST(Pop3Client, ModeTwoWithoutATimestampFailsBeforeAnyCommand) {
     EXPECT_EQ(peer.Raw(), "");
 }
 
+TEST(Pop3Client, ALineBreakInTheLogOnIsRefusedBeforeTheServerIsReached) {
+    for (const char16_t* user : {u"mrose\r\nDELE 1", u"mrose"}) {
+        const char16_t* password = user[5] ? u"tanstaaf" : u"tan\nstaaf";
+        ScriptedPeer peer(std::vector<PeerStep>{{"", kPlainGreeting}});
+        POP3 client(u"127.0.0.1", peer.Port());
+        Failure failure = FailureOf([&] { client.Connect(user, password); });
+        EXPECT_EQ(failure.code, 900);
+        EXPECT_EQ(failure.message,
+                  "Could not authenticate: the user name or password holds a line break");
+        EXPECT_FALSE(client.IsInSession());
+        EXPECT_EQ(peer.Raw(), "");
+    }
+}
+
 TEST(Pop3Client, ARefusedLogOnNamesTheServersAnswerButNeverThePassword) {
     const std::string refusal = "-ERR [AUTH] Authentication failed.";
     const std::vector<std::vector<PeerStep>> scripts = {

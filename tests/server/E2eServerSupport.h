@@ -10,6 +10,7 @@
 #include "data/catalogue/TableCatalogue.h"
 #include "data/database/DbFixture.h"
 #include "data/sources/DbTestDatabases.h"
+#include "platform/InstanceLock.h"
 #include "server/http/SocketTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,8 @@ public:
         Kill();
         std::error_code ignored;
         fs::remove_all(m_folder, ignored);
+        // The service name is this test's own, so its lock file goes with it.
+        fs::remove(Vantrel::Platform::InstanceLock::LockFilePath(m_serviceName), ignored);
     }
 
     // Starts the program in its folder with the arguments; its output goes to "output.txt".

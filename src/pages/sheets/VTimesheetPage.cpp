@@ -88,7 +88,7 @@ bool IsBlankNewRow(FieldReader& row) {
 // The lowest billing type among rows of a project's billing type table, or 0 without any.
 int LowestRateType(VSQLRowSet& rows) {
     int lowest = 0;
-    for (unsigned int i = 0; i < rows.GetRowCount(); ++i) {
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
         const VSQLDatum& type = rows.GetRow(i).GetField(u"RateTypeId");
         if (!type.IsNull() && (lowest == 0 || static_cast<int>(type.Value()) < lowest))
             lowest = static_cast<int>(type.Value());
