@@ -48,7 +48,8 @@ packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-de
           postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql
           chromium chromium-driver python3-selenium
           nginx libfaketime
-          python3-pil)
+          python3-pil
+          python3-aiosmtpd)
 # npm fetches axe-core for the browser tests; a Node.js installation that brings its own npm
 # (and conflicts with Debian's npm package) is used as it is.
 command -v npm >/dev/null || packages+=(npm)

@@ -176,9 +176,10 @@ void ScriptedPeer::Run() {
         m_completed = true;
     }
     m_changed.notify_all();
-    // The script is over: whatever else the client says is unexpected.
+    // The script is over: whatever else the client says is unexpected, and the first such
+    // line ends the connection, so that a client waiting for a reply fails at once.
     std::string line;
-    while (open && ReadLine(line)) {
+    if (open && ReadLine(line)) {
         {
             std::lock_guard lock(m_mutex);
             m_lines.push_back(line);

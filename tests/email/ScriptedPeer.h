@@ -71,8 +71,8 @@ public:
     std::vector<std::string> Bodies() const;
     // Every byte the client sent.
     std::string Raw() const;
-    // The steps that did not get what they expected, and lines that came after the script had
-    // ended; empty when the client followed the script.
+    // The steps that did not get what they expected, and a line that came after the script
+    // had ended (the peer then closes); empty when the client followed the script.
     std::vector<std::string> Mismatches() const;
     // True once the script has been played to its end (a step that closes or falls silent
     // counts as the end).
