@@ -140,10 +140,6 @@ private:
     // Runs UPDATE table SET assignments WHERE condition for the row set's table (nothing for
     // no assignments); the rows changed.
     int RunUpdate(RowSet& rows, const Vantrel::String& assignments, const VSQLQuery& condition);
-    // The same with the assignments' "?" markers taking the values (a comparison of one column
-    // with a value joins its value to them).
-    int RunBoundUpdate(RowSet& rows, const Vantrel::String& assignments, const VSQLQuery& condition,
-                       VPointerArray& values);
     // The data source runs transactions and reads concurrently.
     bool ConcurrentTransactions();
     bool ConcurrentReads();

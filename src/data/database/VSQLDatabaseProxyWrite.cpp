@@ -175,6 +175,22 @@ void AddLiteral(String& list, const String& literal) {
     list += literal;
 }
 
+// Runs "UPDATE <table> SET <assignments> WHERE <condition>" with the assignments' markers
+// taking the values; a comparison of one column with a value binds the value too, so that the
+// text comes again for every row it is run for. The count of rows it changed.
+int RunBoundUpdate(VDataSource& source, const ISQLCatalog* catalog, VDataSource::Stmt& statement,
+                   RowSet& rows, const String& assignments, const VSQLQuery& condition,
+                   VPointerArray& values) {
+    if (assignments.IsEmpty())
+        return 0;
+    String where = BoundComparison(condition, *rows.GetFullDefinition(), values);
+    if (where.IsEmpty())
+        where = source.GetDialect().WhereText(catalog, condition, *rows.GetFullDefinition());
+    String text;
+    source.FormatUpdate(text, rows.GetTable()->GetDatabaseName(), assignments, where);
+    return RunBound(statement, text, values);
+}
+
 } // namespace
 
 bool VSQLDatabaseProxy::CheckWrite(RowSet& rows, int reload, int kind) {
@@ -509,20 +525,6 @@ int VSQLDatabaseProxy::RunUpdate(RowSet& rows, const String& assignments,
     return changed;
 }
 
-int VSQLDatabaseProxy::RunBoundUpdate(RowSet& rows, const String& assignments,
-                                      const VSQLQuery& condition, VPointerArray& values) {
-    if (assignments.IsEmpty())
-        return 0;
-    // A comparison of one column with a value binds the value too, so that the text comes
-    // again for every row it is run for.
-    String where = BoundComparison(condition, *rows.GetFullDefinition(), values);
-    if (where.IsEmpty())
-        where = GetDialect().WhereText(GetCatalog(), condition, *rows.GetFullDefinition());
-    String text;
-    Source().FormatUpdate(text, rows.GetTable()->GetDatabaseName(), assignments, where);
-    return RunBound(*m_statement, text, values);
-}
-
 int VSQLDatabaseProxy::UpdateWhere(Row& row, const VSQLQuery& condition) {
     RowSet& rows = const_cast<RowSet&>(row.GetRowSet());
     const int kind = rows.GetTableKind();
@@ -568,7 +570,8 @@ int VSQLDatabaseProxy::UpdateWhere(Row& row, const VSQLQuery& condition) {
             assignments += dialect.LiteralText(datum);
         }
     }
-    const int changed = bind ? RunBoundUpdate(rows, assignments, condition, values)
+    const int changed = bind ? RunBoundUpdate(source, GetCatalog(), *m_statement, rows, assignments,
+                                              condition, values)
                              : RunUpdate(rows, assignments, condition);
     transaction.Commit();
     return changed;
@@ -613,7 +616,8 @@ int VSQLDatabaseProxy::AddToWhere(Row& row, const VSQLQuery& condition) {
         }
         assignments += u')';
     }
-    const int changed = bind ? RunBoundUpdate(rows, assignments, condition, values)
+    const int changed = bind ? RunBoundUpdate(source, GetCatalog(), *m_statement, rows, assignments,
+                                              condition, values)
                              : RunUpdate(rows, assignments, condition);
     transaction.Commit();
     return changed;
