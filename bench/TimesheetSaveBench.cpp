@@ -154,6 +154,7 @@ public:
             << "[SERVICE]\nNAME=ZqSaveBench" << ::getpid() << "\n[RECEPTION]\nPORT=" << port
             << "\nIPADDR=127.0.0.1\nALLOWHTTPCONNECT=1\nWORKERS=" << kUsers
             << "\n[DATABASE]\nDRIVER=SQLite3\nSERVER=localhost\nDBNAME=" << list.string()
+            << "\nPOOL=" << kUsers
             << "\n[FOLDERS]\nFILETEMPLATES=" << (m_folder / "templates").string()
             << "\nHTML=" << (m_folder / "html").string() << "\n";
 
@@ -336,7 +337,8 @@ void BM_TimesheetSave(benchmark::State& state, Product product) {
         processorSeconds * 1000 / static_cast<double>(latencies.size());
 }
 // The argument is the number of employees saving at once: 8 is the goal's load; 1 gives the
-// time a save takes alone (a company database has one connection, so saves queue on it).
+// time a save takes alone. The company database has a connection per worker, as the run script
+// writes it.
 BENCHMARK_CAPTURE(BM_TimesheetSave, SQLite, ODBC::SQLITE)
     ->Arg(kUsers)
     ->Arg(1)

@@ -2,6 +2,7 @@
 // rolled up in the base currency, closed counts following the closing and reopening of tasks.
 #include "business/RefusalCheck.h"
 #include "business/TaskDbFixture.h"
+#include "business/projects/VBLTaskHours.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,36 @@ TEST_P(DbVBLTaskRollUp, AddingHoursToAMissingTask) {
     Sql(u"DELETE FROM Task WHERE Id = " + Decimal(walls));
     ExpectRefused([&] { task.AddActualHours(N(3)); }, 602,
                   u"VBLTask::AddActualHours - Task does not exist.");
+}
+
+// The hours of many tasks at once: each task takes its own, each ancestor the sum of those
+// below it, opposite amounts cancelling; a task that is gone refuses the whole call.
+TEST_P(DbVBLTaskRollUp, HoursOfManyTasksAddUpOnceOnEachTaskAndAncestor) {
+    const uint32_t root = AddRoot(u"Harbour");
+    const uint32_t build = AddTask(root, u"Build");
+    const uint32_t walls = AddTask(build, u"Walls");
+    const uint32_t roof = AddTask(build, u"Roof");
+    const uint32_t paint = AddTask(root, u"Paint");
+    AddActualHoursOfTasks(db, {{walls, 2}, {roof, 3}, {build, 0.5}, {paint, -1}});
+    AddActualHoursOfTasks(db, {{walls, 1.25}, {roof, -1.25}});
+    struct Expected {
+        uint32_t task;
+        double own;
+        double rolledUp;
+    };
+    const Expected figures[] = {{walls, 3.25, 3.25},
+                                {roof, 1.75, 1.75},
+                                {build, 0.5, 5.5},
+                                {paint, -1, -1},
+                                {root, 0, 4.5}};
+    for (const Expected& expected : figures) {
+        EXPECT_EQ(expected.own, Hours(expected.task, u"ActualHours")) << expected.task;
+        EXPECT_EQ(expected.rolledUp, Hours(expected.task, u"ActualHours_RU")) << expected.task;
+    }
+
+    EXPECT_THROW(AddActualHoursOfTasks(db, {{walls, 1}, {999, 2}}), VBLObjectSoftException);
+    EXPECT_EQ(3.25, Hours(walls, u"ActualHours"));
+    EXPECT_EQ(4.5, Hours(root, u"ActualHours_RU"));
 }
 
 // Eight timesheet saves book hours on one task at the same moment, each through its own

@@ -1,7 +1,9 @@
 // A task's actual hours, estimate roll-ups and closed counts.
 #include "business/base/VBLClock.h"
+#include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/projects/VBLTask.h"
+#include "business/projects/VBLTaskHours.h"
 #include "business/projects/VBLTaskRows.h"
 #include "business/projects/VBLTaskTreeContext.h"
 #include "data/DatumValues.h"
@@ -73,6 +75,83 @@ void VBLTask::AddActualHours(const VSQLDatum& hours) {
 
 void VBLTask::AddRolledUpActualHours(const VSQLDatum& hours) {
     AddHours(hours, false);
+}
+
+void AddActualHoursOfTasks(ISQLDatabase* database, const std::map<uint32_t, double>& hours) {
+    constexpr int maxLevels = VBLTask::maxLevels;
+    const auto isZero = [](double amount) { return amount < 1e-9 && amount > -1e-9; };
+    std::vector<VSQLDatum> ids;
+    for (const auto& [id, amount] : hours)
+        if (!isZero(amount))
+            ids.push_back(VSQLReference::VSQLReferenceFromValue(id));
+    if (ids.empty())
+        return;
+    VBLTransaction action(database);
+    // Per row: what its ActualHours and its ActualHours_RU take.
+    struct Change {
+        double own = 0;
+        double rolledUp = 0;
+    };
+    std::map<uint32_t, Change> changes;
+    std::vector<VSQLDatum> missing;
+    constexpr size_t batch = 100;
+    for (size_t first = 0; first < ids.size(); first += batch) {
+        const std::vector<VSQLDatum> some(
+            ids.begin() + static_cast<std::ptrdiff_t>(first),
+            ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), first + batch)));
+        VSQLFieldList fields;
+        fields.AddField(u"Id");
+        fields.AddField(u"LevelCount");
+        String levels[maxLevels];
+        for (int i = 0; i < maxLevels; ++i) {
+            levels[i].Printf(u"Level%d", i + 1);
+            fields.AddField(levels[i].GetText());
+        }
+        VSQLRowSet rows(database, u"Task", fields);
+        rows.Select(WhereIdIn(u"Id", some));
+        std::vector<uint32_t> found;
+        for (int r = 0; r < rows.GetRowCount(); ++r) {
+            const Row& row = rows.GetRow(r);
+            const uint32_t id = row.GetField(u"Id").Value();
+            const double amount = hours.at(id);
+            found.push_back(id);
+            changes[id].own += amount;
+            changes[id].rolledUp += amount;
+            const VSQLDatum& levelCount = row.GetField(u"LevelCount");
+            const int count = levelCount.IsNull() ? 0 : levelCount.ValueInt();
+            for (int i = 0; i < count && i < maxLevels; ++i) {
+                const VSQLDatum& ancestor = row.GetField(levels[i].GetText());
+                if (!ancestor.IsNull())
+                    changes[ancestor.Value()].rolledUp += amount;
+            }
+        }
+        for (const VSQLDatum& id : some)
+            if (std::find(found.begin(), found.end(), id.Value()) == found.end())
+                missing.push_back(id);
+    }
+    // A task gone since the sheet was read: refused as one task alone is.
+    for (const VSQLDatum& id : missing)
+        VBLTask(database, id).AddActualHours(Numeric(hours.at(id.Value())));
+
+    for (const auto& [id, change] : changes) {
+        const bool own = !isZero(change.own);
+        if (!own && isZero(change.rolledUp))
+            continue;
+        VSQLFieldList fields;
+        if (own)
+            fields.AddField(u"ActualHours");
+        fields.AddField(u"ActualHours_RU");
+        VSQLRowSet rows(database, u"Task", fields);
+        Row& values = *rows.AddRow();
+        if (own)
+            values.GetField(u"ActualHours").SetValue(sql_numeric(change.own));
+        values.GetField(u"ActualHours_RU").SetValue(sql_numeric(change.rolledUp));
+        const int changed = database->AddToWhere(
+            values, WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(id)));
+        if (changed == 0 && own)
+            ThrowBLSoft(602, u"VBLTask", u"AddActualHours", u"Task does not exist.");
+    }
+    action.Commit();
 }
 
 // --- Moves ---

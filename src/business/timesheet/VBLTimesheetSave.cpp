@@ -1,11 +1,12 @@
 // Saving and deleting a timesheet, and its completeness test.
 //
 // A save writes the rows in the order of the sheet's sequences, an entry for each cell that
-// changed (and none for the others), the tasks' actual hours, the period row when entries
-// changed, the change audit and the approval upkeep, all as one action: when any step fails
+// changed (and none for the others), the period row when entries changed, the change audit,
+// the approval upkeep and last the tasks' actual hours, all as one action: when any step fails
 // nothing of it stays, and the sheet takes back the Ids and marks it had.
 #include "business/base/VBLObjectException.h"
 #include "business/projects/VBLProject.h"
+#include "business/projects/VBLTaskHours.h"
 #include "business/timesheet/VBLTimesheet.h"
 #include "business/timesheet/VBLTimesheetFieldDefinitions.h"
 #include "data/ISQLDatabase.h"
@@ -78,12 +79,10 @@ void SubtractStoredHours(ISQLDatabase* database, VBLUserTimesheetPeriod& period,
     }
 }
 
-// Changes each task's actual hours once, by its sum (none for a sum of 0).
+// Changes each task's actual hours once, by its sum (none for a sum of 0), and each ancestor's
+// roll-up once, by the sum of its tasks'.
 void ApplyHours(ISQLDatabase* database, const TaskHours& hours) {
-    for (const auto& [taskId, difference] : hours)
-        if (difference > 1e-9 || difference < -1e-9)
-            VBLTask(database, VSQLReference::VSQLReferenceFromValue(taskId))
-                .AddActualHours(VSQLNumeric::VSQLNumericFromValue(sql_numeric(difference)));
+    AddActualHoursOfTasks(database, hours);
 }
 
 // Id = one of the ids, as a balanced tree of ORs (no deep nesting for a long sheet).
@@ -303,11 +302,12 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     MarkMovedEntries();
     MarkListedCellsWithoutEntry();
     SaveEntries(save);
-    // Each task's hours change once, by the difference.
-    ApplyHours(database, save.hours);
     SavePeriodRow(effectiveDate, keepSavedOn);
     WriteChangeAudit(effectiveDate);
     UpkeepApproval(save, effectiveDate);
+    // Each task's hours change once, by the difference, last: the task rows are shared by
+    // everyone who books on the project, and an updated row stays locked until the commit.
+    ApplyHours(database, save.hours);
 }
 
 void VBLTimesheet::LoadApprovalDataForSave() {

@@ -10,6 +10,7 @@
 #include "data/RowSet.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLException.h"
+#include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
 #include "data/VSQLTransaction.h"
@@ -25,6 +26,75 @@ using Vantrel::String;
 namespace {
 
 enum WriteKind { WRITE_INSERT, WRITE_UPDATE, WRITE_DELETE };
+
+// The datums a statement's "?" markers take, in order, borrowed from their rows.
+class BoundValues : public VPointerArray {
+public:
+    ~BoundValues() override { RemoveAll(); }
+    void DestroyElement(void*) override {}
+    void Add(const VSQLDatum& datum) { Append(const_cast<VSQLDatum*>(&datum)); }
+};
+
+// Whether updates go with their values bound: the SQLite source prepares a text once per
+// connection, so that the updates of a save, which differ only in their values, are not
+// parsed again each.
+bool BindsUpdates(VDataSource& source) {
+    return source.GetDBMS() == DBMS_SQLITE;
+}
+
+// "<column>=?" with the value bound, for a condition that is one comparison of a column with
+// a value that is neither null nor text (a text may be compared in upper case); empty for
+// any other condition, which is written out.
+String BoundComparison(const VSQLQuery& condition, const ISQLRowDefinition& definition,
+                       VPointerArray& values) {
+    if (condition.GetCount() != 3 || condition.GetToken(0).GetKind() != QUERY_EQUAL ||
+        condition.GetToken(1).GetKind() != QUERY_FIELD ||
+        condition.GetToken(2).GetKind() != QUERY_VALUE)
+        return String();
+    const VSQLDatum& value = condition.GetToken(2).GetValue();
+    if (value.IsNull() || IsTextDatumType(value.GetType()))
+        return String();
+    const int position = definition.GetFieldIndex(condition.GetToken(1).GetName().GetText());
+    if (position < 0)
+        return String();
+    String expression;
+    definition.GetSelectExpression(expression, position, true);
+    expression += u"=?";
+    values.Append(const_cast<VSQLDatum*>(&value));
+    return expression;
+}
+
+// The primary-key condition of the row with its values bound; empty when a key column is text
+// (compared as the dialect writes it).
+String BoundPrimaryWhere(const Row& row, BoundValues& values) {
+    for (int i = 0; i < row.GetFieldCount() && row.IsPrimary(i); ++i)
+        if (IsTextDatumType(row.GetFieldType(i)))
+            return String();
+    String out(u"(");
+    String column;
+    for (int i = 0; i < row.GetFieldCount() && row.IsPrimary(i); ++i) {
+        const VSQLDatum& value = row.GetFieldAt(i);
+        if (value.IsNull())
+            throw VSQLHardException(SQL_ERROR_NULL_KEY, u"Row::PrimaryWhere: field is null");
+        if (i > 0)
+            out += u" AND ";
+        row.GetColumnName(column, i);
+        out += u'(';
+        out += column;
+        out += u"=?)";
+        values.Add(value);
+    }
+    out += u')';
+    return out;
+}
+
+// Runs an update whose markers take the values; the count of rows it changed.
+int RunBound(VDataSource::Stmt& statement, const String& text, const VPointerArray& values) {
+    statement.ExecuteWithValues(text, values);
+    const int changed = statement.GetRowCount();
+    statement.CloseResults();
+    return changed;
+}
 
 const char16_t* const PartialMessages[] = {
     u"VSQLDatabaseProxy::Insert: You cannot insert a partial row set",
@@ -103,6 +173,22 @@ void AddLiteral(String& list, const String& literal) {
     if (!list.IsEmpty())
         list += u',';
     list += literal;
+}
+
+// Runs "UPDATE <table> SET <assignments> WHERE <condition>" with the assignments' markers
+// taking the values; a comparison of one column with a value binds the value too, so that the
+// text comes again for every row it is run for. The count of rows it changed.
+int RunBoundUpdate(VDataSource& source, const ISQLCatalog* catalog, VDataSource::Stmt& statement,
+                   RowSet& rows, const String& assignments, const VSQLQuery& condition,
+                   VPointerArray& values) {
+    if (assignments.IsEmpty())
+        return 0;
+    String where = BoundComparison(condition, *rows.GetFullDefinition(), values);
+    if (where.IsEmpty())
+        where = source.GetDialect().WhereText(catalog, condition, *rows.GetFullDefinition());
+    String text;
+    source.FormatUpdate(text, rows.GetTable()->GetDatabaseName(), assignments, where);
+    return RunBound(statement, text, values);
 }
 
 } // namespace
@@ -362,6 +448,8 @@ void VSQLDatabaseProxy::UpdateRow(RowSet& rows, Row& row) {
     VDataSource::Stmt& statement = *m_statement;
     CheckTextLengths(table, definition, row, false);
 
+    const bool bind = BindsUpdates(source);
+    BoundValues values;
     String assignments;
     assignments.SetGrowBy(256);
     std::vector<LargeObject> objects;
@@ -378,6 +466,9 @@ void VSQLDatabaseProxy::UpdateRow(RowSet& rows, Row& row) {
             source.NeedsLob(datum.GetLength())) {
             assignments += u"' '";
             objects.push_back({column, &datum});
+        } else if (bind) {
+            assignments += u'?';
+            values.Add(datum);
         } else {
             assignments += dialect.LiteralText(datum);
         }
@@ -388,8 +479,15 @@ void VSQLDatabaseProxy::UpdateRow(RowSet& rows, Row& row) {
 
     const String& tableName = table.GetDatabaseName();
     String text;
-    source.FormatUpdate(text, tableName, assignments, dialect.PrimaryWhere(row));
-    statement.Execute(text);
+    // A text key is written out, as the dialect compares texts.
+    String where = bind ? BoundPrimaryWhere(row, values) : String();
+    if (where.IsEmpty())
+        where = dialect.PrimaryWhere(row);
+    source.FormatUpdate(text, tableName, assignments, where);
+    if (bind)
+        statement.ExecuteWithValues(text, values);
+    else
+        statement.Execute(text);
     if (statement.GetRowCount() != 1)
         throw VSQLSoftException(SQL_ERROR_UPDATE_NO_ROW,
                                 u"VSQLDatabase::Update: row does not exist");
@@ -448,6 +546,8 @@ int VSQLDatabaseProxy::UpdateWhere(Row& row, const VSQLQuery& condition) {
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     VDataSource& source = Source();
     const VSQLDialect& dialect = source.GetDialect();
+    const bool bind = BindsUpdates(source);
+    BoundValues values;
     String assignments;
     assignments.SetGrowBy(256);
     for (int f = 0; f < definition.GetFieldCount(); ++f) {
@@ -463,9 +563,16 @@ int VSQLDatabaseProxy::UpdateWhere(Row& row, const VSQLQuery& condition) {
             assignments += u',';
         assignments += definition.ColumnName(f);
         assignments += u'=';
-        assignments += dialect.LiteralText(datum);
+        if (bind) {
+            assignments += u'?';
+            values.Add(datum);
+        } else {
+            assignments += dialect.LiteralText(datum);
+        }
     }
-    const int changed = RunUpdate(rows, assignments, condition);
+    const int changed = bind ? RunBoundUpdate(source, GetCatalog(), *m_statement, rows, assignments,
+                                              condition, values)
+                             : RunUpdate(rows, assignments, condition);
     transaction.Commit();
     return changed;
 }
@@ -483,6 +590,8 @@ int VSQLDatabaseProxy::AddToWhere(Row& row, const VSQLQuery& condition) {
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     VDataSource& source = Source();
     const VSQLDialect& dialect = source.GetDialect();
+    const bool bind = BindsUpdates(source);
+    BoundValues values;
     String assignments;
     for (int f = 0; f < definition.GetFieldCount(); ++f) {
         if (definition.IsPrimary(f))
@@ -499,10 +608,17 @@ int VSQLDatabaseProxy::AddToWhere(Row& row, const VSQLQuery& condition) {
         assignments += u"=COALESCE(";
         assignments += column;
         assignments += u",0)+(";
-        assignments += dialect.LiteralText(row.GetFieldAt(f));
+        if (bind) {
+            assignments += u'?';
+            values.Add(row.GetFieldAt(f));
+        } else {
+            assignments += dialect.LiteralText(row.GetFieldAt(f));
+        }
         assignments += u')';
     }
-    const int changed = RunUpdate(rows, assignments, condition);
+    const int changed = bind ? RunBoundUpdate(source, GetCatalog(), *m_statement, rows, assignments,
+                                              condition, values)
+                             : RunUpdate(rows, assignments, condition);
     transaction.Commit();
     return changed;
 }

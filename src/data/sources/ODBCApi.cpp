@@ -21,7 +21,7 @@ constexpr const char16_t* NAMES[] = {
     u"SQLSetDescField",      u"SQLGetData",         u"SQLFetch",          u"SQLCloseCursor",
     u"SQLConnectW",          u"SQLDisconnect",      u"SQLTablesW",        u"SQLColumnsW",
     u"SQLPrimaryKeysW",      u"SQLForeignKeysW",    u"SQLDriverConnectW", u"SQLBindParameter",
-    u"SQLExecDirect",
+    u"SQLExecDirect",        u"SQLPrepare",         u"SQLExecute",
 };
 constexpr unsigned int NAME_COUNT = sizeof(NAMES) / sizeof(NAMES[0]);
 
@@ -95,6 +95,8 @@ bool EntryPoints::Bind() {
     Store(SQLDriverConnectW, addresses[n++]);
     Store(SQLBindParameter, addresses[n++]);
     Store(SQLExecDirect, addresses[n++]);
+    Store(SQLPrepare, addresses[n++]);
+    Store(SQLExecute, addresses[n++]);
     m_bound = true;
     return true;
 }
@@ -129,6 +131,8 @@ void EntryPoints::Unbind() {
     SQLDriverConnectW = nullptr;
     SQLBindParameter = nullptr;
     SQLExecDirect = nullptr;
+    SQLPrepare = nullptr;
+    SQLExecute = nullptr;
     m_bound = false;
 }
 

@@ -150,6 +150,9 @@ struct EntryPoints {
      SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
     // The narrow form, for drivers that take statement text only as UTF-8 bytes.
     SQLRETURN (*SQLExecDirect)(SQLHSTMT, const SQLCHAR*, SQLINTEGER) = nullptr;
+    // A statement prepared once (narrow text, as above) and executed again and again.
+    SQLRETURN (*SQLPrepare)(SQLHSTMT, const SQLCHAR*, SQLINTEGER) = nullptr;
+    SQLRETURN (*SQLExecute)(SQLHSTMT) = nullptr;
 
 private:
     bool m_bound = false;

@@ -80,6 +80,8 @@ VODBCEnvironment::~VODBCEnvironment() {
     if (!api.IsBound())
         return;
     if (connection.statement) {
+        for (const VODBCStatementHandle::Prepared& prepared : connection.statement->prepared)
+            api.SQLFreeHandle(SQL_HANDLE_STMT, prepared.handle);
         api.SQLFreeHandle(SQL_HANDLE_STMT, connection.statement->handle);
         connection.statement.reset();
     }
@@ -244,7 +246,7 @@ void VODBCDataSource::CheckStatement(SQLRETURN rc, VODBCEnvironment& entry) {
     diag.message.Clear();
     diag.furtherMessages.Clear();
     diag.nativeError = 0;
-    CollectDiagnostics(SQL_HANDLE_STMT, diag.handle, diag);
+    CollectDiagnostics(SQL_HANDLE_STMT, diag.current, diag);
     CollectDiagnostics(SQL_HANDLE_DBC, entry.connection.handle, diag);
     CollectDiagnostics(SQL_HANDLE_ENV, entry.environment, diag);
     if (rc == SQL_SUCCESS_WITH_INFO)
@@ -260,6 +262,7 @@ void VODBCDataSource::GetColumns(const String& tableName, VDSColumnList& columns
     auto& entry = static_cast<VODBCEnvironment&>(*m_pool.Acquire());
     try {
         SQLHSTMT statement = entry.connection.statement->handle;
+        MakeCurrent(entry, statement);
         CheckStatement(m_api.SQLColumnsW(statement, nullptr, 0, nullptr, 0, table.GetText(),
                                          SQL_NTS, nullptr, 0),
                        entry);

@@ -9,21 +9,35 @@
 #include "data/sources/VConnectionPool.h"
 #include "data/sources/VDataSource.h"
 
+#include <list>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class VODBCDataSource;
 class VODBCConnection;
 
-// The diagnostics and the one statement handle of a connection.
+// The diagnostics and the statement handles of a connection: its own, on which texts run
+// directly, and on SQLite those of the texts with bound values it has prepared.
 class VODBCStatementHandle {
 public:
     VODBCStatementHandle(VODBCConnection& connection, ODBC::SQLHSTMT handle)
-        : connection(connection), handle(handle) {}
+        : connection(connection), handle(handle), current(handle) {}
+
+    // A text prepared on a handle of its own, kept while it is among the most recently run.
+    struct Prepared {
+        std::string text; // UTF-8, as the driver was handed it
+        ODBC::SQLHSTMT handle;
+    };
+    static constexpr size_t kPreparedLimit = 48;
 
     VODBCConnection& connection;
     ODBC::SQLHSTMT handle;
+    // The handle of the last statement run, whose results and diagnostics are read.
+    ODBC::SQLHSTMT current;
+    // The most recently run first.
+    std::list<Prepared> prepared;
     int16_t columnCount = 0;
     Vantrel::String sqlState;
     int nativeError = 0;
@@ -139,6 +153,17 @@ private:
     void ExecuteOnce(VODBCEnvironment& entry, const Vantrel::String& text, bool replaying,
                      const std::string_view* utf8 = nullptr);
     void Replay(VODBCEnvironment& entry, bool forCommit);
+    // SQLite: runs the UTF-8 text on its prepared handle (prepared now when it is not kept),
+    // with the values the caller bound there; the log holds `logged`, the text with the values
+    // written in, which a deadlock replays.
+    void ExecutePrepared(VODBCEnvironment& entry, ODBC::SQLHSTMT prepared,
+                         const Vantrel::String& logged);
+    // The prepared handle of the text, which becomes the current one (its results, bindings and
+    // values of a previous run cleared).
+    ODBC::SQLHSTMT TakePrepared(VODBCEnvironment& entry, std::string_view text,
+                                const Vantrel::String& wide);
+    // Makes the handle current, closing the results of the one before.
+    void MakeCurrent(VODBCEnvironment& entry, ODBC::SQLHSTMT handle);
     void Commit(VODBCEnvironment& entry);
     void EndTran(VODBCEnvironment& entry, int16_t completion, bool classified);
     void Cancel(VODBCEnvironment& entry);

@@ -8,6 +8,7 @@
 #include "data/VSQLDatum.h"
 #include "data/sources/VDSException.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ using Vantrel::String;
 void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, bool replaying,
                                   const std::string_view* utf8) {
     VODBCStatementHandle& statement = *entry.connection.statement;
+    MakeCurrent(entry, statement.handle);
     try {
         SQLRETURN rc;
         if (entry.connection.dbms == DBMS_SQLITE) {
@@ -79,6 +81,89 @@ void VODBCDataSource::Execute(VODBCEnvironment& entry, const String& text) {
     entry.connection.statement->columnCount = -1;
 }
 
+void VODBCDataSource::MakeCurrent(VODBCEnvironment& entry, SQLHSTMT handle) {
+    VODBCStatementHandle& statement = *entry.connection.statement;
+    if (statement.current == handle)
+        return;
+    // A result left open keeps SQLite's read of the database going.
+    m_api.SQLFreeStmt(statement.current, SQL_CLOSE);
+    statement.current = handle;
+}
+
+SQLHSTMT VODBCDataSource::TakePrepared(VODBCEnvironment& entry, std::string_view text,
+                                       const String& wide) {
+    VODBCStatementHandle& statement = *entry.connection.statement;
+    auto& prepared = statement.prepared;
+    auto found =
+        std::find_if(prepared.begin(), prepared.end(),
+                     [&](const VODBCStatementHandle::Prepared& p) { return p.text == text; });
+    if (found != prepared.end()) {
+        prepared.splice(prepared.begin(), prepared, found);
+    } else {
+        SQLHSTMT handle = nullptr;
+        CheckConnection(m_api.SQLAllocHandle(SQL_HANDLE_STMT, entry.connection.handle, &handle),
+                        entry);
+        MakeCurrent(entry, handle);
+        prepared.push_front({std::string(text), handle});
+        SQLRETURN rc = m_api.SQLPrepare(handle, reinterpret_cast<const SQLCHAR*>(text.data()),
+                                        static_cast<SQLINTEGER>(text.size()));
+        if (!Succeeded(rc)) {
+            try {
+                CheckStatement(rc, entry);
+            } catch (const VDSException& failure) {
+                statement.current = statement.handle;
+                m_api.SQLFreeHandle(SQL_HANDLE_STMT, handle);
+                prepared.pop_front();
+                ThrowWithStatement(failure, wide);
+            }
+        }
+        if (prepared.size() > VODBCStatementHandle::kPreparedLimit) {
+            m_api.SQLFreeHandle(SQL_HANDLE_STMT, prepared.back().handle);
+            prepared.pop_back();
+        }
+    }
+    SQLHSTMT handle = prepared.front().handle;
+    MakeCurrent(entry, handle);
+    // What the previous run bound or left open does not carry over to this one.
+    m_api.SQLFreeStmt(handle, SQL_CLOSE);
+    m_api.SQLFreeStmt(handle, SQL_UNBIND);
+    m_api.SQLFreeStmt(handle, SQL_RESET_PARAMS);
+    return handle;
+}
+
+void VODBCDataSource::ExecutePrepared(VODBCEnvironment& entry, SQLHSTMT prepared,
+                                      const String& logged) {
+    entry.LogStatement(logged);
+    VODBCStatementHandle& statement = *entry.connection.statement;
+    try {
+        try {
+            const SQLRETURN rc = m_api.SQLExecute(prepared);
+            if (rc == SQL_SUCCESS)
+                statement.lastMessage.Clear();
+            else {
+                CheckStatement(rc, entry);
+                statement.lastMessage = statement.message;
+            }
+        } catch (const VDSException& failure) {
+            if (failure.GetCode() == DS_DEADLOCK)
+                throw;
+            ThrowWithStatement(failure, logged);
+        } catch (...) {
+            ThrowUnhandled(logged);
+        }
+    } catch (const VDSException& failure) {
+        if (failure.GetCode() != DS_DEADLOCK)
+            throw;
+        // The log runs again from its texts, this one with its values written in.
+        try {
+            Replay(entry, false);
+        } catch (const VDSException& replayFailure) {
+            ThrowWithStatement(replayFailure, logged);
+        }
+    }
+    statement.columnCount = -1;
+}
+
 void VODBCDataSource::Replay(VODBCEnvironment& entry, bool forCommit) {
     if (!entry.ReplayIsSafe()) {
         // Writes that carry values read earlier in the transaction cannot be run again
@@ -118,7 +203,7 @@ void VODBCDataSource::EndTran(VODBCEnvironment& entry, int16_t completion, bool 
 }
 
 void VODBCDataSource::Cancel(VODBCEnvironment& entry) {
-    CheckStatement(m_api.SQLCancel(entry.connection.statement->handle), entry);
+    CheckStatement(m_api.SQLCancel(entry.connection.statement->current), entry);
 }
 
 void VODBCDataSource::Commit(VODBCEnvironment& entry) {

@@ -288,6 +288,8 @@ void VODBCDataSource::NewStatementHandle(VODBCEnvironment& entry) {
 
 void VODBCDataSource::FreeStatementHandle(VODBCEnvironment& entry) {
     if (entry.connection.statement) {
+        for (const VODBCStatementHandle::Prepared& prepared : entry.connection.statement->prepared)
+            m_api.SQLFreeHandle(SQL_HANDLE_STMT, prepared.handle);
         m_api.SQLFreeHandle(SQL_HANDLE_STMT, entry.connection.statement->handle);
         entry.connection.statement.reset();
     }

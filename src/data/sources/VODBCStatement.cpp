@@ -14,6 +14,34 @@ using namespace ODBC;
 using namespace Vantrel::Database;
 using Vantrel::String;
 
+namespace {
+
+// The text with each "?" marker outside quotes replaced by the literal of its value: the form
+// the statement log keeps for a deadlock replay, which runs texts alone.
+String WithValuesWritten(const VSQLDialect& dialect, const String& text,
+                         const VPointerArray& values) {
+    String out;
+    out.SetGrowBy(256);
+    unsigned int next = 0;
+    char16_t quote = 0;
+    for (unsigned int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text.GetText()[i];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?' && next < values.GetCount()) {
+            out += dialect.LiteralText(*static_cast<const VSQLDatum*>(values.GetAt(next++)));
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 // --- Statement ---
 
 VODBCDataSource::Stmt::Stmt(VODBCDataSource& source) : m_source(source) {
@@ -32,7 +60,7 @@ VODBCDataSource::Stmt::~Stmt() {
         // The owner should have released it; a rolled-back connection is safe to lend again,
         // and keeping it would shrink the pool for good.
         if (entry->connection.statement)
-            m_source.m_api.SQLFreeStmt(entry->connection.statement->handle, SQL_CLOSE);
+            m_source.m_api.SQLFreeStmt(entry->connection.statement->current, SQL_CLOSE);
         m_source.m_pool.Release(entry);
     }
     m_source.m_pool.RemoveStatement(this);
@@ -86,8 +114,19 @@ void VODBCDataSource::Stmt::ExecuteProcView(const String& viewName, const char16
 
 void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointerArray& values) {
     VODBCEnvironment& entry = Take();
-    SQLHSTMT handle = entry.connection.statement->handle;
     const bool narrow = entry.connection.dbms == DBMS_SQLITE; // no wide text in that driver
+    // On SQLite a text with bound values is prepared once per connection and run again on its
+    // handle: parsing it anew costs more than running it.
+    Vantrel::NarrowString utf8;
+    SQLHSTMT handle;
+    if (narrow) {
+        utf8 = Vantrel::WideToAnsi(text);
+        handle =
+            m_source.TakePrepared(entry, std::string_view(utf8.GetText(), utf8.GetLength()), text);
+    } else {
+        m_source.MakeCurrent(entry, entry.connection.statement->handle);
+        handle = entry.connection.statement->handle;
+    }
     // Every value in a buffer of its own that lives until the statement has run.
     struct Bound {
         int64_t integer = 0;
@@ -162,7 +201,11 @@ void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointer
                                         &b.length),
                                     entry);
         }
-        m_source.Execute(entry, text);
+        if (narrow)
+            m_source.ExecutePrepared(entry, handle,
+                                     WithValuesWritten(m_source.m_dialect, text, values));
+        else
+            m_source.Execute(entry, text);
     } catch (...) {
         unbind();
         throw;
@@ -174,7 +217,7 @@ int VODBCDataSource::Stmt::GetColumnCount() {
     VODBCStatementHandle& statement = *Held().connection.statement;
     if (statement.columnCount < 0) {
         SQLSMALLINT columns = 0;
-        m_source.m_api.SQLNumResultCols(statement.handle, &columns);
+        m_source.m_api.SQLNumResultCols(statement.current, &columns);
         statement.columnCount = columns;
     }
     return statement.columnCount;
@@ -183,7 +226,7 @@ int VODBCDataSource::Stmt::GetColumnCount() {
 void VODBCDataSource::Stmt::CloseResults() {
     VODBCEnvironment& entry = Take();
     m_source.CheckStatement(
-        m_source.m_api.SQLFreeStmt(entry.connection.statement->handle, SQL_CLOSE), entry);
+        m_source.m_api.SQLFreeStmt(entry.connection.statement->current, SQL_CLOSE), entry);
 }
 
 void VODBCDataSource::Stmt::Cancel() {
@@ -193,7 +236,7 @@ void VODBCDataSource::Stmt::Cancel() {
 int VODBCDataSource::Stmt::GetRowCount() {
     VODBCEnvironment& entry = Held();
     SQLLEN rows = 0;
-    m_source.CheckStatement(m_source.m_api.SQLRowCount(entry.connection.statement->handle, &rows),
+    m_source.CheckStatement(m_source.m_api.SQLRowCount(entry.connection.statement->current, &rows),
                             entry);
     // A count the caller acts on is a read: a replay could count differently.
     entry.SetLastAnswered();
@@ -202,7 +245,7 @@ int VODBCDataSource::Stmt::GetRowCount() {
 
 int VODBCDataSource::Stmt::Fetch() {
     VODBCEnvironment& entry = Take();
-    SQLRETURN rc = m_source.m_api.SQLFetch(entry.connection.statement->handle);
+    SQLRETURN rc = m_source.m_api.SQLFetch(entry.connection.statement->current);
     // The caller reads what the last statement answered: a replay could not give it the same.
     entry.SetLastAnswered();
     m_source.CheckStatement(rc, entry);
@@ -211,7 +254,7 @@ int VODBCDataSource::Stmt::Fetch() {
 
 int VODBCDataSource::Stmt::CloseCursor() {
     VODBCEnvironment& entry = Take();
-    m_source.m_api.SQLCloseCursor(entry.connection.statement->handle);
+    m_source.m_api.SQLCloseCursor(entry.connection.statement->current);
     return 1;
 }
 
@@ -236,7 +279,7 @@ void VODBCDataSource::Stmt::CommitAndRelease() {
     try {
         entry->ClearLog();
         // A result left open would refuse the next borrower's first statement.
-        m_source.m_api.SQLFreeStmt(entry->connection.statement->handle, SQL_CLOSE);
+        m_source.m_api.SQLFreeStmt(entry->connection.statement->current, SQL_CLOSE);
         m_source.EndTran(*entry, SQL_COMMIT, true);
     } catch (...) {
         m_source.m_pool.Release(entry);
@@ -248,7 +291,7 @@ void VODBCDataSource::Stmt::CommitAndRelease() {
 void VODBCDataSource::Stmt::Bind(int column, int type, void* buffer, int64_t bufferLength,
                                  int64_t* length) {
     VODBCEnvironment& entry = Take();
-    m_source.CheckStatement(m_source.m_api.SQLBindCol(entry.connection.statement->handle,
+    m_source.CheckStatement(m_source.m_api.SQLBindCol(entry.connection.statement->current,
                                                       static_cast<SQLUSMALLINT>(column),
                                                       CTypeOf(type), buffer, bufferLength, length),
                             entry);
@@ -258,7 +301,7 @@ void VODBCDataSource::Stmt::SetScale(int column, int scale) {
     VODBCEnvironment& entry = Take();
     EntryPoints& api = m_source.m_api;
     SQLHDESC descriptor = nullptr;
-    if (!Succeeded(api.SQLGetStmtAttrW(entry.connection.statement->handle, SQL_ATTR_APP_ROW_DESC,
+    if (!Succeeded(api.SQLGetStmtAttrW(entry.connection.statement->current, SQL_ATTR_APP_ROW_DESC,
                                        &descriptor, 0, nullptr)))
         descriptor = nullptr;
     if (!descriptor)
@@ -284,7 +327,7 @@ void VODBCDataSource::Stmt::GetData(int column, int type, void* buffer, int64_t 
     int16_t cType = CTypeOf(type);
     if (buffer && bufferLength > 0)
         std::memset(buffer, 0, static_cast<size_t>(bufferLength));
-    m_source.CheckStatement(m_source.m_api.SQLGetData(entry.connection.statement->handle,
+    m_source.CheckStatement(m_source.m_api.SQLGetData(entry.connection.statement->current,
                                                       static_cast<SQLUSMALLINT>(column), cType,
                                                       buffer, bufferLength, length),
                             entry);

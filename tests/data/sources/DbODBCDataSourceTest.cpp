@@ -199,6 +199,66 @@ TEST_P(LiveSource, LongTextReadsBackWhole) {
     s->CommitAndRelease();
 }
 
+// The datums a statement's markers take, borrowed.
+class Values : public VPointerArray {
+public:
+    Values(std::initializer_list<const VSQLDatum*> values) {
+        for (const VSQLDatum* value : values)
+            Append(const_cast<VSQLDatum*>(value));
+    }
+    ~Values() override { RemoveAll(); }
+    void DestroyElement(void*) override {}
+};
+
+// Texts with bound values run again and again with other values, among more distinct texts
+// than a connection keeps prepared, each answering its own rows and counts; results read
+// between them come from the statement last run, and a refused text leaves the connection
+// working.
+TEST_P(LiveSource, BoundTextsRunAgainWithOtherValues) {
+    Connect(1);
+    Run(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), AMOUNT INTEGER)");
+    for (int i = 1; i <= 5; ++i) {
+        String text;
+        text.Printf(u"INSERT INTO T (ID, NAME, AMOUNT) VALUES (%d, 'row', 0)", i);
+        Run(text.GetText());
+    }
+    VDataSource::StmtPtr s = source.CreateStatement();
+    const String update(u"UPDATE T SET AMOUNT = AMOUNT + ?, NAME = ? WHERE ID = ?");
+    for (int round = 0; round < 70; ++round) {
+        const VSQLDatum amount = VSQLInt::VSQLIntFromValue(round);
+        const VSQLDatum name = VSQLChar::VSQLCharFromValue(u"it's ?");
+        const VSQLDatum id = VSQLInt::VSQLIntFromValue(round % 5 + 1);
+        s->ExecuteWithValues(update, Values{&amount, &name, &id});
+        EXPECT_EQ(s->GetRowCount(), 1);
+        s->CloseResults();
+        // A text of its own each round: the earlier ones leave the connection's keeping.
+        String select;
+        select.Printf(u"SELECT AMOUNT, %d FROM T WHERE ID = ?", round);
+        s->ExecuteWithValues(select, Values{&id});
+        ASSERT_EQ(s->Fetch(), 1) << round;
+        int32_t value = 0;
+        int32_t echo = 0;
+        int64_t length = 0;
+        s->GetData(2, TYPE_INT, &echo, sizeof(echo), &length);
+        EXPECT_EQ(echo, round);
+        s->GetData(1, TYPE_INT, &value, sizeof(value), &length);
+        int expected = 0;
+        for (int r = round % 5; r <= round; r += 5)
+            expected += r;
+        EXPECT_EQ(value, expected) << round;
+        EXPECT_EQ(s->Fetch(), 0);
+        s->CloseResults();
+    }
+    s->Commit();
+    const VSQLDatum one = VSQLInt::VSQLIntFromValue(1);
+    EXPECT_THROW(s->ExecuteWithValues(String(u"UPDATE Missing SET A = ?"), Values{&one}),
+                 VDSException);
+    s->Rollback();
+    s->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT SUM(AMOUNT) FROM T"), 69 * 70 / 2);
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM T WHERE NAME = 'it''s ?'"), 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, LiveSource,
                          ::testing::Values(Product::SQLite, Product::PostgreSQL),
                          [](const auto& info) {
@@ -295,6 +355,48 @@ TEST_F(SQLiteBusy, CommitLockedOutByAReaderIsReplayedWhole) {
 
     VDataSource::StmtPtr check = source.CreateStatement();
     check->Execute(String(u"SELECT COUNT(*) FROM B WHERE NAME = 'Zo\u00eb ' || ID || ' \u20ac'"));
+    ASSERT_EQ(check->Fetch(), 1);
+    int32_t count = 0;
+    int64_t length = 0;
+    check->GetData(1, TYPE_INT, &count, sizeof(count), &length);
+    EXPECT_EQ(count, 300);
+    check->CommitAndRelease();
+}
+
+// The same with the writes' values bound: the replay runs their texts with the values written
+// in, a marker inside a quoted text left as it is.
+TEST_F(SQLiteBusy, CommitOfBoundWritesLockedOutByAReaderIsReplayedWhole) {
+    source.Connect(database.ConnectionString(u";Timeout=100").GetText(), 2);
+    VDataSource::StmtPtr create = source.CreateStatement();
+    create->Execute(String(u"CREATE TABLE B (ID INTEGER, NAME VARCHAR(40))"));
+    create->Execute(String(u"INSERT INTO B (ID, NAME) VALUES (0, 'zero')"));
+    create->CommitAndRelease();
+
+    VDataSource::StmtPtr reader = source.CreateStatement();
+    reader->Execute(String(u"SELECT ID FROM B"));
+    ASSERT_EQ(reader->Fetch(), 1);
+    VDataSource::StmtPtr writer = source.CreateStatement();
+    const String insert(u"INSERT INTO B (ID, NAME) VALUES (?, 'why? ' || ?)");
+    for (int i = 1; i <= 300; ++i) {
+        const VSQLDatum id = VSQLInt::VSQLIntFromValue(i);
+        const VSQLDatum name = VSQLChar::VSQLCharFromValue(u"Zo\u00eb's");
+        writer->ExecuteWithValues(insert, Values{&id, &name});
+        writer->CloseResults();
+    }
+    std::thread releaser([&] {
+        Vantrel::SleepMilliseconds(300);
+        reader->CommitAndRelease();
+    });
+    try {
+        writer->Commit();
+    } catch (const VDSException& e) {
+        ADD_FAILURE() << e.GetCode() << " " << Vantrel::WideToUtf8(e.GetMessage()).GetText();
+    }
+    releaser.join();
+    writer->CommitAndRelease();
+
+    VDataSource::StmtPtr check = source.CreateStatement();
+    check->Execute(String(u"SELECT COUNT(*) FROM B WHERE NAME = 'why? Zo\u00eb''s'"));
     ASSERT_EQ(check->Fetch(), 1);
     int32_t count = 0;
     int64_t length = 0;
