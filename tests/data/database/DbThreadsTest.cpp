@@ -99,8 +99,9 @@ TEST_P(ThreadSlots, ReadsGoBesideAWriterAndWritersSerialiseOnlyWhereTheProductRe
         EXPECT_TRUE(answered) << "a read waited for the open transaction";
         outer.Commit();
         reader.join();
-        if (answered)
+        if (answered) {
             EXPECT_EQ(read.get(), 0);
+        }
     }
     EXPECT_EQ(proxies[1]->GetUseCount(), 0);
     EXPECT_EQ(CountRows(u"Role"), 1);
