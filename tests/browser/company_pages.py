@@ -569,6 +569,9 @@ def no_reference_in_fields(road, what):
 
 
 HEARTBEAT_TABLES = ("serverstatus",)
+# What the server's daily work writes (its claim of the day and the time-off accrual): it runs
+# at the first hour that strikes after a company opens, on its own clock.
+DAILY_WORK_TABLES = ("midnightworkstatus", "timeoff", "usertimeoff", "usertimeoffhistory")
 
 
 def unchanged(road, company, what, before):
@@ -576,9 +579,15 @@ def unchanged(road, company, what, before):
     rows that differ are printed, and taken as they are now, so that each is told once), and
     the page showed no error."""
     after = company.contents()
-    # The server's heartbeat row is written on its own clock, whatever a page does.
+    # The server's heartbeat row is written on its own clock, whatever a page does; so are the
+    # daily work's rows, when the hour struck between the two looks.
+    ignored = HEARTBEAT_TABLES
+    status = [t for t in after if t.lower() == "midnightworkstatus"]
+    if status and before.get(status[0]) != after[status[0]]:
+        print("note: the daily work ran during the save; its tables are not compared")
+        ignored += DAILY_WORK_TABLES
     changed = [t for t, held in after.items()
-               if before.get(t) != held and t.lower() not in HEARTBEAT_TABLES]
+               if before.get(t) != held and t.lower() not in ignored]
     road.check(not errors(road) and not changed, "%s saved unchanged changes nothing (%s) %s"
                % (what, ", ".join(changed), errors(road)))
     for table in changed:
