@@ -8,6 +8,8 @@
 #include "data/catalogue/InitialRows.h"
 #include "email/VMailStore.h"
 
+#include "email/MailTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -15,17 +17,11 @@
 
 using namespace Vantrel;
 
-namespace {
+using mailtest::Bytes;
+using mailtest::Narrow;
+using mailtest::Utf8;
 
-std::string Narrow(const NarrowString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
-std::string Utf8(const String& s) {
-    return Narrow(WideToUtf8(s));
-}
-NarrowString Bytes(const std::string& s) {
-    return NarrowStringFromChars(static_cast<unsigned int>(s.size()), s.data());
-}
+namespace {
 
 constexpr const char16_t* kTables[] = {u"OutgoingEmail", u"IncomingEmail"};
 

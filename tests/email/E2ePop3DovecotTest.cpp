@@ -5,6 +5,8 @@
 #include "email/DovecotPeer.h"
 #include "email/MailExceptions.h"
 
+#include "email/MailTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,11 +16,9 @@
 using namespace Vantrel::Email::Testing;
 using Vantrel::Email::POP3Exception;
 
-namespace {
+using mailtest::Utf8;
 
-std::string Narrow(const Vantrel::String& text) {
-    return Vantrel::WideToUtf8(text).GetText();
-}
+namespace {
 
 Vantrel::String Wide(const char* text) {
     return Vantrel::Utf8ToWide(text);
@@ -92,7 +92,7 @@ TEST_F(E2ePop3Dovecot, AWrongPasswordIsRefusedInEitherLogon) {
             ADD_FAILURE() << "logged on";
         } catch (const POP3Exception& failure) {
             EXPECT_EQ(failure.GetCode(), 900);
-            EXPECT_EQ(Narrow(failure.GetMessage()),
+            EXPECT_EQ(Utf8(failure.GetMessage()),
                       "Could not authenticate: -ERR [AUTH] Authentication failed.");
         }
         EXPECT_FALSE(client.IsInSession());
@@ -124,8 +124,8 @@ TEST_F(E2ePop3Dovecot, CountsAndMeasuresTheMailbox) {
         ADD_FAILURE() << "no refusal";
     } catch (const POP3Exception& failure) {
         EXPECT_EQ(failure.GetCode(), 904);
-        EXPECT_EQ(Narrow(failure.GetMessage()).rfind("POP3::MessageLength() - -ERR", 0), 0u)
-            << Narrow(failure.GetMessage());
+        EXPECT_EQ(Utf8(failure.GetMessage()).rfind("POP3::MessageLength() - -ERR", 0), 0u)
+            << Utf8(failure.GetMessage());
     }
 }
 
@@ -135,15 +135,15 @@ TEST_F(E2ePop3Dovecot, MessagesArriveUnstuffedAndParsed) {
     auto client = LogOn();
 
     VMimeMessagePtr plain = client->GetMessage(0);
-    EXPECT_EQ(Narrow(plain->GetSubject()), "Plain");
+    EXPECT_EQ(Utf8(plain->GetSubject()), "Plain");
     // Lines that begin with a dot travel stuffed and arrive as they were stored.
     EXPECT_EQ(std::string(plain->GetRootPart().GetBody().GetText()),
               kPlain.substr(kPlain.find("\r\n\r\n") + 4));
 
     VMimeMessagePtr sheet = (*client)[1];
-    EXPECT_EQ(Narrow(sheet->GetSubject()), "Week 12 sheet");
+    EXPECT_EQ(Utf8(sheet->GetSubject()), "Week 12 sheet");
     EXPECT_EQ(std::string(sheet->GetFrom().GetAddress().GetText()), "tom@example.test");
-    EXPECT_EQ(Narrow(sheet->GetFrom().GetDisplay()), "Tom Quill");
+    EXPECT_EQ(Utf8(sheet->GetFrom().GetDisplay()), "Tom Quill");
     ASSERT_EQ(sheet->GetTo().GetCount(), 1u);
     EXPECT_EQ(std::string(sheet->GetTo().GetAddress(0).GetAddress().GetText()),
               "alice@example.test");
@@ -154,7 +154,7 @@ TEST_F(E2ePop3Dovecot, MessagesArriveUnstuffedAndParsed) {
     EXPECT_EQ(std::string(text.DecodeBody().GetText()).find("The sheet is attached."), 0u);
     EXPECT_FALSE(text.IsAttachment());
     EXPECT_TRUE(attachment.IsAttachment());
-    EXPECT_EQ(Narrow(attachment.GetFileName()), "sheet.html");
+    EXPECT_EQ(Utf8(attachment.GetFileName()), "sheet.html");
     EXPECT_NE(std::string(attachment.DecodeBody().GetText()).find("<p>hours</p>"),
               std::string::npos);
 }
@@ -183,7 +183,7 @@ TEST_F(E2ePop3Dovecot, DeletionTakesEffectOnlyWhenTheSessionEndsWithQuit) {
     int total = -1;
     EXPECT_EQ(client->Count(&total), 1);
     EXPECT_EQ(total, static_cast<int>(kShort.size()));
-    EXPECT_EQ(Narrow(client->GetMessage(0)->GetSubject()), "Short");
+    EXPECT_EQ(Utf8(client->GetMessage(0)->GetSubject()), "Short");
 }
 
 } // namespace

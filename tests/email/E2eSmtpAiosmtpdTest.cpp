@@ -4,6 +4,8 @@
 #include "email/SmtpPeerProcess.h"
 #include "email/VSMTPClient.h"
 
+#include "email/MailTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,6 +15,9 @@
 using Vantrel::NarrowString;
 using Vantrel::String;
 using Vantrel::Email::Testing::SmtpPeerProcess;
+
+using mailtest::Bytes;
+using mailtest::Utf8;
 
 namespace {
 
@@ -24,14 +29,6 @@ std::string Hex(const std::string& bytes) {
         hex += digits[c & 15];
     }
     return hex;
-}
-
-std::string Narrow(const String& text) {
-    return Vantrel::WideToUtf8(text).GetText();
-}
-
-NarrowString Bytes(const std::string& bytes) {
-    return Vantrel::NarrowStringFromChars(static_cast<unsigned int>(bytes.size()), bytes.data());
 }
 
 // The text before a message's own line end: the dialogue ends every body with one.
@@ -126,8 +123,7 @@ TEST_F(SmtpToAiosmtpd, APlainMessageArrivesWithItsEnvelopeHeadersAndBytes) {
                                             "Content-Transfer-Encoding"}));
         // With a charset the subject and names travel as encoded words; without one the
         // subject stands between double quotes.
-        EXPECT_EQ(One(got, "subject: "),
-                  *charset ? Narrow(subject) : "\"" + Narrow(subject) + "\"");
+        EXPECT_EQ(One(got, "subject: "), *charset ? Utf8(subject) : "\"" + Utf8(subject) + "\"");
         EXPECT_EQ(With(got, "from: "),
                   std::vector<std::string>{"Payroll Office|payroll@example.com"});
         EXPECT_EQ(With(got, "to: "),
@@ -176,7 +172,7 @@ TEST_F(SmtpToAiosmtpd, AlternativesAndAttachmentsArriveByteForByte) {
 
     Send(message, "utf-8");
     std::vector<std::string> got = Received();
-    EXPECT_EQ(One(got, "subject: "), Narrow(message->GetSubject()));
+    EXPECT_EQ(One(got, "subject: "), Utf8(message->GetSubject()));
     EXPECT_EQ(With(got, "from: "), std::vector<std::string>{"Zeit & Spesen|time@example.com"});
     EXPECT_EQ(With(got, "part: "), (std::vector<std::string>{
                                        "0 multipart/mixed charset= filename=",
@@ -206,7 +202,7 @@ TEST_F(SmtpToAiosmtpd, AlternativesAndAttachmentsArriveByteForByte) {
     EXPECT_EQ(WithoutLastLineEnds(backAlternative.GetPart(1).DecodeBody().GetText()),
               html.GetBody().GetText());
     VMimePart& backSheet = backRoot.GetPart(1);
-    EXPECT_EQ(Narrow(backSheet.GetFileName()), Narrow(sheet.GetFileName()));
+    EXPECT_EQ(Utf8(backSheet.GetFileName()), Utf8(sheet.GetFileName()));
     NarrowString decoded = backSheet.DecodeBody();
     EXPECT_EQ(std::string(decoded.GetText(), decoded.GetLength()), bytes);
 }

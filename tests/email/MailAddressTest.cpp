@@ -1,5 +1,7 @@
 #include "email/VMailAddress.h"
 
+#include "email/MailTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,14 +10,10 @@
 
 using namespace Vantrel;
 
-namespace {
+using mailtest::Narrow;
+using mailtest::Utf8;
 
-std::string Narrow(const NarrowString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
-std::string Utf8(const String& s) {
-    return Narrow(WideToUtf8(s));
-}
+namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>; // display, address
 

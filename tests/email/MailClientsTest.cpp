@@ -7,6 +7,8 @@
 #include "email/VSMTPClient.h"
 #include "platform/ProcessAccount.h"
 
+#include "email/MailTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,11 +18,9 @@ using namespace Vantrel::Email;
 using Vantrel::NarrowString;
 using Vantrel::String;
 
-namespace {
+using mailtest::Utf8;
 
-std::string Narrow(const String& text) {
-    return Vantrel::WideToUtf8(text).GetText();
-}
+namespace {
 
 // What the fakes were asked, in order.
 struct Journal {
@@ -39,7 +39,7 @@ public:
     FakeMailbox(Journal& journal, std::string name, bool refuse = false)
         : name(std::move(name)), m_journal(journal), m_refuse(refuse) {}
     void Connect(const String& user, const String& password) override {
-        m_journal.calls.push_back(name + " connect " + Narrow(user) + " " + Narrow(password));
+        m_journal.calls.push_back(name + " connect " + Utf8(user) + " " + Utf8(password));
         if (m_refuse)
             throw POP3Exception(900, u"refused");
     }
@@ -63,22 +63,22 @@ private:
 MailClientMakers FakeMakers(Journal& journal, bool refusePop3 = false) {
     MailClientMakers makers;
     makers.mapiSender = [&journal](const MailSettings& s) -> std::unique_ptr<VMailSender> {
-        journal.calls.push_back("mapi sender " + Narrow(s.mapiProfile));
+        journal.calls.push_back("mapi sender " + Utf8(s.mapiProfile));
         return std::make_unique<FakeSender>("mapi");
     };
     makers.mapiMailbox = [&journal](const MailSettings& s) -> std::unique_ptr<VMailbox> {
-        journal.calls.push_back("mapi mailbox " + Narrow(s.mapiProfile));
+        journal.calls.push_back("mapi mailbox " + Utf8(s.mapiProfile));
         return std::make_unique<FakeMailbox>(journal, "mapi");
     };
     makers.smtp = [&journal](const String& server, int port,
                              const NarrowString& charset) -> std::unique_ptr<VMailSender> {
-        journal.calls.push_back("smtp " + Narrow(server) + ":" + std::to_string(port) + " " +
+        journal.calls.push_back("smtp " + Utf8(server) + ":" + std::to_string(port) + " " +
                                 charset.GetText());
         return std::make_unique<FakeSender>("smtp");
     };
     makers.pop3 = [&journal, refusePop3](const String& server,
                                          int port) -> std::unique_ptr<VMailbox> {
-        journal.calls.push_back("pop3 " + Narrow(server) + ":" + std::to_string(port));
+        journal.calls.push_back("pop3 " + Utf8(server) + ":" + std::to_string(port));
         return std::make_unique<FakeMailbox>(journal, "pop3", refusePop3);
     };
     return makers;
@@ -137,7 +137,7 @@ TEST(MailClients, AnyOtherTypeSendsBySmtpAndReadsByPop3) {
           "pop3 connect mailer secret"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(c.type));
+        SCOPED_TRACE(Utf8(c.type));
         Journal journal;
         MailSettings settings = Settings(c.type);
         settings.smtpPort = c.smtpPort;
@@ -185,7 +185,7 @@ TEST(MailClients, TheRealMakersRaiseWhatTheClientsRaise) {
             ADD_FAILURE() << "made";
         } catch (const MAPIException& e) {
             EXPECT_EQ(e.GetCode(), 1200);
-            EXPECT_EQ(Narrow(e.GetMessage()), "Could not initialize Extended MAPI.");
+            EXPECT_EQ(Utf8(e.GetMessage()), "Could not initialize Extended MAPI.");
         }
     }
 }
@@ -196,7 +196,7 @@ TEST(MapiClient, AnswersAsAMachineWithoutMailProfiles) {
     VMAPIClient::ListProfiles(profiles, false, u"", u"", u"");
     VMAPIClient::ListProfiles(profiles, true, u"user", u"DOMAIN", u"password");
     EXPECT_TRUE(profiles.empty());
-    EXPECT_EQ(Narrow(VMAPIClient::GetCurrentUser()), Vantrel::Platform::GetProcessAccountName());
+    EXPECT_EQ(Utf8(VMAPIClient::GetCurrentUser()), Vantrel::Platform::GetProcessAccountName());
     EXPECT_FALSE(VMAPIClient::GetCurrentUser().IsEmpty());
     VMAPIClient::Shutdown();
     VMAPIClient::Shutdown();

@@ -1,6 +1,8 @@
 #include "email/MimeHeaders.h"
 #include "email/VMimeMessage.h"
 
+#include "email/MailTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,37 +13,11 @@
 using namespace Vantrel;
 using namespace Vantrel::Email;
 
-namespace {
+using mailtest::Narrow;
+using mailtest::ScopedTimeZone;
+using mailtest::Utf8;
 
-std::string Narrow(const NarrowString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
-std::string Utf8(const String& s) {
-    return Narrow(WideToUtf8(s));
-}
-
-// Runs a test in a fixed time zone and puts the old one back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-
-} // namespace
+namespace {} // namespace
 
 TEST(MimeEncodings, NamesAndIndexes) {
     EXPECT_EQ("", Narrow(GetEncodingName(0)));

@@ -3,6 +3,8 @@
 #include "email/VMimeMessage.h"
 #include "email/VMimeWriter.h"
 
+#include "email/MailTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,37 +15,12 @@
 using namespace Vantrel;
 using Vantrel::Email::DecodeHeaderText;
 
+using mailtest::Bytes;
+using mailtest::Narrow;
+using mailtest::ScopedTimeZone;
+using mailtest::Utf8;
+
 namespace {
-
-std::string Narrow(const NarrowString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
-std::string Utf8(const String& s) {
-    return Narrow(WideToUtf8(s));
-}
-NarrowString Bytes(const std::string& s) {
-    return NarrowStringFromChars(static_cast<unsigned int>(s.size()), s.data());
-}
-
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
 
 // What a mail server stores of a message we send: the written text with the dialogue's dot
 // stuffing undone.

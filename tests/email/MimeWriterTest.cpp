@@ -3,6 +3,8 @@
 #include "email/VMimeMessage.h"
 #include "email/VMimeWriter.h"
 
+#include "email/MailTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,11 +16,10 @@
 
 using namespace Vantrel;
 
-namespace {
+using mailtest::Narrow;
+using mailtest::ScopedTimeZone;
 
-std::string Narrow(const NarrowString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
+namespace {
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -28,26 +29,6 @@ std::vector<std::string> Lines(const std::string& text) {
     lines.push_back(text.substr(start));
     return lines;
 }
-
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
 
 std::string WritePart(const VMimePart& part) {
     VMimeTextSink sink;

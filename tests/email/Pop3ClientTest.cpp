@@ -6,6 +6,8 @@
 #include "email/ScriptedPeer.h"
 #include "server/http/SocketTestSupport.h"
 
+#include "email/MailTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,16 +18,14 @@ using namespace Vantrel::Email::Testing;
 using namespace std::chrono_literals;
 using Vantrel::Email::POP3Exception;
 
+using mailtest::Utf8;
+
 namespace {
 
 // The example of RFC 1939: this greeting and the secret "tanstaaf" give this digest.
 const std::string kStampedGreeting = "+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>";
 const std::string kApop = "APOP mrose c4c9334bac560ecc979e58001b3e22fb";
 const std::string kPlainGreeting = "+OK POP3 server ready";
-
-std::string Narrow(const Vantrel::String& text) {
-    return Vantrel::WideToUtf8(text).GetText();
-}
 
 struct Failure {
     int code = 0;
@@ -37,7 +37,7 @@ Failure FailureOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const POP3Exception& failure) {
-        return {failure.GetCode(), Narrow(failure.GetMessage())};
+        return {failure.GetCode(), Utf8(failure.GetMessage())};
     }
     return {};
 }

@@ -5,6 +5,8 @@
 #include "email/MailExceptions.h"
 #include "email/ScriptedPeer.h"
 
+#include "email/MailTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -25,11 +27,9 @@ using Vantrel::String;
 using Vantrel::Email::SMTPException;
 using namespace std::chrono_literals;
 
-namespace {
+using mailtest::Utf8;
 
-std::string Narrow(const String& text) {
-    return Vantrel::WideToUtf8(text).GetText();
-}
+namespace {
 
 // A message from "sender@example.com" to one To, one CC and one BCC recipient.
 VMimeMessagePtr SmallMessage() {
@@ -75,7 +75,7 @@ Outcome SendTo(int port, const VMimeMessagePtr& message, int timeout = 5000) {
     } catch (const SMTPException& e) {
         outcome.raised = true;
         outcome.code = e.GetCode();
-        outcome.message = Narrow(e.GetMessage());
+        outcome.message = Utf8(e.GetMessage());
         outcome.afterHelo = e.AfterHelo();
     }
     return outcome;
@@ -115,16 +115,16 @@ TEST(SmtpClient, TheConstructorChecksServerAndPort) {
         {u"mail.test", 1, 0},    {u" mail.test ", 65535, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(c.server) + ":" + std::to_string(c.port));
+        SCOPED_TRACE(Utf8(c.server) + ":" + std::to_string(c.port));
         try {
             VSMTPClient client(c.server, c.port, "");
             EXPECT_EQ(c.code, 0);
         } catch (const SMTPException& e) {
             EXPECT_EQ(e.GetCode(), c.code);
             EXPECT_EQ(e.AfterHelo(), 0);
-            EXPECT_EQ(Narrow(e.GetMessage()), c.code == 950
-                                                  ? "SMTP server cannot be empty"
-                                                  : "SMTP port must be in the range 1 to 65535");
+            EXPECT_EQ(Utf8(e.GetMessage()), c.code == 950
+                                                ? "SMTP server cannot be empty"
+                                                : "SMTP port must be in the range 1 to 65535");
         }
     }
 }
@@ -141,7 +141,7 @@ TEST(SmtpClient, TheMessageIdDomainFollowsTheServersFirstDot) {
         {u"host.", u"host."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Narrow(VSMTPClient::MessageIdDomain(c.server)), Narrow(c.domain));
+        EXPECT_EQ(Utf8(VSMTPClient::MessageIdDomain(c.server)), Utf8(c.domain));
 }
 
 TEST(SmtpClient, ASentMessageGivesEveryRecipientARcptAndTheBccNoHeader) {
@@ -363,7 +363,7 @@ TEST(SmtpClient, AMessageThatCannotBeSentIsRefusedBeforeConnecting) {
                 ADD_FAILURE() << "sent";
             } catch (const SMTPException& e) {
                 EXPECT_EQ(e.GetCode(), 952);
-                EXPECT_EQ(Narrow(e.GetMessage()), c.message);
+                EXPECT_EQ(Utf8(e.GetMessage()), c.message);
                 EXPECT_EQ(e.AfterHelo(), 1);
             }
             EXPECT_FALSE(peer.WaitClosed(0ms)); // never connected
