@@ -562,8 +562,10 @@ def figures(road):
 
 def no_reference_in_fields(road, what):
     """Every field of the page starts at a value, never at a template reference."""
-    held = [(e.get_attribute("name"), e.get_attribute("value"))
-            for e in road.driver.find_elements(By.CSS_SELECTOR, "input, select, textarea")]
+    # Read in one call: a call per field costs a round trip to the browser each.
+    held = [tuple(pair) for pair in road.driver.execute_script(
+        "return Array.from(document.querySelectorAll('input, select, textarea'),"
+        " e => [e.getAttribute('name'), e.value]);")]
     referenced = [h for h in held if "#" in (h[1] or "")]
     road.check(not referenced, "%s: no field holds a reference: %r" % (what, referenced))
 

@@ -261,14 +261,24 @@ def try_the_other_site(road, company, product):
         road.heading("Sign in")
 
 
+# The exit code of a road that had nothing to run on (CTest reports it as skipped).
+SKIPPED = 77
+
+
 def on_each_product(program, source, sqlite_scripts, postgresql_scripts, go):
     """Runs go(road, company, product) on a new company of SQLite, then of PostgreSQL when the
-    test cluster is named; the exit code says whether every check held."""
+    test cluster is named; the exit code says whether every check held. ZQ_BROWSER_PRODUCT,
+    when set, names the one product to run on."""
     products = [("SQLite", lambda folder: SqliteCompany(folder, sqlite_scripts))]
     if os.environ.get("ZQ_PG_PORT"):
         products.append(("PostgreSQL", lambda folder: PostgresCompany(postgresql_scripts)))
     else:
         print("PostgreSQL skipped: no test cluster named (ZQ_PG_PORT)")
+    only = os.environ.get("ZQ_BROWSER_PRODUCT")
+    if only:
+        products = [p for p in products if p[0] == only]
+        if not products:
+            return SKIPPED
     failures = []
     list_tables = os.path.join(sqlite_scripts, "CreateListTables.sql")
     for product, make_company in products:

@@ -132,8 +132,10 @@ class Road:
         self.base = base
         self.axe = axe
         # While a page is replaced, the browser may answer a look at the old one with any
-        # error (a stale node, a node that left the document): the wait looks again.
-        self.wait = WebDriverWait(driver, 20, ignored_exceptions=(WebDriverException,))
+        # error (a stale node, a node that left the document): the wait looks again. It looks
+        # often: a page comes in a few milliseconds, and each road waits for thousands of them.
+        self.wait = WebDriverWait(driver, 20, poll_frequency=0.02,
+                                  ignored_exceptions=(WebDriverException,))
         self.failures = []
 
     def check(self, condition, what):
