@@ -133,8 +133,11 @@ if ((asan)); then
     phase "sanitizer build"
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF
     phase "sanitizer tests"
+    # The browser roads run here on SQLite only: their PostgreSQL halves reach the same page
+    # code, and the data layer's own tests run on both products here.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee build-asan/ctest.log
+        ctest --test-dir build-asan -E '^browser\..*/PostgreSQL$' --output-on-failure -j "$jobs" |
+        tee build-asan/ctest.log
 fi
 
 if ((tsan)); then

@@ -106,7 +106,7 @@ public:
              u"NonBillableTaskRateId) VALUES (1, '1899-12-31 00:00:00', '2100-01-01 00:00:00', "
              u"1, '$', 1, 2, 3, 1, 7, '1', 1)");
     }
-    long long Exec(const std::u16string& statement) { return m_database.Direct().Exec(statement); }
+    long long Exec(const std::u16string& statement) { return m_database.Kept().Exec(statement); }
     const Vantrel::String& ConnectionString() const { return m_database.ConnectionString(); }
     Product GetProduct() const { return m_product; }
 

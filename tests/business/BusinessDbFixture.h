@@ -25,7 +25,7 @@ protected:
         LiveDatabase::SetUp();
         if (!company)
             return;
-        AdminConnection direct = company->Direct();
+        AdminConnection& direct = company->Kept();
         const SchemaDialect dialect = DialectOf(company->GetProduct());
         // The tests count and number their own users, roles and actions, make their own
         // system information and their own period definitions, time-off codes and expense
@@ -50,7 +50,7 @@ protected:
     }
 
     // Runs a statement directly on the test's database; the first column of its first row.
-    long long Sql(const std::u16string& text) { return company->Direct().Exec(text); }
+    long long Sql(const std::u16string& text) { return company->Kept().Exec(text); }
 
     VBLFixedClock clock{sql_datetime(2026, 3, 16, 9, 30, 0)};
 

@@ -43,7 +43,7 @@ protected:
                 GetInitialRowsScript(dialect)};
     }
 
-    long long Sql(const std::u16string& text) { return company->Direct().Exec(text); }
+    long long Sql(const std::u16string& text) { return company->Kept().Exec(text); }
 
     void Save(const char16_t* table, const VMimeMessagePtr& message) {
         VSQLDatum sendOn = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);

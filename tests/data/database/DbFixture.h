@@ -38,6 +38,8 @@ public:
         database.Open(u"", m_database.ConnectionString().GetText(), poolSize);
     }
     AdminConnection Direct() const { return m_database.Direct(); }
+    // The connection kept for the test's own statements.
+    AdminConnection& Kept() const { return m_database.Kept(); }
     Product GetProduct() const { return m_product; }
     // For a second database object on it (a system context opens its own).
     const Vantrel::String& ConnectionString() const { return m_database.ConnectionString(); }

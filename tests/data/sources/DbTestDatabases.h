@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -252,6 +253,7 @@ public:
         }
     }
     ~TestDatabase() {
+        m_kept.reset();
         if (m_product == Product::SQLite) {
             std::error_code ignored;
             std::filesystem::remove_all(m_folder, ignored);
@@ -266,6 +268,13 @@ public:
     static AdminConnection Admin() { return AdminConnection(PostgresConnectionString("postgres")); }
     // A plain connection to this test's database.
     AdminConnection Direct() const { return AdminConnection(m_connection); }
+    // One plain connection kept for the test's own statements, made at the first: on
+    // PostgreSQL a connection costs more than most statements. For one thread at a time.
+    AdminConnection& Kept() const {
+        if (!m_kept)
+            m_kept = std::make_unique<AdminConnection>(m_connection);
+        return *m_kept;
+    }
 
     static std::u16string Wide(const std::string& text) {
         return std::u16string(text.begin(), text.end());
@@ -297,4 +306,5 @@ private:
     std::filesystem::path m_folder;
     std::string m_name;
     Vantrel::String m_connection;
+    mutable std::unique_ptr<AdminConnection> m_kept;
 };
