@@ -42,6 +42,9 @@ if [ "${ZQ_CLUSTER:-0}" = 1 ]; then
 fi
 cat <<INI
 
+; Mail is off until the company database's system preference SMTP.Server names an SMTP server
+; (and POP3.Server a mailbox): the mailer then sends the queued mail and reads the mailbox.
+
 [FOLDERS]
 FILETEMPLATES=$root/templates
 HTML=$root/html

@@ -2,6 +2,7 @@
 
 #include "app/VDatabaseMonitorThread.h"
 #include "app/VMailThreads.h"
+#include "app/VMailerThread.h"
 #include "app/VServerDatabaseProxy.h"
 #include "app/VServerSystemContext.h"
 #include "app/VTimesheetPeriodCreation.h"

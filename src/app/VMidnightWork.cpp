@@ -26,7 +26,7 @@ IMailSink::~IMailSink() = default;
 ITimeOffAccrual::~ITimeOffAccrual() = default;
 IReminderBatch::~IReminderBatch() = default;
 
-void VMidnightMailSink::QueueMail(const VOutgoingMessagePtr& message) {
+void VMidnightMailSink::QueueMail(const VMimeMessagePtr& message) {
     if (m_application)
         if (VServerSystemContext* context = m_application->GetSystemContext())
             context->QueueOutgoingMail(message);

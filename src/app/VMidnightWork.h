@@ -9,8 +9,8 @@
 // the time-out; the takeover is a conditional update, so only one server wins it.
 #pragma once
 
-#include "app/VOutgoingMessage.h"
 #include "base/StringT.h"
+#include "email/VMimeMessage.h"
 
 class IApplicationServer;
 class IDatabaseApplication;
@@ -21,14 +21,14 @@ class VLogger;
 class IMailSink {
 public:
     virtual ~IMailSink();
-    virtual void QueueMail(const VOutgoingMessagePtr& message) = 0;
+    virtual void QueueMail(const VMimeMessagePtr& message) = 0;
 };
 
 // The mail sink of a database: the outgoing-mail queue of its server system context.
 class VMidnightMailSink : public IMailSink {
 public:
     explicit VMidnightMailSink(IDatabaseApplication* application) : m_application(application) {}
-    void QueueMail(const VOutgoingMessagePtr& message) override;
+    void QueueMail(const VMimeMessagePtr& message) override;
 
 private:
     IDatabaseApplication* m_application;

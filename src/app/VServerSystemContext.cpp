@@ -9,8 +9,6 @@
 
 using Vantrel::String;
 
-VOutgoingMessage::~VOutgoingMessage() = default;
-
 namespace {
 
 VSQLDatum Now(std::time_t moment) {
@@ -113,12 +111,12 @@ std::time_t VServerSystemContext::GetLastHeartbeat() {
     return m_lastHeartbeat;
 }
 
-void VServerSystemContext::QueueOutgoingMail(const VOutgoingMessagePtr& message) {
+void VServerSystemContext::QueueOutgoingMail(const VMimeMessagePtr& message) {
     VScopedLock lock(m_outgoingMailMutex);
     m_outgoingMail.push_back(message);
 }
 
-bool VServerSystemContext::PopOutgoingMail(VOutgoingMessagePtr& message) {
+bool VServerSystemContext::TakeQueuedMail(VMimeMessagePtr& message) {
     VScopedLock lock(m_outgoingMailMutex);
     if (m_outgoingMail.empty())
         return false;
@@ -127,7 +125,7 @@ bool VServerSystemContext::PopOutgoingMail(VOutgoingMessagePtr& message) {
     return true;
 }
 
-int VServerSystemContext::GetOutgoingMailCount() {
+int VServerSystemContext::QueuedMailCount() {
     VScopedLock lock(m_outgoingMailMutex);
     return static_cast<int>(m_outgoingMail.size());
 }

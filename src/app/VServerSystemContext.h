@@ -6,9 +6,9 @@
 // the application server (VServerDatabaseProxy).
 #pragma once
 
-#include "app/VOutgoingMessage.h"
 #include "app/VSystemContext.h"
 #include "base/VSemaphore.h"
+#include "email/VMimeMessage.h"
 
 #include <ctime>
 #include <deque>
@@ -45,18 +45,20 @@ public:
     VSemaphore* GetConnectionSemaphore() { return m_connectionSemaphore.get(); }
     static long ConnectionCountForPool(int poolSize);
 
-    // The outgoing mail queue, first in, first out.
-    void QueueOutgoingMail(const VOutgoingMessagePtr& message);
-    // False, leaving message as it was, when the queue is empty.
-    bool PopOutgoingMail(VOutgoingMessagePtr& message);
-    int GetOutgoingMailCount();
+    // The outgoing mail queue, first in, first out; the mailer sends it. Whoever queues
+    // then calls TriggerOutgoingMail so that the mailer's next pass sends at once.
+    void QueueOutgoingMail(const VMimeMessagePtr& message);
+    int QueuedMailCount();
+    // Removes the first message into message; false, leaving message as it was, when the
+    // queue is empty.
+    bool TakeQueuedMail(VMimeMessagePtr& message);
 
 private:
     VSQLReference m_serverStatusId;
     VMutex m_statusMutex;
     std::time_t m_lastHeartbeat = 0;
     std::unique_ptr<VSemaphore> m_connectionSemaphore;
-    std::deque<VOutgoingMessagePtr> m_outgoingMail;
+    std::deque<VMimeMessagePtr> m_outgoingMail;
     VMutex m_outgoingMailMutex;
 };
 

@@ -13,14 +13,27 @@ namespace Vantrel::Email {
 // 953 no connection, 954 a socket failure during the dialogue.
 class SMTPException : public virtual VException {
 public:
-    SMTPException(uint16_t code, const char16_t* message, int afterHelo)
-        : VException(code, message), m_afterHelo(afterHelo) {}
+    SMTPException(uint16_t code, const char16_t* message, int afterHelo, int replyCode = 0)
+        : VException(code, message), m_afterHelo(afterHelo), m_replyCode(replyCode) {}
 
     // 1 once HELO was accepted (and for the address checks made before connecting).
     int AfterHelo() const { return m_afterHelo; }
+    // The three-digit code of the server's refusing reply (550, 451, ...); 0 when the failure
+    // was no reply of the server (no connection, a broken one, a message refused before
+    // sending).
+    int ReplyCode() const { return m_replyCode; }
+    // Whether sending the same message again can never succeed: the server refused it for
+    // good after HELO (a 5xx reply), or the message itself was refused before connecting. A
+    // 4xx reply, a lost connection or a server that cannot be reached may pass.
+    bool IsPermanent() const {
+        if (m_replyCode >= 500 && m_replyCode <= 599)
+            return m_afterHelo != 0;
+        return GetCode() == 952 && m_replyCode == 0 && m_afterHelo != 0;
+    }
 
 private:
     int m_afterHelo;
+    int m_replyCode;
 };
 
 // 900 authentication, 901 not in session, 902 greeting, 903 connection or STAT, 904 a refused

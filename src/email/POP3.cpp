@@ -169,9 +169,25 @@ VMimeMessagePtr POP3::operator[](int index) {
     RequireSession(u"POP3::operator[]");
     std::string line;
     CommandWithNumber("RETR ", index, u"POP3::operator[]", line);
+    return ReadMessageText();
+}
 
+VMimeMessagePtr POP3::GetMessageHeader(int index) {
+    RequireSession(u"POP3::GetMessageHeader()");
+    NarrowString command("TOP ");
+    command.AppendString(NarrowString(static_cast<long long>(index) + 1, 10));
+    command.AppendText(" 0");
+    SendCommand(command);
+    std::string reply;
+    if (!ReadReply(reply))
+        Raise(904, Prefixed(u"POP3::GetMessageHeader()", ReplyText(reply)));
+    return ReadMessageText();
+}
+
+VMimeMessagePtr POP3::ReadMessageText() {
     // The message ends at the line "." with CR LF; a line that merely begins with "." was
     // stuffed by the server and loses that first ".".
+    std::string line;
     std::string text;
     for (;;) {
         m_socket.ReadLine(line, kNoLineLimit);

@@ -37,6 +37,8 @@ public:
     // Marks the message at index; it goes when the session ends with QUIT.
     void DeleteMessage(int index) override;
     VMimeMessagePtr GetMessage(int index) override;
+    // The header of the message at index, read with TOP and no body line.
+    VMimeMessagePtr GetMessageHeader(int index) override;
     // 0 APOP when the greeting offers it, otherwise USER and PASS; 1 always USER and PASS;
     // 2 always APOP.
     void SetAuthMode(int mode) override;
@@ -61,6 +63,9 @@ private:
     // Sends the command; a refused reply raises 904 "<operation> - <reply>".
     void CommandWithNumber(const char* command, int index, const char16_t* operation,
                            std::string& reply);
+    // Reads the lines of a multi-line answer up to its closing "." line, each without the
+    // dot the server stuffed in front of it, and parses them as a message.
+    VMimeMessagePtr ReadMessageText();
 
     VSocketHandle m_socket;
     int m_inSession = 0;

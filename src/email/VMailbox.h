@@ -20,6 +20,11 @@ public:
     virtual int MessageLength(int index) = 0;
     virtual void DeleteMessage(int index) = 0;
     virtual VLockedCountedPtr<VMimeMessage> GetMessage(int index) = 0;
+    // The message's header alone, its body left on the server; a null handle from a client
+    // that cannot read a header by itself.
+    virtual VLockedCountedPtr<VMimeMessage> GetMessageHeader(int /*index*/) {
+        return VLockedCountedPtr<VMimeMessage>();
+    }
     // 0 automatic, 1 plain user and password, 2 challenge (APOP); clients without a choice
     // ignore it.
     virtual void SetAuthMode(int mode) = 0;

@@ -29,6 +29,19 @@ bool IsContinuationLine(const NarrowString& line) {
     return line.GetLength() >= 4 && digit(0) && digit(1) && digit(2) && line[3] == '-';
 }
 
+// The reply's three-digit code; 0 when the line does not begin with one.
+int ReplyCodeOf(const NarrowString& line) {
+    if (line.GetLength() < 3)
+        return 0;
+    int code = 0;
+    for (unsigned int i = 0; i < 3; ++i) {
+        if (line[i] < '0' || line[i] > '9')
+            return 0;
+        code = code * 10 + (line[i] - '0');
+    }
+    return code;
+}
+
 } // namespace
 
 VSMTPClient::VSMTPClient(const String& server, int port, const NarrowString& charset)
@@ -117,7 +130,7 @@ NarrowString VSMTPClient::ReadReply() {
         reply += line;
     }
     if (!IsAcceptedReply(line))
-        throw SMTPException(952, Vantrel::AnsiToWide(reply).GetText(), m_stage);
+        throw SMTPException(952, Vantrel::AnsiToWide(reply).GetText(), m_stage, ReplyCodeOf(line));
     return line;
 }
 

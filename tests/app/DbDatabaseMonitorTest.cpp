@@ -5,7 +5,7 @@
 
 #include "app/IDashboardAnalytics.h"
 #include "app/VDatabaseMonitorThread.h"
-#include "app/VMailThreads.h"
+#include "app/VMailerThread.h"
 #include "base/VException.h"
 #include "server/VDatabaseList.h"
 #include "serverpages/VHTMLTemplateCache.h"

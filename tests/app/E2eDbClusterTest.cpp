@@ -197,16 +197,23 @@ TEST_F(E2eDbCluster, TwoServersShareOneCompanyDatabase) {
     EXPECT_EQ(Query(u"SELECT COUNT(*) FROM MidnightWorkStatus"), 1);
     EXPECT_EQ(Query(u"SELECT MIN(WorkStatus) FROM MidnightWorkStatus"), 2);
 
-    // The second server stops: its row stays until it is older than the time-out, and then
-    // the first server's clean-up removes it; the first server's own row is kept fresh.
+    // The second server stops and takes its row with it. The row of a server that vanished
+    // without stopping, last seen with the first, stays until it is older than the time-out,
+    // and then the first server's clean-up removes it; the first server's own row is kept
+    // fresh.
     second->Signal(SIGTERM);
     EXPECT_EQ(second->WaitForExit(), 0) << second->Log();
-    const auto stopped = std::chrono::steady_clock::now();
-    EXPECT_EQ(rowsOf(secondId), 1);
-    const auto limit = stopped + std::chrono::seconds(kClusterTimeout + 60);
-    while (std::chrono::steady_clock::now() < limit && rowsOf(secondId) != 0)
-        std::this_thread::sleep_for(500ms);
     EXPECT_EQ(rowsOf(secondId), 0);
+    Query(u"INSERT INTO ServerStatus (LastUpdated) SELECT LastUpdated FROM ServerStatus WHERE "
+          u"Id = " +
+          TestDatabase::Wide(std::to_string(firstId)));
+    const long long vanishedId = Query(u"SELECT MAX(Id) FROM ServerStatus");
+    const auto vanished = std::chrono::steady_clock::now();
+    EXPECT_EQ(rowsOf(vanishedId), 1);
+    const auto limit = vanished + std::chrono::seconds(kClusterTimeout + 60);
+    while (std::chrono::steady_clock::now() < limit && rowsOf(vanishedId) != 0)
+        std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(rowsOf(vanishedId), 0);
     EXPECT_EQ(rowsOf(firstId), 1);
     EXPECT_GT(lastUpdated(firstId), firstHeartbeat);
 }

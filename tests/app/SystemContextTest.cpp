@@ -72,24 +72,25 @@ TEST(ServerSystemContext, TheReportSemaphoreLeavesTwoConnectionsOfTheFollowingPo
         EXPECT_EQ(VServerSystemContext::ConnectionCountForPool(pool), count) << pool;
 }
 
-struct Message : VOutgoingMessage {
-    explicit Message(int n) : number(n) {}
-    int number;
-};
+VMimeMessagePtr Message(const char16_t* subject) {
+    VMimeMessagePtr message = NewMimeMessage();
+    message->SetSubject(subject);
+    return message;
+}
 
 TEST_F(ContextWithoutDatabase, OutgoingMailLeavesInTheOrderItCame) {
-    VOutgoingMessagePtr out(new Message(99));
-    EXPECT_FALSE(context.PopOutgoingMail(out));
-    EXPECT_EQ(static_cast<Message*>(out.Get())->number, 99); // an empty queue leaves it
+    VMimeMessagePtr out = Message(u"kept");
+    EXPECT_FALSE(context.TakeQueuedMail(out));
+    EXPECT_EQ(out->GetSubject(), Vantrel::String(u"kept")); // an empty queue leaves it
 
-    for (int n = 1; n <= 3; ++n)
-        context.QueueOutgoingMail(VOutgoingMessagePtr(new Message(n)));
-    EXPECT_EQ(context.GetOutgoingMailCount(), 3);
-    for (int n = 1; n <= 3; ++n) {
-        ASSERT_TRUE(context.PopOutgoingMail(out));
-        EXPECT_EQ(static_cast<Message*>(out.Get())->number, n);
+    for (const char16_t* subject : {u"one", u"two", u"three"})
+        context.QueueOutgoingMail(Message(subject));
+    EXPECT_EQ(context.QueuedMailCount(), 3);
+    for (const char16_t* subject : {u"one", u"two", u"three"}) {
+        ASSERT_TRUE(context.TakeQueuedMail(out));
+        EXPECT_EQ(out->GetSubject(), Vantrel::String(subject));
     }
-    EXPECT_EQ(context.GetOutgoingMailCount(), 0);
+    EXPECT_EQ(context.QueuedMailCount(), 0);
 }
 
 TEST(DomainServices, ThisPlatformIsNotWindowsNTAndBelongsToNoDomain) {

@@ -64,6 +64,8 @@ struct Outcome {
     int code = 0;
     std::string message;
     int afterHelo = -1;
+    int replyCode = -1;
+    bool permanent = false;
 };
 
 Outcome SendTo(int port, const VMimeMessagePtr& message, int timeout = 5000) {
@@ -77,6 +79,8 @@ Outcome SendTo(int port, const VMimeMessagePtr& message, int timeout = 5000) {
         outcome.code = e.GetCode();
         outcome.message = Utf8(e.GetMessage());
         outcome.afterHelo = e.AfterHelo();
+        outcome.replyCode = e.ReplyCode();
+        outcome.permanent = e.IsPermanent();
     }
     return outcome;
 }
@@ -167,29 +171,37 @@ TEST(SmtpClient, ASentMessageGivesEveryRecipientARcptAndTheBccNoHeader) {
 
 // Each reply a server may give, and what the client makes of it. The scripts run up to the
 // step that fails; the client must then hang up without another command.
-TEST(SmtpClient, EachRefusalRaisesItsCodeWithAfterHelo) {
+TEST(SmtpClient, EachRefusalRaisesItsCodeWithAfterHeloAndTheReplyCode) {
     struct Case {
         const char* name;
         std::vector<PeerStep> script;
         int code;
         const char* message; // null: not compared
         int afterHelo;
+        int replyCode;
+        bool permanent; // never worth sending again
     } cases[] = {
         {"a 421 greeting",
          {{"", "421 mail.test too busy", PeerAction::Silence}},
          952,
          "421 mail.test too busy",
-         0},
+         0,
+         421,
+         false},
         {"a refused HELO",
          {{"", "220 hi"}, {"HELO", "501 who are you", PeerAction::Silence}},
          952,
          "501 who are you",
-         0},
+         0,
+         501,
+         false},
         {"a refused sender",
          {{"", "220 hi"}, {"HELO", "250 ok"}, {"MAIL FROM:", "553 not you", PeerAction::Silence}},
          952,
          "553 not you",
-         1},
+         1,
+         553,
+         true},
         {"550 on RCPT",
          {{"", "220 hi"},
           {"HELO", "250 ok"},
@@ -197,7 +209,9 @@ TEST(SmtpClient, EachRefusalRaisesItsCodeWithAfterHelo) {
           {"RCPT TO:<to@", "550 5.1.1 no such user", PeerAction::Silence}},
          952,
          "550 5.1.1 no such user",
-         1},
+         1,
+         550,
+         true},
         {"a multi-line refusal, read whole",
          {{"", "220 hi"},
           {"HELO", "250 ok"},
@@ -205,7 +219,9 @@ TEST(SmtpClient, EachRefusalRaisesItsCodeWithAfterHelo) {
           {"RCPT TO:", "550-5.1.1 no such user\n550 5.1.1 see the manual", PeerAction::Silence}},
          952,
          "550-5.1.1 no such user 550 5.1.1 see the manual",
-         1},
+         1,
+         550,
+         true},
         {"a refused message text",
          {{"", "220 hi"},
           {"HELO", "250 ok"},
@@ -217,12 +233,16 @@ TEST(SmtpClient, EachRefusalRaisesItsCodeWithAfterHelo) {
           {ScriptedPeer::kDataBlock, "554 spam", PeerAction::Silence}},
          952,
          "554 spam",
-         1},
+         1,
+         554,
+         true},
         {"a drop after the greeting",
          {{"", "220 hi"}, {"HELO", "", PeerAction::Close}},
          954,
          nullptr,
-         0},
+         0,
+         0,
+         false},
         {"a drop after DATA",
          {{"", "220 hi"},
           {"HELO", "250 ok"},
@@ -234,13 +254,23 @@ TEST(SmtpClient, EachRefusalRaisesItsCodeWithAfterHelo) {
           {ScriptedPeer::kDataBlock, "", PeerAction::Close}},
          954,
          nullptr,
-         1},
+         1,
+         0,
+         false},
         {"a drop inside a multi-line reply",
          {{"", "220 hi"}, {"HELO", "250-mail.test", PeerAction::Close}},
          954,
          nullptr,
-         0},
-        {"silence instead of a greeting", {{"", "", PeerAction::Silence}}, 954, nullptr, 0},
+         0,
+         0,
+         false},
+        {"silence instead of a greeting",
+         {{"", "", PeerAction::Silence}},
+         954,
+         nullptr,
+         0,
+         0,
+         false},
         {"silence after the message",
          {{"", "220 hi"},
           {"HELO", "250 ok"},
@@ -252,7 +282,9 @@ TEST(SmtpClient, EachRefusalRaisesItsCodeWithAfterHelo) {
           {ScriptedPeer::kDataBlock, "", PeerAction::Silence}},
          954,
          nullptr,
-         1},
+         1,
+         0,
+         false},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +297,8 @@ TEST(SmtpClient, EachRefusalRaisesItsCodeWithAfterHelo) {
         else
             EXPECT_FALSE(outcome.message.empty());
         EXPECT_EQ(outcome.afterHelo, c.afterHelo);
+        EXPECT_EQ(outcome.replyCode, c.replyCode);
+        EXPECT_EQ(outcome.permanent, c.permanent);
         // The client hung up at once: it sent nothing after the failing step.
         EXPECT_TRUE(peer.WaitClosed(10s));
         EXPECT_TRUE(peer.Completed());
@@ -365,6 +399,8 @@ TEST(SmtpClient, AMessageThatCannotBeSentIsRefusedBeforeConnecting) {
                 EXPECT_EQ(e.GetCode(), 952);
                 EXPECT_EQ(Utf8(e.GetMessage()), c.message);
                 EXPECT_EQ(e.AfterHelo(), 1);
+                EXPECT_EQ(e.ReplyCode(), 0);
+                EXPECT_TRUE(e.IsPermanent()); // the same message is refused every time
             }
             EXPECT_FALSE(peer.WaitClosed(0ms)); // never connected
             EXPECT_EQ(peer.Raw(), "");

@@ -30,7 +30,8 @@ class SmtpPeerProcess {
 public:
     static constexpr const char* kPython = "/usr/bin/python3";
 
-    SmtpPeerProcess() {
+    // port 0: a free one.
+    explicit SmtpPeerProcess(int port = 0) {
         char pattern[] = "/tmp/zq-smtp-peer.XXXXXX";
         if (!::mkdtemp(pattern))
             throw std::runtime_error("no temporary folder for the SMTP peer");
@@ -40,11 +41,13 @@ public:
             throw std::runtime_error("no pipes for the SMTP peer");
         std::string script = std::string(ZQ_SOURCE_DIR) + "/tests/email/smtp_peer.py";
         std::string maildir = Maildir();
+        std::string portText = std::to_string(port);
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(input[0], 0);
             ::dup2(output[1], 1);
-            ::execl(kPython, kPython, script.c_str(), maildir.c_str(), static_cast<char*>(nullptr));
+            ::execl(kPython, kPython, script.c_str(), maildir.c_str(), portText.c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(input[0]);
