@@ -54,15 +54,3 @@ void VMailerThread::Guarded(Work work) {
              Vantrel::String(e.GetCodeName()));
     }
 }
-
-VEmailWorkerThread::VEmailWorkerThread(VServer* server, int threadIndex)
-    : VApplicationThread(server, threadIndex, u"eworker") {}
-
-VEmailWorkerThread::~VEmailWorkerThread() {
-    Shutdown(stopWait);
-}
-
-void VEmailWorkerThread::Run() {
-    while (!WaitForStop(stopWait)) {
-    }
-}

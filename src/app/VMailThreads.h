@@ -1,7 +1,7 @@
-// The mailer and the e-mail worker: two of the application's background threads. They run
-// from the server's start to its stop and wait for their stop request; their mail work joins
-// them with the mail transport and the daily work. The mailer's pass already keeps each company
-// database's heartbeat row of this server fresh, so that the servers of a cluster see it alive.
+// The mailer: one of the application's background threads. It runs from the server's start
+// to its stop and waits for its stop request; its mail work joins it with the mail transport
+// and the daily work. Its pass already keeps each company database's heartbeat row of this
+// server fresh, so that the servers of a cluster see it alive.
 #pragma once
 
 #include "server/VNamedThread.h"
@@ -25,13 +25,4 @@ private:
     // Runs the work; an error of the system's exception family is logged.
     template <typename Work>
     void Guarded(Work work);
-};
-
-class VEmailWorkerThread : public VApplicationThread {
-public:
-    VEmailWorkerThread(VServer* server, int threadIndex);
-    ~VEmailWorkerThread() override;
-
-protected:
-    void Run() override;
 };
