@@ -126,7 +126,7 @@ void VIncomingEmailThread::ProcessRow(ISQLDatabase& database, Row& row) {
     try {
         database.DeleteWhere(u"IncomingEmail", WhereEqual(u"Id", id));
     } catch (const Vantrel::Exception&) {
-        // Deleted on a later pass.
+        return; // deleted on a later pass, and said so then
     }
     // A message that could not be rebuilt is named by its row's subject and sender.
     String subject, sender;
@@ -189,15 +189,14 @@ void VEmailWorkerThread::Handle(ISQLDatabase& database) {
         encoding = root.GetEncoding();
         body = root.GetBody();
     }
-    body = body.Trim();
-    const NarrowString query = body.IsEmpty() ? body : DecodeQuery(body, encoding);
-    if (query.IsEmpty()) {
+    const std::optional<NarrowString> query = DecodeQuery(body, encoding);
+    if (!query) {
         LogAboutMessage(u"Could not find query in e-mail '%s' received from '%s'", subject);
         return;
     }
 
     m_query.Reset();
-    m_query.ParseUrlEncoded(query.GetText(), query.GetLength());
+    m_query.ParseUrlEncoded(query->GetText(), query->GetLength());
     (this->*entry->handler)(database);
 }
 
@@ -218,19 +217,24 @@ NarrowString VEmailWorkerThread::FindPlainText(const VMimePart& part, int& encod
                   encoding);
 }
 
-NarrowString VEmailWorkerThread::DecodeQuery(const NarrowString& body, int encoding) {
+std::optional<NarrowString> VEmailWorkerThread::DecodeQuery(const NarrowString& body,
+                                                            int encoding) {
     const NarrowString text = body.Trim();
+    if (text.IsEmpty())
+        return std::nullopt;
     switch (encoding) {
     case MimeEncoding::QuotedPrintable:
         return WithoutCharacters(
             Vantrel::DecodeTextA(text.GetText(), Vantrel::TextKind::QuotedPrintable), "\n\r");
     case MimeEncoding::Base64: {
         const VBuffer bytes = Vantrel::Base64Decode(text);
+        if (bytes.GetSize() == 0)
+            return std::nullopt;
         const char* data = reinterpret_cast<const char*>(bytes.GetData());
         unsigned int length = 0;
         while (length < bytes.GetSize() && data[length] != '\0')
             ++length;
-        return NarrowString(data, length);
+        return Vantrel::NarrowStringFromChars(length, data);
     }
     case MimeEncoding::SevenBit:
         return WithoutCharacters(text, "\n\r ");

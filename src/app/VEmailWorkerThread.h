@@ -14,6 +14,7 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 
 class ISQLDatabase;
 class Row;
@@ -91,8 +92,10 @@ public:
     static Vantrel::NarrowString FindPlainText(const VMimePart& part, int& encoding);
     // The query bytes of a body (white space trimmed) by its transfer encoding: quoted-
     // printable decoded without its line ends, base64 decoded up to its first zero byte,
-    // 7bit without line ends and spaces, any other as it is.
-    static Vantrel::NarrowString DecodeQuery(const Vantrel::NarrowString& body, int encoding);
+    // 7bit without line ends and spaces, any other as it is. None when the body is empty or
+    // its base64 gives no bytes.
+    static std::optional<Vantrel::NarrowString> DecodeQuery(const Vantrel::NarrowString& body,
+                                                            int encoding);
 
 protected:
     // The dispatch by the subject's code.

@@ -156,6 +156,8 @@ TEST_P(EmailWorkerTest, TheSubjectsCodeChoosesTheReplyOperationAndEveryMessageGo
     VMimeMessagePtr empty = Reply(u"ZVN-OTS: nothing in it", " \r\n");
     empty->SetFrom(VMailAddress(String(), "bo@example.com"));
     Store(empty);
+    // Base64 that gives no bytes has no query either.
+    Store(Reply(u"ZVN-OTS: no bytes", "====\r\n", MimeEncoding::Base64));
 
     worker->ProcessDatabase(*context);
 
@@ -180,6 +182,10 @@ TEST_P(EmailWorkerTest, TheSubjectsCodeChoosesTheReplyOperationAndEveryMessageGo
     }
     EXPECT_NE(log.find("eworker   | Could not find query in e-mail 'ZVN-OTS: nothing in it' "
                        "received from 'bo@example.com'\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("eworker   | Could not find query in e-mail 'ZVN-OTS: no bytes' received "
+                       "from '\"Ana Núñez\" <ana@example.com>'\r\n"),
               std::string::npos)
         << log;
 }
