@@ -1,7 +1,7 @@
 #include "app/VApplicationServer.h"
 
 #include "app/VDatabaseMonitorThread.h"
-#include "app/VMailThreads.h"
+#include "app/VEmailWorkerThread.h"
 #include "app/VMailerThread.h"
 #include "app/VServerDatabaseProxy.h"
 #include "app/VServerSystemContext.h"

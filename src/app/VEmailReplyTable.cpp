@@ -1,43 +1,43 @@
 #include "app/VEmailReplyTable.h"
 
-#include "base/Printf.h"
-#include "base/VTsException.h"
+#include "app/VEmailWorkerThread.h"
 
-VEmailReplyCall::~VEmailReplyCall() = default;
+using Vantrel::String;
 
 namespace {
 
 constexpr const char16_t* subjectPrefix = u"ZVN-";
-constexpr unsigned int codeLength = 3;
+constexpr unsigned int subjectPrefixLength = 4;
 
-// A reply this server does not take yet: an error that names its code.
-void ReplyNotAvailable(VEmailReplyCall& call) {
-    throw VTsSoftException(
-        0, Vantrel::FormatString(u"reply '%s' is not available", call.GetReplyCode()).GetText());
-}
-
-const EmailReply emailReplies[] = {
-    {u"OTS", 0, &ReplyNotAvailable, 0}, // offline timesheet
-    {u"OEX", 0, &ReplyNotAvailable, 0}, // offline expense sheet
-    {nullptr, 0, nullptr, 0},
+const EmailReplyHandler emailReplies[] = {
+    {u"OTS", &VEmailWorkerThread::HandleOfflineTimesheet},
+    {u"OEX", &VEmailWorkerThread::HandleOfflineExpense},
+    {nullptr, nullptr},
 };
 
 } // namespace
 
-const EmailReply* GetEmailReplyTable() {
+const EmailReplyHandler* GetEmailReplyTable() {
     return emailReplies;
 }
 
-EmailReplyHandler FindEmailReplyHandler(const Vantrel::String& code) {
-    for (const EmailReply* row = emailReplies; row->code != nullptr; ++row)
-        if (code == row->code)
-            return row->handler;
+const EmailReplyHandler* FindEmailReplyHandler(const EmailReplyHandler* table, const String& code) {
+    for (const EmailReplyHandler* entry = table; entry->code != nullptr; ++entry)
+        if (code.CompareIgnoringCase(String(entry->code)) == 0)
+            return entry;
     return nullptr;
 }
 
-Vantrel::String GetEmailReplyCode(const Vantrel::String& subject) {
-    unsigned int at = 0;
-    if (!subject.Find(subjectPrefix, at))
-        return Vantrel::String();
-    return subject.Mid(at + 4, codeLength);
+bool GetEmailReplyCode(const String& subject, String& code) {
+    const String trimmed = subject.Trim();
+    unsigned int colon = 0;
+    if (!trimmed.Find(u':', colon))
+        return false;
+    const unsigned int start = !trimmed.IsEmpty() && trimmed[0] == u'\'' ? 1 : 0;
+    const String head = trimmed.Mid(start, colon - start).Trim();
+    if (head.GetLength() < subjectPrefixLength ||
+        head.Left(subjectPrefixLength).CompareIgnoringCase(String(subjectPrefix)) != 0)
+        return false;
+    code = head.MidToEnd(subjectPrefixLength);
+    return true;
 }

@@ -1,28 +1,27 @@
-// The e-mail reply codes: a reply whose subject carries "ZVN-" and a three-letter code goes
-// to the code's handler (codes compare without regard to case). The table ends with a row
-// whose code is null.
+// The e-mail reply codes: a stored reply whose subject begins "ZVN-" and a code, before its
+// first colon, goes to the e-mail worker's operation for that code (codes compare without
+// regard to case). The table ends with an entry whose code is null.
 #pragma once
 
 #include "base/StringT.h"
 
-// What a handler is given for one incoming reply.
-class VEmailReplyCall {
-public:
-    virtual ~VEmailReplyCall();
-    virtual const Vantrel::String& GetReplyCode() const = 0;
-};
+class ISQLDatabase;
+class VEmailWorkerThread;
 
-using EmailReplyHandler = void (*)(VEmailReplyCall& call);
+struct EmailReplyHandler {
+    using Operation = void (VEmailWorkerThread::*)(ISQLDatabase& database);
 
-struct EmailReply {
     const char16_t* code;
-    int reserved;
-    EmailReplyHandler handler;
-    int adjustment;
+    // Reads the worker's current message and its query; reports failure only by throwing.
+    Operation handler;
 };
 
-const EmailReply* GetEmailReplyTable();
-// The handler of the code, or null.
-EmailReplyHandler FindEmailReplyHandler(const Vantrel::String& code);
-// The code of a subject: the three letters after its first "ZVN-"; empty when there is none.
-Vantrel::String GetEmailReplyCode(const Vantrel::String& subject);
+// The codes this server takes: "OTS" (offline timesheet) and "OEX" (offline expense sheet).
+const EmailReplyHandler* GetEmailReplyTable();
+// The entry of the table whose whole code equals code, or null.
+const EmailReplyHandler* FindEmailReplyHandler(const EmailReplyHandler* table,
+                                               const Vantrel::String& code);
+// Whether the subject names a reply: with white space trimmed, the text before its first
+// colon (an apostrophe at its very start left out, then trimmed) begins with "ZVN-" in any
+// case. code is then the rest of that text (it may be empty); otherwise it is left alone.
+bool GetEmailReplyCode(const Vantrel::String& subject, Vantrel::String& code);

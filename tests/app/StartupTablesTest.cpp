@@ -110,23 +110,31 @@ TEST(StartupTables, ApiActionsCarryTheirVersionsAndLoginRule) {
     EXPECT_EQ(FindApiAction(String(u"helloaction"), 1), nullptr);
 }
 
-TEST(StartupTables, EmailRepliesAreFoundByTheCodeAfterTheSubjectPrefix) {
+TEST(StartupTables, EmailRepliesAreFoundByTheCodeBeforeTheSubjectsColon) {
     struct Case {
         const char16_t* subject;
+        bool reply;
         const char* code;
         bool handled;
     };
     const Case cases[] = {
-        {u"Re: Timesheet ZVN-OTS 42", "OTS", true},
-        {u"RE: ZVN-oex", "oex", true},
-        {u"Re: ZVN-XYZ", "XYZ", false},
-        {u"Re: no code", "", false},
+        {u"ZVN-OTS: week 12", true, "OTS", true},
+        {u"'ZVN-OTS: week 12", true, "OTS", true},
+        {u"  zvn-oex : expenses", true, "oex", true},
+        {u" ' ZVN-OTS:", true, "OTS", true},
+        {u"''ZVN-OTS: a", false, "", false}, // one apostrophe is left out, not two
+        {u"ZVN-OTSX: a", true, "OTSX", false},
+        {u"ZVN-: a", true, "", false},
+        {u"ZVN-OTS week 12", false, "", false},
+        {u"Re: ZVN-OTS: week 12", false, "", false},
+        {u"", false, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(String(c.subject)));
-        const String code = GetEmailReplyCode(String(c.subject));
+        String code;
+        EXPECT_EQ(GetEmailReplyCode(String(c.subject), code), c.reply);
         EXPECT_EQ(Utf8(code), c.code);
-        EXPECT_EQ(FindEmailReplyHandler(code) != nullptr, c.handled);
+        EXPECT_EQ(FindEmailReplyHandler(GetEmailReplyTable(), code) != nullptr, c.handled);
     }
 }
 
