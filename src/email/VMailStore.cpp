@@ -213,8 +213,10 @@ VMimeMessagePtr LoadMailMessage(Row& row) {
 void LoadMailBlock(Row& row, VMimePart& part) {
     if (const VSQLDatum* type = ColumnValue(row, u"ContentType"))
         part.SetContentType(ColumnNarrow(*type));
-    if (const VSQLDatum* encoding = ColumnValue(row, u"ContentTransferEncoding"))
-        part.SetEncoding(Vantrel::Email::GetEncodingIndex(ColumnNarrow(*encoding)));
+    // No stored encoding is a part stored without one, not the default of a new part.
+    const VSQLDatum* encoding = ColumnValue(row, u"ContentTransferEncoding");
+    part.SetEncoding(encoding ? Vantrel::Email::GetEncodingIndex(ColumnNarrow(*encoding))
+                              : MimeEncoding::None);
     if (const VSQLDatum* body = ColumnValue(row, u"Body"))
         part.SetBody(Vantrel::WideToUtf8(body->ValueString()));
     if (const VSQLDatum* fileName = ColumnValue(row, u"FileName"))

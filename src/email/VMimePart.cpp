@@ -118,6 +118,10 @@ bool VMimePart::SetFromText(const NarrowString& text) {
 
 void VMimePart::ParseText(const NarrowString& text, unsigned int depth) {
     m_contentType = "text/plain";
+    // A received part without a Content-Transfer-Encoding header is 7bit, as the mail
+    // standard says: read as quoted-printable, "=" and two letters of its text would turn into
+    // a byte (form data sent back in a reply would lose its values).
+    m_encoding = MimeEncoding::SevenBit;
     NarrowString boundary;
     unsigned int length = text.GetLength();
     unsigned int position = 0;

@@ -145,12 +145,12 @@ TEST_P(DbMailStore, AComposedMessageComesBackFromEitherTable) {
         }
 
         // The tree, in the order written; a part without a transfer encoding comes back
-        // quoted-printable.
+        // without one.
         VMimePart& root = loaded->GetRootPart();
         const PartShape shapes[] = {{"multipart/mixed", MimeEncoding::SevenBit, 2},
                                     {"multipart/alternative", MimeEncoding::SevenBit, 2},
                                     {"text/plain", MimeEncoding::QuotedPrintable, 0},
-                                    {"text/html", MimeEncoding::QuotedPrintable, 0},
+                                    {"text/html", MimeEncoding::None, 0},
                                     {"text/html", MimeEncoding::Base64, 0}};
         VMimePart* parts[] = {&root, &root.GetPart(0), &root.GetPart(0).GetPart(0),
                               &root.GetPart(0).GetPart(1), &root.GetPart(1)};

@@ -59,9 +59,9 @@ void ExpectSameAddresses(const VMailAddressList& sent, const VMailAddressList& r
 // The parts of the two messages, in tree order, with their bodies after transfer decoding.
 void ExpectSameParts(const VMimePart& sent, const VMimePart& received) {
     EXPECT_EQ(Narrow(sent.GetContentType()), Narrow(received.GetContentType()));
-    // A part written without an encoding has no header, which reads as quoted-printable.
+    // A part written without an encoding has no header, which reads as 7bit.
     int encoding = sent.GetEncoding();
-    EXPECT_EQ(encoding == MimeEncoding::None ? MimeEncoding::QuotedPrintable : encoding,
+    EXPECT_EQ(encoding == MimeEncoding::None ? MimeEncoding::SevenBit : encoding,
               received.GetEncoding());
     EXPECT_EQ(Utf8(sent.GetFileName()), Utf8(received.GetFileName()));
     std::string body = Narrow(sent.GetBody());
@@ -244,13 +244,14 @@ TEST(MimeParser, ReadsTransferEncodingsAndBodies) {
         {"Content-Transfer-Encoding: 7bit (plain)\r\n\r\nx", 3, "x"},
         {"Content-Transfer-Encoding: x-uuencode\r\n\r\nx", 0, "x"},
         {"Content-Transfer-Encoding: 8bit\r\n\r\nx", 0, "x"},
-        {"Content-Type: text/html\r\n\r\nx", 1, "x"},
+        // Without the header a part is 7bit.
+        {"Content-Type: text/html\r\n\r\nx", 3, "x"},
         // Without an empty line after the headers there is no body.
-        {"Content-Type: text/html\r\nX-A: b\r\n", 1, ""},
-        {"Content-Type: text/html", 1, ""},
-        {"", 1, ""},
-        {"\r\nonly a body", 1, "only a body"},
-        {"\nonly a body", 1, "only a body"},
+        {"Content-Type: text/html\r\nX-A: b\r\n", 3, ""},
+        {"Content-Type: text/html", 3, ""},
+        {"", 3, ""},
+        {"\r\nonly a body", 3, "only a body"},
+        {"\nonly a body", 3, "only a body"},
     };
     for (const auto& c : cases) {
         VMimeMessagePtr message = Receive(c.text);
@@ -259,8 +260,12 @@ TEST(MimeParser, ReadsTransferEncodingsAndBodies) {
     }
     VMimeMessagePtr message = Receive("Content-Transfer-Encoding: base64\r\n\r\naGVs\r\nbG8=\r\n");
     EXPECT_EQ("hello", Narrow(message->GetRootPart().DecodeBody()));
-    message = Receive("\r\nsoft=\r\nbreak=3D=C3=A9\r\n\r\n");
+    message = Receive("Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                      "soft=\r\nbreak=3D=C3=A9\r\n\r\n");
     EXPECT_EQ("softbreak=\xC3\xA9", Narrow(message->GetRootPart().DecodeBody()));
+    // Form data in a part without the header keeps its "=" and what follows.
+    message = Receive("\r\ncomment=Cafe&hours=8\r\n");
+    EXPECT_EQ("comment=Cafe&hours=8\r\n", Narrow(message->GetRootPart().DecodeBody()));
 }
 
 TEST(MimeParser, ReadsPartsOfForeignWriters) {
