@@ -14,6 +14,12 @@ ProcessHeapUsage GetProcessHeapUsage() {
     return usage;
 }
 
+void SetHeapReturnThresholds(size_t largeBlock, size_t keptTop) {
+    // Setting them stops the allocator's own raising of them.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(largeBlock));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(keptTop));
+}
+
 bool ReturnFreeHeapMemory() {
     // Trims the top of each arena and releases the whole free pages inside them.
     return malloc_trim(0) != 0;

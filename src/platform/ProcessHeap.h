@@ -1,6 +1,7 @@
 // The C library's own heap of the process, as the allocator reports it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Vantrel::Platform {
@@ -13,6 +14,13 @@ struct ProcessHeapUsage {
 };
 
 ProcessHeapUsage GetProcessHeapUsage();
+
+// Fixes when the allocator gives memory back to the system: a block of largeBlock bytes or more
+// is mapped on its own and unmapped as soon as it is freed, and the free top of a thread's heap
+// goes back once it is larger than keptTop bytes. Left alone, the allocator raises both marks
+// after each large block freed, up to tens of MiB in every thread's heap, which it then keeps
+// for good: a burst of large requests would leave the process that much larger.
+void SetHeapReturnThresholds(size_t largeBlock, size_t keptTop);
 
 // Gives the free memory that the allocator keeps, in every thread's arena, back to the system:
 // for after work that needed much memory for a while, so that the process shrinks to what it

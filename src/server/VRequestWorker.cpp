@@ -273,6 +273,11 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
         waiting->Park(VRequestQueue::Item(item.connection, std::time(nullptr), due));
         return false;
     }
+    if (arrival == MORE_BODY && waiting) {
+        // More has come than one look takes: the rest is taken in the connection's next turn.
+        waiting->HandOnReady(VRequestQueue::Item(item.connection, std::time(nullptr), due));
+        return false;
+    }
     if (arrival == PARTIAL_HEAD) {
         // Nothing to read yet, or only part of a request: a client that is slow or silent. The
         // worker does not wait for it, not even a moment: the connection waits for more
@@ -304,7 +309,12 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
             SetPriority(kPriorityNormal);
             m_newSession = 0;
             ReleaseSession();
-            if (Linger(connection, kept.due) != ARRIVED) {
+            const Arrival next = Linger(connection, kept.due);
+            if (next == MORE_BODY) {
+                waiting->HandOnReady(kept); // the rest of its body in its next turn
+                return false;
+            }
+            if (next != ARRIVED) {
                 waiting->Park(kept); // waits for its next request outside the queue
                 return false;        // released already
             }
@@ -333,8 +343,10 @@ VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned
     int passive = 0;
     try {
         const bool read = ReadRequest(connection, candidateIds, passive);
-        // Room made to gather a large head or body is given back.
+        // Room made to gather a large head or body is given back, and a body file that was
+        // not taken (its request refused) goes.
         connection.ShrinkInput();
+        connection.DropSpool();
         if (!read)
             return NOT_READ;
     } catch (const VSocketException&) {
@@ -383,9 +395,14 @@ VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned
             bool buffered = same && IsWholeRequest(answered.GetReadAheadView());
             // Part of the next request came with this one: what else has come is taken, and
             // a body's time begins.
-            if (same && !buffered && !answered.GetReadAheadView().empty())
-                buffered = Look(connection, kept.due) == ARRIVED;
-            if (!buffered && answered.Get() == connection.Get() && waiting->MayLinger())
+            Arrival next = PARTIAL_HEAD;
+            if (same && !buffered && !answered.GetReadAheadView().empty()) {
+                next = Look(connection, kept.due);
+                buffered = next == ARRIVED;
+            }
+            if (next == MORE_BODY)
+                waiting->HandOnReady(kept); // the rest of its body in its next turn
+            else if (!buffered && answered.Get() == connection.Get() && waiting->MayLinger())
                 result = SERVED_KEPT; // the worker may wait for the next request itself
             else if (!buffered)
                 waiting->Park(kept); // waits for its next request outside the queue
@@ -420,44 +437,79 @@ VRequestWorker::Arrival VRequestWorker::Linger(VAppSocket& connection, std::time
 
 VRequestWorker::Arrival VRequestWorker::Look(VAppSocket& connection, std::time_t& due) {
     due = 0;
+    const VHttpLimits& limits = m_request.GetLimits();
     // A head that came whole with the last receive needs no further one.
     RequestExtent extent = MeasureRequest(connection.GetReadAheadView());
     if (!extent.ready) {
         // Only what has arrived: the rest of a head that has not is reported when it comes.
         // (Reported, yet nothing has come: the report was of bytes already read, while the
-        // connection was being served.)
-        std::string_view input = connection.GatherInput(kHeadGatherLimit);
+        // connection was being served.) Gathered to a byte past the head's limit, a head
+        // that has not ended is refused when it is read, without waiting.
+        std::string_view input = connection.GatherInput(limits.maxHeadBytes + 1);
         extent = MeasureRequest(input);
         if (!extent.ready)
-            return connection.IsPeerClosed() || input.size() >= kHeadGatherLimit ? ARRIVED
-                                                                                 : PARTIAL_HEAD;
+            return connection.IsPeerClosed() || input.size() > limits.maxHeadBytes ? ARRIVED
+                                                                                   : PARTIAL_HEAD;
     }
-    // A large body of a client that has not signed in is refused unread.
-    const VHttpLimits& limits = m_request.GetLimits();
-    if (extent.body == 0 || (extent.body > limits.maxAnonymousBodyBytes &&
-                             !NamesSignedInSession(ToNarrow(extent.cookie)))) {
+    // A body the parser refuses for its size is refused unread, and so is a large body of a
+    // client that has not signed in (a spool is begun only for one that has).
+    const uint64_t most = extent.multipart ? limits.maxStreamedBodyBytes : limits.maxBodyBytes;
+    if (extent.body == 0 || extent.body > most ||
+        (extent.body > limits.maxAnonymousBodyBytes && !connection.GetSpool() &&
+         !NamesSignedInSession(ToNarrow(extent.cookie)))) {
         connection.SetBodyStart(0);
         return ARRIVED;
     }
-    const uint64_t whole = extent.head + extent.body;
-    std::string_view input = connection.GetReadAheadView();
-    if (input.size() < whole)
-        input = connection.GatherInput(static_cast<unsigned int>(whole));
-    if (input.size() >= whole || connection.IsPeerClosed()) {
-        connection.SetBodyStart(0);
-        return ARRIVED;
+    uint64_t received = 0;
+    bool more = false;
+    if (extent.body <= limits.bodyFileBytes) {
+        // Held whole in memory once read: gathered in the read-ahead.
+        const uint64_t whole = extent.head + extent.body;
+        std::string_view input = connection.GetReadAheadView();
+        if (input.size() < whole)
+            input = connection.GatherInput(static_cast<unsigned int>(whole));
+        if (input.size() >= whole || connection.IsPeerClosed()) {
+            connection.SetBodyStart(0);
+            return ARRIVED;
+        }
+        received = input.size() - extent.head;
+    } else {
+        // Kept on disk as it comes, behind the head, which stays read ahead; what follows
+        // the body (a next request) stays read ahead after the head.
+        VBodyFile& spool = connection.MakeSpool();
+        const unsigned int head = static_cast<unsigned int>(extent.head);
+        uint64_t taken = 0;
+        for (;;) {
+            taken += connection.SpoolInput(head, extent.body - spool.GetSize());
+            if (spool.GetSize() == extent.body || connection.IsPeerClosed())
+                break;
+            if (taken >= kSpoolPerLook) {
+                more = true;
+                break;
+            }
+            if (connection.GatherInput(head + kSpoolPiece).size() <= head)
+                break; // all that has come is taken
+        }
+        // Only the head (and what follows the body) is held in memory meanwhile.
+        connection.ShrinkInput();
+        if (spool.GetSize() == extent.body || connection.IsPeerClosed()) {
+            connection.SetBodyStart(0);
+            return ARRIVED;
+        }
+        received = spool.GetSize();
     }
     // The body's deadline and least rate, as for a body read as it comes, counted from when
     // its head was first found whole.
     const std::time_t now = std::time(nullptr);
     if (connection.GetBodyStart() == 0)
         connection.SetBodyStart(now);
-    const uint64_t received = input.size() - extent.head;
     const uint64_t earned =
         limits.rateGraceSeconds + received / std::max(1u, limits.bodyBytesPerSecond);
     due = static_cast<std::time_t>(connection.GetBodyStart()) +
           static_cast<std::time_t>(std::min<uint64_t>(limits.bodySeconds, earned));
-    return now >= due ? BODY_TOO_SLOW : PARTIAL_BODY;
+    if (now >= due)
+        return BODY_TOO_SLOW;
+    return more ? MORE_BODY : PARTIAL_BODY;
 }
 
 bool VRequestWorker::IsWholeRequest(std::string_view input) const {
@@ -477,7 +529,8 @@ VRequestWorker::RequestExtent VRequestWorker::MeasureRequest(std::string_view in
     for (unsigned int lines = 0;; ++lines) {
         size_t feed = input.find('\n', lineStart);
         size_t size = (feed == std::string_view::npos ? input.size() : feed) - lineStart;
-        if (size > limits.maxHeaderLine + 1 || lines > limits.maxHeaders + 1) {
+        if (size > limits.maxHeaderLine + 1 || lines > limits.maxHeaders + 1 ||
+            (feed == std::string_view::npos ? input.size() : feed + 1) > limits.maxHeadBytes) {
             extent.ready = true;
             return extent;
         }
@@ -496,9 +549,7 @@ VRequestWorker::RequestExtent VRequestWorker::MeasureRequest(std::string_view in
         } else if (line.empty() || line == "\r") {
             extent.ready = true;
             extent.head = lineStart;
-            // A body the worker would hold whole in memory is gathered before it is read; a
-            // larger one goes to the body file as it comes.
-            if (lengthSeen && !unclear && length <= limits.bodyFileBytes)
+            if (lengthSeen && !unclear)
                 extent.body = length;
             return extent;
         } else if (StartsWithNoCase(line, "Content-Length:")) {
@@ -510,6 +561,11 @@ VRequestWorker::RequestExtent VRequestWorker::MeasureRequest(std::string_view in
             unclear = true;
         } else if (StartsWithNoCase(line, "Cookie: ")) {
             extent.cookie = TrimView(line.substr(8));
+        } else if (StartsWithNoCase(line, "Content-Type: ")) {
+            NarrowString boundary;
+            extent.multipart =
+                VHttpRequest::ClassifyContentType(ToNarrow(TrimView(line.substr(14))), boundary) ==
+                HTTP_CONTENT_MULTIPART;
         }
     }
 }
@@ -618,7 +674,14 @@ bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString&
         if (!BeginBody(m_request.GetContentLength(), m_request.GetContentKind(),
                        m_request.GetCookie()))
             throw VHttpException(HTTP_ERROR_BODY_TOO_LARGE, u"The request body is too large");
-        m_request.ReadBody(connection, BodyCallback, this);
+        // A large form or XML body that came whole before the request was read is already in
+        // a file: that file becomes the body file.
+        if (m_bodyFile.IsOpen() && m_request.TakeSpooledBody(connection, m_bodyFile)) {
+            if (m_request.GetContentKind() != HTTP_CONTENT_XML)
+                ParseBodyFile();
+        } else {
+            m_request.ReadBody(connection, BodyCallback, this);
+        }
     } catch (const VHttpException& e) {
         VResponseStream stream(connection);
         m_request.WriteBareStatus(stream, e.GetStatusText());

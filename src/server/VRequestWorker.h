@@ -49,9 +49,10 @@ public:
     static constexpr int kIdleLimit = VWaitingConnections::kIdleLimit;
     // How long ReadRequest waits for the first line of a request, in seconds.
     static constexpr int kRequestWait = 30;
-    // The most of a request's head that is gathered before the worker reads it: a larger
-    // head is read as it comes, within the socket time-outs.
-    static constexpr unsigned int kHeadGatherLimit = 64 * 1024;
+    // The bytes of a large body that one look takes from the connection to its spool before
+    // the connection takes its turn in the queue again, and the most it reads at a time.
+    static constexpr uint64_t kSpoolPerLook = 1024 * 1024;
+    static constexpr unsigned int kSpoolPiece = 64 * 1024;
     // Requests of one connection answered in a row when each has come with the one before.
     static constexpr unsigned int kServedInPlace = 16;
     // How long a worker that has answered a keep-alive connection waits for its next request
@@ -228,6 +229,9 @@ private:
         PARTIAL_BODY,
         // As PARTIAL_BODY, past the body's deadline or below its least rate.
         BODY_TOO_SLOW,
+        // As PARTIAL_BODY, for a body kept on disk as it comes, with more of it there than one
+        // look takes: the connection takes its turn in the queue for the rest.
+        MORE_BODY,
     };
     // After a keep-alive answer: ARRIVED when the connection's next request has come within
     // kLingerWait, to be answered by this worker at once; otherwise it is to wait for its
@@ -235,19 +239,21 @@ private:
     Arrival Linger(VAppSocket& connection, std::time_t& due);
     Served ServeOne(VAppSocket& connection, unsigned int served);
     // Takes what has arrived without waiting for more and tells how much of the request it
-    // is. A partial body's time counts from when its head was first found whole, across the
-    // connection's waits: due is when it becomes too slow if nothing more comes.
+    // is. A body up to the limits' bodyFileBytes is gathered in the connection's read-ahead;
+    // a larger one goes to the connection's spool (a file) as it comes. A partial body's time
+    // counts from when its head was first found whole, across the connection's waits: due is
+    // when it becomes too slow if nothing more comes.
     Arrival Look(VAppSocket& connection, std::time_t& due);
     // What the first bytes of a request tell, read without the request parser. ready: the
     // head is whole (or reading it gives the answer at once); head: its size, blank line
-    // included, when it is a plain HTTP head (0 otherwise); body: the length of a body
-    // gathered whole before the worker reads the request (0 for none, for one that is read as
-    // it comes, and for a length the parser refuses); cookie: the Cookie header's value (the
-    // last one's, as the parser takes it).
+    // included, when it is a plain HTTP head (0 otherwise); body: the length of its body (0 for
+    // none and for a length the parser refuses); multipart: the body is a multipart form;
+    // cookie: the Cookie header's value (the last one's, as the parser takes it).
     struct RequestExtent {
         bool ready = false;
         size_t head = 0;
         uint64_t body = 0;
+        bool multipart = false;
         std::string_view cookie;
     };
     RequestExtent MeasureRequest(std::string_view input) const;

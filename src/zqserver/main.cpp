@@ -2,6 +2,7 @@
 // characters) go to the application object's command dispatch.
 #include "base/Exception.h"
 #include "pages/host/VPageModuleTable.h"
+#include "platform/ProcessHeap.h"
 #include "zqserver/VServiceApplication.h"
 
 #include <cstdlib>
@@ -10,10 +11,17 @@
 namespace {
 constexpr size_t maxProgramPath = 256;
 constexpr size_t maxCommandLine = 255;
+// Blocks mapped apart from the heaps, and the free top a thread's heap keeps (the allocator's
+// own first value, which it would raise).
+constexpr size_t kLargeBlock = 1024 * 1024;
+constexpr size_t kKeptHeapTop = 128 * 1024;
 } // namespace
 
 int main(int argc, char** argv) {
     Vantrel::InstallLowMemoryHandler();
+    // A large request's memory goes back to the system when the request is done with it, so
+    // that the process returns to its usual size after a burst of them.
+    Vantrel::Platform::SetHeapReturnThresholds(kLargeBlock, kKeptHeapTop);
     // The page modules and the page road's services, before any worker serves.
     VPageModuleTable::Register();
 

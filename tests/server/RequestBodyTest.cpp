@@ -1,6 +1,7 @@
 // Request bodies at the worker: a large one is refused unread unless its request names a
 // signed-in session, and a large form goes through a nameless temporary file, not memory,
-// arriving whole.
+// arriving whole. In the worker's own loop, a large body and a long head that come slowly
+// wait for the rest away from the worker, which answers others meanwhile.
 #include "RequestWorkerSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,74 @@ std::vector<std::string> BodyFiles() {
 int OpenBodyFiles() {
     return static_cast<int>(BodyFiles().size());
 }
+
+// The test worker that notes the form of each request as it is bound to its session: the
+// fields' values, and for an uploaded file the file's bytes.
+class NotingWorker : public TestPageWorker {
+public:
+    using TestPageWorker::TestPageWorker;
+
+    void OnSessionBound() override {
+        std::string noted;
+        for (const char16_t* name : {u"note", u"x"})
+            if (const String* value = GetFormData().GetValue(String(name)))
+                noted += Utf8(*value) + "|";
+        if (const String* path = GetFormData().GetValue(String(u"file"))) {
+            std::ifstream file(Utf8(*path), std::ios::binary);
+            noted.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_forms.push_back(noted);
+        }
+        TestPageWorker::OnSessionBound();
+    }
+    std::vector<std::string> Forms() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_forms;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_forms;
+};
+
+// One worker running its loop, with the connections put in its queue as the reception would.
+struct WorkerLoop {
+    explicit WorkerLoop(WorkerTestServer& server) : worker(&server) {
+        server.CreateRequestQueue();
+        started = worker.Start();
+        queue = server.GetRequestQueue();
+    }
+    ~WorkerLoop() {
+        worker.SetStopFlag();
+        worker.Wait(3000);
+    }
+    // A new client whose connection the worker will serve.
+    VAppSocket Connect() {
+        VAppSocket client = ConnectLoopback(listener.GetPort());
+        EXPECT_TRUE(queue->Put(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+        return client;
+    }
+    // The status line of an ordinary page request's answer, given within a few seconds.
+    std::string AnswerOther() {
+        VAppSocket other = Connect();
+        const std::string request = "GET /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        other.SendDirect(request.data(), static_cast<int>(request.size()));
+        return StatusOf(other);
+    }
+    static std::string StatusOf(VAppSocket& client) {
+        if (!client.WaitReadable(5, 0))
+            return "<no answer>";
+        std::string line = LineText(client.ReadLine());
+        return line.substr(0, line.find('\r'));
+    }
+
+    LoopbackListener listener;
+    NotingWorker worker;
+    VRequestQueue* queue = nullptr;
+    bool started = false;
+};
 
 } // namespace
 
@@ -184,4 +256,100 @@ TEST(RequestBody, ALargeFormGoesThroughANamelessFileAndArrivesWhole) {
     // The next request lets it go.
     RunRequest(worker, "GET /zq.exe HTTP/1.1\r\n\r\n", false);
     EXPECT_EQ(OpenBodyFiles(), before);
+}
+
+// A large body of a signed-in client that comes slowly waits for the rest in a file kept with
+// its connection, not in a worker: the one worker answers another request between its pieces.
+// Once whole it is read from that file, arrives intact, and the file goes with the request.
+TEST(RequestBody, ASlowLargeBodyWaitsInAFileWhileTheWorkerAnswersOthers) {
+    TempFolder folder;
+    WorkerTestServer server(folder, "BODYFILEKB=16\n");
+    String member;
+    server.GetSessionManager()->CreateSession(member)->SetLoggedIn(1);
+    WorkerLoop loop(server);
+    ASSERT_TRUE(loop.started);
+
+    std::string payload;
+    for (int i = 0; payload.size() < 300000; ++i)
+        payload += std::to_string(i) + ",";
+    const std::string boundary = "XyZ";
+    const struct {
+        const char* what;
+        std::string type;
+        std::string body;
+        std::string noted;
+    } cases[] = {
+        {"a form", "application/x-www-form-urlencoded", "note=" + payload + "&x=1",
+         payload + "|1|"},
+        {"an upload", "multipart/form-data; boundary=" + boundary,
+         "--" + boundary + "\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n2\r\n--" +
+             boundary +
+             "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n"
+             "Content-Type: application/octet-stream\r\n\r\n" +
+             payload + "\r\n--" + boundary + "--\r\n",
+         "2|" + payload},
+    };
+    const int before = OpenBodyFiles();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t formsBefore = loop.worker.Forms().size();
+        VAppSocket client = loop.Connect();
+        const std::string request = Post(CookieLine({member}), c.type, c.body.size()) + c.body;
+        // The head and a third of the body, then the rest in two pieces, each after another
+        // client's request was answered.
+        const size_t cuts[] = {request.size() - c.body.size() * 2 / 3,
+                               request.size() - c.body.size() / 3, request.size()};
+        size_t sent = 0;
+        for (size_t cut : cuts) {
+            client.SendDirect(request.data() + sent, static_cast<int>(cut - sent));
+            sent = cut;
+            if (sent == request.size())
+                break;
+            // The part that came is in the file, before the other request is answered.
+            EXPECT_TRUE(WaitFor([&] { return OpenBodyFiles() == before + 1; }));
+            EXPECT_EQ(loop.AnswerOther(), "HTTP/1.1 301 Moved Permanently");
+            EXPECT_FALSE(client.WaitReadable(0, 0));
+        }
+        EXPECT_EQ(WorkerLoop::StatusOf(client), "HTTP/1.1 301 Moved Permanently");
+        // The other requests' forms were noted too: the last one is the large body's.
+        ASSERT_EQ(loop.worker.Forms().size(), formsBefore + 3);
+        EXPECT_TRUE(loop.worker.Forms().back() == c.noted) << loop.worker.Forms().back().size();
+        EXPECT_TRUE(WaitFor([&] { return OpenBodyFiles() == before; }));
+    }
+}
+
+// A head that grows past its limit is refused as soon as it has, without the worker waiting
+// for the rest of it; one within the limit waits away from the worker till it is whole. Either
+// way the one worker answers another request while the head is coming.
+TEST(RequestBody, ALongHeadNeverHoldsTheWorker) {
+    TempFolder folder;
+    WorkerTestServer server(folder);
+    WorkerLoop loop(server);
+    ASSERT_TRUE(loop.started);
+    const unsigned int limit = loop.worker.GetRequest().GetLimits().maxHeadBytes;
+
+    std::string lines;
+    for (int i = 0; lines.size() < limit; ++i)
+        lines += "X-Pad-" + std::to_string(i) + ": " + std::string(4000, 'h') + "\r\n";
+    const std::string start = "GET /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const std::string within = lines.substr(0, lines.rfind("X-Pad", limit - start.size() - 2));
+    const struct {
+        const char* what;
+        std::string rest; // sent after the first part and another client's answer
+        const char* status;
+    } cases[] = {
+        {"within the limit", within.substr(limit / 2) + "\r\n", "HTTP/1.1 301 Moved Permanently"},
+        // No blank line: a worker reading it would wait for the next line.
+        {"past the limit", lines.substr(limit / 2), "HTTP/1.1 431 Request Header Fields Too Large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VAppSocket client = loop.Connect();
+        const std::string first = start + lines.substr(0, limit / 2);
+        client.SendDirect(first.data(), static_cast<int>(first.size()));
+        EXPECT_EQ(loop.AnswerOther(), "HTTP/1.1 301 Moved Permanently");
+        client.SendDirect(c.rest.data(), static_cast<int>(c.rest.size()));
+        EXPECT_EQ(WorkerLoop::StatusOf(client), c.status);
+        EXPECT_EQ(loop.AnswerOther(), "HTTP/1.1 301 Moved Permanently");
+    }
 }

@@ -81,6 +81,13 @@ public:
     int64_t GetBodyStart() const { return Socket().GetBodyStart(); }
     void SetBodyStart(int64_t start) { Socket().SetBodyStart(start); }
     void ShrinkInput() { Socket().ShrinkInput(); }
+    // The request body kept on disk with the connection (VBufferedSocket's spool).
+    VBodyFile* GetSpool() const { return Socket().GetSpool(); }
+    VBodyFile& MakeSpool() { return Socket().MakeSpool(); }
+    void DropSpool() { Socket().DropSpool(); }
+    unsigned int SpoolInput(unsigned int skip, uint64_t most) {
+        return Socket().SpoolInput(skip, most);
+    }
     Vantrel::Platform::SocketHandle GetHandle() const { return Socket().GetHandle(); }
 
 protected:

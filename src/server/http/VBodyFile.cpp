@@ -24,6 +24,16 @@ void VBodyFile::Close() {
     m_size = 0;
 }
 
+void VBodyFile::Adopt(VBodyFile& other) {
+    if (&other == this)
+        return;
+    Close();
+    m_fd = other.m_fd;
+    m_size = other.m_size;
+    other.m_fd = -1;
+    other.m_size = 0;
+}
+
 void VBodyFile::Write(const void* bytes, size_t count) {
     if (m_fd < 0 || Platform::WriteFile(m_fd, bytes, count) != count)
         throw Vantrel::Exception(Vantrel::ERROR_SYSTEM);

@@ -18,6 +18,9 @@ public:
     void Open();
     // Lets the file go, with its disk space.
     void Close();
+    // Takes over the other's file as it stands (the one before closed); the other is left
+    // without one.
+    void Adopt(VBodyFile& other);
     bool IsOpen() const { return m_fd >= 0; }
 
     // Appends the bytes; ERROR_SYSTEM when they cannot all be written (a full disk).

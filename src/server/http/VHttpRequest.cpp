@@ -1,5 +1,6 @@
 #include "server/http/VHttpRequest.h"
 
+#include "base/Exception.h"
 #include "base/TextEncoding.h"
 #include "server/http/HttpText.h"
 #include "server/http/VContentFiles.h"
@@ -126,7 +127,8 @@ void VHttpRequest::ReadHead(VSocketHandle& connection, const NarrowString& reque
     m_contentKind = HTTP_CONTENT_NONE;
     m_keepAlive = 0;
 
-    ReadHeaders(connection, m_boundary);
+    // The caller has taken the line break off the request line.
+    ReadHeaders(connection, m_boundary, line.size() + 2);
 }
 
 void VHttpRequest::ReadBody(VSocketHandle& connection, VHttpBodyCallback callback,
@@ -136,15 +138,19 @@ void VHttpRequest::ReadBody(VSocketHandle& connection, VHttpBodyCallback callbac
     Drain(connection);
 }
 
-void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary) {
+void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary, size_t used) {
     // The line break may take two bytes beyond the line itself.
     const unsigned int maxLine = m_limits.maxHeaderLine + 2;
     unsigned int count = 0;
     bool lengthSeen = false;
     bool transferEncoding = false;
     for (;;) {
+        // No line is read past the head's limit by more than a byte: a head gathered to one
+        // byte beyond it is refused without waiting for more.
+        const size_t left = used < m_limits.maxHeadBytes ? m_limits.maxHeadBytes - used : 0;
         try {
-            connection.ReadLine(m_line, maxLine);
+            connection.ReadLine(m_line,
+                                static_cast<unsigned int>(std::min<size_t>(maxLine, left + 1)));
         } catch (const SocketException& failure) {
             if (failure.GetCode() == SOCKET_ERROR_LONG_LINE)
                 throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"A header line is too long");
@@ -157,6 +163,9 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
         std::string_view line(m_line);
         if (TrimView(line).size() + 2 > maxLine)
             throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"A header line is too long");
+        used += m_line.size();
+        if (used > m_limits.maxHeadBytes)
+            throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"The request head is too long");
 
         if (StartsWithNoCase(line, "User-Agent: "))
             m_userAgent = ValueAfter(line, 12);
@@ -234,6 +243,11 @@ void VHttpRequest::ReceiveBody(VSocketHandle& connection, VHttpBodyCallback call
     const int64_t start = m_clock();
     // Waits for the next bytes no longer than the body's time allows: the total deadline, and
     // before it the time that the bytes received so far have earned at the least rate.
+    // What came before the request was read, kept with the connection, comes first.
+    VBodyFile* spool = connection.GetSpool();
+    const uint64_t spooled = spool ? std::min(spool->GetSize(), length) : 0;
+    if (spool)
+        spool->Rewind();
     auto awaitMore = [&](uint64_t received) {
         const uint64_t earned =
             m_limits.rateGraceSeconds + received / std::max(1u, m_limits.bodyBytesPerSecond);
@@ -257,12 +271,19 @@ void VHttpRequest::ReceiveBody(VSocketHandle& connection, VHttpBodyCallback call
             const uint64_t missing = length - received;
             const unsigned int size = static_cast<unsigned int>(missing < chunk ? missing : chunk);
             m_body.Resize(size);
-            awaitMore(received);
-            int got = ReceiveSome(connection, m_body.GetData(), static_cast<int>(size));
+            int got = 0;
+            if (received < spooled) {
+                got = static_cast<int>(ReadSpool(*spool, m_body.GetData(),
+                                                 std::min<uint64_t>(size, spooled - received)));
+            } else {
+                awaitMore(received);
+                got = ReceiveSome(connection, m_body.GetData(), static_cast<int>(size));
+            }
             received += static_cast<unsigned int>(got);
             callback(m_body, static_cast<unsigned int>(got), m_contentKind, boundary,
                      received == length ? 1 : 0, callbackData);
         }
+        connection.DropSpool();
         return;
     }
     if (length > m_limits.maxBodyBytes || length > 0x7FFFFFFFu)
@@ -270,11 +291,41 @@ void VHttpRequest::ReceiveBody(VSocketHandle& connection, VHttpBodyCallback call
     const unsigned int size = static_cast<unsigned int>(length);
     m_body.Resize(size);
     unsigned int received = 0;
+    if (spooled > 0)
+        received = static_cast<unsigned int>(ReadSpool(*spool, m_body.GetData(), spooled));
+    connection.DropSpool();
     while (received < size) {
         awaitMore(received);
         received += static_cast<unsigned int>(
             ReceiveSome(connection, m_body.GetAt(received), static_cast<int>(size - received)));
     }
+}
+
+size_t VHttpRequest::ReadSpool(VBodyFile& spool, void* buffer, uint64_t count) {
+    // The file holds every byte it was given: fewer is a failure of the file.
+    size_t done = 0;
+    while (done < count) {
+        const size_t got = spool.Read(static_cast<unsigned char*>(buffer) + done,
+                                      static_cast<size_t>(count - done));
+        if (got == 0)
+            throw Vantrel::Exception(Vantrel::ERROR_SYSTEM);
+        done += got;
+    }
+    return done;
+}
+
+bool VHttpRequest::TakeSpooledBody(VSocketHandle& connection, VBodyFile& into) {
+    VBodyFile* spool = connection.GetSpool();
+    if (m_contentLength == 0 || !spool || spool->GetSize() != m_contentLength)
+        return false;
+    const uint64_t limit = m_contentKind == HTTP_CONTENT_MULTIPART ? m_limits.maxStreamedBodyBytes
+                                                                   : m_limits.maxBodyBytes;
+    if (m_contentLength > limit)
+        throw VHttpException(HTTP_ERROR_BODY_TOO_LARGE, u"The request body is too large");
+    into.Adopt(*spool);
+    connection.DropSpool();
+    Drain(connection);
+    return true;
 }
 
 void VHttpRequest::Drain(VSocketHandle& connection) {

@@ -4,9 +4,9 @@
 // lines, redirects, "404 Not found", static files) are operations of the same object.
 //
 // Outside input is bounded (VHttpLimits): a header line longer than the limit, more header
-// lines than the limit, a body larger than the limit or slower than its deadline raise
-// VHttpException, whose status text
-// the caller answers with (WriteBareStatus) before it drops the connection.
+// lines than the limit, a head longer than the limit, a body larger than the limit or slower than
+// its deadline raise VHttpException, whose status text the caller answers with (WriteBareStatus)
+// before it drops the connection.
 #pragma once
 
 #include "base/StringT.h"
@@ -45,6 +45,10 @@ struct VHttpLimits {
     unsigned int maxHeaderLine = 8 * 1024;
     // Header lines after the request line, the blank line not counted.
     unsigned int maxHeaders = 100;
+    // Bytes of the whole head, from the request line to the blank line that ends it: a head
+    // is gathered whole before a worker reads it, and one that grows past this is refused as
+    // soon as it has, never waited for.
+    unsigned int maxHeadBytes = 64 * 1024;
     // A body gathered whole in memory: any body but a multipart one.
     uint64_t maxBodyBytes = 16ull * 1024 * 1024;
     // A multipart body handed to the body callback in chunks (uploads).
@@ -110,8 +114,14 @@ public:
     // read: ReadHead reads the headers, ReadBody the body (when the head announced one) and
     // the line break some browsers send after it.
     void ReadHead(VSocketHandle& connection, const Vantrel::NarrowString& requestLine);
+    // A body that came before the request was read is kept with the connection (its spool,
+    // VBufferedSocket): ReadBody takes it from there first, then the rest from the connection.
     void ReadBody(VSocketHandle& connection, VHttpBodyCallback callback = nullptr,
                   void* callbackData = nullptr);
+    // In place of ReadBody, when the whole body is kept with the connection: its file becomes
+    // into's, unread, and the line break after the body is taken. False (nothing done) when
+    // the connection does not hold the whole body; VHttpException when it is too large.
+    bool TakeSpooledBody(VSocketHandle& connection, VBodyFile& into);
 
     // Responses. WriteStatus starts a header block that content headers complete: the status
     // line, Server, Date, Expires (end of today) when asked, Connection and the security headers
@@ -171,9 +181,12 @@ public:
     VBuffer& GetBody() { return m_body; }
 
 private:
-    void ReadHeaders(VSocketHandle& connection, Vantrel::NarrowString& boundary);
+    // used: the bytes of the head before the headers (the request line and its line break).
+    void ReadHeaders(VSocketHandle& connection, Vantrel::NarrowString& boundary, size_t used);
     void ReceiveBody(VSocketHandle& connection, VHttpBodyCallback callback, void* callbackData);
     static int ReceiveSome(VSocketHandle& connection, void* buffer, int size);
+    // Exactly count bytes from where reading the spool stands; ERROR_SYSTEM when it has fewer.
+    static size_t ReadSpool(VBodyFile& spool, void* buffer, uint64_t count);
     void Drain(VSocketHandle& connection);
     // The file a decoded static path names; empty when it names none.
     Vantrel::String StaticFileName(const Vantrel::NarrowString& path) const;

@@ -332,6 +332,27 @@ void VBufferedSocket::ShrinkInput() {
     m_inputEnd = left;
 }
 
+VBodyFile& VBufferedSocket::MakeSpool() {
+    if (!m_spool) {
+        auto spool = std::make_unique<VBodyFile>();
+        spool->Open();
+        m_spool = std::move(spool);
+    }
+    return *m_spool;
+}
+
+unsigned int VBufferedSocket::SpoolInput(unsigned int skip, uint64_t most) {
+    const unsigned int waiting = m_inputEnd - m_inputStart;
+    if (!m_spool || skip >= waiting || most == 0)
+        return 0;
+    const unsigned int count = static_cast<unsigned int>(std::min<uint64_t>(waiting - skip, most));
+    unsigned char* from = m_input.get() + m_inputStart + skip;
+    m_spool->Write(from, count);
+    std::memmove(from, from + count, waiting - skip - count);
+    m_inputEnd -= count;
+    return count;
+}
+
 bool VBufferedSocket::WaitForMoreInput(int milliseconds) {
     return m_peerClosed || VSocket::WaitReadable(0, milliseconds);
 }

@@ -7,6 +7,7 @@
 #include "base/StringT.h"
 #include "base/VBuffer.h"
 #include "platform/Sockets.h"
+#include "server/http/VBodyFile.h"
 
 #include <memory>
 #include <string>
@@ -156,6 +157,16 @@ public:
     // Gives back the room that gathering a request made in the read-ahead, once what is left
     // to read fits the usual room.
     void ShrinkInput();
+    // The body of the request being gathered, kept on disk while it comes when it is too large
+    // to be held in memory: its bytes are the ones that follow the head read ahead, and come
+    // before any others read ahead. Null when there is none; it goes with the connection.
+    VBodyFile* GetSpool() const { return m_spool.get(); }
+    // The spool, made empty when there is none (ERROR_SYSTEM when no file can be made).
+    VBodyFile& MakeSpool();
+    void DropSpool() { m_spool.reset(); }
+    // Moves up to most of the bytes read ahead that follow the first skip ones to the end of the
+    // spool, which must exist; the bytes after them stay read ahead. The count moved.
+    unsigned int SpoolInput(unsigned int skip, uint64_t most);
 
 private:
     // Copies up to size waiting bytes; consume takes them.
@@ -174,4 +185,5 @@ private:
     bool m_peerClosed = false; // a read-ahead found the end of the stream
     uint64_t m_watchKey = 0;
     int64_t m_bodyStart = 0;
+    std::unique_ptr<VBodyFile> m_spool;
 };
