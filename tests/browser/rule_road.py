@@ -20,16 +20,6 @@ from company_pages import ADMIN_PASSWORD, type_over, value  # noqa: E402
 from foreign_site_road import on_each_product  # noqa: E402
 
 
-def add_notification_template(company):
-    # No page yet: the template pages edit the stored notification templates only, none makes
-    # one, and a new company holds none.
-    company.execute("INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, Disabled, ReplyTo, "
-                    "NotificationOffset, AttachOfflineTS, ReadOnly) VALUES (5, 'Reminder', 0, "
-                    "'office@example.com', 2, 0, 0)")
-    company.execute("INSERT INTO EmailNotifyTmpltContent (TemplateId, LanguageId, Subject, Body) "
-                    "VALUES (5, 1, 'Your timesheet', 'Please submit.')")
-
-
 def go(road, company, product):
     driver = road.driver
 
@@ -94,18 +84,17 @@ def go(road, company, product):
                               "Name = 'value' AND SettingValue LIKE '10%'") == 1,
                "the condition is stored")
 
-    # A notification template edited and previewed.
-    add_notification_template(company)
+    # A notification template of a new company edited and previewed.
     driver.get(road.base + "/zq.exe?nextpage=admin/notificationtemplates")
     road.heading("E-mail notification templates")
     road.audit("the notification templates")
-    road.click(driver.find_element(By.LINK_TEXT, "Reminder"))
+    road.click(driver.find_element(By.LINK_TEXT, "TimesheetWaitingBatch"))
     road.heading("E-mail notification template")
     road.audit("the notification template")
     road.fill("ntbody1", "Please submit <today>.")
     road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("E-mail notification templates")
-    road.click(driver.find_element(By.LINK_TEXT, "Reminder"))
+    road.click(driver.find_element(By.LINK_TEXT, "TimesheetWaitingBatch"))
     road.heading("E-mail notification template")
     preview = driver.find_element(By.CSS_SELECTOR, ".mailbody").text
     road.check(preview == "Please submit <today>.", "the preview shows the text: %s" % preview)

@@ -46,7 +46,10 @@ protected:
     std::vector<Stored> Assignments(uint32_t task) { return Rows(u"TaskUserAssignments", task); }
     std::vector<Stored> Pending(uint32_t task) { return Rows(u"TaskUserAssignmentsChanges", task); }
 
+    // A new company has the template: it is made again with the test's settings.
+    void RemoveNotification() { Sql(u"DELETE FROM EmailNotifyTmplt WHERE Id = 20"); }
     void EnableNotification(bool disabled = false) {
+        RemoveNotification();
         Sql(u"INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, Disabled, ReplyTo, "
             u"NotificationOffset, AttachOfflineTS, ReadOnly) VALUES (20, 'Task assignments', " +
             Decimal(disabled ? 1 : 0) + u", 'pm@example.com', 0, 0, 0)");
@@ -256,6 +259,7 @@ TEST_P(DbVBLTaskAssignments, ChangesAreLoggedUntilUndone) {
 }
 
 TEST_P(DbVBLTaskAssignments, NothingIsLoggedWhileTheNotificationIsOff) {
+    RemoveNotification();
     for (bool present : {false, true}) {
         if (present)
             EnableNotification(true);

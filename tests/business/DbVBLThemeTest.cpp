@@ -85,6 +85,9 @@ TEST_P(DbVBLTheme, AFailedThemeSaveWritesNoSettings) {
 }
 
 TEST_P(DbVBLTheme, NotificationTemplatesAndTheirContents) {
+    // The test makes its own templates in place of a new company's.
+    Sql(u"DELETE FROM EmailNotifyTmpltContent");
+    Sql(u"DELETE FROM EmailNotifyTmplt");
     const VSQLDatum id = InsertTemplate(3);
     InsertTemplate(4);
     VBLEmailNotificationTemplate notification(db, id);

@@ -165,6 +165,21 @@ TEST_P(DbVBLUserEntitlements, NotificationSettings) {
     EXPECT_FALSE(VBLUser(udb, id).GetUserSettings().Contains(1));
 }
 
+TEST_P(DbVBLUserEntitlements, TaskAssignmentChangesAreSwitchedUnderBothKeys) {
+    const VSQLDatum id = SavedUser(u"Smith").GetId();
+    Sql(u"DELETE FROM UserSettings");
+    // The key of the notification switches page is read as well as the user records' own.
+    AddSetting(id, u"Notify.TaskAssignmentsChanged.Disabled", u"1");
+    VBLUser user(udb, id);
+    VBLNotificationTypeSet enabled = user.GetUserSettings();
+    EXPECT_FALSE(enabled.Contains(20));
+    user.SetUserSettings(enabled);
+    user.Save();
+    EXPECT_EQ((std::vector<std::u16string>{u"Notify.TaskAssignmentModified.Disabled=1",
+                                           u"Notify.TaskAssignmentsChanged.Disabled=1"}),
+              Settings(id));
+}
+
 TEST_P(DbVBLUserEntitlements, PermissionsThroughRoles) {
     for (const auto& [action, name] : {std::pair{10, u"EditUsers"}, std::pair{20, u"ViewReports"},
                                        std::pair{30, u"ApproveTimesheets"}})

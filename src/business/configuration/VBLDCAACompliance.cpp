@@ -22,8 +22,8 @@ void Apply(ISQLDatabase& database) {
         templates.Update();
     }
     for (const char16_t* name :
-         {u"Notify.TaskAssignmentsChanged.Disabled", u"Notify.TimesheetDailyReminder.Disabled",
-          u"Notify.TimesheetModified.Disabled"})
+         {u"Notify.TaskAssignmentsChanged.Disabled", u"Notify.TaskAssignmentModified.Disabled",
+          u"Notify.TimesheetDailyReminder.Disabled", u"Notify.TimesheetModified.Disabled"})
         database.DeleteWhere(u"UserSettings",
                              WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(name)));
     // No role may allow blank resubmission or rejection comments.

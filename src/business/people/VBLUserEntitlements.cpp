@@ -45,12 +45,20 @@ const std::pair<int, const char16_t*> settingNames[] = {
 
 constexpr int systemErrorCode = 99;
 
+// The task assignment changes are switched under two keys: the one above, which the user
+// records write, and the one of the notification switches. Either one switches them off, and
+// both are written.
+constexpr int taskAssignmentCode = 20;
+constexpr const char16_t* taskAssignmentSwitchName = u"Notify.TaskAssignmentsChanged.Disabled";
+
 // The code of a setting name (compared ignoring case, as the database does), or 0.
 int NotificationCode(const Vantrel::String& name) {
     const Vantrel::String upper = name.ToUpper();
     for (const auto& [code, setting] : settingNames)
         if (upper.Compare(Vantrel::String(setting).ToUpper()) == 0)
             return code;
+    if (upper.Compare(Vantrel::String(taskAssignmentSwitchName).ToUpper()) == 0)
+        return taskAssignmentCode;
     return 0;
 }
 
@@ -248,11 +256,16 @@ void VBLUserNotificationPart::Write(VBLUser& user) {
         u"UserSettings",
         WhereAnd(OfUser(user), WhereLike(u"Name", VSQLChar::VSQLCharFromValue(u"Notify.%"))));
     VSQLRowSet rows(database, u"UserSettings");
-    for (unsigned int i = 0; i < disabled.GetCount(); ++i) {
+    auto add = [&](const char16_t* name) {
         Row& row = *rows.AddRow();
         row.GetField(u"UserId").Assign(user.GetId());
-        row.GetField(u"Name").SetValue(NotificationSettingName(disabled.GetKeyAt(i)));
+        row.GetField(u"Name").SetValue(name);
         row.GetField(u"SettingValue").SetValue(u"1");
+    };
+    for (unsigned int i = 0; i < disabled.GetCount(); ++i) {
+        add(NotificationSettingName(disabled.GetKeyAt(i)));
+        if (disabled.GetKeyAt(i) == taskAssignmentCode)
+            add(taskAssignmentSwitchName);
     }
     if (rows.GetRowCount() > 0)
         rows.Insert();

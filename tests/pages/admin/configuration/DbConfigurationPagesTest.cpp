@@ -244,10 +244,7 @@ TEST_P(ConfigurationPagesTest, TheComplianceSwitchAppliesOnceAndAgainChangesNoth
     for (const char16_t* row : {u"1, 251", u"1, 252", u"1, 1040", u"2, 251"})
         database->Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (" +
                        std::u16string(row) + u")");
-    for (const char16_t* id : {u"17", u"20", u"21"})
-        database->Exec(u"INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, Disabled, ReplyTo, "
-                       u"NotificationOffset, AttachOfflineTS, ReadOnly) VALUES (" +
-                       std::u16string(id) + u", 'n', 1, '', 0, 0, 0)");
+    database->Exec(u"UPDATE EmailNotifyTmplt SET Disabled = 1 WHERE Id IN (17, 20, 21)");
     InsertUser(*database, u"3, 'Eve', 'Employee'");
     database->Exec(u"INSERT INTO UserSettings (UserId, Name, SettingValue) VALUES "
                    u"(3, 'Notify.TimesheetDailyReminder.Disabled', '1')");

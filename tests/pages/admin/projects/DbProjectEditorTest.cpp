@@ -68,6 +68,7 @@ protected:
         return stored.GetRootTask().GetId().Value();
     }
     void EnableAssignmentNotification() {
+        database->Exec(u"DELETE FROM EmailNotifyTmplt WHERE Id = 20");
         database->Exec(u"INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, Disabled, ReplyTo, "
                        u"NotificationOffset, AttachOfflineTS, ReadOnly) VALUES (20, 'Task "
                        u"assignments', 0, 'pm@example.com', 0, 0, 0)");

@@ -189,6 +189,7 @@ TEST_P(E2eProjectEditor, ProjectsAreCreatedRefusedAndCopiedFromTheirForms) {
 TEST_P(E2eProjectEditor, AnOverlappingRateIsRefusedAndTeamChangesReachTheTasks) {
     SignInAsAdministrator();
     // The notification of changed task assignments is on, so changes are logged.
+    Db().Exec(u"DELETE FROM EmailNotifyTmplt WHERE Id = 20");
     Db().Exec(u"INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, Disabled, ReplyTo, "
               u"NotificationOffset, AttachOfflineTS, ReadOnly) VALUES (20, 'Task assignments', 0, "
               u"'pm@example.com', 0, 0, 0)");

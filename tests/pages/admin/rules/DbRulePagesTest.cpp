@@ -585,6 +585,9 @@ TEST_P(RulePagesTest, ValidationRulesAreSavedWithTheirPostedConditions) {
 TEST_P(RulePagesTest, NotificationTemplatesAndTheirLanguageVersionsAreEdited) {
     if (IsSkipped())
         return;
+    // A new company's template 5 is made again with the test's settings.
+    database->Exec(u"DELETE FROM EmailNotifyTmpltContent WHERE TemplateId = 5");
+    database->Exec(u"DELETE FROM EmailNotifyTmplt WHERE Id = 5");
     database->Exec(u"INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, Disabled, ReplyTo, "
                    u"NotificationOffset, AttachOfflineTS, ReadOnly) VALUES (5, 'Reminder', 0, "
                    u"'old@example.com', 2, 0, 0)");
@@ -656,7 +659,7 @@ TEST_P(RulePagesTest, NotificationTemplatesAndTheirLanguageVersionsAreEdited) {
     // Nothing of a refused template was saved.
     EXPECT_EQ(Count(u"FROM EmailNotifyTmplt WHERE Disabled = 1 AND NotificationOffset = -3"), 1);
     EXPECT_EQ(Count(u"FROM EmailNotifyTmpltContent WHERE Body = 'Lost'"), 0);
-    EXPECT_EQ(Count(u"FROM EmailNotifyTmpltContent"), 2);
+    EXPECT_EQ(Count(u"FROM EmailNotifyTmpltContent WHERE TemplateId = 5"), 2);
 }
 
 INSTANTIATE_PRODUCTS(RulePagesTest);

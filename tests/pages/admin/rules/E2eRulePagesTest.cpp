@@ -186,6 +186,9 @@ TEST_P(E2eRulePages, ARefusedDeleteListsTwentyFiveUsersAndTheNumberLeftOut) {
 TEST_P(E2eRulePages, ANotificationTemplateIsEditedAndPreviewed) {
     SignInAsAdministrator();
     AdminConnection db = Db();
+    // A new company's template 5 is made again with the test's settings.
+    db.Exec(u"DELETE FROM EmailNotifyTmpltContent WHERE TemplateId = 5");
+    db.Exec(u"DELETE FROM EmailNotifyTmplt WHERE Id = 5");
     db.Exec(u"INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, Disabled, ReplyTo, "
             u"NotificationOffset, AttachOfflineTS, ReadOnly) VALUES (5, 'Reminder', 0, "
             u"'office@example.com', 2, 0, 0)");
