@@ -541,6 +541,10 @@ int VSQLDialect::GetInsertRowsLimit() const {
     return 1;
 }
 
+String VSQLDialect::KeyOrderUpdateWhere(const String&, const String&, const String&) const {
+    return String();
+}
+
 // --- Product settings ---
 
 VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
@@ -561,6 +565,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.limitClause = true;
         // Below the library's limit of 500 terms of a compound statement.
         s.insertRows = 100;
+        s.keyOrderUpdate = 1;
         break;
     case DBMS_POSTGRESQL:
         // Text compares with case; UPPER() on both sides makes it ignore case. The empty text
@@ -571,6 +576,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.keyCatchUp = true;
         s.limitClause = true;
         s.insertRows = 100;
+        s.keyOrderUpdate = 2;
         break;
     default:
         break;
@@ -617,4 +623,19 @@ String VSQLProductDialect::LimitText(int64_t rows) const {
     if (!m_settings.limitClause || rows < 0)
         return String();
     return u" LIMIT " + String(rows, 10);
+}
+
+String VSQLProductDialect::KeyOrderUpdateWhere(const String& table, const String& key,
+                                               const String& keys) const {
+    switch (m_settings.keyOrderUpdate) {
+    case 1:
+        return Vantrel::FormatString(u"%s IN (%s)", key, keys);
+    case 2:
+        // The sub-select sorts before it locks, so the rows are locked in key order.
+        return Vantrel::FormatString(u"%s IN (SELECT %s FROM %s WHERE %s IN (%s) ORDER BY %s FOR "
+                                     u"UPDATE)",
+                                     key, key, table, key, keys, key);
+    default:
+        return String();
+    }
 }

@@ -684,3 +684,121 @@ void VSQLDatabaseProxy::DeleteWhere(const VSQLTable& table, const VSQLQuery& con
     m_statement->CloseResults();
     transaction.Commit();
 }
+
+int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
+    if (rows.GetTableKind() != SQL_KIND_TABLE)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                u"VSQLDatabaseProxy::AddToEach: only a table can be added to");
+    if (!OwnsRowSet(rows))
+        throw VSQLHardException(SQL_ERROR_OTHER_ROWSET,
+                                u"VSQLDatabaseProxy::AddToEach: Alien rowset");
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    int key = -1;
+    std::vector<int> columns;
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
+        if (definition.IsPrimary(f)) {
+            if (key >= 0 || type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT)
+                throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                        u"VSQLDatabaseProxy::AddToEach: the key must be one "
+                                        u"column that is not a text");
+            key = f;
+        } else if (type == TYPE_NUMERIC || type == TYPE_MONEY || type == TYPE_INT ||
+                   type == TYPE_REAL) {
+            columns.push_back(f);
+        } else {
+            throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                    u"VSQLDatabaseProxy::AddToEach: not a numeric column");
+        }
+    }
+    if (key < 0)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                u"VSQLDatabaseProxy::AddToEach: the rows have no key");
+    // The rows in key order, a row without a key or without any value left out.
+    std::vector<const Row*> ordered;
+    for (int r = 0; r < rows.GetRowCount(); ++r) {
+        const Row& row = rows.GetRow(r);
+        if (row.GetFieldAt(key).IsNull())
+            continue;
+        if (std::any_of(columns.begin(), columns.end(),
+                        [&](int f) { return !row.GetFieldAt(f).IsNull(); }))
+            ordered.push_back(&row);
+    }
+    if (ordered.empty())
+        return 0;
+    std::sort(ordered.begin(), ordered.end(), [key](const Row* a, const Row* b) {
+        return a->GetFieldAt(key).Value() < b->GetFieldAt(key).Value();
+    });
+
+    VSQLTransaction transaction(this);
+    VDataSource& source = Source();
+    const VSQLDialect& dialect = source.GetDialect();
+    const String& table = rows.GetTable()->GetDatabaseName();
+    const String keyColumn = definition.ColumnName(key);
+    // "column=COALESCE(column,0)+(amount)" for one row; per column, a CASE over the keys for
+    // several, which leaves the column of a row without a value as it is. The amounts are the
+    // datums' own literals, never text from outside.
+    auto assignmentsOf = [&](const std::vector<const Row*>& some) {
+        String assignments;
+        assignments.SetGrowBy(256);
+        for (int f : columns) {
+            const String column = definition.ColumnName(f);
+            String cases;
+            cases.SetGrowBy(256);
+            for (const Row* row : some) {
+                const VSQLDatum& amount = row->GetFieldAt(f);
+                if (amount.IsNull())
+                    continue;
+                const String addition = Vantrel::FormatString(u"COALESCE(%s,0)+(%s)", column,
+                                                              dialect.LiteralText(amount));
+                if (some.size() == 1) {
+                    cases = addition;
+                    break;
+                }
+                cases += Vantrel::FormatString(u" WHEN %s THEN %s",
+                                               dialect.LiteralText(row->GetFieldAt(key)), addition);
+            }
+            if (cases.IsEmpty())
+                continue;
+            if (!assignments.IsEmpty())
+                assignments += u',';
+            assignments += column;
+            assignments += u'=';
+            if (some.size() == 1)
+                assignments += cases;
+            else
+                assignments +=
+                    Vantrel::FormatString(u"CASE %s%s ELSE %s END", keyColumn, cases, column);
+        }
+        return assignments;
+    };
+    auto run = [&](const String& assignments, const String& where) {
+        String text;
+        source.FormatUpdate(text, table, assignments, where);
+        m_statement->Execute(text);
+        const int changed = m_statement->GetRowCount();
+        m_statement->CloseResults();
+        return changed;
+    };
+
+    int changed = 0;
+    String keys;
+    keys.SetGrowBy(256);
+    for (const Row* row : ordered) {
+        if (!keys.IsEmpty())
+            keys += u',';
+        keys += dialect.LiteralText(row->GetFieldAt(key));
+    }
+    const String where =
+        ordered.size() > 1 ? dialect.KeyOrderUpdateWhere(table, keyColumn, keys) : String();
+    if (!where.IsEmpty()) {
+        changed = run(assignmentsOf(ordered), where);
+    } else {
+        for (const Row* row : ordered)
+            changed += run(assignmentsOf({row}),
+                           Vantrel::FormatString(u"%s=%s", keyColumn,
+                                                 dialect.LiteralText(row->GetFieldAt(key))));
+    }
+    transaction.Commit();
+    return changed;
+}
