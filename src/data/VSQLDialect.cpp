@@ -565,7 +565,6 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.limitClause = true;
         // Below the library's limit of 500 terms of a compound statement.
         s.insertRows = 100;
-        s.keyOrderUpdate = 1;
         break;
     case DBMS_POSTGRESQL:
         // Text compares with case; UPPER() on both sides makes it ignore case. The empty text
@@ -576,7 +575,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.keyCatchUp = true;
         s.limitClause = true;
         s.insertRows = 100;
-        s.keyOrderUpdate = 2;
+        s.keyOrderUpdate = true;
         break;
     default:
         break;
@@ -627,15 +626,10 @@ String VSQLProductDialect::LimitText(int64_t rows) const {
 
 String VSQLProductDialect::KeyOrderUpdateWhere(const String& table, const String& key,
                                                const String& keys) const {
-    switch (m_settings.keyOrderUpdate) {
-    case 1:
-        return Vantrel::FormatString(u"%s IN (%s)", key, keys);
-    case 2:
-        // The sub-select sorts before it locks, so the rows are locked in key order.
-        return Vantrel::FormatString(u"%s IN (SELECT %s FROM %s WHERE %s IN (%s) ORDER BY %s FOR "
-                                     u"UPDATE)",
-                                     key, key, table, key, keys, key);
-    default:
+    if (!m_settings.keyOrderUpdate)
         return String();
-    }
+    // The sub-select sorts before it locks, so the rows are locked in key order.
+    return Vantrel::FormatString(
+        u"%s IN (SELECT %s FROM %s WHERE %s IN (%s) ORDER BY %s FOR UPDATE)", key, key, table, key,
+        keys, key);
 }

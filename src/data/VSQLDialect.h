@@ -134,9 +134,9 @@ public:
     // The WHERE text of an update of the rows with the keys listed (their literals, comma
     // separated) that takes the rows' locks in key order, so that two such updates of
     // overlapping rows cannot deadlock; empty where the product has no such form, and its
-    // rows are updated one statement each, in key order. SQLite: "key IN (keys)", the writer
-    // holding the whole database; PostgreSQL: the rows chosen by a sub-select that locks them
-    // in key order ("... ORDER BY key FOR UPDATE").
+    // rows are updated one statement each, in key order. PostgreSQL: the rows chosen by a
+    // sub-select that locks them in key order ("... ORDER BY key FOR UPDATE"). SQLite, whose
+    // writer holds the whole database, runs its prepared one-row statements faster.
     virtual Vantrel::String KeyOrderUpdateWhere(const Vantrel::String& table,
                                                 const Vantrel::String& key,
                                                 const Vantrel::String& keys) const;
@@ -166,7 +166,7 @@ struct VSQLDialectSettings {
     Vantrel::String lastKeyStatement; // for KEY_READBACK_STATEMENT
     bool limitClause = false;         // a SELECT can end with " LIMIT n" (SQLite, PostgreSQL)
     int insertRows = 1;               // value groups one INSERT may hold (SQLite, PostgreSQL)
-    int keyOrderUpdate = 0;           // KeyOrderUpdateWhere: 0 none, 1 plain, 2 locking select
+    bool keyOrderUpdate = false;      // KeyOrderUpdateWhere: a locking sub-select (PostgreSQL)
 
     // The settings of a product reached through ODBC: "N" for SQL Server and the desktop
     // engine, "#" around Access dates, nothing else for the original products (Oracle through

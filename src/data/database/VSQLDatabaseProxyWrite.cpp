@@ -10,6 +10,7 @@
 #include "data/RowSet.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLException.h"
+#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
@@ -735,52 +736,6 @@ int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
     const VSQLDialect& dialect = source.GetDialect();
     const String& table = rows.GetTable()->GetDatabaseName();
     const String keyColumn = definition.ColumnName(key);
-    // "column=COALESCE(column,0)+(amount)" for one row; per column, a CASE over the keys for
-    // several, which leaves the column of a row without a value as it is. The amounts are the
-    // datums' own literals, never text from outside.
-    auto assignmentsOf = [&](const std::vector<const Row*>& some) {
-        String assignments;
-        assignments.SetGrowBy(256);
-        for (int f : columns) {
-            const String column = definition.ColumnName(f);
-            String cases;
-            cases.SetGrowBy(256);
-            for (const Row* row : some) {
-                const VSQLDatum& amount = row->GetFieldAt(f);
-                if (amount.IsNull())
-                    continue;
-                const String addition = Vantrel::FormatString(u"COALESCE(%s,0)+(%s)", column,
-                                                              dialect.LiteralText(amount));
-                if (some.size() == 1) {
-                    cases = addition;
-                    break;
-                }
-                cases += Vantrel::FormatString(u" WHEN %s THEN %s",
-                                               dialect.LiteralText(row->GetFieldAt(key)), addition);
-            }
-            if (cases.IsEmpty())
-                continue;
-            if (!assignments.IsEmpty())
-                assignments += u',';
-            assignments += column;
-            assignments += u'=';
-            if (some.size() == 1)
-                assignments += cases;
-            else
-                assignments +=
-                    Vantrel::FormatString(u"CASE %s%s ELSE %s END", keyColumn, cases, column);
-        }
-        return assignments;
-    };
-    auto run = [&](const String& assignments, const String& where) {
-        String text;
-        source.FormatUpdate(text, table, assignments, where);
-        m_statement->Execute(text);
-        const int changed = m_statement->GetRowCount();
-        m_statement->CloseResults();
-        return changed;
-    };
-
     int changed = 0;
     String keys;
     keys.SetGrowBy(256);
@@ -791,13 +746,50 @@ int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
     }
     const String where =
         ordered.size() > 1 ? dialect.KeyOrderUpdateWhere(table, keyColumn, keys) : String();
-    if (!where.IsEmpty()) {
-        changed = run(assignmentsOf(ordered), where);
+    if (where.IsEmpty()) {
+        // A statement a row, in key order, adding the columns the row has a value for.
+        for (const Row* row : ordered) {
+            VSQLFieldList fields;
+            fields.AddField(definition.FieldName(key));
+            for (int f : columns)
+                if (!row->GetFieldAt(f).IsNull())
+                    fields.AddField(definition.FieldName(f));
+            VSQLRowSet one(this, rows.GetTable(), fields);
+            Row& amounts = *one.AddRow();
+            for (int f : columns)
+                if (!row->GetFieldAt(f).IsNull())
+                    amounts.GetField(definition.FieldName(f).GetText()).Assign(row->GetFieldAt(f));
+            changed +=
+                AddToWhere(amounts, WhereEqual(definition.FieldName(key), row->GetFieldAt(key)));
+        }
     } else {
-        for (const Row* row : ordered)
-            changed += run(assignmentsOf({row}),
-                           Vantrel::FormatString(u"%s=%s", keyColumn,
-                                                 dialect.LiteralText(row->GetFieldAt(key))));
+        // Per column, a CASE over the keys, which leaves the column of a row without a value as
+        // it is. The amounts are the datums' own literals, never text from outside.
+        String assignments;
+        assignments.SetGrowBy(256);
+        for (int f : columns) {
+            const String column = definition.ColumnName(f);
+            String cases;
+            cases.SetGrowBy(256);
+            for (const Row* row : ordered) {
+                const VSQLDatum& amount = row->GetFieldAt(f);
+                if (!amount.IsNull())
+                    cases += Vantrel::FormatString(u" WHEN %s THEN COALESCE(%s,0)+(%s)",
+                                                   dialect.LiteralText(row->GetFieldAt(key)),
+                                                   column, dialect.LiteralText(amount));
+            }
+            if (cases.IsEmpty())
+                continue;
+            if (!assignments.IsEmpty())
+                assignments += u',';
+            assignments += Vantrel::FormatString(u"%s=CASE %s%s ELSE %s END", column, keyColumn,
+                                                 cases, column);
+        }
+        String text;
+        source.FormatUpdate(text, table, assignments, where);
+        m_statement->Execute(text);
+        changed = m_statement->GetRowCount();
+        m_statement->CloseResults();
     }
     transaction.Commit();
     return changed;
