@@ -85,6 +85,10 @@ public:
         ++statements;
         return m_inner->AddToWhere(row, condition);
     }
+    int AddToEach(RowSet& rows) override {
+        ++statements;
+        return m_inner->AddToEach(rows);
+    }
     bool Exists(const VSQLTable& table, const VSQLQuery& condition) override {
         ++statements;
         return m_inner->Exists(table, condition);

@@ -61,6 +61,13 @@ public:
     // (a null column counts as 0), so that concurrent additions all count; the rows changed.
     // Only numeric columns may take part. Databases without it: ERROR_NOTIMPLEMENTED.
     virtual int AddToWhere(Row& row, const VSQLQuery& condition);
+    // Adds each row's non-key values to those columns of the stored row with the row's key (a
+    // null value leaves its column alone, a null column counts as 0). The table's key is one
+    // non-text column. The rows are locked in key order: in one statement where the product
+    // can, else one statement a row, so that concurrent additions to overlapping rows neither
+    // lose one another nor deadlock. The rows changed. Only numeric columns may take part.
+    // Databases without it: ERROR_NOTIMPLEMENTED.
+    virtual int AddToEach(RowSet& rows);
     // Whether a row of the table matches.
     virtual bool Exists(const VSQLTable& table, const VSQLQuery& condition) = 0;
     virtual void Lock() = 0;
@@ -77,5 +84,9 @@ public:
 };
 
 inline int ISQLDatabase::AddToWhere(Row&, const VSQLQuery&) {
+    throw Vantrel::Exception(Vantrel::ERROR_NOTIMPLEMENTED);
+}
+
+inline int ISQLDatabase::AddToEach(RowSet&) {
     throw Vantrel::Exception(Vantrel::ERROR_NOTIMPLEMENTED);
 }

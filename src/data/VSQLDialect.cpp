@@ -541,6 +541,10 @@ int VSQLDialect::GetInsertRowsLimit() const {
     return 1;
 }
 
+String VSQLDialect::KeyOrderUpdateWhere(const String&, const String&, const String&) const {
+    return String();
+}
+
 // --- Product settings ---
 
 VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
@@ -571,6 +575,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.keyCatchUp = true;
         s.limitClause = true;
         s.insertRows = 100;
+        s.keyOrderUpdate = true;
         break;
     default:
         break;
@@ -617,4 +622,14 @@ String VSQLProductDialect::LimitText(int64_t rows) const {
     if (!m_settings.limitClause || rows < 0)
         return String();
     return u" LIMIT " + String(rows, 10);
+}
+
+String VSQLProductDialect::KeyOrderUpdateWhere(const String& table, const String& key,
+                                               const String& keys) const {
+    if (!m_settings.keyOrderUpdate)
+        return String();
+    // The sub-select sorts before it locks, so the rows are locked in key order.
+    return Vantrel::FormatString(
+        u"%s IN (SELECT %s FROM %s WHERE %s IN (%s) ORDER BY %s FOR UPDATE)", key, key, table, key,
+        keys, key);
 }

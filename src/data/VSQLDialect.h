@@ -131,6 +131,15 @@ public:
     // How many rows one INSERT may write with a list of value groups ("VALUES (..),(..)");
     // 1 where the product takes one group only.
     virtual int GetInsertRowsLimit() const;
+    // The WHERE text of an update of the rows with the keys listed (their literals, comma
+    // separated) that takes the rows' locks in key order, so that two such updates of
+    // overlapping rows cannot deadlock; empty where the product has no such form, and its
+    // rows are updated one statement each, in key order. PostgreSQL: the rows chosen by a
+    // sub-select that locks them in key order ("... ORDER BY key FOR UPDATE"). SQLite, whose
+    // writer holds the whole database, runs its prepared one-row statements faster.
+    virtual Vantrel::String KeyOrderUpdateWhere(const Vantrel::String& table,
+                                                const Vantrel::String& key,
+                                                const Vantrel::String& keys) const;
 
 protected:
     // Each ORDER BY term in turn: the sort order's fields, then the row definition's leading
@@ -157,6 +166,7 @@ struct VSQLDialectSettings {
     Vantrel::String lastKeyStatement; // for KEY_READBACK_STATEMENT
     bool limitClause = false;         // a SELECT can end with " LIMIT n" (SQLite, PostgreSQL)
     int insertRows = 1;               // value groups one INSERT may hold (SQLite, PostgreSQL)
+    bool keyOrderUpdate = false;      // KeyOrderUpdateWhere: a locking sub-select (PostgreSQL)
 
     // The settings of a product reached through ODBC: "N" for SQL Server and the desktop
     // engine, "#" around Access dates, nothing else for the original products (Oracle through
@@ -191,6 +201,8 @@ public:
                                    const VSQLDatum& key) const override;
     Vantrel::String LimitText(int64_t rows) const override;
     int GetInsertRowsLimit() const override { return m_settings.insertRows; }
+    Vantrel::String KeyOrderUpdateWhere(const Vantrel::String& table, const Vantrel::String& key,
+                                        const Vantrel::String& keys) const override;
 
 protected:
     Vantrel::String LastKeyStatement() const override { return m_settings.lastKeyStatement; }

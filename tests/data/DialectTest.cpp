@@ -432,3 +432,13 @@ TEST(DialectLimit, PerProduct) {
         EXPECT_EQ(U8(DialectOf(p).LimitText(-1)), "");
     }
 }
+
+// An update of many rows by key locks them in key order: PostgreSQL through a sub-select that
+// sorts before it locks; the other products update row by row.
+TEST(DialectKeyOrderUpdate, PerProduct) {
+    const String table(u"Task"), key(u"Id"), keys(u"7,12");
+    for (Product p : {SQLSERVER, ACCESS, ORACLE, SQLITE})
+        EXPECT_EQ(U8(DialectOf(p).KeyOrderUpdateWhere(table, key, keys)), "");
+    EXPECT_EQ(U8(DialectOf(POSTGRES).KeyOrderUpdateWhere(table, key, keys)),
+              "Id IN (SELECT Id FROM Task WHERE Id IN (7,12) ORDER BY Id FOR UPDATE)");
+}

@@ -133,22 +133,34 @@ void AddActualHoursOfTasks(ISQLDatabase* database, const std::map<uint32_t, doub
     for (const VSQLDatum& id : missing)
         VBLTask(database, id).AddActualHours(Numeric(hours.at(id.Value())));
 
+    // Every task and ancestor in one statement that locks their rows in Id order, last in
+    // the save: the rows are shared by everyone who books on the project and stay locked
+    // until the commit.
+    VSQLFieldList fields;
+    fields.AddField(u"Id");
+    fields.AddField(u"ActualHours");
+    fields.AddField(u"ActualHours_RU");
+    VSQLRowSet rows(database, u"Task", fields);
+    std::vector<VSQLDatum> owners;
     for (const auto& [id, change] : changes) {
         const bool own = !isZero(change.own);
         if (!own && isZero(change.rolledUp))
             continue;
-        VSQLFieldList fields;
-        if (own)
-            fields.AddField(u"ActualHours");
-        fields.AddField(u"ActualHours_RU");
-        VSQLRowSet rows(database, u"Task", fields);
         Row& values = *rows.AddRow();
-        if (own)
+        values.GetField(u"Id").SetValue(id);
+        if (own) {
             values.GetField(u"ActualHours").SetValue(sql_numeric(change.own));
+            owners.push_back(VSQLReference::VSQLReferenceFromValue(id));
+        }
         values.GetField(u"ActualHours_RU").SetValue(sql_numeric(change.rolledUp));
-        const int changed = database->AddToWhere(
-            values, WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(id)));
-        if (changed == 0 && own)
+    }
+    if (database->AddToEach(rows) < rows.GetRowCount() && !owners.empty()) {
+        // A row that is gone since it was read: refused when it is one of the tasks booked on.
+        VSQLFieldList found;
+        found.AddField(u"Id");
+        VSQLRowSet stored(database, u"Task", found);
+        stored.Select(WhereIdIn(u"Id", owners));
+        if (stored.GetRowCount() < static_cast<int>(owners.size()))
             ThrowBLSoft(602, u"VBLTask", u"AddActualHours", u"Task does not exist.");
     }
     action.Commit();

@@ -72,6 +72,7 @@ public:
     int Count(RowSet& rows, const VSQLQuery* condition) override;
     int UpdateWhere(Row& row, const VSQLQuery& condition) override;
     int AddToWhere(Row& row, const VSQLQuery& condition) override;
+    int AddToEach(RowSet& rows) override;
     bool Exists(const VSQLTable& table, const VSQLQuery& condition) override;
     void Lock() override;
     void Unlock() override;

@@ -10,6 +10,7 @@
 #include "data/RowSet.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLException.h"
+#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
@@ -683,4 +684,113 @@ void VSQLDatabaseProxy::DeleteWhere(const VSQLTable& table, const VSQLQuery& con
     ExecuteMapped(text);
     m_statement->CloseResults();
     transaction.Commit();
+}
+
+int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
+    if (rows.GetTableKind() != SQL_KIND_TABLE)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                u"VSQLDatabaseProxy::AddToEach: only a table can be added to");
+    if (!OwnsRowSet(rows))
+        throw VSQLHardException(SQL_ERROR_OTHER_ROWSET,
+                                u"VSQLDatabaseProxy::AddToEach: Alien rowset");
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    int key = -1;
+    std::vector<int> columns;
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
+        if (definition.IsPrimary(f)) {
+            if (key >= 0 || type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT)
+                throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                        u"VSQLDatabaseProxy::AddToEach: the key must be one "
+                                        u"column that is not a text");
+            key = f;
+        } else if (type == TYPE_NUMERIC || type == TYPE_MONEY || type == TYPE_INT ||
+                   type == TYPE_REAL) {
+            columns.push_back(f);
+        } else {
+            throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                    u"VSQLDatabaseProxy::AddToEach: not a numeric column");
+        }
+    }
+    if (key < 0)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                u"VSQLDatabaseProxy::AddToEach: the rows have no key");
+    // The rows in key order, a row without a key or without any value left out.
+    std::vector<const Row*> ordered;
+    for (int r = 0; r < rows.GetRowCount(); ++r) {
+        const Row& row = rows.GetRow(r);
+        if (row.GetFieldAt(key).IsNull())
+            continue;
+        if (std::any_of(columns.begin(), columns.end(),
+                        [&](int f) { return !row.GetFieldAt(f).IsNull(); }))
+            ordered.push_back(&row);
+    }
+    if (ordered.empty())
+        return 0;
+    std::sort(ordered.begin(), ordered.end(), [key](const Row* a, const Row* b) {
+        return a->GetFieldAt(key).Value() < b->GetFieldAt(key).Value();
+    });
+
+    VSQLTransaction transaction(this);
+    VDataSource& source = Source();
+    const VSQLDialect& dialect = source.GetDialect();
+    const String& table = rows.GetTable()->GetDatabaseName();
+    const String keyColumn = definition.ColumnName(key);
+    int changed = 0;
+    String keys;
+    keys.SetGrowBy(256);
+    for (const Row* row : ordered) {
+        if (!keys.IsEmpty())
+            keys += u',';
+        keys += dialect.LiteralText(row->GetFieldAt(key));
+    }
+    const String where =
+        ordered.size() > 1 ? dialect.KeyOrderUpdateWhere(table, keyColumn, keys) : String();
+    if (where.IsEmpty()) {
+        // A statement a row, in key order, adding the columns the row has a value for.
+        for (const Row* row : ordered) {
+            VSQLFieldList fields;
+            fields.AddField(definition.FieldName(key));
+            for (int f : columns)
+                if (!row->GetFieldAt(f).IsNull())
+                    fields.AddField(definition.FieldName(f));
+            VSQLRowSet one(this, rows.GetTable(), fields);
+            Row& amounts = *one.AddRow();
+            for (int f : columns)
+                if (!row->GetFieldAt(f).IsNull())
+                    amounts.GetField(definition.FieldName(f).GetText()).Assign(row->GetFieldAt(f));
+            changed +=
+                AddToWhere(amounts, WhereEqual(definition.FieldName(key), row->GetFieldAt(key)));
+        }
+    } else {
+        // Per column, a CASE over the keys, which leaves the column of a row without a value as
+        // it is. The amounts are the datums' own literals, never text from outside.
+        String assignments;
+        assignments.SetGrowBy(256);
+        for (int f : columns) {
+            const String column = definition.ColumnName(f);
+            String cases;
+            cases.SetGrowBy(256);
+            for (const Row* row : ordered) {
+                const VSQLDatum& amount = row->GetFieldAt(f);
+                if (!amount.IsNull())
+                    cases += Vantrel::FormatString(u" WHEN %s THEN COALESCE(%s,0)+(%s)",
+                                                   dialect.LiteralText(row->GetFieldAt(key)),
+                                                   column, dialect.LiteralText(amount));
+            }
+            if (cases.IsEmpty())
+                continue;
+            if (!assignments.IsEmpty())
+                assignments += u',';
+            assignments += Vantrel::FormatString(u"%s=CASE %s%s ELSE %s END", column, keyColumn,
+                                                 cases, column);
+        }
+        String text;
+        source.FormatUpdate(text, table, assignments, where);
+        m_statement->Execute(text);
+        changed = m_statement->GetRowCount();
+        m_statement->CloseResults();
+    }
+    transaction.Commit();
+    return changed;
 }

@@ -147,8 +147,14 @@ private:
     void CollectDiagnostics(ODBC::SQLSMALLINT type, ODBC::SQLHANDLE handle,
                             VODBCStatementHandle& into);
 
-    // Statement execution on an entry, with the statement log and the deadlock replay.
-    void Execute(VODBCEnvironment& entry, const Vantrel::String& text);
+    // Statement execution on an entry, with the statement log and the deadlock replay. A text
+    // run with bound values gives `logged`, the form with the values written in, which the log
+    // keeps for a replay.
+    void Execute(VODBCEnvironment& entry, const Vantrel::String& text,
+                 const Vantrel::String* logged = nullptr);
+    // After a deadlock: the transaction rolled back and its log run again; a failure there is
+    // thrown with the statement that met the deadlock.
+    void ReplayAfterDeadlock(VODBCEnvironment& entry, const Vantrel::String& statement);
     // Runs the text; a SQLite connection runs the UTF-8 form when it is given.
     void ExecuteOnce(VODBCEnvironment& entry, const Vantrel::String& text, bool replaying,
                      const std::string_view* utf8 = nullptr);

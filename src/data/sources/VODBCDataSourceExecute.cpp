@@ -57,28 +57,32 @@ void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, b
     }
 }
 
-void VODBCDataSource::Execute(VODBCEnvironment& entry, const String& text) {
+void VODBCDataSource::Execute(VODBCEnvironment& entry, const String& text, const String* logged) {
     // SQLite's statements are logged in the narrow form the driver is handed, which then runs
     // from the log without a conversion of its own.
     std::string_view utf8;
-    const bool narrow = entry.connection.dbms == DBMS_SQLITE;
+    const bool narrow = entry.connection.dbms == DBMS_SQLITE && !logged;
     if (narrow)
         utf8 = entry.LogStatementUtf8(text);
     else
-        entry.LogStatement(text);
+        entry.LogStatement(logged ? *logged : text);
     try {
         ExecuteOnce(entry, text, false, narrow ? &utf8 : nullptr);
     } catch (const VDSException& failure) {
         if (failure.GetCode() != DS_DEADLOCK)
             throw;
-        try {
-            Replay(entry, false);
-        } catch (const VDSException& replayFailure) {
-            ThrowWithStatement(replayFailure, text);
-        }
+        ReplayAfterDeadlock(entry, logged ? *logged : text);
     }
     // Counted when asked for: most callers know what their statement answers.
     entry.connection.statement->columnCount = -1;
+}
+
+void VODBCDataSource::ReplayAfterDeadlock(VODBCEnvironment& entry, const String& statement) {
+    try {
+        Replay(entry, false);
+    } catch (const VDSException& replayFailure) {
+        ThrowWithStatement(replayFailure, statement);
+    }
 }
 
 void VODBCDataSource::MakeCurrent(VODBCEnvironment& entry, SQLHSTMT handle) {
@@ -155,11 +159,7 @@ void VODBCDataSource::ExecutePrepared(VODBCEnvironment& entry, SQLHSTMT prepared
         if (failure.GetCode() != DS_DEADLOCK)
             throw;
         // The log runs again from its texts, this one with its values written in.
-        try {
-            Replay(entry, false);
-        } catch (const VDSException& replayFailure) {
-            ThrowWithStatement(replayFailure, logged);
-        }
+        ReplayAfterDeadlock(entry, logged);
     }
     statement.columnCount = -1;
 }

@@ -201,11 +201,12 @@ void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointer
                                         &b.length),
                                     entry);
         }
+        // The log keeps the text with its values written in: a replay runs texts alone.
+        const String logged = WithValuesWritten(m_source.m_dialect, text, values);
         if (narrow)
-            m_source.ExecutePrepared(entry, handle,
-                                     WithValuesWritten(m_source.m_dialect, text, values));
+            m_source.ExecutePrepared(entry, handle, logged);
         else
-            m_source.Execute(entry, text);
+            m_source.Execute(entry, text, &logged);
     } catch (...) {
         unbind();
         throw;

@@ -93,38 +93,71 @@ TEST_F(Postgres, LostConnectionRaises158AndEveryEntryRecovers) {
     EXPECT_EQ(QueryInt(u"SELECT 5"), 5);
 }
 
+// The datums a statement's markers take, borrowed.
+class Values : public VPointerArray {
+public:
+    Values(std::initializer_list<const VSQLDatum*> values) {
+        for (const VSQLDatum* value : values)
+            Append(const_cast<VSQLDatum*>(value));
+    }
+    ~Values() override { RemoveAll(); }
+    void DestroyElement(void*) override {}
+};
+
+// Two transactions that update two rows in opposite orders: the server picks one as the
+// victim, which runs its whole transaction again from the log. Writes with bound values are
+// replayed with their values written in (a marker inside a quoted text left as it is).
 TEST_F(Postgres, InducedDeadlockIsReplayedAndBothTransactionsComplete) {
     Connect(2);
-    Run(u"CREATE TABLE D (ID INTEGER PRIMARY KEY, N INTEGER)");
-    Run(u"INSERT INTO D VALUES (1, 0), (2, 0)");
-    VDataSource::StmtPtr first = source.CreateStatement();
-    VDataSource::StmtPtr second = source.CreateStatement();
-    first->Execute(String(u"UPDATE D SET N = N + 1 WHERE ID = 1"));
-    second->Execute(String(u"UPDATE D SET N = N + 10 WHERE ID = 2"));
-    std::atomic<int> firstFailed{-1};
-    std::thread t([&] {
+    for (const bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound values" : "texts");
+        Run(u"DROP TABLE IF EXISTS D");
+        Run(u"CREATE TABLE D (ID INTEGER PRIMARY KEY, N INTEGER, NOTE VARCHAR(40))");
+        Run(u"INSERT INTO D VALUES (1, 0, ''), (2, 0, '')");
+        auto update = [bound](VDataSource::Stmt& s, int add, int id) {
+            if (!bound) {
+                String text;
+                text.Printf(u"UPDATE D SET N = N + %d, NOTE = NOTE || 'it''s ?' WHERE ID = %d", add,
+                            id);
+                s.Execute(text);
+                return;
+            }
+            const VSQLDatum amount = VSQLInt::VSQLIntFromValue(add);
+            const VSQLDatum note = VSQLChar::VSQLCharFromValue(u"it's ?");
+            const VSQLDatum key = VSQLInt::VSQLIntFromValue(id);
+            s.ExecuteWithValues(String(u"UPDATE D SET N = N + ?, NOTE = NOTE || ? WHERE ID = ?"),
+                                Values{&amount, &note, &key});
+        };
+        VDataSource::StmtPtr first = source.CreateStatement();
+        VDataSource::StmtPtr second = source.CreateStatement();
+        update(*first, 1, 1);
+        update(*second, 10, 2);
+        std::atomic<int> firstFailed{-1};
+        std::thread t([&] {
+            try {
+                update(*first, 1, 2); // waits for second
+                first->CommitAndRelease();
+                firstFailed = 0;
+            } catch (const VDSException&) {
+                firstFailed = 1;
+            }
+        });
+        Vantrel::SleepMilliseconds(300);
+        int secondFailed = 0;
         try {
-            first->Execute(String(u"UPDATE D SET N = N + 1 WHERE ID = 2")); // waits for second
-            first->CommitAndRelease();
-            firstFailed = 0;
+            update(*second, 10, 1); // closes the cycle
+            second->CommitAndRelease();
         } catch (const VDSException&) {
-            firstFailed = 1;
+            secondFailed = 1;
         }
-    });
-    Vantrel::SleepMilliseconds(300);
-    int secondFailed = 0;
-    try {
-        second->Execute(String(u"UPDATE D SET N = N + 10 WHERE ID = 1")); // closes the cycle
-        second->CommitAndRelease();
-    } catch (const VDSException&) {
-        secondFailed = 1;
+        t.join();
+        EXPECT_EQ(firstFailed.load(), 0);
+        EXPECT_EQ(secondFailed, 0);
+        // The victim ran its whole transaction again: every update is there exactly once.
+        EXPECT_EQ(QueryInt(u"SELECT N FROM D WHERE ID = 1"), 11);
+        EXPECT_EQ(QueryInt(u"SELECT N FROM D WHERE ID = 2"), 11);
+        EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM D WHERE NOTE = 'it''s ?it''s ?'"), 2);
     }
-    t.join();
-    EXPECT_EQ(firstFailed.load(), 0);
-    EXPECT_EQ(secondFailed, 0);
-    // The victim ran its whole transaction again: every update is there exactly once.
-    EXPECT_EQ(QueryInt(u"SELECT N FROM D WHERE ID = 1"), 11);
-    EXPECT_EQ(QueryInt(u"SELECT N FROM D WHERE ID = 2"), 11);
 }
 
 // A table whose updates always fail as a deadlock, counting the attempts in a sequence (which
