@@ -4,6 +4,7 @@
 #include "app/VServerSystemContext.h"
 #include "base/TextEncoding.h"
 #include "base/VException.h"
+#include "business/configuration/VBLSecretBox.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
@@ -226,12 +227,20 @@ std::unique_ptr<VMailbox> VMailerThread::CreateMailbox(VServerSystemContext& dat
         return CreateMapiClient(database);
     if (settings.pop3Server.IsEmpty())
         return nullptr;
+    // The configuration pages store the mailbox password sealed; a password stored in clear
+    // before that is still used as it is.
+    String password = settings.pop3Password;
+    if (VBLSecretBox::IsSealed(password) && !VBLSecretBox::Open(settings.pop3Password, password)) {
+        LogW(u"mailer cannot open the stored POP3 password with the secret key; enter the "
+             u"password again on the system configuration page");
+        return nullptr;
+    }
     try {
         auto mailbox = std::make_unique<POP3>(settings.pop3Server,
                                               settings.pop3Port == 0 ? 110 : settings.pop3Port);
         if (settings.pop3PlainTextPassword)
             mailbox->SetAuthMode(1);
-        mailbox->Connect(settings.pop3Login, settings.pop3Password);
+        mailbox->Connect(settings.pop3Login, password);
         return mailbox;
     } catch (...) {
         // A mailbox that cannot be reached is tried again on a later pass.

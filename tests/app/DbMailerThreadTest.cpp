@@ -1,10 +1,12 @@
 // The mailer on a company database against real peers: Debian's aiosmtpd takes the mail it
 // sends and Dovecot serves the mailbox it reads. Passes are driven one at a time; the clock
-// by which stored mail is dated and retried is the test's.
+// by which stored mail is dated and retried is the test's. The mailbox password is read in
+// clear or sealed.
 #include "AppServerTestSupport.h"
 #include "AppTestSupport.h"
 
 #include "app/VMailerThread.h"
+#include "business/configuration/VBLSecretBox.h"
 #include "email/DovecotPeer.h"
 #include "email/POP3.h"
 #include "email/SmtpPeerProcess.h"
@@ -281,6 +283,29 @@ TEST_P(MailboxTest, TheAddressFilterComparesBareAddresses) {
     mail->mailer->RunPass();
     EXPECT_EQ(IncomingSubjects(), std::vector<std::string>{"Named"});
     EXPECT_EQ(LeftInTheBox(1), 1);
+}
+
+// The configuration page stores the mailbox password sealed; the mailer opens it, and reads
+// nothing with a password it cannot open.
+TEST_P(MailboxTest, ASealedPasswordIsOpenedToReadTheMailbox) {
+    if (!VBLSecretBox::HasKey()) {
+        const unsigned char key[VBLSecretBox::KeySize] = {7, 1, 7};
+        VBLSecretBox::InstallKey(key);
+    }
+    dovecot.Deliver(Sized(400, "Sealed", "box@example.test"));
+    mail->Set(u"POP3.Password", "$sb1$bm90IGEgc2VhbGVkIHBhc3N3b3JkIGF0IGFsbCBhdCBhbGwgYXQgYWxs");
+    mail->mailer->RunPass();
+    EXPECT_TRUE(IncomingSubjects().empty());
+    EXPECT_TRUE(mail->Logged("mailer cannot open the stored POP3 password with the secret key"))
+        << mail->server->LogText();
+    EXPECT_EQ(LeftInTheBox(1), 1);
+
+    mail->Set(u"POP3.Password",
+              Vantrel::WideToUtf8(VBLSecretBox::Seal(Vantrel::Utf8ToWide(DovecotPeer::kPassword)))
+                  .GetText());
+    mail->mailer->RunPass();
+    EXPECT_EQ(IncomingSubjects(), std::vector<std::string>{"Sealed"});
+    EXPECT_EQ(LeftInTheBox(0), 0);
 }
 
 TEST_P(MailerTest, TwoServersOnOneDatabaseSendEachStoredMessageOnce) {

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""A browser goes the project road, on a company database of each product: SQLite, and
-PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). After first-run
-setup the administrator adds two clients, imports a project role, allows cost allocation
-projects in the system configuration, all on the pages; then opens the projects, adds one with
-a client, refuses an empty estimate, gives the project two tasks and a second client with a
+"""A browser goes the project road, on a company database of each product: SQLite, and PostgreSQL
+when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). After first-run setup the
+administrator adds two clients, imports a project role, allows cost allocation projects and sets
+the SMTP server in the system configuration, all on the pages; then opens the projects, adds one
+with a client, refuses an empty estimate, gives the project two tasks and a second client with a
 50/50 cost allocation, a billing rate that is then changed, a role whose rate type replaces the
 project rate type for everybody, and a team member, who reaches the project's two tasks, and
 copies it. axe-core runs on every page visited: no serious or critical accessibility violation
@@ -20,7 +20,8 @@ from selenium.webdriver.common.by import By
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_client, add_task, configure,  # noqa: E402
-                           import_file, shown, user_id, value)
+                           errors, import_file, shown, submit_form_of, type_over, user_id,
+                           value)
 from foreign_site_road import on_each_product  # noqa: E402
 
 
@@ -37,6 +38,18 @@ def set_up(road, company):
     road.check(value(company, "SELECT PreferenceValue FROM SystemPreferences WHERE "
                               "Name = 'AllowCostAllocationProjects'") in (1, "1"),
                "cost allocation projects are allowed")
+    # The mail server is set on the same page, typed over the form's defaults.
+    type_over(road, "cfgsmtpserver", "mail.example.test")
+    type_over(road, "cfgsmtpport", "2525")
+    type_over(road, "cfgsmtphours", "6")
+    submit_form_of(road, "cfgsmtpserver")
+    shown(road, "System configuration")
+    road.check(not errors(road), "the mail settings are saved: %s" % errors(road))
+    smtp = {name: str(value(company, "SELECT PreferenceValue FROM SystemPreferences WHERE "
+                                     "Name = 'SMTP.%s'" % name))
+            for name in ("Server", "Port", "RetryHours")}
+    road.check(smtp["Server"] == "mail.example.test" and smtp["Port"] == "2525" and
+               float(smtp["RetryHours"]) == 6, "the mail settings are stored: %s" % smtp)
 
 
 def go(road, company, product):

@@ -6,6 +6,7 @@
 #include "app/VUserContext.h"
 #include "base/VTsException.h"
 #include "business/configuration/VBLDCAACompliance.h"
+#include "business/configuration/VBLSecretBox.h"
 #include "business/configuration/VBLSystemInformation.h"
 #include "business/projects/VBLProject.h"
 #include "data/Row.h"
@@ -56,6 +57,19 @@ bool IsEditableColumn(std::u16string_view column) {
 void StorePreference(IAdminModuleHost& host, const String& key, const String& value) {
     if (VSystemContext* context = host.GetSystemContext())
         context->SetSystemPreference(*host.GetDatabase(), key.GetText(), value.GetText());
+}
+
+// The mailbox password is a secret the mailer sends on: it is stored sealed, never echoed
+// back, and an empty field keeps the stored one.
+bool IsMailboxPassword(std::u16string_view key) {
+    return EqualsNoCase(key, u"POP3.Password");
+}
+
+void StoreMailboxPassword(IAdminModuleHost& host, const String& field, const String& key,
+                          const String& value) {
+    host.SetVariable(field, String());
+    if (!value.Trim().IsEmpty())
+        StorePreference(host, key, VBLSecretBox::Seal(value.Trim()));
 }
 
 // The sign-in settings answer every refusal on the page that posted them.
@@ -308,7 +322,11 @@ String SysConfig(IAdminModuleHost& host) {
                     return host.GetCurrentPage();
                 }
             }
-            StorePreference(host, key, stored);
+            if (IsMailboxPassword(keyView))
+                StoreMailboxPassword(host, String(u"_System.Preference.POP3.Password"), key,
+                                     stored);
+            else
+                StorePreference(host, key, stored);
             continue;
         }
 
@@ -368,6 +386,8 @@ String SysConfig(IAdminModuleHost& host) {
             host.SetVariable(String(u"_errorfield"),
                              String(u"System.Preference.AllowBucketProjects"));
             return errorPage;
+        } else if (IsMailboxPassword(keyView)) {
+            StoreMailboxPassword(host, String(u"System.Preference.POP3.Password"), key, value);
         } else {
             StorePreference(host, key, value);
         }

@@ -3,7 +3,7 @@
 // information field options renamed and deleted, the information fields listed, edited and
 // cleared on their page, the base currency switched, a holiday
 // calendar replaced at once or not at all, and the login plug-in swapped between the tests'
-// plug-ins.
+// plug-ins, and the mail settings with the mailbox password stored sealed.
 #include "pages/E2eCompanyPages.h"
 #include "pages/E2eFormAsShown.h"
 
@@ -138,7 +138,112 @@ TEST_P(E2eConfigurationPages, PostedSystemSettingsAreWrittenOnlyByTheConfigurati
     Send("nextpage=main&_System.Preference.LoginDllFilename=%2Ftmp%2Fx.so");
     Send("module=sysconfig&nextpage=main&_System.Preference.LoginDllFilename=%2Ftmp%2Fx.so"
          "&System.Preference.PositiveNumber.MaxRows=3");
-    EXPECT_EQ(Count("FROM SystemPreferences WHERE Name IN ('LoginDllFilename', 'MaxRows')"), 0);
+    Send("module=updatesmtprecord&function=edit&nextpage=main"
+         "&%2ASystem.Preference.SMTP.Server=mail.example.test&%2ASystem.Preference.SMTP.Port=25");
+    EXPECT_EQ(Count("FROM SystemPreferences WHERE Name IN ('LoginDllFilename', 'MaxRows', "
+                    "'SMTP.Server')"),
+              0);
+}
+
+// The SMTP server is set on its own form of the system configuration; a refused value is shown
+// back, named by its label, and leaves the stored settings as they were.
+TEST_P(E2eConfigurationPages, TheSmtpServerIsSetOnTheConfigurationPage) {
+    SignInAsAdministrator();
+    const Response page = Get("nextpage=admin%2Fsysconfig");
+    for (const char* field : {"*System.Preference.SMTP.Server", "*System.Preference.SMTP.Port",
+                              "System.Preference.SMTP.RetryHours"})
+        EXPECT_TRUE(Has(page, std::string("name=\"") + field + "\"")) << field << page.body;
+    std::string form = FormAsShown(page.body, "updatesmtprecord");
+    ASSERT_FALSE(form.empty()) << page.body;
+    auto with = [&](const std::string& server, const std::string& port, const std::string& hours) {
+        std::string body = form;
+        for (const auto& [field, value] :
+             {std::pair<std::string, std::string>{"*System.Preference.SMTP.Server", server},
+              {"*System.Preference.SMTP.Port", port},
+              {"System.Preference.SMTP.RetryHours", hours}}) {
+            const std::string name = FormEncoded(field) + "=";
+            const size_t at = body.find(name);
+            EXPECT_NE(at, std::string::npos) << field << body;
+            const size_t end = body.find('&', at);
+            body.replace(at, (end == std::string::npos ? body.size() : end) - at,
+                         name + FormEncoded(value));
+        }
+        return Send(body);
+    };
+    const Response stored = with("mail.example.test", "2525", "12");
+    EXPECT_FALSE(Has(stored, "class=\"error\"")) << stored.body;
+    EXPECT_TRUE(HasPreference("SMTP.Server", "mail.example.test"));
+    EXPECT_TRUE(HasPreference("SMTP.Port", "2525"));
+    EXPECT_EQ(Count("FROM SystemPreferences WHERE Name = 'SMTP.RetryHours' AND PreferenceValue "
+                    "IN ('12', '12.0')"),
+              1);
+    EXPECT_TRUE(Has(stored, "value=\"mail.example.test\"")) << stored.body;
+
+    const struct {
+        const char* server;
+        const char* port;
+        const char* hours;
+        const char* message;
+        const char* label;
+    } refusals[] = {
+        {"other.example.test", "25x", "1", "Invalid type of entry in the field.", "(SMTP port)"},
+        {"other.example.test", "-1", "1", "Negative Retry  Port Number.", "(SMTP port)"},
+        {"other.example.test", "25", "-2", "Negative Retry Hours.",
+         "(Hours to retry a message that could not be sent)"},
+        {"", "25", "1", "All required fields have not been entered.", "(SMTP server)"},
+    };
+    for (const auto& refusal : refusals) {
+        const Response refused = with(refusal.server, refusal.port, refusal.hours);
+        EXPECT_TRUE(Has(refused, refusal.message)) << refusal.message << refused.body;
+        EXPECT_TRUE(Has(refused, refusal.label)) << refusal.label << refused.body;
+        EXPECT_TRUE(Has(refused, std::string("value=\"") + refusal.port + "\""))
+            << refusal.port << refused.body;
+        EXPECT_TRUE(HasPreference("SMTP.Server", "mail.example.test")) << refusal.message;
+        EXPECT_TRUE(HasPreference("SMTP.Port", "2525")) << refusal.message;
+    }
+}
+
+// The mailbox settings are saved with the rest of the configuration; the password is stored
+// sealed, never shown back, and kept when its field is left empty.
+TEST_P(E2eConfigurationPages, TheMailboxPasswordIsStoredSealedAndNeverShown) {
+    SignInAsAdministrator();
+    const std::string form =
+        "module=sysconfig&nextpage=admin%2Fsysconfig&errorpage=admin%2Fsysconfig"
+        "&System.Preference.PositiveNumber.MaxRows=20&System.Preference.POP3.Server=pop.example."
+        "test"
+        "&System.Preference.POP3.Port=995&System.Preference.POP3.Login=box"
+        "&System.Preference.POP3.PlainTextPassword=0&System.Preference.POP3.PlainTextPassword=1"
+        "&System.Preference.POP3.EmailAddress=";
+    const Response saved =
+        Send(form + "box%40example.test&System.Preference.POP3.Password=Box-Secret-9");
+    EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+    EXPECT_FALSE(Has(saved, "Box-Secret-9")) << saved.body;
+    for (const auto& [name, value] :
+         {std::pair<const char*, const char*>{"POP3.Server", "pop.example.test"},
+          {"POP3.Port", "995"},
+          {"POP3.Login", "box"},
+          {"POP3.PlainTextPassword", "1"},
+          {"POP3.EmailAddress", "box@example.test"}})
+        EXPECT_TRUE(HasPreference(name, value)) << name;
+    const auto sealed = [&] {
+        return Db().Rows(u"SELECT PreferenceValue FROM SystemPreferences WHERE Name = "
+                         u"'POP3.Password'");
+    };
+    const std::vector<std::string> first = sealed();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].rfind("$sb1$", 0), 0u) << first[0];
+    EXPECT_EQ(first[0].find("Box-Secret-9"), std::string::npos) << first[0];
+    const Response shown = Get("nextpage=admin%2Fsysconfig");
+    EXPECT_FALSE(Has(shown, first[0])) << shown.body;
+    EXPECT_TRUE(Has(shown, "value=\"pop.example.test\"")) << shown.body;
+
+    // Left empty, the stored password stays; a bad address is refused by its label.
+    EXPECT_FALSE(
+        Has(Send(form + "box%40example.test&System.Preference.POP3.Password="), "class=\"error\""));
+    EXPECT_EQ(sealed(), first);
+    const Response refused = Send(form + "box%40%40example.test");
+    EXPECT_TRUE(Has(refused, "(E-mail address of the server)")) << refused.body;
+    EXPECT_TRUE(HasPreference("POP3.EmailAddress", "box@example.test"));
 }
 
 TEST_P(E2eConfigurationPages, AnUploadedLogoIsPublishedAndShownAtSignIn) {
