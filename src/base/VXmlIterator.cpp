@@ -15,6 +15,17 @@ namespace {
 
 VXmlIterator::~VXmlIterator() = default;
 
+void VXmlIterator::RequirePositioned(bool started, bool finished) {
+    if (!started)
+        throw VXMLException(
+            XML_ERROR_NOT_STARTED,
+            u"Ensure that Next() has been called at least once before attempting to access the "
+            u"Iterator");
+    if (finished)
+        throw VXMLException(XML_ERROR_NO_MORE,
+                            u"There are no more elements available in this iterator");
+}
+
 // --- VXmlElement ---
 
 VXmlElement::VXmlElement(const char16_t* name, VXmlIteratorOwner* owner)
@@ -23,14 +34,7 @@ VXmlElement::VXmlElement(const char16_t* name, VXmlIteratorOwner* owner)
 VXmlElement::~VXmlElement() = default;
 
 void VXmlElement::CheckState() const {
-    if (m_state == 1)
-        throw VXMLException(
-            XML_ERROR_NOT_STARTED,
-            u"Ensure that Next() has been called at least once before attempting to access the "
-            u"Iterator");
-    if (m_state == -1)
-        throw VXMLException(XML_ERROR_NO_MORE,
-                            u"There are no more elements available in this iterator");
+    RequirePositioned(m_state != 1, m_state == -1);
 }
 
 bool VXmlElement::Next() {

@@ -23,6 +23,9 @@ public:
 
 protected:
     VXmlIterator() = default;
+    // Raises 810 when the iterator was read before its first Next, 809 when it was read past
+    // its last element.
+    static void RequirePositioned(bool started, bool finished);
 };
 
 class VXmlElement;

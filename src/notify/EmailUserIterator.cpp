@@ -1,6 +1,5 @@
 #include "notify/EmailUserIterator.h"
 
-#include "base/VXMLException.h"
 #include "business/base/VBLClock.h"
 #include "business/base/VBLDateRange.h"
 #include "business/organisation/VBLUserTimesheetPeriod.h"
@@ -97,14 +96,7 @@ std::vector<uint32_t> EmailUserIterator::LoadSubstitutes(ISQLDatabase& database,
 }
 
 void EmailUserIterator::CheckState() const {
-    if (m_state == State::BeforeFirst)
-        throw VXMLException(
-            XML_ERROR_NOT_STARTED,
-            u"Ensure that Next() has been called at least once before attempting to access the "
-            u"Iterator");
-    if (m_state == State::Finished)
-        throw VXMLException(XML_ERROR_NO_MORE,
-                            u"There are no more elements available in this iterator");
+    RequirePositioned(m_state != State::BeforeFirst, m_state == State::Finished);
 }
 
 bool EmailUserIterator::Finish() {

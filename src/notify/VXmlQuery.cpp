@@ -1,6 +1,5 @@
 #include "notify/VXmlQuery.h"
 
-#include "base/VXMLException.h"
 #include "data/Row.h"
 #include "data/VSQLRowSet.h"
 
@@ -25,14 +24,7 @@ void VXmlQuery::SetService(std::shared_ptr<VXmlQueryService> service) {
 }
 
 void VXmlQuery::CheckState() const {
-    if (m_state == State::BeforeFirst)
-        throw VXMLException(
-            XML_ERROR_NOT_STARTED,
-            u"Ensure that Next() has been called at least once before attempting to access the "
-            u"Iterator");
-    if (m_state == State::Finished)
-        throw VXMLException(XML_ERROR_NO_MORE,
-                            u"There are no more elements available in this iterator");
+    RequirePositioned(m_state != State::BeforeFirst, m_state == State::Finished);
 }
 
 Row& VXmlQuery::CurrentRow() {
