@@ -20,8 +20,8 @@ from selenium.webdriver.common.by import By
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_client, add_task, configure,  # noqa: E402
-                           errors, import_file, shown, submit_form_of, type_over, user_id,
-                           value)
+                           errors, import_file, no_reference_in_fields, shown,
+                           submit_form_of, type_over, unchanged, user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
 
@@ -50,6 +50,12 @@ def set_up(road, company):
             for name in ("Server", "Port", "RetryHours")}
     road.check(smtp["Server"] == "mail.example.test" and smtp["Port"] == "2525" and
                float(smtp["RetryHours"]) == 6, "the mail settings are stored: %s" % smtp)
+    # Shown again as stored, and saved again unchanged, they change no row.
+    no_reference_in_fields(road, "the system configuration")
+    before = company.contents()
+    submit_form_of(road, "cfgsmtpserver")
+    shown(road, "System configuration")
+    unchanged(road, company, "the mail settings", before)
 
 
 def go(road, company, product):
