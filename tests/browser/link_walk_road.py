@@ -9,7 +9,7 @@ The walk goes breadth first over the links (a[href]) to this server, each page o
 and at most a few of its variants (other query values), leaving out the links that change
 data or end the session. Every page it reaches must show no "not found", no raw #...#
 reference in its text or its field values, no engine message, and no error in the browser's
-console; axe-core runs on the first variant of each page.
+console; axe-core runs on the first variant of each page, for the first role that reaches it.
 
 usage: link_walk_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                          <folder of the PostgreSQL scripts>
@@ -88,13 +88,14 @@ def look_at(road, role, product, url):
     return [urllib.parse.urldefrag(link)[0] for link in links]
 
 
-def walk(road, role, product):
-    """Breadth first from the start page; gives the pages seen."""
+def walk(road, role, product, audited):
+    """Breadth first from the start page; gives the pages seen. audited holds the pages axe-core
+    has already checked on this product: the same page for another role differs only in the
+    menus, which every page shares."""
     start = road.base + "/zq.exe?nextpage=main"
     queue = collections.deque([start])
     opened = set()
     variants = collections.Counter()
-    audited = set()
     console_errors(road)  # what the sign-in left
     while queue:
         url = queue.popleft()
@@ -180,20 +181,21 @@ def sign_in_substitute(road, product):
 def go(road, company, product):
     set_up(road, company, product)
     sign_in_admin(road)
-    seen = walk(road, "the administrator", product)
+    audited = set()
+    seen = walk(road, "the administrator", product, audited)
     road.check({"page=admin/menu", "page=timesheets/list", "module=help"} <= seen,
                "%s: the administrator's walk reaches administration, timesheets and help"
                % product)
     sign_out(road)
     sign_in(road, "olga")
-    seen = walk(road, "the employee", product)
+    seen = walk(road, "the employee", product, audited)
     road.check({"page=timesheets/list", "page=timeoff/list", "/html/help/index.html"} <= seen,
                "%s: the employee's walk reaches her timesheets, time off and the help" % product)
     road.check(not any(k.startswith("page=admin/") and k != "page=admin/menu" for k in seen),
                "%s: the employee reaches no administration page: %s" % (product, sorted(seen)))
     sign_out(road)
     sign_in_substitute(road, product)
-    seen = walk(road, "the supervisor", product)
+    seen = walk(road, "the supervisor", product, audited)
     road.check("page=timesheets/approvals" in seen,
                "%s: the supervisor's walk reaches the week that waits for him" % product)
     sign_out(road)

@@ -76,10 +76,16 @@ def wait_for_port(port, server, limit=30):
     raise RuntimeError("the server did not open its port")
 
 
+# Chromium's headless shell: the same engine without the browser's own user interface, which
+# in the full browser's headless mode costs about as much processor time as the pages do.
+HEADLESS_SHELL = "/usr/lib/chromium/chromium-headless-shell"
+
+
 def start_chromium():
     """Headless Chromium driven through chromedriver."""
     options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
+    options.binary_location = (HEADLESS_SHELL if os.path.exists(HEADLESS_SHELL)
+                               else "/usr/bin/chromium")
     for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
                      "--window-size=1280,900"):
         options.add_argument(argument)
