@@ -46,7 +46,7 @@ phase packages
 packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
           clang-14 libclang-rt-14-dev libmd-dev libsodium-dev libsodium23 python3
           postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql
-          chromium chromium-driver python3-selenium
+          chromium chromium-driver chromium-headless-shell python3-selenium
           nginx libfaketime
           python3-pil
           python3-aiosmtpd)
@@ -124,14 +124,73 @@ ZQ_TEST_TEMPLATES=$(mktemp -d /tmp/zq-templates.XXXXXX)
 remove_templates() { rm -rf "$ZQ_TEST_TEMPLATES"; }
 at_exit+=(remove_templates)
 
+# The sanitizer, thread-sanitizer and fuzz builds. They run beside the normal tests, at the
+# lowest priority: they take the processor time that the tests leave idle (a test waiting on
+# the browser or the database, the tail of the longest tests), and give it back at once when a
+# test wants it. Each writes its own log, shown only when it fails.
+build_asan() {
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF
+}
+# The layers that run threads of their own: the base and platform libraries, the server and its
+# HTTP side, the data sources and the database objects, with their live-database and end-to-end
+# programs. Only their test programs are built, and the server program the end-to-end ones
+# start (they depend on it).
+tsan_labels='^(base|platform|server|http|sources|database)$'
+build_tsan() {
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_TSAN=ON \
+        -DZQ_BENCH=OFF >/dev/null
+    local programs='test_\(base\|platform\|server\|http\|sources\|database\)\(_db\|_e2e\(_db\)\?\)\?'
+    local targets
+    mapfile -t targets < <(ninja -C build-tsan -t targets all |
+        sed -n "s/^\($programs\):.*/\1/p" | sort -u)
+    cmake --build build-tsan -j "$jobs" --target "${targets[@]}"
+}
+# Only the fuzz targets are built (and the libraries they link).
+fuzz_targets=()
+compgen -G "fuzz/*.cpp" >/dev/null && mapfile -t fuzz_targets < <(basename -s .cpp fuzz/*.cpp)
+((${#fuzz_targets[@]})) || fuzz=0
+build_fuzz() {
+    CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZQ_FUZZ=ON -DBUILD_TESTING=OFF -DZQ_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]}"
+}
+side_builds() {
+    local name start
+    for name in asan tsan fuzz; do
+        ((${!name})) || continue
+        start=$SECONDS
+        if ! "build_$name" >"build/side-build-$name.log" 2>&1; then
+            echo "the $name build failed; its log:"
+            tail -n 100 "build/side-build-$name.log"
+            return 1
+        fi
+        echo "$name build: $((SECONDS - start)) s beside the tests"
+    done
+}
+
 phase build
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+side_pid=
+if ((asan || tsan || fuzz)); then
+    # A session of its own, so that a failed run stops the whole group (cmake, ninja, compilers).
+    setsid nice -n 19 bash -c "$(declare -f build build_asan build_tsan build_fuzz side_builds)
+        $(declare -p jobs asan tsan fuzz fuzz_targets); side_builds" &
+    side_pid=$!
+    stop_side_builds() { [ -n "$side_pid" ] && kill -- "-$side_pid" 2>/dev/null || true; }
+    at_exit+=(stop_side_builds)
+fi
 phase tests
 ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 
+if [ -n "$side_pid" ]; then
+    phase "rest of the side builds"
+    side_status=0
+    wait "$side_pid" || side_status=$?
+    side_pid=
+    ((side_status == 0)) || exit 1
+fi
+
 if ((asan)); then
-    phase "sanitizer build"
-    build build-asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF
     phase "sanitizer tests"
     # The browser roads run here on SQLite only: their PostgreSQL halves reach the same page
     # code, and the data layer's own tests run on both products here.
@@ -141,18 +200,6 @@ if ((asan)); then
 fi
 
 if ((tsan)); then
-    # The layers that run threads of their own: the base and platform libraries, the server
-    # and its HTTP side, the data sources and the database objects, with their live-database
-    # and end-to-end programs. Only their test programs are built, and the server program the
-    # end-to-end ones start (they depend on it).
-    phase "thread sanitizer build"
-    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_TSAN=ON \
-        -DZQ_BENCH=OFF >/dev/null
-    tsan_labels='^(base|platform|server|http|sources|database)$'
-    tsan_programs='test_\(base\|platform\|server\|http\|sources\|database\)\(_db\|_e2e\(_db\)\?\)\?'
-    mapfile -t tsan_targets < <(ninja -C build-tsan -t targets all |
-        sed -n "s/^\($tsan_programs\):.*/\1/p" | sort -u)
-    cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
     # Tests that misuse a mutex on purpose (a release by a thread that does not hold it, a
     # holder that ends while holding it): the sanitizer reports the misuse itself. The stack
     # size test reads back a size that the sanitizer's runtime changes (its own thread data
@@ -166,13 +213,8 @@ if ((tsan)); then
         -j "$jobs" | tee build-tsan/ctest.log
 fi
 
-if ((fuzz)) && compgen -G "fuzz/*.cpp" >/dev/null; then
+if ((fuzz)); then
     phase "fuzz targets"
-    # Only the fuzz targets are built (and the libraries they link).
-    mapfile -t fuzz_targets < <(basename -s .cpp fuzz/*.cpp)
-    CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZQ_FUZZ=ON -DBUILD_TESTING=OFF -DZQ_BENCH=OFF >/dev/null
-    cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]}"
     # Each target runs on one processor, so they run side by side, one per processor. One
     # input running past the time-out fails the run: the seeds include inputs as large as the
     # server takes, so a cost that grows faster than the input shows up here.
