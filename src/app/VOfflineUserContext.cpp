@@ -143,16 +143,8 @@ bool VOfflineUserContext::CallModule(int, const String& name, const VStringArray
     const bool script = name.Compare(String(u"getcstringtext")) == 0;
     if (!script && name.Compare(String(u"gettext")) != 0)
         return false;
-    // The key, then the values put into the text; no key is the argument list's range error.
-    const String key = *arguments.Get(0);
-    VStringArray values;
-    for (unsigned int i = 1; i < arguments.GetCount(); ++i)
-        values.AddStringCopy(*arguments.Get(i));
-    String text;
-    if (VLanguageRegistry* languages = m_proxy->GetContext()->GetLanguageRegistry())
-        languages->LookupLanguageText(text, m_user.GetLanguageId(), key, values);
-    else
-        text = key;
+    const String text = LookupTextOfCall(m_proxy->GetContext()->GetLanguageRegistry(),
+                                         m_user.GetLanguageId(), arguments);
     out += script ? Vantrel::EncodeTextW(text, Vantrel::TextKind::ScriptString) : text;
     return true;
 }

@@ -333,16 +333,7 @@ bool VUserContext::CallModule(int, const String& name, const VStringArray& argum
         kind = Vantrel::TextKind::ScriptString;
     else
         return false;
-    // The key, then the values put into the text; no key is the argument list's range error.
-    const String key = *arguments.Get(0);
-    VStringArray values;
-    for (unsigned int i = 1; i < arguments.GetCount(); ++i)
-        values.AddStringCopy(*arguments.Get(i));
-    String text;
-    if (m_languages)
-        m_languages->LookupLanguageText(text, GetLanguageId(), key, values);
-    else
-        text = key;
+    const String text = LookupTextOfCall(m_languages, GetLanguageId(), arguments);
     out += kind == Vantrel::TextKind::None ? text : Vantrel::EncodeTextW(text, kind);
     return true;
 }
