@@ -94,9 +94,9 @@ protected:
             u"DftTimeOffReqApprPathId, DefaultLanguageId, DefaultThemeId, BuildNumber, "
             u"NonBillableTaskRateId) VALUES (1, '1899-12-31 00:00:00', '2100-01-01 00:00:00', "
             u"1, '$', 1, 2, 3, 1, 7, '1', 1)");
-        for (const char16_t* preference :
-             {u"('Charset', 'utf-8')", u"('POP3.EmailAddress', 'orvane@example.test')",
-              u"('OrvaneURL', 'https://orvane.example.test/zq.exe')"})
+        // A new company's mail goes out in UTF-8 ("Charset").
+        for (const char16_t* preference : {u"('POP3.EmailAddress', 'orvane@example.test')",
+                                           u"('OrvaneURL', 'https://orvane.example.test/zq.exe')"})
             Sql(std::u16string(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ") +
                 preference);
         // Olga owns the timesheet; Ann approves it and speaks the second language, Bob is
