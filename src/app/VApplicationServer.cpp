@@ -1,6 +1,7 @@
 #include "app/VApplicationServer.h"
 
 #include "app/VDatabaseMonitorThread.h"
+#include "app/VEmailNotificationService.h"
 #include "app/VEmailWorkerThread.h"
 #include "app/VMailerThread.h"
 #include "app/VServerDatabaseProxy.h"
@@ -13,7 +14,6 @@
 #include "base/VStringPairSet.h"
 #include "business/configuration/VBLSecretBox.h"
 #include "data/catalogue/TableCatalogue.h"
-#include "platform/FileSystem.h"
 #include "server/VDatabaseList.h"
 #include "server/VRequestQueue.h"
 #include "server/VSession.h"
@@ -21,7 +21,6 @@
 #include "server/http/VResponseStream.h"
 #include "serverpages/VHTMLTemplateCache.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -36,36 +35,6 @@ constexpr int minEmailCheckInterval = 10;
 // A setting read as a signed number: the ini reader gives 0 for a negative value.
 int ReadInt(const VIniFile& ini, const char16_t* section, const char16_t* key, int fallback) {
     return static_cast<int>(ini.GetInt(section, key, static_cast<unsigned int>(fallback)));
-}
-
-// A test hook, for tests that must read a mailed link without a mail server: when the
-// environment names a folder in ZQ_TEST_MAILDROP, every queued notification's variables are
-// also written to a file of their own there, readable by the owner only. Never otherwise:
-// the variables may hold secrets (a reset link), which never go to the log either.
-void DropNotification(int type, const VSQLDatum& userId, const VStringPairSet& text,
-                      const VStringPairSet& html) {
-    const char* folder = std::getenv("ZQ_TEST_MAILDROP");
-    if (!folder || !*folder)
-        return;
-    static std::atomic<unsigned> counter{0};
-    std::string content = "type=" + std::to_string(type) +
-                          "\nuser=" + std::to_string(userId.IsNull() ? 0u : userId.Value()) + "\n";
-    for (auto [label, variables] : {std::pair{"text", &text}, std::pair{"html", &html}}) {
-        auto& set = const_cast<VStringPairSet&>(*variables);
-        for (VStringPair* pair = set.First(); pair; pair = set.Next())
-            content += std::string(label) + "." + Vantrel::WideToUtf8(pair->name).GetText() + "=" +
-                       Vantrel::WideToUtf8(pair->value).GetText() + "\n";
-    }
-    const std::string path = std::string(folder) + "/notification-" +
-                             std::to_string(std::time(nullptr)) + "-" + std::to_string(++counter) +
-                             ".txt";
-    const int file = Vantrel::Platform::OpenFile(
-        path.c_str(), Vantrel::Platform::FileWrite | Vantrel::Platform::FileCreate |
-                          Vantrel::Platform::FileExclusive);
-    if (file < 0)
-        return;
-    Vantrel::Platform::WriteFile(file, content.data(), content.size());
-    Vantrel::Platform::CloseFile(file);
 }
 } // namespace
 
@@ -270,13 +239,17 @@ VLogger* VApplicationServer::GetMainLogger() {
     return m_logger.get();
 }
 
+int VApplicationServer::SendNotification(ISQLDatabase& database, int templateId,
+                                         const VSQLDatum& userId, const VStringPairSet& text,
+                                         const VStringPairSet& html) {
+    return VEmailNotificationService(*this, database)
+        .SendNotification(templateId, userId, text, html);
+}
+
 void VApplicationServer::QueueNotification(ISQLDatabase& proxy, int notificationType,
                                            const VSQLDatum& userId, const VStringPairSet& text,
                                            const VStringPairSet& html) {
-    DropNotification(notificationType, userId, text, html);
-    if (IDatabaseApplication* application = proxy.GetApplication())
-        if (VServerSystemContext* context = application->GetSystemContext())
-            context->TriggerOutgoingMail();
+    SendNotification(proxy, notificationType, userId, text, html);
 }
 
 unsigned long VApplicationServer::CountSessions(bool loggedInOnly) {

@@ -82,8 +82,13 @@ public:
     Vantrel::String GetHtmlFolder() override;
     Vantrel::String NextStyleFileName() override { return VWebServer::NextStyleFileName(); }
     VLogger* GetMainLogger() override;
-    // Composes and queues the notification once the notification service is there; the
-    // database's outgoing mail is triggered either way.
+    // The application's send-notification operation: the e-mails of the template for the
+    // user (and the substitutes who take it) composed with the two variable sets and queued on
+    // the database's outgoing mail, which is then due at once. 1 when composed; 0, logged,
+    // when the notice names no user or its composition failed.
+    int SendNotification(ISQLDatabase& database, int templateId, const VSQLDatum& userId,
+                         const VStringPairSet& textVariables, const VStringPairSet& htmlVariables);
+    // SendNotification, for the contexts' proxies.
     void QueueNotification(ISQLDatabase& proxy, int notificationType, const VSQLDatum& userId,
                            const VStringPairSet& textVariables,
                            const VStringPairSet& htmlVariables) override;

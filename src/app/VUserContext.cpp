@@ -21,7 +21,6 @@ namespace {
 const char16_t kUserPrefix[] = u"_User.";
 const char16_t kPreferencePrefix[] = u"Preference.";
 const char16_t kPermissionPrefix[] = u"Permission.";
-const char16_t kTemporaryPrefix[] = u"Temp.";
 
 // The text starts with the prefix, compared without regard to case.
 bool StartsNoCase(const String& text, const char16_t* prefix) {
@@ -148,33 +147,13 @@ bool VUserContext::LoadUserInfo(int threadIndex) {
     SetLastName(row.GetField(u"LastName").ValueString());
     SetLanguageId(row.GetField(u"LanguageId"));
 
-    // The user's own format, else the default for users, else the system's.
-    auto format = [&](const char16_t* own, const char16_t* users, const char16_t* system) {
-        String value = m_preferences.GetValue(own);
-        if (value.IsEmpty())
-            value = context->GetSystemPreference(*proxy, users);
-        if (value.IsEmpty())
-            value = context->GetSystemPreference(*proxy, system);
-        return value;
-    };
-    const String date = format(u"DateFormat", u"UserPrefs.DateFormat", u"DateFormat");
-    if (!date.IsEmpty())
-        SetFormat(TYPE_DATE, date.GetText());
-    const String time = format(u"TimeFormat", u"UserPrefs.TimeFormat", u"TimeFormat");
-    if (!time.IsEmpty())
-        SetFormat(TYPE_TIME, time.GetText());
-    RebuildDateTimeFormat();
+    VUserPreferenceRules::LoadFormats(m_preferences, *proxy->GetContext(), *this);
     return true;
 }
 
 void VUserContext::ReloadPermissions(int threadIndex) {
     if (ISQLDatabase* proxy = GetDatabaseProxy(threadIndex))
         m_permissions.Load(*proxy, GetUserId());
-}
-
-void VUserContext::RebuildDateTimeFormat() {
-    const String dateTime = CopyFormat(TYPE_DATE) + u" " + CopyFormat(TYPE_TIME);
-    SetFormat(TYPE_DATETIME, dateTime.GetText());
 }
 
 void VUserContext::CommitUserPreferences(int threadIndex) {
@@ -215,19 +194,7 @@ String VUserContext::GetPreference(const String& name) {
 }
 
 void VUserContext::SetPreference(const String& name, const String& value) {
-    const unsigned int temporary = String(kTemporaryPrefix).GetLength();
-    if (StartsNoCase(name, kTemporaryPrefix)) {
-        m_preferences.SetTemporaryValue(name.MidToEnd(temporary), value);
-        return;
-    }
-    m_preferences.SetValue(name, value);
-    if (EqualsNoCase(name, u"DateFormat")) {
-        SetFormat(TYPE_DATE, value.GetText());
-        RebuildDateTimeFormat();
-    } else if (EqualsNoCase(name, u"TimeFormat")) {
-        SetFormat(TYPE_TIME, value.GetText());
-        RebuildDateTimeFormat();
-    }
+    VUserPreferenceRules::SetPreference(m_preferences, *this, name, value);
 }
 
 // --- Language texts ---
@@ -366,16 +333,7 @@ bool VUserContext::CallModule(int, const String& name, const VStringArray& argum
         kind = Vantrel::TextKind::ScriptString;
     else
         return false;
-    // The key, then the values put into the text; no key is the argument list's range error.
-    const String key = *arguments.Get(0);
-    VStringArray values;
-    for (unsigned int i = 1; i < arguments.GetCount(); ++i)
-        values.AddStringCopy(*arguments.Get(i));
-    String text;
-    if (m_languages)
-        m_languages->LookupLanguageText(text, GetLanguageId(), key, values);
-    else
-        text = key;
+    const String text = LookupTextOfCall(m_languages, GetLanguageId(), arguments);
     out += kind == Vantrel::TextKind::None ? text : Vantrel::EncodeTextW(text, kind);
     return true;
 }

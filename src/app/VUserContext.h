@@ -9,6 +9,7 @@
 // is never kept and never shown.
 #pragma once
 
+#include "app/IPreferenceAccessor.h"
 #include "app/VLanguageTextCache.h"
 #include "app/VUserPreferenceCache.h"
 #include "base/StringT.h"
@@ -23,15 +24,6 @@
 class VLanguageRegistry;
 class VSessionManager;
 class VSystemContext;
-
-// Reading and writing a user's preferences, as templates and page modules do.
-class IPreferenceAccessor {
-public:
-    virtual Vantrel::String GetPreference(const Vantrel::String& name) = 0;
-    // A name starting with "Temp." sets the session-only value of the rest of the name.
-    virtual void SetPreference(const Vantrel::String& name, const Vantrel::String& value) = 0;
-    virtual ~IPreferenceAccessor() = default;
-};
 
 class VUserContext : public VSession,
                      public Vantrel::ServerPages::VHTMLValueProvider,
@@ -121,8 +113,6 @@ public:
 
 private:
     VSystemContext* GetSystemContext();
-    // The date-time format from the date and time formats.
-    void RebuildDateTimeFormat();
     Vantrel::String StyleSheetPath();
 
     VSessionManager* m_sessionOwner;

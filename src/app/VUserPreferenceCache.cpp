@@ -2,8 +2,10 @@
 
 #include "base/VException.h"
 #include "base/VLogger.h"
+#include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VFormatProvider.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
@@ -205,3 +207,54 @@ void VPermissionSet::SetPermission(const Vantrel::String& name, int flag) {
     VScopedLock lock(m_mutex);
     m_permissions[Std(name)] = flag;
 }
+
+namespace VUserPreferenceRules {
+
+namespace {
+
+void RebuildDateTimeFormat(VFormatProvider& formats) {
+    const Vantrel::String dateTime =
+        formats.CopyFormat(TYPE_DATE) + u" " + formats.CopyFormat(TYPE_TIME);
+    formats.SetFormat(TYPE_DATETIME, dateTime.GetText());
+}
+
+} // namespace
+
+void LoadFormats(VUserPreferenceCache& preferences, IDatabaseContext& context,
+                 VFormatProvider& formats) {
+    auto format = [&](const char16_t* own, const char16_t* users, const char16_t* system) {
+        Vantrel::String value = preferences.GetValue(own);
+        if (value.IsEmpty())
+            context.GetSystemPreference(value, users);
+        if (value.IsEmpty())
+            context.GetSystemPreference(value, system);
+        return value;
+    };
+    const Vantrel::String date = format(u"DateFormat", u"UserPrefs.DateFormat", u"DateFormat");
+    if (!date.IsEmpty())
+        formats.SetFormat(TYPE_DATE, date.GetText());
+    const Vantrel::String time = format(u"TimeFormat", u"UserPrefs.TimeFormat", u"TimeFormat");
+    if (!time.IsEmpty())
+        formats.SetFormat(TYPE_TIME, time.GetText());
+    RebuildDateTimeFormat(formats);
+}
+
+void SetPreference(VUserPreferenceCache& preferences, VFormatProvider& formats,
+                   const Vantrel::String& name, const Vantrel::String& value) {
+    const Vantrel::String temporary(u"Temp.");
+    if (name.GetLength() >= temporary.GetLength() &&
+        name.Left(temporary.GetLength()).CompareIgnoringCase(temporary) == 0) {
+        preferences.SetTemporaryValue(name.MidToEnd(temporary.GetLength()), value);
+        return;
+    }
+    preferences.SetValue(name, value);
+    if (name.CompareIgnoringCase(Vantrel::String(u"DateFormat")) == 0) {
+        formats.SetFormat(TYPE_DATE, value.GetText());
+        RebuildDateTimeFormat(formats);
+    } else if (name.CompareIgnoringCase(Vantrel::String(u"TimeFormat")) == 0) {
+        formats.SetFormat(TYPE_TIME, value.GetText());
+        RebuildDateTimeFormat(formats);
+    }
+}
+
+} // namespace VUserPreferenceRules

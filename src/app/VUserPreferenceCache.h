@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
+class IDatabaseContext;
 class ISQLDatabase;
+class VFormatProvider;
 class VLogger;
 
 // Orders texts without regard to letter case.
@@ -66,6 +68,18 @@ private:
     std::map<std::u16string, Entry, VNoCaseLess> m_storedValues;
     VMutex m_mutex;
 };
+
+// The rules of a user's context, with or without a session, for its preferences and formats.
+namespace VUserPreferenceRules {
+// The user's own date (time) format, else the system's default for users, else the system's
+// format, each given to the formats when not empty; then the date-time format is rebuilt.
+void LoadFormats(VUserPreferenceCache& preferences, IDatabaseContext& context,
+                 VFormatProvider& formats);
+// A name starting with "Temp." sets the session-only value of the rest of the name; any other
+// is stored, and "DateFormat" and "TimeFormat" change the formats too.
+void SetPreference(VUserPreferenceCache& preferences, VFormatProvider& formats,
+                   const Vantrel::String& name, const Vantrel::String& value);
+} // namespace VUserPreferenceRules
 
 class VPermissionSet {
 public:

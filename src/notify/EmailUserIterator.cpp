@@ -27,6 +27,10 @@ VOfflineTimesheetRenderer* SetOfflineTimesheetRenderer(VOfflineTimesheetRenderer
     return g_renderer.exchange(renderer);
 }
 
+bool HasOfflineTimesheetRenderer() {
+    return g_renderer.load() != nullptr;
+}
+
 EmailUserIterator::EmailUserIterator(ISQLDatabase* database, const VSQLDatum& userId,
                                      int templateId)
     : m_database(database), m_templateId(templateId) {

@@ -32,6 +32,8 @@ public:
 // Installs the renderer (not owned; null: none) and returns the one it replaces. Without one
 // no recipient gets an offline timesheet.
 VOfflineTimesheetRenderer* SetOfflineTimesheetRenderer(VOfflineTimesheetRenderer* renderer);
+// Whether a renderer is installed.
+bool HasOfflineTimesheetRenderer();
 
 class EmailUserIterator : public VXmlIterator {
 public:

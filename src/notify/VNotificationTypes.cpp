@@ -85,6 +85,10 @@ int GetNotificationTypeCode(int type) {
     return entry ? entry->code : 0;
 }
 
+bool IgnoresUserSwitch(int type) {
+    return type == Welcome || type == PasswordReset;
+}
+
 bool IsNotificationEnabled(ISQLDatabase& database, uint32_t userId, int type) {
     for (const String& name : GetNotifySettingNames(type)) {
         VSQLRowSet rows(&database, u"UserSettings");

@@ -57,6 +57,10 @@ std::vector<Vantrel::String> GetNotifySettingNames(int type);
 // the stuck-approval notices, 0 for a type that no set holds.
 int GetNotificationTypeCode(int type);
 
+// The welcome message and the password-reset link go to their user whatever the user's
+// switches say: they carry what the user needs to sign in.
+bool IgnoresUserSwitch(int type);
+
 // Whether the user receives the type: false when one of its keys is stored for the user with
 // the value "1" (ignoring case).
 bool IsNotificationEnabled(ISQLDatabase& database, uint32_t userId, int type);

@@ -871,6 +871,11 @@ bool VRequestWorker::IsSentFromOwnPage() const {
         sender = ViewOf(m_request.GetReferer());
     if (sender.empty())
         return true;
+    const std::string own = GetRequestOrigin();
+    return !own.empty() && UrlOrigin(sender) == own;
+}
+
+std::string VRequestWorker::GetRequestOrigin() const {
     // The server itself speaks plain HTTP; a trusted proxy says how the browser reached it.
     std::string_view scheme = "http";
     std::string_view host = ViewOf(m_request.GetHost());
@@ -880,8 +885,7 @@ bool VRequestWorker::IsSentFromOwnPage() const {
         if (!m_request.GetForwardedHost().IsEmpty())
             host = LastListEntry(ViewOf(m_request.GetForwardedHost()));
     }
-    const std::string own = UrlOrigin(std::string(scheme) + "://" + std::string(host));
-    return !own.empty() && UrlOrigin(sender) == own;
+    return UrlOrigin(std::string(scheme) + "://" + std::string(host));
 }
 
 bool VRequestWorker::IsLoopbackClient() const {

@@ -189,6 +189,10 @@ public:
     // as relays are, the X-Forwarded-Proto and X-Forwarded-Host it names). True when the
     // browser named no page, and for a relayed request, which carries neither header.
     bool IsSentFromOwnPage() const;
+    // The origin the browser addressed, "scheme://host" and ":port" unless it is the scheme's
+    // default (behind a proxy trusted as relays are, the X-Forwarded-Proto and X-Forwarded-Host
+    // it names); empty when the request names none.
+    std::string GetRequestOrigin() const;
 
 protected:
     // The session steps of the loop (for pages and API requests; a static file needs none),

@@ -165,3 +165,22 @@ inline int UniqueLanguageId() {
     static std::atomic<int> next{1000};
     return next++;
 }
+
+// A language of the database, and a text of it; the key's entry is made when the database has
+// none.
+inline void AddLanguage(NewCompanyDatabase& on, int id, const std::string& name) {
+    on.Exec(u"INSERT INTO Language (Id, Name, ISOName) VALUES (" +
+            std::u16string(Vantrel::String(id, 10).GetView()) + u", '" +
+            std::u16string(Vantrel::Utf8ToWide(name.c_str()).GetView()) + u"', 'xx')");
+}
+inline void AddText(NewCompanyDatabase& on, int language, const std::string& key, int parameters,
+                    const std::string& text) {
+    const std::u16string name(Vantrel::Utf8ToWide(key.c_str()).GetView());
+    on.Exec(u"INSERT INTO LanguageTextEntry (Name, ParameterCount) SELECT '" + name + u"', " +
+            std::u16string(Vantrel::String(parameters, 10).GetView()) +
+            u" WHERE NOT EXISTS (SELECT 1 FROM LanguageTextEntry WHERE Name = '" + name + u"')");
+    on.Exec(u"INSERT INTO LanguageContent (LanguageId, LanguageTextEntryId, TextValue) SELECT " +
+            std::u16string(Vantrel::String(language, 10).GetView()) + u", Id, '" +
+            std::u16string(Vantrel::Utf8ToWide(text.c_str()).GetView()) +
+            u"' FROM LanguageTextEntry WHERE Name = '" + name + u"'");
+}

@@ -29,22 +29,6 @@ VSQLDatum LanguageId(int id) {
 
 class LanguageTest : public ContextTest {
 protected:
-    void AddLanguage(NewCompanyDatabase& on, int id, const std::string& name) {
-        on.Exec(u"INSERT INTO Language (Id, Name, ISOName) VALUES (" + Number(id) + u", '" +
-                Wide(name) + u"', 'xx')");
-    }
-    // A text of the language; the key's entry is made when the database has none.
-    void AddText(NewCompanyDatabase& on, int language, const std::string& key, int parameters,
-                 const std::string& text) {
-        on.Exec(u"INSERT INTO LanguageTextEntry (Name, ParameterCount) SELECT '" + Wide(key) +
-                u"', " + Number(parameters) +
-                u" WHERE NOT EXISTS (SELECT 1 FROM LanguageTextEntry WHERE Name = '" + Wide(key) +
-                u"')");
-        on.Exec(u"INSERT INTO LanguageContent (LanguageId, LanguageTextEntryId, TextValue) "
-                u"SELECT " +
-                Number(language) + u", Id, '" + Wide(text) +
-                u"' FROM LanguageTextEntry WHERE Name = '" + Wide(key) + u"'");
-    }
     std::string Lookup(int language, const std::string& key) {
         String out;
         context->GetLanguageRegistry()->GetLanguageText(out, LanguageId(language),

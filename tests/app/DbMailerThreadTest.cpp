@@ -83,16 +83,13 @@ VMimeMessagePtr Mail(const std::string& to, const std::string& subject) {
     return message;
 }
 
-// The subjects of the messages the peer took (sent without a charset, between quotes).
+// The subjects of the messages the peer took, as a mail reader shows them.
 std::multiset<std::string> Subjects(const SmtpPeerProcess& peer) {
     std::multiset<std::string> subjects;
-    for (const std::string& file : peer.Messages()) {
-        const std::string text = SmtpPeerProcess::ReadFile(file);
-        const size_t at = text.find("\r\nSubject: \"");
-        const size_t end = text.find("\"\r\n", at + 12);
-        if (at != std::string::npos && end != std::string::npos)
-            subjects.insert(text.substr(at + 12, end - at - 12));
-    }
+    for (const std::string& file : peer.Messages())
+        for (const std::string& line : SmtpPeerProcess::Parse(file))
+            if (line.rfind("subject: ", 0) == 0)
+                subjects.insert(line.substr(9));
     return subjects;
 }
 

@@ -1,66 +1,131 @@
 #!/usr/bin/python3
 """A browser goes the forgotten-password road, on a company database of each product: SQLite,
 and PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). After
-first-run setup the administrator adds a user with an e-mail address on the user page, and the
-user sets a password of her own at her first sign-in. She asks for a reset link on the sign-in
-page, the link is read from the notification the server queued (the test mail drop), she sets a
-new password on the link's page, and signs in with it; the link does not work a second time.
-axe-core runs on every page visited: no serious or critical accessibility violation may be
-found.
+first-run setup the administrator points the mail at a real SMTP server (Debian's aiosmtpd,
+started here) in the system configuration and adds a user with an e-mail address on the user
+page; her welcome message arrives, and she sets a password of her own at her first sign-in. She
+asks for a reset link on the sign-in page; the message arrives with the link, absolute, made
+from the address the company was set up from; following it she sets a new password, and signs
+in with it; the link does not work a second time. axe-core runs on every page visited: no
+serious or critical accessibility violation may be found.
 
 usage: reset_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                      <folder of the PostgreSQL scripts>
 """
+import email
+import email.policy
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
+import time
 
 from selenium.webdriver.common.by import By
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from company_pages import (ADMIN_PASSWORD, add_user, sign_in, sign_out, type_into,  # noqa: E402
+from company_pages import (ADMIN_PASSWORD, add_user, errors, open_admin,  # noqa: E402
+                           shown, sign_in, sign_out, submit_form_of, type_into, type_over,
                            user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
 CHOSEN = "Reset-Road-7"
 
 
-def set_up(road, company, product):
-    """Olga, an employee with an e-mail address and a password of her own."""
+# The mailer sends what was queued on its next pass, at most 20 seconds on.
+MAIL_ARRIVES = 90
+
+
+class SmtpPeer:
+    """The mail tests' aiosmtpd peer on a free loopback port, storing what it takes in a
+    Maildir of its own folder; it ends when its standard input closes."""
+
+    def __init__(self, source):
+        self.folder = tempfile.mkdtemp(prefix="zq-smtp-peer.")
+        self.maildir = os.path.join(self.folder, "Maildir")
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(source, "tests", "email", "smtp_peer.py"),
+             self.maildir], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.port = int(self.process.stdout.readline())
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def messages(self):
+        new = os.path.join(self.maildir, "new")
+        return sorted(os.listdir(new)) if os.path.isdir(new) else []
+
+    def wait_for(self, subject, seen):
+        """The first message not among the files seen whose subject is the one given, parsed;
+        None when none has come in time."""
+        end = time.monotonic() + MAIL_ARRIVES
+        while time.monotonic() < end:
+            for name in self.messages():
+                if name in seen:
+                    continue
+                seen.add(name)
+                with open(os.path.join(self.maildir, "new", name), "rb") as f:
+                    message = email.message_from_binary_file(f, policy=email.policy.default)
+                if message["subject"] == subject:
+                    return message
+            time.sleep(0.05)
+        return None
+
+
+def text_of(message):
+    return message.get_body(preferencelist=("plain",)).get_content()
+
+
+def set_up(road, company, product, peer, seen):
+    """The mail goes to the peer; Olga, an employee with an e-mail address, gets her welcome
+    message and sets a password of her own."""
     road.first_sign_in(ADMIN_PASSWORD)
+    open_admin(road, "System configuration", "System configuration")
+    type_over(road, "cfgpop3address", "orvane@example.test")
+    submit_form_of(road, "cfgpop3address")
+    shown(road, "System configuration")
+    type_over(road, "cfgsmtpserver", "127.0.0.1")
+    type_over(road, "cfgsmtpport", str(peer.port))
+    submit_form_of(road, "cfgsmtpserver")
+    shown(road, "System configuration")
+    road.check(not errors(road), "%s: the mail settings are saved: %s" % (product, errors(road)))
+    address = value(company, "SELECT PreferenceValue FROM SystemPreferences "
+                             "WHERE Name = 'OrvaneURL'")
+    road.check(address == road.base + "/zq.exe",
+               "%s: the first-run setup kept the application's address: %s" % (product, address))
+
     add_user(road, "Olga", "Owner", "olga", email="olga@example.com")
     olga = user_id(company, "olga")
     road.check(value(company, "SELECT Email FROM UserInfo WHERE Id = %d" % olga)
                == "olga@example.com", "%s: the e-mail address is stored" % product)
+    welcome = peer.wait_for("Welcome to Orvane", seen)
+    road.check(welcome is not None, "%s: the welcome message arrives" % product)
+    if welcome is not None:
+        text = text_of(welcome)
+        road.check(welcome["to"].addresses[0].addr_spec == "olga@example.com" and
+                   "Dear Olga Owner," in text and "Login name: olga" in text and
+                   "Sign in at: %s/zq.exe" % road.base in text,
+                   "%s: the welcome message names the login and the address: %s" %
+                   (product, text))
     sign_out(road)
     sign_in(road, "olga")
     sign_out(road)
     return olga
 
 
-def dropped_link(drop, before):
-    """The reset link of the one notification dropped since the files before, or None."""
-    links = []
-    for name in sorted(set(os.listdir(drop)) - before):
-        with open(os.path.join(drop, name), encoding="utf-8") as f:
-            found = re.search(r"^text\.\$LINK=(\S+)$", f.read(), re.MULTILINE)
-        if found:
-            links.append(found.group(1))
-    return links[0] if len(links) == 1 else None
-
-
-def go(road, company, product, drop):
+def go(road, company, product, peer):
     driver = road.driver
-    olga = set_up(road, company, product)
+    seen = set(peer.messages())
+    olga = set_up(road, company, product, peer, seen)
 
     # The sign-in page offers the forgotten-password form.
     driver.get(road.base + "/zq.exe")
     road.heading("Sign in")
     road.audit("the sign-in page with the forgotten-password form")
-    before = set(os.listdir(drop))
     type_into(road, "resetuserid", "olga")
     road.click(driver.find_element(By.CSS_SELECTOR, "section form button"))
     road.heading("Sign in")
@@ -68,13 +133,17 @@ def go(road, company, product, drop):
                "the request is answered")
     road.audit("the sign-in page after a reset request")
 
-    # The mailed link leads to the page that sets the new password.
-    link = dropped_link(drop, before)
-    road.check(link is not None and "nextpage=resetpassword&token=" in link,
-               "a reset link was queued: %s" % link)
-    if link is None:
+    # The mail arrives; its link, absolute, leads to the page that sets the new password.
+    message = peer.wait_for("Reset your Orvane password", seen)
+    road.check(message is not None, "%s: the reset message arrives" % product)
+    if message is None:
         return
-    page = road.base + "/zq.exe" + link[link.index("?"):]
+    found = re.search(r"\S+nextpage=resetpassword&token=\S+", text_of(message))
+    page = found.group(0) if found else ""
+    road.check(page.startswith(road.base + "/zq.exe?nextpage=resetpassword&token="),
+               "%s: the message holds the link: %s" % (product, page))
+    road.check(message["to"].addresses[0].addr_spec == "olga@example.com",
+               "%s: the message goes to olga's address" % product)
     driver.get(page)
     road.heading("Choose a new password")
     road.audit("the reset page")
@@ -113,15 +182,12 @@ def go(road, company, product, drop):
 
 
 def run(program, source, sqlite_scripts, postgresql_scripts):
-    drop = tempfile.mkdtemp(prefix="zq-maildrop.")
-    # The servers started below write every queued notification there.
-    os.environ["ZQ_TEST_MAILDROP"] = drop
+    peer = SmtpPeer(source)
     try:
         return on_each_product(program, source, sqlite_scripts, postgresql_scripts,
-                               lambda road, company, product: go(road, company, product, drop))
+                               lambda road, company, product: go(road, company, product, peer))
     finally:
-        del os.environ["ZQ_TEST_MAILDROP"]
-        shutil.rmtree(drop, ignore_errors=True)
+        peer.stop()
 
 
 if __name__ == "__main__":

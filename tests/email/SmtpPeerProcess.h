@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef ZQ_SOURCE_DIR
@@ -86,6 +88,16 @@ public:
         std::sort(files.begin(), files.end());
         return files;
     }
+    // Waits until the peer holds at least count messages; false after the time.
+    bool WaitForMessages(size_t count, std::chrono::milliseconds limit) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (Messages().size() < count) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
     void RemoveMessages() const {
         for (const std::string& file : Messages())
             std::filesystem::remove(file);
@@ -118,6 +130,21 @@ public:
         }
         ::pclose(pipe);
         return lines;
+    }
+
+    // The decoded bytes of the stored message's part at the path ("0", "0.1", ...); empty when
+    // the message has no such part.
+    static std::string PartBody(const std::string& file, const std::string& path) {
+        const std::string prefix = "body: " + path + " ";
+        for (const std::string& line : Parse(file)) {
+            if (line.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            std::string bytes;
+            for (size_t i = prefix.size(); i + 1 < line.size(); i += 2)
+                bytes += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+            return bytes;
+        }
+        return std::string();
     }
 
 private:

@@ -68,19 +68,9 @@ protected:
         AddUser(6, u"Bob", u"Ray", u"bob@example.com");
         AddUser(7, u"Cy", u"Fox", u"cy@example.com");
         AddUser(8, u"Dee", u"Hart", u"dee@example.com");
-        AddSubstitute(6, u"2026-03-01", u"2026-03-31", u"1, 0, 0, 0");
-        AddSubstitute(7, u"2026-03-16", u"2026-03-16", u"0, 0, 0, 1");
-        AddSubstitute(8, u"2026-03-01", u"2026-03-15", u"1, 1, 1, 1");
-    }
-
-    // A substitute of user 5 with its notify grants (timesheet, expense, approvals, full).
-    void AddSubstitute(uint32_t substitute, const char16_t* start, const char16_t* end,
-                       const char16_t* grants) {
-        Sql(u"INSERT INTO SubstituteUsers (UserId, SubstituteUserId, StartDate, EndDate, "
-            u"TimesheetAccess, ExpenseAccess, ApprovalsAccess, FullAccess, TimesheetNotify, "
-            u"ExpenseNotify, ApprovalsNotify, FullNotify) VALUES (5, " +
-            Decimal(substitute) + u", '" + start + u"', '" + end + u"', 0, 0, 0, 0, " + grants +
-            u")");
+        AddSubstitute(5, 6, u"2026-03-01", u"2026-03-31", u"1, 0, 0, 0");
+        AddSubstitute(5, 7, u"2026-03-16", u"2026-03-16", u"0, 0, 0, 1");
+        AddSubstitute(5, 8, u"2026-03-01", u"2026-03-15", u"1, 1, 1, 1");
     }
 
     std::vector<Recipient> Of(uint32_t user, int templateId) {

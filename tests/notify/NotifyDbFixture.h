@@ -39,6 +39,17 @@ protected:
             u", '" + name + u"', '" + value + u"')");
     }
 
+    // A substitute of the user with its notify grants (timesheet, expense, approvals, full),
+    // from start to end (ISO).
+    void AddSubstitute(uint32_t user, uint32_t substitute, const char16_t* start,
+                       const char16_t* end, const char16_t* grants) {
+        Sql(u"INSERT INTO SubstituteUsers (UserId, SubstituteUserId, StartDate, EndDate, "
+            u"TimesheetAccess, ExpenseAccess, ApprovalsAccess, FullAccess, TimesheetNotify, "
+            u"ExpenseNotify, ApprovalsNotify, FullNotify) VALUES (" +
+            Decimal(user) + u", " + Decimal(substitute) + u", '" + start + u"', '" + end +
+            u"', 0, 0, 0, 0, " + grants + u")");
+    }
+
     std::unique_ptr<VSystemContext> context;
     ISQLDatabase* ndb = nullptr;
 };

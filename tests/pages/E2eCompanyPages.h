@@ -21,6 +21,10 @@ protected:
         fs::copy(fs::path(ZQ_SOURCE_DIR) / "templates", m_server->GetFolder() / "templates",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         WriteTestPages(m_server->GetFolder() / "templates");
+        {
+            AdminConnection db = Db();
+            PrepareCompany(db);
+        }
         ASSERT_TRUE(m_server->StartServing()) << m_server->Log();
         m_cookie = CookieName(m_service) + "0A";
         AdminConnection db = Db();
@@ -38,6 +42,8 @@ protected:
     // A test's own pages, written over the product's before the server starts (it reads its
     // pages at start).
     virtual void WriteTestPages(const std::filesystem::path& templates) { (void)templates; }
+    // A test's own rows, written before the server starts (it keeps the preferences it reads).
+    virtual void PrepareCompany(AdminConnection& db) { (void)db; }
 
     static std::u16string Wide(const std::string& text) {
         return std::u16string(Vantrel::Utf8ToWide(text.c_str()).GetText());

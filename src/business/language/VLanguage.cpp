@@ -169,3 +169,17 @@ String& VLanguageRegistry::GetLanguageText(String& out, const VSQLDatum& languag
                                            const String& key) const {
     return LookupLanguageText(out, languageId, key, VStringArray());
 }
+
+String LookupTextOfCall(const VLanguageRegistry* registry, const VSQLDatum& languageId,
+                        const VStringArray& arguments) {
+    const String key = *arguments.Get(0);
+    VStringArray values;
+    for (unsigned int i = 1; i < arguments.GetCount(); ++i)
+        values.AddStringCopy(*arguments.Get(i));
+    String text;
+    if (registry)
+        registry->LookupLanguageText(text, languageId, key, values);
+    else
+        text = key;
+    return text;
+}

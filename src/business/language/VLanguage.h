@@ -126,3 +126,9 @@ private:
     mutable VMutex m_mutex; // guards the default Id, which may be set while others read it
     VSQLReference m_defaultLanguageId;
 };
+
+// The text of a template's text function: the first argument is the key, the others are the
+// values put into the text (no key at all is the argument list's range error); in the language,
+// else the default one, else the key. Without a registry the text is the key.
+Vantrel::String LookupTextOfCall(const VLanguageRegistry* registry, const VSQLDatum& languageId,
+                                 const VStringArray& arguments);

@@ -38,4 +38,7 @@ public:
     // The client's address as the server determined it (behind a trusted proxy, the client
     // the proxy names); empty when the request names none.
     virtual std::string GetClientAddress() = 0;
+    // The address of the application as the browser reached it: origin, company folder and
+    // program ("https://host/acme/zq.exe"); empty when the request names no origin.
+    virtual Vantrel::String GetApplicationAddress() { return Vantrel::String(); }
 };

@@ -5,6 +5,7 @@
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
+#include "base/TextEncoding.h"
 #include "pages/records/VRecordEditing.h"
 #include "pages/signin/VLoginThrottle.h"
 #include "server/VSession.h"
@@ -61,6 +62,17 @@ bool VWorkerHost::IsLoopbackClient() {
 
 std::string VWorkerHost::GetClientAddress() {
     return m_worker.GetClientAddress();
+}
+
+String VWorkerHost::GetApplicationAddress() {
+    const std::string origin = m_worker.GetRequestOrigin();
+    if (origin.empty())
+        return String();
+    String address = Vantrel::AnsiToWide(origin.c_str());
+    if (!m_worker.GetPathDatabaseKey().IsEmpty())
+        address +=
+            u"/" + Vantrel::EncodeTextW(m_worker.GetPathDatabaseKey(), Vantrel::TextKind::Url);
+    return address + u"/" + Vantrel::AnsiToWide(m_worker.GetCgiName().GetText());
 }
 
 const VFormData& VWorkerHost::GetForm() {

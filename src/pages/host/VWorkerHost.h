@@ -25,6 +25,7 @@ public:
     VLoginThrottle& GetLoginThrottle() override;
     bool IsLoopbackClient() override;
     std::string GetClientAddress() override;
+    Vantrel::String GetApplicationAddress() override;
 
     const VFormData& GetForm() override;
     Vantrel::String GetModulePrefix() override;

@@ -1,17 +1,38 @@
 #include "pages/sheets/VNotifyingTimesheet.h"
 
 #include "app/VServerDatabaseProxy.h"
+#include "base/TextEncoding.h"
 #include "business/timesheet/VBLTimesheetNoticeFacts.h"
+#include "data/IDatabaseContext.h"
 #include "pages/sheets/VTimesheetNotificationTexts.h"
 
 namespace texts = VTimesheetNotificationTexts;
 namespace facts = VBLTimesheetNoticeFacts;
 
+namespace {
+
+// The sheet on the owner's start page, after the application's address.
+Vantrel::String SheetLink(const facts::Period& period) {
+    return u"?assign=startpage,timesheet&assign=startpageuserid," + period.userId.Format() +
+           u"&assign=startpageobjectid," + period.id.Format();
+}
+
+} // namespace
+
 VPendingNotification& VTimesheetNoticeQueue::Queue(int templateId, const VSQLDatum& periodId,
-                                                   const VSQLDatum& recipientId) {
+                                                   const VSQLDatum& recipientId,
+                                                   const Vantrel::String& link) {
     VPendingNotification notification;
     notification.templateId = templateId;
     notification.recipientId = recipientId;
+    // The application's address; in the HTML set a link to it, or to the sheet.
+    Vantrel::String url;
+    m_database->GetContext()->GetSystemPreference(url, u"OrvaneURL");
+    notification.text->Set(Vantrel::String(u"$URL"), url);
+    notification.html->Set(Vantrel::String(u"$URL"),
+                           u"<a href=\"" +
+                               Vantrel::EncodeTextW(url + link, Vantrel::TextKind::Html) + u"\">" +
+                               Vantrel::EncodeTextW(url, Vantrel::TextKind::Html) + u"</a>");
     notification.text->Set(Vantrel::String(u"$COMMENT"),
                            texts::BuildApprovalHistoryText(*m_database, periodId, recipientId));
     notification.html->Set(Vantrel::String(u"$COMMENT"),
@@ -25,7 +46,8 @@ void VTimesheetNoticeQueue::WaitingApprover(const VSQLDatum& periodId,
     const std::optional<facts::Period> period = facts::ReadPeriod(*m_database, periodId);
     if (!period)
         return;
-    VPendingNotification& n = Queue(VTimesheetNotification::WAITING, periodId, approverId);
+    VPendingNotification& n =
+        Queue(VTimesheetNotification::WAITING, periodId, approverId, Vantrel::String());
     texts::SetWaitingTimesheetMacros(*m_database, approverId, *period, *n.text, *n.html);
     texts::SetApproverNameMacros(*m_database, approverId, *n.text, *n.html);
 }
@@ -34,7 +56,8 @@ void VTimesheetNoticeQueue::Approved(const VSQLDatum& periodId) {
     const std::optional<facts::Period> period = facts::ReadPeriod(*m_database, periodId);
     if (!period)
         return;
-    VPendingNotification& n = Queue(VTimesheetNotification::APPROVED, periodId, period->userId);
+    VPendingNotification& n =
+        Queue(VTimesheetNotification::APPROVED, periodId, period->userId, SheetLink(*period));
     texts::SetTimesheetTotalsMacros(*n.text, *n.html, *m_database, *period);
 }
 
@@ -42,7 +65,8 @@ void VTimesheetNoticeQueue::Rejected(const VSQLDatum& periodId, const VSQLDatum&
     const std::optional<facts::Period> period = facts::ReadPeriod(*m_database, periodId);
     if (!period)
         return;
-    VPendingNotification& n = Queue(VTimesheetNotification::REJECTED, periodId, period->userId);
+    VPendingNotification& n =
+        Queue(VTimesheetNotification::REJECTED, periodId, period->userId, SheetLink(*period));
     texts::SetTimesheetTotalsMacros(*n.text, *n.html, *m_database, *period);
     texts::SetApproverNameMacros(*m_database, byUserId, *n.text, *n.html);
 }
@@ -51,7 +75,8 @@ void VTimesheetNoticeQueue::Modified(const VSQLDatum& periodId, const VSQLDatum&
     const std::optional<facts::Period> period = facts::ReadPeriod(*m_database, periodId);
     if (!period)
         return;
-    VPendingNotification& n = Queue(VTimesheetNotification::MODIFIED, periodId, period->userId);
+    VPendingNotification& n =
+        Queue(VTimesheetNotification::MODIFIED, periodId, period->userId, SheetLink(*period));
     texts::SetTimesheetTotalsMacros(*n.text, *n.html, *m_database, *period);
     texts::SetApproverNameMacros(*m_database, byUserId, *n.text, *n.html);
 }

@@ -39,9 +39,10 @@ public:
     void Modified(const VSQLDatum& periodId, const VSQLDatum& byUserId) override;
 
 private:
-    // A new notification for the recipient with the history of the period as "$COMMENT".
+    // A new notification for the recipient with the history of the period as "$COMMENT" and
+    // the application's address as "$URL", whose HTML link leads there followed by the link.
     VPendingNotification& Queue(int templateId, const VSQLDatum& periodId,
-                                const VSQLDatum& recipientId);
+                                const VSQLDatum& recipientId, const Vantrel::String& link);
 
     ISQLDatabase* m_database;
     VPendingNotificationList& m_pending;

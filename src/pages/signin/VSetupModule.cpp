@@ -139,6 +139,11 @@ String Setup(IPageModuleHost& host) {
         VBLLoginStore admin(database);
         if (admin.SelectByName(String(u"admin")) == 1)
             admin.SetPassword(password, false);
+        // Links in mail lead to the address the company was set up from, until the
+        // administrator gives another in the system configuration.
+        const String address = host.GetApplicationAddress();
+        if (!address.IsEmpty() && writer.Get(u"OrvaneURL").IsEmpty())
+            writer.Set(u"OrvaneURL", address.GetText());
         transaction.Commit();
         host.SetVariable(String(u"loginname"), String(u"admin"));
         host.SetVariable(String(u"loginmessage"),

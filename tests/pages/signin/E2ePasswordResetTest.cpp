@@ -1,38 +1,46 @@
 // The forgotten password through the server program on both products: asking for a link
-// answers alike for a known and an unknown name and mails only the known one (read from the
-// test mail drop); the link sets a new password once, and the user signs in with it; an
-// expired or altered link changes nothing.
+// answers alike for a known and an unknown name and mails only the known one (the mail the
+// server sends to Debian's aiosmtpd); the link sets a new password once, and the user signs in
+// with it; an expired or altered link changes nothing.
 #include "pages/E2eCompanyPages.h"
 
 #include "business/configuration/VBLSecretBox.h"
 #include "business/people/VBLPasswordResetToken.h"
+#include "email/SmtpPeerProcess.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
+#include <algorithm>
 #include <ctime>
 #include <regex>
 
 using namespace e2e;
+using Vantrel::Email::Testing::SmtpPeerProcess;
+
+namespace {
+
+// The mailer sends what was queued on its next pass, at most 20 seconds on.
+constexpr std::chrono::seconds kMailArrives{60};
+
+} // namespace
 
 class E2ePasswordReset : public E2eCompanyPages {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zq-maildrop.XXXXXX";
-        m_drop = ::mkdtemp(pattern);
-        // The server started by the fixture writes every queued notification there.
-        ::setenv("ZQ_TEST_MAILDROP", m_drop.c_str(), 1);
         E2eCompanyPages::SetUp();
-        ::unsetenv("ZQ_TEST_MAILDROP");
         if (IsSkipped() || HasFatalFailure())
             return;
         Db().Exec(u"UPDATE UserInfo SET Email = 'olga@example.com' WHERE Id = 3");
     }
-    void TearDown() override {
-        VBLSecretBox::RemoveKey();
-        std::error_code ignored;
-        fs::remove_all(m_drop, ignored);
+    // The company sends its mail to the peer; links begin with its address.
+    void PrepareCompany(AdminConnection& db) override {
+        for (const std::string& preference :
+             {std::string("('SMTP.Server', '127.0.0.1')"),
+              "('SMTP.Port', '" + std::to_string(m_peer.Port()) + "')",
+              std::string("('POP3.EmailAddress', 'orvane@example.test')"),
+              std::string("('OrvaneURL', 'https://orvane.example.test/acme/zq.exe')")})
+            db.Exec(
+                Wide("INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES " + preference));
     }
+    void TearDown() override { VBLSecretBox::RemoveKey(); }
     static bool Has(const Response& page, const std::string& text) {
         return page.body.find(text) != std::string::npos;
     }
@@ -49,23 +57,17 @@ protected:
         return Post(m_server->GetPort(), "/acme/zq.exe", "application/x-www-form-urlencoded",
                     m_tokens.Sign(m_server->GetPort(), body, m_visitor), m_visitor);
     }
-    std::vector<fs::path> Dropped() {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(m_drop))
-            files.push_back(entry.path());
-        return files;
-    }
-    // Asks for olga's link; the token of the one notification dropped.
+    // Asks for olga's link; the token of the one message the peer got.
     std::string RequestToken() {
         Anonymous("module=resetpassword&userId=olga");
-        const std::vector<fs::path> files = Dropped();
-        if (files.size() != 1)
+        if (!m_peer.WaitForMessages(1, kMailArrives) || m_peer.Messages().size() != 1)
             return std::string();
         std::smatch found;
-        const std::string content = ReadFile(files[0]);
+        const std::string text = SmtpPeerProcess::PartBody(m_peer.Messages()[0], "0.0");
         static const std::regex link(
-            "text\\.\\$LINK=\\S*zq\\.exe\\?nextpage=resetpassword&token=([A-Za-z0-9_-]+)\n");
-        return std::regex_search(content, found, link) ? found[1].str() : std::string();
+            "https://orvane\\.example\\.test/acme/zq\\.exe\\?nextpage=resetpassword&token="
+            "([A-Za-z0-9_-]+)[\r\n]");
+        return std::regex_search(text, found, link) ? found[1].str() : std::string();
     }
     // Olga's password is still the one the fixture stored.
     bool Unchanged() {
@@ -78,7 +80,7 @@ protected:
                          password + "&%24%2ARetypePassword=" + password);
     }
 
-    fs::path m_drop;
+    SmtpPeerProcess m_peer;
     std::string m_visitor;
 };
 
@@ -97,17 +99,21 @@ TEST_P(E2ePasswordReset, KnownAndUnknownNamesGetTheSamePageAndOnlyTheKnownOneALi
     EXPECT_EQ(std::regex_replace(known.body, std::regex("olga"), "NAME"),
               std::regex_replace(unknown.body, std::regex("nobod"), "NAME"));
 
-    const std::vector<fs::path> files = Dropped();
+    ASSERT_TRUE(m_peer.WaitForMessages(1, kMailArrives)) << m_server->Log();
+    const std::vector<std::string> files = m_peer.Messages();
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(fs::status(files[0]).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
-    const std::string content = ReadFile(files[0]);
-    EXPECT_NE(content.find("type=31\nuser=3\n"), std::string::npos) << content;
+    const std::vector<std::string> mail = SmtpPeerProcess::Parse(files[0]);
+    for (const char* line : {"envelope-to: olga@example.com", "subject: Reset your Orvane password",
+                             "from: Orvane|orvane@example.test", "to: Olga Owner|olga@example.com"})
+        EXPECT_NE(std::find(mail.begin(), mail.end(), line), mail.end()) << line;
+    EXPECT_NE(SmtpPeerProcess::PartBody(files[0], "0.0").find("the Orvane login \"olga\""),
+              std::string::npos);
     // In the HTML body the link is an encoded attribute and text.
     EXPECT_TRUE(std::regex_search(
-        content, std::regex("html\\.\\$LINK=<a href=\"\\S*zq\\.exe\\?nextpage=resetpassword&amp;"
-                            "token=[A-Za-z0-9_-]+\">")))
-        << content;
+        SmtpPeerProcess::PartBody(files[0], "0.1"),
+        std::regex("<a href=\"https://orvane\\.example\\.test/acme/zq\\.exe\\?nextpage="
+                   "resetpassword&amp;token=[A-Za-z0-9_-]+\">")))
+        << SmtpPeerProcess::PartBody(files[0], "0.1");
     // Tokens are secrets: never in the log.
     EXPECT_EQ(m_server->Log().find("token="), std::string::npos);
 }

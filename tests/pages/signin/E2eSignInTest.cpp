@@ -159,6 +159,10 @@ TEST_P(E2eSignIn, SetupSignInAndSignOut) {
     EXPECT_EQ(StoredNew(u"root"), 1);
     EXPECT_EQ(StoredNew(u"admin"), 1);
     EXPECT_EQ(setup.body.find("Secret-1"), std::string::npos);
+    // Links in mail lead to the address the company was set up from.
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM SystemPreferences WHERE Name = 'OrvaneURL' AND "
+                    u"PreferenceValue = 'http://127.0.0.1/zq.exe'"),
+              1);
     // A repeat from a visitor changes nothing: the first password still opens, the second not.
     Send("module=setup&passwords=1&%2AAdminPassword=Other-22", NewSession());
     EXPECT_EQ(SignIn("admin", "Other-22").second.body.rfind("login [", 0), 0u);

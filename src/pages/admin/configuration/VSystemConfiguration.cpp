@@ -14,6 +14,7 @@
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VFormValidation.h"
+#include "server/RequestWords.h"
 #include "server/http/VFormData.h"
 
 #include <algorithm>
@@ -351,6 +352,14 @@ String SysConfig(IAdminModuleHost& host) {
             if (!message.IsEmpty())
                 return VAdminModule::FailWithFieldError(
                     host, String(u"System.Preference.POP3.EmailAddress"), message);
+            StorePreference(host, key, value);
+        } else if (EqualsNoCase(keyView, u"OrvaneURL")) {
+            // Mail links lead there: a web address of this server or none.
+            if (!value.IsEmpty() &&
+                Vantrel::Http::UrlOrigin(Vantrel::WideToUtf8(value).GetText()).empty())
+                return VAdminModule::FailWithFieldError(
+                    host, String(u"System.Preference.OrvaneURL"),
+                    String(u"The address must begin with http:// or https://."));
             StorePreference(host, key, value);
         } else if (EqualsNoCase(keyView, u"DCAACompliance")) {
             const String* changed = host.GetFormValue(u"DCAACompliance_Changed");

@@ -99,6 +99,36 @@ TEST_P(ConfigurationPagesTest, EmailFormulasMakeOnlyAddresses) {
     }
 }
 
+TEST_P(ConfigurationPagesTest, TheApplicationsAddressIsAWebAddressOrNone) {
+    if (IsSkipped())
+        return;
+    const struct {
+        const char16_t* address;
+        bool taken;
+    } cases[] = {
+        {u"https://orvane.example.com/acme/zq.exe", true},
+        {u"http://10.0.0.5:8080/zq.exe", true},
+        {u"", true},
+        {u"javascript:alert(1)", false},
+        {u"orvane.example.com/zq.exe", false},
+        {u"https://user:secret@orvane.example.com/", false},
+    };
+    for (const auto& c : cases) {
+        Run(u"sysconfig", {{u"System.Preference.OrvaneURL", u"https://before.example.com/zq.exe"}});
+        const std::string page = Run(u"sysconfig", {{u"System.Preference.OrvaneURL", c.address}});
+        const std::string label = Vantrel::WideToUtf8(c.address).GetText();
+        if (c.taken) {
+            EXPECT_EQ(page, "") << label;
+            EXPECT_EQ(Preference(u"OrvaneURL"), *c.address ? label : "<none>") << label;
+        } else {
+            EXPECT_EQ(page, "current.vhtml") << label;
+            EXPECT_EQ(admin->Var("_error"), "The address must begin with http:// or https://.");
+            EXPECT_EQ(admin->Var("_errorfield"), "System.Preference.OrvaneURL");
+            EXPECT_EQ(Preference(u"OrvaneURL"), "https://before.example.com/zq.exe") << label;
+        }
+    }
+}
+
 TEST_P(ConfigurationPagesTest, OnlyTheFormsOwnSystemColumnsAreWrittenAndOnlyAfterEveryField) {
     if (IsSkipped())
         return;
