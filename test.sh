@@ -184,6 +184,8 @@ ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 
 if [ -n "$side_pid" ]; then
     phase "rest of the side builds"
+    # Nothing else runs now: the rest of them takes its full share.
+    renice -n 0 -g "$side_pid" >/dev/null 2>&1 || true
     side_status=0
     wait "$side_pid" || side_status=$?
     side_pid=
