@@ -6,6 +6,7 @@
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VFormatProvider.h"
+#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
@@ -168,7 +169,10 @@ void VPermissionSet::Load(ISQLDatabase& proxy, uint32_t userId) {
     // The actions of the user's roles.
     const VSQLQuery roles = WhereEqual(u"UserId", UserIdDatum(userId));
     const VSQLQuery actions = WhereInSelect(u"RoleId", u"UserRole", u"RoleId", roles);
-    VSQLRowSet rows(&proxy, u"Action");
+    // Every signed-in request reads them again: the names alone, not the actions' texts.
+    VSQLFieldList names;
+    names.AddField(u"Name");
+    VSQLRowSet rows(&proxy, u"Action", names);
     rows.Select(WhereInSelect(u"Id", u"RolePermission", u"ActionId", actions));
     std::map<std::u16string, int, VNoCaseLess> loaded;
     for (int i = 0; i < rows.GetRowCount(); ++i)

@@ -2,6 +2,7 @@
 #include "data/VSQLDialect.h"
 
 #include "base/Exception.h"
+#include "base/VPointerArray.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLRowDefinition.h"
 #include "data/Row.h"
@@ -58,9 +59,10 @@ String RealLiteral(double value) {
 // The token reader of WhereText.
 class WhereReader {
 public:
+    // With bound, values become markers and their datums go there.
     WhereReader(const VSQLDialect& dialect, const ISQLCatalog* catalog,
-                const ISQLRowDefinition& definition)
-        : m_dialect(dialect), m_catalog(catalog), m_definition(definition),
+                const ISQLRowDefinition& definition, VPointerArray* bound = nullptr)
+        : m_dialect(dialect), m_catalog(catalog), m_definition(definition), m_bound(bound),
           m_upper(dialect.UsesUpper()), m_emptyIsNull(dialect.EmptyTextIsNull()) {}
 
     // The expression starting at position: its text and kind (13 AND, 14 OR, 25 anything
@@ -85,7 +87,7 @@ public:
             result.text = ValueText(token.GetValue());
             return result;
         case QUERY_NESTED:
-            result.text = m_dialect.WhereText(m_catalog, token.GetNested(), m_definition);
+            result.text = Nested(token.GetNested(), m_definition);
             return result;
         case QUERY_IN_LIST:
         case QUERY_NOT_IN_LIST:
@@ -175,10 +177,38 @@ private:
     }
 
     String ValueText(const VSQLDatum& value) const {
-        String literal = m_dialect.LiteralText(value);
+        String literal = IsBound(value) ? String(u"?") : m_dialect.LiteralText(value);
         if (m_upper && IsTextType(value.GetType()))
             return Upper(literal);
         return literal;
+    }
+
+    // Whether the value goes as a marker, its datum appended to the bound values.
+    bool IsBound(const VSQLDatum& value) const {
+        if (m_bound == nullptr || value.IsNull())
+            return false;
+        switch (value.GetType() & SQL_TYPE_MASK) {
+        case TYPE_REAL:
+        case TYPE_NUMERIC:
+        case TYPE_MONEY:
+        case TYPE_ELAPSEDTIME:
+            return false;
+        default:
+            m_bound->Append(const_cast<VSQLDatum*>(&value));
+            return true;
+        }
+    }
+
+    // A nested condition read on the definition, its values bound as this reader binds them.
+    String Nested(const VSQLQuery& condition, const ISQLRowDefinition& definition) const {
+        if (m_bound == nullptr)
+            return m_dialect.WhereText(m_catalog, condition, definition);
+        if (condition.IsEmpty())
+            return String(u"1=1");
+        unsigned int position = 0;
+        return WhereReader(m_dialect, m_catalog, definition, m_bound)
+            .Read(condition, position)
+            .text;
     }
 
     // field [NOT] IN (v1, v2, ...): operator, field, INT count n, n values.
@@ -239,7 +269,7 @@ private:
         out += u" FROM ";
         out += table->GetDatabaseName();
         out += u" WHERE ";
-        out += m_dialect.WhereText(m_catalog, nested.GetNested(), *table);
+        out += Nested(nested.GetNested(), *table);
         out += u')';
         return out;
     }
@@ -255,6 +285,7 @@ private:
     const VSQLDialect& m_dialect;
     const ISQLCatalog* m_catalog;
     const ISQLRowDefinition& m_definition;
+    VPointerArray* m_bound;
     bool m_upper;
     bool m_emptyIsNull;
 };
@@ -313,6 +344,15 @@ String VSQLDialect::WhereText(const ISQLCatalog* catalog, const VSQLQuery& condi
     if (condition.IsEmpty())
         return String(u"1=1");
     WhereReader reader(*this, catalog, definition);
+    unsigned int position = 0;
+    return reader.Read(condition, position).text;
+}
+
+String VSQLDialect::WhereText(const ISQLCatalog* catalog, const VSQLQuery& condition,
+                              const ISQLRowDefinition& definition, VPointerArray& bound) const {
+    if (condition.IsEmpty())
+        return String(u"1=1");
+    WhereReader reader(*this, catalog, definition, &bound);
     unsigned int position = 0;
     return reader.Read(condition, position).text;
 }

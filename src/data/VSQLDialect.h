@@ -22,6 +22,7 @@
 
 class ISQLCatalog;
 class ISQLRowDefinition;
+class VPointerArray;
 class Row;
 class VSQLDatum;
 class VSQLQuery;
@@ -71,6 +72,12 @@ public:
     // ERROR_OUTOFRANGE when the tokens end before an operator's operands.
     virtual Vantrel::String WhereText(const ISQLCatalog* catalog, const VSQLQuery& condition,
                                       const ISQLRowDefinition& definition) const;
+    // The same text with each value that is not null written as a "?" marker and its datum
+    // appended to bound, in the order of the markers, so that the text is the same whatever
+    // the values; numbers with a fraction are written out, so that they compare as their
+    // literals do.
+    Vantrel::String WhereText(const ISQLCatalog* catalog, const VSQLQuery& condition,
+                              const ISQLRowDefinition& definition, VPointerArray& bound) const;
     // The operator or operand text of one token; ERROR_NEVERHERE for an undefined kind.
     virtual Vantrel::String TokenText(const VSQLQueryToken& token) const;
     // The SQL literal of a value; "NULL" for a null datum of any type.

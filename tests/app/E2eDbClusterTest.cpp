@@ -1,7 +1,8 @@
 // Two servers in cluster mode on one PostgreSQL company database, behind nginx as the run script
 // sets it up: a preference written through one is read by the other at once, a browser stays on
-// its server and signed in, the day's work runs once although both servers start it, and the
-// heartbeat row of a stopped server goes once it is older than the time-out.
+// its server and signed in, the day's work runs once although both servers start it, the
+// heartbeat row of a stopped server goes once it is older than the time-out, and a right
+// changed through one server holds for the sessions of the other from their next request.
 #include "AppTestSupport.h"
 #include "E2eDbSupport.h"
 
@@ -60,6 +61,10 @@ protected:
             GTEST_SKIP() << "no nginx or libfaketime";
         custom.Write("login.vhtml", "payroll [#_System.Preference.Module.Payroll#]\n"
                                     "<V_INCLUDE NAME=\"layout/formtoken\">");
+        // Who the session is and two of its rights, in place of a page every signed-in user
+        // may see.
+        custom.Write("substitutes.vhtml", "[#_User.LoginName#|#_User.Permission.AdminMenu#|"
+                                          "#_User.Permission.ProjectMenu#]");
         company = std::make_unique<NewCompanyDatabase>(Product::PostgreSQL);
         company->AddSystemInformation();
         const std::string sections = "[SERVER]\nCLUSTER=1\nCLUSTERUPDATE=1\nCLUSTERTIMEOUT=" +
@@ -216,4 +221,34 @@ TEST_F(E2eDbCluster, TwoServersShareOneCompanyDatabase) {
     EXPECT_EQ(rowsOf(vanishedId), 0);
     EXPECT_EQ(rowsOf(firstId), 1);
     EXPECT_GT(lastUpdated(firstId), firstHeartbeat);
+}
+
+// Every request reads the session's rights from the shared database, so a right taken from a
+// role through one server is gone from the next request of a session on the other, and back
+// as soon as it is given again.
+TEST_F(E2eDbCluster, ARoleChangedThroughOneServerHoldsAtTheNextRequestOnTheOther) {
+    Browser onFirst(first->GetPort());
+    ASSERT_TRUE(onFirst.SetUpAndSignIn("Secret-1")) << onFirst.Bodies();
+    Browser onSecond(second->GetPort());
+    ASSERT_TRUE(onSecond.SignIn("Secret-1")) << onSecond.Bodies();
+    auto rights = [](Browser& browser) { return browser.Get("/zq.exe?nextpage=substitutes").body; };
+    EXPECT_EQ(rights(onFirst), "[admin|1|1]");
+
+    // The administrators' role as the initial rows give it, with or without the projects menu.
+    auto saveRole = [&](bool projects) {
+        std::string form = "module=updaterole&function=edit&Role_Id=1&%2ARole.Name=Administrator"
+                           "&Role.Disabled=0&nextpage=substitutes&errorpage=substitutes";
+        for (int action = 1001; action <= 1024; ++action)
+            if (action != 1012 && action != 1013 && (projects || action != 1007))
+                form += "&Action_" + std::to_string(action) + "=on";
+        onSecond.Get("/zq.exe?nextpage=main"); // a page with the session's form token
+        return onSecond.PostForm(form).body;
+    };
+    saveRole(false);
+    EXPECT_EQ(rights(onSecond), "[admin|1|0]");
+    EXPECT_EQ(rights(onFirst), "[admin|1|0]");
+    EXPECT_NE(onFirst.Get("/zq.exe?nextpage=admin/projects").status.find(" 403 "),
+              std::string::npos);
+    saveRole(true);
+    EXPECT_EQ(rights(onFirst), "[admin|1|1]");
 }

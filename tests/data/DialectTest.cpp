@@ -2,6 +2,7 @@
 #include "DataTestUtil.h"
 #include "SqlTextFixture.h"
 
+#include "base/VPointerArray.h"
 #include "data/Row.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLQuery.h"
@@ -284,6 +285,64 @@ TEST_F(DialectTest, InSubSelect) {
     EXPECT_TRUE(ThrowsCode<VSQLHardException>(
         [&] { Where(SQLSERVER, WhereInSelect(u"Id", u"Timesheet", u"Status", hours)); },
         SQL_ERROR_FIELD_UNKNOWN));
+}
+
+// Bound, every value but a null or a number with a fraction becomes a marker, its datum listed
+// in the order of the markers, nested selects and IN lists included.
+TEST_F(DialectTest, BoundValuesBecomeMarkersInTheirOrder) {
+    VSQLDatum closed = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
+    closed.SetDateTime(2005, 1, 31, 13, 30, 0);
+    VSQLDatumList names;
+    names.Add(new VSQLDatum(Text(u"a")));
+    names.Add(new VSQLDatum(Text(u"O'Hara")));
+    const VSQLQuery hours = WhereAnd(WhereGreater(u"Hours", VSQLNumeric::VSQLNumericFromValue(8.0)),
+                                     WhereEqual(u"Note", Text(u"late")));
+    const struct {
+        VSQLQuery condition;
+        const char* sqlite;
+        const char* postgres;
+        std::vector<std::string> values; // the literals of the bound datums, in order
+    } cases[] = {
+        {WhereAnd(WhereEqual(u"Status", Int(1)),
+                  WhereOr(WhereEqual(u"Type", VSQLChar::VSQLCharFromValue(u"A")),
+                          WhereIsNull(u"Closed"))),
+         "Status = ? AND (Type = ? OR Closed IS NULL)",
+         "Status = ? AND (UPPER(Type) = UPPER(?) OR Closed IS NULL)",
+         {"1", "'A'"}},
+        // A null compares as before; a real stays written out.
+        {WhereAnd(WhereEqual(u"Name", NullOf(TYPE_VARCHAR)), WhereLess(u"Hours", Real(1.5))),
+         "Name IS NULL AND Hours < +1.5",
+         "UPPER(Name) IS NULL AND Hours < +1.5",
+         {}},
+        {WhereAnd(MakeWhereColumnInList(u"Name", names), WhereGreaterEqual(u"Closed", closed)),
+         "Name IN (?, ?) AND Closed >= ?",
+         "UPPER(Name) IN (UPPER(?), UPPER(?)) AND Closed >= ?",
+         {"'a'", "'O''Hara'", "'2005-01-31 13:30:00'"}},
+        {WhereAnd(WhereInSelect(u"Id", u"Timesheet", u"UserId", hours),
+                  WhereLike(u"Name", Text(u"b%"))),
+         "Id IN (SELECT UserId FROM TimesheetEntry WHERE Hours > 8.00000000 AND Note = ?) AND "
+         "Name LIKE ?",
+         "Id IN (SELECT UserId FROM TimesheetEntry WHERE Hours > 8.00000000 AND UPPER(Note) = "
+         "UPPER(?)) AND UPPER(Name) LIKE UPPER(?)",
+         {"'late'", "'b%'"}},
+    };
+    for (const auto& c : cases)
+        for (const Product product : {SQLITE, POSTGRES}) {
+            SCOPED_TRACE(product == SQLITE ? c.sqlite : c.postgres);
+            class Bound : public VPointerArray {
+            public:
+                ~Bound() override { RemoveAll(); }
+                void DestroyElement(void*) override {}
+            } bound;
+            const VSQLDialect& dialect = DialectOf(product);
+            EXPECT_EQ(U8(dialect.WhereText(&catalog, c.condition, *catalog.GetTable(LOGIN), bound)),
+                      product == SQLITE ? c.sqlite : c.postgres);
+            std::vector<std::string> values;
+            for (unsigned int i = 0; i < bound.GetCount(); ++i)
+                values.push_back(
+                    U8(dialect.LiteralText(*static_cast<const VSQLDatum*>(bound.GetAt(i)))));
+            EXPECT_EQ(values, c.values);
+        }
 }
 
 TEST_F(DialectTest, MalformedConditions) {

@@ -16,8 +16,7 @@ VSQLDatum NullId() {
 } // namespace
 
 VBLObject::VBLObject(const VBLObjectDescription& description, ISQLDatabase* database)
-    : m_description(&description), m_database(database), m_rows(database, description.table),
-      m_id(NullId()) {}
+    : m_description(&description), m_database(database), m_id(NullId()) {}
 
 VBLObject::VBLObject(const VBLObjectDescription& description, ISQLDatabase* database,
                      const VSQLDatum& id)
@@ -26,21 +25,24 @@ VBLObject::VBLObject(const VBLObjectDescription& description, ISQLDatabase* data
 }
 
 VBLObject::VBLObject(const VBLObject& other)
-    : m_description(other.m_description), m_database(other.m_database),
-      m_rows(other.m_database, other.m_description->table), m_id(other.m_id),
+    : m_description(other.m_description), m_database(other.m_database), m_id(other.m_id),
       m_loaded(other.m_loaded), m_dirty(other.m_dirty) {
-    m_rows.Assign(other.m_rows);
+    if (other.HasRow())
+        Rows().Assign(*other.m_rows);
 }
 
 VBLObject& VBLObject::operator=(const VBLObject& other) {
     if (this == &other)
         return *this;
     if (m_database != other.m_database || m_description != other.m_description) {
-        m_rows.SetTableByName(other.m_database, other.m_description->table);
+        m_rows.reset();
         m_database = other.m_database;
         m_description = other.m_description;
     }
-    m_rows.Assign(other.m_rows);
+    if (other.HasRow())
+        Rows().Assign(*other.m_rows);
+    else if (m_rows)
+        m_rows->RemoveAllRows();
     m_id = other.m_id;
     m_loaded = other.m_loaded;
     m_dirty = other.m_dirty;
@@ -56,29 +58,36 @@ void VBLObject::SetId(const VSQLDatum& id) {
         m_id.Null();
     else
         m_id.SetValue(id.Value());
-    if (m_rows.GetRowCount() > 0)
-        m_rows.GetRow(0).GetField(u"Id") = m_id;
+    if (HasRow())
+        m_rows->GetRow(0).GetField(u"Id") = m_id;
+}
+
+VSQLRowSet& VBLObject::Rows() {
+    if (!m_rows)
+        m_rows = std::make_unique<VSQLRowSet>(m_database, m_description->table);
+    return *m_rows;
 }
 
 void VBLObject::Load() {
     if (m_loaded)
         return;
-    m_rows.RemoveAllRows();
+    VSQLRowSet& rows = Rows();
+    rows.RemoveAllRows();
     if (IsNull()) {
-        Row& row = *m_rows.AddRow();
+        Row& row = *rows.AddRow();
         SetDefaults(row);
     } else {
-        m_rows.Select(WhereEqual(u"Id", m_id));
-        if (m_rows.GetRowCount() == 0)
+        rows.Select(WhereEqual(u"Id", m_id));
+        if (rows.GetRowCount() == 0)
             Fail(600, m_description->loadMethod, u"Record does not exist.");
     }
-    ReadRow(m_rows.GetRow(0));
+    ReadRow(rows.GetRow(0));
     m_loaded = 1;
 }
 
 void VBLObject::Save() {
     Load();
-    Row& row = m_rows.GetRow(0);
+    Row& row = m_rows->GetRow(0);
     WriteRow(row);
     if (!m_dirty)
         return;
@@ -87,7 +96,7 @@ void VBLObject::Save() {
     try {
         if (IsNull()) {
             PrepareInsert(row);
-            m_rows.Insert(1);
+            m_rows->Insert(1);
             SetId(row.GetField(u"Id"));
         } else {
             DoUpdate();
@@ -116,7 +125,7 @@ void VBLObject::Delete() {
 }
 
 void VBLObject::DoUpdate() {
-    m_rows.Update();
+    Rows().Update();
 }
 
 void VBLObject::UpdateRow() {
@@ -131,8 +140,8 @@ std::function<void()> VBLObject::CaptureState() {
     return [this, id = m_id, loaded = m_loaded, dirty = m_dirty] {
         SetId(id);
         m_dirty = dirty;
-        if (!loaded && m_loaded)
-            m_rows.RemoveAllRows();
+        if (!loaded && m_loaded && m_rows)
+            m_rows->RemoveAllRows();
         m_loaded = loaded;
     };
 }
@@ -178,12 +187,13 @@ void VBLObject::DeleteDependents() {}
 
 Row& VBLObject::GetRow() {
     Load();
-    return m_rows.GetRow(0);
+    return m_rows->GetRow(0);
 }
 
 Row& VBLObject::AdoptLoadedRow() {
-    m_rows.RemoveAllRows();
-    Row& row = *m_rows.AddRow();
+    VSQLRowSet& rows = Rows();
+    rows.RemoveAllRows();
+    Row& row = *rows.AddRow();
     row.GetField(u"Id") = m_id;
     m_loaded = 1;
     m_dirty = 0;

@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class ISQLDatabase;
 class Row;
@@ -140,10 +141,14 @@ protected:
 private:
     // The Id into the object and its row.
     void SetId(const VSQLDatum& id);
+    // The row set of the object's table, made on first use: most objects are built as members
+    // of others and never read or written.
+    VSQLRowSet& Rows();
+    bool HasRow() const { return m_rows && m_rows->GetRowCount() > 0; }
 
     const VBLObjectDescription* m_description;
     ISQLDatabase* m_database;
-    VSQLRowSet m_rows;
+    std::unique_ptr<VSQLRowSet> m_rows;
     VSQLDatum m_id;
     int m_loaded = 0;
     int m_dirty = 0;

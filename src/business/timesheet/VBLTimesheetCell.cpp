@@ -38,11 +38,9 @@ void VBLTimesheetCell::CheckRowAndMakeValues(int rowType, const char16_t* typeNa
         const Vantrel::String text = Vantrel::String(u"Type is not ") + typeName + u".";
         ThrowBLSoft(614, ClassName(), ClassName(), text.GetText());
     }
-    ISQLDatabase* database = GetTimesheet()->GetDatabase();
+    VBLTimesheetFieldDefinitions& fields = GetTimesheet()->GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     for (unsigned int i = 0; i < userDefinedFieldCount; ++i)
-        m_values.push_back(
-            VBLUserDefinedField::GetNewUserDefinedField(database, UDF_TIMESHEET_ENTRY, i)
-                ->CreateValue(Vantrel::String()));
+        m_values.push_back(fields.CreateEmpty(i));
 }
 
 void VBLTimesheetCell::CheckReadable(const char16_t* method) const {
@@ -176,9 +174,7 @@ void VBLTimesheetCell::SetUserDefinedFieldValue(unsigned int index,
                                                 const VBLUserDefinedFieldValue& value) {
     if (index >= userDefinedFieldCount)
         ThrowBLSoft(616, ClassName(), u"SetUserDefinedFieldValue", u"Invalid index.");
-    VBLUserDefinedField::GetNewUserDefinedField(GetTimesheet()->GetDatabase(), UDF_TIMESHEET_ENTRY,
-                                                index)
-        ->Validate(value);
+    GetTimesheet()->GetFieldDefinitions(UDF_TIMESHEET_ENTRY).Validate(index, value);
     if (index >= m_values.size())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
     RecordChange(VBLCellField::USER_DEFINED, index, VBLTimesheetFieldValueUserDefined(value),

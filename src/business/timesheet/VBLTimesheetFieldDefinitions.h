@@ -1,6 +1,6 @@
 // The five user-defined field definitions of a timesheet record kind (rows: TaskTimesheet,
-// entries: TimesheetEntry), made once per load or save: they turn stored texts into values
-// and values into the texts to store.
+// entries: TimesheetEntry), made once per sheet: they check values, turn stored texts into
+// values and values into the texts to store.
 #pragma once
 
 #include "business/configuration/VBLUserDefinedField.h"
@@ -18,8 +18,16 @@ public:
     std::unique_ptr<VBLUserDefinedFieldValue> Parse(unsigned int i, const VSQLDatum& stored) {
         return m_fields[i]->CreateValue(stored.IsNull() ? Vantrel::String() : stored.ValueString());
     }
+    // An empty value of definition i.
+    std::unique_ptr<VBLUserDefinedFieldValue> CreateEmpty(unsigned int i) {
+        return m_fields[i]->CreateValue(Vantrel::String());
+    }
     Vantrel::String Format(unsigned int i, const VBLUserDefinedFieldValue& value) {
         return m_fields[i]->FormatValue(value);
+    }
+    // Refuses a value of another kind than definition i, or a null one where it is required.
+    void Validate(unsigned int i, const VBLUserDefinedFieldValue& value) {
+        m_fields[i]->Validate(value);
     }
 
 private:

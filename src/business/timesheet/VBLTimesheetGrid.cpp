@@ -204,6 +204,13 @@ VBLTSModifyDetail& VBLTimesheetGrid::Recorder_(int key, const Subject& subject) 
     return made;
 }
 
+VBLTimesheetFieldDefinitions& VBLTimesheetGrid::GetFieldDefinitions(int entityCode) {
+    std::unique_ptr<VBLTimesheetFieldDefinitions>& definitions = m_fieldDefinitions[entityCode];
+    if (!definitions)
+        definitions = std::make_unique<VBLTimesheetFieldDefinitions>(GetDatabase(), entityCode);
+    return *definitions;
+}
+
 VBLTSModifyDetail& VBLTimesheetGrid::GetModifyDetail() {
     return Recorder_<VBLTSModifyDetailSheet>(m_sheetKey, *this);
 }

@@ -13,6 +13,7 @@
 #include "business/timesheet/VBLTSModifyDetail.h"
 #include "business/timesheet/VBLTimesheetCell.h"
 #include "business/timesheet/VBLTimesheetColumn.h"
+#include "business/timesheet/VBLTimesheetFieldDefinitions.h"
 #include "business/timesheet/VBLTimesheetRow.h"
 
 #include <map>
@@ -124,6 +125,11 @@ public:
     bool IsRecordingChanges() const { return m_recordingChanges; }
     void SetRecordingChanges(bool recording) { m_recordingChanges = recording; }
 
+    // The user-defined field definitions of the rows (UDF_TASK_TIMESHEET) or of the entries
+    // (UDF_TIMESHEET_ENTRY), read on first use: every row and cell checks its values against
+    // them, and a sheet lives for one request.
+    VBLTimesheetFieldDefinitions& GetFieldDefinitions(int entityCode);
+
     // --- The sheet's own values ---
     // Records the change on the sheet's recorder, stores the value in the period and marks
     // the header modified.
@@ -169,5 +175,6 @@ private:
     std::map<int, int> m_timeOffRowIds;
     std::map<int, int> m_dates; // yyyymmdd -> column key
     std::map<int, std::unique_ptr<VBLTSModifyDetail>> m_recorders;
+    std::map<int, std::unique_ptr<VBLTimesheetFieldDefinitions>> m_fieldDefinitions;
     bool m_recordingChanges = true;
 };

@@ -72,7 +72,7 @@ void VBLTimesheet::LoadParts() {
 
     const VSQLQuery ofPeriod = WhereEqual(u"ReportPeriodId", m_period.GetId());
     const VSQLSortOrder byPosition = ByPosition();
-    VBLTimesheetFieldDefinitions rowFields(database, UDF_TASK_TIMESHEET);
+    VBLTimesheetFieldDefinitions& rowFields = GetFieldDefinitions(UDF_TASK_TIMESHEET);
     auto readInfo = [&](VBLTimesheetRow* row, const Row& stored) {
         for (unsigned int i = 0; i < 5; ++i)
             row->SetInfoField(i, *rowFields.Parse(i, stored.GetField(kInfo[i])));
@@ -124,7 +124,7 @@ void VBLTimesheet::LoadParts() {
                  WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
                           WhereLessEqual(u"EntryDate", range.GetEndDate())));
     const VSQLSortOrder byDate = ByDateAndPosition();
-    VBLTimesheetFieldDefinitions entryFields(database, UDF_TIMESHEET_ENTRY);
+    VBLTimesheetFieldDefinitions& entryFields = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     auto readEntry = [&](const Row& stored, const VBLApprovableLineType& type,
                          const char16_t* rowIdColumn, const char16_t* entryIdColumn,
                          std::map<int, int>& positions, int userModified) {

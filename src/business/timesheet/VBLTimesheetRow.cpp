@@ -42,10 +42,9 @@ VBLTimesheetRow::VBLTimesheetRow(VBLTimesheetGrid* timesheet,
                         VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE)),
       m_timesheet(timesheet), m_uniqueKey(timesheet->TakeUniqueKey()) {
     m_definition = CheckedDefinition(definition, rowType).Clone();
+    VBLTimesheetFieldDefinitions& fields = timesheet->GetFieldDefinitions(UDF_TASK_TIMESHEET);
     for (unsigned int i = 0; i < infoFieldCount; ++i)
-        m_infoFields.push_back(VBLUserDefinedField::GetNewUserDefinedField(timesheet->GetDatabase(),
-                                                                           UDF_TASK_TIMESHEET, i)
-                                   ->CreateValue(Vantrel::String()));
+        m_infoFields.push_back(fields.CreateEmpty(i));
 }
 
 VBLTimesheetRow::~VBLTimesheetRow() = default;
@@ -81,9 +80,7 @@ VBLUserDefinedFieldValue& VBLTimesheetRow::GetInfoField(unsigned int index) {
 void VBLTimesheetRow::SetInfoField(unsigned int index, const VBLUserDefinedFieldValue& value) {
     if (index >= infoFieldCount)
         ThrowBLSoft(616, ClassName(), u"SetInfoField", u"Invalid index.");
-    VBLUserDefinedField::GetNewUserDefinedField(m_timesheet->GetDatabase(), UDF_TASK_TIMESHEET,
-                                                index)
-        ->Validate(value);
+    m_timesheet->GetFieldDefinitions(UDF_TASK_TIMESHEET).Validate(index, value);
     if (index >= m_infoFields.size())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
     RecordChange(VBLRowField::INFO, index, VBLTimesheetFieldValueUserDefined(value),

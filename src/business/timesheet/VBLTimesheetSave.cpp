@@ -329,7 +329,7 @@ void VBLTimesheet::IndexStoredRows(SaveState& save) {
 }
 
 void VBLTimesheet::SaveRows(SaveState& save) {
-    VBLTimesheetFieldDefinitions rowFormats(save.database, UDF_TASK_TIMESHEET);
+    VBLTimesheetFieldDefinitions& rowFormats = GetFieldDefinitions(UDF_TASK_TIMESHEET);
     // The projects of the rows' tasks not read yet, in one go.
     VBLTimesheetTaskRowSequence& taskRows = GetTimesheetTaskRowSequence();
     std::set<uint32_t> unreadTasks;
@@ -512,7 +512,7 @@ void VBLTimesheet::MarkListedCellsWithoutEntry() {
 }
 
 void VBLTimesheet::SaveEntries(SaveState& save) {
-    VBLTimesheetFieldDefinitions entryFormats(save.database, UDF_TIMESHEET_ENTRY);
+    VBLTimesheetFieldDefinitions& entryFormats = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     for (const auto& [cellKey, owned] : GetCells()) {
         VBLTimesheetCell* cell = owned.get();
         VBLTimesheetRow* row = cell->GetRow();

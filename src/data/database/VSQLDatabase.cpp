@@ -9,7 +9,9 @@
 #include "data/sources/VOCIDataSource.h"
 #include "data/sources/VODBCDataSource.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 using Vantrel::String;
@@ -19,6 +21,11 @@ namespace {
 
 bool IsEmptyText(const char16_t* text) {
     return text == nullptr || *text == 0;
+}
+
+// Catalogue names are ASCII: folded to upper case by letter.
+char16_t FoldedName(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
 }
 
 int DriverTypeOf(const char16_t* driver) {
@@ -182,12 +189,11 @@ void VSQLDatabase::Open(const char16_t* driver, const char16_t* connectionString
 std::u16string VSQLDatabase::NameKey(const char16_t* name) {
     std::u16string key;
     for (; name != nullptr && *name; ++name)
-        key += (*name >= u'a' && *name <= u'z') ? static_cast<char16_t>(*name - 32) : *name;
+        key += FoldedName(*name);
     return key;
 }
 
 void VSQLDatabase::ClearTables() {
-    VScopedLock lock(m_catalogueMutex);
     m_names.clear();
     m_tables.RemoveAll();
 }
@@ -210,7 +216,7 @@ void VSQLDatabase::AddTable(const VSQLCatalogEntry* entry) {
 }
 
 void VSQLDatabase::AttachTables(const VSQLCatalogList& entries) {
-    VScopedLock lock(m_catalogueMutex);
+    std::unique_lock lock(m_catalogueMutex);
     ClearTables();
     for (unsigned int i = 0; i < entries.GetCount(); ++i) {
         const VSQLCatalogEntry* entry = entries.GetWord(i);
@@ -220,7 +226,7 @@ void VSQLDatabase::AttachTables(const VSQLCatalogList& entries) {
 }
 
 void VSQLDatabase::AttachCatalogue(const VSQLCatalogEntry* entries) {
-    VScopedLock lock(m_catalogueMutex);
+    std::unique_lock lock(m_catalogueMutex);
     ClearTables();
     for (const VSQLCatalogEntry* entry = entries; entry != nullptr && entry->id != -1; ++entry)
         AddTable(entry);
@@ -321,7 +327,19 @@ int VSQLDatabase::FindTable(const char16_t* name) const {
 }
 
 int VSQLDatabase::FindTableIfAny(const char16_t* name) const {
-    VScopedLock lock(m_catalogueMutex);
-    auto found = m_names.find(NameKey(name));
+    // Table names are short: folded on the stack, a longer one in a string of its own.
+    const size_t length = name != nullptr ? std::char_traits<char16_t>::length(name) : 0;
+    char16_t folded[64];
+    std::u16string longer;
+    std::u16string_view key;
+    if (length > std::size(folded)) {
+        longer = NameKey(name);
+        key = longer;
+    } else {
+        std::transform(name, name + length, folded, FoldedName);
+        key = std::u16string_view(folded, length);
+    }
+    std::shared_lock lock(m_catalogueMutex);
+    auto found = m_names.find(key);
     return found == m_names.end() ? -1 : found->second;
 }

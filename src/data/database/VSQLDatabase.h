@@ -14,7 +14,10 @@
 #include "data/catalogue/SQLCatalogEntry.h"
 #include "data/sources/VDataSource.h"
 
+#include <functional>
+#include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class VSQLTable;
@@ -113,11 +116,22 @@ private:
         VSQLTable* Get(unsigned int index) const { return static_cast<VSQLTable*>(GetAt(index)); }
     };
 
+    // Looks names up without making a string of them.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view name) const {
+            return std::hash<std::u16string_view>()(name);
+        }
+    };
+
+    // Under the catalogue lock, held exclusively.
     void ClearTables();
     void AddTable(const VSQLCatalogEntry* entry);
     static std::u16string NameKey(const char16_t* name);
 
     TableList m_tables;
-    std::unordered_map<std::u16string, int> m_names; // case-folded internal name -> index
-    mutable VMutex m_catalogueMutex;
+    // case-folded internal name -> index
+    std::unordered_map<std::u16string, int, NameHash, std::equal_to<>> m_names;
+    // Every row set looks its table up here, from every thread at once: readers share it.
+    mutable std::shared_mutex m_catalogueMutex;
 };

@@ -26,6 +26,7 @@
 
 #include "base/StringT.h"
 #include "base/VMutex.h"
+#include "base/VPointerArray.h"
 #include "data/ISQLDatabase.h"
 #include "data/sources/VDataSource.h"
 
@@ -116,19 +117,35 @@ public:
     // FetchRow would give. Returns the new row's index.
     int FetchNewRow(RowSet& rows, const Row& shape);
 
+    // The datums of a statement's "?" markers, in order, borrowed from their owners.
+    class Datums : public VPointerArray {
+    public:
+        Datums() = default;
+        explicit Datums(const std::vector<const VSQLDatum*>& datums);
+        ~Datums() override { RemoveAll(); }
+        void DestroyElement(void*) override {}
+        void Add(const VSQLDatum& datum) { Append(const_cast<VSQLDatum*>(&datum)); }
+    };
+
     // The SELECT statement of a table, view or join select, and its COUNT form; the row set
     // must be this database's (259 with the operation's name otherwise). Unordered: without
-    // ORDER BY, for a read that only asks whether a row exists.
+    // ORDER BY, for a read that only asks whether a row exists. Where the product runs its
+    // statements with bound values, the values of the condition are markers in both, their
+    // datums (the condition's, which must outlive the statements) in values.
     struct SelectText {
         Vantrel::String select;
         Vantrel::String count;
+        bool bound = false;
+        std::vector<const VSQLDatum*> values;
     };
     SelectText ComposeSelect(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order,
                              bool ordered = true);
+    // Runs the select or count statement of the text with its values.
+    void ExecuteSelect(const Vantrel::String& statement, const SelectText& text);
     // Runs a procview's statement (under the caller's lock).
     void ExecuteProcView(RowSet& rows, const VSQLValueList& values);
     // Runs the COUNT statement and reads its number (264 when it returns no row).
-    int RunCount(const Vantrel::String& text);
+    int RunCount(const SelectText& text);
     // Whether the row set's catalogue is this database's.
     bool OwnsRowSet(RowSet& rows);
     // Whether the row set reads fewer fields than its full definition.
@@ -138,6 +155,9 @@ private:
     // The row set a concept's handlers take; ERROR_ASSERT when rows is not a VSQLRowSet.
     static VSQLRowSet& ConceptRowSet(RowSet& rows);
     VDataSource& Source();
+    // Whether the product runs reads with their values bound: the text is then the same for
+    // every value, and prepared once per connection where the source keeps prepared texts.
+    bool BindsSelectValues();
     // Runs UPDATE table SET assignments WHERE condition for the row set's table (nothing for
     // no assignments); the rows changed.
     int RunUpdate(RowSet& rows, const Vantrel::String& assignments, const VSQLQuery& condition);

@@ -27,14 +27,12 @@ using Vantrel::String;
 namespace {
 
 // The parameter values handed to the data source: pointers into a value list, not owned.
-class DatumPointers : public VPointerArray {
+class DatumPointers : public VSQLDatabaseProxy::Datums {
 public:
     explicit DatumPointers(const VSQLValueList& values) {
         for (int i = 0; i < values.GetCount(); ++i)
-            Append(const_cast<VSQLDatum*>(&values.GetAt(i)));
+            Add(values.GetAt(i));
     }
-    ~DatumPointers() override { RemoveAll(); }
-    void DestroyElement(void*) override {}
 };
 
 // A copy of a condition with a token list of its own (empty for none).
@@ -72,11 +70,21 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     const VSQLDialect& dialect = source.GetDialect();
     String table;
     rows.GetTableName(table);
-    const String where =
-        condition != nullptr ? dialect.WhereText(GetCatalog(), *condition, *full) : String(u"1=1");
+    SelectText text;
+    String where;
+    if (condition == nullptr) {
+        where = u"1=1";
+    } else if (BindsSelectValues()) {
+        Datums values;
+        where = dialect.WhereText(GetCatalog(), *condition, *full, values);
+        for (unsigned int i = 0; i < values.GetCount(); ++i)
+            text.values.push_back(static_cast<const VSQLDatum*>(values.GetAt(i)));
+    } else {
+        where = dialect.WhereText(GetCatalog(), *condition, *full);
+    }
+    text.bound = BindsSelectValues();
     const String& groupBy = definition->GetGroupByList();
     const String orderBy = ordered ? dialect.OrderByText(*full, *definition, order) : String();
-    SelectText text;
     String fields = definition->GetSelectList();
     if (rows.IsDistinct())
         fields += dialect.DistinctOrderColumns(*full, *definition, order);
@@ -93,9 +101,26 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     return text;
 }
 
-int VSQLDatabaseProxy::RunCount(const String& text) {
+VSQLDatabaseProxy::Datums::Datums(const std::vector<const VSQLDatum*>& datums) {
+    for (const VSQLDatum* datum : datums)
+        Add(*datum);
+}
+
+bool VSQLDatabaseProxy::BindsSelectValues() {
+    const int dbms = Source().GetDBMS();
+    return dbms == DBMS_SQLITE || dbms == DBMS_POSTGRESQL;
+}
+
+void VSQLDatabaseProxy::ExecuteSelect(const String& statement, const SelectText& text) {
+    if (text.bound)
+        m_statement->ExecuteWithValues(statement, Datums(text.values));
+    else
+        m_statement->Execute(statement);
+}
+
+int VSQLDatabaseProxy::RunCount(const SelectText& text) {
     VDataSource::Stmt& statement = *m_statement;
-    statement.Execute(text);
+    ExecuteSelect(text.count, text);
     if (!statement.Fetch())
         throw VSQLHardException(SQL_ERROR_COUNT, u"VSQLDatabase::DoSelect: cannot select count(*)");
     int32_t total = 0;
@@ -188,8 +213,8 @@ void VSQLDatabaseProxy::TableSelect(RowSet& rows, const VSQLQuery* condition,
     VDataSource::Stmt& statement = *m_statement;
     VSQLSelectState& state = rows.GetSelectState();
     try {
-        const int total = state.GetCountMode() ? RunCount(text.count) : 0;
-        statement.Execute(text.select);
+        const int total = state.GetCountMode() ? RunCount(text) : 0;
+        ExecuteSelect(text.select, text);
         const Row shape(rows);
         rows.Reset();
         int skip = first;

@@ -29,18 +29,14 @@ namespace {
 enum WriteKind { WRITE_INSERT, WRITE_UPDATE, WRITE_DELETE };
 
 // The datums a statement's "?" markers take, in order, borrowed from their rows.
-class BoundValues : public VPointerArray {
-public:
-    ~BoundValues() override { RemoveAll(); }
-    void DestroyElement(void*) override {}
-    void Add(const VSQLDatum& datum) { Append(const_cast<VSQLDatum*>(&datum)); }
-};
+using BoundValues = VSQLDatabaseProxy::Datums;
 
-// Whether updates go with their values bound: the SQLite source prepares a text once per
-// connection, so that the updates of a save, which differ only in their values, are not
-// parsed again each.
+// Whether updates go with their values bound: the SQLite and PostgreSQL sources prepare a text
+// once per connection, so that the updates of a save, which differ only in their values, are
+// not parsed again each where the driver keeps the parsed statement.
 bool BindsUpdates(VDataSource& source) {
-    return source.GetDBMS() == DBMS_SQLITE;
+    const int dbms = source.GetDBMS();
+    return dbms == DBMS_SQLITE || dbms == DBMS_POSTGRESQL;
 }
 
 // "<column>=?" with the value bound, for a condition that is one comparison of a column with

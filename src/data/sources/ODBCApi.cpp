@@ -21,7 +21,7 @@ constexpr const char16_t* NAMES[] = {
     u"SQLSetDescField",      u"SQLGetData",         u"SQLFetch",          u"SQLCloseCursor",
     u"SQLConnectW",          u"SQLDisconnect",      u"SQLTablesW",        u"SQLColumnsW",
     u"SQLPrimaryKeysW",      u"SQLForeignKeysW",    u"SQLDriverConnectW", u"SQLBindParameter",
-    u"SQLExecDirect",        u"SQLPrepare",         u"SQLExecute",
+    u"SQLExecDirect",        u"SQLPrepare",         u"SQLExecute",        u"SQLPrepareW",
 };
 constexpr unsigned int NAME_COUNT = sizeof(NAMES) / sizeof(NAMES[0]);
 
@@ -97,6 +97,7 @@ bool EntryPoints::Bind() {
     Store(SQLExecDirect, addresses[n++]);
     Store(SQLPrepare, addresses[n++]);
     Store(SQLExecute, addresses[n++]);
+    Store(SQLPrepareW, addresses[n++]);
     m_bound = true;
     return true;
 }
@@ -133,6 +134,7 @@ void EntryPoints::Unbind() {
     SQLExecDirect = nullptr;
     SQLPrepare = nullptr;
     SQLExecute = nullptr;
+    SQLPrepareW = nullptr;
     m_bound = false;
 }
 

@@ -153,6 +153,8 @@ struct EntryPoints {
     // A statement prepared once (narrow text, as above) and executed again and again.
     SQLRETURN (*SQLPrepare)(SQLHSTMT, const SQLCHAR*, SQLINTEGER) = nullptr;
     SQLRETURN (*SQLExecute)(SQLHSTMT) = nullptr;
+    // The same for drivers that take wide text.
+    SQLRETURN (*SQLPrepareW)(SQLHSTMT, const SQLWCHAR*, SQLINTEGER) = nullptr;
 
 private:
     bool m_bound = false;

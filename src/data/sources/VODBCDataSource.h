@@ -13,31 +13,36 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class VODBCDataSource;
 class VODBCConnection;
 
 // The diagnostics and the statement handles of a connection: its own, on which texts run
-// directly, and on SQLite those of the texts with bound values it has prepared.
+// directly, and on SQLite and PostgreSQL those of the texts with bound values it has prepared.
 class VODBCStatementHandle {
 public:
     VODBCStatementHandle(VODBCConnection& connection, ODBC::SQLHSTMT handle)
         : connection(connection), handle(handle), current(handle) {}
 
     // A text prepared on a handle of its own, kept while it is among the most recently run.
+    // Its key is the text and the types of its values: a server that parses a text once
+    // fixes the types of its parameters then.
     struct Prepared {
-        std::string text; // UTF-8, as the driver was handed it
+        std::u16string key;
         ODBC::SQLHSTMT handle;
     };
-    static constexpr size_t kPreparedLimit = 48;
+    // More than the texts of one save, with those of the pages around it.
+    static constexpr size_t kPreparedLimit = 128;
 
     VODBCConnection& connection;
     ODBC::SQLHSTMT handle;
     // The handle of the last statement run, whose results and diagnostics are read.
     ODBC::SQLHSTMT current;
-    // The most recently run first.
+    // The most recently run first, and each by its key.
     std::list<Prepared> prepared;
+    std::unordered_map<std::u16string_view, std::list<Prepared>::iterator> preparedByKey;
     int16_t columnCount = 0;
     Vantrel::String sqlState;
     int nativeError = 0;
@@ -159,15 +164,14 @@ private:
     void ExecuteOnce(VODBCEnvironment& entry, const Vantrel::String& text, bool replaying,
                      const std::string_view* utf8 = nullptr);
     void Replay(VODBCEnvironment& entry, bool forCommit);
-    // SQLite: runs the UTF-8 text on its prepared handle (prepared now when it is not kept),
-    // with the values the caller bound there; the log holds `logged`, the text with the values
-    // written in, which a deadlock replays.
+    // Runs a prepared handle with the values the caller bound there; the log holds `logged`,
+    // the text with the values written in, which a deadlock replays.
     void ExecutePrepared(VODBCEnvironment& entry, ODBC::SQLHSTMT prepared,
                          const Vantrel::String& logged);
-    // The prepared handle of the text, which becomes the current one (its results, bindings and
-    // values of a previous run cleared).
-    ODBC::SQLHSTMT TakePrepared(VODBCEnvironment& entry, std::string_view text,
-                                const Vantrel::String& wide);
+    // The handle of the text prepared under the key (prepared now when it is not kept), which
+    // becomes the current one (its results, bindings and values of a previous run cleared).
+    ODBC::SQLHSTMT TakePrepared(VODBCEnvironment& entry, std::u16string_view key,
+                                const Vantrel::String& text);
     // Makes the handle current, closing the results of the one before.
     void MakeCurrent(VODBCEnvironment& entry, ODBC::SQLHSTMT handle);
     void Commit(VODBCEnvironment& entry);

@@ -94,35 +94,41 @@ void VODBCDataSource::MakeCurrent(VODBCEnvironment& entry, SQLHSTMT handle) {
     statement.current = handle;
 }
 
-SQLHSTMT VODBCDataSource::TakePrepared(VODBCEnvironment& entry, std::string_view text,
-                                       const String& wide) {
+SQLHSTMT VODBCDataSource::TakePrepared(VODBCEnvironment& entry, std::u16string_view key,
+                                       const String& text) {
     VODBCStatementHandle& statement = *entry.connection.statement;
     auto& prepared = statement.prepared;
-    auto found =
-        std::find_if(prepared.begin(), prepared.end(),
-                     [&](const VODBCStatementHandle::Prepared& p) { return p.text == text; });
-    if (found != prepared.end()) {
-        prepared.splice(prepared.begin(), prepared, found);
+    auto& byKey = statement.preparedByKey;
+    if (auto found = byKey.find(key); found != byKey.end()) {
+        prepared.splice(prepared.begin(), prepared, found->second);
     } else {
         SQLHSTMT handle = nullptr;
         CheckConnection(m_api.SQLAllocHandle(SQL_HANDLE_STMT, entry.connection.handle, &handle),
                         entry);
         MakeCurrent(entry, handle);
-        prepared.push_front({std::string(text), handle});
-        SQLRETURN rc = m_api.SQLPrepare(handle, reinterpret_cast<const SQLCHAR*>(text.data()),
-                                        static_cast<SQLINTEGER>(text.size()));
+        SQLRETURN rc;
+        if (entry.connection.dbms == DBMS_SQLITE) {
+            // The SQLite3 driver takes text as UTF-8 only (see ExecuteOnce).
+            const Vantrel::NarrowString utf8 = Vantrel::WideToAnsi(text);
+            rc = m_api.SQLPrepare(handle, reinterpret_cast<const SQLCHAR*>(utf8.GetText()),
+                                  static_cast<SQLINTEGER>(utf8.GetLength()));
+        } else {
+            rc = m_api.SQLPrepareW(handle, text.GetText(), SQL_NTS);
+        }
         if (!Succeeded(rc)) {
             try {
                 CheckStatement(rc, entry);
             } catch (const VDSException& failure) {
                 statement.current = statement.handle;
                 m_api.SQLFreeHandle(SQL_HANDLE_STMT, handle);
-                prepared.pop_front();
-                ThrowWithStatement(failure, wide);
+                ThrowWithStatement(failure, text);
             }
         }
+        prepared.push_front({std::u16string(key), handle});
+        byKey.emplace(prepared.front().key, prepared.begin());
         if (prepared.size() > VODBCStatementHandle::kPreparedLimit) {
             m_api.SQLFreeHandle(SQL_HANDLE_STMT, prepared.back().handle);
+            byKey.erase(prepared.back().key);
             prepared.pop_back();
         }
     }

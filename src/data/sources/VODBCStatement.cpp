@@ -114,19 +114,11 @@ void VODBCDataSource::Stmt::ExecuteProcView(const String& viewName, const char16
 
 void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointerArray& values) {
     VODBCEnvironment& entry = Take();
-    const bool narrow = entry.connection.dbms == DBMS_SQLITE; // no wide text in that driver
-    // On SQLite a text with bound values is prepared once per connection and run again on its
-    // handle: parsing it anew costs more than running it.
-    Vantrel::NarrowString utf8;
-    SQLHSTMT handle;
-    if (narrow) {
-        utf8 = Vantrel::WideToAnsi(text);
-        handle =
-            m_source.TakePrepared(entry, std::string_view(utf8.GetText(), utf8.GetLength()), text);
-    } else {
-        m_source.MakeCurrent(entry, entry.connection.statement->handle);
-        handle = entry.connection.statement->handle;
-    }
+    const int dbms = entry.connection.dbms;
+    const bool narrow = dbms == DBMS_SQLITE; // no wide text in that driver
+    // On SQLite and PostgreSQL a text with bound values is prepared once per connection and run
+    // again on its handle: parsing it anew costs more than running it.
+    const bool kept = narrow || dbms == DBMS_POSTGRESQL;
     // Every value in a buffer of its own that lives until the statement has run.
     struct Bound {
         int64_t integer = 0;
@@ -134,76 +126,95 @@ void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointer
         Vantrel::NarrowString bytes;
         String wide;
         SQLLEN length = 0;
+        SQLSMALLINT cType = 0;
+        SQLSMALLINT sqlType = 0;
+        SQLPOINTER data = nullptr;
+        SQLLEN size = 0;
     };
     std::vector<Bound> bound(values.GetCount());
+    for (unsigned int i = 0; i < values.GetCount(); ++i) {
+        const VSQLDatum& datum = *static_cast<const VSQLDatum*>(values.GetAt(i));
+        Bound& b = bound[i];
+        const int type = datum.IsNull() ? TYPE_UNKNOWN : datum.GetType();
+        // PostgreSQL reads a number with a fraction from its text as the column's type, as it
+        // reads the literal; a double would compare and store as a double.
+        const bool numberAsText = !narrow && (type == TYPE_NUMERIC || type == TYPE_MONEY);
+        switch (numberAsText ? TYPE_UNKNOWN : type) {
+        case TYPE_SEQUENCE:
+        case TYPE_REFERENCE:
+        case TYPE_ENUM:
+        case TYPE_ELAPSEDTIME:
+            b.integer = datum.Value();
+            b.cType = SQL_C_SBIGINT, b.sqlType = SQL_BIGINT, b.data = &b.integer;
+            break;
+        case TYPE_INT:
+        case TYPE_BIT:
+            b.integer = datum.GetType() == TYPE_INT ? datum.ValueInt() : datum.ValueBit();
+            b.cType = SQL_C_SBIGINT, b.sqlType = SQL_BIGINT, b.data = &b.integer;
+            break;
+        case TYPE_REAL:
+        case TYPE_NUMERIC:
+        case TYPE_MONEY:
+            b.real =
+                datum.GetType() == TYPE_REAL ? datum.ValueReal() : datum.ValueNumeric().Value();
+            b.cType = SQL_C_DOUBLE, b.sqlType = SQL_DOUBLE, b.data = &b.real;
+            break;
+        default: {
+            // Texts as they are; numbers, dates and times in the text form of the product's
+            // literals, without their delimiters; null with no data.
+            String textValue;
+            if (!datum.IsNull()) {
+                const int datumType = datum.GetType() & SQL_TYPE_MASK;
+                if (datumType == TYPE_CHAR || datumType == TYPE_VARCHAR || datumType == TYPE_TEXT) {
+                    datum.ValueString(textValue);
+                } else {
+                    textValue = m_source.m_dialect.LiteralText(datum);
+                    if (!numberAsText && textValue.GetLength() >= 2)
+                        textValue = textValue.Mid(1, textValue.GetLength() - 2);
+                }
+            }
+            if (narrow) {
+                b.bytes = Vantrel::WideToAnsi(textValue);
+                b.cType = SQL_C_CHAR, b.sqlType = SQL_VARCHAR;
+                b.data = const_cast<char*>(b.bytes.GetText());
+                b.length = static_cast<SQLLEN>(b.bytes.GetLength());
+            } else {
+                b.wide = textValue;
+                b.cType = SQL_C_WCHAR, b.sqlType = SQL_WVARCHAR;
+                b.data = const_cast<char16_t*>(b.wide.GetText());
+                b.length = static_cast<SQLLEN>(b.wide.GetLength() * sizeof(char16_t));
+            }
+            b.size = b.length > 0 ? b.length : 1;
+            break;
+        }
+        }
+        if (datum.IsNull())
+            b.length = SQL_NULL_DATA;
+    }
+    SQLHSTMT handle;
+    if (kept) {
+        std::u16string key(text.GetView());
+        key += u'\0';
+        for (const Bound& b : bound)
+            key += static_cast<char16_t>(b.sqlType);
+        handle = m_source.TakePrepared(entry, key, text);
+    } else {
+        m_source.MakeCurrent(entry, entry.connection.statement->handle);
+        handle = entry.connection.statement->handle;
+    }
     auto unbind = [&] { m_source.m_api.SQLFreeStmt(handle, SQL_RESET_PARAMS); };
     try {
-        for (unsigned int i = 0; i < values.GetCount(); ++i) {
-            const VSQLDatum& datum = *static_cast<const VSQLDatum*>(values.GetAt(i));
+        for (unsigned int i = 0; i < bound.size(); ++i) {
             Bound& b = bound[i];
-            SQLSMALLINT cType, sqlType;
-            SQLPOINTER data;
-            SQLLEN size = 0;
-            switch (datum.IsNull() ? TYPE_UNKNOWN : datum.GetType()) {
-            case TYPE_SEQUENCE:
-            case TYPE_REFERENCE:
-            case TYPE_ENUM:
-            case TYPE_ELAPSEDTIME:
-                b.integer = datum.Value();
-                cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, data = &b.integer;
-                break;
-            case TYPE_INT:
-            case TYPE_BIT:
-                b.integer = datum.GetType() == TYPE_INT ? datum.ValueInt() : datum.ValueBit();
-                cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, data = &b.integer;
-                break;
-            case TYPE_REAL:
-            case TYPE_NUMERIC:
-            case TYPE_MONEY:
-                b.real =
-                    datum.GetType() == TYPE_REAL ? datum.ValueReal() : datum.ValueNumeric().Value();
-                cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, data = &b.real;
-                break;
-            default: {
-                // Texts as they are; dates and times in the text form of the product's
-                // literals, without their delimiters; null with no data.
-                String textValue;
-                if (!datum.IsNull()) {
-                    const int type = datum.GetType() & SQL_TYPE_MASK;
-                    if (type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT) {
-                        datum.ValueString(textValue);
-                    } else {
-                        textValue = m_source.m_dialect.LiteralText(datum);
-                        if (textValue.GetLength() >= 2)
-                            textValue = textValue.Mid(1, textValue.GetLength() - 2);
-                    }
-                }
-                if (narrow) {
-                    b.bytes = Vantrel::WideToAnsi(textValue);
-                    cType = SQL_C_CHAR, sqlType = SQL_VARCHAR;
-                    data = const_cast<char*>(b.bytes.GetText());
-                    b.length = static_cast<SQLLEN>(b.bytes.GetLength());
-                } else {
-                    b.wide = textValue;
-                    cType = SQL_C_WCHAR, sqlType = SQL_WVARCHAR;
-                    data = const_cast<char16_t*>(b.wide.GetText());
-                    b.length = static_cast<SQLLEN>(b.wide.GetLength() * sizeof(char16_t));
-                }
-                size = b.length > 0 ? b.length : 1;
-                break;
-            }
-            }
-            if (datum.IsNull())
-                b.length = SQL_NULL_DATA;
             m_source.CheckStatement(m_source.m_api.SQLBindParameter(
                                         handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                                        cType, sqlType, static_cast<SQLULEN>(size), 0, data, size,
-                                        &b.length),
+                                        b.cType, b.sqlType, static_cast<SQLULEN>(b.size), 0, b.data,
+                                        b.size, &b.length),
                                     entry);
         }
         // The log keeps the text with its values written in: a replay runs texts alone.
         const String logged = WithValuesWritten(m_source.m_dialect, text, values);
-        if (narrow)
+        if (kept)
             m_source.ExecutePrepared(entry, handle, logged);
         else
             m_source.Execute(entry, text, &logged);

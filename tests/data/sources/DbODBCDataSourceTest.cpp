@@ -224,7 +224,8 @@ TEST_P(LiveSource, BoundTextsRunAgainWithOtherValues) {
     }
     VDataSource::StmtPtr s = source.CreateStatement();
     const String update(u"UPDATE T SET AMOUNT = AMOUNT + ?, NAME = ? WHERE ID = ?");
-    for (int round = 0; round < 70; ++round) {
+    const int rounds = static_cast<int>(VODBCStatementHandle::kPreparedLimit) + 22;
+    for (int round = 0; round < rounds; ++round) {
         const VSQLDatum amount = VSQLInt::VSQLIntFromValue(round);
         const VSQLDatum name = VSQLChar::VSQLCharFromValue(u"it's ?");
         const VSQLDatum id = VSQLInt::VSQLIntFromValue(round % 5 + 1);
@@ -255,8 +256,40 @@ TEST_P(LiveSource, BoundTextsRunAgainWithOtherValues) {
                  VDSException);
     s->Rollback();
     s->CommitAndRelease();
-    EXPECT_EQ(QueryInt(u"SELECT SUM(AMOUNT) FROM T"), 69 * 70 / 2);
+    EXPECT_EQ(QueryInt(u"SELECT SUM(AMOUNT) FROM T"), (rounds - 1) * rounds / 2);
     EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM T WHERE NAME = 'it''s ?'"), 5);
+}
+
+// One text run with values of other types each time (a number, its text, a number with a
+// fraction, null) answers by each value as its literal would: a prepared text is kept per
+// types of its values.
+TEST_P(LiveSource, ATextRunWithValuesOfOtherTypesReadsEachAsItsLiteral) {
+    Connect(1);
+    Run(u"CREATE TABLE N (ID INTEGER PRIMARY KEY, AMOUNT NUMERIC(18,8), NAME VARCHAR(20))");
+    Run(u"INSERT INTO N (ID, AMOUNT, NAME) VALUES (1, 0.1, '7')");
+    Run(u"INSERT INTO N (ID, AMOUNT, NAME) VALUES (2, 2.5, NULL)");
+    VDataSource::StmtPtr s = source.CreateStatement();
+    const String select(u"SELECT COUNT(*) FROM N WHERE AMOUNT = ?");
+    const struct {
+        VSQLDatum value;
+        int count;
+    } cases[] = {
+        {VSQLNumeric::VSQLNumericFromValue(sql_numeric(0.1)), 1},
+        {VSQLNumeric::VSQLNumericFromValue(sql_numeric(2.5)), 1},
+        {VSQLInt::VSQLIntFromValue(2), 0},
+        {VSQLDatum::VSQLDatumOfType(TYPE_NUMERIC | SQL_NULLABLE), 0},
+        {VSQLNumeric::VSQLNumericFromValue(sql_numeric(0.1)), 1},
+    };
+    for (const auto& c : cases) {
+        s->ExecuteWithValues(select, Values{&c.value});
+        ASSERT_EQ(s->Fetch(), 1);
+        int32_t count = -1;
+        int64_t length = 0;
+        s->GetData(1, TYPE_INT, &count, sizeof(count), &length);
+        EXPECT_EQ(count, c.count) << Vantrel::WideToUtf8(c.value.Format()).GetText();
+        s->CloseResults();
+    }
+    s->CommitAndRelease();
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, LiveSource,
