@@ -59,8 +59,8 @@ String RealLiteral(double value) {
 class WhereReader {
 public:
     WhereReader(const VSQLDialect& dialect, const ISQLCatalog* catalog,
-                const ISQLRowDefinition& definition)
-        : m_dialect(dialect), m_catalog(catalog), m_definition(definition),
+                const ISQLRowDefinition& definition, VPointerArray* bound)
+        : m_dialect(dialect), m_catalog(catalog), m_definition(definition), m_bound(bound),
           m_upper(dialect.UsesUpper()), m_emptyIsNull(dialect.EmptyTextIsNull()) {}
 
     // The expression starting at position: its text and kind (13 AND, 14 OR, 25 anything
@@ -82,10 +82,10 @@ public:
             result.text = token.GetName();
             return result;
         case QUERY_VALUE:
-            result.text = ValueText(token.GetValue());
+            result.text = ValueText(token);
             return result;
         case QUERY_NESTED:
-            result.text = m_dialect.WhereText(m_catalog, token.GetNested(), m_definition);
+            result.text = m_dialect.WhereText(m_catalog, token.GetNested(), m_definition, m_bound);
             return result;
         case QUERY_IN_LIST:
         case QUERY_NOT_IN_LIST:
@@ -174,6 +174,19 @@ private:
         return expression;
     }
 
+    // A bound value is a marker; its datum goes to the statement apart from the text.
+    String ValueText(const VSQLQueryToken& token) const {
+        const VSQLDatum& value = token.GetValue();
+        if (!token.IsBound())
+            return ValueText(value);
+        if (m_bound == nullptr)
+            ThrowBadCondition(u"a bound value where the statement binds none");
+        m_bound->Append(const_cast<VSQLDatum*>(&value));
+        if (m_upper && IsTextType(value.GetType()))
+            return Upper(String(u"?"));
+        return String(u"?");
+    }
+
     String ValueText(const VSQLDatum& value) const {
         String literal = m_dialect.LiteralText(value);
         if (m_upper && IsTextType(value.GetType()))
@@ -209,7 +222,7 @@ private:
                 ThrowBadCondition(u"Value list datum and field must be of compatible types");
             if (i > 0)
                 out += u", ";
-            out += ValueText(item.GetValue());
+            out += ValueText(item);
         }
         out += u')';
         return out;
@@ -239,7 +252,7 @@ private:
         out += u" FROM ";
         out += table->GetDatabaseName();
         out += u" WHERE ";
-        out += m_dialect.WhereText(m_catalog, nested.GetNested(), *table);
+        out += m_dialect.WhereText(m_catalog, nested.GetNested(), *table, m_bound);
         out += u')';
         return out;
     }
@@ -255,6 +268,7 @@ private:
     const VSQLDialect& m_dialect;
     const ISQLCatalog* m_catalog;
     const ISQLRowDefinition& m_definition;
+    VPointerArray* m_bound;
     bool m_upper;
     bool m_emptyIsNull;
 };
@@ -309,10 +323,11 @@ String VSQLDialect::PrimaryWhere(const Row& row) const {
 }
 
 String VSQLDialect::WhereText(const ISQLCatalog* catalog, const VSQLQuery& condition,
-                              const ISQLRowDefinition& definition) const {
+                              const ISQLRowDefinition& definition,
+                              VPointerArray* boundValues) const {
     if (condition.IsEmpty())
         return String(u"1=1");
-    WhereReader reader(*this, catalog, definition);
+    WhereReader reader(*this, catalog, definition, boundValues);
     unsigned int position = 0;
     return reader.Read(condition, position).text;
 }

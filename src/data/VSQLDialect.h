@@ -23,6 +23,7 @@
 class ISQLCatalog;
 class ISQLRowDefinition;
 class Row;
+class VPointerArray;
 class VSQLDatum;
 class VSQLQuery;
 class VSQLQueryToken;
@@ -69,8 +70,12 @@ public:
     // of IN sub-selects. Failures: VSQLHardException 257 (IN lists, sub-selects, ill-formed
     // token lists), 255 (unknown field), 254 (unknown table); Vantrel::Exception
     // ERROR_OUTOFRANGE when the tokens end before an operator's operands.
+    // Bound values (WhereBound) are written as "?" markers, and their datums appended to
+    // boundValues in marker order (pointers into the condition, which must outlive the
+    // statement); without boundValues a bound value is VSQLHardException 257.
     virtual Vantrel::String WhereText(const ISQLCatalog* catalog, const VSQLQuery& condition,
-                                      const ISQLRowDefinition& definition) const;
+                                      const ISQLRowDefinition& definition,
+                                      VPointerArray* boundValues = nullptr) const;
     // The operator or operand text of one token; ERROR_NEVERHERE for an undefined kind.
     virtual Vantrel::String TokenText(const VSQLQueryToken& token) const;
     // The SQL literal of a value; "NULL" for a null datum of any type.

@@ -26,9 +26,11 @@
 
 #include "base/StringT.h"
 #include "base/VMutex.h"
+#include "base/VPointerArray.h"
 #include "data/ISQLDatabase.h"
 #include "data/sources/VDataSource.h"
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -119,9 +121,18 @@ public:
     // The SELECT statement of a table, view or join select, and its COUNT form; the row set
     // must be this database's (259 with the operation's name otherwise). Unordered: without
     // ORDER BY, for a read that only asks whether a row exists.
+    // The datums a statement's "?" markers take, in order, borrowed from their rows or condition.
+    class BoundValues : public VPointerArray {
+    public:
+        ~BoundValues() override { RemoveAll(); }
+        void DestroyElement(void*) override {}
+        void Add(const VSQLDatum& datum) { Append(const_cast<VSQLDatum*>(&datum)); }
+    };
     struct SelectText {
         Vantrel::String select;
         Vantrel::String count;
+        std::unique_ptr<BoundValues> values = std::make_unique<BoundValues>();
+        bool IsBound() const { return values->GetCount() > 0; }
     };
     SelectText ComposeSelect(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order,
                              bool ordered = true);
@@ -129,6 +140,11 @@ public:
     void ExecuteProcView(RowSet& rows, const VSQLValueList& values);
     // Runs the COUNT statement and reads its number (264 when it returns no row).
     int RunCount(const Vantrel::String& text);
+    int RunCount(const SelectText& text);
+    // Runs the SELECT statement, with its bound values when it has some.
+    void RunSelect(const SelectText& text);
+    // The number the COUNT statement just run returns.
+    int ReadCount();
     // Whether the row set's catalogue is this database's.
     bool OwnsRowSet(RowSet& rows);
     // Whether the row set reads fewer fields than its full definition.

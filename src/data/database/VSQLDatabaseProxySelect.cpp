@@ -72,11 +72,12 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     const VSQLDialect& dialect = source.GetDialect();
     String table;
     rows.GetTableName(table);
-    const String where =
-        condition != nullptr ? dialect.WhereText(GetCatalog(), *condition, *full) : String(u"1=1");
+    SelectText text;
+    const String where = condition != nullptr
+                             ? dialect.WhereText(GetCatalog(), *condition, *full, text.values.get())
+                             : String(u"1=1");
     const String& groupBy = definition->GetGroupByList();
     const String orderBy = ordered ? dialect.OrderByText(*full, *definition, order) : String();
-    SelectText text;
     String fields = definition->GetSelectList();
     if (rows.IsDistinct())
         fields += dialect.DistinctOrderColumns(*full, *definition, order);
@@ -93,9 +94,28 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     return text;
 }
 
-int VSQLDatabaseProxy::RunCount(const String& text) {
+int VSQLDatabaseProxy::RunCount(const SelectText& text) {
+    if (!text.IsBound())
+        return RunCount(text.count);
     VDataSource::Stmt& statement = *m_statement;
-    statement.Execute(text);
+    statement.ExecuteWithValues(text.count, *text.values);
+    return ReadCount();
+}
+
+void VSQLDatabaseProxy::RunSelect(const SelectText& text) {
+    if (text.IsBound())
+        m_statement->ExecuteWithValues(text.select, *text.values);
+    else
+        m_statement->Execute(text.select);
+}
+
+int VSQLDatabaseProxy::RunCount(const String& text) {
+    m_statement->Execute(text);
+    return ReadCount();
+}
+
+int VSQLDatabaseProxy::ReadCount() {
+    VDataSource::Stmt& statement = *m_statement;
     if (!statement.Fetch())
         throw VSQLHardException(SQL_ERROR_COUNT, u"VSQLDatabase::DoSelect: cannot select count(*)");
     int32_t total = 0;
@@ -188,8 +208,8 @@ void VSQLDatabaseProxy::TableSelect(RowSet& rows, const VSQLQuery* condition,
     VDataSource::Stmt& statement = *m_statement;
     VSQLSelectState& state = rows.GetSelectState();
     try {
-        const int total = state.GetCountMode() ? RunCount(text.count) : 0;
-        statement.Execute(text.select);
+        const int total = state.GetCountMode() ? RunCount(text) : 0;
+        RunSelect(text);
         const Row shape(rows);
         rows.Reset();
         int skip = first;

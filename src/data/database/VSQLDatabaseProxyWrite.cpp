@@ -29,12 +29,7 @@ namespace {
 enum WriteKind { WRITE_INSERT, WRITE_UPDATE, WRITE_DELETE };
 
 // The datums a statement's "?" markers take, in order, borrowed from their rows.
-class BoundValues : public VPointerArray {
-public:
-    ~BoundValues() override { RemoveAll(); }
-    void DestroyElement(void*) override {}
-    void Add(const VSQLDatum& datum) { Append(const_cast<VSQLDatum*>(&datum)); }
-};
+using BoundValues = VSQLDatabaseProxy::BoundValues;
 
 // Whether updates go with their values bound: the SQLite source prepares a text once per
 // connection, so that the updates of a save, which differ only in their values, are not

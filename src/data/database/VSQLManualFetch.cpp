@@ -68,8 +68,8 @@ void VSQLManualFetch::Select(RowSet& rows, const VSQLQuery* condition, const VSQ
     try {
         m_table = table;
         m_lock = std::make_unique<VSQLDatabaseLock>(m_proxy);
-        const int total = state.GetCountMode() ? m_proxy->RunCount(text.count) : 0;
-        m_proxy->GetStatement().Execute(text.select);
+        const int total = state.GetCountMode() ? m_proxy->RunCount(text) : 0;
+        m_proxy->RunSelect(text);
         m_fetchRow = std::make_unique<Row>(rows);
         rows.Reset();
         state.SetTotal(total);
