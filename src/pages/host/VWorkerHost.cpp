@@ -1,12 +1,12 @@
 #include "pages/host/VWorkerHost.h"
 
+#include "app/VLoginThrottle.h"
 #include "app/VModuleContext.h"
 #include "app/VServerDatabaseProxy.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
 #include "pages/records/VRecordEditing.h"
-#include "pages/signin/VLoginThrottle.h"
 #include "server/VSession.h"
 
 using Vantrel::String;
@@ -51,8 +51,7 @@ String VWorkerHost::GetUserAgent() {
 }
 
 VLoginThrottle& VWorkerHost::GetLoginThrottle() {
-    static VLoginThrottle throttle;
-    return throttle;
+    return VLoginThrottle::ForSignIn();
 }
 
 bool VWorkerHost::IsLoopbackClient() {
