@@ -12,12 +12,10 @@ import contextlib
 import json
 import os
 import shutil
-import socket
 import sqlite3
 import subprocess
 import sys
 import tempfile
-import time
 import urllib.request
 
 from selenium import webdriver
@@ -31,11 +29,8 @@ from selenium.webdriver.support.ui import WebDriverWait
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import axe_core  # noqa: E402
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from company_server import free_port, wait_for_port  # noqa: E402
 
 def make_server_folder(folder, program, source, scripts, port):
     shutil.copy(program, os.path.join(folder, "zqserver"))
@@ -61,19 +56,6 @@ def stored(company, sql):
     """The first value of the query's first row, read from the company file."""
     with sqlite3.connect(company) as db:
         return db.execute(sql).fetchone()[0]
-
-
-def wait_for_port(port, server, limit=30):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        if server.poll() is not None:
-            raise RuntimeError("the server ended with %s" % server.returncode)
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1):
-                return
-        except OSError:
-            time.sleep(0.1)
-    raise RuntimeError("the server did not open its port")
 
 
 def start_chromium():
