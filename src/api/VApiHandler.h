@@ -28,6 +28,7 @@
 
 class VBLIntegrationApplication;
 class VBLIntegrationProfile;
+class VBLObjectKeyMapping;
 class VXmlOutput;
 
 class VApiHandler : public VApiProtocolHandler, public VApiContext {
@@ -139,6 +140,9 @@ private:
     static void RefuseSubstitute(VXmlCallbackDocument& command);
     // The session's application name (2019 without one).
     Vantrel::String GetSessionApplicationName();
+    // The session application's mapping of the command's four keys, after the test of the
+    // right to change it.
+    VBLObjectKeyMapping ReadObjectKeyMapping(VXmlCallbackDocument& command);
     // The profile of the command's "IntegrationProfileRef", which must be the session
     // application's (2022 otherwise), after the test of the right to change it.
     VBLIntegrationProfile LoadApplicationProfile(VXmlCallbackDocument& command);

@@ -29,29 +29,13 @@ bool Named(const String& name, const char16_t* word) {
     return name.CompareIgnoringCase(String(word)) == 0;
 }
 
-struct MappingKeys {
-    String applicationKey;
-    String objectType;
-    String zvnObjectKey;
-    String applicationObjectKey;
-};
-
-MappingKeys ReadMappingKeys(VXmlCallbackDocument& command) {
-    MappingKeys keys;
-    keys.applicationKey = ReadChildText(command, u"ApplicationKey", false);
-    keys.objectType = ReadChildText(command, u"ObjectType", false);
-    keys.zvnObjectKey = ReadChildText(command, u"ZVNObjectKey", false);
-    keys.applicationObjectKey = ReadChildText(command, u"ApplicationObjectKey", false);
-    return keys;
-}
-
-void WriteObjectKeyMapping(VXmlOutput& output, const MappingKeys& keys) {
+void WriteObjectKeyMapping(VXmlOutput& output, const VBLObjectKeyMapping& mapping) {
     output.StartElement(u"ObjectKeyMapping");
     output.OpenChildren();
-    output.StartElement(u"ApplicationKey", keys.applicationKey.GetText());
-    output.StartElement(u"ObjectType", keys.objectType.GetText());
-    output.StartElement(u"ZVNObjectKey", keys.zvnObjectKey.GetText());
-    output.StartElement(u"ApplicationObjectKey", keys.applicationObjectKey.GetText());
+    output.StartElement(u"ApplicationKey", mapping.GetApplicationKey().GetText());
+    output.StartElement(u"ObjectType", mapping.GetObjectType().GetText());
+    output.StartElement(u"ZVNObjectKey", mapping.GetZVNObjectKey().GetText());
+    output.StartElement(u"ApplicationObjectKey", mapping.GetApplicationObjectKey().GetText());
     output.EndElement();
 }
 
@@ -108,13 +92,21 @@ void SaveProfile(VBLIntegrationProfile& profile) {
 
 // --- Object key mappings ---
 
-void VApiHandler::ObjectKeyMappingAdd(VXmlCallbackDocument& command) {
+VBLObjectKeyMapping VApiHandler::ReadObjectKeyMapping(VXmlCallbackDocument& command) {
     command.EnterElement();
     const String application = GetSessionApplicationName();
     HasPermission(String(setupPermission), true);
-    const MappingKeys keys = ReadMappingKeys(command);
-    VBLObjectKeyMapping mapping(m_request.database, application, keys.applicationKey,
-                                keys.objectType, keys.zvnObjectKey, keys.applicationObjectKey);
+    // The four keys, each required and not empty, in any order.
+    const String applicationKey = ReadChildText(command, u"ApplicationKey", false);
+    const String objectType = ReadChildText(command, u"ObjectType", false);
+    const String zvnObjectKey = ReadChildText(command, u"ZVNObjectKey", false);
+    const String applicationObjectKey = ReadChildText(command, u"ApplicationObjectKey", false);
+    return VBLObjectKeyMapping(m_request.database, application, applicationKey, objectType,
+                               zvnObjectKey, applicationObjectKey);
+}
+
+void VApiHandler::ObjectKeyMappingAdd(VXmlCallbackDocument& command) {
+    VBLObjectKeyMapping mapping = ReadObjectKeyMapping(command);
     try {
         mapping.Save();
     } catch (const VBLObjectException& e) {
@@ -123,20 +115,13 @@ void VApiHandler::ObjectKeyMappingAdd(VXmlCallbackDocument& command) {
     }
     WriteCommandResult(VApiStatus());
     m_output->OpenChildren();
-    WriteObjectKeyMapping(*m_output, keys);
+    WriteObjectKeyMapping(*m_output, mapping);
 }
 
 void VApiHandler::ObjectKeyMappingDel(VXmlCallbackDocument& command) {
-    command.EnterElement();
-    const String application = GetSessionApplicationName();
-    HasPermission(String(setupPermission), true);
-    const MappingKeys keys = ReadMappingKeys(command);
-    VBLObjectKeyMapping mapping(m_request.database, application, keys.applicationKey,
-                                keys.objectType, keys.zvnObjectKey, keys.applicationObjectKey);
+    VBLObjectKeyMapping mapping = ReadObjectKeyMapping(command);
     try {
         mapping.Delete();
-    } catch (const ZQAPIException&) {
-        throw;
     } catch (const VException& e) {
         TranslateObjectException(e);
         // Reported by its number alone.
@@ -166,10 +151,11 @@ void VApiHandler::ObjectKeyMappingQuery(VXmlCallbackDocument& command) {
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         WriteObjectKeyMapping(*m_output,
-                              MappingKeys{row.GetField(u"ApplicationKey").Format(),
-                                          row.GetField(u"ObjectType").Format(),
-                                          row.GetField(u"ZVNObjectKey").Format(),
-                                          row.GetField(u"ApplicationObjectKey").Format()});
+                              VBLObjectKeyMapping(m_request.database, application,
+                                                  row.GetField(u"ApplicationKey").Format(),
+                                                  row.GetField(u"ObjectType").Format(),
+                                                  row.GetField(u"ZVNObjectKey").Format(),
+                                                  row.GetField(u"ApplicationObjectKey").Format()));
     }
 }
 

@@ -38,6 +38,15 @@ def wait_for_port(port, server, limit=30):
     raise RuntimeError("the server did not open its port")
 
 
+def stop_server(server):
+    """Asks the server program to end, and ends it when it does not within 20 seconds."""
+    server.terminate()
+    try:
+        server.wait(20)
+    except subprocess.TimeoutExpired:
+        server.kill()
+
+
 class SqliteCompany:
     driver = "SQLite3"
 
@@ -149,11 +158,7 @@ def running_server(program, source, list_tables, make_company):
         yield "http://127.0.0.1:%d" % port, company
     finally:
         if server is not None:
-            server.terminate()
-            try:
-                server.wait(20)
-            except subprocess.TimeoutExpired:
-                server.kill()
+            stop_server(server)
         if company is not None:
             company.drop()
         shutil.rmtree(folder, ignore_errors=True)

@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import axe_core  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from company_server import free_port, wait_for_port  # noqa: E402
+from company_server import free_port, stop_server, wait_for_port  # noqa: E402
 
 def make_server_folder(folder, program, source, scripts, port):
     shutil.copy(program, os.path.join(folder, "zqserver"))
@@ -75,11 +75,7 @@ def stop(driver, server, folder):
     if driver is not None:
         driver.quit()
     if server is not None:
-        server.terminate()
-        try:
-            server.wait(20)
-        except subprocess.TimeoutExpired:
-            server.kill()
+        stop_server(server)
     shutil.rmtree(folder, ignore_errors=True)
 
 
