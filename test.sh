@@ -49,7 +49,8 @@ packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-de
           chromium chromium-driver chromium-headless-shell python3-selenium
           nginx libfaketime
           python3-pil
-          python3-aiosmtpd)
+          python3-aiosmtpd
+          python3-zeep)
 # npm fetches axe-core for the browser tests; a Node.js installation that brings its own npm
 # (and conflicts with Debian's npm package) is used as it is.
 command -v npm >/dev/null || packages+=(npm)

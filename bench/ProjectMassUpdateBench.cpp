@@ -6,6 +6,7 @@
 // the number of projects, so the walk grows linearly.
 #include "BenchDatabase.h"
 #include "CountingDatabase.h"
+#include "app/VLoginThrottle.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "business/base/VBLTransaction.h"
@@ -13,7 +14,6 @@
 #include "data/catalogue/InitialRows.h"
 #include "pages/admin/projects/VProjectMassUpdate.h"
 #include "pages/host/IAdminModuleHost.h"
-#include "pages/signin/VLoginThrottle.h"
 #include "server/http/VFormData.h"
 
 #include <benchmark/benchmark.h>

@@ -38,6 +38,8 @@ public:
         // The status bar image (no chart table) or the chart of the table.
         std::function<void(VUserStatus&, const Vantrel::String* chartTable, const Writer&)>
             drawImage;
+        // Answers an XML API request of the worker (its content headers and answer).
+        std::function<void(VUserStatus&)> answerApiRequest;
     };
 
     // The one registry of the process.

@@ -77,6 +77,7 @@ ZQ_LOCKED_ACCESSORS(String, GetSignedInLoginName, SetSignedInLoginName, m_signed
 ZQ_LOCKED_ACCESSORS(String, GetApiApplicationName, SetApiApplicationName, m_apiApplicationName)
 ZQ_LOCKED_ACCESSORS(String, GetApiApplicationStatus, SetApiApplicationStatus,
                     m_apiApplicationStatus)
+ZQ_LOCKED_ACCESSORS(String, GetApiBanner, SetApiBanner, m_apiBanner)
 ZQ_LOCKED_FLAG(int, IsPluginLoggedIn, SetPluginLoggedIn, m_pluginLoggedIn)
 ZQ_LOCKED_FLAG(int, GetSavePassword, SetSavePassword, m_savePassword)
 ZQ_LOCKED_FLAG(uint32_t, GetUserId, SetUserId, m_userId)

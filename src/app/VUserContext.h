@@ -82,6 +82,10 @@ public:
     void SetApiApplicationName(const Vantrel::String& name);
     Vantrel::String GetApiApplicationStatus();
     void SetApiApplicationStatus(const Vantrel::String& status);
+    // The banner the XML API's HelloAction gave the application: its login answer is derived
+    // from it.
+    Vantrel::String GetApiBanner();
+    void SetApiBanner(const Vantrel::String& banner);
     VSQLDatum GetLanguageId();
     void SetLanguageId(const VSQLDatum& languageId);
 
@@ -127,6 +131,7 @@ private:
     Vantrel::String m_signedInLoginName;
     Vantrel::String m_apiApplicationName;
     Vantrel::String m_apiApplicationStatus;
+    Vantrel::String m_apiBanner;
     uint32_t m_userId = 0;
     uint32_t m_proxyId = 0;
     int m_pluginLoggedIn = 0;

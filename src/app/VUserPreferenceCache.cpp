@@ -188,6 +188,15 @@ void VPermissionSet::Clear() {
     m_permissions.clear();
 }
 
+std::vector<Vantrel::String> VPermissionSet::GetNames() {
+    VScopedLock lock(m_mutex);
+    std::vector<Vantrel::String> names;
+    for (const auto& [name, flag] : m_permissions)
+        if (flag != 0)
+            names.emplace_back(std::u16string_view(name));
+    return names;
+}
+
 int VPermissionSet::IsPermitted(const Vantrel::String& name) {
     VScopedLock lock(m_mutex);
     auto p = m_permissions.find(View(name));

@@ -93,6 +93,8 @@ public:
     // The flag of the action; 0 when the set does not hold it.
     int IsPermitted(const Vantrel::String& name);
     void SetPermission(const Vantrel::String& name, int flag);
+    // The names of the actions held (flag not 0), by name.
+    std::vector<Vantrel::String> GetNames();
 
 private:
     std::map<std::u16string, int, VNoCaseLess> m_permissions;

@@ -628,6 +628,11 @@ void VUserStatus::RenderPage(const String& pageName) {
 }
 
 void VUserStatus::HandleApiRequest() {
+    const VPageModuleRegistry::RoadServices& road = VPageModuleRegistry::Get().GetRoadServices();
+    if (road.answerApiRequest) {
+        road.answerApiRequest(*this);
+        return;
+    }
     static constexpr const char* answer =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Response Status=\"Error\">"
         "<Error>The XML API is not available on this server.</Error></Response>\r\n";

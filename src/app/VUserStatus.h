@@ -27,6 +27,7 @@ class Row;
 class VApplicationServer;
 class VSystemContext;
 class VUserContext;
+class VXmlDocument;
 class VSQLTextTooLongException;
 
 namespace Vantrel {
@@ -90,6 +91,12 @@ public:
 
     // Page variables: the modules' main output.
     void SetVariable(const Vantrel::String& name, const Vantrel::String& value);
+    // The document's current element as page variables under the prefix
+    // (VUserStatusXmlVariables.cpp): each attribute as prefix-name, the list of the attribute
+    // names as prefix*, the text of an element without child elements as prefix, each child
+    // element under prefix.key (the name, or name:index among several of that name, from 0),
+    // and the list of the keys as prefix+. The cursor is back on the element afterwards.
+    void SetXmlVariables(VXmlDocument& document, const Vantrel::String& prefix);
     // The value, or null.
     const Vantrel::String* GetVariable(const Vantrel::String& name);
     // A posted field, or null when it was not posted.

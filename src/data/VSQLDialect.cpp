@@ -59,10 +59,12 @@ String RealLiteral(double value) {
 // The token reader of WhereText.
 class WhereReader {
 public:
-    // With bound, values become markers and their datums go there.
+    // With bound, the values marked bound become markers and their datums go there; with
+    // bindAll as well, so does every other value that IsBound takes.
     WhereReader(const VSQLDialect& dialect, const ISQLCatalog* catalog,
-                const ISQLRowDefinition& definition, VPointerArray* bound = nullptr)
+                const ISQLRowDefinition& definition, VPointerArray* bound, bool bindAll = false)
         : m_dialect(dialect), m_catalog(catalog), m_definition(definition), m_bound(bound),
+          m_bindAll(bindAll && bound != nullptr),
           m_upper(dialect.UsesUpper()), m_emptyIsNull(dialect.EmptyTextIsNull()) {}
 
     // The expression starting at position: its text and kind (13 AND, 14 OR, 25 anything
@@ -84,7 +86,7 @@ public:
             result.text = token.GetName();
             return result;
         case QUERY_VALUE:
-            result.text = ValueText(token.GetValue());
+            result.text = ValueText(token);
             return result;
         case QUERY_NESTED:
             result.text = Nested(token.GetNested(), m_definition);
@@ -176,6 +178,19 @@ private:
         return expression;
     }
 
+    // A bound value is a marker; its datum goes to the statement apart from the text.
+    String ValueText(const VSQLQueryToken& token) const {
+        const VSQLDatum& value = token.GetValue();
+        if (!token.IsBound())
+            return ValueText(value);
+        if (m_bound == nullptr)
+            ThrowBadCondition(u"a bound value where the statement binds none");
+        m_bound->Append(const_cast<VSQLDatum*>(&value));
+        if (m_upper && IsTextType(value.GetType()))
+            return Upper(String(u"?"));
+        return String(u"?");
+    }
+
     String ValueText(const VSQLDatum& value) const {
         String literal = IsBound(value) ? String(u"?") : m_dialect.LiteralText(value);
         if (m_upper && IsTextType(value.GetType()))
@@ -185,7 +200,7 @@ private:
 
     // Whether the value goes as a marker, its datum appended to the bound values.
     bool IsBound(const VSQLDatum& value) const {
-        if (m_bound == nullptr || value.IsNull())
+        if (!m_bindAll || value.IsNull())
             return false;
         switch (value.GetType() & SQL_TYPE_MASK) {
         case TYPE_REAL:
@@ -201,12 +216,12 @@ private:
 
     // A nested condition read on the definition, its values bound as this reader binds them.
     String Nested(const VSQLQuery& condition, const ISQLRowDefinition& definition) const {
-        if (m_bound == nullptr)
-            return m_dialect.WhereText(m_catalog, condition, definition);
+        if (!m_bindAll)
+            return m_dialect.WhereText(m_catalog, condition, definition, m_bound);
         if (condition.IsEmpty())
             return String(u"1=1");
         unsigned int position = 0;
-        return WhereReader(m_dialect, m_catalog, definition, m_bound)
+        return WhereReader(m_dialect, m_catalog, definition, m_bound, true)
             .Read(condition, position)
             .text;
     }
@@ -239,7 +254,7 @@ private:
                 ThrowBadCondition(u"Value list datum and field must be of compatible types");
             if (i > 0)
                 out += u", ";
-            out += ValueText(item.GetValue());
+            out += ValueText(item);
         }
         out += u')';
         return out;
@@ -286,6 +301,7 @@ private:
     const ISQLCatalog* m_catalog;
     const ISQLRowDefinition& m_definition;
     VPointerArray* m_bound;
+    bool m_bindAll;
     bool m_upper;
     bool m_emptyIsNull;
 };
@@ -340,10 +356,11 @@ String VSQLDialect::PrimaryWhere(const Row& row) const {
 }
 
 String VSQLDialect::WhereText(const ISQLCatalog* catalog, const VSQLQuery& condition,
-                              const ISQLRowDefinition& definition) const {
+                              const ISQLRowDefinition& definition,
+                              VPointerArray* boundValues) const {
     if (condition.IsEmpty())
         return String(u"1=1");
-    WhereReader reader(*this, catalog, definition);
+    WhereReader reader(*this, catalog, definition, boundValues);
     unsigned int position = 0;
     return reader.Read(condition, position).text;
 }
@@ -352,7 +369,7 @@ String VSQLDialect::WhereText(const ISQLCatalog* catalog, const VSQLQuery& condi
                               const ISQLRowDefinition& definition, VPointerArray& bound) const {
     if (condition.IsEmpty())
         return String(u"1=1");
-    WhereReader reader(*this, catalog, definition, &bound);
+    WhereReader reader(*this, catalog, definition, &bound, true);
     unsigned int position = 0;
     return reader.Read(condition, position).text;
 }

@@ -70,12 +70,16 @@ public:
     // of IN sub-selects. Failures: VSQLHardException 257 (IN lists, sub-selects, ill-formed
     // token lists), 255 (unknown field), 254 (unknown table); Vantrel::Exception
     // ERROR_OUTOFRANGE when the tokens end before an operator's operands.
+    // Bound values (WhereBound) are written as "?" markers, and their datums appended to
+    // boundValues in marker order (pointers into the condition, which must outlive the
+    // statement); without boundValues a bound value is VSQLHardException 257.
     virtual Vantrel::String WhereText(const ISQLCatalog* catalog, const VSQLQuery& condition,
-                                      const ISQLRowDefinition& definition) const;
-    // The same text with each value that is not null written as a "?" marker and its datum
-    // appended to bound, in the order of the markers, so that the text is the same whatever
-    // the values; numbers with a fraction are written out, so that they compare as their
-    // literals do.
+                                      const ISQLRowDefinition& definition,
+                                      VPointerArray* boundValues = nullptr) const;
+    // The same text with every value that is not null written as a "?" marker as well, its
+    // datum appended to bound in marker order, so that the text is the same whatever the
+    // values; numbers with a fraction are written out, so that they compare as their literals
+    // do (unless marked bound).
     Vantrel::String WhereText(const ISQLCatalog* catalog, const VSQLQuery& condition,
                               const ISQLRowDefinition& definition, VPointerArray& bound) const;
     // The operator or operand text of one token; ERROR_NEVERHERE for an undefined kind.

@@ -57,7 +57,7 @@ VSQLQueryToken::VSQLQueryToken(const VSQLDatum& value)
     : m_kind(QUERY_VALUE), m_value(value), m_nested(VSQLQuery::NoListTag{}) {}
 
 VSQLQueryToken::VSQLQueryToken(const VSQLQueryToken& other)
-    : m_kind(other.m_kind), m_name(other.m_name), m_value(other.m_value),
+    : m_kind(other.m_kind), m_bound(other.m_bound), m_name(other.m_name), m_value(other.m_value),
       m_nested(other.m_nested.GetCount() || other.m_kind == QUERY_NESTED
                    ? VSQLQuery()
                    : VSQLQuery(VSQLQuery::NoListTag{})) {
@@ -407,6 +407,19 @@ VSQLQuery WhereOr(const VSQLQuery& left, const VSQLQuery& right) {
 }
 VSQLQuery WhereNot(const VSQLQuery& condition) {
     return VSQLQuery::VSQLQueryUnary(QUERY_NOT, condition);
+}
+
+VSQLQuery WhereBound(const VSQLQuery& condition) {
+    VSQLQuery bound;
+    for (unsigned int i = 0; i < condition.GetCount(); ++i) {
+        VSQLQueryToken token(condition.GetToken(i));
+        if (token.GetKind() == QUERY_VALUE)
+            token.SetBound(true);
+        if (token.GetKind() == QUERY_NESTED)
+            token.GetNested().Assign(WhereBound(token.GetNested()));
+        bound.AppendToken(token);
+    }
+    return bound;
 }
 
 VSQLQuery MakeWhereColumnInList(const String& field, const VPointerArray& values) {

@@ -176,9 +176,13 @@ public:
     // The nested condition of a kind-25 token; empty otherwise.
     const VSQLQuery& GetNested() const { return m_nested; }
     VSQLQuery& GetNested() { return m_nested; }
+    // A value token whose value goes to the database as a bound parameter, never as text.
+    bool IsBound() const { return m_bound; }
+    void SetBound(bool bound) { m_bound = bound; }
 
 private:
     int m_kind;
+    bool m_bound = false;
     Vantrel::String m_name;
     VSQLDatum m_value;
     VSQLQuery m_nested;
@@ -221,6 +225,10 @@ VSQLQuery WhereIsNotNull(const Vantrel::String& field);
 VSQLQuery WhereAnd(const VSQLQuery& left, const VSQLQuery& right);
 VSQLQuery WhereOr(const VSQLQuery& left, const VSQLQuery& right);
 VSQLQuery WhereNot(const VSQLQuery& condition);
+// A copy of the condition whose values (nested ones included) are bound parameters: the select
+// that reads with it sends them apart from its text. Where a statement binds no values (writes,
+// joins), such a condition is refused rather than written as text.
+VSQLQuery WhereBound(const VSQLQuery& condition);
 // field IN / NOT IN a list of values (a pointer array of VSQLDatum). An empty list is built
 // as it is; the SQL text refuses it.
 VSQLQuery MakeWhereColumnInList(const Vantrel::String& field, const VPointerArray& values);

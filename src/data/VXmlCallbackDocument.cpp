@@ -1,13 +1,13 @@
 #include "data/VXmlCallbackDocument.h"
 
-#include "data/DatumToApiText.h"
+#include "data/FormatApiValue.h"
 
 VXmlCallbackDocument::~VXmlCallbackDocument() = default;
 
-int VXmlCallbackDocument::AddElement(const char16_t* name, const VSQLDatum& value) {
-    return VXmlDocument::AddElement(name, DatumToApiText(value).GetText());
+void VXmlCallbackDocument::WriteElement(const char16_t* name, const VSQLDatum& value) {
+    AddElement(name, FormatApiValue(value).GetText());
 }
 
 void VXmlCallbackDocument::SetText(const VSQLDatum& value) {
-    VXmlDocument::SetText(DatumToApiText(value).GetText(), false);
+    VXmlDocument::SetText(FormatApiValue(value).GetText(), false);
 }

@@ -57,15 +57,7 @@ protected:
             "<p>\n<V_SELECT NAME=\"UserInfo\" WHERE=\"[Id] = '#id#' AND [Disabled] = "
             "'1'\"><V_ROW>[#Id#]</V_ROW></V_SELECT>\n<V_SELECT NAME=\"UserInfo\" "
             "WHERE=\"([Id] = '#id#')&([Disabled] = '0')\"><V_ROW>(#Id#)</V_ROW></V_SELECT>");
-        server = std::make_unique<PageTestServer>(
-            "[RECEPTION]\nALLOWHTTPCONNECT=1\n[FOLDERS]\nFILETEMPLATES=" ZQ_SOURCE_DIR
-            "/templates\nCUSTOMTEMPLATES=" +
-            pages.Path() + "\n");
-        context = std::make_unique<VServerSystemContext>(u"company", server.get());
-        context->ConnectWithString(u"", database->ConnectionString().GetText(), 4);
-        context->SetTableCatalogue(GetTableCatalogue());
-        ASSERT_EQ(context->Load(0, nullptr), 1);
-        server->company = context.get();
+        ASSERT_TRUE(ServeCompany(pages.Path(), database->ConnectionString(), server, context));
         worker = std::make_unique<TestUserStatus>(server.get());
         // The test's own pages, for every signed-in user.
         for (const char16_t* page :

@@ -78,6 +78,25 @@ public:
     }
 };
 
+// The page road's server for the test's company, the product's templates (ZQ_SOURCE_DIR) behind
+// the test's own pages folder, and the company's context loaded by thread slot 0 and served
+// for every request; false when the context did not load.
+inline bool ServeCompany(const std::string& pagesFolder, const Vantrel::String& connection,
+                         std::unique_ptr<PageTestServer>& server,
+                         std::unique_ptr<VServerSystemContext>& context) {
+    server = std::make_unique<PageTestServer>(
+        "[RECEPTION]\nALLOWHTTPCONNECT=1\n[FOLDERS]\nFILETEMPLATES=" ZQ_SOURCE_DIR
+        "/templates\nCUSTOMTEMPLATES=" +
+        pagesFolder + "\n");
+    context = std::make_unique<VServerSystemContext>(u"company", server.get());
+    context->ConnectWithString(u"", connection.GetText(), 4);
+    context->SetTableCatalogue(GetTableCatalogue());
+    if (context->Load(0, nullptr) != 1)
+        return false;
+    server->company = context.get();
+    return true;
+}
+
 // Sends the request on a new loopback connection and runs it through the worker as its thread
 // loop does; returns everything the client received.
 inline std::string RunPage(TestUserStatus& worker, const std::string& request) {

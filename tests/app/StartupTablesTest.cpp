@@ -1,8 +1,7 @@
-// The tables the application dispatches by name: page modules, XML API actions, e-mail reply
-// codes and error keys, and a few of the shared constants.
+// The tables the application dispatches by name: page modules, e-mail reply codes and error
+// keys, and a few of the shared constants.
 #include "AppServerTestSupport.h"
 
-#include "app/VApiActionTable.h"
 #include "app/VEmailReplyTable.h"
 #include "app/VPageModuleRegistry.h"
 #include "app/VStartupConstants.h"
@@ -72,42 +71,6 @@ TEST(StartupTables, ModulesAreDispatchedByNameWhateverTheirCase) {
         EXPECT_EQ(worker.DispatchModule(String(name), next), 1) << Utf8(String(name));
         EXPECT_NE(Utf8(next), "admin/heapdiagnostics");
     }
-}
-
-TEST(StartupTables, ApiActionsCarryTheirVersionsAndLoginRule) {
-    const auto names = Names(GetApiActionTable(), [](const ApiAction& row) { return row.name; });
-    EXPECT_EQ(names.size(), 76u);
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-
-    struct Case {
-        const char16_t* name;
-        int first, last, withoutLogin;
-    };
-    const Case cases[] = {
-        {u"HelloAction", 1, 7, 1},
-        {u"HostQuery", 1, 7, 1},
-        {u"SessionQuery", 1, 7, 0},
-        {u"ClientNamesQuery", 5, 5, 0},
-        {u"ClientAdd", 3, 7, 0},
-        {u"HistoricalProjectRoleRateQuery", 5, 7, 0},
-        {u"ProjectTaskSummaryQuery", 6, 7, 0},
-        {u"UserDefinedFieldMod", 7, 7, 0},
-        {u"UserTimeOffMod", 2, 7, 0},
-        {u"HistoricalOvertimeRuleDel", 4, 7, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(String(c.name)));
-        EXPECT_EQ(FindApiAction(String(c.name), c.first - 1), nullptr);
-        EXPECT_EQ(FindApiAction(String(c.name), c.last + 1), nullptr);
-        for (int version : {c.first, c.last}) {
-            const ApiAction* action = FindApiAction(String(c.name), version);
-            ASSERT_NE(action, nullptr);
-            EXPECT_EQ(action->allowedWithoutLogin, c.withoutLogin);
-            EXPECT_NE(action->handler, nullptr);
-        }
-    }
-    // Action names are XML element names: their case counts.
-    EXPECT_EQ(FindApiAction(String(u"helloaction"), 1), nullptr);
 }
 
 TEST(StartupTables, EmailRepliesAreFoundByTheCodeBeforeTheSubjectsColon) {

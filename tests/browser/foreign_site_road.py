@@ -18,8 +18,6 @@ import html
 import http.server
 import os
 import shutil
-import sqlite3
-import subprocess
 import sys
 import tempfile
 import threading
@@ -30,7 +28,8 @@ from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sign_in_road import Road, free_port, start_chromium, stop, wait_for_port  # noqa: E402
+from company_server import PostgresCompany, SqliteCompany, running_server  # noqa: E402
+from sign_in_road import Road, start_chromium  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import axe_core  # noqa: E402
@@ -57,81 +56,6 @@ ATTACKS = {
                          ("*PaymentMethod.Name", "Evil")],
     "signing out": [("module", "logout")],
 }
-
-# What the company database holds: each table's rows, sorted (read through the product's own
-# client).
-TABLES_SQLITE = "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"
-TABLES_POSTGRESQL = ("SELECT table_name FROM information_schema.tables WHERE "
-                     "table_schema = 'public' AND table_type = 'BASE TABLE' ORDER BY table_name")
-
-
-class SqliteCompany:
-    def __init__(self, folder, scripts):
-        self.path = os.path.join(folder, "company.db")
-        with sqlite3.connect(self.path) as db:
-            for name in ("CreateTables.sql", "CreateViews.sql", "InitialRows.sql"):
-                with open(os.path.join(scripts, name), encoding="utf-8") as f:
-                    db.executescript(f.read())
-        self.connection = "DRIVER=SQLite3;Database=" + self.path
-        self.driver = "SQLite3"
-
-    def execute(self, sql):
-        with sqlite3.connect(self.path) as db:
-            db.execute(sql)
-
-    def contents(self):
-        with sqlite3.connect(self.path) as db:
-            tables = [row[0] for row in db.execute(TABLES_SQLITE)]
-            return {t: sorted(repr(r) for r in db.execute('SELECT * FROM "%s"' % t))
-                    for t in tables}
-
-    def drop(self):
-        pass
-
-
-class PostgresCompany:
-    def __init__(self, scripts):
-        self.host = os.environ["ZQ_PG_HOST"]
-        self.port = os.environ["ZQ_PG_PORT"]
-        self.user = os.environ.get("ZQ_PG_USER", "postgres")
-        self.name = "zq_foreign_road_%d" % os.getpid()
-        self.psql("postgres", "CREATE DATABASE %s" % self.name)
-        script = ""
-        for name in ("CreateTables.sql", "CreateViews.sql", "InitialRows.sql"):
-            with open(os.path.join(scripts, name), encoding="utf-8") as f:
-                script += f.read() + "\n"
-        self.psql(self.name, None, script)
-        self.connection = ("DRIVER={PostgreSQL Unicode};Servername=%s;Port=%s;Database=%s;"
-                           "Username=%s" % (self.host, self.port, self.name, self.user))
-        self.driver = "PostgreSQL Unicode"
-
-    def psql(self, database, command, script=None):
-        arguments = ["psql", "-h", self.host, "-p", self.port, "-U", self.user, "-d", database,
-                     "-qAt", "-v", "ON_ERROR_STOP=1", "-F", "\t"]
-        if command is not None:
-            arguments += ["-c", command]
-        return subprocess.run(arguments, input=script, check=True, capture_output=True,
-                              text=True).stdout
-
-    def execute(self, sql):
-        self.psql(self.name, sql)
-
-    def contents(self):
-        # One client for all the tables: each table's rows after a line that names it.
-        tables = self.psql(self.name, TABLES_POSTGRESQL).split()
-        script = "".join("SELECT '== %s';\nSELECT * FROM %s;\n" % (t, t) for t in tables)
-        contents = {}
-        rows = None
-        for line in self.psql(self.name, None, script).splitlines():
-            if line.startswith("== ") and line[3:] in tables:
-                rows = contents.setdefault(line[3:], [])
-            else:
-                rows.append(line)
-        return {t: sorted(rows) for t, rows in contents.items()}
-
-    def drop(self):
-        self.psql("postgres", "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.name)
-
 
 def other_site_pages(folder, target):
     """Writes the other site's pages: for each attack a form that submits itself when the page
@@ -180,34 +104,14 @@ def product_road(program, source, list_tables, make_company):
     made by the script list_tables, and a browser in front of it. Gives the Road and the
     company."""
     axe = axe_core.script()
-    folder = tempfile.mkdtemp(prefix="zq-browser.")
-    port = free_port()
-    server = None
     driver = None
-    company = None
-    try:
-        shutil.copy(program, os.path.join(folder, "zqserver"))
-        company = make_company(folder)
-        listing = os.path.join(folder, "list.db")
-        with sqlite3.connect(listing) as db:
-            with open(list_tables, encoding="utf-8") as f:
-                db.executescript(f.read())
-            db.execute("INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) "
-                       "VALUES ('127.0.0.1', ?, ?, 0)", (company.driver, company.connection))
-        ini = subprocess.run([os.path.join(source, "tools", "run-ini.sh"), str(port), listing,
-                              source], check=True, capture_output=True, text=True,
-                             env=dict(os.environ, ZQ_ADDRESS="127.0.0.1")).stdout
-        with open(os.path.join(folder, "zqserver.ini"), "w", encoding="utf-8") as f:
-            f.write(ini)
-        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_port(port, server)
-        driver = start_chromium()
-        yield Road(driver, "http://127.0.0.1:%d" % port, axe), company
-    finally:
-        stop(driver, server, folder)
-        if company is not None:
-            company.drop()
+    with running_server(program, source, list_tables, make_company) as (base, company):
+        try:
+            driver = start_chromium()
+            yield Road(driver, base, axe), company
+        finally:
+            if driver is not None:
+                driver.quit()
 
 
 def wait_for_product_page(road, what):
@@ -271,7 +175,8 @@ def on_each_product(program, source, sqlite_scripts, postgresql_scripts, go):
     when set, names the one product to run on."""
     products = [("SQLite", lambda folder: SqliteCompany(folder, sqlite_scripts))]
     if os.environ.get("ZQ_PG_PORT"):
-        products.append(("PostgreSQL", lambda folder: PostgresCompany(postgresql_scripts)))
+        products.append(("PostgreSQL",
+                         lambda folder: PostgresCompany(postgresql_scripts, "zq_foreign_road")))
     else:
         print("PostgreSQL skipped: no test cluster named (ZQ_PG_PORT)")
     only = os.environ.get("ZQ_BROWSER_PRODUCT")

@@ -12,12 +12,10 @@ import contextlib
 import json
 import os
 import shutil
-import socket
 import sqlite3
 import subprocess
 import sys
 import tempfile
-import time
 import urllib.request
 
 from selenium import webdriver
@@ -31,11 +29,8 @@ from selenium.webdriver.support.ui import WebDriverWait
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import axe_core  # noqa: E402
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from company_server import free_port, stop_server, wait_for_port  # noqa: E402
 
 def make_server_folder(folder, program, source, scripts, port):
     shutil.copy(program, os.path.join(folder, "zqserver"))
@@ -63,19 +58,6 @@ def stored(company, sql):
         return db.execute(sql).fetchone()[0]
 
 
-def wait_for_port(port, server, limit=30):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        if server.poll() is not None:
-            raise RuntimeError("the server ended with %s" % server.returncode)
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1):
-                return
-        except OSError:
-            time.sleep(0.1)
-    raise RuntimeError("the server did not open its port")
-
-
 # Chromium's headless shell: the same engine without the browser's own user interface, which
 # in the full browser's headless mode costs about as much processor time as the pages do.
 HEADLESS_SHELL = "/usr/lib/chromium/chromium-headless-shell"
@@ -99,11 +81,7 @@ def stop(driver, server, folder):
     if driver is not None:
         driver.quit()
     if server is not None:
-        server.terminate()
-        try:
-            server.wait(20)
-        except subprocess.TimeoutExpired:
-            server.kill()
+        stop_server(server)
     shutil.rmtree(folder, ignore_errors=True)
 
 

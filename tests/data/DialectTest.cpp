@@ -345,6 +345,40 @@ TEST_F(DialectTest, BoundValuesBecomeMarkersInTheirOrder) {
         }
 }
 
+// Bound values go out as markers, their datums in marker order (nested ones included);
+// nulls still read as IS NULL, and a statement that binds nothing refuses them.
+TEST_F(DialectTest, BoundValuesAreMarkers) {
+    struct Pointers : VPointerArray {
+        ~Pointers() override { RemoveAll(); }
+        void DestroyElement(void*) override {}
+    };
+    const VSQLQuery condition =
+        WhereBound(WhereAnd(WhereOr(WhereLike(u"Name", Text(u"O'H%")), WhereIsNull(u"Type")),
+                            WhereAnd(WhereEqual(u"Status", Int(3)),
+                                     WhereAnd(WhereEqual(u"Closed", NullOf(TYPE_DATETIME)),
+                                              WhereInSelect(u"Id", u"Timesheet", u"UserId",
+                                                            WhereNotLike(u"Note", Text(u"x%")))))));
+    for (Product product : {SQLITE, POSTGRES}) {
+        Pointers values;
+        const std::string text = U8(
+            DialectOf(product).WhereText(&catalog, condition, *catalog.GetTable(LOGIN), &values));
+        EXPECT_EQ(text.find('\''), std::string::npos) << text;
+        ASSERT_EQ(values.GetCount(), 3u) << text;
+        EXPECT_EQ(U8(static_cast<VSQLDatum*>(values.GetAt(0))->ValueString()), "O'H%");
+        EXPECT_EQ(static_cast<VSQLDatum*>(values.GetAt(1))->ValueInt(), 3);
+        EXPECT_EQ(U8(static_cast<VSQLDatum*>(values.GetAt(2))->ValueString()), "x%");
+        EXPECT_NE(text.find("Closed IS NULL"), std::string::npos) << text;
+        if (product == POSTGRES)
+            EXPECT_NE(text.find("UPPER(Name) LIKE UPPER(?)"), std::string::npos) << text;
+        else
+            EXPECT_NE(text.find("Name LIKE ?"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(
+        ThrowsCode<VSQLHardException>([&] { Where(SQLITE, condition); }, SQL_ERROR_BAD_CONDITION));
+    // The condition it was made from is unchanged.
+    EXPECT_EQ(Where(SQLITE, WhereEqual(u"Status", Int(3))), "Status = 3");
+}
+
 TEST_F(DialectTest, MalformedConditions) {
     EXPECT_TRUE(ThrowsCode<VSQLHardException>(
         [&] { Where(SQLSERVER, WhereEqual(u"Missing", Int(1))); }, SQL_ERROR_FIELD_UNKNOWN,

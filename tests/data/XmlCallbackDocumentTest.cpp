@@ -1,4 +1,4 @@
-#include "data/DatumToApiText.h"
+#include "data/FormatApiValue.h"
 #include "data/VSQLDatum.h"
 #include "data/VXmlCallbackDocument.h"
 
@@ -20,7 +20,7 @@ VSQLDatum Typed(int type) {
 
 } // namespace
 
-TEST(DatumToApiText, FormsByType) {
+TEST(FormatApiValue, FormsByType) {
     VSQLDatum date = Typed(TYPE_DATE);
     date.SetDate(2024, 3, 5);
     VSQLDatum time = Typed(TYPE_TIME);
@@ -31,35 +31,50 @@ TEST(DatumToApiText, FormsByType) {
     number.SetValue(-42);
     VSQLDatum text = Typed(TYPE_VARCHAR);
     text.SetValue(u"a & b");
-    VSQLDatum minDate = VSQLDatum::MinDate();
+    VSQLDatum earliest = Typed(TYPE_DATE);
+    earliest.SetDate(1899, 12, 31);
+    VSQLDatum openStart = VSQLDatum::VSQLDatumOfType(TYPE_DATE_MIN);
+    VSQLDatum start = VSQLDatum::VSQLDatumOfType(TYPE_DATE_MIN);
+    start.SetDate(2024, 2, 1);
+    VSQLDatum openEnd = VSQLDatum::VSQLDatumOfType(TYPE_DATE_MAX);
+    VSQLDatum yes = Typed(TYPE_BIT);
+    yes.SetBit(1);
+    VSQLDatum no = Typed(TYPE_BIT);
+    no.SetBit(0);
 
-    EXPECT_EQ(Str(DatumToApiText(date)), u"March 5, 2024");
-    EXPECT_EQ(Str(DatumToApiText(time)), u"07:04:09");
-    EXPECT_EQ(Str(DatumToApiText(stamp)), u"December 31, 2023 23:59:58");
-    EXPECT_EQ(Str(DatumToApiText(number)), u"-42");
-    EXPECT_EQ(Str(DatumToApiText(text)), u"a & b");
-    EXPECT_EQ(Str(DatumToApiText(minDate)), u"December 31, 1899");
-    EXPECT_TRUE(DatumToApiText(Typed(TYPE_DATE)).IsEmpty());
-    EXPECT_TRUE(DatumToApiText(VSQLDatum()).IsEmpty());
+    EXPECT_EQ(Str(FormatApiValue(date)), u"March 5, 2024");
+    EXPECT_EQ(Str(FormatApiValue(time)), u"07:04:09");
+    EXPECT_EQ(Str(FormatApiValue(stamp)), u"December 31, 2023 23:59:58");
+    EXPECT_EQ(Str(FormatApiValue(number)), u"-42");
+    EXPECT_EQ(Str(FormatApiValue(text)), u"a & b");
+    EXPECT_EQ(Str(FormatApiValue(earliest)), u"December 31, 1899");
+    // The open ends of a range are empty; a real start is a date.
+    EXPECT_TRUE(FormatApiValue(openStart).IsEmpty());
+    EXPECT_TRUE(FormatApiValue(openEnd).IsEmpty());
+    EXPECT_EQ(Str(FormatApiValue(start)), u"February 1, 2024");
+    EXPECT_EQ(Str(FormatApiValue(yes)), u"true");
+    EXPECT_EQ(Str(FormatApiValue(no)), u"false");
+    EXPECT_TRUE(FormatApiValue(Typed(TYPE_DATE)).IsEmpty());
+    EXPECT_TRUE(FormatApiValue(VSQLDatum()).IsEmpty());
 }
 
 TEST(XmlCallbackDocument, ObjectWritersFillItThroughTheInterface) {
     VXmlCallbackDocument doc;
-    IXmlElementWriter& writer = doc;
+    VXmlOutput& writer = doc;
     VSQLDatum date = Typed(TYPE_DATE);
     date.SetDate(2024, 1, 2);
     VSQLDatum name = Typed(TYPE_VARCHAR);
     name.SetValue(u"<Tea>");
 
-    writer.AddElement(u"Customer");
-    writer.SetIntAttribute(u"id", 7);
-    writer.EnterElement();
+    writer.StartElement(u"Customer");
+    writer.SetAttributeInt(u"id", 7);
+    writer.OpenChildren();
     EXPECT_EQ(writer.GetDepth(), 1);
-    writer.AddElement(u"Since", date);
-    writer.AddElement(u"Name");
+    writer.WriteElement(u"Since", date);
+    writer.StartElement(u"Name");
     writer.SetText(name);
-    writer.AddElement(u"Note", Typed(TYPE_TEXT)); // null: an empty element
-    writer.LeaveElement();
+    writer.WriteElement(u"Note", Typed(TYPE_TEXT)); // null: an empty element
+    writer.EndElement();
     EXPECT_EQ(writer.GetDepth(), 0);
     EXPECT_EQ(Str(doc.GetXmlText()), u"<Customer id=\"7\"><Since>January 2, 2024</Since>"
                                      u"<Name>&lt;Tea&gt;</Name><Note/></Customer>");

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "app/AppTestSupport.h"
+#include "app/VLoginThrottle.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "base/StringT.h"
 #include "base/VException.h"
 #include "base/VPageErrors.h"
 #include "pages/host/IFormModuleHost.h"
-#include "pages/signin/VLoginThrottle.h"
 #include "server/http/VFormData.h"
 
 #include <map>

@@ -312,11 +312,13 @@ TEST(E2eRequest, DisabledAndUnknownCompaniesAreRedirected) {
     }
     // An API request is answered even for a disabled company; without a company it gets the
     // error page.
-    const std::string xml = "<?xml version=\"1.0\"?><Request/>";
+    const std::string xml = "<?xml version=\"1.0\"?><?zqapi version=\"6.7.4\"?><Request "
+                            "actionOnError=\"stop\"/>";
     Response disabledApi = Post(port, "/shut/zq.exe", "text/xml", xml);
     EXPECT_EQ(disabledApi.status, "HTTP/1.1 200 OK") << disabledApi;
     EXPECT_EQ(disabledApi.Header("Content-type"), "text/xml; charset=utf-8");
-    EXPECT_NE(disabledApi.body.find("<Response Status=\"Error\">"), std::string::npos);
+    EXPECT_NE(disabledApi.body.find("<Response statusCode=\"0\""), std::string::npos)
+        << disabledApi;
     Response unknownApi = Post(port, "/nosuch/zq.exe", "text/xml", xml);
     EXPECT_EQ(unknownApi.status, "HTTP/1.1 503 Service Unavailable") << unknownApi;
     EXPECT_EQ(unknownApi.Header("Content-type"), "text/html");
@@ -423,12 +425,12 @@ TEST(E2eRequest, PostedFormsReachThePageOrTheApi) {
         }
     }
 
-    Response api =
-        Post(port, "/zq.exe", "text/xml; charset=utf-8",
-             "<?xml version=\"1.0\"?><Request><databasekey>acme</databasekey></Request>");
+    Response api = Post(port, "/zq.exe", "text/xml; charset=utf-8",
+                        "<?xml version=\"1.0\"?><?zqapi version=\"6.7.4\"?><Request "
+                        "actionOnError=\"stop\"><databasekey>acme</databasekey></Request>");
     EXPECT_EQ(api.status, "HTTP/1.1 200 OK") << api;
     EXPECT_EQ(api.Header("Content-type"), "text/xml; charset=utf-8");
-    EXPECT_EQ(api.body.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << api;
+    EXPECT_EQ(api.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response", 0), 0u) << api;
     EXPECT_EQ(api.Header("Content-length"), std::to_string(api.body.size()));
 }
 
@@ -527,12 +529,15 @@ TEST(E2eRequest, RelayedRequestsAreAnsweredWithoutStatusLine) {
         EXPECT_EQ(answer.Company(), c.company) << answer << server.Log();
     }
 
+    const std::string request =
+        "<?xml version=\"1.0\"?><?zqapi version=\"6.7.4\"?><Request actionOnError=\"stop\"/>";
     Response api =
         Relay(port, {"[CgiName]zq.exe", "[ReqMethod]POST", "[ServerName]127.0.0.1",
-                     "[ContentType]text/xml", "[QueryLength]10", "[Query]", "<Request/>[End]"});
+                     "[ContentType]text/xml", "[QueryLength]" + std::to_string(request.size()),
+                     "[Query]", request + "[End]"});
     EXPECT_EQ(api.raw.find("HTTP/"), std::string::npos) << api;
     EXPECT_EQ(api.Header("Content-type"), "text/xml; charset=utf-8") << api;
-    EXPECT_NE(api.body.find("<Response Status=\"Error\">"), std::string::npos) << api;
+    EXPECT_NE(api.body.find("<Response statusCode=\"0\""), std::string::npos) << api;
 
     // A refused relayed request says its status the way a CGI program does.
     Response noName = Relay(port, {"[ReqMethod]GET", "[ServerName]127.0.0.1", "[End]"});

@@ -81,6 +81,7 @@ public:
                         const Vantrel::String& applicationObjectKey);
     virtual ~VBLObjectKeyMapping();
 
+    const Vantrel::String& GetApplicationKey() const { return m_applicationKey; }
     const Vantrel::String& GetObjectType() const { return m_objectType; }
     const Vantrel::String& GetZVNObjectKey() const { return m_zvnObjectKey; }
     const Vantrel::String& GetApplicationObjectKey() const { return m_applicationObjectKey; }

@@ -30,6 +30,7 @@
 #include "data/ISQLDatabase.h"
 #include "data/sources/VDataSource.h"
 
+#include <memory>
 #include <span>
 #include <vector>
 

@@ -72,17 +72,18 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     rows.GetTableName(table);
     SelectText text;
     String where;
+    Datums values;
     if (condition == nullptr) {
         where = u"1=1";
     } else if (BindsSelectValues()) {
-        Datums values;
         where = dialect.WhereText(GetCatalog(), *condition, *full, values);
-        for (unsigned int i = 0; i < values.GetCount(); ++i)
-            text.values.push_back(static_cast<const VSQLDatum*>(values.GetAt(i)));
     } else {
-        where = dialect.WhereText(GetCatalog(), *condition, *full);
+        // Only the values the condition marks bound go as markers here.
+        where = dialect.WhereText(GetCatalog(), *condition, *full, &values);
     }
-    text.bound = BindsSelectValues();
+    for (unsigned int i = 0; i < values.GetCount(); ++i)
+        text.values.push_back(static_cast<const VSQLDatum*>(values.GetAt(i)));
+    text.bound = BindsSelectValues() || !text.values.empty();
     const String& groupBy = definition->GetGroupByList();
     const String orderBy = ordered ? dialect.OrderByText(*full, *definition, order) : String();
     String fields = definition->GetSelectList();

@@ -1,5 +1,6 @@
 #include "pages/host/VPageModuleTable.h"
 
+#include "api/ApiWorkerEntry.h"
 #include "app/VUserStatus.h"
 #include "pages/admin/configuration/VAdminEditors.h"
 #include "pages/admin/configuration/VDashboardEditors.h"
@@ -188,7 +189,8 @@ std::vector<Module> MakeTable() {
         OnHost(u"approvertypes", Use::Changes, &VApproverTypeModule::ApproverTypes),
         Gated(u"usageststastics", Use::Changes, u"ConfigMenu", &VUsageEditors::UsageStatistics),
         Gated(u"integrationsetup", Use::Changes, u"ConfigMenu", &VUsageEditors::IntegrationSetup),
-        Own(u"apirequest", Use::Changes, &VUserStatus::ModuleNotAvailable),
+        Module{u"apirequest", Use::Changes, Gate::Open, nullptr, nullptr,
+               &ApiWorkerEntry::ApiRequest},
         Gated(u"updateovertime", Use::Changes, u"ConfigMenu", &VRulePages::UpdateOvertime),
         Gated(u"updatevalidationrule", Use::Changes, u"ConfigMenu",
               &VRulePages::UpdateValidationRule),
@@ -238,6 +240,7 @@ void Register() {
         };
         road.mustChangePassword = &VPasswordModules::MustChangePassword;
         road.drawImage = &DrawWorkerImage;
+        road.answerApiRequest = &ApiWorkerEntry::AnswerApiRequest;
         registry.SetRoadServices(std::move(road));
     });
 }

@@ -1,5 +1,6 @@
 #include "pages/host/VWorkerHost.h"
 
+#include "app/VLoginThrottle.h"
 #include "app/VModuleContext.h"
 #include "app/VServerDatabaseProxy.h"
 #include "app/VSystemContext.h"
@@ -7,7 +8,6 @@
 #include "app/VUserStatus.h"
 #include "base/TextEncoding.h"
 #include "pages/records/VRecordEditing.h"
-#include "pages/signin/VLoginThrottle.h"
 #include "server/VSession.h"
 
 using Vantrel::String;
@@ -52,8 +52,7 @@ String VWorkerHost::GetUserAgent() {
 }
 
 VLoginThrottle& VWorkerHost::GetLoginThrottle() {
-    static VLoginThrottle throttle;
-    return throttle;
+    return VLoginThrottle::ForSignIn();
 }
 
 bool VWorkerHost::IsLoopbackClient() {

@@ -1,5 +1,6 @@
 #include "pages/signin/VPasswordModules.h"
 
+#include "app/VLoginThrottle.h"
 #include "app/VUserContext.h"
 #include "base/TextEncoding.h"
 #include "base/VException.h"
@@ -17,7 +18,6 @@
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VFormValidation.h"
-#include "pages/signin/VLoginThrottle.h"
 #include "pages/signin/VSignInModules.h"
 #include "server/http/VFormData.h"
 

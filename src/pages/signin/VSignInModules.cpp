@@ -1,5 +1,6 @@
 #include "pages/signin/VSignInModules.h"
 
+#include "app/VLoginThrottle.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "business/configuration/VBLUsageStatistics.h"
@@ -9,7 +10,6 @@
 #include "business/people/VBLSubstituteUsers.h"
 #include "business/people/VBLUserRecordWriter.h"
 #include "pages/host/IPageModuleHost.h"
-#include "pages/signin/VLoginThrottle.h"
 
 using Vantrel::String;
 

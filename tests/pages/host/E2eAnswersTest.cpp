@@ -96,8 +96,13 @@ TEST_P(E2eAnswers, EveryAnswerCarriesTheSecurityHeadersAndItsStatus) {
          "400 Bad Request", "<h1>Server Error</h1>"},
         {"a company's folder without its slash", Fetch(m_server->GetPort(), "/acme"),
          "301 Moved Permanently", ""},
-        {"an API request", Post(m_server->GetPort(), "/acme/zq.exe", "text/xml", "<x/>"), "200 OK",
-         "<Response"},
+        {"an API request",
+         Post(m_server->GetPort(), "/acme/zq.exe", "text/xml",
+              "<?xml version=\"1.0\"?><?zqapi version=\"6.7.4\"?><Request "
+              "actionOnError=\"stop\"><HostQuery/></Request>"),
+         "200 OK", "<HostQueryRs statusCode=\"0\""},
+        {"a SOAP request", Post(m_server->GetPort(), "/acme/zq.exe", "text/xml", "<x/>"),
+         "500 Internal Server Error", "<faultstring>Unable to determine service requested"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

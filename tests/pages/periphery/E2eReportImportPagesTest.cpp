@@ -403,10 +403,14 @@ TEST_P(E2eReportImportPages, LargeSignedInPostsArriveWholeAndLeaveNoBodyFileBehi
     EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote WHERE Subject = 'Large' AND "
                         u"Body = 'A large form'"),
               1);
-    // An XML body as large goes to the XML answer.
+    // An XML API request as large is answered in the signed-in session.
     Response api = e2e::Post(m_server->GetPort(), "/acme/zq.exe", "text/xml",
-                             "<Request>" + std::string(1536 * 1024, ' ') + "</Request>", m_headers);
-    EXPECT_TRUE(Has(api, "<Response Status=\"Error\">")) << api.raw.substr(0, 500);
+                             "<?xml version=\"1.0\"?><?zqapi version=\"6.7.4\"?><Request "
+                             "actionOnError=\"stop\">" +
+                                 std::string(1536 * 1024, ' ') +
+                                 "<SessionQuery DetailedInformation=\"0\"/></Request>",
+                             m_headers);
+    EXPECT_TRUE(Has(api, "<SessionQueryRs statusCode=\"0\"")) << api.raw.substr(0, 500);
 
     // No body's file outlives its request.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

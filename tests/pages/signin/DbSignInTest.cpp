@@ -3,6 +3,7 @@
 // variables, the session renewals and the remembered login.
 #include "app/AppTestSupport.h"
 
+#include "app/VLoginThrottle.h"
 #include "app/VUserContext.h"
 #include "base/Md5.h"
 #include "base/VTsException.h"
@@ -10,7 +11,6 @@
 #include "business/people/VBLPassword.h"
 #include "business/people/VBLRememberedLogin.h"
 #include "pages/host/IPageModuleHost.h"
-#include "pages/signin/VLoginThrottle.h"
 #include "pages/signin/VSetupModule.h"
 #include "pages/signin/VSignInModules.h"
 

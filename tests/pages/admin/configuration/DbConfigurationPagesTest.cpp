@@ -311,7 +311,7 @@ TEST_P(ConfigurationPagesTest, TheComplianceSwitchAppliesOnceAndAgainChangesNoth
     const std::vector<long long> once = state();
     // The other user setting stays; the administrator, who administers and reports, gets the
     // audit trail; the employee does not; only the overriding approver type changes.
-    EXPECT_EQ(once, (std::vector<long long>{0, 1, 0, 1, 0, 15 + approvalRights, approvers - 1}));
+    EXPECT_EQ(once, (std::vector<long long>{0, 1, 0, 1, 0, 16 + approvalRights, approvers - 1}));
     VSystemConfiguration::ApplyDCAACompliance(*db);
     EXPECT_EQ(state(), once);
 

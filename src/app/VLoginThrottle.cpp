@@ -1,4 +1,4 @@
-#include "pages/signin/VLoginThrottle.h"
+#include "app/VLoginThrottle.h"
 
 #include <algorithm>
 #include <vector>
@@ -83,4 +83,9 @@ void VLoginThrottle::MakeRoom(Clock::time_point now) {
             return a.second.until < b.second.until;
         });
     m_records.erase(first);
+}
+
+VLoginThrottle& VLoginThrottle::ForSignIn() {
+    static VLoginThrottle throttle;
+    return throttle;
 }

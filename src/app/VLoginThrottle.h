@@ -39,6 +39,9 @@ public:
     // Entries held now.
     size_t GetCount();
 
+    // The throttle of the process's sign-ins, the page's and the XML API's alike.
+    static VLoginThrottle& ForSignIn();
+
 private:
     struct Record {
         int failures = 0;

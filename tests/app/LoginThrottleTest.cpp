@@ -1,7 +1,7 @@
 // Failed sign-ins of one login name from one client address make its next attempts from there
 // wait, longer with every failure; the table of counts stays bounded without freeing a locked
 // name for a flood of others.
-#include "pages/signin/VLoginThrottle.h"
+#include "app/VLoginThrottle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,3 @@
+#include "api/VApiContext.h"
+
+VApiContext::~VApiContext() = default;

@@ -1,0 +1,164 @@
+"""The server program on a new company database of either product, for the tests that talk to
+it: SQLite in a folder, and PostgreSQL on the test cluster when it is named (ZQ_PG_HOST,
+ZQ_PG_PORT, ZQ_PG_USER). Python's standard library only, so that tests without a browser can
+use it too.
+"""
+import contextlib
+import os
+import shutil
+import socket
+import sqlite3
+import subprocess
+import tempfile
+import time
+
+# What a company database holds: each table's rows, sorted (read through the product's own
+# client).
+TABLES_SQLITE = "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"
+TABLES_POSTGRESQL = ("SELECT table_name FROM information_schema.tables WHERE "
+                     "table_schema = 'public' AND table_type = 'BASE TABLE' ORDER BY table_name")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for_port(port, server, limit=30):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if server.poll() is not None:
+            raise RuntimeError("the server ended with %s" % server.returncode)
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return
+        except OSError:
+            time.sleep(0.1)
+    raise RuntimeError("the server did not open its port")
+
+
+def stop_server(server):
+    """Asks the server program to end, and ends it when it does not within 20 seconds."""
+    server.terminate()
+    try:
+        server.wait(20)
+    except subprocess.TimeoutExpired:
+        server.kill()
+
+
+class SqliteCompany:
+    driver = "SQLite3"
+
+    def __init__(self, folder, scripts):
+        self.path = os.path.join(folder, "company.db")
+        with sqlite3.connect(self.path) as db:
+            for name in ("CreateTables.sql", "CreateViews.sql", "InitialRows.sql"):
+                with open(os.path.join(scripts, name), encoding="utf-8") as f:
+                    db.executescript(f.read())
+        self.connection = "DRIVER=SQLite3;Database=" + self.path
+
+    def execute(self, sql):
+        with sqlite3.connect(self.path) as db:
+            db.execute(sql)
+
+    def value(self, sql):
+        """The first value of the query's first row; None without one."""
+        with sqlite3.connect(self.path) as db:
+            row = db.execute(sql).fetchone()
+            return None if row is None else row[0]
+
+    def contents(self):
+        with sqlite3.connect(self.path) as db:
+            tables = [row[0] for row in db.execute(TABLES_SQLITE)]
+            return {t: sorted(repr(r) for r in db.execute('SELECT * FROM "%s"' % t))
+                    for t in tables}
+
+    def drop(self):
+        pass
+
+
+class PostgresCompany:
+    driver = "PostgreSQL Unicode"
+
+    def __init__(self, scripts, prefix):
+        self.host = os.environ["ZQ_PG_HOST"]
+        self.port = os.environ["ZQ_PG_PORT"]
+        self.user = os.environ.get("ZQ_PG_USER", "postgres")
+        self.name = "%s_%d" % (prefix, os.getpid())
+        self.psql("postgres", "CREATE DATABASE %s" % self.name)
+        script = ""
+        for name in ("CreateTables.sql", "CreateViews.sql", "InitialRows.sql"):
+            with open(os.path.join(scripts, name), encoding="utf-8") as f:
+                script += f.read() + "\n"
+        self.psql(self.name, None, script)
+        self.connection = ("DRIVER={PostgreSQL Unicode};Servername=%s;Port=%s;Database=%s;"
+                           "Username=%s" % (self.host, self.port, self.name, self.user))
+
+    def psql(self, database, command, script=None):
+        arguments = ["psql", "-h", self.host, "-p", self.port, "-U", self.user, "-d", database,
+                     "-qAt", "-v", "ON_ERROR_STOP=1", "-F", "\t"]
+        if command is not None:
+            arguments += ["-c", command]
+        return subprocess.run(arguments, input=script, check=True, capture_output=True,
+                              text=True).stdout
+
+    def execute(self, sql):
+        self.psql(self.name, sql)
+
+    def value(self, sql):
+        """The first value of the query's first row (a number when it reads as one); None
+        without one."""
+        text = self.psql(self.name, sql).strip()
+        return int(text) if text.lstrip("-").isdigit() else (text or None)
+
+    def contents(self):
+        # One client for all the tables: each table's rows after a line that names it.
+        tables = self.psql(self.name, TABLES_POSTGRESQL).split()
+        script = "".join("SELECT '== %s';\nSELECT * FROM %s;\n" % (t, t) for t in tables)
+        contents = {}
+        rows = None
+        for line in self.psql(self.name, None, script).splitlines():
+            if line.startswith("== ") and line[3:] in tables:
+                rows = contents.setdefault(line[3:], [])
+            else:
+                rows.append(line)
+        return {t: sorted(rows) for t, rows in contents.items()}
+
+    def drop(self):
+        self.psql("postgres", "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.name)
+
+
+@contextlib.contextmanager
+def running_server(program, source, list_tables, make_company):
+    """The server on a new company made by make_company(folder), listed in a SQLite company list
+    made by the script list_tables. Gives the server's base URL and the company; the server is
+    stopped, the company dropped and the folder removed on leaving."""
+    folder = tempfile.mkdtemp(prefix="zq-server.")
+    port = free_port()
+    server = None
+    company = None
+    try:
+        shutil.copy(program, os.path.join(folder, "zqserver"))
+        company = make_company(folder)
+        listing = os.path.join(folder, "list.db")
+        with sqlite3.connect(listing) as db:
+            with open(list_tables, encoding="utf-8") as f:
+                db.executescript(f.read())
+            db.execute("INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) "
+                       "VALUES ('127.0.0.1', ?, ?, 0)", (company.driver, company.connection))
+        ini = subprocess.run([os.path.join(source, "tools", "run-ini.sh"), str(port), listing,
+                              source], check=True, capture_output=True, text=True,
+                             env=dict(os.environ, ZQ_ADDRESS="127.0.0.1")).stdout
+        with open(os.path.join(folder, "zqserver.ini"), "w", encoding="utf-8") as f:
+            f.write(ini)
+        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_port(port, server)
+        yield "http://127.0.0.1:%d" % port, company
+    finally:
+        if server is not None:
+            stop_server(server)
+        if company is not None:
+            company.drop()
+        shutil.rmtree(folder, ignore_errors=True)
