@@ -6,12 +6,15 @@
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "base/Printf.h"
+#include "base/VLogger.h"
 #include "base/VMutex.h"
 #include "base/VTsException.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "data/VXmlOutput.h"
+#include "data/sources/VDSException.h"
+#include "platform/Random.h"
 
 using Vantrel::String;
 using namespace Vantrel::Zvn::Api;
@@ -54,9 +57,24 @@ bool Equals(const String& text, const char16_t* word) {
     return text.CompareIgnoringCase(String(word)) == 0;
 }
 
+// Six hexadecimal digits that tell one logged failure from the others around it.
+String NewReference() {
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    unsigned char bytes[3] = {};
+    (void)Vantrel::Platform::GetRandomBytes(bytes, sizeof bytes);
+    String text;
+    for (const unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
 // What an exception of a command becomes: its status, and the fragment that goes into the
-// command's result.
-VApiStatus StatusOf(const std::exception_ptr& failure, VXmlCallbackDocument& fragment) {
+// command's result. A database driver's failure goes to the log, and the client gets a
+// reference to it: its text names tables and may carry the statement.
+VApiStatus StatusOf(const std::exception_ptr& failure, VXmlCallbackDocument& fragment,
+                    VLogger* log) {
     try {
         std::rethrow_exception(failure);
     } catch (const ZQAPIException& e) {
@@ -65,10 +83,21 @@ VApiStatus StatusOf(const std::exception_ptr& failure, VXmlCallbackDocument& fra
             status.Insert(String(u"errormessage"), e.GetMessage());
         fragment = e.GetFragment();
         return status;
+    } catch (const Vantrel::Database::VDSException& e) {
+        const String reference = NewReference();
+        if (log != nullptr)
+            log->PrintfW(u"XML API: * Exception %u [%s][%s][%s] Reference %s", e.GetCode(),
+                         e.GetCodeName(), Vantrel::Database::WithoutStatement(e.GetMessage()),
+                         e.GetDetails(), reference);
+        VApiStatus status(API_UNEXPECTED);
+        status.Insert(String(u"errornumber"), String(static_cast<uint32_t>(e.GetCode()), 10));
+        status.Insert(String(u"errormessage"),
+                      u"The server could not complete the request. Reference " + reference + u".");
+        return status;
     } catch (const VException& e) {
         VApiStatus status(API_UNEXPECTED);
         status.Insert(String(u"errornumber"), String(static_cast<uint32_t>(e.GetCode()), 10));
-        status.Insert(String(u"errormessage"), e.GetMessage());
+        status.Insert(String(u"errormessage"), Vantrel::Database::WithoutStatement(e.GetMessage()));
         return status;
     } catch (const Vantrel::Exception& e) {
         VApiStatus status(API_UNEXPECTED);
@@ -269,7 +298,7 @@ bool VApiHandler::RunCommand(const CommandRow& row, VXmlCallbackDocument& reques
         return true;
     }
     VXmlCallbackDocument fragment;
-    const VApiStatus status = StatusOf(failure, fragment);
+    const VApiStatus status = StatusOf(failure, fragment, m_request.GetLog());
     // What the command wrote before it failed goes; its result is the failure alone.
     VXmlCallbackDocument result;
     result.AttachContext(this);

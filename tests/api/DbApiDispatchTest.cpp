@@ -3,6 +3,8 @@
 // the permission every change needs.
 #include "ApiDbFixture.h"
 
+#include <cctype>
+
 using Vantrel::String;
 
 namespace {
@@ -61,6 +63,26 @@ TEST_P(ApiDispatchTest, ThePoliciesOnAFailedCommand) {
     // An empty request commits nothing and answers no results.
     EXPECT_EQ(Send("", "rollback"),
               "<Response statusCode=\"0\" statusMessage=\"Success\" statusSeverity=\"Info\"/>");
+}
+
+// A database failure reaches the client as a reference to the log, never as the driver's
+// text or the statement.
+TEST_P(ApiDispatchTest, ADatabaseFailureAnswersAReferenceOnly) {
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(Results(LogIn()), (std::vector<std::string>{"LoginActionRs 0"}));
+    database->Exec(GetParam() == Product::PostgreSQL ? u"DROP TABLE IntegrationProfile CASCADE"
+                                                     : u"DROP TABLE IntegrationProfile");
+    const std::string answer = Send(Profile("Lost"));
+    EXPECT_EQ(Results(answer), (std::vector<std::string>{"IntegrationProfileAddRs 2000"}));
+    EXPECT_NE(answer.find("The server could not complete the request. Reference "),
+              std::string::npos)
+        << answer;
+    std::string lower = answer;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* leak : {"select", "integrationprofile ", "no such", "relation"})
+        EXPECT_EQ(lower.find(leak), std::string::npos) << leak << " in " << answer;
 }
 
 // An Id assigned to a name is seen by the commands after, in every policy.
