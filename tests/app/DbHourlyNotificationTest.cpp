@@ -187,6 +187,150 @@ TEST_P(HourlyNotificationTest, TheSettingsOfATemplate) {
     EXPECT_EQ(missing.hour, 17);
 }
 
+// Eve's timesheet waits for Dan, who is disabled, and her expense sheet for Sam, who holds no
+// approval right; Pat, an administrator, can act on his. Ann is told; the others have switched
+// these notices off, root is never told and the administrator account has no address.
+class StuckApprovalTest : public HourlyNotificationTest {
+protected:
+    void SetUp() override {
+        HourlyNotificationTest::SetUp();
+        if (IsSkipped())
+            return;
+        struct Person {
+            int id;
+            const char16_t* first;
+            const char16_t* last;
+            int disabled;
+        };
+        for (const Person& p :
+             {Person{41, u"Eve", u"O'Neil & Co", 0}, Person{42, u"Dan", u"Gone", 1},
+              Person{43, u"Sam", u"Noright", 0}, Person{44, u"Pat", u"Able", 0}}) {
+            database->Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, "
+                           u"StartDate, EndDate, ExternalId, Disabled, LanguageId) VALUES (" +
+                           Decimal(p.id) + u", '" + Quoted(p.first) + u"', '" + Quoted(p.last) +
+                           u"', 'u" + Decimal(p.id) +
+                           u"@example.test', '', '1899-12-31', "
+                           u"'2100-01-01', '', " +
+                           Decimal(p.disabled) + u", 1)");
+            if (p.id != 42)
+                database->Exec(u"INSERT INTO UserSettings (UserId, Name, SettingValue) VALUES (" +
+                               Decimal(p.id) + u", 'Notify.SystemError.Disabled', '1')");
+        }
+        database->Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (44, 1)");
+        database->Exec(u"INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
+                       u"DueDate, Paid) VALUES (500, 41, '2026-03-01', '2026-03-07', 1, "
+                       u"'2026-03-07', 0)");
+        // Dan under a type that grants its own rights, Pat under one that leaves them to roles.
+        database->Exec(u"INSERT INTO TSApprovalRequest (Id, ReportPeriodId, EffectiveDate, "
+                       u"ApproverId, NodeId, ApproverTypeId, DueDate) VALUES (600, 500, "
+                       u"'2026-03-08 00:00:00', 42, 1, 2, '2026-03-09')");
+        database->Exec(u"INSERT INTO TSApprovalRequest (Id, ReportPeriodId, EffectiveDate, "
+                       u"ApproverId, NodeId, ApproverTypeId, DueDate) VALUES (601, 500, "
+                       u"'2026-03-08 00:00:00', 44, 1, 1, '2026-03-09')");
+        database->Exec(u"INSERT INTO Expense (Id, ApprovalStatus, UserId, ExpenseDate, "
+                       u"Description, SavedOn, Paid) VALUES (700, 1, 41, '2026-03-05', "
+                       u"'Taxi <night> & more', '2026-03-05 10:00:00', 0)");
+        for (int request : {800, 801})
+            database->Exec(u"INSERT INTO ExpApprovalRequest (Id, ExpenseId, EffectiveDate, "
+                           u"ApproverId, NodeId, ApproverTypeId, DueDate) VALUES (" +
+                           Decimal(request) + u", 700, '2026-03-08 00:00:00', " +
+                           (request == 800 ? u"43" : u"44") + u", 1, 1, '2026-03-09')");
+        clock.Set(sql_datetime(2026, 3, 11, 6, 0, 9));
+    }
+
+    static std::u16string Decimal(int value) {
+        const std::string text = std::to_string(value);
+        return std::u16string(text.begin(), text.end());
+    }
+    static std::u16string Quoted(const char16_t* text) {
+        std::u16string quoted;
+        for (const char16_t* c = text; *c; ++c) {
+            quoted += *c;
+            if (*c == u'\'')
+                quoted += u'\'';
+        }
+        return quoted;
+    }
+    // The requests whose reminder is stamped.
+    std::vector<int> Reminded(const char16_t* table) {
+        VSQLRowSet rows(context->GetProxy(1), table);
+        rows.Select(WhereIsNotNull(u"ReminderSent"));
+        std::vector<int> ids;
+        for (int i = 0; i < rows.GetRowCount(); ++i)
+            ids.push_back(static_cast<int>(rows.GetRow(i).GetField(u"Id").Value()));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // The file of the message with the subject.
+    std::string MessageWithSubject(const std::string& subject) {
+        for (const std::string& file : peer.Messages())
+            for (const std::string& line : SmtpPeerProcess::Parse(file))
+                if (line == "subject: " + subject)
+                    return file;
+        return std::string();
+    }
+};
+
+TEST_P(StuckApprovalTest, EachStuckApprovalIsReportedOnceInItsHour) {
+    ASSERT_TRUE(RunHour(6));
+    ASSERT_TRUE(peer.WaitForMessages(2, std::chrono::seconds(10)));
+    EXPECT_EQ(Subjects(), (std::vector<std::string>{"Expense approval cannot go on",
+                                                    "Timesheet approval cannot go on"}));
+    for (const std::string& file : peer.Messages())
+        for (const std::string& line : SmtpPeerProcess::Parse(file))
+            if (line.rfind("envelope-to: ", 0) == 0) {
+                EXPECT_EQ(line, "envelope-to: ann@example.test");
+            }
+    EXPECT_EQ(Reminded(u"TSApprovalRequest"), std::vector<int>{600});
+    EXPECT_EQ(Reminded(u"ExpApprovalRequest"), std::vector<int>{800});
+
+    // The body: the approver, one line under the head, the dates in Ann's format; in the HTML
+    // every name and description is escaped.
+    const std::string sheet = MessageWithSubject("Timesheet approval cannot go on");
+    const std::string text = SmtpPeerProcess::PartBody(sheet, "0.0");
+    EXPECT_NE(text.find("waiting for Dan Gone"), std::string::npos) << text;
+    EXPECT_NE(text.find("User Name            | Period"), std::string::npos) << text;
+    EXPECT_NE(text.find("O'Neil & Co, Eve     |      March 1, 2026 to March 7, 2026"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("https://orvane.example.test/zq.exe?assign=startpage,approvals/"
+                        "timesheet&assign=startpageuserid,40"),
+              std::string::npos)
+        << text;
+    const std::string html = SmtpPeerProcess::PartBody(sheet, "0.1");
+    EXPECT_NE(html.find("&nbsp;O'Neil &amp; Co, Eve&nbsp;"), std::string::npos) << html;
+    EXPECT_NE(html.find("<A HREF=\"https://orvane.example.test/zq.exe?assign=startpage,"
+                        "approvals/timesheet&amp;assign=startpageuserid,40\">"),
+              std::string::npos)
+        << html;
+    const std::string expense = MessageWithSubject("Expense approval cannot go on");
+    EXPECT_NE(SmtpPeerProcess::PartBody(expense, "0.0").find("Taxi <night> & more"),
+              std::string::npos);
+    const std::string expenseHtml = SmtpPeerProcess::PartBody(expense, "0.1");
+    EXPECT_NE(expenseHtml.find("Taxi &lt;night&gt; &amp; more"), std::string::npos) << expenseHtml;
+    EXPECT_EQ(expenseHtml.find("<night>"), std::string::npos);
+
+    // A second call of the hour tells nobody again.
+    EXPECT_FALSE(RunHour(6));
+    EXPECT_EQ(peer.Messages().size(), 2u);
+}
+
+TEST_P(StuckApprovalTest, AReceiverThatIsNoUserIsLoggedAndTheNextTemplateStillRuns) {
+    database->Exec(u"DROP VIEW StuckTimesheetApprovals");
+    database->Exec(u"CREATE VIEW StuckTimesheetApprovals AS SELECT CAST(NULL AS INTEGER) AS "
+                   u"ReceiverId, 'A' AS ApproverFirstName, 'B' AS ApproverLastName, 'C' AS "
+                   u"FirstName, 'D' AS LastName, rp.StartDate AS ReportPeriodStartDate, "
+                   u"rp.EndDate AS ReportPeriodEndDate, r.Id AS RequestId FROM TSApprovalRequest "
+                   u"r JOIN ReportPeriod rp ON rp.Id = r.ReportPeriodId");
+    ASSERT_TRUE(RunHour(6));
+    EXPECT_TRUE(server.log.Has("The e-mails of notification template 28 failed [Invalid user "
+                               "id: 0]; the next one goes on"));
+    ASSERT_TRUE(peer.WaitForMessages(1, std::chrono::seconds(10)));
+    EXPECT_EQ(Subjects(), std::vector<std::string>{"Expense approval cannot go on"});
+    EXPECT_EQ(Reminded(u"ExpApprovalRequest"), std::vector<int>{800});
+}
+
 } // namespace
 
 INSTANTIATE_PRODUCTS(HourlyNotificationTest);
+INSTANTIATE_PRODUCTS(StuckApprovalTest);
