@@ -50,22 +50,11 @@ const char16_t* const kApprovalsNotify = u"ApprovalsNotify";
 const char16_t* const kExpenseNotify = u"ExpenseNotify";
 } // namespace NotificationWords
 
-namespace {
-
-String Join(std::initializer_list<const char16_t*> pieces) {
-    String text;
-    for (const char16_t* piece : pieces)
-        text += piece;
-    return text;
-}
-
-} // namespace
-
 String GetProjectTimesheetEntriesQuery() {
-    return Join({u"SELECT TimesheetEntry.Id", u" FROM TimesheetEntry", u", TaskTimesheet",
-                 u", Task", u", Project ",
-                 u" WHERE TimesheetEntry.TaskTimesheetId = TaskTimesheet.Id",
-                 u" AND TaskTimesheet.TaskId = Task.Id", u" AND Task.ProjectId = %d"});
+    return JoinStatement({u"SELECT TimesheetEntry.Id", u" FROM TimesheetEntry", u", TaskTimesheet",
+                          u", Task", u", Project ",
+                          u" WHERE TimesheetEntry.TaskTimesheetId = TaskTimesheet.Id",
+                          u" AND TaskTimesheet.TaskId = Task.Id", u" AND Task.ProjectId = %d"});
 }
 
 String GetProjectActivityEntriesQuery() {

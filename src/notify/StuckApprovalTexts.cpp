@@ -1,49 +1,43 @@
 #include "notify/StuckApprovalTexts.h"
 
-#include <initializer_list>
-
 using Vantrel::NarrowString;
 using Vantrel::String;
 
-namespace {
-
-String Join(std::initializer_list<const char16_t*> pieces) {
+String JoinStatement(std::initializer_list<const char16_t*> pieces) {
     String text;
     for (const char16_t* piece : pieces)
         text += piece;
     return text;
 }
 
-} // namespace
-
 // The request is joined by its Id, which the view carries: names or descriptions that two
 // employees or sheets share must not join one request to another.
 String GetStuckTimesheetApprovalsQuery() {
-    return Join({u"SELECT StuckTimesheetApprovals.ReceiverId",
-                 u", StuckTimesheetApprovals.ApproverLastName",
-                 u", StuckTimesheetApprovals.ApproverFirstName",
-                 u", StuckTimesheetApprovals.LastName",
-                 u", StuckTimesheetApprovals.FirstName",
-                 u", StuckTimesheetApprovals.ReportPeriodStartDate",
-                 u", StuckTimesheetApprovals.ReportPeriodEndDate",
-                 u", TSApprovalRequest.Id",
-                 u" FROM StuckTimesheetApprovals",
-                 u", UserInfo",
-                 u", ReportPeriod",
-                 u", TSApprovalRequest",
-                 u" WHERE TSApprovalRequest.Id = StuckTimesheetApprovals.RequestId",
-                 u" AND TSApprovalRequest.ReportPeriodId = ReportPeriod.Id",
-                 u" AND UserInfo.Id = ReportPeriod.UserId",
-                 u" AND UserInfo.Disabled = 0",
-                 u" ORDER BY StuckTimesheetApprovals.ReceiverId",
-                 u", StuckTimesheetApprovals.LastName",
-                 u", StuckTimesheetApprovals.FirstName",
-                 u", StuckTimesheetApprovals.ReportPeriodStartDate",
-                 u", TSApprovalRequest.Id"});
+    return JoinStatement({u"SELECT StuckTimesheetApprovals.ReceiverId",
+                          u", StuckTimesheetApprovals.ApproverLastName",
+                          u", StuckTimesheetApprovals.ApproverFirstName",
+                          u", StuckTimesheetApprovals.LastName",
+                          u", StuckTimesheetApprovals.FirstName",
+                          u", StuckTimesheetApprovals.ReportPeriodStartDate",
+                          u", StuckTimesheetApprovals.ReportPeriodEndDate",
+                          u", TSApprovalRequest.Id",
+                          u" FROM StuckTimesheetApprovals",
+                          u", UserInfo",
+                          u", ReportPeriod",
+                          u", TSApprovalRequest",
+                          u" WHERE TSApprovalRequest.Id = StuckTimesheetApprovals.RequestId",
+                          u" AND TSApprovalRequest.ReportPeriodId = ReportPeriod.Id",
+                          u" AND UserInfo.Id = ReportPeriod.UserId",
+                          u" AND UserInfo.Disabled = 0",
+                          u" ORDER BY StuckTimesheetApprovals.ReceiverId",
+                          u", StuckTimesheetApprovals.LastName",
+                          u", StuckTimesheetApprovals.FirstName",
+                          u", StuckTimesheetApprovals.ReportPeriodStartDate",
+                          u", TSApprovalRequest.Id"});
 }
 
 String GetStuckExpenseApprovalsQuery() {
-    return Join(
+    return JoinStatement(
         {u"SELECT StuckExpenseApprovals.ReceiverId", u", StuckExpenseApprovals.ApproverLastName",
          u", StuckExpenseApprovals.ApproverFirstName", u", StuckExpenseApprovals.LastName",
          u", StuckExpenseApprovals.FirstName", u", StuckExpenseApprovals.ExpenseDescription",

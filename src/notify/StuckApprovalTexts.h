@@ -4,6 +4,11 @@
 
 #include "base/StringT.h"
 
+#include <initializer_list>
+
+// The pieces of a statement text, joined.
+Vantrel::String JoinStatement(std::initializer_list<const char16_t*> pieces);
+
 // Each stuck request once per receiver: the receiver, the approver's and the employee's names,
 // the period (or the expense description), and the request's Id last.
 Vantrel::String GetStuckTimesheetApprovalsQuery();

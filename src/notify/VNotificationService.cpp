@@ -248,15 +248,6 @@ int VNotificationService::SendTemplate(ISQLDatabase& database, int templateId,
     VNotificationSource source(&database, templateId, userId, variables, properties, m_log);
     VXmlElement root(u"notifications", &source);
     root.SetAttribute(u"zvn-email", SenderOf(database).GetText());
-
-    String charset;
-    database.GetContext()->GetSystemPreference(charset, u"Charset");
-    TemplateContentReader reader(&database);
-    EmailMessageIterator emails(root, reader);
-    while (emails.Next()) {
-        VMimeMessagePtr message = NewMimeMessage();
-        ComposeNotificationMessage(*message, Vantrel::WideToAnsi(charset), emails);
-        m_service->Send(message);
-    }
+    SendAll(root, database, *m_service);
     return 1;
 }
