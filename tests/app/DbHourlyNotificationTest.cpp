@@ -330,6 +330,15 @@ TEST_P(StuckApprovalTest, AReceiverThatIsNoUserIsLoggedAndTheNextTemplateStillRu
     EXPECT_EQ(Reminded(u"ExpApprovalRequest"), std::vector<int>{800});
 }
 
+TEST_P(StuckApprovalTest, ADisabledTemplateSendsNothingAndMarksNothing) {
+    database->Exec(u"UPDATE EmailNotifyTmplt SET Disabled = 1 WHERE Id = 29");
+    ASSERT_TRUE(RunHour(6));
+    ASSERT_TRUE(peer.WaitForMessages(1, std::chrono::seconds(10)));
+    EXPECT_EQ(Subjects(), std::vector<std::string>{"Timesheet approval cannot go on"});
+    EXPECT_EQ(Reminded(u"TSApprovalRequest"), std::vector<int>{600});
+    EXPECT_TRUE(Reminded(u"ExpApprovalRequest").empty());
+}
+
 } // namespace
 
 INSTANTIATE_PRODUCTS(HourlyNotificationTest);
