@@ -1,4 +1,5 @@
 #include "app/VApplicationServer.h"
+#include "app/VMidnightWork.h"
 
 #include "app/VDatabaseMonitorThread.h"
 #include "app/VEmailNotificationService.h"

@@ -99,8 +99,8 @@ public:
     // The database of the key; its day's work when it has a proxy for the thread.
     void DoIntervalWork(int threadIndex, const Vantrel::String& databaseKey, int hour) override;
     void DoMidnightWork(int threadIndex, VDatabaseEntry& database, int hour);
-    // The accrual and the notification batch the day's work runs; unset, it skips them. Not
-    // owned.
+    // The accrual and the notification batch the hourly work runs; an unset accrual is
+    // skipped, an unset batch is the server's own (VNotificationBatch). Not owned.
     void SetTimeOffAccrual(ITimeOffAccrual* accrual) { m_accrual = accrual; }
     void SetReminderBatch(IReminderBatch* reminders) { m_reminders = reminders; }
     // Opens the template, static page and log folders to the file concepts and gives the
@@ -122,4 +122,5 @@ private:
     std::unique_ptr<VThreadLogger> m_logger;
     ITimeOffAccrual* m_accrual = nullptr;
     IReminderBatch* m_reminders = nullptr;
+    std::unique_ptr<IReminderBatch> m_notificationBatch;
 };

@@ -2,6 +2,7 @@
 // and what it opens to the file and user concepts.
 #include "app/VApplicationServer.h"
 #include "app/VMidnightWork.h"
+#include "app/VNotificationBatch.h"
 #include "app/VUserStatus.h"
 #include "business/configuration/VBLSecretBox.h"
 #include "business/people/VBLPassword.h"
@@ -20,7 +21,13 @@ void VApplicationServer::DoMidnightWork(int threadIndex, VDatabaseEntry& databas
     if (!proxy)
         return;
     VThreadLogger log(GetLog(), u"monitor");
-    VMidnightWork(*this, &log, m_accrual, m_reminders).Run(threadIndex, *proxy, hour);
+    IReminderBatch* reminders = m_reminders;
+    if (!reminders) {
+        if (!m_notificationBatch)
+            m_notificationBatch = std::make_unique<VNotificationBatch>(*this);
+        reminders = m_notificationBatch.get();
+    }
+    VMidnightWork(*this, &log, m_accrual, reminders).Run(threadIndex, *proxy, hour);
 }
 
 void VApplicationServer::ConfigureFileConcepts() {

@@ -40,6 +40,12 @@ VSQLDatum DayStart(const sql_date& day) {
     return VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(day));
 }
 
+// The key of an hour's row: the date at hour:00:00.
+VSQLDatum HourStart(const sql_date& day, int hour) {
+    return VSQLDateTime::VSQLDateTimeFromValue(
+        sql_datetime(day.year, day.month, day.day, hour, 0, 0));
+}
+
 VSQLDatum NowDatum() {
     return VSQLDateTime::VSQLDateTimeFromValue(VBLClock::Now());
 }
@@ -81,14 +87,15 @@ void VMidnightWork::LogException(unsigned int code, const String& message) {
         m_log->PrintfW(u"* Exception %u [%s]", code, message);
 }
 
-bool VMidnightWork::Claim(ISQLDatabase& proxy) {
+bool VMidnightWork::Claim(ISQLDatabase& proxy, int hour) {
     const sql_date today = VBLClock::Today();
-    const VSQLQuery todays = WhereEqual(u"Date", DayStart(today));
+    const VSQLDatum key = HourStart(today, hour);
+    const VSQLQuery todays = WhereEqual(u"Date", key);
     VSQLRowSet rows(&proxy, kTable);
     rows.Select(todays);
     if (rows.GetRowCount() == 0) {
         Row& row = *rows.AddRow();
-        AssignConverted(row.GetField(u"Date"), DayStart(today));
+        AssignConverted(row.GetField(u"Date"), key);
         row.GetField(u"Status").SetValue(1u);
         AssignConverted(row.GetField(u"StartedOn"), NowDatum());
         try {
@@ -99,7 +106,7 @@ bool VMidnightWork::Claim(ISQLDatabase& proxy) {
         return true;
     }
 
-    // The work of today has run, or runs, or was left unfinished by a server that stopped.
+    // The work of this hour has run, or runs, or was left unfinished by a server that stopped.
     const Row& row = rows.GetRow(0);
     const VSQLDatum& status = row.GetField(u"Status");
     const VSQLDatum& started = row.GetField(u"StartedOn");
@@ -119,12 +126,12 @@ bool VMidnightWork::Claim(ISQLDatabase& proxy) {
         return false; // another server took it over first
     if (m_log)
         m_log->PrintfW(u"Midnight work of %s left unfinished since %s: taken over",
-                       DayStart(today).Format(u"%Y-%m-%d"), started.Format(u"%Y-%m-%d %H:%M:%S"));
+                       key.Format(u"%Y-%m-%d %H:%M"), started.Format(u"%Y-%m-%d %H:%M:%S"));
     return true;
 }
 
 bool VMidnightWork::Run(int threadIndex, ISQLDatabase& proxy, int hour) {
-    if (!Claim(proxy))
+    if (!Claim(proxy, hour))
         return false;
     const sql_date today = VBLClock::Today();
 
@@ -156,7 +163,7 @@ bool VMidnightWork::Run(int threadIndex, ISQLDatabase& proxy, int hour) {
     statusOnly.AddField(u"Status");
     VSQLRowSet done(&proxy, kTable, statusOnly);
     done.AddRow()->GetField(u"Status").SetValue(2u);
-    proxy.UpdateWhere(done.GetRow(0), WhereEqual(u"Date", DayStart(today)));
+    proxy.UpdateWhere(done.GetRow(0), WhereEqual(u"Date", HourStart(today, hour)));
     return true;
 }
 

@@ -1,12 +1,13 @@
-// The daily batch of one company database, started by the first interval call of a date: the
-// time-off accrual, the notification and reminder batch and, at hour 1, the new-period notices
-// and the repair and compaction of the database.
+// The hourly work of one company database, started by each interval call: the time-off
+// accrual, the notification and reminder batch of the hour and, at hour 1, the new-period
+// notices and the repair and compaction of the database.
 //
-// A MidnightWorkStatus row per date makes the work run once per date and database, also when
-// several servers share the database: the server whose insert of the row succeeds does it (the
-// date is the row's key). The row holds 1 while the work runs and 2 when it is done. A row left
-// at 1 by a server that stopped during the work is taken over, and logged, once it is older than
-// the time-out; the takeover is a conditional update, so only one server wins it.
+// A MidnightWorkStatus row per date and hour (the date at hour:00:00 is the row's key) makes
+// the work run once per hour and database, also when several servers share the database: the
+// server whose insert of the row succeeds does it. The row holds 1 while the work runs and 2 when
+// it is done. A row left at 1 by a server that stopped during the work is taken over, and logged,
+// once it is older than the time-out; the takeover is a conditional update, so only one server wins
+// it.
 #pragma once
 
 #include "base/StringT.h"
@@ -41,7 +42,7 @@ public:
     virtual void Accrue(int threadIndex, IApplicationServer& server, ISQLDatabase& database) = 0;
 };
 
-// The daily notification and reminder batch of a database.
+// The hourly notification and reminder batch of a database.
 class IReminderBatch {
 public:
     virtual ~IReminderBatch();
@@ -57,8 +58,9 @@ public:
     VMidnightWork(IApplicationServer& server, VLogger* log, ITimeOffAccrual* accrual,
                   IReminderBatch* reminders, long timeoutSeconds = kDefaultTimeout);
 
-    // The day's work on the proxy when the date's row is not there yet (or is taken over); the
-    // hour (0-23) is the framework's hour of the call. True when this call did the work.
+    // The hour's work on the proxy when the row of today at that hour is not there yet (or is
+    // taken over); the hour (0-23) is the framework's hour of the call. True when this call
+    // did the work.
     bool Run(int threadIndex, ISQLDatabase& proxy, int hour);
 
     // Makes and saves the period covering today of every enabled user who has none yet and
@@ -66,8 +68,8 @@ public:
     int SendNewPeriodNotices(ISQLDatabase& proxy);
 
 private:
-    // Inserts the date's row, or takes over a stale one; true when this server does the work.
-    bool Claim(ISQLDatabase& proxy);
+    // Inserts the hour's row, or takes over a stale one; true when this server does the work.
+    bool Claim(ISQLDatabase& proxy, int hour);
     void LogException(unsigned int code, const Vantrel::String& message);
 
     IApplicationServer& m_server;

@@ -50,93 +50,11 @@ const char16_t* const kApprovalsNotify = u"ApprovalsNotify";
 const char16_t* const kExpenseNotify = u"ExpenseNotify";
 } // namespace NotificationWords
 
-namespace {
-
-String Join(std::initializer_list<const char16_t*> pieces) {
-    String text;
-    for (const char16_t* piece : pieces)
-        text += piece;
-    return text;
-}
-
-} // namespace
-
-String GetStuckTimesheetApprovalsQuery() {
-    return Join({u"SELECT StuckTimesheetApprovals.ReceiverId",
-                 u", StuckTimesheetApprovals.ApproverLastName",
-                 u", StuckTimesheetApprovals.ApproverFirstName",
-                 u", StuckTimesheetApprovals.LastName",
-                 u", StuckTimesheetApprovals.FirstName",
-                 u", StuckTimesheetApprovals.ReportPeriodStartDate",
-                 u", StuckTimesheetApprovals.ReportPeriodEndDate",
-                 u", TimesheetApprovalRequest.Id",
-                 u" FROM StuckTimesheetApprovals",
-                 u", UserInfo",
-                 u", ReportPeriod",
-                 u", TimesheetApprovalRequest",
-                 u" WHERE UserInfo.FirstName = StuckTimesheetApprovals.FirstName",
-                 u" AND UserInfo.LastName = StuckTimesheetApprovals.LastName",
-                 u" AND UserInfo.Disabled = 0",
-                 u" AND UserInfo.Id = ReportPeriod.UserId",
-                 u" AND StuckTimesheetApprovals.ReportPeriodStartDate = ReportPeriod.StartDate",
-                 u" AND StuckTimesheetApprovals.ReportPeriodEndDate = ReportPeriod.EndDate",
-                 u" AND TimesheetApprovalRequest.ReportPeriodid = ReportPeriod.Id",
-                 u" ORDER BY StuckTimesheetApprovals.ReceiverId",
-                 u", StuckTimesheetApprovals.LastName",
-                 u", StuckTimesheetApprovals.FirstName",
-                 u", StuckTimesheetApprovals.ReportPeriodStartDate"});
-}
-
-String GetStuckExpenseApprovalsQuery() {
-    return Join(
-        {u"SELECT StuckExpenseApprovals.ReceiverId", u", StuckExpenseApprovals.ApproverLastName",
-         u", StuckExpenseApprovals.ApproverFirstName", u", StuckExpenseApprovals.LastName",
-         u", StuckExpenseApprovals.FirstName", u", StuckExpenseApprovals.ExpenseDescription",
-         u", ExpenseApprovalRequest.Id", u" FROM StuckExpenseApprovals", u", Expense",
-         u", ExpenseApprovalRequest",
-         u" WHERE StuckExpenseApprovals.ExpenseDescription = Expense.Description",
-         u" AND ExpenseApprovalRequest.ExpenseId = Expense.Id",
-         u" ORDER BY StuckExpenseApprovals.ReceiverId", u", StuckExpenseApprovals.LastName",
-         u", StuckExpenseApprovals.FirstName", u", StuckExpenseApprovals.ExpenseDescription"});
-}
-
-const char* const kStuckHoursColumnsText =
-    "Approval Due Date  | User Name            | Period                                   | "
-    "Billable | Non-Billable | Time Off | Total\n";
-const char* const kStuckTimesheetColumnsText =
-    "User Name            | Period                                   \n";
-const char* const kStuckExpenseColumnsText =
-    "User Name            | Description                                   \n";
-
-NarrowString GetStuckApprovalTableHead(int table) {
-    static const std::initializer_list<const char*> hours = {
-        "Approval Due Date",  "User Name", "Period",     "Billable Hours",
-        "Non-Billable Hours", "Time Off",  "Total Hours"};
-    static const std::initializer_list<const char*> timesheets = {"User Name", "Period"};
-    static const std::initializer_list<const char*> expenses = {"User Name", "Description"};
-    const std::initializer_list<const char*>& columns = table == STUCK_HOURS        ? hours
-                                                        : table == STUCK_TIMESHEETS ? timesheets
-                                                                                    : expenses;
-    NarrowString head("<TABLE BORDER=0 CELLPADDING=0 CELLSPACING=2 NOWRAP>\n<TR>\n");
-    size_t index = 0;
-    for (const char* column : columns) {
-        head += "<TD NOWRAP BGCOLOR=\"B0C4DE\" ALIGN=CENTER>&nbsp;";
-        head += "\n";
-        head += "<FONT SIZE=\"-1\" FACE=\"MS Sans Serif,Arial,Helvetica\" COLOR=\"#000000\">";
-        head += "\n<B>";
-        head += column;
-        head += "</B>\n</FONT>&nbsp;\n</TD>\n";
-        if (++index == columns.size())
-            head += "</TR>\n";
-    }
-    return head;
-}
-
 String GetProjectTimesheetEntriesQuery() {
-    return Join({u"SELECT TimesheetEntry.Id", u" FROM TimesheetEntry", u", TaskTimesheet",
-                 u", Task", u", Project ",
-                 u" WHERE TimesheetEntry.TaskTimesheetId = TaskTimesheet.Id",
-                 u" AND TaskTimesheet.TaskId = Task.Id", u" AND Task.ProjectId = %d"});
+    return JoinStatement({u"SELECT TimesheetEntry.Id", u" FROM TimesheetEntry", u", TaskTimesheet",
+                          u", Task", u", Project ",
+                          u" WHERE TimesheetEntry.TaskTimesheetId = TaskTimesheet.Id",
+                          u" AND TaskTimesheet.TaskId = Task.Id", u" AND Task.ProjectId = %d"});
 }
 
 String GetProjectActivityEntriesQuery() {

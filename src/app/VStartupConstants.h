@@ -1,8 +1,10 @@
 // Constant texts and values that several parts of the application share: the chart palette,
 // month and weekday names, the introductions of offline timesheet e-mails, the words of the
-// notification templates, the queries and mail tables of the stuck-approval notices, the
-// project queries, the PDF tokens and the timesheet row kinds.
+// notification templates (with the stuck-approval texts of the notices), the project queries, the
+// PDF tokens and the timesheet row kinds.
 #pragma once
+
+#include "notify/StuckApprovalTexts.h"
 
 #include "base/StringT.h"
 #include "base/VMutex.h"
@@ -46,16 +48,6 @@ extern const char16_t* const kTimesheetNotify;
 extern const char16_t* const kApprovalsNotify;
 extern const char16_t* const kExpenseNotify;
 } // namespace NotificationWords
-
-// The stuck-approval notices: the two queries, the plain-text column lines and the HTML
-// table heads (timesheets with hours, timesheets, expenses).
-Vantrel::String GetStuckTimesheetApprovalsQuery();
-Vantrel::String GetStuckExpenseApprovalsQuery();
-extern const char* const kStuckHoursColumnsText;
-extern const char* const kStuckTimesheetColumnsText;
-extern const char* const kStuckExpenseColumnsText;
-enum StuckApprovalTable : int { STUCK_HOURS = 0, STUCK_TIMESHEETS = 1, STUCK_EXPENSES = 2 };
-Vantrel::NarrowString GetStuckApprovalTableHead(int table);
 
 // The timesheet entries of a project's tasks ("%d" is the project's Id), and the same limited
 // to entries with an activity.

@@ -2,6 +2,8 @@
 
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
+#include "notify/RawEmailContentAdapter.h"
+#include "notify/StuckApprovalsService.h"
 
 using Vantrel::String;
 
@@ -76,12 +78,14 @@ void EmailTemplateQuery::Service::FormatValue(String& out, int, const String& na
         out = value.IsNull() ? String() : value.ToString();
 }
 
-VXmlIterator* EmailTemplateQuery::Service::CreateChildren(VXmlQuery&, Row& row) {
+VCountedPtr<VXmlIterator> EmailTemplateQuery::Service::CreateChildren(VXmlQuery&, Row& row) {
     // Only the stuck-approval templates (28 timesheets, 29 expense sheets) find their own
     // recipients here, through their notice queries; every other template is sent as single
     // notices by the code that knows its recipients, and has no children.
-    switch (row.GetField(u"Id").Value()) {
-    default:
-        return nullptr;
-    }
+    const int templateId = static_cast<int>(row.GetField(u"Id").Value());
+    VCountedPtr<VXmlIterator> notices =
+        CreateStuckApprovalNotices(*m_actions, m_database, templateId);
+    if (!notices.Get())
+        return {};
+    return VCountedPtr<VXmlIterator>(new RawEmailContentAdapter(*m_actions, notices, templateId));
 }

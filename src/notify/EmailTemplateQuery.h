@@ -31,7 +31,7 @@ public:
         bool Accept(VXmlQuery& element, Row& row, VVariableList& ownAttributes) override;
         void FormatValue(Vantrel::String& out, int index, const Vantrel::String& name,
                          const VSQLDatum& value) override;
-        VXmlIterator* CreateChildren(VXmlQuery& element, Row& row) override;
+        VCountedPtr<VXmlIterator> CreateChildren(VXmlQuery& element, Row& row) override;
 
         EmailNotificationActions& GetActions() { return *m_actions; }
 

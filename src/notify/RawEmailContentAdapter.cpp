@@ -1,6 +1,8 @@
 #include "notify/RawEmailContentAdapter.h"
 
+#include "base/VXMLException.h"
 #include "notify/EmailNotificationActions.h"
+#include "notify/EmailVariables.h"
 #include "notify/VNotificationTypes.h"
 
 using Vantrel::String;
@@ -70,7 +72,20 @@ bool RawEmailContentAdapter::Next() {
 
 VCountedPtr<VXmlIterator> RawEmailContentAdapter::GetChildren() {
     CheckState();
-    return VCountedPtr<VXmlIterator>(new VXmlEmptyIterator);
+    return CreateVariables();
+}
+
+VCountedPtr<VXmlIterator> RawEmailContentAdapter::CreateVariables() {
+    std::unique_ptr<EmailVariablesService> service;
+    if (m_templateId == VNotificationTypes::StuckTimesheetApprovals)
+        service = std::make_unique<TimesheetApprovalVariables>(m_actions);
+    else if (m_templateId == VNotificationTypes::StuckExpenseApprovals)
+        service = std::make_unique<ExpenseApprovalVariables>(m_actions);
+    else
+        throw VXMLException(
+            XML_ERROR_NO_ATTRIBUTE,
+            Vantrel::FormatString(u"The template id: %i has not been handled", m_templateId));
+    return VCountedPtr<VXmlIterator>(new EmailVariables(*this, *service));
 }
 
 String RawEmailContentAdapter::GetName() {

@@ -25,8 +25,11 @@ public:
     ~RawEmailContentAdapter() override;
 
     bool Next() override;
-    // None here: the notices that come with their recipients give their own variables.
+    // The variables of the current recipient (CreateVariables).
     VCountedPtr<VXmlIterator> GetChildren() override;
+    // The variables of the template's notice for the current recipient; VXMLException 802
+    // for a template without them.
+    VCountedPtr<VXmlIterator> CreateVariables();
     Vantrel::String GetName() override;
     Vantrel::String GetText() override;
     // "user-<name>" (any case) is the recipient's attribute, any other name the source's.

@@ -13,9 +13,22 @@
 
 #include <memory>
 
+class IDatabaseContext;
 class ISQLDatabase;
 class VEmailService;
 class VLogger;
+
+// The settings of one notification template, as its reminder reads them. Outputs that the row
+// does not give keep the values the caller put in.
+struct NotificationTemplateSettings {
+    int enabled = 1; // 0 when the row is missing or disabled
+    int offset = 0;  // days added to today for the due-date bound
+    Vantrel::String senderAddress;
+    Vantrel::String replyTo;
+    int hour = 0; // the hour of the time of day; 0 without one
+    VSQLDatum lastProcessed;
+    int attachOfflineSheet = 0;
+};
 
 // The children factory of the root of one notice: the NotificationTemplateQuery of its
 // template, user and variables.
@@ -60,10 +73,29 @@ public:
                              const VStringPairSet* textVariables,
                              const VStringPairSet* htmlVariables);
 
+    // The hourly work of the database: the template e-mails due in the hour (0 to 23), then the
+    // reminder batch with the e-mail service (not owned) current. A template that fails is
+    // logged and the next one still runs.
+    virtual void Run(VEmailService* service, ISQLDatabase& database, int hour);
+
+    // The reminders of the enabled templates in the batch order, then the stamp of the
+    // templates of the hour. The service is the one the reminders send through.
+    void RunReminderBatch(IDatabaseContext* context, ISQLDatabase& database,
+                          VNotificationService& service, int hour);
+
+    // The settings of the template; a missing row reads as not enabled.
+    static void ReadTemplateSettings(ISQLDatabase& database, int templateId,
+                                     NotificationTemplateSettings& settings);
+
     // The sender of the company's notices: "Orvane <" + POP3.EmailAddress + ">".
     static Vantrel::String SenderOf(ISQLDatabase& database);
 
 private:
+    std::shared_ptr<VXmlElement> TemplateFolders() const;
+    // Hands every e-mail of the root to the service.
+    void SendAll(VXmlIterator& root, ISQLDatabase& database, VEmailService& service);
+    void LogFailure(const char16_t* what, int templateId, const Vantrel::String& message);
+
     Vantrel::String m_fileTemplatesFolder;
     Vantrel::String m_customTemplatesFolder;
     VLogger* m_log;

@@ -16,7 +16,23 @@ VXmlQuery::VXmlQuery(const char16_t* elementName, ISQLDatabase* database, const 
 VXmlQuery::~VXmlQuery() = default;
 
 void VXmlQuery::MapAttribute(const char16_t* attribute, const char16_t* column) {
-    m_mapping.SetValue(String(attribute), String(column));
+    MapColumn(attribute, String(column));
+}
+
+void VXmlQuery::MapColumn(const char16_t* attribute, const String& column) {
+    m_mapping.SetValue(String(attribute), column);
+}
+
+std::unique_ptr<VSQLRowSet> VXmlQuery::CreateRows() {
+    return std::make_unique<VSQLRowSet>(m_database, m_tableName.GetText());
+}
+
+void VXmlQuery::ReadBlock(VSQLRowSet& rows, int first, int count) {
+    rows.Select(m_condition ? &*m_condition : nullptr, nullptr, first, count);
+}
+
+const VSQLDatum& VXmlQuery::MappedDatum(Row& row, const String& column) {
+    return row.GetField(column.GetText());
 }
 
 void VXmlQuery::SetService(std::shared_ptr<VXmlQueryService> service) {
@@ -36,7 +52,7 @@ bool VXmlQuery::Next() {
     if (m_state == State::Finished)
         CheckState();
     if (!m_rows)
-        m_rows = std::make_unique<VSQLRowSet>(m_database, m_tableName.GetText());
+        m_rows = CreateRows();
     for (;;) {
         m_state = State::Positioned;
         ++m_index;
@@ -45,8 +61,7 @@ bool VXmlQuery::Next() {
             if (m_nextFirst < 0)
                 m_rows->RemoveAllRows();
             else
-                m_rows->Select(m_condition ? &*m_condition : nullptr, nullptr, m_nextFirst,
-                               m_blockSize);
+                ReadBlock(*m_rows, m_nextFirst, m_blockSize);
             m_nextFirst = m_blockSize < 0 ? -1 : m_nextFirst + m_blockSize;
             m_index = 0;
         }
@@ -66,8 +81,9 @@ bool VXmlQuery::AcceptRow(Row& row) {
 VCountedPtr<VXmlIterator> VXmlQuery::GetChildren() {
     Row& row = CurrentRow();
     if (m_service)
-        if (VXmlIterator* children = m_service->CreateChildren(*this, row))
-            return VCountedPtr<VXmlIterator>(children);
+        if (VCountedPtr<VXmlIterator> children = m_service->CreateChildren(*this, row);
+            children.Get())
+            return children;
     return VCountedPtr<VXmlIterator>(new VXmlEmptyIterator);
 }
 
@@ -114,7 +130,7 @@ String VXmlQuery::AttributeValue(int index) {
         return m_ownAttributes.GetValueAt(static_cast<unsigned int>(index) - mapped);
     const String name = m_mapping.GetName(static_cast<unsigned int>(index));
     const VSQLDatum& value =
-        row.GetField(m_mapping.GetValueAt(static_cast<unsigned int>(index)).GetText());
+        MappedDatum(row, m_mapping.GetValueAt(static_cast<unsigned int>(index)));
     String text;
     if (m_service)
         m_service->FormatValue(text, index, name, value);

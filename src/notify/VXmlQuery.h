@@ -24,8 +24,8 @@ public:
     // The text of a mapped column.
     virtual void FormatValue(Vantrel::String& out, int index, const Vantrel::String& name,
                              const VSQLDatum& value) = 0;
-    // A new iterator over the row's children, or null for none.
-    virtual VXmlIterator* CreateChildren(VXmlQuery& element, Row& row) = 0;
+    // An iterator over the row's children, or an empty handle for none.
+    virtual VCountedPtr<VXmlIterator> CreateChildren(VXmlQuery& element, Row& row) = 0;
 };
 
 class VXmlQuery : public VXmlIterator {
@@ -52,6 +52,14 @@ public:
     ISQLDatabase* GetDatabase() const { return m_database; }
 
 protected:
+    // The attribute reads what the column text names (a name here, a position for raw SQL).
+    void MapColumn(const char16_t* attribute, const Vantrel::String& column);
+    // The empty rows that the blocks are read into, and the read of one block.
+    virtual std::unique_ptr<VSQLRowSet> CreateRows();
+    virtual void ReadBlock(VSQLRowSet& rows, int first, int count);
+    // The datum of the row that a mapped column text names.
+    virtual const VSQLDatum& MappedDatum(Row& row, const Vantrel::String& column);
+
     // Whether the current row is taken: the service's answer, or true without one.
     virtual bool AcceptRow(Row& row);
     // The value of the attribute at the index (mapped ones first, then the own ones).

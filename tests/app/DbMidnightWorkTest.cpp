@@ -1,6 +1,6 @@
-// The day's work of a company database: once per date, also with two servers on one database;
-// the new-period notices at hour 1, the clean-up of old status rows at hour 0, and the
-// takeover of a day's work left unfinished.
+// The hourly work of a company database: once per date and hour, also with two servers on one
+// database; the new-period notices at hour 1, the clean-up of old status rows at hour 0, and
+// the takeover of an hour's work left unfinished.
 #include "AppTestSupport.h"
 
 #include "app/VMidnightWork.h"
@@ -58,11 +58,13 @@ protected:
         return database->Exec(u"SELECT COUNT(*) FROM " + where);
     }
     bool Run(VMidnightWork& work, int hour) { return work.Run(1, *context->GetProxy(1), hour); }
-    void AddStatusRow(const char* date, int status, const char* startedOn) {
+    // The row of the date (ISO) at the hour.
+    void AddStatusRow(const char* date, int status, const char* startedOn, int hour = 0) {
+        const std::string hh = (hour < 10 ? "0" : "") + std::to_string(hour);
         database->Exec(u"INSERT INTO MidnightWorkStatus (WorkDate, WorkStatus, StartedOn) VALUES "
                        u"('" +
-                       U16(date) + u" 00:00:00', " + U16(std::to_string(status)) + u", " +
-                       (startedOn ? u"'" + U16(startedOn) + u"'" : u"NULL") + u")");
+                       U16(date) + u" " + U16(hh) + u":00:00', " + U16(std::to_string(status)) +
+                       u", " + (startedOn ? u"'" + U16(startedOn) + u"'" : u"NULL") + u")");
     }
     std::vector<int> NoticeUsers() {
         std::vector<int> users;
@@ -79,7 +81,7 @@ protected:
     FakeBatch batch;
 };
 
-TEST_P(MidnightWorkTest, TheFirstCallOfADateAtHourOneDoesEverythingOnce) {
+TEST_P(MidnightWorkTest, TheCallOfHourOneDoesEverythingOnce) {
     const int walker = static_cast<int>(AddUser(u"Ann", u"Walker", VSQLDate(2026, 1, 1)));
     const int stored = static_cast<int>(AddUser(u"Bob", u"Stored", VSQLDate(2026, 1, 1)));
     AddUser(u"Cy", u"Disabled", VSQLDate(2026, 1, 1), true);
@@ -104,27 +106,31 @@ TEST_P(MidnightWorkTest, TheFirstCallOfADateAtHourOneDoesEverythingOnce) {
     EXPECT_EQ(Count(u"ReportPeriod WHERE UserId = " + U16(std::to_string(walker)) +
                     u" AND StartDate = '2026-03-08' AND EndDate = '2026-03-14'"),
               1);
-    EXPECT_EQ(Count(u"MidnightWorkStatus WHERE WorkDate = '2026-03-11 00:00:00' AND "
+    EXPECT_EQ(Count(u"MidnightWorkStatus WHERE WorkDate = '2026-03-11 01:00:00' AND "
                     u"WorkStatus = 2"),
               1);
     EXPECT_EQ(Count(u"MidnightWorkStatus"), 2);
 
-    // Later calls of the date do nothing.
-    for (int hour : {1, 2, 0}) {
-        EXPECT_FALSE(Run(work, hour));
-        EXPECT_EQ(accrual.runs, 1);
-        EXPECT_EQ(server.notifications.size(), 1u);
-    }
+    // A second call of the hour does nothing; the next hour runs once, without the notices.
+    EXPECT_FALSE(Run(work, 1));
+    EXPECT_EQ(accrual.runs, 1);
+    clock.Set(sql_datetime(2026, 3, 11, 2, 0, 5));
+    ASSERT_TRUE(Run(work, 2));
+    EXPECT_FALSE(Run(work, 2));
+    EXPECT_EQ(accrual.runs, 2);
+    EXPECT_EQ(batch.hours, (std::vector<int>{1, 2}));
+    EXPECT_EQ(server.notifications.size(), 1u);
+    EXPECT_EQ(Count(u"MidnightWorkStatus WHERE WorkStatus = 2"), 3);
     // The next day runs again; the walker's period exists now and gets no second notice.
     clock.Advance(1);
     ASSERT_TRUE(Run(work, 1));
-    EXPECT_EQ(accrual.runs, 2);
+    EXPECT_EQ(accrual.runs, 3);
     EXPECT_EQ(server.notifications.size(), 1u);
     EXPECT_TRUE(server.log.Has("Number of User's Timesheet Period Generated Today / Total "
                                "Enabled Users : [ 0 / 3 ]"));
 }
 
-TEST_P(MidnightWorkTest, OnlyTheFirstCallsHourDecidesTheCleanUpAndTheNotices) {
+TEST_P(MidnightWorkTest, OnlyTheHourOfTheCallDecidesTheCleanUpAndTheNotices) {
     AddUser(u"Ann", u"Walker", VSQLDate(2026, 1, 1));
     AddStatusRow("2026-01-01", 2, nullptr);
     VMidnightWork work(server, &server.log, &accrual, &batch);
@@ -175,20 +181,20 @@ TEST_P(MidnightWorkTest, AtHourZeroRowsBeforeTheSameDayOfThePreviousMonthGo) {
 TEST_P(MidnightWorkTest, WorkLeftUnfinishedIsTakenOverAfterTheTimeOut) {
     VMidnightWork work(server, &server.log, &accrual, nullptr, 3600);
     // Started 10 minutes ago: still running.
-    AddStatusRow("2026-03-11", 1, "2026-03-11 00:50:05");
+    AddStatusRow("2026-03-11", 1, "2026-03-11 00:50:05", 1);
     EXPECT_FALSE(Run(work, 1));
     EXPECT_EQ(accrual.runs, 0);
     // Two hours later it is taken over, logged, and finished.
     clock.Set(sql_datetime(2026, 3, 11, 2, 50, 6));
-    EXPECT_TRUE(Run(work, 2));
+    EXPECT_TRUE(Run(work, 1));
     EXPECT_EQ(accrual.runs, 1);
-    EXPECT_TRUE(server.log.Has(
-        "Midnight work of 2026-03-11 left unfinished since 2026-03-11 00:50:05: taken over"));
+    EXPECT_TRUE(server.log.Has("Midnight work of 2026-03-11 01:00 left unfinished since "
+                               "2026-03-11 00:50:05: taken over"));
     EXPECT_EQ(Count(u"MidnightWorkStatus WHERE WorkStatus = 2"), 1);
-    EXPECT_FALSE(Run(work, 3));
-    // A finished day, or a running row without a start time, is never taken over.
+    EXPECT_FALSE(Run(work, 1));
+    // A finished hour, or a running row without a start time, is never taken over.
     clock.Advance(1);
-    AddStatusRow("2026-03-12", 1, nullptr);
+    AddStatusRow("2026-03-12", 1, nullptr, 3);
     EXPECT_FALSE(Run(work, 3));
     EXPECT_EQ(accrual.runs, 1);
 }

@@ -571,9 +571,11 @@ def no_reference_in_fields(road, what):
 
 
 HEARTBEAT_TABLES = ("serverstatus",)
-# What the server's daily work writes (its claim of the day and the time-off accrual): it runs
-# at the first hour that strikes after a company opens, on its own clock.
-DAILY_WORK_TABLES = ("midnightworkstatus", "timeoff", "usertimeoff", "usertimeoffhistory")
+# What the server's hourly work writes (its claim of the hour, the time-off accrual, the stamps
+# of the notification templates of the hour and the marks of the approvals it reported): it
+# runs each time an hour strikes after a company opens, on its own clock.
+DAILY_WORK_TABLES = ("midnightworkstatus", "timeoff", "usertimeoff", "usertimeoffhistory",
+                     "emailnotifytmplt", "tsapprovalrequest", "expapprovalrequest")
 
 
 def unchanged(road, company, what, before):

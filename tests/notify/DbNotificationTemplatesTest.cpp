@@ -196,7 +196,7 @@ public:
                      const VSQLDatum& value) override {
         out = name + u"#" + Vantrel::FormatString(u"%i", index) + u"=" + value.ToString();
     }
-    VXmlIterator* CreateChildren(VXmlQuery&, Row&) override { return nullptr; }
+    VCountedPtr<VXmlIterator> CreateChildren(VXmlQuery&, Row&) override { return {}; }
     int taken = 0;
 };
 
