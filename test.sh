@@ -80,9 +80,14 @@ fi
 phase "fetch axe-core"
 /usr/bin/python3 tools/axe_core.py
 
+# Line tables only (-g1): enough for the sanitizers' and the debugger's backtraces, and about a
+# third less compile time than full debug information, which these builds never need.
+light_debug=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+             -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
 build() { # folder, cmake options...
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake -S . -B "$dir" -G Ninja "${light_debug[@]}" "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
 }
 
@@ -139,7 +144,7 @@ build_asan() {
 tsan_labels='^(base|platform|server|http|sources|database)$'
 build_tsan() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_TSAN=ON \
-        -DZQ_BENCH=OFF >/dev/null
+        -DZQ_BENCH=OFF "${light_debug[@]}" >/dev/null
     local programs='test_\(base\|platform\|server\|http\|sources\|database\)\(_db\|_e2e\(_db\)\?\)\?'
     local targets
     mapfile -t targets < <(ninja -C build-tsan -t targets all |
@@ -152,7 +157,7 @@ compgen -G "fuzz/*.cpp" >/dev/null && mapfile -t fuzz_targets < <(basename -s .c
 ((${#fuzz_targets[@]})) || fuzz=0
 build_fuzz() {
     CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZQ_FUZZ=ON -DBUILD_TESTING=OFF -DZQ_BENCH=OFF >/dev/null
+        -DZQ_FUZZ=ON -DBUILD_TESTING=OFF -DZQ_BENCH=OFF "${light_debug[@]}" >/dev/null
     cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]}"
 }
 side_builds() {
@@ -175,7 +180,7 @@ side_pid=
 if ((asan || tsan || fuzz)); then
     # A session of its own, so that a failed run stops the whole group (cmake, ninja, compilers).
     setsid nice -n 19 bash -c "$(declare -f build build_asan build_tsan build_fuzz side_builds)
-        $(declare -p jobs asan tsan fuzz fuzz_targets); side_builds" &
+        $(declare -p jobs asan tsan fuzz fuzz_targets light_debug); side_builds" &
     side_pid=$!
     stop_side_builds() { [ -n "$side_pid" ] && kill -- "-$side_pid" 2>/dev/null || true; }
     at_exit+=(stop_side_builds)
@@ -195,10 +200,15 @@ fi
 
 if ((asan)); then
     phase "sanitizer tests"
-    # The browser roads run here on SQLite only: their PostgreSQL halves reach the same page
-    # code, and the data layer's own tests run on both products here.
+    # Of the browser roads, two run here, on SQLite: the link walk, which renders every page for
+    # every role, and the timesheet road, which posts the sheets. The others spend nearly all
+    # their time in the browser; the server code behind their pages runs here through the
+    # end-to-end and page tests, and the data layer's own tests run on both products.
+    asan_roads='^browser\.(LinkWalkRoad|TimesheetRoad)/SQLite$'
+    asan_skip=$(ctest --test-dir build-asan -N -L '^browser$' | sed -n 's/^ *Test *#[0-9]*: //p' |
+        grep -vE "$asan_roads" | sed 's/[.]/\\./g' | paste -sd'|')
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir build-asan -E '^browser\..*/PostgreSQL$' --output-on-failure -j "$jobs" |
+        ctest --test-dir build-asan ${asan_skip:+-E "^($asan_skip)\$"} --output-on-failure -j "$jobs" |
         tee build-asan/ctest.log
 fi
 
