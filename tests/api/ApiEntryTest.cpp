@@ -124,7 +124,7 @@ TEST_F(ApiEntryTest, BodiesThatAreNotWellFormedXml) {
         {std::string(head) + "<Request actionOnError=\"stop\">", malformed, false},
         {deep, malformed, false},
         // The zero ends the text the reader sees: not what was sent.
-        {std::string(head) + std::string("<Request actionOnError=\"stop\"/>\0x", 35), malformed,
+        {std::string(head) + std::string("<Request actionOnError=\"stop\"/>\0x", 33), malformed,
          false},
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><?zqapi version=\"6.7.4\"?>"
          "<Request actionOnError=\"stop\"/>",

@@ -137,12 +137,15 @@ inline std::string ReceiveAll(int fd) {
     return text;
 }
 
-// Reads one response with a Content-Length body.
-inline std::string ReceiveResponse(int fd) {
+// Reads one response with a Content-Length body; the answer to a HEAD request (headOnly) ends
+// with its head, whatever length it gives.
+inline std::string ReceiveResponse(int fd, bool headOnly = false) {
     std::string text;
     char buffer[4096];
     for (;;) {
         size_t end = text.find("\r\n\r\n");
+        if (end != std::string::npos && headOnly)
+            return text;
         if (end != std::string::npos) {
             size_t length = 0;
             std::string lower = text.substr(0, end);

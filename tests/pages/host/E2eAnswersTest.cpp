@@ -120,7 +120,7 @@ TEST_P(E2eAnswers, EveryAnswerCarriesTheSecurityHeadersAndItsStatus) {
     SendAll(fd, "GET /acme/zq.exe?nextpage=nosuch" + head);
     const Response missing = Parse(ReceiveResponse(fd));
     SendAll(fd, "HEAD /acme/zq.exe" + head);
-    const Response headOnly = Parse(ReceiveResponse(fd));
+    const Response headOnly = Parse(ReceiveResponse(fd, true));
     SendAll(fd, "GET /acme/zq.exe?nextpage=main" + head);
     const Response main = Parse(ReceiveResponse(fd));
     ::close(fd);
