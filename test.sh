@@ -200,15 +200,18 @@ fi
 
 if ((asan)); then
     phase "sanitizer tests"
-    # Of the browser roads, two run here, on SQLite: the link walk, which renders every page for
-    # every role, and the timesheet road, which posts the sheets. The others spend nearly all
-    # their time in the browser; the server code behind their pages runs here through the
-    # end-to-end and page tests, and the data layer's own tests run on both products.
+    # The tests of the layers above the data layer run here on SQLite only: their PostgreSQL
+    # halves reach the same code of ours, and the data layer's own tests (data, sources,
+    # database, server) run on both products here. Of the browser roads, two run, on SQLite:
+    # the link walk, which renders every page for every role, and the timesheet road, which
+    # posts the sheets; the others spend nearly all their time in the browser.
+    asan_exclude='^(business|pages|app|notify|api|email|charts|serverpages|catalogue)\..*/PostgreSQL( |$)'
     asan_roads='^browser\.(LinkWalkRoad|TimesheetRoad)/SQLite$'
     asan_skip=$(ctest --test-dir build-asan -N -L '^browser$' | sed -n 's/^ *Test *#[0-9]*: //p' |
         grep -vE "$asan_roads" | sed 's/[.]/\\./g' | paste -sd'|')
+    [ -n "$asan_skip" ] && asan_exclude+="|^($asan_skip)\$"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir build-asan ${asan_skip:+-E "^($asan_skip)\$"} --output-on-failure -j "$jobs" |
+        ctest --test-dir build-asan -E "$asan_exclude" --output-on-failure -j "$jobs" |
         tee build-asan/ctest.log
 fi
 
