@@ -14,7 +14,7 @@
 #include "data/VSQLTransaction.h"
 #include "data/VXmlOutput.h"
 #include "data/sources/VDSException.h"
-#include "platform/Random.h"
+#include "server/FailureReference.h"
 
 using Vantrel::String;
 using namespace Vantrel::Zvn::Api;
@@ -57,19 +57,6 @@ bool Equals(const String& text, const char16_t* word) {
     return text.CompareIgnoringCase(String(word)) == 0;
 }
 
-// Six hexadecimal digits that tell one logged failure from the others around it.
-String NewReference() {
-    static const char16_t digits[] = u"0123456789ABCDEF";
-    unsigned char bytes[3] = {};
-    (void)Vantrel::Platform::GetRandomBytes(bytes, sizeof bytes);
-    String text;
-    for (const unsigned char byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
-}
-
 // What an exception of a command becomes: its status, and the fragment that goes into the
 // command's result. A database driver's failure goes to the log, and the client gets a
 // reference to it: its text names tables and may carry the statement.
@@ -84,7 +71,7 @@ VApiStatus StatusOf(const std::exception_ptr& failure, VXmlCallbackDocument& fra
         fragment = e.GetFragment();
         return status;
     } catch (const Vantrel::Database::VDSException& e) {
-        const String reference = NewReference();
+        const String reference = NewFailureReference();
         if (log != nullptr)
             log->PrintfW(u"XML API: * Exception %u [%s][%s][%s] Reference %s", e.GetCode(),
                          e.GetCodeName(), Vantrel::Database::WithoutStatement(e.GetMessage()),

@@ -4,8 +4,8 @@
 #include "data/sources/VDSException.h"
 #include "data/sql_date.h"
 #include "platform/ProcessHeap.h"
-#include "platform/Random.h"
 #include "server/CookieHeader.h"
+#include "server/FailureReference.h"
 #include "server/RelayRequest.h"
 #include "server/RequestWords.h"
 #include "server/UserAgent.h"
@@ -64,23 +64,6 @@ std::string RelayedHead(std::string_view status) {
     }
     AppendSecurityHeaders(head);
     return head;
-}
-
-// Six hexadecimal digits that tell one logged failure from the others around it.
-String NewReference() {
-    static const char16_t digits[] = u"0123456789ABCDEF";
-    unsigned char bytes[3] = {};
-    if (!Vantrel::Platform::GetRandomBytes(bytes, sizeof bytes)) {
-        const auto now = static_cast<unsigned long>(std::time(nullptr));
-        for (unsigned char& byte : bytes)
-            byte = static_cast<unsigned char>(now >> (8 * (&byte - bytes)));
-    }
-    char16_t text[7] = {};
-    for (unsigned int i = 0; i < 3; ++i) {
-        text[2 * i] = digits[bytes[i] >> 4];
-        text[2 * i + 1] = digits[bytes[i] & 15];
-    }
-    return String(text);
 }
 
 } // namespace
@@ -1096,7 +1079,7 @@ String VRequestWorker::ReferenceText(const String& reference) {
 }
 
 String VRequestWorker::LogFailure(const Vantrel::Exception& failure, bool withReference) {
-    const String reference = withReference ? NewReference() : String();
+    const String reference = withReference ? NewFailureReference() : String();
     const String tail = withReference ? u" Reference " + reference : String();
     if (const auto* driver = dynamic_cast<const Vantrel::Database::VDSException*>(&failure)) {
         // The statement text stays out of the log as out of the page; the driver's own
