@@ -150,6 +150,11 @@ class Road:
                 print("note: no new page came within the wait after a click on <%s>" % tag)
 
     def audit(self, page):
+        # A page's markup does not depend on the database product behind it, and the SQLite
+        # half of each road audits the same pages: the PostgreSQL half spares the browser's
+        # busiest work.
+        if os.environ.get("ZQ_BROWSER_PRODUCT") == "PostgreSQL":
+            return
         self.driver.execute_script(self.axe)
         result = self.driver.execute_async_script(
             "const done = arguments[arguments.length - 1];"

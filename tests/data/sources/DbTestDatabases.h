@@ -243,7 +243,7 @@ public:
             m_connection = PostgresConnectionString(m_name);
             if (!scripts.empty() && !TestTemplateFolder().empty()) {
                 Admin().Exec(u"CREATE DATABASE " + Wide(m_name) + u" TEMPLATE " +
-                             Wide(PostgresTemplate(scripts)));
+                             Wide(PostgresTemplate(scripts)) + CopyStrategy());
                 return;
             }
             Admin().Exec(u"CREATE DATABASE " + Wide(m_name));
@@ -281,6 +281,15 @@ public:
     }
 
 private:
+    // Copying the template's files is about three times cheaper than writing every block of
+    // it through the log (the default since PostgreSQL 15), and the test cluster runs without
+    // fsync, so the checkpoint the file copy asks for costs little.
+    static std::u16string CopyStrategy() {
+        static const bool fileCopy =
+            Admin().Exec(u"SELECT current_setting('server_version_num')::integer") >= 150000;
+        return fileCopy ? u" STRATEGY FILE_COPY" : u"";
+    }
+
     // The name of the run's PostgreSQL template with the scripts' content, made first when this
     // is the first test to need it: under a name of its own, then renamed, so that a database is
     // only ever copied from a whole template. Nothing stays connected to a template.
