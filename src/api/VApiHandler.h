@@ -22,6 +22,7 @@
 #include "data/VXmlCallbackDocument.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,6 +30,10 @@
 class VBLIntegrationApplication;
 class VBLIntegrationProfile;
 class VBLObjectKeyMapping;
+class VBLUser;
+class VSearchFieldMap;
+class VSQLSortOrder;
+class Row;
 class VXmlOutput;
 
 class VApiHandler : public VApiProtocolHandler, public VApiContext {
@@ -112,6 +117,15 @@ public:
     void IntegrationProfileMod(VXmlCallbackDocument& command);
     void IntegrationProfileDel(VXmlCallbackDocument& command);
     void IntegrationProfileQuery(VXmlCallbackDocument& command);
+    // UserQuery, UserAdd, UserMod, UserDel.
+    void UserQuery(VXmlCallbackDocument& command);
+    void UserAdd(VXmlCallbackDocument& command);
+    void UserMod(VXmlCallbackDocument& command);
+    void UserDel(VXmlCallbackDocument& command);
+    void UserGroupSetQuery(VXmlCallbackDocument& command);
+    void UserGroupQuery(VXmlCallbackDocument& command);
+    void CurrencyQuery(VXmlCallbackDocument& command);
+    void HistoricalCurrencyExchangeRateQuery(VXmlCallbackDocument& command);
     // A command this server does not offer yet: 2000 naming it.
     void CommandNotAvailable(VXmlCallbackDocument& command);
 
@@ -148,6 +162,33 @@ private:
     VBLIntegrationProfile LoadApplicationProfile(VXmlCallbackDocument& command);
     // Writes the profile, with its details when asked.
     void WriteIntegrationProfile(VBLIntegrationProfile& profile, bool detailed);
+
+    // The shape most queries share: with a DefaultInformation child (and a writer for it) the
+    // defaults of a new object; else with a SearchParam child one element per row of the view
+    // that meets its condition; else an empty result.
+    void RunObjectQuery(VXmlCallbackDocument& command, const VSearchFieldMap& fields,
+                        const char16_t* view, const VSQLSortOrder* order,
+                        const std::function<void()>& writeDefault,
+                        const std::function<void(const Row&)>& writeRow);
+
+    // --- Shared by the user commands ---
+    // The User elements of the query's SearchParam (or of a new user) into the open result.
+    void RunUserQuery(VXmlCallbackDocument& command);
+    // One User element of the user, with what is in effect today.
+    void WriteUserElement(VBLUser& user);
+    // One child of UserAdd or UserMod at the cursor (the login elements excepted); others are
+    // passed over.
+    void ApplyUserElement(VXmlCallbackDocument& command, VBLUser& user, bool adding);
+    // LoginName in UserMod, with the Password or Domain beside it.
+    void ApplyLoginName(VXmlCallbackDocument& command, VBLUser& user);
+    // HourlyCost (cost) or HourlyPayroll: from the earliest date when adding, else today.
+    void ApplyUserRate(VXmlCallbackDocument& command, VBLUser& user, bool cost, bool adding);
+    // SupervisorUserRef: over all time when adding, else from today.
+    void ApplyUserSupervisor(VXmlCallbackDocument& command, VBLUser& user, bool adding);
+    void ApplyUserField(VXmlCallbackDocument& command, VBLUser& user);
+    // PermissionAdd/Del, UserGroupAdd/Del, EmailNotificationAdd/Del.
+    void ApplyUserChildCommand(VXmlCallbackDocument& command, VBLUser& user,
+                               const Vantrel::String& tag);
 
     VApiRequestContext m_request;
     VXmlOutput* m_output;

@@ -1,0 +1,252 @@
+#!/usr/bin/python3
+"""An integration program keeps the company's people over the XML API, over HTTP with a cookie
+jar that keeps the session: user groups and currencies, users added, found, changed and
+deleted in the API versions that differ, and the search language of the queries. On a new
+company of the product ZQ_API_PRODUCT names (SQLite, or PostgreSQL with the test cluster).
+
+usage: api_people_road.py <zqserver> <source folder> <folder of the SQLite scripts>
+                          <folder of the PostgreSQL scripts>
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from api_road import Client, application_password, credentials, results  # noqa: E402
+from api_server import ADMIN_PASSWORD, old_digest, on_product  # noqa: E402
+
+ELLA_PASSWORD = "Ella-pass-1"
+
+# The administrators hold every right of the XML API; Ella holds the Employee role only; the
+# second user field ("Badge") is enabled; a group set with two groups; a second currency with an
+# exchange value.
+COMPANY = [
+    "INSERT INTO RolePermission (RoleId, ActionId) VALUES (1, 1027)",
+    "INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, StartDate, EndDate, "
+    "ExternalId, Disabled, LanguageId) VALUES (4, 'Ella', 'Employee', '', '', '1899-12-31', "
+    "'2100-01-01', '', 0, 1)",
+    "INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
+    "ForcePasswordChange, DisablePasswordChange) VALUES (4, 'ella', '%s', '2100-01-01', "
+    "'2100-01-01', 0, 0)" % old_digest("ella", ELLA_PASSWORD),
+    "INSERT INTO UserRole (UserId, RoleId) VALUES (4, 2)",
+    "INSERT INTO UserUnit (UserId, UnitId) VALUES (4, 1)",
+    "INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('User.enableinfo2', '1')",
+    "INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('User.info2', 'Badge')",
+    "INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('User.info2.type', 'Text')",
+    "INSERT INTO UserGroupSet (Id, Name, Enabled) VALUES (50, 'Regions', 1)",
+    "INSERT INTO UserGroup (Id, UserGroupSetId, Name, Code, Description, Enabled) "
+    "VALUES (60, 50, 'North', 'N', 'Northern offices', 1)",
+    "INSERT INTO UserGroup (Id, UserGroupSetId, Name, Code, Description, Enabled) "
+    "VALUES (61, 50, 'South', 'S', NULL, 0)",
+    "INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (70, 'EUR', 'Euro', 0)",
+    "INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
+    "VALUES (70, '2020-01-01', '2100-01-01', 0.9)",
+]
+
+
+def head(version):
+    return '<?xml version="1.0"?><?zqapi version="%s"?>' % version
+
+
+def logged_in(base, login, password):
+    """A client of the authorised application "People Sync", logged in as the user."""
+    client = Client(base)
+    banner = client.send("<HelloAction><ApplicationName>People Sync</ApplicationName>"
+                         "</HelloAction>").find("HelloActionRs").findtext("Banner")
+    answer = client.send("<LoginAction><ApplicationPassword>%s</ApplicationPassword>%s"
+                         "</LoginAction>" % (application_password(banner, "sync-secret"),
+                                             credentials(login, password)))
+    assert results(answer) == [("LoginActionRs", 0)], results(answer)
+    return client
+
+
+def authorise(base):
+    client = Client(base)
+    client.send("<HelloAction><ApplicationName>People Sync</ApplicationName></HelloAction>")
+    client.send("<RegisterApplicationAction><Password>sync-secret</Password>"
+                "</RegisterApplicationAction>")
+    client.send("<AuthorizeApplicationAction>%s</AuthorizeApplicationAction>"
+                % credentials("admin", ADMIN_PASSWORD))
+
+
+def go(base, company, product):
+    failures = []
+
+    def check(condition, what):
+        if not condition:
+            failures.append("%s: %s" % (product, what))
+            # Shown at once, should a later step fail outright.
+            print("FAILED:", failures[-1], flush=True)
+
+    authorise(base)
+    admin = logged_in(base, "admin", ADMIN_PASSWORD)
+
+    def send(commands, version="6.7.4", mode="continue"):
+        return admin.post(head(version) + '<Request actionOnError="%s">%s</Request>'
+                          % (mode, commands))[1]
+
+    # Groups and currencies.
+    groups = send('<UserGroupQuery><SearchParam><UserGroupSetRef><Name>Regions</Name>'
+                  '</UserGroupSetRef></SearchParam></UserGroupQuery>')
+    found = [(g.findtext("Name"), g.findtext("Enabled"), g.findtext("UserGroupSetId"))
+             for g in groups.iter("UserGroup")]
+    check(sorted(found) == [("North", "true", "50"), ("South", "false", "50")],
+          "the groups of a set by its name: %s" % found)
+    sets = send("<UserGroupSetQuery><SearchParam/></UserGroupSetQuery>"
+                "<UserGroupSetQuery><DefaultInformation/><SearchParam/></UserGroupSetQuery>")
+    check([s.findtext("Name") for s in sets[0].iter("UserGroupSet")] == ["Regions"] and
+          [[e.tag for e in s] for s in sets[1]] == [["Name", "Enabled"]],
+          "group sets, and a new one without an Id")
+    currencies = send('<CurrencyQuery><SearchParam/></CurrencyQuery>')
+    base_flags = {c.findtext("Symbol"): c.findtext("IsBaseCurrency")
+                  for c in currencies.iter("Currency")}
+    check(base_flags.get("EUR") == "false" and list(base_flags.values()).count("true") == 1,
+          "exactly one base currency: %s" % base_flags)
+    rates = send('<HistoricalCurrencyExchangeRateQuery><SearchParam><CurrencyRef><Symbol>EUR'
+                 '</Symbol></CurrencyRef></SearchParam></HistoricalCurrencyExchangeRateQuery>'
+                 '<HistoricalCurrencyExchangeRateQuery><DefaultInformation/>'
+                 '</HistoricalCurrencyExchangeRateQuery>')
+    rate = rates[0].find("HistoricalCurrencyExchangeRate")
+    check(rate is not None and rate.findtext("CurrencyId") == "70" and
+          float(rate.findtext("HistoricalExchangeRate/ExchangeRate")) == 0.9 and
+          rate.findtext("HistoricalExchangeRate/EffectiveDate") == "January 1, 2020" and
+          len(rates[1]) == 0, "the exchange values of a currency; no defaults")
+
+    # A user added in version "1.1" and found by the Id its command assigned; the rates appear
+    # from the versions that have them.
+    answer = send('<UserAdd assignId="u"><LastName>Dobbs</LastName><FirstName>Dora</FirstName>'
+                  '<LoginName>dora</LoginName><Password>Dora-pass-1</Password>'
+                  '<UserDefinedField index="2">B-17</UserDefinedField><Comment>passed over'
+                  '</Comment></UserAdd>'
+                  '<UserQuery><SearchParam><Id>#u</Id></SearchParam></UserQuery>', "1.1")
+    check(results(answer) == [("UserAddRs", 0), ("UserQueryRs", 0)],
+          "add and find in 1.1: %s" % results(answer))
+    users = answer[1].findall("User")
+    dora = users[0].findtext("Id") if users else None
+    check(len(users) == 1 and users[0].findtext("LoginName") == "dora" and
+          users[0].find("HourlyCost") is None and
+          users[0].findtext("UserDefinedField[@index='2']") == "B-17",
+          "one user, without HourlyCost, with the badge")
+    for version, cost, payroll in [("1.1", False, False), ("6.1", True, False),
+                                   ("6.2", True, True), ("6.7.4", True, True)]:
+        user = send('<UserQuery><SearchParam><Id>%s</Id></SearchParam></UserQuery>' % dora,
+                    version).find("UserQueryRs/User")
+        check(user is not None and (user.find("HourlyCost") is not None) == cost and
+              (user.find("HourlyPayroll") is not None) == payroll and
+              (user.find("OvertimeRuleId") is not None) == payroll,
+              "version %s: cost %s, payroll %s" % (version, cost, payroll))
+    for element in users[0].iter():
+        check("pass" not in (element.text or "").lower() and element.tag != "Password",
+              "no password form in the answer: %s" % element.tag)
+    digest = company.value("SELECT Password FROM Login WHERE LoginName = 'dora'")
+    check(digest and "Dora-pass-1" not in digest, "the password is stored digested")
+
+    # Refusals of UserAdd, each with the element it names.
+    user = "<LastName>X</LastName><LoginName>%s</LoginName>"
+    refusals = [
+        (user % "x1" + "<Password>Xx-pass-1</Password><Domain>CORP</Domain>", 2023,
+         "Password, Domain"),
+        (user % "x2", 2005, "Password or Domain"),
+        (user % "x3" + "<Domain>   </Domain>", 2005, "Password or Domain"),
+        # A text of blanks only reads as empty.
+        (user % "   " + "<Password>Xx-pass-1</Password>", 2016, "LoginName"),
+        (user % "dora" + "<Password>Xx-pass-1</Password>", 2017, None),
+        (user % "x4" + "<Password>Xx-pass-1</Password><UserDefinedField index=\"6\">a"
+         "</UserDefinedField>", 2006, "UserDefinedField"),
+        (user % "x5" + "<Password>Xx-pass-1</Password><TimesheetPeriodType>Weekly"
+         "</TimesheetPeriodType>", 2016, "TimesheetPeriodType"),
+    ]
+    for body, code, tag in refusals:
+        result = send("<UserAdd>%s</UserAdd>" % body)[0]
+        check(int(result.get("statusCode")) == code and
+              (tag is None or tag in result.get("statusMessage")),
+              "UserAdd %r answers %d naming %s: %s %s" % (body, code, tag,
+                                                         result.get("statusCode"),
+                                                         result.get("statusMessage")))
+    check(company.value("SELECT COUNT(*) FROM Login WHERE LoginName LIKE 'x%'") == 0,
+          "no refused user is stored")
+
+    # UserMod: a domain user keeps the domain when only the login name changes; a password
+    # user cannot change the login name without the password.
+    answer = send('<UserAdd assignId="d"><LastName>Dee</LastName><LoginName>dee</LoginName>'
+                  '<Domain>CORP</Domain><TimesheetPeriodType>department</TimesheetPeriodType>'
+                  '</UserAdd><UserMod><UserRef><Id>#d</Id></UserRef><LoginName>dee2</LoginName>'
+                  '</UserMod><UserMod><UserRef><Id>%s</Id></UserRef><LoginName>dora2'
+                  '</LoginName></UserMod>' % dora)
+    check(results(answer) == [("UserAddRs", 0), ("UserModRs", 0), ("UserModRs", 2005)],
+          "UserMod of the login name: %s" % results(answer))
+    check(answer[1].findtext("User/LoginName") == "dee2" and
+          answer[1].findtext("User/Domain") == "CORP" and
+          answer[0].findtext("User/TimesheetPeriodType") == "Department",
+          "the domain user keeps the domain")
+
+    # The search language, on the users that are not the root user.
+    def logins(search, version="6.7.4"):
+        answer = send('<UserQuery DetailedInformation="0"><SearchParam>%s</SearchParam>'
+                      '</UserQuery>' % search, version)
+        return sorted(u.findtext("LoginName") for u in answer.iter("User")), answer[0]
+
+    searches = [
+        ("", ["admin", "dan", "dee2", "dora", "ella"]),
+        ('<LoginName operator="like">d%</LoginName>', ["dan", "dee2", "dora"]),
+        ('<LoginName operator="notequal">dan</LoginName><Enabled>1</Enabled>',
+         ["admin", "dee2", "dora", "ella"]),
+        ("<or><LoginName>ella</LoginName><and><FirstName>Dora</FirstName>"
+         "<not><LastName>Nobody</LastName></not></and></or>", ["dora", "ella"]),
+        ("<or/>", []),
+        ("<not><or><LoginName>ella</LoginName><LoginName>dan</LoginName></or></not>",
+         ["admin", "dee2", "dora"]),
+        ('<UserDefinedField index="2" operator="like">B-%</UserDefinedField>', ["dora"]),
+        ('<Id operator="greaterthan">%s</Id>' % dora, ["dee2"]),
+    ]
+    for search, expected in searches:
+        found, result = logins(search)
+        check(result.get("statusCode") == "0" and found == expected,
+              "search %r finds %s: %s" % (search, expected, found))
+    for search, code, words in [
+            ('<LoginName operator="about">d</LoginName>', 2006, ["LoginName", "operator"]),
+            ("<Shoe>7</Shoe>", 2018, ["Shoe"]),
+            ('<UserDefinedField index="3">x</UserDefinedField>', 2018, ["UserDefinedField"])]:
+        found, result = logins(search)
+        check(int(result.get("statusCode")) == code and
+              all(w in result.get("statusMessage") for w in words),
+              "search %r answers %d: %s" % (search, code, result.get("statusMessage")))
+    short = send('<UserQuery DetailedInformation="0"><SearchParam><LoginName>ella</LoginName>'
+                 '</SearchParam></UserQuery>').find("UserQueryRs/User")
+    check([e.tag for e in short] == ["Id", "FirstName", "LastName", "LoginName"],
+          "the short form")
+    detailed = send('<UserQuery><SearchParam><LoginName>ella</LoginName></SearchParam>'
+                    '</UserQuery>').find("UserQueryRs/User")
+    check(detailed.findtext("DepartmentId") == "1" and detailed.find("ClientId") is None and
+          detailed.find("CurrentSupervisorId") is None and
+          [e.text for e in detailed.findall("PermissionId")] == ["2"] and
+          len(detailed.findall("EmailNotificationId")) > 0,
+          "the detailed form with the department, role and notifications")
+
+    # UserDel: a user with timesheets is refused, a plain user may delete nobody.
+    dee = answer[0].findtext("User/Id")
+    company.execute("INSERT INTO ReportPeriod (UserId, StartDate, EndDate, ApprovalStatus, "
+                    "DueDate, Paid) VALUES (%s, '2024-01-01', '2024-01-07', 0, '2024-01-08', 0)"
+                    % dee)
+    ella = logged_in(base, "ella", ELLA_PASSWORD)
+    plain = ella.send('<UserAdd><LastName>E</LastName><LoginName>e1</LoginName><Password>'
+                      'Ee-pass-11</Password></UserAdd><UserDel><UserRef><Id>%s</Id></UserRef>'
+                      '</UserDel><UserQuery><SearchParam><LoginName>dora</LoginName>'
+                      '</SearchParam></UserQuery>' % dora)
+    check(results(plain) == [("UserAddRs", 2009), ("UserDelRs", 2009), ("UserQueryRs", 0)],
+          "a plain user may read users but not change them: %s" % results(plain))
+    answer = send('<UserDel><UserRef><Id>%s</Id></UserRef></UserDel>'
+                  '<UserDel><UserRef><LoginName>dora</LoginName></UserRef></UserDel><UserDel/>'
+                  % dee)
+    check(results(answer) == [("UserDelRs", 2025), ("UserDelRs", 0), ("UserDelRs", 2005)],
+          "UserDel: %s" % results(answer))
+    check(company.value("SELECT COUNT(*) FROM Login WHERE LoginName = 'dora'") == 0 and
+          company.value("SELECT COUNT(*) FROM Login WHERE LoginName = 'dee2'") == 1,
+          "the deleted user is gone, the refused one stays")
+    return failures
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 5:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(on_product(*sys.argv[1:], go, COMPANY))
