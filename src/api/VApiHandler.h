@@ -30,6 +30,7 @@
 class VBLIntegrationApplication;
 class VBLIntegrationProfile;
 class VBLObjectKeyMapping;
+class VBLRateEntry;
 class VBLUser;
 class VSearchFieldMap;
 class VSQLSortOrder;
@@ -122,6 +123,10 @@ public:
     void UserAdd(VXmlCallbackDocument& command);
     void UserMod(VXmlCallbackDocument& command);
     void UserDel(VXmlCallbackDocument& command);
+    void HistoricalUserCostRateMod(VXmlCallbackDocument& command);
+    void HistoricalUserCostRateQuery(VXmlCallbackDocument& command);
+    void EmployeeTypeQuery(VXmlCallbackDocument& command);
+    void DepartmentQuery(VXmlCallbackDocument& command);
     void UserGroupSetQuery(VXmlCallbackDocument& command);
     void UserGroupQuery(VXmlCallbackDocument& command);
     void CurrencyQuery(VXmlCallbackDocument& command);
@@ -172,6 +177,9 @@ private:
                         const std::function<void(const Row&)>& writeRow);
 
     // --- Shared by the user commands ---
+    // "HistoricalUserCostRate" with the user's Id and the rate.
+    void WriteUserCostRate(const VSQLDatum& userId, const VBLRateEntry& rate,
+                           const VSQLDatum& until);
     // The User elements of the query's SearchParam (or of a new user) into the open result.
     void RunUserQuery(VXmlCallbackDocument& command);
     // One User element of the user, with what is in effect today.

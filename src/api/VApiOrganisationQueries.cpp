@@ -1,13 +1,19 @@
 // The read-only queries of the XML API on how the company is organised: user group sets, user
-// groups, currencies and their exchange value histories. They share the shape of most queries
-// (RunObjectQuery) and test no permission beyond the login.
+// groups, currencies and their exchange value histories, employee types and departments. They share
+// the shape of most queries (RunObjectQuery) and test no permission beyond the login.
 #include "api/ApiElementReaders.h"
+#include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiValueWriters.h"
 #include "api/VApiHandler.h"
 #include "api/VSearchFieldMap.h"
+#include "business/configuration/VBLUserDefinedField.h"
 #include "business/money/VBLCurrency.h"
+#include "business/organisation/VBLDepartment.h"
+#include "business/organisation/VBLEmployeeType.h"
 #include "business/people/VBLUserGroup.h"
 #include "data/VSQLRowSet.h"
+#include "data/VSQLSortOrder.h"
 #include "data/VXmlOutput.h"
 
 using Vantrel::String;
@@ -77,7 +83,114 @@ void WriteCurrency(VXmlOutput& output, VBLCurrency& currency, const VSQLDatum& b
     output.EndElement();
 }
 
+// The enabled user-defined fields of the record kind, offered for searching as "Udf<n>"; the
+// slots that are enabled.
+std::vector<unsigned int> OfferFields(ISQLDatabase* database, int entity, unsigned int count,
+                                      VSearchFieldMap& fields) {
+    std::vector<unsigned int> enabled;
+    for (unsigned int slot = 0; slot < count; ++slot) {
+        if (!VBLUserDefinedField::GetNewUserDefinedField(database, entity, slot)->GetEnabled())
+            continue;
+        enabled.push_back(slot);
+        const String column = String(u"Udf") + String(static_cast<int>(slot) + 1, 10);
+        fields.Add(column.GetText(), TYPE_TEXT, nullptr, u"UserDefinedField",
+                   static_cast<int>(slot) + 1);
+    }
+    return enabled;
+}
+
+void WriteFieldValue(VXmlOutput& output, unsigned int slot, const VBLUserDefinedFieldValue& value) {
+    output.StartElement(u"UserDefinedField",
+                        value.IsNull() ? u"" : FormatUserDefinedFieldValue(value).GetText());
+    output.SetAttributeInt(u"index", static_cast<int>(slot) + 1);
+}
+
+void WriteEmployeeType(VXmlOutput& output, VBLEmployeeType& type, bool detailed,
+                       const std::vector<unsigned int>& fields) {
+    output.StartElement(u"EmployeeType");
+    output.OpenChildren();
+    if (!type.IsNull())
+        output.WriteElement(u"Id", type.GetId());
+    if (detailed) {
+        output.StartElement(u"Name", type.GetName().GetText());
+        output.StartElement(u"Description", type.GetDescription().GetText());
+        for (unsigned int slot : fields)
+            WriteFieldValue(output, slot, type.GetUserDefinedFieldValue(slot));
+    }
+    output.EndElement();
+}
+
+// The parent's Id comes from the department tree's row (none for the root or a new one).
+void WriteDepartment(VXmlOutput& output, VBLDepartment& department, const VSQLDatum& parentId,
+                     const std::vector<unsigned int>& fields) {
+    output.StartElement(u"Department");
+    output.OpenChildren();
+    if (!department.IsNull())
+        output.WriteElement(u"Id", department.GetId());
+    if (!parentId.IsNull())
+        output.WriteElement(u"ParentDepartmentId", parentId);
+    output.StartElement(u"Name", department.GetName().GetText());
+    output.StartElement(u"Code", department.GetCode().GetText());
+    output.StartElement(u"Description", department.GetComments().GetText());
+    output.WriteElement(u"Enabled", VSQLBit::VSQLBitFromValue(!department.GetDisabledSetting()));
+    output.WriteElement(u"EffectiveEnabled", VSQLBit::VSQLBitFromValue(!department.GetDisabled()));
+    for (unsigned int slot : fields)
+        WriteFieldValue(output, slot, department.GetUserDefinedFieldValue(slot));
+    output.EndElement();
+}
+
 } // namespace
+
+void VApiHandler::EmployeeTypeQuery(VXmlCallbackDocument& command) {
+    ISQLDatabase* database = m_request.database;
+    const bool detailed = IsDetailedInformation(command);
+    VSearchFieldMap fields;
+    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
+    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
+    const auto enabled = OfferFields(database, UDF_EMPLOYEE_TYPE, 5, fields);
+    RunObjectQuery(
+        command, fields, u"XMLAPI_EmployeeType", nullptr,
+        [&] {
+            VBLEmployeeType type(database);
+            WriteEmployeeType(*m_output, type, true, enabled);
+        },
+        [&](const Row& row) {
+            VBLEmployeeType type(database, row.GetField(u"Id"));
+            WriteEmployeeType(*m_output, type, detailed, enabled);
+        });
+}
+
+void VApiHandler::DepartmentQuery(VXmlCallbackDocument& command) {
+    ISQLDatabase* database = m_request.database;
+    const bool detailed = IsDetailedInformation(command);
+    VSearchFieldMap fields;
+    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
+    fields.Add(u"ParentDepartmentId", TYPE_REFERENCE, &ReadIdRef, u"ParentDepartmentRef");
+    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
+    fields.Add(u"Code", TYPE_CHAR, nullptr, u"Code");
+    fields.Add(u"Enabled", TYPE_BIT, nullptr, u"Enabled");
+    fields.Add(u"EffectiveEnabled", TYPE_BIT, nullptr, u"EffectiveEnabled");
+    const auto enabled = OfferFields(database, UDF_DEPARTMENT, 12, fields);
+    const VSQLSortOrder byName = VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Name")});
+    RunObjectQuery(
+        command, fields, u"XMLAPI_Department", &byName,
+        [&] {
+            VBLDepartment department(database);
+            WriteDepartment(*m_output, department, VSQLReference(SQL_NULLABLE), enabled);
+        },
+        [&](const Row& row) {
+            if (!detailed) {
+                m_output->StartElement(u"Department");
+                m_output->OpenChildren();
+                m_output->WriteElement(u"Id", row.GetField(u"Id"));
+                m_output->WriteElement(u"Name", row.GetField(u"Name"));
+                m_output->EndElement();
+                return;
+            }
+            VBLDepartment department(database, row.GetField(u"Id"));
+            WriteDepartment(*m_output, department, row.GetField(u"ParentDepartmentId"), enabled);
+        });
+}
 
 void VApiHandler::UserGroupSetQuery(VXmlCallbackDocument& command) {
     ISQLDatabase* database = m_request.database;

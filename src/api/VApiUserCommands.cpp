@@ -1,8 +1,9 @@
 // The user commands of the XML API: the query, through the view XMLAPI_User and its three
-// detail views (roles, groups, notification types), and add, modify and delete, through the
-// user object. A user's answer never holds the stored password form: a domain user's domain
-// is all that is taken from it.
+// detail views (roles, groups, notification types), add, modify and delete, through the user
+// object, and the users' cost rate histories. A user's answer never holds the stored password form:
+// a domain user's domain is all that is taken from it.
 #include "api/ApiElementReaders.h"
+#include "api/ApiHistoricalRates.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
 #include "api/ApiValueWriters.h"
@@ -14,6 +15,7 @@
 #include "business/configuration/VBLNotificationType.h"
 #include "business/configuration/VBLPermission.h"
 #include "business/configuration/VBLUserDefinedField.h"
+#include "business/money/VBLCurrency.h"
 #include "business/money/VBLRateEntry.h"
 #include "business/organisation/VBLHolidayCalendar.h"
 #include "business/people/VBLUser.h"
@@ -624,4 +626,58 @@ void VApiHandler::UserDel(VXmlCallbackDocument& command) {
         throw;
     }
     WriteCommandResult(VApiStatus());
+}
+
+// --- Cost rates ---
+
+void VApiHandler::WriteUserCostRate(const VSQLDatum& userId, const VBLRateEntry& rate,
+                                    const VSQLDatum& until) {
+    VXmlOutput& output = *m_output;
+    output.StartElement(u"HistoricalUserCostRate");
+    output.OpenChildren();
+    output.WriteElement(u"UserId", userId);
+    WriteHistoricalRate(output, rate, until);
+    output.EndElement();
+}
+
+void VApiHandler::HistoricalUserCostRateMod(VXmlCallbackDocument& command) {
+    HasPermission(String(u"EditUserHourlyCost"), true);
+    command.EnterElement();
+    RequireChildElement(command, u"UserRef");
+    VSQLDatum id = VSQLReference(SQL_NULLABLE);
+    ReadUserRef(GetContextRef(), id, command, false);
+    VBLUser user(m_request.database, id);
+    VBLRateHistory history(m_request.database);
+    VBLRateEntry entry(VBLMoney(m_request.database), VSQLDatum::MinDate());
+    Translated([&] {
+        history = user.GetCostHistoricalRateSet();
+        entry = ApplyHistoricalRate(command, GetContextRef(), history);
+        user.SetCostHistoricalRateSet(history);
+        user.Save();
+    });
+    const VSQLDatum until =
+        EffectiveUntil(history, history.GetHistoricalObject(entry.GetEffectiveDate()));
+    WriteCommandResult(VApiStatus());
+    m_output->OpenChildren();
+    WriteUserCostRate(user.GetId(), entry, until);
+}
+
+void VApiHandler::HistoricalUserCostRateQuery(VXmlCallbackDocument& command) {
+    ISQLDatabase* database = m_request.database;
+    VSearchFieldMap fields;
+    fields.Add(u"UserId", TYPE_REFERENCE, &ReadUserRef, u"UserRef");
+    fields.Add(u"HistRate_Rate_CurrencyId", TYPE_REFERENCE, &ReadCurrencyRef,
+               u"HistoricalRate.Rate.CurrencyRef");
+    fields.Add(u"HistRate_Rate_Amount", TYPE_MONEY, nullptr, u"HistoricalRate.Rate.Amount");
+    fields.Add(u"HistRate_EffDate", TYPE_DATE_MIN, nullptr, u"HistoricalRate.EffectiveDate");
+    fields.Add(u"HistRate_EffUntilDate", TYPE_DATE_MAX, nullptr,
+               u"HistoricalRate.EffectiveUntilDate");
+    RunObjectQuery(
+        command, fields, u"XMLAPI_HistUserCostRate", nullptr, nullptr, [&](const Row& row) {
+            const VBLMoney rate(VBLCurrency(database, row.GetField(u"HistRate_Rate_CurrencyId")),
+                                row.GetField(u"HistRate_Rate_Amount"));
+            WriteUserCostRate(row.GetField(u"UserId"),
+                              VBLRateEntry(rate, row.GetField(u"HistRate_EffDate")),
+                              row.GetField(u"HistRate_EffUntilDate"));
+        });
 }

@@ -38,6 +38,15 @@ COMPANY = [
     "INSERT INTO UserGroup (Id, UserGroupSetId, Name, Code, Description, Enabled) "
     "VALUES (61, 50, 'South', 'S', NULL, 0)",
     "INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (70, 'EUR', 'Euro', 0)",
+    # Sales is switched off, which switches off East under it.
+    "INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, Code, Comments, "
+    "HierarchyLevel, Billable, Disabled, DisabledSetting) VALUES (80, 1, 1, 1, 'Sales', 'S', "
+    "'Sells', '00000.00000.', 0, 1, 1)",
+    "INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, Code, Comments, "
+    "HierarchyLevel, Billable, Disabled, DisabledSetting) VALUES (81, 1, 80, 1, 'East', NULL, "
+    "NULL, '00000.00000.00000.', 0, 1, 0)",
+    "INSERT INTO TimesheetUnitConfig (UnitId, TaskRateId, CostRateId) VALUES (80, 3, 1)",
+    "INSERT INTO TimesheetUnitConfig (UnitId, TaskRateId, CostRateId) VALUES (81, 3, 1)",
     "INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
     "VALUES (70, '2020-01-01', '2100-01-01', 0.9)",
 ]
@@ -178,6 +187,7 @@ def go(base, company, product):
           answer[1].findtext("User/Domain") == "CORP" and
           answer[0].findtext("User/TimesheetPeriodType") == "Department",
           "the domain user keeps the domain")
+    dee = answer[0].findtext("User/Id")
 
     # The search language, on the users that are not the root user.
     def logins(search, version="6.7.4"):
@@ -222,8 +232,80 @@ def go(base, company, product):
           len(detailed.findall("EmailNotificationId")) > 0,
           "the detailed form with the department, role and notifications")
 
+    # Employee types and departments, short and detailed.
+    answer = send('<EmployeeTypeQuery><SearchParam><Name>Employee</Name></SearchParam>'
+                  '</EmployeeTypeQuery><EmployeeTypeQuery DetailedInformation="0"><SearchParam/>'
+                  '</EmployeeTypeQuery><EmployeeTypeQuery><DefaultInformation/>'
+                  '</EmployeeTypeQuery>')
+    check([[e.tag for e in t] for t in answer[0]] == [["Id", "Name", "Description"]] and
+          [[e.tag for e in t] for t in answer[1]] == [["Id"]] and
+          [[e.tag for e in t] for t in answer[2]] == [["Name", "Description"]],
+          "employee types: %s" % [[[e.tag for e in t] for t in r] for r in answer])
+    answer = send('<DepartmentQuery><SearchParam/></DepartmentQuery>'
+                  '<DepartmentQuery DetailedInformation="0"><SearchParam><ParentDepartmentRef>'
+                  '<Id>1</Id></ParentDepartmentRef></SearchParam></DepartmentQuery>'
+                  '<DepartmentQuery><DefaultInformation/></DepartmentQuery>')
+    departments = {d.findtext("Name"): d for d in answer[0]}
+    check(list(departments) == ["Departments", "East", "Sales"], "departments by name: %s"
+          % list(departments))
+    root, sales, east = (departments.get(n) for n in ("Departments", "Sales", "East"))
+    check(root.find("ParentDepartmentId") is None and sales.findtext("ParentDepartmentId") == "1"
+          and (sales.findtext("Enabled"), sales.findtext("EffectiveEnabled")) ==
+          ("false", "false") and sales.findtext("Description") == "Sells" and
+          (east.findtext("Enabled"), east.findtext("EffectiveEnabled")) == ("true", "false"),
+          "a department under a switched-off one is switched off in effect")
+    check([[e.tag for e in d] for d in answer[1]] == [["Id", "Name"]] and
+          answer[1][0].findtext("Name") == "Sales", "the short form of the children of the root")
+    check(answer[2][0].find("Id") is None and answer[2][0].find("ParentDepartmentId") is None,
+          "a new department has neither Id nor parent")
+
+    # Cost rates: set from dates, listed, merged when equal; a user without a rate in effect
+    # today answers an empty HourlyCost.
+    answer = send('<UserAdd><LastName>Rate</LastName><LoginName>rita</LoginName>'
+                  '<Password>Rita-pass-1</Password></UserAdd>'
+                  '<UserAdd><LastName>Cost</LastName><LoginName>carl</LoginName>'
+                  '<Password>Carl-pass-1</Password><HourlyCost><Amount>30</Amount></HourlyCost>'
+                  '</UserAdd>')
+    check(results(answer) == [("UserAddRs", 0), ("UserAddRs", 0)],
+          "users for the rates: %s" % results(answer))
+    carl = answer[1].findtext("User/Id")
+    check(answer[1].findtext("User/HourlyCost/Amount") not in (None, "") and
+          answer[0].find("User/HourlyCost") is not None, "the cost rate in effect today")
+
+    def cost(user, date, amount):
+        return ('<HistoricalUserCostRateMod><UserRef><Id>%s</Id></UserRef><HistoricalRate>'
+                '<Rate><Amount>%s</Amount></Rate><EffectiveDate>%s</EffectiveDate>'
+                '</HistoricalRate></HistoricalUserCostRateMod>' % (user, amount, date))
+
+    answer = send(cost(carl, "January 1, 2025", 50) + cost(carl, "January 1, 2024", 40) +
+                  cost(carl, "January 1, 2026", 50) + cost(carl, "", 40) +
+                  '<HistoricalUserCostRateMod><UserRef><Id>%s</Id></UserRef>'
+                  '</HistoricalUserCostRateMod>' % carl)
+    check(results(answer) == [("HistoricalUserCostRateModRs", 0)] * 4 +
+          [("HistoricalUserCostRateModRs", 2005)], "cost rate changes: %s" % results(answer))
+    dates = [(a.findtext("HistoricalUserCostRate/HistoricalRate/EffectiveDate"),
+              a.findtext("HistoricalUserCostRate/HistoricalRate/EffectiveUntilDate"))
+             for a in answer[:4]]
+    check(dates == [("January 1, 2025", ""), ("January 1, 2024", "December 31, 2024"),
+                    ("January 1, 2025", ""), ("", "December 31, 2024")],
+          "effective and until dates, equal rates merged: %s" % dates)
+    listed = send('<HistoricalUserCostRateQuery><SearchParam><UserRef><Id>%s</Id></UserRef>'
+                  '</SearchParam></HistoricalUserCostRateQuery>' % carl)
+    entries = sorted((r.findtext("HistoricalRate/EffectiveDate"),
+                      float(r.findtext("HistoricalRate/Rate/Amount")))
+                     for r in listed.iter("HistoricalUserCostRate"))
+    check(entries == [("", 40.0), ("January 1, 2025", 50.0)],
+          "the history after the merges: %s" % entries)
+    in_effect = send('<HistoricalUserCostRateQuery><SearchParam><UserRef><Id>%s</Id></UserRef>'
+                     '<HistoricalRate.EffectiveDate operator="lessorequal">June 1, 2024'
+                     '</HistoricalRate.EffectiveDate><HistoricalRate.EffectiveUntilDate '
+                     'operator="greaterorequal">June 1, 2024</HistoricalRate.EffectiveUntilDate>'
+                     '</SearchParam></HistoricalUserCostRateQuery>' % carl)
+    check([float(a.text) for a in in_effect.iter("Amount")] == [40.0],
+          "the entry in effect on a date")
+    check(len(send('<HistoricalUserCostRateQuery/>')[0]) == 0, "no SearchParam, no rates")
+
     # UserDel: a user with timesheets is refused, a plain user may delete nobody.
-    dee = answer[0].findtext("User/Id")
     company.execute("INSERT INTO ReportPeriod (UserId, StartDate, EndDate, ApprovalStatus, "
                     "DueDate, Paid) VALUES (%s, '2024-01-01', '2024-01-07', 0, '2024-01-08', 0)"
                     % dee)
