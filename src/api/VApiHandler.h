@@ -30,7 +30,9 @@
 class VBLIntegrationApplication;
 class VBLIntegrationProfile;
 class VBLObjectKeyMapping;
+class VBLProject;
 class VBLRateEntry;
+class VBLTask;
 class VBLUser;
 class VSearchFieldMap;
 class VSQLSortOrder;
@@ -126,6 +128,13 @@ public:
     void HistoricalUserCostRateMod(VXmlCallbackDocument& command);
     void HistoricalUserCostRateQuery(VXmlCallbackDocument& command);
     void EmployeeTypeQuery(VXmlCallbackDocument& command);
+    void ProjectAdd(VXmlCallbackDocument& command);
+    void ProjectMod(VXmlCallbackDocument& command);
+    void ProjectDel(VXmlCallbackDocument& command);
+    void TaskAdd(VXmlCallbackDocument& command);
+    void TaskMod(VXmlCallbackDocument& command);
+    void TaskDel(VXmlCallbackDocument& command);
+    void ProjectTaskSummaryQuery(VXmlCallbackDocument& command);
     void DepartmentQuery(VXmlCallbackDocument& command);
     void UserGroupSetQuery(VXmlCallbackDocument& command);
     void UserGroupQuery(VXmlCallbackDocument& command);
@@ -175,6 +184,15 @@ private:
                         const char16_t* view, const VSQLSortOrder* order,
                         const std::function<void()>& writeDefault,
                         const std::function<void(const Row&)>& writeRow);
+
+    // --- Shared by the project and task commands ---
+    // One child of ProjectAdd (adding) or ProjectMod at the cursor, after its right.
+    void ApplyProjectElement(VXmlCallbackDocument& command, VBLProject& project, bool adding);
+    // ProjectClientAdd/Del, ProjectRoleAdd/Del, AllowedExpenseTypeAdd/Del.
+    void EditProjectList(VXmlCallbackDocument& command, VBLProject& project,
+                         const Vantrel::String& tag);
+    void WriteProject(VBLProject& project);
+    void WriteTask(VBLTask& task);
 
     // --- Shared by the user commands ---
     // "HistoricalUserCostRate" with the user's Id and the rate.

@@ -47,6 +47,15 @@ COMPANY = [
     "NULL, '00000.00000.00000.', 0, 1, 0)",
     "INSERT INTO TimesheetUnitConfig (UnitId, TaskRateId, CostRateId) VALUES (80, 3, 1)",
     "INSERT INTO TimesheetUnitConfig (UnitId, TaskRateId, CostRateId) VALUES (81, 3, 1)",
+    # A client and two project roles.
+    "INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, Code, Comments, "
+    "HierarchyLevel, Billable, Disabled, DisabledSetting) VALUES (85, 2, 2, 0, 'Acme', 'AC', "
+    "NULL, '00001.00000.', 1, 0, 0)",
+    "INSERT INTO TimesheetUnitConfig (UnitId, TaskRateId, CostRateId) VALUES (85, 2, 2)",
+    "INSERT INTO ProjectRole (Id, Name, Description, CurrencyId, Rate, Disabled) "
+    "VALUES (90, 'Engineer', NULL, 1, 100, 0)",
+    "INSERT INTO ProjectRole (Id, Name, Description, CurrencyId, Rate, Disabled) "
+    "VALUES (91, 'Analyst', NULL, 1, 80, 1)",
     "INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
     "VALUES (70, '2020-01-01', '2100-01-01', 0.9)",
 ]
@@ -305,6 +314,70 @@ def go(base, company, product):
           "the entry in effect on a date")
     check(len(send('<HistoricalUserCostRateQuery/>')[0]) == 0, "no SearchParam, no rates")
 
+    # Projects and tasks: a project with a task under its root task; names are unique; the
+    # billing option is one of three texts.
+    answer = send('<ProjectAdd assignId="p"><Name>Apollo</Name><Code>AP</Code><ProjectClientAdd>'
+                  '<ClientRef><Id>85</Id></ClientRef></ProjectClientAdd><ProjectRoleAdd>'
+                  '<ProjectRoleRef><Name>Engineer</Name></ProjectRoleRef></ProjectRoleAdd>'
+                  '</ProjectAdd><TaskAdd assignId="t"><Name>Design</Name><ParentTaskRef>'
+                  '<ProjectRef><Id>#p</Id></ProjectRef></ParentTaskRef><BillingOption>both'
+                  '</BillingOption></TaskAdd><ProjectAdd><Name>Apollo</Name></ProjectAdd>'
+                  '<TaskAdd><Name>Build</Name><ParentTaskRef><ProjectRef><Name>Apollo</Name>'
+                  '</ProjectRef></ParentTaskRef><BillingOption>None</BillingOption></TaskAdd>'
+                  '<TaskAdd><Name>Design</Name><ParentTaskRef><ProjectRef><Name>Apollo</Name>'
+                  '</ProjectRef></ParentTaskRef></TaskAdd><ProjectAdd><Name>Gemini</Name>'
+                  '</ProjectAdd>')
+    check(results(answer) == [("ProjectAddRs", 0), ("TaskAddRs", 0), ("ProjectAddRs", 2017),
+                              ("TaskAddRs", 2016), ("TaskAddRs", 2017), ("ProjectAddRs", 0)],
+          "projects and tasks: %s" % results(answer))
+    apollo = answer[0].find("Project")
+    apollo_id = apollo.findtext("Id")
+    task = answer[1].find("Task")
+    check(task.findtext("BillingOption") == "Both" and task.findtext("ProjectId") == apollo_id and
+          apollo.findtext("ProjectClient/ClientName") == "Acme" and
+          apollo.findtext("ProjectRoleId") == "90" and
+          "BillingOption" in answer[3].get("statusMessage"),
+          "the task under the root task bills both ways; the project has its client and role")
+    root_id = task.findtext("ParentTaskId")
+    for version, named in [("6.1", False), ("6.7.4", True)]:
+        project = send('<ProjectMod><ProjectRef><Id>%s</Id></ProjectRef></ProjectMod>'
+                       % apollo_id, version).find("ProjectModRs/Project")
+        check((project.find("ProjectClient/ClientName") is not None) == named,
+              "client names from version 6.7 only (%s)" % version)
+
+    # The summary of projects: short form only, every project with its root task.
+    summary = send('<ProjectTaskSummaryQuery><SearchParam/></ProjectTaskSummaryQuery>'
+                   '<ProjectTaskSummaryQuery DetailedInformation="false"><DefaultInformation/>'
+                   '</ProjectTaskSummaryQuery><ProjectTaskSummaryQuery DetailedInformation="0"/>'
+                   '<ProjectTaskSummaryQuery DetailedInformation="false"><SearchParam/>'
+                   '</ProjectTaskSummaryQuery><ProjectTaskSummaryQuery DetailedInformation='
+                   '"false"><SearchParam><ClientRef><Name>Acme</Name></ClientRef></SearchParam>'
+                   '</ProjectTaskSummaryQuery>')
+    check(results(summary) == [("ProjectTaskSummaryQueryRs", 2006),
+                               ("ProjectTaskSummaryQueryRs", 2018),
+                               ("ProjectTaskSummaryQueryRs", 0),
+                               ("ProjectTaskSummaryQueryRs", 0),
+                               ("ProjectTaskSummaryQueryRs", 0)],
+          "the summary's refusals: %s" % results(summary))
+    check("ProjectTaskSummaryQuery.DetailedInformation" in summary[0].get("statusMessage") and
+          len(summary[2]) == 0, "the refusal names the attribute; no SearchParam, no summary")
+    every = {s.findtext("Project/Name"): s for s in summary[3]}
+    check(sorted(every) == ["Apollo", "Gemini"], "every project: %s" % list(every))
+    if sorted(every) == ["Apollo", "Gemini"]:
+        tasks = [(t.findtext("Name"), t.findtext("ParentTaskId"))
+                 for t in every["Apollo"].findall("Task")]
+        check(tasks == [("Apollo", ""), ("Design", root_id)] and
+              [t.findtext("Name") for t in every["Gemini"].findall("Task")] == ["Gemini"] and
+              [r.findtext("Name") for r in every["Apollo"].findall("ProjectRole")] ==
+              ["Engineer"] and every["Gemini"].find("Project/ProjectClient") is None,
+              "each project with its root task, tasks by name, roles: %s" % tasks)
+    check([s.findtext("Project/Name") for s in summary[4]] == ["Apollo"] and
+          summary[4].findtext("ProjectTaskSummary/Project/ProjectClient/ClientName") == "Acme",
+          "the projects of a client")
+    check(results(send('<ProjectTaskSummaryQuery DetailedInformation="false"><SearchParam/>'
+                       '</ProjectTaskSummaryQuery>', "6.5")) == [("UnrecognizedCommandRs", 2018)],
+          "no summary before version 6.7")
+
     # UserDel: a user with timesheets is refused, a plain user may delete nobody.
     company.execute("INSERT INTO ReportPeriod (UserId, StartDate, EndDate, ApprovalStatus, "
                     "DueDate, Paid) VALUES (%s, '2024-01-01', '2024-01-07', 0, '2024-01-08', 0)"
@@ -316,6 +389,24 @@ def go(base, company, product):
                       '</SearchParam></UserQuery>' % dora)
     check(results(plain) == [("UserAddRs", 2009), ("UserDelRs", 2009), ("UserQueryRs", 0)],
           "a plain user may read users but not change them: %s" % results(plain))
+    plain = ella.send('<ProjectAdd><Name>Mine</Name></ProjectAdd><ProjectMod><ProjectRef><Name>'
+                      'Gemini</Name></ProjectRef><ProjectClientAdd><ClientRef><Id>85</Id>'
+                      '</ClientRef></ProjectClientAdd></ProjectMod><ProjectMod><ProjectRef><Name>'
+                      'Gemini</Name></ProjectRef><ClientBillingAllocationMethod>Bucket'
+                      '</ClientBillingAllocationMethod></ProjectMod><TaskMod><TaskRef><Id>%s</Id>'
+                      '</TaskRef><Name>Mine</Name></TaskMod><ProjectDel><ProjectRef><Name>Gemini'
+                      '</Name></ProjectRef></ProjectDel>' % task.findtext("Id"))
+    check(results(plain) == [("ProjectAddRs", 2009), ("ProjectModRs", 2009),
+                             ("ProjectModRs", 2009), ("TaskModRs", 2009), ("ProjectDelRs", 2009)],
+          "a plain user changes no project, its clients or tasks: %s" % results(plain))
+    answer = send('<TaskMod><TaskRef><Id>%s</Id></TaskRef><Name>Plan</Name></TaskMod>'
+                  '<TaskDel><TaskRef><Id>%s</Id></TaskRef></TaskDel><TaskDel/>'
+                  '<ProjectDel><ProjectRef><Name>Gemini</Name></ProjectRef></ProjectDel>'
+                  % (task.findtext("Id"), task.findtext("Id")))
+    check(results(answer) == [("TaskModRs", 0), ("TaskDelRs", 0), ("TaskDelRs", 2005),
+                              ("ProjectDelRs", 0)] and
+          answer[0].findtext("Task/Name") == "Plan" and len(answer[1]) == 0,
+          "tasks renamed and deleted, a project deleted: %s" % results(answer))
     answer = send('<UserDel><UserRef><Id>%s</Id></UserRef></UserDel>'
                   '<UserDel><UserRef><LoginName>dora</LoginName></UserRef></UserDel><UserDel/>'
                   % dee)

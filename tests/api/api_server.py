@@ -34,7 +34,7 @@ PEOPLE = [
 
 
 # Tables whose rows the statements may insert with explicit Ids.
-IDENTITY_TABLES = ["UserInfo", "UserGroupSet", "UserGroup", "CurrencyInfo"]
+IDENTITY_TABLES = ["UserInfo", "UserGroupSet", "UserGroup", "CurrencyInfo", "Unit", "ProjectRole"]
 
 
 def with_people(company, extra=()):
