@@ -30,6 +30,7 @@
 class VBLIntegrationApplication;
 class VBLIntegrationProfile;
 class VBLObjectKeyMapping;
+class VBLClient;
 class VBLProject;
 class VBLRateEntry;
 class VBLTask;
@@ -135,6 +136,13 @@ public:
     void TaskMod(VXmlCallbackDocument& command);
     void TaskDel(VXmlCallbackDocument& command);
     void ProjectTaskSummaryQuery(VXmlCallbackDocument& command);
+    void UpdateCalculatedValues(VXmlCallbackDocument& command);
+    void ProjectRoleQuery(VXmlCallbackDocument& command);
+    void ClientQuery(VXmlCallbackDocument& command);
+    void ClientAdd(VXmlCallbackDocument& command);
+    void ClientMod(VXmlCallbackDocument& command);
+    void ClientNamesQuery(VXmlCallbackDocument& command);
+    void ProjectNamesQuery(VXmlCallbackDocument& command);
     void DepartmentQuery(VXmlCallbackDocument& command);
     void UserGroupSetQuery(VXmlCallbackDocument& command);
     void UserGroupQuery(VXmlCallbackDocument& command);
@@ -193,6 +201,10 @@ private:
                          const Vantrel::String& tag);
     void WriteProject(VBLProject& project);
     void WriteTask(VBLTask& task);
+    void WriteClient(VBLClient& client);
+    // Runs start, applies the children of ClientAdd (adding) or ClientMod, saves and answers.
+    void SaveClient(VXmlCallbackDocument& command, VBLClient& client,
+                    const std::function<void()>& start, bool adding);
 
     // --- Shared by the user commands ---
     // "HistoricalUserCostRate" with the user's Id and the rate.
@@ -211,7 +223,6 @@ private:
     void ApplyUserRate(VXmlCallbackDocument& command, VBLUser& user, bool cost, bool adding);
     // SupervisorUserRef: over all time when adding, else from today.
     void ApplyUserSupervisor(VXmlCallbackDocument& command, VBLUser& user, bool adding);
-    void ApplyUserField(VXmlCallbackDocument& command, VBLUser& user);
     // PermissionAdd/Del, UserGroupAdd/Del, EmailNotificationAdd/Del.
     void ApplyUserChildCommand(VXmlCallbackDocument& command, VBLUser& user,
                                const Vantrel::String& tag);

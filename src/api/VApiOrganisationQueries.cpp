@@ -4,6 +4,7 @@
 #include "api/ApiElementReaders.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiUserDefinedFields.h"
 #include "api/ApiValueWriters.h"
 #include "api/VApiHandler.h"
 #include "api/VSearchFieldMap.h"
@@ -83,28 +84,6 @@ void WriteCurrency(VXmlOutput& output, VBLCurrency& currency, const VSQLDatum& b
     output.EndElement();
 }
 
-// The enabled user-defined fields of the record kind, offered for searching as "Udf<n>"; the
-// slots that are enabled.
-std::vector<unsigned int> OfferFields(ISQLDatabase* database, int entity, unsigned int count,
-                                      VSearchFieldMap& fields) {
-    std::vector<unsigned int> enabled;
-    for (unsigned int slot = 0; slot < count; ++slot) {
-        if (!VBLUserDefinedField::GetNewUserDefinedField(database, entity, slot)->GetEnabled())
-            continue;
-        enabled.push_back(slot);
-        const String column = String(u"Udf") + String(static_cast<int>(slot) + 1, 10);
-        fields.Add(column.GetText(), TYPE_TEXT, nullptr, u"UserDefinedField",
-                   static_cast<int>(slot) + 1);
-    }
-    return enabled;
-}
-
-void WriteFieldValue(VXmlOutput& output, unsigned int slot, const VBLUserDefinedFieldValue& value) {
-    output.StartElement(u"UserDefinedField",
-                        value.IsNull() ? u"" : FormatUserDefinedFieldValue(value).GetText());
-    output.SetAttributeInt(u"index", static_cast<int>(slot) + 1);
-}
-
 void WriteEmployeeType(VXmlOutput& output, VBLEmployeeType& type, bool detailed,
                        const std::vector<unsigned int>& fields) {
     output.StartElement(u"EmployeeType");
@@ -147,7 +126,8 @@ void VApiHandler::EmployeeTypeQuery(VXmlCallbackDocument& command) {
     VSearchFieldMap fields;
     fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
     fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
-    const auto enabled = OfferFields(database, UDF_EMPLOYEE_TYPE, 5, fields);
+    const auto enabled = EnabledFieldSlots(database, UDF_EMPLOYEE_TYPE, 5);
+    OfferFieldSearch(fields, enabled);
     RunObjectQuery(
         command, fields, u"XMLAPI_EmployeeType", nullptr,
         [&] {
@@ -170,7 +150,8 @@ void VApiHandler::DepartmentQuery(VXmlCallbackDocument& command) {
     fields.Add(u"Code", TYPE_CHAR, nullptr, u"Code");
     fields.Add(u"Enabled", TYPE_BIT, nullptr, u"Enabled");
     fields.Add(u"EffectiveEnabled", TYPE_BIT, nullptr, u"EffectiveEnabled");
-    const auto enabled = OfferFields(database, UDF_DEPARTMENT, 12, fields);
+    const auto enabled = EnabledFieldSlots(database, UDF_DEPARTMENT, 12);
+    OfferFieldSearch(fields, enabled);
     const VSQLSortOrder byName = VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Name")});
     RunObjectQuery(
         command, fields, u"XMLAPI_Department", &byName,

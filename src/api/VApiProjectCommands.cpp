@@ -1,11 +1,13 @@
 // The project commands of the XML API: add, modify and delete through the project object, whose
-// name, code and dates live in its root task. Versions 1 and 2 know one client per project
+// name, code and dates live in its root task; the recomputation of a project's estimates and
+// the project role query. Versions 1 and 2 know one client per project
 // ("ClientRef", "ClientId"); later ones the client list and its billing allocation method.
 #include "api/ApiElementReaders.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
 #include "api/ApiValueWriters.h"
 #include "api/VApiHandler.h"
+#include "api/VSearchFieldMap.h"
 #include "api/ZQAPIException.h"
 #include "business/base/VBLObjectException.h"
 #include "business/organisation/VBLClient.h"
@@ -298,4 +300,57 @@ void VApiHandler::ProjectDel(VXmlCallbackDocument& command) {
         throw;
     }
     WriteCommandResult(VApiStatus());
+}
+
+void VApiHandler::UpdateCalculatedValues(VXmlCallbackDocument& command) {
+    command.EnterElement();
+    while (command.FindNextElement(nullptr)) {
+        if (!Named(command.GetName(), u"ProjectRef"))
+            continue;
+        VSQLDatum id = VSQLReference(SQL_NULLABLE);
+        ReadProjectRef(GetContextRef(), id, command, false);
+        VBLProject project(m_request.database, id);
+        try {
+            project.LoadProject();
+            CheckObjectPermission(String(u"DeleteAllProjects"), *this, String(u"DeleteProjects"),
+                                  project, true);
+            project.UpdateRollUp();
+        } catch (const VException& e) {
+            TranslateObjectException(e);
+            throw;
+        }
+    }
+    WriteCommandResult(VApiStatus());
+}
+
+void VApiHandler::ProjectRoleQuery(VXmlCallbackDocument& command) {
+    ISQLDatabase* database = m_request.database;
+    const bool detailed = IsDetailedInformation(command);
+    auto write = [&](VBLRole& role, bool details) {
+        VXmlOutput& output = *m_output;
+        output.StartElement(u"ProjectRole");
+        output.OpenChildren();
+        output.WriteElement(u"Id", role.GetId());
+        if (details) {
+            output.StartElement(u"Name", role.GetName().GetText());
+            output.StartElement(u"Description", role.GetDescription().GetText());
+            VBLMoney rate = role.GetRate();
+            WriteMoney(output, rate, u"DefaultBillingRate");
+            output.WriteElement(u"Enabled", VSQLBit::VSQLBitFromValue(!role.GetDisabled()));
+        }
+        output.EndElement();
+    };
+    VSearchFieldMap fields;
+    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
+    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
+    RunObjectQuery(
+        command, fields, u"XMLAPI_ProjectRole", nullptr,
+        [&] {
+            VBLRole role(database);
+            write(role, true);
+        },
+        [&](const Row& row) {
+            VBLRole role(database, row.GetField(u"Id"));
+            write(role, detailed);
+        });
 }

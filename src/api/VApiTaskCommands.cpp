@@ -4,6 +4,7 @@
 #include "api/ApiElementReaders.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiUserDefinedFields.h"
 #include "api/ApiValueWriters.h"
 #include "api/VApiHandler.h"
 #include "api/VSearchFieldMap.h"
@@ -87,15 +88,7 @@ void ApplyTaskElement(VXmlCallbackDocument& command, const VApiContextRef& conte
     } else if (Named(tag, u"TimesheetEntryStartDate") || Named(tag, u"TimesheetEntryEndDate")) {
         task.SetEntryDateRange(ReadDateRange(command, task.GetEntryDateRange(), u"TimesheetEntry"));
     } else if (Named(tag, u"UserDefinedField")) {
-        VSQLInt index(SQL_NULLABLE);
-        ReadAttributeValue(command, u"index", index, false, true);
-        const int slot = static_cast<int>(index.Value());
-        if (slot < 1 || slot > static_cast<int>(taskFieldCount))
-            ThrowAttributeError(String(u"UserDefinedField"), String(u"index"));
-        auto value = task.GetUserDefinedFieldValue(slot - 1).Clone();
-        if (!ReadUserDefinedFieldValue(command, *value))
-            ThrowTagError(API_BAD_VALUE, String(u"UserDefinedField"));
-        task.SetUserDefinedFieldValue(slot - 1, *value);
+        ApplyFieldValue(command, task, taskFieldCount);
     }
 }
 
@@ -130,15 +123,8 @@ void VApiHandler::WriteTask(VBLTask& task) {
     const int billable = task.GetBillable();
     output.StartElement(u"BillingOption",
                         billable >= 0 && billable <= 2 ? billingOptions[billable] : u"");
-    for (unsigned int slot = 0; slot < taskFieldCount; ++slot) {
-        if (!VBLUserDefinedField::GetNewUserDefinedField(m_request.database, UDF_TASK, slot)
-                 ->GetEnabled())
-            continue;
-        const VBLUserDefinedFieldValue& value = task.GetUserDefinedFieldValue(slot);
-        output.StartElement(u"UserDefinedField",
-                            value.IsNull() ? u"" : FormatUserDefinedFieldValue(value).GetText());
-        output.SetAttributeInt(u"index", static_cast<int>(slot) + 1);
-    }
+    for (unsigned int slot : EnabledFieldSlots(m_request.database, UDF_TASK, taskFieldCount))
+        WriteFieldValue(output, slot, task.GetUserDefinedFieldValue(slot));
     output.EndElement();
 }
 

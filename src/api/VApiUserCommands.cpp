@@ -6,6 +6,7 @@
 #include "api/ApiHistoricalRates.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiUserDefinedFields.h"
 #include "api/ApiValueWriters.h"
 #include "api/VApiHandler.h"
 #include "api/VSearchFieldMap.h"
@@ -32,14 +33,10 @@ using namespace Vantrel::Zvn::Api;
 
 namespace {
 
-constexpr int userFieldCount = 5;
+constexpr unsigned int userFieldCount = 5;
 
 bool Named(const String& name, const char16_t* word) {
     return name.CompareIgnoringCase(String(word)) == 0;
-}
-
-String UdfColumn(const char16_t* prefix, int index) {
-    return String(prefix) + String(index, 10);
 }
 
 VSQLDatum Today() {
@@ -55,18 +52,6 @@ void Translated(Action action) {
         TranslateObjectException(e);
         throw;
     }
-}
-
-// The definitions of the enabled user fields, by slot (null for a slot that is not enabled).
-std::array<std::unique_ptr<VBLUserDefinedField>, userFieldCount>
-EnabledUserFields(ISQLDatabase* database) {
-    std::array<std::unique_ptr<VBLUserDefinedField>, userFieldCount> fields;
-    for (int slot = 0; slot < userFieldCount; ++slot) {
-        auto field = VBLUserDefinedField::GetNewUserDefinedField(database, UDF_USER, slot);
-        if (field->GetEnabled())
-            fields[slot] = std::move(field);
-    }
-    return fields;
 }
 
 // The rate in effect today as "CurrencyId" and "Amount"; an empty element when none is.
@@ -150,15 +135,8 @@ void VApiHandler::WriteUserElement(VBLUser& user) {
         WriteRateToday(output, user.GetPayrollHistoricalRateSet(), u"HourlyPayroll");
         output.WriteElement(u"OvertimeRuleId", IdAt(user.GetOvertimeRuleSet(), today));
     }
-    const auto fields = EnabledUserFields(database);
-    for (int slot = 0; slot < userFieldCount; ++slot) {
-        if (!fields[slot])
-            continue;
-        output.StartElement(
-            u"UserDefinedField",
-            FormatUserDefinedFieldValue(user.GetUserDefinedFieldValue(slot)).GetText());
-        output.SetAttributeInt(u"index", slot + 1);
-    }
+    for (unsigned int slot : EnabledFieldSlots(database, UDF_USER, userFieldCount))
+        WriteFieldValue(output, slot, user.GetUserDefinedFieldValue(slot));
     VBLObjectSet<VBLPermissionRole> roles = user.GetUserRoleSet();
     for (unsigned int i = 0; i < roles.GetCount(); ++i)
         output.WriteElement(u"PermissionId", roles.GetObject(i).GetId());
@@ -214,11 +192,8 @@ void VApiHandler::RunUserQuery(VXmlCallbackDocument& command) {
     fields.Add(u"HoursPerDay", TYPE_INT, nullptr, u"HoursPerDay");
     fields.Add(u"HolidayCalendarId", TYPE_REFERENCE, &ReadCalendarRef, u"HolidayCalendarRef");
     fields.Add(u"ActionName", TYPE_CHAR, nullptr, u"ActionName");
-    const auto definitions = EnabledUserFields(database);
-    for (int slot = 0; slot < userFieldCount; ++slot)
-        if (definitions[slot])
-            fields.Add(UdfColumn(u"Udf", slot + 1).GetText(), TYPE_TEXT, nullptr,
-                       u"UserDefinedField", slot + 1);
+    const auto slots = EnabledFieldSlots(database, UDF_USER, userFieldCount);
+    OfferFieldSearch(fields, slots);
     VSQLQuery search;
     BuildSearchCondition(search, GetContextRef(), command, fields, String(u"and"));
     // The root user is never listed.
@@ -292,17 +267,8 @@ void VApiHandler::RunUserQuery(VXmlCallbackDocument& command) {
             output.EndElement();
             output.WriteElement(u"OvertimeRuleId", row.GetField(u"OvertimeRuleId"));
         }
-        for (int slot = 0; slot < userFieldCount; ++slot) {
-            if (!definitions[slot])
-                continue;
-            const VSQLDatum& stored = row.GetField(UdfColumn(u"UDF", slot + 1).GetText());
-            String text;
-            if (!stored.IsNull())
-                text = FormatUserDefinedFieldValue(
-                    *definitions[slot]->CreateValue(stored.ValueString()));
-            output.StartElement(u"UserDefinedField", text.GetText());
-            output.SetAttributeInt(u"index", slot + 1);
-        }
+        for (unsigned int slot : slots)
+            WriteStoredFieldValue(output, database, UDF_USER, slot, row);
         // The detail views share the sort order: each user's rows follow one another.
         const auto id = row.GetField(u"Id").Value();
         for (Detail& detail : details) {
@@ -380,18 +346,6 @@ void VApiHandler::ApplyUserSupervisor(VXmlCallbackDocument& command, VBLUser& us
         history.AddHistoricalObject(
             VBLUserSupervisorAssignment(database, supervisor, VBLDateRange(today)));
     user.SetSupervisorSet(history);
-}
-
-void VApiHandler::ApplyUserField(VXmlCallbackDocument& command, VBLUser& user) {
-    VSQLInt index(SQL_NULLABLE);
-    ReadAttributeValue(command, u"index", index, false, true);
-    const int slot = static_cast<int>(index.Value());
-    if (slot < 1 || slot > userFieldCount)
-        ThrowAttributeError(String(u"UserDefinedField"), String(u"index"));
-    auto value = user.GetUserDefinedFieldValue(slot - 1).Clone();
-    if (!ReadUserDefinedFieldValue(command, *value))
-        ThrowTagError(API_BAD_VALUE, String(u"UserDefinedField"));
-    user.SetUserDefinedFieldValue(slot - 1, *value);
 }
 
 void VApiHandler::ApplyUserChildCommand(VXmlCallbackDocument& command, VBLUser& user,
@@ -508,7 +462,7 @@ void VApiHandler::ApplyUserElement(VXmlCallbackDocument& command, VBLUser& user,
         ReadCalendarRef(context, calendar, command, true);
         user.SetHolidayCalendar(VBLHolidayCalendar(database, calendar));
     } else if (Named(tag, u"UserDefinedField")) {
-        ApplyUserField(command, user);
+        ApplyFieldValue(command, user, userFieldCount);
     } else if (Named(tag, u"PermissionAdd") || Named(tag, u"PermissionDel") ||
                Named(tag, u"UserGroupAdd") || Named(tag, u"UserGroupDel") ||
                Named(tag, u"EmailNotificationAdd") || Named(tag, u"EmailNotificationDel")) {

@@ -97,6 +97,7 @@ def go(base, company, product):
 
     authorise(base)
     admin = logged_in(base, "admin", ADMIN_PASSWORD)
+    ella = logged_in(base, "ella", ELLA_PASSWORD)
 
     def send(commands, version="6.7.4", mode="continue"):
         return admin.post(head(version) + '<Request actionOnError="%s">%s</Request>'
@@ -378,11 +379,71 @@ def go(base, company, product):
                        '</ProjectTaskSummaryQuery>', "6.5")) == [("UnrecognizedCommandRs", 2018)],
           "no summary before version 6.7")
 
+    # Clients by version: none to add before 6.1, the name lists only in 6.5, comments called
+    # a description in 1.1.
+    answer = send('<ClientAdd><Name>Old</Name></ClientAdd><ClientNamesQuery/>', "1.1")
+    check(results(answer) == [("UnrecognizedCommandRs", 2018)] * 2,
+          "no client changes or name lists in 1.1: %s" % results(answer))
+    answer = send('<ClientAdd assignId="c"><Name>Zenith</Name><Code>ZN</Code><Comments>Big'
+                  '</Comments><DefaultBillingRate><Amount>120</Amount></DefaultBillingRate>'
+                  '<DefaultBillingRateDescription>Standard</DefaultBillingRateDescription>'
+                  '</ClientAdd><ClientAdd><Name>zenith</Name></ClientAdd><ClientAdd><Name>Q'
+                  '</Name><UserDefinedField index="13">x</UserDefinedField></ClientAdd>'
+                  '<ClientMod><ClientRef><Id>#c</Id></ClientRef><Enabled>false</Enabled>'
+                  '</ClientMod><ClientNamesQuery/>', "6.1")
+    check(results(answer) == [("ClientAddRs", 0), ("ClientAddRs", 2017), ("ClientAddRs", 2006),
+                              ("ClientModRs", 0), ("UnrecognizedCommandRs", 2018)],
+          "clients in 6.1: %s" % results(answer))
+    zenith = answer[0].find("Client")
+    check(zenith.findtext("Comments") == "Big" and
+          zenith.findtext("DefaultBillingRateDescription") == "Standard" and
+          float(zenith.findtext("DefaultBillingRate/Amount")) == 120 and
+          answer[3].findtext("Client/Enabled") == "0", "the client's details; switched off")
+    for version, comments, description in [("1.1", "Description", False),
+                                            ("6.1", "Comments", True)]:
+        client = send('<ClientQuery><SearchParam><Name>Zenith</Name></SearchParam></ClientQuery>',
+                      version).find("ClientQueryRs/Client")
+        check(client is not None and client.findtext(comments) == "Big" and
+              (client.find("DefaultBillingRateDescription") is not None) == description,
+              "the client in version %s" % version)
+    answer = send('<ClientNamesQuery SortOrder="-1"/><ProjectNamesQuery SortOrder="1"/>'
+                  '<ProjectNamesQuery ClientId="85"/><ProjectNamesQuery ClientId="x"/>', "6.5")
+    check([c.get("Name") for c in answer[0]] == ["Zenith", "Acme"] and
+          [p.get("Name") for p in answer[1]] == ["Apollo", "Gemini"] and
+          [p.get("Name") for p in answer[2]] == ["Apollo"] and
+          results(answer)[3] == ("ProjectNamesQueryRs", 2006), "the name lists of 6.5")
+    plain = ella.send('<ClientAdd><Name>Hers</Name></ClientAdd><ClientMod><ClientRef><Name>Zenith'
+                      '</Name></ClientRef><Code>Z</Code></ClientMod><ClientQuery><SearchParam/>'
+                      '</ClientQuery>')
+    check(results(plain) == [("ClientAddRs", 2009), ("ClientModRs", 2009), ("ClientQueryRs", 0)],
+          "a plain user reads clients but does not change them: %s" % results(plain))
+
+    # Estimates recomputed per project; project roles.
+    answer = send('<UpdateCalculatedValues><ProjectRef><Name>Apollo</Name></ProjectRef><TaskRef>'
+                  '<Id>1</Id></TaskRef><ProjectRef><Id>%s</Id></ProjectRef>'
+                  '</UpdateCalculatedValues><UpdateCalculatedValues/>' % apollo_id)
+    check(results(answer) == [("UpdateCalculatedValuesRs", 0)] * 2 and len(answer[0]) == 0,
+          "estimates recomputed: %s" % results(answer))
+    check(results(ella.send('<UpdateCalculatedValues><ProjectRef><Name>Apollo</Name></ProjectRef>'
+                            '</UpdateCalculatedValues>')) == [("UpdateCalculatedValuesRs", 2009)],
+          "a plain user recomputes nothing")
+    roles = send('<ProjectRoleQuery><SearchParam><Name operator="like">%n%</Name></SearchParam>'
+                 '</ProjectRoleQuery><ProjectRoleQuery DetailedInformation="0"><SearchParam/>'
+                 '</ProjectRoleQuery><ProjectRoleQuery DetailedInformation="0">'
+                 '<DefaultInformation/></ProjectRoleQuery>')
+    found = {r.findtext("Name"): r.findtext("Enabled") for r in roles[0]}
+    check(found == {"Engineer": "true", "Analyst": "false"} and
+          [[e.tag for e in r] for r in roles[1]] == [["Id"], ["Id"]] and
+          roles[2].findtext("ProjectRole/Id") == "" and
+          float(roles[2].findtext("ProjectRole/DefaultBillingRate/Amount")) == 0 and
+          roles[2].findtext("ProjectRole/Enabled") == "true", "project roles: %s" % found)
+    check(results(send("<ProjectRoleQuery/>", "1.1")) == [("UnrecognizedCommandRs", 2018)],
+          "no project roles before 6.1")
+
     # UserDel: a user with timesheets is refused, a plain user may delete nobody.
     company.execute("INSERT INTO ReportPeriod (UserId, StartDate, EndDate, ApprovalStatus, "
                     "DueDate, Paid) VALUES (%s, '2024-01-01', '2024-01-07', 0, '2024-01-08', 0)"
                     % dee)
-    ella = logged_in(base, "ella", ELLA_PASSWORD)
     plain = ella.send('<UserAdd><LastName>E</LastName><LoginName>e1</LoginName><Password>'
                       'Ee-pass-11</Password></UserAdd><UserDel><UserRef><Id>%s</Id></UserRef>'
                       '</UserDel><UserQuery><SearchParam><LoginName>dora</LoginName>'
