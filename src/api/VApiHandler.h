@@ -132,6 +132,8 @@ public:
     void ProjectAdd(VXmlCallbackDocument& command);
     void ProjectMod(VXmlCallbackDocument& command);
     void ProjectDel(VXmlCallbackDocument& command);
+    void ProjectQuery(VXmlCallbackDocument& command);
+    void TaskQuery(VXmlCallbackDocument& command);
     void TaskAdd(VXmlCallbackDocument& command);
     void TaskMod(VXmlCallbackDocument& command);
     void TaskDel(VXmlCallbackDocument& command);

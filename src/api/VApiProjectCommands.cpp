@@ -16,7 +16,13 @@
 #include "business/projects/VBLProject.h"
 #include "business/projects/VBLRole.h"
 #include "business/projects/VBLTask.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLSortOrder.h"
 #include "data/VXmlOutput.h"
+
+#include <memory>
+#include <set>
+#include <vector>
 
 using Vantrel::String;
 using namespace Vantrel::Zvn::Api;
@@ -353,4 +359,147 @@ void VApiHandler::ProjectRoleQuery(VXmlCallbackDocument& command) {
             VBLRole role(database, row.GetField(u"Id"));
             write(role, detailed);
         });
+}
+
+void VApiHandler::ProjectQuery(VXmlCallbackDocument& command) {
+    ISQLDatabase* database = m_request.database;
+    const bool detailed = IsDetailedInformation(command);
+    command.EnterElement();
+    if (command.FindNextElement(u"DefaultInformation")) {
+        VBLProject project(database);
+        WriteCommandResult(VApiStatus());
+        m_output->OpenChildren();
+        WriteProject(project);
+        return;
+    }
+    command.ResetCurrent();
+    if (!command.FindNextElement(u"SearchParam")) {
+        WriteCommandResult(VApiStatus());
+        return;
+    }
+    VSearchFieldMap fields;
+    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
+    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
+    fields.Add(u"Code", TYPE_CHAR, nullptr, u"Code");
+    fields.Add(u"ClientId", TYPE_REFERENCE, &ReadClientRef, u"ClientRef");
+    fields.Add(u"ProjectLeaderUserId", TYPE_REFERENCE, &ReadUserRef, u"ProjectLeaderUserRef");
+    fields.Add(u"ClientRepUserId", TYPE_REFERENCE, &ReadUserRef, u"ClientRepUserRef");
+    fields.Add(u"RequireProjectLeaderApproval", TYPE_BIT, nullptr, u"RequireProjectLeaderApproval");
+    if (m_version >= 3)
+        fields.Add(u"ClientBillingAllocationMethod", TYPE_CHAR, nullptr,
+                   u"ClientBillingAllocationMethod");
+    VSQLQuery condition;
+    BuildSearchCondition(condition, GetContextRef(), command, fields, String(u"and"));
+
+    // The views repeat a project once per client it has (and per detail): each project is
+    // written once, each of its details once, in the order the rows come.
+    const VSQLSortOrder order =
+        VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Name"), VSQLSortField(u"Id")});
+    struct Detail {
+        const char16_t* view;
+        const char16_t* column;
+        std::unique_ptr<VSQLRowSet> rows;
+        int next = 0;
+        // The distinct non-null values of the project at the walk's position.
+        std::vector<VSQLDatum> Take(int64_t project) {
+            std::vector<VSQLDatum> values;
+            std::set<int64_t> seen;
+            for (; next < rows->GetRowCount(); ++next) {
+                const Row& row = rows->GetRow(next);
+                if (row.GetField(u"Id").Value() != project)
+                    break;
+                const VSQLDatum& value = row.GetField(column);
+                if (!value.IsNull() && seen.insert(value.Value()).second)
+                    values.push_back(value);
+            }
+            return values;
+        }
+    };
+    std::vector<Detail> details;
+    details.push_back({u"XMLAPI_Proj_ProjectClient", u"ProjClnt_ClientId", nullptr});
+    if (detailed) {
+        details.push_back({u"XMLAPI_Proj_AllowedExpenseType", u"AllowedExpenseTypeId", nullptr});
+        details.push_back({u"XMLAPI_Proj_ProjectRole", u"ProjectRoleId", nullptr});
+    }
+    for (Detail& detail : details) {
+        detail.rows = std::make_unique<VSQLRowSet>(database, detail.view);
+        detail.rows->Select(condition, &order);
+    }
+    VSQLRowSet projects(database, u"XMLAPI_Project");
+    projects.Select(condition, &order);
+
+    WriteCommandResult(VApiStatus());
+    VXmlOutput& output = *m_output;
+    output.OpenChildren();
+    std::set<int64_t> written;
+    for (int i = 0; i < projects.GetRowCount(); ++i) {
+        const Row& row = projects.GetRow(i);
+        const int64_t id = row.GetField(u"Id").Value();
+        if (!written.insert(id).second)
+            continue;
+        const String method = row.GetField(u"ClientBillingAllocationMethod").IsNull()
+                                  ? String()
+                                  : row.GetField(u"ClientBillingAllocationMethod").ValueString();
+        std::vector<std::vector<VSQLDatum>> values;
+        for (Detail& detail : details)
+            values.push_back(detail.Take(id));
+        auto writeClient = [&](const VSQLDatum& client, bool percentage) {
+            output.StartElement(u"ProjectClient");
+            output.OpenChildren();
+            output.WriteElement(u"ClientId", client);
+            if (!detailed || m_version >= 6)
+                output.StartElement(u"ClientName", VBLClient(database, client).GetName().GetText());
+            if (percentage) {
+                VBLProjectClientSet clients =
+                    VBLProject(database, row.GetField(u"Id")).GetClientSet();
+                output.WriteElement(u"BillingPercentage",
+                                    clients.GetObjectByKey(client).GetBillingPercentage());
+            }
+            output.EndElement();
+        };
+        output.StartElement(u"Project");
+        output.OpenChildren();
+        output.WriteElement(u"Id", row.GetField(u"Id"));
+        output.WriteElement(u"Name", row.GetField(u"Name"));
+        if (!detailed) {
+            if (m_version >= 3)
+                output.WriteElement(u"ClientBillingAllocationMethod",
+                                    row.GetField(u"ClientBillingAllocationMethod"));
+            for (const VSQLDatum& client : values[0])
+                writeClient(client, false);
+            output.EndElement();
+            continue;
+        }
+        output.WriteElement(u"Code", row.GetField(u"Code"));
+        output.WriteElement(u"Description", row.GetField(u"Description"));
+        if (!method.IsEmpty())
+            output.StartElement(u"ClientBillingAllocationMethod", method.GetText());
+        if (m_version >= 3) {
+            for (const VSQLDatum& client : values[0])
+                writeClient(client, Named(method, u"ClientCostAllocation"));
+        } else {
+            output.WriteElement(u"ClientId",
+                                values[0].empty() ? VSQLReference(SQL_NULLABLE) : values[0][0]);
+        }
+        for (const char16_t* column : {u"ProjectLeaderUserId", u"ClientRepUserId"})
+            if (!row.GetField(column).IsNull())
+                output.WriteElement(column, row.GetField(column));
+        output.WriteElement(u"RequireProjectLeaderApproval",
+                            row.GetField(u"RequireProjectLeaderApproval"));
+        output.WriteElement(u"ExpenseEntryStartDate", row.GetField(u"ExpenseEntryStartDate"));
+        output.WriteElement(u"ExpenseEntryEndDate", row.GetField(u"ExpenseEntryEndDate"));
+        if (!row.GetField(u"EstimatedExpense_CurrencyId").IsNull() &&
+            !row.GetField(u"EstimatedExpense_Amount").IsNull()) {
+            output.StartElement(u"EstimatedExpense");
+            output.OpenChildren();
+            output.WriteElement(u"CurrencyId", row.GetField(u"EstimatedExpense_CurrencyId"));
+            output.WriteElement(u"Amount", row.GetField(u"EstimatedExpense_Amount"));
+            output.EndElement();
+        }
+        for (const VSQLDatum& type : values[1])
+            output.WriteElement(u"AllowedExpenseTypeId", type);
+        for (const VSQLDatum& role : values[2])
+            output.WriteElement(u"ProjectRoleId", role);
+        output.EndElement();
+    }
 }

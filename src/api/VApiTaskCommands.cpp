@@ -298,3 +298,59 @@ void VApiHandler::ProjectTaskSummaryQuery(VXmlCallbackDocument& command) {
         output.EndElement();
     }
 }
+
+void VApiHandler::TaskQuery(VXmlCallbackDocument& command) {
+    ISQLDatabase* database = m_request.database;
+    const bool detailed = IsDetailedInformation(command);
+    const auto slots = EnabledFieldSlots(database, UDF_TASK, taskFieldCount);
+    VSearchFieldMap fields;
+    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
+    // "ActivityId" is not offered: no column holds it, so a search on it is an unknown tag.
+    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
+    fields.Add(u"Code", TYPE_CHAR, nullptr, u"Code");
+    fields.Add(u"ParentTaskId", TYPE_REFERENCE, &ReadTaskRef, u"ParentTaskRef");
+    fields.Add(u"ProjectId", TYPE_REFERENCE, &ReadProjectRef, u"ProjectRef");
+    fields.Add(u"TimesheetEntryStartDate", TYPE_DATE_MIN, nullptr, u"TimesheetEntryStartDate");
+    fields.Add(u"TimesheetEntryEndDate", TYPE_DATE_MAX, nullptr, u"TimesheetEntryEndDate");
+    fields.Add(u"TimesheetEntryAllowed", TYPE_BIT, nullptr, u"TimesheetEntryAllowed");
+    fields.Add(u"Closed", TYPE_BIT, nullptr, u"Closed");
+    fields.Add(u"EffectiveClosed", TYPE_BIT, nullptr, u"EffectiveClosed");
+    fields.Add(u"BillingOption", TYPE_CHAR, nullptr, u"BillingOption");
+    OfferFieldSearch(fields, slots);
+    RunObjectQuery(
+        command, fields, u"XMLAPI_Task", nullptr,
+        [&] {
+            VBLTask task(database);
+            WriteTask(task);
+        },
+        [&](const Row& row) {
+            VXmlOutput& output = *m_output;
+            output.StartElement(u"Task");
+            output.OpenChildren();
+            output.WriteElement(u"Id", row.GetField(u"Id"));
+            if (detailed) {
+                for (const char16_t* column : {u"Name", u"Code", u"Description"})
+                    output.WriteElement(column, row.GetField(column));
+                for (const char16_t* column : {u"ParentTaskId", u"ProjectId"})
+                    if (!row.GetField(column).IsNull())
+                        output.WriteElement(column, row.GetField(column));
+                output.WriteElement(u"EstimatedHours", row.GetField(u"EstimatedHours"));
+                output.WriteElement(u"ActualHours", row.GetField(u"ActualHours"));
+                if (!row.GetField(u"EstimatedCost_CurrencyId").IsNull() &&
+                    !row.GetField(u"EstimatedCost_Amount").IsNull()) {
+                    output.StartElement(u"EstimatedCost");
+                    output.OpenChildren();
+                    output.WriteElement(u"CurrencyId", row.GetField(u"EstimatedCost_CurrencyId"));
+                    output.WriteElement(u"Amount", row.GetField(u"EstimatedCost_Amount"));
+                    output.EndElement();
+                }
+                for (const char16_t* column :
+                     {u"TimesheetEntryStartDate", u"TimesheetEntryEndDate",
+                      u"TimesheetEntryAllowed", u"Closed", u"EffectiveClosed", u"BillingOption"})
+                    output.WriteElement(column, row.GetField(column));
+                for (unsigned int slot : slots)
+                    WriteStoredFieldValue(output, database, UDF_TASK, slot, row);
+            }
+            output.EndElement();
+        });
+}

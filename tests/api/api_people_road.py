@@ -207,7 +207,7 @@ def go(base, company, product):
 
     searches = [
         ("", ["admin", "dan", "dee2", "dora", "ella"]),
-        ('<LoginName operator="like">d%</LoginName>', ["dan", "dee2", "dora"]),
+        ('<LoginName operator="like">D%</LoginName>', ["dan", "dee2", "dora"]),
         ('<LoginName operator="notequal">dan</LoginName><Enabled>1</Enabled>',
          ["admin", "dee2", "dora", "ella"]),
         ("<or><LoginName>ella</LoginName><and><FirstName>Dora</FirstName>"
@@ -345,6 +345,37 @@ def go(base, company, product):
                        % apollo_id, version).find("ProjectModRs/Project")
         check((project.find("ProjectClient/ClientName") is not None) == named,
               "client names from version 6.7 only (%s)" % version)
+
+    # Projects and tasks found: once per project whatever its clients, by version.
+    answer = send('<ProjectQuery><SearchParam><ClientRef><Name>Acme</Name></ClientRef>'
+                  '</SearchParam></ProjectQuery><ProjectQuery DetailedInformation="0"><SearchParam/>'
+                  '</ProjectQuery><ProjectQuery/>')
+    found = answer[0].findall("Project")
+    check(len(found) == 1 and found[0].findtext("Name") == "Apollo" and
+          found[0].findtext("ProjectClient/ClientName") == "Acme" and
+          found[0].findtext("ProjectRoleId") == "90" and
+          len(found[0].findall("AllowedExpenseTypeId")) ==
+          len(apollo.findall("AllowedExpenseTypeId")) and len(answer[2]) == 0,
+          "the projects of a client, detailed; none without SearchParam")
+    check([[e.tag for e in p] for p in answer[1]] ==
+          [["Id", "Name", "ClientBillingAllocationMethod", "ProjectClient"],
+           ["Id", "Name", "ClientBillingAllocationMethod"]],
+          "the short form: %s" % [[e.tag for e in p] for p in answer[1]])
+    old = send('<ProjectQuery><SearchParam><Name>Apollo</Name></SearchParam></ProjectQuery>',
+               "1.1").find("ProjectQueryRs/Project")
+    check(old.findtext("ClientId") == "85" and old.find("ProjectClient") is None,
+          "version 1.1 knows one client")
+    answer = send('<TaskQuery><SearchParam><ProjectRef><Name>Apollo</Name></ProjectRef>'
+                  '</SearchParam></TaskQuery><TaskQuery DetailedInformation="0"><SearchParam>'
+                  '<Name>Design</Name></SearchParam></TaskQuery><TaskQuery><SearchParam>'
+                  '<ActivityId>1</ActivityId></SearchParam></TaskQuery>')
+    tasks = {t.findtext("Name"): t for t in answer[0]}
+    check(sorted(tasks) == ["Apollo", "Design"] and
+          tasks["Design"].findtext("BillingOption") == "Both" and
+          tasks["Design"].findtext("ParentTaskId") == root_id and
+          tasks["Apollo"].find("ParentTaskId") is None and
+          [[e.tag for e in t] for t in answer[1]] == [["Id"]] and
+          results(answer)[2] == ("TaskQueryRs", 2018), "tasks found: %s" % results(answer))
 
     # The summary of projects: short form only, every project with its root task.
     summary = send('<ProjectTaskSummaryQuery><SearchParam/></ProjectTaskSummaryQuery>'
