@@ -153,21 +153,15 @@ void VApiHandler::ClientMod(VXmlCallbackDocument& command) {
 
 void VApiHandler::SaveClient(VXmlCallbackDocument& command, VBLClient& client,
                              const std::function<void()>& start, bool adding) {
-    try {
+    RunTranslated([&] {
         start();
         command.ResetCurrent();
         while (command.FindNextElement(nullptr))
             ApplyClientElement(command, GetContextRef(), client, adding);
         // Writes the unit with its configuration and rates.
         client.Validate();
-    } catch (const VBLObjectException& e) {
-        TranslateObjectException(e);
-        throw;
-    }
-    RecordAssignedId(client.GetId());
-    WriteCommandResult(VApiStatus());
-    m_output->OpenChildren();
-    WriteClient(client);
+    });
+    AnswerSaved(client.GetId(), [&] { WriteClient(client); });
 }
 
 void VApiHandler::ClientNamesQuery(VXmlCallbackDocument& command) {

@@ -195,6 +195,10 @@ private:
                         const std::function<void()>& writeDefault,
                         const std::function<void(const Row&)>& writeRow);
 
+    // After a save: the Id under the command's assignId, the result with the object the writer
+    // writes.
+    void AnswerSaved(const VSQLDatum& id, const std::function<void()>& write);
+
     // --- Shared by the project and task commands ---
     // One child of ProjectAdd (adding) or ProjectMod at the cursor, after its right.
     void ApplyProjectElement(VXmlCallbackDocument& command, VBLProject& project, bool adding);

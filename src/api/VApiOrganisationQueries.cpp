@@ -45,6 +45,13 @@ void VApiHandler::RunObjectQuery(VXmlCallbackDocument& command, const VSearchFie
         writeRow(rows.GetRow(i));
 }
 
+void VApiHandler::AnswerSaved(const VSQLDatum& id, const std::function<void()>& write) {
+    RecordAssignedId(id);
+    WriteCommandResult(VApiStatus());
+    m_output->OpenChildren();
+    write();
+}
+
 namespace {
 
 void WriteUserGroupSet(VXmlOutput& output, VBLUserGroupSet& set) {

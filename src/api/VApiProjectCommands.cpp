@@ -241,35 +241,18 @@ void VApiHandler::WriteProject(VBLProject& project) {
     output.EndElement();
 }
 
-namespace {
-
-template <class Action>
-void Translated(Action action) {
-    try {
-        action();
-    } catch (const VBLObjectException& e) {
-        TranslateObjectException(e);
-        throw;
-    }
-}
-
-} // namespace
-
 void VApiHandler::ProjectAdd(VXmlCallbackDocument& command) {
     command.EnterElement();
     HasPermission(String(u"AddProjects"), true);
     VBLProject project(m_request.database);
-    Translated([&] {
+    RunTranslated([&] {
         project.SetName(ReadChildText(command, u"Name", false));
         command.ResetCurrent();
         while (command.FindNextElement(nullptr))
             ApplyProjectElement(command, project, true);
         project.Save();
     });
-    RecordAssignedId(project.GetId());
-    WriteCommandResult(VApiStatus());
-    m_output->OpenChildren();
-    WriteProject(project);
+    AnswerSaved(project.GetId(), [&] { WriteProject(project); });
 }
 
 void VApiHandler::ProjectMod(VXmlCallbackDocument& command) {
@@ -278,17 +261,14 @@ void VApiHandler::ProjectMod(VXmlCallbackDocument& command) {
     VSQLDatum id = VSQLReference(SQL_NULLABLE);
     ReadProjectRef(GetContextRef(), id, command, false);
     VBLProject project(m_request.database, id);
-    Translated([&] {
+    RunTranslated([&] {
         project.LoadProject();
         command.ResetCurrent();
         while (command.FindNextElement(nullptr))
             ApplyProjectElement(command, project, false);
         project.Save();
     });
-    RecordAssignedId(project.GetId());
-    WriteCommandResult(VApiStatus());
-    m_output->OpenChildren();
-    WriteProject(project);
+    AnswerSaved(project.GetId(), [&] { WriteProject(project); });
 }
 
 void VApiHandler::ProjectDel(VXmlCallbackDocument& command) {

@@ -36,16 +36,6 @@ bool Named(const String& name, const char16_t* word) {
     return name.CompareIgnoringCase(String(word)) == 0;
 }
 
-template <class Action>
-void Translated(Action action) {
-    try {
-        action();
-    } catch (const VBLObjectException& e) {
-        TranslateObjectException(e);
-        throw;
-    }
-}
-
 void CheckTaskPermission(VApiContext& context, VBLTask& task) {
     VBLProject project = task.GetProject();
     CheckObjectPermission(String(u"EditAllProjectTasks"), context, String(u"EditProjectTasks"),
@@ -138,7 +128,7 @@ void VApiHandler::TaskAdd(VXmlCallbackDocument& command) {
     VSQLDatum parentId = VSQLReference(SQL_NULLABLE);
     ReadTaskRef(context, parentId, command, false);
     VBLTask parent(database, parentId);
-    Translated([&] {
+    RunTranslated([&] {
         task.SetName(name, true);
         CheckTaskPermission(*this, parent);
         task.SetParent(parent);
@@ -147,10 +137,7 @@ void VApiHandler::TaskAdd(VXmlCallbackDocument& command) {
             ApplyTaskElement(command, context, task, true);
         task.SaveAll();
     });
-    RecordAssignedId(task.GetId());
-    WriteCommandResult(VApiStatus());
-    m_output->OpenChildren();
-    WriteTask(task);
+    AnswerSaved(task.GetId(), [&] { WriteTask(task); });
 }
 
 void VApiHandler::TaskMod(VXmlCallbackDocument& command) {
@@ -160,7 +147,7 @@ void VApiHandler::TaskMod(VXmlCallbackDocument& command) {
     VSQLDatum id = VSQLReference(SQL_NULLABLE);
     ReadTaskRef(context, id, command, false);
     VBLTask task(m_request.database, id);
-    Translated([&] {
+    RunTranslated([&] {
         task.LoadTask();
         CheckTaskPermission(*this, task);
         command.ResetCurrent();
@@ -168,10 +155,7 @@ void VApiHandler::TaskMod(VXmlCallbackDocument& command) {
             ApplyTaskElement(command, context, task, false);
         task.SaveAll();
     });
-    RecordAssignedId(task.GetId());
-    WriteCommandResult(VApiStatus());
-    m_output->OpenChildren();
-    WriteTask(task);
+    AnswerSaved(task.GetId(), [&] { WriteTask(task); });
 }
 
 void VApiHandler::TaskDel(VXmlCallbackDocument& command) {

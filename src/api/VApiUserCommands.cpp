@@ -44,15 +44,6 @@ VSQLDatum Today() {
 }
 
 // Business failures that have an API status become it; the others pass on unchanged.
-template <class Action>
-void Translated(Action action) {
-    try {
-        action();
-    } catch (const VBLObjectException& e) {
-        TranslateObjectException(e);
-        throw;
-    }
-}
 
 // The rate in effect today as "CurrencyId" and "Amount"; an empty element when none is.
 void WriteRateToday(VXmlOutput& output, const VBLRateHistory& history, const char16_t* element) {
@@ -490,7 +481,7 @@ void VApiHandler::UserAdd(VXmlCallbackDocument& command) {
         ThrowTagError(API_TAG_MISSING, String(u"LoginName"));
     if (lastName.Trim().IsEmpty())
         ThrowTagError(API_TAG_MISSING, String(u"LastName"));
-    Translated([&] {
+    RunTranslated([&] {
         user.SetLastName(lastName);
         if (hasDomain)
             user.SetLoginNameAndDomain(loginName, domain);
@@ -501,10 +492,7 @@ void VApiHandler::UserAdd(VXmlCallbackDocument& command) {
             ApplyUserElement(command, user, true);
         user.Save();
     });
-    RecordAssignedId(user.GetId());
-    WriteCommandResult(VApiStatus());
-    m_output->OpenChildren();
-    WriteUserElement(user);
+    AnswerSaved(user.GetId(), [&] { WriteUserElement(user); });
 }
 
 void VApiHandler::UserMod(VXmlCallbackDocument& command) {
@@ -514,7 +502,7 @@ void VApiHandler::UserMod(VXmlCallbackDocument& command) {
     VSQLDatum id = VSQLReference(SQL_NULLABLE);
     ReadUserRef(GetContextRef(), id, command, false);
     VBLUser user(m_request.database, id);
-    Translated([&] {
+    RunTranslated([&] {
         user.Load();
         command.ResetCurrent();
         while (command.FindNextElement(nullptr)) {
@@ -536,10 +524,7 @@ void VApiHandler::UserMod(VXmlCallbackDocument& command) {
         }
         user.Save();
     });
-    RecordAssignedId(user.GetId());
-    WriteCommandResult(VApiStatus());
-    m_output->OpenChildren();
-    WriteUserElement(user);
+    AnswerSaved(user.GetId(), [&] { WriteUserElement(user); });
 }
 
 void VApiHandler::ApplyLoginName(VXmlCallbackDocument& command, VBLUser& user) {
@@ -603,7 +588,7 @@ void VApiHandler::HistoricalUserCostRateMod(VXmlCallbackDocument& command) {
     VBLUser user(m_request.database, id);
     VBLRateHistory history(m_request.database);
     VBLRateEntry entry(VBLMoney(m_request.database), VSQLDatum::MinDate());
-    Translated([&] {
+    RunTranslated([&] {
         history = user.GetCostHistoricalRateSet();
         entry = ApplyHistoricalRate(command, GetContextRef(), history);
         user.SetCostHistoricalRateSet(history);

@@ -1,44 +1,32 @@
 -- The users of XMLAPI_User, one row per user group they belong to (a user in none: one row
 -- with a null group).
 CREATE VIEW XMLAPI_User_UserGroup AS
-SELECT u.Id AS Id,
-       u.FirstName AS FirstName,
-       u.LastName AS LastName,
-       u.ExternalId AS EmployeeId,
-       u.Email AS InternalEmail,
-       u.ExternalEmail AS ExternalEmail,
-       (SELECT MIN(h.SupervisorId) FROM UserHierarchy h
-         WHERE h.UserId = u.Id AND h.StartDate <= date('now', 'localtime') AND h.EndDate >= date('now', 'localtime')) AS CurrentSupervisorUserId,
-       l.LoginName AS LoginName,
-       CASE WHEN SUBSTR(l.Password, 1, 2) = '\\' THEN SUBSTR(l.Password, 3) ELSE NULL END AS Domain,
-       CASE WHEN u.Disabled = 0 THEN 1 ELSE 0 END AS Enabled,
-       COALESCE(c.EmployeeTypeId, (SELECT MIN(t.Id) FROM EmployeeType t)) AS EmployeeTypeId,
-       (SELECT MIN(uu.UnitId) FROM UserUnit uu JOIN Unit d ON d.Id = uu.UnitId
-         WHERE uu.UserId = u.Id AND d.RootId =
-               (SELECT CAST(s.PreferenceValue AS INTEGER) FROM SystemPreferences s
-                 WHERE s.Name = 'DepartmentRootId')) AS DepartmentId,
-       (SELECT MIN(uu.UnitId) FROM UserUnit uu JOIN Unit d ON d.Id = uu.UnitId
-         WHERE uu.UserId = u.Id AND d.RootId =
-               (SELECT CAST(s.PreferenceValue AS INTEGER) FROM SystemPreferences s
-                 WHERE s.Name = 'ClientRootId')) AS ClientId,
-       u.StartDate AS StartDate,
-       u.EndDate AS EndDate,
-       CASE COALESCE(c.RPTypeLevel, 3) WHEN 1 THEN 'Department' WHEN 2 THEN 'EmployeeType'
-                          WHEN 3 THEN 'System' ELSE '' END AS TimesheetPeriodType,
-       COALESCE(c.TsApprPathId, (SELECT MIN(i.DftTSApprPathId) FROM SystemInformation i))
-           AS TimesheetApprovalPathId,
-       COALESCE(c.ExpApprPathId, (SELECT MIN(i.DftExpApprPathId) FROM SystemInformation i))
-           AS ExpenseApprovalPathId,
-       u.HoursPerDay AS HoursPerDay,
-       (SELECT MIN(k.CalendarId) FROM UserCalendar k WHERE k.UserId = u.Id) AS HolidayCalendarId,
-       u.Info1 AS UDF1,
-       u.Info2 AS UDF2,
-       u.Info3 AS UDF3,
-       u.Info4 AS UDF4,
-       u.Info5 AS UDF5,
-       CAST(NULL AS VARCHAR(50)) AS ActionName,
+SELECT x.Id AS Id,
+       x.FirstName AS FirstName,
+       x.LastName AS LastName,
+       x.EmployeeId AS EmployeeId,
+       x.InternalEmail AS InternalEmail,
+       x.ExternalEmail AS ExternalEmail,
+       x.CurrentSupervisorUserId AS CurrentSupervisorUserId,
+       x.LoginName AS LoginName,
+       x.Domain AS Domain,
+       x.Enabled AS Enabled,
+       x.EmployeeTypeId AS EmployeeTypeId,
+       x.DepartmentId AS DepartmentId,
+       x.ClientId AS ClientId,
+       x.StartDate AS StartDate,
+       x.EndDate AS EndDate,
+       x.TimesheetPeriodType AS TimesheetPeriodType,
+       x.TimesheetApprovalPathId AS TimesheetApprovalPathId,
+       x.ExpenseApprovalPathId AS ExpenseApprovalPathId,
+       x.HoursPerDay AS HoursPerDay,
+       x.HolidayCalendarId AS HolidayCalendarId,
+       x.UDF1 AS UDF1,
+       x.UDF2 AS UDF2,
+       x.UDF3 AS UDF3,
+       x.UDF4 AS UDF4,
+       x.UDF5 AS UDF5,
+       x.ActionName AS ActionName,
        g.UserGroupId AS UserGroupId
-  FROM UserInfo u
-  JOIN Login l ON l.UserId = u.Id
-  LEFT JOIN TimesheetUserConfig c ON c.UserId = u.Id
-  LEFT JOIN UserUserGroup g ON g.UserId = u.Id
+  FROM XMLAPI_User x
+  LEFT JOIN UserUserGroup g ON g.UserId = x.Id
