@@ -143,9 +143,8 @@ void VApiHandler::ClientAdd(VXmlCallbackDocument& command) {
 void VApiHandler::ClientMod(VXmlCallbackDocument& command) {
     command.EnterElement();
     HasPermission(String(administration), true);
-    RequireChildElement(command, u"ClientRef");
-    VSQLDatum id = VSQLReference(SQL_NULLABLE);
-    ReadClientRef(GetContextRef(), id, command, false);
+    const VSQLDatum id =
+        ReadRequiredReference(GetContextRef(), command, u"ClientRef", &ReadClientRef);
     VBLClient client(m_request.database, id);
     SaveClient(
         command, client, [&] { client.Load(); }, false);

@@ -67,10 +67,8 @@ void VApiHandler::EditProjectList(VXmlCallbackDocument& command, VBLProject& pro
     const VApiContextRef context = GetContextRef();
     const bool add = tag.Right(3).CompareIgnoringCase(String(u"Add")) == 0;
     command.EnterElement();
-    VSQLDatum id = VSQLReference(SQL_NULLABLE);
     if (Named(tag, u"ProjectClientAdd") || Named(tag, u"ProjectClientDel")) {
-        RequireChildElement(command, u"ClientRef");
-        ReadIdRef(context, id, command, false);
+        const VSQLDatum id = ReadRequiredReference(context, command, u"ClientRef", &ReadIdRef);
         command.ResetCurrent();
         VSQLNumeric percentage(SQL_NULLABLE);
         const bool hasPercentage = command.FindNextElement(u"BillingPercentage");
@@ -85,8 +83,8 @@ void VApiHandler::EditProjectList(VXmlCallbackDocument& command, VBLProject& pro
             clients.Remove(client);
         project.SetClientSet(clients);
     } else if (Named(tag, u"ProjectRoleAdd") || Named(tag, u"ProjectRoleDel")) {
-        RequireChildElement(command, u"ProjectRoleRef");
-        ReadProjectRoleRef(context, id, command, false);
+        const VSQLDatum id =
+            ReadRequiredReference(context, command, u"ProjectRoleRef", &ReadProjectRoleRef);
         VBLRoleSet roles = project.GetRoleSet();
         if (add)
             roles.AddObject(VBLRole(database, id));
@@ -94,8 +92,8 @@ void VApiHandler::EditProjectList(VXmlCallbackDocument& command, VBLProject& pro
             roles.RemoveObject(VBLRole(database, id));
         project.SetRoleSet(roles);
     } else {
-        RequireChildElement(command, u"ExpenseTypeRef");
-        ReadExpenseTypeRef(context, id, command, false);
+        const VSQLDatum id =
+            ReadRequiredReference(context, command, u"ExpenseTypeRef", &ReadExpenseTypeRef);
         VBLProjectExpenseTypeSet types = project.GetExpenseTypeSet();
         if (add)
             types.AddObject(VBLProjectExpenseType(database, id));
@@ -257,9 +255,8 @@ void VApiHandler::ProjectAdd(VXmlCallbackDocument& command) {
 
 void VApiHandler::ProjectMod(VXmlCallbackDocument& command) {
     command.EnterElement();
-    RequireChildElement(command, u"ProjectRef");
-    VSQLDatum id = VSQLReference(SQL_NULLABLE);
-    ReadProjectRef(GetContextRef(), id, command, false);
+    const VSQLDatum id =
+        ReadRequiredReference(GetContextRef(), command, u"ProjectRef", &ReadProjectRef);
     VBLProject project(m_request.database, id);
     RunTranslated([&] {
         project.LoadProject();
@@ -273,9 +270,8 @@ void VApiHandler::ProjectMod(VXmlCallbackDocument& command) {
 
 void VApiHandler::ProjectDel(VXmlCallbackDocument& command) {
     command.EnterElement();
-    RequireChildElement(command, u"ProjectRef");
-    VSQLDatum id = VSQLReference(SQL_NULLABLE);
-    ReadProjectRef(GetContextRef(), id, command, false);
+    const VSQLDatum id =
+        ReadRequiredReference(GetContextRef(), command, u"ProjectRef", &ReadProjectRef);
     VBLProject project(m_request.database, id);
     CheckObjectPermission(String(u"DeleteAllProjects"), *this, String(u"DeleteProjects"), project,
                           true);

@@ -124,10 +124,8 @@ void VApiHandler::TaskAdd(VXmlCallbackDocument& command) {
     const VApiContextRef context = GetContextRef();
     VBLTask task(database);
     const String name = ReadChildText(command, u"Name", false);
-    RequireChildElement(command, u"ParentTaskRef");
-    VSQLDatum parentId = VSQLReference(SQL_NULLABLE);
-    ReadTaskRef(context, parentId, command, false);
-    VBLTask parent(database, parentId);
+    VBLTask parent(database,
+                   ReadRequiredReference(context, command, u"ParentTaskRef", &ReadTaskRef));
     RunTranslated([&] {
         task.SetName(name, true);
         CheckTaskPermission(*this, parent);
@@ -143,10 +141,8 @@ void VApiHandler::TaskAdd(VXmlCallbackDocument& command) {
 void VApiHandler::TaskMod(VXmlCallbackDocument& command) {
     command.EnterElement();
     const VApiContextRef context = GetContextRef();
-    RequireChildElement(command, u"TaskRef");
-    VSQLDatum id = VSQLReference(SQL_NULLABLE);
-    ReadTaskRef(context, id, command, false);
-    VBLTask task(m_request.database, id);
+    VBLTask task(m_request.database,
+                 ReadRequiredReference(context, command, u"TaskRef", &ReadTaskRef));
     RunTranslated([&] {
         task.LoadTask();
         CheckTaskPermission(*this, task);
@@ -160,9 +156,7 @@ void VApiHandler::TaskMod(VXmlCallbackDocument& command) {
 
 void VApiHandler::TaskDel(VXmlCallbackDocument& command) {
     command.EnterElement();
-    RequireChildElement(command, u"TaskRef");
-    VSQLDatum id = VSQLReference(SQL_NULLABLE);
-    ReadTaskRef(GetContextRef(), id, command, false);
+    const VSQLDatum id = ReadRequiredReference(GetContextRef(), command, u"TaskRef", &ReadTaskRef);
     VBLTask task(m_request.database, id);
     try {
         task.LoadTask();

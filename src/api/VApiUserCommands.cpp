@@ -346,8 +346,7 @@ void VApiHandler::ApplyUserChildCommand(VXmlCallbackDocument& command, VBLUser& 
     auto read = [&](const char16_t* permission, const char16_t* reference, VApiValueReader reader) {
         HasPermission(String(permission), true);
         command.EnterElement();
-        RequireChildElement(command, reference);
-        reader(context, id, command, false);
+        id = ReadRequiredReference(context, command, reference, reader);
         command.LeaveElement();
     };
     const bool add = tag.Right(3).CompareIgnoringCase(String(u"Add")) == 0;
@@ -498,9 +497,7 @@ void VApiHandler::UserAdd(VXmlCallbackDocument& command) {
 void VApiHandler::UserMod(VXmlCallbackDocument& command) {
     command.EnterElement();
     HasPermission(String(u"EditUsers"), true);
-    RequireChildElement(command, u"UserRef");
-    VSQLDatum id = VSQLReference(SQL_NULLABLE);
-    ReadUserRef(GetContextRef(), id, command, false);
+    const VSQLDatum id = ReadRequiredReference(GetContextRef(), command, u"UserRef", &ReadUserRef);
     VBLUser user(m_request.database, id);
     RunTranslated([&] {
         user.Load();
@@ -554,9 +551,7 @@ void VApiHandler::ApplyLoginName(VXmlCallbackDocument& command, VBLUser& user) {
 void VApiHandler::UserDel(VXmlCallbackDocument& command) {
     HasPermission(String(u"DeleteUsers"), true);
     command.EnterElement();
-    RequireChildElement(command, u"UserRef");
-    VSQLDatum id = VSQLReference(SQL_NULLABLE);
-    ReadUserRef(GetContextRef(), id, command, false);
+    const VSQLDatum id = ReadRequiredReference(GetContextRef(), command, u"UserRef", &ReadUserRef);
     VBLUser user(m_request.database, id);
     try {
         user.Delete();
@@ -582,9 +577,7 @@ void VApiHandler::WriteUserCostRate(const VSQLDatum& userId, const VBLRateEntry&
 void VApiHandler::HistoricalUserCostRateMod(VXmlCallbackDocument& command) {
     HasPermission(String(u"EditUserHourlyCost"), true);
     command.EnterElement();
-    RequireChildElement(command, u"UserRef");
-    VSQLDatum id = VSQLReference(SQL_NULLABLE);
-    ReadUserRef(GetContextRef(), id, command, false);
+    const VSQLDatum id = ReadRequiredReference(GetContextRef(), command, u"UserRef", &ReadUserRef);
     VBLUser user(m_request.database, id);
     VBLRateHistory history(m_request.database);
     VBLRateEntry entry(VBLMoney(m_request.database), VSQLDatum::MinDate());
