@@ -315,6 +315,24 @@ def go(base, company, product):
           "the entry in effect on a date")
     check(len(send('<HistoricalUserCostRateQuery/>')[0]) == 0, "no SearchParam, no rates")
 
+    # UserMod: a supervisor from today, ended by an empty reference; a cost rate from today; a
+    # rate element in 1.1 is passed over.
+    def modify(children, version="6.7.4"):
+        return send('<UserMod><UserRef><Id>%s</Id></UserRef>%s</UserMod>' % (carl, children),
+                    version)[0]
+    answer = modify('<SupervisorUserRef><LoginName>admin</LoginName></SupervisorUserRef>'
+                    '<HourlyCost><Amount>70</Amount></HourlyCost>')
+    check(answer.findtext("User/CurrentSupervisorId") == "2" and
+          float(answer.findtext("User/HourlyCost/Amount")) == 70,
+          "a supervisor and a cost rate from today")
+    answer = modify('<SupervisorUserRef><Id></Id></SupervisorUserRef>')
+    check(answer.get("statusCode") == "0" and answer.find("User/CurrentSupervisorId") is None,
+          "an empty supervisor reference ends the supervision")
+    answer = modify('<HourlyCost><Amount>99</Amount></HourlyCost>', "1.1")
+    check(answer.get("statusCode") == "0" and
+          float(modify('').findtext("User/HourlyCost/Amount")) == 70,
+          "HourlyCost in 1.1 changes nothing")
+
     # Projects and tasks: a project with a task under its root task; names are unique; the
     # billing option is one of three texts.
     answer = send('<ProjectAdd assignId="p"><Name>Apollo</Name><Code>AP</Code><ProjectClientAdd>'
