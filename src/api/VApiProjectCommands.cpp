@@ -462,8 +462,13 @@ void VApiHandler::ProjectQuery(VXmlCallbackDocument& command) {
                 output.WriteElement(column, row.GetField(column));
         output.WriteElement(u"RequireProjectLeaderApproval",
                             row.GetField(u"RequireProjectLeaderApproval"));
-        output.WriteElement(u"ExpenseEntryStartDate", row.GetField(u"ExpenseEntryStartDate"));
-        output.WriteElement(u"ExpenseEntryEndDate", row.GetField(u"ExpenseEntryEndDate"));
+        // The open ends of the range are written empty.
+        output.WriteElement(
+            u"ExpenseEntryStartDate",
+            VSQLDateMin::VSQLDateMinFromValue(row.GetField(u"ExpenseEntryStartDate").ValueDate()));
+        output.WriteElement(
+            u"ExpenseEntryEndDate",
+            VSQLDateMax::VSQLDateMaxFromValue(row.GetField(u"ExpenseEntryEndDate").ValueDate()));
         if (!row.GetField(u"EstimatedExpense_CurrencyId").IsNull() &&
             !row.GetField(u"EstimatedExpense_Amount").IsNull()) {
             output.StartElement(u"EstimatedExpense");

@@ -381,8 +381,9 @@ def go(base, company, product):
           "the short form: %s" % [[e.tag for e in p] for p in answer[1]])
     old = send('<ProjectQuery><SearchParam><Name>Apollo</Name></SearchParam></ProjectQuery>',
                "1.1").find("ProjectQueryRs/Project")
-    check(old.findtext("ClientId") == "85" and old.find("ProjectClient") is None,
-          "version 1.1 knows one client")
+    check(old.findtext("ClientId") == "85" and old.find("ProjectClient") is None and
+          old.findtext("ExpenseEntryStartDate") == "" and old.findtext("ExpenseEntryEndDate") == "",
+          "version 1.1 knows one client; open expense entry dates are empty")
     answer = send('<TaskQuery><SearchParam><ProjectRef><Name>Apollo</Name></ProjectRef>'
                   '</SearchParam></TaskQuery><TaskQuery DetailedInformation="0"><SearchParam>'
                   '<Name>Design</Name></SearchParam></TaskQuery><TaskQuery><SearchParam>'
@@ -466,6 +467,18 @@ def go(base, company, product):
                       '</ClientQuery>')
     check(results(plain) == [("ClientAddRs", 2009), ("ClientModRs", 2009), ("ClientQueryRs", 0)],
           "a plain user reads clients but does not change them: %s" % results(plain))
+
+    # Version 1.1: one client, whose default billing rate the new project takes on.
+    answer = send('<ProjectAdd><Name>Old</Name><ClientRef><Name>Zenith</Name></ClientRef>'
+                  '</ProjectAdd><ProjectMod><ProjectRef><Name>Old</Name></ProjectRef><ClientRef>'
+                  '<Id></Id></ClientRef></ProjectMod>', "1.1")
+    rate = company.value("SELECT e.HourlyRate FROM TaskRateEntry e JOIN Project p ON "
+                         "p.TaskRateId = e.TaskRateId JOIN Task t ON t.ProjectId = p.Id AND "
+                         "t.Id = t.RootId WHERE t.Name = 'Old'")
+    check(results(answer) == [("ProjectAddRs", 0), ("ProjectModRs", 0)] and
+          answer[0].findtext("Project/ClientId") == zenith.findtext("Id") and
+          answer[1].find("Project/ClientId") is None and float(rate) == 120,
+          "a 1.1 project with its client's rate: %s %s" % (results(answer), rate))
 
     # Estimates recomputed per project; project roles.
     answer = send('<UpdateCalculatedValues><ProjectRef><Name>Apollo</Name></ProjectRef><TaskRef>'
