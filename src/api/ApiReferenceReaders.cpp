@@ -241,3 +241,13 @@ VBLMoney ReadAmount(const VApiContextRef& context, VXmlCallbackDocument& documen
     inCurrency.LoadCurrencyInfo();
     return VBLMoney(inCurrency, amount);
 }
+
+VSQLDatum ReadRequiredReference(const VApiContextRef& context, VXmlCallbackDocument& document,
+                                const char16_t* tag,
+                                void (*reader)(const VApiContextRef&, VSQLDatum&,
+                                               VXmlCallbackDocument&, bool)) {
+    RequireChildElement(document, tag);
+    VSQLDatum id = VSQLReference(SQL_NULLABLE);
+    reader(context, id, document, false);
+    return id;
+}

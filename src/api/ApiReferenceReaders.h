@@ -73,6 +73,13 @@ void ReadUserGroupRef(const VApiContextRef& context, VSQLDatum& value,
 void ReadIntegrationProfileRef(const VApiContextRef& context, VSQLDatum& value,
                                VXmlCallbackDocument& document, bool allowNull);
 
+// The Id that the required reference child of the container names (2005 when it is missing, a
+// null reference refused), read by the reader; the current node is the child afterwards.
+VSQLDatum ReadRequiredReference(const VApiContextRef& context, VXmlCallbackDocument& document,
+                                const char16_t* tag,
+                                void (*reader)(const VApiContextRef&, VSQLDatum&,
+                                               VXmlCallbackDocument&, bool));
+
 // The amount of the element at the current node: its child "Amount" (absent: null; a null
 // amount where none is allowed: 2016 naming the element) in the currency of its child
 // "CurrencyRef", else in the base currency.

@@ -22,6 +22,7 @@
 #include "data/VXmlCallbackDocument.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,6 +30,14 @@
 class VBLIntegrationApplication;
 class VBLIntegrationProfile;
 class VBLObjectKeyMapping;
+class VBLClient;
+class VBLProject;
+class VBLRateEntry;
+class VBLTask;
+class VBLUser;
+class VSearchFieldMap;
+class VSQLSortOrder;
+class Row;
 class VXmlOutput;
 
 class VApiHandler : public VApiProtocolHandler, public VApiContext {
@@ -112,6 +121,35 @@ public:
     void IntegrationProfileMod(VXmlCallbackDocument& command);
     void IntegrationProfileDel(VXmlCallbackDocument& command);
     void IntegrationProfileQuery(VXmlCallbackDocument& command);
+    // UserQuery, UserAdd, UserMod, UserDel.
+    void UserQuery(VXmlCallbackDocument& command);
+    void UserAdd(VXmlCallbackDocument& command);
+    void UserMod(VXmlCallbackDocument& command);
+    void UserDel(VXmlCallbackDocument& command);
+    void HistoricalUserCostRateMod(VXmlCallbackDocument& command);
+    void HistoricalUserCostRateQuery(VXmlCallbackDocument& command);
+    void EmployeeTypeQuery(VXmlCallbackDocument& command);
+    void ProjectAdd(VXmlCallbackDocument& command);
+    void ProjectMod(VXmlCallbackDocument& command);
+    void ProjectDel(VXmlCallbackDocument& command);
+    void ProjectQuery(VXmlCallbackDocument& command);
+    void TaskQuery(VXmlCallbackDocument& command);
+    void TaskAdd(VXmlCallbackDocument& command);
+    void TaskMod(VXmlCallbackDocument& command);
+    void TaskDel(VXmlCallbackDocument& command);
+    void ProjectTaskSummaryQuery(VXmlCallbackDocument& command);
+    void UpdateCalculatedValues(VXmlCallbackDocument& command);
+    void ProjectRoleQuery(VXmlCallbackDocument& command);
+    void ClientQuery(VXmlCallbackDocument& command);
+    void ClientAdd(VXmlCallbackDocument& command);
+    void ClientMod(VXmlCallbackDocument& command);
+    void ClientNamesQuery(VXmlCallbackDocument& command);
+    void ProjectNamesQuery(VXmlCallbackDocument& command);
+    void DepartmentQuery(VXmlCallbackDocument& command);
+    void UserGroupSetQuery(VXmlCallbackDocument& command);
+    void UserGroupQuery(VXmlCallbackDocument& command);
+    void CurrencyQuery(VXmlCallbackDocument& command);
+    void HistoricalCurrencyExchangeRateQuery(VXmlCallbackDocument& command);
     // A command this server does not offer yet: 2000 naming it.
     void CommandNotAvailable(VXmlCallbackDocument& command);
 
@@ -148,6 +186,52 @@ private:
     VBLIntegrationProfile LoadApplicationProfile(VXmlCallbackDocument& command);
     // Writes the profile, with its details when asked.
     void WriteIntegrationProfile(VBLIntegrationProfile& profile, bool detailed);
+
+    // The shape most queries share: with a DefaultInformation child (and a writer for it) the
+    // defaults of a new object; else with a SearchParam child one element per row of the view
+    // that meets its condition; else an empty result.
+    void RunObjectQuery(VXmlCallbackDocument& command, const VSearchFieldMap& fields,
+                        const char16_t* view, const VSQLSortOrder* order,
+                        const std::function<void()>& writeDefault,
+                        const std::function<void(const Row&)>& writeRow);
+
+    // After a save: the Id under the command's assignId, the result with the object the writer
+    // writes.
+    void AnswerSaved(const VSQLDatum& id, const std::function<void()>& write);
+
+    // --- Shared by the project and task commands ---
+    // One child of ProjectAdd (adding) or ProjectMod at the cursor, after its right.
+    void ApplyProjectElement(VXmlCallbackDocument& command, VBLProject& project, bool adding);
+    // ProjectClientAdd/Del, ProjectRoleAdd/Del, AllowedExpenseTypeAdd/Del.
+    void EditProjectList(VXmlCallbackDocument& command, VBLProject& project,
+                         const Vantrel::String& tag);
+    void WriteProject(VBLProject& project);
+    void WriteTask(VBLTask& task);
+    void WriteClient(VBLClient& client);
+    // Runs start, applies the children of ClientAdd (adding) or ClientMod, saves and answers.
+    void SaveClient(VXmlCallbackDocument& command, VBLClient& client,
+                    const std::function<void()>& start, bool adding);
+
+    // --- Shared by the user commands ---
+    // "HistoricalUserCostRate" with the user's Id and the rate.
+    void WriteUserCostRate(const VSQLDatum& userId, const VBLRateEntry& rate,
+                           const VSQLDatum& until);
+    // The User elements of the query's SearchParam (or of a new user) into the open result.
+    void RunUserQuery(VXmlCallbackDocument& command);
+    // One User element of the user, with what is in effect today.
+    void WriteUserElement(VBLUser& user);
+    // One child of UserAdd or UserMod at the cursor (the login elements excepted); others are
+    // passed over.
+    void ApplyUserElement(VXmlCallbackDocument& command, VBLUser& user, bool adding);
+    // LoginName in UserMod, with the Password or Domain beside it.
+    void ApplyLoginName(VXmlCallbackDocument& command, VBLUser& user);
+    // HourlyCost (cost) or HourlyPayroll: from the earliest date when adding, else today.
+    void ApplyUserRate(VXmlCallbackDocument& command, VBLUser& user, bool cost, bool adding);
+    // SupervisorUserRef: over all time when adding, else from today.
+    void ApplyUserSupervisor(VXmlCallbackDocument& command, VBLUser& user, bool adding);
+    // PermissionAdd/Del, UserGroupAdd/Del, EmailNotificationAdd/Del.
+    void ApplyUserChildCommand(VXmlCallbackDocument& command, VBLUser& user,
+                               const Vantrel::String& tag);
 
     VApiRequestContext m_request;
     VXmlOutput* m_output;

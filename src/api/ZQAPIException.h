@@ -5,6 +5,7 @@
 
 #include "api/VApiStatus.h"
 #include "base/VException.h"
+#include "business/base/VBLObjectException.h"
 #include "data/VXmlCallbackDocument.h"
 
 namespace Vantrel::Zvn::Api {
@@ -41,5 +42,17 @@ private:
 // allocation) 2016 naming ClientBillingAllocationMethod. Returns for every other code, and the
 // caller passes the business failure on.
 void TranslateObjectException(const VException& failure);
+
+// Runs the action; a business failure with an API status becomes that status, any other passes
+// on unchanged.
+template <class Action>
+void RunTranslated(Action action) {
+    try {
+        action();
+    } catch (const VBLObjectException& e) {
+        TranslateObjectException(e);
+        throw;
+    }
+}
 
 } // namespace Vantrel::Zvn::Api

@@ -117,10 +117,11 @@ TEST_P(ApiDispatchTest, CommandsNotOfferedYetSaySo) {
     if (IsSkipped())
         return;
     ASSERT_EQ(Results(LogIn()), (std::vector<std::string>{"LoginActionRs 0"}));
-    const std::string answer = Send("<UserQuery/>");
-    EXPECT_NE(answer.find("<UserQueryRs statusCode=\"2000\" statusMessage=\"An unexpected error "
-                          "occured: 0: action &apos;UserQuery&apos; is not available\""),
-              std::string::npos)
+    const std::string answer = Send("<OvertimeRuleQuery/>");
+    EXPECT_NE(
+        answer.find("<OvertimeRuleQueryRs statusCode=\"2000\" statusMessage=\"An unexpected error "
+                    "occured: 0: action &apos;OvertimeRuleQuery&apos; is not available\""),
+        std::string::npos)
         << answer;
 }
 

@@ -33,25 +33,36 @@ PEOPLE = [
 ]
 
 
-def with_people(company):
-    for statement in PEOPLE:
+# Tables whose rows the statements may insert with explicit Ids.
+IDENTITY_TABLES = ["UserInfo", "UserGroupSet", "UserGroup", "CurrencyInfo", "Unit", "ProjectRole"]
+
+
+def with_people(company, extra=()):
+    for statement in PEOPLE + list(extra):
         company.execute(statement)
+    if isinstance(company, PostgresCompany):
+        # The server's own inserts take the next identity: past the explicit Ids.
+        for table in IDENTITY_TABLES:
+            company.execute("SELECT setval(pg_get_serial_sequence('%s', 'id'), "
+                            "(SELECT COALESCE(MAX(Id), 0) + 1 FROM %s), false)"
+                            % (table.lower(), table))
     return company
 
 
-def on_product(program, source, sqlite_scripts, postgresql_scripts, go):
+def on_product(program, source, sqlite_scripts, postgresql_scripts, go, extra=()):
     """Runs go(base, company, product) on the product that ZQ_API_PRODUCT names (SQLite when
-    unset); the exit code: 0 when go returns no failures, SKIPPED without a PostgreSQL test
-    cluster."""
+    unset), with the extra statements run on the company before the server starts; the exit
+    code: 0 when go returns no failures, SKIPPED without a PostgreSQL test cluster."""
     product = os.environ.get("ZQ_API_PRODUCT", "SQLite")
     if product == "PostgreSQL":
         if not os.environ.get("ZQ_PG_PORT"):
             print("PostgreSQL skipped: no test cluster named (ZQ_PG_PORT)")
             return SKIPPED
         make = lambda folder: with_people(  # noqa: E731
-            PostgresCompany(postgresql_scripts, "zq_api_road"))
+            PostgresCompany(postgresql_scripts, "zq_api_road"), extra)
     else:
-        make = lambda folder: with_people(SqliteCompany(folder, sqlite_scripts))  # noqa: E731
+        make = lambda folder: with_people(  # noqa: E731
+            SqliteCompany(folder, sqlite_scripts), extra)
     list_tables = os.path.join(sqlite_scripts, "CreateListTables.sql")
     with running_server(program, source, list_tables, make) as (base, company):
         failures = go(base, company, product)

@@ -1,0 +1,8 @@
+-- The currencies as the XML API searches them: enabled rather than disabled, and whether the
+-- system information names the currency as the base currency.
+CREATE VIEW XMLAPI_Currency AS
+SELECT c.Id AS Id,
+       c.Symbol AS Symbol,
+       CASE WHEN c.Disabled = 0 THEN 1 ELSE 0 END AS Enabled,
+       CASE WHEN EXISTS (SELECT 1 FROM SystemInformation s WHERE s.BaseCurrencyId = c.Id) THEN 1 ELSE 0 END AS IsBaseCurrency
+  FROM CurrencyInfo c
