@@ -15,6 +15,7 @@
 #include "base/VStringPairSet.h"
 #include "business/configuration/VBLSecretBox.h"
 #include "data/catalogue/TableCatalogue.h"
+#include "notify/TimesheetReminders.h"
 #include "server/VDatabaseList.h"
 #include "server/VRequestQueue.h"
 #include "server/VSession.h"
@@ -57,6 +58,8 @@ int VApplicationServer::Start(int full) {
         RegisterTimesheetPeriodCreation();
     if (full && result)
         InstallSecretKey();
+    if (full && result)
+        TimesheetReminders::Register();
     return result;
 }
 
