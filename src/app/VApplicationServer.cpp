@@ -15,6 +15,7 @@
 #include "base/VStringPairSet.h"
 #include "business/configuration/VBLSecretBox.h"
 #include "data/catalogue/TableCatalogue.h"
+#include "notify/ApproverReminders.h"
 #include "notify/TimesheetReminders.h"
 #include "server/VDatabaseList.h"
 #include "server/VRequestQueue.h"
@@ -58,8 +59,10 @@ int VApplicationServer::Start(int full) {
         RegisterTimesheetPeriodCreation();
     if (full && result)
         InstallSecretKey();
-    if (full && result)
+    if (full && result) {
         TimesheetReminders::Register();
+        ApproverReminders::Register();
+    }
     return result;
 }
 

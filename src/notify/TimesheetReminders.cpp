@@ -1,12 +1,6 @@
 #include "notify/TimesheetReminders.h"
 
-#include "base/TextEncoding.h"
 #include "base/VStringPairSet.h"
-#include "business/base/VBLObject.h"
-#include "business/language/VLanguage.h"
-#include "business/people/VBLUser.h"
-#include "business/people/VBLUserPreferences.h"
-#include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLFieldList.h"
@@ -14,6 +8,7 @@
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
 #include "notify/ReminderMacros.h"
+#include "notify/ReminderSupport.h"
 #include "notify/VNotificationService.h"
 #include "notify/VNotificationTypes.h"
 #include "notify/VReminderTable.h"
@@ -22,6 +17,7 @@
 
 using Vantrel::String;
 using namespace ReminderMacros;
+using namespace ReminderSupport;
 
 namespace TimesheetReminders {
 
@@ -32,27 +28,9 @@ constexpr int overdueTemplate = 2;
 constexpr int dailyTemplate = 21;
 constexpr const char16_t* notSubmittedView = u"Rp_V_TSnotSubmittedEmail";
 constexpr const char16_t* periodView = u"Rp_V_TSReminderEmail";
-constexpr const char16_t* hoursFormat = u"%i%p%2d";
-
-String Html(const String& value) {
-    return Vantrel::EncodeTextW(value, Vantrel::TextKind::Html);
-}
-
-String Preference(const VReminderRun& run, const char16_t* name) {
-    String value;
-    if (IDatabaseContext* context = run.database.GetContext())
-        context->GetSystemPreference(value, name);
-    return value;
-}
 
 String Decimal(const VSQLDatum& id) {
     return id.IsNull() ? String() : id.Format();
-}
-
-// The template's settings when the batch runs in its hour; false otherwise.
-bool InItsHour(const VReminderRun& run, int templateId, NotificationTemplateSettings& settings) {
-    VNotificationService::ReadTemplateSettings(run.database, templateId, settings);
-    return settings.hour == run.hour;
 }
 
 // "$URL" of the employee: the company's address, in the HTML set as a link to the period's
@@ -61,8 +39,7 @@ void SetTimesheetLink(const VReminderRun& run, const String& url, const VSQLDatu
                       const VSQLDatum& periodId) {
     const String link = url + u"?assign=startpage,timesheet&assign=startpageuserid," +
                         Decimal(userId) + u"&assign=startpageobjectid," + Decimal(periodId);
-    run.text.SetString(u"$URL", url);
-    run.html.SetString(u"$URL", u"<a href=\"" + Html(link) + u"\">" + Html(url) + u"</a>");
+    SetLinkMacro(run, url, link);
 }
 
 // Reads the rows of the view that meet the condition in key order (employee, then period
@@ -98,46 +75,6 @@ void ForEachRow(const VReminderRun& run, const char16_t* view, const VSQLQuery& 
     }
 }
 
-void StampPeriod(const VReminderRun& run, const VSQLDatum& periodId, const char16_t* field) {
-    if (periodId.IsNull())
-        return;
-    VSQLFieldList only;
-    only.AddField(field);
-    VSQLRowSet stamp(&run.database, u"ReportPeriod", only);
-    AssignConverted(stamp.AddRow()->GetField(field), run.now);
-    run.database.UpdateWhere(stamp.GetRow(0),
-                             WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(
-                                                   static_cast<uint32_t>(periodId.Value()))));
-}
-
-// Whether today is one of the employee's weekly days off, unless the company reminds on them
-// too. Rows arrive grouped by employee, so the last answer is kept.
-class WeeklyDaysOff {
-public:
-    explicit WeeklyDaysOff(const VReminderRun& run)
-        : m_run(run),
-          m_remindAnyway(Preference(run, u"EnableOverdueNotificationOnWeeklyDaysOff") == u"1") {}
-
-    bool PassesOver(const VSQLDatum& userId) {
-        if (m_remindAnyway)
-            return false;
-        if (m_known && m_userId == userId)
-            return m_dayOff;
-        VBLUserPreferences preferences(&m_run.database, userId);
-        m_dayOff = IsDayOfWeekHoliday(preferences, m_run.today);
-        m_userId = userId;
-        m_known = true;
-        return m_dayOff;
-    }
-
-private:
-    const VReminderRun& m_run;
-    bool m_remindAnyway;
-    bool m_known = false;
-    bool m_dayOff = false;
-    VSQLDatum m_userId;
-};
-
 void ResetPeriodMacros(const VReminderRun& run) {
     for (const char16_t* name :
          {u"$RPID", u"$RPSTART", u"$RPEND", u"$LASTSAVED", u"$PERIOD", u"$BILLABLE",
@@ -157,10 +94,6 @@ double NumberOf(const VSQLDatum& value) {
     return real.ValueReal();
 }
 
-String HoursOf(const VSQLDatum& value) {
-    return value.IsNull() ? String() : value.Format(hoursFormat);
-}
-
 // The overdue periods of one employee, gathered into the rows of the two tables.
 struct OverdueEmployee {
     VSQLDatum userId;
@@ -173,14 +106,6 @@ struct OverdueEmployee {
     VSQLDatum latestPeriod;
     VSQLDatum startDate;
 };
-
-String LanguageText(const VReminderRun& run, const VSQLDatum& languageId, const char16_t* key) {
-    String out(key);
-    if (run.context)
-        if (VLanguageRegistry* registry = run.context->GetLanguageRegistry())
-            registry->GetLanguageText(out, languageId, String(key));
-    return out;
-}
 
 void SendOverdueMessage(const VReminderRun& run, const OverdueEmployee& employee, bool enabled,
                         const String& url) {
@@ -296,7 +221,7 @@ void SendTimesheetDueReminders(const VReminderRun& run) {
             run.service.SendTemplate(run.database, dueTemplate, userId, &run.text, &run.html);
         }
         // Stamped whether or not a message went: the period is dealt with.
-        StampPeriod(run, row.GetField(u"reportperiodid"), u"ReminderSent");
+        StampRecord(run, u"ReportPeriod", u"ReminderSent", row.GetField(u"reportperiodid"));
     });
     ResetPeriodMacros(run);
 }
@@ -367,7 +292,7 @@ void SendTimesheetOverdueReminders(const VReminderRun& run) {
         const VSQLDatum& end = row.GetField(u"EndDate");
         if (employee.startDate.IsNull() || end.IsNull() || end.DaysBetween(employee.startDate) < 0)
             return;
-        StampPeriod(run, row.GetField(u"reportperiodid"), u"OverdueSent");
+        StampRecord(run, u"ReportPeriod", u"OverdueSent", row.GetField(u"reportperiodid"));
         AddOverdueRow(run, row, employee);
     });
     sendGathered();

@@ -1,115 +1,26 @@
 // The employees' timesheet reminders through the hourly work of a company database, on both
 // products with a fixed clock: the due reminder once per period within the offset, the
-// overdue table of an employee with or without repeats, weekly days off, and a batch larger
-// than several pages. The mail goes from the outgoing queue to a real SMTP server.
-#include "AppTestSupport.h"
-
-#include "app/VMidnightWork.h"
-#include "app/VNotificationBatch.h"
-#include "business/base/VBLClock.h"
-#include "email/SmtpPeerProcess.h"
-#include "email/VSMTPClient.h"
-#include "notify/TimesheetReminders.h"
-#include "notify/VReminderTable.h"
+// overdue table of an employee with or without repeats, weekly days off, the daily reminder,
+// and a batch larger than several pages. The mail goes to a real SMTP server.
+#include "ReminderHourTest.h"
 
 #include <map>
-#include <set>
 
 using Vantrel::String;
 using Vantrel::Email::Testing::SmtpPeerProcess;
 
 namespace {
 
-std::u16string Decimal(int value) {
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
-}
-
-std::string Utf8(const String& text) {
-    return Vantrel::WideToUtf8(text.GetText()).GetText();
-}
-
-class TimesheetReminderTest : public ContextTest {
+class TimesheetReminderTest : public ReminderHourTest {
 protected:
     void SetUp() override {
-        ContextTest::SetUp();
+        ReminderHourTest::SetUp();
         if (IsSkipped())
             return;
-        for (const char16_t* preference : {u"('POP3.EmailAddress', 'orvane@example.test')",
-                                           u"('OrvaneURL', 'https://orvane.example.test/zq.exe')"})
-            database->Exec(
-                std::u16string(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ") +
-                preference);
-        // Due (offset 2) and overdue at 08:00; the daily reminder of another hour stays out.
+        // Due with an offset of 2 days, at 08:00 as the overdue reminder.
         database->Exec(u"UPDATE EmailNotifyTmplt SET NotificationOffset = 2 WHERE Id = 1");
         AddUser(40, u"Ann", u"Lee <QA>");
-        Start();
-        TimesheetReminders::Register();
     }
-    void TearDown() override {
-        for (int id : {1, 2, 21})
-            VReminderTable::Register(id, VReminder());
-        ContextTest::TearDown();
-    }
-
-    void AddUser(int id, const char16_t* first, const char16_t* last,
-                 const char16_t* started = u"1899-12-31") {
-        database->Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, "
-                       u"StartDate, EndDate, ExternalId, Disabled, LanguageId) VALUES (" +
-                       Decimal(id) + u", '" + first + u"', '" + last + u"', 'u" + Decimal(id) +
-                       u"@example.test', '', '" + started + u"', '2100-01-01', '', 0, 1)");
-    }
-    // A period of the user, not submitted, due on its last day.
-    void AddPeriod(int id, int user, const char16_t* start, const char16_t* end) {
-        database->Exec(u"INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, "
-                       u"ApprovalStatus, DueDate, Paid) VALUES (" +
-                       Decimal(id) + u", " + Decimal(user) + u", '" + start + u"', '" + end +
-                       u"', 0, '" + end + u"', 0)");
-    }
-
-    // The hour's work at the clock's time; with deliver, the queued mail goes to the peer,
-    // otherwise it is taken from the queue and returned.
-    std::vector<VMimeMessagePtr> RunHour(int year, int month, int day, int hour,
-                                         bool deliver = true) {
-        clock.Set(sql_datetime(year, month, day, hour, 0, 3));
-        VNotificationBatch batch(server);
-        VMidnightWork work(server, &server.log, nullptr, &batch);
-        EXPECT_TRUE(work.Run(1, *context->GetProxy(1), hour));
-        std::vector<VMimeMessagePtr> taken;
-        VMimeMessagePtr message;
-        while (context->TakeQueuedMail(message))
-            taken.push_back(message);
-        if (deliver) {
-            VSMTPClient client(u"127.0.0.1", peer.Port(), "utf-8");
-            for (VMimeMessagePtr& each : taken)
-                client.Send(each);
-            EXPECT_TRUE(peer.WaitForMessages(delivered + taken.size(), std::chrono::seconds(10)));
-            delivered += taken.size();
-        }
-        return taken;
-    }
-
-    std::string Stamp(const char16_t* table, const char16_t* field, int id) {
-        VSQLRowSet rows(context->GetProxy(1), table);
-        rows.Select(WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(id)));
-        const VSQLDatum& stamp = rows.GetRow(0).GetField(field);
-        return stamp.IsNull() ? "<null>" : Utf8(stamp.Format(u"%Y-%m-%d %H:%M"));
-    }
-
-    // The peer's messages of the subject, in arrival order.
-    std::vector<std::string> WithSubject(const std::string& subject) {
-        std::vector<std::string> found;
-        for (const std::string& file : peer.Messages())
-            for (const std::string& line : SmtpPeerProcess::Parse(file))
-                if (line == "subject: " + subject)
-                    found.push_back(file);
-        return found;
-    }
-
-    VBLFixedClock clock{sql_datetime(2026, 3, 10, 7, 0, 5)};
-    VBLClockOverride installed{clock};
-    SmtpPeerProcess peer;
-    size_t delivered = 0;
 };
 
 TEST_P(TimesheetReminderTest, TheDueReminderWritesOncePerPeriodWithinTheOffset) {
@@ -170,7 +81,7 @@ TEST_P(TimesheetReminderTest, TheDailyReminderWritesWhileThePeriodIsCurrent) {
         const std::vector<VMimeMessagePtr> sent = RunHour(2026, 3, c.day, 16, false);
         ASSERT_EQ(sent.size(), c.sent) << c.day;
         if (c.sent) {
-            EXPECT_EQ(Utf8(sent[0]->GetSubject()),
+            EXPECT_EQ(ReminderUtf8(sent[0]->GetSubject()),
                       "Daily reminder: your timesheet for March 7, 2026 - March 13, 2026");
         }
     }
@@ -242,7 +153,7 @@ TEST_P(OverdueReminderTest, RepeatsFollowThePreference) {
         size_t nextDay;
     };
     for (const Case& c : {Case{nullptr, 2}, Case{u"0", 2}, Case{u"1", 0}}) {
-        SCOPED_TRACE(c.disableRepeats ? Utf8(String(c.disableRepeats)) : "none");
+        SCOPED_TRACE(c.disableRepeats ? ReminderUtf8(String(c.disableRepeats)) : "none");
         database->Exec(u"DELETE FROM SystemPreferences WHERE Name = "
                        u"'DisableRepeatOverdueNotification'");
         database->Exec(u"UPDATE ReportPeriod SET OverdueSent = NULL");
