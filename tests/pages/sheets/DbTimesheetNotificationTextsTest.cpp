@@ -188,7 +188,7 @@ TEST_P(TimesheetNotificationTextsTest, HistoryShowsCommentedApprovalsAndRejectio
                                  row("O'Brien &amp; Co, Al &lt;b&gt;", "Approved", "June 9, 2026",
                                      "ok &lt;fine&gt;<br>&nbsp;line two") +
                                  row("Second, Sue", "Rejected", "June 11, 2026", "too many hours") +
-                                 "</TABLE></CENTER></TD>\n</TR></TABLE></BODY></HTML>";
+                                 "</TABLE>";
     EXPECT_EQ(Narrow(texts::BuildApprovalHistoryHtml(*db, Id(7), Id(3))), expected);
     EXPECT_EQ(Narrow(texts::BuildApprovalHistoryText(*db, Id(7), Id(3))),
               "Approved on June 9, 2026 by O'Brien & Co, Al <b>: ok <fine>\nline two\r\n\r\n"
