@@ -16,6 +16,7 @@
 #include "business/configuration/VBLSecretBox.h"
 #include "data/catalogue/TableCatalogue.h"
 #include "notify/ApproverReminders.h"
+#include "notify/TaskAssignmentNotices.h"
 #include "notify/TimesheetReminders.h"
 #include "server/VDatabaseList.h"
 #include "server/VRequestQueue.h"
@@ -62,6 +63,7 @@ int VApplicationServer::Start(int full) {
     if (full && result) {
         TimesheetReminders::Register();
         ApproverReminders::Register();
+        TaskAssignmentNotices::Register();
     }
     return result;
 }

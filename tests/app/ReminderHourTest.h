@@ -11,6 +11,7 @@
 #include "email/SmtpPeerProcess.h"
 #include "email/VSMTPClient.h"
 #include "notify/ApproverReminders.h"
+#include "notify/TaskAssignmentNotices.h"
 #include "notify/TimesheetReminders.h"
 #include "notify/VReminderTable.h"
 
@@ -41,9 +42,10 @@ protected:
         Start();
         TimesheetReminders::Register();
         ApproverReminders::Register();
+        TaskAssignmentNotices::Register();
     }
     void TearDown() override {
-        for (int id : {1, 2, 21, 4, 5, 6, 7, 11, 12})
+        for (int id : {1, 2, 21, 20, 4, 5, 6, 7, 11, 12})
             VReminderTable::Register(id, VReminder());
         ContextTest::TearDown();
     }
