@@ -160,8 +160,9 @@ bool SamePeriod(const Line& a, const Line& b) {
            a.start == b.start && a.end == b.end;
 }
 
-// The member's rows, every page read before any is stamped, so that stamps that take rows out
-// of the selection cannot shift a later page.
+// The member's rows in one selection, all read before any is stamped: stamps that take rows
+// out of the selection cannot hide others, and the view is evaluated once rather than once
+// per page, which kept a run from growing linearly with the company.
 std::vector<Line> ReadLines(const VReminderRun& run, const Member& member, int offset,
                             bool repeatsOff) {
     const VSQLDatum bound = run.today.PlusDays(offset);
@@ -188,15 +189,13 @@ std::vector<Line> ReadLines(const VReminderRun& run, const Member& member, int o
              VSQLSortField(u"LastName"), VSQLSortField(u"FirstName"), VSQLSortField(u"DueDate")});
     }
 
+    VSQLRowSet rows(&run.database, ViewOf(member.kind));
+    rows.Select(condition, &order);
     std::vector<Line> lines;
-    for (int read = 0;; read += run.pageSize) {
-        VSQLRowSet rows(&run.database, ViewOf(member.kind));
-        rows.Select(condition, &order, read, run.pageSize);
-        for (int i = 0; i < rows.GetRowCount(); ++i)
-            lines.push_back(LineOf(rows.GetRow(i), member.kind));
-        if (rows.GetRowCount() < run.pageSize)
-            return lines;
-    }
+    lines.reserve(rows.GetRowCount());
+    for (int i = 0; i < rows.GetRowCount(); ++i)
+        lines.push_back(LineOf(rows.GetRow(i), member.kind));
+    return lines;
 }
 
 // The message of one recipient being gathered.

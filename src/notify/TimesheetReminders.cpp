@@ -43,36 +43,18 @@ void SetTimesheetLink(const VReminderRun& run, const String& url, const VSQLDatu
 }
 
 // Reads the rows of the view that meet the condition in key order (employee, then period
-// start), a page at a time. The next page starts after the last key read, so rows that the
-// visit stamps out of the condition do not shift the rows still to come.
+// start), all in one selection: the stamps the visit writes cannot shift rows still to come,
+// and the view is evaluated once rather than once per page, which kept a run from growing
+// linearly with the company.
 void ForEachRow(const VReminderRun& run, const char16_t* view, const VSQLQuery& condition,
                 const std::function<void(const Row&)>& visit) {
     const VSQLSortOrder order = VSQLSortOrder::VSQLSortOrderFromFields(
         {VSQLSortField(u"userid"), VSQLSortField(u"StartDate")});
     // A period of no employee has nobody to remind.
-    const VSQLQuery employees = WhereAnd(condition, WhereIsNotNull(u"userid"));
-    VSQLDatum lastUser;
-    VSQLDatum lastStart;
-    bool first = true;
-    for (;;) {
-        VSQLRowSet rows(&run.database, view);
-        if (first)
-            rows.Select(employees, &order, 0, run.pageSize);
-        else
-            rows.Select(
-                WhereAnd(employees, WhereOr(WhereGreater(u"userid", lastUser),
-                                            WhereAnd(WhereEqual(u"userid", lastUser),
-                                                     WhereGreater(u"StartDate", lastStart)))),
-                &order, 0, run.pageSize);
-        const int count = rows.GetRowCount();
-        for (int i = 0; i < count; ++i)
-            visit(rows.GetRow(i));
-        if (count < run.pageSize)
-            return;
-        lastUser = rows.GetRow(count - 1).GetField(u"userid");
-        lastStart = rows.GetRow(count - 1).GetField(u"StartDate");
-        first = false;
-    }
+    VSQLRowSet rows(&run.database, view);
+    rows.Select(WhereBound(WhereAnd(condition, WhereIsNotNull(u"userid"))), &order);
+    for (int i = 0; i < rows.GetRowCount(); ++i)
+        visit(rows.GetRow(i));
 }
 
 void ResetPeriodMacros(const VReminderRun& run) {
