@@ -28,6 +28,14 @@ String HoursOf(const VSQLDatum& value) {
     return value.IsNull() ? String() : value.Format(u"%i%p%2d");
 }
 
+double NumberOf(const VSQLDatum& value) {
+    if (value.IsNull())
+        return 0;
+    VSQLDatum real = VSQLDatum::VSQLDatumOfType(TYPE_REAL | SQL_NULLABLE);
+    real.Assign(value);
+    return real.ValueReal();
+}
+
 String Html(const String& text) {
     return Vantrel::EncodeTextW(text, Vantrel::TextKind::Html);
 }

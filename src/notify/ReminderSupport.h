@@ -17,6 +17,9 @@ bool InItsHour(const VReminderRun& run, int templateId, NotificationTemplateSett
 // Hours as the reminders show them ("%i%p%2d"); null gives the empty text.
 Vantrel::String HoursOf(const VSQLDatum& value);
 
+// A number field read as a decimal number; null counts as 0.
+double NumberOf(const VSQLDatum& value);
+
 // The text HTML-escaped.
 Vantrel::String Html(const Vantrel::String& text);
 

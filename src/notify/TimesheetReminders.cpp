@@ -67,15 +67,6 @@ void ResetPeriodMacros(const VReminderRun& run) {
     }
 }
 
-// A number field read as a decimal number; null counts as 0.
-double NumberOf(const VSQLDatum& value) {
-    if (value.IsNull())
-        return 0;
-    VSQLDatum real = VSQLDatum::VSQLDatumOfType(TYPE_REAL | SQL_NULLABLE);
-    real.Assign(value);
-    return real.ValueReal();
-}
-
 // The overdue periods of one employee, gathered into the rows of the two tables.
 struct OverdueEmployee {
     VSQLDatum userId;
