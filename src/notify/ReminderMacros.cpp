@@ -13,8 +13,8 @@
 #include "notify/ReminderSupport.h"
 #include "notify/VUserTaskChangeMap.h"
 
-using Vantrel::String;
 using ReminderSupport::NumberOf;
+using Vantrel::String;
 
 namespace ReminderMacros {
 
