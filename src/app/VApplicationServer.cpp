@@ -15,6 +15,9 @@
 #include "base/VStringPairSet.h"
 #include "business/configuration/VBLSecretBox.h"
 #include "data/catalogue/TableCatalogue.h"
+#include "notify/ApproverReminders.h"
+#include "notify/TaskAssignmentNotices.h"
+#include "notify/TimesheetReminders.h"
 #include "server/VDatabaseList.h"
 #include "server/VRequestQueue.h"
 #include "server/VSession.h"
@@ -57,6 +60,11 @@ int VApplicationServer::Start(int full) {
         RegisterTimesheetPeriodCreation();
     if (full && result)
         InstallSecretKey();
+    if (full && result) {
+        TimesheetReminders::Register();
+        ApproverReminders::Register();
+        TaskAssignmentNotices::Register();
+    }
     return result;
 }
 

@@ -10,8 +10,10 @@
 #include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "notify/ReminderSupport.h"
 #include "notify/VUserTaskChangeMap.h"
 
+using ReminderSupport::NumberOf;
 using Vantrel::String;
 
 namespace ReminderMacros {
@@ -29,15 +31,6 @@ void SetMacro(VStringPairSet& text, VStringPairSet& html, const char16_t* name,
               const String& value) {
     text.SetString(name, value);
     html.SetString(name, Html(value));
-}
-
-// A number field as a number; null counts as 0.
-double NumberOf(const VSQLDatum& value) {
-    if (value.IsNull())
-        return 0;
-    VSQLDatum real = VSQLDatum::VSQLDatumOfType(TYPE_REAL | SQL_NULLABLE);
-    real.Assign(value);
-    return real.ValueReal();
 }
 
 // Reads the user's UserInfo row into the rows (of UserInfo); false without one.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/IApplicationServer.h"
+#include "app/VEmailNotificationService.h"
 #include "app/VServerSystemContext.h"
 #include "base/TempFolder.h"
 #include "base/VLogger.h"
@@ -62,8 +63,10 @@ public:
     }
     VLogger* GetMainLogger() override { return &log; }
     void QueueNotification(ISQLDatabase& proxy, int type, const VSQLDatum& userId,
-                           const VStringPairSet&, const VStringPairSet&) override {
+                           const VStringPairSet& text, const VStringPairSet& html) override {
         notifications.push_back({&proxy, type, userId.IsNull() ? 0u : userId.Value()});
+        if (compose)
+            VEmailNotificationService(*this, proxy).SendNotification(type, userId, text, html);
     }
 
     unsigned long CountSessions(bool loggedInOnly) override {
@@ -76,6 +79,8 @@ public:
         int type;
         uint32_t userId;
     };
+    // Notices are also composed into the database's outgoing mail.
+    bool compose = false;
     int slots = 4;
     int clustered = 0;
     unsigned int clusterTimeout = 600;

@@ -10,10 +10,11 @@
 #include <memory>
 #include <vector>
 
-// The notification types of timesheets (the users' "Notify.<Type>.Disabled" switches).
+// The notification types of timesheets: the Ids of their templates, which also name the users'
+// "Notify.<Type>.Disabled" switches.
 namespace VTimesheetNotification {
-constexpr int APPROVED = 1;
-constexpr int REJECTED = 2;
+constexpr int APPROVED = 8;
+constexpr int REJECTED = 9;
 constexpr int WAITING = 3;
 constexpr int MODIFIED = 17;
 } // namespace VTimesheetNotification

@@ -177,7 +177,8 @@ String BuildApprovalHistoryHtml(ISQLDatabase& database, const VSQLDatum& periodI
                u"&nbsp;</FONT></TD>\n<TD BGCOLOR=#FFFFFF VALIGN=TOP>" + font + comment +
                u"&nbsp;</FONT></TD>\n</TR>";
     }
-    out += u"</TABLE></CENTER></TD>\n</TR></TABLE></BODY></HTML>";
+    // The table goes into the notice's own page, so it closes only itself.
+    out += u"</TABLE>";
     return out;
 }
 

@@ -181,14 +181,13 @@ TEST_P(TimesheetNotificationTextsTest, HistoryShowsCommentedApprovalsAndRejectio
                status + cell + date + "&nbsp;</FONT></TD>\n<TD BGCOLOR=#FFFFFF VALIGN=TOP>" + font +
                comment + "&nbsp;</FONT></TD>\n</TR>";
     };
-    const std::string expected = "<TABLE BORDER=0 CELLSPACING=2 CELLPADDING=2>\n<TR>" + head +
-                                 "Approver</FONT></B></TD>\n" + head + "Status</FONT></B></TD>\n" +
-                                 head + "Date</FONT></B></TD>\n" + head +
-                                 "Comment</FONT></B></TD>\n</TR>" +
-                                 row("O'Brien &amp; Co, Al &lt;b&gt;", "Approved", "June 9, 2026",
-                                     "ok &lt;fine&gt;<br>&nbsp;line two") +
-                                 row("Second, Sue", "Rejected", "June 11, 2026", "too many hours") +
-                                 "</TABLE></CENTER></TD>\n</TR></TABLE></BODY></HTML>";
+    const std::string expected =
+        "<TABLE BORDER=0 CELLSPACING=2 CELLPADDING=2>\n<TR>" + head + "Approver</FONT></B></TD>\n" +
+        head + "Status</FONT></B></TD>\n" + head + "Date</FONT></B></TD>\n" + head +
+        "Comment</FONT></B></TD>\n</TR>" +
+        row("O'Brien &amp; Co, Al &lt;b&gt;", "Approved", "June 9, 2026",
+            "ok &lt;fine&gt;<br>&nbsp;line two") +
+        row("Second, Sue", "Rejected", "June 11, 2026", "too many hours") + "</TABLE>";
     EXPECT_EQ(Narrow(texts::BuildApprovalHistoryHtml(*db, Id(7), Id(3))), expected);
     EXPECT_EQ(Narrow(texts::BuildApprovalHistoryText(*db, Id(7), Id(3))),
               "Approved on June 9, 2026 by O'Brien & Co, Al <b>: ok <fine>\nline two\r\n\r\n"

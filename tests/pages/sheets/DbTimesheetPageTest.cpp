@@ -109,21 +109,41 @@ protected:
         rows.Select(WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(period)));
         return rows.GetRow(0).GetField(u"ApprovalStatus").ValueInt();
     }
+    // The one message of the outgoing mail goes to the address with the subject, as a text
+    // and an HTML alternative.
+    void ExpectOneMail(const std::string& to, const std::string& subject) {
+        VMimeMessagePtr message;
+        ASSERT_TRUE(context->TakeQueuedMail(message));
+        EXPECT_EQ(std::string(message->To().GetAddress(0).GetAddress().GetText()), to);
+        EXPECT_EQ(Vantrel::WideToUtf8(message->GetSubject()).GetText(), subject);
+        VMimePart& root = message->GetRootPart();
+        ASSERT_EQ(std::string(root.GetContentType().GetText()), "multipart/alternative");
+        EXPECT_EQ(std::string(root.GetPart(0).GetContentType().GetText()), "text/plain");
+        EXPECT_EQ(std::string(root.GetPart(1).GetContentType().GetText()), "text/html");
+        EXPECT_FALSE(context->TakeQueuedMail(message));
+    }
     // A timesheet path of one node: the named approver 4; the owner's configured path.
-    void GiveOwnerAPath() {
-        VBLApproverType type(db, VSQLReference(SQL_NULLABLE));
-        type.SetName(u"Ann");
-        type.SetApproverRole(VBLApproverType::NAMED_USER);
-        type.SetUser(VBLUser(db, VSQLReference::VSQLReferenceFromValue(4)));
-        type.SaveApproverType();
-        database->Exec(u"UPDATE ApproverType SET OverridePermissions = 1, ApproveTask = 1, "
-                       u"ApproveTimeOff = 1 WHERE Name = 'Ann'");
+    void GiveOwnerAPath() { GiveOwnerAPathThrough({{4, u"Ann"}}); }
+    // A path of one node per named approver, in order; the owner's configured path.
+    void GiveOwnerAPathThrough(const std::vector<std::pair<uint32_t, const char16_t*>>& steps) {
         FormModuleStandIn admin(context.get(), db, 2);
-        admin.Post({{u"function", u"add"},
-                    {u"*ApprovalPath.Name", u"Via Ann"},
-                    {u"approverCount", u"1"},
-                    {u"Approval.Sequence0", u"1"},
-                    {u"Approver.Type0", U(std::to_string(type.GetId().Value()))}});
+        Fields path = {{u"function", u"add"},
+                       {u"*ApprovalPath.Name", u"Via Ann"},
+                       {u"approverCount", U(std::to_string(steps.size()))}};
+        for (size_t i = 0; i < steps.size(); ++i) {
+            VBLApproverType type(db, VSQLReference(SQL_NULLABLE));
+            type.SetName(steps[i].second);
+            type.SetApproverRole(VBLApproverType::NAMED_USER);
+            type.SetUser(VBLUser(db, VSQLReference::VSQLReferenceFromValue(steps[i].first)));
+            type.SaveApproverType();
+            database->Exec(u"UPDATE ApproverType SET OverridePermissions = 1, ApproveTask = 1, "
+                           u"ApproveTimeOff = 1 WHERE Name = '" +
+                           std::u16string(steps[i].second) + u"'");
+            const std::u16string n = U(std::to_string(i));
+            path.push_back({u"Approval.Sequence" + n, U(std::to_string(i + 1))});
+            path.push_back({u"Approver.Type" + n, U(std::to_string(type.GetId().Value()))});
+        }
+        admin.Post(path);
         ASSERT_EQ(
             FormModuleStandIn::Narrow(VApprovalPathModules::UpdateTimesheetApprovalPath(admin)),
             "");
@@ -304,6 +324,46 @@ TEST_P(TimesheetPageTest, NotificationsLeaveOnlyAfterTheCommit) {
     ASSERT_EQ(server.notifications.size(), 2u);
     EXPECT_EQ(server.notifications[1].type, VTimesheetNotification::APPROVED);
     EXPECT_EQ(server.notifications[1].userId, 3u);
+}
+
+// Along a path of two approvers each is told in turn, and the owner when the last approves.
+TEST_P(TimesheetPageTest, ATwoStepPathTellsEachApproverInTurnAndThenTheOwner) {
+    if (IsSkipped())
+        return;
+    GiveOwnerAPathThrough({{4, u"Ann"}, {5, u"Ed"}});
+    server.notifications.clear();
+    database->Exec(u"UPDATE UserInfo SET Email = 'u' || Id || '@example.test'");
+    database->Exec(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
+                   u"('POP3.EmailAddress', 'orvane@example.test')");
+    server.compose = true;
+    Fields submit = EightHours(tasks[2]);
+    submit.push_back({u"Row1.Cell1.StartTime", u"09:00"});
+    submit.push_back({u"Row1.Cell1.EndTime", u"17:00"});
+    submit.push_back({u"Approval.Function", u"Submit"});
+    EXPECT_EQ(Run(*owner, Sheet(3, 0, submit)), "") << owner->Var("module:Timesheet1.errortype");
+    EXPECT_EQ(Status(), 1);
+    ASSERT_EQ(server.notifications.size(), 1u);
+    EXPECT_EQ(server.notifications[0].type, 3);
+    EXPECT_EQ(server.notifications[0].userId, 4u);
+    // One message to Ann, with a text and an HTML alternative.
+    ExpectOneMail("u4@example.test", "Timesheet of Owner, Olga waiting for approval");
+
+    FormModuleStandIn ann(context.get(), db, 4);
+    EXPECT_EQ(Run(ann, Sheet(4, 1, {{u"Approval.Function", u"approve"}})), "");
+    EXPECT_EQ(Status(), 1);
+    ASSERT_EQ(server.notifications.size(), 2u);
+    EXPECT_EQ(server.notifications[1].type, 3);
+    EXPECT_EQ(server.notifications[1].userId, 5u);
+    ExpectOneMail("u5@example.test", "Timesheet of Owner, Olga waiting for approval");
+
+    // The last approval approves the sheet: the owner gets the approved notice (template 8).
+    FormModuleStandIn ed(context.get(), db, 5);
+    EXPECT_EQ(Run(ed, Sheet(5, 1, {{u"Approval.Function", u"approve"}})), "");
+    EXPECT_EQ(Status(), 2);
+    ASSERT_EQ(server.notifications.size(), 3u);
+    EXPECT_EQ(server.notifications[2].type, 8);
+    EXPECT_EQ(server.notifications[2].userId, 3u);
+    ExpectOneMail("u3@example.test", "Your timesheet for June 1, 2026 - June 7, 2026 is approved");
 }
 
 // The entry grid posts every day of a line: blank days make no entry, a day that holds an
