@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,7 +65,10 @@ public:
     VLogger* GetMainLogger() override { return &log; }
     void QueueNotification(ISQLDatabase& proxy, int type, const VSQLDatum& userId,
                            const VStringPairSet& text, const VStringPairSet& html) override {
-        notifications.push_back({&proxy, type, userId.IsNull() ? 0u : userId.Value()});
+        Notification recorded{&proxy, type, userId.IsNull() ? 0u : userId.Value(), {}, {}};
+        recorded.text = Values(text);
+        recorded.html = Values(html);
+        notifications.push_back(recorded);
         if (compose)
             VEmailNotificationService(*this, proxy).SendNotification(type, userId, text, html);
     }
@@ -78,7 +82,18 @@ public:
         ISQLDatabase* proxy;
         int type;
         uint32_t userId;
+        // The variables by name, as UTF-8.
+        std::map<std::string, std::string> text;
+        std::map<std::string, std::string> html;
     };
+    static std::map<std::string, std::string> Values(const VStringPairSet& set) {
+        std::map<std::string, std::string> values;
+        auto& pairs = const_cast<VStringPairSet&>(set);
+        for (VStringPair* pair = pairs.First(); pair; pair = pairs.Next())
+            values[Vantrel::WideToUtf8(pair->name).GetText()] =
+                Vantrel::WideToUtf8(pair->value).GetText();
+        return values;
+    }
     // Notices are also composed into the database's outgoing mail.
     bool compose = false;
     int slots = 4;

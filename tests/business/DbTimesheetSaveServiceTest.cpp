@@ -25,7 +25,8 @@ public:
     void Rejected(const VSQLDatum& periodId, const VSQLDatum&) override {
         Add("rejected", periodId);
     }
-    void Modified(const VSQLDatum& periodId, const VSQLDatum&) override {
+    void Modified(const VSQLDatum& periodId, const VSQLDatum&, const VSQLDatum&,
+                  const std::vector<VBLTSModifyDetail*>&) override {
         Add("modified", periodId);
     }
     std::vector<std::string> notices;

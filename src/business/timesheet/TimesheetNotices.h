@@ -6,13 +6,19 @@
 
 #include "business/timesheet/VBLTimesheet.h"
 
+#include <vector>
+
 class ITimesheetNoticeSink {
 public:
     virtual ~ITimesheetNoticeSink() = default;
     virtual void WaitingApprover(const VSQLDatum& periodId, const VSQLDatum& approverId) = 0;
     virtual void Approved(const VSQLDatum& periodId) = 0;
     virtual void Rejected(const VSQLDatum& periodId, const VSQLDatum& byUserId) = 0;
-    virtual void Modified(const VSQLDatum& periodId, const VSQLDatum& byUserId) = 0;
+    // changes: the sheet's change recorders, in key order (not owned; valid during the call).
+    // byUserId is null for a change made by the system.
+    virtual void Modified(const VSQLDatum& periodId, const VSQLDatum& byUserId,
+                          const VSQLDatum& modifiedOn,
+                          const std::vector<VBLTSModifyDetail*>& changes) = 0;
 };
 
 // A timesheet whose notification hooks raise their notices in a sink (not owned; it outlives
@@ -31,8 +37,10 @@ public:
                         const Vantrel::String&) override {
         m_sink.Rejected(GetSheetId(), user.GetActualUser().GetId());
     }
-    void NotifyModified(const VBLModifyingUser& user, const VSQLDatum&) override {
-        m_sink.Modified(GetSheetId(), user.GetActualUser().GetId());
+    void NotifyModified(const VBLModifyingUser& user, const VSQLDatum& modifiedOn) override {
+        std::vector<VBLTSModifyDetail*> changes;
+        GetModifyDetails(changes);
+        m_sink.Modified(GetSheetId(), user.GetActualUser().GetId(), modifiedOn, changes);
     }
 
 private:

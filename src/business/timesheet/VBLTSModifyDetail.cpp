@@ -106,6 +106,35 @@ void VBLTSModifyDetail::Prune() {
     }
 }
 
+int VBLTSModifyDetail::GetRowType() const {
+    return m_rowDefinition ? m_rowDefinition->GetRowType().GetValue() : -1;
+}
+
+Vantrel::String VBLTSModifyDetail::GetRowText() const {
+    const int rowType = GetRowType();
+    if (rowType == VBLTimesheetRowType::TASK)
+        return GetTaskPath(m_rowDefinition->AsTaskRowDefinition().GetTask());
+    if (rowType == VBLTimesheetRowType::TIME_OFF)
+        return m_rowDefinition->AsTimeOffRowDefinition().GetTimeOff().GetName();
+    return Vantrel::String();
+}
+
+namespace {
+
+// The user-defined field entity of each recorder kind.
+int UserDefinedEntity(int recorderKind) {
+    static const int entities[] = {UDF_REPORT_PERIOD, UDF_TASK_TIMESHEET, UDF_TIMESHEET_ENTRY};
+    return entities[recorderKind];
+}
+
+} // namespace
+
+Vantrel::String VBLTSModifyDetail::GetUserDefinedFieldName(int fieldIndex) const {
+    return VBLUserDefinedField::GetNewUserDefinedField(m_database, UserDefinedEntity(m_kind),
+                                                       static_cast<unsigned int>(fieldIndex))
+        ->GetName();
+}
+
 void VBLTSModifyDetail::WriteRows(VBLTimesheetGrid& timesheet, const VSQLDatum& timeStamp) {
     ISQLDatabase* database = m_database;
     VSQLRowSet rows(database, u"TSModifyDetail");
@@ -113,13 +142,9 @@ void VBLTSModifyDetail::WriteRows(VBLTimesheetGrid& timesheet, const VSQLDatum& 
     const VSQLDatum periodId = timesheet.GetSheetId();
     const VSQLDatum userId = user.GetUser().GetId();
     const VSQLDatum actualUserId = user.GetActualUser().GetId();
-    const int rowType = m_rowDefinition ? m_rowDefinition->GetRowType().GetValue() : -1;
+    const int rowType = GetRowType();
     // The row's name is read once, whatever the number of changes.
-    Vantrel::String rowName;
-    if (rowType == VBLTimesheetRowType::TASK)
-        rowName = GetTaskPath(m_rowDefinition->AsTaskRowDefinition().GetTask());
-    else if (rowType == VBLTimesheetRowType::TIME_OFF)
-        rowName = m_rowDefinition->AsTimeOffRowDefinition().GetTimeOff().GetName();
+    const Vantrel::String rowName = GetRowText();
 
     auto addRow = [&](int action) -> Row& {
         Row& row = *rows.AddRow();
@@ -300,9 +325,8 @@ Vantrel::String FormatChangeValue(const VBLTSModifyDetail& recorder,
         return timeOff.IsNull() ? Vantrel::String() : timeOff.GetName();
     }
     case VBLTimesheetFieldValue::USER_DEFINED: {
-        static const int entities[] = {UDF_REPORT_PERIOD, UDF_TASK_TIMESHEET, UDF_TIMESHEET_ENTRY};
-        const int entity = entities[recorder.GetKind()];
-        return VBLUserDefinedField::GetNewUserDefinedField(recorder.GetDatabase(), entity,
+        return VBLUserDefinedField::GetNewUserDefinedField(recorder.GetDatabase(),
+                                                           UserDefinedEntity(recorder.GetKind()),
                                                            static_cast<unsigned int>(fieldIndex))
             ->FormatValue(
                 static_cast<const VBLTimesheetFieldValueUserDefined&>(value).GetUserDefinedValue());

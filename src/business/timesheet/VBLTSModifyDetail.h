@@ -90,6 +90,12 @@ public:
     const VBLTimesheetRowDefinition* GetRowDefinition() const { return m_rowDefinition.get(); }
     const VSQLDatum& GetRowId() const { return m_rowId; }
     const VSQLDatum& GetCellDate() const { return m_cellDate; }
+    // The row's type, -1 for the sheet's recorder.
+    int GetRowType() const;
+    // A task row's task path or a time-off row's type name; empty for the sheet's recorder.
+    Vantrel::String GetRowText() const;
+    // The name of the user-defined field at the index among those of the recorder's kind.
+    Vantrel::String GetUserDefinedFieldName(int fieldIndex) const;
 
     // The action groups in ascending code; 616 "VBLObjectSet::GetObject - Out of range." past
     // the count or for a code not held.

@@ -71,14 +71,16 @@ void VTimesheetNoticeQueue::Rejected(const VSQLDatum& periodId, const VSQLDatum&
     texts::SetApproverNameMacros(*m_database, byUserId, *n.text, *n.html);
 }
 
-void VTimesheetNoticeQueue::Modified(const VSQLDatum& periodId, const VSQLDatum& byUserId) {
+void VTimesheetNoticeQueue::Modified(const VSQLDatum& periodId, const VSQLDatum& byUserId,
+                                     const VSQLDatum& modifiedOn,
+                                     const std::vector<VBLTSModifyDetail*>& changes) {
     const std::optional<facts::Period> period = facts::ReadPeriod(*m_database, periodId);
     if (!period)
         return;
     VPendingNotification& n =
         Queue(VTimesheetNotification::MODIFIED, periodId, period->userId, SheetLink(*period));
-    texts::SetTimesheetTotalsMacros(*n.text, *n.html, *m_database, *period);
-    texts::SetApproverNameMacros(*m_database, byUserId, *n.text, *n.html);
+    texts::SetModifiedTimesheetMacros(*m_database, *period, byUserId, modifiedOn, changes, *n.text,
+                                      *n.html);
 }
 
 void SendPendingNotifications(ISQLDatabase& database, const VPendingNotificationList& pending) {

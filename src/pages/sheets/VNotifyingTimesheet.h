@@ -37,7 +37,8 @@ public:
     void WaitingApprover(const VSQLDatum& periodId, const VSQLDatum& approverId) override;
     void Approved(const VSQLDatum& periodId) override;
     void Rejected(const VSQLDatum& periodId, const VSQLDatum& byUserId) override;
-    void Modified(const VSQLDatum& periodId, const VSQLDatum& byUserId) override;
+    void Modified(const VSQLDatum& periodId, const VSQLDatum& byUserId, const VSQLDatum& modifiedOn,
+                  const std::vector<VBLTSModifyDetail*>& changes) override;
 
 private:
     // A new notification for the recipient with the history of the period as "$COMMENT" and

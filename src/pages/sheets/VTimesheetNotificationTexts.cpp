@@ -10,6 +10,7 @@
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "pages/sheets/VTimesheetChangeTable.h"
 
 using Vantrel::String;
 namespace facts = VBLTimesheetNoticeFacts;
@@ -25,15 +26,19 @@ constexpr const char16_t* hoursFormat = u"%i%p%2d";
 class RecipientFormats {
 public:
     RecipientFormats(ISQLDatabase& database, const VSQLDatum& userId)
-        : m_provider(database.GetContext(), facts::ReadUserLanguageId(database, userId)) {
+        : m_provider(database.GetContext(), facts::ReadUserLanguageId(database, userId)),
+          m_timeProvider(database.GetContext(), facts::ReadUserLanguageId(database, userId)) {
         VBLUser user(&database, userId);
         const String dateFormat = user.GetDateFormat();
         m_provider.SetFormat(TYPE_DATE, dateFormat.GetText());
         m_provider.SetFormat(TYPE_DATETIME, dateFormat.GetText());
         m_provider.SetFormat(TYPE_NUMERIC, hoursFormat);
+        m_timeProvider.SetFormat(TYPE_DATETIME, (dateFormat + u" %I:%M:%S %p").GetText());
         m_languageId = m_provider.GetLanguageId();
     }
     String Date(const VSQLDatum& date) const { return date.FormatWithProvider(m_provider); }
+    // The date and the time of day, in twelve hours.
+    String DateTime(const VSQLDatum& time) const { return time.FormatWithProvider(m_timeProvider); }
     String Hours(double hours) const {
         VSQLDatum datum = VSQLDatum::VSQLDatumOfType(TYPE_NUMERIC);
         datum = hours;
@@ -43,6 +48,7 @@ public:
 
 private:
     VLanguageFormatProvider m_provider;
+    VLanguageFormatProvider m_timeProvider;
     VSQLDatum m_languageId;
 };
 
@@ -147,6 +153,35 @@ void SetWaitingTimesheetMacros(ISQLDatabase& database, const VSQLDatum& approver
 void SetApproverNameMacros(ISQLDatabase& database, const VSQLDatum& approverId,
                            VStringPairSet& text, VStringPairSet& html) {
     SetOwnerNameMacros(database, approverId, text, html, u"$APPROVER");
+}
+
+void SetModifiedTimesheetMacros(ISQLDatabase& database, const facts::Period& period,
+                                const VSQLDatum& byUserId, const VSQLDatum& modifiedOn,
+                                const std::vector<VBLTSModifyDetail*>& changes,
+                                VStringPairSet& text, VStringPairSet& html) {
+    const RecipientFormats formats(database, period.userId);
+    const VSQLDatum& language = formats.GetLanguageId();
+    SetPeriodMacros(text, html, period, formats);
+    SetOwnerNameMacros(database, period.userId, text, html, u"$");
+    String first;
+    String last;
+    if (byUserId.IsNull()) {
+        last = u"< " + LanguageText(database, language, u"System") + u" >";
+    } else if (const std::optional<facts::PersonName> name =
+                   facts::ReadPersonName(database, byUserId)) {
+        first = name->firstName;
+        last = name->lastName;
+    }
+    SetBoth(text, html, u"$MODFIRSTNAME", first);
+    SetBoth(text, html, u"$MODLASTNAME", last);
+    SetBoth(text, html, u"$MODTIME", formats.DateTime(modifiedOn));
+
+    VTimesheetChangeTable table(
+        [&](const char16_t* key) { return LanguageText(database, language, key); },
+        [&](const VSQLDatum& date) { return formats.Date(date); });
+    table.Add(changes);
+    text.Set(String(u"$BODY"), table.GetText());
+    html.Set(String(u"$BODY"), table.GetHtml());
 }
 
 String BuildApprovalHistoryHtml(ISQLDatabase& database, const VSQLDatum& periodId,

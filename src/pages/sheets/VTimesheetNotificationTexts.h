@@ -10,8 +10,11 @@
 #include "business/timesheet/VBLTimesheetNoticeFacts.h"
 #include "data/VSQLDatum.h"
 
+#include <vector>
+
 class ISQLDatabase;
 class Row;
+class VBLTSModifyDetail;
 class VBLUserDefinedFieldValue;
 
 namespace VTimesheetNotificationTexts {
@@ -35,6 +38,16 @@ void SetWaitingTimesheetMacros(ISQLDatabase& database, const VSQLDatum& approver
 // "$APPROVERFIRSTNAME", "$APPROVERLASTNAME", "$APPROVERNAME"; nothing for an unknown user.
 void SetApproverNameMacros(ISQLDatabase& database, const VSQLDatum& approverId,
                            VStringPairSet& text, VStringPairSet& html);
+
+// The notice of a timesheet changed by someone else, written for its owner: the period
+// macros, the owner's names, "$MODFIRSTNAME" and "$MODLASTNAME" of the user who changed it
+// ("< System >" in the owner's language for a null user), "$MODTIME" and "$BODY", the table of
+// the changes (VTimesheetChangeTable); dates in the owner's date format.
+void SetModifiedTimesheetMacros(ISQLDatabase& database,
+                                const VBLTimesheetNoticeFacts::Period& period,
+                                const VSQLDatum& byUserId, const VSQLDatum& modifiedOn,
+                                const std::vector<VBLTSModifyDetail*>& changes,
+                                VStringPairSet& text, VStringPairSet& html);
 
 // The approvals and rejections of the period that carry a comment, in the date format and
 // language of the user; empty text when there is none.

@@ -128,6 +128,32 @@ TEST_P(TimesheetNotificationTextsTest, DateFormatOfOwnerIsUsed) {
     EXPECT_EQ(Dump(text).at("$PERIOD"), "01/06/2026 - 07/06/2026");
 }
 
+// A change made by the system names no person; another user's is named in both sets, escaped
+// in the HTML one; with nothing recorded the table is its header alone.
+TEST_P(TimesheetNotificationTextsTest, ModifiedNamesTheSystemOrTheUser) {
+    if (IsSkipped())
+        return;
+    const VSQLDatum at = VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 6, 3, 14, 5, 9));
+    VStringPairSet text, html;
+    texts::SetModifiedTimesheetMacros(*db, VBLTimesheetNoticeFacts::PeriodOf(Period()),
+                                      VSQLReference(SQL_NULLABLE), at, {}, text, html);
+    std::map<std::string, std::string> t = Dump(text);
+    EXPECT_EQ(t.at("$MODFIRSTNAME"), "");
+    EXPECT_EQ(t.at("$MODLASTNAME"), "< System >");
+    EXPECT_EQ(Dump(html).at("$MODLASTNAME"), "&lt; System &gt;");
+    EXPECT_EQ(t.at("$MODTIME"), "June 3, 2026 02:05:09 PM");
+    EXPECT_EQ(t.at("$BODY"), "Action | Field Affected | Row Affected | Date Affected | Initial "
+                             "Value | New Value | Change Comments\n");
+    EXPECT_TRUE(Dump(html).at("$BODY").ends_with("<th>Change Comments</th></tr>\n</table>\n"))
+        << Dump(html).at("$BODY");
+
+    VStringPairSet text2, html2;
+    texts::SetModifiedTimesheetMacros(*db, VBLTimesheetNoticeFacts::PeriodOf(Period()), Id(4), at,
+                                      {}, text2, html2);
+    EXPECT_EQ(Dump(text2).at("$MODLASTNAME"), "O'Brien & Co");
+    EXPECT_EQ(Dump(html2).at("$MODFIRSTNAME"), "Al &lt;b&gt;");
+}
+
 TEST_P(TimesheetNotificationTextsTest, WaitingMacrosHoldOnlyTheApproversShare) {
     if (IsSkipped())
         return;

@@ -471,4 +471,65 @@ TEST_P(TimesheetPageTest, BlankGridDaysMakeNoEntriesAndEmptyTheFilledOnes) {
     EXPECT_EQ(Count(u"TimesheetEntry"), 3);
 }
 
+// The owner's own changes tell nobody; an administrator's change of a cell's hours and comment
+// tells the owner who changed what, in the owner's date format.
+TEST_P(TimesheetPageTest, AChangeBySomeoneElseTellsTheOwnerWhatChanged) {
+    if (IsSkipped())
+        return;
+    server.notifications.clear();
+    Fields own = EightHours(tasks[2]);
+    own.push_back({u"Row1.Cell1.Comments", u"plan"});
+    ASSERT_EQ(Run(*owner, Sheet(3, 0, own)), "");
+    EXPECT_TRUE(server.notifications.empty());
+    database->Exec(u"INSERT INTO UserPreferences (UserId, Name, PreferenceValue) VALUES "
+                   u"(3, 'DateFormat', '%d/%m/%Y')");
+
+    const std::u16string line =
+        U(std::to_string(database->Exec(u"SELECT MAX(Id) FROM TaskTimesheet")));
+    FormModuleStandIn admin(context.get(), db, 2);
+    ASSERT_EQ(Run(admin, Sheet(2, 2,
+                               {{u"Save", u""},
+                                {u"Row1.Type", u"Task"},
+                                {u"Row1.Id", line},
+                                {u"Row1.Cell1.Date", u"2026-06-02"},
+                                {u"Row1.Cell1.Duration", u"6"},
+                                {u"Row1.Cell1.Comments", u"call%20%3Cclient%3E"},
+                                {u"Row1.Cell1.ActionComment", u"fixed & checked"}})),
+              "");
+    ASSERT_EQ(admin.Var("_error"), "<unset>");
+    ASSERT_EQ(server.notifications.size(), 1u);
+    const StandInServer::Notification& notice = server.notifications[0];
+    EXPECT_EQ(notice.type, VTimesheetNotification::MODIFIED);
+    EXPECT_EQ(notice.userId, 3u);
+    std::map<std::string, std::string> text = notice.text;
+    EXPECT_EQ(text["$FIRSTNAME"], "Olga");
+    EXPECT_EQ(text["$NAME"], "Owner, Olga");
+    EXPECT_EQ(text["$MODFIRSTNAME"], "System");
+    EXPECT_EQ(text["$MODLASTNAME"], "Administrator");
+    EXPECT_EQ(text["$RPSTART"], "01/06/2026");
+    EXPECT_EQ(text["$PERIOD"], "01/06/2026 - 07/06/2026");
+    EXPECT_EQ(text["$MODTIME"], "05/06/2026 10:00:00 AM");
+    const std::string path = "Apollo / Phase 1 / Design | 02/06/2026 | ";
+    EXPECT_EQ(text["$BODY"], "Action | Field Affected | Row Affected | Date Affected | Initial "
+                             "Value | New Value | Change Comments\n"
+                             " Modify | Duration | " +
+                                 path + "8.0000 | 6.0000 |  Modify | Comment | " + path +
+                                 "plan | call <client> | fixed & checked\n");
+    std::map<std::string, std::string> html = notice.html;
+    const std::string cells = "<td>Apollo / Phase 1 / Design</td>\n<td>02/06/2026</td>\n";
+    EXPECT_NE(html["$BODY"].find("<table><tr><th>Action</th><th>Field Affected</th><th>Row "
+                                 "Affected</th><th>Date Affected</th><th>Initial Value</th><th>"
+                                 "New Value</th><th>Change Comments</th></tr>\n"
+                                 "<tr><td>Modify</td>\n<td>Duration</td>\n" +
+                                 cells +
+                                 "<td>8.0000</td>\n<td>6.0000</td>\n"
+                                 "<tr><td>Modify</td>\n<td>Comment</td>\n" +
+                                 cells +
+                                 "<td>plan</td>\n<td>call &lt;client&gt;</td>\n"
+                                 "<td>fixed &amp; checked</td>\n</tr>\n</table>\n"),
+              std::string::npos)
+        << html["$BODY"];
+    EXPECT_EQ(html["$PERIOD"], "01/06/2026 - 07/06/2026");
+}
+
 INSTANTIATE_PRODUCTS(TimesheetPageTest);
