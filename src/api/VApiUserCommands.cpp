@@ -43,8 +43,6 @@ VSQLDatum Today() {
     return VSQLDate::VSQLDateFromValue(VBLClock::Today());
 }
 
-// Business failures that have an API status become it; the others pass on unchanged.
-
 // The rate in effect today as "CurrencyId" and "Amount"; an empty element when none is.
 void WriteRateToday(VXmlOutput& output, const VBLRateHistory& history, const char16_t* element) {
     const VSQLDatum today = Today();
@@ -54,6 +52,16 @@ void WriteRateToday(VXmlOutput& output, const VBLRateHistory& history, const cha
     }
     VBLMoney rate = history.ElementAt(history.GetHistoricalObject(today)).GetRate();
     WriteMoney(output, rate, element);
+}
+
+// A rate read from a user view's row, as "CurrencyId" and "Amount".
+void WriteRateElement(VXmlOutput& output, const char16_t* element, const VSQLDatum& currencyId,
+                      const VSQLDatum& amount) {
+    output.StartElement(element);
+    output.OpenChildren();
+    output.WriteElement(u"CurrencyId", currencyId);
+    output.WriteElement(u"Amount", amount);
+    output.EndElement();
 }
 
 // The Id held on the date, or null.
@@ -243,19 +251,12 @@ void VApiHandler::RunUserQuery(VXmlCallbackDocument& command) {
              {u"StartDate", u"EndDate", u"TimesheetPeriodType", u"TimesheetApprovalPathId",
               u"ExpenseApprovalPathId", u"HoursPerDay"})
             output.WriteElement(column, row.GetField(column));
-        if (m_version >= 3) {
-            output.StartElement(u"HourlyCost");
-            output.OpenChildren();
-            output.WriteElement(u"CurrencyId", row.GetField(u"HourlyCost_CurrencyId"));
-            output.WriteElement(u"Amount", row.GetField(u"HourlyCost_Amount"));
-            output.EndElement();
-        }
+        if (m_version >= 3)
+            WriteRateElement(output, u"HourlyCost", row.GetField(u"HourlyCost_CurrencyId"),
+                             row.GetField(u"HourlyCost_Amount"));
         if (m_version >= 4) {
-            output.StartElement(u"HourlyPayroll");
-            output.OpenChildren();
-            output.WriteElement(u"CurrencyId", row.GetField(u"HourlyPayroll_CurrencyId"));
-            output.WriteElement(u"Amount", row.GetField(u"HourlyPayroll_Amount"));
-            output.EndElement();
+            WriteRateElement(output, u"HourlyPayroll", row.GetField(u"HourlyPayroll_CurrencyId"),
+                             row.GetField(u"HourlyPayroll_Amount"));
             output.WriteElement(u"OvertimeRuleId", row.GetField(u"OvertimeRuleId"));
         }
         for (unsigned int slot : slots)

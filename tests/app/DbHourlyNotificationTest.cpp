@@ -4,6 +4,7 @@
 // fails does not stop the next one. The mail goes from the database's outgoing queue to a
 // real SMTP server.
 #include "AppTestSupport.h"
+#include "ReminderHourTest.h"
 
 #include "app/VMidnightWork.h"
 #include "app/VNotificationBatch.h"
@@ -27,11 +28,7 @@ protected:
         ContextTest::SetUp();
         if (IsSkipped())
             return;
-        for (const char16_t* preference : {u"('POP3.EmailAddress', 'orvane@example.test')",
-                                           u"('OrvaneURL', 'https://orvane.example.test/zq.exe')"})
-            database->Exec(
-                std::u16string(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ") +
-                preference);
+        AddMailPreferences(*database);
         database->Exec(u"INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, "
                        u"StartDate, EndDate, ExternalId, Disabled, LanguageId) VALUES (40, "
                        u"'Ann', 'Lee', 'ann@example.test', '', '1899-12-31', '2100-01-01', '', "

@@ -28,17 +28,23 @@ inline std::string ReminderUtf8(const Vantrel::String& text) {
     return Vantrel::WideToUtf8(text.GetText()).GetText();
 }
 
+// The sender's address and the server's address that every notice needs.
+template <class Database>
+void AddMailPreferences(Database& database) {
+    for (const char16_t* preference : {u"('POP3.EmailAddress', 'orvane@example.test')",
+                                       u"('OrvaneURL', 'https://orvane.example.test/zq.exe')"})
+        database.Exec(
+            std::u16string(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ") +
+            preference);
+}
+
 class ReminderHourTest : public ContextTest {
 protected:
     void SetUp() override {
         ContextTest::SetUp();
         if (IsSkipped())
             return;
-        for (const char16_t* preference : {u"('POP3.EmailAddress', 'orvane@example.test')",
-                                           u"('OrvaneURL', 'https://orvane.example.test/zq.exe')"})
-            database->Exec(
-                std::u16string(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ") +
-                preference);
+        AddMailPreferences(*database);
         Start();
         TimesheetReminders::Register();
         ApproverReminders::Register();
