@@ -150,6 +150,8 @@ public:
     void UserGroupQuery(VXmlCallbackDocument& command);
     void CurrencyQuery(VXmlCallbackDocument& command);
     void HistoricalCurrencyExchangeRateQuery(VXmlCallbackDocument& command);
+    void UserDefinedFieldQuery(VXmlCallbackDocument& command);
+    void UserDefinedFieldMod(VXmlCallbackDocument& command);
     // A command this server does not offer yet: 2000 naming it.
     void CommandNotAvailable(VXmlCallbackDocument& command);
 
