@@ -152,6 +152,10 @@ public:
     void HistoricalCurrencyExchangeRateQuery(VXmlCallbackDocument& command);
     void UserDefinedFieldQuery(VXmlCallbackDocument& command);
     void UserDefinedFieldMod(VXmlCallbackDocument& command);
+    void TimeOffQuery(VXmlCallbackDocument& command);
+    void UserTimeOffQuery(VXmlCallbackDocument& command);
+    // UserTimeOffAdd and UserTimeOffMod.
+    void UserTimeOffAdd(VXmlCallbackDocument& command);
     // A command this server does not offer yet: 2000 naming it.
     void CommandNotAvailable(VXmlCallbackDocument& command);
 

@@ -483,6 +483,7 @@ def go(base, company, product):
     send, plain = sessions(base)
     add_tom(send, check)
     user_defined_fields(send, plain, company, check)
+    time_off(send, plain, company, check)
     return failures
 
 
@@ -490,4 +491,7 @@ if __name__ == "__main__":
     if len(sys.argv) != 5:
         print(__doc__)
         sys.exit(2)
-    sys.exit(on_product(*sys.argv[1:], go, COMPANY))
+    code = on_product(*sys.argv[1:], go, COMPANY)
+    hours = on_product(*sys.argv[1:], in_hours,
+                       COMPANY + [preference("TimeOffAccrualInHours", "1")])
+    sys.exit(code or hours)
