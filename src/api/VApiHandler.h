@@ -156,6 +156,12 @@ public:
     void UserTimeOffQuery(VXmlCallbackDocument& command);
     // UserTimeOffAdd and UserTimeOffMod.
     void UserTimeOffAdd(VXmlCallbackDocument& command);
+    void TaxCodeQuery(VXmlCallbackDocument& command);
+    void PaymentMethodQuery(VXmlCallbackDocument& command);
+    void ExpenseTypeQuery(VXmlCallbackDocument& command);
+    void ExpenseTypeAdd(VXmlCallbackDocument& command);
+    void ExpenseTypeMod(VXmlCallbackDocument& command);
+    void ExpenseTypeDel(VXmlCallbackDocument& command);
     // A command this server does not offer yet: 2000 naming it.
     void CommandNotAvailable(VXmlCallbackDocument& command);
 

@@ -484,6 +484,7 @@ def go(base, company, product):
     add_tom(send, check)
     user_defined_fields(send, plain, company, check)
     time_off(send, plain, company, check)
+    expense_types(send, plain, company, check)
     return failures
 
 

@@ -1,0 +1,261 @@
+// The XML API's expense reference commands: tax codes and payment methods read, expense types
+// read, added, changed and deleted. An expense type is flat (a gross-to-net formula) or rated
+// (a rate per unit, kept from the earliest date, and the unit's name); the API never turns one
+// kind into the other. Versions before 7 list a type's tax codes by Id only.
+#include "api/ApiElementReaders.h"
+#include "api/ApiQueryOptions.h"
+#include "api/ApiReferenceReaders.h"
+#include "api/ApiValueWriters.h"
+#include "api/VApiHandler.h"
+#include "api/VSearchFieldMap.h"
+#include "api/ZQAPIException.h"
+#include "business/expenses/VBLExpenseType.h"
+#include "business/money/VBLMoney.h"
+#include "business/organisation/VBLTimeOff.h"
+#include "data/VSQLRowSet.h"
+#include "data/VXmlOutput.h"
+
+using Vantrel::String;
+using namespace Vantrel::Zvn::Api;
+
+namespace {
+
+bool Named(const String& text, const char16_t* word) {
+    return text.CompareIgnoringCase(String(word)) == 0;
+}
+
+void WriteTaxCode(VXmlOutput& output, VBLTaxCode& taxCode, bool detailed) {
+    output.StartElement(u"TaxCode");
+    output.OpenChildren();
+    if (!taxCode.IsNull())
+        output.WriteElement(u"Id", taxCode.GetId());
+    if (detailed) {
+        output.StartElement(u"Name", taxCode.GetName().GetText());
+        output.StartElement(u"Formula", taxCode.GetFormula().GetText().GetText());
+        output.WriteElement(u"Enabled", VSQLBit::VSQLBitFromValue(!taxCode.IsDisabled()));
+    }
+    output.EndElement();
+}
+
+void WritePaymentMethod(VXmlOutput& output, VBLPaymentMethod& method, bool detailed) {
+    output.StartElement(u"PaymentMethod");
+    output.OpenChildren();
+    if (!method.IsNull())
+        output.WriteElement(u"Id", method.GetId());
+    if (detailed) {
+        output.StartElement(u"Name", method.GetName().GetText());
+        output.StartElement(u"Description", method.GetDescription().GetText());
+        output.WriteElement(u"Enabled", VSQLBit::VSQLBitFromValue(!method.IsDisabled()));
+    }
+    output.EndElement();
+}
+
+void WriteExpenseTypeTaxCode(VXmlOutput& output, const VBLExpenseTypeTaxCode& entry) {
+    output.StartElement(u"ExpenseTypeTaxCode");
+    output.OpenChildren();
+    output.WriteElement(u"TaxCodeId", entry.GetId());
+    output.StartElement(u"Formula", entry.GetFormula().GetText().GetText());
+    output.EndElement();
+}
+
+void WriteExpenseType(VXmlOutput& output, VBLExpenseType& type, bool detailed, int version) {
+    output.StartElement(u"ExpenseType");
+    output.OpenChildren();
+    if (!type.IsNull())
+        output.WriteElement(u"Id", type.GetId());
+    if (detailed) {
+        output.StartElement(u"Name", type.GetName().GetText());
+        output.StartElement(u"Description", type.GetDescription().GetText());
+        output.StartElement(u"Code", type.GetCode().GetText());
+        output.WriteElement(u"Enabled", VSQLBit::VSQLBitFromValue(!type.IsDisabled()));
+        if (type.HasTaskRate()) {
+            output.StartElement(u"RateType", u"Rated");
+            // An empty history has no rate to write: ERROR_OUTOFRANGE.
+            VBLMoney rate = type.GetExpenseHistoricalRateSet().GetAt(0).GetRate();
+            WriteMoney(output, rate, u"Rate");
+            output.StartElement(u"QuantityName", type.GetExpenseUnitLabel().GetText());
+        } else {
+            output.StartElement(u"RateType", u"Flat");
+            output.StartElement(u"GrossToNetFormula", type.GetNetFormula().GetText().GetText());
+        }
+        VBLExpenseTypeTaxCodeSet taxCodes = type.GetTaxCodeSet();
+        for (unsigned int i = 0; i < taxCodes.GetCount(); ++i) {
+            const VBLExpenseTypeTaxCode entry = taxCodes.GetObjectAt(i);
+            if (version < 7)
+                output.WriteElement(u"TaxCodeId", entry.GetId());
+            else
+                WriteExpenseTypeTaxCode(output, entry);
+        }
+    }
+    output.EndElement();
+}
+
+// The rate from the earliest date, in place of the one there.
+void SetBaseRate(VXmlCallbackDocument& command, const VApiContextRef& context,
+                 VBLExpenseType& type) {
+    const VBLMoney rate = ReadAmount(context, command, false);
+    const VSQLDatum earliest = VSQLDateMin::VSQLDateMinFromValue(sql_date::MinimumDate());
+    VBLRateHistory history = type.GetExpenseHistoricalRateSet();
+    history.RemoveHistoricalObject(earliest);
+    history.AddHistoricalObject(VBLRateEntry(rate, earliest));
+    type.SetExpenseHistoricalRateSet(history);
+}
+
+// Name, Code, Description and Enabled, each when present (Name required when adding).
+void ApplyExpenseTypeTexts(VXmlCallbackDocument& command, VBLExpenseType& type, bool adding) {
+    command.ResetCurrent();
+    if (adding || command.FindNextElement(u"Name"))
+        type.SetName(ReadChildText(command, u"Name", false));
+    command.ResetCurrent();
+    if (command.FindNextElement(u"Code"))
+        type.SetCode(command.GetText());
+    command.ResetCurrent();
+    if (command.FindNextElement(u"Description"))
+        type.SetDescription(command.GetText());
+    command.ResetCurrent();
+    if (command.FindNextElement(u"Enabled")) {
+        VSQLBit enabled(SQL_NULLABLE);
+        ReadElementValue(command, enabled, false, true);
+        type.SetDisabled(enabled.ValueBit() == 0);
+    }
+}
+
+// Each ExpenseTypeTaxCodeAdd in place of the same tax code, then each ExpenseTypeTaxCodeDel.
+void ApplyTaxCodes(VXmlCallbackDocument& command, const VApiContextRef& context,
+                   VBLExpenseType& type, bool adding) {
+    VBLExpenseTypeTaxCodeSet taxCodes = type.GetTaxCodeSet();
+    command.ResetCurrent();
+    while (command.FindNextElement(u"ExpenseTypeTaxCodeAdd")) {
+        command.EnterElement();
+        const VSQLDatum id =
+            ReadRequiredReference(context, command, u"TaxCodeRef", &ReadTaxCodeRef);
+        const String formula = ReadChildText(command, u"Formula", false);
+        command.LeaveElement();
+        const VBLExpenseTypeTaxCode entry(VBLTaxCode(context.database, id),
+                                          VBLExpenseFormula(VBLExpenseFormula::TAX, formula));
+        taxCodes.RemoveObject(entry);
+        taxCodes.AddObject(entry);
+    }
+    command.ResetCurrent();
+    while (!adding && command.FindNextElement(u"ExpenseTypeTaxCodeDel")) {
+        command.EnterElement();
+        const VSQLDatum id =
+            ReadRequiredReference(context, command, u"TaxCodeRef", &ReadTaxCodeRef);
+        command.LeaveElement();
+        taxCodes.RemoveObject(VBLExpenseTypeTaxCode(VBLTaxCode(context.database, id)));
+    }
+    type.SetTaxCodeSet(taxCodes);
+}
+
+} // namespace
+
+void VApiHandler::TaxCodeQuery(VXmlCallbackDocument& command) {
+    ISQLDatabase* database = m_request.database;
+    const bool detailed = IsDetailedInformation(command);
+    VSearchFieldMap fields;
+    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
+    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
+    fields.Add(u"Enabled", TYPE_BIT, nullptr, u"Enabled");
+    RunObjectQuery(command, fields, u"XMLAPI_TaxCode", nullptr, nullptr, [&](const Row& row) {
+        VBLTaxCode taxCode(database, row.GetField(u"Id"));
+        WriteTaxCode(*m_output, taxCode, detailed);
+    });
+}
+
+void VApiHandler::PaymentMethodQuery(VXmlCallbackDocument& command) {
+    ISQLDatabase* database = m_request.database;
+    const bool detailed = IsDetailedInformation(command);
+    VSearchFieldMap fields;
+    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
+    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
+    fields.Add(u"Enabled", TYPE_BIT, nullptr, u"Enabled");
+    RunObjectQuery(command, fields, u"XMLAPI_PaymentMethod", nullptr, nullptr, [&](const Row& row) {
+        VBLPaymentMethod method(database, row.GetField(u"Id"));
+        WritePaymentMethod(*m_output, method, detailed);
+    });
+}
+
+void VApiHandler::ExpenseTypeQuery(VXmlCallbackDocument& command) {
+    ISQLDatabase* database = m_request.database;
+    const bool detailed = IsDetailedInformation(command);
+    VSearchFieldMap fields;
+    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
+    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
+    fields.Add(u"Code", TYPE_CHAR, nullptr, u"Code");
+    fields.Add(u"Enabled", TYPE_BIT, nullptr, u"Enabled");
+    fields.Add(u"RateType", TYPE_CHAR, nullptr, u"RateType");
+    RunObjectQuery(
+        command, fields, u"XMLAPI_ExpenseType", nullptr,
+        [&] {
+            VBLExpenseType type(database);
+            WriteExpenseType(*m_output, type, true, m_version);
+        },
+        [&](const Row& row) {
+            VBLExpenseType type(database, row.GetField(u"Id"));
+            WriteExpenseType(*m_output, type, detailed, m_version);
+        });
+}
+
+void VApiHandler::ExpenseTypeAdd(VXmlCallbackDocument& command) {
+    ISQLDatabase* database = m_request.database;
+    HasPermission(String(u"AddExpenseCodes"), true);
+    command.EnterElement();
+    const bool rated = Named(ReadChildText(command, u"RateType", false), u"Rated");
+    VBLExpenseType type = rated ? VBLRatedExpenseType(database) : VBLExpenseType(database);
+    RunTranslated([&] {
+        if (rated) {
+            RequireChildElement(command, u"Rate");
+            SetBaseRate(command, GetContextRef(), type);
+            type.SetExpenseUnitLabel(ReadChildText(command, u"QuantityName", false));
+        } else {
+            command.ResetCurrent();
+            if (command.FindNextElement(u"GrossToNetFormula"))
+                type.SetNetFormula(VBLExpenseFormula(VBLExpenseFormula::NET, command.GetText()));
+        }
+        ApplyExpenseTypeTexts(command, type, true);
+        ApplyTaxCodes(command, GetContextRef(), type, true);
+        type.Save();
+    });
+    AnswerSaved(type.GetId(), [&] { WriteExpenseType(*m_output, type, true, m_version); });
+}
+
+void VApiHandler::ExpenseTypeMod(VXmlCallbackDocument& command) {
+    ISQLDatabase* database = m_request.database;
+    HasPermission(String(u"EditExpenseCodes"), true);
+    command.EnterElement();
+    const VSQLDatum id =
+        ReadRequiredReference(GetContextRef(), command, u"ExpenseTypeRef", &ReadExpenseTypeRef);
+    VBLExpenseType type(database, id);
+    RunTranslated([&] {
+        const bool rated = type.HasTaskRate();
+        command.ResetCurrent();
+        if (command.FindNextElement(u"RateType") && Named(command.GetText(), u"Rated") != rated)
+            ThrowTagError(API_BAD_VALUE, String(u"RateType"));
+        command.ResetCurrent();
+        if (rated) {
+            if (command.FindNextElement(u"Rate"))
+                SetBaseRate(command, GetContextRef(), type);
+            command.ResetCurrent();
+            if (command.FindNextElement(u"QuantityName"))
+                type.SetExpenseUnitLabel(ReadChildText(command, u"QuantityName", false));
+        } else if (command.FindNextElement(u"GrossToNetFormula")) {
+            type.SetNetFormula(VBLExpenseFormula(VBLExpenseFormula::NET, command.GetText()));
+        }
+        ApplyExpenseTypeTexts(command, type, false);
+        ApplyTaxCodes(command, GetContextRef(), type, false);
+        type.Save();
+    });
+    WriteCommandResult(VApiStatus());
+    m_output->OpenChildren();
+    WriteExpenseType(*m_output, type, true, m_version);
+}
+
+void VApiHandler::ExpenseTypeDel(VXmlCallbackDocument& command) {
+    HasPermission(String(u"DeleteExpenseCodes"), true);
+    command.EnterElement();
+    const VSQLDatum id =
+        ReadRequiredReference(GetContextRef(), command, u"ExpenseTypeRef", &ReadExpenseTypeRef);
+    VBLExpenseType type(m_request.database, id);
+    RunTranslated([&] { type.Delete(); });
+    WriteCommandResult(VApiStatus());
+}
