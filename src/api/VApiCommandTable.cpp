@@ -77,11 +77,11 @@ const std::vector<VApiHandler::CommandRow>& VApiHandler::GetCommandTable() {
         {u"ExpenseTypeDel", &VApiHandler::ExpenseTypeDel, false, 7, 7},
         {u"ExpenseSheetQuery", &VApiHandler::CommandNotAvailable, false, 3, 7},
         {u"UpdateCalculatedValues", &VApiHandler::UpdateCalculatedValues, false, 3, 7},
-        {u"OvertimeRuleQuery", &VApiHandler::CommandNotAvailable, false, 4, 7},
-        {u"HistoricalOvertimeRuleQuery", &VApiHandler::CommandNotAvailable, false, 4, 7},
-        {u"HistoricalOvertimeRuleAdd", &VApiHandler::CommandNotAvailable, false, 4, 7},
-        {u"HistoricalOvertimeRuleMod", &VApiHandler::CommandNotAvailable, false, 4, 7},
-        {u"HistoricalOvertimeRuleDel", &VApiHandler::CommandNotAvailable, false, 4, 7},
+        {u"OvertimeRuleQuery", &VApiHandler::OvertimeRuleQuery, false, 4, 7},
+        {u"HistoricalOvertimeRuleQuery", &VApiHandler::HistoricalOvertimeRuleQuery, false, 4, 7},
+        {u"HistoricalOvertimeRuleAdd", &VApiHandler::HistoricalOvertimeRuleAdd, false, 4, 7},
+        {u"HistoricalOvertimeRuleMod", &VApiHandler::HistoricalOvertimeRuleMod, false, 4, 7},
+        {u"HistoricalOvertimeRuleDel", &VApiHandler::HistoricalOvertimeRuleDel, false, 4, 7},
     };
     return table;
 }

@@ -162,6 +162,11 @@ public:
     void ExpenseTypeAdd(VXmlCallbackDocument& command);
     void ExpenseTypeMod(VXmlCallbackDocument& command);
     void ExpenseTypeDel(VXmlCallbackDocument& command);
+    void OvertimeRuleQuery(VXmlCallbackDocument& command);
+    void HistoricalOvertimeRuleQuery(VXmlCallbackDocument& command);
+    void HistoricalOvertimeRuleAdd(VXmlCallbackDocument& command);
+    void HistoricalOvertimeRuleMod(VXmlCallbackDocument& command);
+    void HistoricalOvertimeRuleDel(VXmlCallbackDocument& command);
     // A command this server does not offer yet: 2000 naming it.
     void CommandNotAvailable(VXmlCallbackDocument& command);
 

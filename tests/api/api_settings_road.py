@@ -485,6 +485,7 @@ def go(base, company, product):
     user_defined_fields(send, plain, company, check)
     time_off(send, plain, company, check)
     expense_types(send, plain, company, check)
+    overtime_rules(send, plain, company, check)
     return failures
 
 
