@@ -75,7 +75,7 @@ const std::vector<VApiHandler::CommandRow>& VApiHandler::GetCommandTable() {
         {u"ExpenseTypeAdd", &VApiHandler::ExpenseTypeAdd, false, 7, 7},
         {u"ExpenseTypeMod", &VApiHandler::ExpenseTypeMod, false, 7, 7},
         {u"ExpenseTypeDel", &VApiHandler::ExpenseTypeDel, false, 7, 7},
-        {u"ExpenseSheetQuery", &VApiHandler::CommandNotAvailable, false, 3, 7},
+        {u"ExpenseSheetQuery", &VApiHandler::ExpenseSheetQuery, false, 3, 7},
         {u"UpdateCalculatedValues", &VApiHandler::UpdateCalculatedValues, false, 3, 7},
         {u"OvertimeRuleQuery", &VApiHandler::OvertimeRuleQuery, false, 4, 7},
         {u"HistoricalOvertimeRuleQuery", &VApiHandler::HistoricalOvertimeRuleQuery, false, 4, 7},

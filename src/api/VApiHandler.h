@@ -162,6 +162,7 @@ public:
     void ExpenseTypeAdd(VXmlCallbackDocument& command);
     void ExpenseTypeMod(VXmlCallbackDocument& command);
     void ExpenseTypeDel(VXmlCallbackDocument& command);
+    void ExpenseSheetQuery(VXmlCallbackDocument& command);
     void OvertimeRuleQuery(VXmlCallbackDocument& command);
     void HistoricalOvertimeRuleQuery(VXmlCallbackDocument& command);
     void HistoricalOvertimeRuleAdd(VXmlCallbackDocument& command);

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """An integration program keeps the company's settings over the XML API, over HTTP with a cookie
 jar that keeps the session: user-defined field definitions, users' time-off allowances in days
-and in hours, expense types with their tax codes, and users' overtime rules. On a new company of
+and in hours, expense types with their tax codes, expense sheets, and users' overtime rules. On a new company of
 the product ZQ_API_PRODUCT names (SQLite, or PostgreSQL with the test cluster); the allowances
 are read once more on a company that counts time off in hours.
 
@@ -53,6 +53,12 @@ COMPANY = [
     "INSERT INTO TaxCode (Id, Name, Formula, Disabled) VALUES (40, 'GST', '$net*0.05', 0)",
     "INSERT INTO TaxCode (Id, Name, Formula, Disabled) VALUES (41, 'PST', '$net*0.07', 1)",
     "INSERT INTO PaymentMethod (Id, Name, Description, Disabled) VALUES (45, 'Card', 'Company', 0)",
+    preference("ExpenseEntry.enableinfo1", "1"),
+    preference("ExpenseEntry.info1", "Receipt"),
+    preference("ExpenseEntry.info1.type", "Text"),
+    preference("ExpenseEntry.enableinfo2", "0"),
+    preference("ExpenseEntry.info2", "Hidden"),
+    preference("ExpenseEntry.info2.type", "Text"),
 ]
 
 
@@ -397,6 +403,75 @@ def expense_types(send, plain, company, check):
           "ExpenseTypeDel: %s" % said(answer))
 
 
+def sheet(identity, day, description, status):
+    return ("INSERT INTO Expense (Id, ApprovalStatus, UserId, ExpenseDate, Description, SavedOn, "
+            "ReimbursementCurrencyId, Paid) VALUES (%d, %d, 5, '2024-03-%02d', '%s', "
+            "'2024-03-%02d 10:00:00', 1, 0)" % (identity, status, day, description, day))
+
+
+def entry(identity, sheet_id, project, expense_type, amounts, tax=None, rate=None):
+    """amounts: (net, gross); rate: (rate, units)."""
+    return ("INSERT INTO ExpenseEntry (Id, ExpenseId, ProjectId, ExpenseTypeId, Description, "
+            "EntryDate, Amount, NetAmount, CurrencyId, ExpenseRate, NumberOfUnits, "
+            "RequestReimbursement, BillToClient, ExchangeValue, TaxCodeId1, TaxAmount1, Info1, "
+            "Info2) VALUES (%d, %d, %s, %s, 'Entry %d', '2024-03-04', %s, %s, 1, %s, %s, 1, 0, 1, "
+            "%s, %s, 'R-%d', 'hidden')"
+            % (identity, sheet_id, project or "NULL", expense_type, identity, amounts[1],
+               amounts[0], rate[0] if rate else "NULL", rate[1] if rate else "NULL",
+               tax[0] if tax else "NULL", tax[1] if tax else "NULL", identity))
+
+
+def expense_sheets(send, company, check):
+    answer = send('<ProjectAdd><Name>Apollo</Name></ProjectAdd><ExpenseTypeAdd><RateType>Rated'
+                  '</RateType><Rate><Amount>0.5</Amount></Rate><QuantityName>km</QuantityName>'
+                  '<Name>Km</Name></ExpenseTypeAdd>')
+    check(results(answer) == [("ProjectAddRs", 0), ("ExpenseTypeAddRs", 0)],
+          "a project and a rated type: %s" % said(answer))
+    project = answer.findtext("ProjectAddRs/Project/Id")
+    km = answer.findtext("ExpenseTypeAddRs/ExpenseType/Id")
+    meals = "(SELECT Id FROM ExpenseType WHERE Name = 'Meals')"
+    # A trip on the project, supplies earlier, and a sheet with no entries later.
+    for statement in [sheet(900, 4, "Trip", 2), sheet(901, 1, "Supplies", 0),
+                      sheet(902, 10, "Empty", 1),
+                      entry(910, 900, project, meals, (20, 21), tax=(40, 1)),
+                      entry(911, 900, None, km, (5, 5), rate=(0.5, 10)),
+                      entry(912, 901, None, meals, (7, 7))]:
+        company.execute(statement)
+    answer = send('<ExpenseSheetQuery><SearchParam><UserRef><LoginName>tom</LoginName>'
+                  '</UserRef></SearchParam></ExpenseSheetQuery><ExpenseSheetQuery><SearchParam>'
+                  '<ProjectRef><Id>%s</Id></ProjectRef></SearchParam></ExpenseSheetQuery>'
+                  '<ExpenseSheetQuery DetailedInformation="0"><SearchParam><ApprovalStatus>'
+                  'Approved</ApprovalStatus></SearchParam></ExpenseSheetQuery>'
+                  '<ExpenseSheetQuery/>' % project)
+    check(results(answer) == [("ExpenseSheetQueryRs", 0)] * 4 and len(answer[3]) == 0,
+          "expense sheet queries: %s" % said(answer))
+    sheets = [(s.findtext("Id"), [e.findtext("Id") for e in s.iter("ExpenseSheetEntry")])
+              for s in answer[0]]
+    check(sheets == [("901", ["912"]), ("900", ["910", "911"]), ("902", [])],
+          "sheets by date, each with its entries: %s" % sheets)
+    by_project = [(s.findtext("Id"), [e.findtext("Id") for e in s.iter("ExpenseSheetEntry")])
+                  for s in answer[1]]
+    check(by_project == [("900", ["910", "911"])],
+          "a project finds the sheet with all its entries: %s" % by_project)
+    check([[e.tag for e in s] for s in answer[2]] ==
+          [["Id", "UserId", "ExpenseUser", "Date", "Description"]] and
+          answer[2].findtext("ExpenseSheet/ExpenseUser/LoginName") == "tom",
+          "the short form: %s" % [[e.tag for e in s] for s in answer[2]])
+    trip = answer[0][1]
+    flat, rated = trip.findall("ExpenseSheetEntry")
+    check(trip.findtext("ApprovalStatus") == "Approved" and
+          [e.tag for e in flat.find("FlatExpense")] == ["Amount", "NetAmount"] and
+          [e.tag for e in rated.find("RatedExpense")] == ["Rate", "Quantity", "NetAmount",
+                                                          "Amount"] and
+          float(rated.findtext("RatedExpense/Quantity")) == 10 and
+          [(t.findtext("TaxCodeId"), float(t.findtext("Amount")))
+           for t in flat.iter("AssignedTaxCode")] == [("40", 1.0)] and
+          rated.find("AssignedTaxCode") is None and flat.findtext("ExchangeRate") == "1.000000" and
+          flat.findtext("ProjectId") == project and
+          [(f.get("index"), f.text) for f in flat.iter("UserDefinedField")] == [("1", "R-910")],
+          "the entries: %s" % [(e.tag, e.text) for e in flat.iter()])
+
+
 def rule_ref(start):
     return ('<HistoricalOvertimeRuleRef><UserId>5</UserId><OvertimeRuleId>30</OvertimeRuleId>'
             '<EffectiveDate>%s</EffectiveDate></HistoricalOvertimeRuleRef>' % start)
@@ -485,6 +560,7 @@ def go(base, company, product):
     user_defined_fields(send, plain, company, check)
     time_off(send, plain, company, check)
     expense_types(send, plain, company, check)
+    expense_sheets(send, company, check)
     overtime_rules(send, plain, company, check)
     return failures
 
