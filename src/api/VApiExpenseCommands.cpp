@@ -153,6 +153,17 @@ void ApplyTaxCodes(VXmlCallbackDocument& command, const VApiContextRef& context,
 
 constexpr unsigned int expenseEntryFieldCount = 5;
 
+// Id, Name, Enabled (and Code where the record has one), as the reference views offer them.
+VSearchFieldMap RecordFields(bool withCode) {
+    VSearchFieldMap fields;
+    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
+    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
+    if (withCode)
+        fields.Add(u"Code", TYPE_CHAR, nullptr, u"Code");
+    fields.Add(u"Enabled", TYPE_BIT, nullptr, u"Enabled");
+    return fields;
+}
+
 VSQLFieldList Fields(std::initializer_list<const char16_t*> names) {
     VSQLFieldList fields;
     for (const char16_t* name : names)
@@ -272,37 +283,27 @@ void WriteExpenseSheetEntry(ISQLDatabase* database, VXmlOutput& output, const Ro
 void VApiHandler::TaxCodeQuery(VXmlCallbackDocument& command) {
     ISQLDatabase* database = m_request.database;
     const bool detailed = IsDetailedInformation(command);
-    VSearchFieldMap fields;
-    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
-    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
-    fields.Add(u"Enabled", TYPE_BIT, nullptr, u"Enabled");
-    RunObjectQuery(command, fields, u"XMLAPI_TaxCode", nullptr, nullptr, [&](const Row& row) {
-        VBLTaxCode taxCode(database, row.GetField(u"Id"));
-        WriteTaxCode(*m_output, taxCode, detailed);
-    });
+    RunObjectQuery(command, RecordFields(false), u"XMLAPI_TaxCode", nullptr, nullptr,
+                   [&](const Row& row) {
+                       VBLTaxCode taxCode(database, row.GetField(u"Id"));
+                       WriteTaxCode(*m_output, taxCode, detailed);
+                   });
 }
 
 void VApiHandler::PaymentMethodQuery(VXmlCallbackDocument& command) {
     ISQLDatabase* database = m_request.database;
     const bool detailed = IsDetailedInformation(command);
-    VSearchFieldMap fields;
-    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
-    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
-    fields.Add(u"Enabled", TYPE_BIT, nullptr, u"Enabled");
-    RunObjectQuery(command, fields, u"XMLAPI_PaymentMethod", nullptr, nullptr, [&](const Row& row) {
-        VBLPaymentMethod method(database, row.GetField(u"Id"));
-        WritePaymentMethod(*m_output, method, detailed);
-    });
+    RunObjectQuery(command, RecordFields(false), u"XMLAPI_PaymentMethod", nullptr, nullptr,
+                   [&](const Row& row) {
+                       VBLPaymentMethod method(database, row.GetField(u"Id"));
+                       WritePaymentMethod(*m_output, method, detailed);
+                   });
 }
 
 void VApiHandler::ExpenseTypeQuery(VXmlCallbackDocument& command) {
     ISQLDatabase* database = m_request.database;
     const bool detailed = IsDetailedInformation(command);
-    VSearchFieldMap fields;
-    fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Id");
-    fields.Add(u"Name", TYPE_CHAR, nullptr, u"Name");
-    fields.Add(u"Code", TYPE_CHAR, nullptr, u"Code");
-    fields.Add(u"Enabled", TYPE_BIT, nullptr, u"Enabled");
+    VSearchFieldMap fields = RecordFields(true);
     fields.Add(u"RateType", TYPE_CHAR, nullptr, u"RateType");
     RunObjectQuery(
         command, fields, u"XMLAPI_ExpenseType", nullptr,
@@ -395,12 +396,9 @@ void VApiHandler::ExpenseSheetQuery(VXmlCallbackDocument& command) {
     fields.Add(u"EmployeeTypeId", TYPE_REFERENCE, &ReadEmployeeTypeRef, u"EmployeeTypeRef");
     const bool detailed = IsDetailedInformation(command);
     command.EnterElement();
-    if (!command.FindNextElement(u"SearchParam")) {
-        WriteCommandResult(VApiStatus());
-        return;
-    }
     VSQLQuery condition;
-    BuildSearchCondition(condition, GetContextRef(), command, fields, String(u"and"));
+    if (!ReadSearchParam(command, fields, condition))
+        return;
     VSQLRowSet sheetRows(database, u"XMLAPI_Expense", SheetFields());
     const std::vector<const Row*> sheets = SelectOnce(sheetRows, condition, nullptr);
     VSQLRowSet entryRows(database, u"XMLAPI_Expense_Row", EntryFields());

@@ -36,6 +36,7 @@ class VBLRateEntry;
 class VBLTask;
 class VBLUser;
 class VSearchFieldMap;
+class VSQLQuery;
 class VSQLSortOrder;
 class Row;
 class VXmlOutput;
@@ -212,6 +213,13 @@ private:
                         const char16_t* view, const VSQLSortOrder* order,
                         const std::function<void()>& writeDefault,
                         const std::function<void(const Row&)>& writeRow);
+
+    // From the first child of the entered command: without a SearchParam child, writes the
+    // empty result and gives false; else gives the condition of its children (prepare, when
+    // given, sees the element first).
+    bool ReadSearchParam(VXmlCallbackDocument& command, const VSearchFieldMap& fields,
+                         VSQLQuery& condition,
+                         const std::function<void(VXmlCallbackDocument&)>& prepare = nullptr);
 
     // After a save: the Id under the command's assignId, the result with the object the writer
     // writes.

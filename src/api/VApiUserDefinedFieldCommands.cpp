@@ -174,24 +174,21 @@ void ApplyTextSettings(VXmlCallbackDocument& command, VBLUserDefinedFieldText& f
         field.SetMaximum(maximum);
 }
 
-void ApplyDateSettings(VXmlCallbackDocument& command, VBLUserDefinedFieldDate& field) {
-    VSQLDate date(SQL_NULLABLE);
-    if (ReadSetting(command, u"DefaultValue", date, true))
-        field.SetDefaultValue(date);
-    if (ReadSetting(command, u"MinDate", date, true))
-        field.SetMinimum(date);
-    if (ReadSetting(command, u"MaxDate", date, true))
-        field.SetMaximum(date);
+// The default and bounds of a date or number field, as datums of the kind's type.
+template <class Datum, class Field>
+void ApplyBoundSettings(VXmlCallbackDocument& command, Field& field, const char16_t* minimum,
+                        const char16_t* maximum) {
+    Datum value(SQL_NULLABLE);
+    if (ReadSetting(command, u"DefaultValue", value, true))
+        field.SetDefaultValue(value);
+    if (ReadSetting(command, minimum, value, true))
+        field.SetMinimum(value);
+    if (ReadSetting(command, maximum, value, true))
+        field.SetMaximum(value);
 }
 
 void ApplyNumberSettings(VXmlCallbackDocument& command, VBLUserDefinedFieldNumber& field) {
-    VSQLNumeric number(SQL_NULLABLE);
-    if (ReadSetting(command, u"DefaultValue", number, true))
-        field.SetDefaultValue(number);
-    if (ReadSetting(command, u"MinValue", number, true))
-        field.SetMinimum(number);
-    if (ReadSetting(command, u"MaxValue", number, true))
-        field.SetMaximum(number);
+    ApplyBoundSettings<VSQLNumeric>(command, field, u"MinValue", u"MaxValue");
     VSQLInt places(SQL_NULLABLE);
     if (ReadSetting(command, u"DecimalPoint", places, false))
         field.SetDecimalPlaces(places.ValueInt());
@@ -226,7 +223,8 @@ void ApplyKindSettings(VXmlCallbackDocument& command, VBLUserDefinedField& field
         ApplyTextSettings(command, static_cast<VBLUserDefinedFieldText&>(field));
         break;
     case UDF_DATE:
-        ApplyDateSettings(command, static_cast<VBLUserDefinedFieldDate&>(field));
+        ApplyBoundSettings<VSQLDate>(command, static_cast<VBLUserDefinedFieldDate&>(field),
+                                     u"MinDate", u"MaxDate");
         break;
     case UDF_NUMBER:
         ApplyNumberSettings(command, static_cast<VBLUserDefinedFieldNumber&>(field));
@@ -265,10 +263,6 @@ void VApiHandler::UserDefinedFieldQuery(VXmlCallbackDocument& command) {
     // The answer is always detailed; the attribute is still checked.
     IsDetailedInformation(command);
     command.EnterElement();
-    if (!command.FindNextElement(u"SearchParam")) {
-        WriteCommandResult(VApiStatus());
-        return;
-    }
     VSearchFieldMap fields;
     fields.Add(u"Class", TYPE_CHAR, nullptr, u"Class");
     fields.Add(u"Idx", TYPE_INT, nullptr, u"Index");
@@ -276,9 +270,9 @@ void VApiHandler::UserDefinedFieldQuery(VXmlCallbackDocument& command) {
     fields.Add(u"Type", TYPE_CHAR, nullptr, u"Type");
     fields.Add(u"Enabled", TYPE_BIT, nullptr, u"Enabled");
     fields.Add(u"Required", TYPE_BIT, nullptr, u"Required");
-    TranslateSearchNames(command);
     VSQLQuery condition;
-    BuildSearchCondition(condition, GetContextRef(), command, fields, String(u"and"));
+    if (!ReadSearchParam(command, fields, condition, &TranslateSearchNames))
+        return;
     VSQLRowSet rows(m_request.database, u"XMLAPI_UserDefinedFieldQuery");
     rows.Select(condition, nullptr);
     WriteCommandResult(VApiStatus());

@@ -12,10 +12,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from api_road import Client, application_password, credentials, results  # noqa: E402
+from api_people_road import ELLA_PASSWORD, authorise, head, logged_in  # noqa: E402
+from api_road import results  # noqa: E402
 from api_server import ADMIN_PASSWORD, old_digest, on_product  # noqa: E402
-
-ELLA_PASSWORD = "Ella-pass-1"
 
 
 def preference(name, value):
@@ -60,31 +59,6 @@ COMPANY = [
     preference("ExpenseEntry.info2", "Hidden"),
     preference("ExpenseEntry.info2.type", "Text"),
 ]
-
-
-def head(version):
-    return '<?xml version="1.0"?><?zqapi version="%s"?>' % version
-
-
-def logged_in(base, login, password):
-    """A client of the authorised application "Settings Sync", logged in as the user."""
-    client = Client(base)
-    banner = client.send("<HelloAction><ApplicationName>Settings Sync</ApplicationName>"
-                         "</HelloAction>").find("HelloActionRs").findtext("Banner")
-    answer = client.send("<LoginAction><ApplicationPassword>%s</ApplicationPassword>%s"
-                         "</LoginAction>" % (application_password(banner, "sync-secret"),
-                                             credentials(login, password)))
-    assert results(answer) == [("LoginActionRs", 0)], results(answer)
-    return client
-
-
-def authorise(base):
-    client = Client(base)
-    client.send("<HelloAction><ApplicationName>Settings Sync</ApplicationName></HelloAction>")
-    client.send("<RegisterApplicationAction><Password>sync-secret</Password>"
-                "</RegisterApplicationAction>")
-    client.send("<AuthorizeApplicationAction>%s</AuthorizeApplicationAction>"
-                % credentials("admin", ADMIN_PASSWORD))
 
 
 def sessions(base):
