@@ -509,6 +509,11 @@ def overtime_rules(send, plain, company, check):
            for h in found.iter("HistoricalOvertimeRule")] ==
           [("February 1, 2024", "June 15, 2024")],
           "the moved assignment, and nothing for one that did not exist")
+    new = send('<HistoricalOvertimeRuleQuery><DefaultInformation/></HistoricalOvertimeRuleQuery>',
+               "6.5").find("HistoricalOvertimeRuleQueryRs/HistoricalOvertimeRule")
+    check(new is not None and [(e.tag, e.text) for e in new] ==
+          [("UserId", None), ("OvertimeRuleId", None), ("EffectiveDate", "December 31, 1899"),
+           ("EndDate", "January 1, 2100")], "a new assignment is open at both ends")
     answer = send('<HistoricalOvertimeRuleDel>%s</HistoricalOvertimeRuleDel>'
                   % rule_ref("February 1, 2024"), "6.5")
     check(results(answer) == [("HistoricalOvertimeRuleDelRs", 0)] and
