@@ -36,6 +36,7 @@ class VBLRateEntry;
 class VBLTask;
 class VBLUser;
 class VSearchFieldMap;
+class VSQLQuery;
 class VSQLSortOrder;
 class Row;
 class VXmlOutput;
@@ -150,6 +151,24 @@ public:
     void UserGroupQuery(VXmlCallbackDocument& command);
     void CurrencyQuery(VXmlCallbackDocument& command);
     void HistoricalCurrencyExchangeRateQuery(VXmlCallbackDocument& command);
+    void UserDefinedFieldQuery(VXmlCallbackDocument& command);
+    void UserDefinedFieldMod(VXmlCallbackDocument& command);
+    void TimeOffQuery(VXmlCallbackDocument& command);
+    void UserTimeOffQuery(VXmlCallbackDocument& command);
+    // UserTimeOffAdd and UserTimeOffMod.
+    void UserTimeOffAdd(VXmlCallbackDocument& command);
+    void TaxCodeQuery(VXmlCallbackDocument& command);
+    void PaymentMethodQuery(VXmlCallbackDocument& command);
+    void ExpenseTypeQuery(VXmlCallbackDocument& command);
+    void ExpenseTypeAdd(VXmlCallbackDocument& command);
+    void ExpenseTypeMod(VXmlCallbackDocument& command);
+    void ExpenseTypeDel(VXmlCallbackDocument& command);
+    void ExpenseSheetQuery(VXmlCallbackDocument& command);
+    void OvertimeRuleQuery(VXmlCallbackDocument& command);
+    void HistoricalOvertimeRuleQuery(VXmlCallbackDocument& command);
+    void HistoricalOvertimeRuleAdd(VXmlCallbackDocument& command);
+    void HistoricalOvertimeRuleMod(VXmlCallbackDocument& command);
+    void HistoricalOvertimeRuleDel(VXmlCallbackDocument& command);
     // A command this server does not offer yet: 2000 naming it.
     void CommandNotAvailable(VXmlCallbackDocument& command);
 
@@ -194,6 +213,13 @@ private:
                         const char16_t* view, const VSQLSortOrder* order,
                         const std::function<void()>& writeDefault,
                         const std::function<void(const Row&)>& writeRow);
+
+    // From the first child of the entered command: without a SearchParam child, writes the
+    // empty result and gives false; else gives the condition of its children (prepare, when
+    // given, sees the element first).
+    bool ReadSearchParam(VXmlCallbackDocument& command, const VSearchFieldMap& fields,
+                         VSQLQuery& condition,
+                         const std::function<void(VXmlCallbackDocument&)>& prepare = nullptr);
 
     // After a save: the Id under the command's assignId, the result with the object the writer
     // writes.

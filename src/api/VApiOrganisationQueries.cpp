@@ -30,19 +30,29 @@ void VApiHandler::RunObjectQuery(VXmlCallbackDocument& command, const VSearchFie
         writeDefault();
         return;
     }
-    command.ResetCurrent();
-    if (!command.FindNextElement(u"SearchParam")) {
-        WriteCommandResult(VApiStatus());
-        return;
-    }
     VSQLQuery condition;
-    BuildSearchCondition(condition, GetContextRef(), command, fields, String(u"and"));
+    if (!ReadSearchParam(command, fields, condition))
+        return;
     VSQLRowSet rows(m_request.database, view);
     rows.Select(condition, order);
     WriteCommandResult(VApiStatus());
     m_output->OpenChildren();
     for (int i = 0; i < rows.GetRowCount(); ++i)
         writeRow(rows.GetRow(i));
+}
+
+bool VApiHandler::ReadSearchParam(VXmlCallbackDocument& command, const VSearchFieldMap& fields,
+                                  VSQLQuery& condition,
+                                  const std::function<void(VXmlCallbackDocument&)>& prepare) {
+    command.ResetCurrent();
+    if (!command.FindNextElement(u"SearchParam")) {
+        WriteCommandResult(VApiStatus());
+        return false;
+    }
+    if (prepare)
+        prepare(command);
+    BuildSearchCondition(condition, GetContextRef(), command, fields, String(u"and"));
+    return true;
 }
 
 void VApiHandler::AnswerSaved(const VSQLDatum& id, const std::function<void()>& write) {

@@ -116,12 +116,21 @@ TEST_P(ApiDispatchTest, AssignedIdsReachTheLaterCommands) {
 TEST_P(ApiDispatchTest, CommandsNotOfferedYetSaySo) {
     if (IsSkipped())
         return;
+    // A command of the latest version whose handler is still missing, if any is.
+    std::string name;
+    for (const VApiHandler::CommandRow& row : VApiHandler::GetCommandTable())
+        if (row.handler == &VApiHandler::CommandNotAvailable && row.lastVersion == 7 &&
+            name.empty())
+            name = Vantrel::WideToUtf8(row.name).GetText();
+    if (name.empty())
+        GTEST_SKIP() << "every command has its handler";
     ASSERT_EQ(Results(LogIn()), (std::vector<std::string>{"LoginActionRs 0"}));
-    const std::string answer = Send("<OvertimeRuleQuery/>");
-    EXPECT_NE(
-        answer.find("<OvertimeRuleQueryRs statusCode=\"2000\" statusMessage=\"An unexpected error "
-                    "occured: 0: action &apos;OvertimeRuleQuery&apos; is not available\""),
-        std::string::npos)
+    const std::string answer = Send("<" + name + "/>");
+    EXPECT_NE(answer.find("<" + name +
+                          "Rs statusCode=\"2000\" statusMessage=\"An unexpected error "
+                          "occured: 0: action &apos;" +
+                          name + "&apos; is not available\""),
+              std::string::npos)
         << answer;
 }
 

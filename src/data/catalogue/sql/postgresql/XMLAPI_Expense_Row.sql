@@ -1,0 +1,48 @@
+-- The expense entries as the XML API writes them, each beside every row of its sheet in
+-- XMLAPI_Expense: a condition on the sheet's columns selects all the entries of the sheets it
+-- finds (readers drop the repeated entries).
+CREATE VIEW XMLAPI_Expense_Row AS
+SELECT x.Id AS Id,
+       x.UserId AS UserId,
+       x.ExpenseDate AS ExpenseDate,
+       x.ApprovalStatus AS ApprovalStatus,
+       x.LastModified AS LastModified,
+       x.DepartmentId AS DepartmentId,
+       x.SupervisorId AS SupervisorId,
+       x.ClientId AS ClientId,
+       x.ProjectId AS ProjectId,
+       x.EmployeeTypeId AS EmployeeTypeId,
+       n.Id AS ExpenseEntryId,
+       n.EntryDate AS ExpenseEntryDate,
+       n.Description AS Description,
+       n.ExpenseTypeId AS ExpenseTypeId,
+       n.ProjectId AS ExpenseEntry_ProjectId,
+       n.ClientId AS ExpenseEntry_ClientId,
+       n.CurrencyId AS CurrencyId,
+       CASE WHEN t.TaskRateId IS NULL THEN 'Flat' ELSE 'Rated' END AS RateType,
+       n.ExpenseRate AS ExpenseRate,
+       n.NumberOfUnits AS NumberOfUnits,
+       n.NetAmount AS NetAmount,
+       n.Amount AS Amount,
+       n.TaxCodeId1 AS TaxCodeId1,
+       n.TaxAmount1 AS TaxAmount1,
+       n.TaxCodeId2 AS TaxCodeId2,
+       n.TaxAmount2 AS TaxAmount2,
+       n.TaxCodeId3 AS TaxCodeId3,
+       n.TaxAmount3 AS TaxAmount3,
+       n.TaxCodeId4 AS TaxCodeId4,
+       n.TaxAmount4 AS TaxAmount4,
+       n.TaxCodeId5 AS TaxCodeId5,
+       n.TaxAmount5 AS TaxAmount5,
+       n.PaymentMethodId AS PaymentMethodId,
+       n.ExchangeValue AS ExchangeValue,
+       n.RequestReimbursement AS RequestReimbursement,
+       n.BillToClient AS Billable,
+       n.Info1 AS UDF1,
+       n.Info2 AS UDF2,
+       n.Info3 AS UDF3,
+       n.Info4 AS UDF4,
+       n.Info5 AS UDF5
+  FROM XMLAPI_Expense x
+  JOIN ExpenseEntry n ON n.ExpenseId = x.Id
+  JOIN ExpenseType t ON t.Id = n.ExpenseTypeId
