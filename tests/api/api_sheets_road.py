@@ -123,10 +123,9 @@ def go(base, company, product):
     check(same.findtext(".//HistoricalRate/EffectiveDate") == "March 1, %d" % YEAR,
           "the same rate later merges: %s" % same.findtext(".//HistoricalRate/EffectiveDate"))
     higher = rate("30", "May 1, %d" % YEAR)
-    check(higher.findtext(".//HistoricalRate/EffectiveDate") == "May 1, %d" % YEAR and
-          higher.findtext(".//HistoricalRate/EffectiveUntilDate") == "",
-          "a higher rate from May: %s %r" % (higher.findtext(".//HistoricalRate/EffectiveDate"),
-                                             higher.findtext(".//HistoricalRate/EffectiveUntilDate")))
+    effective = (higher.findtext(".//HistoricalRate/EffectiveDate"),
+                 higher.findtext(".//HistoricalRate/EffectiveUntilDate"))
+    check(effective == ("May 1, %d" % YEAR, ""), "a higher rate from May: %s" % (effective,))
     history = send("<HistoricalProjectRateQuery><SearchParam>%s</SearchParam>"
                    "</HistoricalProjectRateQuery>" % project_ref)
     check(sorted(e.findtext("EffectiveUntilDate") for e in history.iter("HistoricalRate")) ==
@@ -177,8 +176,9 @@ def go(base, company, product):
               sheets and sheets[0].findtext("TimesheetTaskRow/TaskId") == design,
               "%s: the entry ends at 10:30 on Design" % version)
     periods = send("<CustomTimesheetPeriodQuery><SearchParam/></CustomTimesheetPeriodQuery>")
-    check([(p.findtext("StartDate"), p.findtext("EndDate")) for p in periods.iter("TimesheetPeriod")]
-          == [("March 2, 2026", "March 8, 2026")], "the period")
+    check([(p.findtext("StartDate"), p.findtext("EndDate"))
+           for p in periods.iter("TimesheetPeriod")] == [("March 2, 2026", "March 8, 2026")],
+          "the period")
     hours = send("<CustomTimesheetTaskHoursQuery><SearchParam><TaskRef><Id>%s</Id></TaskRef>"
                  "</SearchParam></CustomTimesheetTaskHoursQuery>" % design)
     check(sorted((h.findtext("EntryDate"), float(h.findtext("Duration")),
