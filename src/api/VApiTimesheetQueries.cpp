@@ -3,18 +3,25 @@
 // views only and test no right beyond the login.
 //
 // A detailed timesheet query reads each of its five views once, sorted alike, and joins rows
-// and cells to their timesheets by walking the results in step.
+// and cells to their timesheets by walking the results in step. A month of a company's sheets
+// runs to hundreds of thousands of elements: they are written as a stream and go into the
+// answer in one piece, since a document grows by copying itself whole at each element.
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
 #include "api/ApiUserDefinedFields.h"
 #include "api/VApiHandler.h"
 #include "api/VSearchFieldMap.h"
+#include "api/VXmlStreamOutput.h"
 #include "api/ZQAPIException.h"
+#include "base/VXmlDocument.h"
 #include "business/base/VBLDateRange.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
 #include "data/VXmlOutput.h"
 
+#include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using Vantrel::String;
@@ -253,7 +260,8 @@ private:
 void VApiHandler::TimeSheetQuery(VXmlCallbackDocument& command) {
     WriteCommandResult(VApiStatus(), u"TimeSheetQuery");
     m_output->OpenChildren();
-    TimesheetWriter writer(*m_output, m_request.database, m_version);
+    VXmlStreamOutput stream;
+    TimesheetWriter writer(stream, m_request.database, m_version);
     const bool detailed = IsDetailedInformation(command);
     command.EnterElement();
     if (!command.FindNextElement(u"SearchParam"))
@@ -277,6 +285,13 @@ void VApiHandler::TimeSheetQuery(VXmlCallbackDocument& command) {
     VSQLQuery condition;
     BuildSearchCondition(condition, GetContextRef(), command, fields, String(u"and"));
     writer.Run(condition, detailed);
+    VXmlDocument sheets;
+    sheets.SetLimits(VXmlDocument::builtInMaxDepth, std::numeric_limits<int32_t>::max() - 1);
+    const std::string& text = stream.Finish();
+    // A text the reader refuses would leave the answer short: that is a failure, not an answer.
+    if (sheets.Load(Vantrel::Utf8ToWide(std::string_view(text)).GetText()) == 0 && !text.empty())
+        throw ZQAPIException(API_UNEXPECTED);
+    m_output->WriteDocument(sheets);
 }
 
 void VApiHandler::CustomTimesheetPeriodQuery(VXmlCallbackDocument& command) {
