@@ -30,9 +30,9 @@ void WriteFieldValue(VXmlOutput& output, unsigned int slot, const VBLUserDefined
 }
 
 void WriteStoredFieldValue(VXmlOutput& output, ISQLDatabase* database, int entity,
-                           unsigned int slot, const Row& row) {
+                           unsigned int slot, const Row& row, const char16_t* prefix) {
     const Vantrel::String column =
-        Vantrel::String(u"Udf") + Vantrel::String(static_cast<int>(slot) + 1, 10);
+        Vantrel::String(prefix) + Vantrel::String(static_cast<int>(slot) + 1, 10);
     const VSQLDatum& stored = row.GetField(column.GetText());
     const auto value =
         VBLUserDefinedField::GetNewUserDefinedField(database, entity, slot)

@@ -24,9 +24,9 @@ void OfferFieldSearch(VSearchFieldMap& fields, const std::vector<unsigned int>& 
 // "UserDefinedField" with the attribute "index" (the slot + 1) and the value's API text (empty
 // for no value).
 void WriteFieldValue(VXmlOutput& output, unsigned int slot, const VBLUserDefinedFieldValue& value);
-// The same for the field's stored text in the row's column "Udf<n>" (the slot + 1).
+// The same for the field's stored text in the row's column of the prefix and n (the slot + 1).
 void WriteStoredFieldValue(VXmlOutput& output, ISQLDatabase* database, int entity,
-                           unsigned int slot, const Row& row);
+                           unsigned int slot, const Row& row, const char16_t* prefix = u"Udf");
 
 // Sets the record's field named by the "UserDefinedField" element at the cursor: its "index"
 // must be 1 to count (else 2006), its text must fit the field's kind (else 2016); the record

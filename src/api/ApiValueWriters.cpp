@@ -34,15 +34,24 @@ void WriteHistoricalRate(VXmlOutput& output, const VBLRateEntry& rate, const VSQ
     output.EndElement();
 }
 
+void WriteHistoricalProjectMemberRate(VXmlOutput& output, const char16_t* element,
+                                      const VSQLDatum& projectId, const char16_t* memberElement,
+                                      const VSQLDatum& memberId, const VBLRateEntry& rate,
+                                      const VSQLDatum& until) {
+    output.StartElement(element);
+    output.OpenChildren();
+    output.WriteElement(u"ProjectId", projectId);
+    if (memberElement != nullptr)
+        output.WriteElement(memberElement, memberId);
+    WriteHistoricalRate(output, rate, until);
+    output.EndElement();
+}
+
 void WriteHistoricalProjectProjectRoleRate(VXmlOutput& output, const VSQLDatum& projectId,
                                            const VSQLDatum& projectRoleId, const VBLRateEntry& rate,
                                            const VSQLDatum& until) {
-    output.StartElement(u"HistoricalProjectProjectRoleRate");
-    output.OpenChildren();
-    output.WriteElement(u"ProjectId", projectId);
-    output.WriteElement(u"ProjectRoleId", projectRoleId);
-    WriteHistoricalRate(output, rate, until);
-    output.EndElement();
+    WriteHistoricalProjectMemberRate(output, u"HistoricalProjectProjectRoleRate", projectId,
+                                     u"ProjectRoleId", projectRoleId, rate, until);
 }
 
 void WriteClientBillingAllocationMethod(VXmlOutput& output, int method) {

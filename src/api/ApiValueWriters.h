@@ -19,6 +19,12 @@ void WriteMoney(VXmlOutput& output, VBLMoney& money, const char16_t* element);
 // "HistoricalRate" entered, with "Rate" (WriteMoney), "EffectiveDate" and
 // "EffectiveUntilDate".
 void WriteHistoricalRate(VXmlOutput& output, const VBLRateEntry& rate, const VSQLDatum& until);
+// The element entered, with "ProjectId", the member's Id under its element (none for the
+// project's own rate) and the rate.
+void WriteHistoricalProjectMemberRate(VXmlOutput& output, const char16_t* element,
+                                      const VSQLDatum& projectId, const char16_t* memberElement,
+                                      const VSQLDatum& memberId, const VBLRateEntry& rate,
+                                      const VSQLDatum& until);
 // "HistoricalProjectProjectRoleRate" entered, with "ProjectId", "ProjectRoleId" and the rate.
 void WriteHistoricalProjectProjectRoleRate(VXmlOutput& output, const VSQLDatum& projectId,
                                            const VSQLDatum& projectRoleId, const VBLRateEntry& rate,

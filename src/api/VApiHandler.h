@@ -32,6 +32,7 @@ class VBLIntegrationProfile;
 class VBLObjectKeyMapping;
 class VBLClient;
 class VBLProject;
+struct ProjectRateMember;
 class VBLRateEntry;
 class VBLTask;
 class VBLUser;
@@ -169,6 +170,25 @@ public:
     void HistoricalOvertimeRuleAdd(VXmlCallbackDocument& command);
     void HistoricalOvertimeRuleMod(VXmlCallbackDocument& command);
     void HistoricalOvertimeRuleDel(VXmlCallbackDocument& command);
+    // The timesheet queries.
+    void TimeSheetQuery(VXmlCallbackDocument& command);
+    void CustomTimesheetPeriodQuery(VXmlCallbackDocument& command);
+    void CustomTimesheetTaskHoursQuery(VXmlCallbackDocument& command);
+    // The project team and task assignment commands.
+    void ProjectTeamMod(VXmlCallbackDocument& command);
+    void ProjectTeamQuery(VXmlCallbackDocument& command);
+    void TaskAssignmentMod(VXmlCallbackDocument& command);
+    void TaskAssignmentQuery(VXmlCallbackDocument& command);
+    // The historical project rate commands (HistoricalProjectProjectRoleRateQuery answers
+    // HistoricalProjectRoleRateQuery too).
+    void HistoricalProjectRateMod(VXmlCallbackDocument& command);
+    void HistoricalProjectRateQuery(VXmlCallbackDocument& command);
+    void HistoricalProjectProjectRoleRateMod(VXmlCallbackDocument& command);
+    void HistoricalProjectProjectRoleRateQuery(VXmlCallbackDocument& command);
+    void HistoricalProjectUserRateMod(VXmlCallbackDocument& command);
+    void HistoricalProjectUserRateQuery(VXmlCallbackDocument& command);
+    void HistoricalProjectDepartmentRateMod(VXmlCallbackDocument& command);
+    void HistoricalProjectDepartmentRateQuery(VXmlCallbackDocument& command);
     // A command this server does not offer yet: 2000 naming it.
     void CommandNotAvailable(VXmlCallbackDocument& command);
 
@@ -237,6 +257,16 @@ private:
     // Runs start, applies the children of ClientAdd (adding) or ClientMod, saves and answers.
     void SaveClient(VXmlCallbackDocument& command, VBLClient& client,
                     const std::function<void()>& start, bool adding);
+
+    // --- Shared by the team and rate commands ---
+    // "ProjectTeam" of the project: everybody, its departments and users with their rate types.
+    void WriteProjectTeam(VBLProject& project);
+    // "TaskAssignment" of the task: its entries with their states.
+    void WriteTaskAssignment(VBLTask& task);
+    // Sets one entry of the member's history on the project and answers the entry in effect.
+    void ModifyProjectRate(VXmlCallbackDocument& command, const ProjectRateMember& member);
+    // The stored entries of the member's histories that the SearchParam selects.
+    void QueryProjectRates(VXmlCallbackDocument& command, const ProjectRateMember& member);
 
     // --- Shared by the user commands ---
     // "HistoricalUserCostRate" with the user's Id and the rate.

@@ -18,6 +18,15 @@ const VSearchFieldMap::Field* VSearchFieldMap::Find(const String& tag, int index
     return found == m_fields.end() ? nullptr : &found->second;
 }
 
+bool VSearchFieldMap::OffersWithin(const String& path) const {
+    const String prefix = path + String(u".");
+    for (const auto& field : m_fields)
+        if (field.first.first.GetLength() > prefix.GetLength() &&
+            field.first.first.Left(prefix.GetLength()).CompareIgnoringCase(prefix) == 0)
+            return true;
+    return false;
+}
+
 namespace {
 
 bool IsGroup(const String& name) {
@@ -59,9 +68,23 @@ VSQLQuery Comparison(VXmlCallbackDocument& document, const String& column, const
 }
 
 VSQLQuery FieldCondition(const VApiContextRef& context, VXmlCallbackDocument& document,
-                         const VSearchFieldMap& fields) {
+                         const VSearchFieldMap& fields, const String& within) {
     const String tag = document.GetName();
-    const VSearchFieldMap::Field* field = fields.Find(tag, IndexOf(document));
+    const String path = within.IsEmpty() ? tag : within + String(u".") + tag;
+    document.ResetChild();
+    const bool holdsElements = document.FindChildElement(nullptr);
+    document.ResetChild();
+    if (holdsElements && fields.OffersWithin(path)) {
+        VSQLQuery all;
+        document.EnterElement();
+        while (document.FindNextElement(nullptr)) {
+            const VSQLQuery child = FieldCondition(context, document, fields, path);
+            all = all.IsEmpty() ? child : WhereAnd(all, child);
+        }
+        document.LeaveElement();
+        return all;
+    }
+    const VSearchFieldMap::Field* field = fields.Find(path, IndexOf(document));
     if (field == nullptr)
         ThrowTagError(API_UNRECOGNIZED, tag);
     VSQLDatum value = VSQLDatum::VSQLDatumOfType((field->type & SQL_TYPE_MASK) | SQL_NULLABLE);
@@ -91,7 +114,7 @@ void BuildSearchCondition(VSQLQuery& condition, const VApiContextRef& context,
         if (IsGroup(name))
             BuildSearchCondition(child, context, document, fields, name);
         else
-            child = FieldCondition(context, document, fields);
+            child = FieldCondition(context, document, fields, String());
         if (child.IsEmpty()) {
             alwaysTrue = alwaysTrue || isOr;
             alwaysFalse = alwaysFalse || isNot;

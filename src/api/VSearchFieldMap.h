@@ -6,6 +6,8 @@
 // (names without regard to case) group their own children, to any depth (an empty "or" selects
 // nothing, an empty "not" or "and" restricts nothing); any other child is a field element,
 // named by a tag (and an attribute "index" where a query offers several fields of one tag),
+// or an element holding field elements of the tags a query offers within it (its tag, a dot
+// and theirs: "MemberUser" holding "UserRef" for "MemberUser.UserRef"), all of which must hold,
 // whose text (or, for a reference, whose children) is the value and whose attribute
 // "operator" compares: "equal" (the default), "notequal", "greaterthan", "greaterorequal",
 // "lessthan", "lessorequal", "like" or "notlike". An empty value of a type that is not text
@@ -42,6 +44,9 @@ public:
              int index = 0);
     // The field of the tag and index, or null.
     const Field* Find(const Vantrel::String& tag, int index) const;
+    // Whether a field's tag is a path inside the element of the path ("MemberUser" for
+    // "MemberUser.UserRef").
+    bool OffersWithin(const Vantrel::String& path) const;
 
 private:
     struct Less {

@@ -95,11 +95,12 @@ protected:
         request.companyName = u"Vantrel Inc.";
         return request;
     }
-    // The answer to the commands (the Response element and what it holds).
-    std::string Send(const std::string& commands, const char* mode = "continue") {
-        const std::string body = std::string("<?xml version=\"1.0\"?><?zqapi version=\"6.7.4\"?>"
-                                             "<Request actionOnError=\"") +
-                                 mode + "\">" + commands + "</Request>";
+    // The answer to the commands (the Response element and what it holds), in the API version.
+    std::string Send(const std::string& commands, const char* mode = "continue",
+                     const char* version = "6.7.4") {
+        const std::string body = std::string("<?xml version=\"1.0\"?><?zqapi version=\"") +
+                                 version + "\"?><Request actionOnError=\"" + mode + "\">" +
+                                 commands + "</Request>";
         VXmlCallbackDocument request(Vantrel::Utf8ToWide(body.c_str()).GetText());
         VXmlCallbackDocument response;
         VApiHandler handler(Request(), &response);

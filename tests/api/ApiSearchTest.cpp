@@ -41,6 +41,10 @@ protected:
         fields.Add(u"Id", TYPE_REFERENCE, &ReadUserRef, u"UserRef");
         fields.Add(u"Id", TYPE_REFERENCE, nullptr, u"Key");
         fields.Add(u"Hours", TYPE_REAL, nullptr, u"Key", 1);
+        // Fields inside an element, which is a field of its own when it holds a text.
+        fields.Add(u"Id", TYPE_REFERENCE, &ReadUserRef, u"Member.UserRef");
+        fields.Add(u"Status", TYPE_INT, nullptr, u"Member.Status");
+        fields.Add(u"Name", TYPE_VARCHAR, nullptr, u"Member");
     }
     // The WHERE text (SQLite) of the SearchParam, then " | " and the bound values.
     std::string Where(const char16_t* search) {
@@ -115,6 +119,10 @@ TEST_F(ApiSearchTest, GroupsOperatorsAndValues) {
         {u"<SearchParam><UserRef><LoginName>Ann</LoginName></UserRef><Key>#made</Key>"
          u"<Key index=\"1\">7.5</Key></SearchParam>",
          "Id = ? AND Id = ? AND Hours = ? | 5 9 7.5"},
+        // An element holding the fields of its path: all of them hold.
+        {u"<SearchParam><or><Member><UserRef><LoginName>Ann</LoginName></UserRef><Status>2"
+         u"</Status></Member><Member>x</Member></or></SearchParam>",
+         "(Id = ? AND Status = ?) OR Name = ? | 5 2 x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(String(c.search)));
@@ -130,6 +138,8 @@ TEST_F(ApiSearchTest, Refusals) {
     const Case cases[] = {
         {u"<SearchParam><Colour>red</Colour></SearchParam>", "2018 Tag not recognized: Colour"},
         {u"<SearchParam><Key index=\"2\">1</Key></SearchParam>", "2018 Tag not recognized: Key"},
+        {u"<SearchParam><Member><Colour>red</Colour></Member></SearchParam>",
+         "2018 Tag not recognized: Colour"},
         {u"<SearchParam><Status operator=\"between\">1</Status></SearchParam>",
          "2006 Invalid or missing attribute: Status.operator"},
         {u"<SearchParam><or><Status>one</Status></or></SearchParam>",
