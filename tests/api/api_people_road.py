@@ -12,7 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from api_road import Client, application_password, credentials, results  # noqa: E402
-from api_server import ADMIN_PASSWORD, old_digest, on_product  # noqa: E402
+from api_server import ADMIN_PASSWORD, checker, old_digest, on_product  # noqa: E402
 
 ELLA_PASSWORD = "Ella-pass-1"
 
@@ -93,18 +93,16 @@ def authorise(base):
                 % credentials("admin", ADMIN_PASSWORD))
 
 
+def admin_and_ella(base):
+    """The application authorised, and its clients logged in as admin and as Ella."""
+    authorise(base)
+    return logged_in(base, "admin", ADMIN_PASSWORD), logged_in(base, "ella", ELLA_PASSWORD)
+
+
 def go(base, company, product):
     failures = []
-
-    def check(condition, what):
-        if not condition:
-            failures.append("%s: %s" % (product, what))
-            # Shown at once, should a later step fail outright.
-            print("FAILED:", failures[-1], flush=True)
-
-    authorise(base)
-    admin = logged_in(base, "admin", ADMIN_PASSWORD)
-    ella = logged_in(base, "ella", ELLA_PASSWORD)
+    check = checker(failures, product)
+    admin, ella = admin_and_ella(base)
 
     def send(commands, version="6.7.4", mode="continue"):
         return admin.post(head(version) + '<Request actionOnError="%s">%s</Request>'

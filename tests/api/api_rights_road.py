@@ -12,9 +12,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from api_people_road import ELLA, ELLA_PASSWORD, authorise, logged_in  # noqa: E402
+from api_people_road import ELLA, admin_and_ella  # noqa: E402
 from api_road import results  # noqa: E402
-from api_server import ADMIN_PASSWORD, on_product  # noqa: E402
+from api_server import checker, on_product  # noqa: E402
 
 # Each command, the name of its answer and the one right it needs.
 COMMANDS = [
@@ -27,15 +27,8 @@ COMMANDS = [
 
 def go(base, company, product):
     failures = []
-
-    def check(condition, what):
-        if not condition:
-            failures.append("%s: %s" % (product, what))
-            print("FAILED:", failures[-1], flush=True)
-
-    authorise(base)
-    admin = logged_in(base, "admin", ADMIN_PASSWORD)
-    ella = logged_in(base, "ella", ELLA_PASSWORD)
+    check = checker(failures, product)
+    admin, ella = admin_and_ella(base)
 
     answer = admin.send("".join(command % ("admin%d" % i)
                                 for i, (command, _, _) in enumerate(COMMANDS)))
