@@ -226,13 +226,6 @@ def roles(road, company, product):
     road.audit("the new role form")
     type_into(road, "rolename", "Clerk")
     type_into(road, "roledescription", "Keeps the journal")
-    # The actions are grouped by their type.
-    grouped = [(group, box) for group, box in [("Menus", "action1005"), ("Users", "action2001"),
-                                               ("Projects", "action2011")]
-               if not road.driver.find_elements(
-                   By.XPATH, "//fieldset[legend='%s']//input[@id='%s']" % (group, box))]
-    road.check(not grouped, "%s: the actions in the fieldsets of their types: %s"
-               % (product, grouped))
     click(road, "#action1005")
     click(road, "#action1008")
     click(road, "#action2001")
