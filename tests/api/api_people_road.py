@@ -12,15 +12,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from api_road import Client, application_password, credentials, results  # noqa: E402
-from api_server import ADMIN_PASSWORD, old_digest, on_product  # noqa: E402
+from api_server import ADMIN_PASSWORD, checker, old_digest, on_product  # noqa: E402
 
 ELLA_PASSWORD = "Ella-pass-1"
 
-# The administrators hold every right of the XML API; Ella holds the Employee role only; the
-# second user field ("Badge") is enabled; a group set with two groups; a second currency with an
-# exchange value.
-COMPANY = [
-    "INSERT INTO RolePermission (RoleId, ActionId) VALUES (1, 1027)",
+# Ella holds the Employee role only.
+ELLA = [
     "INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, StartDate, EndDate, "
     "ExternalId, Disabled, LanguageId) VALUES (4, 'Ella', 'Employee', '', '', '1899-12-31', "
     "'2100-01-01', '', 0, 1)",
@@ -29,6 +26,11 @@ COMPANY = [
     "'2100-01-01', 0, 0)" % old_digest("ella", ELLA_PASSWORD),
     "INSERT INTO UserRole (UserId, RoleId) VALUES (4, 2)",
     "INSERT INTO UserUnit (UserId, UnitId) VALUES (4, 1)",
+]
+
+# The administrators hold the rights of a new company; the second user field ("Badge") is
+# enabled; a group set with two groups; a second currency with an exchange value.
+COMPANY = ELLA + [
     "INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('User.enableinfo2', '1')",
     "INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('User.info2', 'Badge')",
     "INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('User.info2.type', 'Text')",
@@ -58,7 +60,12 @@ COMPANY = [
     "VALUES (91, 'Analyst', NULL, 1, 80, 1)",
     "INSERT INTO ExchangeRate (CurrencyId, EffectiveDate, EndDate, ExchangeValue) "
     "VALUES (70, '2020-01-01', '2100-01-01', 0.9)",
-]
+    # The third field of employee types, departments, clients and tasks; two with values.
+    "UPDATE EmployeeType SET Info3 = 'E-3' WHERE Name = 'Employee'",
+    "UPDATE Unit SET Info3 = 'D-3' WHERE Id = 80",
+] + ["INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('%s.%s', '%s')"
+     % (kind, name, value) for kind in ("EmployeeType", "Department", "Client", "Task")
+     for name, value in (("enableinfo3", "1"), ("info3", "Ref"), ("info3.type", "Text"))]
 
 
 def head(version):
@@ -86,18 +93,16 @@ def authorise(base):
                 % credentials("admin", ADMIN_PASSWORD))
 
 
+def admin_and_ella(base):
+    """The application authorised, and its clients logged in as admin and as Ella."""
+    authorise(base)
+    return logged_in(base, "admin", ADMIN_PASSWORD), logged_in(base, "ella", ELLA_PASSWORD)
+
+
 def go(base, company, product):
     failures = []
-
-    def check(condition, what):
-        if not condition:
-            failures.append("%s: %s" % (product, what))
-            # Shown at once, should a later step fail outright.
-            print("FAILED:", failures[-1], flush=True)
-
-    authorise(base)
-    admin = logged_in(base, "admin", ADMIN_PASSWORD)
-    ella = logged_in(base, "ella", ELLA_PASSWORD)
+    check = checker(failures, product)
+    admin, ella = admin_and_ella(base)
 
     def send(commands, version="6.7.4", mode="continue"):
         return admin.post(head(version) + '<Request actionOnError="%s">%s</Request>'
@@ -247,9 +252,10 @@ def go(base, company, product):
                   '</EmployeeTypeQuery><EmployeeTypeQuery DetailedInformation="0"><SearchParam/>'
                   '</EmployeeTypeQuery><EmployeeTypeQuery><DefaultInformation/>'
                   '</EmployeeTypeQuery>')
-    check([[e.tag for e in t] for t in answer[0]] == [["Id", "Name", "Description"]] and
+    check([[e.tag for e in t] for t in answer[0]] ==
+          [["Id", "Name", "Description", "UserDefinedField"]] and
           [[e.tag for e in t] for t in answer[1]] == [["Id"]] and
-          [[e.tag for e in t] for t in answer[2]] == [["Name", "Description"]],
+          [[e.tag for e in t] for t in answer[2]] == [["Name", "Description", "UserDefinedField"]],
           "employee types: %s" % [[[e.tag for e in t] for t in r] for r in answer])
     answer = send('<DepartmentQuery><SearchParam/></DepartmentQuery>'
                   '<DepartmentQuery DetailedInformation="0"><SearchParam><ParentDepartmentRef>'
@@ -538,6 +544,29 @@ def go(base, company, product):
     check(company.value("SELECT COUNT(*) FROM Login WHERE LoginName = 'dora'") == 0 and
           company.value("SELECT COUNT(*) FROM Login WHERE LoginName = 'dee2'") == 1,
           "the deleted user is gone, the refused one stays")
+
+    # The user-defined fields of the other records: read by index, found by index, and an index
+    # that is not enabled is no field to search.
+    answer = send('<TaskAdd><Name>Ship</Name><ParentTaskRef><ProjectRef><Name>Apollo</Name>'
+                  '</ProjectRef></ParentTaskRef><UserDefinedField index="3">T-3</UserDefinedField>'
+                  '</TaskAdd><ClientMod><ClientRef><Name>Zenith</Name></ClientRef>'
+                  '<UserDefinedField index="3">C-3</UserDefinedField></ClientMod>')
+    check(results(answer) == [("TaskAddRs", 0), ("ClientModRs", 0)] and
+          answer[0].findtext("Task/UserDefinedField[@index='3']") == "T-3" and
+          answer[1].findtext("Client/UserDefinedField[@index='3']") == "C-3",
+          "a task and a client with their fields: %s" % results(answer))
+    for query, record, value, name in [("EmployeeTypeQuery", "EmployeeType", "E-3", "Employee"),
+                                       ("DepartmentQuery", "Department", "D-3", "Sales"),
+                                       ("ClientQuery", "Client", "C-3", "Zenith"),
+                                       ("TaskQuery", "Task", "T-3", "Ship")]:
+        answer = send('<%s><SearchParam><UserDefinedField index="3">%s</UserDefinedField>'
+                      '</SearchParam></%s><%s><SearchParam><UserDefinedField index="4">x'
+                      '</UserDefinedField></SearchParam></%s>' % (query, value, query, query,
+                                                                   query))
+        found = [(r.findtext("Name"), r.findtext("UserDefinedField[@index='3']"))
+                 for r in answer[0].findall(record)]
+        check(found == [(name, value)] and results(answer)[1] == (query + "Rs", 2018),
+              "%s by its field: %s %s" % (query, found, results(answer)))
     return failures
 
 

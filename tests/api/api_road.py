@@ -18,7 +18,7 @@ import urllib.request
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from api_server import ADMIN_PASSWORD, DAN_PASSWORD, on_product  # noqa: E402
+from api_server import ADMIN_PASSWORD, DAN_PASSWORD, checker, on_product  # noqa: E402
 
 HEAD = '<?xml version="1.0"?><?zqapi version="6.7.4"?>'
 
@@ -60,11 +60,7 @@ def application_password(banner, secret):
 
 def go(base, company, product):
     failures = []
-
-    def check(condition, what):
-        if not condition:
-            failures.append("%s: %s" % (product, what))
-
+    check = checker(failures, product)
     client = Client(base)
 
     # Header refusals: a Response with the code and nothing in it.

@@ -37,6 +37,16 @@ PEOPLE = [
 IDENTITY_TABLES = ["UserInfo", "UserGroupSet", "UserGroup", "CurrencyInfo", "Unit", "ProjectRole"]
 
 
+def checker(failures, product):
+    """check(condition, what): a failed condition is kept in failures and shown at once, should
+    a later step fail outright."""
+    def check(condition, what):
+        if not condition:
+            failures.append("%s: %s" % (product, what))
+            print("FAILED:", failures[-1], flush=True)
+    return check
+
+
 def with_people(company, extra=()):
     for statement in PEOPLE + list(extra):
         company.execute(statement)

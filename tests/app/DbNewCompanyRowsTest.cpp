@@ -73,6 +73,26 @@ TEST_P(NewCompanyRowsTest, TheSystemInformationNamesRowsThatExist) {
          u"r.ActionId JOIN ActionType t ON t.Id = a.ActionTypeId WHERE o.Name = 'Administrator' "
          u"AND t.Name = 'Approvals'",
          11},
+        {"the rights of users, projects and setup, held by administrators",
+         u"FROM RolePermission r JOIN Role o ON o.Id = r.RoleId JOIN Action a ON a.Id = "
+         u"r.ActionId WHERE o.Name = 'Administrator' AND a.Name IN ('AddUsers', 'EditUsers', "
+         u"'DeleteUsers', 'EditUsersLogin', 'EditUsersAdvancedSettings', 'EditUsersAccessRights', "
+         u"'EditUserGroupSettings', 'EditUsersEmailNotifications', 'EditUserHourlyCost', "
+         u"'EditUserHourlyPayroll', 'AddProjects', 'EditAllProjectInformation', "
+         u"'EditProjectInformation', 'EditAllProjectExpenses', 'EditProjectExpenses', "
+         u"'EditAllProjectRoles', 'EditProjectRoles', 'EditAllProjectTasks', 'EditProjectTasks', "
+         u"'EditAllProjectAssignments', 'EditProjectAssignments', 'EditAllProjectRates', "
+         u"'EditProjectRates', 'DeleteAllProjects', 'DeleteProjects', 'ProjectLeader', "
+         u"'EditUserDefinedFields', 'AddExpenseCodes', 'EditExpenseCodes', 'DeleteExpenseCodes')",
+         30},
+        {"the client's representatives and every integration right, held by nobody yet",
+         u"FROM Action a LEFT JOIN RolePermission r ON r.ActionId = a.Id WHERE "
+         u"a.Name IN ('Client', 'GeneralImport') AND r.RoleId IS NULL",
+         2},
+        {"no two actions of one name",
+         u"FROM Action a JOIN Action b ON a.Name = b.Name AND a.Id < b.Id", 0},
+        {"every action of a type the role page shows",
+         u"FROM Action a LEFT JOIN ActionType t ON t.Id = a.ActionTypeId WHERE t.Id IS NULL", 0},
         {"the action of the classic timesheet format, held by nobody yet",
          u"FROM Action a LEFT JOIN RolePermission r ON r.ActionId = a.Id WHERE "
          u"a.Name = 'ClassicTimesheet' AND r.RoleId IS NULL",

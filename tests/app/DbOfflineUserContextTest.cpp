@@ -46,7 +46,7 @@ protected:
                        u"(3, 'Clerk', '', 0)");
         database->Exec(u"INSERT INTO Action (Id, ActionTypeId, Name, Description, ParentId, "
                        u"SortOrder, ToolTip) VALUES (10, 1, 'EditExpenses', '', 0, '', ''), "
-                       u"(11, 1, 'EditUsers', '', 0, '', '')");
+                       u"(11, 1, 'EditLedgers', '', 0, '', '')");
         database->Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (3, 10)");
         database->Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (5, 3)");
     }
@@ -121,7 +121,7 @@ TEST_P(OfflineUserContextTest, SpeaksForTheUserInHisLanguageAndFormats) {
         {u"_User.DateFormat", "%d %B %Y"},
         {u"_User.LanguageId", std::to_string(language)},
         {u"_User.Permission.EditExpenses", "1"},
-        {u"_User.Permission.EditUsers", "0"},
+        {u"_User.Permission.EditLedgers", "0"},
         {u"_User.StyleName", "default"},
         {u"_User.StyleNameKestrix", "kestrix"},
         // A session's style sheet means nothing in a mail.
@@ -145,7 +145,7 @@ TEST_P(OfflineUserContextTest, TheRootUserHasEveryPermissionAndTheCompanyStyles)
     Start();
     VOfflineUserContext root(db, UserId(1));
     EXPECT_EQ(Variable(root, u"_User.IsRootUser"), "1");
-    EXPECT_EQ(Variable(root, u"_User.Permission.EditUsers"), "1");
+    EXPECT_EQ(Variable(root, u"_User.Permission.EditLedgers"), "1");
     EXPECT_EQ(Variable(root, u"_User.StyleName"), "harbour");
     EXPECT_EQ(Variable(root, u"_User.StyleNameKestrix"), "dusk");
     // The user's language changed through the template values.

@@ -37,7 +37,7 @@ protected:
                        u"(3, 'Clerk', '', 0), (4, 'Other', '', 0)");
         database->Exec(u"INSERT INTO Action (Id, ActionTypeId, Name, Description, ParentId, "
                        u"SortOrder, ToolTip) VALUES (10, 1, 'EditExpenses', '', 0, '', ''), "
-                       u"(11, 1, 'EditUsers', '', 0, '', '')");
+                       u"(11, 1, 'EditLedgers', '', 0, '', '')");
         database->Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (3, 10), (4, 11)");
         database->Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (5, 3)");
         Start();
@@ -100,7 +100,7 @@ TEST_P(UserContextTest, SignInLoadsNamesPermissionsPreferencesAndFormats) {
     EXPECT_EQ(1u, user->GetLanguageId().Value());
     EXPECT_EQ(u"blue", Text(user->GetPreference(u"color")));
     EXPECT_EQ(1, user->HasPermission(u"EditExpenses"));
-    EXPECT_EQ(0, user->HasPermission(u"EditUsers")) << "a permission of a role the user lacks";
+    EXPECT_EQ(0, user->HasPermission(u"EditLedgers")) << "a permission of a role the user lacks";
 
     // The user's own format, else the users' default, else the system's.
     EXPECT_EQ(u"%d.%m.%Y", Text(user->CopyFormat(TYPE_DATE)));
@@ -205,7 +205,7 @@ TEST_P(UserContextTest, UserVariables) {
         {u"_User.Preference.Color", u"blue"},
         {u"_User.Preference.Missing", u""},
         {u"_User.Permission.EditExpenses", u"1"},
-        {u"_User.Permission.EditUsers", u"0"},
+        {u"_User.Permission.EditLedgers", u"0"},
         {u"_User.LanguageId", u"1"},
         // The theme's file, under the static page folder as the pages see it.
         {u"_User.StyleSheetPath", u"../html/styles/style000.css"},

@@ -5,12 +5,12 @@ a company database of each product: SQLite, and PostgreSQL when the test cluster
 department, an employee type and a user group through their pages, then a user with all of
 them, a cost rate, a vacation allowance, two notifications switched off and two roles; a second
 user of the same login name in capitals is refused on that field with the boxes as chosen. The
-user gets a supervisor, then another from July; a role of two actions is added and disabled, and
-the description of the shipped Employee role changed. Each new-record form starts at its
-defaults, never at a template reference, and its text fields take no more than their columns
-hold; the user, the supervisors, the disabled role and the Employee role opened and saved
-without a change leave every table as it was. The stored rows are read after each step.
-axe-core runs on the pages visited.
+user gets a supervisor, then another from July; a role of three actions, of menus and users,
+is added and disabled, and the description of the shipped Employee role changed. Each
+new-record form starts at its defaults, never at a template reference, and its text fields take
+no more than their columns hold; the user, the supervisors, the disabled role and the Employee
+role opened and saved without a change leave every table as it was. The stored rows are read
+after each step. axe-core runs on the pages visited.
 
 usage: admin_people_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                             <folder of the PostgreSQL scripts>
@@ -217,7 +217,7 @@ def roles(road, company, product):
     shown(road, "Roles")
     unchanged(road, company, product + ": " + "the Employee role", before)
 
-    # A new role of two actions.
+    # A new role of three actions.
     open_admin(road, "Roles", "Roles")
     road.click(road.driver.find_element(By.LINK_TEXT, "Add a role"))
     shown(road, "Role")
@@ -228,6 +228,7 @@ def roles(road, company, product):
     type_into(road, "roledescription", "Keeps the journal")
     click(road, "#action1005")
     click(road, "#action1008")
+    click(road, "#action2001")
     click_button(road, "Save")
     shown(road, "Roles")
     road.check(not errors(road), "%s: the role Clerk is added: %s" % (product, errors(road)))
@@ -236,8 +237,8 @@ def roles(road, company, product):
                                                    "WHERE Id = %d" % clerk)
                == [("Keeps the journal", 0)], "%s: the role Clerk is stored" % product)
     if clerk is not None:
-        road.check(rows(company, permits % clerk) == [(1005,), (1008,)],
-                   "%s: Clerk permits the two actions" % product)
+        road.check(rows(company, permits % clerk) == [(1005,), (1008,), (2001,)],
+                   "%s: Clerk permits the three actions" % product)
 
     # Clerk is switched off on its page, and saved unchanged stays so.
     open_role(road, "Clerk")

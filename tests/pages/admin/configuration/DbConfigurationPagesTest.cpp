@@ -255,6 +255,8 @@ TEST_P(ConfigurationPagesTest, TheLogoIsPublishedOnlyFromAnUploadedImage) {
 TEST_P(ConfigurationPagesTest, TheComplianceSwitchAppliesOnceAndAgainChangesNothing) {
     if (IsSkipped())
         return;
+    // What a new company's roles hold; the switch leaves it alone.
+    const long long shipped = Count(u"FROM RolePermission");
     database->Exec(u"INSERT INTO ActionType (Id, Name, Description, Label, ToolTip, SortOrder) "
                    u"VALUES (7, 'Reports', '', '', '', 7)");
     const struct {
@@ -284,10 +286,6 @@ TEST_P(ConfigurationPagesTest, TheComplianceSwitchAppliesOnceAndAgainChangesNoth
                    u"CASE WHEN Id = (SELECT MIN(Id) FROM ApproverType) THEN 1 ELSE 0 END");
     const long long approvers = Count(u"FROM ApproverType");
     ASSERT_GE(approvers, 2);
-    // The approval rights that a new company's roles hold; the switch leaves them alone.
-    const long long approvalRights =
-        Count(u"FROM RolePermission r JOIN Action a ON a.Id = r.ActionId JOIN ActionType t ON "
-              u"t.Id = a.ActionTypeId WHERE t.Name = 'Approvals'");
 
     // Not marked as changed: nothing stored, nothing applied.
     EXPECT_EQ(Run(u"sysconfig", {{u"System.Preference.DCAACompliance", u"1"}}), "");
@@ -309,9 +307,10 @@ TEST_P(ConfigurationPagesTest, TheComplianceSwitchAppliesOnceAndAgainChangesNoth
               "");
     EXPECT_EQ(Preference(u"DCAACompliance"), "1");
     const std::vector<long long> once = state();
-    // The other user setting stays; the administrator, who administers and reports, gets the
-    // audit trail; the employee does not; only the overriding approver type changes.
-    EXPECT_EQ(once, (std::vector<long long>{0, 1, 0, 1, 0, 16 + approvalRights, approvers - 1}));
+    // The other user setting stays; the administrator, who administers and reports, keeps the
+    // report and gets the audit trail; the employee does not; only the overriding approver type
+    // changes.
+    EXPECT_EQ(once, (std::vector<long long>{0, 1, 0, 1, 0, shipped + 2, approvers - 1}));
     VSystemConfiguration::ApplyDCAACompliance(*db);
     EXPECT_EQ(state(), once);
 
