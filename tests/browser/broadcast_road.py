@@ -53,10 +53,10 @@ def go(road, company, product, peer):
     if message is not None:
         road.check(message["to"].addresses[0].addr_spec == "olga@example.com",
                    "%s: the broadcast goes to olga" % product)
-        road.check(text_of(message) == "Hello all,\nsee %s/zq.exe\n" % road.base or
-                   text_of(message).startswith("Hello all,\nsee %s/zq.exe" % road.base),
-                   "%s: the address of the server is in the text: %r" %
-                   (product, text_of(message)))
+        # The browser posts the text's line breaks as CR LF.
+        text = text_of(message).replace("\r\n", "\n")
+        road.check(text.startswith("Hello all,\nsee %s/zq.exe" % road.base),
+                   "%s: the address of the server is in the text: %r" % (product, text))
     sign_out(road)
 
     # Olga turns messages to all users off on her own page.
@@ -71,7 +71,7 @@ def go(road, company, product, peer):
     road.check(driver.find_element(By.CSS_SELECTOR, "#notifyBroadcast option:checked").text ==
                "Do not send", "%s: the page shows the switch off" % product)
     road.check(value(company, "SELECT SettingValue FROM UserSettings WHERE UserId = %d AND "
-                              "Name = 'Notify.Broadcast.Disabled'" % olga) == "1",
+                              "Name = 'Notify.Broadcast.Disabled'" % olga) in ("1", 1),
                "%s: the switch is stored" % product)
     sign_out(road)
 
