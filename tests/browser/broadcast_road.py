@@ -19,8 +19,7 @@ sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (choose, errors, open_admin, shown, sign_in, sign_in_admin,  # noqa: E402
                            sign_out, submit_form_of, type_over, value)
-from foreign_site_road import on_each_product  # noqa: E402
-from reset_road import SmtpPeer, set_up, text_of  # noqa: E402
+from reset_road import run_with_mail, set_up, text_of  # noqa: E402
 
 
 def broadcast(road, product, subject, body):
@@ -86,12 +85,7 @@ def go(road, company, product, peer):
 
 
 def run(program, source, sqlite_scripts, postgresql_scripts):
-    peer = SmtpPeer(source)
-    try:
-        return on_each_product(program, source, sqlite_scripts, postgresql_scripts,
-                               lambda road, company, product: go(road, company, product, peer))
-    finally:
-        peer.stop()
+    return run_with_mail(go, program, source, sqlite_scripts, postgresql_scripts)
 
 
 if __name__ == "__main__":
