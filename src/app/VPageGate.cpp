@@ -38,6 +38,7 @@ const Page pages[] = {
     // Where the sign-in sends an active substitute to pick whom to act for.
     {u"proxy", Need::SignedIn, nullptr},
     {u"password", Need::SignedIn, nullptr},
+    {u"notifications", Need::SignedIn, nullptr},
     {u"substitutes", Need::SignedIn, nullptr},
     {u"constraintviolation", Need::SignedIn, nullptr},
     {u"admin/menu", Need::SignedIn, nullptr},
@@ -100,6 +101,7 @@ const Page pages[] = {
 
     // Users, roles and the organisation.
     {u"admin/users", Need::Action, adminMenu},
+    {u"admin/broadcast", Need::Action, adminMenu},
     {u"admin/user", Need::Action, adminMenu},
     {u"admin/edituser", Need::Action, adminMenu},
     {u"admin/deleteusers", Need::Action, adminMenu},

@@ -57,7 +57,7 @@ TEST(StartupTables, ModulesAreDispatchedByNameWhateverTheirCase) {
     EXPECT_EQ(worker.DispatchModule(String(u"nosuchmodule"), next), 0);
     EXPECT_EQ(Utf8(next), "kept");
 
-    for (const char16_t* name : {u"SendOfflineTS", u"quickbooks", u"emails"}) {
+    for (const char16_t* name : {u"SendOfflineTS", u"quickbooks"}) {
         try {
             worker.DispatchModule(String(name), next);
             ADD_FAILURE() << "dispatched " << Utf8(String(name));

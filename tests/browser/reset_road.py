@@ -181,13 +181,19 @@ def go(road, company, product, peer):
                "%s: the new password is stored in the salted form" % product)
 
 
-def run(program, source, sqlite_scripts, postgresql_scripts):
+def run_with_mail(road_of, program, source, sqlite_scripts, postgresql_scripts):
+    """Goes the road (road, company, product, peer) on each product, with one SMTP peer."""
     peer = SmtpPeer(source)
     try:
         return on_each_product(program, source, sqlite_scripts, postgresql_scripts,
-                               lambda road, company, product: go(road, company, product, peer))
+                               lambda road, company, product: road_of(road, company, product,
+                                                                      peer))
     finally:
         peer.stop()
+
+
+def run(program, source, sqlite_scripts, postgresql_scripts):
+    return run_with_mail(go, program, source, sqlite_scripts, postgresql_scripts)
 
 
 if __name__ == "__main__":

@@ -57,13 +57,16 @@ String Run(IAdminModuleHost& host, const String& name) {
     const Module* module = FindModule(name);
     if (!module)
         return String();
-    if (!MayRun(host, module->action)) {
-        host.SetVariable(String(u"_error"), String(u"Permission denied."));
-        const String page = host.GetErrorPage();
-        // The chain must stop here, so that no later module runs for this user either.
-        return page.IsEmpty() ? String(u"main") : page;
-    }
+    if (!MayRun(host, module->action))
+        return Deny(host);
     return module->handler(host);
+}
+
+String Deny(IFormModuleHost& host) {
+    host.SetVariable(String(u"_error"), String(u"Permission denied."));
+    const String page = host.GetErrorPage();
+    // The chain must stop here, so that no later module runs for this user either.
+    return page.IsEmpty() ? String(u"main") : page;
 }
 
 void Refuse(const String& message) {

@@ -31,6 +31,8 @@ const Module* FindModule(const Vantrel::String& name);
 Vantrel::String Run(IAdminModuleHost& host, const Vantrel::String& name);
 // Whether the signed-in user is root or the session's permission set holds the action.
 bool MayRun(IFormModuleHost& host, const char16_t* action);
+// The refusal of Run: "_error" = "Permission denied." and the error page, never empty.
+Vantrel::String Deny(IFormModuleHost& host);
 
 // --- Conventions of the record editors ---
 

@@ -24,6 +24,7 @@
 #include "pages/charts/VWorkerImages.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VWorkerHost.h"
+#include "pages/periphery/VEmailsModule.h"
 #include "pages/periphery/VFavouritesModule.h"
 #include "pages/periphery/VHeapDiagnosticsModule.h"
 #include "pages/periphery/VImportModule.h"
@@ -166,7 +167,8 @@ std::vector<Module> MakeTable() {
         Gated(u"updatetaxcode", Use::Changes, u"ConfigMenu", &VAdminEditors::UpdateTaxCode),
         Gated(u"updatetimeoffcode", Use::Changes, u"ConfigMenu", &VAdminEditors::UpdateTimeOffCode),
         Gated(u"updatethemes", Use::Changes, u"ConfigMenu", &VAdminEditors::UpdateThemes),
-        Own(u"emails", Use::Changes, &VUserStatus::ModuleNotAvailable),
+        // Any signed-in user for the own switches; the module checks the rest.
+        Gated(u"emails", Use::Changes, nullptr, &VEmailsModule::Emails),
         OnHost(u"listreportperiods", Use::Reads, &VListModules::ListReportPeriods),
         OnHost(u"listexpenses", Use::Reads, &VListModules::ListExpenses),
         Own(u"credits", Use::Reads, &VUserStatus::Credits),

@@ -86,7 +86,7 @@ TEST_P(E2eAnswers, EveryAnswerCarriesTheSecurityHeadersAndItsStatus) {
          "not found on this server"},
         {"a missing template", Get("nextpage=nosuch"), "404 Not Found",
          "The template file 'nosuch.vhtml' was not found on the server."},
-        {"a module this server does not offer", Send("module=emails"), "400 Bad Request",
+        {"a module this server does not offer", Send("module=quickbooks"), "400 Bad Request",
          "is not available"},
         {"a request the page layer refuses", Send("module=updateuserutilization"),
          "500 Internal Server Error", "Year has not been specified."},
