@@ -1,5 +1,6 @@
 #include "app/VEmailWorkerThread.h"
 
+#include "app/IOfflineSheetReplies.h"
 #include "app/VApplicationServer.h"
 #include "app/VServerSystemContext.h"
 #include "base/Base64.h"
@@ -13,6 +14,7 @@
 #include "email/VMailStore.h"
 #include "server/VServer.h"
 
+#include <atomic>
 #include <cstring>
 
 using Vantrel::NarrowString;
@@ -159,14 +161,29 @@ VEmailWorkerThread::~VEmailWorkerThread() {
     Shutdown(stopWait);
 }
 
-void VEmailWorkerThread::HandleOfflineTimesheet(ISQLDatabase&) {
-    throw VTsHardException(Vantrel::ERROR_NOTIMPLEMENTED,
-                           u"Offline timesheets sent back by e-mail are not available");
+void VEmailWorkerThread::HandleOfflineTimesheet(ISQLDatabase& database) {
+    IOfflineSheetReplies* replies = GetOfflineSheetReplies();
+    if (replies == nullptr)
+        throw VTsHardException(Vantrel::ERROR_NOTIMPLEMENTED,
+                               u"Offline timesheets sent back by e-mail are not available");
+    replies->HandleTimesheet(database, *m_currentMessage, m_query, ReplyLog());
 }
 
-void VEmailWorkerThread::HandleOfflineExpense(ISQLDatabase&) {
-    throw VTsHardException(Vantrel::ERROR_NOTIMPLEMENTED,
-                           u"Offline expense sheets sent back by e-mail are not available");
+void VEmailWorkerThread::HandleOfflineExpense(ISQLDatabase& database) {
+    IOfflineSheetReplies* replies = GetOfflineSheetReplies();
+    if (replies == nullptr)
+        throw VTsHardException(Vantrel::ERROR_NOTIMPLEMENTED,
+                               u"Offline expense sheets sent back by e-mail are not available");
+    replies->HandleExpense(database, *m_currentMessage, m_query, ReplyLog());
+}
+
+IOfflineSheetReplies::Log VEmailWorkerThread::ReplyLog() {
+    IOfflineSheetReplies::Log log;
+    log.owner = this;
+    log.write = [](void* owner, const String& line) {
+        static_cast<VEmailWorkerThread*>(owner)->LogW(u"%s", line);
+    };
+    return log;
 }
 
 void VEmailWorkerThread::Handle(ISQLDatabase& database) {
@@ -202,6 +219,18 @@ void VEmailWorkerThread::Handle(ISQLDatabase& database) {
 
 void VEmailWorkerThread::LogAboutMessage(const char16_t* format, const String& subject) {
     LogW(format, subject, SenderText());
+}
+
+namespace {
+std::atomic<IOfflineSheetReplies*> g_offlineReplies{nullptr};
+} // namespace
+
+IOfflineSheetReplies* SetOfflineSheetReplies(IOfflineSheetReplies* replies) {
+    return g_offlineReplies.exchange(replies);
+}
+
+IOfflineSheetReplies* GetOfflineSheetReplies() {
+    return g_offlineReplies.load();
 }
 
 NarrowString VEmailWorkerThread::FindAttachmentText(const VMimePart& part, int& encoding) {
