@@ -11,6 +11,7 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
+#include "email/MimeHeaders.h"
 #include "email/VMailStore.h"
 #include "server/VServer.h"
 
@@ -189,7 +190,11 @@ IOfflineSheetReplies::Log VEmailWorkerThread::ReplyLog() {
 void VEmailWorkerThread::Handle(ISQLDatabase& database) {
     const String subject = m_currentMessage->GetSubject().Trim();
     String code;
-    if (!GetEmailReplyCode(subject, code))
+    // A mail program writes a subject with other than plain ASCII as encoded words, which the
+    // stored message keeps as they came: the code is looked for in the decoded text too.
+    if (!GetEmailReplyCode(subject, code) &&
+        !GetEmailReplyCode(Vantrel::Email::DecodeHeaderText(Vantrel::WideToAnsi(subject)).Trim(),
+                           code))
         return; // not a reply: deleted as handled
     const EmailReplyHandler* entry = FindEmailReplyHandler(m_replyTable, code);
     if (entry == nullptr) {

@@ -266,7 +266,6 @@ String SendOfflineSheets(IFormModuleHost& host, const SheetKind& kind) {
                 host, String(u"OfflineEmail"),
                 message.IsEmpty() ? String(u"Invalid e-mail address.") : message);
         VBLUser user(database, Reference(only.userId));
-        user.LoadAll();
         user.SetOfflineEmail(only.address);
         user.Save();
     }
