@@ -16,6 +16,7 @@
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "email/VMailAddress.h"
+#include "notify/EmailMessageIterator.h"
 #include "notify/EmailUserIterator.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/host/VAdminModule.h"
@@ -24,6 +25,7 @@
 #include "serverpages/VHTMLEngine.h"
 
 #include <functional>
+#include <span>
 #include <vector>
 
 using Vantrel::NarrowString;
@@ -36,32 +38,8 @@ namespace {
 
 constexpr const char16_t* kStartDateFormat = u"%b %#d, %Y";
 
-// The instructions of the offline timesheet, lines of the plain text; the HTML form lists the
-// same lines without their "- ".
-const char16_t* const kTimesheetSteps[] = {
-    u"Open up the HTML attachment sent with this e-mail.",
-    u"You can now enter time, add or delete rows and enter comments as you normally would in "
-    u"Orvane.",
-    u"You can save your updated information by clicking the 'Save' button.  When you open that "
-    u"timesheet again, your changes will be reflected.",
-    u"You can send your time and/or submit it to Orvane by clicking the 'Send to Orvane' "
-    u"button.  Once you are reconnected to the Internet the data will be sent through an e-mail "
-    u"message to Orvane.",
-};
-const char16_t* const kNoteBox[] = {
-    u"////////////////////////////////////////////////////////////////////////////////////////"
-    u"////////////////////////",
-    u"// Note: When you save your timesheet, the information is saved in a cookie file.  This "
-    u"cookie file can store //",
-    u"// up to 4K of memory.  Although timesheet comments can contain up to two thousand "
-    u"characters, it is          //",
-    u"// recommended that you keep your timesheet comments short and precise to ensure the "
-    u"cookie file size         //",
-    u"// does not exceed 4K.                                                                  "
-    u"                      //",
-    u"////////////////////////////////////////////////////////////////////////////////////////"
-    u"////////////////////////",
-};
+// The instructions of the offline expense sheet, lines of the plain text; the HTML form lists
+// the same lines without their "- ". The timesheet's are those its notices attach.
 const char16_t* const kExpenseSteps[] = {
     u"Open the HTML attachment sent with this e-mail.",
     u"You can now create a new expense sheet or open a saved expense sheet.",
@@ -74,9 +52,8 @@ const char16_t* const kExpenseSteps[] = {
     u"message to Orvane.",
 };
 
-template <size_t N>
-void Instructions(const char16_t* kind, const char16_t* const (&steps)[N], bool noteBox,
-                  String& plain, String& html) {
+void Instructions(const char16_t* kind, std::span<const char16_t* const> steps,
+                  const String& noteBox, String& plain, String& html) {
     const String intro =
         String(u"Attached to this e-mail is the ") + kind + u" you requested from Orvane.";
     plain = intro + u"  " + kind + u" Instructions:\r\n\r\n";
@@ -86,15 +63,9 @@ void Instructions(const char16_t* kind, const char16_t* const (&steps)[N], bool 
         html += String(u"<LI>") + step + u"</LI>";
     }
     html += u"</UL>";
-    if (noteBox) {
-        plain += u"\r\n";
-        html += u"<BR><FONT FACE='Arial' COLOR='blue'><pre>\r\n";
-        for (const char16_t* line : kNoteBox) {
-            plain += String(line) + u"\r\n";
-            html += String(line) + u"\r\n";
-        }
-        plain += u"\r\n";
-        html += u"</pre></FONT>";
+    if (!noteBox.IsEmpty()) {
+        plain += u"\r\n" + noteBox + u"\r\n";
+        html += u"<BR><FONT FACE='Arial' COLOR='blue'><pre>\r\n" + noteBox + u"</pre></FONT>";
     }
     html += u"</BODY></HTML>";
 }
@@ -355,7 +326,8 @@ void BuildOfflineTimesheet(ISQLDatabase& database, VSystemContext& context,
     message->SetSubject(u"Orvane Offline TimeSheet for " + user.GetFirstName() + u" " +
                         user.GetLastName() + u" starting " + start);
     String plain, html;
-    Instructions(u"Offline TimeSheet", kTimesheetSteps, true, plain, html);
+    Instructions(u"Offline TimeSheet", OfflineTimesheetSteps(), OfflineTimesheetNoteBox(), plain,
+                 html);
     AddParts(database, context, message, plain, html, sheet, u"Timesheet " + start + u".html");
 }
 
@@ -371,7 +343,7 @@ void BuildOfflineExpense(ISQLDatabase& database, VSystemContext& context,
     message->SetSubject(u"Orvane Offline Expense for " + user.GetFirstName() + u" " +
                         user.GetLastName());
     String plain, html;
-    Instructions(u"Offline Expense", kExpenseSteps, false, plain, html);
+    Instructions(u"Offline Expense", kExpenseSteps, String(), plain, html);
     AddParts(database, context, message, plain, html, sheet, String(u"Expense.html"));
 }
 

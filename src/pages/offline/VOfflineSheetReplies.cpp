@@ -10,7 +10,6 @@
 #include "business/organisation/VBLUserTimesheetPeriod.h"
 #include "business/people/VBLLoginStore.h"
 #include "business/people/VBLPassword.h"
-#include "business/people/VBLUserPreferences.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -186,19 +185,6 @@ VOfflineSheetReplies::Answer MakeAnswer(const Texts& texts, const AnswerText& en
         answer.details.push_back(texts((key + u".Detail" + String(n++, 10)).GetText(), detail));
     return answer;
 }
-
-// A session's preferences as the business layer reads them: the user's own.
-class UserPreferences : public VBLPreferenceSource {
-public:
-    explicit UserPreferences(VOfflineUserContext& user) : m_user(user) {}
-    String GetPreference(const String& name) override { return m_user.GetPreference(name); }
-    void SetPreference(const String& name, const String& value) override {
-        m_user.SetPreference(name, value);
-    }
-
-private:
-    VOfflineUserContext& m_user;
-};
 
 enum class Check { Passed, NTAuthentication, IncorrectPassword };
 
@@ -381,7 +367,7 @@ private:
     // Saves one sheet; false when its refusal was answered.
     bool SaveSheet(const VFormFieldGroup& sheet) {
         if (m_kind == Kind::Timesheet) {
-            UserPreferences preferences(*m_user);
+            VTimesheetPage::UserPreferences preferences(*m_user);
             VTimesheetPage::SaveOutcome outcome;
             VTimesheetPage::SaveTimesheetFromForm(m_database, *m_user, preferences, sheet, m_userId,
                                                   false, outcome);

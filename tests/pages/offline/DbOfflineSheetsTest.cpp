@@ -356,6 +356,25 @@ TEST_P(OfflineSheetsTest, ExpenseAnswersNameTheUserAndEscapeTheDescription) {
     EXPECT_NE(answers[0].html.find("<LI>Expense: &lt;b&gt;Tom &amp; Jerry&lt;/b&gt;"),
               std::string::npos);
     EXPECT_EQ(answers[0].html.find("<b>"), std::string::npos);
+
+    // An expense sheet of another user, or one approved, is refused before anything is saved.
+    for (const Fields& refused :
+         {Fields{{u"Expense.UserId", u"5"}, {u"Expense.Approval.Function", u"Submit"}},
+          Fields{{u"Expense.UserId", u"3"}, {u"Expense.Approval.Function", u"Approve"}}}) {
+        database->Exec(u"DELETE FROM OutgoingEmail");
+        Fields sheet = {{u"Expense.Description", u"Trip"},
+                        {u"Expense.ModifyingUser.UserId", u"3"},
+                        {u"Expense.ModifyingUser.ModificationLevel", u"0"},
+                        {u"Expense.Save", u""}};
+        sheet.insert(sheet.end(), refused.begin(), refused.end());
+        Handle(Reply("Sesame-7", sheet), true);
+        EXPECT_EQ(database->Exec(u"SELECT COUNT(*) FROM Expense"), 0);
+        const std::vector<Answer> refusal = Answers();
+        ASSERT_EQ(refusal.size(), 1u);
+        EXPECT_EQ(refusal[0].subject, "Orvane - Error - Data Error");
+        EXPECT_NE(refusal[0].plain.find("Olga Owner, the offline expense sheet has a data error"),
+                  std::string::npos);
+    }
 }
 
 // The module mails the sheet of the signed-in user to the address it stores.
