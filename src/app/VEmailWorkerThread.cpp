@@ -1,5 +1,6 @@
 #include "app/VEmailWorkerThread.h"
 
+#include "app/IOfflineSheetReplies.h"
 #include "app/VApplicationServer.h"
 #include "app/VServerSystemContext.h"
 #include "base/Base64.h"
@@ -10,9 +11,11 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
+#include "email/MimeHeaders.h"
 #include "email/VMailStore.h"
 #include "server/VServer.h"
 
+#include <atomic>
 #include <cstring>
 
 using Vantrel::NarrowString;
@@ -159,20 +162,39 @@ VEmailWorkerThread::~VEmailWorkerThread() {
     Shutdown(stopWait);
 }
 
-void VEmailWorkerThread::HandleOfflineTimesheet(ISQLDatabase&) {
-    throw VTsHardException(Vantrel::ERROR_NOTIMPLEMENTED,
-                           u"Offline timesheets sent back by e-mail are not available");
+void VEmailWorkerThread::HandleOfflineTimesheet(ISQLDatabase& database) {
+    IOfflineSheetReplies* replies = GetOfflineSheetReplies();
+    if (replies == nullptr)
+        throw VTsHardException(Vantrel::ERROR_NOTIMPLEMENTED,
+                               u"Offline timesheets sent back by e-mail are not available");
+    replies->HandleTimesheet(database, *m_currentMessage, m_query, ReplyLog());
 }
 
-void VEmailWorkerThread::HandleOfflineExpense(ISQLDatabase&) {
-    throw VTsHardException(Vantrel::ERROR_NOTIMPLEMENTED,
-                           u"Offline expense sheets sent back by e-mail are not available");
+void VEmailWorkerThread::HandleOfflineExpense(ISQLDatabase& database) {
+    IOfflineSheetReplies* replies = GetOfflineSheetReplies();
+    if (replies == nullptr)
+        throw VTsHardException(Vantrel::ERROR_NOTIMPLEMENTED,
+                               u"Offline expense sheets sent back by e-mail are not available");
+    replies->HandleExpense(database, *m_currentMessage, m_query, ReplyLog());
+}
+
+IOfflineSheetReplies::Log VEmailWorkerThread::ReplyLog() {
+    IOfflineSheetReplies::Log log;
+    log.owner = this;
+    log.write = [](void* owner, const String& line) {
+        static_cast<VEmailWorkerThread*>(owner)->LogW(u"%s", line);
+    };
+    return log;
 }
 
 void VEmailWorkerThread::Handle(ISQLDatabase& database) {
     const String subject = m_currentMessage->GetSubject().Trim();
     String code;
-    if (!GetEmailReplyCode(subject, code))
+    // A mail program writes a subject with other than plain ASCII as encoded words, which the
+    // stored message keeps as they came: the code is looked for in the decoded text too.
+    if (!GetEmailReplyCode(subject, code) &&
+        !GetEmailReplyCode(Vantrel::Email::DecodeHeaderText(Vantrel::WideToAnsi(subject)).Trim(),
+                           code))
         return; // not a reply: deleted as handled
     const EmailReplyHandler* entry = FindEmailReplyHandler(m_replyTable, code);
     if (entry == nullptr) {
@@ -202,6 +224,18 @@ void VEmailWorkerThread::Handle(ISQLDatabase& database) {
 
 void VEmailWorkerThread::LogAboutMessage(const char16_t* format, const String& subject) {
     LogW(format, subject, SenderText());
+}
+
+namespace {
+std::atomic<IOfflineSheetReplies*> g_offlineReplies{nullptr};
+} // namespace
+
+IOfflineSheetReplies* SetOfflineSheetReplies(IOfflineSheetReplies* replies) {
+    return g_offlineReplies.exchange(replies);
+}
+
+IOfflineSheetReplies* GetOfflineSheetReplies() {
+    return g_offlineReplies.load();
 }
 
 NarrowString VEmailWorkerThread::FindAttachmentText(const VMimePart& part, int& encoding) {

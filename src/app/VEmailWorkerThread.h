@@ -7,6 +7,7 @@
 // was received and is then deleted with a log line.
 #pragma once
 
+#include "app/IOfflineSheetReplies.h"
 #include "app/VEmailReplyTable.h"
 #include "email/VMimeMessage.h"
 #include "server/VNamedThread.h"
@@ -76,9 +77,9 @@ public:
     VEmailWorkerThread(VServer* server, int threadIndex);
     ~VEmailWorkerThread() override;
 
-    // The reply operations of the table. Offline sheets by e-mail are not taken by this
-    // server yet: both throw, so that such replies are kept and tried again until their retry
-    // period ends.
+    // The reply operations of the table: the offline sheets' replies that the page layer
+    // installed. Without them both throw, so that such replies are kept and tried again until
+    // their retry period ends.
     void HandleOfflineTimesheet(ISQLDatabase& database);
     void HandleOfflineExpense(ISQLDatabase& database);
 
@@ -105,6 +106,8 @@ protected:
     VFormData m_query;
 
 private:
+    // The log the reply operations write to: this thread's.
+    IOfflineSheetReplies::Log ReplyLog();
     // A log line about the current message: the format's two arguments are the subject and
     // the sender.
     void LogAboutMessage(const char16_t* format, const Vantrel::String& subject);

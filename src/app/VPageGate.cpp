@@ -136,6 +136,10 @@ const Page pages[] = {
     {u"projects/massprojectedit", Need::Action, projectMenu},
     {u"projects/taskselect", Need::Action, projectMenu},
 
+    // The offline sheets that mail carries, never a page of the server.
+    {u"timesheet/offlineemail", Need::Never, nullptr},
+    {u"expense/offlineemail", Need::Never, nullptr},
+
     // Parts of other pages.
     {u"layout/top", Need::Never, nullptr},
     {u"layout/bottom", Need::Never, nullptr},

@@ -55,16 +55,19 @@ const char16_t* const cookieNote[] = {
     u"                    //",
 };
 
-// The note in its box of slashes, each line ended by CR LF.
-String CookieNoteBox() {
+} // namespace
+
+std::span<const char16_t* const> OfflineTimesheetSteps() {
+    return instructions;
+}
+
+String OfflineTimesheetNoteBox() {
     const String rule = String(112u, u'/') + u"\r\n";
     String box = rule;
     for (const char16_t* line : cookieNote)
         box += String(line) + u"\r\n";
     return box + rule;
 }
-
-} // namespace
 
 String SubstituteVariables(VXmlIterator& variables, const String& text) {
     std::vector<std::u16string> names;
@@ -102,7 +105,7 @@ String OfflineTimesheetInstructions() {
                 u"Orvane.  Offline TimeSheet Instructions:\r\n\r\n");
     for (const char16_t* line : instructions)
         text += String(u"- ") + line + u"\r\n";
-    return text + u"\r\n" + CookieNoteBox() + u"\r\n";
+    return text + u"\r\n" + OfflineTimesheetNoteBox() + u"\r\n";
 }
 
 String OfflineTimesheetInstructionsHtml() {
@@ -111,7 +114,7 @@ String OfflineTimesheetInstructionsHtml() {
     for (size_t i = 0; i < std::size(instructions); ++i)
         text += String(i == 0 ? u"<UL><LI>" : u"<LI>") + instructions[i] +
                 (i + 1 == std::size(instructions) ? u"</LI></UL>\r\n" : u"</LI>\r\n");
-    return text + u"<BR><FONT FACE='Arial' COLOR='blue'><pre>\r\n" + CookieNoteBox() +
+    return text + u"<BR><FONT FACE='Arial' COLOR='blue'><pre>\r\n" + OfflineTimesheetNoteBox() +
            u"</pre></FONT>\r\n";
 }
 

@@ -12,6 +12,8 @@
 #include "base/VVariableList.h"
 #include "base/VXmlIterator.h"
 
+#include <span>
+
 class TemplateContentReader;
 
 // The text with every "$" and a name of the variables element's attributes replaced by the
@@ -22,6 +24,10 @@ Vantrel::String SubstituteVariables(VXmlIterator& variables, const Vantrel::Stri
 
 // What is appended to the bodies of an e-mail that carries an offline timesheet.
 Vantrel::String OfflineTimesheetInstructions();
+// The steps of those instructions, and their note in a box of slashes (each line ended by
+// CR LF), which the offline timesheet mailed on request shows too.
+std::span<const char16_t* const> OfflineTimesheetSteps();
+Vantrel::String OfflineTimesheetNoteBox();
 Vantrel::String OfflineTimesheetInstructionsHtml();
 
 class EmailMessageIterator : public VXmlIterator {

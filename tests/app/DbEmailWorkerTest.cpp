@@ -150,6 +150,8 @@ TEST_P(EmailWorkerTest, TheSubjectsCodeChoosesTheReplyOperationAndEveryMessageGo
          "<ana@example.com>'"},
         {u"Timesheet for week 12", nullptr, nullptr},
         {u"Re: ZVN-OTS: week 12", nullptr, nullptr},
+        // As a mail program writes a subject that is not plain ASCII.
+        {u"=?utf-8?Q?ZVN-OEX=3A=20Caf=C3=A9?=", "OEX", nullptr},
     };
     for (const Case& c : cases)
         Store(Reply(c.subject));
@@ -167,9 +169,10 @@ TEST_P(EmailWorkerTest, TheSubjectsCodeChoosesTheReplyOperationAndEveryMessageGo
         if (c.handledBy)
             handled.push_back(Utf8(String(c.subject)));
     EXPECT_EQ(Subjects(), handled);
-    ASSERT_EQ(worker->calls.size(), 2u);
+    ASSERT_EQ(worker->calls.size(), 3u);
     EXPECT_EQ(worker->calls[0].code, "OTS");
     EXPECT_EQ(worker->calls[1].code, "OEX");
+    EXPECT_EQ(worker->calls[2].code, "OEX");
     EXPECT_EQ(worker->calls[1].fields["user"], "ana");
     const std::string log = server->LogText();
     for (const Case& c : cases) {
@@ -251,8 +254,12 @@ TEST_P(EmailWorkerTest, TheQueryIsReadFromTheAttachmentOrTheTextPartInItsEncodin
 }
 
 TEST_P(EmailWorkerTest, AFailedReplyIsKeptForADayAndThenDeletedWithALogLine) {
-    // The server's own table: offline sheets are not taken yet, so their operations throw.
+    // The server's own table without the page layer's replies: their operations throw.
     worker->SetReplyTable(GetEmailReplyTable());
+    struct Uninstalled {
+        IOfflineSheetReplies* previous = SetOfflineSheetReplies(nullptr);
+        ~Uninstalled() { SetOfflineSheetReplies(previous); }
+    } uninstalled;
     Store(Reply(u"ZVN-OTS: week 12"));
     const std::string failure = "eworker   | * Exception 7 [Offline timesheets sent back by "
                                 "e-mail are not available]\r\n";

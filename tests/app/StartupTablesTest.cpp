@@ -57,7 +57,14 @@ TEST(StartupTables, ModulesAreDispatchedByNameWhateverTheirCase) {
     EXPECT_EQ(worker.DispatchModule(String(u"nosuchmodule"), next), 0);
     EXPECT_EQ(Utf8(next), "kept");
 
-    for (const char16_t* name : {u"SendOfflineTS", u"quickbooks"}) {
+    // The offline sheets' module is there, whatever the case; without its function it refuses.
+    try {
+        worker.DispatchModule(String(u"SendOfflineTS"), next);
+        ADD_FAILURE() << "dispatched SendOfflineTS without a function";
+    } catch (const VTsHardException& e) {
+        EXPECT_EQ(Utf8(e.GetMessage()), "Function name not supplied for module 'sendoffline'.");
+    }
+    for (const char16_t* name : {u"quickbooks"}) {
         try {
             worker.DispatchModule(String(name), next);
             ADD_FAILURE() << "dispatched " << Utf8(String(name));

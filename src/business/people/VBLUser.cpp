@@ -347,6 +347,11 @@ Vantrel::String VBLUser::GetExternalEmail() {
     return m_externalEmail;
 }
 
+Vantrel::String VBLUser::GetOfflineEmail() {
+    Load();
+    return m_offlineEmail;
+}
+
 Vantrel::String VBLUser::GetExternalId() {
     Load();
     return m_externalId;

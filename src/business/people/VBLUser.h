@@ -66,6 +66,8 @@ public:
     Vantrel::String GetLastName();
     Vantrel::String GetEmail();
     Vantrel::String GetExternalEmail();
+    // The address that offline sheets go to and their answers come back to.
+    Vantrel::String GetOfflineEmail();
     Vantrel::String GetExternalId();
     VBLDateRange GetDateRange();
     bool IsDisabled();

@@ -24,6 +24,7 @@
 #include "pages/charts/VWorkerImages.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VWorkerHost.h"
+#include "pages/offline/VOfflineSheetMail.h"
 #include "pages/periphery/VEmailsModule.h"
 #include "pages/periphery/VFavouritesModule.h"
 #include "pages/periphery/VHeapDiagnosticsModule.h"
@@ -132,8 +133,8 @@ std::vector<Module> MakeTable() {
               &VDashboardEditors::RefreshKestrixObject),
         Gated(u"updateKestrixgroup", Use::Changes, u"ConfigMenu",
               &VDashboardEditors::UpdateKestrixGroup),
-        Own(u"sendofflinets", Use::Changes, &VUserStatus::ModuleNotAvailable),
-        Own(u"sendofflineexp", Use::Changes, &VUserStatus::ModuleNotAvailable),
+        OnHost(u"sendofflinets", Use::Changes, &VOfflineSheetMail::SendOfflineTimesheets),
+        OnHost(u"sendofflineexp", Use::Changes, &VOfflineSheetMail::SendOfflineExpenses),
         OnHost(u"submittimeoffrequest", Use::Changes, &VTimeOffRequestPage::SubmitTimeOffRequest),
         Gated(u"updatereportperiod", Use::Changes, u"ConfigMenu",
               &VRateEditors::UpdateReportPeriod),
@@ -244,6 +245,7 @@ void Register() {
         road.drawImage = &DrawWorkerImage;
         road.answerApiRequest = &ApiWorkerEntry::AnswerApiRequest;
         registry.SetRoadServices(std::move(road));
+        VOfflineSheetMail::Install();
     });
 }
 

@@ -30,19 +30,6 @@ VSQLDatum Nullable(int type) {
     return VSQLDatum::VSQLDatumOfType(type | SQL_NULLABLE);
 }
 
-// A session's preferences as the business layer reads them.
-class SessionPreferences : public VBLPreferenceSource {
-public:
-    explicit SessionPreferences(IPreferenceAccessor& session) : m_session(session) {}
-    String GetPreference(const String& name) override { return m_session.GetPreference(name); }
-    void SetPreference(const String& name, const String& value) override {
-        m_session.SetPreference(name, value);
-    }
-
-private:
-    IPreferenceAccessor& m_session;
-};
-
 // Preferences of no one (a request without a session).
 class NoPreferences : public VBLPreferenceSource {
 public:
@@ -355,7 +342,7 @@ String UpdateTimesheet(IFormModuleHost& host) {
 
     const VSQLDatum actingUserId = ActingUserId(*session);
     const bool administrator = IsAdministrator(host);
-    SessionPreferences preferences(*session);
+    UserPreferences preferences(*session);
 
     std::shared_ptr<Vantrel::IErrorResult> requestError;
     if (Same(*function, u"update")) {

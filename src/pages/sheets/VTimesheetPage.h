@@ -12,8 +12,10 @@
 // user must be the acting user.
 #pragma once
 
+#include "app/IPreferenceAccessor.h"
 #include "base/StringT.h"
 #include "base/VPageErrors.h"
+#include "business/people/VBLUserPreferences.h"
 #include "data/VSQLDatum.h"
 #include "pages/sheets/VNotifyingTimesheet.h"
 
@@ -21,7 +23,6 @@
 
 class IFormModuleHost;
 class ISQLDatabase;
-class VBLPreferenceSource;
 class VFormatProvider;
 class VFormFieldGroup;
 
@@ -37,6 +38,22 @@ constexpr int TS_MODIFIED = 9;
 
 // The error code of a business refusal.
 int ErrorCodeOfRefusal(int businessCode);
+
+// The preferences of a session's user, or of a user without a session, as the business layer
+// reads them.
+class UserPreferences : public VBLPreferenceSource {
+public:
+    explicit UserPreferences(IPreferenceAccessor& user) : m_user(user) {}
+    Vantrel::String GetPreference(const Vantrel::String& name) override {
+        return m_user.GetPreference(name);
+    }
+    void SetPreference(const Vantrel::String& name, const Vantrel::String& value) override {
+        m_user.SetPreference(name, value);
+    }
+
+private:
+    IPreferenceAccessor& m_user;
+};
 
 struct SaveOutcome {
     std::shared_ptr<Vantrel::IErrorResult> error;
