@@ -87,6 +87,8 @@ void VHTMLEngine::Reset() {
     m_pageName.Clear();
     m_node = nullptr;
     m_rowSets.RemoveAll();
+    m_runningRowSets.clear();
+    m_openOrder.clear();
     m_stack.clear();
     m_includeSet.DeleteAll();
     m_includePages.clear();
@@ -153,10 +155,14 @@ VHTMLRowSet* VHTMLEngine::GetRowSet(int index) const {
 }
 
 int VHTMLEngine::FindRowSetByTable(const String& table) const {
-    const int count = static_cast<int>(m_rowSets.GetCount());
-    for (int i = 0; i < count; ++i)
-        if (m_rowSets.Get(static_cast<unsigned int>(i))->TableNameEquals(table))
-            return i;
+    // A nested SELECT on a WHERE that changes from row to row opens a new row set on each run;
+    // the earlier ones hold the rows of their own run.
+    for (const int index : m_runningRowSets)
+        if (index >= 0 && GetRowSet(index)->TableNameEquals(table))
+            return index;
+    for (auto it = m_openOrder.rbegin(); it != m_openOrder.rend(); ++it)
+        if (GetRowSet(*it)->TableNameEquals(table))
+            return *it;
     return -1;
 }
 
@@ -263,6 +269,13 @@ void VHTMLEngine::Interpret(int depth, const String* table, const String& whereO
     f.pageSize = pageSize;
     if (table)
         OpenFrameRows(f, *table, whereOrSql, sortOrMarker, pageSize, firstRow, types);
+    // The page body too holds a place (-1), so that every return and throw pops its own.
+    struct Running {
+        std::vector<int>& list;
+        ~Running() { list.pop_back(); }
+    };
+    m_runningRowSets.push_back(f.rowSet);
+    const Running running{m_runningRowSets};
 
     String text;
     for (;;) {
@@ -746,6 +759,8 @@ int VHTMLEngine::OpenSelect(const String& table, const String& whereOrSql,
             throw;
         }
     }
+    std::erase(m_openOrder, index);
+    m_openOrder.push_back(index);
 
     // The columns that the body's COLUMN tags show, in the positions the user chose.
     int nested = 0;

@@ -118,7 +118,8 @@ public:
     const String& GetPageName() const { return m_pageName; }
     int GetRowSetCount() const { return static_cast<int>(m_rowSets.GetCount()); }
     VHTMLRowSet* GetRowSet(int index) const;
-    // The index of the first open row set on the table, or -1.
+    // The row set that a reference "table.field" reads, or -1: the outermost running SELECT on
+    // the table, else the one opened last on it.
     int FindRowSetByTable(const String& table) const;
     void SetScriptHost(VHTMLScriptHost* host) { m_scriptHost = host; }
     // The condition results as the interpreter reads them: -1 empty, 1 a non-zero integer, 0
@@ -238,6 +239,8 @@ private:
     std::vector<VHTMLPagePtr> m_includePages;
     std::vector<Node> m_includeNodes;
     VOwnedPointerArray<VHTMLRowSet> m_rowSets;
+    std::vector<int> m_runningRowSets; // of the SELECTs being run, outermost first
+    std::vector<int> m_openOrder;      // every row set, the last opened last
     VStringPairSet m_variables;
     std::vector<String> m_stack;
     int m_loopDepth = 0;

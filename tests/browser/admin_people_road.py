@@ -224,6 +224,19 @@ def roles(road, company, product):
     no_reference_in_fields(road, "the new role form")
     limited(road, "the new role form", ("rolename",))
     road.audit("the new role form")
+    # The actions stand under the label of their type, both in their order.
+    grouped = road.driver.execute_script(
+        "return Array.from(document.querySelectorAll('fieldset fieldset'), f => "
+        "[f.querySelector('legend').textContent, "
+        "Array.from(f.querySelectorAll('input[type=checkbox]'), i => i.id)]);")
+    expected = []
+    by_type = ("SELECT t.Label, a.Id FROM ActionType t JOIN Action a ON a.ActionTypeId = t.Id "
+               "ORDER BY t.SortOrder, a.SortOrder")
+    for label, action in rows(company, by_type):
+        if not expected or expected[-1][0] != label:
+            expected.append([label, []])
+        expected[-1][1].append("action%d" % action)
+    road.check(grouped == expected, "%s: the actions are grouped by type: %s" % (product, grouped))
     type_into(road, "rolename", "Clerk")
     type_into(road, "roledescription", "Keeps the journal")
     click(road, "#action1005")

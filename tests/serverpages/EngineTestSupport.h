@@ -69,15 +69,17 @@ protected:
         chain.AddProvider(&provider);
     }
 
-    // Writes the text as a new template and renders it; the output as UTF-8.
-    std::string Render(const std::string& text) {
+    // Writes the text as a new template and renders it (by default with the fixture's engine);
+    // the output as UTF-8.
+    std::string Render(const std::string& text) { return Render(text, engine); }
+    std::string Render(const std::string& text, VHTMLEngine& with) {
         const std::string name = "page" + std::to_string(++m_pages);
         folder.Write(name + ".vhtml", text);
-        EXPECT_TRUE(engine.Open(Vantrel::String(), folder.Default(),
-                                Vantrel::Utf8ToWide(name.c_str()), Vantrel::String(u".vhtml")));
+        EXPECT_TRUE(with.Open(Vantrel::String(), folder.Default(),
+                              Vantrel::Utf8ToWide(name.c_str()), Vantrel::String(u".vhtml")));
         Vantrel::NarrowString out;
         VNarrowStringStream stream(&out);
-        engine.Run(stream);
+        with.Run(stream);
         return std::string(out.GetText(), out.GetLength());
     }
     void Set(const char* name, const std::string& value) {

@@ -285,6 +285,59 @@ TEST_F(EngineFixture, ColumnsFollowTheUsersPositions) {
     EXPECT_EQ(Render(page), "B2b1;A1a2;2");
 }
 
+// "Orders" reads the rows of Users under a table name of its own, so that a SELECT nested in
+// a row of Users can read other rows than the outer one.
+class OrdersDataTable : public VHTMLDataTable {
+public:
+    OrdersDataTable(ISQLDatabase* database, const VFormatProvider& formats, const String& where)
+        : VHTMLDataTable(database, formats), m_label(MakeLabel(String(u"Orders"), where)) {}
+    bool LabelEquals(const String& label) const override { return m_label.Equals(label); }
+    bool TableNameEquals(const String& name) const override { return name.EqualsText(u"Orders"); }
+
+private:
+    String m_label;
+};
+
+class OrdersSource : public VHTMLRowSetSource {
+public:
+    explicit OrdersSource(ISQLDatabase& database) : m_database(database), m_users(database) {}
+    VHTMLRowSet* OpenRowSet(const String& table, const String& where, const String& sort,
+                            int pageSize, int firstRow, const VFormatProvider& formats,
+                            const std::vector<int>& types) override {
+        if (!table.EqualsText(u"Orders"))
+            return m_users.OpenRowSet(table, where, sort, pageSize, firstRow, formats, types);
+        auto data = std::make_unique<OrdersDataTable>(&m_database, formats, where);
+        data->Load(String(u"Users"), where, sort, pageSize, firstRow, types);
+        return new VHTMLRowSet(data.release());
+    }
+
+private:
+    ISQLDatabase& m_database;
+    MemorySource m_users;
+};
+
+TEST_F(EngineFixture, TableNamesReadTheRowsOfTheirOwnRunOfANestedSelect) {
+    database.Fill(2);
+    OrdersSource orders(database);
+    VHTMLEngine nested(chain, &orders, &cache);
+    // The inner WHERE changes with the outer row, and so each run opens rows of its own (the
+    // memory database records the condition; FIRSTROW picks the row).
+    const std::string inner = "<V_SELECT NAME=Orders WHERE=\"[Id] = '#Users.Id#'\" FIRSTROW=#Id# "
+                              "SHOWROWS=1><V_ROW>#Orders.Name#/#Name#</V_ROW></V_SELECT>";
+    EXPECT_EQ(Render("<V_SELECT NAME=Users><V_ROW>" + inner + ",</V_ROW></V_SELECT>", nested),
+              "User 1/User 1,User 2/User 2,");
+    // After the inner SELECT, the table name reads its last run; the outer table name reads
+    // the outer row also inside a nested SELECT on the same table.
+    EXPECT_EQ(Render("<V_SELECT NAME=Users><V_ROW>" + inner + "[#Orders.Name#]</V_ROW></V_SELECT>",
+                     nested),
+              "User 1/User 1[User 1]User 2/User 2[User 2]");
+    EXPECT_EQ(Render("<V_SELECT NAME=Users><V_ROW><V_SELECT NAME=Users WHERE=\"[Id] = '#Id#'\" "
+                     "FIRSTROW=2 SHOWROWS=1><V_ROW>#Users.Name#/#Name#</V_ROW></V_SELECT>,"
+                     "</V_ROW></V_SELECT>",
+                     nested),
+              "User 1/User 2,User 2/User 2,");
+}
+
 TEST_F(EngineFixture, RowOutsideSelectFails) {
     try {
         Render("<V_ROW>x</V_ROW>");
