@@ -187,7 +187,19 @@ StringT<CharT>::StringT(View text, int caseSensitive) : m_caseSensitive(caseSens
 template <typename CharT>
 StringT<CharT>::StringT(const StringT& other) : m_caseSensitive(other.m_caseSensitive) {
     CharT* p = AllocExact(other.m_length);
-    std::memcpy(p, other.Data(), other.m_length * sizeof(CharT));
+    if (other.m_length)
+        std::memcpy(p, other.Data(), other.m_length * sizeof(CharT));
+}
+
+template <typename CharT>
+StringT<CharT>::StringT(StringT&& other) noexcept
+    : m_caseSensitive(other.m_caseSensitive), m_length(other.m_length),
+      m_capacity(other.m_capacity) {
+    m_storage.Swap(other.m_storage);
+    other.MakeEmpty();
+    // Spare room left by appends goes with the block; a new string's capacity is exact.
+    if (m_capacity != m_length + 1)
+        ShrinkToFit();
 }
 
 template <typename CharT>
@@ -218,6 +230,15 @@ void StringT<CharT>::SetNumber(uint64_t bits, bool negative, int radix) {
 
 template <typename CharT>
 CharT* StringT<CharT>::AllocExact(unsigned int count) {
+    if (count == 0) {
+        MakeEmpty();
+        return Data();
+    }
+    return AllocBlockExact(count);
+}
+
+template <typename CharT>
+CharT* StringT<CharT>::AllocBlockExact(unsigned int count) {
     if (count > maxLength)
         throw Exception(ERROR_OUTOFRANGE);
     CharT* p;
@@ -256,6 +277,10 @@ CharT* StringT<CharT>::Reserve(unsigned int extra) {
 
 template <typename CharT>
 void StringT<CharT>::ShrinkToFit() {
+    if (m_length == 0) {
+        MakeEmpty();
+        return;
+    }
     if (m_storage.GetSize() != m_length + 1) {
         if constexpr (isWide)
             m_storage.ResizeWide(m_length + 1);
@@ -331,7 +356,7 @@ void StringT<CharT>::SetLength(unsigned int count, CharT fill) {
 
 template <typename CharT>
 CharT* StringT<CharT>::GetBufferSetLength(unsigned int count) {
-    CharT* p = AllocExact(count);
+    CharT* p = AllocBlockExact(count);
     std::memset(p, 0, (size_t(count) + 1) * sizeof(CharT));
     return p;
 }
@@ -339,8 +364,8 @@ CharT* StringT<CharT>::GetBufferSetLength(unsigned int count) {
 template <typename CharT>
 void StringT<CharT>::ReleaseBuffer() {
     unsigned int capacity = m_capacity;
-    if (!capacity) {
-        AllocExact(0);
+    if (!capacity || m_storage.GetSize() == 0) {
+        MakeEmpty();
         return;
     }
     CharT* p = Data();

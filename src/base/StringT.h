@@ -13,11 +13,12 @@
 // unsigned code value.
 //
 // Storage: after construction, assignment, SetText, SetLength, ReleaseBuffer and formatting
-// the capacity is exactly length + 1 characters. Appends that outgrow the capacity raise it to
-// the exact size plus the grow step (0 unless SetGrowBy was called). The block behind the
-// capacity grows geometrically, so that a long series of appends copies each character a few
-// times whatever the grow step; the capacity reported stays the one above. Lengths are limited
-// to 0xFFFFFFFE characters (ERROR_OUTOFRANGE).
+// the capacity is exactly length + 1 characters. An empty string holds no block: its text is
+// one shared, read-only terminator, so that the many empty strings of a request cost no heap.
+// Appends that outgrow the capacity raise it to the exact size plus the grow step (0 unless
+// SetGrowBy was called). The block behind the capacity grows geometrically, so that a long series
+// of appends copies each character a few times whatever the grow step; the capacity reported stays
+// the one above. Lengths are limited to 0xFFFFFFFE characters (ERROR_OUTOFRANGE).
 #pragma once
 
 #include "base/Exception.h"
@@ -79,6 +80,8 @@ public:
     explicit StringT(View text, int caseSensitive = 0);
     // Copy of the other's text and case flag.
     StringT(const StringT& other);
+    // Takes the other's storage and case flag; the other is left empty.
+    StringT(StringT&& other) noexcept;
     virtual ~StringT();
 
     // --- Assignment and direct writing ---
@@ -205,8 +208,10 @@ public:
     // --- Appending and concatenation ---
     // Appends count characters; nothing for null or 0. Past 0xFFFFFFFE: ERROR_OUTOFRANGE.
     StringT& Append(const CharT* chars, unsigned int count) {
+        if (!chars || count == 0)
+            return *this;
         // Fast path: the characters fit into the spare room, so nothing moves.
-        if (chars && count < m_capacity - m_length) {
+        if (count < m_capacity - m_length) {
             CharT* end = Data() + m_length;
             std::memmove(end, chars, count * sizeof(CharT));
             m_length += count;
@@ -215,7 +220,7 @@ public:
         }
         // Past the capacity but inside the block: the capacity rises as the grow-step rule
         // says and nothing moves either.
-        if (chars && count != 0 && FitsInBlock(count)) {
+        if (FitsInBlock(count)) {
             CharT* end = Data() + m_length;
             std::memmove(end, chars, count * sizeof(CharT));
             m_length += count;
@@ -275,9 +280,24 @@ private:
     StringT(NoStorage, int caseSensitive) : m_caseSensitive(caseSensitive) {}
     static StringT Make(const CharT* chars, unsigned int count, int caseSensitive);
 
-    CharT* Data() const { return reinterpret_cast<CharT*>(m_storage.GetData()); }
-    // Exact storage of count + 1 characters (contents undefined), length count, terminator set.
+    // The characters; for an empty string without a block, the shared terminator, which is
+    // never written.
+    CharT* Data() const {
+        return m_storage.GetSize() ? reinterpret_cast<CharT*>(m_storage.GetData())
+                                   : const_cast<CharT*>(&kEmptyText);
+    }
+    static constexpr CharT kEmptyText = 0;
+    // Exact storage of count + 1 characters (contents undefined), length count, terminator set;
+    // for count 0 the shared terminator and no block.
     CharT* AllocExact(unsigned int count);
+    // As AllocExact, but always a block of its own, for a caller that writes into it.
+    CharT* AllocBlockExact(unsigned int count);
+    // Empty, with no block.
+    void MakeEmpty() {
+        m_storage.Release();
+        m_length = 0;
+        m_capacity = 1;
+    }
     // Makes room for extra more characters following the grow-step rule.
     CharT* Reserve(unsigned int extra);
     StringT& AppendGrowing(const CharT* chars, unsigned int count);

@@ -1,4 +1,6 @@
 #include "base/StringT.h"
+#include "base/VBuffer.h"
+#include "platform/Heap.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +230,7 @@ TEST(StringT, CountsOutOfRange) {
     // compiling, as it would be in real use).
     volatile unsigned int huge = 0xFFFFFFFCu;
     ExpectOutOfRange([&] { t.Append(u"xyz", huge); }); // 3 + that passes 0xFFFFFFFE
-    EXPECT_EQ("abc", U8(t));                                // unchanged
+    EXPECT_EQ("abc", U8(t));                           // unchanged
     StringT<char> n("ab");
     huge = 0xFFFFFFFDu;
     ExpectOutOfRange([&] { n.Append("x", huge); });
@@ -526,4 +528,62 @@ TEST(StringT, RoomBeyondTheCapacityStaysHidden) {
         EXPECT_EQ(100u, direct.GetLength());
         EXPECT_EQ(101u, direct.GetCapacity());
     }
+}
+
+// Empty strings hold no block of their own: a request makes thousands of them.
+TEST(StringT, EmptyStringsTakeNoHeapBlockAndStayWritable) {
+    Platform::Heap* heap = GetThreadHeap();
+    const uint64_t before = heap->Stats().blocks;
+    {
+        std::vector<String> empties(100);
+        String cleared(u"text");
+        cleared.Clear();
+        empties.push_back(cleared);
+        empties.push_back(String(u"abc").Mid(5, 2));
+        EXPECT_EQ(before, heap->Stats().blocks);
+        for (const String& s : empties) {
+            EXPECT_EQ(1u, s.GetCapacity());
+            EXPECT_EQ(0, s.GetText()[0]);
+            EXPECT_EQ(2u, s.GetBytes().GetSize());
+        }
+    }
+
+    // Each way of writing into an empty string gives it a block of its own.
+    String appended;
+    appended.AppendChar(u'a');
+    appended.Append(u"bc", 2);
+    EXPECT_EQ("abc", U8(appended));
+    String nothing;
+    nothing.Append(u"", 0);
+    nothing.AppendText(nullptr);
+    EXPECT_TRUE(nothing.IsEmpty());
+    String buffer;
+    char16_t* raw = buffer.GetBufferSetLength(0);
+    raw[0] = 0;
+    buffer.ReleaseBuffer();
+    EXPECT_TRUE(buffer.IsEmpty());
+    char16_t* written = buffer.GetBufferSetLength(3);
+    written[0] = u'x';
+    buffer.ReleaseBuffer();
+    EXPECT_EQ("x", U8(buffer));
+    EXPECT_EQ(2u, buffer.GetCapacity());
+}
+
+TEST(StringT, MovedStringsLeaveAnEmptyStringBehind) {
+    String source(u"moved", 1);
+    source.SetGrowBy(16);
+    source += u" text";
+    String target(std::move(source));
+    EXPECT_EQ("moved text", U8(target));
+    EXPECT_TRUE(target.IsCaseSensitive());
+    EXPECT_EQ(11u, target.GetCapacity()); // a new string's capacity is exact
+    EXPECT_TRUE(source.IsEmpty());        // NOLINT(bugprone-use-after-move): left valid
+    EXPECT_EQ(0, source.GetText()[0]);
+    source = u"again";
+    EXPECT_EQ("again", U8(source));
+
+    String assigned(u"old");
+    assigned = std::move(target);
+    EXPECT_EQ("moved text", U8(assigned));
+    EXPECT_EQ(11u, assigned.GetCapacity());
 }

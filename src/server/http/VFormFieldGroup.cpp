@@ -11,7 +11,7 @@ namespace {
 
 // The name begins with the prefix, ignoring case.
 bool BeginsWith(const String& name, const String& prefix) {
-    return name.GetLength() >= prefix.GetLength() && name.Left(prefix.GetLength()).Equals(prefix);
+    return name.GetLength() >= prefix.GetLength() && name.CompareN(prefix, prefix.GetLength()) == 0;
 }
 
 } // namespace
