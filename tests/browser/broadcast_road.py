@@ -17,8 +17,9 @@ from selenium.webdriver.common.by import By
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from company_pages import (choose, errors, open_admin, shown, sign_in, sign_in_admin,  # noqa: E402
-                           sign_out, submit_form_of, type_over, value)
+from company_pages import (choose, errors, no_reference_in_fields, open_admin,  # noqa: E402
+                           shown, sign_in, sign_in_admin, sign_out, submit_form_of, type_over,
+                           unchanged, value)
 from reset_road import run_with_mail, set_up, text_of  # noqa: E402
 
 
@@ -26,6 +27,7 @@ def broadcast(road, product, subject, body):
     """Sends a broadcast to everyone from the administration menu; the number queued."""
     open_admin(road, "Broadcast mail", "Broadcast mail")
     road.audit("the broadcast page")
+    no_reference_in_fields(road, product + ": the broadcast page")
     choose(road, "bunit", "Everyone")
     type_over(road, "bsubjectu", subject)
     type_over(road, "bbodyu", body)
@@ -63,6 +65,12 @@ def go(road, company, product, peer):
     road.click(driver.find_element(By.LINK_TEXT, "Notifications"))
     shown(road, "Notifications")
     road.audit("the notifications page")
+    no_reference_in_fields(road, product + ": the notifications page")
+    # Her switches saved as they stand change no row.
+    before = company.contents()
+    submit_form_of(road, "notifyBroadcast")
+    shown(road, "Notifications")
+    unchanged(road, company, product + ": the notifications saved unchanged", before)
     choose(road, "notifyBroadcast", "Do not send")
     submit_form_of(road, "notifyBroadcast")
     shown(road, "Notifications")
