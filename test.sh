@@ -258,6 +258,8 @@ phase ''
 echo "== time"
 printf '%s\n' "${timings[@]}"
 printf '%-28s %5d s\n' "whole run" "$SECONDS"
+echo "== disk"
+du -sh build build-asan build-tsan build-fuzz "$CCACHE_DIR" 2>/dev/null || true
 echo "== summary"
 grep -h 'tests passed' build/ctest.log
 ((asan)) && grep -h 'tests passed' build-asan/ctest.log | sed 's/^/sanitizer: /'

@@ -15,23 +15,46 @@ function(zq_folder_library target folder)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# One test program from the given sources, every test labelled with the given labels.
-function(zq_test_program exe labels prefix sources deps)
-    add_executable(${exe} ${sources})
-    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${deps} GTest::gtest GTest::gtest_main GTest::gmock)
+# The test programs' compile options, shared by the precompiled header and every test program.
+function(zq_test_compile_options target)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     # Test code needs no speed of its own (the libraries under test keep their optimisation),
     # and most of its compile time goes to optimising long test bodies: -Og compiles a test
     # file in about 60% of the time -O2 takes. In the sanitizer build the libraries keep the
     # undefined-behaviour checks; in the tests' own code they cost a third of the compile time.
     if(NOT ZQ_SANITIZE AND NOT ZQ_FUZZ)
-        target_compile_options(${exe} PRIVATE -Og)
+        target_compile_options(${target} PRIVATE -Og)
     else()
-        target_compile_options(${exe} PRIVATE -fno-sanitize=undefined)
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
     endif()
-    # The test framework's headers take about a third of a test file's parsing.
-    target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>
-                              <memory> <map>)
+endfunction()
+
+# The test framework's headers take about a third of a test file's parsing, so they are
+# precompiled, once for all the test programs: a precompiled header is some 65 MB, and one per
+# program would fill several gigabytes of every build folder.
+function(zq_test_precompiled_header)
+    if(TARGET zq_test_pch)
+        return()
+    endif()
+    set(source ${CMAKE_BINARY_DIR}/zq_test_pch.cpp)
+    # A program of its own, so that its code model (-fPIE) is the test programs' own: GCC takes a
+    # precompiled header only under the options it was built with.
+    file(WRITE ${source} "// The test framework's precompiled header is built with this file.\n"
+                         "int main() { return 0; }\n")
+    add_executable(zq_test_pch ${source})
+    zq_test_compile_options(zq_test_pch)
+    target_link_libraries(zq_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(zq_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string>
+                              <vector> <memory> <map>)
+endfunction()
+
+# One test program from the given sources, every test labelled with the given labels.
+function(zq_test_program exe labels prefix sources deps)
+    zq_test_precompiled_header()
+    add_executable(${exe} ${sources})
+    target_link_libraries(${exe} PRIVATE ${deps} GTest::gtest GTest::gtest_main GTest::gmock)
+    zq_test_compile_options(${exe})
+    target_precompile_headers(${exe} REUSE_FROM zq_test_pch)
     gtest_discover_tests(${exe}
         TEST_PREFIX "${prefix}."
         TEST_LIST ${exe}_TESTS
