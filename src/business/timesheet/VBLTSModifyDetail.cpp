@@ -115,7 +115,7 @@ Vantrel::String VBLTSModifyDetail::GetRowText() const {
     if (rowType == VBLTimesheetRowType::TASK)
         return GetTaskPath(m_rowDefinition->AsTaskRowDefinition().GetTask());
     if (rowType == VBLTimesheetRowType::TIME_OFF)
-        return m_rowDefinition->AsTimeOffRowDefinition().GetTimeOff().GetName();
+        return VBLTimeOff(m_rowDefinition->AsTimeOffRowDefinition().GetTimeOff()).GetName();
     return Vantrel::String();
 }
 

@@ -133,7 +133,8 @@ void VBLTimesheetApproverType::FindApprovers(VBLApprovableSheet& sheet,
                 continue;
             const bool wanted = linesWanted.Contains(line);
             auto* row = static_cast<VBLTimesheetTaskRow*>(line);
-            VBLProject project = row->GetTaskRowDefinition().GetTask().GetProject();
+            VBLTask task = row->GetTaskRowDefinition().GetTask();
+            VBLProject project = task.GetProject();
             if (role == VBLApproverType::PROJECT_LEADER && !project.GetApprovalRequired()) {
                 if (wanted)
                     result.automaticLines.Add(line);

@@ -41,7 +41,7 @@ public:
     int GetFlag() const { return m_flag; }
     void SetAnyClient();
     void SetClient(const VBLClient& client);
-    VBLClient GetClient() const { return m_client; }
+    const VBLClient& GetClient() const { return m_client; }
 
 private:
     int m_flag = 1;
@@ -91,11 +91,11 @@ public:
     VBLTimesheetRowDefinition& operator=(const VBLTimesheetRowDefinition& other) override;
     bool operator==(const VBLTimesheetRowDefinition& other) const override;
 
-    VBLTask GetTask() const { return m_task; }
-    VBLClient GetClient() const { return m_client; }
-    VBLRole GetProjectRole() const { return m_role; }
+    const VBLTask& GetTask() const { return m_task; }
+    const VBLClient& GetClient() const { return m_client; }
+    const VBLRole& GetProjectRole() const { return m_role; }
     int GetBillable() const { return m_billable; }
-    VBLTimesheetClientFilter GetClientFilter() const { return m_clientFilter; }
+    const VBLTimesheetClientFilter& GetClientFilter() const { return m_clientFilter; }
 
 private:
     VBLTask m_task;
@@ -118,7 +118,7 @@ public:
     VBLTimesheetRowDefinition& operator=(const VBLTimesheetRowDefinition& other) override;
     bool operator==(const VBLTimesheetRowDefinition& other) const override;
 
-    VBLTimeOff GetTimeOff() const { return m_timeOff; }
+    const VBLTimeOff& GetTimeOff() const { return m_timeOff; }
 
 private:
     VBLTimeOff m_timeOff;
