@@ -92,16 +92,35 @@ const char16_t* const kMonthKeys[] = {u"MonthJan", u"MonthFeb", u"MonthMar", u"M
                                       u"MonthMay", u"MonthJun", u"MonthJul", u"MonthAug",
                                       u"MonthSep", u"MonthOct", u"MonthNov", u"MonthDec"};
 
+// The row's values as a cell shows them. In HTML the output turns the markers into tag
+// brackets after escaping the text, so a stored value must not carry markers of its own.
+class CellValues {
+public:
+    CellValues(const VReportRow& row, bool html) : m_row(row), m_html(html) {}
+    String operator()(const String& name) const {
+        String value = m_row.Get(name);
+        if (m_html)
+            for (const char16_t* marker : {u"{_{", u"}_}"})
+                value = value.ReplaceAll(marker, u"");
+        return value;
+    }
+    String operator()(const char16_t* name) const { return (*this)(String(name)); }
+
+private:
+    const VReportRow& m_row;
+    bool m_html;
+};
+
 String MailLink(const String& address) {
     return String(u"{_{A href=\"mailto:") + address + u"\"}_}" + address + u"{_{/A}_}";
 }
 
-String NameAndMail(const VReportRow& row, const char16_t* name, const char16_t* mail, bool html,
+String NameAndMail(const CellValues& value, const char16_t* name, const char16_t* mail, bool html,
                    const String& pad) {
-    const String address = row.Get(String(mail));
+    const String address = value(mail);
     if (html)
-        return row.Get(String(name)) + u" " + MailLink(address);
-    return row.Get(String(name)) + pad + address;
+        return value(name) + u" " + MailLink(address);
+    return value(name) + pad + address;
 }
 
 bool Contains(const String& text, const char16_t* part) {
@@ -115,8 +134,9 @@ String FormatReportCellText(const VReportRow& row, const String& column, const S
                             const VReportContext& context) {
     const bool html = outputFormat.EqualsText(u"html");
     const String pad(html ? u"&nbsp;" : u" ");
+    const CellValues value(row, html);
     if (column.EqualsText(u"taskname")) {
-        const String name = row.Get(String(u"taskname1"));
+        const String name = value(u"taskname1");
         if (row.Get(String(u"taskname_is_a_gf")).EqualsText(u"1"))
             return name;
         String text;
@@ -125,20 +145,20 @@ String FormatReportCellText(const VReportRow& row, const String& column, const S
         return text + name;
     }
     if (column.EqualsText(u"timesheetperiod"))
-        return row.Get(String(u"startdate")) + u" - " + row.Get(String(u"enddate"));
+        return value(u"startdate") + u" - " + value(u"enddate");
     if (column.EqualsText(u"emailnotifications")) {
-        String text = row.Get(column);
+        String text = value(column);
         for (const auto& [code, key] : kNotificationCodes)
             text = text.ReplaceAll(String(code), context.GetReportText(String(key)));
         return text;
     }
     if (Contains(column, u"email")) {
         if (column.EqualsText(u"approvernameemail"))
-            return NameAndMail(row, u"approvername", u"approveremail", html, pad);
+            return NameAndMail(value, u"approvername", u"approveremail", html, pad);
         if (column.EqualsText(u"supervisornameemail"))
-            return NameAndMail(row, u"supervisorname", u"supervisoremail", html, pad);
-        const String value = row.Get(column);
-        return html ? MailLink(value) : value;
+            return NameAndMail(value, u"supervisorname", u"supervisoremail", html, pad);
+        const String address = value(column);
+        return html ? MailLink(address) : address;
     }
     if (column.EqualsText(u"month")) {
         const int month = row.GetInteger(String(u"month"));
@@ -149,18 +169,18 @@ String FormatReportCellText(const VReportRow& row, const String& column, const S
     if (column.Find(u':', colon)) {
         const String base = column.Left(colon);
         int level = ReadReportInteger(column.MidToEnd(colon + 1));
-        const String value = row.Get(base) + u" / ";
+        const String levels = value(base) + u" / ";
         unsigned int start = 0;
         for (;;) {
             unsigned int end = 0;
-            if (!value.Find(u" / ", end, start))
+            if (!levels.Find(u" / ", end, start))
                 return String(u"(n/a)");
             if (level-- == 0)
-                return String(u"(") + value.Mid(start, end - start) + u")";
+                return String(u"(") + levels.Mid(start, end - start) + u")";
             start = end + 3;
         }
     }
-    return row.Get(column);
+    return value(column);
 }
 
 double AddRunningTotal(VReportContext& context, const VReportField& field, const VReportRow& row,

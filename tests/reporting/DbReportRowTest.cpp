@@ -50,6 +50,8 @@ TEST_P(ReportRow, CellTextsOfTheSpecialColumns) {
     row.Set(String(u"month"), String(u"3"));
     row.Set(String(u"region"), String(u"North / East"));
     row.Set(String(u"plain"), String(u"<b>"));
+    row.Set(String(u"supervisorname"), String(u"{_{script}_}x{_{/script}_}"));
+    row.Set(String(u"supervisoremail"), String(u"s@example.com\"}_}"));
     const struct {
         const char16_t* column;
         const char16_t* format;
@@ -69,6 +71,10 @@ TEST_P(ReportRow, CellTextsOfTheSpecialColumns) {
         {u"region:1", u"csv", "(East)"},
         {u"region:2", u"csv", "(n/a)"},
         {u"plain", u"html", "<b>"},
+        // Stored values carry no tag markers into HTML.
+        {u"supervisornameemail", u"html",
+         "scriptx/script {_{A href=\"mailto:s@example.com\"\"}_}s@example.com\"{_{/A}_}"},
+        {u"supervisornameemail", u"csv", "{_{script}_}x{_{/script}_} s@example.com\"}_}"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Cell(row, c.column, c.format), c.text) << Narrow(String(c.column));
