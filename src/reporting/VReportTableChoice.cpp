@@ -169,7 +169,9 @@ VSQLFieldList BuildRequiredFieldList(VReportContext& context, const VReportDefin
                                                        u"payrollcurrencysymbol"};
     for (int i = 0; i < definition.GetFieldCount(); ++i) {
         const VReportField& field = definition.GetField(i);
-        add(field.name);
+        // The levels "g:0", "g:1", ... of a multi-level field are all read from column g.
+        unsigned int colon = 0;
+        add(field.name.Find(u':', colon) ? field.name.Left(colon) : field.name);
         for (const auto& [name, first, second] : kCompanions)
             if (field.name.EqualsText(name)) {
                 add(String(first));

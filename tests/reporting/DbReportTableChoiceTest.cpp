@@ -51,9 +51,13 @@ TEST_P(ReportTableChoice, RequiredColumnsFollowTheFieldsOnce) {
     Listed(4, u"ratio", 0, 32, 0, u"est_billable_hours");
     Listed(5, u"userid", 0, 7);
     Setting(u"UDFAttr.userid.type", u"Client");
+    Setting(u"no_of_groupfields", u"1");
+    Setting(u"RowGroupOption0", u"region");
+    Setting(u"FieldAttr.region", u"6");
+    Setting(u"FieldUserFormula.region", u"2");
     const VSQLFieldList fields = BuildRequiredFieldList(*context, Build());
     EXPECT_EQ(Columns(fields),
-              "RollUpReport isRollUpTask taskname taskname1 levelcount cost_amount "
+              "RollUpReport isRollUpTask region taskname taskname1 levelcount cost_amount "
               "costcurrencysymbol +total_hours estimatedhours taskid billingmethod clientid "
               "+billable_hours currencysymbol hours ratio est_billable_hours userid");
 }
