@@ -1,0 +1,111 @@
+#include "reporting/VReportCatalogue.h"
+
+#include "base/VTsException.h"
+#include "data/ISQLDatabase.h"
+#include "data/VSQLRowSet.h"
+#include "data/VSQLSortOrder.h"
+#include "data/VSQLTransaction.h"
+#include "reporting/VReportSettings.h"
+
+using Vantrel::String;
+
+namespace {
+
+constexpr uint16_t kReportError = 555;
+
+VSQLReference Id(uint32_t id) {
+    return VSQLReference::VSQLReferenceFromValue(id);
+}
+
+} // namespace
+
+String CreateReportAction(ISQLDatabase& database, const String& actionType) {
+    const VSQLReference type = VSQLReference::VSQLReferenceFromText(actionType.GetText());
+    uint32_t newId = 10001;
+    {
+        VSQLRowSet actions(&database, u"Action");
+        const VSQLSortOrder order =
+            VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Id", 1)});
+        actions.Select(WhereGreater(String(u"Id"), Id(10000)), &order, 0, 1);
+        if (actions.GetRowCount() > 0)
+            newId = actions.GetRow(0).GetField(u"Id").Value() + 1;
+    }
+    {
+        VSQLRowSet extensions(&database, u"Action_RpExtension");
+        const VSQLSortOrder order =
+            VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"ActionId", 1)});
+        extensions.Select(WhereGreaterEqual(String(u"ActionId"), Id(newId)), &order, 0, 1);
+        if (extensions.GetRowCount() > 0)
+            newId = extensions.GetRow(0).GetField(u"ActionId").Value() + 1;
+    }
+    VSQLRowSet actions(&database, u"Action");
+    Row& action = *actions.AddRow();
+    action.GetField(u"Id").SetValue(newId);
+    action.GetField(u"ActionTypeId") = type;
+    action.GetField(u"Name").SetValue(u"n/a");
+    action.GetField(u"Description").SetValue(u"n/a");
+    // The catalogue's required columns; the page that saves the report fills in the rest.
+    action.GetField(u"ParentId").SetValue(0u);
+    action.GetField(u"SortOrder").SetValue(u"");
+    action.GetField(u"ToolTip").SetValue(u"");
+    actions.Insert(0);
+    VSQLRowSet extensions(&database, u"Action_RpExtension");
+    Row& extension = *extensions.AddRow();
+    extension.GetField(u"ActionId").SetValue(newId);
+    extension.GetField(u"DisableSettings").SetBit(0);
+    extensions.Insert(0);
+    return Vantrel::FormatString(u"%i", static_cast<int>(newId));
+}
+
+bool IsReportDeletable(ISQLDatabase& database, const VSQLDatum& actionId) {
+    VSQLRowSet extensions(&database, u"Action_RpExtension");
+    extensions.Select(WhereEqual(String(u"ActionId"), actionId), nullptr, 0, 1);
+    if (extensions.GetRowCount() == 0)
+        throw VTsHardException(kReportError, u"ActionId not found in Action_RpExtension");
+    const Row& row = extensions.GetRow(0);
+    const VSQLDatum& root = row.GetField(u"RootActionId");
+    if (!root.IsNull() && row.GetField(u"ActionId") == root)
+        return false;
+    const VSQLDatum& url = row.GetField(u"Report_Invoking_URL");
+    return url.IsNull() || !url.ValueString().EqualsText(u"NoDelete!");
+}
+
+void DeleteReport(VReportContext& context) {
+    const String* codeName = context.GetFormValue(String(u"reportcodename"));
+    if (!codeName)
+        return;
+    ISQLDatabase& database = context.GetDatabase();
+    VSQLTransaction transaction(&database);
+    VSQLRowSet named(&database, u"Action_RpExtension");
+    named.Select(WhereEqual(String(u"ReportCodeName"), VSQLChar::VSQLCharFromValue(*codeName)),
+                 nullptr, 0, 1);
+    // A code name without a report is the base exception's index error.
+    const Row& report = named.GetRow(0);
+    const uint32_t actionId = report.GetField(u"ActionId").Value();
+    const uint32_t userId = report.GetField(u"UserId").Value();
+    VSQLRowSet doomed(&database, u"Action_RpExtension");
+    doomed.Select(WhereEqual(String(userId != 0 ? u"ActionId" : u"ParentId"), Id(actionId)));
+    for (int i = 0; i < doomed.GetRowCount(); ++i) {
+        const VSQLReference id = Id(doomed.GetRow(i).GetField(u"ActionId").Value());
+        if (!IsReportDeletable(database, id))
+            throw VTsHardException(kReportError, u"System Report can't be deleted!");
+        database.DeleteWhere(u"RolePermission", WhereEqual(String(u"ActionId"), id));
+        database.DeleteWhere(u"ActionDependencyMap",
+                             WhereOr(WhereEqual(String(u"DependentActionId"), id),
+                                     WhereEqual(String(u"ActionId"), id)));
+        VSQLRowSet actions(&database, u"Action");
+        actions.Select(WhereEqual(String(u"Id"), id));
+        if (actions.GetRowCount() != 1)
+            throw VTsHardException(kReportError, u"ActionId not found in Action");
+        actions.Delete();
+        VSQLRowSet extension(&database, u"Action_RpExtension");
+        extension.Select(WhereEqual(String(u"ActionId"), id), nullptr, 0, 1);
+        if (extension.GetRowCount() != 1)
+            throw VTsHardException(kReportError, u"ActionId not found in Action_RpExtension");
+        extension.Delete();
+        database.DeleteWhere(u"RpUIColSecurity", WhereEqual(String(u"ActionId"), id));
+        database.DeleteWhere(u"RpTbSecurity", WhereEqual(String(u"RootActionId"), id));
+        DeleteReportSettings(context);
+    }
+    transaction.Commit();
+}

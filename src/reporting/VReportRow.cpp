@@ -1,0 +1,201 @@
+#include "reporting/VReportRow.h"
+
+#include "data/VFormatProvider.h"
+#include "data/VSQLDatum.h"
+#include "reporting/VReportContext.h"
+#include "reporting/VReportDefinition.h"
+
+#include <algorithm>
+
+using Vantrel::String;
+
+size_t VReportRow::Position(const String& upper) const {
+    const auto it = std::lower_bound(
+        m_names.begin(), m_names.end(), upper,
+        [](const String& a, const String& b) { return a.CompareIgnoringCase(b) < 0; });
+    return static_cast<size_t>(it - m_names.begin());
+}
+
+void VReportRow::Set(const String& name, const String& value) {
+    const String upper = name.ToUpper();
+    const size_t at = Position(upper);
+    if (at < m_names.size() && m_names[at].CompareIgnoringCase(upper) == 0) {
+        m_values[at] = value;
+        return;
+    }
+    m_names.insert(m_names.begin() + static_cast<std::ptrdiff_t>(at), upper);
+    m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(at), value);
+}
+
+bool VReportRow::Has(const String& name) const {
+    const String upper = name.ToUpper();
+    const size_t at = Position(upper);
+    return at < m_names.size() && m_names[at].CompareIgnoringCase(upper) == 0;
+}
+
+String VReportRow::Get(const String& name) const {
+    const String upper = name.ToUpper();
+    const size_t at = Position(upper);
+    if (at < m_names.size() && m_names[at].CompareIgnoringCase(upper) == 0)
+        return m_values[at];
+    return String();
+}
+
+double VReportRow::GetNumber(const String& name) const {
+    const String value = Get(name);
+    if (value.IsEmpty())
+        return 0;
+    VSQLReal number;
+    try {
+        number.FromTextWithProvider(value.GetText(), *m_formats);
+    } catch (const Vantrel::Exception&) {
+        return 0;
+    }
+    return number.IsNull() ? 0 : number.ValueReal();
+}
+
+int VReportRow::GetInteger(const String& name) const {
+    return ReadReportInteger(Get(name));
+}
+
+String VReportRow::GetKeyColumnValue(const VReportField& field) const {
+    return Get(GetObjectKeyColumn(field.userDefinedType));
+}
+
+namespace {
+
+const char16_t* const kNotificationCodes[][2] = {
+    {u"TS APPR", u"TimesheetApproved"},
+    {u"TS RJCT", u"TimesheetRejected"},
+    {u"TS WTNG", u"TimesheetWaiting"},
+    {u"TS APR D", u"TimesheetApprovalDue"},
+    {u"TS APR OD", u"TimesheetApprovalOverdue"},
+    {u"TS D", u"TimesheetDue"},
+    {u"TS OD", u"TimesheetOverdue"},
+    {u"TS MDFY", u"TimesheetModified"},
+    {u"TS RMND", u"TimesheetDailyReminder"},
+    {u"TS NEW PRD", u"NewTimesheetPeriod"},
+    {u"BRDCST", u"Broadcast"},
+    {u"EXP APPR", u"ExpenseApproved"},
+    {u"EXP RJCT", u"ExpenseRejected"},
+    {u"EXP WTNG", u"ExpenseWaiting"},
+    {u"EXP APR D", u"ExpenseApprovalDue"},
+    {u"EXP APR OD", u"ExpenseApprovalOverdue"},
+    {u"EXP MDFY", u"ExpenseModified"},
+    {u"TS WTG BTCH", u"TimesheetWaitingBatch"},
+    {u"TS OVRD BTCH", u"TimesheetOverdueBatch"},
+    {u"TA CHNG", u"TaskAssignmentModified"},
+    {u"SE WRNG", u"SystemErrorWarning"},
+};
+
+const char16_t* const kMonthKeys[] = {u"MonthJan", u"MonthFeb", u"MonthMar", u"MonthApr",
+                                      u"MonthMay", u"MonthJun", u"MonthJul", u"MonthAug",
+                                      u"MonthSep", u"MonthOct", u"MonthNov", u"MonthDec"};
+
+// The row's values as a cell shows them. In HTML the output turns the markers into tag
+// brackets after escaping the text, so a stored value must not carry markers of its own.
+class CellValues {
+public:
+    CellValues(const VReportRow& row, bool html) : m_row(row), m_html(html) {}
+    String operator()(const String& name) const {
+        String value = m_row.Get(name);
+        if (m_html)
+            for (const char16_t* marker : {u"{_{", u"}_}"})
+                value = value.ReplaceAll(marker, u"");
+        return value;
+    }
+    String operator()(const char16_t* name) const { return (*this)(String(name)); }
+
+private:
+    const VReportRow& m_row;
+    bool m_html;
+};
+
+String MailLink(const String& address) {
+    return String(u"{_{A href=\"mailto:") + address + u"\"}_}" + address + u"{_{/A}_}";
+}
+
+String NameAndMail(const CellValues& value, const char16_t* name, const char16_t* mail, bool html,
+                   const String& pad) {
+    const String address = value(mail);
+    if (html)
+        return value(name) + u" " + MailLink(address);
+    return value(name) + pad + address;
+}
+
+bool Contains(const String& text, const char16_t* part) {
+    unsigned int at = 0;
+    return text.Find(part, at);
+}
+
+} // namespace
+
+String FormatReportCellText(const VReportRow& row, const String& column, const String& outputFormat,
+                            const VReportContext& context) {
+    const bool html = outputFormat.EqualsText(u"html");
+    const String pad(html ? u"&nbsp;" : u" ");
+    const CellValues value(row, html);
+    if (column.EqualsText(u"taskname")) {
+        const String name = value(u"taskname1");
+        if (row.Get(String(u"taskname_is_a_gf")).EqualsText(u"1"))
+            return name;
+        String text;
+        for (int level = row.GetInteger(String(u"levelcount")); level > 0; --level)
+            text += pad + pad;
+        return text + name;
+    }
+    if (column.EqualsText(u"timesheetperiod"))
+        return value(u"startdate") + u" - " + value(u"enddate");
+    if (column.EqualsText(u"emailnotifications")) {
+        String text = value(column);
+        for (const auto& [code, key] : kNotificationCodes)
+            text = text.ReplaceAll(String(code), context.GetReportText(String(key)));
+        return text;
+    }
+    if (Contains(column, u"email")) {
+        if (column.EqualsText(u"approvernameemail"))
+            return NameAndMail(value, u"approvername", u"approveremail", html, pad);
+        if (column.EqualsText(u"supervisornameemail"))
+            return NameAndMail(value, u"supervisorname", u"supervisoremail", html, pad);
+        const String address = value(column);
+        return html ? MailLink(address) : address;
+    }
+    if (column.EqualsText(u"month")) {
+        const int month = row.GetInteger(String(u"month"));
+        return month >= 1 && month <= 12 ? context.GetReportText(String(kMonthKeys[month - 1]))
+                                         : String();
+    }
+    unsigned int colon = 0;
+    if (column.Find(u':', colon)) {
+        const String base = column.Left(colon);
+        int level = ReadReportInteger(column.MidToEnd(colon + 1));
+        const String levels = value(base) + u" / ";
+        unsigned int start = 0;
+        for (;;) {
+            unsigned int end = 0;
+            if (!levels.Find(u" / ", end, start))
+                return String(u"(n/a)");
+            if (level-- == 0)
+                return String(u"(") + levels.Mid(start, end - start) + u")";
+            start = end + 3;
+        }
+    }
+    return value(column);
+}
+
+double AddRunningTotal(VReportContext& context, const VReportField& field, const VReportRow& row,
+                       double* totalOut) {
+    const String key = field.name + u".Task" + row.Get(String(u"taskid")) + u".Client" +
+                       row.Get(String(u"clientid"));
+    const String stored = context.GetReportVariable(key);
+    double total = row.GetNumber(field.name);
+    if (!stored.IsEmpty()) {
+        VSQLReal previous;
+        previous.FromText(stored.GetText());
+        total += previous.ValueReal();
+    }
+    if (totalOut)
+        *totalOut = total;
+    context.SetReportVariable(key, Vantrel::FormatString(u"%.8f", total));
+    return row.GetNumber(field.userFormula);
+}

@@ -1,0 +1,92 @@
+// The cells of report rows and the merging of per-currency amount lists.
+#include "base/Exception.h"
+#include "reporting/VReportCellRow.h"
+
+#include <gtest/gtest.h>
+
+using Vantrel::String;
+
+namespace {
+
+std::string Narrow(const String& text) {
+    return Vantrel::WideToUtf8(text).GetText();
+}
+
+std::string Pairs(const VReportTextList& texts, const VReportNumberList& numbers) {
+    std::string text;
+    for (size_t i = 0; i < texts.size(); ++i)
+        text += (i ? " " : "") + Narrow(texts[i]) + "=" + std::to_string(int(numbers[i]));
+    return text;
+}
+
+TEST(ReportCellRow, CellsFormatTheirNumbersAndClearingKeepsTheFlags) {
+    auto row = std::make_unique<VReportCellRow>(3);
+    EXPECT_TRUE(row->IsEmpty());
+    VReportCell& text = row->GetCell(0);
+    text.kind = 1;
+    text.text = String(u"12.5");
+    text.flag = 9;
+    VReportCell& number = row->GetCell(1);
+    number.kind = 24;
+    number.number = 2.5;
+    number.labels = {String(u"$"), String(u"EUR")};
+    number.amounts = {1.5, 2.25};
+    EXPECT_FALSE(row->IsEmpty());
+    EXPECT_EQ(Narrow(row->FormatCellNumber(0, u"%.2f")), "12.50");
+    EXPECT_EQ(Narrow(row->GetCellText(0)), "12.5");
+    EXPECT_EQ(Narrow(row->GetCellText(1)), "2.50000000");
+    EXPECT_EQ(Narrow(row->FormatCellNumber(1, u"%.0f")), "2");
+    EXPECT_EQ(Narrow(row->GetCellLabel(1, 1)), "EUR");
+    EXPECT_EQ(Narrow(row->FormatCellAmount(1, u"%.4f", 1)), "2.2500");
+    EXPECT_THROW(row->GetCellLabel(1, 2), Vantrel::Exception);
+    EXPECT_THROW(row->FormatCellAmount(1, u"%.2f", 2), Vantrel::Exception);
+    EXPECT_THROW(row->GetCell(300), Vantrel::Exception);
+    // A huge number is written whole.
+    number.number = 1e300;
+    EXPECT_EQ(row->FormatCellNumber(1, u"%.2f").GetLength(), 304u);
+
+    row->texts[0] = String(u"t");
+    row->counters[1] = 4;
+    row->Clear();
+    EXPECT_TRUE(row->IsEmpty());
+    EXPECT_EQ(row->GetCell(0).flag, 9);
+    EXPECT_EQ(Narrow(row->GetCell(0).text), "");
+    EXPECT_TRUE(row->GetCell(1).labels.empty());
+    EXPECT_EQ(row->counters[1], 0);
+    text.kind = 1;
+    EXPECT_EQ(Narrow(row->FormatCellNumber(0, u"%.2f")), "");
+}
+
+TEST(ReportCellRow, AmountListsMergeByText) {
+    VReportTextList texts{String(u"A"), String(u"B")};
+    VReportNumberList numbers{10, 1};
+    AddAmounts(texts, numbers, {String(u"a")}, {5});
+    EXPECT_EQ(Pairs(texts, numbers), "A=15 B=1");
+    SubtractAmounts(texts, numbers, {String(u"C"), String(u"B")}, {2, 1});
+    EXPECT_EQ(Pairs(texts, numbers), "A=15 B=0 C=-2");
+    EXPECT_EQ(
+        AddNewAmounts(texts, numbers, {String(u"A"), String(u"D"), String(u"E")}, {100, 3, 4}), 7);
+    EXPECT_EQ(Pairs(texts, numbers), "A=15 B=0 C=-2 D=3 E=4");
+    EXPECT_EQ(AppendNumberCopy(numbers, 8), 5);
+    EXPECT_THROW(AddAmounts(texts, numbers, {String(u"X"), String(u"Y")}, {1}), Vantrel::Exception);
+    const VReportAmountList one(String(u"USD"), 3);
+    const VReportAmountList copy(one);
+    EXPECT_EQ(Pairs(copy.texts, copy.amounts), "USD=3");
+}
+
+TEST(ReportCellRow, TextsAreFoundWholeOrByTheirBeginnings) {
+    const VReportTextList texts{String(u"Other"), String(u"Project")};
+    const struct {
+        const char16_t* text;
+        int result;
+        int index;
+    } cases[] = {{u"project", 1, 1}, {u"Proj", 3, 1}, {u"Project A", 2, 1}, {u"None", 0, 0}};
+    for (const auto& c : cases) {
+        int index = -1;
+        EXPECT_EQ(FindTextOrPrefix(texts, String(c.text), index), c.result)
+            << Narrow(String(c.text));
+        EXPECT_EQ(index, c.index);
+    }
+}
+
+} // namespace
