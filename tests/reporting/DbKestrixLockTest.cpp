@@ -2,6 +2,7 @@
 #include "reporting/dashboard/KestrixException.h"
 #include "reporting/dashboard/KestrixLock.h"
 #include "reporting/dashboard/KestrixScheduler.h"
+#include "reporting/dashboard/VDashboardAnalytics.h"
 
 #include <stdexcept>
 
@@ -114,6 +115,19 @@ TEST_P(DbKestrixLock, InitializeRequestsEnabledObjectsForTheNight) {
     EXPECT_EQ(KestrixRunScheduler(context), 0);
     EXPECT_EQ(Rows(u"SELECT Status FROM DashboardObject WHERE Id = 2"),
               std::vector<std::string>{"Failed"});
+}
+
+TEST_P(DbKestrixLock, MonitorRunsTheSchedulerThroughTheAnalytics) {
+    AddObject(1);
+    VDashboardAnalytics analytics;
+    analytics.InitializeKestrixObjects(*db);
+    VKestrixSchedulerContext monitor(AddServer(), nullptr);
+    EXPECT_FALSE(analytics.RunKestrixScheduler(*db, monitor));
+    clock.Set(sql_datetime(2026, 3, 17, 6, 0, 0));
+    EXPECT_TRUE(analytics.RunKestrixScheduler(*db, monitor));
+    EXPECT_EQ(Rows(u"SELECT Status, OccursEvery FROM DashboardObject WHERE Id = 1"),
+              std::vector<std::string>{"Successful\t0"});
+    EXPECT_FALSE(analytics.RunKestrixScheduler(*db, monitor));
 }
 
 INSTANTIATE_BUSINESS_DB(DbKestrixLock);
