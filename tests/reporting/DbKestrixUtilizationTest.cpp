@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Figures {
+struct UserFigures {
     std::u16string department;
     double accrued = 0;
     double target = 0;
@@ -22,46 +22,27 @@ struct Figures {
 
 } // namespace
 
-// A company on Monday 16 March 2026: Ann and Bob in Sales, Cid in no department, Dee disabled
-// in Design with no target and no hours. All billable hours are at 100 an hour.
+// The staff of the fixture on Monday 16 March 2026.
 class DbKestrixUtilization : public KestrixDb {
 protected:
     void SetUp() override {
         KestrixDb::SetUp();
         if (!company)
             return;
-        AddDepartment(10, u"Sales");
-        AddDepartment(11, u"Design");
-        AddUser(1, u"Ann", u"Able", 10);
-        AddUser(2, u"Bob", u"Baker", 10);
-        AddUser(3, u"Cid", u"Cole", 0);
-        AddUser(4, u"Dee", u"Dorn", 11, true);
-        AddTarget(1, u"2026-02-01", 150);
-        AddTarget(1, u"2026-03-01", 160);
-        AddTarget(2, u"2026-03-01", 100);
-        const int rate = AddRate(20, 100);
-        // Ann: approved; 16 billable hours in March and 4 that are not, 20 in February.
-        const int ann = AddSheet(1, u"2026-03-02", u"2026-03-08", 2);
-        AddHours(ann, u"2026-03-02", 8, true, rate);
-        AddHours(ann, u"2026-03-03", 8, true, rate);
-        AddHours(ann, u"2026-03-04", 4, false, rate);
-        AddHours(AddSheet(1, u"2026-02-09", u"2026-02-15", 2), u"2026-02-10", 20, true, rate);
-        // Bob: waiting for approval; Cid: open.
-        AddHours(AddSheet(2, u"2026-03-02", u"2026-03-08", 1), u"2026-03-04", 10, true, rate);
-        AddHours(AddSheet(3, u"2026-03-02", u"2026-03-08", 0), u"2026-03-05", 5, true, rate);
+        SeedStaff();
     }
 
     // The rows of the period key by "first last".
-    std::map<std::u16string, Figures> Read(int month, int quarter, int year) {
+    std::map<std::u16string, UserFigures> Read(int month, int quarter, int year) {
         VSQLRowSet rows(proxies[1].get(), u"DO_Utilization");
         rows.Select(WhereAnd(
             WhereAnd(WhereEqual(u"UtilizationMonth", VSQLInt::VSQLIntFromValue(month)),
                      WhereEqual(u"UtilizationQuarter", VSQLInt::VSQLIntFromValue(quarter))),
             WhereEqual(u"UtilizationYear", VSQLInt::VSQLIntFromValue(year))));
-        std::map<std::u16string, Figures> out;
+        std::map<std::u16string, UserFigures> out;
         for (int i = 0; i < rows.GetRowCount(); ++i) {
             const Row& row = rows.GetRow(i);
-            Figures f;
+            UserFigures f;
             f.department = Text(TextOrEmpty(row.GetField(u"Department")));
             f.accrued = NumberOrZero(row.GetField(u"AccruedHours"));
             f.target = NumberOrZero(row.GetField(u"TargetHours"));
@@ -80,12 +61,12 @@ protected:
         return out;
     }
 
-    static void Expect(const std::map<std::u16string, Figures>& rows, const std::u16string& name,
-                       const std::u16string& department, double accrued, double target,
-                       double revenue, long long departmentId) {
+    static void Expect(const std::map<std::u16string, UserFigures>& rows,
+                       const std::u16string& name, const std::u16string& department, double accrued,
+                       double target, double revenue, long long departmentId) {
         const auto found = rows.find(name);
         ASSERT_NE(found, rows.end()) << std::string(name.begin(), name.end());
-        const Figures& f = found->second;
+        const UserFigures& f = found->second;
         const std::string label(name.begin(), name.end());
         EXPECT_EQ(f.department, department) << label;
         EXPECT_NEAR(f.accrued, accrued, 1e-6) << label;

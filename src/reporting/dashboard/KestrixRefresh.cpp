@@ -31,6 +31,22 @@ Group GroupOf(int objectId) {
     case 1:
         group.kind = Refresher::Utilization;
         break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        group.kind = Refresher::Period;
+        group.period = KestrixRefreshRevenue;
+        break;
+    case 16:
+    case 17:
+        group.kind = Refresher::Period;
+        group.period = KestrixRefreshTimeOffByTypes;
+        break;
+    case 18:
+        group.kind = Refresher::Period;
+        group.period = KestrixRefreshBillingHourSummary;
+        break;
     default:
         // Their refreshers are not part of this server yet: nothing is read or marked.
         group.ids.clear();

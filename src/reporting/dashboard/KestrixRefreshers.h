@@ -15,3 +15,24 @@ int KestrixRefreshUtilization(KestrixContext& context, int month, int year, bool
 // tolerance percent under it, 3 at or above it, 2 inside the band.
 int KestrixUtilizationStatus(double accrued, double target, double tolerance,
                              unsigned int elapsedDays, unsigned int periodDays);
+
+// DO_Revenue: revenue, cost and profit per client in thousands of the home currency, with the
+// totals, for the period from first to last (a month, a quarter or a year).
+int KestrixRefreshRevenue(KestrixContext& context, const sql_date& first, const sql_date& last);
+// DO_TimeOffByTypes: the days of each time-off type per department and for the company.
+int KestrixRefreshTimeOffByTypes(KestrixContext& context, const sql_date& first,
+                                 const sql_date& last);
+// DO_BillingHourSummary: billable, non-billable and time-off hours per department and for the
+// company.
+int KestrixRefreshBillingHourSummary(KestrixContext& context, const sql_date& first,
+                                     const sql_date& last);
+
+// The key (month, quarter, year) of a period; revenueRule: only 1 January to 31 December is a
+// year, any other span of several months is the quarter of its first day.
+struct KestrixPeriodKey {
+    int month = 0;
+    int quarter = 0;
+    int year = 0;
+};
+KestrixPeriodKey KestrixClassifyPeriod(const sql_date& first, const sql_date& last,
+                                       bool revenueRule);

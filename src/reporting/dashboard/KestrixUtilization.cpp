@@ -8,6 +8,7 @@
 #include "reporting/dashboard/KestrixContext.h"
 #include "reporting/dashboard/KestrixRefresh.h"
 #include "reporting/dashboard/KestrixRefreshers.h"
+#include "reporting/dashboard/KestrixSource.h"
 
 #include <cstdlib>
 #include <string>
@@ -16,14 +17,10 @@ namespace {
 
 using Vantrel::String;
 
-VSQLQuery IntEqual(const char16_t* field, int value) {
-    return WhereEqual(field, VSQLInt::VSQLIntFromValue(value));
-}
-
 VSQLQuery PeriodKey(int month, int quarter, int year) {
-    return WhereAnd(
-        WhereAnd(IntEqual(u"UtilizationMonth", month), IntEqual(u"UtilizationQuarter", quarter)),
-        IntEqual(u"UtilizationYear", year));
+    return WhereAnd(WhereAnd(KestrixIntEqual(u"UtilizationMonth", month),
+                             KestrixIntEqual(u"UtilizationQuarter", quarter)),
+                    KestrixIntEqual(u"UtilizationYear", year));
 }
 
 // The days of a period and how many of them have passed by today.
@@ -106,20 +103,6 @@ private:
     sql_datetime m_now;
 };
 
-// The rows of a source read with the conditions.
-class Source {
-public:
-    Source(KestrixContext& context, const char16_t* name, const VSQLQuery& condition)
-        : m_rows(&context.GetDatabase(), name) {
-        m_rows.Select(condition);
-    }
-    int GetCount() const { return m_rows.GetRowCount(); }
-    const Row& Get(int index) const { return m_rows.GetRow(index); }
-
-private:
-    VSQLRowSet m_rows;
-};
-
 // A preference's decimal number; 0 when empty or not a number.
 double DecimalOrZero(const String& text) {
     std::string narrow;
@@ -133,12 +116,12 @@ bool SkippedDisabled(const Row& source, double accrued, double target) {
 }
 
 bool MonthRows(KestrixContext& context, int month, int year, Days days, double tolerance) {
-    const VSQLQuery period = WhereAnd(IntEqual(u"Yr", year), IntEqual(u"Mth", month));
+    const VSQLQuery period = WhereAnd(KestrixIntEqual(u"Yr", year), KestrixIntEqual(u"Mth", month));
     UtilizationRows rows(context, month, 0, year, days, tolerance);
-    const Source users(context,
-                       KestrixIncludeOnlyApprovedHours(context) ? u"DO_VP_Utilization1"
-                                                                : u"DO_VP_Utilization",
-                       period);
+    const KestrixSource users(context,
+                              KestrixIncludeOnlyApprovedHours(context) ? u"DO_VP_Utilization1"
+                                                                       : u"DO_VP_Utilization",
+                              period);
     for (int i = 0; i < users.GetCount(); ++i) {
         if (context.IsStopping())
             return false;
@@ -150,7 +133,7 @@ bool MonthRows(KestrixContext& context, int month, int year, Days days, double t
     }
     if (!rows.Insert())
         return false;
-    const Source departments(context, u"DO_VP_UtilizationForDept", period);
+    const KestrixSource departments(context, u"DO_VP_UtilizationForDept", period);
     for (int i = 0; i < departments.GetCount(); ++i) {
         if (context.IsStopping())
             return false;
@@ -164,7 +147,7 @@ bool MonthRows(KestrixContext& context, int month, int year, Days days, double t
     }
     if (!rows.Insert())
         return false;
-    const Source company(context, u"DO_VP_UtilizationForCompany", period);
+    const KestrixSource company(context, u"DO_VP_UtilizationForCompany", period);
     for (int i = 0; i < company.GetCount(); ++i) {
         if (context.IsStopping())
             return false;
@@ -179,10 +162,10 @@ bool MonthRows(KestrixContext& context, int month, int year, Days days, double t
 
 bool QuarterRows(KestrixContext& context, int quarter, int year, Days days, double tolerance) {
     UtilizationRows rows(context, 0, quarter, year, days, tolerance);
-    const Source users(
-        context, u"DO_VP_UtilizationForQuarter",
-        WhereAnd(IntEqual(u"Yr", year), WhereAnd(IntEqual(u"StartMth", quarter * 3 - 2),
-                                                 IntEqual(u"EndMth", quarter * 3))));
+    const KestrixSource users(context, u"DO_VP_UtilizationForQuarter",
+                              WhereAnd(KestrixIntEqual(u"Yr", year),
+                                       WhereAnd(KestrixIntEqual(u"StartMth", quarter * 3 - 2),
+                                                KestrixIntEqual(u"EndMth", quarter * 3))));
     for (int i = 0; i < users.GetCount(); ++i) {
         if (context.IsStopping())
             return false;
@@ -194,8 +177,9 @@ bool QuarterRows(KestrixContext& context, int quarter, int year, Days days, doub
     }
     if (!rows.Insert())
         return false;
-    const VSQLQuery period = WhereAnd(IntEqual(u"Yr", year), IntEqual(u"Qrt", quarter));
-    const Source departments(context, u"DO_VP_UtilizationForQrtDept", period);
+    const VSQLQuery period =
+        WhereAnd(KestrixIntEqual(u"Yr", year), KestrixIntEqual(u"Qrt", quarter));
+    const KestrixSource departments(context, u"DO_VP_UtilizationForQrtDept", period);
     for (int i = 0; i < departments.GetCount(); ++i) {
         if (context.IsStopping())
             return false;
@@ -211,7 +195,7 @@ bool QuarterRows(KestrixContext& context, int quarter, int year, Days days, doub
     }
     if (!rows.Insert())
         return false;
-    const Source company(context, u"DO_VP_UtilizationForQrtComp", period);
+    const KestrixSource company(context, u"DO_VP_UtilizationForQrtComp", period);
     for (int i = 0; i < company.GetCount(); ++i) {
         if (context.IsStopping())
             return false;
@@ -229,9 +213,10 @@ bool QuarterRows(KestrixContext& context, int quarter, int year, Days days, doub
 
 bool YearRows(KestrixContext& context, int year, Days days, double tolerance) {
     UtilizationRows rows(context, 0, 0, year, days, tolerance);
-    const Source all(context, u"DO_VP_UtilizationForMths",
-                     WhereAnd(IntEqual(u"Yr", year),
-                              WhereAnd(IntEqual(u"StartMth", 1), IntEqual(u"EndMth", 12))));
+    const KestrixSource all(
+        context, u"DO_VP_UtilizationForMths",
+        WhereAnd(KestrixIntEqual(u"Yr", year),
+                 WhereAnd(KestrixIntEqual(u"StartMth", 1), KestrixIntEqual(u"EndMth", 12))));
     for (int i = 0; i < all.GetCount(); ++i) {
         if (context.IsStopping())
             return false;
