@@ -31,6 +31,21 @@ Group GroupOf(int objectId) {
     case 1:
         group.kind = Refresher::Utilization;
         break;
+    case 3:
+    case 4:
+    case 5:
+        group.kind = Refresher::Once;
+        group.once = KestrixRefreshTimesheetStatus;
+        break;
+    case 6:
+    case 7: {
+        const int lastPeriods = objectId == 6 ? 2 : 5;
+        group.kind = Refresher::Once;
+        group.once = [lastPeriods](KestrixContext& context) {
+            return KestrixRefreshRepeatOffenders(context, lastPeriods);
+        };
+        break;
+    }
     case 8:
     case 9:
     case 10:

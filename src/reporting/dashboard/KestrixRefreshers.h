@@ -36,3 +36,15 @@ struct KestrixPeriodKey {
 };
 KestrixPeriodKey KestrixClassifyPeriod(const sql_date& first, const sql_date& last,
                                        bool revenueRule);
+
+// DO_TimesheetPeriod with the timesheets, submitted and approved ones of each period, then
+// DO_TimesheetMissing and DO_TimesheetUnapproved for its periods.
+int KestrixRefreshTimesheetStatus(KestrixContext& context);
+// DO_TimesheetMissing: the users whose timesheet of a period is open or rejected.
+int KestrixRefreshTimesheetMissing(KestrixContext& context);
+// DO_TimesheetUnapproved: the approvers with timesheets of a period waiting for them.
+int KestrixRefreshTimesheetUnapproved(KestrixContext& context);
+// The rows of DO_RepeatOffenders of object 6 (lastPeriods 2: late with the last two
+// timesheets) or object 7 (5: late with three or more of the last five), after the timesheet
+// tables are rebuilt. 1 also when that rebuild was stopped.
+int KestrixRefreshRepeatOffenders(KestrixContext& context, int lastPeriods);
