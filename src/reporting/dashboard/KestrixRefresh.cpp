@@ -31,6 +31,20 @@ Group GroupOf(int objectId) {
     case 1:
         group.kind = Refresher::Utilization;
         break;
+    case 2:
+        group.kind = Refresher::ProjectUtilization;
+        group.period = KestrixRefreshProjectUtilization;
+        break;
+    case 12:
+    case 13:
+        group.kind = Refresher::Once;
+        group.once = KestrixRefreshProjectStatus;
+        break;
+    case 14:
+    case 15:
+        group.kind = Refresher::Once;
+        group.once = KestrixRefreshUserTimeOff;
+        break;
     case 3:
     case 4:
     case 5:
@@ -63,8 +77,6 @@ Group GroupOf(int objectId) {
         group.period = KestrixRefreshBillingHourSummary;
         break;
     default:
-        // Their refreshers are not part of this server yet: nothing is read or marked.
-        group.ids.clear();
         break;
     }
     return group;

@@ -48,3 +48,13 @@ int KestrixRefreshTimesheetUnapproved(KestrixContext& context);
 // timesheets) or object 7 (5: late with three or more of the last five), after the timesheet
 // tables are rebuilt. 1 also when that rebuild was stopped.
 int KestrixRefreshRepeatOffenders(KestrixContext& context, int lastPeriods);
+
+// DO_UserTimeOff: vacation days allowed and remaining per user and per department.
+int KestrixRefreshUserTimeOff(KestrixContext& context);
+// DO_ProjectStatus: hours and cost against the estimates per task and per project.
+int KestrixRefreshProjectStatus(KestrixContext& context);
+// DO_ProjectUtilization: billable and non-billable hours per month, quarter and year for the
+// user, client and project rows, for the entries from first to last; the rows of the periods
+// that range touches are replaced.
+int KestrixRefreshProjectUtilization(KestrixContext& context, const sql_date& first,
+                                     const sql_date& last);
