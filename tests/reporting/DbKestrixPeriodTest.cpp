@@ -11,7 +11,6 @@ protected:
         if (company)
             SeedStaff();
     }
-    TestKestrixContext Context() { return TestKestrixContext(*db, VSQLDatum()); }
 
     static VSQLQuery Key(const char16_t* prefix, int month, int quarter, int year) {
         const std::u16string p(prefix);

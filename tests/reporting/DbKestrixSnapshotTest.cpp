@@ -28,7 +28,6 @@ protected:
                 u"'1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', 0, 0, 1, 1, 0, '')");
         Sql(u"UPDATE TaskTimesheet SET TaskId = 2");
     }
-    TestKestrixContext Context() { return TestKestrixContext(*db, VSQLDatum()); }
 
     static void ExpectFigures(const Figured& actual, const Figured& expected) {
         std::string present;

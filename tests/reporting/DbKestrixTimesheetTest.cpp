@@ -16,7 +16,6 @@ protected:
                 u"ApproverTypeId, DueDate) VALUES (103, '2026-03-09 10:00:00', 1, 1, 1, "
                 u"'2026-03-10')");
     }
-    TestKestrixContext Context() { return TestKestrixContext(*db, VSQLDatum()); }
 };
 
 TEST_P(DbKestrixTimesheet, StatusMissingAndUnapprovedPerPeriod) {

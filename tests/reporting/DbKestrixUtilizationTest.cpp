@@ -75,8 +75,6 @@ protected:
         EXPECT_NEAR(f.budget, target == 0 ? 0 : accrued / target * 100, 1e-4) << label;
         EXPECT_EQ(f.departmentId, departmentId) << label;
     }
-
-    TestKestrixContext Context() { return TestKestrixContext(*db, VSQLDatum()); }
 };
 
 TEST_P(DbKestrixUtilization, MonthRowsForUsersDepartmentsAndCompany) {

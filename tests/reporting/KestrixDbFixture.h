@@ -32,6 +32,9 @@ public:
 
 class KestrixDb : public BusinessDb {
 protected:
+    // A context on the test's database for no server.
+    TestKestrixContext Context() { return TestKestrixContext(*db, VSQLDatum()); }
+
     // A live server's status row; its Id.
     VSQLDatum AddServer() {
         Sql(u"INSERT INTO ServerStatus (LastUpdated) VALUES ('2026-03-16 09:30:00')");

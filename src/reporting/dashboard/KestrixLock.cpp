@@ -75,22 +75,9 @@ std::vector<int> KestrixLockSet(int objectId) {
     case 7:
         // They read the timesheet periods that object 3 rebuilds.
         return {objectId, 3};
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-        return {8, 9, 10, 11};
-    case 12:
-    case 13:
-        return {12, 13};
-    case 14:
-    case 15:
-        return {14, 15};
-    case 16:
-    case 17:
-        return {16, 17};
     default:
-        return {};
+        // The objects that share one refresh.
+        return KestrixRefreshGroup(objectId);
     }
 }
 
