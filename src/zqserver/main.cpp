@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "pages/host/VPageModuleTable.h"
 #include "platform/ProcessHeap.h"
+#include "reporting/dashboard/VDashboardAnalytics.h"
 #include "zqserver/VServiceApplication.h"
 
 #include <cstdlib>
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     Vantrel::Platform::SetHeapReturnThresholds(kLargeBlock, kKeptHeapTop);
     // The page modules and the page road's services, before any worker serves.
     VPageModuleTable::Register();
+    // The dashboard objects' scheduler, which the database monitor runs.
+    static VDashboardAnalytics dashboards;
+    SetDashboardAnalytics(&dashboards);
 
     std::string program = argc > 0 && argv[0] ? argv[0] : "zqserver";
     if (program.size() > maxProgramPath)

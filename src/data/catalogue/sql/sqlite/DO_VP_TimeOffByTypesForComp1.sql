@@ -1,0 +1,14 @@
+-- One row per time-off type for the whole company with the days of approved timesheets taken from StartDate to
+-- EndDate, each hour divided by the hours of a working day of its user (8 when not set).
+SELECT 'All' AS DepartmentName,
+       MIN(COALESCE(NULLIF(k.Code, ''), k.Name)) AS TimeOffType,
+       SUM(o.Duration * 1.0 / CASE WHEN COALESCE(u.HoursPerDay, 0) = 0 THEN 8 ELSE u.HoursPerDay END) AS DaysTaken,
+       k.Id AS TimeOffId
+  FROM TimeOffEntry o
+  JOIN TimeOffTimesheet s ON s.Id = o.TimeOffTimesheetId
+  JOIN ReportPeriod rp ON rp.Id = s.ReportPeriodId
+  JOIN UserInfo u ON u.Id = rp.UserId
+  JOIN Timeoff k ON k.Id = s.TimeOffId
+ WHERE o.EntryDate >= :StartDate AND o.EntryDate <= :EndDate
+   AND rp.ApprovalStatus = 2
+ GROUP BY k.Id
