@@ -92,10 +92,7 @@ void AddExpenseBill(IQbExportHost& host, VQuickBooksConnection& connection,
                     const Vantrel::String& accountFullName) {
     Vantrel::String vendor = FindOrAddVendor(connection, context.VendorCache, sheet.description);
     VXmlDocument document;
-    WriteQbXmlEnvelope(document, context.QBXML2 != 0);
-    BeginQbXmlRequest(document, u"BillAdd");
-    document.AddElement(u"BillAdd");
-    document.EnterElement();
+    BeginQbXmlAdd(document, u"Bill", context.QBXML2 != 0);
     AddListRef(document, u"VendorRef", vendor);
     if (context.QBXML2) {
         document.AddElement(u"APAccountRef");

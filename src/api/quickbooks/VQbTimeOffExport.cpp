@@ -28,10 +28,7 @@ void ExportTimeOff(IQbExportHost& host, VQuickBooksConnection& connection,
                 Vantrel::String item =
                     FindOrAddServiceItem(connection, context.ItemCache, itemName, account);
                 VXmlDocument document;
-                WriteQbXmlEnvelope(document, false);
-                BeginQbXmlRequest(document, u"TimeTrackingAdd");
-                document.AddElement(u"TimeTrackingAdd");
-                document.EnterElement();
+                BeginQbXmlAdd(document, u"TimeTracking", false);
                 document.AddElement(u"TxnDate",
                                     row.GetField(u"EntryDate").Format(u"%Y-%m-%d").GetText());
                 AddListRef(document, u"EntityRef", employee);

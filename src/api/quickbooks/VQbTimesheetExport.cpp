@@ -101,10 +101,7 @@ bool AddTimeTracking(IQbExportHost& host, VQuickBooksConnection& connection, con
         Vantrel::String item = FindOrAddServiceItem(connection, context.ItemCache, itemName,
                                                     options.ServiceItemAccount);
         VXmlDocument document;
-        WriteQbXmlEnvelope(document, false);
-        BeginQbXmlRequest(document, u"TimeTrackingAdd");
-        document.AddElement(u"TimeTrackingAdd");
-        document.EnterElement();
+        BeginQbXmlAdd(document, u"TimeTracking", false);
         document.AddElement(u"TxnDate", row.GetField(u"EntryDate").Format(u"%Y-%m-%d").GetText());
         AddListRef(document, u"EntityRef", employee);
         AddListRef(document, u"CustomerRef", customer);

@@ -51,6 +51,13 @@ void BeginQbXmlRequest(VXmlDocument& document, const Vantrel::String& name, bool
     document.EnterElement();
 }
 
+void BeginQbXmlAdd(VXmlDocument& document, const Vantrel::String& name, bool qbXml20) {
+    WriteQbXmlEnvelope(document, qbXml20);
+    BeginQbXmlRequest(document, name + u"Add");
+    document.AddElement((name + u"Add").GetText());
+    document.EnterElement();
+}
+
 void SendQbXmlRequest(VXmlDocument& document, VQuickBooksConnection& connection) {
     Vantrel::String response = connection.ProcessRequest(document.GetXmlText());
     document.Load(response.GetText());

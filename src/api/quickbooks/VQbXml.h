@@ -17,6 +17,9 @@ void WriteQbXmlEnvelope(VXmlDocument& document, bool qbXml20);
 // otherwise, and enters it.
 void BeginQbXmlRequest(VXmlDocument& document, const Vantrel::String& name,
                        bool withRequestId = true);
+// Clears the document and writes the envelope with a {name}AddRq (requestID "0") holding
+// {name}Add; the cursor is left inside {name}Add.
+void BeginQbXmlAdd(VXmlDocument& document, const Vantrel::String& name, bool qbXml20);
 // Sends the document's text and loads the response into the same document.
 void SendQbXmlRequest(VXmlDocument& document, VQuickBooksConnection& connection);
 // Queries a whole list (1.0 envelope); the verified response is left with the cursor inside

@@ -28,10 +28,7 @@ bool WriteBill(VQuickBooksConnection& connection, VQuickBooksExportContext& cont
         anyLine = anyLine || line.expenseId == 0 || !context.FailedExpenses.count(line.expenseId);
     if (!anyLine)
         return false;
-    WriteQbXmlEnvelope(document, context.QBXML2 != 0);
-    BeginQbXmlRequest(document, u"BillAdd");
-    document.AddElement(u"BillAdd");
-    document.EnterElement();
+    BeginQbXmlAdd(document, u"Bill", context.QBXML2 != 0);
     AddListRef(document, u"VendorRef", bill.vendorListId);
     if (context.QBXML2 && !bill.apAccountListId.IsEmpty()) {
         Vantrel::String name = FindFullNameByListId(u"Account", connection, bill.apAccountListId);
@@ -152,10 +149,7 @@ void SendInvoices(IQbExportHost& host, VQuickBooksConnection& connection,
                   VQuickBooksExportContext& context) {
     for (auto& [customer, invoice] : context.Invoices) {
         VXmlDocument document;
-        WriteQbXmlEnvelope(document, context.QBXML2 != 0);
-        BeginQbXmlRequest(document, u"InvoiceAdd");
-        document.AddElement(u"InvoiceAdd");
-        document.EnterElement();
+        BeginQbXmlAdd(document, u"Invoice", context.QBXML2 != 0);
         AddListRef(document, u"CustomerRef", invoice.customerListId);
         document.AddElement(u"TxnDate", IsoDate(invoice.invoiceDate).GetText());
         int written = 0;

@@ -175,10 +175,7 @@ Vantrel::String FindFullNameByListId(const Vantrel::String& listName,
 Vantrel::String AddListEntry(const Vantrel::String& listName, VQuickBooksConnection& connection,
                              const VXmlDocument& content) {
     VXmlDocument document;
-    WriteQbXmlEnvelope(document, false);
-    BeginQbXmlRequest(document, listName + u"Add");
-    document.AddElement((listName + u"Add").GetText());
-    document.EnterElement();
+    BeginQbXmlAdd(document, listName, false);
     document.AddDocument(content);
     SendQbXmlRequest(document, connection);
     CheckQbXmlResponse(document, listName, u"Add");
