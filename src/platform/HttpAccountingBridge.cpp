@@ -55,7 +55,7 @@ std::u16string FromUtf8(const std::string& text) {
                     : (b & 0xF8) == 0xF0 ? 3
                                          : -1;
         uint32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 7);
-        bool valid = extra >= 0 && i + extra < text.size() + 0;
+        bool valid = extra >= 0;
         for (int k = 1; valid && k <= extra; ++k) {
             if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
                 valid = false;
