@@ -122,6 +122,8 @@ const Page pages[] = {
     {u"admin/usersvacation", Need::Action, adminMenu},
     {u"admin/userutilization", Need::Action, adminMenu},
     {u"admin/import", Need::Action, adminMenu},
+    // Uploads to QuickBooks are an integration of the company's data.
+    {u"admin/quickbooks", Need::Action, u"IntegrationSetup"},
     {u"admin/heapdiagnostics", Need::Action, adminMenu},
 
     // Projects and tasks.

@@ -169,10 +169,10 @@ TEST_P(E2ePageRoad, ModuleChainsOfASignedInUser) {
         EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
         EXPECT_EQ(answer.body, c.body) << answer;
     }
-    // A module this server does not offer yet is a page error that names it.
+    // A module run without its function is a server error that names the module.
     Response missing = Send("module=quickbooks", cookie);
-    EXPECT_TRUE(Has(missing.body, "<h1>Something went wrong</h1>")) << missing;
-    EXPECT_TRUE(Has(missing.body, "module &#39;quickbooks&#39; is not available")) << missing;
+    EXPECT_TRUE(Has(missing.body, "<h1>Server Error</h1>")) << missing;
+    EXPECT_TRUE(Has(missing.body, "Function name not supplied to module 'QuickBooks'.")) << missing;
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2ePageRoad,

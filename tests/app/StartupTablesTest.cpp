@@ -64,14 +64,10 @@ TEST(StartupTables, ModulesAreDispatchedByNameWhateverTheirCase) {
     } catch (const VTsHardException& e) {
         EXPECT_EQ(Utf8(e.GetMessage()), "Function name not supplied for module 'sendoffline'.");
     }
-    for (const char16_t* name : {u"quickbooks"}) {
-        try {
-            worker.DispatchModule(String(name), next);
-            ADD_FAILURE() << "dispatched " << Utf8(String(name));
-        } catch (const VTsSoftException& e) {
-            EXPECT_EQ(Utf8(e.GetMessage()), "module '" + Utf8(String(name)) + "' is not available");
-        }
-    }
+    // The QuickBooks module is there, whatever the case, but refuses a visitor.
+    next.Clear();
+    EXPECT_EQ(worker.DispatchModule(String(u"QuickBooks"), next), 1);
+    EXPECT_FALSE(next.IsEmpty());
     // The heap diagnostics are there, whatever the case, but not for a visitor.
     for (const char16_t* name : {u"CompareMemory", u"snapshot", u"PrintMemoryStats"}) {
         next.Clear();

@@ -29,6 +29,7 @@
 #include "pages/periphery/VFavouritesModule.h"
 #include "pages/periphery/VHeapDiagnosticsModule.h"
 #include "pages/periphery/VImportModule.h"
+#include "pages/periphery/VQuickBooksModule.h"
 #include "pages/periphery/VReportModules.h"
 #include "pages/periphery/VStopwatchModule.h"
 #include "pages/periphery/VTaskNoteModule.h"
@@ -199,7 +200,8 @@ std::vector<Module> MakeTable() {
               &VRulePages::UpdateValidationRule),
         Gated(u"updateemailnotificationtemplate", Use::Changes, u"ConfigMenu",
               &VRulePages::UpdateEmailNotificationTemplate),
-        Own(u"quickbooks", Use::Changes, &VUserStatus::ModuleNotAvailable),
+        // Uploads to the accounting system are an integration of the company's data.
+        Gated(u"quickbooks", Use::Changes, u"IntegrationSetup", &VQuickBooksModule::QuickBooks),
         OnHost(u"bulkdata", Use::Changes, &VImportModule::BulkData),
         OnHost(u"printmemorystats", Use::Changes, &VHeapDiagnosticsModule::PrintMemoryStats),
         OnHost(u"snapshot", Use::Changes, &VHeapDiagnosticsModule::Snapshot),

@@ -27,13 +27,13 @@ protected:
 TEST_P(AdminModuleTest, EveryModuleRunsOnlyForRootOrAHolderOfItsAction) {
     if (IsSkipped())
         return;
-    // Root (1); the administrator (2) holds every menu; Eve (3) none of the set-up ones;
-    // Carl (4) the configuration menu only.
+    // Root (1); the administrator (2) holds every menu and the integration right; Eve (3) none
+    // of the set-up ones; Carl (4) the configuration menu only.
     const struct {
         uint32_t user;
         std::vector<std::u16string> holds;
-    } users[] = {{1, {u"ConfigMenu", u"AdminMenu", u"ProjectMenu"}},
-                 {2, {u"ConfigMenu", u"AdminMenu", u"ProjectMenu"}},
+    } users[] = {{1, {u"ConfigMenu", u"AdminMenu", u"ProjectMenu", u"IntegrationSetup"}},
+                 {2, {u"ConfigMenu", u"AdminMenu", u"ProjectMenu", u"IntegrationSetup"}},
                  {3, {}},
                  {4, {u"ConfigMenu"}}};
     for (const VAdminModule::Module& module : VAdminModule::GetModules()) {

@@ -237,7 +237,7 @@ TEST_P(E2ePageGate, TheAdministratorSeesEveryPage) {
     const Session admin =
         SignedIn("admin", "Secret-2",
                  {u"ConfigMenu", u"ApprovalMenu", u"ReportMenu", u"AdminMenu", u"JournalMenu",
-                  u"TimesheetMenu", u"ProjectMenu", u"ExpenseMenu"});
+                  u"TimesheetMenu", u"ProjectMenu", u"ExpenseMenu", u"IntegrationSetup"});
     ExpectEveryPage(admin);
     // Every page he may open shows no raw reference: a new record's form starts empty, and no
     // text shows a variable's name in place of its value.
