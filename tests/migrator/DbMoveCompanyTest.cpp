@@ -1,0 +1,224 @@
+// A company on SQLite moved into an empty database of each product with the library's exports,
+// and back: every table's rows and keys arrive as they were, the destination's keys carry on
+// past the copied ones, and a destination that holds a company is refused.
+#include "base/VLogger.h"
+#include "data/VSQLDialect.h"
+#include "migrator/MigratorDbSupport.h"
+#include "migrator/engine/MigratorExports.h"
+#include "migrator/engine/VMigratorException.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A few rows in every table of the company, beside its initial rows, each field with a value
+// of its type: keys other than sequences count from 90000 so that they meet no initial row. The
+// system information keeps its one row, and the report security its rows, which the migration
+// completes with the rows of role 0.
+int SeedEveryTable(OpenedCompany& company, int rowsPerTable) {
+    int seeded = 0;
+    for (const std::u16string& table : company.PlainTables()) {
+        if (table == u"SystemInformation" || table == u"RpTbSecurity")
+            continue;
+        VSQLRowSet rows(&company.Db(), table.c_str());
+        try {
+            for (int i = 0; i < rowsPerTable; ++i) {
+                Row& row = *rows.AddRow();
+                const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+                for (int f = 0; f < row.GetFieldCount(); ++f) {
+                    VSQLDatum& datum = row.GetFieldAt(f);
+                    const int n = 90000 + i;
+                    switch (definition.GetFieldType(f) & SQL_TYPE_MASK) {
+                    case TYPE_SEQUENCE:
+                        break;
+                    case TYPE_REFERENCE:
+                    case TYPE_ENUM:
+                    case TYPE_INT:
+                    case TYPE_ELAPSEDTIME:
+                        datum.SetValue(static_cast<uint32_t>(n));
+                        break;
+                    case TYPE_REAL:
+                    case TYPE_NUMERIC:
+                    case TYPE_MONEY:
+                        datum.SetFromText(
+                            Vantrel::AnsiToWide((std::to_string(n) + ".25").c_str()).GetText());
+                        break;
+                    case TYPE_CHAR:
+                    case TYPE_VARCHAR:
+                    case TYPE_TEXT: {
+                        std::string text =
+                            "v" + std::to_string(n) + (f % 2 ? " \xc3\xa9t\xc3\xa9" : "");
+                        const int size = definition.GetFieldSize(f);
+                        if (size > 0 && static_cast<int>(text.size()) > size)
+                            text = std::string(1, static_cast<char>('A' + i));
+                        datum.SetValue(Vantrel::Utf8ToWide(text.c_str()));
+                        break;
+                    }
+                    case TYPE_DATE:
+                    case TYPE_DATE_MIN:
+                    case TYPE_DATE_MAX:
+                        datum.SetDate(2026, 3, 1 + i);
+                        break;
+                    case TYPE_TIME:
+                        datum.SetFromText(u"09:30:15");
+                        break;
+                    case TYPE_DATETIME:
+                        datum.SetDateTime(2026, 3, 1 + i, 9, 30 + i, 15);
+                        break;
+                    case TYPE_BIT:
+                        datum.SetBit(static_cast<uint8_t>(i % 2));
+                        break;
+                    default:
+                        break;
+                    }
+                }
+            }
+            rows.Insert(1);
+            ++seeded;
+        } catch (const Vantrel::Exception& e) {
+            ADD_FAILURE() << "no rows for " << Vantrel::WideToUtf8(table.c_str()).GetText() << ": "
+                          << e.GetCode();
+        }
+    }
+    return seeded;
+}
+
+// A copy of the first user; the database chooses its key (an insert sends no sequence value).
+long long AddUser(OpenedCompany& company) {
+    VSQLRowSet users(&company.Db(), u"UserInfo");
+    users.Select(nullptr, nullptr, 0, 1);
+    VSQLRowSet added(&company.Db(), u"UserInfo");
+    Row& user = *added.AddRow();
+    user.Assign(users.GetRow(0));
+    added.Insert(1);
+    return added.GetRow(0).GetField(u"Id").Value();
+}
+
+std::vector<std::string> g_errors;
+std::vector<std::string> g_texts;
+int g_lastPosition = -1;
+
+void KeepError(const char16_t* message, const char16_t* details) {
+    g_errors.push_back(std::string(Vantrel::WideToUtf8(message).GetText()) + "|" +
+                       Vantrel::WideToUtf8(details).GetText());
+}
+
+void KeepProgress(const char16_t* text, int current, int total) {
+    if (text)
+        g_texts.push_back(Vantrel::WideToUtf8(text).GetText());
+    if (total == 100000) {
+        EXPECT_LE(current, 100000);
+        g_lastPosition = current;
+    }
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DbMoveCompany : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER();
+        g_errors.clear();
+        g_texts.clear();
+        g_lastPosition = -1;
+        logPath =
+            std::filesystem::temp_directory_path() / ("zq_migrate_" + UniqueTestName() + ".log");
+        log = std::make_unique<VFileLogger>(Vantrel::AnsiToWide(logPath.string().c_str()), 0);
+    }
+    void TearDown() override {
+        CleanUp();
+        std::filesystem::remove(logPath);
+    }
+
+    // Migrates the source into the destination through the exports.
+    bool Move(const Vantrel::String& source, const Vantrel::String& destination) {
+        ProgressCallback(KeepProgress);
+        ErrorCallback(KeepError);
+        EXPECT_TRUE(SetupRawOdbcSrc(source.GetText(), log.get()));
+        EXPECT_TRUE(SetupRawOdbcDst(destination.GetText()));
+        const bool result = Migrate(26);
+        EXPECT_EQ(GetSrcVersion(), 26);
+        CleanUp();
+        return result;
+    }
+
+    static void ExpectSameRows(OpenedCompany& expected, OpenedCompany& actual) {
+        int tables = 0;
+        for (const std::u16string& table : expected.PlainTables()) {
+            EXPECT_EQ(expected.Rows(table), actual.Rows(table))
+                << Vantrel::WideToUtf8(table.c_str()).GetText();
+            ++tables;
+        }
+        EXPECT_GT(tables, 100);
+    }
+
+    std::filesystem::path logPath;
+    std::unique_ptr<VFileLogger> log;
+};
+
+TEST_P(DbMoveCompany, MovesEveryRowWithItsKeyAndBack) {
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    {
+        OpenedCompany company(source.ConnectionString());
+        EXPECT_GT(SeedEveryTable(company, 3), 100);
+        EXPECT_EQ(source.Kept().Exec(u"SELECT COUNT(*) FROM TimesheetEntry"), 3);
+    }
+    TestDatabase destination(GetParam());
+    ASSERT_TRUE(Move(source.ConnectionString(), destination.ConnectionString()));
+    EXPECT_TRUE(g_errors.empty());
+    ASSERT_FALSE(g_texts.empty());
+    EXPECT_EQ(g_texts.back(), "Update Complete");
+    EXPECT_GT(g_lastPosition, 0);
+
+    OpenedCompany original(source.ConnectionString());
+    OpenedCompany moved(destination.ConnectionString());
+    ExpectSameRows(original, moved);
+
+    // New rows take keys past the copied ones.
+    const long long largest = source.Kept().Exec(u"SELECT MAX(Id) FROM UserInfo");
+    EXPECT_GT(AddUser(moved), largest);
+
+    // And back into a new SQLite file.
+    TestDatabase back(Product::SQLite);
+    ASSERT_TRUE(Move(destination.ConnectionString(), back.ConnectionString()));
+    OpenedCompany returned(back.ConnectionString());
+    OpenedCompany movedAgain(destination.ConnectionString());
+    ExpectSameRows(movedAgain, returned);
+}
+
+TEST_P(DbMoveCompany, RefusesADestinationThatHoldsACompany) {
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    {
+        OpenedCompany company(destination.ConnectionString());
+        AddUser(company);
+    }
+    const long long before = destination.Kept().Exec(u"SELECT COUNT(*) FROM UserInfo");
+    EXPECT_TRUE(SetupRawOdbcSrc(source.ConnectionString().GetText(), log.get()));
+    ErrorCallback(KeepError);
+    EXPECT_TRUE(SetupRawOdbcDst(destination.ConnectionString().GetText()));
+    EXPECT_THROW(Migrate(26), VMigratorException);
+    EXPECT_EQ(g_errors, std::vector<std::string>{"The destination database is not empty.|Please "
+                                                 "create a clean Orvane database."});
+    EXPECT_EQ(destination.Kept().Exec(u"SELECT COUNT(*) FROM UserInfo"), before);
+    const std::string logged = ReadText(logPath);
+    EXPECT_NE(logged.find("| ERROR: The destination database is not empty."), std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("| ERROR: User Specified"), std::string::npos) << logged;
+}
+
+INSTANTIATE_LIVE(DbMoveCompany);
+
+} // namespace
