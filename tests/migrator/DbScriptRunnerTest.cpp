@@ -1,0 +1,124 @@
+// The script runner on a live database: statements cut at their terminator lines, failures of
+// drops ignored, other failures logged and flagged while the script goes on, drops skipped when
+// asked, and the progress of every hundredth statement.
+#include "base/VLogger.h"
+#include "migrator/MigratorDbSupport.h"
+#include "migrator/engine/VMigratorBase.h"
+#include "migrator/engine/VScriptResourceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class ScriptStep : public VMigratorBase {
+public:
+    ScriptStep(VModuleHandle module, VLogger* log) : VMigratorBase(module, log) {}
+    void Run() override {}
+    int GetProgressTotal() override { return 0; }
+    int Current() const { return m_current; }
+    using VMigratorBase::m_error_flag;
+    using VMigratorBase::m_fatal;
+    using VMigratorBase::m_progress;
+};
+
+std::vector<std::string> g_texts;
+
+void KeepText(const char16_t* text, int, int) {
+    if (text)
+        g_texts.push_back(Vantrel::WideToUtf8(text).GetText());
+}
+
+class DbScriptRunner : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER();
+        database = std::make_unique<TestDatabase>(GetParam());
+        database->Kept().Exec(u"CREATE TABLE Sample (Id INTEGER, Name VARCHAR(20))");
+        company = std::make_unique<OpenedCompany>(database->ConnectionString());
+        logPath =
+            std::filesystem::temp_directory_path() / ("zq_script_" + UniqueTestName() + ".log");
+        log = std::make_unique<VFileLogger>(Vantrel::AnsiToWide(logPath.string().c_str()), 0);
+        g_texts.clear();
+    }
+    void TearDown() override {
+        company.reset();
+        std::filesystem::remove(logPath);
+    }
+
+    // Runs the text as script 1 of a module of its own; the step that ran it.
+    std::unique_ptr<ScriptStep> RunText(const std::string& text, bool skipDrops) {
+        const VScriptResource module[] = {{1, text.c_str(), text.size()}, {0, nullptr, 0}};
+        auto step = std::make_unique<ScriptStep>(module, log.get());
+        step->SetProgressCallback(KeepText);
+        VScriptResourceFile file(module, 1);
+        step->RunScript(company->Db(), file.GetPath(), true, skipDrops);
+        EXPECT_EQ(step->Current(), static_cast<int>(text.size()));
+        return step;
+    }
+    long long Count() { return database->Kept().Exec(u"SELECT COUNT(*) FROM Sample"); }
+    std::string Log() {
+        std::ifstream in(logPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::unique_ptr<TestDatabase> database;
+    std::unique_ptr<OpenedCompany> company;
+    std::filesystem::path logPath;
+    std::unique_ptr<VFileLogger> log;
+};
+
+TEST_P(DbScriptRunner, RunsEachStatementOnceAndGoesOnAfterAFailure) {
+    auto step = RunText("INSERT INTO Sample VALUES (1, 'one;')\n"
+                        ";\n"
+                        "DROP TABLE NoSuchTable\n"
+                        "GO\n"
+                        "UPDATE NoSuchTable SET Name = 'x'\r\n"
+                        "/\r\n"
+                        "INSERT INTO Sample\n  VALUES (2, 'two');\n"
+                        ";\n"
+                        "INSERT INTO Sample VALUES (3, 'three')",
+                        false);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(step->GetErrorFlag(), 1);
+    EXPECT_EQ(step->GetFatalFlag(), 1);
+    const std::string logged = Log();
+    EXPECT_NE(logged.find("The following SQL error was returned:"), std::string::npos);
+    // One failure only: the drop of a missing table is silent.
+    EXPECT_EQ(logged.find("The following SQL error", logged.find("returned:") + 1),
+              std::string::npos)
+        << logged;
+}
+
+TEST_P(DbScriptRunner, SkipsDropsWhenAskedAndCountsEveryHundredthStatement) {
+    std::string script = "DROP INDEX NoSuchIndex\n;\nDROP TABLE Sample\n;\n";
+    for (int i = 0; i < 200; ++i)
+        script += "INSERT INTO Sample VALUES (" + std::to_string(i) + ", 'n')\n;\n";
+    auto step = RunText(script, true);
+    EXPECT_EQ(step->GetErrorFlag(), 0);
+    EXPECT_EQ(Count(), 200);
+    EXPECT_EQ(g_texts, (std::vector<std::string>{"      100 statements processed",
+                                                 "      200 statements processed"}));
+}
+
+TEST_P(DbScriptRunner, AMissingScriptFileIsReported) {
+    ScriptStep step(g_scriptResources, log.get());
+    try {
+        step.RunScript(company->Db(), u"/nonexistent/zq-no-such-script.sql", false, false);
+        FAIL();
+    } catch (const VException& e) {
+        EXPECT_EQ(std::string(Vantrel::WideToUtf8(e.GetMessage()).GetText()),
+                  "Could not open script file - /nonexistent/zq-no-such-script.sql");
+    }
+    EXPECT_THROW(VScriptResourceFile(g_scriptResources, 1999), Vantrel::Exception);
+}
+
+INSTANTIATE_LIVE(DbScriptRunner);
+
+} // namespace
