@@ -30,55 +30,7 @@ int SeedEveryTable(OpenedCompany& company, int rowsPerTable) {
         VSQLRowSet rows(&company.Db(), table.c_str());
         try {
             for (int i = 0; i < rowsPerTable; ++i) {
-                Row& row = *rows.AddRow();
-                const ISQLRowDefinition& definition = *rows.GetRowDefinition();
-                for (int f = 0; f < row.GetFieldCount(); ++f) {
-                    VSQLDatum& datum = row.GetFieldAt(f);
-                    const int n = 90000 + i;
-                    switch (definition.GetFieldType(f) & SQL_TYPE_MASK) {
-                    case TYPE_SEQUENCE:
-                        break;
-                    case TYPE_REFERENCE:
-                    case TYPE_ENUM:
-                    case TYPE_INT:
-                    case TYPE_ELAPSEDTIME:
-                        datum.SetValue(static_cast<uint32_t>(n));
-                        break;
-                    case TYPE_REAL:
-                    case TYPE_NUMERIC:
-                    case TYPE_MONEY:
-                        datum.SetFromText(
-                            Vantrel::AnsiToWide((std::to_string(n) + ".25").c_str()).GetText());
-                        break;
-                    case TYPE_CHAR:
-                    case TYPE_VARCHAR:
-                    case TYPE_TEXT: {
-                        std::string text =
-                            "v" + std::to_string(n) + (f % 2 ? " \xc3\xa9t\xc3\xa9" : "");
-                        const int size = definition.GetFieldSize(f);
-                        if (size > 0 && static_cast<int>(text.size()) > size)
-                            text = std::string(1, static_cast<char>('A' + i));
-                        datum.SetValue(Vantrel::Utf8ToWide(text.c_str()));
-                        break;
-                    }
-                    case TYPE_DATE:
-                    case TYPE_DATE_MIN:
-                    case TYPE_DATE_MAX:
-                        datum.SetDate(2026, 3, 1 + i);
-                        break;
-                    case TYPE_TIME:
-                        datum.SetFromText(u"09:30:15");
-                        break;
-                    case TYPE_DATETIME:
-                        datum.SetDateTime(2026, 3, 1 + i, 9, 30 + i, 15);
-                        break;
-                    case TYPE_BIT:
-                        datum.SetBit(static_cast<uint8_t>(i % 2));
-                        break;
-                    default:
-                        break;
-                    }
-                }
+                FillRow(*rows.AddRow(), *rows.GetRowDefinition(), i);
             }
             rows.Insert(1);
             ++seeded;

@@ -169,18 +169,16 @@ void VMigratorBase::UpdateHierarchy(ISQLDatabase& database, const char16_t* tabl
     if (digits != 0)
         std::snprintf(format, sizeof format, "%%0%dd", digits);
     const String wideFormat = Vantrel::AnsiToWide(format);
-    UpdateHierarchyChildren(database, table, -1, String(), track, unitsPerRow,
+    UpdateHierarchyChildren(database, table, nullptr, String(), track, unitsPerRow,
                             wideFormat.GetText());
 }
 
-// parentId -1 numbers the roots (rows whose Id is their RootId).
+// Without a parent the roots are numbered (rows whose Id is their RootId).
 void VMigratorBase::UpdateHierarchyChildren(ISQLDatabase& database, const char16_t* table,
-                                            int parentId, const String& prefix, bool track,
-                                            int unitsPerRow, const char16_t* format) {
-    VSQLDatum parent;
-    parent.SetValue(static_cast<uint32_t>(parentId));
-    const VSQLQuery condition =
-        parentId < 0 ? WhereFieldsEqual(u"Id", u"RootId") : WhereEqual(u"ParentId", parent);
+                                            const VSQLDatum* parentId, const String& prefix,
+                                            bool track, int unitsPerRow, const char16_t* format) {
+    const VSQLQuery condition = parentId == nullptr ? WhereFieldsEqual(u"Id", u"RootId")
+                                                    : WhereEqual(u"ParentId", *parentId);
     const std::string narrowFormat = Vantrel::WideToUtf8(format).GetText();
     auto page = std::make_unique<VSQLRowSet>(&database, table);
     page->Select(&condition, nullptr, 0, kHierarchyPage);
@@ -192,7 +190,7 @@ void VMigratorBase::UpdateHierarchyChildren(ISQLDatabase& database, const char16
             std::snprintf(number, sizeof number, narrowFormat.c_str(), counter++);
             const String level = prefix + Vantrel::AnsiToWide(number) + u".";
             row.GetField(u"HierarchyLevel").SetValue(level);
-            UpdateHierarchyChildren(database, table, row.GetField(u"Id").ValueInt(), level, track,
+            UpdateHierarchyChildren(database, table, &row.GetField(u"Id"), level, track,
                                     unitsPerRow, format);
         }
         page->Update();

@@ -12,6 +12,7 @@
 class ISQLDatabase;
 class Row;
 class VMigrationContext;
+class VSQLDatum;
 
 class VMigratorBase {
 public:
@@ -76,9 +77,9 @@ protected:
 
 private:
     // Numbers the children of a parent, page by page, recursively.
-    void UpdateHierarchyChildren(ISQLDatabase& database, const char16_t* table, int parentId,
-                                 const Vantrel::String& prefix, bool track, int unitsPerRow,
-                                 const char16_t* format);
+    void UpdateHierarchyChildren(ISQLDatabase& database, const char16_t* table,
+                                 const VSQLDatum* parentId, const Vantrel::String& prefix,
+                                 bool track, int unitsPerRow, const char16_t* format);
 };
 
 // Runs one statement that is expected to give no rows; exceptions pass.
