@@ -71,13 +71,6 @@ void KeepProgress(const char16_t* text, int current, int total) {
     }
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class DbMoveCompany : public testing::TestWithParam<Product> {
 protected:
     void SetUp() override {
@@ -85,20 +78,14 @@ protected:
         g_errors.clear();
         g_texts.clear();
         g_lastPosition = -1;
-        logPath =
-            std::filesystem::temp_directory_path() / ("zq_migrate_" + UniqueTestName() + ".log");
-        log = std::make_unique<VFileLogger>(Vantrel::AnsiToWide(logPath.string().c_str()), 0);
     }
-    void TearDown() override {
-        CleanUp();
-        std::filesystem::remove(logPath);
-    }
+    void TearDown() override { CleanUp(); }
 
     // Migrates the source into the destination through the exports.
     bool Move(const Vantrel::String& source, const Vantrel::String& destination) {
         ProgressCallback(KeepProgress);
         ErrorCallback(KeepError);
-        EXPECT_TRUE(SetupRawOdbcSrc(source.GetText(), log.get()));
+        EXPECT_TRUE(SetupRawOdbcSrc(source.GetText(), log.Get()));
         EXPECT_TRUE(SetupRawOdbcDst(destination.GetText()));
         const bool result = Migrate(26);
         EXPECT_EQ(GetSrcVersion(), 26);
@@ -116,8 +103,7 @@ protected:
         EXPECT_GT(tables, 100);
     }
 
-    std::filesystem::path logPath;
-    std::unique_ptr<VFileLogger> log;
+    TemporaryLog log;
 };
 
 TEST_P(DbMoveCompany, MovesEveryRowWithItsKeyAndBack) {
@@ -158,14 +144,14 @@ TEST_P(DbMoveCompany, RefusesADestinationThatHoldsACompany) {
         AddUser(company);
     }
     const long long before = destination.Kept().Exec(u"SELECT COUNT(*) FROM UserInfo");
-    EXPECT_TRUE(SetupRawOdbcSrc(source.ConnectionString().GetText(), log.get()));
+    EXPECT_TRUE(SetupRawOdbcSrc(source.ConnectionString().GetText(), log.Get()));
     ErrorCallback(KeepError);
     EXPECT_TRUE(SetupRawOdbcDst(destination.ConnectionString().GetText()));
     EXPECT_THROW(Migrate(26), VMigratorException);
     EXPECT_EQ(g_errors, std::vector<std::string>{"The destination database is not empty.|Please "
                                                  "create a clean Orvane database."});
     EXPECT_EQ(destination.Kept().Exec(u"SELECT COUNT(*) FROM UserInfo"), before);
-    const std::string logged = ReadText(logPath);
+    const std::string logged = log.Text();
     EXPECT_NE(logged.find("| ERROR: The destination database is not empty."), std::string::npos)
         << logged;
     EXPECT_NE(logged.find("| ERROR: User Specified"), std::string::npos) << logged;

@@ -1,16 +1,12 @@
 // The script runner on a live database: statements cut at their terminator lines, failures of
 // drops ignored, other failures logged and flagged while the script goes on, drops skipped when
 // asked, and the progress of every hundredth statement.
-#include "base/VLogger.h"
 #include "migrator/MigratorDbSupport.h"
 #include "migrator/engine/VMigratorBase.h"
 #include "migrator/engine/VScriptResourceFile.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -40,20 +36,14 @@ protected:
         database = std::make_unique<TestDatabase>(GetParam());
         database->Kept().Exec(u"CREATE TABLE Sample (Id INTEGER, Name VARCHAR(20))");
         company = std::make_unique<OpenedCompany>(database->ConnectionString());
-        logPath =
-            std::filesystem::temp_directory_path() / ("zq_script_" + UniqueTestName() + ".log");
-        log = std::make_unique<VFileLogger>(Vantrel::AnsiToWide(logPath.string().c_str()), 0);
         g_texts.clear();
     }
-    void TearDown() override {
-        company.reset();
-        std::filesystem::remove(logPath);
-    }
+    void TearDown() override { company.reset(); }
 
     // Runs the text as script 1 of a module of its own; the step that ran it.
     std::unique_ptr<ScriptStep> RunText(const std::string& text, bool skipDrops) {
         const VScriptResource module[] = {{1, text.c_str(), text.size()}, {0, nullptr, 0}};
-        auto step = std::make_unique<ScriptStep>(module, log.get());
+        auto step = std::make_unique<ScriptStep>(module, log.Get());
         step->SetProgressCallback(KeepText);
         VScriptResourceFile file(module, 1);
         step->RunScript(company->Db(), file.GetPath(), true, skipDrops);
@@ -61,17 +51,11 @@ protected:
         return step;
     }
     long long Count() { return database->Kept().Exec(u"SELECT COUNT(*) FROM Sample"); }
-    std::string Log() {
-        std::ifstream in(logPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Log() const { return log.Text(); }
 
     std::unique_ptr<TestDatabase> database;
     std::unique_ptr<OpenedCompany> company;
-    std::filesystem::path logPath;
-    std::unique_ptr<VFileLogger> log;
+    TemporaryLog log;
 };
 
 TEST_P(DbScriptRunner, RunsEachStatementOnceAndGoesOnAfterAFailure) {
@@ -108,7 +92,7 @@ TEST_P(DbScriptRunner, SkipsDropsWhenAskedAndCountsEveryHundredthStatement) {
 }
 
 TEST_P(DbScriptRunner, AMissingScriptFileIsReported) {
-    ScriptStep step(g_scriptResources, log.get());
+    ScriptStep step(g_scriptResources, log.Get());
     try {
         step.RunScript(company->Db(), u"/nonexistent/zq-no-such-script.sql", false, false);
         FAIL();

@@ -1,15 +1,11 @@
 // In-place updates through the exports: the fix-up step of the newest version on a company of
 // each product, and the stop of a walk that needs a script older releases never had there.
-#include "base/VLogger.h"
 #include "migrator/MigratorDbSupport.h"
 #include "migrator/engine/MigratorExports.h"
 #include "migrator/engine/VMigratorException.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -19,25 +15,13 @@ protected:
     void SetUp() override {
         SKIP_WITHOUT_SERVER();
         company = std::make_unique<TestDatabase>(GetParam(), NewCompany(GetParam()));
-        logPath =
-            std::filesystem::temp_directory_path() / ("zq_update_" + UniqueTestName() + ".log");
-        log = std::make_unique<VFileLogger>(Vantrel::AnsiToWide(logPath.string().c_str()), 0);
-        ASSERT_TRUE(SetupRawOdbcSrc(company->ConnectionString().GetText(), log.get()));
+        ASSERT_TRUE(SetupRawOdbcSrc(company->ConnectionString().GetText(), log.Get()));
     }
-    void TearDown() override {
-        CleanUp();
-        std::filesystem::remove(logPath);
-    }
-    std::string Log() {
-        std::ifstream in(logPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void TearDown() override { CleanUp(); }
+    std::string Log() const { return log.Text(); }
 
     std::unique_ptr<TestDatabase> company;
-    std::filesystem::path logPath;
-    std::unique_ptr<VFileLogger> log;
+    TemporaryLog log;
 };
 
 TEST_P(DbUpdateStep, TheNewestVersionsFixUpRecordsItsBuildAndKeepsReportSecurityWhole) {

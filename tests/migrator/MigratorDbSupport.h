@@ -8,9 +8,38 @@
 #include "data/catalogue/InitialRows.h"
 #include "data/database/DbFixture.h"
 
+#include "base/VLogger.h"
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+// A migration log in a file of its own, removed with the object.
+class TemporaryLog {
+public:
+    TemporaryLog()
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("zq_migration_" + UniqueTestName() + ".log")),
+          m_log(Vantrel::AnsiToWide(m_path.string().c_str()), 0) {}
+    ~TemporaryLog() {
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
+    }
+    VFileLogger* Get() { return &m_log; }
+    std::string Text() const {
+        std::ifstream in(m_path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::filesystem::path m_path;
+    VFileLogger m_log;
+};
 
 inline TestScripts NewCompany(Product product) {
     const SchemaDialect dialect = DialectOf(product);

@@ -57,6 +57,7 @@ private:
     // only for a described table.
     template <typename Switch>
     void ForTables(ISQLDatabase& destination, const Vantrel::String& table, Switch perTable);
+    void SwitchForeignKeys(ISQLDatabase& destination, const Vantrel::String& table, bool enable);
     void RunSelectedStatements(ISQLDatabase& destination, const Vantrel::String& query);
     int DestinationDBMS();
 

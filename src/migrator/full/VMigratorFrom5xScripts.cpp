@@ -144,44 +144,38 @@ String ForeignKeyQuery(const char16_t* pattern, const char16_t* action, const St
 
 } // namespace
 
-void VMigratorFrom5x::DisableForeignKeys(ISQLDatabase& destination, const String& table) {
+void VMigratorFrom5x::SwitchForeignKeys(ISQLDatabase& destination, const String& table,
+                                        bool enable) {
     const int dbms = DestinationDBMS();
     ForTables(destination, table, [&](const String& t) {
         if (dbms == DBMS_ORACLE) {
-            RunSelectedStatements(destination,
-                                  ForeignKeyQuery(kOracleForeignKeys, u" DISABLE NOVALIDATE", t));
-        } else if (IsSqlServer(dbms)) {
             RunSelectedStatements(
                 destination,
-                ForeignKeyQuery(kSqlServerForeignKeys, u" WITH CHECK NOCHECK CONSTRAINT ", t));
+                ForeignKeyQuery(kOracleForeignKeys,
+                                enable ? u" ENABLE VALIDATE" : u" DISABLE NOVALIDATE", t));
+        } else if (IsSqlServer(dbms)) {
+            RunSelectedStatements(destination,
+                                  ForeignKeyQuery(kSqlServerForeignKeys,
+                                                  enable ? u" WITH CHECK CHECK CONSTRAINT "
+                                                         : u" WITH CHECK NOCHECK CONSTRAINT ",
+                                                  t));
         } else {
             // Access, and the products of this release, whose create scripts hold their
             // foreign keys as statements.
             const String prefix = String(u"ALTER TABLE ") + t + u" ";
-            for (const String& drop : m_foreignKeyDrops)
-                if (BeginsWith(drop, prefix.GetText()))
-                    ExecuteStatement(destination, drop);
+            for (const String& statement : enable ? m_foreignKeys : m_foreignKeyDrops)
+                if (BeginsWith(statement, prefix.GetText()))
+                    ExecuteStatement(destination, statement);
         }
     });
 }
 
+void VMigratorFrom5x::DisableForeignKeys(ISQLDatabase& destination, const String& table) {
+    SwitchForeignKeys(destination, table, false);
+}
+
 void VMigratorFrom5x::EnableForeignKeys(ISQLDatabase& destination, const String& table) {
-    const int dbms = DestinationDBMS();
-    ForTables(destination, table, [&](const String& t) {
-        if (dbms == DBMS_ORACLE) {
-            RunSelectedStatements(destination,
-                                  ForeignKeyQuery(kOracleForeignKeys, u" ENABLE VALIDATE", t));
-        } else if (IsSqlServer(dbms)) {
-            RunSelectedStatements(
-                destination,
-                ForeignKeyQuery(kSqlServerForeignKeys, u" WITH CHECK CHECK CONSTRAINT ", t));
-        } else {
-            const String prefix = String(u"ALTER TABLE ") + t + u" ";
-            for (const String& add : m_foreignKeys)
-                if (BeginsWith(add, prefix.GetText()))
-                    ExecuteStatement(destination, add);
-        }
-    });
+    SwitchForeignKeys(destination, table, true);
 }
 
 void VMigratorFrom5x::DropIndexes(ISQLDatabase& destination) {
