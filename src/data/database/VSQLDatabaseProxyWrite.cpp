@@ -232,10 +232,10 @@ void VSQLDatabaseProxy::Insert(RowSet& rows, int reload, int explicitSequence) {
     // takes several value groups; the others one by one.
     const int limit = GetDialect().GetInsertRowsLimit();
     int i = 0;
-    if (!reload && !explicitSequence && limit > 1)
+    if (!reload && limit > 1)
         while (rows.GetRowCount() - i > 1) {
             const int count = std::min(limit, rows.GetRowCount() - i);
-            if (!InsertRowGroup(rows, i, count))
+            if (!InsertRowGroup(rows, i, count, explicitSequence))
                 break;
             i += count;
         }
@@ -363,7 +363,7 @@ void VSQLDatabaseProxy::InsertRow(RowSet& rows, Row& row, int reload, int explic
     }
 }
 
-bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count) {
+bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, int explicitSequence) {
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     const VSQLTable& table = *rows.GetTable();
     VDataSource& source = Source();
@@ -372,6 +372,9 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count) {
     // group's closing bracket are its own.
     String values;
     values.SetGrowBy(4096);
+    // With explicit keys the identity is moved past the group's largest key once.
+    const VSQLDatum* largestKey = nullptr;
+    int keyField = -1;
     for (int r = first; r < first + count; ++r) {
         const Row& row = rows.GetRow(r);
         CheckTextLengths(table, definition, row, true);
@@ -381,8 +384,14 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count) {
         for (int f = 0; f < definition.GetFieldCount(); ++f) {
             const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
             const VSQLDatum& datum = row.GetFieldAt(f);
-            if (type == TYPE_SEQUENCE)
-                continue;
+            if (type == TYPE_SEQUENCE) {
+                if (!explicitSequence)
+                    continue;
+                keyField = f;
+                if (!datum.IsNull() &&
+                    (largestKey == nullptr || datum.Value() > largestKey->Value()))
+                    largestKey = &datum;
+            }
             // A long text goes through the large-object statements of its own row.
             if (type == TYPE_TEXT && source.NeedsLob(datum.GetLength()))
                 return false;
@@ -393,7 +402,9 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count) {
         }
     }
     String text;
-    source.FormatInsert(text, table.GetDatabaseName(), table.GetInsertColumnList(), values);
+    source.FormatInsert(text, table.GetDatabaseName(),
+                        explicitSequence ? table.GetSelectList() : table.GetInsertColumnList(),
+                        values);
     VDataSource::Stmt& statement = *m_statement;
     statement.Execute(text);
     const int inserted = statement.GetRowCount();
@@ -403,6 +414,14 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count) {
             (String(u"VSQLDatabase::Insert: the row was not inserted ") + statement.GetMessage())
                 .GetText());
     statement.CloseResults();
+    if (largestKey != nullptr) {
+        const String catchUp = dialect.KeyCatchUpText(table.GetDatabaseName(),
+                                                      definition.ColumnName(keyField), *largestKey);
+        if (!catchUp.IsEmpty()) {
+            statement.Execute(catchUp);
+            statement.CloseResults();
+        }
+    }
     return true;
 }
 
