@@ -89,6 +89,13 @@ protected:
         EXPECT_TRUE(SetupRawOdbcDst(destination.GetText()));
         const bool result = Migrate(26);
         EXPECT_EQ(GetSrcVersion(), 26);
+        // The log of the last step is the caller's.
+        char16_t name[1024];
+        GetLogFileName(name, 1024);
+        EXPECT_EQ(std::u16string(name), std::u16string(log.Get()->GetPath().GetText()));
+        char16_t cut[4];
+        GetLogFileName(cut, 4);
+        EXPECT_EQ(std::u16string(cut), std::u16string(log.Get()->GetPath().GetText()).substr(0, 3));
         CleanUp();
         return result;
     }

@@ -103,6 +103,37 @@ TEST_P(DbScriptRunner, AMissingScriptFileIsReported) {
     EXPECT_THROW(VScriptResourceFile(g_scriptResources, 1999), Vantrel::Exception);
 }
 
+std::vector<std::string> g_reports;
+
+void KeepReport(const char16_t* message, const char16_t* details) {
+    g_reports.push_back(std::string(Vantrel::WideToUtf8(message).GetText()) + "|" +
+                        Vantrel::WideToUtf8(details).GetText());
+}
+
+TEST_P(DbScriptRunner, ADroppedRecordIsReportedWithoutItsPassword) {
+    ScriptStep step(g_scriptResources, log.Get());
+    step.SetErrorCallback(KeepReport);
+    g_reports.clear();
+    VSQLRowSet logins(&company->Db(), u"Login");
+    Row& login = *logins.AddRow();
+    login.GetField(u"UserId").SetValue(7u);
+    login.GetField(u"LoginName").SetValue(u"pat");
+    login.GetField(u"Password").SetValue(u"$argon2id$secret-digest");
+    EXPECT_THROW(step.ReportDroppedRecord(u"Data consistency failure", login), VException);
+    EXPECT_EQ(step.GetErrorFlag(), 1);
+    EXPECT_EQ(step.GetFatalFlag(), 0);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0].rfind("Data consistency failure|Dropping Record:\nTable Name: Login\n"
+                                 "UserId: 7\nLoginName: pat\nPassword: ********\n",
+                                 0),
+              0u)
+        << g_reports[0];
+    EXPECT_EQ(g_reports[0].find("secret"), std::string::npos);
+    const std::string logged = Log();
+    EXPECT_NE(logged.find("ERROR: Data consistency failure"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("secret"), std::string::npos) << logged;
+}
+
 INSTANTIATE_LIVE(DbScriptRunner);
 
 } // namespace

@@ -184,11 +184,9 @@ private:
     void ProcViewSelect(RowSet& rows, const VSQLValueList& values, int first, int count);
     // Insert, Update and Delete of one row.
     void InsertRow(RowSet& rows, Row& row, int reload, int explicitSequence);
-    // Inserts count rows from first in one statement, their keys generated and not read back
-    // (or, with explicitSequence, written as the rows hold them, the identity then moved past
-    // the largest); false, with nothing written, when one of them needs the large-object
-    // statements.
-    bool InsertRowGroup(RowSet& rows, int first, int count, int explicitSequence);
+    // Inserts count rows from first in one statement, their keys generated and not read back;
+    // false, with nothing written, when one of them needs the large-object statements.
+    bool InsertRowGroup(RowSet& rows, int first, int count);
     void UpdateRow(RowSet& rows, Row& row);
     void DeleteRow(RowSet& rows, Row& row);
     // Reads the generated key of the last insert into the datum.

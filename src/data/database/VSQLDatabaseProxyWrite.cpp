@@ -232,10 +232,10 @@ void VSQLDatabaseProxy::Insert(RowSet& rows, int reload, int explicitSequence) {
     // takes several value groups; the others one by one.
     const int limit = GetDialect().GetInsertRowsLimit();
     int i = 0;
-    if (!reload && limit > 1)
+    if (!reload && !explicitSequence && limit > 1)
         while (rows.GetRowCount() - i > 1) {
             const int count = std::min(limit, rows.GetRowCount() - i);
-            if (!InsertRowGroup(rows, i, count, explicitSequence))
+            if (!InsertRowGroup(rows, i, count))
                 break;
             i += count;
         }
@@ -363,7 +363,7 @@ void VSQLDatabaseProxy::InsertRow(RowSet& rows, Row& row, int reload, int explic
     }
 }
 
-bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, int explicitSequence) {
+bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count) {
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     const VSQLTable& table = *rows.GetTable();
     VDataSource& source = Source();
@@ -372,9 +372,6 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, int e
     // group's closing bracket are its own.
     String values;
     values.SetGrowBy(4096);
-    // With explicit keys the identity is moved past the group's largest key once.
-    const VSQLDatum* largestKey = nullptr;
-    int keyField = -1;
     for (int r = first; r < first + count; ++r) {
         const Row& row = rows.GetRow(r);
         CheckTextLengths(table, definition, row, true);
@@ -384,14 +381,8 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, int e
         for (int f = 0; f < definition.GetFieldCount(); ++f) {
             const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
             const VSQLDatum& datum = row.GetFieldAt(f);
-            if (type == TYPE_SEQUENCE) {
-                if (!explicitSequence)
-                    continue;
-                keyField = f;
-                if (!datum.IsNull() &&
-                    (largestKey == nullptr || datum.Value() > largestKey->Value()))
-                    largestKey = &datum;
-            }
+            if (type == TYPE_SEQUENCE)
+                continue;
             // A long text goes through the large-object statements of its own row.
             if (type == TYPE_TEXT && source.NeedsLob(datum.GetLength()))
                 return false;
@@ -402,9 +393,7 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, int e
         }
     }
     String text;
-    source.FormatInsert(text, table.GetDatabaseName(),
-                        explicitSequence ? table.GetSelectList() : table.GetInsertColumnList(),
-                        values);
+    source.FormatInsert(text, table.GetDatabaseName(), table.GetInsertColumnList(), values);
     VDataSource::Stmt& statement = *m_statement;
     statement.Execute(text);
     const int inserted = statement.GetRowCount();
@@ -414,14 +403,6 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, int e
             (String(u"VSQLDatabase::Insert: the row was not inserted ") + statement.GetMessage())
                 .GetText());
     statement.CloseResults();
-    if (largestKey != nullptr) {
-        const String catchUp = dialect.KeyCatchUpText(table.GetDatabaseName(),
-                                                      definition.ColumnName(keyField), *largestKey);
-        if (!catchUp.IsEmpty()) {
-            statement.Execute(catchUp);
-            statement.CloseResults();
-        }
-    }
     return true;
 }
 
