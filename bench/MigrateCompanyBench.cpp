@@ -28,10 +28,9 @@ void MigrateCompanyToPostgreSQL(benchmark::State& state) {
     }
     std::setlocale(LC_CTYPE, "C.UTF-8");
     const long long entries = Entries();
-    TestDatabase source(Product::SQLite,
-                        {GetCreateTablesScript(SchemaDialect::SQLite),
-                         GetCreateViewsScript(SchemaDialect::SQLite),
-                         GetInitialRowsScript(SchemaDialect::SQLite)});
+    TestDatabase source(Product::SQLite, {GetCreateTablesScript(SchemaDialect::SQLite),
+                                          GetCreateViewsScript(SchemaDialect::SQLite),
+                                          GetInitialRowsScript(SchemaDialect::SQLite)});
     AdminConnection& direct = source.Kept();
     direct.Exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
                 u"INSERT INTO UserInfo (FirstName, LastName, Email, ExternalEmail, StartDate, "
