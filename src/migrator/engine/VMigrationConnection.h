@@ -1,0 +1,66 @@
+// One end of a migration: a database opened through the SQL layer, with the tests that tell
+// whether it is a company database of this product, which release of the schema it holds and
+// whether that release was an official one.
+#pragma once
+
+#include "base/StringT.h"
+#include "base/VMutex.h"
+#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/database/VSQLDatabase.h"
+#include "data/database/VSQLDatabaseProxy.h"
+
+#include <memory>
+
+class ISQLDatabase;
+class VLogger;
+
+class VMigrationConnection {
+public:
+    // The log is the library's; not owned.
+    explicit VMigrationConnection(VLogger* log);
+    VMigrationConnection(const VMigrationConnection&) = delete;
+    VMigrationConnection& operator=(const VMigrationConnection&) = delete;
+    virtual ~VMigrationConnection();
+    // The proxy; VMigratorException "Not connected to Database" without one.
+    virtual ISQLDatabase* GetDatabase();
+
+    // Each opens the database and returns its detected version; with a null server, driver or
+    // string only the earlier connection is closed (and 0 returned). A failure of the SQL
+    // layer is logged and becomes "Attempt to connect to Database Failed".
+    int Connect(const char16_t* server, const char16_t* database, const char16_t* user,
+                const char16_t* password);
+    int ConnectDSNless(const char16_t* driver, const char16_t* server, const char16_t* database,
+                       const char16_t* user, const char16_t* password);
+    int ConnectRawOdbc(const char16_t* connectionString);
+    int Disconnect();
+    bool IsConnected();
+
+    // Loads a version's table descriptions into the catalogue (null: none are known).
+    void SetDescriptorSet(const VSQLCatalogRoot* descriptors);
+    // Takes the sizes of the described text columns from the database.
+    void RefreshCatalog();
+
+    // A row of the version table, 0 (an update was interrupted) or 1 (no product database).
+    int DetectVersion();
+    bool IsReleaseVersion();
+    bool IsProductDatabase();
+    bool IsMigrationMarkAbsent();
+    // The data source's kind (VSQLDBMS); 0 while not connected.
+    int GetDBMS();
+
+private:
+    template <typename Open>
+    int Open(Open open);
+    void Close();
+    // Runs the text and gives the first column of its first row; false without a row.
+    bool SelectFirst(const char16_t* text, Vantrel::String* value);
+    // The schema probes of older releases; 1 when none matches.
+    int ProbeSchema();
+
+    VSQLDatabase m_database;
+    VMutex m_readerMutex;
+    VMutex m_databaseLock;
+    std::unique_ptr<VSQLDatabaseProxy> m_proxy;
+    bool m_connected = false;
+    VLogger* m_log;
+};

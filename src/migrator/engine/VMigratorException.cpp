@@ -1,0 +1,3 @@
+#include "migrator/engine/VMigratorException.h"
+
+VMigratorException::~VMigratorException() = default;

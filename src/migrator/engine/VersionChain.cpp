@@ -1,0 +1,211 @@
+#include "migrator/engine/VersionChain.h"
+
+#include "data/VSQLDialect.h"
+#include "data/VSQLRowSet.h"
+#include "data/database/VSQLDatabaseProxy.h"
+#include "migrator/engine/MigratorState.h"
+#include "migrator/engine/VMigratorException.h"
+#include "migrator/engine/VersionTable.h"
+#include "migrator/steps/StepTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+using Vantrel::String;
+
+namespace {
+
+constexpr int kFirstScriptedVersion = 18;
+
+// Gives the step what the run gives every step, and makes it the current one.
+VMigratorBase& Adopt(VMigratorState& state, VMigratorBase* step) {
+    state.step.reset(step);
+    step->SetContext(state.context.get());
+    step->SetProgressCallback(RelayProgress);
+    step->SetErrorCallback(state.error);
+    return *step;
+}
+
+String FirstValue(ISQLDatabase& database, const char16_t* text) {
+    VSQLRowSet rows;
+    database.SelectManual(rows, text, 0, 1, {});
+    if (rows.GetRowCount() == 0 || rows.GetRow(0).GetFieldCount() == 0)
+        return String();
+    return rows.GetRow(0).GetFieldAt(0).Format();
+}
+
+int ToInt(const String& text) {
+    return std::atoi(Vantrel::WideToUtf8(text).GetText());
+}
+
+} // namespace
+
+bool UpdateToVersion(int target, bool migrate) {
+    VMigratorState& state = MigratorState();
+    state.stepIndex = UINT32_MAX;
+    if (state.progress)
+        state.progress(u"Initializing", 0, 1);
+    const int source = state.context->SourceVersion();
+    state.stepTotal = static_cast<uint32_t>(1 + (std::min(target, kFirstScriptedVersion) - source) +
+                                            (target > kFirstScriptedVersion ? 2 * target - 36 : 0) +
+                                            (migrate ? 1 : 0));
+    const bool result = WalkVersionChain(target, migrate, false);
+    state.stepIndex = UINT32_MAX;
+    if (state.progress)
+        state.progress(u"Update Complete", 1, 1);
+    return result;
+}
+
+bool WalkVersionChain(int target, bool migrate, bool failed) {
+    VMigratorState& state = MigratorState();
+    VMigrationContext& context = *state.context;
+    state.step.reset();
+    CheckTargetServer(target, migrate);
+    int source = context.SourceVersion();
+    if (!migrate) {
+        if (source > target)
+            throw VMigratorException(
+                u"Destination Database is an older version than Source Database");
+        if (source == target)
+            return RunStep(target, target, true) && !failed;
+        while (source != target) {
+            const int before = source;
+            for (int to : {source, source + 1}) {
+                if (to == source && source < kFirstScriptedVersion)
+                    continue;
+                if (!RunStep(source, to, false)) {
+                    if (state.step->GetFatalFlag())
+                        return false;
+                    failed = true;
+                }
+            }
+            source = context.SourceVersion();
+            // An upgrade that leaves the version where it was is not run again.
+            if (source <= before)
+                throw VMigratorException(u"Update was not successful.");
+        }
+        return WalkVersionChain(target, false, failed);
+    }
+
+    const int destination = context.DestinationVersion();
+    bool create = false;
+    int filled = destination;
+    if (destination == VERSION_NONE) {
+        create = true;
+        if (target == source)
+            filled = source;
+        else if (target <= 9)
+            filled = target;
+        else if (source >= 9)
+            filled = source;
+        else
+            filled = 9;
+    }
+    if (filled != source && filled > 9)
+        throw VMigratorException(
+            u"The given destination database cannot be updated to the requested version.");
+    if (target >= 7 && (filled > target || filled < 6))
+        throw VMigratorException(
+            u"The given destination database cannot be updated to the requested version.");
+    if (source < VERSION_FIRST)
+        throw VMigratorException(u"Version of Source Database is unknown");
+    VMigratorBase* migrator = nullptr;
+    if (source <= 8) {
+        // The 2.x and 3.x full migrators are not part of this library yet.
+        if (filled < 6 || filled > 9)
+            throw VMigratorException(u"Version of Destination Database is unknown");
+        if (source >= 4 && source > filled)
+            throw VMigratorException(
+                u"Destination Database is an older version than Source Database");
+        throw VMigratorException(u"Version of Source Database is unknown");
+    }
+    const VFullMigratorFactory factory = GetVersionRow(source).factory;
+    if (factory == nullptr)
+        throw VMigratorException(u"Version of Source Database is unknown");
+    migrator = factory(state.module, state.log);
+    VMigratorBase& step = Adopt(state, migrator);
+    if (create) {
+        step.CreateDestination(filled);
+        context.DestinationVersion();
+    }
+    ++state.stepIndex;
+    const bool ok = step.Execute();
+    if (!ok && step.GetFatalFlag())
+        return false;
+    context.SourceConnection().Disconnect();
+    context.ExchangeConnections();
+    return WalkVersionChain(target, false, !ok);
+}
+
+bool RunStep(int from, int to, bool final) {
+    VMigratorState& state = MigratorState();
+    state.step.reset();
+    const int row = FindStepRow(from, to);
+    if (row < 0)
+        throw VMigratorException(
+            u"Cannot Update source database version to destination version.  Please Migrate "
+            u"instead.");
+    VMigratorBase& step = Adopt(
+        state, GetStepTable()[static_cast<size_t>(row)].factory(state.module, state.log, row));
+    if (final) {
+        step.EnableLanguagePackUpdate();
+        step.EnableIndexStatistics();
+        step.EnableRecompile();
+    }
+    ++state.stepIndex;
+    return step.Execute();
+}
+
+void CheckTargetServer(int target, bool migrate) {
+    VMigratorState& state = MigratorState();
+    VMigrationContext& context = *state.context;
+    if (!migrate || context.SourceVersion() >= VERSION_NEWEST)
+        return;
+    const int dbms = context.DestinationConnection().GetDBMS();
+    ISQLDatabase& destination = *context.DestinationDatabase();
+    if (dbms == DBMS_SQLSERVER || dbms == DBMS_MSDE) {
+        const String version = FirstValue(destination, u"select @@version");
+        const String product(u"Microsoft SQL Server 2005");
+        if (version.GetLength() >= product.GetLength() &&
+            version.CompareN(product, product.GetLength()) == 0) {
+            auto* proxy = dynamic_cast<VSQLDatabaseProxy*>(&destination);
+            String level;
+            if (proxy)
+                proxy->GetCompatibilityLevel(level);
+            if (ToInt(level) > 80) {
+                String message(
+                    u"Please set compatibility level of target SQL database to 80 before "
+                    u"migration.");
+                if (target >= VERSION_NEWEST)
+                    message += String(u"\n\nYou may reset compatibility level back to ") + level +
+                               u" after migration.";
+                throw VMigratorException(message);
+            }
+        }
+    } else if (dbms == DBMS_ORACLE) {
+        int major = 0;
+        int minor = 0;
+        try {
+            const std::string banner =
+                Vantrel::WideToUtf8(FirstValue(destination, u"select BANNER from v$version"))
+                    .GetText();
+            const std::string marker = "Edition Release ";
+            const size_t found = banner.find(marker);
+            if (found != std::string::npos) {
+                const size_t start = found + marker.size();
+                const size_t dot = banner.find('.', start);
+                major = std::atoi(banner.substr(start, dot - start).c_str());
+                if (dot != std::string::npos)
+                    minor = std::atoi(banner.c_str() + dot + 1);
+            }
+        } catch (...) {
+            throw VMigratorException(
+                u"Unrecognized Oracle version, can't determine ZVN supporting status.");
+        }
+        if (major * 100 + minor < 902 && target >= VERSION_NEWEST)
+            throw VMigratorException(
+                u"Oracle version not supported! The target Oracle version has to be 9.2 or "
+                u"later.");
+    }
+}

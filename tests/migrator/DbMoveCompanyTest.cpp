@@ -1,0 +1,169 @@
+// A company on SQLite moved into an empty database of each product with the library's exports,
+// and back: every table's rows and keys arrive as they were, the destination's keys carry on
+// past the copied ones, and a destination that holds a company is refused.
+#include "base/VLogger.h"
+#include "data/VSQLDialect.h"
+#include "migrator/MigratorDbSupport.h"
+#include "migrator/engine/MigratorExports.h"
+#include "migrator/engine/VMigratorException.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A few rows in every table of the company, beside its initial rows, each field with a value
+// of its type: keys other than sequences count from 90000 so that they meet no initial row. The
+// system information keeps its one row, and the report security its rows, which the migration
+// completes with the rows of role 0.
+int SeedEveryTable(OpenedCompany& company, int rowsPerTable) {
+    int seeded = 0;
+    for (const std::u16string& table : company.PlainTables()) {
+        if (table == u"SystemInformation" || table == u"RpTbSecurity")
+            continue;
+        VSQLRowSet rows(&company.Db(), table.c_str());
+        try {
+            for (int i = 0; i < rowsPerTable; ++i) {
+                FillRow(*rows.AddRow(), *rows.GetRowDefinition(), i);
+            }
+            rows.Insert(1);
+            ++seeded;
+        } catch (const Vantrel::Exception& e) {
+            ADD_FAILURE() << "no rows for " << Vantrel::WideToUtf8(table.c_str()).GetText() << ": "
+                          << e.GetCode();
+        }
+    }
+    return seeded;
+}
+
+// A copy of the first user; the database chooses its key (an insert sends no sequence value).
+long long AddUser(OpenedCompany& company) {
+    VSQLRowSet users(&company.Db(), u"UserInfo");
+    users.Select(nullptr, nullptr, 0, 1);
+    VSQLRowSet added(&company.Db(), u"UserInfo");
+    Row& user = *added.AddRow();
+    user.Assign(users.GetRow(0));
+    added.Insert(1);
+    return added.GetRow(0).GetField(u"Id").Value();
+}
+
+std::vector<std::string> g_errors;
+std::vector<std::string> g_texts;
+int g_lastPosition = -1;
+
+void KeepError(const char16_t* message, const char16_t* details) {
+    g_errors.push_back(std::string(Vantrel::WideToUtf8(message).GetText()) + "|" +
+                       Vantrel::WideToUtf8(details).GetText());
+}
+
+void KeepProgress(const char16_t* text, int current, int total) {
+    if (text)
+        g_texts.push_back(Vantrel::WideToUtf8(text).GetText());
+    if (total == 100000) {
+        EXPECT_LE(current, 100000);
+        g_lastPosition = current;
+    }
+}
+
+class DbMoveCompany : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER();
+        g_errors.clear();
+        g_texts.clear();
+        g_lastPosition = -1;
+    }
+    void TearDown() override { CleanUp(); }
+
+    // Migrates the source into the destination through the exports.
+    bool Move(const Vantrel::String& source, const Vantrel::String& destination) {
+        ProgressCallback(KeepProgress);
+        ErrorCallback(KeepError);
+        EXPECT_TRUE(SetupRawOdbcSrc(source.GetText(), log.Get()));
+        EXPECT_TRUE(SetupRawOdbcDst(destination.GetText()));
+        const bool result = Migrate(26);
+        EXPECT_EQ(GetSrcVersion(), 26);
+        // The log of the last step is the caller's.
+        char16_t name[1024];
+        GetLogFileName(name, 1024);
+        EXPECT_EQ(std::u16string(name), std::u16string(log.Get()->GetPath().GetText()));
+        char16_t cut[4];
+        GetLogFileName(cut, 4);
+        EXPECT_EQ(std::u16string(cut), std::u16string(log.Get()->GetPath().GetText()).substr(0, 3));
+        CleanUp();
+        return result;
+    }
+
+    static void ExpectSameRows(OpenedCompany& expected, OpenedCompany& actual) {
+        int tables = 0;
+        for (const std::u16string& table : expected.PlainTables()) {
+            EXPECT_EQ(expected.Rows(table), actual.Rows(table))
+                << Vantrel::WideToUtf8(table.c_str()).GetText();
+            ++tables;
+        }
+        EXPECT_GT(tables, 100);
+    }
+
+    TemporaryLog log;
+};
+
+TEST_P(DbMoveCompany, MovesEveryRowWithItsKeyAndBack) {
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    {
+        OpenedCompany company(source.ConnectionString());
+        EXPECT_GT(SeedEveryTable(company, 3), 100);
+        EXPECT_EQ(source.Kept().Exec(u"SELECT COUNT(*) FROM TimesheetEntry"), 3);
+    }
+    TestDatabase destination(GetParam());
+    ASSERT_TRUE(Move(source.ConnectionString(), destination.ConnectionString()));
+    EXPECT_TRUE(g_errors.empty());
+    ASSERT_FALSE(g_texts.empty());
+    EXPECT_EQ(g_texts.back(), "Update Complete");
+    EXPECT_GT(g_lastPosition, 0);
+
+    OpenedCompany original(source.ConnectionString());
+    OpenedCompany moved(destination.ConnectionString());
+    ExpectSameRows(original, moved);
+
+    // New rows take keys past the copied ones.
+    const long long largest = source.Kept().Exec(u"SELECT MAX(Id) FROM UserInfo");
+    EXPECT_GT(AddUser(moved), largest);
+
+    // And back into a new SQLite file.
+    TestDatabase back(Product::SQLite);
+    ASSERT_TRUE(Move(destination.ConnectionString(), back.ConnectionString()));
+    OpenedCompany returned(back.ConnectionString());
+    OpenedCompany movedAgain(destination.ConnectionString());
+    ExpectSameRows(movedAgain, returned);
+}
+
+TEST_P(DbMoveCompany, RefusesADestinationThatHoldsACompany) {
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    {
+        OpenedCompany company(destination.ConnectionString());
+        AddUser(company);
+    }
+    const long long before = destination.Kept().Exec(u"SELECT COUNT(*) FROM UserInfo");
+    EXPECT_TRUE(SetupRawOdbcSrc(source.ConnectionString().GetText(), log.Get()));
+    ErrorCallback(KeepError);
+    EXPECT_TRUE(SetupRawOdbcDst(destination.ConnectionString().GetText()));
+    EXPECT_THROW(Migrate(26), VMigratorException);
+    EXPECT_EQ(g_errors, std::vector<std::string>{"The destination database is not empty.|Please "
+                                                 "create a clean Orvane database."});
+    EXPECT_EQ(destination.Kept().Exec(u"SELECT COUNT(*) FROM UserInfo"), before);
+    const std::string logged = log.Text();
+    EXPECT_NE(logged.find("| ERROR: The destination database is not empty."), std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("| ERROR: User Specified"), std::string::npos) << logged;
+}
+
+INSTANTIATE_LIVE(DbMoveCompany);
+
+} // namespace

@@ -1,0 +1,76 @@
+// In-place updates through the exports: the fix-up step of the newest version on a company of
+// each product, and the stop of a walk that needs a script older releases never had there.
+#include "migrator/MigratorDbSupport.h"
+#include "migrator/engine/MigratorExports.h"
+#include "migrator/engine/VMigratorException.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class DbUpdateStep : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER();
+        company = std::make_unique<TestDatabase>(GetParam(), NewCompany(GetParam()));
+        ASSERT_TRUE(SetupRawOdbcSrc(company->ConnectionString().GetText(), log.Get()));
+    }
+    void TearDown() override { CleanUp(); }
+    std::string Log() const { return log.Text(); }
+
+    std::unique_ptr<TestDatabase> company;
+    TemporaryLog log;
+};
+
+TEST_P(DbUpdateStep, TheNewestVersionsFixUpRecordsItsBuildAndKeepsReportSecurityWhole) {
+    AdminConnection& direct = company->Kept();
+    direct.Exec(u"UPDATE SystemInformation SET BuildNumber = '6.7.0.1'");
+    direct.Exec(u"INSERT INTO RpTbSecurity (RootActionId, RoleId, Virtual_Table, Physical_Table, "
+                u"ColumnList, WhereStmt, Enabled) VALUES (4242, 7, 'v', 'p', 'c', '', 1)");
+    EXPECT_EQ(GetSrcDBMS(), GetParam() == Product::SQLite ? 5 : 6);
+    EXPECT_TRUE(CanUpdateSrc(26));
+    EXPECT_TRUE(UpdateSrc(26));
+    EXPECT_FALSE(FatalError());
+    EXPECT_EQ(direct.Rows(u"SELECT BuildNumber, IsReleaseVersion FROM SystemInformation"),
+              std::vector<std::string>{"6.7.0.8\t1"});
+    // Role 7 holds no permission for the report: its row goes; role 0 keeps a copy with
+    // "NOACCESS" for the empty condition.
+    EXPECT_EQ(direct.Rows(u"SELECT RoleId, WhereStmt FROM RpTbSecurity WHERE RootActionId = 4242"),
+              std::vector<std::string>{"0\tNOACCESS"});
+    const std::string logged = Log();
+    EXPECT_NE(logged.find("| Beginning Update"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("| Completed Update"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+}
+
+TEST_P(DbUpdateStep, AWalkFromAnOlderReleaseStopsAtItsMissingScript) {
+    company->Kept().Exec(u"UPDATE SystemInformation SET BuildNumber = '6.5.0.0'");
+    EXPECT_EQ(GetSrcVersion(), 25);
+    try {
+        UpdateSrc(26);
+        FAIL();
+    } catch (const VException& e) {
+        const std::string kind = GetParam() == Product::SQLite ? "5" : "6";
+        EXPECT_EQ(std::string(Vantrel::WideToUtf8(e.GetMessage()).GetText()),
+                  "Invalid script resource: no script of the step from Gavrok to Gavrok for "
+                  "database kind " +
+                      kind);
+    }
+    EXPECT_NE(Log().find("| ERROR: Invalid script resource"), std::string::npos);
+    // Nothing was marked: the database is still at its version.
+    EXPECT_EQ(GetSrcVersion(), 25);
+}
+
+TEST_P(DbUpdateStep, RefusesTargetsItCannotReach) {
+    EXPECT_FALSE(CanUpdateSrc(6));
+    EXPECT_THROW(UpdateSrc(25), VMigratorException);
+    company->Kept().Exec(u"UPDATE SystemInformation SET IsReleaseVersion = 0");
+    EXPECT_FALSE(IsSrcDbReleaseVersion());
+    EXPECT_THROW(UpdateSrc(26), VMigratorException);
+}
+
+INSTANTIATE_LIVE(DbUpdateStep);
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "migrator/MigratorDbSupport.h"
+#include "migrator/engine/VMigrationConnection.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DbVersionDetection : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_SERVER(); }
+
+    static int Detect(const TestDatabase& database, bool* release = nullptr) {
+        VMigrationConnection connection(nullptr);
+        const int version = connection.ConnectRawOdbc(database.ConnectionString().GetText());
+        EXPECT_EQ(connection.DetectVersion(), version);
+        if (release)
+            *release = connection.IsReleaseVersion();
+        return version;
+    }
+};
+
+TEST_P(DbVersionDetection, AnEmptyDatabaseIsNoProductDatabase) {
+    TestDatabase empty(GetParam());
+    EXPECT_EQ(Detect(empty), 1);
+    // A SystemInformation table alone does not make one either.
+    empty.Kept().Exec(u"CREATE TABLE SystemInformation (BuildNumber VARCHAR(50))");
+    empty.Kept().Exec(u"INSERT INTO SystemInformation VALUES ('6.7.0.8')");
+    EXPECT_EQ(Detect(empty), 1);
+}
+
+TEST_P(DbVersionDetection, ANewCompanyIsTheNewestReleasedVersion) {
+    TestDatabase company(GetParam(), NewCompany(GetParam()));
+    bool release = false;
+    EXPECT_EQ(Detect(company, &release), 26);
+    EXPECT_TRUE(release);
+    company.Kept().Exec(u"UPDATE SystemInformation SET IsReleaseVersion = 0");
+    EXPECT_EQ(Detect(company, &release), 26);
+    EXPECT_FALSE(release);
+}
+
+TEST_P(DbVersionDetection, BuildNumbersGiveTheirVersions) {
+    TestDatabase company(GetParam(), NewCompany(GetParam()));
+    company.Kept().Exec(u"UPDATE SystemInformation SET IsReleaseVersion = 0");
+    const struct {
+        const char16_t* build;
+        int version;
+    } cases[] = {
+        {u"6.7.0.8", 26},
+        {u"6.5.0.0", 25},
+        {u"5.1.0.3", 18},
+        // Unsupported; a 5.x build no row knows; a build the label search does not know and
+        // no schema probe of a release this library carries recognises.
+        {u"5.0.0.0.unsupported", 1},
+        {u"5.0.0.1", 0},
+        {u"9.1.0.0", 0},
+        {u"4.1.0.1", 1},
+    };
+    for (const auto& c : cases) {
+        company.Kept().Exec(std::u16string(u"UPDATE SystemInformation SET BuildNumber = '") +
+                            c.build + u"'");
+        bool release = false;
+        EXPECT_EQ(Detect(company, &release), c.version) << Vantrel::WideToUtf8(c.build).GetText();
+        // Only the newest version needs its release flag.
+        EXPECT_EQ(release, c.version < 26) << Vantrel::WideToUtf8(c.build).GetText();
+    }
+}
+
+TEST_P(DbVersionDetection, AnInterruptedUpdateIsUndetermined) {
+    TestDatabase company(GetParam(), NewCompany(GetParam()));
+    company.Kept().Exec(u"ALTER TABLE SystemInformation ADD migrating VARCHAR(1) null");
+    EXPECT_EQ(Detect(company), 0);
+}
+
+TEST_P(DbVersionDetection, AFailedConnectionSaysSo) {
+    VMigrationConnection connection(nullptr);
+    try {
+        connection.ConnectRawOdbc(u"DRIVER={No Such Driver};Database=nothing");
+        FAIL();
+    } catch (const VException& e) {
+        EXPECT_EQ(std::string(Vantrel::WideToUtf8(e.GetMessage()).GetText()),
+                  "Attempt to connect to Database Failed");
+    }
+    EXPECT_FALSE(connection.IsConnected());
+    EXPECT_EQ(connection.ConnectRawOdbc(nullptr), 0);
+}
+
+INSTANTIATE_LIVE(DbVersionDetection);
+
+} // namespace
