@@ -7,6 +7,7 @@
 #include "reporting/VReportSettings.h"
 #include "reporting/VReportSortOrder.h"
 #include "reporting/VReportTableChoice.h"
+#include <vector>
 
 using Vantrel::String;
 
@@ -30,7 +31,7 @@ protected:
                            u"Physical_Table, Cost, Enabled) VALUES (1019, 'Utilization', '") +
             table + u"', " + Num(cost) + u", " + Num(enabled) + u")");
     }
-    std::string Choose(std::initializer_list<const char16_t*> columns) {
+    std::string Choose(const std::vector<const char16_t*>& columns) {
         VSQLFieldList required;
         for (const char16_t* column : columns)
             required.AddField(String(column));
@@ -70,7 +71,8 @@ TEST_P(ReportTableChoice, TheCheapestMappingThatHoldsEveryColumnIsChosen) {
     Map(u"Rp_V_Utilization", 5);
     Map(u"ActionInfo", 0);     // the emptiness table, never read for columns
     Map(u"RpTbMapping", 2, 0); // disabled
-    const std::pair<std::initializer_list<const char16_t*>, const char*> cases[] = {
+    // Vectors, not initializer lists: a list's array would end with the pair that holds it.
+    const std::pair<std::vector<const char16_t*>, const char*> cases[] = {
         {{}, "Rp_V_UtilizationSummary"},
         {{u"year", u"MONTH", u"billable_hours"}, "Rp_V_UtilizationSummary"},
         {{u"year", u"home_billable_amount"}, "Rp_V_Utilization"},
