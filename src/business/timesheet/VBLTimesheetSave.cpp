@@ -67,7 +67,11 @@ void AddHours(TaskHours& hours, const VSQLDatum& taskId, double amount) {
 // Takes the hours the user has stored within the period's dates off the tasks' sums.
 void SubtractStoredHours(ISQLDatabase* database, VBLUserTimesheetPeriod& period, TaskHours& hours) {
     const VBLDateRange range = period.GetDateRange();
-    VSQLRowSet booked(database, u"ListOfTimesheetEntry");
+    // Only the two columns summed: the view has twenty-six.
+    VSQLFieldList fields;
+    fields.AddField(u"TaskId");
+    fields.AddField(u"Duration");
+    VSQLRowSet booked(database, u"ListOfTimesheetEntry", fields);
     booked.Select(WhereAnd(WhereEqual(u"UserId", period.GetUser().GetId()),
                            WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
                                     WhereLessEqual(u"EntryDate", range.GetEndDate()))));
