@@ -10,10 +10,13 @@ void Put(Row& row, const char16_t* column, const VSQLDatum& value) {
 }
 
 VSQLQuery WhereIdIn(const char16_t* column, const std::vector<VSQLDatum>& ids) {
-    VSQLQuery condition = WhereEqual(column, Reference(ids.front()));
-    for (size_t i = 1; i < ids.size(); ++i)
-        condition = WhereOr(condition, WhereEqual(column, Reference(ids[i])));
-    return condition;
+    if (ids.size() == 1)
+        return WhereEqual(column, Reference(ids.front()));
+    // One IN list: a chain of ORs costs its builder a copy of the chain per id.
+    VOwnedRecordArray<VSQLDatum> list;
+    for (const VSQLDatum& id : ids)
+        list.Add(new VSQLDatum(Reference(id)));
+    return MakeWhereColumnInList(column, list);
 }
 
 } // namespace task_rows

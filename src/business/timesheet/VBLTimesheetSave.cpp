@@ -7,6 +7,7 @@
 #include "business/base/VBLObjectException.h"
 #include "business/projects/VBLProject.h"
 #include "business/projects/VBLTaskHours.h"
+#include "business/projects/VBLTaskRows.h"
 #include "business/timesheet/VBLTimesheet.h"
 #include "business/timesheet/VBLTimesheetFieldDefinitions.h"
 #include "data/ISQLDatabase.h"
@@ -15,6 +16,7 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -89,14 +91,6 @@ void ApplyHours(ISQLDatabase* database, const TaskHours& hours) {
     AddActualHoursOfTasks(database, hours);
 }
 
-// Id = one of the ids, as a balanced tree of ORs (no deep nesting for a long sheet).
-VSQLQuery WhereIdIn(const std::vector<uint32_t>& ids, size_t first, size_t count) {
-    if (count == 1)
-        return WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(ids[first]));
-    const size_t half = count / 2;
-    return WhereOr(WhereIdIn(ids, first, half), WhereIdIn(ids, first + half, count - half));
-}
-
 // The project of each of the tasks, read a batch at a time instead of one task row each; a
 // task missing from the answer is not in it.
 std::map<uint32_t, VSQLDatum> ProjectsOfTasks(ISQLDatabase* database,
@@ -109,7 +103,10 @@ std::map<uint32_t, VSQLDatum> ProjectsOfTasks(ISQLDatabase* database,
         fields.AddField(u"Id");
         fields.AddField(u"ProjectId");
         VSQLRowSet rows(database, u"Task", fields);
-        rows.Select(WhereIdIn(ids, first, std::min(batch, ids.size() - first)));
+        std::vector<VSQLDatum> some;
+        for (size_t i = first; i < std::min(ids.size(), first + batch); ++i)
+            some.push_back(VSQLReference::VSQLReferenceFromValue(ids[i]));
+        rows.Select(task_rows::WhereIdIn(u"Id", some));
         for (int i = 0; i < rows.GetRowCount(); ++i) {
             const Row& row = rows.GetRow(i);
             projects.emplace(row.GetField(u"Id").Value(), Ref(row.GetField(u"ProjectId")));
