@@ -1,0 +1,369 @@
+// A synthetic 2.1 database on SQLite migrated into a new company on each product: keys are
+// translated through the id maps, duplicate names are made unique and logged, a row the new
+// schema refuses ends the run, and the migrated users sign in through the business layer.
+#include "business/people/VBLUserLogin.h"
+#include "data/VSQLQuery.h"
+#include "migrator/MigratorDbSupport.h"
+#include "migrator/engine/VMigrationContext.h"
+#include "migrator/engine/VMigratorException.h"
+#include "migrator/from2x/Source2xCatalogue.h"
+#include "migrator/from2x/VMigrator23.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The 2.1 tables as the migrator reads them, with rows that exercise each conversion.
+const char kSource21[] = R"SQL(
+CREATE TABLE CurrencyInfo (Id INTEGER PRIMARY KEY, CurrencyName VARCHAR(255) NOT NULL,
+  CurrencySymbol VARCHAR(255), BaseCurrency INTEGER, Exchange REAL);
+CREATE TABLE EmployeeType (EmployeeTypeId INTEGER PRIMARY KEY, Description VARCHAR(50));
+CREATE TABLE UserInfo (Id INTEGER PRIMARY KEY, LoginName VARCHAR(255), Password VARCHAR(50),
+  FirstName VARCHAR(50), LastName VARCHAR(50), Email VARCHAR(50), StartDate DATE,
+  Disabled INTEGER, EmployeeId VARCHAR(50), TsRequired INTEGER, AccessToReports INTEGER,
+  UserType INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, SupervisorId INTEGER,
+  DepartmentId INTEGER, Field1 VARCHAR(50), Field2 VARCHAR(50), Field3 VARCHAR(50),
+  EmployeeType INTEGER, ApprovalForward INTEGER);
+CREATE TABLE Department (Id INTEGER PRIMARY KEY, DepartmentName VARCHAR(50) NOT NULL,
+  DepartmentCode VARCHAR(50), DepartmentAdminId INTEGER);
+CREATE TABLE ClientInfo (Id INTEGER PRIMARY KEY, CompanyName VARCHAR(50) NOT NULL,
+  Address1 VARCHAR(50), Address2 VARCHAR(50), City VARCHAR(50), State VARCHAR(50),
+  Zipcode VARCHAR(50), Country VARCHAR(50), Phone VARCHAR(50), Fax VARCHAR(50));
+CREATE TABLE ProjectInfo (Id INTEGER PRIMARY KEY, ProjectCode VARCHAR(50),
+  ProjectName VARCHAR(255) NOT NULL, Description TEXT, LeaderId INTEGER, ClientId INTEGER,
+  Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, FixedCost NUMERIC,
+  FixedCostCurrencyId INTEGER, EstimatedHours REAL);
+CREATE TABLE TaskInfo (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCHAR(255) NOT NULL,
+  Description TEXT, Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER,
+  FixedCost NUMERIC, FixedCostCurrencyId INTEGER, EstimatedHours REAL, EstimatedStartDate DATE,
+  EstimatedEndDate DATE, ActualEndDate DATE, TaskCode VARCHAR(50));
+INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0), (2, 'Euro', 'EUR', 0, 0.9),
+  (3, 'Euro', 'EU2', 0, 0.91), (4, 'Pound', 'GBP', 0, 0.8);
+INSERT INTO EmployeeType VALUES (1, 'Staff'), (2, 'Staff'), (3, 'Contractor');
+INSERT INTO UserInfo VALUES
+  (1, 'admin', 'secret', 'Ada', 'Boss', 'ada@example.com', '2001-02-03', 0, 'E1', 1, 1, 0, 10, 1, -1, 3, NULL, NULL, NULL, NULL, NULL),
+  (2, 'root', 'rootpw', 'Sys', 'root', NULL, NULL, 0, NULL, 0, 0, 0, NULL, NULL, -1, 3, NULL, NULL, NULL, NULL, NULL),
+  (3, 'zvnadmin', 'zvnpw', 'ZVN', 'Admin', NULL, NULL, 0, NULL, 0, 0, 2, NULL, NULL, -1, -1, NULL, NULL, NULL, NULL, NULL),
+  (10, 'jdoe', 'pass1', 'John', 'Smith', 'john@example.com', '2002-05-06', 0, 'E10', 1, 0, 2, 50, 2, 1, 1, 'a', 'b', 'c', 2, 11),
+  (11, 'Jdoe', 'pass2', 'John ', 'Smith', NULL, NULL, 0, NULL, 0, 1, 1, NULL, NULL, 10, 2, NULL, NULL, NULL, NULL, NULL),
+  (12, NULL, 'hidden12', 'Mary', 'Major', NULL, NULL, 1, NULL, 1, 0, 2, NULL, NULL, 1, -1, NULL, NULL, NULL, 9, NULL),
+  (13, 'cher', NULL, 'Cher', NULL, NULL, NULL, 0, NULL, 0, 0, 3, NULL, NULL, 77, -1, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO Department VALUES (1, 'Sales', 'S1', 10), (2, 'Sales', 'S2', NULL),
+  (3, 'Support', 'SU', 1);
+INSERT INTO ClientInfo VALUES (1, 'Acme', '1 Road', NULL, 'Town', NULL, NULL, NULL, NULL, NULL),
+  (2, 'Sales', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+)SQL";
+
+// A login name longer than the current schema's column.
+const char kOverlongLogin[] = R"SQL(
+INSERT INTO UserInfo VALUES (14, 'a-login-name-of-sixty-characters-that-no-longer-fits-anywhere',
+  'toolong', 'Long', 'Name', NULL, NULL, 0, NULL, 0, 0, 2, NULL, NULL, -1, -1, NULL, NULL, NULL, NULL, NULL),
+  (15, 'after', 'p', 'After', 'Wards', NULL, NULL, 0, NULL, 0, 0, 2, NULL, NULL, -1, -1, NULL, NULL, NULL, NULL, NULL);
+)SQL";
+
+// The 2.x database through the 2.1 catalogue.
+class OpenedSource {
+public:
+    explicit OpenedSource(const Vantrel::String& connectionString) {
+        m_database.Open(u"", connectionString.GetText(), 1);
+        m_database.AttachCatalogue(GetSource21Catalogue().entries);
+        m_database.CheckSchema();
+        m_proxy = std::make_unique<VSQLDatabaseProxy>(&m_database, &m_reader, &m_lock, 0, 1);
+    }
+    ~OpenedSource() {
+        m_proxy.reset();
+        m_database.Close();
+    }
+    VSQLDatabaseProxy& Db() { return *m_proxy; }
+
+private:
+    VSQLDatabase m_database;
+    VMutex m_reader;
+    VMutex m_lock;
+    std::unique_ptr<VSQLDatabaseProxy> m_proxy;
+};
+
+// Says what ended a run that was expected to go on.
+void Describe(const std::string& console) {
+    try {
+        throw;
+    } catch (const VException& e) {
+        std::cerr << e.GetCode() << " " << Vantrel::WideToUtf8(e.GetMessage()).GetText() << "\n"
+                  << console;
+    } catch (const Vantrel::Exception& e) {
+        std::cerr << e.GetCode() << "\n" << console;
+    }
+}
+
+// The two ends as the engine would hand them over.
+class FixtureContext : public VMigrationContext {
+public:
+    FixtureContext(VLogger* log, ISQLDatabase& source, ISQLDatabase& destination)
+        : VMigrationContext(log), m_source(source), m_destination(destination) {}
+    ISQLDatabase* SourceDatabase() override { return &m_source; }
+    ISQLDatabase* DestinationDatabase() override { return &m_destination; }
+    int SourceVersion() override { return 3; }
+
+private:
+    ISQLDatabase& m_source;
+    ISQLDatabase& m_destination;
+};
+
+std::vector<std::string> g_texts;
+std::vector<std::string> g_errors;
+
+void KeepProgress(const char16_t* text, int, int) {
+    if (text)
+        g_texts.push_back(Vantrel::WideToUtf8(text).GetText());
+}
+
+void KeepError(const char16_t* message, const char16_t* details) {
+    g_errors.push_back(std::string(Vantrel::WideToUtf8(message).GetText()) + "|" +
+                       Vantrel::WideToUtf8(details).GetText());
+}
+
+std::string Utf8(const Vantrel::String& text) {
+    return Vantrel::WideToUtf8(text).GetText();
+}
+
+class DbMigrator23 : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER();
+        g_texts.clear();
+        g_errors.clear();
+    }
+
+    // Runs the migrator from the source into a new company; the console output comes back.
+    std::string Migrate(const TestScripts& sourceScripts, bool& result) {
+        source = std::make_unique<TestDatabase>(Product::SQLite, sourceScripts);
+        destination = std::make_unique<TestDatabase>(GetParam(), NewCompany(GetParam()));
+        OpenedSource opened(source->ConnectionString());
+        company = std::make_unique<OpenedCompany>(destination->ConnectionString());
+        FixtureContext context(log.Get(), opened.Db(), company->Db());
+        migrator = std::make_unique<VMigrator23>(VModuleHandle{}, log.Get());
+        migrator->SetContext(&context);
+        migrator->SetProgressCallback(KeepProgress);
+        migrator->SetErrorCallback(KeepError);
+        testing::internal::CaptureStdout();
+        try {
+            result = migrator->Execute();
+        } catch (...) {
+            const std::string console = testing::internal::GetCapturedStdout();
+            errorFlag = migrator->GetErrorFlag();
+            migrator->SetContext(nullptr);
+            Describe(console);
+            throw;
+        }
+        errorFlag = migrator->GetErrorFlag();
+        // Setting a context clears the flags.
+        migrator->SetContext(nullptr);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    // The first column's values of the query's rows, as texts.
+    std::vector<std::string> Column(const char16_t* sql) {
+        VSQLRowSet rows;
+        company->Db().SelectManual(rows, sql, 0, -1, {});
+        std::vector<std::string> values;
+        for (int i = 0; i < rows.GetRowCount(); ++i)
+            values.push_back(Utf8(rows.GetRow(i).GetFieldAt(0).Format()));
+        return values;
+    }
+    long long Number(const std::string& sql) {
+        return destination->Kept().Exec(Vantrel::Utf8ToWide(sql.c_str()).GetText());
+    }
+    // The destination user that a source user became.
+    int32_t UserOf(uint32_t sourceId) {
+        return FindMapped(migrator->GetUserIdMap(), sourceId).value_or(-1);
+    }
+
+    TemporaryLog log;
+    std::unique_ptr<TestDatabase> source;
+    std::unique_ptr<TestDatabase> destination;
+    std::unique_ptr<OpenedCompany> company;
+    std::unique_ptr<VMigrator23> migrator;
+    int errorFlag = 0;
+};
+
+TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
+    bool result = true;
+    const std::string console = Migrate({kSource21}, result);
+    // Names were changed and a login dropped: the run counts as not successful.
+    EXPECT_FALSE(result);
+    EXPECT_EQ(errorFlag, 1);
+
+    // The fixed step texts in order, each copy ending its ten-digit counter.
+    const std::vector<std::string> steps = {"Initializing the Migrator...",
+                                            "Getting Database Defaults...",
+                                            "Migrating Currency Information...",
+                                            "Migrating User Information...",
+                                            "Copying employee types...",
+                                            "Updating Administrator information...",
+                                            "Migrating User data...",
+                                            "Setting up User Login Information...",
+                                            "Migrating Supervisors...",
+                                            "Migrating Department Information...",
+                                            "Updating Department Heads...",
+                                            "Migrating Client Information...",
+                                            "Configuring Clients for Timesheet use...",
+                                            "Updating Hierarchy Information...",
+                                            "Done Migrating..."};
+    size_t at = 0;
+    for (const std::string& step : steps) {
+        const size_t found = console.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << console;
+        at = found;
+    }
+    const std::string tenBack(10, '\b');
+    EXPECT_NE(console.find("Migrating Currency Information...          " + tenBack + "         1" +
+                           tenBack + "         2" + tenBack + "         3" + tenBack +
+                           "         4\n"),
+              std::string::npos)
+        << console;
+    // Users other than the administrator and root: 3, 10, 11, 12, 13.
+    EXPECT_NE(console.find("Migrating User data...          " + tenBack + "         5\n"),
+              std::string::npos);
+
+    const std::vector<std::string> texts(g_texts.begin(), g_texts.begin() + 5);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Migrating Currency Info", "Migrating Employee Types", "Migrating Users",
+                         "Migrating Logins", "Migrating Timesheet Permissions"}));
+
+    // Currencies: the base row takes the source base's name, the others are new, one rate each.
+    EXPECT_EQ(Column(u"SELECT Name FROM CurrencyInfo ORDER BY Id"),
+              (std::vector<std::string>{"Dollar", "Euro", "Euro(2)", "Pound"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ExchangeRate WHERE CurrencyId <> 1 AND "
+                     "EffectiveDate = '1899-12-31'"),
+              3);
+
+    // Users: the administrator and root map onto the destination's own, the others are new.
+    EXPECT_EQ(UserOf(1), 2);
+    EXPECT_EQ(UserOf(2), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserInfo"), 7);
+    EXPECT_EQ(
+        Column(u"SELECT LastName FROM UserInfo ORDER BY Id"),
+        (std::vector<std::string>{"root", "Boss", "Admin", "Smith", "Smith(2)", "Major", " "}));
+    EXPECT_EQ(Column(u"SELECT Info1 FROM UserInfo WHERE ExternalId = 'E10'"),
+              std::vector<std::string>{"a"});
+
+    // Logins: case-insensitive duplicates renamed, the user without a login name has none, and
+    // no password is stored as it was typed.
+    std::map<std::string, std::string> logins;
+    for (const std::string& name : Column(u"SELECT LoginName FROM Login ORDER BY UserId"))
+        logins[name] = name;
+    EXPECT_EQ(logins.size(), 6u);
+    for (const char* name : {"root", "zvnadmin", "zvnadmin2", "jdoe", "Jdoe2", "cher"})
+        EXPECT_EQ(logins.count(name), 1u) << name;
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Login WHERE UserId = " + std::to_string(UserOf(12))), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Login WHERE Password IN ('pass1', 'PASS1', 'rootpw', "
+                     "'zvnpw', 'PASS2')"),
+              0);
+
+    // References through the id maps: supervisors, roles, units, heads, employee types.
+    EXPECT_EQ(
+        Number("SELECT COUNT(*) FROM UserHierarchy WHERE (UserId = " + std::to_string(UserOf(10)) +
+               " AND SupervisorId = 2) OR (UserId = " + std::to_string(UserOf(11)) +
+               " AND SupervisorId = " + std::to_string(UserOf(10)) + ")"),
+        2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserHierarchy"), 3);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserRole r JOIN Role o ON o.Id = r.RoleId WHERE "
+                     "o.Name = 'Supervisor'"),
+              2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserRole r JOIN Role o ON o.Id = r.RoleId WHERE "
+                     "o.Name = 'Timesheet' AND r.UserId = " +
+                     std::to_string(UserOf(10))),
+              1);
+    EXPECT_EQ(Column(u"SELECT Name FROM Unit WHERE RootId = 1 AND Id <> 1 ORDER BY Id"),
+              (std::vector<std::string>{"Sales", "Sales(2)", "Support"}));
+    EXPECT_EQ(Column(u"SELECT Name FROM Unit WHERE RootId = 2 AND Id <> 2 ORDER BY Id"),
+              (std::vector<std::string>{"Acme", "Sales"}));
+    EXPECT_EQ(Column(u"SELECT UnitHeadId FROM Unit WHERE RootId = 1 AND Id <> 1 ORDER BY Id"),
+              (std::vector<std::string>{std::to_string(UserOf(10)), "", "2"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TimesheetUnitConfig"), 2 + 5);
+    EXPECT_EQ(Column(u"SELECT e.Name FROM TimesheetUserConfig c JOIN EmployeeType e ON e.Id = "
+                     "c.EmployeeTypeId JOIN UserInfo u ON u.Id = c.UserId WHERE u.ExternalId = "
+                     "'E10'"),
+              std::vector<std::string>{"Staff(2)"});
+
+    // Every change is in the log; the dropped user's password is not.
+    const std::string logged = log.Text();
+    for (const char* line :
+         {"A duplicate currency name was found and has been changed:",
+          "   The second occurance of 'Euro' has been changed to 'Euro(2)'",
+          "A duplicate user name was found and has been changed:",
+          "   The second occurance of 'Smith, John' has been changed to 'Smith(2), John'",
+          "   The additional occurance of 'Jdoe' was changed to 'Jdoe2'.",
+          "   The duplicate 'Staff' has been changed to 'Staff(2)'", "Invalid Login Name",
+          "Password: ********"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(logged.find("hidden12"), std::string::npos);
+    EXPECT_EQ(g_errors.size(), 1u);
+}
+
+TEST_P(DbMigrator23, MigratedUsersSignIn) {
+    bool result = true;
+    Migrate({kSource21}, result);
+    ISQLDatabase* db = &company->Db();
+    // 2.x compared passwords without regard to case and kept them in capitals.
+    EXPECT_EQ(VerifyUserSignIn(db, u"jdoe", u"PASS1").ValueInt(), UserOf(10));
+    EXPECT_TRUE(VerifyUserSignIn(db, u"jdoe", u"wrong").IsNull());
+    EXPECT_EQ(VerifyUserSignIn(db, u"Jdoe2", u"PASS2").ValueInt(), UserOf(11));
+    // The built-in accounts take the source's names and passwords as they were.
+    EXPECT_EQ(VerifyUserSignIn(db, u"root", u"rootpw").ValueInt(), 1);
+    EXPECT_EQ(VerifyUserSignIn(db, u"zvnadmin", u"zvnpw").ValueInt(), 2);
+    // A sign-in rewrote the digest in the current form.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Login WHERE LoginName = 'jdoe' AND Password LIKE "
+                     "'$a1$%'"),
+              1);
+}
+
+TEST_P(DbMigrator23, ARowTheNewSchemaRefusesEndsTheMigration) {
+    bool result = true;
+    try {
+        Migrate({kSource21, kOverlongLogin}, result);
+        ADD_FAILURE() << "the migration went on";
+    } catch (const VMigratorException& e) {
+        EXPECT_EQ(e.GetCode(), MIGRATOR_ERROR);
+    }
+    // The logins before the refused one stay, none after it is written.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Login WHERE LoginName = 'cher'"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Login WHERE LoginName = 'after'"), 0);
+    EXPECT_EQ(errorFlag, 1);
+    ASSERT_EQ(g_errors.size(), 2u);
+    EXPECT_NE(g_errors[1].find("Table Name: Login"), std::string::npos) << g_errors[1];
+    EXPECT_NE(g_errors[1].find("Password: ********"), std::string::npos) << g_errors[1];
+    const std::string logged = log.Text();
+    EXPECT_EQ(logged.find("TOOLONG"), std::string::npos);
+}
+
+TEST_P(DbMigrator23, RefusesADestinationThatHoldsUsers) {
+    source = std::make_unique<TestDatabase>(Product::SQLite, TestScripts{kSource21});
+    destination = std::make_unique<TestDatabase>(GetParam(), NewCompany(GetParam()));
+    destination->Kept().Exec(u"INSERT INTO UserInfo (FirstName, LastName, Email, ExternalEmail, "
+                             "StartDate, EndDate, ExternalId, Disabled, LanguageId) VALUES ('A', "
+                             "'B', '', '', '1899-12-31', '2100-01-01', '', 0, 1)");
+    OpenedSource opened(source->ConnectionString());
+    company = std::make_unique<OpenedCompany>(destination->ConnectionString());
+    FixtureContext context(log.Get(), opened.Db(), company->Db());
+    VMigrator23 refusing(VModuleHandle{}, log.Get());
+    refusing.SetContext(&context);
+    refusing.SetErrorCallback(KeepError);
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(refusing.Execute(), VMigratorException);
+    testing::internal::GetCapturedStdout();
+    refusing.SetContext(nullptr);
+    EXPECT_EQ(g_errors, std::vector<std::string>{"The destination database is not empty.|Please "
+                                                 "create a clean Orvane Database."});
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM CurrencyInfo"), 1);
+}
+
+INSTANTIATE_LIVE(DbMigrator23);
+
+} // namespace
