@@ -58,6 +58,17 @@ INSERT INTO Department VALUES (1, 'Sales', 'S1', 10), (2, 'Sales', 'S2', NULL),
   (3, 'Support', 'SU', 1);
 INSERT INTO ClientInfo VALUES (1, 'Acme', '1 Road', NULL, 'Town', NULL, NULL, NULL, NULL, NULL),
   (2, 'Sales', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO ProjectInfo VALUES
+  (1, 'P1', 'Alpha', printf('%.300c', 'x'), 10, 1, 0, 75, 2, NULL, NULL, 100),
+  (2, 'P2', 'Alpha', NULL, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL),
+  (3, 'P3', 'Beta', NULL, 99, 5, 1, NULL, NULL, NULL, NULL, NULL),
+  (4, 'P4', 'Gamma', NULL, NULL, -1, 0, NULL, NULL, NULL, NULL, NULL),
+  (5, 'P5', 'Delta', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO TaskInfo VALUES
+  (1, 1, 'Design', NULL, 0, NULL, NULL, NULL, NULL, 8, NULL, NULL, '2003-05-31', 'T1'),
+  (2, 1, 'Design ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2'),
+  (3, 2, 'Design', NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T3'),
+  (4, 3, 'Build', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T4');
 )SQL";
 
 // A login name longer than the current schema's column.
@@ -213,6 +224,9 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                                             "Updating Department Heads...",
                                             "Migrating Client Information...",
                                             "Configuring Clients for Timesheet use...",
+                                            "Migrating Project Information...",
+                                            "Setting up Project Hierarchies...",
+                                            "Migrating Task Information...",
                                             "Updating Hierarchy Information...",
                                             "Done Migrating..."};
     size_t at = 0;
@@ -292,6 +306,29 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                      "'E10'"),
               std::vector<std::string>{"Staff(2)"});
 
+    // Projects become root tasks of their own, tasks their children, names unique per parent.
+    EXPECT_EQ(Column(u"SELECT Name FROM Task WHERE ParentId IS NULL ORDER BY Id"),
+              (std::vector<std::string>{"Alpha", "Alpha(2)", "Beta", "Gamma", "Delta"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Task WHERE ParentId IS NULL AND RootId = Id"), 5);
+    const std::string alpha = std::to_string(*FindMapped(migrator->GetProjectIdMap(), 1));
+    EXPECT_EQ(Column(Vantrel::Utf8ToWide(("SELECT HierarchyTaskName FROM Task WHERE ParentId = " +
+                                          alpha + " ORDER BY Id")
+                                             .c_str())
+                         .GetText()),
+              (std::vector<std::string>{"Alpha / Design", "Alpha / Design(2)"}));
+    EXPECT_EQ(Column(u"SELECT EntryEndDate FROM Task WHERE TaskCode IN ('T1', 'T2') ORDER BY "
+                     u"TaskCode"),
+              (std::vector<std::string>{"2003-05-31", "2100-01-01"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Task t JOIN Project p ON p.Id = t.ProjectId WHERE "
+                     "t.ParentId = " +
+                     alpha + " AND p.ProjectLeaderId = " + std::to_string(UserOf(10))),
+              2);
+    EXPECT_EQ(Number("SELECT LENGTH(Description) FROM Task WHERE TaskCode = 'P1'"), 255);
+    // Clients: a mapped client, and an unknown one that falls back to the clients' root.
+    EXPECT_EQ(Column(u"SELECT u.Name FROM ProjectClient c JOIN Unit u ON u.Id = c.UnitId ORDER "
+                     u"BY c.ProjectId"),
+              (std::vector<std::string>{"Acme", "Clients"}));
+
     // Every change is in the log; the dropped user's password is not.
     const std::string logged = log.Text();
     for (const char* line :
@@ -301,6 +338,8 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
           "   The second occurance of 'Smith, John' has been changed to 'Smith(2), John'",
           "   The additional occurance of 'Jdoe' was changed to 'Jdoe2'.",
           "   The duplicate 'Staff' has been changed to 'Staff(2)'", "Invalid Login Name",
+          "PROJECT CLIENTS:: Invalid Client for Project = Beta. Client Id set to Root Unit of "
+          "Client.",
           "Password: ********"})
         EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
     EXPECT_EQ(logged.find("hidden12"), std::string::npos);

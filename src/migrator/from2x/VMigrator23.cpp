@@ -104,6 +104,10 @@ void VMigrator23::Run() {
     MigrateDepartments();
     std::printf("Migrating Client Information...          ");
     MigrateClients();
+    std::printf("Migrating Project Information...          ");
+    MigrateProjects();
+    std::printf("Migrating Task Information...          ");
+    MigrateTasks();
     std::printf("Updating Hierarchy Information...          \n");
     UpdateHierarchies(Destination(), false, 1, 0);
     std::printf("Done Migrating...          \n");

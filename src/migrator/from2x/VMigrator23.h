@@ -60,6 +60,10 @@ public:
     void MigrateDepartments();
     void MigrateClients();
 
+    // Projects become projects with a root task each, their tasks the root's children.
+    void MigrateProjects();
+    void MigrateTasks();
+
     // A rate record with one entry from the minimum date on; the new record's key.
     int32_t CreateTaskRate(const VSQLDatum& amount, int32_t currency, int32_t rateType);
     int32_t CreatePayrollRate(const VSQLDatum& amount, int32_t currency, int32_t rateType);
@@ -86,6 +90,10 @@ private:
     void ShowCounter(unsigned long count);
     void LogChange(const char* heading, const Vantrel::String& line);
     void CopyUnits(bool departments);
+    void CopyProjects();
+    void CopyTasks();
+    Vantrel::String ProjectName(int32_t rootTask);
+    static VSQLDatum AmountOrZero(const VSQLDatum& amount);
 
     int MakeEmployeeTypeRow(const Row& source, VSQLRowSet& destination);
     int RecordEmployeeTypeId(const Row& source, const Row& inserted);
@@ -99,6 +107,7 @@ private:
     int MakeUserUnitRow(const Row& source, VSQLRowSet& destination);
     int MakeDepartmentConfigRow(const Row& source, VSQLRowSet& destination);
     int MakeClientConfigRow(const Row& source, VSQLRowSet& destination);
+    int MakeProjectClientRow(const Row& source, VSQLRowSet& destination);
     void AppendUserRole(VSQLRowSet& destination, int32_t user, int32_t role, bool checkFirst);
     void AppendUnitConfig(VSQLRowSet& destination, std::optional<int32_t> unit);
 
@@ -117,6 +126,9 @@ private:
     VIdMap m_supervisorRoles;
     VIdMap m_projectLeaders;
     VIdMap m_taskRoots;
+    // Destination root task Id -> its Project Id: the current schema keeps a project row
+    // beside the root task.
+    VIdMap m_projectRows;
     VStringIntMap m_loginNames;
     VIdMap m_reportPeriodTypes;
     VStringIntMap m_employeeTypeNames;

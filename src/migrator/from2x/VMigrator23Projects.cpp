@@ -1,0 +1,216 @@
+// Projects and their tasks: each 2.x project becomes a project with its root task, each 2.x
+// task a child of that root.
+#include "migrator/from2x/VMigrator23.h"
+
+#include "base/VLogger.h"
+#include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLDatum.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+#include "migrator/engine/VMigratorException.h"
+
+#include <cstdio>
+#include <memory>
+
+using Vantrel::String;
+
+namespace {
+
+// The columns of a new task that its business object sets by default.
+void SetTaskDefaults(Row& task) {
+    task.GetField(u"TimeEntryAllowed").SetBit(1);
+    task.GetField(u"ApprovalRequired").SetBit(1);
+    task.GetField(u"Billable").SetValue(2);
+    task.GetField(u"AssignmentFlag").SetValue(0);
+    for (const char16_t* hours : {u"ActualHours", u"ActualHours_RU"})
+        task.GetField(hours).SetFromText(u"0");
+    task.GetField(u"EntryStartDate").Assign(VSQLDatum::MinDate());
+    task.GetField(u"EntryEndDate").Assign(VSQLDatum::MaxDate());
+    task.GetField(u"ExpenseEntryStartDate").Assign(VSQLDatum::MinDate());
+    task.GetField(u"ExpenseEntryEndDate").Assign(VSQLDatum::MaxDate());
+    if (task.FindFieldIndex(u"HierarchyLevel") != -1)
+        task.GetField(u"HierarchyLevel").SetFromText(u" ");
+}
+
+// Name, full description where the table keeps one, and the first 255 characters of it.
+void SetNameAndDescription(Row& task, const String& name, const VSQLDatum& description) {
+    task.GetField(u"Name").SetValue(name);
+    if (task.FindFieldIndex(u"Comments") != -1)
+        task.GetField(u"Comments").Assign(description);
+    if (task.FindFieldIndex(u"Description") != -1 && !description.IsNull())
+        task.GetField(u"Description").SetValue(description.Format().Left(255));
+}
+
+} // namespace
+
+VSQLDatum VMigrator23::AmountOrZero(const VSQLDatum& amount) {
+    return amount.IsNull() ? ZeroAmount() : amount;
+}
+
+void VMigrator23::MigrateProjects() {
+    Progress(u"Migrating Projects");
+    CopyProjects();
+    Progress(u"Migrating Project Hierarchies");
+    std::printf("     Setting up Project Hierarchies...          ");
+    {
+        VSQLRowSet roots(&Destination(), u"Task");
+        const VSQLQuery condition = WhereIsNull(u"ParentId");
+        roots.Select(&condition, nullptr, 0, -1);
+        for (int i = 0; i < roots.GetRowCount(); ++i)
+            roots.GetRow(i).GetField(u"RootId").Assign(roots.GetRow(i).GetField(u"Id"));
+        if (roots.GetRowCount() > 0)
+            roots.Update();
+        ShowCounter(static_cast<unsigned long>(roots.GetRowCount()));
+        std::printf("\n");
+    }
+    Progress(u"Migrating Project Client Information");
+    std::printf("     Migrating Project Client Information...          ");
+    const VSQLQuery withClient =
+        WhereAnd(WhereNotEqual(u"ClientId", IntValue(0)),
+                 WhereAnd(WhereNotEqual(u"ClientId", IntValue(-1)), WhereIsNotNull(u"ClientId")));
+    CopyTable(&VMigrator23::MakeProjectClientRow, u"ProjectInfo", u"ProjectClient", &withClient);
+}
+
+void VMigrator23::CopyProjects() {
+    VStringIntMap names;
+    auto page = std::make_unique<VSQLRowSet>(&Source(), u"ProjectInfo");
+    page->Select(nullptr, nullptr, 0, kPage);
+    unsigned long done = 0;
+    while (page->GetRowCount() > 0) {
+        // The project rows first: their tasks name them.
+        VSQLRowSet projects(&Destination(), u"Project");
+        for (int i = 0; i < page->GetRowCount(); ++i) {
+            const Row& source = page->GetRow(i);
+            Row& project = *projects.AddRow();
+            const int32_t currency = FindMappedField(m_currencyIds, source, u"HourlyRateCurrencyId")
+                                         .value_or(m_baseCurrencyId);
+            project.GetField(u"TaskRateId")
+                .SetValue(
+                    CreateTaskRate(AmountOrZero(source.GetField(u"HourlyRate")), currency, 1));
+            if (const std::optional<int32_t> leader =
+                    FindMappedField(m_userIds, source, u"LeaderId"))
+                project.GetField(u"ProjectLeaderId").SetValue(*leader);
+            project.GetField(u"AllAssignments").SetBit(0);
+            project.GetField(u"ClientBillingAllocationMethod").SetValue(0);
+        }
+        projects.Insert(1);
+        VSQLRowSet tasks(&Destination(), u"Task");
+        for (int i = 0; i < page->GetRowCount(); ++i) {
+            const Row& source = page->GetRow(i);
+            Row& task = *tasks.AddRow();
+            SetTaskDefaults(task);
+            task.GetField(u"ProjectId").Assign(projects.GetRow(i).GetField(u"Id"));
+            String name = source.GetField(u"ProjectName").Format();
+            MakeUnique(names, String(u"0\x0001") + name, name);
+            SetNameAndDescription(task, name, source.GetField(u"Description"));
+            task.GetField(u"HierarchyTaskName").SetValue(name);
+            task.GetField(u"LevelCount").SetValue(0);
+            task.GetField(u"TaskCode").Assign(source.GetField(u"ProjectCode"));
+            task.GetField(u"EstimatedHours").Assign(source.GetField(u"EstimatedHours"));
+            task.GetField(u"ClosedCount").SetValue(source.GetField(u"Closed").ValueInt());
+        }
+        tasks.Insert(1);
+        for (int i = 0; i < page->GetRowCount(); ++i) {
+            const Row& source = page->GetRow(i);
+            const int32_t root = tasks.GetRow(i).GetField(u"Id").ValueInt();
+            const int32_t project = projects.GetRow(i).GetField(u"Id").ValueInt();
+            AddIdPair(m_projectIds, source.GetField(u"Id").Value(), root);
+            AddIdPair(m_projectRows, static_cast<uint32_t>(root), project);
+            if (const std::optional<int32_t> leader =
+                    FindMappedField(m_userIds, source, u"LeaderId"))
+                AddIdPair(m_projectLeaders, static_cast<uint32_t>(root), *leader);
+        }
+        m_current += page->GetRowCount();
+        Progress(nullptr);
+        done += static_cast<unsigned long>(page->GetRowCount());
+        ShowCounter(done);
+        auto next = std::make_unique<VSQLRowSet>(&Source(), u"ProjectInfo");
+        next->SelectNext(*page, kPage);
+        page = std::move(next);
+    }
+    std::printf("\n");
+}
+
+void VMigrator23::MigrateTasks() {
+    Progress(u"Migrating Tasks");
+    CopyTasks();
+}
+
+void VMigrator23::CopyTasks() {
+    VStringIntMap names;
+    auto page = std::make_unique<VSQLRowSet>(&Source(), u"TaskInfo");
+    page->Select(nullptr, nullptr, 0, kPage);
+    unsigned long done = 0;
+    while (page->GetRowCount() > 0) {
+        VSQLRowSet tasks(&Destination(), u"Task");
+        for (int i = 0; i < page->GetRowCount(); ++i) {
+            const Row& source = page->GetRow(i);
+            const std::optional<int32_t> project =
+                FindMappedField(m_projectIds, source, u"ProjectId");
+            if (!project)
+                throw VMigratorException(u"Parent ID for Task could not be found.\n");
+            AddIdPair(m_projectOfTask, source.GetField(u"Id").Value(), *project);
+            Row& task = *tasks.AddRow();
+            SetTaskDefaults(task);
+            task.GetField(u"ProjectId").SetValue(*FindMapped(m_projectRows, *project));
+            task.GetField(u"ParentId").SetValue(*project);
+            task.GetField(u"RootId").SetValue(*project);
+            task.GetField(u"Level1").SetValue(*project);
+            task.GetField(u"LevelCount").SetValue(1);
+            String name = source.GetField(u"TaskName").Format().Trim();
+            MakeUnique(names, Decimal(*project) + u"\x0001" + name, name);
+            SetNameAndDescription(task, name, source.GetField(u"Description"));
+            task.GetField(u"HierarchyTaskName").SetValue(ProjectName(*project) + u" / " + name);
+            task.GetField(u"TaskCode").Assign(source.GetField(u"TaskCode"));
+            task.GetField(u"EstimatedHours").Assign(source.GetField(u"EstimatedHours"));
+            const VSQLDatum& ended = source.GetField(u"ActualEndDate");
+            if (!ended.IsNull())
+                task.GetField(u"EntryEndDate").SetValue(ended.ValueDate());
+            task.GetField(u"ClosedCount").SetValue(source.GetField(u"Closed").ValueInt());
+        }
+        tasks.Insert(1);
+        for (int i = 0; i < page->GetRowCount(); ++i) {
+            const Row& task = tasks.GetRow(i);
+            const int32_t id = task.GetField(u"Id").ValueInt();
+            AddIdPair(m_taskIds, page->GetRow(i).GetField(u"Id").Value(), id);
+            AddIdPair(m_taskRoots, static_cast<uint32_t>(id), task.GetField(u"RootId").ValueInt());
+        }
+        m_current += page->GetRowCount();
+        Progress(nullptr);
+        done += static_cast<unsigned long>(page->GetRowCount());
+        ShowCounter(done);
+        auto next = std::make_unique<VSQLRowSet>(&Source(), u"TaskInfo");
+        next->SelectNext(*page, kPage);
+        page = std::move(next);
+    }
+    std::printf("\n");
+}
+
+String VMigrator23::ProjectName(int32_t rootTask) {
+    VSQLRowSet root(&Destination(), u"Task");
+    const VSQLQuery condition = WhereEqual(u"Id", IntValue(rootTask));
+    ReadFirst(root, &condition);
+    return root.GetRow(0).GetField(u"Name").Format();
+}
+
+int VMigrator23::MakeProjectClientRow(const Row& source, VSQLRowSet& destination) {
+    const std::optional<int32_t> root = FindMappedField(m_projectIds, source, u"Id");
+    if (!root)
+        throw VMigratorException(
+            u"Project ID could not be found to create Project Client Information.\n");
+    Row& row = *destination.AddRow();
+    row.GetField(u"ProjectId").SetValue(*FindMapped(m_projectRows, static_cast<uint32_t>(*root)));
+    std::optional<int32_t> unit = FindMappedField(m_clientIds, source, u"ClientId");
+    if (!unit) {
+        if (m_log)
+            m_log->PrintfW(u"PROJECT CLIENTS:: Invalid Client for Project = %s. Client Id set to "
+                           u"Root Unit of Client.\n",
+                           source.GetField(u"ProjectName").Format());
+        m_error_flag = 1;
+        unit = m_clientsUnitId;
+    }
+    row.GetField(u"UnitId").SetValue(*unit);
+    row.GetField(u"BillingPercentage").SetFromText(u"100");
+    return 1;
+}
