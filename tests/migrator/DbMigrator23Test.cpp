@@ -1,6 +1,7 @@
 // A synthetic 2.1 database on SQLite migrated into a new company on each product: keys are
 // translated through the id maps, duplicate names are made unique and logged, a row the new
 // schema refuses ends the run, and the migrated users sign in through the business layer.
+#include "business/organisation/VBLUserTimesheetPeriod.h"
 #include "business/people/VBLUserLogin.h"
 #include "data/VSQLQuery.h"
 #include "migrator/MigratorDbSupport.h"
@@ -43,6 +44,12 @@ CREATE TABLE TaskInfo (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCH
   Description TEXT, Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER,
   FixedCost NUMERIC, FixedCostCurrencyId INTEGER, EstimatedHours REAL, EstimatedStartDate DATE,
   EstimatedEndDate DATE, ActualEndDate DATE, TaskCode VARCHAR(50));
+CREATE TABLE ReportPeriod (Id INTEGER PRIMARY KEY, StartDate DATE NOT NULL, EndDate DATE NOT NULL,
+  DueDate DATE, ReminderSent INTEGER, OverdueSent INTEGER);
+CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, UserId INTEGER,
+  LastSaved DATETIME, ApprovalStatus INTEGER, Paid INTEGER);
+CREATE TABLE ApprovalRequest (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
+  ApproverId INTEGER, UpdateDate DATETIME);
 INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0), (2, 'Euro', 'EUR', 0, 0.9),
   (3, 'Euro', 'EU2', 0, 0.91), (4, 'Pound', 'GBP', 0, 0.8);
 INSERT INTO EmployeeType VALUES (1, 'Staff'), (2, 'Staff'), (3, 'Contractor');
@@ -69,6 +76,13 @@ INSERT INTO TaskInfo VALUES
   (2, 1, 'Design ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2'),
   (3, 2, 'Design', NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T3'),
   (4, 3, 'Build', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T4');
+INSERT INTO ReportPeriod VALUES (1, '2003-06-01', '2003-06-07', '2003-06-09', 1, 0),
+  (2, '2003-06-15', '2003-06-21', '2003-06-23', 0, 0),
+  (3, '2003-06-22', '2003-06-28', '2003-06-30', 0, 0);
+INSERT INTO UserReportPeriod VALUES (1, 1, 10, '2003-06-07 17:00:00', 0, 1),
+  (2, 2, 10, NULL, 1, NULL), (3, 3, 10, NULL, 2, 0), (4, 1, 11, NULL, NULL, NULL),
+  (5, 2, 11, NULL, 5, NULL), (6, 1, 99, NULL, 1, NULL);
+INSERT INTO ApprovalRequest VALUES (1, 1, 1, '2003-03-03 10:00:00'), (2, 1, 11, '2003-03-05 10:00:00');
 )SQL";
 
 // A login name longer than the current schema's column.
@@ -227,6 +241,8 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                                             "Migrating Project Information...",
                                             "Setting up Project Hierarchies...",
                                             "Migrating Task Information...",
+                                            "Migrating Timesheet Information...",
+                                            "Migrating Report Periods...",
                                             "Updating Hierarchy Information...",
                                             "Done Migrating..."};
     size_t at = 0;
@@ -361,6 +377,40 @@ TEST_P(DbMigrator23, MigratedUsersSignIn) {
     EXPECT_EQ(Number("SELECT COUNT(*) FROM Login WHERE LoginName = 'jdoe' AND Password LIKE "
                      "'$a1$%'"),
               1);
+}
+
+TEST_P(DbMigrator23, TimesheetPeriodsKeepTheirApprovalStates) {
+    bool result = true;
+    Migrate({kSource21}, result);
+    ISQLDatabase* db = &company->Db();
+    // 2.x: 0 waiting, 1 approved, 2 rejected, null or another value not submitted.
+    const std::vector<std::pair<uint32_t, int>> states = {{1, 1}, {2, 2}, {3, 3}, {4, 0}, {5, 0}};
+    for (const auto& [userPeriod, status] : states) {
+        const std::optional<int32_t> id =
+            FindMapped(migrator->GetUserReportPeriodMap(), userPeriod);
+        ASSERT_TRUE(id) << userPeriod;
+        VBLUserTimesheetPeriod period(db, VSQLInt::VSQLIntFromValue(*id));
+        EXPECT_EQ(period.GetApprovalStatus(), status) << userPeriod;
+    }
+    // The period of a user who was not migrated is left out.
+    EXPECT_FALSE(FindMapped(migrator->GetUserReportPeriodMap(), 6));
+    const std::string ten = std::to_string(UserOf(10));
+    // The gap between the first and second periods gets a closed, approved, unpaid filler.
+    EXPECT_EQ(Column(Vantrel::Utf8ToWide(("SELECT StartDate || ' ' || EndDate || ' ' || "
+                                          "ApprovalStatus || ' ' || Paid FROM ReportPeriod WHERE "
+                                          "UserId = " +
+                                          ten + " ORDER BY StartDate")
+                                             .c_str())
+                         .GetText()),
+              (std::vector<std::string>{"2003-06-01 2003-06-07 1 1", "2003-06-08 2003-06-14 2 0",
+                                        "2003-06-15 2003-06-21 2 0", "2003-06-22 2003-06-28 3 0"}));
+    // The approver of the latest request, else the user's supervisor.
+    EXPECT_EQ(Number("SELECT SupervisorId FROM ReportPeriod WHERE UserId = " + ten +
+                     " AND StartDate = '2003-06-01'"),
+              UserOf(11));
+    EXPECT_EQ(Number("SELECT SupervisorId FROM ReportPeriod WHERE UserId = " + ten +
+                     " AND StartDate = '2003-06-15'"),
+              2);
 }
 
 TEST_P(DbMigrator23, ARowTheNewSchemaRefusesEndsTheMigration) {

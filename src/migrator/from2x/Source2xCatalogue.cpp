@@ -112,6 +112,36 @@ VSQLFieldEntry g_tasks[] = {
     End(),
 };
 
+VSQLFieldEntry g_reportPeriods[] = {
+    Key(0),
+    Field(1, u"StartDate", TYPE_DATE, kNotNull),
+    Field(2, u"EndDate", TYPE_DATE, kNotNull),
+    Field(3, u"DueDate", TYPE_DATE, kNull),
+    Field(4, u"ReminderSent", TYPE_BIT, kNull),
+    Field(5, u"OverdueSent", TYPE_BIT, kNull),
+    End(),
+};
+
+#define ZQ_USER_PERIOD_FIELDS_20                                                                   \
+    Key(0), Field(1, u"ReportPeriodId", TYPE_INT, kNull), Field(2, u"UserId", TYPE_INT, kNull),    \
+        Field(3, u"LastSaved", TYPE_DATETIME, kNull), Field(4, u"ApprovalStatus", TYPE_INT, kNull)
+
+VSQLFieldEntry g_userPeriods20[] = {ZQ_USER_PERIOD_FIELDS_20, End()};
+VSQLFieldEntry g_userPeriods21[] = {
+    ZQ_USER_PERIOD_FIELDS_20,
+    Field(5, u"Paid", TYPE_INT, kNull),
+    End(),
+};
+#undef ZQ_USER_PERIOD_FIELDS_20
+
+VSQLFieldEntry g_approvalRequests[] = {
+    Key(0),
+    Field(1, u"UserReportPeriodId", TYPE_INT, kNull),
+    Field(2, u"ApproverId", TYPE_INT, kNull),
+    Field(3, u"UpdateDate", TYPE_DATETIME, kNull),
+    End(),
+};
+
 constexpr VSQLCatalogEntry Table(int32_t id, const char16_t* name, VSQLFieldEntry* fields) {
     return {id, SQL_KIND_TABLE, name, name, fields, {nullptr}, nullptr, nullptr, nullptr, nullptr};
 }
@@ -127,18 +157,28 @@ const VSQLCatalogEntry g_entries20[] = {
     Table(3, u"ClientInfo", g_clients),
     Table(4, u"ProjectInfo", g_projects),
     Table(5, u"TaskInfo", g_tasks),
+    Table(6, u"ReportPeriod", g_reportPeriods),
+    Table(7, u"UserReportPeriod", g_userPeriods20),
+    Table(8, u"ApprovalRequest", g_approvalRequests),
     EndEntry(),
 };
 
 const VSQLCatalogEntry g_entries21[] = {
-    Table(0, u"CurrencyInfo", g_currency),      Table(1, u"UserInfo", g_users21),
-    Table(2, u"Department", g_departments),     Table(3, u"ClientInfo", g_clients),
-    Table(4, u"ProjectInfo", g_projects),       Table(5, u"TaskInfo", g_tasks),
-    Table(6, u"EmployeeType", g_employeeTypes), EndEntry(),
+    Table(0, u"CurrencyInfo", g_currency),
+    Table(1, u"UserInfo", g_users21),
+    Table(2, u"Department", g_departments),
+    Table(3, u"ClientInfo", g_clients),
+    Table(4, u"ProjectInfo", g_projects),
+    Table(5, u"TaskInfo", g_tasks),
+    Table(6, u"EmployeeType", g_employeeTypes),
+    Table(7, u"ReportPeriod", g_reportPeriods),
+    Table(8, u"UserReportPeriod", g_userPeriods21),
+    Table(9, u"ApprovalRequest", g_approvalRequests),
+    EndEntry(),
 };
 
-const VSQLCatalogRoot g_source20{g_entries20, 6};
-const VSQLCatalogRoot g_source21{g_entries21, 7};
+const VSQLCatalogRoot g_source20{g_entries20, 9};
+const VSQLCatalogRoot g_source21{g_entries21, 10};
 
 } // namespace
 

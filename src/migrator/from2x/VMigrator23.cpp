@@ -108,6 +108,8 @@ void VMigrator23::Run() {
     MigrateProjects();
     std::printf("Migrating Task Information...          ");
     MigrateTasks();
+    std::printf("Migrating Timesheet Information...          ");
+    MigrateTimesheets();
     std::printf("Updating Hierarchy Information...          \n");
     UpdateHierarchies(Destination(), false, 1, 0);
     std::printf("Done Migrating...          \n");
@@ -136,6 +138,17 @@ unsigned VMigrator23::CountRecords() {
     total += count(u"ClientInfo");
     total += count(u"ProjectInfo") * 2;
     total += count(u"TaskInfo");
+    total += count(u"ReportPeriod");
+    if (catalog.FindTableIfAny(u"ReportPeriod") != -1) {
+        VSQLRowSet periods(&source, u"ReportPeriod");
+        periods.Select(nullptr, nullptr, 0, -1);
+        for (int i = 0; i < periods.GetRowCount(); ++i) {
+            VSQLRowSet userPeriods(&source, u"UserReportPeriod");
+            const VSQLQuery ofPeriod = WhereEqual(
+                u"ReportPeriodId", IntValue(periods.GetRow(i).GetField(u"Id").ValueInt()));
+            total += static_cast<unsigned>(userPeriods.Count(&ofPeriod));
+        }
+    }
     return total;
 }
 

@@ -64,6 +64,11 @@ public:
     void MigrateProjects();
     void MigrateTasks();
 
+    // Report periods with their approval states, and fillers between a user's periods.
+    void MigrateTimesheets();
+    void MigrateReportPeriods();
+    void FillReportPeriodGaps();
+
     // A rate record with one entry from the minimum date on; the new record's key.
     int32_t CreateTaskRate(const VSQLDatum& amount, int32_t currency, int32_t rateType);
     int32_t CreatePayrollRate(const VSQLDatum& amount, int32_t currency, int32_t rateType);
@@ -75,6 +80,7 @@ public:
     VIdMap& GetCurrencyIdMap() { return m_currencyIds; }
     VIdMap& GetProjectIdMap() { return m_projectIds; }
     VIdMap& GetTaskIdMap() { return m_taskIds; }
+    VIdMap& GetUserReportPeriodMap() { return m_userReportPeriods; }
 
 private:
     void CopyPages(RowCallback callback, AfterInsertHook hook, const char16_t* sourceTable,
@@ -107,6 +113,9 @@ private:
     int MakeUserUnitRow(const Row& source, VSQLRowSet& destination);
     int MakeDepartmentConfigRow(const Row& source, VSQLRowSet& destination);
     int MakeClientConfigRow(const Row& source, VSQLRowSet& destination);
+    void CopyUserPeriods(const Row& period);
+    // The approver of the latest request of the user period, else the user's supervisor.
+    std::optional<int32_t> PeriodApprover(const Row& userPeriod, int32_t user);
     int MakeProjectClientRow(const Row& source, VSQLRowSet& destination);
     void AppendUserRole(VSQLRowSet& destination, int32_t user, int32_t role, bool checkFirst);
     void AppendUnitConfig(VSQLRowSet& destination, std::optional<int32_t> unit);
@@ -129,6 +138,7 @@ private:
     // Destination root task Id -> its Project Id: the current schema keeps a project row
     // beside the root task.
     VIdMap m_projectRows;
+    VIdMap m_userReportPeriods;
     VStringIntMap m_loginNames;
     VIdMap m_reportPeriodTypes;
     VStringIntMap m_employeeTypeNames;
@@ -159,6 +169,8 @@ std::optional<int32_t> FindMapped(VIdMap& map, uint32_t sourceId);
 std::optional<int32_t> FindMappedField(VIdMap& map, const Row& row, const char16_t* field);
 // Adds the pair unless the source id is present (the first entry stays); true when added.
 bool AddIdPair(VIdMap& map, uint32_t sourceId, int32_t destinationId);
+// The current approval state of a 2.x user period's state.
+int32_t MapApprovalStatus(const VSQLDatum& status);
 // Typed values for conditions and amounts, and a number's decimal text.
 VSQLDatum IntValue(int32_t number);
 VSQLDatum TextValue(const char16_t* text);
