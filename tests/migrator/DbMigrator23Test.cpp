@@ -50,6 +50,8 @@ CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, U
   LastSaved DATETIME, ApprovalStatus INTEGER, Paid INTEGER);
 CREATE TABLE ApprovalRequest (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
   ApproverId INTEGER, UpdateDate DATETIME);
+CREATE TABLE Timesheet (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATE,
+  Hours REAL, Comments TEXT);
 INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0), (2, 'Euro', 'EUR', 0, 0.9),
   (3, 'Euro', 'EU2', 0, 0.91), (4, 'Pound', 'GBP', 0, 0.8);
 INSERT INTO EmployeeType VALUES (1, 'Staff'), (2, 'Staff'), (3, 'Contractor');
@@ -82,6 +84,10 @@ INSERT INTO ReportPeriod VALUES (1, '2003-06-01', '2003-06-07', '2003-06-09', 1,
 INSERT INTO UserReportPeriod VALUES (1, 1, 10, '2003-06-07 17:00:00', 0, 1),
   (2, 2, 10, NULL, 1, NULL), (3, 3, 10, NULL, 2, 0), (4, 1, 11, NULL, NULL, NULL),
   (5, 2, 11, NULL, 5, NULL), (6, 1, 99, NULL, 1, NULL);
+INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-03', 4, '  first  '),
+  (2, 10, 1, '2003-06-03', 2, NULL), (3, 10, 4, '2003-06-03', 3, '   '),
+  (4, 10, 1, '2003-06-10', 5, NULL), (5, 10, 1, '2003-06-16', 6, NULL),
+  (6, 10, 1, '2003-07-01', 1, NULL), (7, 10, 1, '2003-06-11', 0, NULL);
 INSERT INTO ApprovalRequest VALUES (1, 1, 1, '2003-03-03 10:00:00'), (2, 1, 11, '2003-03-05 10:00:00');
 )SQL";
 
@@ -404,6 +410,30 @@ TEST_P(DbMigrator23, TimesheetPeriodsKeepTheirApprovalStates) {
                          .GetText()),
               (std::vector<std::string>{"2003-06-01 2003-06-07 1 1", "2003-06-08 2003-06-14 2 0",
                                         "2003-06-15 2003-06-21 2 0", "2003-06-22 2003-06-28 3 0"}));
+    // Lines per task within each period, an entry per day; a second entry of a day, and time
+    // outside every period, are logged instead.
+    EXPECT_EQ(Column(Vantrel::Utf8ToWide(
+                         ("SELECT p.StartDate || ' ' || l.RowPosition || ' ' || t.Name || ' ' || "
+                          "e.EntryDate || ' ' || CAST(e.Duration AS INTEGER) || ' ' || "
+                          "COALESCE(e.Comments, '-') FROM TimesheetEntry e JOIN TaskTimesheet l "
+                          "ON l.Id = e.TaskTimesheetId JOIN ReportPeriod p ON p.Id = "
+                          "l.ReportPeriodId JOIN Task t ON t.Id = l.TaskId WHERE p.UserId = " +
+                          ten + " ORDER BY p.StartDate, l.RowPosition")
+                             .c_str())
+                         .GetText()),
+              (std::vector<std::string>{"2003-06-01 0 Design 2003-06-03 4 first",
+                                        "2003-06-01 1 Build 2003-06-03 3 -",
+                                        "2003-06-15 0 Design 2003-06-16 6 -"}));
+    const std::string logged = log.Text();
+    for (const char* line :
+         {"DATA INCONSISTENCY: A second timesheet entry was found for the following:",
+          "   Date: June 3, 2003", "   User: Smith, John",
+          "The following time for user Smith, John was not migrated because the report period "
+          "for the time was deleted.",
+          "   Task: Design", "      June 10, 2003: 5.0 hours", "      July 1, 2003: 1.0 hours"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(logged.find("June 11"), std::string::npos);
+
     // The approver of the latest request, else the user's supervisor.
     EXPECT_EQ(Number("SELECT SupervisorId FROM ReportPeriod WHERE UserId = " + ten +
                      " AND StartDate = '2003-06-01'"),

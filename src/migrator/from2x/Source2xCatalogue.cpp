@@ -142,6 +142,18 @@ VSQLFieldEntry g_approvalRequests[] = {
     End(),
 };
 
+#define ZQ_TIMESHEET_FIELDS_20                                                                     \
+    Key(0), Field(1, u"UserId", TYPE_INT, kNull), Field(2, u"TaskId", TYPE_INT, kNull),            \
+        Field(3, u"Date", TYPE_DATE, kNull), Field(4, u"Hours", TYPE_REAL, kNull)
+
+VSQLFieldEntry g_timesheets20[] = {ZQ_TIMESHEET_FIELDS_20, End()};
+VSQLFieldEntry g_timesheets21[] = {
+    ZQ_TIMESHEET_FIELDS_20,
+    Field(5, u"Comments", TYPE_TEXT, kNull, 8000),
+    End(),
+};
+#undef ZQ_TIMESHEET_FIELDS_20
+
 constexpr VSQLCatalogEntry Table(int32_t id, const char16_t* name, VSQLFieldEntry* fields) {
     return {id, SQL_KIND_TABLE, name, name, fields, {nullptr}, nullptr, nullptr, nullptr, nullptr};
 }
@@ -160,6 +172,7 @@ const VSQLCatalogEntry g_entries20[] = {
     Table(6, u"ReportPeriod", g_reportPeriods),
     Table(7, u"UserReportPeriod", g_userPeriods20),
     Table(8, u"ApprovalRequest", g_approvalRequests),
+    Table(9, u"Timesheet", g_timesheets20),
     EndEntry(),
 };
 
@@ -174,11 +187,12 @@ const VSQLCatalogEntry g_entries21[] = {
     Table(7, u"ReportPeriod", g_reportPeriods),
     Table(8, u"UserReportPeriod", g_userPeriods21),
     Table(9, u"ApprovalRequest", g_approvalRequests),
+    Table(10, u"Timesheet", g_timesheets21),
     EndEntry(),
 };
 
-const VSQLCatalogRoot g_source20{g_entries20, 9};
-const VSQLCatalogRoot g_source21{g_entries21, 10};
+const VSQLCatalogRoot g_source20{g_entries20, 10};
+const VSQLCatalogRoot g_source21{g_entries21, 11};
 
 } // namespace
 

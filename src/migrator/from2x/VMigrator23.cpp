@@ -139,6 +139,7 @@ unsigned VMigrator23::CountRecords() {
     total += count(u"ProjectInfo") * 2;
     total += count(u"TaskInfo");
     total += count(u"ReportPeriod");
+    total += count(u"Timesheet") * 3;
     if (catalog.FindTableIfAny(u"ReportPeriod") != -1) {
         VSQLRowSet periods(&source, u"ReportPeriod");
         periods.Select(nullptr, nullptr, 0, -1);
@@ -223,8 +224,8 @@ void VMigrator23::ReadFirst(VSQLRowSet& rows, const VSQLQuery* condition) {
 
 void VMigrator23::LogChange(const char* heading, const String& line) {
     if (m_log) {
-        m_log->Printf("%s\n", heading);
-        m_log->Printf("%s\n", line);
+        m_log->Printf("%s", heading);
+        m_log->Printf("%s", line);
     }
     m_error_flag = 1;
 }

@@ -68,6 +68,7 @@ public:
     void MigrateTimesheets();
     void MigrateReportPeriods();
     void FillReportPeriodGaps();
+    void MigrateTimesheetData();
 
     // A rate record with one entry from the minimum date on; the new record's key.
     int32_t CreateTaskRate(const VSQLDatum& amount, int32_t currency, int32_t rateType);
@@ -114,6 +115,13 @@ private:
     int MakeDepartmentConfigRow(const Row& source, VSQLRowSet& destination);
     int MakeClientConfigRow(const Row& source, VSQLRowSet& destination);
     void CopyUserPeriods(const Row& period);
+    // Calls visit(row, first) for the source timesheet rows in task and date order.
+    template <typename Visit>
+    void ForEachTimesheetRow(const VSQLQuery& condition, Visit visit);
+    void ReportUnmigratedTime(const VSQLQuery& condition, int32_t sourceUser);
+    void CopyPeriodTime(const Row& period, int32_t sourceUser, const VSQLQuery& inPeriod);
+    // The field of the source row with the Id, as text; empty without one.
+    Vantrel::String SourceText(const char16_t* table, int32_t id, const char16_t* field);
     // The approver of the latest request of the user period, else the user's supervisor.
     std::optional<int32_t> PeriodApprover(const Row& userPeriod, int32_t user);
     int MakeProjectClientRow(const Row& source, VSQLRowSet& destination);

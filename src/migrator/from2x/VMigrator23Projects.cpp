@@ -205,7 +205,7 @@ int VMigrator23::MakeProjectClientRow(const Row& source, VSQLRowSet& destination
     if (!unit) {
         if (m_log)
             m_log->PrintfW(u"PROJECT CLIENTS:: Invalid Client for Project = %s. Client Id set to "
-                           u"Root Unit of Client.\n",
+                           u"Root Unit of Client.",
                            source.GetField(u"ProjectName").Format());
         m_error_flag = 1;
         unit = m_clientsUnitId;

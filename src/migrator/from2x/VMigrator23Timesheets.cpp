@@ -43,6 +43,9 @@ void VMigrator23::MigrateTimesheets() {
     Progress(u"Migrating Report Periods");
     std::printf("\n     Migrating Report Periods...          ");
     MigrateReportPeriods();
+    Progress(u"Migrating Timesheet Data");
+    std::printf("     Migrating Timesheet Data...          ");
+    MigrateTimesheetData();
     Progress(u"Filling Report Period Holes");
     FillReportPeriodGaps();
 }
