@@ -173,13 +173,11 @@ void VMigrator23::CopyPages(RowCallback callback, AfterInsertHook hook, const ch
                             const char16_t* destinationTable, const VSQLQuery* condition,
                             const VSQLSortOrder* order) {
     const int reload = hook != nullptr ? 1 : 0;
-    auto page = std::make_unique<VSQLRowSet>(&Source(), sourceTable);
-    page->Select(condition, order, 0, kPage);
     unsigned long read = 0;
-    while (page->GetRowCount() > 0) {
+    ForEachSourcePage(sourceTable, condition, order, kPage, [&](VSQLRowSet& page) {
         VSQLRowSet rows(&Destination(), destinationTable);
-        for (int i = 0; i < page->GetRowCount(); ++i)
-            (this->*callback)(page->GetRow(i), rows);
+        for (int i = 0; i < page.GetRowCount(); ++i)
+            (this->*callback)(page.GetRow(i), rows);
         if (rows.GetRowCount() > 0) {
             try {
                 rows.Insert(reload);
@@ -188,15 +186,12 @@ void VMigrator23::CopyPages(RowCallback callback, AfterInsertHook hook, const ch
             }
         }
         if (hook != nullptr)
-            for (int i = 0; i < page->GetRowCount() && i < rows.GetRowCount(); ++i)
-                (this->*hook)(page->GetRow(i), rows.GetRow(i));
+            for (int i = 0; i < page.GetRowCount() && i < rows.GetRowCount(); ++i)
+                (this->*hook)(page.GetRow(i), rows.GetRow(i));
         Progress(nullptr);
-        read += static_cast<unsigned long>(page->GetRowCount());
+        read += static_cast<unsigned long>(page.GetRowCount());
         ShowCounter(read);
-        auto next = std::make_unique<VSQLRowSet>(&Source(), sourceTable);
-        next->SelectNext(*page, kPage);
-        page = std::move(next);
-    }
+    });
     std::printf("\n");
 }
 
@@ -240,55 +235,37 @@ bool VMigrator23::MakeUnique(VStringIntMap& names, const String& key, String& na
     return false;
 }
 
-int32_t VMigrator23::CreateTaskRate(const VSQLDatum& amount, int32_t currency, int32_t rateType) {
-    VSQLRowSet rates(&Destination(), u"TaskRate");
+int32_t VMigrator23::CreateRate(const char16_t* table, const char16_t* entryTable,
+                                const char16_t* reference, const VSQLDatum& amount,
+                                int32_t currency, int32_t rateType) {
+    VSQLRowSet rates(&Destination(), table);
     Row& rate = *rates.AddRow();
     if (rate.FindFieldIndex(u"RateTypeId") != -1)
         rate.GetField(u"RateTypeId").SetValue(rateType);
     rates.Insert(1);
     const int32_t id = rates.GetRow(0).GetField(u"Id").ValueInt();
-    VSQLRowSet entries(&Destination(), u"TaskRateEntry");
+    VSQLRowSet entries(&Destination(), entryTable);
     Row& entry = *entries.AddRow();
-    entry.GetField(u"TaskRateId").SetValue(id);
+    entry.GetField(reference).SetValue(id);
     entry.GetField(u"EffectiveDate").Assign(VSQLDatum::MinDate());
     entry.GetField(u"EndDate").Assign(VSQLDatum::MaxDate());
     entry.GetField(u"CurrencyId").SetValue(currency);
     entry.GetField(u"HourlyRate").Assign(amount);
     entries.Insert(0);
     return id;
+}
+
+int32_t VMigrator23::CreateTaskRate(const VSQLDatum& amount, int32_t currency, int32_t rateType) {
+    return CreateRate(u"TaskRate", u"TaskRateEntry", u"TaskRateId", amount, currency, rateType);
 }
 
 int32_t VMigrator23::CreatePayrollRate(const VSQLDatum& amount, int32_t currency,
                                        int32_t rateType) {
-    VSQLRowSet rates(&Destination(), u"PayrollRate");
-    Row& rate = *rates.AddRow();
-    if (rate.FindFieldIndex(u"RateTypeId") != -1)
-        rate.GetField(u"RateTypeId").SetValue(rateType);
-    rates.Insert(1);
-    const int32_t id = rates.GetRow(0).GetField(u"Id").ValueInt();
-    VSQLRowSet entries(&Destination(), u"PayrollRateEntry");
-    Row& entry = *entries.AddRow();
-    entry.GetField(u"PayrollRateId").SetValue(id);
-    entry.GetField(u"EffectiveDate").Assign(VSQLDatum::MinDate());
-    entry.GetField(u"EndDate").Assign(VSQLDatum::MaxDate());
-    entry.GetField(u"CurrencyId").SetValue(currency);
-    entry.GetField(u"HourlyRate").Assign(amount);
-    entries.Insert(0);
-    return id;
+    return CreateRate(u"PayrollRate", u"PayrollRateEntry", u"PayrollRateId", amount, currency,
+                      rateType);
 }
 
 int32_t VMigrator23::CreateCostRate(int32_t currency) {
-    VSQLRowSet rates(&Destination(), u"CostRate");
-    rates.AddRow();
-    rates.Insert(1);
-    const int32_t id = rates.GetRow(0).GetField(u"Id").ValueInt();
-    VSQLRowSet entries(&Destination(), u"CostRateEntry");
-    Row& entry = *entries.AddRow();
-    entry.GetField(u"CostRateId").SetValue(id);
-    entry.GetField(u"EffectiveDate").Assign(VSQLDatum::MinDate());
-    entry.GetField(u"EndDate").Assign(VSQLDatum::MaxDate());
-    entry.GetField(u"CurrencyId").SetValue(currency);
-    entry.GetField(u"HourlyRate").Assign(ZeroAmount());
-    entries.Insert(0);
-    return id;
+    // Cost rates have no rate type of their own here.
+    return CreateRate(u"CostRate", u"CostRateEntry", u"CostRateId", ZeroAmount(), currency, 0);
 }

@@ -6,13 +6,14 @@
 #include "base/StringT.h"
 #include "base/VStringMap.h"
 #include "data/VSQLDatum.h"
+#include "data/VSQLRowSet.h"
 #include "migrator/engine/VMigratorBase.h"
 #include "migrator/full/VIdMaps.h"
 
+#include <memory>
 #include <optional>
 
 class VSQLQuery;
-class VSQLRowSet;
 class VSQLSortOrder;
 
 class VMigrator23 : public VMigratorBase {
@@ -84,6 +85,21 @@ public:
     VIdMap& GetUserReportPeriodMap() { return m_userReportPeriods; }
 
 private:
+    int32_t CreateRate(const char16_t* table, const char16_t* entryTable, const char16_t* reference,
+                       const VSQLDatum& amount, int32_t currency, int32_t rateType);
+    // Calls visit(page) for every page of the source table's rows that the condition selects.
+    template <typename Visit>
+    void ForEachSourcePage(const char16_t* table, const VSQLQuery* condition,
+                           const VSQLSortOrder* order, int size, Visit visit) {
+        auto page = std::make_unique<VSQLRowSet>(&Source(), table);
+        page->Select(condition, order, 0, size);
+        while (page->GetRowCount() > 0) {
+            visit(*page);
+            auto next = std::make_unique<VSQLRowSet>(&Source(), table);
+            next->SelectNext(*page, size);
+            page = std::move(next);
+        }
+    }
     void CopyPages(RowCallback callback, AfterInsertHook hook, const char16_t* sourceTable,
                    const char16_t* destinationTable, const VSQLQuery* condition,
                    const VSQLSortOrder* order);

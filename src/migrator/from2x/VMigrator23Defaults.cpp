@@ -99,11 +99,9 @@ int VMigrator23::MigrateCurrencies() {
         currencies.DeleteWhere(WhereNotEqual(u"Id", IntValue(m_baseCurrencyId)));
     }
     VStringIntMap names;
-    auto page = std::make_unique<VSQLRowSet>(&Source(), u"CurrencyInfo");
-    page->Select(nullptr, nullptr, 0, 1);
     unsigned long done = 0;
-    while (page->GetRowCount() > 0) {
-        const Row& source = page->GetRow(0);
+    ForEachSourcePage(u"CurrencyInfo", nullptr, nullptr, 1, [&](VSQLRowSet& page) {
+        const Row& source = page.GetRow(0);
         const bool base = source.GetField(u"BaseCurrency").ValueBit() != 0;
         const String read = source.GetField(u"CurrencyName").Format();
         String name = read;
@@ -145,10 +143,7 @@ int VMigrator23::MigrateCurrencies() {
         ++m_current;
         Progress(nullptr);
         ShowCounter(++done);
-        auto next = std::make_unique<VSQLRowSet>(&Source(), u"CurrencyInfo");
-        next->SelectNext(*page, 1);
-        page = std::move(next);
-    }
+    });
     std::printf("\n");
     return 1;
 }

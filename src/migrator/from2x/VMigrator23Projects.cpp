@@ -74,14 +74,12 @@ void VMigrator23::MigrateProjects() {
 
 void VMigrator23::CopyProjects() {
     VStringIntMap names;
-    auto page = std::make_unique<VSQLRowSet>(&Source(), u"ProjectInfo");
-    page->Select(nullptr, nullptr, 0, kPage);
     unsigned long done = 0;
-    while (page->GetRowCount() > 0) {
+    ForEachSourcePage(u"ProjectInfo", nullptr, nullptr, kPage, [&](VSQLRowSet& page) {
         // The project rows first: their tasks name them.
         VSQLRowSet projects(&Destination(), u"Project");
-        for (int i = 0; i < page->GetRowCount(); ++i) {
-            const Row& source = page->GetRow(i);
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const Row& source = page.GetRow(i);
             Row& project = *projects.AddRow();
             const int32_t currency = FindMappedField(m_currencyIds, source, u"HourlyRateCurrencyId")
                                          .value_or(m_baseCurrencyId);
@@ -96,8 +94,8 @@ void VMigrator23::CopyProjects() {
         }
         projects.Insert(1);
         VSQLRowSet tasks(&Destination(), u"Task");
-        for (int i = 0; i < page->GetRowCount(); ++i) {
-            const Row& source = page->GetRow(i);
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const Row& source = page.GetRow(i);
             Row& task = *tasks.AddRow();
             SetTaskDefaults(task);
             task.GetField(u"ProjectId").Assign(projects.GetRow(i).GetField(u"Id"));
@@ -111,8 +109,8 @@ void VMigrator23::CopyProjects() {
             task.GetField(u"ClosedCount").SetValue(source.GetField(u"Closed").ValueInt());
         }
         tasks.Insert(1);
-        for (int i = 0; i < page->GetRowCount(); ++i) {
-            const Row& source = page->GetRow(i);
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const Row& source = page.GetRow(i);
             const int32_t root = tasks.GetRow(i).GetField(u"Id").ValueInt();
             const int32_t project = projects.GetRow(i).GetField(u"Id").ValueInt();
             AddIdPair(m_projectIds, source.GetField(u"Id").Value(), root);
@@ -121,14 +119,11 @@ void VMigrator23::CopyProjects() {
                     FindMappedField(m_userIds, source, u"LeaderId"))
                 AddIdPair(m_projectLeaders, static_cast<uint32_t>(root), *leader);
         }
-        m_current += page->GetRowCount();
+        m_current += page.GetRowCount();
         Progress(nullptr);
-        done += static_cast<unsigned long>(page->GetRowCount());
+        done += static_cast<unsigned long>(page.GetRowCount());
         ShowCounter(done);
-        auto next = std::make_unique<VSQLRowSet>(&Source(), u"ProjectInfo");
-        next->SelectNext(*page, kPage);
-        page = std::move(next);
-    }
+    });
     std::printf("\n");
 }
 
@@ -139,13 +134,11 @@ void VMigrator23::MigrateTasks() {
 
 void VMigrator23::CopyTasks() {
     VStringIntMap names;
-    auto page = std::make_unique<VSQLRowSet>(&Source(), u"TaskInfo");
-    page->Select(nullptr, nullptr, 0, kPage);
     unsigned long done = 0;
-    while (page->GetRowCount() > 0) {
+    ForEachSourcePage(u"TaskInfo", nullptr, nullptr, kPage, [&](VSQLRowSet& page) {
         VSQLRowSet tasks(&Destination(), u"Task");
-        for (int i = 0; i < page->GetRowCount(); ++i) {
-            const Row& source = page->GetRow(i);
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const Row& source = page.GetRow(i);
             const std::optional<int32_t> project =
                 FindMappedField(m_projectIds, source, u"ProjectId");
             if (!project)
@@ -170,20 +163,17 @@ void VMigrator23::CopyTasks() {
             task.GetField(u"ClosedCount").SetValue(source.GetField(u"Closed").ValueInt());
         }
         tasks.Insert(1);
-        for (int i = 0; i < page->GetRowCount(); ++i) {
+        for (int i = 0; i < page.GetRowCount(); ++i) {
             const Row& task = tasks.GetRow(i);
             const int32_t id = task.GetField(u"Id").ValueInt();
-            AddIdPair(m_taskIds, page->GetRow(i).GetField(u"Id").Value(), id);
+            AddIdPair(m_taskIds, page.GetRow(i).GetField(u"Id").Value(), id);
             AddIdPair(m_taskRoots, static_cast<uint32_t>(id), task.GetField(u"RootId").ValueInt());
         }
-        m_current += page->GetRowCount();
+        m_current += page.GetRowCount();
         Progress(nullptr);
-        done += static_cast<unsigned long>(page->GetRowCount());
+        done += static_cast<unsigned long>(page.GetRowCount());
         ShowCounter(done);
-        auto next = std::make_unique<VSQLRowSet>(&Source(), u"TaskInfo");
-        next->SelectNext(*page, kPage);
-        page = std::move(next);
-    }
+    });
     std::printf("\n");
 }
 

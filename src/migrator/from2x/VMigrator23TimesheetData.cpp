@@ -26,19 +26,14 @@ template <typename Visit>
 void VMigrator23::ForEachTimesheetRow(const VSQLQuery& condition, Visit visit) {
     VSQLSortOrder order;
     order.Parse(u"TaskId,Date");
-    auto page = std::make_unique<VSQLRowSet>(&Source(), u"Timesheet");
-    page->Select(&condition, &order, 0, kPage);
     bool first = true;
-    while (page->GetRowCount() > 0) {
-        for (int i = 0; i < page->GetRowCount(); ++i) {
-            visit(page->GetRow(i), first);
+    ForEachSourcePage(u"Timesheet", &condition, &order, kPage, [&](VSQLRowSet& page) {
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            visit(page.GetRow(i), first);
             first = false;
         }
-        m_current += page->GetRowCount();
-        auto next = std::make_unique<VSQLRowSet>(&Source(), u"Timesheet");
-        next->SelectNext(*page, kPage);
-        page = std::move(next);
-    }
+        m_current += page.GetRowCount();
+    });
 }
 
 Vantrel::String VMigrator23::SourceText(const char16_t* table, int32_t id, const char16_t* field) {

@@ -51,33 +51,26 @@ void VMigrator23::MigrateTimesheets() {
 }
 
 void VMigrator23::MigrateReportPeriods() {
-    auto periods = std::make_unique<VSQLRowSet>(&Source(), u"ReportPeriod");
-    periods->Select(nullptr, nullptr, 0, kPage);
-    while (periods->GetRowCount() > 0) {
-        for (int p = 0; p < periods->GetRowCount(); ++p)
-            CopyUserPeriods(periods->GetRow(p));
-        m_current += periods->GetRowCount();
+    ForEachSourcePage(u"ReportPeriod", nullptr, nullptr, kPage, [&](VSQLRowSet& periods) {
+        for (int p = 0; p < periods.GetRowCount(); ++p)
+            CopyUserPeriods(periods.GetRow(p));
+        m_current += periods.GetRowCount();
         Progress(nullptr);
-        auto next = std::make_unique<VSQLRowSet>(&Source(), u"ReportPeriod");
-        next->SelectNext(*periods, kPage);
-        periods = std::move(next);
-    }
+    });
 }
 
 void VMigrator23::CopyUserPeriods(const Row& period) {
     const VSQLQuery ofPeriod =
         WhereEqual(u"ReportPeriodId", IntValue(period.GetField(u"Id").ValueInt()));
-    auto page = std::make_unique<VSQLRowSet>(&Source(), u"UserReportPeriod");
-    page->Select(&ofPeriod, nullptr, 0, kPage);
     const VSQLDatum now = [] {
         VSQLDatum value = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
         value.SetValue(sql_datetime::Now());
         return value;
     }();
     unsigned long count = 0;
-    while (page->GetRowCount() > 0) {
-        for (int i = 0; i < page->GetRowCount(); ++i) {
-            const Row& source = page->GetRow(i);
+    ForEachSourcePage(u"UserReportPeriod", &ofPeriod, nullptr, kPage, [&](VSQLRowSet& page) {
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const Row& source = page.GetRow(i);
             const std::optional<int32_t> user = FindMappedField(m_userIds, source, u"UserId");
             if (!user)
                 continue;
@@ -115,13 +108,10 @@ void VMigrator23::CopyUserPeriods(const Row& period) {
             AddIdPair(m_userReportPeriods, source.GetField(u"Id").Value(),
                       rows.GetRow(0).GetField(u"Id").ValueInt());
         }
-        m_current += page->GetRowCount();
+        m_current += page.GetRowCount();
         Progress(nullptr);
         ShowCounter(count);
-        auto next = std::make_unique<VSQLRowSet>(&Source(), u"UserReportPeriod");
-        next->SelectNext(*page, kPage);
-        page = std::move(next);
-    }
+    });
     std::printf("\n");
 }
 

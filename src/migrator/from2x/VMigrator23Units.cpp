@@ -58,13 +58,11 @@ void VMigrator23::CopyUnits(bool departments) {
     const int32_t root = departments ? m_departmentsUnitId : m_clientsUnitId;
     VIdMap& ids = departments ? m_departmentIds : m_clientIds;
     VStringIntMap names;
-    auto page = std::make_unique<VSQLRowSet>(&Source(), table);
-    page->Select(nullptr, nullptr, 0, kPage);
     unsigned long done = 0;
-    while (page->GetRowCount() > 0) {
+    ForEachSourcePage(table, nullptr, nullptr, kPage, [&](VSQLRowSet& page) {
         VSQLRowSet units(&Destination(), u"Unit");
-        for (int i = 0; i < page->GetRowCount(); ++i) {
-            const Row& source = page->GetRow(i);
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const Row& source = page.GetRow(i);
             String name =
                 source.GetField(departments ? u"DepartmentName" : u"CompanyName").Format();
             MakeUnique(names, Decimal(root) + u"\x0001" + name, name);
@@ -92,8 +90,8 @@ void VMigrator23::CopyUnits(bool departments) {
                     unit.GetField(flag).SetBit(0);
         }
         units.Insert(1);
-        for (int i = 0; i < page->GetRowCount(); ++i) {
-            const Row& source = page->GetRow(i);
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const Row& source = page.GetRow(i);
             const int32_t unit = units.GetRow(i).GetField(u"Id").ValueInt();
             AddIdPair(ids, source.GetField(u"Id").Value(), unit);
             if (departments)
@@ -101,14 +99,11 @@ void VMigrator23::CopyUnits(bool departments) {
                         FindMappedField(m_userIds, source, u"DepartmentAdminId"))
                     AddIdPair(m_unitHeads, static_cast<uint32_t>(unit), *head);
         }
-        m_current += page->GetRowCount();
+        m_current += page.GetRowCount();
         Progress(nullptr);
-        done += static_cast<unsigned long>(page->GetRowCount());
+        done += static_cast<unsigned long>(page.GetRowCount());
         ShowCounter(done);
-        auto next = std::make_unique<VSQLRowSet>(&Source(), table);
-        next->SelectNext(*page, kPage);
-        page = std::move(next);
-    }
+    });
     std::printf("\n");
 }
 

@@ -107,22 +107,26 @@ void VMigrator23::UpdateAdministrators() {
             .SetValue(StoredPassword(name, source.GetField(u"Password").Format()));
         logins.Update();
     };
-    {
+    // The built-in user takes the source user's names; root keeps its own first name.
+    auto takeUser = [&](const char16_t* loginName, int32_t user, int32_t& sourceId,
+                        bool firstName) {
         VSQLRowSet source(&Source(), u"UserInfo");
         VSQLRowSet users(&Destination(), u"UserInfo");
-        if (firstSource(WhereLike(u"LoginName", TextValue(u"admin")), source) &&
-            destinationRows(users, u"Id", m_adminUserId)) {
-            const Row& row = source.GetRow(0);
-            m_administratorSourceId = row.GetField(u"Id").ValueInt();
-            Row& user = users.GetRow(0);
-            user.GetField(u"FirstName").Assign(row.GetField(u"FirstName"));
-            user.GetField(u"LastName").Assign(row.GetField(u"LastName"));
-            CopyText(user.GetField(u"Email"), row.GetField(u"Email"));
-            AddIdPair(m_userIds, static_cast<uint32_t>(m_administratorSourceId), m_adminUserId);
-            users.Update();
-            ++m_current;
-        }
-    }
+        if (!firstSource(WhereLike(u"LoginName", TextValue(loginName)), source) ||
+            !destinationRows(users, u"Id", user))
+            return;
+        const Row& row = source.GetRow(0);
+        sourceId = row.GetField(u"Id").ValueInt();
+        Row& target = users.GetRow(0);
+        if (firstName)
+            target.GetField(u"FirstName").Assign(row.GetField(u"FirstName"));
+        target.GetField(u"LastName").Assign(row.GetField(u"LastName"));
+        CopyText(target.GetField(u"Email"), row.GetField(u"Email"));
+        AddIdPair(m_userIds, static_cast<uint32_t>(sourceId), user);
+        users.Update();
+        ++m_current;
+    };
+    takeUser(u"admin", m_adminUserId, m_administratorSourceId, true);
     {
         VSQLRowSet source(&Source(), u"UserInfo");
         if (firstSource(WhereAnd(WhereEqual(u"FirstName", TextValue(u"ZVN")),
@@ -130,21 +134,7 @@ void VMigrator23::UpdateAdministrators() {
                         source))
             takeLogin(source.GetRow(0), m_adminUserId);
     }
-    {
-        VSQLRowSet source(&Source(), u"UserInfo");
-        VSQLRowSet users(&Destination(), u"UserInfo");
-        if (firstSource(WhereLike(u"LoginName", TextValue(u"root")), source) &&
-            destinationRows(users, u"Id", m_rootUserId)) {
-            const Row& row = source.GetRow(0);
-            m_rootSourceId = row.GetField(u"Id").ValueInt();
-            Row& user = users.GetRow(0);
-            user.GetField(u"LastName").Assign(row.GetField(u"LastName"));
-            CopyText(user.GetField(u"Email"), row.GetField(u"Email"));
-            AddIdPair(m_userIds, static_cast<uint32_t>(m_rootSourceId), m_rootUserId);
-            users.Update();
-            ++m_current;
-        }
-    }
+    takeUser(u"root", m_rootUserId, m_rootSourceId, false);
     {
         VSQLRowSet source(&Source(), u"UserInfo");
         if (firstSource(WhereEqual(u"LastName", TextValue(u"root")), source))
@@ -156,13 +146,11 @@ void VMigrator23::UpdateAdministrators() {
 
 void VMigrator23::CopyUsers(const VSQLQuery& condition) {
     VStringIntMap names;
-    auto page = std::make_unique<VSQLRowSet>(&Source(), u"UserInfo");
-    page->Select(&condition, nullptr, 0, kPage);
     unsigned long done = 0;
-    while (page->GetRowCount() > 0) {
+    ForEachSourcePage(u"UserInfo", &condition, nullptr, kPage, [&](VSQLRowSet& page) {
         VSQLRowSet users(&Destination(), u"UserInfo");
-        for (int i = 0; i < page->GetRowCount(); ++i) {
-            const Row& source = page->GetRow(i);
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const Row& source = page.GetRow(i);
             Row& user = *users.AddRow();
             user.GetField(u"FirstName").Assign(source.GetField(u"FirstName"));
             const String first = source.GetField(u"FirstName").Format().Trim();
@@ -200,16 +188,13 @@ void VMigrator23::CopyUsers(const VSQLQuery& condition) {
                 user.GetField(u"LanguageId").SetValue(m_languageId);
         }
         users.Insert(1);
-        for (int i = 0; i < page->GetRowCount(); ++i)
-            AddIdPair(m_userIds, page->GetRow(i).GetField(u"Id").Value(),
+        for (int i = 0; i < page.GetRowCount(); ++i)
+            AddIdPair(m_userIds, page.GetRow(i).GetField(u"Id").Value(),
                       users.GetRow(i).GetField(u"Id").ValueInt());
-        m_current += page->GetRowCount();
-        done += static_cast<unsigned long>(page->GetRowCount());
+        m_current += page.GetRowCount();
+        done += static_cast<unsigned long>(page.GetRowCount());
         ShowCounter(done);
-        auto next = std::make_unique<VSQLRowSet>(&Source(), u"UserInfo");
-        next->SelectNext(*page, kPage);
-        page = std::move(next);
-    }
+    });
     std::printf("\n");
 }
 
