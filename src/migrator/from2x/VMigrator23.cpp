@@ -157,6 +157,13 @@ void VMigrator23::ShowCounter(unsigned long count) {
     std::printf("\b\b\b\b\b\b\b\b\b\b%10lu", count);
 }
 
+void VMigrator23::PageCopied(const VSQLRowSet& page, unsigned long& done) {
+    m_current += page.GetRowCount();
+    Progress(nullptr);
+    done += static_cast<unsigned long>(page.GetRowCount());
+    ShowCounter(done);
+}
+
 void VMigrator23::CopyTable(RowCallback callback, const char16_t* sourceTable,
                             const char16_t* destinationTable, const VSQLQuery* condition,
                             const VSQLSortOrder* order) {

@@ -111,6 +111,8 @@ private:
     // Where a duplicate is found the name gets its count in brackets; true then.
     static bool MakeUnique(VStringIntMap& names, const Vantrel::String& key, Vantrel::String& name);
     void ShowCounter(unsigned long count);
+    // Counts a copied page: progress, and the console counter of the copy.
+    void PageCopied(const VSQLRowSet& page, unsigned long& done);
     void LogChange(const char* heading, const Vantrel::String& line);
     void CopyUnits(bool departments);
     void CopyProjects();

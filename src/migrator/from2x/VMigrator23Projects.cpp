@@ -119,10 +119,7 @@ void VMigrator23::CopyProjects() {
                     FindMappedField(m_userIds, source, u"LeaderId"))
                 AddIdPair(m_projectLeaders, static_cast<uint32_t>(root), *leader);
         }
-        m_current += page.GetRowCount();
-        Progress(nullptr);
-        done += static_cast<unsigned long>(page.GetRowCount());
-        ShowCounter(done);
+        PageCopied(page, done);
     });
     std::printf("\n");
 }
@@ -169,10 +166,7 @@ void VMigrator23::CopyTasks() {
             AddIdPair(m_taskIds, page.GetRow(i).GetField(u"Id").Value(), id);
             AddIdPair(m_taskRoots, static_cast<uint32_t>(id), task.GetField(u"RootId").ValueInt());
         }
-        m_current += page.GetRowCount();
-        Progress(nullptr);
-        done += static_cast<unsigned long>(page.GetRowCount());
-        ShowCounter(done);
+        PageCopied(page, done);
     });
     std::printf("\n");
 }

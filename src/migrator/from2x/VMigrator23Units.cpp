@@ -99,10 +99,7 @@ void VMigrator23::CopyUnits(bool departments) {
                         FindMappedField(m_userIds, source, u"DepartmentAdminId"))
                     AddIdPair(m_unitHeads, static_cast<uint32_t>(unit), *head);
         }
-        m_current += page.GetRowCount();
-        Progress(nullptr);
-        done += static_cast<unsigned long>(page.GetRowCount());
-        ShowCounter(done);
+        PageCopied(page, done);
     });
     std::printf("\n");
 }

@@ -56,22 +56,29 @@ void VMigrator23::MigrateUsers() {
     std::printf("     Setting up User Login Information...          ");
     CopyTable(&VMigrator23::MakeLoginRow, u"UserInfo", u"Login", &others);
 
-    Progress(u"Migrating Timesheet Permissions");
-    std::printf("     Setting up User Timesheet Permissions...          ");
-    CopyTable(&VMigrator23::MakeTimesheetRoleRow, u"UserInfo", u"UserRole", &others);
-    Progress(u"Migrating Report Permissions");
-    std::printf("     Setting up User Report Permissions...          ");
-    CopyTable(&VMigrator23::MakeReportRoleRow, u"UserInfo", u"UserRole", &others);
-    Progress(u"Migrating Expense Permissions");
-    std::printf("     Setting up User Expense Permissions...          ");
-    CopyTable(&VMigrator23::MakeExpenseRoleRow, u"UserInfo", u"UserRole", &others);
-    Progress(u"Migrating Timesheet User Config");
-    std::printf("     Configuring Users for Timesheet...          ");
-    CopyTable(&VMigrator23::MakeTimesheetUserConfigRow, u"UserInfo", u"TimesheetUserConfig",
-              &others);
-    Progress(u"Migrating User Roles");
-    std::printf("     Setting up User Roles...          ");
-    CopyTable(&VMigrator23::MakeUserTypeRoleRow, u"UserInfo", u"UserRole", &others);
+    struct Step {
+        const char16_t* text;
+        const char* console;
+        RowCallback callback;
+        const char16_t* table;
+    };
+    static const Step kSteps[] = {
+        {u"Migrating Timesheet Permissions", "     Setting up User Timesheet Permissions...",
+         &VMigrator23::MakeTimesheetRoleRow, u"UserRole"},
+        {u"Migrating Report Permissions", "     Setting up User Report Permissions...",
+         &VMigrator23::MakeReportRoleRow, u"UserRole"},
+        {u"Migrating Expense Permissions", "     Setting up User Expense Permissions...",
+         &VMigrator23::MakeExpenseRoleRow, u"UserRole"},
+        {u"Migrating Timesheet User Config", "     Configuring Users for Timesheet...",
+         &VMigrator23::MakeTimesheetUserConfigRow, u"TimesheetUserConfig"},
+        {u"Migrating User Roles", "     Setting up User Roles...",
+         &VMigrator23::MakeUserTypeRoleRow, u"UserRole"},
+    };
+    for (const Step& step : kSteps) {
+        Progress(step.text);
+        std::printf("%s          ", step.console);
+        CopyTable(step.callback, u"UserInfo", step.table, &others);
+    }
     Progress(u"Migrating Supervisors");
     std::printf("     Migrating Supervisors...          ");
     const char16_t* hierarchy = Destination().GetCatalog()->FindTableIfAny(u"UserHierarchy") != -1
