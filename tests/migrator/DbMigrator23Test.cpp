@@ -50,6 +50,8 @@ CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, U
   LastSaved DATETIME, ApprovalStatus INTEGER, Paid INTEGER);
 CREATE TABLE ApprovalRequest (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
   ApproverId INTEGER, UpdateDate DATETIME);
+CREATE TABLE ProjectNote (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATETIME,
+  Subject VARCHAR(255), Note TEXT);
 CREATE TABLE Timesheet (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATE,
   Hours REAL, Comments TEXT);
 INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0), (2, 'Euro', 'EUR', 0, 0.9),
@@ -84,6 +86,9 @@ INSERT INTO ReportPeriod VALUES (1, '2003-06-01', '2003-06-07', '2003-06-09', 1,
 INSERT INTO UserReportPeriod VALUES (1, 1, 10, '2003-06-07 17:00:00', 0, 1),
   (2, 2, 10, NULL, 1, NULL), (3, 3, 10, NULL, 2, 0), (4, 1, 11, NULL, NULL, NULL),
   (5, 2, 11, NULL, 5, NULL), (6, 1, 99, NULL, 1, NULL);
+INSERT INTO ProjectNote VALUES (1, 10, 1, '2002-03-04 10:00:00', 'Kickoff', ' notes '),
+  (2, 10, 1, '2002-03-04 11:00:00', NULL, 'second'), (3, 10, 1, '2002-03-04 12:00:00', 'Third', NULL),
+  (4, 11, 4, '1899-12-31 09:30:00', 'Old', 'x'), (5, 11, 4, '2002-01-01 00:00:00', NULL, NULL);
 INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-03', 4, '  first  '),
   (2, 10, 1, '2003-06-03', 2, NULL), (3, 10, 4, '2003-06-03', 3, '   '),
   (4, 10, 1, '2003-06-10', 5, NULL), (5, 10, 1, '2003-06-16', 6, NULL),
@@ -247,6 +252,7 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                                             "Migrating Project Information...",
                                             "Setting up Project Hierarchies...",
                                             "Migrating Task Information...",
+                                            "Migrating Journals...",
                                             "Migrating Timesheet Information...",
                                             "Migrating Report Periods...",
                                             "Updating Hierarchy Information...",
@@ -346,6 +352,18 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                      alpha + " AND p.ProjectLeaderId = " + std::to_string(UserOf(10))),
               2);
     EXPECT_EQ(Number("SELECT LENGTH(Description) FROM Task WHERE TaskCode = 'P1'"), 255);
+    // Journals: notes of one user, task and day told apart by seconds; an impossible date moved.
+    const std::string design = std::to_string(*FindMapped(migrator->GetTaskIdMap(), 1));
+    for (const char* note : {"NoteDate = '2002-03-04 10:00:00' AND Subject = 'Kickoff' AND Body = "
+                             "'notes'",
+                             "NoteDate = '2002-03-04 00:00:01' AND Subject = '(No Subject)'",
+                             "NoteDate = '2002-03-04 00:00:02' AND Body = ' '"})
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskNote WHERE TaskId = " + design + " AND " + note),
+                  1)
+            << note;
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskNote WHERE NoteDate = '1980-01-01 09:30:00'"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskNote"), 4);
+
     // Clients: a mapped client, and an unknown one that falls back to the clients' root.
     EXPECT_EQ(Column(u"SELECT u.Name FROM ProjectClient c JOIN Unit u ON u.Id = c.UnitId ORDER "
                      u"BY c.ProjectId"),
@@ -360,6 +378,7 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
           "   The second occurance of 'Smith, John' has been changed to 'Smith(2), John'",
           "   The additional occurance of 'Jdoe' was changed to 'Jdoe2'.",
           "   The duplicate 'Staff' has been changed to 'Staff(2)'", "Invalid Login Name",
+          "     The date for project note 'Old' has been set to 'January 1, 1980'",
           "PROJECT CLIENTS:: Invalid Client for Project = Beta. Client Id set to Root Unit of "
           "Client.",
           "Password: ********"})

@@ -154,6 +154,16 @@ VSQLFieldEntry g_timesheets21[] = {
 };
 #undef ZQ_TIMESHEET_FIELDS_20
 
+VSQLFieldEntry g_projectNotes[] = {
+    Key(0),
+    Field(1, u"UserId", TYPE_INT, kNull),
+    Field(2, u"TaskId", TYPE_INT, kNull),
+    Field(3, u"Date", TYPE_DATETIME, kNull),
+    Field(4, u"Subject", TYPE_CHAR, kNull, 255),
+    Field(5, u"Note", TYPE_TEXT, kNull, 8000),
+    End(),
+};
+
 constexpr VSQLCatalogEntry Table(int32_t id, const char16_t* name, VSQLFieldEntry* fields) {
     return {id, SQL_KIND_TABLE, name, name, fields, {nullptr}, nullptr, nullptr, nullptr, nullptr};
 }
@@ -173,6 +183,7 @@ const VSQLCatalogEntry g_entries20[] = {
     Table(7, u"UserReportPeriod", g_userPeriods20),
     Table(8, u"ApprovalRequest", g_approvalRequests),
     Table(9, u"Timesheet", g_timesheets20),
+    Table(10, u"ProjectNote", g_projectNotes),
     EndEntry(),
 };
 
@@ -188,11 +199,12 @@ const VSQLCatalogEntry g_entries21[] = {
     Table(8, u"UserReportPeriod", g_userPeriods21),
     Table(9, u"ApprovalRequest", g_approvalRequests),
     Table(10, u"Timesheet", g_timesheets21),
+    Table(11, u"ProjectNote", g_projectNotes),
     EndEntry(),
 };
 
-const VSQLCatalogRoot g_source20{g_entries20, 10};
-const VSQLCatalogRoot g_source21{g_entries21, 11};
+const VSQLCatalogRoot g_source20{g_entries20, 11};
+const VSQLCatalogRoot g_source21{g_entries21, 12};
 
 } // namespace
 

@@ -138,6 +138,11 @@ unsigned VMigrator23::CountRecords() {
     total += count(u"ClientInfo");
     total += count(u"ProjectInfo") * 2;
     total += count(u"TaskInfo");
+    if (catalog.FindTableIfAny(u"ProjectNote") != -1) {
+        VSQLRowSet notes(&source, u"ProjectNote");
+        const VSQLQuery withText = WhereOr(WhereIsNotNull(u"Subject"), WhereIsNotNull(u"Note"));
+        total += static_cast<unsigned>(notes.Count(&withText));
+    }
     total += count(u"ReportPeriod");
     total += count(u"Timesheet") * 3;
     if (catalog.FindTableIfAny(u"ReportPeriod") != -1) {

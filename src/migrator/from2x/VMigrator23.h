@@ -142,6 +142,7 @@ private:
     Vantrel::String SourceText(const char16_t* table, int32_t id, const char16_t* field);
     // The approver of the latest request of the user period, else the user's supervisor.
     std::optional<int32_t> PeriodApprover(const Row& userPeriod, int32_t user);
+    int MakeTaskNoteRow(const Row& source, VSQLRowSet& destination);
     int MakeProjectClientRow(const Row& source, VSQLRowSet& destination);
     void AppendUserRole(VSQLRowSet& destination, int32_t user, int32_t role, bool checkFirst);
     void AppendUnitConfig(VSQLRowSet& destination, std::optional<int32_t> unit);
@@ -165,6 +166,8 @@ private:
     // beside the root task.
     VIdMap m_projectRows;
     VIdMap m_userReportPeriods;
+    // Journal key (task, user, day) -> notes met so far beyond the first.
+    VStringIntMap m_journalTimes;
     VStringIntMap m_loginNames;
     VIdMap m_reportPeriodTypes;
     VStringIntMap m_employeeTypeNames;

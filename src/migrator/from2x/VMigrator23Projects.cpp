@@ -8,6 +8,7 @@
 #include "data/VSQLDatum.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "data/sql_date.h"
 #include "migrator/engine/VMigratorException.h"
 
 #include <cstdio>
@@ -127,6 +128,57 @@ void VMigrator23::CopyProjects() {
 void VMigrator23::MigrateTasks() {
     Progress(u"Migrating Tasks");
     CopyTasks();
+    Progress(u"Migrating Journals");
+    std::printf("     Migrating Journals...          ");
+    const VSQLQuery withText = WhereOr(WhereIsNotNull(u"Subject"), WhereIsNotNull(u"Note"));
+    CopyTable(&VMigrator23::MakeTaskNoteRow, u"ProjectNote", u"TaskNote", &withText);
+}
+
+int VMigrator23::MakeTaskNoteRow(const Row& source, VSQLRowSet& destination) {
+    Row& note = *destination.AddRow();
+    ++m_current;
+    const std::optional<int32_t> task = FindMappedField(m_taskIds, source, u"TaskId");
+    if (!task)
+        throw VMigratorException(u"Task ID could not be found to create Journals.\n");
+    const std::optional<int32_t> user = FindMappedField(m_userIds, source, u"UserId");
+    if (!user)
+        throw VMigratorException(u"User ID could not be found to create Journals.\n");
+    note.GetField(u"TaskId").SetValue(*task);
+    note.GetField(u"UserId").SetValue(*user);
+    const VSQLDatum& subjectField = source.GetField(u"Subject");
+    const String subject =
+        subjectField.IsNull() ? String(u"(No Subject)") : subjectField.Format().Trim();
+    note.GetField(u"Subject").SetValue(subject);
+    const VSQLDatum& body = source.GetField(u"Note");
+    note.GetField(u"Body").SetValue(body.IsNull() ? String(u" ") : body.Format().Trim());
+    sql_datetime moment = source.GetField(u"Date").ValueDateTime();
+    const sql_date day = moment.Date();
+    if (day.GetDayNumber() <= sql_date::MinimumDate().GetDayNumber() ||
+        day.GetDayNumber() >= sql_date::MaximumDate().GetDayNumber()) {
+        moment.SetYear(1980);
+        moment.SetMonth(1);
+        moment.SetDay(1);
+        LogChange("An invalid project note date was found:",
+                  String(u"     The date for project note '") + subject +
+                      u"' has been set to 'January 1, 1980'");
+    }
+    // Notes of one user on one task and day are told apart by seconds after midnight: the
+    // day and the two ids are the note's key.
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d/%02d/%02d", moment.Year(), moment.Month(), moment.Day());
+    const String key =
+        Decimal(*task) + u"\x0001" + Decimal(*user) + u"\x0001" + Vantrel::AnsiToWide(date);
+    if (VStringIntPair* found = m_journalTimes.Find(key)) {
+        const int count = ++found->value;
+        moment.hour = static_cast<uint16_t>(count / 3600);
+        moment.minute = static_cast<uint16_t>(count / 60 % 60);
+        moment.second = static_cast<uint16_t>(count % 60);
+        moment.fraction = 0;
+    } else {
+        m_journalTimes.Insert(key, 0);
+    }
+    note.GetField(u"NoteDate").SetValue(moment);
+    return 1;
 }
 
 void VMigrator23::CopyTasks() {
