@@ -96,6 +96,51 @@ INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-03', 4, '  first  '),
 INSERT INTO ApprovalRequest VALUES (1, 1, 1, '2003-03-03 10:00:00'), (2, 1, 11, '2003-03-05 10:00:00');
 )SQL";
 
+// A 2.0 database: no employee types, no extra user fields, no paid flag, no comments.
+const char kSource20[] = R"SQL(
+CREATE TABLE CurrencyInfo (Id INTEGER PRIMARY KEY, CurrencyName VARCHAR(255) NOT NULL,
+  CurrencySymbol VARCHAR(255), BaseCurrency INTEGER, Exchange REAL);
+CREATE TABLE UserInfo (Id INTEGER PRIMARY KEY, LoginName VARCHAR(255), Password VARCHAR(50),
+  FirstName VARCHAR(50), LastName VARCHAR(50), Email VARCHAR(50), StartDate DATE,
+  Disabled INTEGER, EmployeeId VARCHAR(50), TsRequired INTEGER, AccessToReports INTEGER,
+  UserType INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, SupervisorId INTEGER,
+  DepartmentId INTEGER);
+CREATE TABLE Department (Id INTEGER PRIMARY KEY, DepartmentName VARCHAR(50) NOT NULL,
+  DepartmentCode VARCHAR(50), DepartmentAdminId INTEGER);
+CREATE TABLE ClientInfo (Id INTEGER PRIMARY KEY, CompanyName VARCHAR(50) NOT NULL,
+  Address1 VARCHAR(50), Address2 VARCHAR(50), City VARCHAR(50), State VARCHAR(50),
+  Zipcode VARCHAR(50), Country VARCHAR(50), Phone VARCHAR(50), Fax VARCHAR(50));
+CREATE TABLE ProjectInfo (Id INTEGER PRIMARY KEY, ProjectCode VARCHAR(50),
+  ProjectName VARCHAR(255) NOT NULL, Description TEXT, LeaderId INTEGER, ClientId INTEGER,
+  Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, FixedCost NUMERIC,
+  FixedCostCurrencyId INTEGER, EstimatedHours REAL);
+CREATE TABLE TaskInfo (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCHAR(255) NOT NULL,
+  Description TEXT, Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER,
+  FixedCost NUMERIC, FixedCostCurrencyId INTEGER, EstimatedHours REAL, EstimatedStartDate DATE,
+  EstimatedEndDate DATE, ActualEndDate DATE, TaskCode VARCHAR(50));
+CREATE TABLE ReportPeriod (Id INTEGER PRIMARY KEY, StartDate DATE NOT NULL, EndDate DATE NOT NULL,
+  DueDate DATE, ReminderSent INTEGER, OverdueSent INTEGER);
+CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, UserId INTEGER,
+  LastSaved DATETIME, ApprovalStatus INTEGER);
+CREATE TABLE ApprovalRequest (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
+  ApproverId INTEGER, UpdateDate DATETIME);
+CREATE TABLE ProjectNote (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATETIME,
+  Subject VARCHAR(255), Note TEXT);
+CREATE TABLE Timesheet (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATE,
+  Hours REAL);
+INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0);
+INSERT INTO UserInfo VALUES
+  (1, 'admin', 'secret', 'Ada', 'Boss', NULL, NULL, 0, NULL, 1, 1, 0, NULL, NULL, -1, -1),
+  (2, 'root', 'rootpw', 'Sys', 'root', NULL, NULL, 0, NULL, 0, 0, 0, NULL, NULL, -1, -1),
+  (10, 'ann', 'pw', 'Ann', 'Old', NULL, NULL, 0, 'E10', 1, 0, 2, NULL, NULL, 1, -1);
+INSERT INTO ProjectInfo VALUES (1, 'P1', 'Alpha', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO TaskInfo VALUES
+  (1, 1, 'Design', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T1');
+INSERT INTO ReportPeriod VALUES (1, '2003-06-01', '2003-06-07', '2003-06-09', 0, 0);
+INSERT INTO UserReportPeriod VALUES (1, 1, 10, NULL, 1);
+INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-02', 7.5);
+)SQL";
+
 // A login name longer than the current schema's column.
 const char kOverlongLogin[] = R"SQL(
 INSERT INTO UserInfo VALUES (14, 'a-login-name-of-sixty-characters-that-no-longer-fits-anywhere',
@@ -103,12 +148,13 @@ INSERT INTO UserInfo VALUES (14, 'a-login-name-of-sixty-characters-that-no-longe
   (15, 'after', 'p', 'After', 'Wards', NULL, NULL, 0, NULL, 0, 0, 2, NULL, NULL, -1, -1, NULL, NULL, NULL, NULL, NULL);
 )SQL";
 
-// The 2.x database through the 2.1 catalogue.
+// The 2.x database through the catalogue of its release.
 class OpenedSource {
 public:
-    explicit OpenedSource(const Vantrel::String& connectionString) {
+    OpenedSource(const Vantrel::String& connectionString, int version) {
         m_database.Open(u"", connectionString.GetText(), 1);
-        m_database.AttachCatalogue(GetSource21Catalogue().entries);
+        m_database.AttachCatalogue(
+            (version == 2 ? GetSource20Catalogue() : GetSource21Catalogue()).entries);
         m_database.CheckSchema();
         m_proxy = std::make_unique<VSQLDatabaseProxy>(&m_database, &m_reader, &m_lock, 0, 1);
     }
@@ -140,15 +186,17 @@ void Describe(const std::string& console) {
 // The two ends as the engine would hand them over.
 class FixtureContext : public VMigrationContext {
 public:
-    FixtureContext(VLogger* log, ISQLDatabase& source, ISQLDatabase& destination)
-        : VMigrationContext(log), m_source(source), m_destination(destination) {}
+    FixtureContext(VLogger* log, ISQLDatabase& source, ISQLDatabase& destination, int version = 3)
+        : VMigrationContext(log), m_source(source), m_destination(destination), m_version(version) {
+    }
     ISQLDatabase* SourceDatabase() override { return &m_source; }
     ISQLDatabase* DestinationDatabase() override { return &m_destination; }
-    int SourceVersion() override { return 3; }
+    int SourceVersion() override { return m_version; }
 
 private:
     ISQLDatabase& m_source;
     ISQLDatabase& m_destination;
+    int m_version;
 };
 
 std::vector<std::string> g_texts;
@@ -177,12 +225,12 @@ protected:
     }
 
     // Runs the migrator from the source into a new company; the console output comes back.
-    std::string Migrate(const TestScripts& sourceScripts, bool& result) {
+    std::string Migrate(const TestScripts& sourceScripts, bool& result, int version = 3) {
         source = std::make_unique<TestDatabase>(Product::SQLite, sourceScripts);
         destination = std::make_unique<TestDatabase>(GetParam(), NewCompany(GetParam()));
-        OpenedSource opened(source->ConnectionString());
+        OpenedSource opened(source->ConnectionString(), version);
         company = std::make_unique<OpenedCompany>(destination->ConnectionString());
-        FixtureContext context(log.Get(), opened.Db(), company->Db());
+        FixtureContext context(log.Get(), opened.Db(), company->Db(), version);
         migrator = std::make_unique<VMigrator23>(VModuleHandle{}, log.Get());
         migrator->SetContext(&context);
         migrator->SetProgressCallback(KeepProgress);
@@ -462,6 +510,26 @@ TEST_P(DbMigrator23, TimesheetPeriodsKeepTheirApprovalStates) {
               2);
 }
 
+TEST_P(DbMigrator23, A20SourceHasNoEmployeeTypesAndPaidPeriods) {
+    bool result = false;
+    const std::string console = Migrate({kSource20}, result, 2);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(console.find("Copying employee types..."), std::string::npos);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EmployeeType"), 1);
+    const std::string ann = std::to_string(UserOf(10));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserInfo WHERE Info1 IS NULL AND Id = " + ann), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ReportPeriod WHERE Paid = 1 AND ApprovalStatus = 2 AND "
+                     "UserId = " +
+                     ann),
+              1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TimesheetEntry e JOIN TaskTimesheet l ON l.Id = "
+                     "e.TaskTimesheetId JOIN ReportPeriod p ON p.Id = l.ReportPeriodId WHERE "
+                     "p.UserId = " +
+                     ann + " AND e.Comments IS NULL"),
+              1);
+    EXPECT_EQ(VerifyUserSignIn(&company->Db(), u"ann", u"PW").ValueInt(), UserOf(10));
+}
+
 TEST_P(DbMigrator23, ARowTheNewSchemaRefusesEndsTheMigration) {
     bool result = true;
     try {
@@ -487,7 +555,7 @@ TEST_P(DbMigrator23, RefusesADestinationThatHoldsUsers) {
     destination->Kept().Exec(u"INSERT INTO UserInfo (FirstName, LastName, Email, ExternalEmail, "
                              "StartDate, EndDate, ExternalId, Disabled, LanguageId) VALUES ('A', "
                              "'B', '', '', '1899-12-31', '2100-01-01', '', 0, 1)");
-    OpenedSource opened(source->ConnectionString());
+    OpenedSource opened(source->ConnectionString(), 3);
     company = std::make_unique<OpenedCompany>(destination->ConnectionString());
     FixtureContext context(log.Get(), opened.Db(), company->Db());
     VMigrator23 refusing(VModuleHandle{}, log.Get());
