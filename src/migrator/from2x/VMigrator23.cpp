@@ -10,6 +10,7 @@
 #include "data/VSQLRowSet.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
+#include "migrator/full/VMigratorFrom5x.h"
 
 #include <cstdio>
 #include <memory>
@@ -75,11 +76,7 @@ ISQLDatabase& VMigrator23::Destination() {
 }
 
 bool VMigrator23::IsDestinationEmpty(ISQLDatabase& destination) {
-    VSQLRowSet users(&destination, u"UserInfo");
-    if (users.Count() > 2)
-        return false;
-    VSQLRowSet entries(&destination, u"TimesheetEntry");
-    return entries.Count() == 0;
+    return ::IsDestinationEmpty(destination);
 }
 
 void VMigrator23::Run() {
