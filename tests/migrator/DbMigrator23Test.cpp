@@ -39,7 +39,10 @@ CREATE TABLE ClientInfo (Id INTEGER PRIMARY KEY, CompanyName VARCHAR(50) NOT NUL
 CREATE TABLE ProjectInfo (Id INTEGER PRIMARY KEY, ProjectCode VARCHAR(50),
   ProjectName VARCHAR(255) NOT NULL, Description TEXT, LeaderId INTEGER, ClientId INTEGER,
   Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, FixedCost NUMERIC,
-  FixedCostCurrencyId INTEGER, EstimatedHours REAL);
+  FixedCostCurrencyId INTEGER, EstimatedHours REAL, ProjectType INTEGER, DefaultProject INTEGER);
+CREATE TABLE ProjectDepartment (Id INTEGER PRIMARY KEY, ProjectId INTEGER, DepartmentId INTEGER);
+CREATE TABLE TaskList (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER,
+  AssignTypeId INTEGER);
 CREATE TABLE TaskInfo (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCHAR(255) NOT NULL,
   Description TEXT, Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER,
   FixedCost NUMERIC, FixedCostCurrencyId INTEGER, EstimatedHours REAL, EstimatedStartDate DATE,
@@ -70,11 +73,14 @@ INSERT INTO Department VALUES (1, 'Sales', 'S1', 10), (2, 'Sales', 'S2', NULL),
 INSERT INTO ClientInfo VALUES (1, 'Acme', '1 Road', NULL, 'Town', NULL, NULL, NULL, NULL, NULL),
   (2, 'Sales', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO ProjectInfo VALUES
-  (1, 'P1', 'Alpha', printf('%.300c', 'x'), 10, 1, 0, 75, 2, NULL, NULL, 100),
-  (2, 'P2', 'Alpha', NULL, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL),
-  (3, 'P3', 'Beta', NULL, 99, 5, 1, NULL, NULL, NULL, NULL, NULL),
-  (4, 'P4', 'Gamma', NULL, NULL, -1, 0, NULL, NULL, NULL, NULL, NULL),
-  (5, 'P5', 'Delta', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL);
+  (1, 'P1', 'Alpha', printf('%.300c', 'x'), 10, 1, 0, 75, 2, NULL, NULL, 100, 2, 0),
+  (2, 'P2', 'Alpha', NULL, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, 0, 1),
+  (3, 'P3', 'Beta', NULL, 99, 5, 1, NULL, NULL, NULL, NULL, NULL, 1, 0),
+  (4, 'P4', 'Gamma', NULL, NULL, -1, 0, NULL, NULL, NULL, NULL, NULL, 7, 0),
+  (5, 'P5', 'Delta', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0);
+INSERT INTO ProjectDepartment VALUES (1, 3, 1), (2, 3, 3), (3, 3, 3), (4, 3, 42);
+INSERT INTO TaskList VALUES (1, 10, 1, 1), (2, 11, 2, 1), (3, 10, 2, 1), (4, 13, 1, 2),
+  (5, 99, 1, 1), (6, 13, 4, 1);
 INSERT INTO TaskInfo VALUES
   (1, 1, 'Design', NULL, 0, NULL, NULL, NULL, NULL, 8, NULL, NULL, '2003-05-31', 'T1'),
   (2, 1, 'Design ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2'),
@@ -113,7 +119,10 @@ CREATE TABLE ClientInfo (Id INTEGER PRIMARY KEY, CompanyName VARCHAR(50) NOT NUL
 CREATE TABLE ProjectInfo (Id INTEGER PRIMARY KEY, ProjectCode VARCHAR(50),
   ProjectName VARCHAR(255) NOT NULL, Description TEXT, LeaderId INTEGER, ClientId INTEGER,
   Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, FixedCost NUMERIC,
-  FixedCostCurrencyId INTEGER, EstimatedHours REAL);
+  FixedCostCurrencyId INTEGER, EstimatedHours REAL, ProjectType INTEGER, DefaultProject INTEGER);
+CREATE TABLE ProjectDepartment (Id INTEGER PRIMARY KEY, ProjectId INTEGER, DepartmentId INTEGER);
+CREATE TABLE TaskList (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER,
+  AssignTypeId INTEGER);
 CREATE TABLE TaskInfo (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCHAR(255) NOT NULL,
   Description TEXT, Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER,
   FixedCost NUMERIC, FixedCostCurrencyId INTEGER, EstimatedHours REAL, EstimatedStartDate DATE,
@@ -133,7 +142,8 @@ INSERT INTO UserInfo VALUES
   (1, 'admin', 'secret', 'Ada', 'Boss', NULL, NULL, 0, NULL, 1, 1, 0, NULL, NULL, -1, -1),
   (2, 'root', 'rootpw', 'Sys', 'root', NULL, NULL, 0, NULL, 0, 0, 0, NULL, NULL, -1, -1),
   (10, 'ann', 'pw', 'Ann', 'Old', NULL, NULL, 0, 'E10', 1, 0, 2, NULL, NULL, 1, -1);
-INSERT INTO ProjectInfo VALUES (1, 'P1', 'Alpha', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO ProjectInfo VALUES
+  (1, 'P1', 'Alpha', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, 0, 0);
 INSERT INTO TaskInfo VALUES
   (1, 1, 'Design', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T1');
 INSERT INTO ReportPeriod VALUES (1, '2003-06-01', '2003-06-07', '2003-06-09', 0, 0);
@@ -301,6 +311,7 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                                             "Setting up Project Hierarchies...",
                                             "Migrating Task Information...",
                                             "Migrating Journals...",
+                                            "Setting up Assignments ...",
                                             "Migrating Timesheet Information...",
                                             "Migrating Report Periods...",
                                             "Updating Hierarchy Information...",
@@ -411,6 +422,19 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
             << note;
     EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskNote WHERE NoteDate = '1980-01-01 09:30:00'"), 1);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskNote"), 4);
+
+    // Assignments by project type: listed members once each, departments, everybody.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserProjectAssignments a JOIN Task t ON t.ProjectId = "
+                     "a.ProjectId AND t.ParentId IS NULL WHERE t.Name = 'Alpha'"),
+              2);
+    EXPECT_EQ(Column(u"SELECT u.Name FROM UnitProjectAssignments a JOIN Unit u ON u.Id = a.UnitId "
+                     u"JOIN Task t ON t.ProjectId = a.ProjectId AND t.ParentId IS NULL WHERE "
+                     u"t.Name = 'Beta' ORDER BY u.Id"),
+              (std::vector<std::string>{"Sales", "Support"}));
+    EXPECT_EQ(Column(u"SELECT t.Name FROM Project p JOIN Task t ON t.ProjectId = p.Id AND "
+                     u"t.ParentId IS NULL WHERE p.AllAssignments = 1"),
+              std::vector<std::string>{"Alpha(2)"});
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserProjectAssignments"), 2);
 
     // Clients: a mapped client, and an unknown one that falls back to the clients' root.
     EXPECT_EQ(Column(u"SELECT u.Name FROM ProjectClient c JOIN Unit u ON u.Id = c.UnitId ORDER "

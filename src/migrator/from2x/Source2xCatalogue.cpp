@@ -91,6 +91,23 @@ VSQLFieldEntry g_projects[] = {
     Field(9, u"FixedCost", TYPE_MONEY, kNull),
     Field(10, u"FixedCostCurrencyId", TYPE_INT, kNull),
     Field(11, u"EstimatedHours", TYPE_REAL, kNull),
+    Field(12, u"ProjectType", TYPE_INT, kNull),
+    Field(13, u"DefaultProject", TYPE_BIT, kNull),
+    End(),
+};
+
+VSQLFieldEntry g_projectDepartments[] = {
+    Key(0),
+    Field(1, u"ProjectId", TYPE_INT, kNull),
+    Field(2, u"DepartmentId", TYPE_INT, kNull),
+    End(),
+};
+
+VSQLFieldEntry g_taskLists[] = {
+    Key(0),
+    Field(1, u"UserId", TYPE_INT, kNull),
+    Field(2, u"TaskId", TYPE_INT, kNull),
+    Field(3, u"AssignTypeId", TYPE_INT, kNull),
     End(),
 };
 
@@ -184,6 +201,8 @@ const VSQLCatalogEntry g_entries20[] = {
     Table(8, u"ApprovalRequest", g_approvalRequests),
     Table(9, u"Timesheet", g_timesheets20),
     Table(10, u"ProjectNote", g_projectNotes),
+    Table(11, u"ProjectDepartment", g_projectDepartments),
+    Table(12, u"TaskList", g_taskLists),
     EndEntry(),
 };
 
@@ -200,11 +219,13 @@ const VSQLCatalogEntry g_entries21[] = {
     Table(9, u"ApprovalRequest", g_approvalRequests),
     Table(10, u"Timesheet", g_timesheets21),
     Table(11, u"ProjectNote", g_projectNotes),
+    Table(12, u"ProjectDepartment", g_projectDepartments),
+    Table(13, u"TaskList", g_taskLists),
     EndEntry(),
 };
 
-const VSQLCatalogRoot g_source20{g_entries20, 11};
-const VSQLCatalogRoot g_source21{g_entries21, 12};
+const VSQLCatalogRoot g_source20{g_entries20, 13};
+const VSQLCatalogRoot g_source21{g_entries21, 14};
 
 } // namespace
 

@@ -142,6 +142,8 @@ private:
     Vantrel::String SourceText(const char16_t* table, int32_t id, const char16_t* field);
     // The approver of the latest request of the user period, else the user's supervisor.
     std::optional<int32_t> PeriodApprover(const Row& userPeriod, int32_t user);
+    void AssignProjects();
+    void AssignDepartments(int32_t sourceProject, int32_t project);
     int MakeTaskNoteRow(const Row& source, VSQLRowSet& destination);
     int MakeProjectClientRow(const Row& source, VSQLRowSet& destination);
     void AppendUserRole(VSQLRowSet& destination, int32_t user, int32_t role, bool checkFirst);

@@ -132,6 +132,95 @@ void VMigrator23::MigrateTasks() {
     std::printf("     Migrating Journals...          ");
     const VSQLQuery withText = WhereOr(WhereIsNotNull(u"Subject"), WhereIsNotNull(u"Note"));
     CopyTable(&VMigrator23::MakeTaskNoteRow, u"ProjectNote", u"TaskNote", &withText);
+    Progress(u"Migrating Assignments");
+    std::printf("     Setting up Assignments ...          ");
+    AssignProjects();
+}
+
+void VMigrator23::AssignProjects() {
+    // The current schema assigns people to a project as a whole, which is how a 2.x project
+    // type assigned every task of the project: 0 everybody, 1 departments, 2 listed members.
+    VIdMap memberProjects;
+    unsigned long done = 0;
+    ForEachSourcePage(u"ProjectInfo", nullptr, nullptr, kPage, [&](VSQLRowSet& page) {
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const Row& source = page.GetRow(i);
+            const std::optional<int32_t> root = FindMappedField(m_projectIds, source, u"Id");
+            if (!root)
+                continue;
+            const int32_t project = *FindMapped(m_projectRows, static_cast<uint32_t>(*root));
+            const VSQLDatum& type = source.GetField(u"ProjectType");
+            switch (type.IsNull() ? -1 : type.ValueInt()) {
+            case 0: {
+                VSQLRowSet projects(&Destination(), u"Project");
+                const VSQLQuery condition = WhereEqual(u"Id", IntValue(project));
+                ReadFirst(projects, &condition);
+                projects.GetRow(0).GetField(u"AllAssignments").SetBit(1);
+                projects.Update();
+                break;
+            }
+            case 1:
+                AssignDepartments(source.GetField(u"Id").ValueInt(), project);
+                break;
+            case 2:
+                AddIdPair(memberProjects, static_cast<uint32_t>(*root), project);
+                break;
+            default:
+                break;
+            }
+        }
+        done += static_cast<unsigned long>(page.GetRowCount());
+        ShowCounter(done);
+    });
+    std::printf("\n");
+    // Members: the users listed on any task of a members project, each once.
+    VIdPairMap assigned;
+    const VSQLQuery members = WhereEqual(u"AssignTypeId", IntValue(1));
+    ForEachSourcePage(u"TaskList", &members, nullptr, kPage, [&](VSQLRowSet& page) {
+        VSQLRowSet rows(&Destination(), u"UserProjectAssignments");
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const Row& member = page.GetRow(i);
+            const std::optional<int32_t> root = FindMappedField(m_projectOfTask, member, u"TaskId");
+            const std::optional<int32_t> user = FindMappedField(m_userIds, member, u"UserId");
+            if (!root || !user)
+                continue;
+            const std::optional<int32_t> project =
+                FindMapped(memberProjects, static_cast<uint32_t>(*root));
+            if (!project)
+                continue;
+            auto* item =
+                new VIdPairMapItem{static_cast<uint32_t>(*user), static_cast<uint32_t>(*project)};
+            if (!assigned.Insert(item)) {
+                delete item;
+                continue;
+            }
+            Row& row = *rows.AddRow();
+            row.GetField(u"ProjectId").SetValue(*project);
+            row.GetField(u"UserId").SetValue(*user);
+        }
+        if (rows.GetRowCount() > 0)
+            rows.Insert(0);
+    });
+}
+
+void VMigrator23::AssignDepartments(int32_t sourceProject, int32_t project) {
+    const VSQLQuery ofProject = WhereEqual(u"ProjectId", IntValue(sourceProject));
+    VIdMap units;
+    ForEachSourcePage(u"ProjectDepartment", &ofProject, nullptr, kPage, [&](VSQLRowSet& page) {
+        VSQLRowSet rows(&Destination(), u"UnitProjectAssignments");
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const std::optional<int32_t> unit =
+                FindMappedField(m_departmentIds, page.GetRow(i), u"DepartmentId");
+            // Departments that were not copied are left out, as is a second row of one.
+            if (!unit || !AddIdPair(units, static_cast<uint32_t>(*unit), *unit))
+                continue;
+            Row& row = *rows.AddRow();
+            row.GetField(u"ProjectId").SetValue(project);
+            row.GetField(u"UnitId").SetValue(*unit);
+        }
+        if (rows.GetRowCount() > 0)
+            rows.Insert(0);
+    });
 }
 
 int VMigrator23::MakeTaskNoteRow(const Row& source, VSQLRowSet& destination) {
