@@ -20,17 +20,10 @@
 
 namespace {
 
-// The 2.1 tables as the migrator reads them, with rows that exercise each conversion.
-const char kSource21[] = R"SQL(
+// The tables of both releases as the migrator reads them.
+const char kSharedTables[] = R"SQL(
 CREATE TABLE CurrencyInfo (Id INTEGER PRIMARY KEY, CurrencyName VARCHAR(255) NOT NULL,
   CurrencySymbol VARCHAR(255), BaseCurrency INTEGER, Exchange REAL);
-CREATE TABLE EmployeeType (EmployeeTypeId INTEGER PRIMARY KEY, Description VARCHAR(50));
-CREATE TABLE UserInfo (Id INTEGER PRIMARY KEY, LoginName VARCHAR(255), Password VARCHAR(50),
-  FirstName VARCHAR(50), LastName VARCHAR(50), Email VARCHAR(50), StartDate DATE,
-  Disabled INTEGER, EmployeeId VARCHAR(50), TsRequired INTEGER, AccessToReports INTEGER,
-  UserType INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, SupervisorId INTEGER,
-  DepartmentId INTEGER, Field1 VARCHAR(50), Field2 VARCHAR(50), Field3 VARCHAR(50),
-  EmployeeType INTEGER, ApprovalForward INTEGER);
 CREATE TABLE Department (Id INTEGER PRIMARY KEY, DepartmentName VARCHAR(50) NOT NULL,
   DepartmentCode VARCHAR(50), DepartmentAdminId INTEGER);
 CREATE TABLE ClientInfo (Id INTEGER PRIMARY KEY, CompanyName VARCHAR(50) NOT NULL,
@@ -49,12 +42,23 @@ CREATE TABLE TaskInfo (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCH
   EstimatedEndDate DATE, ActualEndDate DATE, TaskCode VARCHAR(50));
 CREATE TABLE ReportPeriod (Id INTEGER PRIMARY KEY, StartDate DATE NOT NULL, EndDate DATE NOT NULL,
   DueDate DATE, ReminderSent INTEGER, OverdueSent INTEGER);
-CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, UserId INTEGER,
-  LastSaved DATETIME, ApprovalStatus INTEGER, Paid INTEGER);
 CREATE TABLE ApprovalRequest (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
   ApproverId INTEGER, UpdateDate DATETIME);
 CREATE TABLE ProjectNote (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATETIME,
   Subject VARCHAR(255), Note TEXT);
+)SQL";
+
+// The 2.1 tables of its own, with rows that exercise each conversion.
+const char kSource21[] = R"SQL(
+CREATE TABLE EmployeeType (EmployeeTypeId INTEGER PRIMARY KEY, Description VARCHAR(50));
+CREATE TABLE UserInfo (Id INTEGER PRIMARY KEY, LoginName VARCHAR(255), Password VARCHAR(50),
+  FirstName VARCHAR(50), LastName VARCHAR(50), Email VARCHAR(50), StartDate DATE,
+  Disabled INTEGER, EmployeeId VARCHAR(50), TsRequired INTEGER, AccessToReports INTEGER,
+  UserType INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, SupervisorId INTEGER,
+  DepartmentId INTEGER, Field1 VARCHAR(50), Field2 VARCHAR(50), Field3 VARCHAR(50),
+  EmployeeType INTEGER, ApprovalForward INTEGER);
+CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, UserId INTEGER,
+  LastSaved DATETIME, ApprovalStatus INTEGER, Paid INTEGER);
 CREATE TABLE Timesheet (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATE,
   Hours REAL, Comments TEXT);
 INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0), (2, 'Euro', 'EUR', 0, 0.9),
@@ -102,39 +106,15 @@ INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-03', 4, '  first  '),
 INSERT INTO ApprovalRequest VALUES (1, 1, 1, '2003-03-03 10:00:00'), (2, 1, 11, '2003-03-05 10:00:00');
 )SQL";
 
-// A 2.0 database: no employee types, no extra user fields, no paid flag, no comments.
+// The 2.0 tables of its own: no employee types, no extra user fields, no paid flag, no comments.
 const char kSource20[] = R"SQL(
-CREATE TABLE CurrencyInfo (Id INTEGER PRIMARY KEY, CurrencyName VARCHAR(255) NOT NULL,
-  CurrencySymbol VARCHAR(255), BaseCurrency INTEGER, Exchange REAL);
 CREATE TABLE UserInfo (Id INTEGER PRIMARY KEY, LoginName VARCHAR(255), Password VARCHAR(50),
   FirstName VARCHAR(50), LastName VARCHAR(50), Email VARCHAR(50), StartDate DATE,
   Disabled INTEGER, EmployeeId VARCHAR(50), TsRequired INTEGER, AccessToReports INTEGER,
   UserType INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, SupervisorId INTEGER,
   DepartmentId INTEGER);
-CREATE TABLE Department (Id INTEGER PRIMARY KEY, DepartmentName VARCHAR(50) NOT NULL,
-  DepartmentCode VARCHAR(50), DepartmentAdminId INTEGER);
-CREATE TABLE ClientInfo (Id INTEGER PRIMARY KEY, CompanyName VARCHAR(50) NOT NULL,
-  Address1 VARCHAR(50), Address2 VARCHAR(50), City VARCHAR(50), State VARCHAR(50),
-  Zipcode VARCHAR(50), Country VARCHAR(50), Phone VARCHAR(50), Fax VARCHAR(50));
-CREATE TABLE ProjectInfo (Id INTEGER PRIMARY KEY, ProjectCode VARCHAR(50),
-  ProjectName VARCHAR(255) NOT NULL, Description TEXT, LeaderId INTEGER, ClientId INTEGER,
-  Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, FixedCost NUMERIC,
-  FixedCostCurrencyId INTEGER, EstimatedHours REAL, ProjectType INTEGER, DefaultProject INTEGER);
-CREATE TABLE ProjectDepartment (Id INTEGER PRIMARY KEY, ProjectId INTEGER, DepartmentId INTEGER);
-CREATE TABLE TaskList (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER,
-  AssignTypeId INTEGER);
-CREATE TABLE TaskInfo (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCHAR(255) NOT NULL,
-  Description TEXT, Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER,
-  FixedCost NUMERIC, FixedCostCurrencyId INTEGER, EstimatedHours REAL, EstimatedStartDate DATE,
-  EstimatedEndDate DATE, ActualEndDate DATE, TaskCode VARCHAR(50));
-CREATE TABLE ReportPeriod (Id INTEGER PRIMARY KEY, StartDate DATE NOT NULL, EndDate DATE NOT NULL,
-  DueDate DATE, ReminderSent INTEGER, OverdueSent INTEGER);
 CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, UserId INTEGER,
   LastSaved DATETIME, ApprovalStatus INTEGER);
-CREATE TABLE ApprovalRequest (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
-  ApproverId INTEGER, UpdateDate DATETIME);
-CREATE TABLE ProjectNote (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATETIME,
-  Subject VARCHAR(255), Note TEXT);
 CREATE TABLE Timesheet (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATE,
   Hours REAL);
 INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0);
@@ -288,7 +268,7 @@ protected:
 
 TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
     bool result = true;
-    const std::string console = Migrate({kSource21}, result);
+    const std::string console = Migrate({kSharedTables, kSource21}, result);
     // Names were changed and a login dropped: the run counts as not successful.
     EXPECT_FALSE(result);
     EXPECT_EQ(errorFlag, 1);
@@ -461,7 +441,7 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
 
 TEST_P(DbMigrator23, MigratedUsersSignIn) {
     bool result = true;
-    Migrate({kSource21}, result);
+    Migrate({kSharedTables, kSource21}, result);
     ISQLDatabase* db = &company->Db();
     // 2.x compared passwords without regard to case and kept them in capitals.
     EXPECT_EQ(VerifyUserSignIn(db, u"jdoe", u"PASS1").ValueInt(), UserOf(10));
@@ -478,7 +458,7 @@ TEST_P(DbMigrator23, MigratedUsersSignIn) {
 
 TEST_P(DbMigrator23, TimesheetPeriodsKeepTheirApprovalStates) {
     bool result = true;
-    Migrate({kSource21}, result);
+    Migrate({kSharedTables, kSource21}, result);
     ISQLDatabase* db = &company->Db();
     // 2.x: 0 waiting, 1 approved, 2 rejected, null or another value not submitted.
     const std::vector<std::pair<uint32_t, int>> states = {{1, 1}, {2, 2}, {3, 3}, {4, 0}, {5, 0}};
@@ -536,7 +516,7 @@ TEST_P(DbMigrator23, TimesheetPeriodsKeepTheirApprovalStates) {
 
 TEST_P(DbMigrator23, A20SourceHasNoEmployeeTypesAndPaidPeriods) {
     bool result = false;
-    const std::string console = Migrate({kSource20}, result, 2);
+    const std::string console = Migrate({kSharedTables, kSource20}, result, 2);
     EXPECT_TRUE(result);
     EXPECT_EQ(console.find("Copying employee types..."), std::string::npos);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM EmployeeType"), 1);
@@ -557,7 +537,7 @@ TEST_P(DbMigrator23, A20SourceHasNoEmployeeTypesAndPaidPeriods) {
 TEST_P(DbMigrator23, ARowTheNewSchemaRefusesEndsTheMigration) {
     bool result = true;
     try {
-        Migrate({kSource21, kOverlongLogin}, result);
+        Migrate({kSharedTables, kSource21, kOverlongLogin}, result);
         ADD_FAILURE() << "the migration went on";
     } catch (const VMigratorException& e) {
         EXPECT_EQ(e.GetCode(), MIGRATOR_ERROR);
@@ -574,7 +554,7 @@ TEST_P(DbMigrator23, ARowTheNewSchemaRefusesEndsTheMigration) {
 }
 
 TEST_P(DbMigrator23, RefusesADestinationThatHoldsUsers) {
-    source = std::make_unique<TestDatabase>(Product::SQLite, TestScripts{kSource21});
+    source = std::make_unique<TestDatabase>(Product::SQLite, TestScripts{kSharedTables, kSource21});
     destination = std::make_unique<TestDatabase>(GetParam(), NewCompany(GetParam()));
     destination->Kept().Exec(u"INSERT INTO UserInfo (FirstName, LastName, Email, ExternalEmail, "
                              "StartDate, EndDate, ExternalId, Disabled, LanguageId) VALUES ('A', "
