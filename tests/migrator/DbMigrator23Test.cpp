@@ -44,6 +44,8 @@ CREATE TABLE ReportPeriod (Id INTEGER PRIMARY KEY, StartDate DATE NOT NULL, EndD
   DueDate DATE, ReminderSent INTEGER, OverdueSent INTEGER);
 CREATE TABLE ApprovalRequest (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
   ApproverId INTEGER, UpdateDate DATETIME);
+CREATE TABLE SystemInfo (Id INTEGER PRIMARY KEY, ReportPeriodTypeId INTEGER,
+  ReportDueDayId INTEGER, ApprovalTypeId INTEGER, SmtpServer VARCHAR(255), SmtpPort INTEGER);
 CREATE TABLE ProjectNote (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATETIME,
   Subject VARCHAR(255), Note TEXT);
 )SQL";
@@ -96,6 +98,7 @@ INSERT INTO ReportPeriod VALUES (1, '2003-06-01', '2003-06-07', '2003-06-09', 1,
 INSERT INTO UserReportPeriod VALUES (1, 1, 10, '2003-06-07 17:00:00', 0, 1),
   (2, 2, 10, NULL, 1, NULL), (3, 3, 10, NULL, 2, 0), (4, 1, 11, NULL, NULL, NULL),
   (5, 2, 11, NULL, 5, NULL), (6, 1, 99, NULL, 1, NULL);
+INSERT INTO SystemInfo VALUES (1, 4, 3, 1, 'mail.example.com', 2525);
 INSERT INTO ProjectNote VALUES (1, 10, 1, '2002-03-04 10:00:00', 'Kickoff', ' notes '),
   (2, 10, 1, '2002-03-04 11:00:00', NULL, 'second'), (3, 10, 1, '2002-03-04 12:00:00', 'Third', NULL),
   (4, 11, 4, '1899-12-31 09:30:00', 'Old', 'x'), (5, 11, 4, '2002-01-01 00:00:00', NULL, NULL);
@@ -292,6 +295,8 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                                             "Migrating Task Information...",
                                             "Migrating Journals...",
                                             "Setting up Assignments ...",
+                                            "Migrating System Information...",
+                                            "Migrating Report Period Types...",
                                             "Migrating Timesheet Information...",
                                             "Migrating Report Periods...",
                                             "Updating Hierarchy Information...",
@@ -415,6 +420,15 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                      u"t.ParentId IS NULL WHERE p.AllAssignments = 1"),
               std::vector<std::string>{"Alpha(2)"});
     EXPECT_EQ(Number("SELECT COUNT(*) FROM UserProjectAssignments"), 2);
+
+    // The report period type from the first period on, and the mail server.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM SystemRPType WHERE EffectiveDate = '2003-06-01' AND "
+                     "ReportPeriodTypeId = 4 AND ReportPeriodOffset = 1 AND "
+                     "PeriodCorrectionType = 1"),
+              1);
+    EXPECT_EQ(Column(u"SELECT PreferenceValue FROM SystemPreferences WHERE Name IN "
+                     u"('SMTP.Server', 'SMTP.Port') ORDER BY Name"),
+              (std::vector<std::string>{"2525", "mail.example.com"}));
 
     // Clients: a mapped client, and an unknown one that falls back to the clients' root.
     EXPECT_EQ(Column(u"SELECT u.Name FROM ProjectClient c JOIN Unit u ON u.Id = c.UnitId ORDER "

@@ -181,6 +181,16 @@ VSQLFieldEntry g_projectNotes[] = {
     End(),
 };
 
+VSQLFieldEntry g_systemInfo[] = {
+    Key(0),
+    Field(1, u"ReportPeriodTypeId", TYPE_INT, kNull),
+    Field(2, u"ReportDueDayId", TYPE_INT, kNull),
+    Field(3, u"ApprovalTypeId", TYPE_INT, kNull),
+    Field(4, u"SmtpServer", TYPE_CHAR, kNull, 255),
+    Field(5, u"SmtpPort", TYPE_INT, kNull),
+    End(),
+};
+
 constexpr VSQLCatalogEntry Table(int32_t id, const char16_t* name, VSQLFieldEntry* fields) {
     return {id, SQL_KIND_TABLE, name, name, fields, {nullptr}, nullptr, nullptr, nullptr, nullptr};
 }
@@ -203,6 +213,7 @@ const VSQLCatalogEntry g_entries20[] = {
     Table(10, u"ProjectNote", g_projectNotes),
     Table(11, u"ProjectDepartment", g_projectDepartments),
     Table(12, u"TaskList", g_taskLists),
+    Table(13, u"SystemInfo", g_systemInfo),
     EndEntry(),
 };
 
@@ -221,11 +232,12 @@ const VSQLCatalogEntry g_entries21[] = {
     Table(11, u"ProjectNote", g_projectNotes),
     Table(12, u"ProjectDepartment", g_projectDepartments),
     Table(13, u"TaskList", g_taskLists),
+    Table(14, u"SystemInfo", g_systemInfo),
     EndEntry(),
 };
 
-const VSQLCatalogRoot g_source20{g_entries20, 13};
-const VSQLCatalogRoot g_source21{g_entries21, 14};
+const VSQLCatalogRoot g_source20{g_entries20, 14};
+const VSQLCatalogRoot g_source21{g_entries21, 15};
 
 } // namespace
 

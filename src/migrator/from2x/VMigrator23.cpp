@@ -105,6 +105,8 @@ void VMigrator23::Run() {
     MigrateProjects();
     std::printf("Migrating Task Information...          ");
     MigrateTasks();
+    std::printf("Migrating System Information...          \n");
+    MigrateSystemInformation();
     std::printf("Migrating Timesheet Information...          ");
     MigrateTimesheets();
     std::printf("Updating Hierarchy Information...          \n");
@@ -140,6 +142,7 @@ unsigned VMigrator23::CountRecords() {
         const VSQLQuery withText = WhereOr(WhereIsNotNull(u"Subject"), WhereIsNotNull(u"Note"));
         total += static_cast<unsigned>(notes.Count(&withText));
     }
+    total += count(u"SystemInfo");
     total += count(u"ReportPeriod");
     total += count(u"Timesheet") * 3;
     if (catalog.FindTableIfAny(u"ReportPeriod") != -1) {

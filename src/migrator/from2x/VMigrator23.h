@@ -7,6 +7,7 @@
 #include "base/VStringMap.h"
 #include "data/VSQLDatum.h"
 #include "data/VSQLRowSet.h"
+#include "data/sql_date.h"
 #include "migrator/engine/VMigratorBase.h"
 #include "migrator/full/VIdMaps.h"
 
@@ -64,6 +65,11 @@ public:
     // Projects become projects with a root task each, their tasks the root's children.
     void MigrateProjects();
     void MigrateTasks();
+
+    // The report period type and the mail server of the system information.
+    void MigrateSystemInformation();
+    void UpdateSystemInformation();
+    sql_date GetFirstReportPeriodStart();
 
     // Report periods with their approval states, and fillers between a user's periods.
     void MigrateTimesheets();
@@ -144,6 +150,8 @@ private:
     std::optional<int32_t> PeriodApprover(const Row& userPeriod, int32_t user);
     void AssignProjects();
     void AssignDepartments(int32_t sourceProject, int32_t project);
+    int MapReportPeriodTypeRow(const Row& source, VSQLRowSet& destination);
+    void SetPreference(const char16_t* name, const Vantrel::String& value);
     int MakeTaskNoteRow(const Row& source, VSQLRowSet& destination);
     int MakeProjectClientRow(const Row& source, VSQLRowSet& destination);
     void AppendUserRole(VSQLRowSet& destination, int32_t user, int32_t role, bool checkFirst);
@@ -192,6 +200,9 @@ private:
     int32_t m_expensePathId = 2;
     int32_t m_timeOffPathId = 3;
     int m_sourceVersion = 3;
+    int32_t m_periodCorrectionType = 1;
+    int32_t m_periodOffsetBase = 0;
+    int32_t m_dueDays = 3;
 };
 
 // The value the id map holds for the source id, if any.
