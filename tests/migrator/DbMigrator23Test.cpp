@@ -1,0 +1,593 @@
+// A synthetic 2.1 database on SQLite migrated into a new company on each product: keys are
+// translated through the id maps, duplicate names are made unique and logged, a row the new
+// schema refuses ends the run, and the migrated users sign in through the business layer.
+#include "business/organisation/VBLUserTimesheetPeriod.h"
+#include "business/people/VBLUserLogin.h"
+#include "data/VSQLQuery.h"
+#include "migrator/MigratorDbSupport.h"
+#include "migrator/engine/VMigrationContext.h"
+#include "migrator/engine/VMigratorException.h"
+#include "migrator/from2x/Source2xCatalogue.h"
+#include "migrator/from2x/VMigrator23.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tables of both releases as the migrator reads them.
+const char kSharedTables[] = R"SQL(
+CREATE TABLE CurrencyInfo (Id INTEGER PRIMARY KEY, CurrencyName VARCHAR(255) NOT NULL,
+  CurrencySymbol VARCHAR(255), BaseCurrency INTEGER, Exchange REAL);
+CREATE TABLE Department (Id INTEGER PRIMARY KEY, DepartmentName VARCHAR(50) NOT NULL,
+  DepartmentCode VARCHAR(50), DepartmentAdminId INTEGER);
+CREATE TABLE ClientInfo (Id INTEGER PRIMARY KEY, CompanyName VARCHAR(50) NOT NULL,
+  Address1 VARCHAR(50), Address2 VARCHAR(50), City VARCHAR(50), State VARCHAR(50),
+  Zipcode VARCHAR(50), Country VARCHAR(50), Phone VARCHAR(50), Fax VARCHAR(50));
+CREATE TABLE ProjectInfo (Id INTEGER PRIMARY KEY, ProjectCode VARCHAR(50),
+  ProjectName VARCHAR(255) NOT NULL, Description TEXT, LeaderId INTEGER, ClientId INTEGER,
+  Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, FixedCost NUMERIC,
+  FixedCostCurrencyId INTEGER, EstimatedHours REAL, ProjectType INTEGER, DefaultProject INTEGER);
+CREATE TABLE ProjectDepartment (Id INTEGER PRIMARY KEY, ProjectId INTEGER, DepartmentId INTEGER);
+CREATE TABLE TaskList (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER,
+  AssignTypeId INTEGER);
+CREATE TABLE TaskInfo (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCHAR(255) NOT NULL,
+  Description TEXT, Closed INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER,
+  FixedCost NUMERIC, FixedCostCurrencyId INTEGER, EstimatedHours REAL, EstimatedStartDate DATE,
+  EstimatedEndDate DATE, ActualEndDate DATE, TaskCode VARCHAR(50));
+CREATE TABLE ReportPeriod (Id INTEGER PRIMARY KEY, StartDate DATE NOT NULL, EndDate DATE NOT NULL,
+  DueDate DATE, ReminderSent INTEGER, OverdueSent INTEGER);
+CREATE TABLE ApprovalRequest (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
+  ApproverId INTEGER, UpdateDate DATETIME);
+CREATE TABLE SystemInfo (Id INTEGER PRIMARY KEY, ReportPeriodTypeId INTEGER,
+  ReportDueDayId INTEGER, ApprovalTypeId INTEGER, SmtpServer VARCHAR(255), SmtpPort INTEGER);
+CREATE TABLE ProjectNote (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATETIME,
+  Subject VARCHAR(255), Note TEXT);
+)SQL";
+
+// The 2.1 tables of its own, with rows that exercise each conversion.
+const char kSource21[] = R"SQL(
+CREATE TABLE EmployeeType (EmployeeTypeId INTEGER PRIMARY KEY, Description VARCHAR(50));
+CREATE TABLE UserInfo (Id INTEGER PRIMARY KEY, LoginName VARCHAR(255), Password VARCHAR(50),
+  FirstName VARCHAR(50), LastName VARCHAR(50), Email VARCHAR(50), StartDate DATE,
+  Disabled INTEGER, EmployeeId VARCHAR(50), TsRequired INTEGER, AccessToReports INTEGER,
+  UserType INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, SupervisorId INTEGER,
+  DepartmentId INTEGER, Field1 VARCHAR(50), Field2 VARCHAR(50), Field3 VARCHAR(50),
+  EmployeeType INTEGER, ApprovalForward INTEGER);
+CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, UserId INTEGER,
+  LastSaved DATETIME, ApprovalStatus INTEGER, Paid INTEGER);
+CREATE TABLE Timesheet (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATE,
+  Hours REAL, Comments TEXT);
+INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0), (2, 'Euro', 'EUR', 0, 0.9),
+  (3, 'Euro', 'EU2', 0, 0.91), (4, 'Pound', 'GBP', 0, 0.8);
+INSERT INTO EmployeeType VALUES (1, 'Staff'), (2, 'Staff'), (3, 'Contractor');
+INSERT INTO UserInfo VALUES
+  (1, 'admin', 'secret', 'Ada', 'Boss', 'ada@example.com', '2001-02-03', 0, 'E1', 1, 1, 0, 10, 1, -1, 3, NULL, NULL, NULL, NULL, NULL),
+  (2, 'root', 'rootpw', 'Sys', 'root', NULL, NULL, 0, NULL, 0, 0, 0, NULL, NULL, -1, 3, NULL, NULL, NULL, NULL, NULL),
+  (3, 'zvnadmin', 'zvnpw', 'ZVN', 'Admin', NULL, NULL, 0, NULL, 0, 0, 2, NULL, NULL, -1, -1, NULL, NULL, NULL, NULL, NULL),
+  (10, 'jdoe', 'pass1', 'John', 'Smith', 'john@example.com', '2002-05-06', 0, 'E10', 1, 0, 2, 50, 2, 1, 1, 'a', 'b', 'c', 2, 11),
+  (11, 'Jdoe', 'pass2', 'John ', 'Smith', NULL, NULL, 0, NULL, 0, 1, 1, NULL, NULL, 10, 2, NULL, NULL, NULL, NULL, NULL),
+  (12, NULL, 'hidden12', 'Mary', 'Major', NULL, NULL, 1, NULL, 1, 0, 2, NULL, NULL, 1, -1, NULL, NULL, NULL, 9, NULL),
+  (13, 'cher', NULL, 'Cher', NULL, NULL, NULL, 0, NULL, 0, 0, 3, NULL, NULL, 77, -1, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO Department VALUES (1, 'Sales', 'S1', 10), (2, 'Sales', 'S2', NULL),
+  (3, 'Support', 'SU', 1);
+INSERT INTO ClientInfo VALUES (1, 'Acme', '1 Road', NULL, 'Town', NULL, NULL, NULL, NULL, NULL),
+  (2, 'Sales', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO ProjectInfo VALUES
+  (1, 'P1', 'Alpha', printf('%.300c', 'x'), 10, 1, 0, 75, 2, NULL, NULL, 100, 2, 0),
+  (2, 'P2', 'Alpha', NULL, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, 0, 1),
+  (3, 'P3', 'Beta', NULL, 99, 5, 1, NULL, NULL, NULL, NULL, NULL, 1, 0),
+  (4, 'P4', 'Gamma', NULL, NULL, -1, 0, NULL, NULL, NULL, NULL, NULL, 7, 0),
+  (5, 'P5', 'Delta', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0);
+INSERT INTO ProjectDepartment VALUES (1, 3, 1), (2, 3, 3), (3, 3, 3), (4, 3, 42);
+INSERT INTO TaskList VALUES (1, 10, 1, 1), (2, 11, 2, 1), (3, 10, 2, 1), (4, 13, 1, 2),
+  (5, 99, 1, 1), (6, 13, 4, 1);
+INSERT INTO TaskInfo VALUES
+  (1, 1, 'Design', NULL, 0, NULL, NULL, NULL, NULL, 8, NULL, NULL, '2003-05-31', 'T1'),
+  (2, 1, 'Design ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2'),
+  (3, 2, 'Design', NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T3'),
+  (4, 3, 'Build', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T4');
+INSERT INTO ReportPeriod VALUES (1, '2003-06-01', '2003-06-07', '2003-06-09', 1, 0),
+  (2, '2003-06-15', '2003-06-21', '2003-06-23', 0, 0),
+  (3, '2003-06-22', '2003-06-28', '2003-06-30', 0, 0);
+INSERT INTO UserReportPeriod VALUES (1, 1, 10, '2003-06-07 17:00:00', 0, 1),
+  (2, 2, 10, NULL, 1, NULL), (3, 3, 10, NULL, 2, 0), (4, 1, 11, NULL, NULL, NULL),
+  (5, 2, 11, NULL, 5, NULL), (6, 1, 99, NULL, 1, NULL);
+INSERT INTO SystemInfo VALUES (1, 4, 3, 1, 'mail.example.com', 2525);
+INSERT INTO ProjectNote VALUES (1, 10, 1, '2002-03-04 10:00:00', 'Kickoff', ' notes '),
+  (2, 10, 1, '2002-03-04 11:00:00', NULL, 'second'), (3, 10, 1, '2002-03-04 12:00:00', 'Third', NULL),
+  (4, 11, 4, '1899-12-31 09:30:00', 'Old', 'x'), (5, 11, 4, '2002-01-01 00:00:00', NULL, NULL);
+INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-03', 4, '  first  '),
+  (2, 10, 1, '2003-06-03', 2, NULL), (3, 10, 4, '2003-06-03', 3, '   '),
+  (4, 10, 1, '2003-06-10', 5, NULL), (5, 10, 1, '2003-06-16', 6, NULL),
+  (6, 10, 1, '2003-07-01', 1, NULL), (7, 10, 1, '2003-06-11', 0, NULL);
+INSERT INTO ApprovalRequest VALUES (1, 1, 1, '2003-03-03 10:00:00'), (2, 1, 11, '2003-03-05 10:00:00');
+)SQL";
+
+// The 2.0 tables of its own: no employee types, no extra user fields, no paid flag, no comments.
+const char kSource20[] = R"SQL(
+CREATE TABLE UserInfo (Id INTEGER PRIMARY KEY, LoginName VARCHAR(255), Password VARCHAR(50),
+  FirstName VARCHAR(50), LastName VARCHAR(50), Email VARCHAR(50), StartDate DATE,
+  Disabled INTEGER, EmployeeId VARCHAR(50), TsRequired INTEGER, AccessToReports INTEGER,
+  UserType INTEGER, HourlyRate NUMERIC, HourlyRateCurrencyId INTEGER, SupervisorId INTEGER,
+  DepartmentId INTEGER);
+CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, UserId INTEGER,
+  LastSaved DATETIME, ApprovalStatus INTEGER);
+CREATE TABLE Timesheet (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATE,
+  Hours REAL);
+INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0);
+INSERT INTO UserInfo VALUES
+  (1, 'admin', 'secret', 'Ada', 'Boss', NULL, NULL, 0, NULL, 1, 1, 0, NULL, NULL, -1, -1),
+  (2, 'root', 'rootpw', 'Sys', 'root', NULL, NULL, 0, NULL, 0, 0, 0, NULL, NULL, -1, -1),
+  (10, 'ann', 'pw', 'Ann', 'Old', NULL, NULL, 0, 'E10', 1, 0, 2, NULL, NULL, 1, -1);
+INSERT INTO ProjectInfo VALUES
+  (1, 'P1', 'Alpha', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, 0, 0);
+INSERT INTO TaskInfo VALUES
+  (1, 1, 'Design', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T1');
+INSERT INTO ReportPeriod VALUES (1, '2003-06-01', '2003-06-07', '2003-06-09', 0, 0);
+INSERT INTO UserReportPeriod VALUES (1, 1, 10, NULL, 1);
+INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-02', 7.5);
+)SQL";
+
+// A login name longer than the current schema's column.
+const char kOverlongLogin[] = R"SQL(
+INSERT INTO UserInfo VALUES (14, 'a-login-name-of-sixty-characters-that-no-longer-fits-anywhere',
+  'toolong', 'Long', 'Name', NULL, NULL, 0, NULL, 0, 0, 2, NULL, NULL, -1, -1, NULL, NULL, NULL, NULL, NULL),
+  (15, 'after', 'p', 'After', 'Wards', NULL, NULL, 0, NULL, 0, 0, 2, NULL, NULL, -1, -1, NULL, NULL, NULL, NULL, NULL);
+)SQL";
+
+// The 2.x database through the catalogue of its release.
+class OpenedSource {
+public:
+    OpenedSource(const Vantrel::String& connectionString, int version) {
+        m_database.Open(u"", connectionString.GetText(), 1);
+        m_database.AttachCatalogue(
+            (version == 2 ? GetSource20Catalogue() : GetSource21Catalogue()).entries);
+        m_database.CheckSchema();
+        m_proxy = std::make_unique<VSQLDatabaseProxy>(&m_database, &m_reader, &m_lock, 0, 1);
+    }
+    ~OpenedSource() {
+        m_proxy.reset();
+        m_database.Close();
+    }
+    VSQLDatabaseProxy& Db() { return *m_proxy; }
+
+private:
+    VSQLDatabase m_database;
+    VMutex m_reader;
+    VMutex m_lock;
+    std::unique_ptr<VSQLDatabaseProxy> m_proxy;
+};
+
+// Says what ended a run that was expected to go on.
+void Describe(const std::string& console) {
+    try {
+        throw;
+    } catch (const VException& e) {
+        std::cerr << e.GetCode() << " " << Vantrel::WideToUtf8(e.GetMessage()).GetText() << "\n"
+                  << console;
+    } catch (const Vantrel::Exception& e) {
+        std::cerr << e.GetCode() << "\n" << console;
+    }
+}
+
+// The two ends as the engine would hand them over.
+class FixtureContext : public VMigrationContext {
+public:
+    FixtureContext(VLogger* log, ISQLDatabase& source, ISQLDatabase& destination, int version = 3)
+        : VMigrationContext(log), m_source(source), m_destination(destination), m_version(version) {
+    }
+    ISQLDatabase* SourceDatabase() override { return &m_source; }
+    ISQLDatabase* DestinationDatabase() override { return &m_destination; }
+    int SourceVersion() override { return m_version; }
+
+private:
+    ISQLDatabase& m_source;
+    ISQLDatabase& m_destination;
+    int m_version;
+};
+
+std::vector<std::string> g_texts;
+std::vector<std::string> g_errors;
+
+void KeepProgress(const char16_t* text, int, int) {
+    if (text)
+        g_texts.push_back(Vantrel::WideToUtf8(text).GetText());
+}
+
+void KeepError(const char16_t* message, const char16_t* details) {
+    g_errors.push_back(std::string(Vantrel::WideToUtf8(message).GetText()) + "|" +
+                       Vantrel::WideToUtf8(details).GetText());
+}
+
+std::string Utf8(const Vantrel::String& text) {
+    return Vantrel::WideToUtf8(text).GetText();
+}
+
+class DbMigrator23 : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER();
+        g_texts.clear();
+        g_errors.clear();
+    }
+
+    // Runs the migrator from the source into a new company; the console output comes back.
+    std::string Migrate(const TestScripts& sourceScripts, bool& result, int version = 3) {
+        source = std::make_unique<TestDatabase>(Product::SQLite, sourceScripts);
+        destination = std::make_unique<TestDatabase>(GetParam(), NewCompany(GetParam()));
+        OpenedSource opened(source->ConnectionString(), version);
+        company = std::make_unique<OpenedCompany>(destination->ConnectionString());
+        FixtureContext context(log.Get(), opened.Db(), company->Db(), version);
+        migrator = std::make_unique<VMigrator23>(VModuleHandle{}, log.Get());
+        migrator->SetContext(&context);
+        migrator->SetProgressCallback(KeepProgress);
+        migrator->SetErrorCallback(KeepError);
+        testing::internal::CaptureStdout();
+        try {
+            result = migrator->Execute();
+        } catch (...) {
+            const std::string console = testing::internal::GetCapturedStdout();
+            errorFlag = migrator->GetErrorFlag();
+            migrator->SetContext(nullptr);
+            Describe(console);
+            throw;
+        }
+        errorFlag = migrator->GetErrorFlag();
+        // Setting a context clears the flags.
+        migrator->SetContext(nullptr);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    // The first column's values of the query's rows, as texts.
+    std::vector<std::string> Column(const char16_t* sql) {
+        VSQLRowSet rows;
+        company->Db().SelectManual(rows, sql, 0, -1, {});
+        std::vector<std::string> values;
+        for (int i = 0; i < rows.GetRowCount(); ++i)
+            values.push_back(Utf8(rows.GetRow(i).GetFieldAt(0).Format()));
+        return values;
+    }
+    long long Number(const std::string& sql) {
+        return destination->Kept().Exec(Vantrel::Utf8ToWide(sql.c_str()).GetText());
+    }
+    // The destination user that a source user became.
+    int32_t UserOf(uint32_t sourceId) {
+        return FindMapped(migrator->GetUserIdMap(), sourceId).value_or(-1);
+    }
+
+    TemporaryLog log;
+    std::unique_ptr<TestDatabase> source;
+    std::unique_ptr<TestDatabase> destination;
+    std::unique_ptr<OpenedCompany> company;
+    std::unique_ptr<VMigrator23> migrator;
+    int errorFlag = 0;
+};
+
+TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
+    bool result = true;
+    const std::string console = Migrate({kSharedTables, kSource21}, result);
+    // Names were changed and a login dropped: the run counts as not successful.
+    EXPECT_FALSE(result);
+    EXPECT_EQ(errorFlag, 1);
+
+    // The fixed step texts in order, each copy ending its ten-digit counter.
+    const std::vector<std::string> steps = {"Initializing the Migrator...",
+                                            "Getting Database Defaults...",
+                                            "Migrating Currency Information...",
+                                            "Migrating User Information...",
+                                            "Copying employee types...",
+                                            "Updating Administrator information...",
+                                            "Migrating User data...",
+                                            "Setting up User Login Information...",
+                                            "Migrating Supervisors...",
+                                            "Migrating Department Information...",
+                                            "Updating Department Heads...",
+                                            "Migrating Client Information...",
+                                            "Configuring Clients for Timesheet use...",
+                                            "Migrating Project Information...",
+                                            "Setting up Project Hierarchies...",
+                                            "Migrating Task Information...",
+                                            "Migrating Journals...",
+                                            "Setting up Assignments ...",
+                                            "Migrating System Information...",
+                                            "Migrating Report Period Types...",
+                                            "Migrating Timesheet Information...",
+                                            "Migrating Report Periods...",
+                                            "Updating Hierarchy Information...",
+                                            "Done Migrating..."};
+    size_t at = 0;
+    for (const std::string& step : steps) {
+        const size_t found = console.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << console;
+        at = found;
+    }
+    const std::string tenBack(10, '\b');
+    EXPECT_NE(console.find("Migrating Currency Information...          " + tenBack + "         1" +
+                           tenBack + "         2" + tenBack + "         3" + tenBack +
+                           "         4\n"),
+              std::string::npos)
+        << console;
+    // Users other than the administrator and root: 3, 10, 11, 12, 13.
+    EXPECT_NE(console.find("Migrating User data...          " + tenBack + "         5\n"),
+              std::string::npos);
+
+    const std::vector<std::string> texts(g_texts.begin(), g_texts.begin() + 5);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Migrating Currency Info", "Migrating Employee Types", "Migrating Users",
+                         "Migrating Logins", "Migrating Timesheet Permissions"}));
+
+    // Currencies: the base row takes the source base's name, the others are new, one rate each.
+    EXPECT_EQ(Column(u"SELECT Name FROM CurrencyInfo ORDER BY Id"),
+              (std::vector<std::string>{"Dollar", "Euro", "Euro(2)", "Pound"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ExchangeRate WHERE CurrencyId <> 1 AND "
+                     "EffectiveDate = '1899-12-31'"),
+              3);
+
+    // Users: the administrator and root map onto the destination's own, the others are new.
+    EXPECT_EQ(UserOf(1), 2);
+    EXPECT_EQ(UserOf(2), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserInfo"), 7);
+    EXPECT_EQ(
+        Column(u"SELECT LastName FROM UserInfo ORDER BY Id"),
+        (std::vector<std::string>{"root", "Boss", "Admin", "Smith", "Smith(2)", "Major", " "}));
+    EXPECT_EQ(Column(u"SELECT Info1 FROM UserInfo WHERE ExternalId = 'E10'"),
+              std::vector<std::string>{"a"});
+
+    // Logins: case-insensitive duplicates renamed, the user without a login name has none, and
+    // no password is stored as it was typed.
+    std::map<std::string, std::string> logins;
+    for (const std::string& name : Column(u"SELECT LoginName FROM Login ORDER BY UserId"))
+        logins[name] = name;
+    EXPECT_EQ(logins.size(), 6u);
+    for (const char* name : {"root", "zvnadmin", "zvnadmin2", "jdoe", "Jdoe2", "cher"})
+        EXPECT_EQ(logins.count(name), 1u) << name;
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Login WHERE UserId = " + std::to_string(UserOf(12))), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Login WHERE Password IN ('pass1', 'PASS1', 'rootpw', "
+                     "'zvnpw', 'PASS2')"),
+              0);
+
+    // References through the id maps: supervisors, roles, units, heads, employee types.
+    EXPECT_EQ(
+        Number("SELECT COUNT(*) FROM UserHierarchy WHERE (UserId = " + std::to_string(UserOf(10)) +
+               " AND SupervisorId = 2) OR (UserId = " + std::to_string(UserOf(11)) +
+               " AND SupervisorId = " + std::to_string(UserOf(10)) + ")"),
+        2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserHierarchy"), 3);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserRole r JOIN Role o ON o.Id = r.RoleId WHERE "
+                     "o.Name = 'Supervisor'"),
+              2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserRole r JOIN Role o ON o.Id = r.RoleId WHERE "
+                     "o.Name = 'Timesheet' AND r.UserId = " +
+                     std::to_string(UserOf(10))),
+              1);
+    EXPECT_EQ(Column(u"SELECT Name FROM Unit WHERE RootId = 1 AND Id <> 1 ORDER BY Id"),
+              (std::vector<std::string>{"Sales", "Sales(2)", "Support"}));
+    EXPECT_EQ(Column(u"SELECT Name FROM Unit WHERE RootId = 2 AND Id <> 2 ORDER BY Id"),
+              (std::vector<std::string>{"Acme", "Sales"}));
+    EXPECT_EQ(Column(u"SELECT UnitHeadId FROM Unit WHERE RootId = 1 AND Id <> 1 ORDER BY Id"),
+              (std::vector<std::string>{std::to_string(UserOf(10)), "", "2"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TimesheetUnitConfig"), 2 + 5);
+    EXPECT_EQ(Column(u"SELECT e.Name FROM TimesheetUserConfig c JOIN EmployeeType e ON e.Id = "
+                     "c.EmployeeTypeId JOIN UserInfo u ON u.Id = c.UserId WHERE u.ExternalId = "
+                     "'E10'"),
+              std::vector<std::string>{"Staff(2)"});
+
+    // Projects become root tasks of their own, tasks their children, names unique per parent.
+    EXPECT_EQ(Column(u"SELECT Name FROM Task WHERE ParentId IS NULL ORDER BY Id"),
+              (std::vector<std::string>{"Alpha", "Alpha(2)", "Beta", "Gamma", "Delta"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Task WHERE ParentId IS NULL AND RootId = Id"), 5);
+    const std::string alpha = std::to_string(*FindMapped(migrator->GetProjectIdMap(), 1));
+    EXPECT_EQ(Column(Vantrel::Utf8ToWide(("SELECT HierarchyTaskName FROM Task WHERE ParentId = " +
+                                          alpha + " ORDER BY Id")
+                                             .c_str())
+                         .GetText()),
+              (std::vector<std::string>{"Alpha / Design", "Alpha / Design(2)"}));
+    EXPECT_EQ(Column(u"SELECT EntryEndDate FROM Task WHERE TaskCode IN ('T1', 'T2') ORDER BY "
+                     u"TaskCode"),
+              (std::vector<std::string>{"2003-05-31", "2100-01-01"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Task t JOIN Project p ON p.Id = t.ProjectId WHERE "
+                     "t.ParentId = " +
+                     alpha + " AND p.ProjectLeaderId = " + std::to_string(UserOf(10))),
+              2);
+    EXPECT_EQ(Number("SELECT LENGTH(Description) FROM Task WHERE TaskCode = 'P1'"), 255);
+    // Journals: notes of one user, task and day told apart by seconds; an impossible date moved.
+    const std::string design = std::to_string(*FindMapped(migrator->GetTaskIdMap(), 1));
+    for (const char* note : {"NoteDate = '2002-03-04 10:00:00' AND Subject = 'Kickoff' AND Body = "
+                             "'notes'",
+                             "NoteDate = '2002-03-04 00:00:01' AND Subject = '(No Subject)'",
+                             "NoteDate = '2002-03-04 00:00:02' AND Body = ' '"})
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskNote WHERE TaskId = " + design + " AND " + note),
+                  1)
+            << note;
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskNote WHERE NoteDate = '1980-01-01 09:30:00'"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskNote"), 4);
+
+    // Assignments by project type: listed members once each, departments, everybody.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserProjectAssignments a JOIN Task t ON t.ProjectId = "
+                     "a.ProjectId AND t.ParentId IS NULL WHERE t.Name = 'Alpha'"),
+              2);
+    EXPECT_EQ(Column(u"SELECT u.Name FROM UnitProjectAssignments a JOIN Unit u ON u.Id = a.UnitId "
+                     u"JOIN Task t ON t.ProjectId = a.ProjectId AND t.ParentId IS NULL WHERE "
+                     u"t.Name = 'Beta' ORDER BY u.Id"),
+              (std::vector<std::string>{"Sales", "Support"}));
+    EXPECT_EQ(Column(u"SELECT t.Name FROM Project p JOIN Task t ON t.ProjectId = p.Id AND "
+                     u"t.ParentId IS NULL WHERE p.AllAssignments = 1"),
+              std::vector<std::string>{"Alpha(2)"});
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserProjectAssignments"), 2);
+
+    // The report period type from the first period on, and the mail server.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM SystemRPType WHERE EffectiveDate = '2003-06-01' AND "
+                     "ReportPeriodTypeId = 4 AND ReportPeriodOffset = 1 AND "
+                     "PeriodCorrectionType = 1"),
+              1);
+    EXPECT_EQ(Column(u"SELECT PreferenceValue FROM SystemPreferences WHERE Name IN "
+                     u"('SMTP.Server', 'SMTP.Port') ORDER BY Name"),
+              (std::vector<std::string>{"2525", "mail.example.com"}));
+
+    // Clients: a mapped client, and an unknown one that falls back to the clients' root.
+    EXPECT_EQ(Column(u"SELECT u.Name FROM ProjectClient c JOIN Unit u ON u.Id = c.UnitId ORDER "
+                     u"BY c.ProjectId"),
+              (std::vector<std::string>{"Acme", "Clients"}));
+
+    // Every change is in the log; the dropped user's password is not.
+    const std::string logged = log.Text();
+    for (const char* line :
+         {"A duplicate currency name was found and has been changed:",
+          "   The second occurance of 'Euro' has been changed to 'Euro(2)'",
+          "A duplicate user name was found and has been changed:",
+          "   The second occurance of 'Smith, John' has been changed to 'Smith(2), John'",
+          "   The additional occurance of 'Jdoe' was changed to 'Jdoe2'.",
+          "   The duplicate 'Staff' has been changed to 'Staff(2)'", "Invalid Login Name",
+          "     The date for project note 'Old' has been set to 'January 1, 1980'",
+          "PROJECT CLIENTS:: Invalid Client for Project = Beta. Client Id set to Root Unit of "
+          "Client.",
+          "Password: ********"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(logged.find("hidden12"), std::string::npos);
+    EXPECT_EQ(g_errors.size(), 1u);
+}
+
+TEST_P(DbMigrator23, MigratedUsersSignIn) {
+    bool result = true;
+    Migrate({kSharedTables, kSource21}, result);
+    ISQLDatabase* db = &company->Db();
+    // 2.x compared passwords without regard to case and kept them in capitals.
+    EXPECT_EQ(VerifyUserSignIn(db, u"jdoe", u"PASS1").ValueInt(), UserOf(10));
+    EXPECT_TRUE(VerifyUserSignIn(db, u"jdoe", u"wrong").IsNull());
+    EXPECT_EQ(VerifyUserSignIn(db, u"Jdoe2", u"PASS2").ValueInt(), UserOf(11));
+    // The built-in accounts take the source's names and passwords as they were.
+    EXPECT_EQ(VerifyUserSignIn(db, u"root", u"rootpw").ValueInt(), 1);
+    EXPECT_EQ(VerifyUserSignIn(db, u"zvnadmin", u"zvnpw").ValueInt(), 2);
+    // A sign-in rewrote the digest in the current form.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Login WHERE LoginName = 'jdoe' AND Password LIKE "
+                     "'$a1$%'"),
+              1);
+}
+
+TEST_P(DbMigrator23, TimesheetPeriodsKeepTheirApprovalStates) {
+    bool result = true;
+    Migrate({kSharedTables, kSource21}, result);
+    ISQLDatabase* db = &company->Db();
+    // 2.x: 0 waiting, 1 approved, 2 rejected, null or another value not submitted.
+    const std::vector<std::pair<uint32_t, int>> states = {{1, 1}, {2, 2}, {3, 3}, {4, 0}, {5, 0}};
+    for (const auto& [userPeriod, status] : states) {
+        const std::optional<int32_t> id =
+            FindMapped(migrator->GetUserReportPeriodMap(), userPeriod);
+        ASSERT_TRUE(id) << userPeriod;
+        VBLUserTimesheetPeriod period(db, VSQLInt::VSQLIntFromValue(*id));
+        EXPECT_EQ(period.GetApprovalStatus(), status) << userPeriod;
+    }
+    // The period of a user who was not migrated is left out.
+    EXPECT_FALSE(FindMapped(migrator->GetUserReportPeriodMap(), 6));
+    const std::string ten = std::to_string(UserOf(10));
+    // The gap between the first and second periods gets a closed, approved, unpaid filler.
+    EXPECT_EQ(Column(Vantrel::Utf8ToWide(("SELECT StartDate || ' ' || EndDate || ' ' || "
+                                          "ApprovalStatus || ' ' || Paid FROM ReportPeriod WHERE "
+                                          "UserId = " +
+                                          ten + " ORDER BY StartDate")
+                                             .c_str())
+                         .GetText()),
+              (std::vector<std::string>{"2003-06-01 2003-06-07 1 1", "2003-06-08 2003-06-14 2 0",
+                                        "2003-06-15 2003-06-21 2 0", "2003-06-22 2003-06-28 3 0"}));
+    // Lines per task within each period, an entry per day; a second entry of a day, and time
+    // outside every period, are logged instead.
+    EXPECT_EQ(Column(Vantrel::Utf8ToWide(
+                         ("SELECT p.StartDate || ' ' || l.RowPosition || ' ' || t.Name || ' ' || "
+                          "e.EntryDate || ' ' || CAST(e.Duration AS INTEGER) || ' ' || "
+                          "COALESCE(e.Comments, '-') FROM TimesheetEntry e JOIN TaskTimesheet l "
+                          "ON l.Id = e.TaskTimesheetId JOIN ReportPeriod p ON p.Id = "
+                          "l.ReportPeriodId JOIN Task t ON t.Id = l.TaskId WHERE p.UserId = " +
+                          ten + " ORDER BY p.StartDate, l.RowPosition")
+                             .c_str())
+                         .GetText()),
+              (std::vector<std::string>{"2003-06-01 0 Design 2003-06-03 4 first",
+                                        "2003-06-01 1 Build 2003-06-03 3 -",
+                                        "2003-06-15 0 Design 2003-06-16 6 -"}));
+    const std::string logged = log.Text();
+    for (const char* line :
+         {"DATA INCONSISTENCY: A second timesheet entry was found for the following:",
+          "   Date: June 3, 2003", "   User: Smith, John",
+          "The following time for user Smith, John was not migrated because the report period "
+          "for the time was deleted.",
+          "   Task: Design", "      June 10, 2003: 5.0 hours", "      July 1, 2003: 1.0 hours"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(logged.find("June 11"), std::string::npos);
+
+    // The approver of the latest request, else the user's supervisor.
+    EXPECT_EQ(Number("SELECT SupervisorId FROM ReportPeriod WHERE UserId = " + ten +
+                     " AND StartDate = '2003-06-01'"),
+              UserOf(11));
+    EXPECT_EQ(Number("SELECT SupervisorId FROM ReportPeriod WHERE UserId = " + ten +
+                     " AND StartDate = '2003-06-15'"),
+              2);
+}
+
+TEST_P(DbMigrator23, A20SourceHasNoEmployeeTypesAndPaidPeriods) {
+    bool result = false;
+    const std::string console = Migrate({kSharedTables, kSource20}, result, 2);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(console.find("Copying employee types..."), std::string::npos);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EmployeeType"), 1);
+    const std::string ann = std::to_string(UserOf(10));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM UserInfo WHERE Info1 IS NULL AND Id = " + ann), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ReportPeriod WHERE Paid = 1 AND ApprovalStatus = 2 AND "
+                     "UserId = " +
+                     ann),
+              1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TimesheetEntry e JOIN TaskTimesheet l ON l.Id = "
+                     "e.TaskTimesheetId JOIN ReportPeriod p ON p.Id = l.ReportPeriodId WHERE "
+                     "p.UserId = " +
+                     ann + " AND e.Comments IS NULL"),
+              1);
+    EXPECT_EQ(VerifyUserSignIn(&company->Db(), u"ann", u"PW").ValueInt(), UserOf(10));
+}
+
+TEST_P(DbMigrator23, ARowTheNewSchemaRefusesEndsTheMigration) {
+    bool result = true;
+    try {
+        Migrate({kSharedTables, kSource21, kOverlongLogin}, result);
+        ADD_FAILURE() << "the migration went on";
+    } catch (const VMigratorException& e) {
+        EXPECT_EQ(e.GetCode(), MIGRATOR_ERROR);
+    }
+    // The logins before the refused one stay, none after it is written.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Login WHERE LoginName = 'cher'"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Login WHERE LoginName = 'after'"), 0);
+    EXPECT_EQ(errorFlag, 1);
+    ASSERT_EQ(g_errors.size(), 2u);
+    EXPECT_NE(g_errors[1].find("Table Name: Login"), std::string::npos) << g_errors[1];
+    EXPECT_NE(g_errors[1].find("Password: ********"), std::string::npos) << g_errors[1];
+    const std::string logged = log.Text();
+    EXPECT_EQ(logged.find("TOOLONG"), std::string::npos);
+}
+
+TEST_P(DbMigrator23, RefusesADestinationThatHoldsUsers) {
+    source = std::make_unique<TestDatabase>(Product::SQLite, TestScripts{kSharedTables, kSource21});
+    destination = std::make_unique<TestDatabase>(GetParam(), NewCompany(GetParam()));
+    destination->Kept().Exec(u"INSERT INTO UserInfo (FirstName, LastName, Email, ExternalEmail, "
+                             "StartDate, EndDate, ExternalId, Disabled, LanguageId) VALUES ('A', "
+                             "'B', '', '', '1899-12-31', '2100-01-01', '', 0, 1)");
+    OpenedSource opened(source->ConnectionString(), 3);
+    company = std::make_unique<OpenedCompany>(destination->ConnectionString());
+    FixtureContext context(log.Get(), opened.Db(), company->Db());
+    VMigrator23 refusing(VModuleHandle{}, log.Get());
+    refusing.SetContext(&context);
+    refusing.SetErrorCallback(KeepError);
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(refusing.Execute(), VMigratorException);
+    testing::internal::GetCapturedStdout();
+    refusing.SetContext(nullptr);
+    EXPECT_EQ(g_errors, std::vector<std::string>{"The destination database is not empty.|Please "
+                                                 "create a clean Orvane Database."});
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM CurrencyInfo"), 1);
+}
+
+INSTANTIATE_LIVE(DbMigrator23);
+
+} // namespace
