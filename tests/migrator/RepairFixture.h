@@ -1,0 +1,85 @@
+// Small tables of the columns the older releases had, on both products, and an update step
+// with the shared repairs and conversions connected to them.
+#pragma once
+
+#include "migrator/MigratorDbSupport.h"
+#include "migrator/engine/VMigrationContext.h"
+#include "migrator/updates/VDataRepairStep.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using Lines = std::vector<std::string>;
+
+inline const char* FixtureTables(Product product) {
+    static std::string scripts[2];
+    std::string& script = scripts[product == Product::SQLite ? 0 : 1];
+    if (script.empty()) {
+        const std::string serial =
+            product == Product::SQLite ? "INTEGER PRIMARY KEY" : "SERIAL PRIMARY KEY";
+        script = "CREATE TABLE SystemInformation (BaseCurrencyId INT);\n"
+                 "CREATE TABLE TimesheetUserConfig (UserId INT PRIMARY KEY, PayrollRateId INT);\n"
+                 "CREATE TABLE PayrollRateEntry (Id " +
+                 serial +
+                 ", PayrollRateId INT, EffectiveDate DATE, CurrencyId INT, HourlyRate "
+                 "NUMERIC(19,4));\n"
+                 "CREATE TABLE TaskRate (Id INT PRIMARY KEY);\n"
+                 "CREATE TABLE TaskRateEntry (Id " +
+                 serial +
+                 ", TaskRateId INT, EffectiveDate DATE, CurrencyId INT, HourlyRate NUMERIC(19,4), "
+                 "Description VARCHAR(255));\n"
+                 "CREATE TABLE Task (Id INT PRIMARY KEY, Name VARCHAR(255), ParentId INT);\n"
+                 "CREATE TABLE TimeOff (Id INT PRIMARY KEY, Name VARCHAR(255) UNIQUE);\n"
+                 "CREATE TABLE EmailNotifyTmplt (Id INT PRIMARY KEY, Body TEXT);\n"
+                 "CREATE TABLE RolePermission (RoleId INT, ActionId INT, PRIMARY KEY (RoleId, "
+                 "ActionId));\n"
+                 "CREATE TABLE SystemPreferences (Name VARCHAR(255) PRIMARY KEY, PreferenceValue "
+                 "TEXT);\n"
+                 "CREATE TABLE UserPreferences (UserId INT, Name VARCHAR(255), PreferenceValue "
+                 "TEXT, PRIMARY KEY (UserId, Name));\n"
+                 "CREATE TABLE TaskTimesheet (Id " +
+                 serial +
+                 ", TaskId INT, ReportPeriodId INT);\n"
+                 "CREATE TABLE TimesheetEntry (Id INT PRIMARY KEY, TaskTimesheetId INT, EntryDate "
+                 "DATE);\n"
+                 "CREATE TABLE CurrencyInfo (Id INT PRIMARY KEY, Symbol VARCHAR(16), Name "
+                 "VARCHAR(50));\n";
+    }
+    return script.c_str();
+}
+
+class Repairs : public VDataRepairStep {
+public:
+    Repairs(VLogger* log, VMigrationContext* context)
+        : VDataRepairStep(nullptr, log, 13, context) {}
+};
+
+class RepairFixture : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER();
+        database =
+            std::make_unique<TestDatabase>(GetParam(), TestScripts{FixtureTables(GetParam())});
+        context = std::make_unique<VMigrationContext>(log.Get());
+        context->SetupRawOdbcSource(database->ConnectionString().GetText());
+        step = std::make_unique<Repairs>(log.Get(), context.get());
+    }
+    void TearDown() override {
+        step.reset();
+        context.reset();
+    }
+    void Sql(const std::string& text) {
+        database->Kept().Exec(std::u16string(text.begin(), text.end()));
+    }
+    Lines Rows(const std::string& text) {
+        return database->Kept().Rows(std::u16string(text.begin(), text.end()));
+    }
+
+    TemporaryLog log;
+    std::unique_ptr<TestDatabase> database;
+    std::unique_ptr<VMigrationContext> context;
+    std::unique_ptr<Repairs> step;
+};
