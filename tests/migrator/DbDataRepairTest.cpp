@@ -14,7 +14,7 @@ namespace {
 class DbDataRepair : public RepairFixture {};
 
 TEST_P(DbDataRepair, PayrollRatesOfConfigurationsKeepOneEntryFromTheMinimumDate) {
-    Sql("INSERT INTO SystemInformation VALUES (3)");
+    Sql("INSERT INTO SystemInformation (BaseCurrencyId) VALUES (3)");
     // Rate 10: two entries; rate 11: none; rate 12: one late entry; rate 13: one at the minimum
     // date; rate 14 is used by no configuration; a configuration without a rate is passed over.
     Sql("INSERT INTO TimesheetUserConfig VALUES (1, 10), (2, 11), (3, 12), (4, 13), (5, NULL), "
@@ -39,7 +39,7 @@ TEST_P(DbDataRepair, PayrollRatesWithoutSystemInformationAreLeftAndFlagged) {
 }
 
 TEST_P(DbDataRepair, TaskRatesBeginAtTheMinimumDate) {
-    Sql("INSERT INTO SystemInformation VALUES (3)");
+    Sql("INSERT INTO SystemInformation (BaseCurrencyId) VALUES (3)");
     // Rate 1 has no entry, rate 2 starts late, rate 3 starts at the minimum date.
     Sql("INSERT INTO TaskRate VALUES (1), (2), (3)");
     Sql("INSERT INTO TaskRateEntry (TaskRateId, EffectiveDate, CurrencyId, HourlyRate, "

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Lines = std::vector<std::string>;
@@ -20,7 +21,7 @@ inline const char* FixtureTables(Product product) {
     if (script.empty()) {
         const std::string serial =
             product == Product::SQLite ? "INTEGER PRIMARY KEY" : "SERIAL PRIMARY KEY";
-        script = "CREATE TABLE SystemInformation (BaseCurrencyId INT);\n"
+        script = "CREATE TABLE SystemInformation (BaseCurrencyId INT, BuildNumber VARCHAR(20));\n"
                  "CREATE TABLE TimesheetUserConfig (UserId INT PRIMARY KEY, PayrollRateId INT);\n"
                  "CREATE TABLE PayrollRateEntry (Id " +
                  serial +
@@ -51,6 +52,28 @@ inline const char* FixtureTables(Product product) {
     return script.c_str();
 }
 
+// The releases before 5.1 are told apart by their build numbers here: the stub scripts of the
+// tests move them as the releases' scripts did.
+class BuildNumberContext : public VMigrationContext {
+public:
+    using VMigrationContext::VMigrationContext;
+    int SourceVersion() override {
+        VSQLRowSet rows;
+        SourceDatabase()->SelectManual(rows, u"SELECT BuildNumber FROM SystemInformation", 0, 1,
+                                       {});
+        if (rows.GetRowCount() == 0 || rows.GetRow(0).GetFieldAt(0).IsNull())
+            return 1;
+        const std::string build =
+            Vantrel::WideToUtf8(rows.GetRow(0).GetFieldAt(0).Format()).GetText();
+        static const std::pair<const char*, int> kBuilds[] = {
+            {"4.1.", 14}, {"4.5.", 15}, {"4.6.", 16}, {"4.9.", 17}};
+        for (const auto& [prefix, version] : kBuilds)
+            if (build.rfind(prefix, 0) == 0)
+                return version;
+        return 1;
+    }
+};
+
 class Repairs : public VDataRepairStep {
 public:
     Repairs(VLogger* log, VMigrationContext* context)
@@ -63,7 +86,7 @@ protected:
         SKIP_WITHOUT_SERVER();
         database =
             std::make_unique<TestDatabase>(GetParam(), TestScripts{FixtureTables(GetParam())});
-        context = std::make_unique<VMigrationContext>(log.Get());
+        context = std::make_unique<BuildNumberContext>(log.Get());
         context->SetupRawOdbcSource(database->ConnectionString().GetText());
         step = std::make_unique<Repairs>(log.Get(), context.get());
     }

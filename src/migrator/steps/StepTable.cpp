@@ -1,6 +1,7 @@
 #include "migrator/steps/StepTable.h"
 
 #include "migrator/steps/VUpdateStep.h"
+#include "migrator/updates/VUpdate14To17.h"
 
 namespace {
 
@@ -10,8 +11,8 @@ constexpr VScriptIds Scripts(int access, int sqlServer, int oracle) {
     return {access, sqlServer, oracle, 0, 0};
 }
 
-// Rows 0-21 have step classes of their own, which this library does not carry yet: the
-// generic step stands in, and finds no script for them.
+// Rows 0-14 have step classes of their own, which this library does not carry yet: the generic
+// step stands in, and finds no script for them.
 const VStepRow kSteps[] = {
     {6, 7, CreateUpdateStep, Scripts(2000, 2158, 0), nullptr},
     {7, 7, CreateUpdateStep, Scripts(2005, 2163, 0), nullptr},
@@ -28,13 +29,13 @@ const VStepRow kSteps[] = {
     {12, 13, CreateUpdateStep, Scripts(2012, 2170, 2130), u"Yandro"},
     {13, 13, CreateUpdateStep, Scripts(2027, 2185, 2145), nullptr},
     {13, 14, CreateUpdateStep, Scripts(2026, 2184, 2144), nullptr},
-    {14, 14, CreateUpdateStep, Scripts(2019, 2177, 2137), u"4.1.0.1"},
-    {14, 15, CreateUpdateStep, Scripts(2020, 2178, 2138), nullptr},
-    {15, 15, CreateUpdateStep, Scripts(2023, 2181, 2141), u"4.5.0.0"},
-    {15, 16, CreateUpdateStep, Scripts(2024, 2182, 2142), nullptr},
-    {16, 16, CreateUpdateStep, Scripts(2029, 2187, 2147), u"4.6.0.0"},
-    {16, 17, CreateUpdateStep, Scripts(2028, 2186, 2146), nullptr},
-    {17, 17, CreateUpdateStep, Scripts(2009, 2167, 2127), u"4.9.0.1"},
+    {14, 14, CreateUpdate14To14, Scripts(2019, 2177, 2137), u"4.1.0.1"},
+    {14, 15, CreateUpdate14To15, Scripts(2020, 2178, 2138), nullptr},
+    {15, 15, CreateUpdate15To15, Scripts(2023, 2181, 2141), u"4.5.0.0"},
+    {15, 16, CreateUpdate15To16, Scripts(2024, 2182, 2142), nullptr},
+    {16, 16, CreateUpdate16To16, Scripts(2029, 2187, 2147), u"4.6.0.0"},
+    {16, 17, CreateUpdate16To17, Scripts(2028, 2186, 2146), nullptr},
+    {17, 17, CreateUpdate17To17, Scripts(2009, 2167, 2127), u"4.9.0.1"},
     {17, 18, CreateUpdateStep, Scripts(2010, 2168, 2128), u"5.1.0.0"},
     {18, 18, CreateUpdateStep, Scripts(2017, 2175, 2135), u"5.1.0.0"},
     {18, 19, CreateUpdate18To19, Scripts(2018, 2176, 2136), u"5.5.0.0"},
