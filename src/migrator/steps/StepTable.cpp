@@ -2,6 +2,7 @@
 
 #include "migrator/steps/VUpdateStep.h"
 #include "migrator/updates/VUpdate14To17.h"
+#include "migrator/updates/VUpdate6To11.h"
 
 namespace {
 
@@ -11,19 +12,19 @@ constexpr VScriptIds Scripts(int access, int sqlServer, int oracle) {
     return {access, sqlServer, oracle, 0, 0};
 }
 
-// Rows 0-14 have step classes of their own, which this library does not carry yet: the generic
-// step stands in, and finds no script for them.
+// Rows 10-14 have step classes of their own, which this library does not carry yet: the
+// generic step stands in, and finds no script for them.
 const VStepRow kSteps[] = {
-    {6, 7, CreateUpdateStep, Scripts(2000, 2158, 0), nullptr},
-    {7, 7, CreateUpdateStep, Scripts(2005, 2163, 0), nullptr},
-    {7, 8, CreateUpdateStep, Scripts(2006, 2164, 0), nullptr},
-    {8, 8, CreateUpdateStep, Scripts(2001, 2159, 0), nullptr},
-    {8, 9, CreateUpdateStep, Scripts(2002, 2160, 0), nullptr},
-    {9, 9, CreateUpdateStep, Scripts(2003, 2161, 0), nullptr},
-    {9, 10, CreateUpdateStep, Scripts(2004, 2162, 2124), nullptr},
-    {10, 10, CreateUpdateStep, Scripts(2007, 2165, 2125), nullptr},
-    {10, 11, CreateUpdateStep, Scripts(2008, 2166, 2126), nullptr},
-    {11, 11, CreateUpdateStep, Scripts(2016, 2174, 2134), nullptr},
+    {6, 7, CreateUpdate6To7, Scripts(2000, 2158, 0), nullptr},
+    {7, 7, CreateUpdate7To7, Scripts(2005, 2163, 0), nullptr},
+    {7, 8, CreateUpdate7To8, Scripts(2006, 2164, 0), nullptr},
+    {8, 8, CreateUpdate8To8, Scripts(2001, 2159, 0), nullptr},
+    {8, 9, CreateUpdate8To9, Scripts(2002, 2160, 0), nullptr},
+    {9, 9, CreateUpdate9To9, Scripts(2003, 2161, 0), nullptr},
+    {9, 10, CreateUpdate9To10, Scripts(2004, 2162, 2124), nullptr},
+    {10, 10, CreateUpdate10To10, Scripts(2007, 2165, 2125), nullptr},
+    {10, 11, CreateUpdate10To11, Scripts(2008, 2166, 2126), nullptr},
+    {11, 11, CreateUpdate11To11, Scripts(2016, 2174, 2134), nullptr},
     {11, 12, CreateUpdateStep, Scripts(2015, 2173, 2133), nullptr},
     {12, 12, CreateUpdateStep, Scripts(2011, 2169, 2129), nullptr},
     {12, 13, CreateUpdateStep, Scripts(2012, 2170, 2130), u"Yandro"},

@@ -3,43 +3,7 @@
 // checks that version; three convert data around their scripts.
 #pragma once
 
-#include "migrator/updates/VDataRepairStep.h"
-
-#include <memory>
-
-class VScriptedStep : public VDataRepairStep {
-public:
-    VScriptedStep(VModuleHandle module, VLogger* log, int row,
-                  VMigrationContext* context = nullptr);
-    ~VScriptedStep() override;
-
-    void Run() override;
-    int GetProgressTotal() override;
-
-protected:
-    // The step's own work after "Updating..." has been reported.
-    virtual void RunStep() = 0;
-    // Progress units beyond the scripts'.
-    virtual int ExtraUnits() { return 0; }
-
-    // Runs the row's own script, then, for an upgrade, the fix-up script of its target.
-    void RunOwnScript();
-    void RunSecondScript();
-    // Binds the source to the target's table descriptions and throws unless it detects it.
-    void CheckTargetVersion();
-    // Renumbers Task and Unit, 100 units per row, where the catalogue describes them.
-    void RebuildHierarchies();
-    int CountRows(const char16_t* table);
-
-private:
-    // The script of the row for the source's product, loaded on first need; null when the
-    // product has none (then nothing runs).
-    VScriptResourceFile* Script(int row, std::unique_ptr<VScriptResourceFile>& holder);
-    int SecondRow() const;
-
-    std::unique_ptr<VScriptResourceFile> m_own;
-    std::unique_ptr<VScriptResourceFile> m_second;
-};
+#include "migrator/updates/VScriptedStep.h"
 
 // Row 15: the 4.1 fix-up.
 class VUpdate14To14 : public VScriptedStep {
