@@ -68,7 +68,7 @@ Lines Actions(std::vector<int> ids) {
 }
 
 TEST_P(DbUpdate3x, RowsZeroToNineBringA31DatabaseTo33) {
-    Sql("INSERT INTO Role VALUES (1, 'Administrator'), (2, 'Project Leader'), "
+    Sql("INSERT INTO Role (Id, Name) VALUES (1, 'Administrator'), (2, 'Project Leader'), "
         "(3, 'Project Leader - All Tasks'), (4, 'Project Leader - Full access')");
     Sql("INSERT INTO RolePermission VALUES (1, 6), (2, 6), (2, 28)");
     // Root 1 is billable, root 3 is not; unit 4 under root 3 is billable already.
@@ -98,7 +98,7 @@ TEST_P(DbUpdate3x, RowsZeroToNineBringA31DatabaseTo33) {
 
 TEST_P(DbUpdate3x, AnAdministratorHoldingANewActionFailsTheStepButNotTheWalk) {
     Sql("UPDATE SystemInformation SET BuildNumber = '3.2c.0'");
-    Sql("INSERT INTO Role VALUES (1, 'Administrator')");
+    Sql("INSERT INTO Role (Id, Name) VALUES (1, 'Administrator')");
     Sql("INSERT INTO RolePermission VALUES (1, 40)");
     std::unique_ptr<VMigratorBase> step(table[6].factory(kStubs, log.Get(), 6));
     step->SetContext(context.get());

@@ -48,7 +48,14 @@ inline const char* FixtureTables(Product product) {
                  "DATE);\n"
                  "CREATE TABLE CurrencyInfo (Id INT PRIMARY KEY, Symbol VARCHAR(16), Name "
                  "VARCHAR(50));\n"
-                 "CREATE TABLE Role (Id INT PRIMARY KEY, Name VARCHAR(50));\n"
+                 "CREATE TABLE Role (Id " +
+                 serial +
+                 ", Name VARCHAR(50), Description VARCHAR(255), Disabled INT);\n"
+                 "CREATE TABLE Action (Id INT PRIMARY KEY);\n"
+                 "CREATE TABLE Expense (Id " +
+                 serial +
+                 ", ApprovalStatus INT, Closed INT);\n"
+                 "CREATE TABLE ExpenseEntry (Id INT PRIMARY KEY, UserId INT, ExpenseId INT);\n"
                  "CREATE TABLE Unit (Id INT PRIMARY KEY, RootId INT, Billable INT);\n";
     }
     return script.c_str();
@@ -68,8 +75,8 @@ public:
         const std::string build =
             Vantrel::WideToUtf8(rows.GetRow(0).GetFieldAt(0).Format()).GetText();
         static const std::pair<const char*, int> kBuilds[] = {
-            {"3.1.", 6},  {"3.2.", 7},  {"3.2b", 8},  {"3.2c", 9},  {"3.3b", 10},
-            {"3.3.", 11}, {"4.1.", 14}, {"4.5.", 15}, {"4.6.", 16}, {"4.9.", 17}};
+            {"3.1.", 6},  {"3.2.", 7},  {"3.2b", 8},  {"3.2c", 9},  {"3.3b", 10}, {"3.3.", 11},
+            {"4.0a", 12}, {"4.0b", 13}, {"4.1.", 14}, {"4.5.", 15}, {"4.6.", 16}, {"4.9.", 17}};
         for (const auto& [prefix, version] : kBuilds)
             if (build.rfind(prefix, 0) == 0)
                 return version;

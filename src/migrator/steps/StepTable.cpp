@@ -1,6 +1,7 @@
 #include "migrator/steps/StepTable.h"
 
 #include "migrator/steps/VUpdateStep.h"
+#include "migrator/updates/VUpdate12To14.h"
 #include "migrator/updates/VUpdate14To17.h"
 #include "migrator/updates/VUpdate6To11.h"
 
@@ -12,8 +13,8 @@ constexpr VScriptIds Scripts(int access, int sqlServer, int oracle) {
     return {access, sqlServer, oracle, 0, 0};
 }
 
-// Rows 10-14 have step classes of their own, which this library does not carry yet: the
-// generic step stands in, and finds no script for them.
+// Row 10 has a step class of its own, which this library does not carry yet: the generic step
+// stands in, and finds no script for it.
 const VStepRow kSteps[] = {
     {6, 7, CreateUpdate6To7, Scripts(2000, 2158, 0), nullptr},
     {7, 7, CreateUpdate7To7, Scripts(2005, 2163, 0), nullptr},
@@ -26,10 +27,10 @@ const VStepRow kSteps[] = {
     {10, 11, CreateUpdate10To11, Scripts(2008, 2166, 2126), nullptr},
     {11, 11, CreateUpdate11To11, Scripts(2016, 2174, 2134), nullptr},
     {11, 12, CreateUpdateStep, Scripts(2015, 2173, 2133), nullptr},
-    {12, 12, CreateUpdateStep, Scripts(2011, 2169, 2129), nullptr},
-    {12, 13, CreateUpdateStep, Scripts(2012, 2170, 2130), u"Yandro"},
-    {13, 13, CreateUpdateStep, Scripts(2027, 2185, 2145), nullptr},
-    {13, 14, CreateUpdateStep, Scripts(2026, 2184, 2144), nullptr},
+    {12, 12, CreateUpdate12To12, Scripts(2011, 2169, 2129), nullptr},
+    {12, 13, CreateUpdate12To13, Scripts(2012, 2170, 2130), u"Yandro"},
+    {13, 13, CreateUpdate13To13, Scripts(2027, 2185, 2145), nullptr},
+    {13, 14, CreateUpdate13To14, Scripts(2026, 2184, 2144), nullptr},
     {14, 14, CreateUpdate14To14, Scripts(2019, 2177, 2137), u"4.1.0.1"},
     {14, 15, CreateUpdate14To15, Scripts(2020, 2178, 2138), nullptr},
     {15, 15, CreateUpdate15To15, Scripts(2023, 2181, 2141), u"4.5.0.0"},

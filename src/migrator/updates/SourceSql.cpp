@@ -27,6 +27,17 @@ String IdLiteral(ISQLDatabase& database, uint32_t id) {
     return Literal(database, VSQLReference::VSQLReferenceFromValue(id));
 }
 
+VSQLDatum InsertReturningId(ISQLDatabase& database, const String& insert) {
+    VSQLRowSet rows;
+    if (database.GetDBMS() == DBMS_SQLITE) {
+        database.SelectManual(rows, insert, 0, 0, {});
+        SelectRows(database, rows, u"SELECT last_insert_rowid()", {TYPE_REFERENCE});
+    } else {
+        SelectRows(database, rows, insert + u" RETURNING Id", {TYPE_REFERENCE});
+    }
+    return rows.GetRow(0).GetFieldAt(0);
+}
+
 bool IsIntegrityViolation(const VException& failure) {
     return dynamic_cast<const Vantrel::Database::VDSSoftException*>(&failure) != nullptr &&
            failure.GetCode() == Vantrel::Database::DS_INTEGRITY;

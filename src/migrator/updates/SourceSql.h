@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/StringT.h"
+#include "data/VSQLDatum.h"
 #include "data/VSQLRowSet.h"
 
 #include <initializer_list>
@@ -19,6 +20,9 @@ void SelectRows(ISQLDatabase& database, VSQLRowSet& rows, const Vantrel::String&
 Vantrel::String Literal(ISQLDatabase& database, const VSQLDatum& value);
 Vantrel::String TextLiteral(ISQLDatabase& database, const Vantrel::String& text);
 Vantrel::String IdLiteral(ISQLDatabase& database, uint32_t id);
+// Runs the INSERT and gives the new row's Id, read back from the database's own identity
+// mechanism (the SQLite driver gives no rows for RETURNING).
+VSQLDatum InsertReturningId(ISQLDatabase& database, const Vantrel::String& insert);
 // Whether the data source refused a write as an integrity violation (a duplicate key, a
 // missing reference).
 bool IsIntegrityViolation(const VException& failure);

@@ -80,20 +80,12 @@ void VDataRepairStep::SplitDuplicateTaskTimesheets() {
                        {TYPE_REFERENCE}, 0, 1);
             if (found.GetRowCount() == 0)
                 throw VMigratorException(u"TimesheetEntry belongs to non-existant TaskTimesheet.");
-            // The copy gets a key of its own from the database, read back with it (the SQLite
-            // driver gives no rows for RETURNING).
-            const String insert = String(u"INSERT INTO TaskTimesheet (") + columns + u") SELECT " +
-                                  columns + u" FROM TaskTimesheet WHERE Id = " + sheet;
-            VSQLRowSet copy;
-            if (dbms == DBMS_SQLITE) {
-                ExecuteStatement(database, insert);
-                SelectRows(database, copy, u"SELECT last_insert_rowid()", {TYPE_REFERENCE});
-            } else {
-                SelectRows(database, copy, insert + u" RETURNING Id", {TYPE_REFERENCE});
-            }
+            const VSQLDatum copy = InsertReturningId(
+                database, String(u"INSERT INTO TaskTimesheet (") + columns + u") SELECT " +
+                              columns + u" FROM TaskTimesheet WHERE Id = " + sheet);
             ExecuteStatement(database, String(u"UPDATE TimesheetEntry SET TaskTimesheetId=") +
-                                           Literal(database, copy.GetRow(0).GetFieldAt(0)) +
-                                           u" WHERE Id=" + Literal(database, row.GetFieldAt(0)));
+                                           Literal(database, copy) + u" WHERE Id=" +
+                                           Literal(database, row.GetFieldAt(0)));
         }
         StepRecord();
     }
