@@ -3,7 +3,6 @@
 // reach, and the conversions run where their step puts them.
 #include "migrator/RepairFixture.h"
 #include "migrator/engine/VMigratorException.h"
-#include "migrator/steps/StepTable.h"
 #include "migrator/updates/VUpdate14To17.h"
 
 #include <gtest/gtest.h>
@@ -40,38 +39,19 @@ const VScriptResource kStubs[] = {
 };
 #undef STUB
 
-int StubSize(int id) {
-    return static_cast<int>(FindScriptResource(kStubs, id)->size);
-}
-
-class DbScriptedStep : public RepairFixture {
+class DbScriptedStep : public StepFixture {
 protected:
     void SetUp() override {
-        RepairFixture::SetUp();
+        StepFixture::SetUp();
         if (IsSkipped())
             return;
-        const auto builtIn = GetStepTable();
-        table.assign(builtIn.begin(), builtIn.end());
         const int ids[] = {kFix14, kTo15, kFix15, kTo16, kFix16, kTo17, kFix17};
         for (int row = 15; row <= 21; ++row)
-            table[static_cast<size_t>(row)].scripts = {0, 0, 0, ids[row - 15], ids[row - 15]};
-        SetStepTable(table);
+            SetScript(row, ids[row - 15]);
         Sql("INSERT INTO SystemInformation (BaseCurrencyId, BuildNumber) VALUES (3, '4.1.0.0')");
     }
-    void TearDown() override {
-        SetStepTable({});
-        RepairFixture::TearDown();
-    }
-    // Runs the row's step from its factory, as the walk does.
-    bool RunRow(int row) {
-        std::unique_ptr<VMigratorBase> next(
-            table[static_cast<size_t>(row)].factory(kStubs, log.Get(), row));
-        next->SetContext(context.get());
-        return next->Execute();
-    }
+    bool RunRow(int row) { return StepFixture::RunRow(kStubs, row); }
     std::string Build() { return Rows("SELECT BuildNumber FROM SystemInformation")[0]; }
-
-    std::vector<VStepRow> table;
 };
 
 TEST_P(DbScriptedStep, RowsFifteenToTwentyOneBringA41DatabaseTo49) {
@@ -110,8 +90,7 @@ TEST_P(DbScriptedStep, RowsFifteenToTwentyOneBringA41DatabaseTo49) {
 
 TEST_P(DbScriptedStep, AnUpgradeThatMissesItsVersionStopsBeforeItsLaterConversions) {
     Sql("UPDATE SystemInformation SET BuildNumber = '4.5.0.0'");
-    table[19].scripts = {0, 0, 0, kStays, kStays};
-    SetStepTable(table);
+    SetScript(19, kStays);
     Sql("INSERT INTO UserPreferences VALUES (1, 'R_5.Filter.opt.startdate', 'Mar 5, 2004')");
     Sql("INSERT INTO CurrencyInfo VALUES (1, '$', 'US Dollar'), (2, '$', 'Canadian Dollar')");
     try {
@@ -134,12 +113,12 @@ TEST_P(DbScriptedStep, TheProgressTotalCountsScriptsAndTheRecordsToConvert) {
     Sql("INSERT INTO TimesheetEntry VALUES (1, 7, '2006-03-01'), (2, 7, '2006-03-01'), "
         "(3, 7, '2006-03-02')");
     VUpdate15To16 upgrade(kStubs, log.Get(), 18, context.get());
-    EXPECT_EQ(upgrade.GetProgressTotal(), StubSize(kTo16) + StubSize(kFix16) + 100 * (2 + 1 + 1));
+    EXPECT_EQ(upgrade.GetProgressTotal(),
+              StubSize(kStubs, kTo16) + StubSize(kStubs, kFix16) + 100 * (2 + 1 + 1));
     VUpdate17To17 fixUp(kStubs, log.Get(), 21, context.get());
-    EXPECT_EQ(fixUp.GetProgressTotal(), StubSize(kFix17));
+    EXPECT_EQ(fixUp.GetProgressTotal(), StubSize(kStubs, kFix17));
     // A product without a script of the row runs none and counts none.
-    table[21].scripts = {};
-    SetStepTable(table);
+    SetScript(21, 0);
     VUpdate17To17 bare(kStubs, log.Get(), 21, context.get());
     EXPECT_EQ(bare.GetProgressTotal(), 0);
     EXPECT_TRUE(bare.Execute());

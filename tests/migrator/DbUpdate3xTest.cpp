@@ -3,7 +3,6 @@
 // action 6, the role grants and the naming preferences.
 #include "migrator/RepairFixture.h"
 #include "migrator/engine/VMigratorException.h"
-#include "migrator/steps/StepTable.h"
 #include "migrator/updates/VUpdate6To11.h"
 
 #include <gtest/gtest.h>
@@ -26,38 +25,22 @@ const VScriptResource kStubs[] = {
 };
 #undef STUB
 
-class DbUpdate3x : public RepairFixture {
+class DbUpdate3x : public StepFixture {
 protected:
     void SetUp() override {
-        RepairFixture::SetUp();
+        StepFixture::SetUp();
         if (IsSkipped())
             return;
-        const auto builtIn = GetStepTable();
-        table.assign(builtIn.begin(), builtIn.end());
         // Upgrades run a script that changes nothing; the fix-ups move the build number.
-        for (int row = 0; row <= 9; ++row) {
-            const int id = row % 2 ? 9100 + row : 9100;
-            table[static_cast<size_t>(row)].scripts = {0, 0, 0, id, id};
-        }
-        SetStepTable(table);
+        for (int row = 0; row <= 9; ++row)
+            SetScript(row, row % 2 ? 9100 + row : 9100);
         Sql("INSERT INTO SystemInformation (BaseCurrencyId, BuildNumber) VALUES (3, '3.1.0')");
     }
-    void TearDown() override {
-        SetStepTable({});
-        RepairFixture::TearDown();
-    }
-    bool RunRow(int row) {
-        std::unique_ptr<VMigratorBase> next(
-            table[static_cast<size_t>(row)].factory(kStubs, log.Get(), row));
-        next->SetContext(context.get());
-        return next->Execute();
-    }
+    bool RunRow(int row) { return StepFixture::RunRow(kStubs, row); }
     Lines Grants(int role) {
         return Rows("SELECT ActionId FROM RolePermission WHERE RoleId = " + std::to_string(role) +
                     " ORDER BY ActionId");
     }
-
-    std::vector<VStepRow> table;
 };
 
 Lines Actions(std::vector<int> ids) {
@@ -118,12 +101,10 @@ TEST_P(DbUpdate3x, ActionSixIsCopiedPageByPageAndAMissedVersionStopsFirst) {
         values += std::string(role > 1 ? ", " : "") + "(" + std::to_string(role) + ", 6)";
     Sql("INSERT INTO RolePermission VALUES " + values);
     // Without its fix-up script the upgrade stays at 3.1 and copies nothing.
-    table[1].scripts = {};
-    SetStepTable(table);
+    SetScript(1, 0);
     EXPECT_THROW(RunRow(0), VMigratorException);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM RolePermission WHERE ActionId = 26"), Lines{"0"});
-    table[1].scripts = {0, 0, 0, 9101, 9101};
-    SetStepTable(table);
+    SetScript(1, 9101);
     EXPECT_TRUE(RunRow(0));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM RolePermission WHERE ActionId = 26"), Lines{"600"});
 }
@@ -132,8 +113,7 @@ TEST_P(DbUpdate3x, FixUpsCountOneUnitOrNoneWithoutAScript) {
     Sql("UPDATE SystemInformation SET BuildNumber = '3.2.0.1'");
     VUpdate7To7 fixUp(kStubs, log.Get(), 1, context.get());
     EXPECT_EQ(fixUp.GetProgressTotal(), 1);
-    table[7].scripts = {};
-    SetStepTable(table);
+    SetScript(7, 0);
     VUpdate10To10 bare(kStubs, log.Get(), 7, context.get());
     EXPECT_EQ(bare.GetProgressTotal(), -1);
 }

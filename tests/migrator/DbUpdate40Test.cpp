@@ -3,7 +3,6 @@
 // 4.1 and the version checks.
 #include "migrator/RepairFixture.h"
 #include "migrator/engine/VMigratorException.h"
-#include "migrator/steps/StepTable.h"
 #include "migrator/updates/VUpdate12To14.h"
 
 #include <gtest/gtest.h>
@@ -23,41 +22,23 @@ const VScriptResource kStubs[] = {
 };
 #undef STUB
 
-int StubSize(int id) {
-    return static_cast<int>(FindScriptResource(kStubs, id)->size);
-}
-
-class DbUpdate40 : public RepairFixture {
+class DbUpdate40 : public StepFixture {
 protected:
     void SetUp() override {
-        RepairFixture::SetUp();
+        StepFixture::SetUp();
         if (IsSkipped())
             return;
-        const auto builtIn = GetStepTable();
-        table.assign(builtIn.begin(), builtIn.end());
         const int ids[] = {9200, 9200, 9213, 9200, 9215};
         for (int row = 11; row <= 15; ++row)
-            table[static_cast<size_t>(row)].scripts = {0, 0, 0, ids[row - 11], ids[row - 11]};
-        SetStepTable(table);
+            SetScript(row, ids[row - 11]);
         Sql("INSERT INTO SystemInformation (BaseCurrencyId, BuildNumber) VALUES (3, '4.0a.0')");
     }
-    void TearDown() override {
-        SetStepTable({});
-        RepairFixture::TearDown();
-    }
-    bool RunRow(int row) {
-        std::unique_ptr<VMigratorBase> next(
-            table[static_cast<size_t>(row)].factory(kStubs, log.Get(), row));
-        next->SetContext(context.get());
-        return next->Execute();
-    }
+    bool RunRow(int row) { return StepFixture::RunRow(kStubs, row); }
     Lines Grants(const std::string& role) {
         return Rows("SELECT p.ActionId FROM RolePermission p, Role r WHERE p.RoleId = r.Id AND "
                     "r.Name = '" +
                     role + "' ORDER BY p.ActionId");
     }
-
-    std::vector<VStepRow> table;
 };
 
 Lines Actions(std::initializer_list<std::pair<int, int>> ranges) {
@@ -125,8 +106,7 @@ TEST_P(DbUpdate40, TheUpgradeTo41StopsBeforeAnyGrantWhenItMissesItsVersion) {
     Sql("UPDATE SystemInformation SET BuildNumber = '4.0b.0'");
     Sql("INSERT INTO Role (Id, Name) VALUES (101, 'Administrator')");
     Sql("INSERT INTO ExpenseEntry VALUES (1, 4, NULL)");
-    table[15].scripts = {};
-    SetStepTable(table);
+    SetScript(15, 0);
     EXPECT_THROW(RunRow(14), VMigratorException);
     EXPECT_TRUE(Grants("Administrator").empty());
     // The expense repairs ran before the scripts.
@@ -137,11 +117,10 @@ TEST_P(DbUpdate40, ProgressTotalsCountScriptsTasksAndLooseEntries) {
     Sql("INSERT INTO ExpenseEntry VALUES (1, 4, NULL), (2, 9, NULL), (3, 9, 77)");
     Sql("INSERT INTO Task VALUES (5, 'A', NULL), (6, 'B', 5), (7, 'C', NULL)");
     VUpdate13To14 to41(kStubs, log.Get(), 14, context.get());
-    EXPECT_EQ(to41.GetProgressTotal(), StubSize(9200) + StubSize(9215) + 50 * 2);
+    EXPECT_EQ(to41.GetProgressTotal(), StubSize(kStubs, 9200) + StubSize(kStubs, 9215) + 50 * 2);
     VUpdate12To13 to40b(kStubs, log.Get(), 12, context.get());
-    EXPECT_EQ(to40b.GetProgressTotal(), StubSize(9200) + StubSize(9213) + 100 * 3);
-    table[11].scripts = {};
-    SetStepTable(table);
+    EXPECT_EQ(to40b.GetProgressTotal(), StubSize(kStubs, 9200) + StubSize(kStubs, 9213) + 100 * 3);
+    SetScript(11, 0);
     VUpdate12To12 bare(kStubs, log.Get(), 11, context.get());
     EXPECT_EQ(bare.GetProgressTotal(), -1);
 }

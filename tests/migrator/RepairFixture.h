@@ -4,6 +4,7 @@
 
 #include "migrator/MigratorDbSupport.h"
 #include "migrator/engine/VMigrationContext.h"
+#include "migrator/steps/StepTable.h"
 #include "migrator/updates/VDataRepairStep.h"
 
 #include <gtest/gtest.h>
@@ -115,4 +116,38 @@ protected:
     std::unique_ptr<TestDatabase> database;
     std::unique_ptr<VMigrationContext> context;
     std::unique_ptr<Repairs> step;
+};
+
+// Runs steps of the step table with stub scripts from the test's own module, on SQLite and
+// PostgreSQL alike; the built-in table comes back at the end.
+class StepFixture : public RepairFixture {
+protected:
+    void SetUp() override {
+        RepairFixture::SetUp();
+        if (IsSkipped())
+            return;
+        const auto builtIn = GetStepTable();
+        table.assign(builtIn.begin(), builtIn.end());
+    }
+    void TearDown() override {
+        SetStepTable({});
+        RepairFixture::TearDown();
+    }
+    // The row runs the stub script (0: none) on both products.
+    void SetScript(int row, int id) {
+        table[static_cast<size_t>(row)].scripts = {0, 0, 0, id, id};
+        SetStepTable(table);
+    }
+    // Runs the row's step from its factory, as the walk does.
+    bool RunRow(const VScriptResource* module, int row) {
+        std::unique_ptr<VMigratorBase> next(
+            table[static_cast<size_t>(row)].factory(module, log.Get(), row));
+        next->SetContext(context.get());
+        return next->Execute();
+    }
+    static int StubSize(const VScriptResource* module, int id) {
+        return static_cast<int>(FindScriptResource(module, id)->size);
+    }
+
+    std::vector<VStepRow> table;
 };
