@@ -57,6 +57,12 @@ TEST_P(DbUpdate3x, RowsZeroToNineBringA31DatabaseTo33) {
     // Root 1 is billable, root 3 is not; unit 4 under root 3 is billable already.
     Sql("INSERT INTO Unit VALUES (1, 1, 1), (2, 1, 0), (3, 3, 0), (4, 3, 1), (5, 1, 0)");
     Sql("INSERT INTO SystemPreferences VALUES ('TaskName', 'Job')");
+    Sql("INSERT INTO UserHiearchy VALUES (2, 1), (3, 1)");
+    // The user of "admin" keeps their own value; the user of "root" gets one.
+    Sql("INSERT INTO Login VALUES ('admin', 7), ('root', 8)");
+    Sql("INSERT INTO UserPreferences VALUES (7, 'ExpenseEntry.DisplayTaskFullPathName', '0'), "
+        "(8, 'Quote', 'it''s')");
+    Sql("INSERT INTO UserSettings VALUES (7, 'Setting', NULL), (8, 'Other', 'v')");
     const char* builds[] = {"3.2.0.1", "3.2.0.1", "3.2b.0", "3.2b.0",  "3.2c.0",
                             "3.2c.0",  "3.3b.0",  "3.3b.0", "3.3.0.1", "3.3.0.1"};
     for (int row = 0; row <= 9; ++row) {
@@ -74,6 +80,18 @@ TEST_P(DbUpdate3x, RowsZeroToNineBringA31DatabaseTo33) {
     EXPECT_TRUE(Grants(4).empty());
     EXPECT_EQ(Rows("SELECT Id, Billable FROM Unit ORDER BY Id"),
               (Lines{"1\t1", "2\t1", "3\t0", "4\t1", "5\t1"}));
+    EXPECT_EQ(Rows("SELECT UserId, SupervisorId, StartDate, EndDate FROM UserHierarchy ORDER BY "
+                   "UserId"),
+              (Lines{"2\t1\t1899-12-31\t2100-01-01", "3\t1\t1899-12-31\t2100-01-01"}));
+    EXPECT_EQ(Rows("SELECT UserId, Name, PreferenceValue FROM UserPreferences ORDER BY UserId, "
+                   "Name"),
+              (Lines{"7\tExpenseEntry.DisplayTaskFullPathName\t0",
+                     "8\tExpenseEntry.DisplayTaskFullPathName\t1", "8\tQuote\tit's"}));
+    EXPECT_EQ(Rows("SELECT UserId, Name, SettingValue FROM UserSettings ORDER BY UserId"),
+              (Lines{"7\tSetting\t\\N", "8\tOther\tv"}));
+    // The rebuilt tables have their keys, and no temporary table is left.
+    EXPECT_FALSE(database->Kept().TryExec(u"INSERT INTO UserSettings VALUES (8, 'Other', 'w')"));
+    EXPECT_FALSE(database->Kept().TryExec(u"SELECT * FROM TempUserPreferences"));
     EXPECT_EQ(Rows("SELECT Name, PreferenceValue FROM SystemPreferences ORDER BY Name"),
               (Lines{"ProjectName\tProject", "ProjectNamePlural\tProjects", "TaskName\tJob",
                      "TaskNamePlural\tTasks"}));
@@ -107,6 +125,28 @@ TEST_P(DbUpdate3x, ActionSixIsCopiedPageByPageAndAMissedVersionStopsFirst) {
     SetScript(1, 9101);
     EXPECT_TRUE(RunRow(0));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM RolePermission WHERE ActionId = 26"), Lines{"600"});
+}
+
+TEST_P(DbUpdate3x, The32cUpdateGoesOnWithoutTheOldHierarchyTable) {
+    Sql("UPDATE SystemInformation SET BuildNumber = '3.2b.0'");
+    Sql("DROP TABLE UserHiearchy");
+    Sql("INSERT INTO UserPreferences VALUES (1, 'A', 'a'), (1, 'B', 'b')");
+    VUpdate8To9 step(kStubs, log.Get(), 4, context.get());
+    // Scripts, no links, and each preference row out and back.
+    EXPECT_EQ(step.GetProgressTotal(), StubSize(kStubs, 9100) + StubSize(kStubs, 9105) + 2 * 2);
+    EXPECT_TRUE(step.Execute()) << log.Text();
+    EXPECT_EQ(Rows("SELECT BuildNumber FROM SystemInformation"), Lines{"3.2c.0"});
+    EXPECT_EQ(Rows("SELECT Name FROM UserPreferences ORDER BY Name"), (Lines{"A", "B"}));
+}
+
+TEST_P(DbUpdate3x, AFailedRebuildLeavesTheTableAsItWas) {
+    // Two settings of one key: the rebuilt table's key refuses the second.
+    Sql("INSERT INTO UserSettings VALUES (8, 'Other', 'v'), (8, 'Other', 'w')");
+    VUpdate8To9 step(kStubs, log.Get(), 4, context.get());
+    EXPECT_ANY_THROW(step.RebuildPreferenceTable(1));
+    EXPECT_EQ(Rows("SELECT SettingValue FROM UserSettings ORDER BY SettingValue"),
+              (Lines{"v", "w"}));
+    EXPECT_FALSE(database->Kept().TryExec(u"SELECT * FROM TempUserSettings"));
 }
 
 TEST_P(DbUpdate3x, FixUpsCountOneUnitOrNoneWithoutAScript) {

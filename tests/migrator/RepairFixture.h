@@ -53,6 +53,11 @@ inline const char* FixtureTables(Product product) {
                  serial +
                  ", Name VARCHAR(50), Description VARCHAR(255), Disabled INT);\n"
                  "CREATE TABLE Action (Id INT PRIMARY KEY);\n"
+                 "CREATE TABLE UserHiearchy (UserId INT, SupervisorId INT);\n"
+                 "CREATE TABLE UserHierarchy (UserId INT, SupervisorId INT, StartDate DATE, "
+                 "EndDate DATE);\n"
+                 "CREATE TABLE UserSettings (UserId INT, Name VARCHAR(255), SettingValue TEXT);\n"
+                 "CREATE TABLE Login (LoginName VARCHAR(50) PRIMARY KEY, UserId INT);\n"
                  "CREATE TABLE Expense (Id " +
                  serial +
                  ", ApprovalStatus INT, Closed INT);\n"

@@ -3,8 +3,13 @@
 #include "base/VLogger.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
+#include "data/VSQLDialect.h"
 #include "data/VSQLRowSet.h"
+#include "data/VSQLTransaction.h"
+#include "data/sources/VDSException.h"
 #include "migrator/updates/SourceSql.h"
+
+#include <memory>
 
 using Vantrel::String;
 
@@ -98,11 +103,165 @@ void VUpdate7To8::MakeUnitsUnderBillableRootsBillable() {
     }
 }
 
+namespace {
+
+// One of the three tables the 3.2c update rebuilds: its columns (the first is UserId where the
+// table has one) and the column definitions of its two products' forms.
+struct VRebuiltTable {
+    const char16_t* name;
+    const char16_t* columns;
+    const char16_t* access;
+    const char16_t* other;
+    bool userKeyed;
+};
+
+const VRebuiltTable kRebuiltTables[] = {
+    {u"UserPreferences", u"UserId, Name, PreferenceValue",
+     u"(UserId INTEGER NOT NULL,Name TEXT(255) NOT NULL,PreferenceValue MEMO NULL,CONSTRAINT "
+     u"PK_UserId PRIMARY KEY (UserId, Name))",
+     u"(UserId INT NOT NULL,Name VARCHAR(255) NOT NULL,PreferenceValue TEXT NULL,PRIMARY "
+     u"KEY(UserId, Name))",
+     true},
+    {u"UserSettings", u"UserId, Name, SettingValue",
+     u"(UserId INTEGER NOT NULL,Name TEXT(255) NOT NULL,SettingValue MEMO NULL,CONSTRAINT "
+     u"PK_UserId PRIMARY KEY (UserId, Name))",
+     u"(UserId INT NOT NULL,Name VARCHAR(255) NOT NULL,SettingValue TEXT NULL,PRIMARY "
+     u"KEY(UserId, Name))",
+     true},
+    {u"SystemPreferences", u"Name, PreferenceValue",
+     u"(Name TEXT(255) NOT NULL,PreferenceValue MEMO NULL,CONSTRAINT PK_Name PRIMARY KEY (Name))",
+     u"(Name VARCHAR(255) NOT NULL,PreferenceValue TEXT NULL,PRIMARY KEY(Name))", false},
+};
+
+} // namespace
+
 void VUpdate8To9::RunStep() {
     RunOwnScript();
     RunSecondScript();
     CheckTargetVersion();
+    CopyUserHierarchy();
     GrantNewActions();
+    RebuildPreferenceTable(0);
+    AddAdministratorPreferences();
+    RebuildPreferenceTable(1);
+    RebuildPreferenceTable(2);
+}
+
+int VUpdate8To9::GetProgressTotal() {
+    int units = OwnScript() ? OwnScript()->GetSize() : 0;
+    units += SecondScript() ? SecondScript()->GetSize() : 0;
+    try {
+        units += CountRows(u"UserHiearchy");
+    } catch (const Vantrel::Database::VDSHardException&) {
+        // A source without the old table has no links to copy.
+    }
+    for (const VRebuiltTable& table : kRebuiltTables)
+        units += 2 * CountRows(table.name);
+    return units;
+}
+
+void VUpdate8To9::CopyUserHierarchy() {
+    ISQLDatabase& database = Db();
+    const String bounds = Literal(database, VSQLDatum::MinDate()) + u", " +
+                          Literal(database, VSQLDatum::MaxDate()) + u")";
+    try {
+        for (int first = 0;; first += kPage) {
+            VSQLRowSet links;
+            SelectRows(database, links,
+                       u"SELECT UserId, SupervisorId FROM UserHiearchy ORDER BY UserId, "
+                       u"SupervisorId",
+                       {TYPE_REFERENCE, TYPE_REFERENCE | SQL_NULLABLE}, first, kPage);
+            if (links.GetRowCount() == 0)
+                break;
+            for (int r = 0; r < links.GetRowCount(); ++r) {
+                const Row& link = links.GetRow(r);
+                ExecuteStatement(database, String(u"INSERT INTO UserHierarchy (UserId, "
+                                                  u"SupervisorId, StartDate, EndDate) VALUES (") +
+                                               Literal(database, link.GetFieldAt(0)) + u", " +
+                                               Literal(database, link.GetFieldAt(1)) + u", " +
+                                               bounds);
+                ++m_current;
+                Progress(nullptr);
+            }
+        }
+    } catch (const Vantrel::Database::VDSHardException& e) {
+        // A source without the old table: the links copied so far stay.
+        if (m_log)
+            m_log->Printf("The user hierarchy was not copied: %s", e.GetMessage());
+    }
+}
+
+void VUpdate8To9::RebuildPreferenceTable(int index) {
+    ISQLDatabase& database = Db();
+    const VRebuiltTable& table = kRebuiltTables[index];
+    const int dbms = database.GetDBMS();
+    const String owner = dbms == DBMS_SQLSERVER || dbms == DBMS_MSDE ? u"dbo." : u"";
+    const String name = owner + table.name;
+    const String temp = owner + u"Temp" + table.name;
+    const String columns = dbms == DBMS_ACCESS ? table.access : table.other;
+    const int count = table.userKeyed ? 3 : 2;
+    auto copy = [&](const String& from, const String& to) {
+        for (int first = 0;; first += kPage) {
+            VSQLRowSet rows;
+            SelectRows(
+                database, rows,
+                String(u"SELECT ") + table.columns + u" FROM " + from + u" ORDER BY " +
+                    (table.userKeyed ? u"UserId, Name" : u"Name"),
+                table.userKeyed
+                    ? std::initializer_list<int>{TYPE_INT, TYPE_TEXT, TYPE_TEXT | SQL_NULLABLE}
+                    : std::initializer_list<int>{TYPE_TEXT, TYPE_TEXT | SQL_NULLABLE},
+                first, kPage);
+            if (rows.GetRowCount() == 0)
+                break;
+            for (int r = 0; r < rows.GetRowCount(); ++r) {
+                String values;
+                for (int c = 0; c < count; ++c)
+                    values +=
+                        String(c ? u", " : u"") + Literal(database, rows.GetRow(r).GetFieldAt(c));
+                ExecuteStatement(database, String(u"INSERT INTO ") + to + u" (" + table.columns +
+                                               u") VALUES (" + values + u")");
+                ++m_current;
+                Progress(nullptr);
+            }
+        }
+    };
+    // Where the product's DDL is transactional the rebuild is all or nothing, so that no rows
+    // are left behind in the temporary table.
+    const bool transactional = dbms != DBMS_ACCESS && dbms != DBMS_ORACLE;
+    std::unique_ptr<VSQLTransaction> transaction;
+    if (transactional)
+        transaction = std::make_unique<VSQLTransaction>(&database);
+    ExecuteStatement(database, String(u"CREATE TABLE ") + temp + u" " + columns);
+    copy(name, temp);
+    ExecuteStatement(database, String(u"DROP TABLE ") + name);
+    ExecuteStatement(database, String(u"CREATE TABLE ") + name + u" " + columns);
+    copy(temp, name);
+    ExecuteStatement(database, String(u"DROP TABLE ") + temp);
+    if (transaction)
+        transaction->Commit();
+}
+
+void VUpdate8To9::AddAdministratorPreferences() {
+    ISQLDatabase& database = Db();
+    for (const char16_t* login : {u"admin", u"root"}) {
+        VSQLRowSet users;
+        SelectRows(database, users,
+                   String(u"SELECT UserId FROM Login WHERE LoginName = ") +
+                       TextLiteral(database, login),
+                   {TYPE_REFERENCE}, 0, 1);
+        if (users.GetRowCount() == 0)
+            continue;
+        try {
+            ExecuteStatement(database,
+                             String(u"INSERT INTO UserPreferences (UserId, Name, PreferenceValue) "
+                                    u"VALUES (") +
+                                 Literal(database, users.GetRow(0).GetFieldAt(0)) + u", " +
+                                 TextLiteral(database, u"ExpenseEntry.DisplayTaskFullPathName") +
+                                 u", " + TextLiteral(database, u"1") + u")");
+        } catch (const VException&) {
+            // The user has the preference already.
+        }
+    }
 }
 
 void VUpdate8To9::GrantNewActions() {

@@ -1,7 +1,7 @@
 // The update steps of the 3.x releases (step rows 0 to 9), from 3.1 to 3.3, with the
 // conversions their releases need after the scripts: hierarchy levels and the copy of a
-// permission (3.2), billable units (3.2b), role grants (3.2c, 3.3b) and naming preferences
-// (3.3).
+// permission (3.2), billable units (3.2b), the user hierarchy, role grants and rebuilt
+// preference tables (3.2c), role grants (3.3b) and naming preferences (3.3).
 #pragma once
 
 #include "migrator/updates/VScriptedStep.h"
@@ -55,6 +55,14 @@ public:
     using VScriptedStep::VScriptedStep;
     // Actions 26 and 27 to the administrators, 28 to 31 to them and the project leaders.
     void GrantNewActions();
+    // The supervisor links of the old UserHiearchy table become unbounded UserHierarchy rows.
+    void CopyUserHierarchy();
+    // Rebuilds UserPreferences, UserSettings or SystemPreferences with their new keys and
+    // types, carrying the rows over through a temporary table.
+    void RebuildPreferenceTable(int table);
+    // The users of the logins "admin" and "root" see tasks by their full path in expenses.
+    void AddAdministratorPreferences();
+    int GetProgressTotal() override;
 
 protected:
     void RunStep() override;
