@@ -1,6 +1,9 @@
 #include "migrator/steps/StepTable.h"
 
 #include "migrator/steps/VUpdateStep.h"
+#include "migrator/updates/VUpdate12To14.h"
+#include "migrator/updates/VUpdate14To17.h"
+#include "migrator/updates/VUpdate6To11.h"
 
 namespace {
 
@@ -10,31 +13,31 @@ constexpr VScriptIds Scripts(int access, int sqlServer, int oracle) {
     return {access, sqlServer, oracle, 0, 0};
 }
 
-// Rows 0-21 have step classes of their own, which this library does not carry yet: the
-// generic step stands in, and finds no script for them.
+// Row 10 has a step class of its own, which this library does not carry yet: the generic step
+// stands in, and finds no script for it.
 const VStepRow kSteps[] = {
-    {6, 7, CreateUpdateStep, Scripts(2000, 2158, 0), nullptr},
-    {7, 7, CreateUpdateStep, Scripts(2005, 2163, 0), nullptr},
-    {7, 8, CreateUpdateStep, Scripts(2006, 2164, 0), nullptr},
-    {8, 8, CreateUpdateStep, Scripts(2001, 2159, 0), nullptr},
-    {8, 9, CreateUpdateStep, Scripts(2002, 2160, 0), nullptr},
-    {9, 9, CreateUpdateStep, Scripts(2003, 2161, 0), nullptr},
-    {9, 10, CreateUpdateStep, Scripts(2004, 2162, 2124), nullptr},
-    {10, 10, CreateUpdateStep, Scripts(2007, 2165, 2125), nullptr},
-    {10, 11, CreateUpdateStep, Scripts(2008, 2166, 2126), nullptr},
-    {11, 11, CreateUpdateStep, Scripts(2016, 2174, 2134), nullptr},
+    {6, 7, CreateUpdate6To7, Scripts(2000, 2158, 0), nullptr},
+    {7, 7, CreateUpdate7To7, Scripts(2005, 2163, 0), nullptr},
+    {7, 8, CreateUpdate7To8, Scripts(2006, 2164, 0), nullptr},
+    {8, 8, CreateUpdate8To8, Scripts(2001, 2159, 0), nullptr},
+    {8, 9, CreateUpdate8To9, Scripts(2002, 2160, 0), nullptr},
+    {9, 9, CreateUpdate9To9, Scripts(2003, 2161, 0), nullptr},
+    {9, 10, CreateUpdate9To10, Scripts(2004, 2162, 2124), nullptr},
+    {10, 10, CreateUpdate10To10, Scripts(2007, 2165, 2125), nullptr},
+    {10, 11, CreateUpdate10To11, Scripts(2008, 2166, 2126), nullptr},
+    {11, 11, CreateUpdate11To11, Scripts(2016, 2174, 2134), nullptr},
     {11, 12, CreateUpdateStep, Scripts(2015, 2173, 2133), nullptr},
-    {12, 12, CreateUpdateStep, Scripts(2011, 2169, 2129), nullptr},
-    {12, 13, CreateUpdateStep, Scripts(2012, 2170, 2130), u"Yandro"},
-    {13, 13, CreateUpdateStep, Scripts(2027, 2185, 2145), nullptr},
-    {13, 14, CreateUpdateStep, Scripts(2026, 2184, 2144), nullptr},
-    {14, 14, CreateUpdateStep, Scripts(2019, 2177, 2137), u"4.1.0.1"},
-    {14, 15, CreateUpdateStep, Scripts(2020, 2178, 2138), nullptr},
-    {15, 15, CreateUpdateStep, Scripts(2023, 2181, 2141), u"4.5.0.0"},
-    {15, 16, CreateUpdateStep, Scripts(2024, 2182, 2142), nullptr},
-    {16, 16, CreateUpdateStep, Scripts(2029, 2187, 2147), u"4.6.0.0"},
-    {16, 17, CreateUpdateStep, Scripts(2028, 2186, 2146), nullptr},
-    {17, 17, CreateUpdateStep, Scripts(2009, 2167, 2127), u"4.9.0.1"},
+    {12, 12, CreateUpdate12To12, Scripts(2011, 2169, 2129), nullptr},
+    {12, 13, CreateUpdate12To13, Scripts(2012, 2170, 2130), u"Yandro"},
+    {13, 13, CreateUpdate13To13, Scripts(2027, 2185, 2145), nullptr},
+    {13, 14, CreateUpdate13To14, Scripts(2026, 2184, 2144), nullptr},
+    {14, 14, CreateUpdate14To14, Scripts(2019, 2177, 2137), u"4.1.0.1"},
+    {14, 15, CreateUpdate14To15, Scripts(2020, 2178, 2138), nullptr},
+    {15, 15, CreateUpdate15To15, Scripts(2023, 2181, 2141), u"4.5.0.0"},
+    {15, 16, CreateUpdate15To16, Scripts(2024, 2182, 2142), nullptr},
+    {16, 16, CreateUpdate16To16, Scripts(2029, 2187, 2147), u"4.6.0.0"},
+    {16, 17, CreateUpdate16To17, Scripts(2028, 2186, 2146), nullptr},
+    {17, 17, CreateUpdate17To17, Scripts(2009, 2167, 2127), u"4.9.0.1"},
     {17, 18, CreateUpdateStep, Scripts(2010, 2168, 2128), u"5.1.0.0"},
     {18, 18, CreateUpdateStep, Scripts(2017, 2175, 2135), u"5.1.0.0"},
     {18, 19, CreateUpdate18To19, Scripts(2018, 2176, 2136), u"5.5.0.0"},

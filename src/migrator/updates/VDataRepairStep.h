@@ -1,0 +1,54 @@
+// The base of the update steps that convert data besides running their scripts: the repairs
+// and conversions several steps of the 3.x and 4.x releases share. Each works on the source
+// database in place, without a transaction of its own, through hand-written SQL, since the
+// catalogue does not describe the tables of those releases.
+#pragma once
+
+#include "migrator/steps/VUpdateStep.h"
+
+class VSQLDatum;
+
+class VDataRepairStep : public VUpdateStep {
+public:
+    using VUpdateStep::VUpdateStep;
+
+    // Every payroll rate a timesheet configuration uses keeps one entry, valid from the
+    // minimum date.
+    void FixPayrollRateEntries();
+    // Every task rate begins at the minimum date.
+    void AddDefaultTaskRateEntries();
+    // Renames the rows the query lists as colliding ("Name (2)", "Name (3)", ...); the query
+    // gives (id, name) per collision, ordered by name and id.
+    void MakeDuplicateNamesUnique(const Vantrel::String& query, const char16_t* table);
+    // Replaces "$LASTACCESSINFO" in every notification template body.
+    void ReplaceLastAccessInfo(const Vantrel::String& replacement);
+    // Adds the grant; false when the database refused it as an integrity violation.
+    bool GrantRolePermission(const VSQLDatum& role, int action);
+
+    // Rewrites the saved report filter dates in the "%B %d, %Y" form; values that do not read
+    // as dates are logged and deleted.
+    void ConvertFilterDatePreferences();
+    // The same for the users' filter dates only, leaving values that do not read as they are.
+    void ConvertUserFilterDates();
+    // Drops blank information fields with their switches and gives the others a type and a
+    // required flag.
+    void ConvertInfoFieldPreferences();
+    // Moves each further timesheet entry of one task timesheet and date to a copy of the task
+    // timesheet.
+    void SplitDuplicateTaskTimesheets();
+    // Gives every currency a non-empty symbol and numbers repeated symbols.
+    void MakeCurrencySymbolsUnique();
+
+    // The rows the filter date conversions visit (progress units are counted per row).
+    int CountFilterDatePreferences(bool systemToo);
+    int CountDuplicateTaskTimesheetEntries();
+
+protected:
+    ISQLDatabase& Db() { return Source(); }
+    // Adds one record's weight to the progress and reports it without a text.
+    void StepRecord();
+
+private:
+    void ConvertUserFilterDateRows(bool deleteFailures);
+    void ConvertSystemFilterDateRows();
+};
