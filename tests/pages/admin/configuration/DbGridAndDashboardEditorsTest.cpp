@@ -198,8 +198,7 @@ TEST_P(GridAndDashboardEditorsTest, DashboardGroupsKeepTheirSubGroups) {
 TEST_P(GridAndDashboardEditorsTest, ARefreshMarksTheObjectAndSaysTheAnalyticsAreMissing) {
     if (IsSkipped())
         return;
-    database->Exec(u"INSERT INTO DashboardObject (Id, Name, Enabled, IsAM, Status, OccursEvery) "
-                   u"VALUES (4, 'Hours', 1, 0, 'Done', 7)");
+    database->Exec(u"UPDATE DashboardObject SET Status = 'Done', OccursEvery = 7 WHERE Id = 4");
     EXPECT_EQ(Refusal(u"refreshKestrixobject", {{u"DashboardObject.Id", u"4"}}),
               "Function name not supplied for module 'updaterecords'.");
     EXPECT_EQ(Run(u"refreshKestrixobject", {{u"function", u"x"}, {u"DashboardObject.Id", u"4"}}),
@@ -211,9 +210,6 @@ TEST_P(GridAndDashboardEditorsTest, ARefreshMarksTheObjectAndSaysTheAnalyticsAre
 TEST_P(GridAndDashboardEditorsTest, AUserDashboardKeepsThePostedOrder) {
     if (IsSkipped())
         return;
-    for (const char16_t* id : {u"4", u"5", u"6"})
-        database->Exec(u"INSERT INTO DashboardObject (Id, Name, Enabled, IsAM) VALUES (" +
-                       std::u16string(id) + u", 'Object', 1, 0)");
     AdminModuleStandIn eve(context.get(), db, 3);
     const Fields own = {{u"function", u"Edit"},
                         {u"UserDashboardObject.UserId", u"3"},
