@@ -195,15 +195,15 @@ TEST_P(GridAndDashboardEditorsTest, DashboardGroupsKeepTheirSubGroups) {
     EXPECT_EQ(Count(u"FROM DO_Group"), 0);
 }
 
-TEST_P(GridAndDashboardEditorsTest, ARefreshMarksTheObjectAndSaysTheAnalyticsAreMissing) {
+TEST_P(GridAndDashboardEditorsTest, ARefreshMarksTheObjectForTheNextSchedulerPass) {
     if (IsSkipped())
         return;
     database->Exec(u"UPDATE DashboardObject SET Status = 'Done', OccursEvery = 7 WHERE Id = 4");
     EXPECT_EQ(Refusal(u"refreshKestrixobject", {{u"DashboardObject.Id", u"4"}}),
               "Function name not supplied for module 'updaterecords'.");
     EXPECT_EQ(Run(u"refreshKestrixobject", {{u"function", u"x"}, {u"DashboardObject.Id", u"4"}}),
-              "current.vhtml");
-    EXPECT_EQ(Var("_error"), "The dashboard analytics are not available.");
+              "");
+    EXPECT_EQ(Var("_error"), "<unset>");
     EXPECT_EQ(Count(u"FROM DashboardObject WHERE Status = 'Failed' AND OccursEvery = 1"), 1);
 }
 
