@@ -24,13 +24,9 @@ from foreign_site_road import on_each_product  # noqa: E402
 
 
 def set_up(road, company):
-    """A dashboard object, the Sales dashboard group with North under it, and the Regions user
+    """The Sales dashboard group with North under it, and the Regions user
     group set whose East group holds the administrator; gives the group's and the set's ids."""
     road.first_sign_in(ADMIN_PASSWORD)
-    # Dashboard objects are published into the company by the analytics that compute them,
-    # outside the server; no page writes them.
-    company.execute("INSERT INTO DashboardObject (Id, Name, Enabled, IsAM) "
-                    "VALUES (1, 'Hours', 1, 0)")
     sales = add_dashboard_group(road, company, "Sales", "S")
     add_dashboard_sub_group(road, company, sales, "North", "N")
     regions = add_user_group_set(road, company, "Regions", "East")

@@ -46,9 +46,8 @@ TEST_P(DbVBLDashboard, SubGroupsAreAddedChangedAndDeletedWithTheirGroups) {
 }
 
 TEST_P(DbVBLDashboard, ARefusedDashboardKeepsTheOldOneAndARefreshMarksOnlyItsObject) {
-    for (const char16_t* id : {u"4", u"5"})
-        Sql(u"INSERT INTO DashboardObject (Id, Name, Enabled, IsAM, Status, OccursEvery) VALUES (" +
-            std::u16string(id) + u", 'Object', 1, 0, 'Done', 7)");
+    // Two of the objects a new company has, in a state the refresh mark must change.
+    Sql(u"UPDATE DashboardObject SET Status = 'Done', OccursEvery = 7 WHERE Id IN (4, 5)");
     EXPECT_TRUE(VBLDashboard::ReplaceUserDashboard(*db, Ref(3), {{u"5", 2}, {u"4", 4}}));
     EXPECT_EQ(2, Sql(u"SELECT COUNT(*) FROM UserDashboardObject WHERE UserId = 3 AND "
                      u"((DashboardObjectId = 5 AND Sequence = 2) OR "

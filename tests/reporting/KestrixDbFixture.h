@@ -32,6 +32,13 @@ public:
 
 class KestrixDb : public BusinessDb {
 protected:
+    void SetUp() override {
+        BusinessDb::SetUp();
+        // The tests make their own objects: those a new company has are taken out again.
+        if (company && !keepSeededObjects)
+            Sql(u"DELETE FROM DashboardObject");
+    }
+
     // A context on the test's database for no server.
     TestKestrixContext Context() { return TestKestrixContext(*db, VSQLDatum()); }
 
@@ -206,6 +213,8 @@ protected:
     std::vector<std::string> Rows(const std::u16string& query) {
         return company->Kept().Rows(query);
     }
+
+    bool keepSeededObjects = false;
 
 private:
     int m_lastSheet = 100;

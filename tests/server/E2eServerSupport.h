@@ -309,6 +309,14 @@ public:
             throw std::runtime_error("no company " + key);
         return AdminConnection(Vantrel::Utf8ToWide(found->second.c_str()));
     }
+    // The connection string of the company listed under the key, for a database object of the
+    // test's own beside the server.
+    const std::string& CompanyConnectionString(const std::string& key) const {
+        auto found = m_companies.find(key);
+        if (found == m_companies.end())
+            throw std::runtime_error("no company " + key);
+        return found->second;
+    }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
     ~ServerProcess() {

@@ -7,6 +7,7 @@
 #include "reporting/dashboard/KestrixRefreshers.h"
 #include "reporting/dashboard/KestrixSource.h"
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -111,8 +112,18 @@ int KestrixRefreshRevenue(KestrixContext& context, const sql_date& first, const 
             return 0;
         totalRevenue += NumberOrZero(clients.Get(i).GetField(u"Revenue")) * 0.001;
     }
-    const char16_t* costSource =
-        KestrixSourceName(context, u"DO_VP_ProjectCostForAClient", u"DO_VP_ProjectCostForAClient1");
+    // The cost of every client of the period in one statement: one per client would read the
+    // period's entries once per client.
+    const KestrixSource costs(
+        context,
+        KestrixSourceName(context, u"DO_VP_ProjectCostPerClient", u"DO_VP_ProjectCostPerClient1"),
+        &period);
+    std::map<uint32_t, double> costOf;
+    for (int i = 0; i < costs.GetCount(); ++i) {
+        const VSQLDatum& id = costs.Get(i).GetField(u"ClientId");
+        if (!id.IsNull())
+            costOf[id.Value()] = NumberOrZero(costs.Get(i).GetField(u"HomeCostAmount")) * 0.001;
+    }
     double totalProfit = 0;
     String lastSymbol;
     for (int i = 0; i < clients.GetCount(); ++i) {
@@ -120,13 +131,9 @@ int KestrixRefreshRevenue(KestrixContext& context, const sql_date& first, const 
             return 0;
         const Row& client = clients.Get(i);
         const double revenue = NumberOrZero(client.GetField(u"Revenue")) * 0.001;
-        const VSQLQuery costOf =
-            WhereAnd(WhereEqual(u"ClientId", client.GetField(u"ClientId")), period);
-        const KestrixSource cost(context, costSource, &costOf);
-        const double profit =
-            revenue - (cost.GetCount() > 0
-                           ? NumberOrZero(cost.Get(0).GetField(u"HomeCostAmount")) * 0.001
-                           : 0.0);
+        const VSQLDatum& clientId = client.GetField(u"ClientId");
+        const auto cost = clientId.IsNull() ? costOf.end() : costOf.find(clientId.Value());
+        const double profit = revenue - (cost != costOf.end() ? cost->second : 0.0);
         totalProfit += profit;
         lastSymbol = TextOrEmpty(client.GetField(u"HomeCurrencySymbol"));
         Row& row = rebuild.Add();

@@ -114,9 +114,7 @@ String RefreshKestrixObject(IAdminModuleHost& host) {
     VBLDashboard::MarkForRefresh(*host.GetDatabase(), id);
     if (VSystemContext* system = host.GetSystemContext())
         system->TriggerDashboard();
-    // The scheduler that would refresh the object is not part of this server yet.
-    host.SetVariable(String(u"_error"), String(u"The dashboard analytics are not available."));
-    return host.GetErrorPage();
+    return String();
 }
 
 String UpdateUserDashboard(IAdminModuleHost& host) {

@@ -195,25 +195,21 @@ TEST_P(GridAndDashboardEditorsTest, DashboardGroupsKeepTheirSubGroups) {
     EXPECT_EQ(Count(u"FROM DO_Group"), 0);
 }
 
-TEST_P(GridAndDashboardEditorsTest, ARefreshMarksTheObjectAndSaysTheAnalyticsAreMissing) {
+TEST_P(GridAndDashboardEditorsTest, ARefreshMarksTheObjectForTheNextSchedulerPass) {
     if (IsSkipped())
         return;
-    database->Exec(u"INSERT INTO DashboardObject (Id, Name, Enabled, IsAM, Status, OccursEvery) "
-                   u"VALUES (4, 'Hours', 1, 0, 'Done', 7)");
+    database->Exec(u"UPDATE DashboardObject SET Status = 'Done', OccursEvery = 7 WHERE Id = 4");
     EXPECT_EQ(Refusal(u"refreshKestrixobject", {{u"DashboardObject.Id", u"4"}}),
               "Function name not supplied for module 'updaterecords'.");
     EXPECT_EQ(Run(u"refreshKestrixobject", {{u"function", u"x"}, {u"DashboardObject.Id", u"4"}}),
-              "current.vhtml");
-    EXPECT_EQ(Var("_error"), "The dashboard analytics are not available.");
+              "");
+    EXPECT_EQ(Var("_error"), "<unset>");
     EXPECT_EQ(Count(u"FROM DashboardObject WHERE Status = 'Failed' AND OccursEvery = 1"), 1);
 }
 
 TEST_P(GridAndDashboardEditorsTest, AUserDashboardKeepsThePostedOrder) {
     if (IsSkipped())
         return;
-    for (const char16_t* id : {u"4", u"5", u"6"})
-        database->Exec(u"INSERT INTO DashboardObject (Id, Name, Enabled, IsAM) VALUES (" +
-                       std::u16string(id) + u", 'Object', 1, 0)");
     AdminModuleStandIn eve(context.get(), db, 3);
     const Fields own = {{u"function", u"Edit"},
                         {u"UserDashboardObject.UserId", u"3"},

@@ -487,9 +487,8 @@ TEST_P(E2eOrganisationPages, DashboardPagesShowAndSaveTheirForms) {
          "&SubName=Nord&SubCode=N&SubComments=&nextpage=admin%2Fdashboardgroup");
     EXPECT_EQ(Count("FROM DO_Group WHERE Name = 'Nord' AND ParentId = " + group), 1);
 
-    // The signed-in user's dashboard: the ticked objects replace the stored choice.
-    Db().Exec(u"INSERT INTO DashboardObject (Id, Name, Enabled, IsAM) VALUES (1, 'Hours', 1, 0)");
-    Db().Exec(u"INSERT INTO DashboardObject (Id, Name, Enabled, IsAM) VALUES (2, 'Costs', 1, 0)");
+    // The signed-in user's dashboard: the ticked objects, of those a new company has, replace
+    // the stored choice.
     Db().Exec(u"INSERT INTO UserDashboardObject (UserId, DashboardObjectId) VALUES (2, 1)");
     const Response mine = Shown("nextpage=admin%2Fuserdashboard");
     EXPECT_TRUE(Has(mine, "value=\"1\" checked")) << mine.body;
