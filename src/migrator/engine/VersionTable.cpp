@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "data/catalogue/TableCatalogue.h"
 #include "migrator/from3x4x/ReleaseCatalogues.h"
+#include "migrator/from3x4x/VMigratorFrom3x.h"
 #include "migrator/from3x4x/VMigratorFrom4x.h"
 #include "migrator/full/VMigratorFrom5x.h"
 
@@ -14,9 +15,8 @@ constexpr VScriptIds Scripts(int access, int sqlServer, int oracle) {
     return {access, sqlServer, oracle, 0, 0};
 }
 
-// The 3.x full migrator is not part of this library yet: its rows name none, and a migration
-// from those versions stops with "Version of Source Database is unknown". The 4.x releases share
-// one description of their tables.
+// The tables of the 3.3 release describe the 3.x sources, whose build numbers begin with its
+// label; the 4.x releases share one description of their tables.
 const VVersionRow kVersions[] = {
     {0, u"Undetermined", u"", nullptr, nullptr, {}},
     {1, u"None", u"", nullptr, nullptr, {}},
@@ -27,9 +27,10 @@ const VVersionRow kVersions[] = {
     {6, u"3.1", u"", nullptr, nullptr, {}},
     {7, u"3.2", u"", nullptr, nullptr, {}},
     {8, u"3.2b", u"", nullptr, nullptr, {}},
-    {9, u"3.2c", u"", nullptr, nullptr, Scripts(2040, 2042, 2041)},
-    {10, u"3.3b", u"", nullptr, nullptr, Scripts(2043, 2045, 2044)},
-    {11, u"Palvo", u"(3.3)", nullptr, nullptr, Scripts(2055, 2057, 2056)},
+    {9, u"3.2c", u"", nullptr, VMigratorFrom3x::Create, Scripts(2040, 2042, 2041)},
+    {10, u"3.3b", u"", nullptr, VMigratorFrom3x::Create, Scripts(2043, 2045, 2044)},
+    {11, u"Palvo", u"(3.3)", &g_release3xCatalogue, VMigratorFrom3x::Create,
+     Scripts(2055, 2057, 2056)},
     {12, u"Teskar", u"(4.0)", &g_release4xCatalogue, VMigratorFrom4x::Create,
      Scripts(2049, 2051, 2050)},
     {13, u"Yandro", u"(4.0)", &g_release4xCatalogue, VMigratorFrom4x::Create,

@@ -8,6 +8,8 @@ enum class StepIf {
     Always,
     SourceHas, // the source describes the condition's table
     Row12,     // a source of the first 4.0 build
+    Favorites, // not a 3.1 or older source into a 3.2 or newer destination
+    Roles32,   // a destination of 3.2 from a source of another release
 };
 
 enum class StepCopy {

@@ -318,13 +318,6 @@ VMigratorBase* VMigratorFrom4x::Create(VModuleHandle module, VLogger* log) {
     return new VMigratorFrom4x(module, log);
 }
 
-int VMigratorFrom4x::CountTable(const char16_t* table) {
-    if (!SourceHas(table))
-        return 0;
-    VSQLRowSet rows(&Source(), table);
-    return rows.Count();
-}
-
 bool VMigratorFrom4x::DetermineExportStatus() {
     m_exportStatus = CountTable(u"QuickBooks_ExportStatus") != 0;
     return m_exportStatus;
@@ -350,75 +343,10 @@ int VMigratorFrom4x::CountRecords() {
 }
 
 void VMigratorFrom4x::Run() {
-    m_sourceVersion = m_context->SourceVersion();
-    m_destinationVersion = m_context->DestinationVersion();
-    std::fputs("Checking Empty Database...          \n", stdout);
-    if (!IsDestinationEmpty(Destination())) {
-        if (m_error)
-            m_error(u"The destination database is not empty.",
-                    u"Please create a clean Orvane Database.");
-        throw VMigratorException(
-            u"The destination database is not empty. Create a clean Orvane Database.\n");
-    }
-    VStringIntMap columns;
-    std::fputs("Preparing database for Migration...          \n", stdout);
-    ClearSeededTables();
-    SetUpUnitRoots();
+    PrepareRun();
     DetermineExportStatus();
-    std::fputs("Transfering Data...          \n", stdout);
-    for (const VCopyStep& step : kSteps)
-        RunStep(step, columns);
-    if (m_progress && m_current != m_total) {
-        m_current = m_total;
-        Progress(u"");
-    }
-    std::fflush(stdout);
-}
-
-bool VMigratorFrom4x::Applies(const VCopyStep& step) {
-    switch (step.condition) {
-    case StepIf::Always:
-        return true;
-    case StepIf::SourceHas:
-        return SourceHas(step.conditionTable);
-    case StepIf::Row12:
-        return m_sourceVersion <= kFirstBuild;
-    }
-    return false;
-}
-
-void VMigratorFrom4x::RunStep(const VCopyStep& step, VStringIntMap& columns) {
-    if (!Applies(step))
-        return;
-    if (step.text != nullptr)
-        Progress(step.text);
-    if (step.copy == StepCopy::Special) {
-        RunSpecial(step.number);
-        return;
-    }
-    BeforeStep(step.number);
-    FillColumnMap(*this, step, columns, m_sourceVersion <= kFirstBuild);
-    Copy(step, columns);
-    columns.DeleteAll();
-    AfterStep(step.number);
-}
-
-void VMigratorFrom4x::Copy(const VCopyStep& step, VStringIntMap& columns) {
-    if (!DestinationHas(step.table)) {
-        // The current schema dropped the table; its rows cannot go anywhere.
-        const int rows = CountTable(step.table);
-        VCopyConsoleLine console(step.table, rows == 0);
-        console.End();
-        if (rows > 0) {
-            if (m_log)
-                m_log->Printf("The table %s is not part of the current schema: %d rows were "
-                              "not migrated.",
-                              String(step.table), rows);
-            m_error_flag = 1;
-        }
-        return;
-    }
-    CopyStepTable(*this, step, columns, m_exportStatus);
+    RunSteps(kSteps, sizeof kSteps / sizeof kSteps[0]);
+    EndRun();
 }
 
 void VMigratorFrom4x::BeforeStep(int number) {
@@ -448,8 +376,8 @@ void VMigratorFrom4x::AfterStep(int number) {
         map.Delete(item);
 }
 
-void VMigratorFrom4x::RunSpecial(int number) {
-    switch (number) {
+void VMigratorFrom4x::RunSpecial(const VCopyStep& step, VStringIntMap&) {
+    switch (step.number) {
     case 1:
         if (m_destinationVersion == kFirstBuild)
             SeedDashboardObjects(Destination());

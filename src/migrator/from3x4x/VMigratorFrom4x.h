@@ -5,8 +5,6 @@
 
 #include "migrator/from3x4x/VOldReleaseMigrator.h"
 
-struct VCopyStep;
-
 class VMigratorFrom4x : public VOldReleaseMigrator {
 public:
     VMigratorFrom4x(VModuleHandle module, VLogger* log);
@@ -22,19 +20,8 @@ public:
     // Whether the source holds export status rows: time entries then keep their new keys.
     bool DetermineExportStatus();
 
-    int GetSourceVersion() const { return m_sourceVersion; }
-
 private:
-    void RunStep(const VCopyStep& step, VStringIntMap& columns);
-    bool Applies(const VCopyStep& step);
-    void RunSpecial(int number);
-    // Copies the step's table; a table the current schema no longer has is left out, logged.
-    void Copy(const VCopyStep& step, VStringIntMap& columns);
-    void BeforeStep(int number);
-    void AfterStep(int number);
-    int CountTable(const char16_t* table);
-
-    int m_sourceVersion = 0;
-    int m_destinationVersion = 0;
-    bool m_exportStatus = false;
+    void RunSpecial(const VCopyStep& step, VStringIntMap& columns) override;
+    void BeforeStep(int number) override;
+    void AfterStep(int number) override;
 };

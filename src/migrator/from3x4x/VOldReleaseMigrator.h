@@ -17,6 +17,7 @@ class Row;
 class VSQLQuery;
 class VSQLRowSet;
 class VSQLSortOrder;
+struct VCopyStep;
 
 class VOldReleaseMigrator : public VMigratorBase {
 public:
@@ -77,8 +78,29 @@ public:
 
     int GetClientRootId() const { return m_clientRootId; }
     int GetDepartmentRootId() const { return m_departmentRootId; }
+    int GetSourceVersion() const { return m_sourceVersion; }
+    // The rows of the source table; 0 when the source lacks it.
+    int CountTable(const char16_t* table);
 
 protected:
+    // The checks and preparation before the first step: the destination must be new, its
+    // defaults go where the source has its own, and its root units are found.
+    void PrepareRun();
+    void RunSteps(const VCopyStep* steps, size_t count);
+    // The last progress call, when the count was not reached.
+    void EndRun();
+    bool Applies(const VCopyStep& step);
+    // The steps that are not a plain copy.
+    virtual void RunSpecial(const VCopyStep& step, VStringIntMap& columns) = 0;
+    virtual void BeforeStep(int) {}
+    virtual void AfterStep(int) {}
+    virtual void FillColumns(const VCopyStep& step, VStringIntMap& columns);
+    // Copies the step's table; a table the current schema no longer has is left out, logged.
+    void Copy(const VCopyStep& step, VStringIntMap& columns);
+    bool m_exportStatus = false;
+    int m_sourceVersion = 0;
+    int m_destinationVersion = 0;
+
     // What a conversion does with a translated value its map lacks.
     enum class Miss { Fail, Keep, Drop };
     struct ColumnRules {

@@ -1,13 +1,15 @@
-// A small 4.x company on SQLite, built from the 4.x table descriptions, migrated into a new
-// company database of each product: references arrive translated, duplicate names renamed and
-// logged, units hung under the new database's roots, the users sign in with their old
-// passwords, and a row that cannot be migrated ends the run with its dump, password masked.
+// Small 3.x and 4.x companies on SQLite, built from their releases' table descriptions,
+// migrated into a new company database of each product: references arrive translated,
+// duplicate names renamed and logged, units hung under the new database's roots, the users sign
+// in with their old passwords, and a row that cannot be migrated ends the run with its dump,
+// password masked.
 #include "business/people/VBLLoginStore.h"
 #include "business/people/VBLPassword.h"
 #include "migrator/MigratorDbSupport.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/from3x4x/ReleaseCatalogues.h"
+#include "migrator/from3x4x/VMigratorFrom3x.h"
 #include "migrator/from3x4x/VMigratorFrom4x.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,55 @@ const char kOrphanLogin[] =
     "ForcePasswordChange, DisablePasswordChange) VALUES "
     "(699, 'ghost', '3A7543BB363DA4AB39D4CB2800FD29F9', '2100-01-01', '2100-01-01', 0, 0);\n";
 
+// A 3.3 company: tasks without projects, one name with blanks around it.
+const char k3xRows[] =
+    "INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (501, '$', 'Dollar', 0), "
+    "(502, '', 'Euro', 0);\n"
+    "INSERT INTO TaskRate (Id, Description) VALUES (511, 'Standard');\n"
+    "INSERT INTO EmployeeType (Id, Name) VALUES (521, 'Staff'), (522, 'Staff');\n"
+    "INSERT INTO CategoryGroups (Id, Name) VALUES (531, 'Phases');\n"
+    "INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, StartDate, EndDate, "
+    "ExternalId, Disabled, LanguageId) VALUES "
+    "(601, 'System', 'Root', '', '', '1899-12-31', '2100-01-01', '', 0, 1), "
+    "(602, 'Ann', 'Lee', '', '', '1899-12-31', '2100-01-01', '', 0, 1), "
+    "(603, 'Bob', 'Ray', '', '', '1899-12-31', '2100-01-01', '', 0, 1);\n"
+    "INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
+    "ForcePasswordChange, DisablePasswordChange) VALUES "
+    "(601, 'root', '8370D3785AC99562A614BA51EC7998F6', '2100-01-01', '2100-01-01', 0, 0), "
+    "(602, 'ann', '861D6E2FD09BB05300CAB8B823203344', '2100-01-01', '2100-01-01', 0, 0), "
+    "(603, 'bob', 'C40218FB8A9B0F5BBD96C665F0A8FF79', '2100-01-01', '2100-01-01', 0, 0);\n"
+    "INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES "
+    "(602, 603, '1899-12-31', '2100-01-01');\n"
+    "INSERT INTO Role (Id, Name, Description, Disabled) VALUES (701, 'Approvers', '', 0);\n"
+    "INSERT INTO UserRole (UserId, RoleId) VALUES (603, 701);\n"
+    // The build number begins with the 3.3 release's label.
+    "INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, BaseCurrencyId, "
+    "BaseCurrencySymbol, DftTSApprPathId, DftExpApprPathId, DftTimeOffReqApprPathId, "
+    "DefaultLanguageId, DefaultThemeId, BuildNumber, NonBillableTaskRateId) VALUES "
+    "(601, '1899-12-31 00:00:00', '2100-01-01 00:00:00', 501, '$', 1, 2, 3, 1, 7, "
+    "'(3.3) 3.3.0.7', 0);\n"
+    "INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, UnitHeadId, Disabled, "
+    "DisabledSetting) VALUES (801, 801, NULL, 1, 'Departments', NULL, 0, 0), "
+    "(802, 802, NULL, 0, 'Clients', NULL, 0, 0), (803, 801, 801, 1, 'Sales', 603, 0, 0), "
+    "(804, 802, 802, 1, 'Acme', NULL, 0, 0);\n"
+    "INSERT INTO Task (Id, TaskRateId, RootId, ParentId, Name, TimeEntryAllowed, ActualHours, "
+    "ActualHours_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, "
+    "ClosedCount, AssignmentFlag, Billable, LevelCount, ApprovalRequired, HierarchyTaskName) "
+    "VALUES "
+    "(1001, 511, 1001, NULL, 'Build', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+    "'2100-01-01', 0, 0, 1, 1, 0, 'Build'), "
+    "(1002, 511, 1001, 1001, 'Design', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+    "'2100-01-01', 0, 0, 1, 2, 0, 'Build/Design'), "
+    "(1003, 511, 1001, 1001, ' Design ', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+    "'2100-01-01', 0, 0, 1, 2, 0, 'Build/Design');\n"
+    "INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, UnitId, DueDate, "
+    "Paid) VALUES (1101, 602, '2026-03-02', '2026-03-08', 2, 803, '2026-03-09', 0), "
+    "(1102, 602, '2026-03-09', '2026-03-15', 1, 803, '2026-03-16', 0);\n"
+    "INSERT INTO TaskTimesheet (Id, TaskId, ReportPeriodId, Billable, TaskApproverId, "
+    "TaskApprovalStatus) VALUES (1201, 1002, 1101, 1, 603, 2), (1202, 1003, 1102, 1, 699, 1);\n"
+    "INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, Comments) VALUES "
+    "(1301, 1201, '2026-03-03', 7.5, 'first'), (1302, 1202, '2026-03-10', 4, 'second');\n";
+
 struct Progress {
     std::string text;
     int current;
@@ -100,7 +151,7 @@ void KeepError(const char16_t* message, const char16_t* details) {
                        Vantrel::WideToUtf8(details).GetText());
 }
 
-class DbMigrateFrom4x : public testing::TestWithParam<Product> {
+class DbMigrateOldRelease : public testing::TestWithParam<Product> {
 protected:
     void SetUp() override {
         SKIP_WITHOUT_SERVER();
@@ -110,13 +161,14 @@ protected:
 
     // Runs the 4.x migrator from the source into a new company; the console text goes to
     // console.
-    bool Migrate(const TestDatabase& source, const TestDatabase& destination,
-                 std::string& console) {
+    template <typename Migrator = VMigratorFrom4x>
+    bool Migrate(const TestDatabase& source, const TestDatabase& destination, std::string& console,
+                 int version = 17) {
         VMigrationContext context(log.Get());
         context.SetupRawOdbcSource(source.ConnectionString().GetText());
         context.SetupRawOdbcDestination(destination.ConnectionString().GetText());
-        EXPECT_EQ(context.SourceVersion(), 17);
-        VMigratorFrom4x migrator(nullptr, log.Get());
+        EXPECT_EQ(context.SourceVersion(), version);
+        Migrator migrator(nullptr, log.Get());
         migrator.SetContext(&context);
         migrator.SetProgressCallback(KeepProgress);
         migrator.SetErrorCallback(KeepError);
@@ -152,7 +204,7 @@ long long Number(TestDatabase& db, const std::u16string& sql) {
     return db.Kept().Exec(sql);
 }
 
-TEST_P(DbMigrateFrom4x, CopiesACompanyWithNewKeysAndRepairs) {
+TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
     TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
@@ -300,7 +352,7 @@ TEST_P(DbMigrateFrom4x, CopiesACompanyWithNewKeysAndRepairs) {
               2);
 }
 
-TEST_P(DbMigrateFrom4x, EndsAtARowThatCannotBeMigrated) {
+TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
     TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kRows, kOrphanLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
@@ -327,7 +379,7 @@ TEST_P(DbMigrateFrom4x, EndsAtARowThatCannotBeMigrated) {
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task"), 0);
 }
 
-TEST_P(DbMigrateFrom4x, RefusesADestinationThatHoldsACompany) {
+TEST_P(DbMigrateOldRelease, RefusesADestinationThatHoldsACompany) {
     TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     destination.Kept().Exec(u"INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration) "
@@ -340,6 +392,105 @@ TEST_P(DbMigrateFrom4x, RefusesADestinationThatHoldsACompany) {
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserInfo"), 2);
 }
 
-INSTANTIATE_LIVE(DbMigrateFrom4x);
+TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
+    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, k3xRows});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    EXPECT_FALSE(Migrate<VMigratorFrom3x>(source, destination, console, 11));
+    EXPECT_TRUE(g_errors.empty());
+
+    // A 3.3 source has the system information and substitutes, not the older tables.
+    const std::vector<std::string> texts = Texts();
+    const std::vector<std::string> first(texts.begin(), texts.begin() + 4);
+    EXPECT_EQ(first,
+              (std::vector<std::string>{"Migrating Currency Info", "Migrating Task Rates",
+                                        "Migrating Task Rate Entries", "Migrating Payroll Rates"}));
+    for (const char* absent : {"Migrating System Info Timesheet", "Migrating User Proxies",
+                               "Migrating System Info User Managment", "Updating Roles"})
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), absent), 0) << absent;
+    for (const char* present :
+         {"Migrating System Information", "Migrating Substitute Users",
+          "Migrating User Task Favorites", "Migrating Timekeepers", "Migrating User Unit Maps"})
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), present), 1) << present;
+    const std::vector<std::string> last(texts.end() - 3, texts.end());
+    EXPECT_EQ(last, (std::vector<std::string>{"Updating Unit Hierarchy", "Updating Billable Units",
+                                              "Migrating Servers"}));
+    ASSERT_FALSE(g_progress.empty());
+    EXPECT_EQ(g_progress.back().current, g_progress.back().total);
+    std::string task = "Task:";
+    task.append(55 - task.size(), ' ');
+    EXPECT_NE(console.find(task + std::string(21, '\b') + "     2 Records Copied\n"),
+              std::string::npos);
+
+    // References translated through the id maps.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login l JOIN UserInfo u ON u.Id = "
+                                  u"l.UserId"),
+              3);
+    EXPECT_EQ(Number(destination,
+                     u"SELECT COUNT(*) FROM UserHierarchy h JOIN UserInfo u ON u.Id = h.UserId "
+                     u"JOIN UserInfo s ON s.Id = h.SupervisorId WHERE u.FirstName = 'Ann' AND "
+                     u"s.FirstName = 'Bob'"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TimesheetEntry e JOIN TaskTimesheet t "
+                                  u"ON t.Id = e.TaskTimesheetId JOIN ReportPeriod p ON p.Id = "
+                                  u"t.ReportPeriodId JOIN Task k ON k.Id = t.TaskId JOIN "
+                                  u"UserInfo u ON u.Id = p.UserId JOIN Unit n ON n.Id = p.UnitId "
+                                  u"WHERE u.FirstName = 'Ann' AND n.Name = 'Sales'"),
+              2);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM SystemInformation s JOIN UserInfo u ON "
+                                  u"u.Id = s.RootUserId JOIN CurrencyInfo c ON c.Id = "
+                                  u"s.BaseCurrencyId WHERE u.FirstName = 'System' AND c.Name = "
+                                  u"'Dollar'"),
+              1);
+    // Task names trimmed, then made unique per parent; the change logged on one line.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task k JOIN Task r ON r.Id = k.ParentId "
+                                  u"AND r.Name = 'Build' WHERE k.Name IN ('Design', 'Design (2)')"),
+              2);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task k JOIN Task r ON r.Id = k.RootId "
+                                  u"AND r.Name = 'Build'"),
+              3);
+    const std::string logged = log.Text();
+    EXPECT_NE(logged.find("A duplicate task name was found and has been changed: 'Design' to "
+                          "'Design (2)'"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("The second occurance of 'Staff' has been changed to 'Staff (2)'"),
+              std::string::npos);
+    // Rows of a table the current schema no longer has are left out, and said so.
+    EXPECT_NE(logged.find("The table CategoryGroups is not part of the current schema: 1 rows "
+                          "were not migrated."),
+              std::string::npos);
+    // Units under the new roots, billable under the clients.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Unit WHERE (Name = 'Sales' AND "
+                                  u"ParentId = 1 AND Billable = 0) OR (Name = 'Acme' AND "
+                                  u"ParentId = 2 AND Billable = 1)"),
+              2);
+
+    OpenedCompany company(destination.ConnectionString());
+    VBLLoginRecord record;
+    ASSERT_EQ(VBLLoginStore::FindForSignIn(company.Db(), u"ann", record), 1);
+    EXPECT_EQ(VerifyStoredPassword(record.stored, record.loginName, u"secret1"),
+              VBLPasswordMatch::RightOldForm);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM ReportPeriod WHERE (StartDate = "
+                                  u"'2026-03-02' AND ApprovalStatus = 2) OR (StartDate = "
+                                  u"'2026-03-09' AND ApprovalStatus = 1)"),
+              2);
+}
+
+TEST_P(DbMigrateOldRelease, Ends3xAtARowThatCannotBeMigrated) {
+    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, k3xRows, kOrphanLogin});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    EXPECT_THROW(Migrate<VMigratorFrom3x>(source, destination, console, 11), VMigratorException);
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_EQ(
+        g_errors[0].rfind("Data consistency failure|Dropping Record:\nTable Name: Login\n", 0), 0u)
+        << g_errors[0];
+    EXPECT_NE(g_errors[0].find("Password: ********\n"), std::string::npos);
+    EXPECT_EQ(log.Text().find("3A7543BB"), std::string::npos);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login"), 0);
+}
+
+INSTANTIATE_LIVE(DbMigrateOldRelease);
 
 } // namespace
