@@ -21,12 +21,9 @@
 
 namespace {
 
-// Keys far from the new database's own, so that a key copied untranslated shows.
-const char kRows[] =
-    "INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (501, '$', 'Dollar', 0), "
-    "(502, '', 'Euro', 0), (503, '', 'Krona', 0);\n"
-    "INSERT INTO TaskRate (Id, Description) VALUES (511, 'Standard');\n"
-    "INSERT INTO EmployeeType (Id, Name) VALUES (521, 'Staff'), (522, 'Staff'), (523, 'Staff');\n"
+// The users of both releases' companies, with keys far from the new database's own, so that a
+// key copied untranslated shows.
+const char kPeople[] =
     "INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, StartDate, EndDate, "
     "ExternalId, Disabled, LanguageId) VALUES "
     "(601, 'System', 'Root', '', '', '1899-12-31', '2100-01-01', '', 0, 1), "
@@ -41,7 +38,13 @@ const char kRows[] =
     "INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES "
     "(602, 603, '1899-12-31', '2100-01-01');\n"
     "INSERT INTO Role (Id, Name, Description, Disabled) VALUES (701, 'Approvers', '', 0);\n"
-    "INSERT INTO UserRole (UserId, RoleId) VALUES (603, 701);\n"
+    "INSERT INTO UserRole (UserId, RoleId) VALUES (603, 701);\n";
+
+const char kRows[] =
+    "INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (501, '$', 'Dollar', 0), "
+    "(502, '', 'Euro', 0), (503, '', 'Krona', 0);\n"
+    "INSERT INTO TaskRate (Id, Description) VALUES (511, 'Standard');\n"
+    "INSERT INTO EmployeeType (Id, Name) VALUES (521, 'Staff'), (522, 'Staff'), (523, 'Staff');\n"
     "INSERT INTO ApprovalPath (Id, Name, Type, Disabled) VALUES (1401, 'Sheets', 0, 0), "
     "(1402, 'Expenses', 1, 0);\n"
     "INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, BaseCurrencyId, "
@@ -91,20 +94,6 @@ const char k3xRows[] =
     "INSERT INTO TaskRate (Id, Description) VALUES (511, 'Standard');\n"
     "INSERT INTO EmployeeType (Id, Name) VALUES (521, 'Staff'), (522, 'Staff');\n"
     "INSERT INTO CategoryGroups (Id, Name) VALUES (531, 'Phases');\n"
-    "INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, StartDate, EndDate, "
-    "ExternalId, Disabled, LanguageId) VALUES "
-    "(601, 'System', 'Root', '', '', '1899-12-31', '2100-01-01', '', 0, 1), "
-    "(602, 'Ann', 'Lee', '', '', '1899-12-31', '2100-01-01', '', 0, 1), "
-    "(603, 'Bob', 'Ray', '', '', '1899-12-31', '2100-01-01', '', 0, 1);\n"
-    "INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
-    "ForcePasswordChange, DisablePasswordChange) VALUES "
-    "(601, 'root', '8370D3785AC99562A614BA51EC7998F6', '2100-01-01', '2100-01-01', 0, 0), "
-    "(602, 'ann', '861D6E2FD09BB05300CAB8B823203344', '2100-01-01', '2100-01-01', 0, 0), "
-    "(603, 'bob', 'C40218FB8A9B0F5BBD96C665F0A8FF79', '2100-01-01', '2100-01-01', 0, 0);\n"
-    "INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES "
-    "(602, 603, '1899-12-31', '2100-01-01');\n"
-    "INSERT INTO Role (Id, Name, Description, Disabled) VALUES (701, 'Approvers', '', 0);\n"
-    "INSERT INTO UserRole (UserId, RoleId) VALUES (603, 701);\n"
     // The build number begins with the 3.3 release's label.
     "INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, BaseCurrencyId, "
     "BaseCurrencySymbol, DftTSApprPathId, DftExpApprPathId, DftTimeOffReqApprPathId, "
@@ -205,7 +194,7 @@ long long Number(TestDatabase& db, const std::u16string& sql) {
 }
 
 TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kRows});
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     // Renamed duplicates count as changed data.
@@ -353,7 +342,7 @@ TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
 }
 
 TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kRows, kOrphanLogin});
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     try {
@@ -380,7 +369,7 @@ TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
 }
 
 TEST_P(DbMigrateOldRelease, RefusesADestinationThatHoldsACompany) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kRows});
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     destination.Kept().Exec(u"INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration) "
                             u"VALUES (1, '2026-03-03', 1)");
@@ -393,7 +382,7 @@ TEST_P(DbMigrateOldRelease, RefusesADestinationThatHoldsACompany) {
 }
 
 TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
-    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, k3xRows});
+    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     EXPECT_FALSE(Migrate<VMigratorFrom3x>(source, destination, console, 11));
@@ -478,7 +467,7 @@ TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
 }
 
 TEST_P(DbMigrateOldRelease, Ends3xAtARowThatCannotBeMigrated) {
-    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, k3xRows, kOrphanLogin});
+    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows, kOrphanLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     EXPECT_THROW(Migrate<VMigratorFrom3x>(source, destination, console, 11), VMigratorException);

@@ -83,6 +83,14 @@ bool VOldReleaseMigrator::ConvertColumns(const Row& source, Row& target, VString
     return true;
 }
 
+Row VOldReleaseMigrator::ConvertStrictly(const Row& source, const VSQLRowSet& destination,
+                                         VStringIntMap& columns, const ColumnRules& rules) {
+    Row row(destination);
+    ConvertColumns(source, row, columns, rules,
+                   [](const String&, VSQLDatum&) { return Miss::Fail; });
+    return row;
+}
+
 template <typename OnMiss>
 int VOldReleaseMigrator::ConvertInto(const Row& source, VSQLRowSet& destination,
                                      VStringIntMap& columns, const ColumnRules& rules,
@@ -169,12 +177,8 @@ int VOldReleaseMigrator::MapApprovalRow(const Row& source, VSQLRowSet& destinati
 
 int VOldReleaseMigrator::MapTimesheetEntryRow(const Row& source, VSQLRowSet& destination,
                                               VStringIntMap& columns) {
-    ColumnRules rules;
-    rules.anyId = true;
-    rules.rootRule = rules.zeroRule = false;
-    Row row(destination);
-    ConvertColumns(source, row, columns, rules,
-                   [](const String&, VSQLDatum&) { return Miss::Fail; });
+    Row row = ConvertStrictly(source, destination, columns,
+                              {.anyId = true, .rootRule = false, .zeroRule = false});
     if (HasField(row, u"Comments") && !columns.Find(String(u"Comments"))) {
         VSQLDatum& comments = row.GetField(u"Comments");
         if (!comments.IsNull()) {
@@ -189,12 +193,7 @@ int VOldReleaseMigrator::MapTimesheetEntryRow(const Row& source, VSQLRowSet& des
 
 int VOldReleaseMigrator::MapCurrencyRow(const Row& source, VSQLRowSet& destination,
                                         VStringIntMap& columns) {
-    ColumnRules rules;
-    rules.anyId = true;
-    rules.translate = false;
-    Row row(destination);
-    ConvertColumns(source, row, columns, rules,
-                   [](const String&, VSQLDatum&) { return Miss::Fail; });
+    Row row = ConvertStrictly(source, destination, columns, {.anyId = true, .translate = false});
     const VSQLDatum& symbol = source.GetField(u"Symbol");
     if (HasField(row, u"Symbol") && (symbol.IsNull() || symbol.Format().IsEmpty())) {
         const String name = source.GetField(u"Name").Format();
@@ -278,12 +277,7 @@ String VOldReleaseMigrator::UniqueName(VStringIntMap& seen, const String& prefix
 
 int VOldReleaseMigrator::MapTaskRow(const Row& source, VSQLRowSet& destination,
                                     VStringIntMap& columns) {
-    ColumnRules rules;
-    rules.anyId = true;
-    rules.leave = u"Name";
-    Row row(destination);
-    ConvertColumns(source, row, columns, rules,
-                   [](const String&, VSQLDatum&) { return Miss::Fail; });
+    Row row = ConvertStrictly(source, destination, columns, {.anyId = true, .leave = u"Name"});
     FillHierarchyLevel(source, row);
     String name = source.GetField(u"Name").Format();
     if (!m_release4x)
@@ -297,12 +291,7 @@ int VOldReleaseMigrator::MapTaskRow(const Row& source, VSQLRowSet& destination,
 
 int VOldReleaseMigrator::MapEmployeeTypeRow(const Row& source, VSQLRowSet& destination,
                                             VStringIntMap& columns) {
-    ColumnRules rules;
-    rules.anyId = true;
-    rules.leave = u"Name";
-    Row row(destination);
-    ConvertColumns(source, row, columns, rules,
-                   [](const String&, VSQLDatum&) { return Miss::Fail; });
+    Row row = ConvertStrictly(source, destination, columns, {.anyId = true, .leave = u"Name"});
     const String name = source.GetField(u"Name").Format();
     row.GetField(u"Name").SetFromText(
         UniqueName(m_employeeTypeNames, String(), name, "employee type").GetText());
@@ -312,11 +301,7 @@ int VOldReleaseMigrator::MapEmployeeTypeRow(const Row& source, VSQLRowSet& desti
 
 int VOldReleaseMigrator::MapTimesheetUserConfigRow(const Row& source, VSQLRowSet& destination,
                                                    VStringIntMap& columns) {
-    ColumnRules rules;
-    rules.anyId = true;
-    Row row(destination);
-    ConvertColumns(source, row, columns, rules,
-                   [](const String&, VSQLDatum&) { return Miss::Fail; });
+    Row row = ConvertStrictly(source, destination, columns, {.anyId = true});
     if (HasField(row, u"TotalReferenceOrders") && !HasField(source, u"TotalReferenceOrders"))
         row.GetField(u"TotalReferenceOrders").SetValue(1u);
     destination.AddRowObject(std::move(row));
@@ -325,14 +310,12 @@ int VOldReleaseMigrator::MapTimesheetUserConfigRow(const Row& source, VSQLRowSet
 
 int VOldReleaseMigrator::MapExpenseTypeRow(const Row& source, VSQLRowSet& destination,
                                            VStringIntMap& columns) {
-    ColumnRules rules;
-    rules.anyId = true;
-    rules.translate = m_release4x;
-    rules.rootRule = rules.zeroRule = false;
-    rules.leave = u"TaskRateId";
-    Row row(destination);
-    ConvertColumns(source, row, columns, rules,
-                   [](const String&, VSQLDatum&) { return Miss::Fail; });
+    Row row = ConvertStrictly(source, destination, columns,
+                              {.anyId = true,
+                               .translate = m_release4x,
+                               .rootRule = false,
+                               .zeroRule = false,
+                               .leave = u"TaskRateId"});
     if (HasField(source, u"TaskRateId") && HasField(row, u"TaskRateId")) {
         const VSQLDatum& rate = source.GetField(u"TaskRateId");
         if (rate.IsNull()) {

@@ -109,12 +109,7 @@ void VOldReleaseMigrator::CopyEmailNotifyTemplates() {
         const Row& from = source.GetRow(i);
         const bool over = i < seeded.GetRowCount();
         Row& to = over ? seeded.GetRow(i) : *appended.AddRow();
-        for (int f = over ? 1 : 0; f < to.GetFieldCount(); ++f) {
-            String name;
-            to.GetFieldName(name, f);
-            if (from.FindFieldIndex(name.GetText()) != -1)
-                to.GetFieldAt(f) = from.GetField(name);
-        }
+        CopyFieldsByName(from, to, over ? 1 : 0);
     }
     if (seeded.GetRowCount() > 0 && source.GetRowCount() > 0)
         seeded.Update();

@@ -449,14 +449,7 @@ void VMigratorFrom4x::CopyDashboardObjects() {
     seeded.Select(nullptr, nullptr, 0, 256);
     if (source.GetRowDefinition()->GetFieldCount() > 1) {
         for (int i = 0; i < source.GetRowCount() && i < seeded.GetRowCount(); ++i) {
-            Row& to = seeded.GetRow(i);
-            const Row& from = source.GetRow(i);
-            for (int f = 1; f < to.GetFieldCount(); ++f) {
-                String name;
-                to.GetFieldName(name, f);
-                if (from.FindFieldIndex(name.GetText()) != -1)
-                    to.GetFieldAt(f) = from.GetField(name);
-            }
+            CopyFieldsByName(source.GetRow(i), seeded.GetRow(i), 1);
         }
         if (seeded.GetRowCount() > 0 && source.GetRowCount() > 0)
             seeded.Update();

@@ -144,6 +144,26 @@ bool VOldReleaseMigrator::SourceHasColumn(const char16_t* table, const char16_t*
     return index != -1 && catalog.GetTable(index)->FindFieldIndex(column) != -1;
 }
 
+void VOldReleaseMigrator::NextPage(std::unique_ptr<VSQLRowSet>& page, VCopyConsoleLine& console,
+                                   unsigned long& total) {
+    m_current += page->GetRowCount();
+    Progress(nullptr);
+    total += static_cast<unsigned long>(page->GetRowCount());
+    console.Count(total);
+    auto next = std::make_unique<VSQLRowSet>(page->GetDatabase(), page->GetTable());
+    next->SelectNext(*page, kPage);
+    page = std::move(next);
+}
+
+void VOldReleaseMigrator::CopyFieldsByName(const Row& from, Row& to, int firstField) {
+    for (int f = firstField; f < to.GetFieldCount(); ++f) {
+        String name;
+        to.GetFieldName(name, f);
+        if (from.FindFieldIndex(name.GetText()) != -1)
+            to.GetFieldAt(f) = from.GetField(name);
+    }
+}
+
 void VOldReleaseMigrator::CopyTableWithIdMap(RowCallback callback, VStringIntMap& columns,
                                              VIdMap& ids, const char16_t* sourceTable,
                                              const char16_t* destinationTable,
@@ -176,13 +196,7 @@ void VOldReleaseMigrator::CopyTableWithIdMap(RowCallback callback, VStringIntMap
             m_pendingRootId = 0;
             rows.RemoveAllRows();
         }
-        m_current += page->GetRowCount();
-        Progress(nullptr);
-        total += static_cast<unsigned long>(page->GetRowCount());
-        console.Count(total);
-        auto next = std::make_unique<VSQLRowSet>(&source, sourceTable);
-        next->SelectNext(*page, kPage);
-        page = std::move(next);
+        NextPage(page, console, total);
     }
     console.End();
 }
@@ -210,13 +224,7 @@ void VOldReleaseMigrator::CopyTable(RowCallback callback, VStringIntMap& columns
             }
         }
         rows.RemoveAllRows();
-        m_current += page->GetRowCount();
-        Progress(nullptr);
-        total += static_cast<unsigned long>(page->GetRowCount());
-        console.Count(total);
-        auto next = std::make_unique<VSQLRowSet>(&source, sourceTable);
-        next->SelectNext(*page, kPage);
-        page = std::move(next);
+        NextPage(page, console, total);
     }
     console.End();
 }

@@ -19,6 +19,8 @@ class VSQLRowSet;
 class VSQLSortOrder;
 struct VCopyStep;
 
+class VCopyConsoleLine;
+
 class VOldReleaseMigrator : public VMigratorBase {
 public:
     // Converts one source row into at most one row appended to the destination row set; the
@@ -113,6 +115,9 @@ protected:
     template <typename OnMiss>
     bool ConvertColumns(const Row& source, Row& target, VStringIntMap& columns,
                         const ColumnRules& rules, OnMiss onMiss);
+    // The converted row; a translated value its map lacks is a data consistency failure.
+    Row ConvertStrictly(const Row& source, const VSQLRowSet& destination, VStringIntMap& columns,
+                        const ColumnRules& rules);
     // Appends the converted row unless a rule dropped it.
     template <typename OnMiss>
     int ConvertInto(const Row& source, VSQLRowSet& destination, VStringIntMap& columns,
@@ -122,6 +127,8 @@ protected:
                                const Vantrel::String& name, const char* what);
     void FillHierarchyLevel(const Row& source, Row& target);
     VSQLDatum BaseCurrencyId();
+    // The values of the fields from firstField on that the other row has by name.
+    static void CopyFieldsByName(const Row& from, Row& to, int firstField);
     ISQLDatabase& Source();
     ISQLDatabase& Destination();
 
@@ -134,6 +141,10 @@ protected:
     VStringIntMap m_taskNames;
 
 private:
+    // Counts the page's rows and reads the next page after it.
+    void NextPage(std::unique_ptr<VSQLRowSet>& page, VCopyConsoleLine& console,
+                  unsigned long& total);
+
     struct Slot {
         Vantrel::String table;
         std::unique_ptr<VIdMap> map;
