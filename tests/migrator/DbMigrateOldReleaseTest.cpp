@@ -122,6 +122,26 @@ const char k3xRows[] =
     "INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, Comments) VALUES "
     "(1301, 1201, '2026-03-03', 7.5, 'first'), (1302, 1202, '2026-03-10', 4, 'second');\n";
 
+// Rows whose references are gone: history keeps placeholders, export status rows are left out;
+// the time entries keep their new keys for the export status.
+const char kVanished[] =
+    "INSERT INTO TSHistory (Id, ReportPeriodId, EffectiveDate, Action, ApprovalComments, "
+    "TaskTimesheetId, SheetHours, IsLastSubmit) VALUES "
+    "(1601, 1101, '2026-03-09 10:00:00', 1, '', 1298, 0, 0), "
+    "(1602, 1101, '2026-03-09 11:00:00', 2, '', 1299, 0, 0), "
+    "(1603, 1101, '2026-03-09 12:00:00', 3, '', 1201, 0, 0);\n"
+    "INSERT INTO QuickBooks_ExportStatus (Id, TimesheetEntryId, ExportedOn) VALUES "
+    "(1701, 1301, '2026-03-20 08:00:00'), (1702, 1399, '2026-03-20 08:00:00');\n";
+
+// A second login whose name differs from another's only in case: the new schema refuses it.
+const char kDuplicateLogin[] =
+    "INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, StartDate, EndDate, "
+    "ExternalId, Disabled, LanguageId) VALUES "
+    "(604, 'Ann', 'Other', '', '', '1899-12-31', '2100-01-01', '', 0, 1);\n"
+    "INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
+    "ForcePasswordChange, DisablePasswordChange) VALUES "
+    "(604, 'ANN', '3A7543BB363DA4AB39D4CB2800FD29F9', '2100-01-01', '2100-01-01', 0, 0);\n";
+
 struct Progress {
     std::string text;
     int current;
@@ -478,6 +498,42 @@ TEST_P(DbMigrateOldRelease, Ends3xAtARowThatCannotBeMigrated) {
     EXPECT_NE(g_errors[0].find("Password: ********\n"), std::string::npos);
     EXPECT_EQ(log.Text().find("3A7543BB"), std::string::npos);
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login"), 0);
+}
+
+TEST_P(DbMigrateOldRelease, KeepsHistoryOfVanishedSheetsAndSkipsStaleExportStatus) {
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kVanished});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    Migrate(source, destination, console);
+    EXPECT_TRUE(g_errors.empty());
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TSHistory WHERE TaskTimesheetId IN "
+                                  u"(2147483647, 2147483646)"),
+              2);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TSHistory h JOIN TaskTimesheet t ON "
+                                  u"t.Id = h.TaskTimesheetId JOIN ReportPeriod p ON p.Id = "
+                                  u"h.ReportPeriodId"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM QuickBooks_ExportStatus"), 1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM QuickBooks_ExportStatus q JOIN "
+                                  u"TimesheetEntry e ON e.Id = q.TimesheetEntryId WHERE "
+                                  u"e.EntryDate = '2026-03-03'"),
+              1);
+}
+
+TEST_P(DbMigrateOldRelease, EndsAtALoginTheNewSchemaRefuses) {
+    TestDatabase source(Product::SQLite,
+                        {g_release4xSqliteScript, kPeople, kRows, kDuplicateLogin});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    EXPECT_THROW(Migrate(source, destination, console), VMigratorException);
+    // The page went in one transaction; row by row, the logins before the refused one stay.
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_NE(g_errors[0].find("Dropping Record:\nTable Name: Login\n"), std::string::npos)
+        << g_errors[0];
+    EXPECT_NE(g_errors[0].find("LoginName: ANN\n"), std::string::npos);
+    EXPECT_NE(g_errors[0].find("Password: ********\n"), std::string::npos);
+    EXPECT_EQ(log.Text().find("3A7543BB"), std::string::npos);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login"), 3);
 }
 
 INSTANTIATE_LIVE(DbMigrateOldRelease);

@@ -5,6 +5,7 @@
 #include "data/Row.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
+#include "data/sources/VDSException.h"
 #include "migrator/engine/VMigrationContext.h"
 
 #include <cstdio>
@@ -87,6 +88,12 @@ const char16_t* const kSeeded4x[] = {
     u"UserCalendar",
     u"Calendar",
 };
+
+// The database's refusal without the statement the data layer appends to it: the statement
+// holds the row's values, a password digest among them, and goes to the log and the caller.
+String RefusalText(const VException& e) {
+    return Vantrel::Database::WithoutStatement(e.GetMessage());
+}
 
 } // namespace
 
@@ -183,7 +190,7 @@ void VOldReleaseMigrator::CopyTableWithIdMap(RowCallback callback, VStringIntMap
                 try {
                     rows.Insert(1);
                 } catch (const VException& e) {
-                    ReportDroppedRecord(e.GetMessage(), rows.GetRow(rows.GetRowCount() - 1));
+                    ReportDroppedRecord(RefusalText(e), rows.GetRow(rows.GetRowCount() - 1));
                 }
                 Row& inserted = rows.GetRow(rows.GetRowCount() - 1);
                 if (m_pendingRootId) {
@@ -237,7 +244,7 @@ void VOldReleaseMigrator::InsertRowsOneByOne(VSQLRowSet& rows, int reload, bool 
             one.Insert(reload);
         } catch (const VException& e) {
             if (!tolerate)
-                ReportDroppedRecord(e.GetMessage(), rows.GetRow(i));
+                ReportDroppedRecord(RefusalText(e), rows.GetRow(i));
         }
         one.RemoveAllRows();
     }
