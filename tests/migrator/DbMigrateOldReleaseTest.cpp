@@ -213,6 +213,29 @@ long long Number(TestDatabase& db, const std::u16string& sql) {
     return db.Kept().Exec(sql);
 }
 
+// The users' logins and supervisor arrive with them, and the business layer signs them in with
+// their old passwords.
+void ExpectUsersSignIn(TestDatabase& destination) {
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login l JOIN UserInfo u ON u.Id = "
+                                  u"l.UserId"),
+              3);
+    EXPECT_EQ(Number(destination,
+                     u"SELECT COUNT(*) FROM UserHierarchy h JOIN UserInfo u ON u.Id = h.UserId "
+                     u"JOIN UserInfo s ON s.Id = h.SupervisorId WHERE u.FirstName = 'Ann' AND "
+                     u"s.FirstName = 'Bob'"),
+              1);
+    OpenedCompany company(destination.ConnectionString());
+    for (auto [name, password] : {std::pair{u"ann", u"secret1"}, std::pair{u"bob", u"secret2"}}) {
+        VBLLoginRecord record;
+        ASSERT_EQ(VBLLoginStore::FindForSignIn(company.Db(), name, record), 1);
+        EXPECT_FALSE(record.disabled);
+        EXPECT_EQ(VerifyStoredPassword(record.stored, record.loginName, password),
+                  VBLPasswordMatch::RightOldForm);
+        EXPECT_EQ(VerifyStoredPassword(record.stored, record.loginName, u"wrong"),
+                  VBLPasswordMatch::Wrong);
+    }
+}
+
 TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
     TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
@@ -257,14 +280,7 @@ TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
     // References arrive translated: every reference names a migrated row.
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserInfo"), 3);
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserInfo WHERE Id >= 600"), 0);
-    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login l JOIN UserInfo u ON u.Id = "
-                                  u"l.UserId"),
-              3);
-    EXPECT_EQ(Number(destination,
-                     u"SELECT COUNT(*) FROM UserHierarchy h JOIN UserInfo u ON u.Id = h.UserId "
-                     u"JOIN UserInfo s ON s.Id = h.SupervisorId WHERE u.FirstName = 'Ann' AND "
-                     u"s.FirstName = 'Bob'"),
-              1);
+    ExpectUsersSignIn(destination);
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserRole r JOIN Role o ON o.Id = "
                                   u"r.RoleId JOIN UserInfo u ON u.Id = r.UserId WHERE o.Name = "
                                   u"'Approvers' AND u.FirstName = 'Bob'"),
@@ -340,18 +356,7 @@ TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
                      u"SELECT COUNT(*) FROM SystemPreferences WHERE Name LIKE 'Client.Info%'"),
               9);
 
-    // The business layer signs the users in with their old passwords, and the timesheet
-    // periods keep their approval states.
-    OpenedCompany company(destination.ConnectionString());
-    for (auto [name, password] : {std::pair{u"ann", u"secret1"}, std::pair{u"bob", u"secret2"}}) {
-        VBLLoginRecord record;
-        ASSERT_EQ(VBLLoginStore::FindForSignIn(company.Db(), name, record), 1);
-        EXPECT_FALSE(record.disabled);
-        EXPECT_EQ(VerifyStoredPassword(record.stored, record.loginName, password),
-                  VBLPasswordMatch::RightOldForm);
-        EXPECT_EQ(VerifyStoredPassword(record.stored, record.loginName, u"wrong"),
-                  VBLPasswordMatch::Wrong);
-    }
+    // The timesheet periods keep their approval states.
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM ReportPeriod p JOIN UserInfo u ON u.Id "
                                   u"= p.UserId JOIN UserInfo s ON s.Id = p.SupervisorId JOIN "
                                   u"Unit n ON n.Id = p.UnitId WHERE u.FirstName = 'Ann' AND "
@@ -432,14 +437,7 @@ TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
               std::string::npos);
 
     // References translated through the id maps.
-    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login l JOIN UserInfo u ON u.Id = "
-                                  u"l.UserId"),
-              3);
-    EXPECT_EQ(Number(destination,
-                     u"SELECT COUNT(*) FROM UserHierarchy h JOIN UserInfo u ON u.Id = h.UserId "
-                     u"JOIN UserInfo s ON s.Id = h.SupervisorId WHERE u.FirstName = 'Ann' AND "
-                     u"s.FirstName = 'Bob'"),
-              1);
+    ExpectUsersSignIn(destination);
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TimesheetEntry e JOIN TaskTimesheet t "
                                   u"ON t.Id = e.TaskTimesheetId JOIN ReportPeriod p ON p.Id = "
                                   u"t.ReportPeriodId JOIN Task k ON k.Id = t.TaskId JOIN "
@@ -475,11 +473,6 @@ TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
                                   u"ParentId = 2 AND Billable = 1)"),
               2);
 
-    OpenedCompany company(destination.ConnectionString());
-    VBLLoginRecord record;
-    ASSERT_EQ(VBLLoginStore::FindForSignIn(company.Db(), u"ann", record), 1);
-    EXPECT_EQ(VerifyStoredPassword(record.stored, record.loginName, u"secret1"),
-              VBLPasswordMatch::RightOldForm);
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM ReportPeriod WHERE (StartDate = "
                                   u"'2026-03-02' AND ApprovalStatus = 2) OR (StartDate = "
                                   u"'2026-03-09' AND ApprovalStatus = 1)"),

@@ -171,21 +171,30 @@ void VOldReleaseMigrator::CopyFieldsByName(const Row& from, Row& to, int firstFi
     }
 }
 
+template <typename PerPage>
+void VOldReleaseMigrator::CopyPages(const char16_t* sourceTable, const VSQLQuery* condition,
+                                    const VSQLSortOrder* order, PerPage perPage) {
+    auto page = std::make_unique<VSQLRowSet>(&Source(), sourceTable);
+    page->Select(condition, order, 0, kPage);
+    Progress(nullptr);
+    VCopyConsoleLine console(sourceTable, page->GetRowCount() == 0);
+    unsigned long total = 0;
+    while (page->GetRowCount() > 0) {
+        perPage(*page);
+        NextPage(page, console, total);
+    }
+    console.End();
+}
+
 void VOldReleaseMigrator::CopyTableWithIdMap(RowCallback callback, VStringIntMap& columns,
                                              VIdMap& ids, const char16_t* sourceTable,
                                              const char16_t* destinationTable,
                                              const VSQLQuery* condition,
                                              const VSQLSortOrder* order) {
-    ISQLDatabase& source = Source();
-    auto page = std::make_unique<VSQLRowSet>(&source, sourceTable);
-    page->Select(condition, order, 0, kPage);
-    Progress(nullptr);
-    VCopyConsoleLine console(sourceTable, page->GetRowCount() == 0);
     VSQLRowSet rows(&Destination(), destinationTable);
-    unsigned long total = 0;
-    while (page->GetRowCount() > 0) {
-        for (int i = 0; i < page->GetRowCount(); ++i) {
-            const Row& row = page->GetRow(i);
+    CopyPages(sourceTable, condition, order, [&](VSQLRowSet& page) {
+        for (int i = 0; i < page.GetRowCount(); ++i) {
+            const Row& row = page.GetRow(i);
             if ((this->*callback)(row, rows, columns) && rows.GetRowCount() > 0) {
                 try {
                     rows.Insert(1);
@@ -196,32 +205,23 @@ void VOldReleaseMigrator::CopyTableWithIdMap(RowCallback callback, VStringIntMap
                 if (m_pendingRootId) {
                     inserted.GetField(u"RootId") = inserted.GetField(u"Id");
                     rows.Update();
-                    m_pendingRootId = 0;
                 }
                 RecordIdPair(row, inserted, ids);
             }
             m_pendingRootId = 0;
             rows.RemoveAllRows();
         }
-        NextPage(page, console, total);
-    }
-    console.End();
+    });
 }
 
 void VOldReleaseMigrator::CopyTable(RowCallback callback, VStringIntMap& columns,
                                     const char16_t* sourceTable, const char16_t* destinationTable,
                                     const VSQLQuery* condition, const VSQLSortOrder* order,
                                     bool tolerate) {
-    ISQLDatabase& source = Source();
-    auto page = std::make_unique<VSQLRowSet>(&source, sourceTable);
-    page->Select(condition, order, 0, kPage);
-    Progress(nullptr);
-    VCopyConsoleLine console(sourceTable, page->GetRowCount() == 0);
     VSQLRowSet rows(&Destination(), destinationTable);
-    unsigned long total = 0;
-    while (page->GetRowCount() > 0) {
-        for (int i = 0; i < page->GetRowCount(); ++i)
-            (this->*callback)(page->GetRow(i), rows, columns);
+    CopyPages(sourceTable, condition, order, [&](VSQLRowSet& page) {
+        for (int i = 0; i < page.GetRowCount(); ++i)
+            (this->*callback)(page.GetRow(i), rows, columns);
         if (rows.GetRowCount() > 0) {
             try {
                 rows.Insert(0);
@@ -231,9 +231,7 @@ void VOldReleaseMigrator::CopyTable(RowCallback callback, VStringIntMap& columns
             }
         }
         rows.RemoveAllRows();
-        NextPage(page, console, total);
-    }
-    console.End();
+    });
 }
 
 void VOldReleaseMigrator::InsertRowsOneByOne(VSQLRowSet& rows, int reload, bool tolerate) {

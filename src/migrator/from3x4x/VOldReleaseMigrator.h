@@ -141,6 +141,11 @@ protected:
     VStringIntMap m_taskNames;
 
 private:
+    // Reads the source table page by page, handing each page over, with the progress and the
+    // console line of a table copy.
+    template <typename PerPage>
+    void CopyPages(const char16_t* sourceTable, const VSQLQuery* condition,
+                   const VSQLSortOrder* order, PerPage perPage);
     // Counts the page's rows and reads the next page after it.
     void NextPage(std::unique_ptr<VSQLRowSet>& page, VCopyConsoleLine& console,
                   unsigned long& total);
