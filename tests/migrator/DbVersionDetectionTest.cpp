@@ -48,12 +48,14 @@ TEST_P(DbVersionDetection, BuildNumbersGiveTheirVersions) {
         {u"6.7.0.8", 26},
         {u"6.5.0.0", 25},
         {u"5.1.0.3", 18},
-        // Unsupported; a 5.x build no row knows; a build the label search does not know and
-        // no schema probe of a release this library carries recognises.
+        // Unsupported; a 5.x build no row knows; builds the label search does not know, left
+        // to the schema probes: this schema has the approval paths of 4.9, whose probe refuses
+        // the one build that did not count as 4.9.
         {u"5.0.0.0.unsupported", 1},
         {u"5.0.0.1", 0},
         {u"9.1.0.0", 0},
-        {u"4.1.0.1", 1},
+        {u"4.1.0.1", 17},
+        {u"4.9.0.0", 1},
     };
     for (const auto& c : cases) {
         company.Kept().Exec(std::u16string(u"UPDATE SystemInformation SET BuildNumber = '") +

@@ -2,6 +2,9 @@
 
 #include "base/Exception.h"
 #include "data/catalogue/TableCatalogue.h"
+#include "migrator/from3x4x/ReleaseCatalogues.h"
+#include "migrator/from3x4x/VMigratorFrom3x.h"
+#include "migrator/from3x4x/VMigratorFrom4x.h"
 #include "migrator/full/VMigratorFrom5x.h"
 
 namespace {
@@ -12,8 +15,8 @@ constexpr VScriptIds Scripts(int access, int sqlServer, int oracle) {
     return {access, sqlServer, oracle, 0, 0};
 }
 
-// The 3.x and 4.x full migrators are not part of this library yet: their rows name none, and
-// a migration from those versions stops with "Version of Source Database is unknown".
+// The tables of the 3.3 release describe the 3.x sources, whose build numbers begin with its
+// label; the 4.x releases share one description of their tables.
 const VVersionRow kVersions[] = {
     {0, u"Undetermined", u"", nullptr, nullptr, {}},
     {1, u"None", u"", nullptr, nullptr, {}},
@@ -24,15 +27,22 @@ const VVersionRow kVersions[] = {
     {6, u"3.1", u"", nullptr, nullptr, {}},
     {7, u"3.2", u"", nullptr, nullptr, {}},
     {8, u"3.2b", u"", nullptr, nullptr, {}},
-    {9, u"3.2c", u"", nullptr, nullptr, Scripts(2040, 2042, 2041)},
-    {10, u"3.3b", u"", nullptr, nullptr, Scripts(2043, 2045, 2044)},
-    {11, u"Palvo", u"(3.3)", nullptr, nullptr, Scripts(2055, 2057, 2056)},
-    {12, u"Teskar", u"(4.0)", nullptr, nullptr, Scripts(2049, 2051, 2050)},
-    {13, u"Yandro", u"(4.0)", nullptr, nullptr, Scripts(2085, 2087, 2086)},
-    {14, u"Fenra", u"(4.1)", nullptr, nullptr, Scripts(2061, 2063, 2062)},
-    {15, u"Krell", u"(4.5)", nullptr, nullptr, Scripts(2067, 2069, 2068)},
-    {16, u"Vimsa", u"(4.6)", nullptr, nullptr, Scripts(2088, 2090, 2089)},
-    {17, u"Dulap", u"(4.9)", nullptr, nullptr, Scripts(2046, 2048, 2047)},
+    {9, u"3.2c", u"", nullptr, VMigratorFrom3x::Create, Scripts(2040, 2042, 2041)},
+    {10, u"3.3b", u"", nullptr, VMigratorFrom3x::Create, Scripts(2043, 2045, 2044)},
+    {11, u"Palvo", u"(3.3)", &g_release3xCatalogue, VMigratorFrom3x::Create,
+     Scripts(2055, 2057, 2056)},
+    {12, u"Teskar", u"(4.0)", &g_release4xCatalogue, VMigratorFrom4x::Create,
+     Scripts(2049, 2051, 2050)},
+    {13, u"Yandro", u"(4.0)", &g_release4xCatalogue, VMigratorFrom4x::Create,
+     Scripts(2085, 2087, 2086)},
+    {14, u"Fenra", u"(4.1)", &g_release4xCatalogue, VMigratorFrom4x::Create,
+     Scripts(2061, 2063, 2062)},
+    {15, u"Krell", u"(4.5)", &g_release4xCatalogue, VMigratorFrom4x::Create,
+     Scripts(2067, 2069, 2068)},
+    {16, u"Vimsa", u"(4.6)", &g_release4xCatalogue, VMigratorFrom4x::Create,
+     Scripts(2088, 2090, 2089)},
+    {17, u"Dulap", u"(4.9)", &g_release4xCatalogue, VMigratorFrom4x::Create,
+     Scripts(2046, 2048, 2047)},
     {18, u"Quorin", u"5.1.0.", nullptr, VMigratorFrom5x::Create, Scripts(2058, 2060, 2059)},
     {19, u"Belta", u"5.5.0.", nullptr, VMigratorFrom5x::Create, Scripts(2121, 2123, 2122)},
     {20, u"Nuvik", u"5.6.0.", nullptr, VMigratorFrom5x::Create, Scripts(2091, 2093, 2092)},

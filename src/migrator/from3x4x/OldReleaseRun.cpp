@@ -1,0 +1,112 @@
+// The run that the 3.x and 4.x migrators share: the checks and preparation, then their steps,
+// each under its condition, with its progress text, its column map and its copy.
+#include "base/VLogger.h"
+#include "data/ISQLDatabase.h"
+#include "data/VSQLRowSet.h"
+#include "migrator/engine/VMigrationContext.h"
+#include "migrator/engine/VMigratorException.h"
+#include "migrator/from3x4x/CopyStep.h"
+#include "migrator/full/VMigratorFrom5x.h"
+
+#include <cstdio>
+
+using Vantrel::String;
+
+namespace {
+
+constexpr int kFirst4xBuild = 12;
+constexpr int kRelease31 = 6;
+constexpr int kRelease32 = 7;
+
+} // namespace
+
+int VOldReleaseMigrator::CountTable(const char16_t* table) {
+    if (!SourceHas(table))
+        return 0;
+    VSQLRowSet rows(&Source(), table);
+    return rows.Count();
+}
+
+void VOldReleaseMigrator::PrepareRun() {
+    m_sourceVersion = m_context->SourceVersion();
+    m_destinationVersion = m_context->DestinationVersion();
+    std::fputs("Checking Empty Database...          \n", stdout);
+    if (!IsDestinationEmpty(Destination())) {
+        if (m_error)
+            m_error(u"The destination database is not empty.",
+                    u"Please create a clean Orvane Database.");
+        throw VMigratorException(
+            u"The destination database is not empty. Create a clean Orvane Database.\n");
+    }
+    std::fputs("Preparing database for Migration...          \n", stdout);
+    ClearSeededTables();
+    SetUpUnitRoots();
+    std::fputs("Transfering Data...          \n", stdout);
+}
+
+void VOldReleaseMigrator::EndRun() {
+    if (m_progress && m_current != m_total) {
+        m_current = m_total;
+        Progress(u"");
+    }
+    std::fflush(stdout);
+}
+
+bool VOldReleaseMigrator::Applies(const VCopyStep& step) {
+    switch (step.condition) {
+    case StepIf::Always:
+        return true;
+    case StepIf::SourceHas:
+        return SourceHas(step.conditionTable);
+    case StepIf::Row12:
+        return m_sourceVersion <= kFirst4xBuild;
+    case StepIf::Favorites:
+        return m_sourceVersion > kRelease31 || m_destinationVersion < kRelease32;
+    case StepIf::Roles32:
+        return m_destinationVersion == kRelease32 && m_sourceVersion != kRelease32;
+    }
+    return false;
+}
+
+void VOldReleaseMigrator::FillColumns(const VCopyStep& step, VStringIntMap& columns) {
+    FillColumnMap(*this, step, columns, m_sourceVersion <= kFirst4xBuild);
+}
+
+void VOldReleaseMigrator::RunSteps(const VCopyStep* steps, size_t count) {
+    VStringIntMap columns;
+    for (size_t i = 0; i < count; ++i) {
+        const VCopyStep& step = steps[i];
+        if (!Applies(step))
+            continue;
+        if (step.text != nullptr)
+            Progress(step.text);
+        if (step.copy == StepCopy::Special) {
+            RunSpecial(step, columns);
+            columns.DeleteAll();
+            continue;
+        }
+        BeforeStep(step.number);
+        FillColumns(step, columns);
+        Copy(step, columns);
+        columns.DeleteAll();
+        AfterStep(step.number);
+    }
+}
+
+void VOldReleaseMigrator::Copy(const VCopyStep& step, VStringIntMap& columns) {
+    if (!DestinationHas(step.table)) {
+        // The current schema dropped the table; its rows cannot go anywhere.
+        const int rows = CountTable(step.table);
+        VCopyConsoleLine console(step.table, rows == 0);
+        console.End();
+        if (rows > 0) {
+            if (m_log)
+                m_log->Printf("The table %s is not part of the current schema: %d rows were "
+                              "not migrated.",
+                              String(step.table), rows);
+            m_error_flag = 1;
+        }
+        return;
+    }
+    CopyStepTable(*this, step, columns, m_exportStatus);
+}

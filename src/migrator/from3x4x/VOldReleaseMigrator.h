@@ -1,0 +1,166 @@
+// What the full migrators of the 3.x and 4.x releases share: every copied row gets a new key,
+// and its references are translated through maps of old to new keys filled by the tables
+// copied before it. The two families differ in a few conversion rules, chosen by the family
+// flag; their runs (the ordered lists of copy steps) are their own classes.
+#pragma once
+
+#include "base/StringT.h"
+#include "base/VStringMap.h"
+#include "migrator/engine/VMigratorBase.h"
+#include "migrator/full/VIdMaps.h"
+
+#include <memory>
+#include <vector>
+
+class ISQLDatabase;
+class Row;
+class VSQLQuery;
+class VSQLRowSet;
+class VSQLSortOrder;
+struct VCopyStep;
+
+class VCopyConsoleLine;
+
+class VOldReleaseMigrator : public VMigratorBase {
+public:
+    // Converts one source row into at most one row appended to the destination row set; the
+    // column map names each translated column's id map (by slot, see IdMapSlot).
+    using RowCallback = int (VOldReleaseMigrator::*)(const Row& source, VSQLRowSet& destination,
+                                                     VStringIntMap& columns);
+
+    VOldReleaseMigrator(VModuleHandle module, VLogger* log, bool release4x);
+    ~VOldReleaseMigrator() override;
+
+    int GetProgressTotal() override { return CountRecords(); }
+    virtual int CountRecords() = 0;
+
+    // The id map of a source table's keys, made empty on first use; its slot is what a column
+    // map holds.
+    int IdMapSlot(const char16_t* table);
+    VIdMap& IdMap(const char16_t* table) { return *m_idMaps[IdMapSlot(table)].map; }
+
+    // One insert per row; the hook records {source Id, new Id} in the map.
+    void CopyTableWithIdMap(RowCallback callback, VStringIntMap& columns, VIdMap& ids,
+                            const char16_t* sourceTable, const char16_t* destinationTable,
+                            const VSQLQuery* condition, const VSQLSortOrder* order);
+    // One insert per page, row by row when the page is refused; with tolerate, rows the
+    // destination refuses are left out.
+    void CopyTable(RowCallback callback, VStringIntMap& columns, const char16_t* sourceTable,
+                   const char16_t* destinationTable, const VSQLQuery* condition,
+                   const VSQLSortOrder* order, bool tolerate = false);
+    void InsertRowsOneByOne(VSQLRowSet& rows, int reload, bool tolerate);
+
+    // Row callbacks.
+    int MapReferences(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapExpenseTypeRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapTimesheetEntryRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapCurrencyRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapHierarchyRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapTaskRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapEmployeeTypeRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapTimesheetUserConfigRow(const Row& source, VSQLRowSet& destination,
+                                  VStringIntMap& columns);
+    int MapApprovalRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapHistoryRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapReferencesOrSkip(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapProjectStatusRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapUnitRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapUserHierarchyRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+
+    // The destination's root units, and the source's roots mapped onto them.
+    void SetUpUnitRoots();
+    void UpdateSystemPreferences();
+    void CopyEmailNotifyTemplates();
+    // Empties the destination tables that a new database fills with defaults.
+    void ClearSeededTables();
+
+    bool SourceHas(const char16_t* table);
+    bool SourceHasColumn(const char16_t* table, const char16_t* column);
+    bool DestinationHas(const char16_t* table);
+
+    int GetClientRootId() const { return m_clientRootId; }
+    int GetDepartmentRootId() const { return m_departmentRootId; }
+    int GetSourceVersion() const { return m_sourceVersion; }
+    // The rows of the source table; 0 when the source lacks it.
+    int CountTable(const char16_t* table);
+
+protected:
+    // The checks and preparation before the first step: the destination must be new, its
+    // defaults go where the source has its own, and its root units are found.
+    void PrepareRun();
+    void RunSteps(const VCopyStep* steps, size_t count);
+    // The last progress call, when the count was not reached.
+    void EndRun();
+    bool Applies(const VCopyStep& step);
+    // The steps that are not a plain copy.
+    virtual void RunSpecial(const VCopyStep& step, VStringIntMap& columns) = 0;
+    virtual void BeforeStep(int) {}
+    virtual void AfterStep(int) {}
+    virtual void FillColumns(const VCopyStep& step, VStringIntMap& columns);
+    // Copies the step's table; a table the current schema no longer has is left out, logged.
+    void Copy(const VCopyStep& step, VStringIntMap& columns);
+    bool m_exportStatus = false;
+    int m_sourceVersion = 0;
+    int m_destinationVersion = 0;
+
+    // What a conversion does with a translated value its map lacks.
+    enum class Miss { Fail, Keep, Drop };
+    struct ColumnRules {
+        bool anyId = false;    // leave out every column named Id, not only a sequence
+        bool translate = true; // consult the column map
+        bool rootRule = true;  // a row that is its own root gets its RootId after the insert
+        bool zeroRule = true;  // a zero reference becomes no reference
+        const char16_t* leave = nullptr; // a column the callback converts itself
+    };
+    template <typename OnMiss>
+    bool ConvertColumns(const Row& source, Row& target, VStringIntMap& columns,
+                        const ColumnRules& rules, OnMiss onMiss);
+    // The converted row; a translated value its map lacks is a data consistency failure.
+    Row ConvertStrictly(const Row& source, const VSQLRowSet& destination, VStringIntMap& columns,
+                        const ColumnRules& rules);
+    // Appends the converted row unless a rule dropped it.
+    template <typename OnMiss>
+    int ConvertInto(const Row& source, VSQLRowSet& destination, VStringIntMap& columns,
+                    const ColumnRules& rules, OnMiss onMiss);
+    // The name made unique against the names seen so far, logged when changed.
+    Vantrel::String UniqueName(VStringIntMap& seen, const Vantrel::String& prefix,
+                               const Vantrel::String& name, const char* what);
+    void FillHierarchyLevel(const Row& source, Row& target);
+    VSQLDatum BaseCurrencyId();
+    // The values of the fields from firstField on that the other row has by name.
+    static void CopyFieldsByName(const Row& from, Row& to, int firstField);
+    ISQLDatabase& Source();
+    ISQLDatabase& Destination();
+
+    bool m_release4x;
+    int m_pendingRootId = 0;
+    int m_clientRootId = 0;
+    int m_departmentRootId = 0;
+    int m_placeholder = 2147483647;
+    VStringIntMap m_employeeTypeNames;
+    VStringIntMap m_taskNames;
+
+private:
+    // Reads the source table page by page, handing each page over, with the progress and the
+    // console line of a table copy.
+    template <typename PerPage>
+    void CopyPages(const char16_t* sourceTable, const VSQLQuery* condition,
+                   const VSQLSortOrder* order, PerPage perPage);
+    // Counts the page's rows and reads the next page after it.
+    void NextPage(std::unique_ptr<VSQLRowSet>& page, VCopyConsoleLine& console,
+                  unsigned long& total);
+
+    struct Slot {
+        Vantrel::String table;
+        std::unique_ptr<VIdMap> map;
+    };
+    std::vector<Slot> m_idMaps;
+};
+
+// The console line of one table copy: its name padded to 55 columns, then the running count.
+class VCopyConsoleLine {
+public:
+    VCopyConsoleLine(const Vantrel::String& table, bool empty);
+    void Count(unsigned long total);
+    void End();
+};

@@ -1,0 +1,534 @@
+// Small 3.x and 4.x companies on SQLite, built from their releases' table descriptions,
+// migrated into a new company database of each product: references arrive translated,
+// duplicate names renamed and logged, units hung under the new database's roots, the users sign
+// in with their old passwords, and a row that cannot be migrated ends the run with its dump,
+// password masked.
+#include "business/people/VBLLoginStore.h"
+#include "business/people/VBLPassword.h"
+#include "migrator/MigratorDbSupport.h"
+#include "migrator/engine/VMigrationContext.h"
+#include "migrator/engine/VMigratorException.h"
+#include "migrator/from3x4x/ReleaseCatalogues.h"
+#include "migrator/from3x4x/VMigratorFrom3x.h"
+#include "migrator/from3x4x/VMigratorFrom4x.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The users of both releases' companies, with keys far from the new database's own, so that a
+// key copied untranslated shows.
+const char kPeople[] =
+    "INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, StartDate, EndDate, "
+    "ExternalId, Disabled, LanguageId) VALUES "
+    "(601, 'System', 'Root', '', '', '1899-12-31', '2100-01-01', '', 0, 1), "
+    "(602, 'Ann', 'Lee', '', '', '1899-12-31', '2100-01-01', '', 0, 1), "
+    "(603, 'Bob', 'Ray', '', '', '1899-12-31', '2100-01-01', '', 0, 1);\n"
+    // The old stored form: MD5 of the login name and the password, in upper-case hex.
+    "INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
+    "ForcePasswordChange, DisablePasswordChange) VALUES "
+    "(601, 'root', '8370D3785AC99562A614BA51EC7998F6', '2100-01-01', '2100-01-01', 0, 0), "
+    "(602, 'ann', '861D6E2FD09BB05300CAB8B823203344', '2100-01-01', '2100-01-01', 0, 0), "
+    "(603, 'bob', 'C40218FB8A9B0F5BBD96C665F0A8FF79', '2100-01-01', '2100-01-01', 0, 0);\n"
+    "INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES "
+    "(602, 603, '1899-12-31', '2100-01-01');\n"
+    "INSERT INTO Role (Id, Name, Description, Disabled) VALUES (701, 'Approvers', '', 0);\n"
+    "INSERT INTO UserRole (UserId, RoleId) VALUES (603, 701);\n";
+
+const char kRows[] =
+    "INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (501, '$', 'Dollar', 0), "
+    "(502, '', 'Euro', 0), (503, '', 'Krona', 0);\n"
+    "INSERT INTO TaskRate (Id, Description) VALUES (511, 'Standard');\n"
+    "INSERT INTO EmployeeType (Id, Name) VALUES (521, 'Staff'), (522, 'Staff'), (523, 'Staff');\n"
+    "INSERT INTO ApprovalPath (Id, Name, Type, Disabled) VALUES (1401, 'Sheets', 0, 0), "
+    "(1402, 'Expenses', 1, 0);\n"
+    "INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, BaseCurrencyId, "
+    "BaseCurrencySymbol, DftTSApprPathId, DftExpApprPathId, DftTimeOffReqApprPathId, "
+    "DefaultLanguageId, DefaultThemeId, BuildNumber, NonBillableTaskRateId) VALUES "
+    "(601, '1899-12-31 00:00:00', '2100-01-01 00:00:00', 501, '$', 1401, 1402, 0, 1, 7, "
+    "'4.9.1.0', 0);\n"
+    "INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, UnitHeadId, Disabled, "
+    "DisabledSetting) VALUES (801, 801, NULL, 1, 'Departments', NULL, 0, 0), "
+    "(802, 802, NULL, 0, 'Clients', NULL, 0, 0), (803, 801, 801, 1, 'Sales', 603, 0, 0), "
+    "(804, 802, 802, 1, 'Acme', NULL, 0, 0), (805, 805, NULL, 1, 'Loose', NULL, 0, 0);\n"
+    "INSERT INTO Project (Id, TaskRateId, ProjectLeaderId, AllAssignments, "
+    "ClientBillingAllocationMethod) VALUES (901, 511, 603, 0, 0);\n"
+    "INSERT INTO Task (Id, ProjectId, RootId, ParentId, Name, TimeEntryAllowed, ActualHours, "
+    "ActualHours_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, "
+    "ClosedCount, AssignmentFlag, Billable, LevelCount, ApprovalRequired, HierarchyTaskName, "
+    "Level1) VALUES "
+    "(1001, 901, 1001, NULL, 'Build', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+    "'2100-01-01', 0, 0, 1, 1, 0, 'Build', NULL), "
+    "(1002, 901, 1001, 1001, 'Design', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+    "'2100-01-01', 0, 0, 1, 2, 0, 'Build/Design', 1001), "
+    "(1003, 901, 1001, 1001, 'Design', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+    "'2100-01-01', 0, 0, 1, 2, 0, 'Build/Design', 1001), "
+    "(1004, 901, 1001, 1001, 'Design (2)', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+    "'2100-01-01', 0, 0, 1, 2, 0, 'Build/Design (2)', 1001);\n"
+    "INSERT INTO ReportPeriod (Id, UserId, SupervisorId, StartDate, EndDate, ApprovalStatus, "
+    "UnitId, DueDate, Paid) VALUES "
+    "(1101, 602, 603, '2026-03-02', '2026-03-08', 2, 803, '2026-03-09', 0), "
+    "(1102, 602, 603, '2026-03-09', '2026-03-15', 1, 803, '2026-03-16', 0);\n"
+    // The second line's approver is gone: its pending approval is closed.
+    "INSERT INTO TaskTimesheet (Id, TaskId, ReportPeriodId, Billable, TaskApproverId, "
+    "TaskApprovalStatus) VALUES (1201, 1002, 1101, 1, 603, 2), (1202, 1003, 1102, 1, 699, 1);\n"
+    "INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, Comments) VALUES "
+    "(1301, 1201, '2026-03-03', 7.5, replace(hex(zeroblob(2500)), '0', 'x')), "
+    "(1302, 1202, '2026-03-10', 4, 'short');\n";
+
+// A login of a user that the source no longer has.
+const char kOrphanLogin[] =
+    "INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
+    "ForcePasswordChange, DisablePasswordChange) VALUES "
+    "(699, 'ghost', '3A7543BB363DA4AB39D4CB2800FD29F9', '2100-01-01', '2100-01-01', 0, 0);\n";
+
+// A 3.3 company: tasks without projects, one name with blanks around it.
+const char k3xRows[] =
+    "INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (501, '$', 'Dollar', 0), "
+    "(502, '', 'Euro', 0);\n"
+    "INSERT INTO TaskRate (Id, Description) VALUES (511, 'Standard');\n"
+    "INSERT INTO EmployeeType (Id, Name) VALUES (521, 'Staff'), (522, 'Staff');\n"
+    "INSERT INTO CategoryGroups (Id, Name) VALUES (531, 'Phases');\n"
+    // The build number begins with the 3.3 release's label.
+    "INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, BaseCurrencyId, "
+    "BaseCurrencySymbol, DftTSApprPathId, DftExpApprPathId, DftTimeOffReqApprPathId, "
+    "DefaultLanguageId, DefaultThemeId, BuildNumber, NonBillableTaskRateId) VALUES "
+    "(601, '1899-12-31 00:00:00', '2100-01-01 00:00:00', 501, '$', 1, 2, 3, 1, 7, "
+    "'(3.3) 3.3.0.7', 0);\n"
+    "INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, UnitHeadId, Disabled, "
+    "DisabledSetting) VALUES (801, 801, NULL, 1, 'Departments', NULL, 0, 0), "
+    "(802, 802, NULL, 0, 'Clients', NULL, 0, 0), (803, 801, 801, 1, 'Sales', 603, 0, 0), "
+    "(804, 802, 802, 1, 'Acme', NULL, 0, 0);\n"
+    "INSERT INTO Task (Id, TaskRateId, RootId, ParentId, Name, TimeEntryAllowed, ActualHours, "
+    "ActualHours_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, "
+    "ClosedCount, AssignmentFlag, Billable, LevelCount, ApprovalRequired, HierarchyTaskName) "
+    "VALUES "
+    "(1001, 511, 1001, NULL, 'Build', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+    "'2100-01-01', 0, 0, 1, 1, 0, 'Build'), "
+    "(1002, 511, 1001, 1001, 'Design', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+    "'2100-01-01', 0, 0, 1, 2, 0, 'Build/Design'), "
+    "(1003, 511, 1001, 1001, ' Design ', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', "
+    "'2100-01-01', 0, 0, 1, 2, 0, 'Build/Design');\n"
+    "INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, UnitId, DueDate, "
+    "Paid) VALUES (1101, 602, '2026-03-02', '2026-03-08', 2, 803, '2026-03-09', 0), "
+    "(1102, 602, '2026-03-09', '2026-03-15', 1, 803, '2026-03-16', 0);\n"
+    "INSERT INTO TaskTimesheet (Id, TaskId, ReportPeriodId, Billable, TaskApproverId, "
+    "TaskApprovalStatus) VALUES (1201, 1002, 1101, 1, 603, 2), (1202, 1003, 1102, 1, 699, 1);\n"
+    "INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, Comments) VALUES "
+    "(1301, 1201, '2026-03-03', 7.5, 'first'), (1302, 1202, '2026-03-10', 4, 'second');\n";
+
+// Rows whose references are gone: history keeps placeholders, export status rows are left out;
+// the time entries keep their new keys for the export status.
+const char kVanished[] =
+    "INSERT INTO TSHistory (Id, ReportPeriodId, EffectiveDate, Action, ApprovalComments, "
+    "TaskTimesheetId, SheetHours, IsLastSubmit) VALUES "
+    "(1601, 1101, '2026-03-09 10:00:00', 1, '', 1298, 0, 0), "
+    "(1602, 1101, '2026-03-09 11:00:00', 2, '', 1299, 0, 0), "
+    "(1603, 1101, '2026-03-09 12:00:00', 3, '', 1201, 0, 0);\n"
+    "INSERT INTO QuickBooks_ExportStatus (Id, TimesheetEntryId, ExportedOn) VALUES "
+    "(1701, 1301, '2026-03-20 08:00:00'), (1702, 1399, '2026-03-20 08:00:00');\n";
+
+// A second login whose name differs from another's only in case: the new schema refuses it.
+const char kDuplicateLogin[] =
+    "INSERT INTO UserInfo (Id, FirstName, LastName, Email, ExternalEmail, StartDate, EndDate, "
+    "ExternalId, Disabled, LanguageId) VALUES "
+    "(604, 'Ann', 'Other', '', '', '1899-12-31', '2100-01-01', '', 0, 1);\n"
+    "INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
+    "ForcePasswordChange, DisablePasswordChange) VALUES "
+    "(604, 'ANN', '3A7543BB363DA4AB39D4CB2800FD29F9', '2100-01-01', '2100-01-01', 0, 0);\n";
+
+struct Progress {
+    std::string text;
+    int current;
+    int total;
+};
+std::vector<Progress> g_progress;
+std::vector<std::string> g_errors;
+
+void KeepProgress(const char16_t* text, int current, int total) {
+    g_progress.push_back(
+        {text ? std::string(Vantrel::WideToUtf8(text).GetText()) : std::string(), current, total});
+}
+
+void KeepError(const char16_t* message, const char16_t* details) {
+    g_errors.push_back(std::string(Vantrel::WideToUtf8(message).GetText()) + "|" +
+                       Vantrel::WideToUtf8(details).GetText());
+}
+
+class DbMigrateOldRelease : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER();
+        g_progress.clear();
+        g_errors.clear();
+    }
+
+    // Runs the 4.x migrator from the source into a new company; the console text goes to
+    // console.
+    template <typename Migrator = VMigratorFrom4x>
+    bool Migrate(const TestDatabase& source, const TestDatabase& destination, std::string& console,
+                 int version = 17) {
+        VMigrationContext context(log.Get());
+        context.SetupRawOdbcSource(source.ConnectionString().GetText());
+        context.SetupRawOdbcDestination(destination.ConnectionString().GetText());
+        EXPECT_EQ(context.SourceVersion(), version);
+        Migrator migrator(nullptr, log.Get());
+        migrator.SetContext(&context);
+        migrator.SetProgressCallback(KeepProgress);
+        migrator.SetErrorCallback(KeepError);
+        testing::internal::CaptureStdout();
+        bool result = false;
+        try {
+            result = migrator.Execute();
+        } catch (const Vantrel::Exception& e) {
+            console = testing::internal::GetCapturedStdout();
+            const auto* v = dynamic_cast<const VException*>(&e);
+            // Where the run stopped, for a failure that was not expected.
+            std::cerr << "run ended: " << e.GetCode() << " "
+                      << (v ? Vantrel::WideToUtf8(v->GetMessage()).GetText() : "") << "\n"
+                      << console.substr(console.size() > 400 ? console.size() - 400 : 0) << "\n";
+            throw;
+        }
+        console = testing::internal::GetCapturedStdout();
+        return result;
+    }
+
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Progress& p : g_progress)
+            if (!p.text.empty())
+                texts.push_back(p.text);
+        return texts;
+    }
+
+    TemporaryLog log;
+};
+
+long long Number(TestDatabase& db, const std::u16string& sql) {
+    return db.Kept().Exec(sql);
+}
+
+// The users' logins and supervisor arrive with them, and the business layer signs them in with
+// their old passwords.
+void ExpectUsersSignIn(TestDatabase& destination) {
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login l JOIN UserInfo u ON u.Id = "
+                                  u"l.UserId"),
+              3);
+    EXPECT_EQ(Number(destination,
+                     u"SELECT COUNT(*) FROM UserHierarchy h JOIN UserInfo u ON u.Id = h.UserId "
+                     u"JOIN UserInfo s ON s.Id = h.SupervisorId WHERE u.FirstName = 'Ann' AND "
+                     u"s.FirstName = 'Bob'"),
+              1);
+    OpenedCompany company(destination.ConnectionString());
+    for (auto [name, password] : {std::pair{u"ann", u"secret1"}, std::pair{u"bob", u"secret2"}}) {
+        VBLLoginRecord record;
+        ASSERT_EQ(VBLLoginStore::FindForSignIn(company.Db(), name, record), 1);
+        EXPECT_FALSE(record.disabled);
+        EXPECT_EQ(VerifyStoredPassword(record.stored, record.loginName, password),
+                  VBLPasswordMatch::RightOldForm);
+        EXPECT_EQ(VerifyStoredPassword(record.stored, record.loginName, u"wrong"),
+                  VBLPasswordMatch::Wrong);
+    }
+}
+
+TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    // Renamed duplicates count as changed data.
+    EXPECT_FALSE(Migrate(source, destination, console));
+    EXPECT_TRUE(g_errors.empty());
+
+    // The fixed step texts, in order, for a source of the newest 4.x build: no step of the
+    // first build, no step of a table the source lacks.
+    const std::vector<std::string> texts = Texts();
+    const std::vector<std::string> first(texts.begin(), texts.begin() + 8);
+    EXPECT_EQ(first,
+              (std::vector<std::string>{"Migrating Actions", "Migrating Currency Info",
+                                        "Migrating Task Rates", "Migrating Task Rate Entries",
+                                        "Migrating Payroll Rates", "Migrating Payroll Rate Entries",
+                                        "Migrating Employee Types", "Migrating Expense Types"}));
+    const std::vector<std::string> last(texts.end() - 4, texts.end());
+    EXPECT_EQ(last,
+              (std::vector<std::string>{"Updating Hierarchy Information", "Updating Task Hierarchy",
+                                        "Updating Unit Hierarchy", "Migrating Servers"}));
+    for (const char* absent : {"Migrating Tax Codes", "Migrating Category Groups",
+                               "Migrating Payroll Items", "Migrating Timekeepers"})
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), absent), 0) << absent;
+    ASSERT_FALSE(g_progress.empty());
+    // The run ends at its total, which counts each source table once.
+    EXPECT_EQ(g_progress.back().current, g_progress.back().total);
+    for (size_t i = 1; i + 1 < g_progress.size(); ++i)
+        EXPECT_GE(g_progress[i].current, g_progress[i - 1].current);
+    // Each table's console line: the two passes of the task tree count their own rows.
+    std::string task = "Task:";
+    task.append(55 - task.size(), ' ');
+    EXPECT_NE(console.find(task + std::string(21, '\b') + "     1 Records Copied\n"),
+              std::string::npos);
+    EXPECT_NE(console.find(task + std::string(21, '\b') + "     3 Records Copied\n"),
+              std::string::npos);
+    std::string empty = "TaskNote:";
+    empty.append(55 - empty.size(), ' ');
+    EXPECT_NE(console.find(empty + std::string(16, '\b') + "0 Records Copied\n"),
+              std::string::npos);
+
+    // References arrive translated: every reference names a migrated row.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserInfo"), 3);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserInfo WHERE Id >= 600"), 0);
+    ExpectUsersSignIn(destination);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserRole r JOIN Role o ON o.Id = "
+                                  u"r.RoleId JOIN UserInfo u ON u.Id = r.UserId WHERE o.Name = "
+                                  u"'Approvers' AND u.FirstName = 'Bob'"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM SystemInformation s JOIN UserInfo u ON "
+                                  u"u.Id = s.RootUserId JOIN CurrencyInfo c ON c.Id = "
+                                  u"s.BaseCurrencyId JOIN ApprovalPath p ON p.Id = "
+                                  u"s.DftTSApprPathId WHERE u.FirstName = 'System' AND c.Name = "
+                                  u"'Dollar' AND p.Name = 'Sheets'"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TimesheetEntry e JOIN TaskTimesheet t "
+                                  u"ON t.Id = e.TaskTimesheetId JOIN ReportPeriod p ON p.Id = "
+                                  u"t.ReportPeriodId JOIN Task k ON k.Id = t.TaskId JOIN "
+                                  u"UserInfo u ON u.Id = p.UserId WHERE u.FirstName = 'Ann'"),
+              2);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task k JOIN Project p ON p.Id = "
+                                  u"k.ProjectId JOIN UserInfo u ON u.Id = p.ProjectLeaderId "
+                                  u"WHERE u.FirstName = 'Bob'"),
+              4);
+    // The task tree: every task under its migrated root, levels rebuilt.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task k JOIN Task r ON r.Id = k.RootId "
+                                  u"AND r.Name = 'Build' WHERE k.HierarchyLevel <> ' '"),
+              4);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task k JOIN Task r ON r.Id = k.Level1 "
+                                  u"AND r.Name = 'Build'"),
+              3);
+
+    // Duplicate names made unique, each change logged.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task WHERE Name IN ('Design', "
+                                  u"'Design (2)', 'Design (2) (2)')"),
+              3);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(DISTINCT Name) FROM EmployeeType WHERE Name "
+                                  u"IN ('Staff', 'Staff (2)', 'Staff (3)')"),
+              3);
+    const std::string logged = log.Text();
+    EXPECT_NE(logged.find("The second occurance of 'Design' has been changed to 'Design (2)'"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("The second occurance of 'Design (2)' has been changed to "
+                          "'Design (2) (2)'"),
+              std::string::npos);
+    EXPECT_NE(logged.find("The second occurance of 'Staff' has been changed to 'Staff (3)'"),
+              std::string::npos);
+
+    // Currencies without a symbol get one; a long comment is cut.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM CurrencyInfo WHERE Name = 'Krona' AND "
+                                  u"Symbol = 'K'"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM CurrencyInfo WHERE Name = 'Euro' AND "
+                                  u"Symbol = '\u20ac'"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT MAX(LENGTH(Comments)) FROM TimesheetEntry"), 3999);
+
+    // Units under the new database's roots: departments 1, clients 2.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Unit"), 5);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Unit WHERE Name = 'Sales' AND ParentId "
+                                  u"= 1 AND RootId = 1 AND Billable = 0"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Unit WHERE Name = 'Acme' AND ParentId = "
+                                  u"2 AND RootId = 2 AND Billable = 1"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Unit WHERE Name = 'Loose' AND ParentId "
+                                  u"= 1 AND RootId = 1 AND Billable = 0"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Unit u JOIN UserInfo h ON h.Id = "
+                                  u"u.UnitHeadId WHERE u.Name = 'Sales' AND h.FirstName = 'Bob'"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM SystemPreferences WHERE (Name = "
+                                  u"'ClientRootId' AND PreferenceValue = '2') OR (Name = "
+                                  u"'DepartmentRootId' AND PreferenceValue = '1')"),
+              2);
+    EXPECT_EQ(Number(destination,
+                     u"SELECT COUNT(*) FROM SystemPreferences WHERE Name LIKE 'Client.Info%'"),
+              9);
+
+    // The timesheet periods keep their approval states.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM ReportPeriod p JOIN UserInfo u ON u.Id "
+                                  u"= p.UserId JOIN UserInfo s ON s.Id = p.SupervisorId JOIN "
+                                  u"Unit n ON n.Id = p.UnitId WHERE u.FirstName = 'Ann' AND "
+                                  u"s.FirstName = 'Bob' AND n.Name = 'Sales' AND ((p.StartDate = "
+                                  u"'2026-03-02' AND p.ApprovalStatus = 2) OR (p.StartDate = "
+                                  u"'2026-03-09' AND p.ApprovalStatus = 1))"),
+              2);
+}
+
+TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    try {
+        Migrate(source, destination, console);
+        FAIL() << "the run went on";
+    } catch (const VMigratorException& e) {
+        EXPECT_EQ(e.GetCode(), 1100);
+        EXPECT_EQ(std::u16string(e.GetMessage().GetText()), u"Data consistency failure");
+    }
+    ASSERT_EQ(g_errors.size(), 1u);
+    const std::string& error = g_errors[0];
+    EXPECT_EQ(error.rfind("Data consistency failure|Dropping Record:\nTable Name: Login\n", 0), 0u)
+        << error;
+    EXPECT_NE(error.find("LoginName: ghost\n"), std::string::npos) << error;
+    EXPECT_NE(error.find("Password: ********\n"), std::string::npos) << error;
+    EXPECT_EQ(error.find("3A7543BB"), std::string::npos);
+    const std::string logged = log.Text();
+    EXPECT_NE(logged.find("ERROR: Data consistency failure"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("3A7543BB"), std::string::npos);
+    // Nothing is undone: the users are there, the logins of that page are not.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserInfo"), 3);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login"), 0);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task"), 0);
+}
+
+TEST_P(DbMigrateOldRelease, RefusesADestinationThatHoldsACompany) {
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    destination.Kept().Exec(u"INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration) "
+                            u"VALUES (1, '2026-03-03', 1)");
+    std::string console;
+    EXPECT_THROW(Migrate(source, destination, console), VMigratorException);
+    EXPECT_EQ(g_errors, std::vector<std::string>{"The destination database is not empty.|Please "
+                                                 "create a clean Orvane Database."});
+    EXPECT_TRUE(g_progress.empty() || Texts().empty());
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserInfo"), 2);
+}
+
+TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
+    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    EXPECT_FALSE(Migrate<VMigratorFrom3x>(source, destination, console, 11));
+    EXPECT_TRUE(g_errors.empty());
+
+    // A 3.3 source has the system information and substitutes, not the older tables.
+    const std::vector<std::string> texts = Texts();
+    const std::vector<std::string> first(texts.begin(), texts.begin() + 4);
+    EXPECT_EQ(first,
+              (std::vector<std::string>{"Migrating Currency Info", "Migrating Task Rates",
+                                        "Migrating Task Rate Entries", "Migrating Payroll Rates"}));
+    for (const char* absent : {"Migrating System Info Timesheet", "Migrating User Proxies",
+                               "Migrating System Info User Managment", "Updating Roles"})
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), absent), 0) << absent;
+    for (const char* present :
+         {"Migrating System Information", "Migrating Substitute Users",
+          "Migrating User Task Favorites", "Migrating Timekeepers", "Migrating User Unit Maps"})
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), present), 1) << present;
+    const std::vector<std::string> last(texts.end() - 3, texts.end());
+    EXPECT_EQ(last, (std::vector<std::string>{"Updating Unit Hierarchy", "Updating Billable Units",
+                                              "Migrating Servers"}));
+    ASSERT_FALSE(g_progress.empty());
+    EXPECT_EQ(g_progress.back().current, g_progress.back().total);
+    std::string task = "Task:";
+    task.append(55 - task.size(), ' ');
+    EXPECT_NE(console.find(task + std::string(21, '\b') + "     2 Records Copied\n"),
+              std::string::npos);
+
+    // References translated through the id maps.
+    ExpectUsersSignIn(destination);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TimesheetEntry e JOIN TaskTimesheet t "
+                                  u"ON t.Id = e.TaskTimesheetId JOIN ReportPeriod p ON p.Id = "
+                                  u"t.ReportPeriodId JOIN Task k ON k.Id = t.TaskId JOIN "
+                                  u"UserInfo u ON u.Id = p.UserId JOIN Unit n ON n.Id = p.UnitId "
+                                  u"WHERE u.FirstName = 'Ann' AND n.Name = 'Sales'"),
+              2);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM SystemInformation s JOIN UserInfo u ON "
+                                  u"u.Id = s.RootUserId JOIN CurrencyInfo c ON c.Id = "
+                                  u"s.BaseCurrencyId WHERE u.FirstName = 'System' AND c.Name = "
+                                  u"'Dollar'"),
+              1);
+    // Task names trimmed, then made unique per parent; the change logged on one line.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task k JOIN Task r ON r.Id = k.ParentId "
+                                  u"AND r.Name = 'Build' WHERE k.Name IN ('Design', 'Design (2)')"),
+              2);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task k JOIN Task r ON r.Id = k.RootId "
+                                  u"AND r.Name = 'Build'"),
+              3);
+    const std::string logged = log.Text();
+    EXPECT_NE(logged.find("A duplicate task name was found and has been changed: 'Design' to "
+                          "'Design (2)'"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("The second occurance of 'Staff' has been changed to 'Staff (2)'"),
+              std::string::npos);
+    // Rows of a table the current schema no longer has are left out, and said so.
+    EXPECT_NE(logged.find("The table CategoryGroups is not part of the current schema: 1 rows "
+                          "were not migrated."),
+              std::string::npos);
+    // Units under the new roots, billable under the clients.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Unit WHERE (Name = 'Sales' AND "
+                                  u"ParentId = 1 AND Billable = 0) OR (Name = 'Acme' AND "
+                                  u"ParentId = 2 AND Billable = 1)"),
+              2);
+
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM ReportPeriod WHERE (StartDate = "
+                                  u"'2026-03-02' AND ApprovalStatus = 2) OR (StartDate = "
+                                  u"'2026-03-09' AND ApprovalStatus = 1)"),
+              2);
+}
+
+TEST_P(DbMigrateOldRelease, Ends3xAtARowThatCannotBeMigrated) {
+    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows, kOrphanLogin});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    EXPECT_THROW(Migrate<VMigratorFrom3x>(source, destination, console, 11), VMigratorException);
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_EQ(
+        g_errors[0].rfind("Data consistency failure|Dropping Record:\nTable Name: Login\n", 0), 0u)
+        << g_errors[0];
+    EXPECT_NE(g_errors[0].find("Password: ********\n"), std::string::npos);
+    EXPECT_EQ(log.Text().find("3A7543BB"), std::string::npos);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login"), 0);
+}
+
+TEST_P(DbMigrateOldRelease, KeepsHistoryOfVanishedSheetsAndSkipsStaleExportStatus) {
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kVanished});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    Migrate(source, destination, console);
+    EXPECT_TRUE(g_errors.empty());
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TSHistory WHERE TaskTimesheetId IN "
+                                  u"(2147483647, 2147483646)"),
+              2);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TSHistory h JOIN TaskTimesheet t ON "
+                                  u"t.Id = h.TaskTimesheetId JOIN ReportPeriod p ON p.Id = "
+                                  u"h.ReportPeriodId"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM QuickBooks_ExportStatus"), 1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM QuickBooks_ExportStatus q JOIN "
+                                  u"TimesheetEntry e ON e.Id = q.TimesheetEntryId WHERE "
+                                  u"e.EntryDate = '2026-03-03'"),
+              1);
+}
+
+TEST_P(DbMigrateOldRelease, EndsAtALoginTheNewSchemaRefuses) {
+    TestDatabase source(Product::SQLite,
+                        {g_release4xSqliteScript, kPeople, kRows, kDuplicateLogin});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    EXPECT_THROW(Migrate(source, destination, console), VMigratorException);
+    // The page went in one transaction; row by row, the logins before the refused one stay.
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_NE(g_errors[0].find("Dropping Record:\nTable Name: Login\n"), std::string::npos)
+        << g_errors[0];
+    EXPECT_NE(g_errors[0].find("LoginName: ANN\n"), std::string::npos);
+    EXPECT_NE(g_errors[0].find("Password: ********\n"), std::string::npos);
+    EXPECT_EQ(log.Text().find("3A7543BB"), std::string::npos);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login"), 3);
+}
+
+INSTANTIATE_LIVE(DbMigrateOldRelease);
+
+} // namespace
