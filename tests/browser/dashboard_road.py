@@ -47,27 +47,6 @@ fetch(arguments[0], {credentials: 'same-origin'})
     .catch(e => done('failed: ' + e));
 """
 
-# Posts the refresh of one dashboard object as a form of the page would, with the session's
-# form token.
-POST_REFRESH = """
-const form = document.createElement('form');
-form.method = 'post';
-form.action = arguments[0];
-const fields = {formtoken: document.querySelector('input[name=formtoken]').value,
-                module: 'refreshKestrixobject', function: 'refresh',
-                'DashboardObject.Id': arguments[1], nextpage: 'main'};
-for (const [name, text] of Object.entries(fields)) {
-    const input = document.createElement('input');
-    input.type = 'hidden';
-    input.name = name;
-    input.value = text;
-    form.appendChild(input);
-}
-document.body.appendChild(form);
-form.submit();
-"""
-
-
 def pick_utilization_chart(road):
     """The administrator ticks the utilization chart on his own dashboard page and saves."""
     driver = road.driver
@@ -86,7 +65,8 @@ def refresh(road, company, product):
     """The administrator asks for the chart's refresh; waits until the monitor has done it."""
     before = value(company, "SELECT LastTimeExecuted FROM DashboardObject WHERE Id = %d"
                    % UTILIZATION)
-    road.driver.execute_script(POST_REFRESH, road.base + "/zq.exe", str(UTILIZATION))
+    road.driver.get(road.base + "/zq.exe?nextpage=main")
+    click(road, "section[aria-labelledby=dobject%d] form button[type=submit]" % UTILIZATION)
     shown(road, "Start page")
     road.check(not errors(road), "%s: the refresh is asked for: %s" % (product, errors(road)))
     end = time.monotonic() + REFRESH_LIMIT
