@@ -1,0 +1,1 @@
+-- PostgreSQL: each identity carries on past the keys the sample wrote.
