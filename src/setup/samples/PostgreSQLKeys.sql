@@ -1,1 +1,0 @@
--- PostgreSQL: each identity carries on past the keys the sample wrote.
