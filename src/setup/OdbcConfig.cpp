@@ -13,9 +13,9 @@ struct Bindings {
     SQLRETURN (*SQLAllocHandle)(short, void*, void**) = nullptr;
     SQLRETURN (*SQLFreeHandle)(short, void*) = nullptr;
     SQLRETURN (*SQLSetEnvAttr)(void*, int, void*, int) = nullptr;
-    SQLRETURN (*SQLDataSourcesW)
+    SQLRETURN(*SQLDataSourcesW)
     (void*, unsigned short, char16_t*, short, short*, char16_t*, short, short*) = nullptr;
-    SQLRETURN (*SQLDriversW)
+    SQLRETURN(*SQLDriversW)
     (void*, unsigned short, char16_t*, short, short*, char16_t*, short, short*) = nullptr;
     int (*SQLSetConfigMode)(unsigned short) = nullptr;
     int (*SQLWriteDSNToIni)(const char*, const char*) = nullptr;

@@ -2,6 +2,7 @@
 // stop signal as the cancel.
 #include "base/VException.h"
 #include "data/VSQLDialect.h"
+#include "setup/KestrixProgressHook.h"
 #include "setup/ProductChoice.h"
 #include "setup/ProgressReporter.h"
 #include "setup/SQL.h"
@@ -89,6 +90,14 @@ ZQSETUP_ACTION PopulateDB(VInstallerBlock* block) {
                              &cancelled)) {
                 WriteVariable(block, "DLL_ERRMSG", error);
                 WriteVariable(block, "DLL_ERRLINE", line);
+                return 0;
+            }
+            if (cancelled)
+                return 1;
+            if (!GenerateKestrixData(data.driver, data.server, data.database, data.user,
+                                     data.password, error, progress, ReportProgress)) {
+                WriteVariable(block, "DLL_ERRMSG", error);
+                WriteVariable(block, "DLL_ERRLINE", u"");
                 return 0;
             }
             return 1;
