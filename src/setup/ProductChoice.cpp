@@ -102,18 +102,23 @@ BuildConnectionString(const Vantrel::String& driver, const Vantrel::String& serv
         text = Vantrel::String(u"DRIVER=SQLite3;Database=") + database;
         return text;
     }
-    Vantrel::String host = server.IsEmpty() ? Vantrel::String(u"127.0.0.1") : server;
-    Vantrel::String port = u"5432";
-    for (unsigned int i = host.GetLength(); i > 0; --i) {
-        if (host[i - 1] == u':') {
-            port = host.MidToEnd(i);
-            host = host.Left(i - 1);
-            break;
-        }
-    }
+    Vantrel::String host, port;
+    SplitServer(server, host, port);
     text = Vantrel::String(u"DRIVER={PostgreSQL Unicode};Servername=") + host + u";Port=" + port +
            u";Database=" + database + u";Username=" + user;
     if (!password.IsEmpty())
         text = text + u";Password=" + password;
     return text;
+}
+
+void SplitServer(const Vantrel::String& server, Vantrel::String& host, Vantrel::String& port) {
+    host = server.IsEmpty() ? Vantrel::String(u"127.0.0.1") : server;
+    port = u"5432";
+    for (unsigned int i = host.GetLength(); i > 0; --i) {
+        if (host[i - 1] == u':') {
+            port = host.MidToEnd(i);
+            host = host.Left(i - 1);
+            return;
+        }
+    }
 }

@@ -21,6 +21,10 @@ Vantrel::String GetDriverName(const VInstallerBlock* block);
 int DbmsTypeOfDriver(const Vantrel::String& driver);
 Vantrel::String GetDbmsDisplayName(int code);
 
+// A server written "host" or "host:port" (the port 5432 when not named; the host 127.0.0.1 when
+// empty).
+void SplitServer(const Vantrel::String& server, Vantrel::String& host, Vantrel::String& port);
+
 // The connection string of a driver. SQLite takes the database as its file; PostgreSQL a server
 // written "host" or "host:port". Neither driver reads braced values, so a value that holds ';',
 // '{' or '}' could add keys of its own: it is refused (no value) with the reason in error.

@@ -56,7 +56,19 @@ public:
             Odbc().SQLDisconnect(m_connection);
         }
     }
-    // Connects, autocommit off, with one statement handle; false with the message.
+    // Connects to the database the driver names, autocommit off, with one statement handle;
+    // false with the message (none for a driver of another platform).
+    bool Open(const Vantrel::String& driver, const Vantrel::String& server,
+              const Vantrel::String& database, const Vantrel::String& user,
+              const Vantrel::String& password, Vantrel::String& error) {
+        const std::optional<Vantrel::String> text =
+            BuildConnectionString(driver, server, database, user, password, error);
+        if (!text || m_connection == nullptr)
+            return false;
+        return Open(*text, error);
+    }
+
+private:
     bool Open(const Vantrel::String& text, Vantrel::String& error) {
         const SQLRETURN rc = Odbc().SQLDriverConnectW(m_connection, nullptr, text.GetText(),
                                                       static_cast<SQLSMALLINT>(text.GetLength()),
@@ -75,6 +87,8 @@ public:
         }
         return true;
     }
+
+public:
     // Runs one statement and commits it; false with the driver's message (the transaction is
     // rolled back).
     bool Execute(const Vantrel::String& statement, Vantrel::String& error) {
@@ -165,15 +179,8 @@ int SQL::CreateSQLiteDSN(const Vantrel::String& dsn, const Vantrel::String& file
 
 int SQL::CreatePostgreSQLDSN(const Vantrel::String& dsn, const Vantrel::String& server,
                              const Vantrel::String& database) {
-    Vantrel::String host = server;
-    Vantrel::String port = u"5432";
-    for (unsigned int i = host.GetLength(); i > 0; --i) {
-        if (host[i - 1] == u':') {
-            port = host.MidToEnd(i);
-            host = host.Left(i - 1);
-            break;
-        }
-    }
+    Vantrel::String host, port;
+    SplitServer(server, host, port);
     return OdbcConfig::WriteDataSource(
                dsn, kPostgresDriver,
                {{u"Servername", host}, {u"Port", port}, {u"Database", database}})
@@ -199,12 +206,8 @@ int SQL::RunScript(const Vantrel::String& driver, const Vantrel::String& server,
     const int64_t start = Now();
     if (cancelled)
         *cancelled = false;
-    const std::optional<Vantrel::String> text =
-        BuildConnectionString(driver, server, database, user, password, errorMessage);
-    if (!text || !IsValid())
-        return 0;
     RunConnection connection(Connection);
-    if (!connection.Open(*text, errorMessage))
+    if (!connection.Open(driver, server, database, user, password, errorMessage))
         return 0;
     VScriptReader reader;
     if (!reader.Open(Vantrel::WideToUtf8(script).GetText())) {
@@ -241,12 +244,8 @@ int SQL::SysRP(const Vantrel::String& driver, const Vantrel::String& server,
                const Vantrel::String& password, Vantrel::String& errorMessage,
                Vantrel::String& errorLine) {
     const int64_t start = Now();
-    const std::optional<Vantrel::String> text =
-        BuildConnectionString(driver, server, database, user, password, errorMessage);
-    if (!text || !IsValid())
-        return 0;
     RunConnection connection(Connection);
-    if (!connection.Open(*text, errorMessage))
+    if (!connection.Open(driver, server, database, user, password, errorMessage))
         return 0;
     Vantrel::String statement =
         u"INSERT INTO SystemRPType (EffectiveDate,ReportPeriodTypeId,ReportPeriodOffset,"

@@ -46,3 +46,5 @@ ZQSETUP_ACTION ManipTrustedZone(VInstallerBlock* block);
 
 // Shared by the actions: the settling pause before an action returns.
 void SettlingPause();
+// Inside a catch block: the caught exception's message (or its code's name) into DLL_ERRMSG.
+void WriteCaughtException(VInstallerBlock* block);

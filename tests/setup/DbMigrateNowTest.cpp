@@ -14,16 +14,6 @@ protected:
     void SetUp() override { SKIP_WITHOUT_SERVER(); }
 };
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zq_setup_XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
-
 } // namespace
 
 TEST_P(DbMigrateNow, MovesACompanyFromSQLite) {

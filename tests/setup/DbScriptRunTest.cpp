@@ -47,6 +47,17 @@ protected:
             command += std::string(" ") + name + "='" + block.Get(name) + "'";
         return command + " " + more;
     }
+    // The runner itself on the test database, with progress when a callback is given.
+    int RunDirect(const std::string& path, Vantrel::String& error, Vantrel::String& line,
+                  SetupProgressCallback callback, const RollingDateInfo* rolling,
+                  const std::atomic<bool>* cancel = nullptr, bool* cancelled = nullptr) {
+        TestBlock block = Block();
+        return SQL().RunScript(
+            GetParam() == Product::SQLite ? u"SQLite3" : u"PostgreSQL Unicode",
+            ReadVariable(&block.block, "DLL_SVRNAME"), ReadVariable(&block.block, "DLL_DBNAME"),
+            ReadVariable(&block.block, "DLL_UID"), u"", Vantrel::AnsiToWide(path.c_str()), error,
+            line, callback != nullptr, callback, rolling, cancel, cancelled);
+    }
     long long Count(const char16_t* table) {
         return m_database->Kept().Exec(std::u16string(u"SELECT COUNT(*) FROM ") + table);
     }
@@ -114,16 +125,9 @@ TEST_P(DbScriptRun, WithRollingDatesADropThatFailsStopsTheRun) {
     const std::string path = Script("CREATE TABLE Run3 (Day date)\n;\nINSERT INTO Run3 VALUES "
                                     "(#!DT  0000 #)\n;\nDROP TABLE NoSuchTable\n;\n"
                                     "INSERT INTO Run3 VALUES (#!DT  0001 #)\n");
-    TestBlock block = Block();
     const RollingDateInfo info = SampleRollingDates(SAMPLE_TIME_BILLING);
-    SQL sql;
     Vantrel::String error, line;
-    EXPECT_EQ(sql.RunScript(GetParam() == Product::SQLite ? u"SQLite3" : u"PostgreSQL Unicode",
-                            ReadVariable(&block.block, "DLL_SVRNAME"),
-                            ReadVariable(&block.block, "DLL_DBNAME"),
-                            ReadVariable(&block.block, "DLL_UID"), u"",
-                            Vantrel::AnsiToWide(path.c_str()), error, line, false, nullptr, &info),
-              0);
+    EXPECT_EQ(RunDirect(path, error, line, nullptr, &info), 0);
     EXPECT_EQ(line, Vantrel::String(u"DROP TABLE NoSuchTable"));
     EXPECT_FALSE(error.IsEmpty());
     // Ten weeks before this week's Sunday.
@@ -139,18 +143,10 @@ TEST_P(DbScriptRun, ACancelStopsBetweenStatementsAndClosesItsConnection) {
     for (int i = 0; i < 20; ++i)
         text += "INSERT INTO Run4 VALUES (" + std::to_string(i) + ")\n;\n";
     const std::string path = Script(text);
-    TestBlock block = Block();
     g_cancel = false;
     bool cancelled = false;
-    SQL sql;
     Vantrel::String error, line;
-    EXPECT_EQ(sql.RunScript(GetParam() == Product::SQLite ? u"SQLite3" : u"PostgreSQL Unicode",
-                            ReadVariable(&block.block, "DLL_SVRNAME"),
-                            ReadVariable(&block.block, "DLL_DBNAME"),
-                            ReadVariable(&block.block, "DLL_UID"), u"",
-                            Vantrel::AnsiToWide(path.c_str()), error, line, true, CancelAfterFirst,
-                            nullptr, &g_cancel, &cancelled),
-              1);
+    EXPECT_EQ(RunDirect(path, error, line, CancelAfterFirst, nullptr, &g_cancel, &cancelled), 1);
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(Count(u"Run4"), 0);
     if (GetParam() == Product::PostgreSQL) {

@@ -38,19 +38,6 @@ private:
     SocketHandle m_socket;
 };
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zq_setup_XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path); }
-    void Write(const char* name, const std::string& text) const {
-        std::ofstream(path / name) << text;
-    }
-    std::filesystem::path path;
-};
-
 } // namespace
 
 TEST(MachineActions, GetPortsSkipsAPortThatIsHeld) {

@@ -3,7 +3,10 @@
 
 #include "setup/InstallerVariables.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,4 +29,18 @@ public:
 private:
     std::vector<char> m_names;
     std::vector<char> m_values;
+};
+
+// A folder of the test's own, removed with the object.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zq_setup_XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder() { std::filesystem::remove_all(path); }
+    void Write(const char* name, const std::string& text) const {
+        std::ofstream(path / name) << text;
+    }
+    std::filesystem::path path;
 };

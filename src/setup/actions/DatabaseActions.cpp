@@ -18,6 +18,18 @@ void SettlingPause() {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
+void WriteCaughtException(VInstallerBlock* block) {
+    try {
+        throw;
+    } catch (const VException& e) {
+        WriteVariable(block, "DLL_ERRMSG", e.GetMessage());
+    } catch (const Vantrel::Exception& e) {
+        WriteVariable(block, "DLL_ERRMSG", e.GetCodeName());
+    } catch (...) {
+        WriteVariable(block, "DLL_ERRMSG", u"ERROR_NOT_SPECIFIED");
+    }
+}
+
 bool DriverVersionPasses(const Vantrel::String& driver, unsigned major, unsigned minor,
                          unsigned build) {
     if (driver.CompareIgnoringCase(Vantrel::String(kAccessDriver)) == 0)
@@ -89,12 +101,8 @@ ZQSETUP_ACTION CheckProperDBMS(VInstallerBlock* block) {
                       Vantrel::String(u"Database specified (") + GetDbmsDisplayName(reported) +
                           u") does not match required database type (" +
                           GetDbmsDisplayName(chosen) + u")");
-    } catch (const VException& e) {
-        WriteVariable(block, "DLL_ERRMSG", e.GetMessage());
-    } catch (const Vantrel::Exception& e) {
-        WriteVariable(block, "DLL_ERRMSG", e.GetCodeName());
     } catch (...) {
-        WriteVariable(block, "DLL_ERRMSG", u"ERROR_NOT_SPECIFIED");
+        WriteCaughtException(block);
     }
     return 0;
 }

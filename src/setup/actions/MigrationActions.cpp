@@ -8,6 +8,7 @@
 #include "setup/ProgressReporter.h"
 #include "setup/SetupExports.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -151,70 +152,53 @@ void MigrateThread(VInstallerBlock* block, VMigratorLibrary& migrator, int& resu
             WriteVariable(block, "DLL_ERRMSG", u"1");
             result = 1;
         }
-    } catch (const VException& e) {
-        WriteVariable(block, "DLL_ERRMSG", e.GetMessage());
-        result = 0;
-    } catch (const Vantrel::Exception& e) {
-        WriteVariable(block, "DLL_ERRMSG", e.GetCodeName());
+    } catch (...) {
+        WriteCaughtException(block);
         result = 0;
     }
     migrator.CleanUp();
 }
 
+// Binds Migrator for the whole action, runs it, and discards Migrator's state before the
+// settling pause.
+int WithMigrator(VInstallerBlock* block, const std::function<int(VMigratorLibrary&)>& action) {
+    try {
+        VMigratorLibrary migrator(MigratorPath(block).c_str());
+        if (!migrator.IsLoaded()) {
+            WriteVariable(block, "DLL_ERRMSG", u"Could not load migrator dll");
+            return 0;
+        }
+        const int result = action(migrator);
+        migrator.CleanUp();
+        SettlingPause();
+        return result;
+    } catch (...) {
+        WriteCaughtException(block);
+        return 0;
+    }
+}
+
 } // namespace
 
 ZQSETUP_ACTION SrcDbTest(VInstallerBlock* block) {
-    try {
-        VMigratorLibrary migrator(MigratorPath(block).c_str());
-        if (!migrator.IsLoaded()) {
-            WriteVariable(block, "DLL_ERRMSG", u"Could not load migrator dll");
-            return 0;
-        }
-        const int result = SetupSource(block);
-        migrator.CleanUp();
-        SettlingPause();
-        return result;
-    } catch (...) {
-        WriteVariable(block, "DLL_ERRMSG", u"ERROR_NOT_SPECIFIED");
-        return 0;
-    }
+    return WithMigrator(block, [block](VMigratorLibrary&) { return SetupSource(block); });
 }
 
 ZQSETUP_ACTION DstDbTest(VInstallerBlock* block) {
-    try {
-        VMigratorLibrary migrator(MigratorPath(block).c_str());
-        if (!migrator.IsLoaded()) {
-            WriteVariable(block, "DLL_ERRMSG", u"Could not load migrator dll");
-            return 0;
-        }
+    return WithMigrator(block, [block](VMigratorLibrary&) {
         // A destination can only be set up on a source.
         SetupSource(block);
-        const int result = SetupDestination(block);
-        migrator.CleanUp();
-        SettlingPause();
-        return result;
-    } catch (...) {
-        WriteVariable(block, "DLL_ERRMSG", u"ERROR_NOT_SPECIFIED");
-        return 0;
-    }
+        return SetupDestination(block);
+    });
 }
 
 ZQSETUP_ACTION MigrateNow(VInstallerBlock* block) {
-    try {
-        VMigratorLibrary migrator(MigratorPath(block).c_str());
-        if (!migrator.IsLoaded()) {
-            WriteVariable(block, "DLL_ERRMSG", u"Could not load migrator dll");
-            return 0;
-        }
+    return WithMigrator(block, [block](VMigratorLibrary& migrator) {
         int result = 1;
         // Migrator cannot stop inside its run, so no cancel is offered: the run ends whole.
         VProgressRun run(u"", u"");
         run.Run([&] { MigrateThread(block, migrator, result); });
         WriteVariable(block, "DLL_CANCELLED", u"0");
-        SettlingPause();
         return result;
-    } catch (...) {
-        WriteVariable(block, "DLL_ERRMSG", u"ERROR_NOT_SPECIFIED");
-        return 0;
-    }
+    });
 }

@@ -47,14 +47,8 @@ int RunLongAction(VInstallerBlock* block, const std::function<int(VProgressRun&)
     const bool cancelled = run.Run([&] {
         try {
             result = work(run);
-        } catch (const VException& e) {
-            WriteVariable(block, "DLL_ERRMSG", e.GetMessage());
-            result = 0;
-        } catch (const Vantrel::Exception& e) {
-            WriteVariable(block, "DLL_ERRMSG", e.GetCodeName());
-            result = 0;
         } catch (...) {
-            WriteVariable(block, "DLL_ERRMSG", u"ERROR_NOT_SPECIFIED");
+            WriteCaughtException(block);
             result = 0;
         }
     });
@@ -103,7 +97,7 @@ ZQSETUP_ACTION PopulateDB(VInstallerBlock* block) {
             return 1;
         });
     } catch (...) {
-        WriteVariable(block, "DLL_ERRMSG", u"ERROR_NOT_SPECIFIED");
+        WriteCaughtException(block);
         return 0;
     }
 }
@@ -133,7 +127,7 @@ ZQSETUP_ACTION RunSQLScript(VInstallerBlock* block) {
             return 1;
         });
     } catch (...) {
-        WriteVariable(block, "DLL_ERRMSG", u"ERROR_NOT_SPECIFIED");
+        WriteCaughtException(block);
         return 0;
     }
 }
@@ -151,11 +145,8 @@ ZQSETUP_ACTION DefaultSysRPType(VInstallerBlock* block) {
             WriteVariable(block, "DLL_ERRMSG", error);
             WriteVariable(block, "DLL_ERRLINE", line);
         }
-    } catch (const VException& e) {
-        WriteVariable(block, "DLL_ERRMSG", e.GetMessage());
-        result = 0;
     } catch (...) {
-        WriteVariable(block, "DLL_ERRMSG", u"ERROR_NOT_SPECIFIED");
+        WriteCaughtException(block);
         result = 0;
     }
     SettlingPause();
