@@ -1,6 +1,5 @@
 #include "platform/ProcessControl.h"
 
-#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <unistd.h>
@@ -9,10 +8,6 @@ namespace Vantrel::Platform {
 
 bool AskProcessToStop(int pid) {
     return pid > 0 && ::kill(pid, SIGTERM) == 0;
-}
-
-bool IsProcessRunning(int pid) {
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
 std::string GetComputerName() {

@@ -7,8 +7,6 @@ namespace Vantrel::Platform {
 
 // Asks the process to stop as its stop signal does (SIGTERM); false when it cannot be signalled.
 bool AskProcessToStop(int pid);
-// True while the process exists.
-bool IsProcessRunning(int pid);
 // The machine's host name.
 std::string GetComputerName();
 
