@@ -10,6 +10,8 @@
 #               password=W")
 #   ZQ_CLUSTER  1: two servers in cluster mode on one PostgreSQL company database, behind nginx
 #               on ZQ_PORT (a trial on loopback)
+#   ZQ_SAMPLE   1: a company database made now gets the sample company (people, projects and
+#               a few months of sheets) through the installer actions' host, zqsetup-run
 # The program reads zqserver.ini from its own folder and writes its log into log/ there, so a
 # copy of the built program is placed in ZQ_HOME (a copy, not a symbolic link: the program
 # finds its folder through the resolved executable path). Another ZQ_HOME and ZQ_PORT run a
@@ -31,7 +33,9 @@ export CCACHE_NOHASHDIR=1
 echo "== build"
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DZQ_BENCH=OFF >/dev/null
-cmake --build build-release -j "$(nproc)" --target zqserver
+targets=(zqserver)
+[ "${ZQ_SAMPLE:-0}" = 1 ] && targets+=(zqsetup-run)
+cmake --build build-release -j "$(nproc)" --target "${targets[@]}"
 
 ZQ_PROGRAM=$root/build-release/src/zqserver/zqserver ZQ_SCRIPTS=$root/build-release/src/catalogue \
-    exec tools/serve.sh
+    ZQ_SETUP=$root/build-release/src/setup/tool/zqsetup-run exec tools/serve.sh

@@ -10,6 +10,8 @@
 #   ZQ_PG       with postgresql: an existing server, as "host=H port=P dbname=D user=U
 #               password=W"; the schema is created when the database has no tables. Without it
 #               a PostgreSQL cluster of the script's own runs under ZQ_HOME/postgresql.
+#   ZQ_SAMPLE   1: a company database made now gets the sample company through ZQ_SETUP, the
+#               installer actions' host zqsetup-run
 #   ZQ_CLUSTER  1: two servers in cluster mode (on PostgreSQL) on ports ZQ_PORT+1 and ZQ_PORT+2,
 #               each in a folder of its own under ZQ_HOME, behind nginx on ZQ_PORT; a server
 #               that dies is started again, the other serving its browsers meanwhile
@@ -28,12 +30,27 @@ home=$(cd "$home" && pwd)
 case "$db" in sqlite | postgresql) ;; *) echo "ZQ_DB is sqlite or postgresql" >&2; exit 2 ;; esac
 
 
+# With ZQ_SAMPLE=1, loads the sample company into a company database just made: the arguments
+# are the host's variables naming it; the password, when one is needed, comes on standard input.
+load_sample() {
+    [ "${ZQ_SAMPLE:-0}" = 1 ] || return 0
+    echo "== loading the sample company (sign in as dana, sam, priya or lee with password demo)"
+    local status=0
+    "${ZQ_SETUP:?ZQ_SETUP names zqsetup-run}" PopulateDB "$@" >/dev/null || status=$?
+    # The host exits with the action's answer: 1 is success.
+    if [ "$status" != 1 ]; then
+        echo "the sample company could not be loaded" >&2
+        return 1
+    fi
+}
+
 # The SQLite company list and company database, made once.
 prepare_sqlite() {
     local list=$home/list.db company=$home/company.db key
     if [ ! -e "$company" ]; then
         cat "$scripts/sqlite/CreateTables.sql" "$scripts/sqlite/CreateViews.sql" \
             "$scripts/sqlite/InitialRows.sql" | sqlite3 "$company.new"
+        load_sample DBTYPE=SQLITE "DLL_DBNAME=$company.new" </dev/null
         mv "$company.new" "$company"
     fi
     if [ ! -e "$list" ]; then
@@ -138,6 +155,8 @@ prepare_postgresql() {
             "$scripts/postgresql/InitialRows.sql" |
             PGPASSWORD=$pg_password psql -h "$pg_host" -p "$pg_port" -U "$pg_user" \
                 -d "$pg_name" -qAt -v ON_ERROR_STOP=1 --single-transaction >/dev/null
+        load_sample SQLTYPE=POSTGRESQL "DLL_SVRNAME=$pg_host:$pg_port" "DLL_DBNAME=$pg_name" \
+            "DLL_UID=$pg_user" DLL_PWD=- <<<"$pg_password"
     fi
     database=("{PostgreSQL Unicode}" "$pg_host;Port=$pg_port" "$pg_name" "$pg_user" "$pg_password")
 }

@@ -3,8 +3,13 @@
 #include "platform/FileSystem.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace Vantrel::Platform {
@@ -75,6 +80,33 @@ void InstanceLock::Release() {
         return;
     ::close(m_descriptor); // closing the only descriptor of the open file drops the lock
     m_descriptor = -1;
+}
+
+int InstanceLock::HolderProcess(const std::string& name) {
+    struct stat file {};
+    if (::stat(LockFilePath(name).c_str(), &file) != 0)
+        return 0;
+    // Lines such as "3: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiting lock's line
+    // carries "->" and is not the holder.
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, device;
+        int pid = 0;
+        if (!(fields >> number >> kind) || kind == "->" || kind != "FLOCK")
+            continue;
+        if (!(fields >> mode >> access >> pid >> device))
+            continue;
+        unsigned devMajor = 0, devMinor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(device.c_str(), "%x:%x:%llu", &devMajor, &devMinor, &inode) != 3)
+            continue;
+        if (inode == file.st_ino && devMajor == major(file.st_dev) &&
+            devMinor == minor(file.st_dev))
+            return pid;
+    }
+    return 0;
 }
 
 } // namespace Vantrel::Platform

@@ -30,6 +30,9 @@ public:
     // The lock file of a name: bytes other than A-Z, a-z, 0-9, '-' and '_' are written as
     // "%XX" (two upper-case hex digits), so every name has a file of its own.
     static std::string LockFilePath(const std::string& name);
+    // The process that holds the lock of that name (from the kernel's list of file locks), or 0
+    // when no process holds it or its lock file does not exist.
+    static int HolderProcess(const std::string& name);
 
 private:
     int m_descriptor = -1;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Compiles the migration scripts into the Migrator library as arrays keyed by script id.
-Usage: generate_scripts.py <out.cpp> <id>=<file>[,<file>...] ...
+Usage: generate_scripts.py <out.cpp> [--table=<name>] <id>=<file>[,<file>...] ...
+The table is g_scriptResources unless named.
 A script made of several files is their texts in order. The script runner ends a statement only
 at a line that begins with ";", "/" or "GO"; the generated database scripts end each statement
 with ";" at the end of its last line, so that ";" is moved onto a line of its own.
@@ -37,7 +38,11 @@ def main(argv):
     if len(argv) < 2:
         sys.exit(__doc__)
     entries = []
-    for spec in argv[2:]:
+    table = "g_scriptResources"
+    specs = argv[2:]
+    if specs and specs[0].startswith("--table="):
+        table = specs.pop(0)[len("--table="):]
+    for spec in specs:
         number, files = spec.split("=", 1)
         text = ""
         for name in files.split(","):
@@ -51,7 +56,7 @@ def main(argv):
            '#include "migrator/engine/ScriptResources.h"', "", "namespace {", ""]
     for number, data in entries:
         out.append("const char kScript%d[] =\n    %s;" % (number, literal(data)))
-    out += ["", "} // namespace", "", "extern const VScriptResource g_scriptResources[] = {"]
+    out += ["", "} // namespace", "", "extern const VScriptResource %s[] = {" % table]
     for number, data in entries:
         out.append("    {%d, kScript%d, %d}," % (number, number, len(data)))
     out += ["    {0, nullptr, 0},", "};", ""]

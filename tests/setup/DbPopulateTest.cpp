@@ -1,0 +1,64 @@
+// The sample company loaded into a new company database of each product: its people can sign in
+// (their stored digests verify), this week's timesheet is filled, the dates end in the current
+// week, and PostgreSQL's identities carry on past the sample's keys.
+#include "base/Md5.h"
+#include "migrator/MigratorDbSupport.h"
+#include "setup/RollingDates.h"
+#include "setup/SetupDbSupport.h"
+#include "setup/SetupExports.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+class DbPopulate : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_SERVER(); }
+};
+
+std::string Day(int64_t time) {
+    char text[16];
+    const time_t value = static_cast<time_t>(time);
+    std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&value));
+    return text;
+}
+
+} // namespace
+
+TEST_P(DbPopulate, LoadsTheSampleCompanyIntoANewCompanyDatabase) {
+    const Product product = GetParam();
+    TestDatabase database(product, NewCompany(product));
+    TestBlock block;
+    NameDatabase(block, product, database);
+    block.Set("SAMPLEDBTYPE", "b");
+    EXPECT_EQ(PopulateDB(&block), 1) << block.Get("DLL_ERRMSG") << "\n" << block.Get("DLL_ERRLINE");
+    EXPECT_EQ(block.Get("DLL_CANCELLED"), "0");
+
+    AdminConnection& db = database.Kept();
+    EXPECT_EQ(db.Rows(u"SELECT LoginName, Password FROM Login WHERE UserId = 10"),
+              std::vector<std::string>{"dana\t" +
+                                       std::string(Vantrel::ComputeMD5Hex("danademo").GetText())});
+    // This week's period begins on its Monday and holds hours.
+    const int64_t sunday = StartOfWeek(std::time(nullptr));
+    const std::string monday = Day(AddDaysAndSeconds(sunday, 1, 0));
+    EXPECT_EQ(db.Exec(u"SELECT COUNT(*) FROM ReportPeriod WHERE UserId = 11 AND StartDate = '" +
+                      TestDatabase::Wide(monday) + u"'"),
+              1);
+    EXPECT_GT(db.Exec(u"SELECT COUNT(*) FROM TimesheetEntry e JOIN TaskTimesheet t ON "
+                      u"t.Id = e.TaskTimesheetId JOIN ReportPeriod p ON p.Id = t.ReportPeriodId "
+                      u"WHERE p.UserId = 11 AND p.StartDate = '" +
+                      TestDatabase::Wide(monday) + u"'"),
+              0);
+    EXPECT_EQ(db.Exec(u"SELECT COUNT(*) FROM ReportPeriod"), 44);
+    // A new row gets a key of its own after the sample's.
+    EXPECT_TRUE(db.TryExec(u"INSERT INTO TaskRate (Description) VALUES ('after the sample')"));
+
+    TestBlock other;
+    other.Set("DBTYPE", "ACCESS").Set("DLL_DBNAME", "/tmp/x.mdb");
+    EXPECT_EQ(PopulateDB(&other), 0);
+    EXPECT_EQ(other.Get("DLL_ERRMSG"), "You can only populate an access database");
+}
+
+INSTANTIATE_LIVE(DbPopulate);
