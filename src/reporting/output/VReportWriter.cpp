@@ -1,6 +1,8 @@
 #include "reporting/output/VReportWriter.h"
 
+#include "reporting/VReportContext.h"
 #include "reporting/VReportDefinition.h"
+#include "reporting/output/VReportStreamWriter.h"
 
 using Vantrel::String;
 
@@ -15,7 +17,32 @@ int GetReportFormatCode(const String& name) {
 VReportWriter::VReportWriter(const VReportDefinition& definition)
     : VReportOutput(definition), m_summaryOnly(definition.IsConsolidated() != 0) {}
 
-std::unique_ptr<VReportWriter> CreateReportWriter(VReportContext&, const VReportDefinition&, int,
-                                                  int, const String&) {
+std::unique_ptr<VReportWriter> CreateReportWriter(VReportContext& context,
+                                                  const VReportDefinition& definition, int mode,
+                                                  int formatCode, const String& csvUnicode) {
+    if (mode == 0) {
+        std::unique_ptr<VReportValueFormatter> values =
+            CreateValueFormatter(context, definition, formatCode);
+        if (!values)
+            return nullptr;
+        return std::make_unique<VReportVariableWriter>(context, std::move(values), formatCode);
+    }
+    if (mode != 1)
+        return nullptr;
+    if (formatCode == REPORT_FORMAT_HTML) {
+        const bool interleaved =
+            context.GetReportVariable(String(u"Report.ShowInterleavedColor")).EqualsText(u"1");
+        return std::make_unique<VReportStreamWriter>(
+            context,
+            std::make_unique<VReportHtmlLineFormatter>(
+                CreateValueFormatter(context, definition, formatCode), interleaved),
+            false);
+    }
+    if (formatCode == REPORT_FORMAT_CSV)
+        return std::make_unique<VReportStreamWriter>(
+            context,
+            std::make_unique<VReportCsvLineFormatter>(
+                CreateValueFormatter(context, definition, formatCode)),
+            !csvUnicode.EqualsText(u"1"));
     return nullptr;
 }
