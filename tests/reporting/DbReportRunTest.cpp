@@ -6,9 +6,14 @@
 #include "reporting/VReportCellRow.h"
 #include "reporting/VReportConnectionGuard.h"
 #include "reporting/VReportDefinition.h"
+#include "reporting/output/VReportRowset.h"
 #include "reporting/run/VReportRun.h"
 
 #include <cfenv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <vector>
 
 using Vantrel::String;
@@ -79,6 +84,18 @@ private:
     };
     IReportSession& m_session;
 };
+
+// xmllint reads the document without an error.
+bool XmlParses(const std::string& document) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("zq-rowset-" + std::to_string(std::hash<std::string>{}(document)) + ".xml");
+    std::ofstream(path, std::ios::binary) << document;
+    const bool parses =
+        std::system(("xmllint --noout " + path.string() + " 2>/dev/null").c_str()) == 0;
+    std::filesystem::remove(path);
+    return parses;
+}
 
 class ReportRun : public ReportModelDb {
 protected:
@@ -216,6 +233,44 @@ TEST_P(ReportRun, NoFreeSlotAnswersByFormat) {
     Ask(u"RD2", u"msowcxml");
     TestRun(*context, one, *session).GenerateReportDirect();
     EXPECT_EQ(output, "<DIE>");
+}
+
+TEST_P(ReportRun, RowsetGivesTheSchemaFirstAndTheRowsAfter) {
+    if (IsSkipped())
+        return;
+    Units(7, 2);
+    Setting(u"FieldFormat.UserId", u"501");
+    Setting(u"FieldFormat.UnitId", u"500");
+    Setting(u"FieldHeading.UnitId", u"Unit & <no>");
+    Ask(u"PT", u"msowcxml");
+    const std::string schema =
+        "\xEF\xBB\xBF<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' "
+        "xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
+        "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>"
+        "<s:Schema id=\"RowsetSchema\"><s:ElementType name=\"row\" content=\"eltOnly\">"
+        "<s:AttributeType name=\"UserId\" rs:name=\"H UserId\"><s:datatype dt:type=\"int\"/>"
+        "</s:AttributeType><s:AttributeType name=\"UnitId\" rs:name=\"Unit &amp; &lt;no&gt;\">"
+        "<s:datatype dt:type=\"string\"/></s:AttributeType><s:extends type=\"rs:rowbase\"/>"
+        "</s:ElementType></s:Schema>";
+    WriteRowsetDocument(*context, slots);
+    EXPECT_EQ(output, schema + "<rs:data><z:row/></rs:data></xml>");
+    EXPECT_TRUE(XmlParses(output));
+    output.clear();
+    WriteRowsetDocument(*context, slots);
+    EXPECT_EQ(output, schema + "<rs:data><z:row UserId=\"7\" UnitId=\"1\"/><z:row UserId=\"7\" "
+                               "UnitId=\"2\"/></rs:data></xml>");
+    EXPECT_TRUE(XmlParses(output));
+}
+
+TEST(ReportRowset, ColumnNamesBecomeXmlNames) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"taskname", "taskname"},
+        {u"region:1", "region_x003A_1"},
+        {u"1st", "_x0031_st"},
+        {u"a\"b c", "a_x0022_b_x0020_c"},
+    };
+    for (const auto& [name, xml] : cases)
+        EXPECT_EQ(Vantrel::WideToUtf8(RowsetName(String(name))).GetText(), std::string(xml));
 }
 
 INSTANTIATE_REPORT_DB(ReportRun);

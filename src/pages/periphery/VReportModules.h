@@ -12,9 +12,8 @@ namespace VReportModules {
 
 enum class Operation { Prepare, Run, Pdf, CheckFilters, UpdateUserReport, CsvPreamble };
 
-// The report code of this server. Until the report writers are part of it, every report
-// answers the error page with "Reports are not available yet." (in the user's language); the
-// CSV byte order mark is written as it will be.
+// The report code of this server. PDF output and saved reports are not part of it yet: they
+// answer the error page with "Reports are not available yet." (in the user's language).
 IReportPages& GetReportPages();
 
 // Runs the operation of the report code with the host's module context; the empty page when

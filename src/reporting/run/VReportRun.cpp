@@ -16,6 +16,7 @@
 #include "reporting/VReportSortOrder.h"
 #include "reporting/VReportTableChoice.h"
 #include "reporting/output/VReportGrouping.h"
+#include "reporting/output/VReportRowset.h"
 #include "reporting/run/VReportCondition.h"
 #include "reporting/run/VReportRowFill.h"
 
@@ -116,8 +117,12 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
         return true;
     }
     const int type = definition.GetTypeCode();
+    if (type == REPORT_PT) {
+        WriteRowset(definition, *fetch, rows);
+        return true;
+    }
     if (!IsGrouped(type) && !IsDetailed(type))
-        return true; // IR, IR2 and the rowset read no lines here
+        return true; // IR and IR2 write no lines
     const String timeFormat = session.GetPreference(String(u"Timesheet.TimeFormat"));
     const int formatCode = GetReportFormatCode(outputFormat);
     const bool html = formatCode == REPORT_FORMAT_HTML;
@@ -165,6 +170,30 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
         Progress(Decimal(lines()) + u" rows generated, report generation completed!", lines(),
                  false);
     return true;
+}
+
+void VReportRun::WriteRowset(const VReportDefinition& definition, VSQLManualFetch& fetch,
+                             VSQLRowSet& rows) {
+    VReportRowsetSchemaWriter(m_context, definition).Begin();
+    IReportSession& session = m_context.GetSession();
+    // The first request of a report after sign-in gets the columns and one empty row only.
+    const String counter = definition.GetCodeName() + u".XMLRequestCount";
+    const int requests = ReadReportInteger(session.GetPreference(counter));
+    session.SetPreference(String(u"Temp.") + counter, Decimal(requests + 1));
+    if (requests == 0) {
+        m_context.WriteOutput("<rs:data><z:row/></rs:data>");
+        return;
+    }
+    const VFormatProvider& formats = session.GetFormatProvider();
+    m_context.WriteOutput("<rs:data>");
+    for (;;) {
+        for (int i = 0; i < rows.GetRowCount(); ++i)
+            m_context.WriteOutput(
+                Vantrel::WideToUtf8(RowsetRowText(definition, rows.GetRow(i), formats)).GetText());
+        if (!fetch.IsOpen() || fetch.FetchNext(rows, 0, kBatchSize) == 0)
+            break;
+    }
+    m_context.WriteOutput("</rs:data>");
 }
 
 String VReportRun::GenerateReport() {

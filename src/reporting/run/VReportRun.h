@@ -11,6 +11,8 @@
 class VReportContext;
 class VReportDefinition;
 class VReportSlots;
+class VSQLManualFetch;
+class VSQLRowSet;
 
 class VReportRun {
 public:
@@ -43,6 +45,7 @@ private:
     // Reads and writes the report; false when no report slot was free.
     bool Read(const VReportDefinition& definition, int mode, const Vantrel::String& outputFormat,
               const Vantrel::String& csvUnicode, Counts& counts);
+    void WriteRowset(const VReportDefinition& definition, VSQLManualFetch& fetch, VSQLRowSet& rows);
     void Progress(const Vantrel::String& message, int lines, bool disable);
     void WriteMessage(const Vantrel::String& outputFormat, const Vantrel::String& key);
 

@@ -2,6 +2,7 @@
 // and answer the page it chose; the CSV preamble writes the byte order mark the user asked
 // for. A stand-in report code records what it was given.
 #include "app/VModuleContext.h"
+#include "base/VTsException.h"
 #include "pages/AdminModuleStandIn.h"
 #include "pages/SignedInDbFixture.h"
 #include "pages/periphery/IReportPages.h"
@@ -98,12 +99,14 @@ TEST_P(ReportModulesTest, EachModuleHandsTheContextToItsOperationAndAnswersItsPa
     }
 }
 
-TEST_P(ReportModulesTest, TheServersReportCodeRefusesReportsAndWritesTheCsvPreamble) {
+TEST_P(ReportModulesTest, TheServersReportCodeRefusesPdfAndSavingAndWritesTheCsvPreamble) {
     if (IsSkipped())
         return;
     IReportPages& reports = VReportModules::GetReportPages();
-    for (Operation operation : {Operation::Prepare, Operation::Run, Operation::Pdf,
-                                Operation::CheckFilters, Operation::UpdateUserReport}) {
+    // A run of a type its module does not take is refused before it reads anything.
+    host->Post({{u"ReportType", u"GR2"}});
+    EXPECT_THROW(VReportModules::Run(*host, reports, Operation::Prepare), VTsHardException);
+    for (Operation operation : {Operation::Pdf, Operation::UpdateUserReport}) {
         host->Post({{u"errorpage", u"reports"}});
         EXPECT_EQ(FormModuleStandIn::Narrow(VReportModules::Run(*host, reports, operation)),
                   "reports");
