@@ -9,6 +9,7 @@
 #include "reporting/VReportContext.h"
 #include "reporting/run/VReportCondition.h"
 #include "reporting/run/VReportRun.h"
+#include "reporting/run/VReportSaving.h"
 #include "server/http/VFormData.h"
 
 #include <functional>
@@ -93,9 +94,7 @@ void VReportPages::CheckReportFiltersPage(VModuleContext& module, String& nextPa
 }
 
 void VReportPages::UpdateUserReportPage(VModuleContext& module, String& nextPage) {
-    // Saving reports is not part of this server yet.
-    module.SetVariable(String(u"_error"), module.GetLanguageText(u"Report.NotAvailable"));
-    nextPage = module.GetErrorPage();
+    WithReport(module, nextPage, [](VReportContext& context) { UpdateUserReport(context); });
 }
 
 void VReportPages::WriteCsvPreamble(VModuleContext& module, String& nextPage) {

@@ -99,14 +99,17 @@ TEST_P(ReportModulesTest, EachModuleHandsTheContextToItsOperationAndAnswersItsPa
     }
 }
 
-TEST_P(ReportModulesTest, TheServersReportCodeRefusesPdfAndSavingAndWritesTheCsvPreamble) {
+TEST_P(ReportModulesTest, TheServersReportCodeRefusesPdfAndWritesTheCsvPreamble) {
     if (IsSkipped())
         return;
     IReportPages& reports = VReportModules::GetReportPages();
     // A run of a type its module does not take is refused before it reads anything.
     host->Post({{u"ReportType", u"GR2"}});
     EXPECT_THROW(VReportModules::Run(*host, reports, Operation::Prepare), VTsHardException);
-    for (Operation operation : {Operation::Pdf, Operation::UpdateUserReport}) {
+    host->Post({{u"function", u"Unknown"}});
+    EXPECT_THROW(VReportModules::Run(*host, reports, Operation::UpdateUserReport),
+                 VTsHardException);
+    for (Operation operation : {Operation::Pdf}) {
         host->Post({{u"errorpage", u"reports"}});
         EXPECT_EQ(FormModuleStandIn::Narrow(VReportModules::Run(*host, reports, operation)),
                   "reports");
