@@ -210,6 +210,20 @@ TEST_P(ReportRun, PreparedRunSetsCountsAndHeadings) {
     EXPECT_EQ(Pref(u"R_10001.FieldHeading.UnitId"), "H UnitId");
 }
 
+TEST_P(ReportRun, InformationReportsWriteNoLines) {
+    if (IsSkipped())
+        return;
+    Units(7, 2);
+    Post({{String(u"reportcodename"), String(u"R_10001")},
+          {String(u"outputformat"), String(u"html")},
+          {String(u"ReportType"), String(u"IR")}});
+    TestRun run(*context, slots, *session);
+    run.GenerateReport();
+    EXPECT_TRUE(run.kinds.empty());
+    EXPECT_EQ(Variable(u"no_of_rows"), "");
+    EXPECT_EQ(Variable(u"report_lines"), "");
+}
+
 TEST_P(ReportRun, EachModuleTakesItsOwnTypes) {
     if (IsSkipped())
         return;

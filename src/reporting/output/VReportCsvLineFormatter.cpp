@@ -30,12 +30,6 @@ String DropLast(const String& text) {
     return text.GetLength() > 0 ? text.Left(text.GetLength() - 1) : text;
 }
 
-bool StartsWithBucket(const VReportCell& cell) {
-    const String bucket(u"bucketmethodhack:");
-    return !cell.labels.empty() && cell.labels[0].GetLength() >= bucket.GetLength() &&
-           cell.labels[0].Left(bucket.GetLength()) == bucket;
-}
-
 } // namespace
 
 String VReportCsvLineFormatter::HeaderText() {
@@ -94,7 +88,7 @@ String VReportCsvLineFormatter::CellText(VReportCellRow& row, int column, VRepor
     default:
         if (cell.kind > 25)
             return String();
-        if (kind == DetailLine && StartsWithBucket(cell))
+        if (kind == DetailLine && IsBucketKeyed(cell))
             return String();
         return m_values->FormatCell(row, column);
     }

@@ -23,12 +23,6 @@ bool IsRightCode(int code) {
            (code >= 71 && code <= 74);
 }
 
-bool StartsWithBucket(const VReportCell& cell) {
-    const String bucket(u"bucketmethodhack:");
-    return !cell.labels.empty() && cell.labels[0].GetLength() >= bucket.GetLength() &&
-           cell.labels[0].Left(bucket.GetLength()) == bucket;
-}
-
 } // namespace
 
 String VReportHtmlLineFormatter::HeaderText() {
@@ -87,7 +81,7 @@ String VReportHtmlLineFormatter::CellText(const VReportCellRow& row, int column,
             return String();
         if (kind == DetailLine) {
             id = String(row.counters[0] ? u"TR" : u"R");
-            value = StartsWithBucket(cell) ? Text(u"NA") : m_values->FormatCell(row, column);
+            value = IsBucketKeyed(cell) ? Text(u"NA") : m_values->FormatCell(row, column);
         } else {
             id = prefix + u"R";
             value = m_values->FormatCell(row, column);

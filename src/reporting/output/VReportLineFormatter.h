@@ -8,6 +8,11 @@
 
 #include <memory>
 
+struct VReportCell;
+
+// A cell keyed for a bucket-allocated project: its value has no meaning on a detail line.
+bool IsBucketKeyed(const VReportCell& cell);
+
 class VReportLineFormatter {
 public:
     explicit VReportLineFormatter(std::unique_ptr<VReportValueFormatter> values)

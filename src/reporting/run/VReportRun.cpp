@@ -104,6 +104,7 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
     const std::unique_ptr<VSQLManualFetch> fetch(
         database.CreateManualFetch(rows, condition.IsEmpty() ? nullptr : &condition, &order));
     int fetched = fetch->FetchNext(rows, 0, kBatchSize);
+    counts.empty = fetched == 0;
     if (fetched == 0) {
         if (streamed) {
             if (outputFormat.EqualsText(u"html") || outputFormat.EqualsText(u"csv") ||
@@ -242,9 +243,13 @@ String VReportRun::GenerateReport() {
         m_context.SetReportVariable(String(u"_errortype"), String(u"OUT_OF_REPORT_CONNECTIONS"));
         return String();
     }
-    m_context.SetReportVariable(String(u"no_of_rows"), Decimal(counts.rows));
-    if (counts.rows > 0 && type != REPORT_IR)
+    // An IR report reads no lines and sets no counts beyond the empty answer.
+    if (counts.empty) {
+        m_context.SetReportVariable(String(u"no_of_rows"), String(u"0"));
+    } else if (type != REPORT_IR) {
+        m_context.SetReportVariable(String(u"no_of_rows"), Decimal(counts.rows));
         m_context.SetReportVariable(String(u"report_lines"), Decimal(counts.lines));
+    }
     return String();
 }
 

@@ -39,6 +39,7 @@ protected:
 
 private:
     struct Counts {
+        bool empty = true;
         int rows = 0;
         int lines = 0;
     };

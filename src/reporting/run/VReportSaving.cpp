@@ -52,6 +52,8 @@ private:
             Fail(u"ActionId not found in Action_RpExtension");
     }
     void SetAction(const VSQLReference& id, bool withName);
+    // The action and title of the posted report; its root action in root.
+    VSQLReference UpdateReport(const Vantrel::String& actionType, VSQLDatum& root);
     void Save(bool isPublic);
     void ColumnSecurity(const VSQLReference& id, const VSQLDatum& availableOf);
     void SetDisableSettings(const VSQLReference& id, bool disable);
@@ -175,10 +177,9 @@ void ReportSaving::Save(bool isPublic) {
     transaction.Commit();
 }
 
-void ReportSaving::UpdatePublic() {
-    VSQLTransaction transaction(&m_database);
+VSQLReference ReportSaving::UpdateReport(const String& actionType, VSQLDatum& root) {
     const String codeName = Posted(u"reportcodename");
-    const String found = GetOrCreateReportActionId(m_context, codeName, Posted(u"actiontype"));
+    const String found = GetOrCreateReportActionId(m_context, codeName, actionType);
     if (found.IsEmpty())
         Fail(u"Update Report Failed! The report can't be found in the system.");
     const VSQLReference id = IdOf(found);
@@ -186,9 +187,16 @@ void ReportSaving::UpdatePublic() {
     VSQLRowSet rows(&m_database, u"Action_RpExtension");
     SelectExtension(rows,
                     WhereEqual(String(u"ReportCodeName"), VSQLChar::VSQLCharFromValue(codeName)));
-    const VSQLDatum root = rows.GetRow(0).GetField(u"RootActionId");
+    root = rows.GetRow(0).GetField(u"RootActionId");
     rows.GetRow(0).GetField(u"ReportTitle").SetValue(Posted(u"reporttitle"));
     rows.Update();
+    return id;
+}
+
+void ReportSaving::UpdatePublic() {
+    VSQLTransaction transaction(&m_database);
+    VSQLDatum root;
+    const VSQLReference id = UpdateReport(Posted(u"actiontype"), root);
     ColumnSecurity(id, root);
     SetDisableSettings(id, Posted(u"ColumnSecurityOption").EqualsText(u"FixSettings"));
     PublishReportSettings(m_context, User(), id, true);
@@ -197,17 +205,8 @@ void ReportSaving::UpdatePublic() {
 
 void ReportSaving::UpdatePrivate() {
     VSQLTransaction transaction(&m_database);
-    const String codeName = Posted(u"reportcodename");
-    const String found = GetOrCreateReportActionId(m_context, codeName, PrivateType());
-    if (found.IsEmpty())
-        Fail(u"Update Report Failed! The report can't be found in the system.");
-    const VSQLReference id = IdOf(found);
-    SetAction(id, false);
-    VSQLRowSet rows(&m_database, u"Action_RpExtension");
-    SelectExtension(rows,
-                    WhereEqual(String(u"ReportCodeName"), VSQLChar::VSQLCharFromValue(codeName)));
-    rows.GetRow(0).GetField(u"ReportTitle").SetValue(Posted(u"reporttitle"));
-    rows.Update();
+    VSQLDatum root;
+    const VSQLReference id = UpdateReport(PrivateType(), root);
     PublishReportSettings(m_context, User(), id, true);
     transaction.Commit();
 }
