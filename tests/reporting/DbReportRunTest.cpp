@@ -210,6 +210,27 @@ TEST_P(ReportRun, PreparedRunSetsCountsAndHeadings) {
     EXPECT_EQ(Pref(u"R_10001.FieldHeading.UnitId"), "H UnitId");
 }
 
+TEST_P(ReportRun, GroupedPreparedRunWritesLineVariables) {
+    if (IsSkipped())
+        return;
+    Units(7, 2);
+    Setting(u"no_of_groupfields", u"1");
+    Setting(u"RowGroupOption0", u"UserId");
+    Post({{String(u"reportcodename"), String(u"R_10001")},
+          {String(u"outputformat"), String(u"html")},
+          {String(u"ReportType"), String(u"GR")}});
+    VReportRun(*context, slots).GenerateReport();
+    EXPECT_EQ(Variable(u"no_of_rows"), "2");
+    // The head of user 7, the two units, the user's tail and the grand total.
+    EXPECT_EQ(Variable(u"report_lines"), "5");
+    EXPECT_EQ(Variable(u"LN1.GroupHead"), "1");
+    EXPECT_EQ(Variable(u"LN1UserId"), "7");
+    EXPECT_EQ(Variable(u"LN3UnitId"), "2");
+    EXPECT_EQ(Variable(u"LN4.GroupTail"), "1");
+    EXPECT_EQ(Variable(u"LN5.GrandTotal"), "1");
+    EXPECT_EQ(Variable(u"groupfieldcount"), "1");
+}
+
 TEST_P(ReportRun, InformationReportsWriteNoLines) {
     if (IsSkipped())
         return;
