@@ -7,6 +7,7 @@
 #include "reporting/VModuleReportSession.h"
 #include "reporting/VReportConnectionGuard.h"
 #include "reporting/VReportContext.h"
+#include "reporting/VReportSettings.h"
 #include "reporting/run/VReportCondition.h"
 #include "reporting/run/VReportRun.h"
 #include "reporting/run/VReportSaving.h"
@@ -72,12 +73,14 @@ void WithReport(VModuleContext& module, String& nextPage,
 
 void VReportPages::PrepareReportPage(VModuleContext& module, String& nextPage) {
     WithReport(module, nextPage, [&](VReportContext& context) {
+        StartReportSettings(context, context.GetReportCodeName());
         GenerateReport(context, SlotsOf(context.GetDatabase()));
     });
 }
 
 void VReportPages::RunReportPage(VModuleContext& module, String& nextPage) {
     WithReport(module, nextPage, [&](VReportContext& context) {
+        StartReportSettings(context, context.GetReportCodeName());
         GenerateReportDirect(context, SlotsOf(context.GetDatabase()));
     });
 }

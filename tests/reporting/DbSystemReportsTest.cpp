@@ -1,0 +1,126 @@
+// The system reports of a new company: each starts from its saved settings, reads its view
+// on both products and answers "no data" on an empty database; the reports a user's roles
+// grant are listed with the code names the report page asks for.
+#include "reporting/KestrixDbFixture.h"
+#include "reporting/ReportDbFixture.h"
+#include "reporting/VReportConnectionGuard.h"
+#include "reporting/VReportSettings.h"
+#include "reporting/run/VReportRun.h"
+
+using Vantrel::String;
+
+namespace {
+
+const char16_t* const kSystemReports[] = {u"R_1101", u"R_1102", u"R_1103",
+                                          u"R_1104", u"R_1105", u"R_1106"};
+
+class SystemReports : public ReportDb {
+protected:
+    void SetUp() override {
+        ReportDb::SetUp();
+        if (IsSkipped())
+            return;
+        // Role 1 is the administrators' role of a new company: every row.
+        Sql(u"INSERT INTO UserRole (UserId, RoleId) VALUES (7, 1)");
+    }
+    // Runs the report straight into the output in the format; answers what it wrote.
+    std::string RunDirect(const char16_t* codeName, const char16_t* format) {
+        Post({});
+        variables.Set(String(u"reportcodename"), String(codeName));
+        variables.Set(String(u"reporttype"), String(u"GR2"));
+        variables.Set(String(u"outputformat"), String(format));
+        StartReportSettings(*context, String(codeName));
+        SetPref((std::u16string(codeName) + u".Filter.optDateRange.startdate").c_str(),
+                u"DMY:01/02/2026");
+        SetPref((std::u16string(codeName) + u".Filter.optDateRange.enddate").c_str(),
+                u"DMY:28/02/2026");
+        output.clear();
+        GenerateReportDirect(*context, slots);
+        return output;
+    }
+
+    VReportSlots slots{2};
+};
+
+TEST_P(SystemReports, EachRunsOnAnEmptyDatabaseWithTheNoDataAnswer) {
+    if (IsSkipped())
+        return;
+    for (const char16_t* code : kSystemReports) {
+        EXPECT_EQ(RunDirect(code, u"csv"), "[Error.NoData]") << Narrow(String(code));
+        EXPECT_EQ(RunDirect(code, u"html"), "<TR><TD ID=GTL>[Error.NoData]</TD></TR>")
+            << Narrow(String(code));
+        EXPECT_EQ(
+            Narrow(context->GetReportVariable(String(u"selected_tablename"))).rfind("Rp_V_", 0), 0u)
+            << Narrow(String(code));
+    }
+}
+
+TEST_P(SystemReports, SavedSettingsStartTheUsersButNeverReplaceThem) {
+    if (IsSkipped())
+        return;
+    SetPref(u"R_1102.FieldHeading.username", u"Employee");
+    Post({});
+    StartReportSettings(*context, String(u"R_1102"));
+    EXPECT_EQ(Pref(u"R_1102.FieldHeading.username"), "Employee");
+    EXPECT_EQ(Pref(u"R_1102.RowGroupOption0"), "username");
+    EXPECT_EQ(Pref(u"R_1102.fieldlist"), "3");
+    EXPECT_EQ(Pref(u"R_1101.RowGroupOption0"), "");
+}
+
+INSTANTIATE_REPORT_DB(SystemReports);
+
+// The dashboard tests' staff of March 2026: Ann (approved), Bob (waiting) and Cid (open).
+class SystemReportRows : public KestrixDb {
+protected:
+    void SetUp() override {
+        KestrixDb::SetUp();
+        if (!company)
+            return;
+        SeedStaff();
+        SeedProject();
+    }
+    // "Hours by user" for March 2026 as CSV, run by the user in the role.
+    std::string HoursByUser(uint32_t user, int role) {
+        Sql(u"DELETE FROM UserRole");
+        Sql(u"INSERT INTO UserRole (UserId, RoleId) VALUES (" + Decimal(static_cast<int>(user)) +
+            u", " + Decimal(role) + u")");
+        TestReportSession session(user);
+        VStringPairSet variables;
+        std::string output;
+        VReportContext context(*db, session, variables, {},
+                               [&output](std::string_view bytes) { output.append(bytes); });
+        variables.Set(String(u"reportcodename"), String(u"R_1102"));
+        variables.Set(String(u"reporttype"), String(u"GR2"));
+        variables.Set(String(u"outputformat"), String(u"csv"));
+        StartReportSettings(context, String(u"R_1102"));
+        session.SetPreference(String(u"R_1102.Filter.optDateRange.startdate"),
+                              String(u"DMY:01/03/2026"));
+        session.SetPreference(String(u"R_1102.Filter.optDateRange.enddate"),
+                              String(u"DMY:31/03/2026"));
+        // A posted filter naming another user changes nothing for an employee.
+        session.SetPreference(String(u"R_1102.Filter.optUser"), String(u"_ALL_"));
+        VReportSlots slots(1);
+        GenerateReportDirect(context, slots);
+        return output;
+    }
+};
+
+TEST_P(SystemReportRows, HoursByUserShowsWhatTheRoleAllows) {
+    if (!company)
+        return;
+    // Ann's February hours stay out; Bob's waiting and Cid's open sheets count.
+    const std::string head = "User,Project,Billable hours,Non-billable hours,Total hours\r\n";
+    const std::string ann = ",Apollo [Total],16.00,4.00,20.00\r\n"
+                            "Ann Able [Total],,16.00,4.00,20.00\r\n";
+    EXPECT_EQ(HoursByUser(2, 1), head + ann +
+                                     ",Apollo [Total],10.00,0.00,10.00\r\n"
+                                     "Bob Baker [Total],,10.00,0.00,10.00\r\n"
+                                     ",Apollo [Total],5.00,0.00,5.00\r\n"
+                                     "Cid Cole [Total],,5.00,0.00,5.00\r\n"
+                                     "[GrandTotal],,31.00,4.00,35.00\r\n");
+    EXPECT_EQ(HoursByUser(1, 2), head + ann + "[GrandTotal],,16.00,4.00,20.00\r\n");
+}
+
+INSTANTIATE_BUSINESS_DB(SystemReportRows);
+
+} // namespace
