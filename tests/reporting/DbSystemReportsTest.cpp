@@ -5,6 +5,7 @@
 #include "reporting/ReportDbFixture.h"
 #include "reporting/VReportConnectionGuard.h"
 #include "reporting/VReportSettings.h"
+#include "reporting/run/VReportFilterForm.h"
 #include "reporting/run/VReportRun.h"
 
 using Vantrel::String;
@@ -65,6 +66,52 @@ TEST_P(SystemReports, SavedSettingsStartTheUsersButNeverReplaceThem) {
     EXPECT_EQ(Pref(u"R_1102.RowGroupOption0"), "username");
     EXPECT_EQ(Pref(u"R_1102.fieldlist"), "3");
     EXPECT_EQ(Pref(u"R_1101.RowGroupOption0"), "");
+}
+
+TEST_P(SystemReports, PostedFilterDatesAreStoredAsReportDatesAndShownAgain) {
+    if (IsSkipped())
+        return;
+    Post({{String(u"Filter.optDateRange.startdate"), String(u"2026-02-01")},
+          {String(u"Filter.optDateRange.enddate"), String(u" 2026-02-28 ")},
+          {String(u"Filter.optUser"), String(u"8")},
+          // Not a filter of the report: not stored.
+          {String(u"Filter.optProject"), String(u"3")},
+          {String(u"reportcodename"), String(u"R_1102")}});
+    TakePostedReportFilters(*context, String(u"R_1102"));
+    EXPECT_EQ(Pref(u"R_1102.Filter.optDateRange.startdate"), "DMY:01/02/2026");
+    EXPECT_EQ(Pref(u"R_1102.Filter.optDateRange.enddate"), "DMY:28/02/2026");
+    EXPECT_EQ(Pref(u"R_1102.Filter.optUser"), "8");
+    EXPECT_EQ(Pref(u"R_1102.Filter.optProject"), "");
+    SetReportFilterPageValues(*context, String(u"R_1102"));
+    EXPECT_EQ(Narrow(context->GetReportVariable(String(u"Filter.optDateRange.startdate"))),
+              "2026-02-01");
+    EXPECT_EQ(Narrow(context->GetReportVariable(String(u"Filter.optDateRange.enddate"))),
+              "2026-02-28");
+    // A field that is no date is kept as sent for the filter check, and shown as none.
+    Post({{String(u"Filter.optDateRange.startdate"), String(u"2026-02-30")}});
+    TakePostedReportFilters(*context, String(u"R_1102"));
+    EXPECT_EQ(Pref(u"R_1102.Filter.optDateRange.startdate"), "2026-02-30");
+    SetReportFilterPageValues(*context, String(u"R_1102"));
+    EXPECT_EQ(Narrow(context->GetReportVariable(String(u"Filter.optDateRange.startdate"))), "");
+}
+
+TEST(ReportFilterDates, FieldAndStoredFormsTurnIntoEachOther) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"2026-03-16", "DMY:16/03/2026"},
+        {u"2024-02-29", "DMY:29/02/2024"},
+        {u"2026-02-29", ""},
+        {u"16/03/2026", ""},
+        {u"2026-3-16", ""},
+        {u"", ""},
+    };
+    for (const auto& [field, stored] : cases) {
+        const String made = ReportDateOfField(String(field));
+        EXPECT_EQ(Vantrel::WideToUtf8(made).GetText(), std::string(stored))
+            << Vantrel::WideToUtf8(String(field)).GetText();
+        if (!made.IsEmpty()) {
+            EXPECT_TRUE(FieldOfReportDate(made).Equals(String(field)));
+        }
+    }
 }
 
 INSTANTIATE_REPORT_DB(SystemReports);

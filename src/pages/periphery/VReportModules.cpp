@@ -20,6 +20,9 @@ String Run(IAdminModuleHost& host, IReportPages& reports, Operation operation) {
         return String();
     String nextPage;
     switch (operation) {
+    case Operation::Open:
+        reports.OpenReportPage(*context, nextPage);
+        break;
     case Operation::Prepare:
         reports.PrepareReportPage(*context, nextPage);
         break;

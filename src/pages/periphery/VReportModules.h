@@ -1,4 +1,4 @@
-// The report modules (generatereport, generatereport_directsend, generatepdfreport,
+// The report modules (openreport, generatereport, generatereport_directsend, generatepdfreport,
 // checkreportfilters, updateuserreport, csvpreamble): each hands the request's module context
 // to its operation of the report code and answers the page that operation chose.
 #pragma once
@@ -10,7 +10,7 @@ class IReportPages;
 
 namespace VReportModules {
 
-enum class Operation { Prepare, Run, Pdf, CheckFilters, UpdateUserReport, CsvPreamble };
+enum class Operation { Open, Prepare, Run, Pdf, CheckFilters, UpdateUserReport, CsvPreamble };
 
 // The report code of this server. PDF output is not part of it yet: it answers the error page
 // with "Reports are not available yet." (in the user's language).

@@ -9,6 +9,7 @@
 #include "reporting/VReportContext.h"
 #include "reporting/VReportSettings.h"
 #include "reporting/run/VReportCondition.h"
+#include "reporting/run/VReportFilterForm.h"
 #include "reporting/run/VReportRun.h"
 #include "reporting/run/VReportSaving.h"
 #include "server/http/VFormData.h"
@@ -71,9 +72,18 @@ void WithReport(VModuleContext& module, String& nextPage,
 
 } // namespace
 
+void VReportPages::OpenReportPage(VModuleContext& module, String& nextPage) {
+    WithReport(module, nextPage, [](VReportContext& context) {
+        const String codeName = context.GetReportCodeName();
+        StartReportSettings(context, codeName);
+        SetReportFilterPageValues(context, codeName);
+    });
+}
+
 void VReportPages::PrepareReportPage(VModuleContext& module, String& nextPage) {
     WithReport(module, nextPage, [&](VReportContext& context) {
         StartReportSettings(context, context.GetReportCodeName());
+        TakePostedReportFilters(context, context.GetReportCodeName());
         GenerateReport(context, SlotsOf(context.GetDatabase()));
     });
 }
@@ -81,7 +91,9 @@ void VReportPages::PrepareReportPage(VModuleContext& module, String& nextPage) {
 void VReportPages::RunReportPage(VModuleContext& module, String& nextPage) {
     WithReport(module, nextPage, [&](VReportContext& context) {
         StartReportSettings(context, context.GetReportCodeName());
+        TakePostedReportFilters(context, context.GetReportCodeName());
         GenerateReportDirect(context, SlotsOf(context.GetDatabase()));
+        SetReportFilterPageValues(context, context.GetReportCodeName());
     });
 }
 

@@ -7,6 +7,7 @@
 
 class VReportPages : public IReportPages {
 public:
+    void OpenReportPage(VModuleContext& context, Vantrel::String& nextPage) override;
     void PrepareReportPage(VModuleContext& context, Vantrel::String& nextPage) override;
     void RunReportPage(VModuleContext& context, Vantrel::String& nextPage) override;
     void PdfReportPage(VModuleContext& context, Vantrel::String& nextPage) override;

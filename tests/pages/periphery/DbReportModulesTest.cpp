@@ -47,6 +47,7 @@ public:
 // Records each call: the operation, the context and what the context showed of the request.
 class ReportsStandIn : public IReportPages {
 public:
+    void OpenReportPage(VModuleContext& c, String& next) override { Ran("open", c, next); }
     void PrepareReportPage(VModuleContext& c, String& next) override { Ran("prepare", c, next); }
     void RunReportPage(VModuleContext& c, String& next) override { Ran("run", c, next); }
     void PdfReportPage(VModuleContext& c, String& next) override { Ran("pdf", c, next); }
