@@ -125,6 +125,10 @@ protected:
             return;
         SeedStaff();
         SeedProject();
+        // Employees (role 2) see their own rows of the report, as the role page sets it.
+        Sql(u"INSERT INTO RpTbSecurity (RootActionId, RoleId, Virtual_Table, Physical_Table, "
+            u"WhereStmt, Enabled) VALUES (1102, 2, 'TimeEntries', 'Rp_V_TimeEntries', 'MYSELF', "
+            u"1)");
     }
     // "Hours by user" for March 2026 as CSV, run by the user in the role.
     std::string HoursByUser(uint32_t user, int role) {
