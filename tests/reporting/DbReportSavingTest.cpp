@@ -76,8 +76,9 @@ TEST_P(ReportSaving, APublicSaveKeepsItsSecurityAndIsFoundAgain) {
 TEST_P(ReportSaving, APrivateSavePointsAtThePublicRoot) {
     if (IsSkipped())
         return;
-    Sql(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
-        u"('UserPrefs.Report.UserReportActionType', '6')");
+    // A new company saves them as type 7; this company as type 6.
+    Sql(u"UPDATE SystemPreferences SET PreferenceValue = '6' "
+        u"WHERE Name = 'UserPrefs.Report.UserReportActionType'");
     Save(u"SavePrivate");
     EXPECT_EQ(Count(u"Action_RpExtension WHERE ActionId = 10002 AND ParentId = 10001 AND "
                     u"UserId = 7 AND ReportCodeName = 'R_10002'"),
