@@ -18,6 +18,10 @@ void VModuleContext::SetVariable(const String& name, const String& value) {
     m_worker->SetVariable(name, value);
 }
 
+const String* VModuleContext::GetVariable(const String& name) const {
+    return m_worker ? m_worker->GetVariable(name) : nullptr;
+}
+
 const String* VModuleContext::GetFormValue(const String& name) const {
     return m_worker->GetFormValue(name.GetText());
 }

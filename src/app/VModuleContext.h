@@ -28,6 +28,8 @@ public:
     virtual int HasNextPage() const { return m_nextPage.IsEmpty() ? 0 : 1; }
     virtual Vantrel::String GetNextPage() const { return m_nextPage; }
     virtual void SetVariable(const Vantrel::String& name, const Vantrel::String& value);
+    // The page variable's value, or null when it is not set.
+    virtual const Vantrel::String* GetVariable(const Vantrel::String& name) const;
     // The posted value, or null when the field was not posted.
     virtual const Vantrel::String* GetFormValue(const Vantrel::String& name) const;
     // The signed-in user's formats.

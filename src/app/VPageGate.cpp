@@ -13,6 +13,7 @@ constexpr const char16_t* adminMenu = u"AdminMenu";
 constexpr const char16_t* projectMenu = u"ProjectMenu";
 constexpr const char16_t* timesheetMenu = u"TimesheetMenu";
 constexpr const char16_t* expenseMenu = u"ExpenseMenu";
+constexpr const char16_t* reportMenu = u"ReportMenu";
 
 // A page belongs to the action of the module its forms post to, so that nobody sees a form he
 // may not send: system set-up (lookup tables, themes, rules, periods, approval paths, system
@@ -57,6 +58,11 @@ const Page pages[] = {
     {u"timeoff/list", Need::Action, timesheetMenu},
     {u"timeoff/request", Need::Action, timesheetMenu},
     {u"expenses/list", Need::Action, expenseMenu},
+    // The reports: each report's rows are those its table security lets the user see.
+    {u"reports/list", Need::Action, reportMenu},
+    {u"reports/report", Need::Action, reportMenu},
+    {u"reports/output", Need::Action, reportMenu},
+    {u"reports/csv", Need::Action, reportMenu},
     {u"expenses/sheet", Need::Action, expenseMenu},
 
     // System set-up.

@@ -613,7 +613,14 @@ void VUserStatus::RenderPage(const String& pageName) {
         server->GetSessionManager()->TouchSession(GetSession());
 
     PageBuffer page;
-    m_engine.Run(page);
+    m_pageOutput = &page.bytes;
+    try {
+        m_engine.Run(page);
+    } catch (...) {
+        m_pageOutput = nullptr;
+        throw;
+    }
+    m_pageOutput = nullptr;
     m_engine.Reset();
 
     VResponseStream& stream = GetResponseStream();

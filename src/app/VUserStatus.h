@@ -172,9 +172,12 @@ public:
                                const VFormatProvider& formats);
     // The value of a posted marker field: absent, present empty, present with a value.
     bool IsPosted(const char16_t* name) const { return GetFormValue(name) != nullptr; }
-    // Bytes that go out at the start of the body of the page this request renders (a module
-    // that writes part of the body itself, such as a byte order mark).
-    void WriteBeforePage(std::string_view bytes) { m_beforePage.append(bytes); }
+    // Bytes that a module writes into the body of the page this request renders: at the start
+    // of the body for a module that runs before the page (such as a byte order mark), at the
+    // module tag's place for one that the page runs.
+    void WriteBeforePage(std::string_view bytes) {
+        (m_pageOutput ? *m_pageOutput : m_beforePage).append(bytes);
+    }
 
 protected:
     // The engine lets go of the session's providers first.
@@ -244,4 +247,6 @@ private:
     bool m_answered = false;
     bool m_trustedForm = false;
     std::string m_beforePage;
+    // The page's text so far while the engine renders it.
+    std::string* m_pageOutput = nullptr;
 };

@@ -16,6 +16,8 @@ public:
     virtual ~IReportSession() = default;
 
     virtual uint32_t GetUserId() = 0;
+    // Whether the user holds the permission (root holds every one).
+    virtual bool HasPermission(const Vantrel::String& name) = 0;
     // The user's value, empty when unset. A write of a name starting with "Temp." sets a
     // session-only value; an empty value removes the stored one at the next commit.
     virtual Vantrel::String GetPreference(const Vantrel::String& name) = 0;

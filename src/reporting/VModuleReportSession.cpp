@@ -33,6 +33,10 @@ uint32_t VModuleReportSession::GetUserId() {
     return m_user.GetUserId();
 }
 
+bool VModuleReportSession::HasPermission(const String& name) {
+    return m_user.HasPermission(name) != 0;
+}
+
 String VModuleReportSession::GetPreference(const String& name) {
     return m_user.GetPreference(name);
 }

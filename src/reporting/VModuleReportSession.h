@@ -14,6 +14,7 @@ public:
     explicit VModuleReportSession(VModuleContext& module);
 
     uint32_t GetUserId() override;
+    bool HasPermission(const Vantrel::String& name) override;
     Vantrel::String GetPreference(const Vantrel::String& name) override;
     void SetPreference(const Vantrel::String& name, const Vantrel::String& value) override;
     void CommitPreferences(ISQLDatabase& database) override;

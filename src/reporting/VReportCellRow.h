@@ -11,6 +11,14 @@
 using VReportTextList = std::vector<Vantrel::String>;
 using VReportNumberList = std::vector<double>;
 
+// (text, amount) pairs: a list of texts and the parallel list of amounts.
+struct VReportAmountList {
+    VReportAmountList() = default;
+    VReportAmountList(const Vantrel::String& text, double amount) : texts{text}, amounts{amount} {}
+    VReportTextList texts;
+    VReportNumberList amounts;
+};
+
 struct VReportCell {
     // 0 empty; 2 and 24 hold a number; 1 a text that may be read as a number.
     int kind = 0;
@@ -24,6 +32,8 @@ struct VReportCell {
     VReportNumberList amounts;
     VReportNumberList list4;
     VReportNumberList list5;
+    // (key, amount) entries of the cells that count per currency or per entry.
+    std::vector<VReportAmountList> entries;
     unsigned char flag = 0;
 };
 
@@ -61,14 +71,6 @@ private:
 };
 
 using VReportCellRowList = std::vector<std::unique_ptr<VReportCellRow>>;
-
-// (text, amount) pairs: a list of texts and the parallel list of amounts.
-struct VReportAmountList {
-    VReportAmountList() = default;
-    VReportAmountList(const Vantrel::String& text, double amount) : texts{text}, amounts{amount} {}
-    VReportTextList texts;
-    VReportNumberList amounts;
-};
 
 // Appends the number; returns its index.
 int AppendNumberCopy(VReportNumberList& numbers, double number);

@@ -110,6 +110,14 @@ void PublishReportSettings(VReportContext& context, uint32_t userId, const VSQLD
                              WhereEqual(String(u"Name"), VSQLChar::VSQLCharFromValue(name)));
 }
 
+void StartReportSettings(VReportContext& context, const String& codeName) {
+    IReportSession& session = context.GetSession();
+    for (const auto& [name, value] :
+         SelectReportSettingRows(context.GetDatabase(), u"SystemPreferences", codeName, nullptr))
+        if (session.GetPreference(name).IsEmpty() && !value.IsEmpty())
+            session.SetPreference(name, value);
+}
+
 void DeleteReportSettings(VReportContext& context) {
     const String code = context.GetReportCodeName();
     ISQLDatabase& database = context.GetDatabase();

@@ -36,6 +36,9 @@ void CopyReportSettings(VReportContext& context, uint32_t userId, const VSQLDatu
 // every user's working values of the report.
 void PublishReportSettings(VReportContext& context, uint32_t userId, const VSQLDatum& number,
                            bool toSystem);
+// Gives the user each saved setting of the report that the user has no value of yet, so a
+// report runs from its saved settings until the user changes them.
+void StartReportSettings(VReportContext& context, const Vantrel::String& codeName);
 // Removes the saved settings and the user's values of the report named by the page variable
 // "reportcodename".
 void DeleteReportSettings(VReportContext& context);

@@ -102,6 +102,9 @@ protected:
         return found;
     }
     void AddReports() {
+        // Only the test's own reports: a new company's system reports are taken out.
+        database->Exec(u"DELETE FROM RpTbSecurity");
+        database->Exec(u"DELETE FROM Action_RpExtension");
         database->Exec(u"INSERT INTO Action_RpExtension (ActionId, RootActionId) VALUES "
                        u"(100, 100), (101, 100), (200, NULL), (300, 300), (400, 400)");
         database->Exec(

@@ -14,19 +14,7 @@ protected:
         if (!company)
             return;
         SeedStaff();
-        Sql(u"INSERT INTO Project (Id, TaskRateId, ProjectLeaderId, AllAssignments, "
-            u"ClientBillingAllocationMethod) VALUES (1, 20, 2, 1, 0)");
-        Sql(u"INSERT INTO ProjectClient (ProjectId, UnitId) VALUES (1, 20)");
-        for (const char16_t* task : {u"1, 'Apollo', NULL, NULL", u"2, 'Design', 1, 40"})
-            Sql(u"INSERT INTO Task (Id, ProjectId, RootId, Name, ParentId, EstimatedHours, "
-                u"EstimatedCost, EstimatedCostCurrencyId, TimeEntryAllowed, ActualHours, "
-                u"ActualHours_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, "
-                u"ExpenseEntryEndDate, ClosedCount, AssignmentFlag, Billable, LevelCount, "
-                u"ApprovalRequired, HierarchyTaskName) VALUES (" +
-                std::u16string(task).insert(2, u" 1, 1,") +
-                u", 2000, 1, 1, 0, 0, "
-                u"'1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', 0, 0, 1, 1, 0, '')");
-        Sql(u"UPDATE TaskTimesheet SET TaskId = 2");
+        SeedProject();
     }
 
     static void ExpectFigures(const Figured& actual, const Figured& expected) {

@@ -151,8 +151,8 @@ TEST_P(ReportTableChoice, AReportIsEmptyOnlyWhenItsCostZeroTableHoldsNoRowOfIt) 
 TEST_P(ReportTableChoice, SortOrderFromTheGroupAndShownFields) {
     if (IsSkipped())
         return;
-    Sql(u"UPDATE Action_RpExtension SET RootActionId = 1041");
-    Sql(u"UPDATE RpTbSecurity SET RootActionId = 1041");
+    Sql(u"UPDATE Action_RpExtension SET RootActionId = 1041 WHERE ActionId = 10001");
+    Sql(u"UPDATE RpTbSecurity SET RootActionId = 1041 WHERE RootActionId = 1019");
     Setting(u"optIsConsolidated", u"0");
     Setting(u"no_of_groupfields", u"1");
     Setting(u"RowGroupOption0", u"username");

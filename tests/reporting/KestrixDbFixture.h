@@ -172,6 +172,24 @@ protected:
         AddHours(AddSheet(3, u"2026-03-02", u"2026-03-08", 0), u"2026-03-05", 5, true, rate);
     }
 
+    // Project Apollo (led by Bob, billed to Acme) with its task Design, which every timesheet
+    // row of the staff is on.
+    void SeedProject() {
+        Sql(u"INSERT INTO Project (Id, TaskRateId, ProjectLeaderId, AllAssignments, "
+            u"ClientBillingAllocationMethod) VALUES (1, 20, 2, 1, 0)");
+        Sql(u"INSERT INTO ProjectClient (ProjectId, UnitId) VALUES (1, 20)");
+        for (const char16_t* task : {u"1, 'Apollo', NULL, NULL", u"2, 'Design', 1, 40"})
+            Sql(u"INSERT INTO Task (Id, ProjectId, RootId, Name, ParentId, EstimatedHours, "
+                u"EstimatedCost, EstimatedCostCurrencyId, TimeEntryAllowed, ActualHours, "
+                u"ActualHours_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, "
+                u"ExpenseEntryEndDate, ClosedCount, AssignmentFlag, Billable, LevelCount, "
+                u"ApprovalRequired, HierarchyTaskName) VALUES (" +
+                std::u16string(task).insert(2, u" 1, 1,") +
+                u", 2000, 1, 1, 0, 0, "
+                u"'1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', 0, 0, 1, 1, 0, '')");
+        Sql(u"UPDATE TaskTimesheet SET TaskId = 2");
+    }
+
     void SetPreference(const char16_t* name, const char16_t* value) {
         Sql(u"DELETE FROM SystemPreferences WHERE Name = '" + std::u16string(name) + u"'");
         Sql(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('" +

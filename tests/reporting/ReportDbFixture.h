@@ -13,12 +13,16 @@
 #include "reporting/VReportContext.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 class TestReportSession : public IReportSession {
 public:
     explicit TestReportSession(uint32_t userId) : m_userId(userId) {}
     uint32_t GetUserId() override { return m_userId; }
+    bool HasPermission(const Vantrel::String& name) override {
+        return permissions.count(Narrow(name)) > 0;
+    }
     Vantrel::String GetPreference(const Vantrel::String& name) override {
         return preferences.GetValue(name);
     }
@@ -55,8 +59,12 @@ public:
 
     VUserPreferenceCache preferences;
     VFormatProvider formats;
+    std::set<std::string> permissions;
 
 private:
+    static std::string Narrow(const Vantrel::String& text) {
+        return Vantrel::WideToUtf8(text).GetText();
+    }
     uint32_t m_userId;
 };
 

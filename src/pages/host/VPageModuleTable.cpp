@@ -185,6 +185,7 @@ std::vector<Module> MakeTable() {
               &VGridEditors::UpdateUserUtilization),
         Report(u"updateuserreport", Use::Changes, VReportModules::Operation::UpdateUserReport),
         Own(u"flushuserpreferences", Use::Changes, &VUserStatus::FlushUserPreferences),
+        Report(u"openreport", Use::Reads, VReportModules::Operation::Open),
         Report(u"generatereport", Use::Reads, VReportModules::Operation::Prepare),
         Report(u"generatereport_directsend", Use::Reads, VReportModules::Operation::Run),
         Report(u"generatepdfreport", Use::Reads, VReportModules::Operation::Pdf),

@@ -11,6 +11,9 @@ class IReportPages {
 public:
     virtual ~IReportPages() = default;
 
+    // Opens the report page: the report starts from its saved settings and the filter form
+    // shows them.
+    virtual void OpenReportPage(VModuleContext& context, Vantrel::String& nextPage) = 0;
     // Prepares the report chosen on the form.
     virtual void PrepareReportPage(VModuleContext& context, Vantrel::String& nextPage) = 0;
     // Runs a report and streams it to the response.

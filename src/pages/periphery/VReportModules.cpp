@@ -1,51 +1,16 @@
 #include "pages/periphery/VReportModules.h"
 
 #include "app/VModuleContext.h"
-#include "app/VUserContext.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/periphery/IReportPages.h"
+#include "pages/periphery/VReportPages.h"
 
 using Vantrel::String;
 
 namespace VReportModules {
 
-namespace {
-
-class ReportsNotAvailable : public IReportPages {
-public:
-    void PrepareReportPage(VModuleContext& context, String& nextPage) override {
-        NotAvailable(context, nextPage);
-    }
-    void RunReportPage(VModuleContext& context, String& nextPage) override {
-        NotAvailable(context, nextPage);
-    }
-    void PdfReportPage(VModuleContext& context, String& nextPage) override {
-        NotAvailable(context, nextPage);
-    }
-    void CheckReportFiltersPage(VModuleContext& context, String& nextPage) override {
-        NotAvailable(context, nextPage);
-    }
-    void UpdateUserReportPage(VModuleContext& context, String& nextPage) override {
-        NotAvailable(context, nextPage);
-    }
-    void WriteCsvPreamble(VModuleContext& context, String& nextPage) override {
-        VUserContext* user = context.GetUserContext();
-        if (user && user->GetPreference(String(u"CSV.Unicode")) == u"1")
-            context.WriteOutput("\xEF\xBB\xBF");
-        nextPage.Clear();
-    }
-
-private:
-    static void NotAvailable(VModuleContext& context, String& nextPage) {
-        context.SetVariable(String(u"_error"), context.GetLanguageText(u"Report.NotAvailable"));
-        nextPage = context.GetErrorPage();
-    }
-};
-
-} // namespace
-
 IReportPages& GetReportPages() {
-    static ReportsNotAvailable reports;
+    static VReportPages reports;
     return reports;
 }
 
@@ -55,6 +20,9 @@ String Run(IAdminModuleHost& host, IReportPages& reports, Operation operation) {
         return String();
     String nextPage;
     switch (operation) {
+    case Operation::Open:
+        reports.OpenReportPage(*context, nextPage);
+        break;
     case Operation::Prepare:
         reports.PrepareReportPage(*context, nextPage);
         break;

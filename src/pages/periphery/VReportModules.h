@@ -1,4 +1,4 @@
-// The report modules (generatereport, generatereport_directsend, generatepdfreport,
+// The report modules (openreport, generatereport, generatereport_directsend, generatepdfreport,
 // checkreportfilters, updateuserreport, csvpreamble): each hands the request's module context
 // to its operation of the report code and answers the page that operation chose.
 #pragma once
@@ -10,11 +10,10 @@ class IReportPages;
 
 namespace VReportModules {
 
-enum class Operation { Prepare, Run, Pdf, CheckFilters, UpdateUserReport, CsvPreamble };
+enum class Operation { Open, Prepare, Run, Pdf, CheckFilters, UpdateUserReport, CsvPreamble };
 
-// The report code of this server. Until the report writers are part of it, every report
-// answers the error page with "Reports are not available yet." (in the user's language); the
-// CSV byte order mark is written as it will be.
+// The report code of this server. PDF output is not part of it yet: it answers the error page
+// with "Reports are not available yet." (in the user's language).
 IReportPages& GetReportPages();
 
 // Runs the operation of the report code with the host's module context; the empty page when

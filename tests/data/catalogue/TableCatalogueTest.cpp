@@ -52,9 +52,9 @@ const VSQLFieldEntry* FindField(const VSQLCatalogEntry& entry, const char16_t* n
 
 TEST(TableCatalogue, EntriesStandAtTheirIdsWithTheKindsCounted) {
     const VSQLCatalogRoot& catalogue = Company();
-    ASSERT_EQ(catalogue.count, 524);
-    EXPECT_EQ(catalogue.entries[524].id, -1);
-    EXPECT_EQ(catalogue.entries[524].name, nullptr);
+    ASSERT_EQ(catalogue.count, 527);
+    EXPECT_EQ(catalogue.entries[527].id, -1);
+    EXPECT_EQ(catalogue.entries[527].name, nullptr);
     int kinds[4] = {};
     std::set<int> reserved;
     for (int i = 0; i < catalogue.count; ++i) {
@@ -71,7 +71,7 @@ TEST(TableCatalogue, EntriesStandAtTheirIdsWithTheKindsCounted) {
         ++kinds[e.kind];
     }
     EXPECT_EQ(kinds[SQL_KIND_TABLE], 141);
-    EXPECT_EQ(kinds[SQL_KIND_VIEW], 162);
+    EXPECT_EQ(kinds[SQL_KIND_VIEW], 165);
     EXPECT_EQ(kinds[SQL_KIND_PROCVIEW], 176);
     EXPECT_EQ(kinds[SQL_KIND_CONCEPT], 38);
     EXPECT_EQ(reserved, (std::set<int>{318, 319, 320, 321, 322, 323, 474}));
@@ -201,7 +201,7 @@ TEST(TableCatalogue, LookupIgnoresCaseOfNamesAndKeepsSourceNames) {
     EXPECT_TRUE(ThrowsCode<VSQLHardException>([] { FindCatalogEntry(Company(), u"NoSuchTable"); },
                                               SQL_ERROR_TABLE_UNKNOWN,
                                               u"Table [NoSuchTable] is not described."));
-    for (int index : {-1, 524, 100000})
+    for (int index : {-1, 527, 100000})
         EXPECT_TRUE(ThrowsBaseCode([index] { GetCatalogEntry(Company(), index); },
                                    Vantrel::ERROR_OUTOFRANGE));
 }

@@ -2,6 +2,7 @@
 // and answer the page it chose; the CSV preamble writes the byte order mark the user asked
 // for. A stand-in report code records what it was given.
 #include "app/VModuleContext.h"
+#include "base/VTsException.h"
 #include "pages/AdminModuleStandIn.h"
 #include "pages/SignedInDbFixture.h"
 #include "pages/periphery/IReportPages.h"
@@ -46,6 +47,7 @@ public:
 // Records each call: the operation, the context and what the context showed of the request.
 class ReportsStandIn : public IReportPages {
 public:
+    void OpenReportPage(VModuleContext& c, String& next) override { Ran("open", c, next); }
     void PrepareReportPage(VModuleContext& c, String& next) override { Ran("prepare", c, next); }
     void RunReportPage(VModuleContext& c, String& next) override { Ran("run", c, next); }
     void PdfReportPage(VModuleContext& c, String& next) override { Ran("pdf", c, next); }
@@ -98,12 +100,17 @@ TEST_P(ReportModulesTest, EachModuleHandsTheContextToItsOperationAndAnswersItsPa
     }
 }
 
-TEST_P(ReportModulesTest, TheServersReportCodeRefusesReportsAndWritesTheCsvPreamble) {
+TEST_P(ReportModulesTest, TheServersReportCodeRefusesPdfAndWritesTheCsvPreamble) {
     if (IsSkipped())
         return;
     IReportPages& reports = VReportModules::GetReportPages();
-    for (Operation operation : {Operation::Prepare, Operation::Run, Operation::Pdf,
-                                Operation::CheckFilters, Operation::UpdateUserReport}) {
+    // A run of a type its module does not take is refused before it reads anything.
+    host->Post({{u"ReportType", u"GR2"}});
+    EXPECT_THROW(VReportModules::Run(*host, reports, Operation::Prepare), VTsHardException);
+    host->Post({{u"function", u"Unknown"}});
+    EXPECT_THROW(VReportModules::Run(*host, reports, Operation::UpdateUserReport),
+                 VTsHardException);
+    for (Operation operation : {Operation::Pdf}) {
         host->Post({{u"errorpage", u"reports"}});
         EXPECT_EQ(FormModuleStandIn::Narrow(VReportModules::Run(*host, reports, operation)),
                   "reports");

@@ -257,8 +257,7 @@ TEST_P(ConfigurationPagesTest, TheComplianceSwitchAppliesOnceAndAgainChangesNoth
         return;
     // What a new company's roles hold; the switch leaves it alone.
     const long long shipped = Count(u"FROM RolePermission");
-    database->Exec(u"INSERT INTO ActionType (Id, Name, Description, Label, ToolTip, SortOrder) "
-                   u"VALUES (7, 'Reports', '', '', '', 7)");
+    // A new company has the action type of the reports (7).
     const struct {
         int id;
         int type;

@@ -372,7 +372,9 @@ TEST_P(E2eAdminPages, ListsSortByTheirColumnsAndPageThroughLongLists) {
 
 TEST_P(E2eAdminPages, ARoleSecurityOptionIsSetAndCleared) {
     SignInAsAdministrator();
-    // The security row of the reports of action 1003 that roles copy.
+    // The security row of the reports of action 1003 that roles copy, alone: a new company's
+    // system reports are taken out.
+    Db().Exec(u"DELETE FROM RpTbSecurity");
     Db().Exec(u"INSERT INTO RpTbSecurity (RootActionId, RoleId, Virtual_Table, Physical_Table, "
               u"ColumnList, WhereStmt, Enabled) VALUES (1003, 1, 'Timesheets', 'ReportPeriod', "
               u"'UserId', 'ALL', 1)");

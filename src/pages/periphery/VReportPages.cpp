@@ -1,0 +1,120 @@
+#include "pages/periphery/VReportPages.h"
+
+#include "app/VModuleContext.h"
+#include "app/VUserContext.h"
+#include "base/VStringPairSet.h"
+#include "data/ISQLDatabase.h"
+#include "reporting/VModuleReportSession.h"
+#include "reporting/VReportConnectionGuard.h"
+#include "reporting/VReportContext.h"
+#include "reporting/VReportSettings.h"
+#include "reporting/run/VReportCondition.h"
+#include "reporting/run/VReportFilterForm.h"
+#include "reporting/run/VReportRun.h"
+#include "reporting/run/VReportSaving.h"
+#include "server/http/VFormData.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+using Vantrel::String;
+
+namespace {
+
+// A connection pool of the default size less the two connections kept for pages.
+constexpr int kReportSlots = 6;
+
+// The report slots of each company database, made at its first report.
+VReportSlots& SlotsOf(ISQLDatabase& database) {
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<VReportSlots>> slots;
+    const std::lock_guard<std::mutex> held(lock);
+    std::unique_ptr<VReportSlots>& entry = slots[database.GetIndex()];
+    if (!entry)
+        entry = std::make_unique<VReportSlots>(kReportSlots);
+    return *entry;
+}
+
+// Page variables the report code reads, and every variable it sets, pass through a set of
+// the report context's own.
+const char16_t* const kInputs[] = {u"reportcodename", u"outputformat", u"reporttype",
+                                   u"Report.ShowInterleavedColor", u"Report.CommentWrapLen"};
+
+void WithReport(VModuleContext& module, String& nextPage,
+                const std::function<void(VReportContext&)>& work) {
+    nextPage.Clear();
+    ISQLDatabase* database = module.GetDatabase();
+    if (!database || !module.GetUserContext())
+        return;
+    VModuleReportSession session(module);
+    VStringPairSet variables;
+    for (const char16_t* name : kInputs) {
+        const String* value = module.GetVariable(String(name));
+        if (!value)
+            value = module.GetFormValue(String(name));
+        if (value)
+            variables.Set(String(name), *value);
+    }
+    VReportFormFields form;
+    const VFormData& posted = module.GetForm();
+    for (unsigned int i = 0; i < posted.GetCount(); ++i) {
+        const VFormDataItem* item = posted.GetItem(i);
+        form.emplace_back(item->GetName(), item->GetValue());
+    }
+    VReportContext context(*database, session, variables, std::move(form),
+                           [&module](std::string_view bytes) { module.WriteOutput(bytes); });
+    work(context);
+    for (VStringPair* pair = variables.First(); pair; pair = variables.Next())
+        module.SetVariable(pair->name, pair->value);
+}
+
+} // namespace
+
+void VReportPages::OpenReportPage(VModuleContext& module, String& nextPage) {
+    WithReport(module, nextPage, [](VReportContext& context) {
+        const String codeName = context.GetReportCodeName();
+        StartReportSettings(context, codeName);
+        SetReportFilterPageValues(context, codeName);
+    });
+}
+
+void VReportPages::PrepareReportPage(VModuleContext& module, String& nextPage) {
+    WithReport(module, nextPage, [&](VReportContext& context) {
+        StartReportSettings(context, context.GetReportCodeName());
+        TakePostedReportFilters(context, context.GetReportCodeName());
+        GenerateReport(context, SlotsOf(context.GetDatabase()));
+    });
+}
+
+void VReportPages::RunReportPage(VModuleContext& module, String& nextPage) {
+    WithReport(module, nextPage, [&](VReportContext& context) {
+        StartReportSettings(context, context.GetReportCodeName());
+        TakePostedReportFilters(context, context.GetReportCodeName());
+        GenerateReportDirect(context, SlotsOf(context.GetDatabase()));
+        SetReportFilterPageValues(context, context.GetReportCodeName());
+    });
+}
+
+void VReportPages::PdfReportPage(VModuleContext& module, String& nextPage) {
+    // PDF output is not part of this server yet.
+    module.SetVariable(String(u"_error"), module.GetLanguageText(u"Report.NotAvailable"));
+    nextPage = module.GetErrorPage();
+}
+
+void VReportPages::CheckReportFiltersPage(VModuleContext& module, String& nextPage) {
+    WithReport(module, nextPage,
+               [](VReportContext& context) { CheckReportFilterSettings(context); });
+}
+
+void VReportPages::UpdateUserReportPage(VModuleContext& module, String& nextPage) {
+    WithReport(module, nextPage, [](VReportContext& context) { UpdateUserReport(context); });
+}
+
+void VReportPages::WriteCsvPreamble(VModuleContext& module, String& nextPage) {
+    VUserContext* user = module.GetUserContext();
+    if (user && user->GetPreference(String(u"CSV.Unicode")) == u"1")
+        module.WriteOutput("\xEF\xBB\xBF");
+    nextPage.Clear();
+}

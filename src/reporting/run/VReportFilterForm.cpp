@@ -1,0 +1,103 @@
+#include "reporting/run/VReportFilterForm.h"
+
+#include "data/VSQLDatum.h"
+#include "data/VSQLRowSet.h"
+#include "reporting/VReportContext.h"
+
+#include <cstdio>
+
+using Vantrel::String;
+
+namespace {
+
+constexpr const char16_t* kDateKeys[] = {u"optDateRange.startdate", u"optDateRange.enddate",
+                                         u"optReportPeriod.startdate", u"optReportPeriod.enddate"};
+constexpr const char16_t* kModeKeys[] = {u"optDateRangeOrTimesheetPeriod"};
+
+bool IsDateKey(const String& key) {
+    for (const char16_t* date : kDateKeys)
+        if (key.EqualsText(date))
+            return true;
+    return false;
+}
+
+// The filters of the report's root report, by the report's code name.
+std::vector<String> RootFilters(ISQLDatabase& database, const String& codeName) {
+    VSQLRowSet reports(&database, u"Action_RpExtension");
+    reports.Select(WhereEqual(String(u"ReportCodeName"), VSQLChar::VSQLCharFromValue(codeName)),
+                   nullptr, 0, 1);
+    std::vector<String> names;
+    if (reports.GetRowCount() == 0)
+        return names;
+    VSQLRowSet filters(&database, u"RpFilters");
+    filters.Select(
+        WhereEqual(String(u"RootActionId"), reports.GetRow(0).GetField(u"RootActionId")));
+    for (int i = 0; i < filters.GetRowCount(); ++i) {
+        const VSQLDatum& name = filters.GetRow(i).GetField(u"FilterName");
+        if (!name.IsNull())
+            names.push_back(name.ValueString());
+    }
+    return names;
+}
+
+bool Digits(const std::u16string_view text, size_t from, size_t count) {
+    for (size_t i = from; i < from + count; ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+String ReportDateOfField(const String& field) {
+    const String trimmed = field.Trim();
+    const std::u16string_view text = trimmed.GetView();
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-' || !Digits(text, 0, 4) ||
+        !Digits(text, 5, 2) || !Digits(text, 8, 2))
+        return String();
+    const String stored =
+        String(u"DMY:") + trimmed.Mid(8, 2) + u"/" + trimmed.Mid(5, 2) + u"/" + trimmed.Left(4);
+    return FieldOfReportDate(stored).Equals(trimmed) ? stored : String();
+}
+
+String FieldOfReportDate(const String& stored) {
+    if (stored.Trim().IsEmpty())
+        return String();
+    try {
+        const VSQLDatum date = ParseReportDate(stored, nullptr, kReportDateFormat);
+        return date.Format(u"%Y-%m-%d");
+    } catch (const Vantrel::Exception&) {
+        return String(); // not a date: the form shows none
+    }
+}
+
+void TakePostedReportFilters(VReportContext& context, const String& codeName) {
+    const std::vector<String> filters = RootFilters(context.GetDatabase(), codeName);
+    IReportSession& session = context.GetSession();
+    const String prefix = codeName + u".Filter.";
+    for (const auto& [key, value] : context.GetFormGroup(String(u"Filter."))) {
+        if (IsDateKey(key)) {
+            // A field that is no date is kept as sent, so the filter check names it.
+            const String stored = ReportDateOfField(value);
+            session.SetPreference(prefix + key, stored.IsEmpty() ? value.Trim() : stored);
+            continue;
+        }
+        bool known = false;
+        for (const char16_t* mode : kModeKeys)
+            known = known || key.EqualsText(mode);
+        for (const String& filter : filters)
+            known = known || key.Equals(filter);
+        if (known)
+            session.SetPreference(prefix + key, value);
+    }
+}
+
+void SetReportFilterPageValues(VReportContext& context, const String& codeName) {
+    IReportSession& session = context.GetSession();
+    const String prefix = codeName + u".Filter.";
+    for (const char16_t* key : {u"optDateRange.startdate", u"optDateRange.enddate"})
+        context.SetReportVariable(String(u"Filter.") + key,
+                                  FieldOfReportDate(session.GetPreference(prefix + key)));
+    context.SetReportVariable(String(u"Filter.optUser"),
+                              session.GetPreference(prefix + u"optUser"));
+}

@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""A browser goes the road of the reports, on a company database of each product: SQLite, and
+PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). After first-run
+setup the administrator has a project with a task and hours on it last month. From the menu's
+Reports entry he opens "Hours by project", runs it for last month in the browser, downloads the
+same run as CSV and reads the file, saves it as his own report and finds it again in the list,
+where it opens with the dates it ran with. axe-core runs on every page visited: no serious or
+critical accessibility violation may be found.
+
+usage: reports_road.py <zqserver> <source folder> <folder of the SQLite scripts>
+                       <folder of the PostgreSQL scripts>
+"""
+import datetime
+import os
+import sys
+import urllib.parse
+import urllib.request
+
+from selenium.webdriver.common.by import By
+
+sys.dont_write_bytecode = True  # leave no cache files in the source folder
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from company_pages import (ADMIN_PASSWORD, add_project, add_task, click_button,  # noqa: E402
+                           errors, shown, type_into, value)
+from foreign_site_road import on_each_product  # noqa: E402
+
+
+def last_month():
+    first = datetime.date.today().replace(day=1)
+    end = first - datetime.timedelta(days=1)
+    return end.replace(day=1), end
+
+
+def hours_last_month(company, task, start, end):
+    """Six billable hours of the administrator (user 2) on the task, on a day of last month."""
+    day = start + datetime.timedelta(days=9)
+    company.execute("INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, DueDate, "
+                    "ApprovalStatus, Paid) VALUES (901, 2, '%s', '%s', '%s', 2, 0)"
+                    % (start, end, end))
+    company.execute("INSERT INTO TaskTimesheet (Id, TaskId, Billable, ReportPeriodId) VALUES "
+                    "(901, %d, 1, 901)" % task)
+    company.execute("INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration) VALUES "
+                    "(901, '%s', 6)" % day)
+
+
+def download(road, form_button):
+    """Posts the form of the button as the browser would, with the browser's cookies, and gives
+    the answer's content type and text."""
+    driver = road.driver
+    form = driver.find_element(By.ID, form_button).find_element(By.XPATH, "./ancestor::form")
+    fields = [(e.get_attribute("name"), e.get_attribute("value"))
+              for e in form.find_elements(By.CSS_SELECTOR, "input[type=hidden]")]
+    cookies = "; ".join("%s=%s" % (c["name"], c["value"]) for c in driver.get_cookies())
+    request = urllib.request.Request(road.base + "/zq.exe",
+                                     data=urllib.parse.urlencode(fields).encode("ascii"),
+                                     headers={"Cookie": cookies})
+    with urllib.request.urlopen(request, timeout=60) as answer:
+        return answer.headers.get("Content-Type", ""), answer.read().decode("utf-8-sig")
+
+
+def go(road, company, product):
+    driver = road.driver
+    road.first_sign_in(ADMIN_PASSWORD)
+    add_project(road, "Apollo", "10")
+    design = add_task(road, company, "Apollo", "Design")
+    start, end = last_month()
+    hours_last_month(company, design, start, end)
+
+    road.click(driver.find_element(By.LINK_TEXT, "Reports"))
+    shown(road, "Reports")
+    road.audit("the reports list")
+    for name in ("Hours by project", "Hours by user", "Hours by period", "Expenses", "Time off",
+                 "Billing"):
+        road.check(driver.find_elements(By.LINK_TEXT, name), "the list offers %s" % name)
+    road.click(driver.find_element(By.LINK_TEXT, "Hours by project"))
+    shown(road, "Report")
+    road.audit("the report's filters")
+    driver.execute_script("document.getElementById('startdate').value = arguments[0];"
+                          "document.getElementById('enddate').value = arguments[1];",
+                          start.isoformat(), end.isoformat())
+    click_button(road, "Run the report")
+    shown(road, "Report")
+    road.check(not errors(road), "the report runs: %s" % errors(road))
+    table = driver.find_element(By.CSS_SELECTOR, "table.report").text
+    road.check("Apollo" in table and "System Administrator" in table and "6.00" in table,
+               "the report shows last month's hours: %r" % table)
+    road.audit("the report in the browser")
+
+    kind, text = download(road, "downloadcsv")
+    road.check(kind.startswith("text/csv"), "the download is CSV: %r" % kind)
+    lines = text.splitlines()
+    road.check(lines and lines[0].startswith("Project,User,"), "the CSV has its heading: %r"
+               % text)
+    road.check(any(line.startswith("Apollo") and "6.00" in line for line in lines),
+               "the CSV has the project's hours: %r" % text)
+
+    type_into(road, "savename", "My hours by project")
+    type_into(road, "savedescription", "Apollo last month")
+    click_button(road, "Save the report")
+    shown(road, "Reports")
+    road.check(not errors(road), "the report is saved: %s" % errors(road))
+    saved = value(company, "SELECT ReportCodeName FROM Action_RpExtension WHERE UserId = 2")
+    road.check(saved and saved.startswith("R_"), "%s: the saved report is stored" % product)
+    road.click(driver.find_element(By.LINK_TEXT, "Apollo last month"))
+    shown(road, "Report")
+    road.check(driver.find_element(By.ID, "startdate").get_attribute("value") ==
+               start.isoformat() and
+               driver.find_element(By.ID, "enddate").get_attribute("value") == end.isoformat(),
+               "the saved report opens with the dates it ran with")
+    road.audit("the saved report's filters")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 5:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(on_each_product(*sys.argv[1:5], go))

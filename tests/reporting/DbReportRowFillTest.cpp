@@ -1,0 +1,156 @@
+// One report row's cells from its column values: texts, ratios that never divide by zero,
+// and the keys that keep one task, project or user-month from counting twice.
+#include "data/Row.h"
+#include "data/VSQLRowSet.h"
+#include "reporting/ReportModelFixture.h"
+#include "reporting/VReportCellRow.h"
+#include "reporting/VReportDefinition.h"
+#include "reporting/VReportRow.h"
+#include "reporting/run/VReportRowFill.h"
+
+using Vantrel::String;
+
+namespace {
+
+class ReportRowFill : public ReportModelDb {
+protected:
+    void SetUp() override {
+        ReportModelDb::SetUp();
+        if (IsSkipped())
+            return;
+        Setting(u"optIsConsolidated", u"0");
+    }
+    // One listed field of the attribute, filled from the columns.
+    const VReportCell&
+    Fill(int consolidate,
+         std::initializer_list<std::pair<const char16_t*, const char16_t*>> columns,
+         const std::u16string& formula = u"") {
+        Setting(u"fieldlist", u"1");
+        Listed(0, u"value", 1, consolidate, 0, formula);
+        const VReportDefinition definition(*session, *db, String(u"R_10001"), String(u"RD"));
+        VReportRow values(session->GetFormatProvider());
+        for (const auto& [name, value] : columns)
+            values.Set(String(name), String(value));
+        FillReportCells(*context, values, row, definition, String(u"csv"));
+        return row.GetCell(0);
+    }
+    static std::string Keys(const VReportCell& cell) {
+        std::string text;
+        for (const String& key : cell.labels)
+            text += (text.empty() ? "" : " ") + Narrow(key);
+        return text;
+    }
+    VReportCellRow row{VReportCellRow::kMaxCells};
+};
+
+TEST_P(ReportRowFill, AttributesGiveTheirKindValueAndKey) {
+    if (IsSkipped())
+        return;
+    struct Case {
+        int attribute;
+        int kind;
+        double value;
+        const char* keys;
+    };
+    const std::initializer_list<std::pair<const char16_t*, const char16_t*>> columns = {
+        {u"value", u"4"},         {u"taskid", u"11"},          {u"projectid", u"21"},
+        {u"clientid", u"31"},     {u"userid", u"41"},          {u"year", u"2026"},
+        {u"month", u"3"},         {u"billable_hours", u"6"},   {u"est_billable_hours", u"8"},
+        {u"taskname", u"Design"}, {u"currencysymbol", u"EUR"}, {u"home_billable_amount", u"30"},
+    };
+    const Case cases[] = {
+        {1, 2, 4, ""},         {3, 7, 0, "EUR"},          {11, 18, 0.75, "2026:3:41"},
+        {12, 6, 5, ""},        {15, 19, 75, "2026:3:41"}, {18, 9, 4, "11"},
+        {19, 9, 4, "21"},      {20, 9, 8, "2026:3:41"},   {25, 9, 4, "21"},
+        {51, 12, 4, "Design"}, {61, 13, 4, "Design"},
+    };
+    for (const Case& c : cases) {
+        const VReportCell& cell = Fill(c.attribute, columns);
+        EXPECT_EQ(cell.kind, c.kind) << c.attribute;
+        EXPECT_DOUBLE_EQ(cell.number, c.value) << c.attribute;
+        EXPECT_EQ(Keys(cell), c.keys) << c.attribute;
+    }
+}
+
+TEST_P(ReportRowFill, AllocationMethodsChangeTheKeys) {
+    if (IsSkipped())
+        return;
+    const auto keyOf = [&](const char16_t* method) {
+        return Keys(Fill(25, {{u"value", u"1"},
+                              {u"projectid", u"21"},
+                              {u"clientid", u"31"},
+                              {u"billingmethod", method}}));
+    };
+    EXPECT_EQ(keyOf(u"Cost Allocation"), "21:31");
+    EXPECT_EQ(keyOf(u"Bucket Allocation"), "bucketmethodhack:21");
+    EXPECT_EQ(keyOf(u""), "21");
+}
+
+TEST_P(ReportRowFill, NoRatioDividesByZero) {
+    if (IsSkipped())
+        return;
+    EXPECT_DOUBLE_EQ(Fill(12, {{u"home_billable_amount", u"30"}}).number, 0);
+    const VReportCell& margin = Fill(1000, {{u"ProfitMargin", u"5"}, {u"projectid", u"21"}});
+    EXPECT_EQ(margin.kind, 25);
+    EXPECT_DOUBLE_EQ(margin.number, 0);
+    EXPECT_EQ(margin.flag, 1);
+    const VReportCell& paid = Fill(
+        1000, {{u"ProfitMargin", u"5"}, {u"home_billable_amount", u"20"}, {u"projectid", u"21"}});
+    EXPECT_DOUBLE_EQ(paid.number, 25);
+    EXPECT_EQ(paid.flag, 0);
+    EXPECT_DOUBLE_EQ(Fill(33, {{u"value", u"3"}}, u"estimate").number, 0);
+}
+
+TEST_P(ReportRowFill, RunningActualsGrowPerTaskAndClient) {
+    if (IsSkipped())
+        return;
+    const auto fill = [&](const char16_t* value, const char16_t* task) {
+        return Fill(31, {{u"value", value}, {u"taskid", task}, {u"clientid", u"31"}}).number;
+    };
+    EXPECT_DOUBLE_EQ(fill(u"3", u"11"), 3);
+    EXPECT_DOUBLE_EQ(fill(u"4", u"11"), 7);
+    EXPECT_DOUBLE_EQ(fill(u"5", u"12"), 5);
+    // Estimate 10 against the running actual: remaining, used, left.
+    const VReportCell& left = Fill(
+        32, {{u"value", u"2"}, {u"taskid", u"11"}, {u"clientid", u"31"}, {u"est", u"10"}}, u"est");
+    EXPECT_DOUBLE_EQ(left.number, 1); // 10 - 9
+    const VReportCell& used = Fill(
+        33, {{u"value", u"1"}, {u"taskid", u"11"}, {u"clientid", u"31"}, {u"est", u"10"}}, u"est");
+    EXPECT_DOUBLE_EQ(used.number, 100);
+}
+
+TEST_P(ReportRowFill, RowFlagsSymbolsAndUnknownAttributes) {
+    if (IsSkipped())
+        return;
+    const VReportCell& unknown = Fill(
+        56,
+        {{u"taskstatusname", u"open*"}, {u"IsRollUpTask", u"1"}, {u"costcurrencysymbol", u"USD"}});
+    EXPECT_EQ(unknown.kind, 1);
+    EXPECT_EQ(Narrow(unknown.text), "Unknown consolidate attribute: 56");
+    EXPECT_EQ(row.counters[0], 1);
+    EXPECT_EQ(row.counters[1], 1);
+    EXPECT_EQ(Narrow(row.texts[2]), "USD");
+    // The next fill starts from nothing.
+    Fill(1, {});
+    EXPECT_EQ(row.counters[0], 0);
+    EXPECT_EQ(Narrow(row.texts[2]), "");
+}
+
+TEST_P(ReportRowFill, DatabaseValuesReadInTheUsersFormats) {
+    if (IsSkipped())
+        return;
+    VSQLRowSet rows(db, u"UserInfo");
+    Row& source = *rows.AddRow();
+    source.GetField(u"StartDate").Assign(VSQLDatum::MinDate());
+    source.GetField(u"EndDate").Assign(VSQLDatum::MaxDate());
+    source.GetField(u"FirstName").SetValue(String(u"Ann"));
+    VReportRow values(session->GetFormatProvider());
+    BuildReportValueMap(*context, source, String(), values);
+    EXPECT_EQ(Narrow(values.Get(String(u"startdate"))), "");
+    EXPECT_EQ(Narrow(values.Get(String(u"ENDDATE"))), "");
+    EXPECT_EQ(Narrow(values.Get(String(u"firstname"))), "Ann");
+}
+
+INSTANTIATE_REPORT_DB(ReportRowFill);
+
+} // namespace
