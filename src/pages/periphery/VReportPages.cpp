@@ -8,6 +8,7 @@
 #include "reporting/VReportConnectionGuard.h"
 #include "reporting/VReportContext.h"
 #include "reporting/run/VReportCondition.h"
+#include "reporting/run/VReportPdfPage.h"
 #include "reporting/run/VReportRun.h"
 #include "reporting/run/VReportSaving.h"
 #include "server/http/VFormData.h"
@@ -83,9 +84,9 @@ void VReportPages::RunReportPage(VModuleContext& module, String& nextPage) {
 }
 
 void VReportPages::PdfReportPage(VModuleContext& module, String& nextPage) {
-    // PDF output is not part of this server yet.
-    module.SetVariable(String(u"_error"), module.GetLanguageText(u"Report.NotAvailable"));
-    nextPage = module.GetErrorPage();
+    WithReport(module, nextPage, [&](VReportContext& context) {
+        GeneratePdfReport(context, SlotsOf(context.GetDatabase()));
+    });
 }
 
 void VReportPages::CheckReportFiltersPage(VModuleContext& module, String& nextPage) {
