@@ -90,37 +90,40 @@ private:
         return headings;
     }
 
-    // The text of the first row of the table whose key column is the filter's value.
-    String LookupFilterName(const char16_t* filter, const char16_t* table, const char16_t* key,
-                            const char16_t* column) {
+    // Selects the rows whose key column is the filter's value taken as a number; false,
+    // with the text to show, for the markers "_ALL_" ("All") and "None" ("n/a").
+    bool SelectByFilter(const char16_t* filter, const char16_t* key, VSQLRowSet& rows,
+                        String& shown) {
         const String value = Filter(filter);
-        if (value == u"_ALL_")
-            return String(u"All");
-        if (value == u"None")
-            return String(u"n/a");
-        VSQLRowSet rows(&m_context.GetDatabase(), table);
+        if (value == u"_ALL_" || value == u"None") {
+            shown = value == u"None" ? String(u"n/a") : String(u"All");
+            return false;
+        }
         rows.Select(WhereEqual(String(key), VSQLReference::VSQLReferenceFromValue(
                                                 static_cast<uint32_t>(ReadReportInteger(value)))));
-        if (rows.GetRowCount() == 0)
-            return String(u"n/a");
-        return rows.GetRow(0).GetField(column).ValueString();
+        shown = String(u"n/a");
+        return rows.GetRowCount() > 0;
+    }
+
+    // The text column of the first row of the table whose key column is the filter's value.
+    String LookupFilterName(const char16_t* filter, const char16_t* table, const char16_t* key,
+                            const char16_t* column) {
+        VSQLRowSet rows(&m_context.GetDatabase(), table);
+        String shown;
+        if (SelectByFilter(filter, key, rows, shown))
+            shown = rows.GetRow(0).GetField(column).ValueString();
+        return shown;
     }
 
     String LookupFilterUser(const char16_t* filter) {
-        const String value = Filter(filter);
-        if (value == u"_ALL_")
-            return String(u"All");
-        if (value == u"None")
-            return String(u"n/a");
         VSQLRowSet rows(&m_context.GetDatabase(), u"userinfo");
-        rows.Select(
-            WhereEqual(String(u"Id"), VSQLReference::VSQLReferenceFromValue(
-                                          static_cast<uint32_t>(ReadReportInteger(value)))));
-        if (rows.GetRowCount() == 0)
-            return String(u"n/a");
-        const Row& row = rows.GetRow(0);
-        return row.GetField(u"LastName").ValueString() + u", " +
-               row.GetField(u"FirstName").ValueString();
+        String shown;
+        if (SelectByFilter(filter, u"Id", rows, shown)) {
+            const Row& row = rows.GetRow(0);
+            shown = row.GetField(u"LastName").ValueString() + u", " +
+                    row.GetField(u"FirstName").ValueString();
+        }
+        return shown;
     }
 
     String DateRange(bool reportPeriod) {
@@ -256,22 +259,18 @@ private:
         Add(label, value);
     }
 
+    // The name of the project's root task.
     String Project() {
-        const String value = Filter(u"optProject");
-        if (value == u"_ALL_")
-            return String(u"All");
-        if (value == u"None")
-            return String(u"n/a");
         VSQLRowSet rows(&m_context.GetDatabase(), u"task");
-        rows.Select(
-            WhereEqual(String(u"projectid"), VSQLReference::VSQLReferenceFromValue(
-                                                 static_cast<uint32_t>(ReadReportInteger(value)))));
+        String shown;
+        if (!SelectByFilter(u"optProject", u"projectid", rows, shown))
+            return shown;
         for (int i = 0; i < rows.GetRowCount(); ++i) {
             const Row& row = rows.GetRow(i);
             if (row.GetField(u"Id").ToString() == row.GetField(u"RootId").ToString())
                 return row.GetField(u"name").ValueString();
         }
-        return String(u"n/a");
+        return shown;
     }
 
     void AdvancedFilters() {

@@ -10,6 +10,8 @@
 #include "reporting/pdf/VPdfDocument.h"
 #include "reporting/pdf/VPdfLayoutBuilder.h"
 
+#include <exception>
+
 using Vantrel::String;
 
 namespace {
@@ -145,9 +147,9 @@ VReportPdfWriter::VReportPdfWriter(std::unique_ptr<VReportLayoutWriter> layout,
       m_ownsSink(ownsSink) {}
 
 VReportPdfWriter::~VReportPdfWriter() {
-    // A run that ends normally has finished the writer; one that failed leaves it
-    // unfinished, and a destructor never throws.
-    if (m_finishWhenDestroyed && !m_finished) {
+    // A run that ends normally has finished the writer. One that fails leaves it unfinished:
+    // no half report goes out ahead of the error document, and a destructor never throws.
+    if (m_finishWhenDestroyed && !m_finished && std::uncaught_exceptions() == 0) {
         try {
             Finish();
         } catch (...) {

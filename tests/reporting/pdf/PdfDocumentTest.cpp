@@ -10,12 +10,6 @@ using Vantrel::String;
 
 namespace {
 
-std::string Written(const VPdfDocument& document) {
-    ByteSink sink;
-    document.Write(sink);
-    return sink.bytes;
-}
-
 // Every cross-reference entry points at its object's header, startxref at the table, and each
 // stream's Length is the count of bytes between "stream\r\n" and "\r\nendstream".
 void ExpectConsistent(const std::string& pdf) {

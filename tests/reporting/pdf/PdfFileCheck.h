@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/VOutputStream.h"
+#include "reporting/pdf/VPdfDocument.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,12 @@ public:
 
     std::string bytes;
 };
+
+inline std::string Written(const VPdfDocument& document) {
+    ByteSink sink;
+    document.Write(sink);
+    return sink.bytes;
+}
 
 struct ToolResult {
     int status = -1;

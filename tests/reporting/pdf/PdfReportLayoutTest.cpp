@@ -13,12 +13,6 @@ using Vantrel::String;
 
 namespace {
 
-std::string Written(const VPdfDocument& document) {
-    ByteSink sink;
-    document.Write(sink);
-    return sink.bytes;
-}
-
 int PageCount(const PdfFile& file) {
     std::smatch match;
     const std::string info = file.Info().output;
