@@ -353,7 +353,23 @@ bool VUserStatus::RunShortCut() {
         return true;
     }
     if (IsPosted(u"directContent")) {
-        // The report writers answer here once they are part of the server.
+        // A signed-in user's report as PDF: the module answers a PDF in every case, an error
+        // included, so the PDF type is never given to anything else.
+        if (IsSignedIn() && Is(GetFormValue(u"directContent"), u"pdf")) {
+            const String module(u"generatepdfreport");
+            String nextPage;
+            RunModuleChain(&module, nextPage);
+            if (!m_answered) {
+                VResponseStream& stream = GetResponseStream();
+                stream.WriteContentHeaders(NarrowString("application/pdf"), NarrowString(),
+                                           m_beforePage.size());
+                if (!(GetMethod() == "HEAD"))
+                    stream.WriteNarrowView(m_beforePage);
+                m_answered = true;
+            }
+            return true;
+        }
+        // The other direct contents answer here once they are part of the server.
         WriteBody("text/html", std::string());
         return true;
     }

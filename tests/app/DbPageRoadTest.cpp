@@ -479,7 +479,11 @@ TEST_P(PageRoad, ShortCutsNeedASignedInSession) {
     // A signed-in user gets the status image.
     EXPECT_TRUE(Has(image, "Content-type: image/gif")) << image;
     EXPECT_EQ(BodyOf(image).rfind("GIF89a", 0), 0u);
-    EXPECT_EQ("", BodyOf(Get("directContent=pdf", cookie)));
+    // A report as PDF: without a report to run, the PDF that names the error.
+    const std::string pdf = Get("directContent=pdf", cookie);
+    EXPECT_TRUE(Has(pdf, "Content-type: application/pdf\r\n")) << pdf;
+    EXPECT_EQ(BodyOf(pdf).rfind("%PDF-1.4", 0), 0u);
+    EXPECT_TRUE(BodyOf(pdf).ends_with("%%EOF"));
 }
 
 TEST_P(PageRoad, ADeletedUserIsSignedOut) {

@@ -12,8 +12,7 @@ namespace VReportModules {
 
 enum class Operation { Open, Prepare, Run, Pdf, CheckFilters, UpdateUserReport, CsvPreamble };
 
-// The report code of this server. PDF output is not part of it yet: it answers the error page
-// with "Reports are not available yet." (in the user's language).
+// The report code of this server.
 IReportPages& GetReportPages();
 
 // Runs the operation of the report code with the host's module context; the empty page when

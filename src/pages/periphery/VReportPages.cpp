@@ -10,6 +10,7 @@
 #include "reporting/VReportSettings.h"
 #include "reporting/run/VReportCondition.h"
 #include "reporting/run/VReportFilterForm.h"
+#include "reporting/run/VReportPdfPage.h"
 #include "reporting/run/VReportRun.h"
 #include "reporting/run/VReportSaving.h"
 #include "server/http/VFormData.h"
@@ -98,9 +99,9 @@ void VReportPages::RunReportPage(VModuleContext& module, String& nextPage) {
 }
 
 void VReportPages::PdfReportPage(VModuleContext& module, String& nextPage) {
-    // PDF output is not part of this server yet.
-    module.SetVariable(String(u"_error"), module.GetLanguageText(u"Report.NotAvailable"));
-    nextPage = module.GetErrorPage();
+    WithReport(module, nextPage, [&](VReportContext& context) {
+        GeneratePdfReport(context, SlotsOf(context.GetDatabase()));
+    });
 }
 
 void VReportPages::CheckReportFiltersPage(VModuleContext& module, String& nextPage) {

@@ -376,6 +376,46 @@ String VReportCsvValueFormatter::FormatCell(const VReportCellRow& row, int colum
     return VReportValueFormatter::FormatCell(row, column, field, entry);
 }
 
+VReportPdfValueFormatter::VReportPdfValueFormatter(VReportContext& context,
+                                                   const VReportDefinition& definition)
+    : VReportValueFormatter(context, definition, u" ", u"\r") {}
+
+String VReportPdfValueFormatter::FormatCell(const VReportCellRow& row, int column,
+                                            const VReportField& field, int entry) const {
+    const VReportCell& cell = row.GetCell(column);
+    const int code = field.format;
+    if (code >= 1 && code <= 6) {
+        if (cell.kind != 4)
+            return cell.text;
+        String keys;
+        for (const String& key : cell.labels)
+            keys += key;
+        return keys;
+    }
+    switch (code) {
+    case 13:
+    case 14:
+        return GroupReportDigits(VReportValueFormatter::FormatCell(row, column, field, entry));
+    case 23:
+    case 24: {
+        const String number = row.FormatCellNumber(column, code == 23 ? u"%.0f" : u"%.2f");
+        return number.IsEmpty() ? number : GroupReportDigits(number) + u" %";
+    }
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+        return CurrencyList(row, column, code, false);
+    default:
+        break;
+    }
+    if (IsAmountCode(code)) {
+        const String number = AmountText(row, column, field, code % 10 >= 3);
+        return number.IsEmpty() ? number : CurrencyOf(row, code) + m_separator + number;
+    }
+    return VReportValueFormatter::FormatCell(row, column, field, entry);
+}
+
 std::unique_ptr<VReportValueFormatter>
 CreateValueFormatter(VReportContext& context, const VReportDefinition& definition, int formatCode) {
     switch (formatCode) {
@@ -389,6 +429,8 @@ CreateValueFormatter(VReportContext& context, const VReportDefinition& definitio
         return std::make_unique<VReportCsvValueFormatter>(context, definition);
     case 2:
         return std::make_unique<VReportValueFormatter>(context, definition, u"?", u"?");
+    case 3:
+        return std::make_unique<VReportPdfValueFormatter>(context, definition);
     default:
         return nullptr;
     }

@@ -62,7 +62,15 @@ public:
                                int entry) const override;
 };
 
-// The formatter of the format code (html 0, csv 1, the rowset 2); none for others.
+// Texts for the PDF layout: plain text, separated by spaces, lines by carriage returns.
+class VReportPdfValueFormatter : public VReportValueFormatter {
+public:
+    VReportPdfValueFormatter(VReportContext& context, const VReportDefinition& definition);
+    Vantrel::String FormatCell(const VReportCellRow& row, int column, const VReportField& field,
+                               int entry) const override;
+};
+
+// The formatter of the format code (html 0, csv 1, the rowset 2, pdf 3); none for others.
 std::unique_ptr<VReportValueFormatter>
 CreateValueFormatter(VReportContext& context, const VReportDefinition& definition, int formatCode);
 

@@ -2,6 +2,7 @@
 
 #include "reporting/VReportContext.h"
 #include "reporting/VReportDefinition.h"
+#include "reporting/output/VReportPdfWriter.h"
 #include "reporting/output/VReportStreamWriter.h"
 
 using Vantrel::String;
@@ -44,5 +45,10 @@ std::unique_ptr<VReportWriter> CreateReportWriter(VReportContext& context,
             std::make_unique<VReportCsvLineFormatter>(
                 CreateValueFormatter(context, definition, formatCode)),
             !csvUnicode.EqualsText(u"1"));
+    if (formatCode == REPORT_FORMAT_PDF)
+        return std::make_unique<VReportPdfWriter>(
+            std::make_unique<VReportLayoutWriter>(
+                CreateValueFormatter(context, definition, formatCode)),
+            true, false, CreateReportByteSink(context).release(), true);
     return nullptr;
 }

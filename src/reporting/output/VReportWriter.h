@@ -66,7 +66,7 @@ private:
 };
 
 // The writer of a run: mode 0 page variables (any text format), mode 1 the response in the
-// format (html, csv); none for other modes and formats. csvUnicode is the "CSV.Unicode"
+// format (html, csv, pdf); none for other modes and formats. csvUnicode is the "CSV.Unicode"
 // system preference.
 std::unique_ptr<VReportWriter> CreateReportWriter(VReportContext& context,
                                                   const VReportDefinition& definition, int mode,

@@ -1,6 +1,7 @@
 #include "reporting/run/VReportRun.h"
 
 #include "base/TextEncoding.h"
+#include "base/VOutputStream.h"
 #include "base/VTsException.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLFieldList.h"
@@ -16,7 +17,9 @@
 #include "reporting/VReportSortOrder.h"
 #include "reporting/VReportTableChoice.h"
 #include "reporting/output/VReportGrouping.h"
+#include "reporting/output/VReportPdfWriter.h"
 #include "reporting/output/VReportRowset.h"
+#include "reporting/pdf/VPdfDocument.h"
 #include "reporting/run/VReportCondition.h"
 #include "reporting/run/VReportRowFill.h"
 
@@ -71,7 +74,11 @@ void VReportRun::Progress(const String& message, int lines, bool disable) {
 
 void VReportRun::WriteMessage(const String& outputFormat, const String& key) {
     const String text = m_context.GetReportText(key);
-    if (outputFormat.EqualsText(u"html")) {
+    if (outputFormat.EqualsText(u"pdf")) {
+        VPdfDocument document;
+        document.NewPage().BeginText(16).ShowText(text);
+        document.Write(*CreateReportByteSink(m_context));
+    } else if (outputFormat.EqualsText(u"html")) {
         const String cell = String(u"<TR><TD ID=GTL>") +
                             Vantrel::EncodeTextW(text, Vantrel::TextKind::Html) + u"</TD></TR>";
         m_context.WriteOutput(Vantrel::WideToUtf8(cell).GetText());
@@ -107,8 +114,10 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
     counts.empty = fetched == 0;
     if (fetched == 0) {
         if (streamed) {
-            if (outputFormat.EqualsText(u"html") || outputFormat.EqualsText(u"csv") ||
-                outputFormat.EqualsText(u"msowcxml"))
+            if (outputFormat.EqualsText(u"pdf"))
+                WriteNoDataPdf(definition);
+            else if (outputFormat.EqualsText(u"html") || outputFormat.EqualsText(u"csv") ||
+                     outputFormat.EqualsText(u"msowcxml"))
                 WriteMessage(outputFormat, String(u"Error.NoData"));
             else
                 WriteMessage(String(u"text"), String(u"Error.ReportFormatUnknown"));
@@ -166,11 +175,19 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
     }
     if (grouping)
         grouping->AddRow(*current, 1);
+    // A PDF is written once the whole report is in; its errors reach the caller.
+    if (auto* pdf = dynamic_cast<VReportPdfWriter*>(writer.get()))
+        pdf->Finish();
     counts.lines = lines();
     if (streamed && html)
         Progress(Decimal(lines()) + u" rows generated, report generation completed!", lines(),
                  false);
     return true;
+}
+
+void VReportRun::WriteNoDataPdf(const VReportDefinition& definition) {
+    const std::unique_ptr<VOutputStream> out = CreateReportByteSink(m_context);
+    VReportNoDataPdfWriter(m_context, definition, *out).Finish();
 }
 
 void VReportRun::WriteRowset(const VReportDefinition& definition, VSQLManualFetch& fetch,
@@ -267,6 +284,9 @@ String VReportRun::GenerateReportDirect() {
     const VReportDefinition definition(session, m_context.GetDatabase(), codeName, typeText);
     if (IsReportEmpty(definition, m_context.GetDatabase())) {
         m_context.SetReportVariable(String(u"no_of_rows"), String(u"0"));
+        // A PDF request is answered with a PDF whatever happens.
+        if (outputFormat.EqualsText(u"pdf"))
+            WriteNoDataPdf(definition);
         return String();
     }
     Counts counts;

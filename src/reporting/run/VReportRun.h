@@ -49,6 +49,7 @@ private:
     void WriteRowset(const VReportDefinition& definition, VSQLManualFetch& fetch, VSQLRowSet& rows);
     void Progress(const Vantrel::String& message, int lines, bool disable);
     void WriteMessage(const Vantrel::String& outputFormat, const Vantrel::String& key);
+    void WriteNoDataPdf(const VReportDefinition& definition);
 
     VReportContext& m_context;
     VReportSlots& m_slots;

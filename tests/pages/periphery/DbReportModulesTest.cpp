@@ -100,7 +100,7 @@ TEST_P(ReportModulesTest, EachModuleHandsTheContextToItsOperationAndAnswersItsPa
     }
 }
 
-TEST_P(ReportModulesTest, TheServersReportCodeRefusesPdfAndWritesTheCsvPreamble) {
+TEST_P(ReportModulesTest, TheServersReportCodeAnswersPdfAndWritesTheCsvPreamble) {
     if (IsSkipped())
         return;
     IReportPages& reports = VReportModules::GetReportPages();
@@ -110,13 +110,12 @@ TEST_P(ReportModulesTest, TheServersReportCodeRefusesPdfAndWritesTheCsvPreamble)
     host->Post({{u"function", u"Unknown"}});
     EXPECT_THROW(VReportModules::Run(*host, reports, Operation::UpdateUserReport),
                  VTsHardException);
-    for (Operation operation : {Operation::Pdf}) {
-        host->Post({{u"errorpage", u"reports"}});
-        EXPECT_EQ(FormModuleStandIn::Narrow(VReportModules::Run(*host, reports, operation)),
-                  "reports");
-        EXPECT_EQ(host->Var("_error"), "Report.NotAvailable");
-    }
-    EXPECT_EQ(host->context.output, "");
+    // A PDF run that fails answers a PDF naming the error, and no error page.
+    host->Post({{u"errorpage", u"reports"}});
+    EXPECT_EQ(FormModuleStandIn::Narrow(VReportModules::Run(*host, reports, Operation::Pdf)), "");
+    EXPECT_EQ(host->Var("_error"), "<unset>");
+    EXPECT_EQ(host->context.output.rfind("%PDF-1.4", 0), 0u);
+    EXPECT_TRUE(host->context.output.ends_with("%%EOF"));
     // The byte order mark only when the user's preference asks for Unicode.
     for (const auto& [preference, output] :
          {std::pair<const char16_t*, const char*>{u"0", ""}, {u"1", "\xEF\xBB\xBF"}}) {
