@@ -153,7 +153,11 @@ TEST_P(DbListConcepts, PreFiltersExpandTheirVariablesForTheUser) {
               std::string::npos)
         << own[0];
     // The defaults are read as user 0's rows, expanded for the user who asks.
-    const auto defaults = Read(u"Rp_DefaultPreFilter", u"[UserId] = '7'");
+    // (The system reports' own defaults are among them.)
+    std::vector<std::string> defaults;
+    for (const std::string& row : Read(u"Rp_DefaultPreFilter", u"[UserId] = '7'"))
+        if (row.find("Hours") != std::string::npos)
+            defaults.push_back(row);
     ASSERT_EQ(defaults.size(), 1u);
     EXPECT_NE(defaults[0].find("x unknown variable (nobody) {open"), std::string::npos)
         << defaults[0];

@@ -39,6 +39,7 @@ protected:
 };
 
 TEST_P(DbVBLRoleWriter, AnEditReplacesTheActionsAndOnlyTheChosenRootActionsSecurity) {
+    const long long templates = Sql(u"SELECT COUNT(*) FROM RpTbSecurity WHERE RoleId = 0");
     const long long id =
         Make(u"Auditor", {u"1003", u"1004"}, {{u"1003", u"MYSELF"}, {u"1004", u"NOACCESS"}});
     const std::u16string role = Text(id);
@@ -64,7 +65,7 @@ TEST_P(DbVBLRoleWriter, AnEditReplacesTheActionsAndOnlyTheChosenRootActionsSecur
                      u"WhereStmt = 'NOACCESS' AND RoleId = " +
                      role));
     // The templates are untouched.
-    EXPECT_EQ(2, Sql(u"SELECT COUNT(*) FROM RpTbSecurity WHERE RoleId = 0"));
+    EXPECT_EQ(templates, Sql(u"SELECT COUNT(*) FROM RpTbSecurity WHERE RoleId = 0"));
 }
 
 TEST_P(DbVBLRoleWriter, RefusalsLeaveTheRolesAsTheyWere) {

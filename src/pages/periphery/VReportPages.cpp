@@ -3,6 +3,7 @@
 #include "app/VModuleContext.h"
 #include "app/VUserContext.h"
 #include "base/VStringPairSet.h"
+#include "base/VTsException.h"
 #include "data/ISQLDatabase.h"
 #include "reporting/VModuleReportSession.h"
 #include "reporting/VReportConnectionGuard.h"
@@ -23,6 +24,9 @@
 using Vantrel::String;
 
 namespace {
+
+// The code of the report code's refusals.
+constexpr int kReportRefused = 555;
 
 // A connection pool of the default size less the two connections kept for pages.
 constexpr int kReportSlots = 6;
@@ -66,7 +70,15 @@ void WithReport(VModuleContext& module, String& nextPage,
     }
     VReportContext context(*database, session, variables, std::move(form),
                            [&module](std::string_view bytes) { module.WriteOutput(bytes); });
-    work(context);
+    try {
+        work(context);
+    } catch (const VTsHardException& e) {
+        // The report code's own refusals (a report or column the request names wrongly) are
+        // for the user to correct: the error page shows them.
+        if (e.GetCode() != kReportRefused)
+            throw;
+        throw VTsSoftException(e.GetCode(), e.GetMessage().GetText());
+    }
     for (VStringPair* pair = variables.First(); pair; pair = variables.Next())
         module.SetVariable(pair->name, pair->value);
 }
@@ -105,8 +117,12 @@ void VReportPages::PdfReportPage(VModuleContext& module, String& nextPage) {
 }
 
 void VReportPages::CheckReportFiltersPage(VModuleContext& module, String& nextPage) {
-    WithReport(module, nextPage,
-               [](VReportContext& context) { CheckReportFilterSettings(context); });
+    WithReport(module, nextPage, [](VReportContext& context) {
+        // Filters are checked against a report's definition: without a report there is none.
+        if (context.GetReportCodeName().IsEmpty())
+            throw VTsHardException(kReportRefused, u"ReportType is not supported by this module.");
+        CheckReportFilterSettings(context);
+    });
 }
 
 void VReportPages::UpdateUserReportPage(VModuleContext& module, String& nextPage) {

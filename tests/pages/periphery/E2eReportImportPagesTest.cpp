@@ -88,15 +88,24 @@ protected:
     }
 };
 
-TEST_P(E2eReportImportPages, ReportsAreRefusedUntilBuiltAndTheCsvPreambleFollowsThePreference) {
+TEST_P(E2eReportImportPages, ARequestNamingNoReportIsRefusedAndTheCsvPreambleFollowsThePreference) {
     SignIn("olga", "Secret-3");
-    for (const char* module : {"generatereport", "generatereport_directsend", "generatepdfreport",
-                               "checkreportfilters", "updateuserreport"}) {
+    // Without a report's code name: the error page with the report code's refusal, or for a
+    // PDF the error PDF, never a server error.
+    const std::pair<const char*, const char*> refusals[] = {
+        {"generatereport", "ReportType is not supported by this module."},
+        {"generatereport_directsend", "ReportType is not supported by this module."},
+        {"checkreportfilters", "ReportType is not supported by this module."},
+        {"updateuserreport", "Function name not supplied for module"}};
+    for (const auto& [module, refusal] : refusals) {
         SCOPED_TRACE(module);
         Response answer = Send(std::string("module=") + module + "&errorpage=error&ReportId=1");
-        EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
-        EXPECT_TRUE(Has(answer, "Reports are not available yet.")) << answer.body;
+        EXPECT_EQ(answer.status, "HTTP/1.1 400 Bad Request") << answer;
+        EXPECT_TRUE(Has(answer, refusal)) << answer.body;
     }
+    Response pdf = Send("module=generatepdfreport&errorpage=error&ReportId=1");
+    EXPECT_EQ(pdf.status, "HTTP/1.1 200 OK") << pdf;
+    EXPECT_EQ(pdf.body.rfind("%PDF-", 0), 0u) << pdf.body.substr(0, 200);
     Response plain = Send("module=csvpreamble&nextpage=substitutes");
     EXPECT_EQ(plain.body, "[][][]") << plain;
     // The preference is read at sign-in.
