@@ -12,6 +12,7 @@
 #               on ZQ_PORT (a trial on loopback)
 #   ZQ_SAMPLE   1: a company database made now gets the sample company (people, projects and
 #               a few months of sheets) through the installer actions' host, zqsetup-run
+#   ZQ_SAMPLE_PASSWORD  the sample people's password (default demo)
 # The program reads zqserver.ini from its own folder and writes its log into log/ there, so a
 # copy of the built program is placed in ZQ_HOME (a copy, not a symbolic link: the program
 # finds its folder through the resolved executable path). Another ZQ_HOME and ZQ_PORT run a

@@ -12,6 +12,7 @@
 #               a PostgreSQL cluster of the script's own runs under ZQ_HOME/postgresql.
 #   ZQ_SAMPLE   1: a company database made now gets the sample company through ZQ_SETUP, the
 #               installer actions' host zqsetup-run
+#   ZQ_SAMPLE_PASSWORD  the sample people's password (default demo)
 #   ZQ_CLUSTER  1: two servers in cluster mode (on PostgreSQL) on ports ZQ_PORT+1 and ZQ_PORT+2,
 #               each in a folder of its own under ZQ_HOME, behind nginx on ZQ_PORT; a server
 #               that dies is started again, the other serving its browsers meanwhile
@@ -34,9 +35,11 @@ case "$db" in sqlite | postgresql) ;; *) echo "ZQ_DB is sqlite or postgresql" >&
 # are the host's variables naming it; the password, when one is needed, comes on standard input.
 load_sample() {
     [ "${ZQ_SAMPLE:-0}" = 1 ] || return 0
-    echo "== loading the sample company (sign in as dana, sam, priya or lee with password demo)"
+    local sample=${ZQ_SAMPLE_PASSWORD:-demo}
+    echo "== loading the sample company (sign in as dana, sam, priya or lee; password: ZQ_SAMPLE_PASSWORD, by default demo)"
     local status=0
-    "${ZQ_SETUP:?ZQ_SETUP names zqsetup-run}" PopulateDB "$@" >/dev/null || status=$?
+    "${ZQ_SETUP:?ZQ_SETUP names zqsetup-run}" PopulateDB "SAMPLEPASSWORD=$sample" "$@" >/dev/null ||
+        status=$?
     # The host exits with the action's answer: 1 is success.
     if [ "$status" != 1 ]; then
         echo "the sample company could not be loaded" >&2

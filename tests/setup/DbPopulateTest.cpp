@@ -1,7 +1,8 @@
 // The sample company loaded into a new company database of each product: its people can sign in
-// (their stored digests verify), this week's timesheet is filled, the dates end in the current
-// week, and PostgreSQL's identities carry on past the sample's keys.
-#include "base/Md5.h"
+// with the load's password (stored salted, each login its own salt), this week's timesheet is
+// filled, the dates end in the current week, and PostgreSQL's identities carry on past the
+// sample's keys.
+#include "business/people/VBLPassword.h"
 #include "migrator/MigratorDbSupport.h"
 #include "setup/RollingDates.h"
 #include "setup/SetupDbSupport.h"
@@ -37,9 +38,17 @@ TEST_P(DbPopulate, LoadsTheSampleCompanyIntoANewCompanyDatabase) {
     EXPECT_EQ(block.Get("DLL_CANCELLED"), "0");
 
     AdminConnection& db = database.Kept();
-    EXPECT_EQ(db.Rows(u"SELECT LoginName, Password FROM Login WHERE UserId = 10"),
-              std::vector<std::string>{"dana\t" +
-                                       std::string(Vantrel::ComputeMD5Hex("danademo").GetText())});
+    const auto stored = [&](int user) {
+        const std::vector<std::string> rows =
+            db.Rows(u"SELECT Password FROM Login WHERE UserId = " +
+                    TestDatabase::Wide(std::to_string(user)));
+        return rows.size() == 1 ? Vantrel::String(Vantrel::Utf8ToWide(rows[0].c_str()))
+                                : Vantrel::String();
+    };
+    EXPECT_EQ(VerifyStoredPassword(stored(10), u"dana", u"demo"), VBLPasswordMatch::Right);
+    EXPECT_EQ(VerifyStoredPassword(stored(10), u"dana", u"Demo"), VBLPasswordMatch::Wrong);
+    EXPECT_NE(stored(10), stored(11));
+    EXPECT_EQ(db.Exec(u"SELECT COUNT(*) FROM Login WHERE Password = '!sample'"), 0);
     // This week's period begins on its Monday and holds hours.
     const int64_t sunday = StartOfWeek(std::time(nullptr));
     const std::string monday = Day(AddDaysAndSeconds(sunday, 1, 0));
@@ -59,6 +68,22 @@ TEST_P(DbPopulate, LoadsTheSampleCompanyIntoANewCompanyDatabase) {
     other.Set("DBTYPE", "ACCESS").Set("DLL_DBNAME", "/tmp/x.mdb");
     EXPECT_EQ(PopulateDB(&other), 0);
     EXPECT_EQ(other.Get("DLL_ERRMSG"), "You can only populate an access database");
+}
+
+// The load's own password, when it names one: the default no longer signs in.
+TEST_P(DbPopulate, TheSamplePeopleTakeThePasswordTheLoadNames) {
+    const Product product = GetParam();
+    TestDatabase database(product, NewCompany(product));
+    TestBlock block;
+    NameDatabase(block, product, database);
+    block.Set("SAMPLEPASSWORD", "Harbour-52");
+    ASSERT_EQ(PopulateDB(&block), 1) << block.Get("DLL_ERRMSG") << "\n" << block.Get("DLL_ERRLINE");
+    const std::vector<std::string> rows =
+        database.Kept().Rows(u"SELECT Password FROM Login WHERE LoginName = 'sam'");
+    ASSERT_EQ(rows.size(), 1u);
+    const Vantrel::String stored(Vantrel::Utf8ToWide(rows[0].c_str()));
+    EXPECT_EQ(VerifyStoredPassword(stored, u"sam", u"Harbour-52"), VBLPasswordMatch::Right);
+    EXPECT_EQ(VerifyStoredPassword(stored, u"sam", u"demo"), VBLPasswordMatch::Wrong);
 }
 
 INSTANTIATE_LIVE(DbPopulate);

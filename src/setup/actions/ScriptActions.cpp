@@ -6,6 +6,7 @@
 #include "setup/ProductChoice.h"
 #include "setup/ProgressReporter.h"
 #include "setup/SQL.h"
+#include "setup/SamplePasswords.h"
 #include "setup/SetupExports.h"
 
 #include <cstdio>
@@ -88,6 +89,15 @@ ZQSETUP_ACTION PopulateDB(VInstallerBlock* block) {
             }
             if (cancelled)
                 return 1;
+            Vantrel::String sample = ReadVariable(block, "SAMPLEPASSWORD");
+            if (sample.IsEmpty())
+                sample = kDefaultSamplePassword;
+            if (!SetSamplePasswords(data.driver, data.server, data.database, data.user,
+                                    data.password, sample, error)) {
+                WriteVariable(block, "DLL_ERRMSG", error);
+                WriteVariable(block, "DLL_ERRLINE", u"");
+                return 0;
+            }
             if (!GenerateKestrixData(data.driver, data.server, data.database, data.user,
                                      data.password, error, progress, ReportProgress)) {
                 WriteVariable(block, "DLL_ERRMSG", error);

@@ -10,14 +10,14 @@ is a rolling-date macro counted from the base day: the Sunday ten weeks before t
 load, so that the sample always ends in the current week. Weeks run Monday to Sunday, as the new
 company's periods do.
 
-The people sign in with the password "demo". Their digests are the old form (MD5 hex of login
-name and password), which the server still verifies and rewrites in its salted form at the first
-sign-in. PostgreSQL's identities are moved past the keys written here by the second script.
+The people's stored password is a marker that never verifies: the load stores the password
+chosen for it (by default "demo") in the server's salted form. PostgreSQL's identities are moved
+past the keys written here by the second script.
 """
-import hashlib
 import sys
 
-PASSWORD = "demo"
+# Must match the marker the load replaces (src/setup/SamplePasswords.h).
+PASSWORD_MARKER = "!sample"
 WEEKS = 11
 
 PEOPLE = [
@@ -62,14 +62,13 @@ def main(argv):
             "'2100-01-01', 0, 0, '%s')"
             % (task, task, name, code, project, 0 if code == "ADM" else 2, name))
     for user, first, last, login, roles in PEOPLE:
-        digest = hashlib.md5((login + PASSWORD).encode()).hexdigest().upper()
         add("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, ExternalEmail, "
             "StartDate, EndDate, ExternalId, LanguageId) VALUES (%d, '%s', '%s', 0, "
             "'%s@example.com', '', '1899-12-31', '2100-01-01', '', 1)"
             % (user, first, last, login))
         add("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
             "ForcePasswordChange, DisablePasswordChange) VALUES (%d, '%s', '%s', '2100-01-01', "
-            "'2100-01-01', 0, 0)" % (user, login, digest))
+            "'2100-01-01', 0, 0)" % (user, login, PASSWORD_MARKER))
         add("INSERT INTO UserUnit (UserId, UnitId) VALUES (%d, 1)" % user)
         for role in roles:
             add("INSERT INTO UserRole (UserId, RoleId) VALUES (%d, %d)" % (user, role))
