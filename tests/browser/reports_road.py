@@ -3,7 +3,8 @@
 PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). After first-run
 setup the administrator has a project with a task and hours on it last month. From the menu's
 Reports entry he opens "Hours by project", runs it for last month in the browser, downloads the
-same run as CSV and reads the file, saves it as his own report and finds it again in the list,
+same run as CSV and reads the file, and as PDF (checked by qpdf, its first page rendered by
+pdftoppm and not blank), saves it as his own report and finds it again in the list,
 where it opens with the dates it ran with. axe-core runs on every page visited: no serious or
 critical accessibility violation may be found.
 
@@ -11,11 +12,15 @@ usage: reports_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                        <folder of the PostgreSQL scripts>
 """
 import datetime
+import io
 import os
+import subprocess
 import sys
+import tempfile
 import urllib.parse
 import urllib.request
 
+from PIL import Image
 from selenium.webdriver.common.by import By
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
@@ -45,7 +50,7 @@ def hours_last_month(company, task, start, end):
 
 def download(road, form_button):
     """Posts the form of the button as the browser would, with the browser's cookies, and gives
-    the answer's content type and text."""
+    the answer's content type and bytes."""
     driver = road.driver
     form = driver.find_element(By.ID, form_button).find_element(By.XPATH, "./ancestor::form")
     fields = [(e.get_attribute("name"), e.get_attribute("value"))
@@ -55,7 +60,30 @@ def download(road, form_button):
                                      data=urllib.parse.urlencode(fields).encode("ascii"),
                                      headers={"Cookie": cookies})
     with urllib.request.urlopen(request, timeout=60) as answer:
-        return answer.headers.get("Content-Type", ""), answer.read().decode("utf-8-sig")
+        return answer.headers.get("Content-Type", ""), answer.read()
+
+
+def check_pdf(road, data):
+    """The PDF passes qpdf's check, holds the report's hours, and its first page, rendered, is
+    not blank."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "report.pdf")
+        with open(path, "wb") as out:
+            out.write(data)
+        check = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True)
+        road.check(check.returncode == 0, "qpdf accepts the PDF: %s" % check.stdout[-500:])
+        text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True,
+                              text=True).stdout
+        road.check("Apollo" in text and "6.00" in text, "the PDF has the hours: %r" % text)
+        subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", "40", "-png", path,
+                        os.path.join(folder, "page")], check=True)
+        pages = [name for name in os.listdir(folder) if name.startswith("page")]
+        road.check(len(pages) == 1, "pdftoppm renders the first page: %r" % pages)
+        if pages:
+            with open(os.path.join(folder, pages[0]), "rb") as png:
+                image = Image.open(io.BytesIO(png.read())).convert("L")
+            dark = sum(1 for level in image.getdata() if level < 128)
+            road.check(dark > 100, "the first page is not blank (%d dark pixels)" % dark)
 
 
 def go(road, company, product):
@@ -86,13 +114,18 @@ def go(road, company, product):
                "the report shows last month's hours: %r" % table)
     road.audit("the report in the browser")
 
-    kind, text = download(road, "downloadcsv")
+    kind, data = download(road, "downloadcsv")
     road.check(kind.startswith("text/csv"), "the download is CSV: %r" % kind)
+    text = data.decode("utf-8-sig")
     lines = text.splitlines()
     road.check(lines and lines[0].startswith("Project,User,"), "the CSV has its heading: %r"
                % text)
     road.check(any(line.startswith("Apollo") and "6.00" in line for line in lines),
                "the CSV has the project's hours: %r" % text)
+
+    kind, data = download(road, "downloadpdf")
+    road.check(kind.startswith("application/pdf"), "the download is a PDF: %r" % kind)
+    check_pdf(road, data)
 
     type_into(road, "savename", "My hours by project")
     type_into(road, "savedescription", "Apollo last month")
