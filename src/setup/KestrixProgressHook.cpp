@@ -2,29 +2,32 @@
 
 #include "base/VException.h"
 #include "base/VMutex.h"
+#include "data/Row.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
 #include "data/catalogue/TableCatalogue.h"
 #include "data/database/VSQLDatabase.h"
 #include "data/database/VSQLDatabaseProxy.h"
 #include "reporting/dashboard/KestrixScheduler.h"
 #include "setup/ProductChoice.h"
 
-namespace {
+#include <ctime>
 
-VSQLDatum NoServer() {
-    VSQLDatum id = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
-    id.SetValue(static_cast<uint32_t>(0));
-    return id;
-}
-
-} // namespace
-
-VKestrixProgressHook::VKestrixProgressHook(ISQLDatabase& database, bool progress,
-                                           SetupProgressCallback callback)
-    : KestrixContext(database, NoServer()), m_progress(progress), m_callback(callback) {}
+VKestrixProgressHook::VKestrixProgressHook(ISQLDatabase& database, const VSQLDatum& serverStatusId,
+                                           bool progress, SetupProgressCallback callback)
+    : KestrixContext(database, serverStatusId), m_progress(progress), m_callback(callback) {}
 
 void VKestrixProgressHook::Progress(int index, int last) {
     if (m_progress && m_callback)
         m_callback(nullptr, index + 1, last + 1);
+}
+
+sql_datetime VKestrixProgressHook::GetNow() const {
+    sql_datetime midnight = KestrixContext::GetNow();
+    midnight.hour = 0;
+    midnight.minute = 0;
+    midnight.second = 0;
+    return midnight;
 }
 
 int GenerateKestrixData(const Vantrel::String& driver, const Vantrel::String& server,
@@ -44,7 +47,26 @@ int GenerateKestrixData(const Vantrel::String& driver, const Vantrel::String& se
         VMutex readers;
         VMutex lock;
         VSQLDatabaseProxy proxy(&db, &readers, &lock, 0, 1);
-        VKestrixProgressHook hook(proxy, progress, callback);
+        // The objects' lock names a ServerStatus row: the run holds one of its own, as a server
+        // does, and removes it at the end.
+        VSQLRowSet status(&proxy, u"ServerStatus");
+        VSQLDatum stamp = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
+        stamp.SetFromTimeT(std::time(nullptr));
+        status.AddRow()->GetField(u"LastUpdated") = stamp;
+        status.Insert(1);
+        const VSQLDatum own = status.GetRow(0).GetField(u"Id");
+        struct Release {
+            ISQLDatabase& database;
+            const VSQLDatum& id;
+            ~Release() {
+                try {
+                    database.DeleteWhere(u"ServerStatus", WhereEqual(u"Id", id));
+                } catch (const VException&) {
+                    // A row left behind is removed by the first server as a stale one.
+                }
+            }
+        } release{proxy, own};
+        VKestrixProgressHook hook(proxy, own, progress, callback);
         KestrixInitialize(proxy);
         KestrixRunScheduler(hook);
     } catch (const VException& e) {

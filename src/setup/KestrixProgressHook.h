@@ -6,12 +6,16 @@
 #include "reporting/dashboard/KestrixContext.h"
 #include "setup/SQL.h"
 
-// The scheduler's context of an installer run: reference value 0 (no server runs yet), and each
-// object done reported as (no text, index + 1, last + 1).
+// The scheduler's context of an installer run, under the ServerStatus row the run holds while it
+// lasts, each object done reported as (no text, index + 1, last + 1). Its clock reads the start
+// of today: the objects the load marks as requested are due in the night hours only, and the
+// installer wants their figures now.
 class VKestrixProgressHook : public KestrixContext {
 public:
-    VKestrixProgressHook(ISQLDatabase& database, bool progress, SetupProgressCallback callback);
+    VKestrixProgressHook(ISQLDatabase& database, const VSQLDatum& serverStatusId, bool progress,
+                         SetupProgressCallback callback);
     void Progress(int index, int last) override;
+    sql_datetime GetNow() const override;
 
 private:
     bool m_progress;

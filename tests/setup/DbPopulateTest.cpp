@@ -61,6 +61,14 @@ TEST_P(DbPopulate, LoadsTheSampleCompanyIntoANewCompanyDatabase) {
                       TestDatabase::Wide(monday) + u"'"),
               0);
     EXPECT_EQ(db.Exec(u"SELECT COUNT(*) FROM ReportPeriod"), 44);
+    // The dashboards have their figures from the first pass.
+    EXPECT_GT(db.Exec(u"SELECT COUNT(*) FROM DO_Utilization"), 0);
+    EXPECT_EQ(db.Exec(u"SELECT COUNT(*) FROM DashboardObject WHERE Enabled = 1 AND "
+                      u"LastTimeExecuted IS NULL"),
+              0);
+    // The load held the objects' lock under a server row of its own, gone with the load.
+    EXPECT_EQ(db.Exec(u"SELECT COUNT(*) FROM ServerStatus"), 0);
+    EXPECT_EQ(db.Exec(u"SELECT COUNT(*) FROM DashboardObject WHERE ServerStatusId IS NOT NULL"), 0);
     // A new row gets a key of its own after the sample's.
     EXPECT_TRUE(db.TryExec(u"INSERT INTO TaskRate (Description) VALUES ('after the sample')"));
 
