@@ -30,13 +30,16 @@ using Vantrel::String;
 namespace {
 
 // Amounts and ratios of a run round upward; every exit of the run, an exception included,
-// gives the thread its usual rounding back.
+// gives the thread the rounding it had before.
 class UpwardRounding {
 public:
-    UpwardRounding() { std::fesetround(FE_UPWARD); }
-    ~UpwardRounding() { std::fesetround(FE_TONEAREST); }
+    UpwardRounding() : m_before(std::fegetround()) { std::fesetround(FE_UPWARD); }
+    ~UpwardRounding() { std::fesetround(m_before); }
     UpwardRounding(const UpwardRounding&) = delete;
     UpwardRounding& operator=(const UpwardRounding&) = delete;
+
+private:
+    int m_before;
 };
 
 [[noreturn]] void UnsupportedType() {
