@@ -1,14 +1,11 @@
 #include "setup/KestrixProgressHook.h"
 
 #include "base/VException.h"
-#include "base/VMutex.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
-#include "data/catalogue/TableCatalogue.h"
-#include "data/database/VSQLDatabase.h"
-#include "data/database/VSQLDatabaseProxy.h"
 #include "reporting/dashboard/KestrixScheduler.h"
+#include "setup/CompanyConnection.h"
 #include "setup/ProductChoice.h"
 
 #include <ctime>
@@ -41,12 +38,8 @@ int GenerateKestrixData(const Vantrel::String& driver, const Vantrel::String& se
     if (!text)
         return 0;
     try {
-        VSQLDatabase db;
-        db.Open(u"", text->GetText(), 1);
-        db.AttachCatalogue(GetTableCatalogue()->entries);
-        VMutex readers;
-        VMutex lock;
-        VSQLDatabaseProxy proxy(&db, &readers, &lock, 0, 1);
+        VCompanyConnection connection(*text);
+        ISQLDatabase& proxy = connection.Database();
         // The objects' lock names a ServerStatus row: the run holds one of its own, as a server
         // does, and removes it at the end.
         VSQLRowSet status(&proxy, u"ServerStatus");

@@ -1,15 +1,12 @@
 #include "setup/SamplePasswords.h"
 
 #include "base/VException.h"
-#include "base/VMutex.h"
 #include "business/people/VBLPassword.h"
 #include "data/Row.h"
 #include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
-#include "data/catalogue/TableCatalogue.h"
-#include "data/database/VSQLDatabase.h"
-#include "data/database/VSQLDatabaseProxy.h"
+#include "setup/CompanyConnection.h"
 #include "setup/ProductChoice.h"
 
 int SetSamplePasswords(const Vantrel::String& driver, const Vantrel::String& server,
@@ -25,12 +22,8 @@ int SetSamplePasswords(const Vantrel::String& driver, const Vantrel::String& ser
     if (!text)
         return 0;
     try {
-        VSQLDatabase db;
-        db.Open(u"", text->GetText(), 1);
-        db.AttachCatalogue(GetTableCatalogue()->entries);
-        VMutex readers;
-        VMutex lock;
-        VSQLDatabaseProxy proxy(&db, &readers, &lock, 0, 1);
+        VCompanyConnection connection(*text);
+        ISQLDatabase& proxy = connection.Database();
         const VSQLQuery marked =
             WhereEqual(u"Password", VSQLChar::VSQLCharFromValue(kSamplePasswordMarker));
         VSQLFieldList keys;
