@@ -48,6 +48,10 @@ CREATE TABLE SystemInfo (Id INTEGER PRIMARY KEY, ReportPeriodTypeId INTEGER,
   ReportDueDayId INTEGER, ApprovalTypeId INTEGER, SmtpServer VARCHAR(255), SmtpPort INTEGER);
 CREATE TABLE ProjectNote (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATETIME,
   Subject VARCHAR(255), Note TEXT);
+CREATE TABLE ProjectExpenseType (Id INTEGER PRIMARY KEY, ProjectId INTEGER,
+  ExpenseType VARCHAR(255), Description VARCHAR(255), Closed INTEGER);
+CREATE TABLE Expense (Id INTEGER PRIMARY KEY, ExpenseDate DATE, ExpenseTypeId INTEGER,
+  UserId INTEGER, ExpenseCurrencyId INTEGER, ExpenseAmount NUMERIC, Comments TEXT);
 )SQL";
 
 // The 2.1 tables of its own, with rows that exercise each conversion.
@@ -107,6 +111,11 @@ INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-03', 4, '  first  '),
   (4, 10, 1, '2003-06-10', 5, NULL), (5, 10, 1, '2003-06-16', 6, NULL),
   (6, 10, 1, '2003-07-01', 1, NULL), (7, 10, 1, '2003-06-11', 0, NULL);
 INSERT INTO ApprovalRequest VALUES (1, 1, 1, '2003-03-03 10:00:00'), (2, 1, 11, '2003-03-05 10:00:00');
+INSERT INTO ProjectExpenseType VALUES (1, 1, 'Travel ', 'A', 0), (2, 1, 'Meals', NULL, 0),
+  (3, 3, 'Travel', 'B', 0);
+INSERT INTO Expense VALUES (1, '2003-06-02', 1, 10, 1, 12.5, 'taxi'),
+  (2, '2003-06-23', 3, 10, 2, 30, NULL), (3, '2003-06-03', 2, 11, 1, 8, 'lunch'),
+  (4, '2003-07-15', 1, 10, 1, 99, 'outside'), (5, '2003-06-04', 1, 12, 1, 5, NULL);
 )SQL";
 
 // The 2.0 tables of its own: no employee types, no extra user fields, no paid flag, no comments.
@@ -295,6 +304,9 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                                             "Migrating Task Information...",
                                             "Migrating Journals...",
                                             "Setting up Assignments ...",
+                                            "Migrating Expense Information...",
+                                            "Migrating Expense Types...",
+                                            "Migrating Expenses...",
                                             "Migrating System Information...",
                                             "Migrating Report Period Types...",
                                             "Migrating Timesheet Information...",
@@ -528,11 +540,55 @@ TEST_P(DbMigrator23, TimesheetPeriodsKeepTheirApprovalStates) {
               2);
 }
 
+TEST_P(DbMigrator23, ExpensesBecomeEntriesOnSheetsWithMergedTypes) {
+    bool result = true;
+    Migrate({kSharedTables, kSource21}, result);
+    // Types merge by trimmed name, written in name order; the first description stays.
+    EXPECT_EQ(Column(u"SELECT Name || '|' || COALESCE(Description, '-') FROM ExpenseType ORDER "
+                     u"BY Id"),
+              (std::vector<std::string>{"Meals|-", "Travel|A"}));
+    EXPECT_EQ(Column(u"SELECT t.Name || ' ' || e.Name FROM TaskExpenseAllowed a JOIN ExpenseType "
+                     u"e ON e.Id = a.ExpenseTypeId JOIN Task t ON t.ProjectId = a.ProjectId AND "
+                     u"t.ParentId IS NULL ORDER BY t.Name, e.Name"),
+              (std::vector<std::string>{"Alpha Meals", "Alpha Travel", "Beta Travel"}));
+    EXPECT_EQ(FindMapped(migrator->GetProjectExpenseTypeMap(), 1),
+              FindMapped(migrator->GetProjectExpenseTypeMap(), 3));
+    // Expenses inside a period of their user only, each on a sheet of its own that carries the
+    // period's approval state; 2.x 0 waiting, 2 rejected, null not submitted.
+    const auto entries = Column(
+        u"SELECT x.UserId || ' ' || x.ApprovalStatus || ' ' || e.EntryDate || ' ' || "
+        u"CAST(e.Amount * 10 AS INTEGER) || ' ' || c.Name || ' ' || t.Name || ' ' || y.Name || ' ' "
+        u"|| "
+        u"COALESCE(e.Description, '-') || ' ' || x.Description || ' ' || "
+        u"COALESCE(CAST(x.SupervisorId AS VARCHAR(10)), '-') FROM ExpenseEntry e JOIN Expense x ON "
+        u"x.Id = e.ExpenseId "
+        u"JOIN CurrencyInfo c ON c.Id = e.CurrencyId JOIN ExpenseType y ON y.Id = "
+        u"e.ExpenseTypeId JOIN Task t ON t.ProjectId = e.ProjectId AND t.ParentId IS NULL ORDER "
+        u"BY e.EntryDate");
+    const std::string ten = std::to_string(UserOf(10));
+    const std::string eleven = std::to_string(UserOf(11));
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{
+                  ten + " 1 2003-06-02 125 Dollar Alpha Travel taxi No Description 2",
+                  eleven + " 0 2003-06-03 80 Dollar Alpha Meals lunch No Description " + ten,
+                  ten + " 3 2003-06-23 300 Euro Beta Travel - No Description 2"}))
+        << log.Text();
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Expense WHERE SubmittedOn IS NOT NULL"), 2);
+    // Each entry carries its currency's rate.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ExpenseEntry e JOIN ExchangeRate r ON r.CurrencyId = "
+                     "e.CurrencyId AND r.ExchangeValue = e.ExchangeValue"),
+              3);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ExpenseEntry WHERE ExchangeValue = 0.9"), 1);
+}
+
 TEST_P(DbMigrator23, A20SourceHasNoEmployeeTypesAndPaidPeriods) {
     bool result = false;
     const std::string console = Migrate({kSharedTables, kSource20}, result, 2);
     EXPECT_TRUE(result);
     EXPECT_EQ(console.find("Copying employee types..."), std::string::npos);
+    // Without expenses the seeded expense types stay.
+    EXPECT_EQ(console.find("Migrating Expense Types..."), std::string::npos);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ExpenseType"), 0);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM EmployeeType"), 1);
     const std::string ann = std::to_string(UserOf(10));
     EXPECT_EQ(Number("SELECT COUNT(*) FROM UserInfo WHERE Info1 IS NULL AND Id = " + ann), 1);

@@ -191,6 +191,26 @@ VSQLFieldEntry g_systemInfo[] = {
     End(),
 };
 
+VSQLFieldEntry g_projectExpenseTypes[] = {
+    Key(0),
+    Field(1, u"ProjectId", TYPE_INT, kNull),
+    Field(2, u"ExpenseType", TYPE_CHAR, kNull, 255),
+    Field(3, u"Description", TYPE_CHAR, kNull, 255),
+    Field(4, u"Closed", TYPE_BIT, kNull),
+    End(),
+};
+
+VSQLFieldEntry g_expenses[] = {
+    Key(0),
+    Field(1, u"ExpenseDate", TYPE_DATE, kNull),
+    Field(2, u"ExpenseTypeId", TYPE_INT, kNull),
+    Field(3, u"UserId", TYPE_INT, kNull),
+    Field(4, u"ExpenseCurrencyId", TYPE_INT, kNull),
+    Field(5, u"ExpenseAmount", TYPE_MONEY, kNull),
+    Field(6, u"Comments", TYPE_TEXT, kNull, 8000),
+    End(),
+};
+
 constexpr VSQLCatalogEntry Table(int32_t id, const char16_t* name, VSQLFieldEntry* fields) {
     return {id, SQL_KIND_TABLE, name, name, fields, {nullptr}, nullptr, nullptr, nullptr, nullptr};
 }
@@ -214,6 +234,8 @@ const VSQLCatalogEntry g_entries20[] = {
     Table(11, u"ProjectDepartment", g_projectDepartments),
     Table(12, u"TaskList", g_taskLists),
     Table(13, u"SystemInfo", g_systemInfo),
+    Table(14, u"ProjectExpenseType", g_projectExpenseTypes),
+    Table(15, u"Expense", g_expenses),
     EndEntry(),
 };
 
@@ -233,11 +255,13 @@ const VSQLCatalogEntry g_entries21[] = {
     Table(12, u"ProjectDepartment", g_projectDepartments),
     Table(13, u"TaskList", g_taskLists),
     Table(14, u"SystemInfo", g_systemInfo),
+    Table(15, u"ProjectExpenseType", g_projectExpenseTypes),
+    Table(16, u"Expense", g_expenses),
     EndEntry(),
 };
 
-const VSQLCatalogRoot g_source20{g_entries20, 14};
-const VSQLCatalogRoot g_source21{g_entries21, 15};
+const VSQLCatalogRoot g_source20{g_entries20, 16};
+const VSQLCatalogRoot g_source21{g_entries21, 17};
 
 } // namespace
 

@@ -105,6 +105,8 @@ void VMigrator23::Run() {
     MigrateProjects();
     std::printf("Migrating Task Information...          ");
     MigrateTasks();
+    std::printf("Migrating Expense Information...          \n");
+    MigrateExpenses();
     std::printf("Migrating System Information...          \n");
     MigrateSystemInformation();
     std::printf("Migrating Timesheet Information...          ");
@@ -141,6 +143,10 @@ unsigned VMigrator23::CountRecords() {
         VSQLRowSet notes(&source, u"ProjectNote");
         const VSQLQuery withText = WhereOr(WhereIsNotNull(u"Subject"), WhereIsNotNull(u"Note"));
         total += static_cast<unsigned>(notes.Count(&withText));
+    }
+    if (SourceHasExpenses()) {
+        total += count(u"ProjectExpenseType");
+        total += count(u"Expense");
     }
     total += count(u"SystemInfo");
     total += count(u"ReportPeriod");

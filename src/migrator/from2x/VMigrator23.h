@@ -66,6 +66,12 @@ public:
     void MigrateProjects();
     void MigrateTasks();
 
+    // Per-project expense types merged by name, and expenses as entries on sheets.
+    void MigrateExpenses();
+    bool SourceHasExpenses();
+    void MigrateExpenseTypes();
+    void CopyExpenses();
+
     // The report period type and the mail server of the system information.
     void MigrateSystemInformation();
     void UpdateSystemInformation();
@@ -89,6 +95,7 @@ public:
     VIdMap& GetProjectIdMap() { return m_projectIds; }
     VIdMap& GetTaskIdMap() { return m_taskIds; }
     VIdMap& GetUserReportPeriodMap() { return m_userReportPeriods; }
+    VIdMap& GetProjectExpenseTypeMap() { return m_projectExpenseTypes; }
 
 private:
     int32_t CreateRate(const char16_t* table, const char16_t* entryTable, const char16_t* reference,
@@ -126,6 +133,13 @@ private:
     Vantrel::String ProjectName(int32_t rootTask);
     static VSQLDatum AmountOrZero(const VSQLDatum& amount);
 
+    void CopyPeriodExpenses(const Row& period, const Row& userPeriod, const char16_t* hierarchy,
+                            const VSQLSortOrder& byDate);
+    int32_t AddExpenseSheet(const Row& userPeriod, const Row& expense, int32_t user, int32_t status,
+                            const char16_t* hierarchy);
+    // The destination rate of the currency; 1 for the base currency.
+    VSQLDatum ExchangeValueOf(int32_t currency);
+
     int MakeEmployeeTypeRow(const Row& source, VSQLRowSet& destination);
     int RecordEmployeeTypeId(const Row& source, const Row& inserted);
     int MakeLoginRow(const Row& source, VSQLRowSet& destination);
@@ -157,6 +171,7 @@ private:
     void AppendUserRole(VSQLRowSet& destination, int32_t user, int32_t role, bool checkFirst);
     void AppendUnitConfig(VSQLRowSet& destination, std::optional<int32_t> unit);
 
+    VIdMap m_projectExpenseTypes;
     VIdMap m_employeeTypeIds;
     VIdMap m_userIds;
     VIdMap m_departmentIds;
