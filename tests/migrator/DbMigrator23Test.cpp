@@ -66,7 +66,7 @@ CREATE TABLE UserInfo (Id INTEGER PRIMARY KEY, LoginName VARCHAR(255), Password 
 CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, UserId INTEGER,
   LastSaved DATETIME, ApprovalStatus INTEGER, Paid INTEGER);
 CREATE TABLE Timesheet (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATE,
-  Hours REAL, Comments TEXT);
+  Hours REAL, BillablePrice NUMERIC, BillableAmountCurrencyId INTEGER, Comments TEXT);
 INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0), (2, 'Euro', 'EUR', 0, 0.9),
   (3, 'Euro', 'EU2', 0, 0.91), (4, 'Pound', 'GBP', 0, 0.8);
 INSERT INTO EmployeeType VALUES (1, 'Staff'), (2, 'Staff'), (3, 'Contractor');
@@ -106,10 +106,10 @@ INSERT INTO SystemInfo VALUES (1, 4, 3, 1, 'mail.example.com', 2525);
 INSERT INTO ProjectNote VALUES (1, 10, 1, '2002-03-04 10:00:00', 'Kickoff', ' notes '),
   (2, 10, 1, '2002-03-04 11:00:00', NULL, 'second'), (3, 10, 1, '2002-03-04 12:00:00', 'Third', NULL),
   (4, 11, 4, '1899-12-31 09:30:00', 'Old', 'x'), (5, 11, 4, '2002-01-01 00:00:00', NULL, NULL);
-INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-03', 4, '  first  '),
-  (2, 10, 1, '2003-06-03', 2, NULL), (3, 10, 4, '2003-06-03', 3, '   '),
-  (4, 10, 1, '2003-06-10', 5, NULL), (5, 10, 1, '2003-06-16', 6, NULL),
-  (6, 10, 1, '2003-07-01', 1, NULL), (7, 10, 1, '2003-06-11', 0, NULL);
+INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-03', 4, 200, 1, '  first  '),
+  (2, 10, 1, '2003-06-03', 2, 150, 1, NULL), (3, 10, 4, '2003-06-03', 3, 90, NULL, '   '),
+  (4, 10, 1, '2003-06-10', 5, 250, 1, NULL), (5, 10, 1, '2003-06-16', 6, 450, 2, NULL),
+  (6, 10, 1, '2003-07-01', 1, NULL, NULL, NULL), (7, 10, 1, '2003-06-11', 0, 7, 1, NULL);
 INSERT INTO ApprovalRequest VALUES (1, 1, 1, '2003-03-03 10:00:00'), (2, 1, 11, '2003-03-05 10:00:00');
 INSERT INTO ProjectExpenseType VALUES (1, 1, 'Travel ', 'A', 0), (2, 1, 'Meals', NULL, 0),
   (3, 3, 'Travel', 'B', 0);
@@ -128,7 +128,7 @@ CREATE TABLE UserInfo (Id INTEGER PRIMARY KEY, LoginName VARCHAR(255), Password 
 CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, UserId INTEGER,
   LastSaved DATETIME, ApprovalStatus INTEGER);
 CREATE TABLE Timesheet (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATE,
-  Hours REAL);
+  Hours REAL, BillablePrice NUMERIC, BillableAmountCurrencyId INTEGER);
 INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0);
 INSERT INTO UserInfo VALUES
   (1, 'admin', 'secret', 'Ada', 'Boss', NULL, NULL, 0, NULL, 1, 1, 0, NULL, NULL, -1, -1),
@@ -140,7 +140,7 @@ INSERT INTO TaskInfo VALUES
   (1, 1, 'Design', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T1');
 INSERT INTO ReportPeriod VALUES (1, '2003-06-01', '2003-06-07', '2003-06-09', 0, 0);
 INSERT INTO UserReportPeriod VALUES (1, 1, 10, NULL, 1);
-INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-02', 7.5);
+INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-02', 7.5, 150, 1);
 )SQL";
 
 // A login name longer than the current schema's column.
@@ -303,6 +303,8 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                                             "Setting up Project Hierarchies...",
                                             "Migrating Task Information...",
                                             "Migrating Journals...",
+                                            "Setting Task Rate Table...",
+                                            "Creating User's Task Rate Histories...",
                                             "Setting up Assignments ...",
                                             "Migrating Expense Information...",
                                             "Migrating Expense Types...",
@@ -579,6 +581,37 @@ TEST_P(DbMigrator23, ExpensesBecomeEntriesOnSheetsWithMergedTypes) {
                      "e.CurrencyId AND r.ExchangeValue = e.ExchangeValue"),
               3);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ExpenseEntry WHERE ExchangeValue = 0.9"), 1);
+}
+
+TEST_P(DbMigrator23, BilledRatesBecomeUserRateHistoriesPerProject) {
+    bool result = true;
+    Migrate({kSharedTables, kSource21}, result);
+    const int32_t alpha = *FindMapped(migrator->GetProjectIdMap(), 1);
+    const int32_t beta = *FindMapped(migrator->GetProjectIdMap(), 3);
+    const std::optional<int32_t> alphaRate = migrator->GetUserProjectRate(alpha, UserOf(10));
+    const std::optional<int32_t> betaRate = migrator->GetUserProjectRate(beta, UserOf(10));
+    ASSERT_TRUE(alphaRate && betaRate);
+    EXPECT_NE(*alphaRate, *betaRate);
+    // One rate record per user and project the user booked time to.
+    EXPECT_EQ(Column(u"SELECT t.Name || ' ' || r.TaskRateId FROM ProjectUserRate r JOIN Task t ON "
+                     u"t.ProjectId = r.ProjectId AND t.ParentId IS NULL ORDER BY t.Name"),
+              (std::vector<std::string>{"Alpha " + std::to_string(*alphaRate),
+                                        "Beta " + std::to_string(*betaRate)}));
+    // An entry where the billed hourly rate changes, each ending where the next one starts; a
+    // second rate on the first entry's day, and rows without hours, change nothing.
+    const auto history = [&](int32_t rate) {
+        return Column(Vantrel::Utf8ToWide(
+                          ("SELECT e.EffectiveDate || ' ' || e.EndDate || ' ' || CAST(e.HourlyRate "
+                           "AS INTEGER) || ' ' || c.Name FROM TaskRateEntry e JOIN CurrencyInfo c "
+                           "ON c.Id = e.CurrencyId WHERE e.TaskRateId = " +
+                           std::to_string(rate) + " ORDER BY e.EffectiveDate")
+                              .c_str())
+                          .GetText());
+    };
+    EXPECT_EQ(history(*alphaRate), (std::vector<std::string>{"2003-06-03 2003-06-15 50 Dollar",
+                                                             "2003-06-16 2003-06-30 75 Euro",
+                                                             "2003-07-01 2100-01-01 0 Dollar"}));
+    EXPECT_EQ(history(*betaRate), std::vector<std::string>{"2003-06-03 2100-01-01 30 Dollar"});
 }
 
 TEST_P(DbMigrator23, A20SourceHasNoEmployeeTypesAndPaidPeriods) {

@@ -161,12 +161,14 @@ VSQLFieldEntry g_approvalRequests[] = {
 
 #define ZQ_TIMESHEET_FIELDS_20                                                                     \
     Key(0), Field(1, u"UserId", TYPE_INT, kNull), Field(2, u"TaskId", TYPE_INT, kNull),            \
-        Field(3, u"Date", TYPE_DATE, kNull), Field(4, u"Hours", TYPE_REAL, kNull)
+        Field(3, u"Date", TYPE_DATE, kNull), Field(4, u"Hours", TYPE_REAL, kNull),                 \
+        Field(5, u"BillablePrice", TYPE_MONEY, kNull),                                             \
+        Field(6, u"BillableAmountCurrencyId", TYPE_INT, kNull)
 
 VSQLFieldEntry g_timesheets20[] = {ZQ_TIMESHEET_FIELDS_20, End()};
 VSQLFieldEntry g_timesheets21[] = {
     ZQ_TIMESHEET_FIELDS_20,
-    Field(5, u"Comments", TYPE_TEXT, kNull, 8000),
+    Field(7, u"Comments", TYPE_TEXT, kNull, 8000),
     End(),
 };
 #undef ZQ_TIMESHEET_FIELDS_20

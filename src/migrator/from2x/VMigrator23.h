@@ -11,8 +11,10 @@
 #include "migrator/engine/VMigratorBase.h"
 #include "migrator/full/VIdMaps.h"
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class VSQLQuery;
 class VSQLSortOrder;
@@ -65,6 +67,9 @@ public:
     // Projects become projects with a root task each, their tasks the root's children.
     void MigrateProjects();
     void MigrateTasks();
+    // Per-user rates of each project, with a history of the rates the user's time was billed at.
+    void CreateTaskRates();
+    void CreateUserTaskRateHistories();
 
     // Per-project expense types merged by name, and expenses as entries on sheets.
     void MigrateExpenses();
@@ -95,6 +100,12 @@ public:
     VIdMap& GetProjectIdMap() { return m_projectIds; }
     VIdMap& GetTaskIdMap() { return m_taskIds; }
     VIdMap& GetUserReportPeriodMap() { return m_userReportPeriods; }
+    std::optional<int32_t> GetUserProjectRate(int32_t rootTask, int32_t user) const {
+        const auto found = m_userProjectRates.find({rootTask, user});
+        if (found == m_userProjectRates.end())
+            return std::nullopt;
+        return found->second;
+    }
     VIdMap& GetProjectExpenseTypeMap() { return m_projectExpenseTypes; }
 
 private:
@@ -171,6 +182,8 @@ private:
     void AppendUserRole(VSQLRowSet& destination, int32_t user, int32_t role, bool checkFirst);
     void AppendUnitConfig(VSQLRowSet& destination, std::optional<int32_t> unit);
 
+    // (destination root task, destination user) -> the user's TaskRate on that project.
+    std::map<std::pair<int32_t, int32_t>, int32_t> m_userProjectRates;
     VIdMap m_projectExpenseTypes;
     VIdMap m_employeeTypeIds;
     VIdMap m_userIds;

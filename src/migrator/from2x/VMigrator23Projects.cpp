@@ -132,6 +132,12 @@ void VMigrator23::MigrateTasks() {
     std::printf("     Migrating Journals...          ");
     const VSQLQuery withText = WhereOr(WhereIsNotNull(u"Subject"), WhereIsNotNull(u"Note"));
     CopyTable(&VMigrator23::MakeTaskNoteRow, u"ProjectNote", u"TaskNote", &withText);
+    Progress(u"Migrating Task Rates");
+    std::printf("     Setting Task Rate Table...          ");
+    CreateTaskRates();
+    Progress(u"Migrating User Task Rate Histories");
+    std::printf("     Creating User's Task Rate Histories...          ");
+    CreateUserTaskRateHistories();
     Progress(u"Migrating Assignments");
     std::printf("     Setting up Assignments ...          ");
     AssignProjects();
