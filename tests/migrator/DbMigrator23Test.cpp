@@ -43,7 +43,11 @@ CREATE TABLE TaskInfo (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCH
 CREATE TABLE ReportPeriod (Id INTEGER PRIMARY KEY, StartDate DATE NOT NULL, EndDate DATE NOT NULL,
   DueDate DATE, ReminderSent INTEGER, OverdueSent INTEGER);
 CREATE TABLE ApprovalRequest (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
-  ApproverId INTEGER, UpdateDate DATETIME);
+  ApproverId INTEGER, UpdateDate DATETIME, ApprovalStatus INTEGER, SubmitedOn DATETIME,
+  Comments TEXT);
+CREATE TABLE ApprovalHistory (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
+  ApproverId INTEGER, UpdateDate DATETIME, ApprovalStatus INTEGER, SubmitedOn DATETIME,
+  Comments TEXT);
 CREATE TABLE SystemInfo (Id INTEGER PRIMARY KEY, ReportPeriodTypeId INTEGER,
   ReportDueDayId INTEGER, ApprovalTypeId INTEGER, SmtpServer VARCHAR(255), SmtpPort INTEGER);
 CREATE TABLE ProjectNote (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATETIME,
@@ -110,7 +114,15 @@ INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-03', 4, 200, 1, '  first  '),
   (2, 10, 1, '2003-06-03', 2, 150, 1, NULL), (3, 10, 4, '2003-06-03', 3, 90, NULL, '   '),
   (4, 10, 1, '2003-06-10', 5, 250, 1, NULL), (5, 10, 1, '2003-06-16', 6, 450, 2, NULL),
   (6, 10, 1, '2003-07-01', 1, NULL, NULL, NULL), (7, 10, 1, '2003-06-11', 0, 7, 1, NULL);
-INSERT INTO ApprovalRequest VALUES (1, 1, 1, '2003-03-03 10:00:00'), (2, 1, 11, '2003-03-05 10:00:00');
+INSERT INTO ApprovalRequest VALUES
+  (1, 1, 1, '2003-03-03 10:00:00', 2, '2003-03-02 10:00:00', 'redo'),
+  (2, 1, 11, '2003-03-05 10:00:00', 0, '2003-06-07 17:00:00', NULL),
+  (3, 2, 1, NULL, 1, '2003-06-21 12:00:00', NULL), (4, 1, 77, NULL, 0, '2003-06-08 09:00:00', NULL);
+INSERT INTO ApprovalHistory VALUES
+  (1, 3, 1, '2003-06-29 10:00:00', 2, '2003-06-28 09:00:00', 'too many hours'),
+  (2, 6, 1, '2003-06-29 10:00:00', 1, '2003-06-28 09:00:00', NULL),
+  (3, 2, 77, '2003-06-29 10:00:00', 1, '2003-06-28 09:00:00', NULL);
+INSERT INTO UserReportPeriod VALUES (7, 2, 13, NULL, 0, NULL);
 INSERT INTO ProjectExpenseType VALUES (1, 1, 'Travel ', 'A', 0), (2, 1, 'Meals', NULL, 0),
   (3, 3, 'Travel', 'B', 0);
 INSERT INTO Expense VALUES (1, '2003-06-02', 1, 10, 1, 12.5, 'taxi'),
@@ -313,6 +325,9 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                                             "Migrating Report Period Types...",
                                             "Migrating Timesheet Information...",
                                             "Migrating Report Periods...",
+                                            "Migrating Approval Information...",
+                                            "Migrating Approval Requests...",
+                                            "Migrating Approval History...",
                                             "Updating Hierarchy Information...",
                                             "Done Migrating..."};
     size_t at = 0;
@@ -612,6 +627,46 @@ TEST_P(DbMigrator23, BilledRatesBecomeUserRateHistoriesPerProject) {
                                                              "2003-06-16 2003-06-30 75 Euro",
                                                              "2003-07-01 2100-01-01 0 Dollar"}));
     EXPECT_EQ(history(*betaRate), std::vector<std::string>{"2003-06-03 2100-01-01 30 Dollar"});
+}
+
+TEST_P(DbMigrator23, WaitingPeriodsAwaitTheirApproverAndAnswersBecomeHistory) {
+    bool result = true;
+    Migrate({kSharedTables, kSource21}, result);
+    const auto periodOf = [&](uint32_t userPeriod) {
+        return std::to_string(*FindMapped(migrator->GetUserReportPeriodMap(), userPeriod));
+    };
+    // The approver of the latest pending request that names a migrated user, on a one-step
+    // supervisor path, due the system's due days after the submission.
+    EXPECT_EQ(Column(Vantrel::Utf8ToWide(
+                         ("SELECT r.ApproverId || ' ' || r.EffectiveDate || ' ' || r.DueDate || ' "
+                          "' || r.NodeId || ' ' || r.ApproverTypeId || ' ' || p.ApprovalStatus || "
+                          "' ' || p.SupervisorId FROM TSApprovalRequest r JOIN ReportPeriod p ON "
+                          "p.Id = r.ReportPeriodId WHERE r.ReportPeriodId = " +
+                          periodOf(1))
+                             .c_str())
+                         .GetText()),
+              std::vector<std::string>{std::to_string(UserOf(11)) +
+                                       " 2003-06-07 17:00:00 2003-06-09 1 4 1 " +
+                                       std::to_string(UserOf(11))});
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TSApprovalPath WHERE NodeId = 1 AND ToNodeId = 1 AND "
+                     "ApproverTypeId = 4 AND IsApproved = 0 AND ReportPeriodId = " +
+                     periodOf(1)),
+              1);
+    EXPECT_EQ(Number("SELECT Permissions FROM TSApprovalRequest"),
+              0x1 | 0x2 | 0x20000 | 0x40000 | 0x80000 | 0x100000);
+    // A waiting period with nobody to answer it counts as approved.
+    VBLUserTimesheetPeriod lonely(&company->Db(),
+                                  VSQLInt::VSQLIntFromValue(std::stoi(periodOf(7))));
+    EXPECT_EQ(lonely.GetApprovalStatus(), 2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TSApprovalRequest"), 1);
+    // Answered requests and the history: 2.x 1 approved, 2 rejected; entries of periods or
+    // approvers that were not migrated are left out.
+    EXPECT_EQ(Column(u"SELECT ReportPeriodId || ' ' || Action || ' ' || UserId || ' ' || "
+                     u"ApprovalComments FROM TSHistory ORDER BY ReportPeriodId, Action"),
+              (std::vector<std::string>{periodOf(1) + " 3 2 redo", periodOf(2) + " 2 2 ",
+                                        periodOf(3) + " 3 2 too many hours"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TSHistory WHERE EffectiveDate = '2003-06-29 10:00:00'"),
+              1);
 }
 
 TEST_P(DbMigrator23, A20SourceHasNoEmployeeTypesAndPaidPeriods) {

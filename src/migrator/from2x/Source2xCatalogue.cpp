@@ -156,6 +156,9 @@ VSQLFieldEntry g_approvalRequests[] = {
     Field(1, u"UserReportPeriodId", TYPE_INT, kNull),
     Field(2, u"ApproverId", TYPE_INT, kNull),
     Field(3, u"UpdateDate", TYPE_DATETIME, kNull),
+    Field(4, u"ApprovalStatus", TYPE_INT, kNull),
+    Field(5, u"SubmitedOn", TYPE_DATETIME, kNull),
+    Field(6, u"Comments", TYPE_TEXT, kNull, 8000),
     End(),
 };
 
@@ -238,6 +241,7 @@ const VSQLCatalogEntry g_entries20[] = {
     Table(13, u"SystemInfo", g_systemInfo),
     Table(14, u"ProjectExpenseType", g_projectExpenseTypes),
     Table(15, u"Expense", g_expenses),
+    Table(16, u"ApprovalHistory", g_approvalRequests),
     EndEntry(),
 };
 
@@ -259,11 +263,12 @@ const VSQLCatalogEntry g_entries21[] = {
     Table(14, u"SystemInfo", g_systemInfo),
     Table(15, u"ProjectExpenseType", g_projectExpenseTypes),
     Table(16, u"Expense", g_expenses),
+    Table(17, u"ApprovalHistory", g_approvalRequests),
     EndEntry(),
 };
 
-const VSQLCatalogRoot g_source20{g_entries20, 16};
-const VSQLCatalogRoot g_source21{g_entries21, 17};
+const VSQLCatalogRoot g_source20{g_entries20, 17};
+const VSQLCatalogRoot g_source21{g_entries21, 18};
 
 } // namespace
 

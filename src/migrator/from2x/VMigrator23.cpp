@@ -111,6 +111,8 @@ void VMigrator23::Run() {
     MigrateSystemInformation();
     std::printf("Migrating Timesheet Information...          ");
     MigrateTimesheets();
+    std::printf("Migrating Approval Information...          \n");
+    MigrateApprovals();
     std::printf("Updating Hierarchy Information...          \n");
     UpdateHierarchies(Destination(), false, 1, 0);
     std::printf("Done Migrating...          \n");
@@ -151,6 +153,8 @@ unsigned VMigrator23::CountRecords() {
     total += count(u"SystemInfo");
     total += count(u"ReportPeriod");
     total += count(u"Timesheet") * 3;
+    total += count(u"ApprovalRequest");
+    total += count(u"ApprovalHistory");
     if (catalog.FindTableIfAny(u"ReportPeriod") != -1) {
         VSQLRowSet periods(&source, u"ReportPeriod");
         periods.Select(nullptr, nullptr, 0, -1);

@@ -93,6 +93,12 @@ public:
     int32_t CreatePayrollRate(const VSQLDatum& amount, int32_t currency, int32_t rateType);
     int32_t CreateCostRate(int32_t currency);
 
+    // Waiting periods get their approver's request; answered requests and history become
+    // history entries.
+    void MigrateApprovals();
+    void MigrateApprovalRequests();
+    int MapApprovalHistoryRow(const Row& source, VSQLRowSet& destination);
+
     // What the run has read and built, for its callers' checks.
     int32_t GetBaseCurrencyId() const { return m_baseCurrencyId; }
     VIdMap& GetUserIdMap() { return m_userIds; }
@@ -150,6 +156,11 @@ private:
                             const char16_t* hierarchy);
     // The destination rate of the currency; 1 for the base currency.
     VSQLDatum ExchangeValueOf(int32_t currency);
+
+    bool AppendHistoryRow(const Row& source, VSQLRowSet& destination);
+    uint32_t SupervisorRights();
+    // The supervisor table under either spelling of its name.
+    const char16_t* HierarchyTable();
 
     int MakeEmployeeTypeRow(const Row& source, VSQLRowSet& destination);
     int RecordEmployeeTypeId(const Row& source, const Row& inserted);
@@ -231,6 +242,7 @@ private:
     int32_t m_periodCorrectionType = 1;
     int32_t m_periodOffsetBase = 0;
     int32_t m_dueDays = 3;
+    int32_t m_timesheetApprovals = 3;
 };
 
 // The value the id map holds for the source id, if any.

@@ -99,9 +99,7 @@ void VMigrator23::MigrateExpenseTypes() {
 }
 
 void VMigrator23::CopyExpenses() {
-    const char16_t* hierarchy = Destination().GetCatalog()->FindTableIfAny(u"UserHierarchy") != -1
-                                    ? u"UserHierarchy"
-                                    : u"UserHiearchy";
+    const char16_t* hierarchy = HierarchyTable();
     VSQLSortOrder latestPeriods;
     latestPeriods.Parse(u"-StartDate,-EndDate");
     VSQLSortOrder byUser;

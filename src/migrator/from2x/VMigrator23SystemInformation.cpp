@@ -60,6 +60,19 @@ void VMigrator23::UpdateSystemInformation() {
         return;
     const Row& source = system.GetRow(0);
     m_dueDays = source.GetField(u"ReportDueDayId").ValueInt() - 1;
+    // 2.x approval types 1 and 3 had supervisors approve whole timesheets, 0 and 2 did not.
+    switch (source.GetField(u"ApprovalTypeId").ValueInt()) {
+    case 0:
+    case 2:
+        m_timesheetApprovals = 0;
+        break;
+    case 1:
+    case 3:
+        m_timesheetApprovals = 3;
+        break;
+    default:
+        break;
+    }
     VSQLRowSet preferences(&Destination(), u"SystemPreferences");
     preferences.DeleteWhere(WhereEqual(u"Name", TextValue(u"Assistant.SetupTutorial")));
     const VSQLDatum& server = source.GetField(u"SmtpServer");
