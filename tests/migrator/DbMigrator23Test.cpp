@@ -1,8 +1,12 @@
 // A synthetic 2.1 database on SQLite migrated into a new company on each product: keys are
 // translated through the id maps, duplicate names are made unique and logged, a row the new
 // schema refuses ends the run, and the migrated users sign in through the business layer.
+#include "app/VSystemContext.h"
+#include "business/base/VBLClock.h"
 #include "business/organisation/VBLUserTimesheetPeriod.h"
+#include "business/people/VBLUser.h"
 #include "business/people/VBLUserLogin.h"
+#include "business/timesheet/VBLTimesheet.h"
 #include "data/VSQLQuery.h"
 #include "migrator/MigratorDbSupport.h"
 #include "migrator/engine/VMigrationContext.h"
@@ -667,6 +671,21 @@ TEST_P(DbMigrator23, WaitingPeriodsAwaitTheirApproverAndAnswersBecomeHistory) {
                                         periodOf(3) + " 3 2 too many hours"}));
     EXPECT_EQ(Number("SELECT COUNT(*) FROM TSHistory WHERE EffectiveDate = '2003-06-29 10:00:00'"),
               1);
+    // The approver answers the waiting sheet through the business layer, which reads the
+    // company's settings through a system context.
+    VSystemContext system(u"company", nullptr, 2, true);
+    system.ConnectWithString(u"", destination->ConnectionString().GetText(), 2);
+    system.SetTableCatalogue(GetTableCatalogue());
+    ISQLDatabase* db = system.GetProxy(0);
+    const VBLUser approver(db, VSQLInt::VSQLIntFromValue(UserOf(11)));
+    VBLTimesheet sheet(
+        VBLUserTimesheetPeriod(db, VSQLInt::VSQLIntFromValue(std::stoi(periodOf(1)))),
+        VBLModifyingUser(approver), VBLTimesheet::APPROVER);
+    sheet.Approve(VSQLDateTime::VSQLDateTimeFromValue(VBLClock::Now()), u"fine");
+    EXPECT_EQ(VBLUserTimesheetPeriod(db, VSQLInt::VSQLIntFromValue(std::stoi(periodOf(1))))
+                  .GetApprovalStatus(),
+              2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TSApprovalRequest"), 0);
 }
 
 TEST_P(DbMigrator23, A20SourceHasNoEmployeeTypesAndPaidPeriods) {

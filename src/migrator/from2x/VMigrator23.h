@@ -243,6 +243,7 @@ private:
     int32_t m_periodOffsetBase = 0;
     int32_t m_dueDays = 3;
     int32_t m_timesheetApprovals = 3;
+    uint32_t m_supervisorRights = 0;
 };
 
 // The value the id map holds for the source id, if any.

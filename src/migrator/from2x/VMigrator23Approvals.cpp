@@ -42,6 +42,7 @@ VSQLDatum Now() {
 } // namespace
 
 void VMigrator23::MigrateApprovals() {
+    m_supervisorRights = SupervisorRights();
     Progress(u"Migrating Approval Requests");
     std::printf("     Migrating Approval Requests...          ");
     MigrateApprovalRequests();
@@ -76,7 +77,6 @@ uint32_t VMigrator23::SupervisorRights() {
 }
 
 void VMigrator23::MigrateApprovalRequests() {
-    const uint32_t rights = SupervisorRights();
     VSQLSortOrder latest;
     latest.Parse(u"-SubmitedOn");
     const VSQLQuery waiting = WhereEqual(u"ApprovalStatus", IntValue(0));
@@ -144,7 +144,7 @@ void VMigrator23::MigrateApprovalRequests() {
             due.SetValue(submitted.ValueDateTime().Date());
             due.AddDays(m_dueDays);
             request.GetField(u"DueDate").Assign(due);
-            request.GetField(u"Permissions").SetValue(rights);
+            request.GetField(u"Permissions").SetValue(m_supervisorRights);
             request.GetField(u"IsForwardGenerated").SetBit(0);
             requests.Insert(0);
         }
@@ -186,6 +186,8 @@ bool VMigrator23::AppendHistoryRow(const Row& source, VSQLRowSet& destination) {
     const VSQLDatum& comments = source.GetField(u"Comments");
     row.GetField(u"ApprovalComments").SetValue(comments.IsNull() ? String() : comments.Format());
     row.GetField(u"SheetHours").SetFromText(u"0");
+    // The rights the answer was given with, which the approval workflow reads back.
+    row.GetField(u"Permissions").SetValue(m_supervisorRights);
     // An answer closes the submission it answers.
     row.GetField(u"IsLastSubmit").SetBit(1);
     row.GetField(u"IsForwardGenerated").SetBit(0);
