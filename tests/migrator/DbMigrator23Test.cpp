@@ -49,6 +49,7 @@ CREATE TABLE ReportPeriod (Id INTEGER PRIMARY KEY, StartDate DATE NOT NULL, EndD
 CREATE TABLE ApprovalRequest (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
   ApproverId INTEGER, UpdateDate DATETIME, ApprovalStatus INTEGER, SubmitedOn DATETIME,
   Comments TEXT);
+CREATE TABLE RemNotify (Id INTEGER PRIMARY KEY, Disabled INTEGER, SendOn INTEGER);
 CREATE TABLE ApprovalHistory (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
   ApproverId INTEGER, UpdateDate DATETIME, ApprovalStatus INTEGER, SubmitedOn DATETIME,
   Comments TEXT);
@@ -127,6 +128,7 @@ INSERT INTO ApprovalHistory VALUES
   (2, 6, 1, '2003-06-29 10:00:00', 1, '2003-06-28 09:00:00', NULL),
   (3, 2, 77, '2003-06-29 10:00:00', 1, '2003-06-28 09:00:00', NULL);
 INSERT INTO UserReportPeriod VALUES (7, 2, 13, NULL, 0, NULL);
+INSERT INTO RemNotify VALUES (1, 1, 1), (2, 0, 2), (4, 1, 3);
 INSERT INTO ProjectExpenseType VALUES (1, 1, 'Travel ', 'A', 0), (2, 1, 'Meals', NULL, 0),
   (3, 3, 'Travel', 'B', 0);
 INSERT INTO Expense VALUES (1, '2003-06-02', 1, 10, 1, 12.5, 'taxi'),
@@ -462,6 +464,29 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
     EXPECT_EQ(Column(u"SELECT PreferenceValue FROM SystemPreferences WHERE Name IN "
                      u"('SMTP.Server', 'SMTP.Port') ORDER BY Name"),
               (std::vector<std::string>{"2525", "mail.example.com"}));
+    // Due days, approvals by supervisors only (2.x approval type 1), no payroll, the three user
+    // fields as text fields.
+    for (const char* preference :
+         {"TimesheetDueDays=2", "ApprovalDueDaysTimesheet=2", "SupervisorApprovalsTimesheet=1",
+          "ProjectLeaderLineApprovalsTimesheet=0", "ClientLineApprovalsTimesheet=0",
+          "Module.Payroll=0", "User.enableinfo2=1", "User.info2=Field 2", "User.info3.type=Text"})
+        EXPECT_EQ(Number(std::string("SELECT COUNT(*) FROM SystemPreferences WHERE Name || '=' || "
+                                     "PreferenceValue = '") +
+                         preference + "'"),
+                  1)
+            << preference;
+    // Reminder 1 (the day before, off) stands for the due notices, 2 (two days before) for the
+    // overdue ones and 4 (on the day, off) for the approved ones; the others keep the new
+    // company's settings.
+    EXPECT_EQ(
+        Column(u"SELECT NotifyTypeName || ' ' || Disabled || ' ' || NotificationOffset FROM "
+               u"EmailNotifyTmplt WHERE Id <= 15 ORDER BY Id"),
+        (std::vector<std::string>{
+            "TimesheetDue 1 2", "TimesheetOverdue 0 1", "TimesheetWaiting 0 0",
+            "TimesheetOverDueBatch 0 0", "TimesheetWaitingBatch 0 0", "TimesheetApprovalDue 1 2",
+            "TimesheetApprovalOverdue 0 1", "TimesheetApproved 1 0", "TimesheetRejected 0 0",
+            "ExpenseWaiting 0 0", "ExpenseApprovalDue 1 2", "ExpenseApprovalOverdue 0 1",
+            "ExpenseApproved 1 0", "ExpenseRejected 0 0", "Broadcast 0 0"}));
 
     // Clients: a mapped client, and an unknown one that falls back to the clients' root.
     EXPECT_EQ(Column(u"SELECT u.Name FROM ProjectClient c JOIN Unit u ON u.Id = c.UnitId ORDER "

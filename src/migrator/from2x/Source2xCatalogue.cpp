@@ -216,6 +216,13 @@ VSQLFieldEntry g_expenses[] = {
     End(),
 };
 
+VSQLFieldEntry g_reminders[] = {
+    Key(0),
+    Field(1, u"Disabled", TYPE_BIT, kNull),
+    Field(2, u"SendOn", TYPE_INT, kNull),
+    End(),
+};
+
 constexpr VSQLCatalogEntry Table(int32_t id, const char16_t* name, VSQLFieldEntry* fields) {
     return {id, SQL_KIND_TABLE, name, name, fields, {nullptr}, nullptr, nullptr, nullptr, nullptr};
 }
@@ -242,6 +249,7 @@ const VSQLCatalogEntry g_entries20[] = {
     Table(14, u"ProjectExpenseType", g_projectExpenseTypes),
     Table(15, u"Expense", g_expenses),
     Table(16, u"ApprovalHistory", g_approvalRequests),
+    Table(17, u"RemNotify", g_reminders),
     EndEntry(),
 };
 
@@ -264,11 +272,12 @@ const VSQLCatalogEntry g_entries21[] = {
     Table(15, u"ProjectExpenseType", g_projectExpenseTypes),
     Table(16, u"Expense", g_expenses),
     Table(17, u"ApprovalHistory", g_approvalRequests),
+    Table(18, u"RemNotify", g_reminders),
     EndEntry(),
 };
 
-const VSQLCatalogRoot g_source20{g_entries20, 17};
-const VSQLCatalogRoot g_source21{g_entries21, 18};
+const VSQLCatalogRoot g_source20{g_entries20, 18};
+const VSQLCatalogRoot g_source21{g_entries21, 19};
 
 } // namespace
 

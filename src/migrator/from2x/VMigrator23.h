@@ -188,6 +188,8 @@ private:
     void AssignDepartments(int32_t sourceProject, int32_t project);
     int MapReportPeriodTypeRow(const Row& source, VSQLRowSet& destination);
     void SetPreference(const char16_t* name, const Vantrel::String& value);
+    // The 2.x reminder settings onto the notices that took their place.
+    void CopyNotificationSettings();
     int MakeTaskNoteRow(const Row& source, VSQLRowSet& destination);
     int MakeProjectClientRow(const Row& source, VSQLRowSet& destination);
     void AppendUserRole(VSQLRowSet& destination, int32_t user, int32_t role, bool checkFirst);
@@ -243,6 +245,7 @@ private:
     int32_t m_periodOffsetBase = 0;
     int32_t m_dueDays = 3;
     int32_t m_timesheetApprovals = 3;
+    bool m_lineApprovals = true;
     uint32_t m_supervisorRights = 0;
 };
 
