@@ -99,7 +99,7 @@ INSERT INTO ProjectInfo VALUES
   (5, 'P5', 'Delta', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0);
 INSERT INTO ProjectDepartment VALUES (1, 3, 1), (2, 3, 3), (3, 3, 3), (4, 3, 42);
 INSERT INTO TaskList VALUES (1, 10, 1, 1), (2, 11, 2, 1), (3, 10, 2, 1), (4, 13, 1, 2),
-  (5, 99, 1, 1), (6, 13, 4, 1);
+  (5, 99, 1, 1), (6, 13, 4, 1), (7, 10, 4, 2), (8, 13, 1, 2);
 INSERT INTO TaskInfo VALUES
   (1, 1, 'Design', NULL, 0, NULL, NULL, NULL, NULL, 8, NULL, NULL, '2003-05-31', 'T1'),
   (2, 1, 'Design ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2'),
@@ -324,6 +324,7 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                                             "Setting Task Rate Table...",
                                             "Creating User's Task Rate Histories...",
                                             "Setting up Assignments ...",
+                                            "Setup Task Favorites ...",
                                             "Migrating Expense Information...",
                                             "Migrating Expense Types...",
                                             "Migrating Expenses...",
@@ -455,6 +456,11 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                      u"t.ParentId IS NULL WHERE p.AllAssignments = 1"),
               std::vector<std::string>{"Alpha(2)"});
     EXPECT_EQ(Number("SELECT COUNT(*) FROM UserProjectAssignments"), 2);
+    // Favorites, a favorite listed twice kept once.
+    EXPECT_EQ(
+        Column(u"SELECT u.LastName || ' ' || t.TaskCode FROM UserTaskFavorites f JOIN UserInfo "
+               u"u ON u.Id = f.UserId JOIN Task t ON t.Id = f.TaskId ORDER BY t.TaskCode"),
+        (std::vector<std::string>{"  T1", "Smith T4"}));
 
     // The report period type from the first period on, and the mail server.
     EXPECT_EQ(Number("SELECT COUNT(*) FROM SystemRPType WHERE EffectiveDate = '2003-06-01' AND "

@@ -141,6 +141,11 @@ unsigned VMigrator23::CountRecords() {
     total += count(u"ClientInfo");
     total += count(u"ProjectInfo") * 2;
     total += count(u"TaskInfo");
+    if (catalog.FindTableIfAny(u"TaskList") != -1) {
+        VSQLRowSet favorites(&source, u"TaskList");
+        const VSQLQuery isFavorite = WhereEqual(u"AssignTypeId", IntValue(2));
+        total += static_cast<unsigned>(favorites.Count(&isFavorite));
+    }
     if (catalog.FindTableIfAny(u"ProjectNote") != -1) {
         VSQLRowSet notes(&source, u"ProjectNote");
         const VSQLQuery withText = WhereOr(WhereIsNotNull(u"Subject"), WhereIsNotNull(u"Note"));

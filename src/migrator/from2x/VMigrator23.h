@@ -192,12 +192,15 @@ private:
     void CopyNotificationSettings();
     int MakeTaskNoteRow(const Row& source, VSQLRowSet& destination);
     int MakeProjectClientRow(const Row& source, VSQLRowSet& destination);
+    int MakeTaskFavoriteRow(const Row& source, VSQLRowSet& destination);
     void AppendUserRole(VSQLRowSet& destination, int32_t user, int32_t role, bool checkFirst);
     void AppendUnitConfig(VSQLRowSet& destination, std::optional<int32_t> unit);
 
     // (destination root task, destination user) -> the user's TaskRate on that project.
     std::map<std::pair<int32_t, int32_t>, int32_t> m_userProjectRates;
     VIdMap m_projectExpenseTypes;
+    // (destination user, destination task) of the favorites written.
+    VIdPairMap m_favorites;
     VIdMap m_employeeTypeIds;
     VIdMap m_userIds;
     VIdMap m_departmentIds;

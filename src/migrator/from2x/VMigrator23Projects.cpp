@@ -141,6 +141,31 @@ void VMigrator23::MigrateTasks() {
     Progress(u"Migrating Assignments");
     std::printf("     Setting up Assignments ...          ");
     AssignProjects();
+    Progress(u"Migrating Task Favorites");
+    std::printf("     Setup Task Favorites ...          ");
+    const VSQLQuery favorites = WhereEqual(u"AssignTypeId", IntValue(2));
+    CopyTable(&VMigrator23::MakeTaskFavoriteRow, u"TaskList", u"UserTaskFavorites", &favorites);
+}
+
+int VMigrator23::MakeTaskFavoriteRow(const Row& source, VSQLRowSet& destination) {
+    ++m_current;
+    const std::optional<int32_t> user = FindMappedField(m_userIds, source, u"UserId");
+    if (!user)
+        throw VMigratorException(u"User ID could not be found to create Task User Assignments.\n");
+    const std::optional<int32_t> task = FindMappedField(m_taskIds, source, u"TaskId");
+    if (!task)
+        throw VMigratorException(u"Task ID could not be found to create Task User Assignments.\n");
+    // A favorite listed twice is kept once: the user and task are its key.
+    auto* item = new VIdPairMapItem{static_cast<uint32_t>(*user), static_cast<uint32_t>(*task)};
+    if (!m_favorites.Insert(item)) {
+        delete item;
+        return 0;
+    }
+    Row& row = *destination.AddRow();
+    row.GetField(u"UserId").SetValue(*user);
+    row.GetField(u"TaskId").SetValue(*task);
+    row.GetField(u"SavedOn").SetValue(sql_datetime::Now());
+    return 1;
 }
 
 void VMigrator23::AssignProjects() {
