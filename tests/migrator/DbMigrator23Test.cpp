@@ -662,6 +662,13 @@ TEST_P(DbMigrator23, BilledRatesBecomeUserRateHistoriesPerProject) {
                                                              "2003-06-16 2003-06-30 75 Euro",
                                                              "2003-07-01 2100-01-01 0 Dollar"}));
     EXPECT_EQ(history(*betaRate), std::vector<std::string>{"2003-06-03 2100-01-01 30 Dollar"});
+    // The user's lines are billed at the user's rate on their project.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskTimesheet l JOIN ReportPeriod p ON p.Id = "
+                     "l.ReportPeriodId JOIN Task t ON t.Id = l.TaskId JOIN ProjectUserRate r ON "
+                     "r.UserId = p.UserId AND r.ProjectId = t.ProjectId AND r.TaskRateId = "
+                     "l.TaskRateId WHERE l.Billable = 2"),
+              Number("SELECT COUNT(*) FROM TaskTimesheet"));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskTimesheet"), 3);
 }
 
 TEST_P(DbMigrator23, WaitingPeriodsAwaitTheirApproverAndAnswersBecomeHistory) {

@@ -180,6 +180,8 @@ private:
     void ForEachTimesheetRow(const VSQLQuery& condition, Visit visit);
     void ReportUnmigratedTime(const VSQLQuery& condition, int32_t sourceUser);
     void CopyPeriodTime(const Row& period, int32_t sourceUser, const VSQLQuery& inPeriod);
+    // The user's rate on the project of the destination task, if any.
+    std::optional<int32_t> UserRateOfTask(int32_t task, const VSQLDatum& user);
     // The field of the source row with the Id, as text; empty without one.
     Vantrel::String SourceText(const char16_t* table, int32_t id, const char16_t* field);
     // The approver of the latest request of the user period, else the user's supervisor.
