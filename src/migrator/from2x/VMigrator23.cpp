@@ -8,6 +8,7 @@
 #include "data/VSQLDatum.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "data/sql_date.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/full/VMigratorFrom5x.h"
@@ -45,6 +46,19 @@ VSQLDatum ZeroAmount() {
     VSQLDatum zero = VSQLDatum::VSQLDatumOfType(TYPE_MONEY);
     zero.SetFromText(u"0");
     return zero;
+}
+
+VSQLDatum NowValue() {
+    VSQLDatum now = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
+    now.SetValue(sql_datetime::Now());
+    return now;
+}
+
+int32_t RequireMapped(VIdMap& map, const Row& row, const char16_t* field, const char16_t* message) {
+    const std::optional<int32_t> mapped = FindMappedField(map, row, field);
+    if (!mapped)
+        throw VMigratorException(message);
+    return *mapped;
 }
 
 String Decimal(long long number) {

@@ -266,4 +266,8 @@ int32_t MapApprovalStatus(const VSQLDatum& status);
 VSQLDatum IntValue(int32_t number);
 VSQLDatum TextValue(const char16_t* text);
 VSQLDatum ZeroAmount();
+// The current local date and time as a value.
+VSQLDatum NowValue();
+// The id map's value for the row's field; VMigratorException with the message without one.
+int32_t RequireMapped(VIdMap& map, const Row& row, const char16_t* field, const char16_t* message);
 Vantrel::String Decimal(long long number);

@@ -33,12 +33,6 @@ constexpr uint32_t kApproveTimeOffLines = 0x100000;
 constexpr uint32_t kEditTaskLines = 0x200000;
 constexpr uint32_t kEditTimeOffLines = 0x400000;
 
-VSQLDatum Now() {
-    VSQLDatum now = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
-    now.SetValue(sql_datetime::Now());
-    return now;
-}
-
 } // namespace
 
 void VMigrator23::MigrateApprovals() {
@@ -123,7 +117,7 @@ void VMigrator23::MigrateApprovalRequests() {
             destination.GetField(approverColumn).SetValue(*approver);
             periods.Update();
             if (submitted.IsNull())
-                submitted = Now();
+                submitted = NowValue();
             VSQLRowSet path(&Destination(), u"TSApprovalPath");
             Row& node = *path.AddRow();
             node.GetField(u"ReportPeriodId").SetValue(*period);
@@ -176,7 +170,7 @@ bool VMigrator23::AppendHistoryRow(const Row& source, VSQLRowSet& destination) {
     Row& row = *destination.AddRow();
     row.GetField(u"ReportPeriodId").SetValue(*period);
     const VSQLDatum& updated = source.GetField(u"UpdateDate");
-    row.GetField(u"EffectiveDate").Assign(updated.IsNull() ? Now() : updated);
+    row.GetField(u"EffectiveDate").Assign(updated.IsNull() ? NowValue() : updated);
     const VSQLDatum& status = source.GetField(u"ApprovalStatus");
     const bool rejected = !status.IsNull() && status.ValueInt() == 2;
     row.GetField(u"Action").SetValue(rejected ? kRejectAction : kApproveAction);

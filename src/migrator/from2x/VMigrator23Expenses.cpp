@@ -196,10 +196,8 @@ int32_t VMigrator23::AddExpenseSheet(const Row& userPeriod, const Row& expense, 
         sheet.GetField(u"UsersUnitId").SetValue(*unit);
     sheet.GetField(u"ExpenseDate").Assign(expense.GetField(u"ExpenseDate"));
     VSQLDatum saved = userPeriod.GetField(u"LastSaved");
-    if (saved.IsNull()) {
-        saved = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
-        saved.SetValue(sql_datetime::Now());
-    }
+    if (saved.IsNull())
+        saved = NowValue();
     sheet.GetField(u"SavedOn").Assign(saved);
     if (status > 0)
         sheet.GetField(u"SubmittedOn").Assign(saved);
