@@ -128,6 +128,8 @@ INSERT INTO ApprovalHistory VALUES
   (2, 6, 1, '2003-06-29 10:00:00', 1, '2003-06-28 09:00:00', NULL),
   (3, 2, 77, '2003-06-29 10:00:00', 1, '2003-06-28 09:00:00', NULL);
 INSERT INTO UserReportPeriod VALUES (7, 2, 13, NULL, 0, NULL);
+INSERT INTO ReportPeriod VALUES (4, '2003-06-01', '2003-06-10', '2003-06-12', 0, 0);
+INSERT INTO UserReportPeriod VALUES (8, 4, 11, '2003-06-10 18:00:00', 1, NULL);
 INSERT INTO RemNotify VALUES (1, 1, 1), (2, 0, 2), (4, 1, 3);
 INSERT INTO ProjectExpenseType VALUES (1, 1, 'Travel ', 'A', 0), (2, 1, 'Meals', NULL, 0),
   (3, 3, 'Travel', 'B', 0);
@@ -606,7 +608,8 @@ TEST_P(DbMigrator23, ExpensesBecomeEntriesOnSheetsWithMergedTypes) {
     EXPECT_EQ(FindMapped(migrator->GetProjectExpenseTypeMap(), 1),
               FindMapped(migrator->GetProjectExpenseTypeMap(), 3));
     // Expenses inside a period of their user only, each on a sheet of its own that carries the
-    // period's approval state; 2.x 0 waiting, 2 rejected, null not submitted.
+    // period's approval state (2.x 0 waiting, 1 approved, 2 rejected); an expense in two
+    // overlapping periods of its user once, with the later one.
     const auto entries = Column(
         u"SELECT x.UserId || ' ' || x.ApprovalStatus || ' ' || e.EntryDate || ' ' || "
         u"CAST(e.Amount * 10 AS INTEGER) || ' ' || c.Name || ' ' || t.Name || ' ' || y.Name || ' ' "
@@ -622,10 +625,10 @@ TEST_P(DbMigrator23, ExpensesBecomeEntriesOnSheetsWithMergedTypes) {
     EXPECT_EQ(entries,
               (std::vector<std::string>{
                   ten + " 1 2003-06-02 125 Dollar Alpha Travel taxi No Description 2",
-                  eleven + " 0 2003-06-03 80 Dollar Alpha Meals lunch No Description " + ten,
+                  eleven + " 2 2003-06-03 80 Dollar Alpha Meals lunch No Description " + ten,
                   ten + " 3 2003-06-23 300 Euro Beta Travel - No Description 2"}))
         << log.Text();
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM Expense WHERE SubmittedOn IS NOT NULL"), 2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Expense WHERE SubmittedOn IS NOT NULL"), 3);
     // Each entry carries its currency's rate.
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ExpenseEntry e JOIN ExchangeRate r ON r.CurrencyId = "
                      "e.CurrencyId AND r.ExchangeValue = e.ExchangeValue"),

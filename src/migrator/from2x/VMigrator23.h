@@ -201,6 +201,8 @@ private:
     // (destination root task, destination user) -> the user's TaskRate on that project.
     std::map<std::pair<int32_t, int32_t>, int32_t> m_userProjectRates;
     VIdMap m_projectExpenseTypes;
+    // Source expenses already copied, as a set.
+    VIdMap m_copiedExpenses;
     // (destination user, destination task) of the favorites written.
     VIdPairMap m_favorites;
     VIdMap m_employeeTypeIds;

@@ -137,6 +137,11 @@ void VMigrator23::CopyPeriodExpenses(const Row& period, const Row& userPeriod,
         VSQLRowSet entries(&Destination(), u"ExpenseEntry");
         for (int i = 0; i < expenses.GetRowCount(); ++i) {
             const Row& expense = expenses.GetRow(i);
+            // An expense in two overlapping periods of its user is copied with the later one
+            // only: a second copy would claim the amount twice.
+            const uint32_t id = expense.GetField(u"Id").Value();
+            if (!AddIdPair(m_copiedExpenses, id, static_cast<int32_t>(id)))
+                continue;
             VSQLRowSet types(&Source(), u"ProjectExpenseType");
             const VSQLQuery ofType =
                 WhereEqual(u"Id", IntValue(expense.GetField(u"ExpenseTypeId").ValueInt()));
