@@ -135,7 +135,8 @@ INSERT INTO ProjectExpenseType VALUES (1, 1, 'Travel ', 'A', 0), (2, 1, 'Meals',
   (3, 3, 'Travel', 'B', 0);
 INSERT INTO Expense VALUES (1, '2003-06-02', 1, 10, 1, 12.5, 'taxi'),
   (2, '2003-06-23', 3, 10, 2, 30, NULL), (3, '2003-06-03', 2, 11, 1, 8, 'lunch'),
-  (4, '2003-07-15', 1, 10, 1, 99, 'outside'), (5, '2003-06-04', 1, 12, 1, 5, NULL);
+  (4, '2003-07-15', 1, 10, 1, 99, 'outside'), (5, '2003-06-04', 1, 12, 1, 5, NULL),
+  (6, '2003-06-16', 2, 13, 1, 4, NULL);
 )SQL";
 
 // The 2.0 tables of its own: no employee types, no extra user fields, no paid flag, no comments.
@@ -622,17 +623,26 @@ TEST_P(DbMigrator23, ExpensesBecomeEntriesOnSheetsWithMergedTypes) {
         u"BY e.EntryDate");
     const std::string ten = std::to_string(UserOf(10));
     const std::string eleven = std::to_string(UserOf(11));
-    EXPECT_EQ(entries,
-              (std::vector<std::string>{
-                  ten + " 1 2003-06-02 125 Dollar Alpha Travel taxi No Description 2",
-                  eleven + " 2 2003-06-03 80 Dollar Alpha Meals lunch No Description " + ten,
-                  ten + " 3 2003-06-23 300 Euro Beta Travel - No Description 2"}))
+    EXPECT_EQ(
+        entries,
+        (std::vector<std::string>{
+            ten + " 1 2003-06-02 125 Dollar Alpha Travel taxi No Description 2",
+            eleven + " 2 2003-06-03 80 Dollar Alpha Meals lunch No Description " + ten,
+            std::to_string(UserOf(13)) + " 2 2003-06-16 40 Dollar Alpha Meals - No Description -",
+            ten + " 3 2003-06-23 300 Euro Beta Travel - No Description 2"}))
         << log.Text();
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM Expense WHERE SubmittedOn IS NOT NULL"), 3);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Expense WHERE SubmittedOn IS NOT NULL"), 4);
+    // The waiting sheet asks the owner's supervisor on a one-step path; one whose owner has no
+    // supervisor counts as approved (above).
+    EXPECT_EQ(
+        Column(u"SELECT r.ApproverId || ' ' || r.DueDate || ' ' || r.ApproverTypeId || ' ' || "
+               u"r.Permissions FROM ExpApprovalRequest r JOIN ExpApprovalPath p ON p.ExpenseId "
+               u"= r.ExpenseId AND p.NodeId = r.NodeId"),
+        std::vector<std::string>{"2 2003-06-09 4 3"});
     // Each entry carries its currency's rate.
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ExpenseEntry e JOIN ExchangeRate r ON r.CurrencyId = "
                      "e.CurrencyId AND r.ExchangeValue = e.ExchangeValue"),
-              3);
+              4);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ExpenseEntry WHERE ExchangeValue = 0.9"), 1);
 }
 

@@ -97,6 +97,7 @@ public:
     // history entries.
     void MigrateApprovals();
     void MigrateApprovalRequests();
+    void RequestExpenseApprovals();
     int MapApprovalHistoryRow(const Row& source, VSQLRowSet& destination);
 
     // What the run has read and built, for its callers' checks.

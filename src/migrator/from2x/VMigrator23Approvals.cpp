@@ -41,6 +41,7 @@ void VMigrator23::MigrateApprovals() {
     std::printf("     Migrating Approval Requests...          ");
     MigrateApprovalRequests();
     std::printf("\n");
+    RequestExpenseApprovals();
     Progress(u"Migrating Approval History");
     std::printf("     Migrating Approval History...          ");
     if (Source().GetCatalog()->FindTableIfAny(u"ApprovalHistory") != -1)
@@ -153,6 +154,58 @@ void VMigrator23::MigrateApprovalRequests() {
         if (history.GetRowCount() > 0)
             history.Insert(0);
     });
+}
+
+void VMigrator23::RequestExpenseApprovals() {
+    // Sheets waiting for approval ask the owner's supervisor, who 2.x expenses went to.
+    VSQLRowSet types(&Destination(), u"ApproverType");
+    const VSQLQuery supervisor = WhereEqual(u"Id", IntValue(kSupervisorApproverType));
+    ReadFirst(types, &supervisor);
+    uint32_t rights = 0;
+    if (types.GetRow(0).GetField(u"ApproveExpense").ValueBit() != 0)
+        rights = kView | kApprove |
+                 (types.GetRow(0).GetField(u"EditExpense").ValueBit() != 0 ? kEdit : 0);
+    const VSQLQuery waiting = WhereEqual(u"ApprovalStatus", IntValue(1));
+    VSQLRowSet sheets(&Destination(), u"Expense");
+    sheets.Select(&waiting, nullptr, 0, -1);
+    for (int i = 0; i < sheets.GetRowCount(); ++i) {
+        Row& sheet = sheets.GetRow(i);
+        const VSQLDatum& approver = sheet.GetField(u"SupervisorId");
+        if (approver.IsNull()) {
+            // Nobody is left to answer: the sheet counts as approved.
+            VSQLRowSet one(&Destination(), u"Expense");
+            const VSQLQuery ofSheet = WhereEqual(u"Id", sheet.GetField(u"Id"));
+            ReadFirst(one, &ofSheet);
+            one.GetRow(0).GetField(u"ApprovalStatus").SetValue(2);
+            one.Update();
+            continue;
+        }
+        const int32_t id = sheet.GetField(u"Id").ValueInt();
+        VSQLRowSet path(&Destination(), u"ExpApprovalPath");
+        Row& node = *path.AddRow();
+        node.GetField(u"ExpenseId").SetValue(id);
+        node.GetField(u"NodeId").SetValue(1);
+        node.GetField(u"ToNodeId").SetValue(1);
+        node.GetField(u"ApproverTypeId").SetValue(kSupervisorApproverType);
+        node.GetField(u"AndOr").SetValue(1);
+        node.GetField(u"IsApproved").SetBit(0);
+        path.Insert(0);
+        VSQLRowSet requests(&Destination(), u"ExpApprovalRequest");
+        Row& request = *requests.AddRow();
+        request.GetField(u"ExpenseId").SetValue(id);
+        const VSQLDatum& submitted = sheet.GetField(u"SubmittedOn");
+        request.GetField(u"EffectiveDate").Assign(submitted.IsNull() ? NowValue() : submitted);
+        request.GetField(u"ApproverId").Assign(approver);
+        request.GetField(u"NodeId").SetValue(1);
+        request.GetField(u"ApproverTypeId").SetValue(kSupervisorApproverType);
+        VSQLDatum due = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
+        due.SetValue(request.GetField(u"EffectiveDate").ValueDateTime().Date());
+        due.AddDays(m_dueDays);
+        request.GetField(u"DueDate").Assign(due);
+        request.GetField(u"Permissions").SetValue(rights);
+        request.GetField(u"IsForwardGenerated").SetBit(0);
+        requests.Insert(0);
+    }
 }
 
 int VMigrator23::MapApprovalHistoryRow(const Row& source, VSQLRowSet& destination) {
