@@ -159,6 +159,17 @@ private:
     VSQLDatum ExchangeValueOf(int32_t currency);
 
     bool AppendHistoryRow(const Row& source, VSQLRowSet& destination);
+    // The approval path copy and request tables of a sheet kind, and their sheet column.
+    struct SheetTables {
+        const char16_t* path;
+        const char16_t* requests;
+        const char16_t* sheetColumn;
+    };
+    static const SheetTables kTimesheetSheets;
+    static const SheetTables kExpenseSheets;
+    // Puts the sheet on a one-step supervisor path with the approver's request on it.
+    void AskSupervisor(const SheetTables& tables, int32_t sheet, int32_t approver,
+                       const VSQLDatum& submitted, uint32_t rights);
     uint32_t SupervisorRights();
     // The supervisor table under either spelling of its name.
     const char16_t* HierarchyTable();

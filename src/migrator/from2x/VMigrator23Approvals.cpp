@@ -35,6 +35,11 @@ constexpr uint32_t kEditTimeOffLines = 0x400000;
 
 } // namespace
 
+const VMigrator23::SheetTables VMigrator23::kTimesheetSheets{
+    u"TSApprovalPath", u"TSApprovalRequest", u"ReportPeriodId"};
+const VMigrator23::SheetTables VMigrator23::kExpenseSheets{u"ExpApprovalPath",
+                                                           u"ExpApprovalRequest", u"ExpenseId"};
+
 void VMigrator23::MigrateApprovals() {
     m_supervisorRights = SupervisorRights();
     Progress(u"Migrating Approval Requests");
@@ -119,29 +124,7 @@ void VMigrator23::MigrateApprovalRequests() {
             periods.Update();
             if (submitted.IsNull())
                 submitted = NowValue();
-            VSQLRowSet path(&Destination(), u"TSApprovalPath");
-            Row& node = *path.AddRow();
-            node.GetField(u"ReportPeriodId").SetValue(*period);
-            node.GetField(u"NodeId").SetValue(1);
-            node.GetField(u"ToNodeId").SetValue(1);
-            node.GetField(u"ApproverTypeId").SetValue(kSupervisorApproverType);
-            node.GetField(u"AndOr").SetValue(1);
-            node.GetField(u"IsApproved").SetBit(0);
-            path.Insert(0);
-            VSQLRowSet requests(&Destination(), u"TSApprovalRequest");
-            Row& request = *requests.AddRow();
-            request.GetField(u"ReportPeriodId").SetValue(*period);
-            request.GetField(u"EffectiveDate").Assign(submitted);
-            request.GetField(u"ApproverId").SetValue(*approver);
-            request.GetField(u"NodeId").SetValue(1);
-            request.GetField(u"ApproverTypeId").SetValue(kSupervisorApproverType);
-            VSQLDatum due = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
-            due.SetValue(submitted.ValueDateTime().Date());
-            due.AddDays(m_dueDays);
-            request.GetField(u"DueDate").Assign(due);
-            request.GetField(u"Permissions").SetValue(m_supervisorRights);
-            request.GetField(u"IsForwardGenerated").SetBit(0);
-            requests.Insert(0);
+            AskSupervisor(kTimesheetSheets, *period, *approver, submitted, m_supervisorRights);
         }
     });
     // Requests that were answered are history now.
@@ -180,32 +163,38 @@ void VMigrator23::RequestExpenseApprovals() {
             one.Update();
             continue;
         }
-        const int32_t id = sheet.GetField(u"Id").ValueInt();
-        VSQLRowSet path(&Destination(), u"ExpApprovalPath");
-        Row& node = *path.AddRow();
-        node.GetField(u"ExpenseId").SetValue(id);
-        node.GetField(u"NodeId").SetValue(1);
-        node.GetField(u"ToNodeId").SetValue(1);
-        node.GetField(u"ApproverTypeId").SetValue(kSupervisorApproverType);
-        node.GetField(u"AndOr").SetValue(1);
-        node.GetField(u"IsApproved").SetBit(0);
-        path.Insert(0);
-        VSQLRowSet requests(&Destination(), u"ExpApprovalRequest");
-        Row& request = *requests.AddRow();
-        request.GetField(u"ExpenseId").SetValue(id);
         const VSQLDatum& submitted = sheet.GetField(u"SubmittedOn");
-        request.GetField(u"EffectiveDate").Assign(submitted.IsNull() ? NowValue() : submitted);
-        request.GetField(u"ApproverId").Assign(approver);
-        request.GetField(u"NodeId").SetValue(1);
-        request.GetField(u"ApproverTypeId").SetValue(kSupervisorApproverType);
-        VSQLDatum due = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
-        due.SetValue(request.GetField(u"EffectiveDate").ValueDateTime().Date());
-        due.AddDays(m_dueDays);
-        request.GetField(u"DueDate").Assign(due);
-        request.GetField(u"Permissions").SetValue(rights);
-        request.GetField(u"IsForwardGenerated").SetBit(0);
-        requests.Insert(0);
+        AskSupervisor(kExpenseSheets, sheet.GetField(u"Id").ValueInt(), approver.ValueInt(),
+                      submitted.IsNull() ? NowValue() : submitted, rights);
     }
+}
+
+void VMigrator23::AskSupervisor(const SheetTables& tables, int32_t sheet, int32_t approver,
+                                const VSQLDatum& submitted, uint32_t rights) {
+    // A path of one step, the supervisor's, not approved yet.
+    VSQLRowSet path(&Destination(), tables.path);
+    Row& node = *path.AddRow();
+    node.GetField(tables.sheetColumn).SetValue(sheet);
+    node.GetField(u"NodeId").SetValue(1);
+    node.GetField(u"ToNodeId").SetValue(1);
+    node.GetField(u"ApproverTypeId").SetValue(kSupervisorApproverType);
+    node.GetField(u"AndOr").SetValue(1);
+    node.GetField(u"IsApproved").SetBit(0);
+    path.Insert(0);
+    VSQLRowSet requests(&Destination(), tables.requests);
+    Row& request = *requests.AddRow();
+    request.GetField(tables.sheetColumn).SetValue(sheet);
+    request.GetField(u"EffectiveDate").Assign(submitted);
+    request.GetField(u"ApproverId").SetValue(approver);
+    request.GetField(u"NodeId").SetValue(1);
+    request.GetField(u"ApproverTypeId").SetValue(kSupervisorApproverType);
+    VSQLDatum due = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
+    due.SetValue(submitted.ValueDateTime().Date());
+    due.AddDays(m_dueDays);
+    request.GetField(u"DueDate").Assign(due);
+    request.GetField(u"Permissions").SetValue(rights);
+    request.GetField(u"IsForwardGenerated").SetBit(0);
+    requests.Insert(0);
 }
 
 int VMigrator23::MapApprovalHistoryRow(const Row& source, VSQLRowSet& destination) {
