@@ -1,8 +1,12 @@
 // A synthetic 2.1 database on SQLite migrated into a new company on each product: keys are
 // translated through the id maps, duplicate names are made unique and logged, a row the new
 // schema refuses ends the run, and the migrated users sign in through the business layer.
+#include "app/VSystemContext.h"
+#include "business/base/VBLClock.h"
 #include "business/organisation/VBLUserTimesheetPeriod.h"
+#include "business/people/VBLUser.h"
 #include "business/people/VBLUserLogin.h"
+#include "business/timesheet/VBLTimesheet.h"
 #include "data/VSQLQuery.h"
 #include "migrator/MigratorDbSupport.h"
 #include "migrator/engine/VMigrationContext.h"
@@ -43,11 +47,20 @@ CREATE TABLE TaskInfo (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCH
 CREATE TABLE ReportPeriod (Id INTEGER PRIMARY KEY, StartDate DATE NOT NULL, EndDate DATE NOT NULL,
   DueDate DATE, ReminderSent INTEGER, OverdueSent INTEGER);
 CREATE TABLE ApprovalRequest (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
-  ApproverId INTEGER, UpdateDate DATETIME);
+  ApproverId INTEGER, UpdateDate DATETIME, ApprovalStatus INTEGER, SubmitedOn DATETIME,
+  Comments TEXT);
+CREATE TABLE RemNotify (Id INTEGER PRIMARY KEY, Disabled INTEGER, SendOn INTEGER);
+CREATE TABLE ApprovalHistory (Id INTEGER PRIMARY KEY, UserReportPeriodId INTEGER,
+  ApproverId INTEGER, UpdateDate DATETIME, ApprovalStatus INTEGER, SubmitedOn DATETIME,
+  Comments TEXT);
 CREATE TABLE SystemInfo (Id INTEGER PRIMARY KEY, ReportPeriodTypeId INTEGER,
   ReportDueDayId INTEGER, ApprovalTypeId INTEGER, SmtpServer VARCHAR(255), SmtpPort INTEGER);
 CREATE TABLE ProjectNote (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATETIME,
   Subject VARCHAR(255), Note TEXT);
+CREATE TABLE ProjectExpenseType (Id INTEGER PRIMARY KEY, ProjectId INTEGER,
+  ExpenseType VARCHAR(255), Description VARCHAR(255), Closed INTEGER);
+CREATE TABLE Expense (Id INTEGER PRIMARY KEY, ExpenseDate DATE, ExpenseTypeId INTEGER,
+  UserId INTEGER, ExpenseCurrencyId INTEGER, ExpenseAmount NUMERIC, Comments TEXT);
 )SQL";
 
 // The 2.1 tables of its own, with rows that exercise each conversion.
@@ -62,7 +75,7 @@ CREATE TABLE UserInfo (Id INTEGER PRIMARY KEY, LoginName VARCHAR(255), Password 
 CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, UserId INTEGER,
   LastSaved DATETIME, ApprovalStatus INTEGER, Paid INTEGER);
 CREATE TABLE Timesheet (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATE,
-  Hours REAL, Comments TEXT);
+  Hours REAL, BillablePrice NUMERIC, BillableAmountCurrencyId INTEGER, Comments TEXT);
 INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0), (2, 'Euro', 'EUR', 0, 0.9),
   (3, 'Euro', 'EU2', 0, 0.91), (4, 'Pound', 'GBP', 0, 0.8);
 INSERT INTO EmployeeType VALUES (1, 'Staff'), (2, 'Staff'), (3, 'Contractor');
@@ -86,7 +99,7 @@ INSERT INTO ProjectInfo VALUES
   (5, 'P5', 'Delta', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0);
 INSERT INTO ProjectDepartment VALUES (1, 3, 1), (2, 3, 3), (3, 3, 3), (4, 3, 42);
 INSERT INTO TaskList VALUES (1, 10, 1, 1), (2, 11, 2, 1), (3, 10, 2, 1), (4, 13, 1, 2),
-  (5, 99, 1, 1), (6, 13, 4, 1);
+  (5, 99, 1, 1), (6, 13, 4, 1), (7, 10, 4, 2), (8, 13, 1, 2);
 INSERT INTO TaskInfo VALUES
   (1, 1, 'Design', NULL, 0, NULL, NULL, NULL, NULL, 8, NULL, NULL, '2003-05-31', 'T1'),
   (2, 1, 'Design ', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2'),
@@ -102,11 +115,28 @@ INSERT INTO SystemInfo VALUES (1, 4, 3, 1, 'mail.example.com', 2525);
 INSERT INTO ProjectNote VALUES (1, 10, 1, '2002-03-04 10:00:00', 'Kickoff', ' notes '),
   (2, 10, 1, '2002-03-04 11:00:00', NULL, 'second'), (3, 10, 1, '2002-03-04 12:00:00', 'Third', NULL),
   (4, 11, 4, '1899-12-31 09:30:00', 'Old', 'x'), (5, 11, 4, '2002-01-01 00:00:00', NULL, NULL);
-INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-03', 4, '  first  '),
-  (2, 10, 1, '2003-06-03', 2, NULL), (3, 10, 4, '2003-06-03', 3, '   '),
-  (4, 10, 1, '2003-06-10', 5, NULL), (5, 10, 1, '2003-06-16', 6, NULL),
-  (6, 10, 1, '2003-07-01', 1, NULL), (7, 10, 1, '2003-06-11', 0, NULL);
-INSERT INTO ApprovalRequest VALUES (1, 1, 1, '2003-03-03 10:00:00'), (2, 1, 11, '2003-03-05 10:00:00');
+INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-03', 4, 200, 1, '  first  '),
+  (2, 10, 1, '2003-06-03', 2, 150, 1, NULL), (3, 10, 4, '2003-06-03', 3, 90, NULL, '   '),
+  (4, 10, 1, '2003-06-10', 5, 250, 1, NULL), (5, 10, 1, '2003-06-16', 6, 450, 2, NULL),
+  (6, 10, 1, '2003-07-01', 1, NULL, NULL, NULL), (7, 10, 1, '2003-06-11', 0, 7, 1, NULL);
+INSERT INTO ApprovalRequest VALUES
+  (1, 1, 1, '2003-03-03 10:00:00', 2, '2003-03-02 10:00:00', 'redo'),
+  (2, 1, 11, '2003-03-05 10:00:00', 0, '2003-06-07 17:00:00', NULL),
+  (3, 2, 1, NULL, 1, '2003-06-21 12:00:00', NULL), (4, 1, 77, NULL, 0, '2003-06-08 09:00:00', NULL);
+INSERT INTO ApprovalHistory VALUES
+  (1, 3, 1, '2003-06-29 10:00:00', 2, '2003-06-28 09:00:00', 'too many hours'),
+  (2, 6, 1, '2003-06-29 10:00:00', 1, '2003-06-28 09:00:00', NULL),
+  (3, 2, 77, '2003-06-29 10:00:00', 1, '2003-06-28 09:00:00', NULL);
+INSERT INTO UserReportPeriod VALUES (7, 2, 13, NULL, 0, NULL);
+INSERT INTO ReportPeriod VALUES (4, '2003-06-01', '2003-06-10', '2003-06-12', 0, 0);
+INSERT INTO UserReportPeriod VALUES (8, 4, 11, '2003-06-10 18:00:00', 1, NULL);
+INSERT INTO RemNotify VALUES (1, 1, 1), (2, 0, 2), (4, 1, 3);
+INSERT INTO ProjectExpenseType VALUES (1, 1, 'Travel ', 'A', 0), (2, 1, 'Meals', NULL, 0),
+  (3, 3, 'Travel', 'B', 0);
+INSERT INTO Expense VALUES (1, '2003-06-02', 1, 10, 1, 12.5, 'taxi'),
+  (2, '2003-06-23', 3, 10, 2, 30, NULL), (3, '2003-06-03', 2, 11, 1, 8, 'lunch'),
+  (4, '2003-07-15', 1, 10, 1, 99, 'outside'), (5, '2003-06-04', 1, 12, 1, 5, NULL),
+  (6, '2003-06-16', 2, 13, 1, 4, NULL);
 )SQL";
 
 // The 2.0 tables of its own: no employee types, no extra user fields, no paid flag, no comments.
@@ -119,7 +149,7 @@ CREATE TABLE UserInfo (Id INTEGER PRIMARY KEY, LoginName VARCHAR(255), Password 
 CREATE TABLE UserReportPeriod (Id INTEGER PRIMARY KEY, ReportPeriodId INTEGER, UserId INTEGER,
   LastSaved DATETIME, ApprovalStatus INTEGER);
 CREATE TABLE Timesheet (Id INTEGER PRIMARY KEY, UserId INTEGER, TaskId INTEGER, Date DATE,
-  Hours REAL);
+  Hours REAL, BillablePrice NUMERIC, BillableAmountCurrencyId INTEGER);
 INSERT INTO CurrencyInfo VALUES (1, 'Dollar', 'USD', 1, 1.0);
 INSERT INTO UserInfo VALUES
   (1, 'admin', 'secret', 'Ada', 'Boss', NULL, NULL, 0, NULL, 1, 1, 0, NULL, NULL, -1, -1),
@@ -131,7 +161,7 @@ INSERT INTO TaskInfo VALUES
   (1, 1, 'Design', NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T1');
 INSERT INTO ReportPeriod VALUES (1, '2003-06-01', '2003-06-07', '2003-06-09', 0, 0);
 INSERT INTO UserReportPeriod VALUES (1, 1, 10, NULL, 1);
-INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-02', 7.5);
+INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-02', 7.5, 150, 1);
 )SQL";
 
 // A login name longer than the current schema's column.
@@ -294,11 +324,20 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                                             "Setting up Project Hierarchies...",
                                             "Migrating Task Information...",
                                             "Migrating Journals...",
+                                            "Setting Task Rate Table...",
+                                            "Creating User's Task Rate Histories...",
                                             "Setting up Assignments ...",
+                                            "Setup Task Favorites ...",
+                                            "Migrating Expense Information...",
+                                            "Migrating Expense Types...",
+                                            "Migrating Expenses...",
                                             "Migrating System Information...",
                                             "Migrating Report Period Types...",
                                             "Migrating Timesheet Information...",
                                             "Migrating Report Periods...",
+                                            "Migrating Approval Information...",
+                                            "Migrating Approval Requests...",
+                                            "Migrating Approval History...",
                                             "Updating Hierarchy Information...",
                                             "Done Migrating..."};
     size_t at = 0;
@@ -420,6 +459,11 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
                      u"t.ParentId IS NULL WHERE p.AllAssignments = 1"),
               std::vector<std::string>{"Alpha(2)"});
     EXPECT_EQ(Number("SELECT COUNT(*) FROM UserProjectAssignments"), 2);
+    // Favorites, a favorite listed twice kept once.
+    EXPECT_EQ(
+        Column(u"SELECT u.LastName || ' ' || t.TaskCode FROM UserTaskFavorites f JOIN UserInfo "
+               u"u ON u.Id = f.UserId JOIN Task t ON t.Id = f.TaskId ORDER BY t.TaskCode"),
+        (std::vector<std::string>{"  T1", "Smith T4"}));
 
     // The report period type from the first period on, and the mail server.
     EXPECT_EQ(Number("SELECT COUNT(*) FROM SystemRPType WHERE EffectiveDate = '2003-06-01' AND "
@@ -429,6 +473,29 @@ TEST_P(DbMigrator23, CopiesPeopleAndUnitsWithNewKeysAndUniqueNames) {
     EXPECT_EQ(Column(u"SELECT PreferenceValue FROM SystemPreferences WHERE Name IN "
                      u"('SMTP.Server', 'SMTP.Port') ORDER BY Name"),
               (std::vector<std::string>{"2525", "mail.example.com"}));
+    // Due days, approvals by supervisors only (2.x approval type 1), no payroll, the three user
+    // fields as text fields.
+    for (const char* preference :
+         {"TimesheetDueDays=2", "ApprovalDueDaysTimesheet=2", "SupervisorApprovalsTimesheet=1",
+          "ProjectLeaderLineApprovalsTimesheet=0", "ClientLineApprovalsTimesheet=0",
+          "Module.Payroll=0", "User.enableinfo2=1", "User.info2=Field 2", "User.info3.type=Text"})
+        EXPECT_EQ(Number(std::string("SELECT COUNT(*) FROM SystemPreferences WHERE Name || '=' || "
+                                     "PreferenceValue = '") +
+                         preference + "'"),
+                  1)
+            << preference;
+    // Reminder 1 (the day before, off) stands for the due notices, 2 (two days before) for the
+    // overdue ones and 4 (on the day, off) for the approved ones; the others keep the new
+    // company's settings.
+    EXPECT_EQ(
+        Column(u"SELECT NotifyTypeName || ' ' || Disabled || ' ' || NotificationOffset FROM "
+               u"EmailNotifyTmplt WHERE Id <= 15 ORDER BY Id"),
+        (std::vector<std::string>{
+            "TimesheetDue 1 2", "TimesheetOverdue 0 1", "TimesheetWaiting 0 0",
+            "TimesheetOverDueBatch 0 0", "TimesheetWaitingBatch 0 0", "TimesheetApprovalDue 1 2",
+            "TimesheetApprovalOverdue 0 1", "TimesheetApproved 1 0", "TimesheetRejected 0 0",
+            "ExpenseWaiting 0 0", "ExpenseApprovalDue 1 2", "ExpenseApprovalOverdue 0 1",
+            "ExpenseApproved 1 0", "ExpenseRejected 0 0", "Broadcast 0 0"}));
 
     // Clients: a mapped client, and an unknown one that falls back to the clients' root.
     EXPECT_EQ(Column(u"SELECT u.Name FROM ProjectClient c JOIN Unit u ON u.Id = c.UnitId ORDER "
@@ -528,11 +595,158 @@ TEST_P(DbMigrator23, TimesheetPeriodsKeepTheirApprovalStates) {
               2);
 }
 
+TEST_P(DbMigrator23, ExpensesBecomeEntriesOnSheetsWithMergedTypes) {
+    bool result = true;
+    Migrate({kSharedTables, kSource21}, result);
+    // Types merge by trimmed name, written in name order; the first description stays.
+    EXPECT_EQ(Column(u"SELECT Name || '|' || COALESCE(Description, '-') FROM ExpenseType ORDER "
+                     u"BY Id"),
+              (std::vector<std::string>{"Meals|-", "Travel|A"}));
+    EXPECT_EQ(Column(u"SELECT t.Name || ' ' || e.Name FROM TaskExpenseAllowed a JOIN ExpenseType "
+                     u"e ON e.Id = a.ExpenseTypeId JOIN Task t ON t.ProjectId = a.ProjectId AND "
+                     u"t.ParentId IS NULL ORDER BY t.Name, e.Name"),
+              (std::vector<std::string>{"Alpha Meals", "Alpha Travel", "Beta Travel"}));
+    EXPECT_EQ(FindMapped(migrator->GetProjectExpenseTypeMap(), 1),
+              FindMapped(migrator->GetProjectExpenseTypeMap(), 3));
+    // Expenses inside a period of their user only, each on a sheet of its own that carries the
+    // period's approval state (2.x 0 waiting, 1 approved, 2 rejected); an expense in two
+    // overlapping periods of its user once, with the later one.
+    const auto entries = Column(
+        u"SELECT x.UserId || ' ' || x.ApprovalStatus || ' ' || e.EntryDate || ' ' || "
+        u"CAST(e.Amount * 10 AS INTEGER) || ' ' || c.Name || ' ' || t.Name || ' ' || y.Name || ' ' "
+        u"|| "
+        u"COALESCE(e.Description, '-') || ' ' || x.Description || ' ' || "
+        u"COALESCE(CAST(x.SupervisorId AS VARCHAR(10)), '-') FROM ExpenseEntry e JOIN Expense x ON "
+        u"x.Id = e.ExpenseId "
+        u"JOIN CurrencyInfo c ON c.Id = e.CurrencyId JOIN ExpenseType y ON y.Id = "
+        u"e.ExpenseTypeId JOIN Task t ON t.ProjectId = e.ProjectId AND t.ParentId IS NULL ORDER "
+        u"BY e.EntryDate");
+    const std::string ten = std::to_string(UserOf(10));
+    const std::string eleven = std::to_string(UserOf(11));
+    EXPECT_EQ(
+        entries,
+        (std::vector<std::string>{
+            ten + " 1 2003-06-02 125 Dollar Alpha Travel taxi No Description 2",
+            eleven + " 2 2003-06-03 80 Dollar Alpha Meals lunch No Description " + ten,
+            std::to_string(UserOf(13)) + " 2 2003-06-16 40 Dollar Alpha Meals - No Description -",
+            ten + " 3 2003-06-23 300 Euro Beta Travel - No Description 2"}))
+        << log.Text();
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Expense WHERE SubmittedOn IS NOT NULL"), 4);
+    // The waiting sheet asks the owner's supervisor on a one-step path; one whose owner has no
+    // supervisor counts as approved (above).
+    EXPECT_EQ(
+        Column(u"SELECT r.ApproverId || ' ' || r.DueDate || ' ' || r.ApproverTypeId || ' ' || "
+               u"r.Permissions FROM ExpApprovalRequest r JOIN ExpApprovalPath p ON p.ExpenseId "
+               u"= r.ExpenseId AND p.NodeId = r.NodeId"),
+        std::vector<std::string>{"2 2003-06-09 4 3"});
+    // Each entry carries its currency's rate.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ExpenseEntry e JOIN ExchangeRate r ON r.CurrencyId = "
+                     "e.CurrencyId AND r.ExchangeValue = e.ExchangeValue"),
+              4);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ExpenseEntry WHERE ExchangeValue = 0.9"), 1);
+}
+
+TEST_P(DbMigrator23, BilledRatesBecomeUserRateHistoriesPerProject) {
+    bool result = true;
+    Migrate({kSharedTables, kSource21}, result);
+    const int32_t alpha = *FindMapped(migrator->GetProjectIdMap(), 1);
+    const int32_t beta = *FindMapped(migrator->GetProjectIdMap(), 3);
+    const std::optional<int32_t> alphaRate = migrator->GetUserProjectRate(alpha, UserOf(10));
+    const std::optional<int32_t> betaRate = migrator->GetUserProjectRate(beta, UserOf(10));
+    ASSERT_TRUE(alphaRate && betaRate);
+    EXPECT_NE(*alphaRate, *betaRate);
+    // One rate record per user and project the user booked time to.
+    EXPECT_EQ(Column(u"SELECT t.Name || ' ' || r.TaskRateId FROM ProjectUserRate r JOIN Task t ON "
+                     u"t.ProjectId = r.ProjectId AND t.ParentId IS NULL ORDER BY t.Name"),
+              (std::vector<std::string>{"Alpha " + std::to_string(*alphaRate),
+                                        "Beta " + std::to_string(*betaRate)}));
+    // An entry where the billed hourly rate changes, each ending where the next one starts; a
+    // second rate on the first entry's day, and rows without hours, change nothing.
+    const auto history = [&](int32_t rate) {
+        return Column(Vantrel::Utf8ToWide(
+                          ("SELECT e.EffectiveDate || ' ' || e.EndDate || ' ' || CAST(e.HourlyRate "
+                           "AS INTEGER) || ' ' || c.Name FROM TaskRateEntry e JOIN CurrencyInfo c "
+                           "ON c.Id = e.CurrencyId WHERE e.TaskRateId = " +
+                           std::to_string(rate) + " ORDER BY e.EffectiveDate")
+                              .c_str())
+                          .GetText());
+    };
+    EXPECT_EQ(history(*alphaRate), (std::vector<std::string>{"2003-06-03 2003-06-15 50 Dollar",
+                                                             "2003-06-16 2003-06-30 75 Euro",
+                                                             "2003-07-01 2100-01-01 0 Dollar"}));
+    EXPECT_EQ(history(*betaRate), std::vector<std::string>{"2003-06-03 2100-01-01 30 Dollar"});
+    // The user's lines are billed at the user's rate on their project.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskTimesheet l JOIN ReportPeriod p ON p.Id = "
+                     "l.ReportPeriodId JOIN Task t ON t.Id = l.TaskId JOIN ProjectUserRate r ON "
+                     "r.UserId = p.UserId AND r.ProjectId = t.ProjectId AND r.TaskRateId = "
+                     "l.TaskRateId WHERE l.Billable = 2"),
+              Number("SELECT COUNT(*) FROM TaskTimesheet"));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TaskTimesheet"), 3);
+}
+
+TEST_P(DbMigrator23, WaitingPeriodsAwaitTheirApproverAndAnswersBecomeHistory) {
+    bool result = true;
+    Migrate({kSharedTables, kSource21}, result);
+    const auto periodOf = [&](uint32_t userPeriod) {
+        return std::to_string(*FindMapped(migrator->GetUserReportPeriodMap(), userPeriod));
+    };
+    // The approver of the latest pending request that names a migrated user, on a one-step
+    // supervisor path, due the system's due days after the submission.
+    EXPECT_EQ(Column(Vantrel::Utf8ToWide(
+                         ("SELECT r.ApproverId || ' ' || r.EffectiveDate || ' ' || r.DueDate || ' "
+                          "' || r.NodeId || ' ' || r.ApproverTypeId || ' ' || p.ApprovalStatus || "
+                          "' ' || p.SupervisorId FROM TSApprovalRequest r JOIN ReportPeriod p ON "
+                          "p.Id = r.ReportPeriodId WHERE r.ReportPeriodId = " +
+                          periodOf(1))
+                             .c_str())
+                         .GetText()),
+              std::vector<std::string>{std::to_string(UserOf(11)) +
+                                       " 2003-06-07 17:00:00 2003-06-09 1 4 1 " +
+                                       std::to_string(UserOf(11))});
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TSApprovalPath WHERE NodeId = 1 AND ToNodeId = 1 AND "
+                     "ApproverTypeId = 4 AND IsApproved = 0 AND ReportPeriodId = " +
+                     periodOf(1)),
+              1);
+    EXPECT_EQ(Number("SELECT Permissions FROM TSApprovalRequest"),
+              0x1 | 0x2 | 0x20000 | 0x40000 | 0x80000 | 0x100000);
+    // A waiting period with nobody to answer it counts as approved.
+    VBLUserTimesheetPeriod lonely(&company->Db(),
+                                  VSQLInt::VSQLIntFromValue(std::stoi(periodOf(7))));
+    EXPECT_EQ(lonely.GetApprovalStatus(), 2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TSApprovalRequest"), 1);
+    // Answered requests and the history: 2.x 1 approved, 2 rejected; entries of periods or
+    // approvers that were not migrated are left out.
+    EXPECT_EQ(Column(u"SELECT ReportPeriodId || ' ' || Action || ' ' || UserId || ' ' || "
+                     u"ApprovalComments FROM TSHistory ORDER BY ReportPeriodId, Action"),
+              (std::vector<std::string>{periodOf(1) + " 3 2 redo", periodOf(2) + " 2 2 ",
+                                        periodOf(3) + " 3 2 too many hours"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TSHistory WHERE EffectiveDate = '2003-06-29 10:00:00'"),
+              1);
+    // The approver answers the waiting sheet through the business layer, which reads the
+    // company's settings through a system context.
+    VSystemContext system(u"company", nullptr, 2, true);
+    system.ConnectWithString(u"", destination->ConnectionString().GetText(), 2);
+    system.SetTableCatalogue(GetTableCatalogue());
+    ISQLDatabase* db = system.GetProxy(0);
+    const VBLUser approver(db, VSQLInt::VSQLIntFromValue(UserOf(11)));
+    VBLTimesheet sheet(
+        VBLUserTimesheetPeriod(db, VSQLInt::VSQLIntFromValue(std::stoi(periodOf(1)))),
+        VBLModifyingUser(approver), VBLTimesheet::APPROVER);
+    sheet.Approve(VSQLDateTime::VSQLDateTimeFromValue(VBLClock::Now()), u"fine");
+    EXPECT_EQ(VBLUserTimesheetPeriod(db, VSQLInt::VSQLIntFromValue(std::stoi(periodOf(1))))
+                  .GetApprovalStatus(),
+              2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM TSApprovalRequest"), 0);
+}
+
 TEST_P(DbMigrator23, A20SourceHasNoEmployeeTypesAndPaidPeriods) {
     bool result = false;
     const std::string console = Migrate({kSharedTables, kSource20}, result, 2);
     EXPECT_TRUE(result);
     EXPECT_EQ(console.find("Copying employee types..."), std::string::npos);
+    // Without expenses the seeded expense types stay.
+    EXPECT_EQ(console.find("Migrating Expense Types..."), std::string::npos);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ExpenseType"), 0);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM EmployeeType"), 1);
     const std::string ann = std::to_string(UserOf(10));
     EXPECT_EQ(Number("SELECT COUNT(*) FROM UserInfo WHERE Info1 IS NULL AND Id = " + ann), 1);

@@ -156,17 +156,22 @@ VSQLFieldEntry g_approvalRequests[] = {
     Field(1, u"UserReportPeriodId", TYPE_INT, kNull),
     Field(2, u"ApproverId", TYPE_INT, kNull),
     Field(3, u"UpdateDate", TYPE_DATETIME, kNull),
+    Field(4, u"ApprovalStatus", TYPE_INT, kNull),
+    Field(5, u"SubmitedOn", TYPE_DATETIME, kNull),
+    Field(6, u"Comments", TYPE_TEXT, kNull, 8000),
     End(),
 };
 
 #define ZQ_TIMESHEET_FIELDS_20                                                                     \
     Key(0), Field(1, u"UserId", TYPE_INT, kNull), Field(2, u"TaskId", TYPE_INT, kNull),            \
-        Field(3, u"Date", TYPE_DATE, kNull), Field(4, u"Hours", TYPE_REAL, kNull)
+        Field(3, u"Date", TYPE_DATE, kNull), Field(4, u"Hours", TYPE_REAL, kNull),                 \
+        Field(5, u"BillablePrice", TYPE_MONEY, kNull),                                             \
+        Field(6, u"BillableAmountCurrencyId", TYPE_INT, kNull)
 
 VSQLFieldEntry g_timesheets20[] = {ZQ_TIMESHEET_FIELDS_20, End()};
 VSQLFieldEntry g_timesheets21[] = {
     ZQ_TIMESHEET_FIELDS_20,
-    Field(5, u"Comments", TYPE_TEXT, kNull, 8000),
+    Field(7, u"Comments", TYPE_TEXT, kNull, 8000),
     End(),
 };
 #undef ZQ_TIMESHEET_FIELDS_20
@@ -188,6 +193,33 @@ VSQLFieldEntry g_systemInfo[] = {
     Field(3, u"ApprovalTypeId", TYPE_INT, kNull),
     Field(4, u"SmtpServer", TYPE_CHAR, kNull, 255),
     Field(5, u"SmtpPort", TYPE_INT, kNull),
+    End(),
+};
+
+VSQLFieldEntry g_projectExpenseTypes[] = {
+    Key(0),
+    Field(1, u"ProjectId", TYPE_INT, kNull),
+    Field(2, u"ExpenseType", TYPE_CHAR, kNull, 255),
+    Field(3, u"Description", TYPE_CHAR, kNull, 255),
+    Field(4, u"Closed", TYPE_BIT, kNull),
+    End(),
+};
+
+VSQLFieldEntry g_expenses[] = {
+    Key(0),
+    Field(1, u"ExpenseDate", TYPE_DATE, kNull),
+    Field(2, u"ExpenseTypeId", TYPE_INT, kNull),
+    Field(3, u"UserId", TYPE_INT, kNull),
+    Field(4, u"ExpenseCurrencyId", TYPE_INT, kNull),
+    Field(5, u"ExpenseAmount", TYPE_MONEY, kNull),
+    Field(6, u"Comments", TYPE_TEXT, kNull, 8000),
+    End(),
+};
+
+VSQLFieldEntry g_reminders[] = {
+    Key(0),
+    Field(1, u"Disabled", TYPE_BIT, kNull),
+    Field(2, u"SendOn", TYPE_INT, kNull),
     End(),
 };
 
@@ -214,6 +246,10 @@ const VSQLCatalogEntry g_entries20[] = {
     Table(11, u"ProjectDepartment", g_projectDepartments),
     Table(12, u"TaskList", g_taskLists),
     Table(13, u"SystemInfo", g_systemInfo),
+    Table(14, u"ProjectExpenseType", g_projectExpenseTypes),
+    Table(15, u"Expense", g_expenses),
+    Table(16, u"ApprovalHistory", g_approvalRequests),
+    Table(17, u"RemNotify", g_reminders),
     EndEntry(),
 };
 
@@ -233,11 +269,15 @@ const VSQLCatalogEntry g_entries21[] = {
     Table(12, u"ProjectDepartment", g_projectDepartments),
     Table(13, u"TaskList", g_taskLists),
     Table(14, u"SystemInfo", g_systemInfo),
+    Table(15, u"ProjectExpenseType", g_projectExpenseTypes),
+    Table(16, u"Expense", g_expenses),
+    Table(17, u"ApprovalHistory", g_approvalRequests),
+    Table(18, u"RemNotify", g_reminders),
     EndEntry(),
 };
 
-const VSQLCatalogRoot g_source20{g_entries20, 14};
-const VSQLCatalogRoot g_source21{g_entries21, 15};
+const VSQLCatalogRoot g_source20{g_entries20, 18};
+const VSQLCatalogRoot g_source21{g_entries21, 19};
 
 } // namespace
 

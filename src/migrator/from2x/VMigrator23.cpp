@@ -8,6 +8,7 @@
 #include "data/VSQLDatum.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "data/sql_date.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/full/VMigratorFrom5x.h"
@@ -45,6 +46,19 @@ VSQLDatum ZeroAmount() {
     VSQLDatum zero = VSQLDatum::VSQLDatumOfType(TYPE_MONEY);
     zero.SetFromText(u"0");
     return zero;
+}
+
+VSQLDatum NowValue() {
+    VSQLDatum now = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
+    now.SetValue(sql_datetime::Now());
+    return now;
+}
+
+int32_t RequireMapped(VIdMap& map, const Row& row, const char16_t* field, const char16_t* message) {
+    const std::optional<int32_t> mapped = FindMappedField(map, row, field);
+    if (!mapped)
+        throw VMigratorException(message);
+    return *mapped;
 }
 
 String Decimal(long long number) {
@@ -105,10 +119,14 @@ void VMigrator23::Run() {
     MigrateProjects();
     std::printf("Migrating Task Information...          ");
     MigrateTasks();
+    std::printf("Migrating Expense Information...          \n");
+    MigrateExpenses();
     std::printf("Migrating System Information...          \n");
     MigrateSystemInformation();
     std::printf("Migrating Timesheet Information...          ");
     MigrateTimesheets();
+    std::printf("Migrating Approval Information...          \n");
+    MigrateApprovals();
     std::printf("Updating Hierarchy Information...          \n");
     UpdateHierarchies(Destination(), false, 1, 0);
     std::printf("Done Migrating...          \n");
@@ -137,14 +155,25 @@ unsigned VMigrator23::CountRecords() {
     total += count(u"ClientInfo");
     total += count(u"ProjectInfo") * 2;
     total += count(u"TaskInfo");
+    if (catalog.FindTableIfAny(u"TaskList") != -1) {
+        VSQLRowSet favorites(&source, u"TaskList");
+        const VSQLQuery isFavorite = WhereEqual(u"AssignTypeId", IntValue(2));
+        total += static_cast<unsigned>(favorites.Count(&isFavorite));
+    }
     if (catalog.FindTableIfAny(u"ProjectNote") != -1) {
         VSQLRowSet notes(&source, u"ProjectNote");
         const VSQLQuery withText = WhereOr(WhereIsNotNull(u"Subject"), WhereIsNotNull(u"Note"));
         total += static_cast<unsigned>(notes.Count(&withText));
     }
+    if (SourceHasExpenses()) {
+        total += count(u"ProjectExpenseType");
+        total += count(u"Expense");
+    }
     total += count(u"SystemInfo");
     total += count(u"ReportPeriod");
     total += count(u"Timesheet") * 3;
+    total += count(u"ApprovalRequest");
+    total += count(u"ApprovalHistory");
     if (catalog.FindTableIfAny(u"ReportPeriod") != -1) {
         VSQLRowSet periods(&source, u"ReportPeriod");
         periods.Select(nullptr, nullptr, 0, -1);

@@ -11,8 +11,10 @@
 #include "migrator/engine/VMigratorBase.h"
 #include "migrator/full/VIdMaps.h"
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class VSQLQuery;
 class VSQLSortOrder;
@@ -65,6 +67,15 @@ public:
     // Projects become projects with a root task each, their tasks the root's children.
     void MigrateProjects();
     void MigrateTasks();
+    // Per-user rates of each project, with a history of the rates the user's time was billed at.
+    void CreateTaskRates();
+    void CreateUserTaskRateHistories();
+
+    // Per-project expense types merged by name, and expenses as entries on sheets.
+    void MigrateExpenses();
+    bool SourceHasExpenses();
+    void MigrateExpenseTypes();
+    void CopyExpenses();
 
     // The report period type and the mail server of the system information.
     void MigrateSystemInformation();
@@ -82,6 +93,13 @@ public:
     int32_t CreatePayrollRate(const VSQLDatum& amount, int32_t currency, int32_t rateType);
     int32_t CreateCostRate(int32_t currency);
 
+    // Waiting periods get their approver's request; answered requests and history become
+    // history entries.
+    void MigrateApprovals();
+    void MigrateApprovalRequests();
+    void RequestExpenseApprovals();
+    int MapApprovalHistoryRow(const Row& source, VSQLRowSet& destination);
+
     // What the run has read and built, for its callers' checks.
     int32_t GetBaseCurrencyId() const { return m_baseCurrencyId; }
     VIdMap& GetUserIdMap() { return m_userIds; }
@@ -89,6 +107,13 @@ public:
     VIdMap& GetProjectIdMap() { return m_projectIds; }
     VIdMap& GetTaskIdMap() { return m_taskIds; }
     VIdMap& GetUserReportPeriodMap() { return m_userReportPeriods; }
+    std::optional<int32_t> GetUserProjectRate(int32_t rootTask, int32_t user) const {
+        const auto found = m_userProjectRates.find({rootTask, user});
+        if (found == m_userProjectRates.end())
+            return std::nullopt;
+        return found->second;
+    }
+    VIdMap& GetProjectExpenseTypeMap() { return m_projectExpenseTypes; }
 
 private:
     int32_t CreateRate(const char16_t* table, const char16_t* entryTable, const char16_t* reference,
@@ -126,6 +151,29 @@ private:
     Vantrel::String ProjectName(int32_t rootTask);
     static VSQLDatum AmountOrZero(const VSQLDatum& amount);
 
+    void CopyPeriodExpenses(const Row& period, const Row& userPeriod, const char16_t* hierarchy,
+                            const VSQLSortOrder& byDate);
+    int32_t AddExpenseSheet(const Row& userPeriod, const Row& expense, int32_t user, int32_t status,
+                            const char16_t* hierarchy);
+    // The destination rate of the currency; 1 for the base currency.
+    VSQLDatum ExchangeValueOf(int32_t currency);
+
+    bool AppendHistoryRow(const Row& source, VSQLRowSet& destination);
+    // The approval path copy and request tables of a sheet kind, and their sheet column.
+    struct SheetTables {
+        const char16_t* path;
+        const char16_t* requests;
+        const char16_t* sheetColumn;
+    };
+    static const SheetTables kTimesheetSheets;
+    static const SheetTables kExpenseSheets;
+    // Puts the sheet on a one-step supervisor path with the approver's request on it.
+    void AskSupervisor(const SheetTables& tables, int32_t sheet, int32_t approver,
+                       const VSQLDatum& submitted, uint32_t rights);
+    uint32_t SupervisorRights();
+    // The supervisor table under either spelling of its name.
+    const char16_t* HierarchyTable();
+
     int MakeEmployeeTypeRow(const Row& source, VSQLRowSet& destination);
     int RecordEmployeeTypeId(const Row& source, const Row& inserted);
     int MakeLoginRow(const Row& source, VSQLRowSet& destination);
@@ -144,6 +192,8 @@ private:
     void ForEachTimesheetRow(const VSQLQuery& condition, Visit visit);
     void ReportUnmigratedTime(const VSQLQuery& condition, int32_t sourceUser);
     void CopyPeriodTime(const Row& period, int32_t sourceUser, const VSQLQuery& inPeriod);
+    // The user's rate on the project of the destination task, if any.
+    std::optional<int32_t> UserRateOfTask(int32_t task, const VSQLDatum& user);
     // The field of the source row with the Id, as text; empty without one.
     Vantrel::String SourceText(const char16_t* table, int32_t id, const char16_t* field);
     // The approver of the latest request of the user period, else the user's supervisor.
@@ -152,11 +202,21 @@ private:
     void AssignDepartments(int32_t sourceProject, int32_t project);
     int MapReportPeriodTypeRow(const Row& source, VSQLRowSet& destination);
     void SetPreference(const char16_t* name, const Vantrel::String& value);
+    // The 2.x reminder settings onto the notices that took their place.
+    void CopyNotificationSettings();
     int MakeTaskNoteRow(const Row& source, VSQLRowSet& destination);
     int MakeProjectClientRow(const Row& source, VSQLRowSet& destination);
+    int MakeTaskFavoriteRow(const Row& source, VSQLRowSet& destination);
     void AppendUserRole(VSQLRowSet& destination, int32_t user, int32_t role, bool checkFirst);
     void AppendUnitConfig(VSQLRowSet& destination, std::optional<int32_t> unit);
 
+    // (destination root task, destination user) -> the user's TaskRate on that project.
+    std::map<std::pair<int32_t, int32_t>, int32_t> m_userProjectRates;
+    VIdMap m_projectExpenseTypes;
+    // Source expenses already copied, as a set.
+    VIdMap m_copiedExpenses;
+    // (destination user, destination task) of the favorites written.
+    VIdPairMap m_favorites;
     VIdMap m_employeeTypeIds;
     VIdMap m_userIds;
     VIdMap m_departmentIds;
@@ -203,6 +263,9 @@ private:
     int32_t m_periodCorrectionType = 1;
     int32_t m_periodOffsetBase = 0;
     int32_t m_dueDays = 3;
+    int32_t m_timesheetApprovals = 3;
+    bool m_lineApprovals = true;
+    uint32_t m_supervisorRights = 0;
 };
 
 // The value the id map holds for the source id, if any.
@@ -217,4 +280,8 @@ int32_t MapApprovalStatus(const VSQLDatum& status);
 VSQLDatum IntValue(int32_t number);
 VSQLDatum TextValue(const char16_t* text);
 VSQLDatum ZeroAmount();
+// The current local date and time as a value.
+VSQLDatum NowValue();
+// The id map's value for the row's field; VMigratorException with the message without one.
+int32_t RequireMapped(VIdMap& map, const Row& row, const char16_t* field, const char16_t* message);
 Vantrel::String Decimal(long long number);

@@ -132,9 +132,40 @@ void VMigrator23::MigrateTasks() {
     std::printf("     Migrating Journals...          ");
     const VSQLQuery withText = WhereOr(WhereIsNotNull(u"Subject"), WhereIsNotNull(u"Note"));
     CopyTable(&VMigrator23::MakeTaskNoteRow, u"ProjectNote", u"TaskNote", &withText);
+    Progress(u"Migrating Task Rates");
+    std::printf("     Setting Task Rate Table...          ");
+    CreateTaskRates();
+    Progress(u"Migrating User Task Rate Histories");
+    std::printf("     Creating User's Task Rate Histories...          ");
+    CreateUserTaskRateHistories();
     Progress(u"Migrating Assignments");
     std::printf("     Setting up Assignments ...          ");
     AssignProjects();
+    Progress(u"Migrating Task Favorites");
+    std::printf("     Setup Task Favorites ...          ");
+    const VSQLQuery favorites = WhereEqual(u"AssignTypeId", IntValue(2));
+    CopyTable(&VMigrator23::MakeTaskFavoriteRow, u"TaskList", u"UserTaskFavorites", &favorites);
+}
+
+int VMigrator23::MakeTaskFavoriteRow(const Row& source, VSQLRowSet& destination) {
+    ++m_current;
+    const int32_t user =
+        RequireMapped(m_userIds, source, u"UserId",
+                      u"User ID could not be found to create Task User Assignments.\n");
+    const int32_t task =
+        RequireMapped(m_taskIds, source, u"TaskId",
+                      u"Task ID could not be found to create Task User Assignments.\n");
+    // A favorite listed twice is kept once: the user and task are its key.
+    auto* item = new VIdPairMapItem{static_cast<uint32_t>(user), static_cast<uint32_t>(task)};
+    if (!m_favorites.Insert(item)) {
+        delete item;
+        return 0;
+    }
+    Row& row = *destination.AddRow();
+    row.GetField(u"UserId").SetValue(user);
+    row.GetField(u"TaskId").SetValue(task);
+    row.GetField(u"SavedOn").Assign(NowValue());
+    return 1;
 }
 
 void VMigrator23::AssignProjects() {
@@ -226,14 +257,12 @@ void VMigrator23::AssignDepartments(int32_t sourceProject, int32_t project) {
 int VMigrator23::MakeTaskNoteRow(const Row& source, VSQLRowSet& destination) {
     Row& note = *destination.AddRow();
     ++m_current;
-    const std::optional<int32_t> task = FindMappedField(m_taskIds, source, u"TaskId");
-    if (!task)
-        throw VMigratorException(u"Task ID could not be found to create Journals.\n");
-    const std::optional<int32_t> user = FindMappedField(m_userIds, source, u"UserId");
-    if (!user)
-        throw VMigratorException(u"User ID could not be found to create Journals.\n");
-    note.GetField(u"TaskId").SetValue(*task);
-    note.GetField(u"UserId").SetValue(*user);
+    const int32_t task = RequireMapped(m_taskIds, source, u"TaskId",
+                                       u"Task ID could not be found to create Journals.\n");
+    const int32_t user = RequireMapped(m_userIds, source, u"UserId",
+                                       u"User ID could not be found to create Journals.\n");
+    note.GetField(u"TaskId").SetValue(task);
+    note.GetField(u"UserId").SetValue(user);
     const VSQLDatum& subjectField = source.GetField(u"Subject");
     const String subject =
         subjectField.IsNull() ? String(u"(No Subject)") : subjectField.Format().Trim();
@@ -256,7 +285,7 @@ int VMigrator23::MakeTaskNoteRow(const Row& source, VSQLRowSet& destination) {
     char date[32];
     std::snprintf(date, sizeof date, "%04d/%02d/%02d", moment.Year(), moment.Month(), moment.Day());
     const String key =
-        Decimal(*task) + u"\x0001" + Decimal(*user) + u"\x0001" + Vantrel::AnsiToWide(date);
+        Decimal(task) + u"\x0001" + Decimal(user) + u"\x0001" + Vantrel::AnsiToWide(date);
     if (VStringIntPair* found = m_journalTimes.Find(key)) {
         const int count = ++found->value;
         moment.hour = static_cast<uint16_t>(count / 3600);

@@ -17,8 +17,9 @@ using Vantrel::String;
 
 namespace {
 
-// A line is billed at its project's rate.
+// A line is billed at its project's rate, or at its user's rate on the project.
 constexpr int kProjectRate = 1;
+constexpr int kUserRate = 2;
 
 } // namespace
 
@@ -125,7 +126,12 @@ void VMigrator23::CopyPeriodTime(const Row& period, int32_t sourceUser, const VS
             Row& added = *lines.AddRow();
             added.GetField(u"TaskId").SetValue(*mapped);
             added.GetField(u"ReportPeriodId").Assign(period.GetField(u"Id"));
-            added.GetField(u"Billable").SetValue(kProjectRate);
+            // 2.x billed time at the rate of its user on the task, which the user's rate on
+            // the project now keeps.
+            const std::optional<int32_t> rate = UserRateOfTask(*mapped, period.GetField(u"UserId"));
+            added.GetField(u"Billable").SetValue(rate ? kUserRate : kProjectRate);
+            if (rate)
+                added.GetField(u"TaskRateId").SetValue(*rate);
             added.GetField(u"RowPosition").SetValue(position++);
             lines.Insert(1);
             line = lines.GetRow(0).GetField(u"Id").ValueInt();
@@ -158,4 +164,11 @@ void VMigrator23::CopyPeriodTime(const Row& period, int32_t sourceUser, const VS
     });
     if (entries.GetRowCount() > 0)
         entries.Insert(0);
+}
+
+std::optional<int32_t> VMigrator23::UserRateOfTask(int32_t task, const VSQLDatum& user) {
+    const std::optional<int32_t> root = FindMapped(m_taskRoots, static_cast<uint32_t>(task));
+    if (!root || user.IsNull())
+        return std::nullopt;
+    return GetUserProjectRate(*root, user.ValueInt());
 }

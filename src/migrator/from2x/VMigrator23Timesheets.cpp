@@ -62,11 +62,7 @@ void VMigrator23::MigrateReportPeriods() {
 void VMigrator23::CopyUserPeriods(const Row& period) {
     const VSQLQuery ofPeriod =
         WhereEqual(u"ReportPeriodId", IntValue(period.GetField(u"Id").ValueInt()));
-    const VSQLDatum now = [] {
-        VSQLDatum value = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
-        value.SetValue(sql_datetime::Now());
-        return value;
-    }();
+    const VSQLDatum now = NowValue();
     unsigned long count = 0;
     ForEachSourcePage(u"UserReportPeriod", &ofPeriod, nullptr, kPage, [&](VSQLRowSet& page) {
         for (int i = 0; i < page.GetRowCount(); ++i) {
@@ -154,9 +150,7 @@ void VMigrator23::FillReportPeriodGaps() {
                     SetIfPresent(filler, u"Closed", 1);
                     filler.GetField(u"Paid").SetBit(0);
                     filler.GetField(u"ApprovalStatus").SetValue(2);
-                    VSQLDatum now = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
-                    now.SetValue(sql_datetime::Now());
-                    filler.GetField(u"SavedOn").Assign(now);
+                    filler.GetField(u"SavedOn").Assign(NowValue());
                     filler.GetField(u"DueDate").Assign(start.PreviousDay());
                 }
                 const VSQLDatum end = period.GetField(u"EndDate");
