@@ -108,14 +108,6 @@ protected:
     std::unique_ptr<VUpdate11To12> upgrade;
 };
 
-Lines Actions(std::initializer_list<std::pair<int, int>> ranges) {
-    Lines lines;
-    for (const auto& [first, last] : ranges)
-        for (int id = first; id <= last; ++id)
-            lines.push_back(std::to_string(id));
-    return lines;
-}
-
 TEST(Update33To40, HierarchyLevelsAdvanceTheirLastNumber) {
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"4.0.", u"4.1."}, {u"4.9.", u"4.10."}, {u"7.", u"8."}, {u"3.0.2.", u"3.0.3."}};
@@ -398,27 +390,27 @@ TEST_P(DbUpdate33To40, RolePermissionsOf40) {
         "('TaskApproverModifyExpense', '0'), ('ClientApproverModifyExpense', '1'), "
         "('SupervisorApproverModifyTimesheet', '0')");
     upgrade->ConvertRolePermissions();
-    EXPECT_EQ(Grants(7), Actions({{1, 1},
-                                  {7, 7},
-                                  {10, 10},
-                                  {13, 13},
-                                  {16, 16},
-                                  {86, 89},
-                                  {97, 105},
-                                  {107, 108},
-                                  {110, 114}}));
+    EXPECT_EQ(Grants(7), ActionLines({{1, 1},
+                                      {7, 7},
+                                      {10, 10},
+                                      {13, 13},
+                                      {16, 16},
+                                      {86, 89},
+                                      {97, 105},
+                                      {107, 108},
+                                      {110, 114}}));
     EXPECT_TRUE(Grants(8).empty());
-    EXPECT_EQ(Grants(9), Actions({{5, 5}, {126, 127}, {1001, 1030}}));
+    EXPECT_EQ(Grants(9), ActionLines({{5, 5}, {126, 127}, {1001, 1030}}));
     EXPECT_EQ(
         Grants(10),
-        Actions({{6, 6}, {77, 80}, {82, 85}, {91, 96}, {124, 125}, {128, 131}, {3000, 3022}}));
-    EXPECT_EQ(Grants(1), Actions({{122, 123}}));
+        ActionLines({{6, 6}, {77, 80}, {82, 85}, {91, 96}, {124, 125}, {128, 131}, {3000, 3022}}));
+    EXPECT_EQ(Grants(1), ActionLines({{122, 123}}));
     EXPECT_TRUE(Grants(2).empty());
     // Only the first two project leader roles.
-    EXPECT_EQ(Grants(3), Actions({{122, 122}}));
-    EXPECT_EQ(Grants(4), Actions({{122, 122}}));
+    EXPECT_EQ(Grants(3), ActionLines({{122, 122}}));
+    EXPECT_EQ(Grants(4), ActionLines({{122, 122}}));
     EXPECT_TRUE(Grants(5).empty());
-    EXPECT_EQ(Grants(6), Actions({{123, 123}}));
+    EXPECT_EQ(Grants(6), ActionLines({{123, 123}}));
 }
 
 TEST_P(DbUpdate33To40, CurrenciesWithoutASymbolGetOneFromTheirName) {
@@ -479,8 +471,8 @@ TEST_P(DbUpdate33To40, RowTenBringsA33DatabaseTo40) {
     EXPECT_EQ(Rows("SELECT UserId, SubstituteUserId, TimesheetAccess, ApprovalsAccess FROM "
                    "SubstituteUsers ORDER BY UserId"),
               (Lines{"4\t12\t1\t0", "7\t8\t0\t1"}));
-    EXPECT_EQ(Grants(2), Actions({{23, 23}, {119, 120}}));
-    EXPECT_EQ(Grants(1), Actions({{122, 123}}));
+    EXPECT_EQ(Grants(2), ActionLines({{23, 23}, {119, 120}}));
+    EXPECT_EQ(Grants(1), ActionLines({{122, 123}}));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM TimesheetUserPreferences"), Lines{"0"});
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM PayrollRateEntry WHERE PayrollRateId = 10"), Lines{"1"});
     EXPECT_EQ(Rows("SELECT PreferenceValue FROM SystemPreferences WHERE Name = "
