@@ -236,6 +236,12 @@ TEST_P(DbUpdate33To40, TasksDeeperThanFourLevelsAreLifted) {
                "9\t\\N\tSolo\t1.\t0\t0\t\\N\t\\N\t\\N\t\\N"}));
 }
 
+TEST_P(DbUpdate33To40, ATaskWhoseParentIsMissingStopsTheLevels) {
+    Sql("INSERT INTO Task (Id, ParentId, RootId, Name, HierarchyLevel) VALUES (1, NULL, 1, 'A', "
+        "'0.'), (2, 77, 1, 'Orphan', '0.0.')");
+    EXPECT_THROW(upgrade->ConvertTaskHierarchyLevels(), VMigratorException);
+}
+
 TEST_P(DbUpdate33To40, TaskAssignmentsBecomeProjectAssignments) {
     Sql("INSERT INTO Project (Id, TaskRateId) VALUES (100, 40), (200, 41)");
     Sql("INSERT INTO Task (Id, Name, ProjectId) VALUES (1, 'a', 100), (2, 'b', 100), (3, 'c', "
