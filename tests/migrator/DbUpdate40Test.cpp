@@ -41,14 +41,6 @@ protected:
     }
 };
 
-Lines Actions(std::initializer_list<std::pair<int, int>> ranges) {
-    Lines lines;
-    for (const auto& [first, last] : ranges)
-        for (int id = first; id <= last; ++id)
-            lines.push_back(std::to_string(id));
-    return lines;
-}
-
 TEST_P(DbUpdate40, RowsElevenToFourteenBringA40DatabaseTo41) {
     Sql("INSERT INTO Role (Id, Name) VALUES (101, 'Administrator'), (102, 'Supervisor'), "
         "(103, 'Project Leader'), (104, 'Project Leader - Limited access'), (105, 'Reports'), "
@@ -71,17 +63,17 @@ TEST_P(DbUpdate40, RowsElevenToFourteenBringA40DatabaseTo41) {
     }
     EXPECT_EQ(context->SourceVersion(), 14);
 
-    EXPECT_EQ(Grants("Project Leader"), Actions({{20, 20}, {24, 25}, {1018, 1024}}));
+    EXPECT_EQ(Grants("Project Leader"), ActionLines({{20, 20}, {24, 25}, {1018, 1024}}));
     EXPECT_TRUE(Grants("Project Leader - Limited access").empty());
     EXPECT_EQ(Grants("All Reports"),
-              Actions({{25, 25}, {132, 132}, {1003, 1003}, {1010, 1011}, {1013, 1031}}));
-    EXPECT_EQ(
-        Grants("Reports"),
-        Actions({{25, 25}, {132, 132}, {1003, 1003}, {1010, 1011}, {1013, 1037}, {1103, 1103}}));
+              ActionLines({{25, 25}, {132, 132}, {1003, 1003}, {1010, 1011}, {1013, 1031}}));
+    EXPECT_EQ(Grants("Reports"),
+              ActionLines(
+                  {{25, 25}, {132, 132}, {1003, 1003}, {1010, 1011}, {1013, 1037}, {1103, 1103}}));
     // Unsubmitting is off, copying the previous time on.
-    EXPECT_EQ(Grants("Timesheet"), Actions({{25, 25}, {132, 132}, {147, 148}, {150, 150}}));
-    EXPECT_EQ(Grants("Kestrix"), Actions({{3001, 3002}}));
-    EXPECT_EQ(Grants("Expenses"), Actions({{23, 23}, {25, 25}, {119, 120}, {145, 145}}));
+    EXPECT_EQ(Grants("Timesheet"), ActionLines({{25, 25}, {132, 132}, {147, 148}, {150, 150}}));
+    EXPECT_EQ(Grants("Kestrix"), ActionLines({{3001, 3002}}));
+    EXPECT_EQ(Grants("Expenses"), ActionLines({{23, 23}, {25, 25}, {119, 120}, {145, 145}}));
     EXPECT_EQ(Rows("SELECT Description, Disabled FROM Role WHERE Name = 'Expenses'"),
               Lines{"General permission with the ability to submit expenses.\t0"});
     const Lines administrator = Grants("Administrator");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -89,6 +90,15 @@ public:
         return 1;
     }
 };
+
+// The action numbers of the ranges, each from first to last, as the rows of a query give them.
+inline Lines ActionLines(std::initializer_list<std::pair<int, int>> ranges) {
+    Lines lines;
+    for (const auto& [first, last] : ranges)
+        for (int id = first; id <= last; ++id)
+            lines.push_back(std::to_string(id));
+    return lines;
+}
 
 class Repairs : public VDataRepairStep {
 public:

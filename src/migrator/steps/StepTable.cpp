@@ -1,6 +1,7 @@
 #include "migrator/steps/StepTable.h"
 
 #include "migrator/steps/VUpdateStep.h"
+#include "migrator/updates/VUpdate11To12.h"
 #include "migrator/updates/VUpdate12To14.h"
 #include "migrator/updates/VUpdate14To17.h"
 #include "migrator/updates/VUpdate6To11.h"
@@ -13,8 +14,6 @@ constexpr VScriptIds Scripts(int access, int sqlServer, int oracle) {
     return {access, sqlServer, oracle, 0, 0};
 }
 
-// Row 10 has a step class of its own, which this library does not carry yet: the generic step
-// stands in, and finds no script for it.
 const VStepRow kSteps[] = {
     {6, 7, CreateUpdate6To7, Scripts(2000, 2158, 0), nullptr},
     {7, 7, CreateUpdate7To7, Scripts(2005, 2163, 0), nullptr},
@@ -26,7 +25,7 @@ const VStepRow kSteps[] = {
     {10, 10, CreateUpdate10To10, Scripts(2007, 2165, 2125), nullptr},
     {10, 11, CreateUpdate10To11, Scripts(2008, 2166, 2126), nullptr},
     {11, 11, CreateUpdate11To11, Scripts(2016, 2174, 2134), nullptr},
-    {11, 12, CreateUpdateStep, Scripts(2015, 2173, 2133), nullptr},
+    {11, 12, CreateUpdate11To12, Scripts(2015, 2173, 2133), nullptr},
     {12, 12, CreateUpdate12To12, Scripts(2011, 2169, 2129), nullptr},
     {12, 13, CreateUpdate12To13, Scripts(2012, 2170, 2130), u"Yandro"},
     {13, 13, CreateUpdate13To13, Scripts(2027, 2185, 2145), nullptr},

@@ -140,6 +140,13 @@ void VDataRepairStep::AddDefaultTaskRateEntries() {
         addDefault(rate);
 }
 
+void VDataRepairStep::MakeTopLevelTaskNamesUnique() {
+    MakeDuplicateNamesUnique(
+        u"SELECT a.id, a.name FROM task a, task b WHERE a.parentid IS NULL AND b.parentid IS NULL "
+        u"AND a.name = b.name AND a.id <> b.id ORDER BY a.name, a.id",
+        u"Task");
+}
+
 void VDataRepairStep::MakeDuplicateNamesUnique(const String& query, const char16_t* table) {
     ISQLDatabase& database = Db();
     VSQLRowSet rows;
@@ -211,4 +218,39 @@ bool VDataRepairStep::GrantRolePermission(const VSQLDatum& role, int action) {
         throw;
     }
     return true;
+}
+
+void VDataRepairStep::GrantRolePermissions(const std::vector<VSQLDatum>& roles,
+                                           const std::vector<int>& actions) {
+    for (const VSQLDatum& role : roles)
+        for (int action : actions)
+            GrantRolePermission(role, action);
+}
+
+std::vector<VSQLDatum> VDataRepairStep::FindRoles(std::initializer_list<const char16_t*> names,
+                                                  int count) {
+    ISQLDatabase& database = Db();
+    String condition;
+    for (const char16_t* name : names)
+        condition +=
+            String(condition.IsEmpty() ? u"" : u" OR ") + u"Name = " + TextLiteral(database, name);
+    VSQLRowSet rows;
+    SelectRows(database, rows, String(u"SELECT Id FROM Role WHERE ") + condition + u" ORDER BY Id",
+               {TYPE_REFERENCE}, 0, count);
+    std::vector<VSQLDatum> roles;
+    for (int r = 0; r < rows.GetRowCount(); ++r)
+        roles.push_back(rows.GetRow(r).GetFieldAt(0));
+    return roles;
+}
+
+std::vector<int> VDataRepairStep::ExpandActions(std::initializer_list<int> numbers) {
+    std::vector<int> actions;
+    for (int n : numbers) {
+        if (n < 0)
+            for (int a = actions.back() + 1; a <= -n; ++a)
+                actions.push_back(a);
+        else
+            actions.push_back(n);
+    }
+    return actions;
 }

@@ -4,9 +4,11 @@
 // catalogue does not describe the tables of those releases.
 #pragma once
 
+#include "data/VSQLDatum.h"
 #include "migrator/steps/VUpdateStep.h"
 
-class VSQLDatum;
+#include <initializer_list>
+#include <vector>
 
 class VDataRepairStep : public VUpdateStep {
 public:
@@ -17,6 +19,8 @@ public:
     void FixPayrollRateEntries();
     // Every task rate begins at the minimum date.
     void AddDefaultTaskRateEntries();
+    // Top-level tasks sharing a name are numbered "Name (2)", "Name (3)", ...
+    void MakeTopLevelTaskNamesUnique();
     // Renames the rows the query lists as colliding ("Name (2)", "Name (3)", ...); the query
     // gives (id, name) per collision, ordered by name and id.
     void MakeDuplicateNamesUnique(const Vantrel::String& query, const char16_t* table);
@@ -24,6 +28,7 @@ public:
     void ReplaceLastAccessInfo(const Vantrel::String& replacement);
     // Adds the grant; false when the database refused it as an integrity violation.
     bool GrantRolePermission(const VSQLDatum& role, int action);
+    void GrantRolePermissions(const std::vector<VSQLDatum>& roles, const std::vector<int>& actions);
 
     // Rewrites the saved report filter dates in the "%B %d, %Y" form; values that do not read
     // as dates are logged and deleted.
@@ -47,6 +52,10 @@ protected:
     ISQLDatabase& Db() { return Source(); }
     // Adds one record's weight to the progress and reports it without a text.
     void StepRecord();
+    // The roles with one of the names, in key order, at most count.
+    std::vector<VSQLDatum> FindRoles(std::initializer_list<const char16_t*> names, int count);
+    // The action numbers of a grant list: single numbers, and ranges written {first, -last}.
+    static std::vector<int> ExpandActions(std::initializer_list<int> numbers);
 
 private:
     void ConvertUserFilterDateRows(bool deleteFailures);

@@ -13,41 +13,9 @@ using Vantrel::String;
 
 namespace {
 
-constexpr const char16_t* kTopLevelTasks =
-    u"SELECT a.id, a.name FROM task a, task b WHERE a.parentid IS NULL AND b.parentid IS NULL "
-    u"AND a.name = b.name AND a.id <> b.id ORDER BY a.name, a.id";
 constexpr const char16_t* kTimeOffTypes =
     u"SELECT a.id, a.name FROM timeoff a, timeoff b WHERE a.name = b.name AND a.id <> b.id ORDER "
     u"BY a.name, a.id";
-
-// The action numbers of a grant list: single numbers, and ranges written {first, -last}.
-std::vector<int> Expand(std::initializer_list<int> numbers) {
-    std::vector<int> actions;
-    for (int n : numbers) {
-        if (n < 0)
-            for (int a = actions.back() + 1; a <= -n; ++a)
-                actions.push_back(a);
-        else
-            actions.push_back(n);
-    }
-    return actions;
-}
-
-// The roles with one of the names, in key order, at most count.
-std::vector<VSQLDatum> FindRoles(ISQLDatabase& database,
-                                 std::initializer_list<const char16_t*> names, int count) {
-    String condition;
-    for (const char16_t* name : names)
-        condition +=
-            String(condition.IsEmpty() ? u"" : u" OR ") + u"Name = " + TextLiteral(database, name);
-    VSQLRowSet rows;
-    SelectRows(database, rows, String(u"SELECT Id FROM Role WHERE ") + condition + u" ORDER BY Id",
-               {TYPE_REFERENCE}, 0, count);
-    std::vector<VSQLDatum> roles;
-    for (int r = 0; r < rows.GetRowCount(); ++r)
-        roles.push_back(rows.GetRow(r).GetFieldAt(0));
-    return roles;
-}
 
 std::vector<int> KestrixActions(ISQLDatabase& database) {
     VSQLRowSet rows;
@@ -91,40 +59,37 @@ int VUpdate12To13::ExtraUnits() {
 
 void VUpdate12To13::GrantRolePermissions40() {
     ISQLDatabase& database = Db();
-    auto grant = [&](const std::vector<VSQLDatum>& roles, const std::vector<int>& actions) {
-        for (const VSQLDatum& role : roles)
-            for (int action : actions)
-                GrantRolePermission(role, action);
-    };
-    for (const VSQLDatum& role : FindRoles(database, {u"Administrator"}, 1)) {
-        grant({role},
-              Expand({132, 133, 134, 20, 22, 25, 1003, 1010, 1011, 1013, -1031, 1101, 1102}));
-        grant({role}, KestrixActions(database));
+    for (const VSQLDatum& role : FindRoles({u"Administrator"}, 1)) {
+        GrantRolePermissions({role}, ExpandActions({132, 133, 134, 20, 22, 25, 1003, 1010, 1011,
+                                                    1013, -1031, 1101, 1102}));
+        GrantRolePermissions({role}, KestrixActions(database));
     }
-    grant(FindRoles(database, {u"Supervisor"}, 1),
-          Expand({17, 25, 27, 1003, 1010, 1011, 1013, -1017, 1025, 1026, 1027, 1029, 1030, 1031}));
+    GrantRolePermissions(FindRoles({u"Supervisor"}, 1),
+                         ExpandActions({17, 25, 27, 1003, 1010, 1011, 1013, -1017, 1025, 1026, 1027,
+                                        1029, 1030, 1031}));
     std::vector<VSQLDatum> leaders =
-        FindRoles(database, {u"Project Leader", u"Project Leader - Limited access"}, 2);
+        FindRoles({u"Project Leader", u"Project Leader - Limited access"}, 2);
     if (!leaders.empty())
-        grant({leaders.front()}, Expand({20, 24, 25, 1018, -1024}));
-    grant(FindRoles(database, {u"Project Leader - All Tasks", u"Project Leader - Full access"}, 2),
-          Expand({20, 22, 24, 25, 1003, 1013, -1026, 1031}));
-    grant(FindRoles(database, {u"Reports", u"All Reports"}, 2),
-          Expand({25, 132, 1003, 1010, 1011, 1013, -1031}));
-    grant(FindRoles(database, {u"Payroll Manager"}, 1),
-          {25, 1003, 1010, 1013, 1014, 1015, 1025, 1026, 1027, 1030, 1031});
-    grant(FindRoles(database, {u"Templates", u"Client Representative", u"Expenses"}, 4), {25});
-    grant(FindRoles(database, {u"Timesheet"}, 1), {25, 132});
-    for (const VSQLDatum& role : FindRoles(database, {u"Kestrix"}, 1))
-        grant({role}, KestrixActions(database));
-    if (FindRoles(database, {u"Expenses"}, 1).empty()) {
+        GrantRolePermissions({leaders.front()}, ExpandActions({20, 24, 25, 1018, -1024}));
+    GrantRolePermissions(
+        FindRoles({u"Project Leader - All Tasks", u"Project Leader - Full access"}, 2),
+        ExpandActions({20, 22, 24, 25, 1003, 1013, -1026, 1031}));
+    GrantRolePermissions(FindRoles({u"Reports", u"All Reports"}, 2),
+                         ExpandActions({25, 132, 1003, 1010, 1011, 1013, -1031}));
+    GrantRolePermissions(FindRoles({u"Payroll Manager"}, 1),
+                         {25, 1003, 1010, 1013, 1014, 1015, 1025, 1026, 1027, 1030, 1031});
+    GrantRolePermissions(FindRoles({u"Templates", u"Client Representative", u"Expenses"}, 4), {25});
+    GrantRolePermissions(FindRoles({u"Timesheet"}, 1), {25, 132});
+    for (const VSQLDatum& role : FindRoles({u"Kestrix"}, 1))
+        GrantRolePermissions({role}, KestrixActions(database));
+    if (FindRoles({u"Expenses"}, 1).empty()) {
         const VSQLDatum role = InsertReturningId(
             database,
             String(u"INSERT INTO Role (Name, Description, Disabled) VALUES (") +
                 TextLiteral(database, u"Expenses") + u", " +
                 TextLiteral(database, u"General permission with the ability to submit expenses.") +
                 u", 0)");
-        grant({role}, {23, 25, 119, 120});
+        GrantRolePermissions({role}, {23, 25, 119, 120});
     }
 }
 
@@ -146,7 +111,7 @@ void VUpdate13To14::RunStep() {
     AddDefaultTaskRateEntries();
     GrantRolePermissions41();
     FixPayrollRateEntries();
-    MakeDuplicateNamesUnique(kTopLevelTasks, u"Task");
+    MakeTopLevelTaskNamesUnique();
 }
 
 int VUpdate13To14::ExtraUnits() {
@@ -203,15 +168,11 @@ void VUpdate13To14::DropExpenseEntryDefaults() {
 
 void VUpdate13To14::GrantRolePermissions41() {
     ISQLDatabase& database = Db();
-    auto grant = [&](const std::vector<VSQLDatum>& roles, const std::vector<int>& actions) {
-        for (const VSQLDatum& role : roles)
-            for (int action : actions)
-                GrantRolePermission(role, action);
-    };
-    grant(FindRoles(database, {u"Administrator"}, 1), Expand({118, 135, -150, 1032, -1037, 1103}));
-    grant(FindRoles(database, {u"Project Leader - All Tasks", u"Project Leader - Full access"}, 2),
-          {146});
-    for (const VSQLDatum& role : FindRoles(database, {u"Timesheet"}, 1)) {
+    GrantRolePermissions(FindRoles({u"Administrator"}, 1),
+                         ExpandActions({118, 135, -150, 1032, -1037, 1103}));
+    GrantRolePermissions(
+        FindRoles({u"Project Leader - All Tasks", u"Project Leader - Full access"}, 2), {146});
+    for (const VSQLDatum& role : FindRoles({u"Timesheet"}, 1)) {
         for (const auto& [name, action] : {std::pair{u"Timesheet.AllowUnsubmit", 118},
                                            std::pair{u"Timesheet.AllowCopyPreviousTime", 150}}) {
             VSQLRowSet rows;
@@ -220,12 +181,12 @@ void VUpdate13To14::GrantRolePermissions41() {
                            TextLiteral(database, name),
                        {TYPE_TEXT | SQL_NULLABLE}, 0, 1);
             if (rows.GetRowCount() > 0 && rows.GetRow(0).GetFieldAt(0).Format().EqualsText(u"1"))
-                grant({role}, {action});
+                GrantRolePermissions({role}, {action});
         }
-        grant({role}, {147, 148});
+        GrantRolePermissions({role}, {147, 148});
     }
-    grant(FindRoles(database, {u"Expenses"}, 1), {145});
-    grant(FindRoles(database, {u"Reports"}, 1), Expand({1032, -1037, 1103}));
+    GrantRolePermissions(FindRoles({u"Expenses"}, 1), {145});
+    GrantRolePermissions(FindRoles({u"Reports"}, 1), ExpandActions({1032, -1037, 1103}));
 }
 
 VMigratorBase* CreateUpdate12To12(VModuleHandle module, VLogger* log, int row) {
