@@ -191,6 +191,14 @@ VSQLFieldEntry g_systemInfo[] = {
     End(),
 };
 
+// Described for the version probe, which selects from it.
+VSQLFieldEntry g_reminders[] = {
+    Key(0),
+    Field(1, u"Disabled", TYPE_BIT, kNull),
+    Field(2, u"SendOn", TYPE_INT, kNull),
+    End(),
+};
+
 constexpr VSQLCatalogEntry Table(int32_t id, const char16_t* name, VSQLFieldEntry* fields) {
     return {id, SQL_KIND_TABLE, name, name, fields, {nullptr}, nullptr, nullptr, nullptr, nullptr};
 }
@@ -214,6 +222,7 @@ const VSQLCatalogEntry g_entries20[] = {
     Table(11, u"ProjectDepartment", g_projectDepartments),
     Table(12, u"TaskList", g_taskLists),
     Table(13, u"SystemInfo", g_systemInfo),
+    Table(14, u"RemNotify", g_reminders),
     EndEntry(),
 };
 
@@ -233,11 +242,12 @@ const VSQLCatalogEntry g_entries21[] = {
     Table(12, u"ProjectDepartment", g_projectDepartments),
     Table(13, u"TaskList", g_taskLists),
     Table(14, u"SystemInfo", g_systemInfo),
+    Table(15, u"RemNotify", g_reminders),
     EndEntry(),
 };
 
-const VSQLCatalogRoot g_source20{g_entries20, 14};
-const VSQLCatalogRoot g_source21{g_entries21, 15};
+const VSQLCatalogRoot g_source20{g_entries20, 15};
+const VSQLCatalogRoot g_source21{g_entries21, 16};
 
 } // namespace
 
