@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -633,6 +634,26 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesEachFamilyIntoANewDatabase) {
                   2);
         CleanUp();
     }
+}
+
+TEST_P(DbMigrateOldReleaseEntry, TheCommandLineToolMigratesA4xCompany) {
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kDistinctNames});
+    TestDatabase destination(GetParam());
+    // The connection strings go in on standard input, as a password would.
+    const std::string command = std::string(ZQMIGRATE_PATH) + " - - 2>&1 <<'EOF'\n" +
+                                Vantrel::WideToUtf8(source.ConnectionString()).GetText() + "\n" +
+                                Vantrel::WideToUtf8(destination.ConnectionString()).GetText() +
+                                "\nEOF\n";
+    FILE* tool = popen(command.c_str(), "r");
+    ASSERT_NE(tool, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, tool))
+        output.append(buffer, read);
+    EXPECT_EQ(pclose(tool), 0) << output;
+    EXPECT_NE(output.find("] Migrating Actions\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("[100%] Update Complete\n"), std::string::npos) << output;
+    ExpectUsersSignIn(destination);
 }
 
 TEST_P(DbMigrateOldReleaseEntry, ARowThatCannotBeMigratedEndsTheRunAsAnyFailure) {
