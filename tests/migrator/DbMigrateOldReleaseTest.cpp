@@ -2,12 +2,15 @@
 // migrated into a new company database of each product: references arrive translated,
 // duplicate names renamed and logged, units hung under the new database's roots, the users sign
 // in with their old passwords, and a row that cannot be migrated ends the run with its dump,
-// password masked.
+// password masked. The same companies also go through the library's entry, which recognises
+// the release and creates the destination itself.
 #include "business/people/VBLLoginStore.h"
 #include "business/people/VBLPassword.h"
 #include "migrator/MigratorDbSupport.h"
+#include "migrator/engine/MigratorExports.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
+#include "migrator/engine/VersionTable.h"
 #include "migrator/from3x4x/ReleaseCatalogues.h"
 #include "migrator/from3x4x/VMigratorFrom3x.h"
 #include "migrator/from3x4x/VMigratorFrom4x.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -160,6 +164,15 @@ void KeepError(const char16_t* message, const char16_t* details) {
                        Vantrel::WideToUtf8(details).GetText());
 }
 
+// The texts of the progress reports, in order.
+std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    for (const Progress& p : g_progress)
+        if (!p.text.empty())
+            texts.push_back(p.text);
+    return texts;
+}
+
 class DbMigrateOldRelease : public testing::TestWithParam<Product> {
 protected:
     void SetUp() override {
@@ -196,14 +209,6 @@ protected:
         }
         console = testing::internal::GetCapturedStdout();
         return result;
-    }
-
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const Progress& p : g_progress)
-            if (!p.text.empty())
-                texts.push_back(p.text);
-        return texts;
     }
 
     TemporaryLog log;
@@ -530,5 +535,153 @@ TEST_P(DbMigrateOldRelease, EndsAtALoginTheNewSchemaRefuses) {
 }
 
 INSTANTIATE_LIVE(DbMigrateOldRelease);
+
+// The companies without the duplicate names, so that a run changes no data.
+const char kDistinctNames[] = "UPDATE Task SET Name = 'Review' WHERE Id = 1003;\n"
+                              "UPDATE Task SET Name = 'Test' WHERE Id = 1004;\n"
+                              "UPDATE EmployeeType SET Name = 'Staff ' || Id;\n";
+
+// The library's entry as an installer calls it: the engine detects the release, creates the
+// destination and runs the family's migrator and the newest version's final step.
+class DbMigrateOldReleaseEntry : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER();
+        g_progress.clear();
+        g_errors.clear();
+    }
+    void TearDown() override { CleanUp(); }
+
+    bool Run(const TestDatabase& source, const TestDatabase& destination, int version,
+             int target = VERSION_NEWEST) {
+        ProgressCallback(KeepProgress);
+        ErrorCallback(KeepError);
+        EXPECT_TRUE(SetupRawOdbcSrc(source.ConnectionString().GetText(), log.Get()));
+        EXPECT_EQ(GetSrcVersion(), version);
+        EXPECT_TRUE(SetupRawOdbcDst(destination.ConnectionString().GetText()));
+        testing::internal::CaptureStdout();
+        try {
+            const bool result = Migrate(target);
+            testing::internal::GetCapturedStdout();
+            // The context now holds the filled destination as its source.
+            EXPECT_EQ(GetSrcVersion(), VERSION_NEWEST);
+            return result;
+        } catch (const Vantrel::Exception& e) {
+            const std::string console = testing::internal::GetCapturedStdout();
+            const auto* v = dynamic_cast<const VException*>(&e);
+            std::cerr << "run ended: " << e.GetCode() << " "
+                      << (v ? Vantrel::WideToUtf8(v->GetMessage()).GetText() : "") << "\n"
+                      << console.substr(console.size() > 400 ? console.size() - 400 : 0) << "\n";
+            throw;
+        }
+    }
+
+    // The run reports its start, the destination's creation, then the migrator's steps on the
+    // scale of the whole run, and its end.
+    void ExpectWholeRun(const char* firstStep) const {
+        ASSERT_GE(g_progress.size(), 3u);
+        EXPECT_EQ(g_progress.front().text, "Initializing");
+        EXPECT_EQ(g_progress.back().text, "Update Complete");
+        const auto first = std::find_if(g_progress.begin(), g_progress.end(),
+                                        [&](const Progress& p) { return p.text == firstStep; });
+        ASSERT_NE(first, g_progress.end());
+        EXPECT_NE(std::find_if(
+                      g_progress.begin(), first,
+                      [](const Progress& p) { return p.text == "Creating Destination Database"; }),
+                  first);
+        for (auto p = first; p + 1 < g_progress.end(); ++p) {
+            EXPECT_EQ(p->total, 100000);
+            if (p != first) {
+                EXPECT_GE(p->current, (p - 1)->current);
+            }
+        }
+        const std::string logged = log.Text();
+        EXPECT_NE(logged.find("Beginning Migration"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("Completed Migration"), std::string::npos);
+    }
+
+    TemporaryLog log;
+};
+
+TEST_P(DbMigrateOldReleaseEntry, MigratesEachFamilyIntoANewDatabase) {
+    struct Family {
+        const char* name;
+        TestScripts scripts;
+        int version;
+        const char* firstStep;
+    };
+    const Family families[] = {
+        {"4.9", {g_release4xSqliteScript, kPeople, kRows, kDistinctNames}, 17, "Migrating Actions"},
+        {"3.3",
+         {g_release3xSqliteScript, kPeople, k3xRows, kDistinctNames,
+          "DELETE FROM CategoryGroups;\n"},
+         11,
+         "Migrating Currency Info"},
+    };
+    for (const Family& family : families) {
+        SCOPED_TRACE(family.name);
+        g_progress.clear();
+        TestDatabase source(Product::SQLite, family.scripts);
+        TestDatabase destination(GetParam());
+        EXPECT_TRUE(Run(source, destination, family.version));
+        EXPECT_TRUE(g_errors.empty());
+        ExpectWholeRun(family.firstStep);
+        ExpectUsersSignIn(destination);
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM ReportPeriod p JOIN UserInfo u ON "
+                                      u"u.Id = p.UserId WHERE u.FirstName = 'Ann' AND "
+                                      u"((p.StartDate = '2026-03-02' AND p.ApprovalStatus = 2) OR "
+                                      u"(p.StartDate = '2026-03-09' AND p.ApprovalStatus = 1))"),
+                  2);
+        CleanUp();
+    }
+}
+
+TEST_P(DbMigrateOldReleaseEntry, TheCommandLineToolMigratesA4xCompany) {
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kDistinctNames});
+    TestDatabase destination(GetParam());
+    // The connection strings go in on standard input, as a password would.
+    const std::string command = std::string(ZQMIGRATE_PATH) + " - - 2>&1 <<'EOF'\n" +
+                                Vantrel::WideToUtf8(source.ConnectionString()).GetText() + "\n" +
+                                Vantrel::WideToUtf8(destination.ConnectionString()).GetText() +
+                                "\nEOF\n";
+    FILE* tool = popen(command.c_str(), "r");
+    ASSERT_NE(tool, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, tool))
+        output.append(buffer, read);
+    EXPECT_EQ(pclose(tool), 0) << output;
+    EXPECT_NE(output.find("] Migrating Actions\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("[100%] Update Complete\n"), std::string::npos) << output;
+    ExpectUsersSignIn(destination);
+}
+
+TEST_P(DbMigrateOldReleaseEntry, ARowThatCannotBeMigratedEndsTheRunAsAnyFailure) {
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin});
+    TestDatabase destination(GetParam());
+    EXPECT_THROW(Run(source, destination, 17), VMigratorException);
+    EXPECT_FALSE(FatalError());
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_NE(g_errors[0].find("Password: ********\n"), std::string::npos) << g_errors[0];
+    const std::string logged = log.Text();
+    EXPECT_NE(logged.find("| ERROR: Data consistency failure"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("3A7543BB"), std::string::npos);
+}
+
+TEST_P(DbMigrateOldReleaseEntry, RefusesATargetBelowTheNewest) {
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
+    TestDatabase destination(GetParam());
+    try {
+        Run(source, destination, 17, 17);
+        FAIL() << "the run went on";
+    } catch (const VMigratorException& e) {
+        EXPECT_EQ(std::u16string(e.GetMessage().GetText()),
+                  u"The given destination database cannot be updated to the requested version.");
+    }
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Creating Destination Database"), 0);
+}
+
+INSTANTIATE_LIVE(DbMigrateOldReleaseEntry);
 
 } // namespace

@@ -1,6 +1,8 @@
 // A synthetic 2.1 database on SQLite migrated into a new company on each product: keys are
 // translated through the id maps, duplicate names are made unique and logged, a row the new
-// schema refuses ends the run, and the migrated users sign in through the business layer.
+// schema refuses ends the run, and the migrated users sign in through the business layer. 2.0 and
+// 2.1 databases also go through the library's entry, which recognises the release and creates
+// the destination itself.
 #include "app/VSystemContext.h"
 #include "business/base/VBLClock.h"
 #include "business/organisation/VBLUserTimesheetPeriod.h"
@@ -9,13 +11,16 @@
 #include "business/timesheet/VBLTimesheet.h"
 #include "data/VSQLQuery.h"
 #include "migrator/MigratorDbSupport.h"
+#include "migrator/engine/MigratorExports.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
+#include "migrator/engine/VersionTable.h"
 #include "migrator/from2x/Source2xCatalogue.h"
 #include "migrator/from2x/VMigrator23.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -803,5 +808,101 @@ TEST_P(DbMigrator23, RefusesADestinationThatHoldsUsers) {
 }
 
 INSTANTIATE_LIVE(DbMigrator23);
+
+// The library's entry as an installer calls it: the engine recognises the 2.x release, creates
+// the destination at the newest version and runs the migrator and that version's final step.
+class DbMigrator23Entry : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER();
+        g_texts.clear();
+        g_errors.clear();
+    }
+    void TearDown() override { CleanUp(); }
+
+    bool Run(const TestScripts& sourceScripts, int version) {
+        source = std::make_unique<TestDatabase>(Product::SQLite, sourceScripts);
+        destination = std::make_unique<TestDatabase>(GetParam());
+        ProgressCallback(KeepProgress);
+        ErrorCallback(KeepError);
+        EXPECT_TRUE(SetupRawOdbcSrc(source->ConnectionString().GetText(), log.Get()));
+        EXPECT_EQ(GetSrcVersion(), version);
+        EXPECT_TRUE(SetupRawOdbcDst(destination->ConnectionString().GetText()));
+        testing::internal::CaptureStdout();
+        bool result = false;
+        try {
+            result = Migrate(VERSION_NEWEST);
+        } catch (...) {
+            Describe(testing::internal::GetCapturedStdout());
+            throw;
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(GetSrcVersion(), VERSION_NEWEST);
+        EXPECT_EQ(g_texts.front(), "Initializing");
+        const auto created =
+            std::find(g_texts.begin(), g_texts.end(), "Creating Destination Database");
+        EXPECT_LT(created, std::find(g_texts.begin(), g_texts.end(), "Migrating Currency Info"));
+        EXPECT_EQ(g_texts.back(), "Update Complete");
+        const std::string logged = log.Text();
+        EXPECT_NE(logged.find("Beginning Migration"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("Completed Migration"), std::string::npos);
+        company = std::make_unique<OpenedCompany>(destination->ConnectionString());
+        return result;
+    }
+
+    // The user's timesheet periods' approval states, by start date.
+    std::vector<std::string> States(const char16_t* loginName) {
+        VSQLRowSet rows;
+        company->Db().SelectManual(rows,
+                                   Vantrel::String(u"SELECT p.StartDate, p.ApprovalStatus FROM "
+                                                   u"ReportPeriod p JOIN Login l ON l.UserId = "
+                                                   u"p.UserId WHERE l.LoginName = '") +
+                                       loginName + u"' ORDER BY p.StartDate",
+                                   0, -1, {});
+        std::vector<std::string> states;
+        for (int i = 0; i < rows.GetRowCount(); ++i)
+            states.push_back(Utf8(rows.GetRow(i).GetFieldAt(0).Format()) + " " +
+                             Utf8(rows.GetRow(i).GetFieldAt(1).Format()));
+        return states;
+    }
+
+    TemporaryLog log;
+    std::unique_ptr<TestDatabase> source;
+    std::unique_ptr<TestDatabase> destination;
+    std::unique_ptr<OpenedCompany> company;
+};
+
+TEST_P(DbMigrator23Entry, Migrates20CompanyIntoANewDatabase) {
+    EXPECT_TRUE(Run({kSharedTables, kSource20}, 2));
+    EXPECT_TRUE(g_errors.empty());
+    const VSQLDatum signedIn = VerifyUserSignIn(&company->Db(), u"ann", u"PW");
+    ASSERT_FALSE(signedIn.IsNull());
+    const int32_t ann = signedIn.ValueInt();
+    EXPECT_GT(ann, 2);
+    EXPECT_TRUE(VerifyUserSignIn(&company->Db(), u"ann", u"wrong").IsNull());
+    EXPECT_FALSE(VerifyUserSignIn(&company->Db(), u"root", u"rootpw").IsNull());
+    // An approved 2.x request is approved now.
+    const std::u16string id(Decimal(ann).GetText());
+    ASSERT_EQ(destination->Kept().Exec(u"SELECT COUNT(*) FROM ReportPeriod WHERE UserId = " + id),
+              1);
+    VBLUserTimesheetPeriod period(
+        &company->Db(), VSQLInt::VSQLIntFromValue(static_cast<int32_t>(destination->Kept().Exec(
+                            u"SELECT Id FROM ReportPeriod WHERE UserId = " + id))));
+    EXPECT_EQ(period.GetApprovalStatus(), 2);
+}
+
+TEST_P(DbMigrator23Entry, Migrates21CompanyAndReportsItsChanges) {
+    // Renamed duplicates make the run not successful; it still ends with the final step.
+    EXPECT_FALSE(Run({kSharedTables, kSource21}, 3));
+    EXPECT_EQ(g_errors.size(), 1u);
+    EXPECT_GT(VerifyUserSignIn(&company->Db(), u"jdoe", u"PASS1").ValueInt(), 2);
+    EXPECT_EQ(VerifyUserSignIn(&company->Db(), u"zvnadmin", u"zvnpw").ValueInt(), 2);
+    // 2.x 0 waiting, 1 approved, 2 rejected; the filler between periods approved.
+    EXPECT_EQ(States(u"jdoe"), (std::vector<std::string>{"2003-06-01 1", "2003-06-08 2",
+                                                         "2003-06-15 2", "2003-06-22 3"}));
+    EXPECT_EQ(log.Text().find("hidden12"), std::string::npos);
+}
+
+INSTANTIATE_LIVE(DbMigrator23Entry);
 
 } // namespace

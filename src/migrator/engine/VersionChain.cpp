@@ -35,6 +35,33 @@ String FirstValue(ISQLDatabase& database, const char16_t* text) {
     return rows.GetRow(0).GetFieldAt(0).Format();
 }
 
+// The 2.x, 3.x and 4.x releases.
+bool IsOldRelease(int version) {
+    return version >= VERSION_FIRST && version < kFirstScriptedVersion;
+}
+
+// The version of the database a migration creates for its destination.
+int CreatedVersion(int source, int target) {
+    if (IsOldRelease(source))
+        return VERSION_NEWEST;
+    if (target == source)
+        return source;
+    if (target <= 9)
+        return target;
+    return source >= 9 ? source : 9;
+}
+
+// The old releases' migrators copy the source's system information, build number included,
+// over the destination's: the destination gets back the build number that says its version.
+void RestoreBuildNumber(ISQLDatabase& database, const String& build) {
+    VSQLRowSet system(&database, u"SystemInformation");
+    system.Select(nullptr, nullptr, 0, -1);
+    for (int i = 0; i < system.GetRowCount(); ++i)
+        system.GetRow(i).GetField(u"BuildNumber").SetValue(build);
+    if (system.GetRowCount() > 0)
+        system.Update();
+}
+
 int ToInt(const String& text) {
     return std::atoi(Vantrel::WideToUtf8(text).GetText());
 }
@@ -46,7 +73,9 @@ bool UpdateToVersion(int target, bool migrate) {
     state.stepIndex = UINT32_MAX;
     if (state.progress)
         state.progress(u"Initializing", 0, 1);
-    const int source = state.context->SourceVersion();
+    // An old release's migration goes on from the newest version (see WalkVersionChain).
+    const int detected = state.context->SourceVersion();
+    const int source = migrate && IsOldRelease(detected) ? VERSION_NEWEST : detected;
     state.stepTotal = static_cast<uint32_t>(1 + (std::min(target, kFirstScriptedVersion) - source) +
                                             (target > kFirstScriptedVersion ? 2 * target - 36 : 0) +
                                             (migrate ? 1 : 0));
@@ -88,51 +117,45 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
         return WalkVersionChain(target, false, failed);
     }
 
+    const bool oldRelease = IsOldRelease(source);
     const int destination = context.DestinationVersion();
-    bool create = false;
-    int filled = destination;
-    if (destination == VERSION_NONE) {
-        create = true;
-        if (target == source)
-            filled = source;
-        else if (target <= 9)
-            filled = target;
-        else if (source >= 9)
-            filled = source;
-        else
-            filled = 9;
+    const bool create = destination == VERSION_NONE;
+    const int filled = create ? CreatedVersion(source, target) : destination;
+    if (oldRelease) {
+        // Releases before 5.1 never had create scripts for the products this release runs on,
+        // and their migrators convert every row into the current schema: they fill a database
+        // of the newest version, and the walk goes on from there.
+        if (filled != VERSION_NEWEST || target < VERSION_NEWEST)
+            throw VMigratorException(
+                u"The given destination database cannot be updated to the requested version.");
+    } else {
+        if (filled != source && filled > 9)
+            throw VMigratorException(
+                u"The given destination database cannot be updated to the requested version.");
+        if (target >= 7 && (filled > target || filled < 6))
+            throw VMigratorException(
+                u"The given destination database cannot be updated to the requested version.");
     }
-    if (filled != source && filled > 9)
-        throw VMigratorException(
-            u"The given destination database cannot be updated to the requested version.");
-    if (target >= 7 && (filled > target || filled < 6))
-        throw VMigratorException(
-            u"The given destination database cannot be updated to the requested version.");
     if (source < VERSION_FIRST)
         throw VMigratorException(u"Version of Source Database is unknown");
-    VMigratorBase* migrator = nullptr;
-    if (source <= 8) {
-        // The 2.x and 3.x full migrators are not part of this library yet.
-        if (filled < 6 || filled > 9)
-            throw VMigratorException(u"Version of Destination Database is unknown");
-        if (source >= 4 && source > filled)
-            throw VMigratorException(
-                u"Destination Database is an older version than Source Database");
-        throw VMigratorException(u"Version of Source Database is unknown");
-    }
     const VFullMigratorFactory factory = GetVersionRow(source).factory;
     if (factory == nullptr)
         throw VMigratorException(u"Version of Source Database is unknown");
-    migrator = factory(state.module, state.log);
+    VMigratorBase* migrator = factory(state.module, state.log);
     VMigratorBase& step = Adopt(state, migrator);
     if (create) {
         step.CreateDestination(filled);
         context.DestinationVersion();
     }
+    const String build = oldRelease ? FirstValue(*context.DestinationDatabase(),
+                                                 u"SELECT BuildNumber FROM SystemInformation")
+                                    : String();
     ++state.stepIndex;
     const bool ok = step.Execute();
     if (!ok && step.GetFatalFlag())
         return false;
+    if (oldRelease)
+        RestoreBuildNumber(*context.DestinationDatabase(), build);
     context.SourceConnection().Disconnect();
     context.ExchangeConnections();
     return WalkVersionChain(target, false, !ok);

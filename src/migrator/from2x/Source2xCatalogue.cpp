@@ -216,6 +216,7 @@ VSQLFieldEntry g_expenses[] = {
     End(),
 };
 
+// Described for the version probe, which selects from it.
 VSQLFieldEntry g_reminders[] = {
     Key(0),
     Field(1, u"Disabled", TYPE_BIT, kNull),

@@ -1,5 +1,5 @@
-// zqmigrate: moves a company database into an empty database of this release, on the same or
-// another product, through the Migrator library's exports.
+// zqmigrate: moves a company database, of this release or an older one, into an empty database
+// of this release, on the same or another product, through the Migrator library's exports.
 //
 //     zqmigrate SOURCE DESTINATION
 //
