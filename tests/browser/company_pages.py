@@ -578,20 +578,32 @@ DAILY_WORK_TABLES = ("midnightworkstatus", "timeoff", "usertimeoff", "usertimeof
                      "emailnotifytmplt", "tsapprovalrequest", "expapprovalrequest")
 
 
-def unchanged(road, company, what, before):
-    """After a record was saved without a change: no table holds other rows than before (the
-    rows that differ are printed, and taken as they are now, so that each is told once), and
-    the page showed no error."""
-    after = company.contents()
-    # The server's heartbeat row is written on its own clock, whatever a page does; so are the
-    # daily work's rows, when the hour struck between the two looks.
+def changed_by_pages(before, after):
+    """The tables whose rows differ between two looks at the company, leaving out what the
+    server writes on its own clock whatever a page does: its heartbeat row, the daily work's
+    rows when the hour struck between the looks, and the dashboards' figures (with SQLite's key
+    counters their rows move) when the database monitor refreshed a dashboard object meanwhile."""
     ignored = HEARTBEAT_TABLES
     status = [t for t in after if t.lower() == "midnightworkstatus"]
     if status and before.get(status[0]) != after[status[0]]:
         print("note: the daily work ran during the save; its tables are not compared")
         ignored += DAILY_WORK_TABLES
-    changed = [t for t, held in after.items()
-               if before.get(t) != held and t.lower() not in ignored]
+    objects = [t for t in after if t.lower() == "dashboardobject"]
+    refreshed = objects and before.get(objects[0]) != after[objects[0]]
+    if refreshed:
+        print("note: a dashboard object was refreshed during the save; its tables are not compared")
+    return [t for t, held in after.items()
+            if before.get(t) != held and t.lower() not in ignored and
+            not (refreshed and (t.lower() in ("dashboardobject", "sqlite_sequence") or
+                                t.lower().startswith("do_")))]
+
+
+def unchanged(road, company, what, before):
+    """After a record was saved without a change: no table holds other rows than before (the
+    rows that differ are printed, and taken as they are now, so that each is told once), and
+    the page showed no error."""
+    after = company.contents()
+    changed = changed_by_pages(before, after)
     road.check(not errors(road) and not changed, "%s saved unchanged changes nothing (%s) %s"
                % (what, ", ".join(changed), errors(road)))
     for table in changed:

@@ -28,6 +28,7 @@ from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from company_pages import changed_by_pages  # noqa: E402
 from company_server import PostgresCompany, SqliteCompany, running_server  # noqa: E402
 from sign_in_road import Road, start_chromium  # noqa: E402
 
@@ -151,7 +152,7 @@ def try_the_other_site(road, company, product):
                            "%s: the %s for %s is refused" % (product, kind, what))
                 if (what, kind) == ("root's password", "form"):
                     road.audit("the refusal page")
-                changed = [t for t, rows in company.contents().items() if before.get(t) != rows]
+                changed = changed_by_pages(before, company.contents())
                 road.check(not changed, "%s: the %s for %s changes nothing (%s)" %
                            (product, kind, what, ", ".join(changed)))
     finally:

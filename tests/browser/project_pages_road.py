@@ -17,8 +17,9 @@ import sys
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from company_pages import (ADMIN_PASSWORD, add_task, add_user, choose, click, click_button,  # noqa: E402
-                           errors, no_reference_in_fields, shown, type_into, type_over, user_id, value)
+from company_pages import (ADMIN_PASSWORD, add_task, add_user, changed_by_pages, choose, click,  # noqa: E402
+                           click_button, errors, no_reference_in_fields, shown, type_into,
+                           type_over, user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
 MEMBERS = (("Olga", "Owner", "olga"), ("Pia", "Second", "pia"), ("Rolf", "Third", "rolf"))
@@ -108,14 +109,14 @@ def go(road, company, product):
     open_project(road, project)
     click(road, "form.card button")
     shown(road, "Projects")
-    changed = [t for t, rows in company.contents().items() if before.get(t) != rows]
+    changed = changed_by_pages(before, company.contents())
     road.check(not errors(road) and not changed,
                "%s: the project saved unchanged changes nothing (%s)" % (product, ", ".join(changed)))
     for name, task in (("Design", design), ("Sketch", sketch)):
         open_task(road, task)
         click_button(road, "Save")
         shown(road, "Task")
-        changed = [t for t, rows in company.contents().items() if before.get(t) != rows]
+        changed = changed_by_pages(before, company.contents())
         road.check(not errors(road) and not changed,
                    "%s: %s saved unchanged changes nothing (%s)" % (product, name, ", ".join(changed)))
 

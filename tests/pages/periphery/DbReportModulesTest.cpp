@@ -104,12 +104,13 @@ TEST_P(ReportModulesTest, TheServersReportCodeAnswersPdfAndWritesTheCsvPreamble)
     if (IsSkipped())
         return;
     IReportPages& reports = VReportModules::GetReportPages();
-    // A run of a type its module does not take is refused before it reads anything.
+    // A run of a type its module does not take is refused before it reads anything, as a
+    // refusal the user corrects (the error page shows it).
     host->Post({{u"ReportType", u"GR2"}});
-    EXPECT_THROW(VReportModules::Run(*host, reports, Operation::Prepare), VTsHardException);
+    EXPECT_THROW(VReportModules::Run(*host, reports, Operation::Prepare), VTsSoftException);
     host->Post({{u"function", u"Unknown"}});
     EXPECT_THROW(VReportModules::Run(*host, reports, Operation::UpdateUserReport),
-                 VTsHardException);
+                 VTsSoftException);
     // A PDF run that fails answers a PDF naming the error, and no error page.
     host->Post({{u"errorpage", u"reports"}});
     EXPECT_EQ(FormModuleStandIn::Narrow(VReportModules::Run(*host, reports, Operation::Pdf)), "");
