@@ -49,7 +49,7 @@ packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-de
           chromium chromium-driver chromium-headless-shell python3-selenium
           nginx libfaketime
           python3-pil
-          fonts-urw-base35 aglfn qpdf poppler-utils
+          fonts-urw-base35 aglfn qpdf poppler-utils libxml2-utils
           python3-aiosmtpd
           python3-zeep)
 # npm fetches axe-core for the browser tests; a Node.js installation that brings its own npm
