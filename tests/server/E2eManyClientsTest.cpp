@@ -139,11 +139,20 @@ TEST(E2eManyClients, RequestsWithoutACookieNeitherGrowTheServerNorItsLog) {
     ASSERT_EQ(AskAllWorkers(port, 16, 40), 16 * 40) << server.Log();
     ASSERT_EQ(AskWithoutCookies(port, 500, 500), 1000) << server.Log();
     uint64_t before = ResidentBytes(server.GetPid());
-    size_t linesBefore = Lines(server.Log()).size();
+    // The lines of the requests' threads: the database monitor writes on its own clock (the
+    // dashboards' first refresh comes a minute after the start, within a slow run).
+    const auto requestLines = [&server] {
+        size_t count = 0;
+        for (const auto& line : Lines(server.Log()))
+            if (line.find("| dbmonitor |") == std::string::npos)
+                ++count;
+        return count;
+    };
+    size_t linesBefore = requestLines();
 
     ASSERT_EQ(AskWithoutCookies(port, kFiles, kPages), kFiles + kPages) << server.Log();
     uint64_t after = ResidentBytes(server.GetPid());
-    size_t lines = Lines(server.Log()).size() - linesBefore;
+    size_t lines = requestLines() - linesBefore;
     EXPECT_LT(lines, kLogLineBound) << server.Log();
     if (kFreedMemoryLeavesTheProcess) {
         EXPECT_LT(after - std::min(after, before), kGrowthBound)
