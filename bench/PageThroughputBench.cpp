@@ -3,7 +3,8 @@
 // company and on a PostgreSQL one (the test cluster of ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER; left
 // out without it). Every client is a browser of its own, signed in as one of the company's
 // twelve employees (clients beyond twelve share them, each with a session of its own), and asks
-// for its employee's week. The server runs with its default workers.
+// for its employee's week. The server runs with the run script's settings (8 workers, a pool as
+// wide).
 //
 // On a shared machine the rates drift within a minute, so each figure is measured in rounds
 // (ZQ_PAGE_ROUNDS, 3 unless set) of ZQ_PAGE_SECONDS seconds (3 unless set), every page and
@@ -127,12 +128,18 @@ std::string PageFault(const Response& answer) {
     return fault;
 }
 
+// The settings that the run script gives the server: its workers, a pool as wide, and the
+// signed-in users' lingering time.
+constexpr const char* kRunScriptReception = "WORKERS=8\nLINGERING=1800\n";
+constexpr const char* kRunScriptDatabase = "POOL=8\n";
+
 // The company, its employees and the server program on one product.
 class Company {
 public:
     explicit Company(Product product)
-        : m_service(UniqueServiceName()), m_process(m_service),
+        : m_service(UniqueServiceName()), m_process(m_service, kRunScriptReception),
           m_cookieName(CookieName(m_service) + "0A") {
+        m_process.SetDatabaseLines(kRunScriptDatabase);
         m_process.AddCompany(product, "acme");
         fs::copy(fs::path(ZQ_SOURCE_DIR) / "templates", m_process.GetFolder() / "templates",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);

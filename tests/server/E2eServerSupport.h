@@ -239,6 +239,12 @@ public:
                "<p>Company: <b>#_System.Preference.E2eCompanyKey#</b></p></body></html>\r\n";
     }
 
+    // More lines of section DATABASE (a pool size, say), written at once and on every restart.
+    void SetDatabaseLines(std::string lines) {
+        m_extraDatabase = std::move(lines);
+        WriteIni();
+    }
+
     void WriteIni() {
         std::ofstream ini(m_folder / "zqserver.ini", std::ios::trunc);
         ini << "[SERVICE]\nNAME=" << m_serviceName << "\n"
@@ -246,7 +252,7 @@ public:
             << m_extraReception << "[SOCKETS]\nSENDTIMEOUT=3000\nRECVTIMEOUT=3000\n"
             << "[DATABASE]\nDRIVER=SQLite3\nSERVER=localhost\nDBNAME="
             << (m_folder / "list.db").string() << "\n"
-            << m_extraSections;
+            << m_extraDatabase << m_extraSections;
     }
 
     // The configured database as a company list (the Company table of the generated
@@ -429,6 +435,7 @@ private:
     std::string m_serviceName;
     std::string m_extraReception;
     std::string m_extraSections;
+    std::string m_extraDatabase;
     fs::path m_folder;
     int m_port = 0;
     pid_t m_pid = -1;
