@@ -64,8 +64,8 @@ public:
     WhereReader(const VSQLDialect& dialect, const ISQLCatalog* catalog,
                 const ISQLRowDefinition& definition, VPointerArray* bound, bool bindAll = false)
         : m_dialect(dialect), m_catalog(catalog), m_definition(definition), m_bound(bound),
-          m_bindAll(bindAll && bound != nullptr),
-          m_upper(dialect.UsesUpper()), m_emptyIsNull(dialect.EmptyTextIsNull()) {}
+          m_bindAll(bindAll && bound != nullptr), m_upper(dialect.UsesUpper()),
+          m_emptyIsNull(dialect.EmptyTextIsNull()) {}
 
     // The expression starting at position: its text and kind (13 AND, 14 OR, 25 anything
     // else); position moves past it.
@@ -622,6 +622,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.limitClause = true;
         // Below the library's limit of 500 terms of a compound statement.
         s.insertRows = 100;
+        s.keyListUpdate = true;
         break;
     case DBMS_POSTGRESQL:
         // Text compares with case; UPPER() on both sides makes it ignore case. The empty text
@@ -683,6 +684,8 @@ String VSQLProductDialect::LimitText(int64_t rows) const {
 
 String VSQLProductDialect::KeyOrderUpdateWhere(const String& table, const String& key,
                                                const String& keys) const {
+    if (m_settings.keyListUpdate)
+        return Vantrel::FormatString(u"%s IN (%s)", key, keys);
     if (!m_settings.keyOrderUpdate)
         return String();
     // The sub-select sorts before it locks, so the rows are locked in key order.

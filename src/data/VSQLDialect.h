@@ -146,8 +146,9 @@ public:
     // separated) that takes the rows' locks in key order, so that two such updates of
     // overlapping rows cannot deadlock; empty where the product has no such form, and its
     // rows are updated one statement each, in key order. PostgreSQL: the rows chosen by a
-    // sub-select that locks them in key order ("... ORDER BY key FOR UPDATE"). SQLite, whose
-    // writer holds the whole database, runs its prepared one-row statements faster.
+    // sub-select that locks them in key order ("... ORDER BY key FOR UPDATE"). SQLite: the plain
+    // key list, since its writer holds the whole database; its driver parses every statement
+    // of a transaction anew, so one statement costs less than one a row.
     virtual Vantrel::String KeyOrderUpdateWhere(const Vantrel::String& table,
                                                 const Vantrel::String& key,
                                                 const Vantrel::String& keys) const;
@@ -178,6 +179,7 @@ struct VSQLDialectSettings {
     bool limitClause = false;         // a SELECT can end with " LIMIT n" (SQLite, PostgreSQL)
     int insertRows = 1;               // value groups one INSERT may hold (SQLite, PostgreSQL)
     bool keyOrderUpdate = false;      // KeyOrderUpdateWhere: a locking sub-select (PostgreSQL)
+    bool keyListUpdate = false;       // KeyOrderUpdateWhere: the plain key list (SQLite)
 
     // The settings of a product reached through ODBC: "N" for SQL Server and the desktop
     // engine, "#" around Access dates, nothing else for the original products (Oracle through

@@ -527,11 +527,13 @@ TEST(DialectLimit, PerProduct) {
 }
 
 // An update of many rows by key locks them in key order: PostgreSQL through a sub-select that
-// sorts before it locks; the other products update row by row.
+// sorts before it locks; SQLite, whose writer holds the whole database, names the keys; the
+// original products update row by row.
 TEST(DialectKeyOrderUpdate, PerProduct) {
     const String table(u"Task"), key(u"Id"), keys(u"7,12");
-    for (Product p : {SQLSERVER, ACCESS, ORACLE, SQLITE})
+    for (Product p : {SQLSERVER, ACCESS, ORACLE})
         EXPECT_EQ(U8(DialectOf(p).KeyOrderUpdateWhere(table, key, keys)), "");
+    EXPECT_EQ(U8(DialectOf(SQLITE).KeyOrderUpdateWhere(table, key, keys)), "Id IN (7,12)");
     EXPECT_EQ(U8(DialectOf(POSTGRES).KeyOrderUpdateWhere(table, key, keys)),
               "Id IN (SELECT Id FROM Task WHERE Id IN (7,12) ORDER BY Id FOR UPDATE)");
 }
