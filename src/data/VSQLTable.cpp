@@ -16,6 +16,12 @@ const char16_t* NonNull(const char16_t* text) {
     return text ? text : u"";
 }
 
+// The first letter of a name, folded as NamesEqual folds it.
+char16_t FirstFolded(const char16_t* name) {
+    const char16_t first = name ? name[0] : u'\0';
+    return first >= u'A' && first <= u'Z' ? static_cast<char16_t>(first + 32) : first;
+}
+
 } // namespace
 
 // --- Value lists ---
@@ -318,9 +324,14 @@ int VSQLTable::GetFieldIndex(const char16_t* name) const {
 }
 
 int VSQLTable::FindFieldIndex(const char16_t* name) const {
-    for (int i = 0; i < m_fieldCount; ++i)
-        if (NamesEqual(m_entry->fields[i].name, name))
+    // Looked up by name for every field of every row read or written: most fields differ from
+    // the name in their first letter, which is compared here before the whole names are.
+    const char16_t first = FirstFolded(name);
+    for (int i = 0; i < m_fieldCount; ++i) {
+        const char16_t* field = m_entry->fields[i].name;
+        if (FirstFolded(field) == first && NamesEqual(field, name))
             return i;
+    }
     return -1;
 }
 
