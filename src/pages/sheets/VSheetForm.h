@@ -11,6 +11,7 @@
 #include "server/http/VFormFieldGroup.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class IFormModuleHost;
@@ -41,8 +42,9 @@ bool Same(const Vantrel::String& text, const char16_t* word);
 // Reads the fields of one group, remembering the full name of the last one read.
 class FieldReader {
 public:
-    FieldReader(const VFormFieldGroup& group, Vantrel::String& lastField)
-        : m_group(group), m_lastField(lastField) {}
+    // A sub-group handed over as a temporary changes owner instead of being copied.
+    FieldReader(VFormFieldGroup group, Vantrel::String& lastField)
+        : m_group(std::move(group)), m_lastField(lastField) {}
     // The reader of a sub-group ("Row3.", "Line2.").
     FieldReader Sub(const Vantrel::String& prefix) const {
         return FieldReader(m_group.GetSubGroup(prefix), m_lastField);

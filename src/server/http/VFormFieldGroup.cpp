@@ -105,6 +105,11 @@ void VFormFieldList::AddCopy(const VFormField& field) {
     }
 }
 
+void VFormFieldList::Adopt(std::unique_ptr<VFormField> field) {
+    Add(field.get());
+    field.release();
+}
+
 // --- VFormFieldGroup ---
 
 VFormFieldGroup::VFormFieldGroup(const VFormatProvider* provider, const String& prefix)
@@ -132,6 +137,22 @@ VFormFieldGroup::VFormFieldGroup(const VFormFieldGroup& other)
         m_fields.AddCopy(other.GetAt(i));
 }
 
+VFormFieldGroup::VFormFieldGroup(VFormFieldGroup&& other)
+    : m_provider(other.m_provider), m_prefix(other.m_prefix) {
+    const unsigned int count = other.GetCount();
+    try {
+        for (unsigned int i = 0; i < count; ++i)
+            m_fields.Add(other.m_fields.Get(i));
+    } catch (...) {
+        // The fields taken so far stay the other group's alone.
+        while (!m_fields.IsEmpty())
+            m_fields.RemoveIndex(m_fields.GetCount() - 1, false);
+        throw;
+    }
+    while (!other.m_fields.IsEmpty())
+        other.m_fields.RemoveIndex(other.m_fields.GetCount() - 1, false);
+}
+
 VFormFieldGroup::~VFormFieldGroup() = default;
 
 void VFormFieldGroup::Build(const VFormData& form) {
@@ -145,8 +166,8 @@ void VFormFieldGroup::Build(const VFormData& form) {
         }
         if (!BeginsWith(name, m_prefix))
             continue;
-        m_fields.AddCopy(VFormField(m_provider, m_prefix, name.MidToEnd(m_prefix.GetLength()),
-                                    item->GetValue(), required));
+        m_fields.Adopt(std::make_unique<VFormField>(
+            m_provider, m_prefix, name.MidToEnd(m_prefix.GetLength()), item->GetValue(), required));
     }
 }
 
@@ -213,9 +234,9 @@ VFormFieldGroup VFormFieldGroup::GetSubGroup(const String& prefix) const {
         const VFormField& field = GetAt(i);
         if (!BeginsWith(field.GetName(), prefix))
             continue;
-        group.m_fields.AddCopy(VFormField(m_provider, group.m_prefix,
-                                          field.GetName().MidToEnd(prefix.GetLength()),
-                                          field.GetValue(), field.IsRequired()));
+        group.m_fields.Adopt(std::make_unique<VFormField>(
+            m_provider, group.m_prefix, field.GetName().MidToEnd(prefix.GetLength()),
+            field.GetValue(), field.IsRequired()));
     }
     return group;
 }

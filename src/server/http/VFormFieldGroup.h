@@ -12,6 +12,7 @@
 #include "base/VStringArray.h"
 
 #include <cstdint>
+#include <memory>
 
 class VFormatProvider;
 class VFormData;
@@ -68,6 +69,8 @@ public:
     VFormFieldList() : VOwnedPointerArray(32, 32) {}
     // Appends a copy of the field.
     void AddCopy(const VFormField& field);
+    // Appends the field itself, which the list owns from now on.
+    void Adopt(std::unique_ptr<VFormField> field);
 };
 
 class VFormFieldGroup {
@@ -80,6 +83,8 @@ public:
                     const Vantrel::String& prefix);
     VFormFieldGroup(const VFormData& form, const Vantrel::String& prefix);
     VFormFieldGroup(const VFormFieldGroup& other);
+    // The other group's fields change owner, none is copied; the other group is left empty.
+    VFormFieldGroup(VFormFieldGroup&& other);
     VFormFieldGroup& operator=(const VFormFieldGroup&) = delete;
     virtual ~VFormFieldGroup();
 

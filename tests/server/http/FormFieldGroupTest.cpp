@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using Vantrel::String;
@@ -90,6 +91,15 @@ TEST(FormFieldGroupTest, GroupsTakeTheFieldsUnderTheirPrefix) {
     } catch (const Vantrel::Exception& e) {
         EXPECT_EQ(e.GetCode(), Vantrel::ERROR_OUTOFRANGE);
     }
+
+    // A group moved into another hands over its fields in their order and keeps none.
+    const std::vector<std::string> before = Names(copy);
+    VFormFieldGroup moved(std::move(copy));
+    EXPECT_EQ(Names(moved), before);
+    EXPECT_EQ(Utf8(moved.GetPrefix()), "RULE");
+    EXPECT_EQ(Utf8(moved.GetAt(1).GetFullName()), "RULE3.Value");
+    EXPECT_EQ(copy.GetCount(), 0u);
+    EXPECT_FALSE(copy.FindField(String(u"3.Name")).IsPresent());
 }
 
 TEST(FormFieldGroupTest, RequiredFields) {
