@@ -111,12 +111,15 @@ start_postgres() {
     "${pgrun[@]}" "$pgbin/initdb" -D "$pgdir/data" -A trust -U postgres -E UTF8 >"$pgdir/initdb.log" 2>&1 ||
         { tail -n 20 "$pgdir/initdb.log" >&2; exit 1; }
     # Another run on this machine may take the port between the look and the start: then
-    # another port is tried.
-    local port tries status
+    # another port is tried. Every test that runs at once holds a few connections (its own, its
+    # server's pool, a browser road's two servers), about seven at the peak: PostgreSQL's default
+    # of 100 refuses some of them once a dozen tests run side by side.
+    local port tries status connections=$((jobs * 25 > 400 ? jobs * 25 : 400))
     for tries in 1 2 3 4 5; do
         port=$(postgres_free_port)
         status=0
-        postgres_start "$pgdir/data" "$port" "$pgdir" "$pgdir/server.log" -c fsync=off || status=$?
+        postgres_start "$pgdir/data" "$port" "$pgdir" "$pgdir/server.log" -c fsync=off \
+            -c max_connections=$connections || status=$?
         ((status == 3)) || break
     done
     ((status == 0)) || exit 1
