@@ -1,5 +1,6 @@
 // The sample company on the server program, on each product: after PopulateDB a sample person
-// signs in with the documented password and sees this week's timesheet filled.
+// signs in with the documented password, sees this week's timesheet filled and saves it.
+#include "pages/E2eFormAsShown.h"
 #include "server/E2eServerSupport.h"
 #include "setup/SetupExports.h"
 #include "setup/SetupTestBlock.h"
@@ -63,6 +64,24 @@ TEST_P(E2eDbSampleCompany, ASamplePersonSignsInAndSeesThisWeeksTimesheetFilled) 
     // Monday to Wednesday of this week, eight hours each.
     EXPECT_NE(sheet.body.find("value=\"5.00\""), std::string::npos);
     EXPECT_NE(sheet.body.find("24.00"), std::string::npos);
+
+    // Saved as shown, the week is taken, with the hours it had: its billable lines are billed
+    // at a rate the sample's projects have (a line billed at its person's own rate would be
+    // refused, since the sample gives its people no rates of their own).
+    auto stored = [&] {
+        return server.CompanyConnection("acme").Rows(
+            u"SELECT l.Id, l.TaskId, l.Billable, l.TaskRateId, e.Id, e.EntryDate, "
+            u"CAST(ROUND(e.Duration * 100) AS INTEGER) FROM TaskTimesheet l "
+            u"LEFT JOIN TimesheetEntry e ON e.TaskTimesheetId = l.Id "
+            u"WHERE l.ReportPeriodId = 1041 ORDER BY l.Id, e.Id");
+    };
+    const std::vector<std::string> before = stored();
+    ASSERT_EQ(before.size(), 6u);
+    const std::string form = FormAsShown(sheet.body, "id=\"entry\"");
+    ASSERT_FALSE(form.empty()) << sheet.body;
+    const Response saved = send(form, signedIn);
+    EXPECT_EQ(saved.body.find("role=\"alert\""), std::string::npos) << saved.body;
+    EXPECT_EQ(stored(), before);
 
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0) << server.Log();

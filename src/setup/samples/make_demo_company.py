@@ -87,10 +87,12 @@ def main(argv):
                    stamp(monday + 4, 61200)))
             # Each person books on two projects, the second one changing from week to week.
             tasks = (PROJECTS[n % 2][1], PROJECTS[2][1] if week % 3 == 0 else PROJECTS[(n + 1) % 2][1])
+            # A billable line is billed at its project's rate (1): the sample gives its people no
+            # rates of their own. The administration task is not billable.
             for position, task in enumerate(tasks):
                 add("INSERT INTO TaskTimesheet (Id, TaskId, Billable, ReportPeriodId, TaskRateId, "
                     "RowPosition, ClientFilter) VALUES (%d, %d, %d, %d, 50, %d, 0)"
-                    % (line, task, 0 if task == 103 else 2, period, position))
+                    % (line, task, 0 if task == 103 else 1, period, position))
                 # This week only up to yesterday's weekday, whatever day it is: Monday to Wednesday.
                 days = range(3) if week == WEEKS - 1 else range(5)
                 for d in days:
