@@ -301,11 +301,19 @@ private:
     std::thread m_running;
 };
 
-double ProcessorSeconds() {
+// The process's processor seconds so far: in its own code, and in the kernel on its behalf.
+struct ProcessorTime {
+    double user = 0;
+    double system = 0;
+};
+
+ProcessorTime ProcessorSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 void BM_TimesheetSave(benchmark::State& state, Product product) {
@@ -314,14 +322,16 @@ void BM_TimesheetSave(benchmark::State& state, Product product) {
     Fixture fixture(product);
     std::vector<double> latencies;
     double seconds = 0;
-    double processorSeconds = 0;
+    ProcessorTime processor;
     for (auto _ : state) {
         state.PauseTiming();
         fixture.ClearHistory();
         state.ResumeTiming();
-        const double before = ProcessorSeconds();
+        const ProcessorTime before = ProcessorSeconds();
         seconds += fixture.Round(static_cast<int>(state.range(0)), latencies);
-        processorSeconds += ProcessorSeconds() - before;
+        const ProcessorTime after = ProcessorSeconds();
+        processor.user += after.user - before.user;
+        processor.system += after.system - before.system;
     }
     if (fixture.failed) {
         state.SkipWithError("a save failed");
@@ -333,8 +343,10 @@ void BM_TimesheetSave(benchmark::State& state, Product product) {
     state.counters["median_ms"] = latencies[latencies.size() / 2];
     // The processor time of the whole process (server and clients) per save: less at the mercy
     // of a loaded machine than the wall-clock figures.
-    state.counters["cpu_ms_per_save"] =
-        processorSeconds * 1000 / static_cast<double>(latencies.size());
+    const double saves = static_cast<double>(latencies.size());
+    state.counters["cpu_ms_per_save"] = (processor.user + processor.system) * 1000 / saves;
+    state.counters["user_ms_per_save"] = processor.user * 1000 / saves;
+    state.counters["sys_ms_per_save"] = processor.system * 1000 / saves;
 }
 // The argument is the number of employees saving at once: 8 is the goal's load; 1 gives the
 // time a save takes alone. The company database has a connection per worker, as the run script

@@ -65,18 +65,23 @@ TEST_P(E2eDbSampleCompany, ASamplePersonSignsInAndSeesThisWeeksTimesheetFilled) 
     EXPECT_NE(sheet.body.find("value=\"5.00\""), std::string::npos);
     EXPECT_NE(sheet.body.find("24.00"), std::string::npos);
 
-    // Saved as shown, the week is taken, with the hours it had: its billable lines are billed
-    // at a rate the sample's projects have (a line billed at its person's own rate would be
-    // refused, since the sample gives its people no rates of their own).
+    // Saved as shown, the week is taken as it was: its billable lines are billed at a rate the
+    // sample's projects have (a line billed at its person's own rate would be refused, since
+    // the sample gives its people no rates of their own), and nothing of it is written again
+    // or told to its history.
     auto stored = [&] {
-        return server.CompanyConnection("acme").Rows(
+        std::vector<std::string> rows = server.CompanyConnection("acme").Rows(
             u"SELECT l.Id, l.TaskId, l.Billable, l.TaskRateId, e.Id, e.EntryDate, "
-            u"CAST(ROUND(e.Duration * 100) AS INTEGER) FROM TaskTimesheet l "
-            u"LEFT JOIN TimesheetEntry e ON e.TaskTimesheetId = l.Id "
+            u"CAST(ROUND(e.Duration * 100) AS INTEGER), e.Comments, e.TimeIn, e.TimeOut "
+            u"FROM TaskTimesheet l LEFT JOIN TimesheetEntry e ON e.TaskTimesheetId = l.Id "
             u"WHERE l.ReportPeriodId = 1041 ORDER BY l.Id, e.Id");
+        for (const std::string& count : server.CompanyConnection("acme").Rows(
+                 u"SELECT COUNT(*) FROM TSHistory WHERE ReportPeriodId = 1041"))
+            rows.push_back("history " + count);
+        return rows;
     };
     const std::vector<std::string> before = stored();
-    ASSERT_EQ(before.size(), 6u);
+    ASSERT_EQ(before.size(), 7u);
     const std::string form = FormAsShown(sheet.body, "id=\"entry\"");
     ASSERT_FALSE(form.empty()) << sheet.body;
     const Response saved = send(form, signedIn);

@@ -54,7 +54,9 @@ void ApplyInfo(const InfoTexts& info, const VFormatProvider& formats, Get get, S
         std::unique_ptr<VBLUserDefinedFieldValue> value = get(k).Clone();
         if (!ParseUserDefinedFieldValue(&formats, *value, *info.values[k]))
             Fail(Code::INVALID_ENTRY, info.fields[k]);
-        set(k, *value);
+        // A value the field already holds is not set again (see ApplyCell).
+        if (*value != get(k))
+            set(k, *value);
     }
 }
 
@@ -67,6 +69,13 @@ std::shared_ptr<Vantrel::IErrorResult> Validate(ISQLDatabase& database, VBLTimes
     if (error && error->IsError())
         return error;
     return nullptr;
+}
+
+// Both times null, or both the same time of day.
+bool SameTime(const VSQLDatum& held, const VSQLDatum& posted) {
+    if (held.IsNull() || posted.IsNull())
+        return held.IsNull() && posted.IsNull();
+    return held == posted;
 }
 
 // Row and cell positions asked for: row key -> position, in row key order.
@@ -182,28 +191,38 @@ void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider
         VBLTimesheetCell* target_cell = timesheet.GetTimesheetCell(target, column);
         if (cell.actionComment)
             target_cell->SetModifyComment(*cell.actionComment);
+        // A cell is set only where the posted value differs from what it holds: setting marks
+        // it changed, and a sheet posted back as it was shown would otherwise rewrite every
+        // entry and add a change of every line to the sheet's history. A cell the user may not
+        // read is set as posted (its setters refuse it as before).
+        const bool known = target_cell->IsReadable();
         if (cell.blank || cell.empty) {
-            target_cell->Empty();
-            target_cell->SetModified();
+            if (!known || !target_cell->IsEmpty() || target_cell->GetId().IsNull()) {
+                target_cell->Empty();
+                target_cell->SetModified();
+            }
         } else {
             if (cell.duration && !cell.duration->IsNull()) {
                 const double hours = cell.duration->ValueNumeric().Value();
                 if (!(hours >= EntryBounds::kMinCellHours && hours <= EntryBounds::kMaxCellHours))
                     Fail(Code::INVALID_ENTRY, HoursField(cell));
             }
-            if (cell.duration)
-                target_cell->SetDuration(cell.duration->IsNull() ? VBLDuration(0.0)
-                                                                 : VBLDuration(*cell.duration));
-            if (cell.comments)
+            if (cell.duration) {
+                const VBLDuration duration =
+                    cell.duration->IsNull() ? VBLDuration(0.0) : VBLDuration(*cell.duration);
+                if (!known || target_cell->GetDuration().GetHours() != duration.GetHours())
+                    target_cell->SetDuration(duration);
+            }
+            if (cell.comments && (!known || target_cell->GetComment() != *cell.comments))
                 target_cell->SetComment(*cell.comments);
             if (rowType == VBLTimesheetRowType::TASK) {
                 auto& taskCell = static_cast<VBLTimesheetTaskCell&>(*target_cell);
-                if (cell.startTime)
-                    taskCell.SetTimeRange(
-                        VBLTimeRange(*cell.startTime, taskCell.GetTimeRange().GetEndTime()));
-                if (cell.endTime)
-                    taskCell.SetTimeRange(
-                        VBLTimeRange(taskCell.GetTimeRange().GetStartTime(), *cell.endTime));
+                const VBLTimeRange held = taskCell.GetTimeRange();
+                if (cell.startTime && (!known || !SameTime(held.GetStartTime(), *cell.startTime)))
+                    taskCell.SetTimeRange(VBLTimeRange(*cell.startTime, held.GetEndTime()));
+                const VBLTimeRange now = taskCell.GetTimeRange();
+                if (cell.endTime && (!known || !SameTime(now.GetEndTime(), *cell.endTime)))
+                    taskCell.SetTimeRange(VBLTimeRange(now.GetStartTime(), *cell.endTime));
             }
             ApplyInfo(
                 cell.info, formats,

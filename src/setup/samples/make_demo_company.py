@@ -99,9 +99,10 @@ def main(argv):
                     hours = 5 if position == 0 else 3
                     if (week + d + n) % 4 == 0:
                         hours += 0.5 if position == 0 else -0.5
+                    # An entry's position is its line's place in the day's list.
                     add("INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, "
-                        "RowPosition) VALUES (%d, %d, %s, %s, 0)"
-                        % (entry, line, day(monday + d), hours))
+                        "RowPosition) VALUES (%d, %d, %s, %s, %d)"
+                        % (entry, line, day(monday + d), hours, position))
                     entry += 1
                 line += 1
             period += 1

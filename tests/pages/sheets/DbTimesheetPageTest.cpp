@@ -471,6 +471,106 @@ TEST_P(TimesheetPageTest, BlankGridDaysMakeNoEntriesAndEmptyTheFilledOnes) {
     EXPECT_EQ(Count(u"TimesheetEntry"), 3);
 }
 
+// A week posted back as the page shows it, every field as it stands, writes no entry and adds
+// nothing to the sheet's history; a post that changes one cell rewrites that cell's entry and
+// tells the history of that line alone.
+TEST_P(TimesheetPageTest, AWeekPostedBackAsItStandsChangesNothingButWhatDiffers) {
+    if (IsSkipped())
+        return;
+    const std::u16string design = U(std::to_string(tasks[2]));
+    const std::u16string phase = U(std::to_string(tasks[1]));
+    // Two lines: Tuesday 8 hours from 08:00 with a comment and Wednesday 0 hours on the first,
+    // Tuesday 1.5 hours on the second.
+    auto week = [&](const std::u16string& first, const std::u16string& second,
+                    const char16_t* tuesday) {
+        Fields fields = {{u"Save", u""}};
+        auto line = [&](int row, const std::u16string& id, const std::u16string& task) {
+            const std::u16string r = u"Row" + U(std::to_string(row)) + u".";
+            fields.push_back({r + u"Type", u"Task"});
+            if (id.empty())
+                fields.push_back({r + u"TaskId", task});
+            else
+                fields.push_back({r + u"Id", id});
+            fields.push_back({r + u"Billable", u"0"});
+            return r;
+        };
+        std::u16string r = line(1, first, design);
+        fields.push_back({r + u"Cell1.Date", u"2026-06-02"});
+        fields.push_back({r + u"Cell1.Duration", tuesday});
+        fields.push_back({r + u"Cell1.Comments", u"design%20review"});
+        fields.push_back({r + u"Cell1.StartTime", u"08:00"});
+        fields.push_back({r + u"Cell2.Date", u"2026-06-03"});
+        fields.push_back({r + u"Cell2.Duration", first.empty() ? u"0" : u""});
+        fields.push_back({r + u"Cell3.Date", u"2026-06-04"});
+        fields.push_back({r + u"Cell3.Duration", u""});
+        r = line(2, second, phase);
+        fields.push_back({r + u"Cell1.Date", u"2026-06-02"});
+        fields.push_back({r + u"Cell1.Duration", u"1.5"});
+        return fields;
+    };
+    ASSERT_EQ(Run(*owner, Sheet(3, 0, week(u"", u"", u"8"))), "");
+    ASSERT_EQ(owner->Var("_error"), "<unset>");
+    auto stored = [&] {
+        std::vector<std::string> rows;
+        VSQLRowSet entries(db, u"TimesheetEntry");
+        VSQLSortOrder byId;
+        byId.Add(VSQLSortField(u"Id"));
+        entries.Select(nullptr, &byId);
+        for (int i = 0; i < entries.GetRowCount(); ++i) {
+            std::string text;
+            const Row& row = entries.GetRow(i);
+            for (const char16_t* field : {u"Id", u"TaskTimesheetId", u"EntryDate", u"Duration",
+                                          u"TimeIn", u"TimeOut", u"Comments", u"RowPosition"}) {
+                const VSQLDatum& value = row.GetField(field);
+                text += value.IsNull() ? std::string("null")
+                                       : Vantrel::WideToUtf8(value.ToString()).GetText();
+                text += "|";
+            }
+            rows.push_back(text);
+        }
+        return rows;
+    };
+    const std::vector<std::string> before = stored();
+    ASSERT_EQ(before.size(), 3u);
+    const std::u16string first =
+        U(std::to_string(database->Exec(u"SELECT Id FROM TaskTimesheet WHERE TaskId = " + design)));
+    const std::u16string second =
+        U(std::to_string(database->Exec(u"SELECT Id FROM TaskTimesheet WHERE TaskId = " + phase)));
+    // The history rows of the sheet itself, of the first line and of the second.
+    auto history = [&] {
+        std::vector<long long> counts;
+        for (const std::u16string& which :
+             {std::u16string(u"TaskTimesheetId IS NULL"), u"TaskTimesheetId = " + first,
+              u"TaskTimesheetId = " + second})
+            counts.push_back(database->Exec(u"SELECT COUNT(*) FROM TSHistory WHERE " + which));
+        return counts;
+    };
+    const std::vector<long long> told = history();
+
+    // As shown: hours as the page writes them, Wednesday's entry of no hours blank.
+    const Fields shown = week(first, second, u"8.00");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(Run(*owner, Sheet(3, 0, shown)), "");
+        ASSERT_EQ(owner->Var("_error"), "<unset>");
+        EXPECT_EQ(stored(), before) << round;
+        EXPECT_EQ(history(), told) << round;
+    }
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[2], u"ActualHours"), 8.0);
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[0]), 9.5);
+
+    // Tuesday of the first line from 8 to 6 hours: its entry changes, the others stay, and
+    // the history hears of the sheet and of that line.
+    ASSERT_EQ(Run(*owner, Sheet(3, 0, week(first, second, u"6"))), "");
+    ASSERT_EQ(owner->Var("_error"), "<unset>");
+    const std::vector<std::string> after = stored();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[2], before[2]);
+    EXPECT_EQ(history(), (std::vector<long long>{told[0] + 1, told[1] + 1, told[2]}));
+    EXPECT_DOUBLE_EQ(ActualHours(tasks[0]), 7.5);
+}
+
 // The owner's own changes tell nobody; an administrator's change of a cell's hours and comment
 // tells the owner who changed what, in the owner's date format.
 TEST_P(TimesheetPageTest, AChangeBySomeoneElseTellsTheOwnerWhatChanged) {
