@@ -1,7 +1,8 @@
 // A signed-in save of a 20-row week through the timesheet page module, over keep-alive
-// connections to a server with 8 workers: eight employees save their own weeks at once, each
-// post rewriting one day's hours on all twenty rows (two sets of hours in turn, so that every
-// save changes every row). Counters: requests per second and the
+// connections to a server with 8 workers: eight employees save their own weeks at once. Two
+// kinds of post: one day's hours on all twenty rows, rewritten (two sets of hours in turn, so
+// that every save changes every row); or the whole week as the page posts it, every day of
+// every row, of which one cell changes. Counters: requests per second and the
 // 99th percentile of the time a save takes, on SQLite and on PostgreSQL (with ZQ_PG_PORT).
 // Goal: the 99th percentile under 23.5 ms with eight employees.
 //
@@ -59,7 +60,8 @@ constexpr const char* kSavedPage = "history";
 constexpr const char* kFormPage = "approvals";
 
 // Eight employees (Ids 10 to 17), each with the week from Monday 1 June 2026 (period 100 + i)
-// holding a row on each of twenty tasks of one project.
+// holding a row on each of twenty tasks of one project, an hour on each of the row's workdays
+// but Tuesday (which the saves write).
 std::string CompanyRows() {
     std::string sql =
         "DELETE FROM SystemInformation;\n"
@@ -94,11 +96,17 @@ std::string CompanyRows() {
                "INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
                "DueDate, Paid) VALUES (" +
                period + ", " + user + ", '2026-06-01', '2026-06-07', 0, '2026-06-08', 0);\n";
-        for (int t = 0; t < kRows; ++t)
+        for (int t = 0; t < kRows; ++t) {
+            const std::string line = std::to_string(1000 + u * kRows + t);
             sql += "INSERT INTO TaskTimesheet (Id, TaskId, Billable, ReportPeriodId, "
                    "RowPosition) VALUES (" +
-                   std::to_string(1000 + u * kRows + t) + ", " + std::to_string(200 + t) + ", 0, " +
-                   period + ", " + std::to_string(t) + ");\n";
+                   line + ", " + std::to_string(200 + t) + ", 0, " + period + ", " +
+                   std::to_string(t) + ");\n";
+            for (const char* date : {"2026-06-01", "2026-06-03", "2026-06-04", "2026-06-05"})
+                sql += "INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration, "
+                       "RowPosition) VALUES (" +
+                       line + ", '" + date + "', 1, " + std::to_string(t) + ");\n";
+        }
     }
     return sql;
 }
@@ -179,16 +187,18 @@ public:
         for (int u = 0; u < kUsers; ++u) {
             const std::string cookie = SignIn(10 + u);
             const std::string token = FormToken(first, cookie);
-            requests.push_back(
-                {SaveRequest(u, cookie, token, 0), SaveRequest(u, cookie, token, 1)});
+            for (int whole = 0; whole < 2; ++whole)
+                requests[whole].push_back({SaveRequest(u, cookie, token, 0, whole != 0),
+                                           SaveRequest(u, cookie, token, 1, whole != 0)});
         }
         Connection check(port);
-        for (const auto& pair : requests)
-            for (const std::string& request : pair) {
-                const std::string body = check.Exchange(request);
-                if (body != "saved []")
-                    throw std::runtime_error("the save failed: " + body);
-            }
+        for (const auto& kind : requests)
+            for (const auto& pair : kind)
+                for (const std::string& request : pair) {
+                    const std::string body = check.Exchange(request);
+                    if (body != "saved []")
+                        throw std::runtime_error("the save failed: " + body);
+                }
     }
     ~Fixture() {
         m_server->Stop();
@@ -208,8 +218,9 @@ public:
     void ClearHistory() { DirectOdbc(ODBC::Wide(m_connection)).Exec(u"DELETE FROM TSHistory"); }
 
     // The first `users` employees save kSavesPerUser times each on a connection of their
-    // own; the latencies of all saves, and the seconds the round took.
-    double Round(int users, std::vector<double>& latencies) {
+    // own, a day of every row or (`whole`) the whole week; the latencies of all saves, and the
+    // seconds the round took.
+    double Round(int users, bool whole, std::vector<double>& latencies) {
         std::vector<std::vector<double>> taken(users);
         std::vector<std::thread> clients;
         const auto start = std::chrono::steady_clock::now();
@@ -218,7 +229,7 @@ public:
                 Connection connection(port);
                 for (int i = 0; i < kSavesPerUser; ++i) {
                     const auto before = std::chrono::steady_clock::now();
-                    if (connection.Exchange(requests[u][i % 2]) != "saved []")
+                    if (connection.Exchange(requests[whole][u][i % 2]) != "saved []")
                         failed = true;
                     const std::chrono::duration<double, std::milli> spent =
                         std::chrono::steady_clock::now() - before;
@@ -234,8 +245,9 @@ public:
     }
 
     int port = 0;
-    // Per employee, the two saves that take turns.
-    std::vector<std::array<std::string, 2>> requests;
+    // Per kind of post (a day of every row, the whole week) and employee, the two saves that
+    // take turns.
+    std::array<std::vector<std::array<std::string, 2>>, 2> requests;
     std::atomic<bool> failed{false};
 
 private:
@@ -270,9 +282,11 @@ private:
     }
 
     // Tuesday's hours on each of the employee's twenty rows: one hour and half an hour by turns
-    // (a day holds at most 24 hours), the other way round when `turn` is 1.
+    // (a day holds at most 24 hours), the other way round when `turn` is 1. The whole week, as
+    // the page posts it: every day of every row with its hours and comment, the weekend blank,
+    // and Tuesday's hours changing on the first row only.
     static std::string SaveRequest(int u, const std::string& cookie, const std::string& token,
-                                   int turn) {
+                                   int turn, bool whole) {
         const std::string p = "module%3ATimesheet1.";
         const std::string saved = std::string("timesheets%2F") + kSavedPage;
         std::string body = "module=updatetimesheet&module%3Afunction=update&nextpage=" + saved +
@@ -283,9 +297,20 @@ private:
         for (int t = 0; t < kRows; ++t) {
             const std::string row = p + "Row" + std::to_string(t + 1) + ".";
             body += "&" + row + "Type=Task&" + row + "Id=" + std::to_string(1000 + u * kRows + t) +
-                    "&" + row + "TaskId=" + std::to_string(200 + t) + "&" + row + "Billable=0&" +
-                    row + "Cell1.Date=2026-06-02&" + row +
-                    "Cell1.Duration=" + (t % 2 == turn ? "1" : "0.5");
+                    "&" + row + "TaskId=" + std::to_string(200 + t) + "&" + row + "Billable=0";
+            if (!whole) {
+                body += "&" + row + "Cell1.Date=2026-06-02&" + row +
+                        "Cell1.Duration=" + (t % 2 == turn ? "1" : "0.5");
+                continue;
+            }
+            for (int d = 0; d < 7; ++d) {
+                const std::string cell = row + "Cell" + std::to_string(d + 1) + ".";
+                const char* hours = d >= 5 ? "" : "1.00";
+                if (d == 1)
+                    hours = t != 0 || turn == 0 ? "1.00" : "0.50";
+                body += "&" + cell + "Date=2026-06-0" + std::to_string(d + 1) + "&" + cell +
+                        "Duration=" + hours + "&" + cell + "Comments=";
+            }
         }
         return "POST /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n"
                "Origin: http://127.0.0.1\r\n" +
@@ -328,7 +353,7 @@ void BM_TimesheetSave(benchmark::State& state, Product product) {
         fixture.ClearHistory();
         state.ResumeTiming();
         const ProcessorTime before = ProcessorSeconds();
-        seconds += fixture.Round(static_cast<int>(state.range(0)), latencies);
+        seconds += fixture.Round(static_cast<int>(state.range(0)), state.range(1) != 0, latencies);
         const ProcessorTime after = ProcessorSeconds();
         processor.user += after.user - before.user;
         processor.system += after.system - before.system;
@@ -348,17 +373,21 @@ void BM_TimesheetSave(benchmark::State& state, Product product) {
     state.counters["user_ms_per_save"] = processor.user * 1000 / saves;
     state.counters["sys_ms_per_save"] = processor.system * 1000 / saves;
 }
-// The argument is the number of employees saving at once: 8 is the goal's load; 1 gives the
-// time a save takes alone. The company database has a connection per worker, as the run script
-// writes it.
+// The arguments: the number of employees saving at once (8 is the goal's load; 1 gives the
+// time a save takes alone), and the kind of post (0 a day of every row, 1 the whole week). The
+// company database has a connection per worker, as the run script writes it.
 BENCHMARK_CAPTURE(BM_TimesheetSave, SQLite, ODBC::SQLITE)
-    ->Arg(kUsers)
-    ->Arg(1)
+    ->Args({kUsers, 0})
+    ->Args({1, 0})
+    ->Args({kUsers, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_TimesheetSave, PostgreSQL, ODBC::POSTGRESQL)
-    ->Arg(kUsers)
-    ->Arg(1)
+    ->Args({kUsers, 0})
+    ->Args({1, 0})
+    ->Args({kUsers, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
