@@ -141,8 +141,7 @@ void ReadSheet(FieldReader& sheet, ExpenseSheetSave::Input& in) {
         in.reimbursementCurrencyId = ReadPosted(sheet, u"ReimbursementCurrencyId", TYPE_REFERENCE);
         in.description = ReadPostedText(sheet, u"Description");
         in.expenseDate = ReadPosted(sheet, u"ExpenseDate", TYPE_DATE);
-        for (const String& key : sheet.Keys(u"Line")) {
-            FieldReader line = sheet.Sub(u"Line" + key + u".");
+        for (FieldReader& line : sheet.Subs(u"Line")) {
             in.lines.push_back(ReadLine(line));
         }
         in.linesEndField = sheet.LastField();
@@ -153,8 +152,7 @@ void ReadSheet(FieldReader& sheet, ExpenseSheetSave::Input& in) {
             Vantrel::DecodeTextW(sheet.Text(u"Approval.Comments"), Vantrel::TextKind::Script);
         in.approvalField = sheet.LastField();
     }
-    for (const String& key : sheet.Keys(u"ProjectSequence")) {
-        FieldReader entry = sheet.Sub(u"ProjectSequence" + key + u".");
+    for (FieldReader& entry : sheet.Subs(u"ProjectSequence")) {
         ExpenseSheetSave::ProjectOrderInput order;
         order.clear = entry.Is(u"Function", u"empty");
         order.clearField = entry.LastField();

@@ -20,13 +20,11 @@ bool Same(const String& text, const char16_t* word) {
     return text.CompareIgnoringCase(String(word)) == 0;
 }
 
-std::vector<String> FieldReader::Keys(const char16_t* prefix) const {
-    VStringArray keys;
-    m_group.ListKeys(keys, String(prefix), String(u"."), String(digits));
-    std::vector<String> out;
-    for (unsigned int i = 0; i < keys.GetCount(); ++i)
-        out.push_back(*keys.Get(i));
-    return out;
+std::deque<FieldReader> FieldReader::Subs(const char16_t* prefix) const {
+    std::deque<FieldReader> readers;
+    for (auto& [key, group] : m_group.SplitByKey(String(prefix), String(u"."), String(digits)))
+        readers.emplace_back(std::move(group), m_lastField);
+    return readers;
 }
 
 const VFormField& FieldReader::Field(const String& name) {

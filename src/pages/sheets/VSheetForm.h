@@ -10,6 +10,7 @@
 #include "data/VSQLDatum.h"
 #include "server/http/VFormFieldGroup.h"
 
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,12 +46,9 @@ public:
     // A sub-group handed over as a temporary changes owner instead of being copied.
     FieldReader(VFormFieldGroup group, Vantrel::String& lastField)
         : m_group(std::move(group)), m_lastField(lastField) {}
-    // The reader of a sub-group ("Row3.", "Line2.").
-    FieldReader Sub(const Vantrel::String& prefix) const {
-        return FieldReader(m_group.GetSubGroup(prefix), m_lastField);
-    }
-    // The keys of the sub-groups named prefix, digits and ".", in posted order.
-    std::vector<Vantrel::String> Keys(const char16_t* prefix) const;
+    // The readers of the sub-groups named prefix, digits and "." ("Row3.", "Line2."), in
+    // posted order, made in one pass over the group.
+    std::deque<FieldReader> Subs(const char16_t* prefix) const;
 
     const VFormField& Field(const Vantrel::String& name);
     // The full name of the last field read.

@@ -64,11 +64,9 @@ bool IsBlankNewRow(FieldReader& row) {
                                                     : nullptr;
     if (!what || !row.Has(what) || !IsBlankField(row, what))
         return false;
-    for (const String& key : row.Keys(u"Cell")) {
-        FieldReader cell = row.Sub(u"Cell" + key + u".");
+    for (FieldReader& cell : row.Subs(u"Cell"))
         if (!IsBlankCell(cell))
             return false;
-    }
     return true;
 }
 
@@ -220,10 +218,8 @@ TimesheetSave::RowInput ReadRow(FieldReader& row) {
     in.info = ReadInfoTexts(row);
     in.actionComment = ReadText(row, u"ActionComment");
     in.sequenceIndex = ReadOptionalInt(row, u"SequenceIndex");
-    for (const String& key : row.Keys(u"Cell")) {
-        FieldReader cell = row.Sub(u"Cell" + key + u".");
+    for (FieldReader& cell : row.Subs(u"Cell"))
         in.cells.push_back(ReadCell(cell, in.rowType));
-    }
     // Only a stored row is deleted.
     if (!in.id.IsNull())
         in.remove = row.Has(u"Function") && Same(row.Text(u"Function"), u"delete");
@@ -250,8 +246,7 @@ void ReadSheet(FieldReader& sheet, TimesheetSave::Input& in) {
         in.info = ReadInfoTexts(sheet);
         in.actionComment = ReadText(sheet, u"ActionComment");
         in.saveField = sheet.LastField();
-        for (const String& key : sheet.Keys(u"Row")) {
-            FieldReader row = sheet.Sub(u"Row" + key + u".");
+        for (FieldReader& row : sheet.Subs(u"Row")) {
             if (IsBlankNewRow(row))
                 continue;
             in.rows.push_back(ReadRow(row));
@@ -264,8 +259,7 @@ void ReadSheet(FieldReader& sheet, TimesheetSave::Input& in) {
             Vantrel::DecodeTextW(sheet.Text(u"Approval.Comments"), Vantrel::TextKind::Script);
         in.approvalField = sheet.LastField();
     }
-    for (const String& key : sheet.Keys(u"Favorites")) {
-        FieldReader favorite = sheet.Sub(u"Favorites" + key + u".");
+    for (FieldReader& favorite : sheet.Subs(u"Favorites")) {
         TimesheetSave::FavoriteInput in_favorite;
         in_favorite.removeAll =
             favorite.Has(u"Function") && Same(favorite.Text(u"Function"), u"Empty");

@@ -240,3 +240,54 @@ VFormFieldGroup VFormFieldGroup::GetSubGroup(const String& prefix) const {
     }
     return group;
 }
+
+std::deque<std::pair<String, VFormFieldGroup>>
+VFormFieldGroup::SplitByKey(const String& prefix, const String& separator,
+                            const String& allowed) const {
+    std::deque<std::pair<String, VFormFieldGroup>> groups;
+    // Keys refused by their characters, so that each is judged once.
+    VStringSet refused;
+    size_t last = 0;
+    for (unsigned int i = 0; i < GetCount(); ++i) {
+        const VFormField& field = GetAt(i);
+        const String& name = field.GetName();
+        if (!BeginsWith(name, prefix))
+            continue;
+        unsigned int end = 0;
+        if (!name.Find(separator, end, prefix.GetLength()))
+            continue;
+        const String key = name.Mid(prefix.GetLength(), end - prefix.GetLength());
+        // A row's fields mostly come together: the group of the field before is tried first.
+        size_t at = groups.size();
+        if (!groups.empty() && groups[last].first.CompareIgnoringCase(key) == 0) {
+            at = last;
+        } else {
+            for (size_t g = 0; g < groups.size(); ++g)
+                if (groups[g].first.CompareIgnoringCase(key) == 0) {
+                    at = g;
+                    break;
+                }
+        }
+        if (at == groups.size()) {
+            if (refused.Find(key))
+                continue;
+            bool usable = true;
+            for (unsigned int k = 0; k < key.GetLength() && usable; ++k) {
+                const char16_t c = key[k];
+                usable = c < 1024 && allowed.GetView().find(c) != String::View::npos;
+            }
+            if (!usable) {
+                refused.InsertCopy(key);
+                continue;
+            }
+            groups.emplace_back(key,
+                                VFormFieldGroup(m_provider, m_prefix + prefix + key + separator));
+        }
+        last = at;
+        VFormFieldGroup& group = groups[at].second;
+        group.m_fields.Adopt(std::make_unique<VFormField>(
+            m_provider, group.m_prefix, name.MidToEnd(end + separator.GetLength()),
+            field.GetValue(), field.IsRequired()));
+    }
+    return groups;
+}
