@@ -845,6 +845,29 @@ TEST_P(E2eTimesheetPage, ANewLineIsBilledAsItsTaskAndProjectSay) {
 // wins over her department's, which wins over everybody's; without any on the task, the task
 // is open to the project's team (everybody, its users, its departments). A task offered only
 // through her department takes her hours.
+// A task is named by its project and path: the one its row keeps, or, while its row keeps
+// none, the one made from its ancestors; on its line and in the list of tasks a new line offers.
+TEST_P(E2eTimesheetPage, TasksAreNamedByThePathTheirRowKeepsOrByTheirAncestors) {
+    AdminConnection db = Db();
+    db.Exec(u"UPDATE Project SET AllAssignments = 1 WHERE Id = 60");
+    db.Exec(
+        u"UPDATE Task SET HierarchyTaskName = 'Apollo / Phase 1 / Design (kept)' WHERE Id = 103");
+    SignIn("olga", "Secret-3");
+    ASSERT_EQ(Send(EightHours(103)).body.find("role=\"alert\""), std::string::npos);
+    ASSERT_EQ(Send(EightHours(102)).body.find("role=\"alert\""), std::string::npos);
+    const std::string page = Get("nextpage=timesheets%2Fsheet&period=70").body;
+    for (const char* line : {"<span id=\"tsrow11\">Apollo / Phase 1 / Design (kept)</span>",
+                             "<span id=\"tsrow12\">Apollo / Phase 1</span>"})
+        EXPECT_NE(page.find(line), std::string::npos) << line << "\n" << page;
+    const size_t list = page.find("id=\"tstask31\"");
+    ASSERT_NE(list, std::string::npos) << page;
+    const std::string options = page.substr(list, page.find("</select>", list) - list);
+    for (const char* option : {"<option value=\"101\">Apollo</option>",
+                               "<option value=\"102\">Apollo / Phase 1</option>",
+                               "<option value=\"103\">Apollo / Phase 1 / Design (kept)</option>"})
+        EXPECT_NE(options.find(option), std::string::npos) << option << "\n" << options;
+}
+
 TEST_P(E2eTimesheetPage, TasksAreOfferedByHerOwnHerDepartmentsAndEverybodysAssignments) {
     AdminConnection db = Db();
     // Olga works in Research (100); Sales (101) is another department.
