@@ -7,6 +7,7 @@
 #include "data/VSQLDatum.h"
 #include "data/sources/VDSException.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -337,8 +338,11 @@ void VODBCDataSource::Stmt::GetData(int column, int type, void* buffer, int64_t 
                                     int64_t* length) {
     VODBCEnvironment& entry = Take();
     int16_t cType = CTypeOf(type);
+    // A value's buffer starts zeroed, whatever the driver leaves of it; a text's buffer only
+    // needs an empty start: its reader ends the text at the length the driver reports.
+    constexpr int64_t kValueBytes = 64;
     if (buffer && bufferLength > 0)
-        std::memset(buffer, 0, static_cast<size_t>(bufferLength));
+        std::memset(buffer, 0, static_cast<size_t>(std::min(bufferLength, kValueBytes)));
     m_source.CheckStatement(m_source.m_api.SQLGetData(entry.connection.statement->current,
                                                       static_cast<SQLUSMALLINT>(column), cType,
                                                       buffer, bufferLength, length),
