@@ -114,7 +114,8 @@ std::string CompanyRows() {
 // The server on a company database of the product, and a signed-in session per employee.
 class Fixture {
 public:
-    explicit Fixture(Product product) : m_product(product) {
+    // The server and sessions, with the saves of the kind of post (`whole`) made and checked.
+    Fixture(Product product, bool whole) : m_product(product) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
         char pattern[] = "/tmp/zq-savebench.XXXXXX";
         m_folder = ::mkdtemp(pattern);
@@ -187,18 +188,16 @@ public:
         for (int u = 0; u < kUsers; ++u) {
             const std::string cookie = SignIn(10 + u);
             const std::string token = FormToken(first, cookie);
-            for (int whole = 0; whole < 2; ++whole)
-                requests[whole].push_back({SaveRequest(u, cookie, token, 0, whole != 0),
-                                           SaveRequest(u, cookie, token, 1, whole != 0)});
+            requests[whole].push_back(
+                {SaveRequest(u, cookie, token, 0, whole), SaveRequest(u, cookie, token, 1, whole)});
         }
         Connection check(port);
-        for (const auto& kind : requests)
-            for (const auto& pair : kind)
-                for (const std::string& request : pair) {
-                    const std::string body = check.Exchange(request);
-                    if (body != "saved []")
-                        throw std::runtime_error("the save failed: " + body);
-                }
+        for (const auto& pair : requests[whole])
+            for (const std::string& request : pair) {
+                const std::string body = check.Exchange(request);
+                if (body != "saved []")
+                    throw std::runtime_error("the save failed: " + body);
+            }
     }
     ~Fixture() {
         m_server->Stop();
@@ -344,7 +343,7 @@ ProcessorTime ProcessorSeconds() {
 void BM_TimesheetSave(benchmark::State& state, Product product) {
     if (ODBC::Skip(state, product))
         return;
-    Fixture fixture(product);
+    Fixture fixture(product, state.range(1) != 0);
     std::vector<double> latencies;
     double seconds = 0;
     ProcessorTime processor;
