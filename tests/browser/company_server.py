@@ -6,6 +6,7 @@ use it too.
 import contextlib
 import os
 import shutil
+import sys
 import socket
 import sqlite3
 import subprocess
@@ -129,6 +130,18 @@ class PostgresCompany:
         self.psql("postgres", "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.name)
 
 
+def print_log_tail(path, lines=60):
+    """Prints the last lines of the server's log, when there is one."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            tail = f.readlines()[-lines:]
+    except OSError:
+        return
+    print("--- the last lines of %s ---" % path)
+    sys.stdout.writelines(tail)
+    sys.stdout.flush()
+
+
 @contextlib.contextmanager
 def running_server(program, source, list_tables, make_company):
     """The server on a new company made by make_company(folder), listed in a SQLite company list
@@ -155,7 +168,12 @@ def running_server(program, source, list_tables, make_company):
         server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for_port(port, server)
-        yield "http://127.0.0.1:%d" % port, company
+        try:
+            yield "http://127.0.0.1:%d" % port, company
+        except BaseException:
+            # What the server said last tells why a road ended on an error page.
+            print_log_tail(os.path.join(folder, "log", "zqserver.log"))
+            raise
     finally:
         if server is not None:
             stop_server(server)

@@ -90,7 +90,7 @@ ShownHistory ReadShownHistory(ISQLDatabase& database, const VSQLDatum& periodId)
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         const VSQLDatum& date = row.GetField(u"EffectiveDate");
-        const String comments = row.GetField(u"ApprovalComments").ValueString();
+        const String comments = TextOrEmpty(row.GetField(u"ApprovalComments"));
         const int action =
             row.GetField(u"Action").IsNull() ? 0 : row.GetField(u"Action").ValueInt();
         if ((havePrevious && date.Compare(previous) == 0) || comments.IsEmpty()) {
@@ -102,8 +102,8 @@ ShownHistory ReadShownHistory(ISQLDatabase& database, const VSQLDatum& periodId)
             continue;
         previous = date;
         havePrevious = true;
-        history.shown.push_back({action, date, row.GetField(u"FirstName").ValueString(),
-                                 row.GetField(u"LastName").ValueString(), comments});
+        history.shown.push_back({action, date, TextOrEmpty(row.GetField(u"FirstName")),
+                                 TextOrEmpty(row.GetField(u"LastName")), comments});
     }
     return history;
 }

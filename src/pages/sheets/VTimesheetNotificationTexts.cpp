@@ -59,7 +59,10 @@ void SetBoth(VStringPairSet& text, VStringPairSet& html, const char16_t* name,
     html.Set(String(name), Vantrel::EncodeTextW(value, Vantrel::TextKind::Html));
 }
 
+// "Last, First"; nothing for a user of no known name.
 String Name(const String& lastName, const String& firstName) {
+    if (lastName.IsEmpty() && firstName.IsEmpty())
+        return String();
     return lastName + u", " + firstName;
 }
 

@@ -220,6 +220,19 @@ TEST_P(TimesheetNotificationTextsTest, HistoryShowsCommentedApprovalsAndRejectio
               "Rejected on June 11, 2026 by Second, Sue: too many hours\r\n\r\n");
 }
 
+// A commented approval of no known user (no names in the history's view) is shown without a
+// name, in both forms.
+TEST_P(TimesheetNotificationTextsTest, HistoryOfNoKnownUserIsShownWithoutAName) {
+    if (IsSkipped())
+        return;
+    History(1, "2026-06-09 10:00:00", 2, 99, "approved for the team");
+    EXPECT_EQ(Narrow(texts::BuildApprovalHistoryText(*db, Id(7), Id(3))),
+              "Approved on June 9, 2026 by : approved for the team\r\n\r\n");
+    EXPECT_NE(
+        Narrow(texts::BuildApprovalHistoryHtml(*db, Id(7), Id(3))).find("approved for the team"),
+        std::string::npos);
+}
+
 TEST_P(TimesheetNotificationTextsTest, HistoryWithoutCommentsIsEmpty) {
     if (IsSkipped())
         return;
