@@ -54,7 +54,7 @@ void ApplyInfo(const InfoTexts& info, const VFormatProvider& formats, Get get, S
         std::unique_ptr<VBLUserDefinedFieldValue> value = get(k).Clone();
         if (!ParseUserDefinedFieldValue(&formats, *value, *info.values[k]))
             Fail(Code::INVALID_ENTRY, info.fields[k]);
-        // A value the field already holds is not set again (see ApplyCell).
+        // A value the field already holds is not set again (see the cells in ApplyRow).
         if (*value != get(k))
             set(k, *value);
     }
