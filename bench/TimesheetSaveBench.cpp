@@ -307,7 +307,8 @@ private:
                 const char* hours = d >= 5 ? "" : "1.00";
                 if (d == 1)
                     hours = t != 0 || turn == 0 ? "1.00" : "0.50";
-                body += "&" + cell + "Date=2026-06-0" + std::to_string(d + 1) + "&" + cell +
+                // The day as the page writes it: in the user's date format (the default's here).
+                body += "&" + cell + "Date=June+" + std::to_string(d + 1) + "%2C+2026&" + cell +
                         "Duration=" + hours + "&" + cell + "Comments=";
             }
         }
