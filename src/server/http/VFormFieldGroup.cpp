@@ -14,6 +14,16 @@ bool BeginsWith(const String& name, const String& prefix) {
     return name.GetLength() >= prefix.GetLength() && name.CompareN(prefix, prefix.GetLength()) == 0;
 }
 
+// A row key of allowed characters only (never one of code 1024 or above).
+bool IsUsableKey(const String& key, const String& allowed) {
+    for (unsigned int k = 0; k < key.GetLength(); ++k) {
+        const char16_t c = key[k];
+        if (c >= 1024 || allowed.GetView().find(c) == String::View::npos)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // --- VFormField ---
@@ -218,12 +228,7 @@ void VFormFieldGroup::ListKeys(VStringArray& keys, const String& prefix, const S
         String key = name.Mid(prefix.GetLength(), end - prefix.GetLength());
         if (!seen.InsertCopy(key))
             continue;
-        bool usable = true;
-        for (unsigned int k = 0; k < key.GetLength() && usable; ++k) {
-            char16_t c = key[k];
-            usable = c < 1024 && allowed.GetView().find(c) != String::View::npos;
-        }
-        if (usable)
+        if (IsUsableKey(key, allowed))
             keys.AddStringCopy(key);
     }
 }
@@ -271,12 +276,7 @@ VFormFieldGroup::SplitByKey(const String& prefix, const String& separator,
         if (at == groups.size()) {
             if (refused.Find(key))
                 continue;
-            bool usable = true;
-            for (unsigned int k = 0; k < key.GetLength() && usable; ++k) {
-                const char16_t c = key[k];
-                usable = c < 1024 && allowed.GetView().find(c) != String::View::npos;
-            }
-            if (!usable) {
+            if (!IsUsableKey(key, allowed)) {
                 refused.InsertCopy(key);
                 continue;
             }
