@@ -62,6 +62,11 @@ String VLanguageFormatProvider::GetMonthAbbreviation(int month) const {
     return m_texts.MonthAbbreviation(month, Registry(), m_languageId);
 }
 
+int VLanguageFormatProvider::FindMonthAtStart(const char16_t* run, size_t length) const {
+    VScopedLock lock(m_textMutex);
+    return m_texts.FindMonthAtStart(run, length, Registry(), m_languageId);
+}
+
 String VLanguageFormatProvider::GetWeekDayName(int weekday) const {
     VScopedLock lock(m_textMutex);
     return m_texts.WeekDayName(weekday, Registry(), m_languageId);

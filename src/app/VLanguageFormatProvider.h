@@ -27,6 +27,7 @@ public:
 
     Vantrel::String GetMonthName(int month) const override;
     Vantrel::String GetMonthAbbreviation(int month) const override;
+    int FindMonthAtStart(const char16_t* run, size_t length) const override;
     Vantrel::String GetWeekDayName(int weekday) const override;
     Vantrel::String GetWeekDayAbbreviation(int weekday) const override;
     // The first character of the language's "DecimalCharacter" ('.' when it is empty).

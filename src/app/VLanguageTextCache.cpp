@@ -1,6 +1,7 @@
 #include "app/VLanguageTextCache.h"
 
 #include "business/language/VLanguage.h"
+#include "data/VFormatProvider.h"
 
 using Vantrel::String;
 
@@ -12,67 +13,89 @@ const char16_t* const g_weekDays[7] = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u
 
 } // namespace
 
-String VLanguageTextCache::Text(std::u16string& slot, const String& key,
-                                const VLanguageRegistry* registry, const VSQLDatum& languageId) {
+const std::u16string& VLanguageTextCache::Text(std::u16string& slot, const char16_t* stem,
+                                               const char16_t* word, const char16_t* suffix,
+                                               const VLanguageRegistry* registry,
+                                               const VSQLDatum& languageId) {
     if (slot.empty()) {
+        // The key is made only for a text not yet looked up: the parsers and formatters ask
+        // for these words many times a page.
+        const String key = String(stem) + word + suffix;
         String text = key;
         if (registry)
             registry->GetLanguageText(text, languageId, key);
         slot = text.GetView();
     }
-    return String(std::u16string_view(slot));
+    return slot;
 }
 
 String VLanguageTextCache::MonthName(int month, const VLanguageRegistry* registry,
                                      const VSQLDatum& languageId) {
     if (month < 0 || month > 11)
         return String();
-    return Text(m_monthNames[month], String(u"Month") + g_months[month], registry, languageId);
+    return String(std::u16string_view(
+        Text(m_monthNames[month], u"Month", g_months[month], u"", registry, languageId)));
 }
 
 String VLanguageTextCache::MonthAbbreviation(int month, const VLanguageRegistry* registry,
                                              const VSQLDatum& languageId) {
     if (month < 0 || month > 11)
         return String();
-    return Text(m_monthAbbreviations[month], String(u"Month") + g_months[month] + u"Abbr", registry,
-                languageId);
+    return String(std::u16string_view(Text(m_monthAbbreviations[month], u"Month", g_months[month],
+                                           u"Abbr", registry, languageId)));
+}
+
+int VLanguageTextCache::FindMonthAtStart(const char16_t* run, size_t length,
+                                         const VLanguageRegistry* registry,
+                                         const VSQLDatum& languageId) {
+    for (int month = 0; length != 0 && month < 12; ++month)
+        if (RunStartsWithName(run, length,
+                              Text(m_monthAbbreviations[month], u"Month", g_months[month], u"Abbr",
+                                   registry, languageId)) ||
+            RunStartsWithName(
+                run, length,
+                Text(m_monthNames[month], u"Month", g_months[month], u"", registry, languageId)))
+            return month;
+    return -1;
 }
 
 String VLanguageTextCache::WeekDayName(int weekday, const VLanguageRegistry* registry,
                                        const VSQLDatum& languageId) {
     if (weekday < 0 || weekday > 6)
         return String();
-    return Text(m_weekDayNames[weekday], String(u"WeekDay") + g_weekDays[weekday], registry,
-                languageId);
+    return String(std::u16string_view(
+        Text(m_weekDayNames[weekday], u"WeekDay", g_weekDays[weekday], u"", registry, languageId)));
 }
 
 String VLanguageTextCache::WeekDayAbbreviation(int weekday, const VLanguageRegistry* registry,
                                                const VSQLDatum& languageId) {
     if (weekday < 0 || weekday > 6)
         return String();
-    return Text(m_weekDayAbbreviations[weekday], String(u"WeekDay") + g_weekDays[weekday] + u"Abbr",
-                registry, languageId);
+    return String(std::u16string_view(Text(m_weekDayAbbreviations[weekday], u"WeekDay",
+                                           g_weekDays[weekday], u"Abbr", registry, languageId)));
 }
 
 char16_t VLanguageTextCache::DecimalCharacter(const VLanguageRegistry* registry,
                                               const VSQLDatum& languageId) {
     if (m_decimalCharacter == 0) {
         std::u16string slot;
-        const String text = Text(slot, String(u"DecimalCharacter"), registry, languageId);
-        m_decimalCharacter = text.IsEmpty() ? u'.' : text.GetText()[0];
+        const std::u16string& text =
+            Text(slot, u"DecimalCharacter", u"", u"", registry, languageId);
+        m_decimalCharacter = text.empty() ? u'.' : text[0];
     }
     return m_decimalCharacter;
 }
 
 String VLanguageTextCache::YesNo(bool value, const VLanguageRegistry* registry,
                                  const VSQLDatum& languageId) {
-    return Text(m_yesNo[value ? 1 : 0], String(value ? u"Yes" : u"No"), registry, languageId);
+    return String(std::u16string_view(
+        Text(m_yesNo[value ? 1 : 0], value ? u"Yes" : u"No", u"", u"", registry, languageId)));
 }
 
 String VLanguageTextCache::TrueFalse(bool value, const VLanguageRegistry* registry,
                                      const VSQLDatum& languageId) {
-    return Text(m_trueFalse[value ? 1 : 0], String(value ? u"True" : u"False"), registry,
-                languageId);
+    return String(std::u16string_view(Text(m_trueFalse[value ? 1 : 0], value ? u"True" : u"False",
+                                           u"", u"", registry, languageId)));
 }
 
 void VLanguageTextCache::Reset() {

@@ -6,6 +6,7 @@
 
 #include "base/StringT.h"
 
+#include <cstddef>
 #include <string>
 
 class VLanguageRegistry;
@@ -20,6 +21,10 @@ public:
                               const VSQLDatum& languageId);
     Vantrel::String MonthAbbreviation(int month, const VLanguageRegistry* registry,
                                       const VSQLDatum& languageId);
+    // The month (0-11) whose abbreviation or name the run begins with, as
+    // VTextProvider::FindMonthAtStart tells it, from the same texts; -1 when none fits.
+    int FindMonthAtStart(const char16_t* run, size_t length, const VLanguageRegistry* registry,
+                         const VSQLDatum& languageId);
     Vantrel::String WeekDayName(int weekday, const VLanguageRegistry* registry,
                                 const VSQLDatum& languageId);
     Vantrel::String WeekDayAbbreviation(int weekday, const VLanguageRegistry* registry,
@@ -34,8 +39,10 @@ public:
     void Reset();
 
 private:
-    Vantrel::String Text(std::u16string& slot, const Vantrel::String& key,
-                         const VLanguageRegistry* registry, const VSQLDatum& languageId);
+    // The slot's text, looked up under the key stem + word + suffix when the slot is empty.
+    const std::u16string& Text(std::u16string& slot, const char16_t* stem, const char16_t* word,
+                               const char16_t* suffix, const VLanguageRegistry* registry,
+                               const VSQLDatum& languageId);
 
     // Plain standard strings: short words need no block of their own, and every session
     // holds a cache.

@@ -215,6 +215,11 @@ String VUserContext::GetMonthAbbreviation(int month) const {
     return m_texts.MonthAbbreviation(month, m_languages, m_languageId);
 }
 
+int VUserContext::FindMonthAtStart(const char16_t* run, size_t length) const {
+    VScopedLock lock(m_mutex);
+    return m_texts.FindMonthAtStart(run, length, m_languages, m_languageId);
+}
+
 String VUserContext::GetWeekDayName(int weekday) const {
     VScopedLock lock(m_mutex);
     return m_texts.WeekDayName(weekday, m_languages, m_languageId);

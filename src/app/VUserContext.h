@@ -102,6 +102,7 @@ public:
     // --- Language texts of the formats ---
     Vantrel::String GetMonthName(int month) const override;
     Vantrel::String GetMonthAbbreviation(int month) const override;
+    int FindMonthAtStart(const char16_t* run, size_t length) const override;
     Vantrel::String GetWeekDayName(int weekday) const override;
     Vantrel::String GetWeekDayAbbreviation(int weekday) const override;
     char16_t GetDecimalCharacter() const override;

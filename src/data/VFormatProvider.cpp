@@ -1,5 +1,6 @@
 #include "data/VFormatProvider.h"
 
+#include "base/AsciiText.h"
 #include "base/Exception.h"
 
 using Vantrel::String;
@@ -42,6 +43,23 @@ String VTextProvider::GetMonthName(int month) const {
 
 String VTextProvider::GetMonthAbbreviation(int month) const {
     return GetMonthName(month).Left(3);
+}
+
+bool RunStartsWithName(const char16_t* run, size_t runLength, std::u16string_view name) {
+    if (name.empty() || name.size() > runLength)
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (Vantrel::Ascii::ToLower(run[i]) != Vantrel::Ascii::ToLower(name[i]))
+            return false;
+    return true;
+}
+
+int VTextProvider::FindMonthAtStart(const char16_t* run, size_t length) const {
+    for (int month = 0; length != 0 && month < 12; ++month)
+        if (RunStartsWithName(run, length, GetMonthAbbreviation(month).GetView()) ||
+            RunStartsWithName(run, length, GetMonthName(month).GetView()))
+            return month;
+    return -1;
 }
 
 String VTextProvider::GetWeekDayName(int weekday) const {

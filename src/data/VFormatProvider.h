@@ -10,6 +10,9 @@
 #include "base/StringT.h"
 #include "base/VMutex.h"
 
+#include <cstddef>
+#include <string_view>
+
 class VTextProvider {
 public:
     VTextProvider() = default;
@@ -21,6 +24,11 @@ public:
     virtual Vantrel::String GetMonthName(int month) const;
     // The first three characters of the month name.
     virtual Vantrel::String GetMonthAbbreviation(int month) const;
+    // The month (0-11) whose abbreviation or name the run of length characters begins with,
+    // ignoring the case of A-Z, trying each month's abbreviation and then its name in month
+    // order; -1 when none fits. An empty name fits nothing. The parsers ask this for every
+    // month name they read, so a provider whose names cost a lookup answers it at once.
+    virtual int FindMonthAtStart(const char16_t* run, size_t length) const;
     // Weekday 0-6, 0 = Sunday; any other index gives the empty text.
     virtual Vantrel::String GetWeekDayName(int weekday) const;
     // Sun, Mon, Tues, Wed, Thurs, Fri, Sat.
@@ -29,6 +37,10 @@ public:
     virtual Vantrel::String GetYesNoText(bool value) const;
     virtual Vantrel::String GetTrueFalseText(bool value) const;
 };
+
+// The run of runLength characters begins with the whole name, ignoring the case of A-Z. An
+// empty name fits no run.
+bool RunStartsWithName(const char16_t* run, size_t runLength, std::u16string_view name);
 
 // The English provider shared by the whole process; it never changes.
 const VTextProvider& DefaultTextProvider();

@@ -193,19 +193,6 @@ struct TimeFields {
     char16_t meridian = 0; // A or P
 };
 
-// Compares the start of the run with a name over the name's whole length, ignoring the case
-// of A-Z. An empty name matches nothing.
-bool RunStartsWith(const char16_t* run, size_t runLength, const String& name) {
-    size_t n = name.GetLength();
-    if (n == 0 || n > runLength)
-        return false;
-    const char16_t* text = name.GetText();
-    for (size_t i = 0; i < n; ++i)
-        if (Vantrel::Ascii::ToLower(run[i]) != Vantrel::Ascii::ToLower(text[i]))
-            return false;
-    return true;
-}
-
 enum class Read { NotMine, Done, Misfit };
 
 Read ReadDateDirective(char16_t letter, const char16_t*& t, DateFields& date,
@@ -216,15 +203,12 @@ Read ReadDateDirective(char16_t letter, const char16_t*& t, DateFields& date,
         const char16_t* run = t;
         while (*t != 0 && IsDirectiveLetter(*t))
             ++t;
-        size_t length = static_cast<size_t>(t - run);
+        const size_t length = static_cast<size_t>(t - run);
         // No name fits an empty run: the names are not looked up for a run of digits.
-        for (int month = 0; length != 0 && month < 12; ++month) {
-            if (RunStartsWith(run, length, texts.GetMonthAbbreviation(month)) ||
-                RunStartsWith(run, length, texts.GetMonthName(month))) {
-                date.month = month + 1;
-                date.hasMonth = true;
-                return Read::Done;
-            }
+        if (const int month = length ? texts.FindMonthAtStart(run, length) : -1; month >= 0) {
+            date.month = month + 1;
+            date.hasMonth = true;
+            return Read::Done;
         }
         return date.hasMonth ? Read::Done : Read::Misfit;
     }

@@ -254,6 +254,15 @@ TEST_P(UserContextTest, LanguageTextsAndTextFunctions) {
     user->SetLanguageId(VSQLReference::VSQLReferenceFromValue(language));
     EXPECT_EQ(u"Janvier", Text(user->GetMonthName(0))) << "a new language reads again";
     EXPECT_EQ(u"February", Text(user->GetMonthName(1))) << "the default language fills gaps";
+    // Dates are read by the same names: the language's own, the default's where it has none.
+    const std::u16string_view months[] = {u"Janvier 3", u"jan 3", u"FEBRUARY", u"Feb", u"Ja", u""};
+    const int found[] = {0, 0, 1, 1, -1, -1};
+    for (size_t i = 0; i < std::size(months); ++i)
+        EXPECT_EQ(found[i], user->FindMonthAtStart(months[i].data(), months[i].size()))
+            << "case " << i;
+    VSQLDatum date = VSQLDatum::VSQLDatumOfType(TYPE_DATE);
+    date.FromTextWithProvider(u"Janvier 3, 2026", *user, 0);
+    EXPECT_EQ(u"2026-01-03", Text(date.Format(u"%Y-%m-%d")));
     EXPECT_EQ(u',', user->GetDecimalCharacter());
     EXPECT_EQ(u"Yes", Text(user->GetYesNoText(true)));
 
