@@ -810,6 +810,14 @@ StringT<CharT> StringT<CharT>::ConcatText(const CharT* text) const {
 }
 
 template <typename CharT>
+StringT<CharT> StringT<CharT>::ConcatView(View text) const {
+    if (text.size() > maxLength)
+        throw Exception(ERROR_OUTOFRANGE);
+    return StringDetail::Access::Join(Data(), m_length, text.data(),
+                                      static_cast<unsigned int>(text.size()), m_caseSensitive);
+}
+
+template <typename CharT>
 StringT<CharT> StringT<CharT>::ConcatChar(CharT c) const {
     return StringDetail::Access::Join(Data(), m_length, &c, 1, m_caseSensitive);
 }

@@ -257,9 +257,11 @@ public:
     StringT Concat(const StringT& other) const;
     StringT ConcatText(const CharT* text) const;
     StringT ConcatChar(CharT c) const;
+    StringT ConcatView(View text) const;
     StringT operator+(const StringT& other) const { return Concat(other); }
     StringT operator+(const CharT* text) const { return ConcatText(text); }
     StringT operator+(CharT c) const { return ConcatChar(c); }
+    StringT operator+(View text) const { return ConcatView(text); }
 
     // --- Formatting (see Printf.h for the directives) ---
     // Replaces the text with the formatted output; storage exactly length + 1.

@@ -267,6 +267,12 @@ TEST(StringT, ConcatenationFlags) {
     EXPECT_EQ("Abcd", U8(r));
     EXPECT_TRUE(r.IsCaseSensitive());
     EXPECT_EQ(5u, r.GetCapacity());
+    // A view need not end in a terminator: only its own characters are taken.
+    const std::u16string_view part = std::u16string_view(u"efgh").substr(0, 2);
+    String v = sensitive + part;
+    EXPECT_EQ("Aef", U8(v));
+    EXPECT_TRUE(v.IsCaseSensitive());
+    EXPECT_EQ(4u, v.GetCapacity());
     String l = u"x" + sensitive;
     EXPECT_EQ("xA", U8(l));
     EXPECT_FALSE(l.IsEmpty());

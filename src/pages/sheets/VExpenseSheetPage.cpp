@@ -41,7 +41,7 @@ using ExpenseSheetSave::Posted;
 
 // A field read for the save: a value that does not parse is the save's error once it comes
 // to use it.
-Posted<VSQLDatum> ReadPosted(FieldReader& group, const String& name, int type) {
+Posted<VSQLDatum> ReadPosted(FieldReader& group, std::u16string_view name, int type) {
     Posted<VSQLDatum> posted;
     VSQLDatum datum = VSQLDatum::VSQLDatumOfType(type);
     try {
@@ -96,18 +96,18 @@ ExpenseSheetSave::LineInput ReadLine(FieldReader& line) {
     in.exchangeValue = ReadPosted(line, u"ExchangeValue", TYPE_NUMERIC);
     for (unsigned int k = 0; k < 5; ++k) {
         const String name = Numbered(u"Info", k + 1);
-        in.info.fields[k] = line.FullName(name);
-        const VFormField& field = line.Field(name);
+        in.info.fields[k] = line.FullName(name.GetView());
+        const VFormField& field = line.Field(name.GetView());
         if (field.IsPresent())
             in.info.values[k] = field.GetValue();
     }
     in.paymentMethodId = ReadPosted(line, u"PaymentMethodId", TYPE_REFERENCE | SQL_NULLABLE);
     // A tax slot whose fields are not posted is cleared.
     for (unsigned int k = 0; k < 5; ++k) {
-        in.taxes[k].taxCodeId =
-            ReadPosted(line, Numbered(u"TaxCodeId", k + 1), TYPE_REFERENCE | SQL_NULLABLE);
+        in.taxes[k].taxCodeId = ReadPosted(line, Numbered(u"TaxCodeId", k + 1).GetView(),
+                                           TYPE_REFERENCE | SQL_NULLABLE);
         in.taxes[k].amount =
-            ReadPosted(line, Numbered(u"TaxAmount", k + 1), TYPE_MONEY | SQL_NULLABLE);
+            ReadPosted(line, Numbered(u"TaxAmount", k + 1).GetView(), TYPE_MONEY | SQL_NULLABLE);
     }
     return in;
 }
@@ -195,7 +195,7 @@ SaveExpenseSheetFromForm(String& lastField, ISQLDatabase& database, const VForma
         try {
             ExpenseSheetSave::Save(database, formats, notices, input, result);
         } catch (...) {
-            lastField = result.lastField;
+            sheet.SetLastField(result.lastField);
             throw;
         }
         if (result.error)

@@ -20,19 +20,54 @@ bool Same(const String& text, const char16_t* word) {
     return text.CompareIgnoringCase(String(word)) == 0;
 }
 
+FieldReader::FieldReader(VFormFieldGroup group, String& lastField)
+    : m_group(std::move(group)), m_ownLast(std::make_unique<LastRead>(lastField)),
+      m_last(*m_ownLast) {}
+
+FieldReader::FieldReader(FieldReader&& other)
+    : m_group(std::move(other.m_group)), m_ownLast(std::move(other.m_ownLast)),
+      m_last(other.m_last) {
+    if (m_last.prefix == &other.m_group.GetPrefix())
+        m_last.prefix = &m_group.GetPrefix();
+}
+
+FieldReader::~FieldReader() {
+    // The last field's prefix ends with its reader: its name is written out now.
+    if (m_last.prefix == &m_group.GetPrefix() || m_ownLast)
+        m_last.Name();
+}
+
+void FieldReader::LastRead::Name() {
+    if (!prefix)
+        return;
+    named = *prefix + std::u16string_view(name);
+    prefix = nullptr;
+}
+
 std::deque<FieldReader> FieldReader::Subs(const char16_t* prefix) const {
     std::deque<FieldReader> readers;
     for (auto& [key, group] : m_group.SplitByKey(String(prefix), String(u"."), String(digits)))
-        readers.emplace_back(std::move(group), m_lastField);
+        readers.emplace_back(FieldReader(std::move(group), m_last));
     return readers;
 }
 
-const VFormField& FieldReader::Field(const String& name) {
-    m_lastField = FullName(name);
+const VFormField& FieldReader::Field(std::u16string_view name) {
+    m_last.prefix = &m_group.GetPrefix();
+    m_last.name.assign(name); // keeps its capacity from one field to the next
     return m_group.FindField(name);
 }
 
-bool FieldReader::Read(const String& name, VSQLDatum& datum) {
+const String& FieldReader::LastField() const {
+    m_last.Name();
+    return m_last.named;
+}
+
+void FieldReader::SetLastField(const String& field) {
+    m_last.prefix = nullptr;
+    m_last.named = field;
+}
+
+bool FieldReader::Read(std::u16string_view name, VSQLDatum& datum) {
     const VFormField& field = Field(name);
     if (!field.IsPresent())
         return false;
@@ -41,12 +76,12 @@ bool FieldReader::Read(const String& name, VSQLDatum& datum) {
     return true;
 }
 
-void FieldReader::Require(const String& name, VSQLDatum& datum) {
+void FieldReader::Require(std::u16string_view name, VSQLDatum& datum) {
     if (!Read(name, datum))
         Fail(UNDEFINED_PARAMETER, FullName(name));
 }
 
-bool FieldReader::ReadInt(const String& name, int& value) {
+bool FieldReader::ReadInt(std::u16string_view name, int& value) {
     const VFormField& field = Field(name);
     if (!field.IsPresent())
         return false;

@@ -12,6 +12,8 @@
 
 #include <deque>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,51 +42,72 @@ struct FieldFailure {
 // The text equals the word without regard to case.
 bool Same(const Vantrel::String& text, const char16_t* word);
 
-// Reads the fields of one group, remembering the full name of the last one read.
+// Reads the fields of one group, remembering the full name of the last one read. The readers
+// of one form share that name: a sheet's reader, its rows' and their cells'. The name is put
+// together only when it is asked for (or its reader ends), since a save reads thousands of
+// fields and names few of them.
 class FieldReader {
 public:
-    // A sub-group handed over as a temporary changes owner instead of being copied.
-    FieldReader(VFormFieldGroup group, Vantrel::String& lastField)
-        : m_group(std::move(group)), m_lastField(lastField) {}
+    // The root reader of a form; lastField is the last field's full name once the reader ends,
+    // unless SetLastField was called after the last read.
+    FieldReader(VFormFieldGroup group, Vantrel::String& lastField);
+    ~FieldReader();
+    FieldReader(FieldReader&& other);
+    FieldReader(const FieldReader&) = delete;
+    FieldReader& operator=(const FieldReader&) = delete;
+
     // The readers of the sub-groups named prefix, digits and "." ("Row3.", "Line2."), in
     // posted order, made in one pass over the group.
     std::deque<FieldReader> Subs(const char16_t* prefix) const;
 
-    const VFormField& Field(const Vantrel::String& name);
-    // The full name of the last field read.
-    const Vantrel::String& LastField() const { return m_lastField; }
-    Vantrel::String FullName(const Vantrel::String& name) const {
-        return m_group.GetPrefix() + name;
-    }
-    bool Has(const Vantrel::String& name) { return Field(name).IsPresent() != 0; }
-    Vantrel::String Text(const Vantrel::String& name) { return Field(name).GetValue(); }
+    const VFormField& Field(std::u16string_view name);
+    // The full name of the last field read (by any reader of the form).
+    const Vantrel::String& LastField() const;
+    // Takes the text for the last field's name, as if that field had been read last.
+    void SetLastField(const Vantrel::String& field);
+    Vantrel::String FullName(std::u16string_view name) const { return m_group.GetPrefix() + name; }
+    bool Has(std::u16string_view name) { return Field(name).IsPresent() != 0; }
+    const Vantrel::String& Text(std::u16string_view name) { return Field(name).GetValue(); }
     // The field is posted and holds the word (without regard to case).
-    bool Is(const Vantrel::String& name, const char16_t* word) {
-        return Has(name) && Same(Text(name), word);
+    bool Is(std::u16string_view name, const char16_t* word) {
+        const VFormField& field = Field(name);
+        return field.IsPresent() && Same(field.GetValue(), word);
     }
     // Parses a present field into the datum: false when absent; code 0 when it does not parse.
-    bool Read(const Vantrel::String& name, VSQLDatum& datum);
+    bool Read(std::u16string_view name, VSQLDatum& datum);
     // A required field: code 1 when absent.
-    void Require(const Vantrel::String& name, VSQLDatum& datum);
-    bool ReadInt(const Vantrel::String& name, int& value);
+    void Require(std::u16string_view name, VSQLDatum& datum);
+    bool ReadInt(std::u16string_view name, int& value);
     // Info1 to Info5 into copies of the values, stored by the setter.
     template <class Get, class Set>
     void ReadInfoFields(const VFormatProvider& formats, Get get, Set set) {
         for (unsigned int k = 0; k < 5; ++k) {
             const Vantrel::String name = u"Info" + Vantrel::String(k + 1, 10);
-            const VFormField& field = Field(name);
+            const VFormField& field = Field(name.GetView());
             if (!field.IsPresent())
                 continue;
             std::unique_ptr<VBLUserDefinedFieldValue> value = get(k).Clone();
             if (!ParseUserDefinedFieldValue(&formats, *value, field.GetValue()))
-                Fail(INVALID_ENTRY, FullName(name));
+                Fail(INVALID_ENTRY, FullName(name.GetView()));
             set(k, *value);
         }
     }
 
 private:
+    // The last field read, kept as its reader's prefix and its name until it is asked for.
+    struct LastRead {
+        explicit LastRead(Vantrel::String& named) : named(named) {}
+        void Name();
+        Vantrel::String& named;
+        const Vantrel::String* prefix = nullptr; // the prefix of a living reader, or none
+        std::u16string name;
+    };
+
+    FieldReader(VFormFieldGroup group, LastRead& last) : m_group(std::move(group)), m_last(last) {}
+
     VFormFieldGroup m_group;
-    Vantrel::String& m_lastField;
+    std::unique_ptr<LastRead> m_ownLast; // the root reader's
+    LastRead& m_last;
 };
 
 // The user the session acts as: the signed-in user, or the user it works for as a proxy.

@@ -37,8 +37,9 @@ public:
     void SetPreference(const String&, const String&) override {}
 };
 
-bool IsBlankField(FieldReader& cell, const Vantrel::String& name) {
-    return !cell.Has(name) || cell.Text(name).Trim().IsEmpty();
+bool IsBlankField(FieldReader& cell, std::u16string_view name) {
+    const VFormField& field = cell.Field(name);
+    return !field.IsPresent() || field.IsBlank();
 }
 
 // A cell that posts an empty (or blank) duration and nothing else to store: no function, no
@@ -118,10 +119,10 @@ using TimesheetSave::InfoTexts;
 
 InfoTexts ReadInfoTexts(FieldReader& group) {
     InfoTexts info;
+    static constexpr const char16_t* names[5] = {u"Info1", u"Info2", u"Info3", u"Info4", u"Info5"};
     for (unsigned int k = 0; k < 5; ++k) {
-        const String name = u"Info" + String(k + 1, 10);
-        info.fields[k] = group.FullName(name);
-        const VFormField& field = group.Field(name);
+        info.fields[k] = group.FullName(names[k]);
+        const VFormField& field = group.Field(names[k]);
         if (field.IsPresent())
             info.values[k] = field.GetValue();
     }
@@ -295,9 +296,9 @@ void SaveTimesheetFromForm(ISQLDatabase& database, const VFormatProvider& format
         input.accessMode = ReadAccessMode(sheet, actingUserId, actingIsAdministrator);
         input.accessField = sheet.FullName(u"ModifyingUser.ModificationLevel");
         input.actingUserId = actingUserId;
-        const String accessLastField = outcome.lastField;
+        const String accessLastField = sheet.LastField();
         ReadSheet(sheet, input);
-        outcome.lastField = accessLastField;
+        sheet.SetLastField(accessLastField);
         // A new task line that posts no billing is billed as its task and project say.
         for (TimesheetSave::RowInput& row : input.rows)
             if (row.rowType == VBLTimesheetRowType::TASK && row.id.IsNull() && !row.billable &&
@@ -310,7 +311,7 @@ void SaveTimesheetFromForm(ISQLDatabase& database, const VFormatProvider& format
         try {
             TimesheetSave::Save(database, formats, sessionPreferences, notices, input, result);
         } catch (...) {
-            outcome.lastField = result.lastField;
+            sheet.SetLastField(result.lastField);
             throw;
         }
         outcome.error = result.error;

@@ -1,9 +1,12 @@
 #include "server/http/VFormFieldGroup.h"
 
+#include "base/AsciiText.h"
 #include "base/VStringPairSet.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLDatum.h"
 #include "server/http/VFormData.h"
+
+#include <algorithm>
 
 using Vantrel::String;
 
@@ -48,7 +51,9 @@ String VFormField::GetFullName() const {
 }
 
 bool VFormField::IsBlank() const {
-    return m_value.Trim().IsEmpty();
+    const std::u16string_view value = m_value.GetView();
+    return std::all_of(value.begin(), value.end(),
+                       [](char16_t c) { return Vantrel::Ascii::IsWhiteSpace(c); });
 }
 
 bool VFormField::GetDatum(VSQLDatum& datum) const {
@@ -181,10 +186,10 @@ void VFormFieldGroup::Build(const VFormData& form) {
     }
 }
 
-const VFormField& VFormFieldGroup::FindField(const String& name) const {
+const VFormField& VFormFieldGroup::FindField(std::u16string_view name) const {
     for (unsigned int i = GetCount(); i-- > 0;) {
         const VFormField& field = GetAt(i);
-        if (field.GetName().Equals(name))
+        if (field.GetName().EqualsView(name))
             return field;
     }
     return m_empty;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 class VFormatProvider;
@@ -40,7 +41,7 @@ public:
     const Vantrel::String& GetName() const { return m_name; }
     const Vantrel::String& GetGroupPrefix() const { return m_groupPrefix; }
     // The posted text (for an indirect field its own text, not the one it points to).
-    Vantrel::String GetValue() const { return m_value; }
+    const Vantrel::String& GetValue() const { return m_value; }
     int IsPresent() const { return m_present; }
     int IsRequired() const { return m_required; }
     // True when the value is empty after trimming white space.
@@ -96,7 +97,10 @@ public:
     const VFormField& GetAt(unsigned int index) const { return *m_fields.Get(index); }
 
     // The last field with this relative name (ignoring case), or the group's empty field.
-    const VFormField& FindField(const Vantrel::String& name) const;
+    const VFormField& FindField(const Vantrel::String& name) const {
+        return FindField(name.GetView());
+    }
+    const VFormField& FindField(std::u16string_view name) const;
     bool HasField(const Vantrel::String& name) const;
     // Deletes every field with this relative name.
     void RemoveField(const Vantrel::String& name);
