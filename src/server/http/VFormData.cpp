@@ -6,13 +6,14 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 using Vantrel::String;
 
 // --- VFormDataItem ---
 
-VFormDataItem::VFormDataItem(const String& name, const String& value, int indirect, int file)
-    : m_name(name), m_value(value), m_indirect(indirect), m_file(file) {}
+VFormDataItem::VFormDataItem(String name, String value, int indirect, int file)
+    : m_name(std::move(name)), m_value(std::move(value)), m_indirect(indirect), m_file(file) {}
 
 VFormDataItem::~VFormDataItem() = default;
 
@@ -163,13 +164,13 @@ void VFormData::CountBodyBytes(unsigned int length) {
     }
 }
 
-void VFormData::AddParsed(const String& name, const String& value, int indirect, int file) {
+void VFormData::AddParsed(String name, String value, int indirect, int file) {
     if (GetCount() >= m_limits.maxFields) {
         String message = u"The posted form has more than the limit of " +
                          Vantrel::DecimalText(m_limits.maxFields) + u" fields";
         throw VFormDataException(FORM_ERROR_TOO_MANY_FIELDS, message.GetText());
     }
-    Add(new VFormDataItem(name, value, indirect, file));
+    Add(new VFormDataItem(std::move(name), std::move(value), indirect, file));
 }
 
 // --- Url-encoded text ---
@@ -184,7 +185,7 @@ void VFormData::EndUrlPair(std::string& name, std::string& value) {
     // A decoded zero byte ends a text, so the name is tested once it is text.
     String text = Vantrel::Utf8ToWide(std::string_view(name).substr(start));
     if (!text.IsEmpty())
-        AddParsed(text, Vantrel::Utf8ToWide(std::string_view(value)), indirect, 0);
+        AddParsed(std::move(text), Vantrel::Utf8ToWide(std::string_view(value)), indirect, 0);
     name.clear();
     value.clear();
 }

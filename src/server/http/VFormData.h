@@ -22,8 +22,7 @@
 
 class VFormDataItem {
 public:
-    VFormDataItem(const Vantrel::String& name, const Vantrel::String& value, int indirect = 0,
-                  int file = 0);
+    VFormDataItem(Vantrel::String name, Vantrel::String value, int indirect = 0, int file = 0);
     virtual ~VFormDataItem();
 
     // Compares the name ignoring case.
@@ -131,8 +130,7 @@ private:
     // Counts bytes handed to a parser against the body limit.
     void CountBodyBytes(unsigned int length);
     // Add for the parsers: raises when the field limit is reached.
-    void AddParsed(const Vantrel::String& name, const Vantrel::String& value, int indirect,
-                   int file);
+    void AddParsed(Vantrel::String name, Vantrel::String value, int indirect, int file);
     // Where an url-encoded text stands between its pieces.
     struct UrlText {
         std::string name;

@@ -31,27 +31,53 @@ bool IsUsableKey(const String& key, const String& allowed) {
 
 // --- VFormField ---
 
+namespace {
+
+const String& EmptyText() {
+    static const String empty;
+    return empty;
+}
+
+std::shared_ptr<const String> Shared(const String& text) {
+    return text.IsEmpty() ? nullptr : std::make_shared<const String>(text);
+}
+
+} // namespace
+
 VFormField::VFormField() = default;
 
 VFormField::VFormField(const VFormatProvider* provider, const String& name, const String& value)
-    : m_provider(provider), m_name(name), m_value(value), m_present(1) {}
+    : m_provider(provider), m_name(name), m_value(Shared(value)), m_present(1) {}
 
 VFormField::VFormField(const String& name, const String& value)
     : VFormField(nullptr, name, value) {}
 
 VFormField::VFormField(const VFormatProvider* provider, const String& groupPrefix,
                        const String& name, const String& value, int required)
-    : m_provider(provider), m_name(name), m_groupPrefix(groupPrefix), m_value(value), m_present(1),
-      m_required(required) {}
+    : m_provider(provider), m_name(name), m_groupPrefix(Shared(groupPrefix)),
+      m_value(Shared(value)), m_present(1), m_required(required) {}
+
+VFormField::VFormField(const VFormatProvider* provider, SharedText groupPrefix, String name,
+                       SharedText value, int required)
+    : m_provider(provider), m_name(std::move(name)), m_groupPrefix(std::move(groupPrefix)),
+      m_value(std::move(value)), m_present(1), m_required(required) {}
 
 VFormField::~VFormField() = default;
 
+const String& VFormField::GetGroupPrefix() const {
+    return m_groupPrefix ? *m_groupPrefix : EmptyText();
+}
+
+const String& VFormField::GetValue() const {
+    return m_value ? *m_value : EmptyText();
+}
+
 String VFormField::GetFullName() const {
-    return m_groupPrefix + m_name;
+    return GetGroupPrefix() + m_name;
 }
 
 bool VFormField::IsBlank() const {
-    const std::u16string_view value = m_value.GetView();
+    const std::u16string_view value = GetValue().GetView();
     return std::all_of(value.begin(), value.end(),
                        [](char16_t c) { return Vantrel::Ascii::IsWhiteSpace(c); });
 }
@@ -63,8 +89,9 @@ bool VFormField::GetDatum(VSQLDatum& datum) const {
         else
             datum.FromText(text);
     };
+    const String& value = GetValue();
     try {
-        if (m_value.IsEmpty()) {
+        if (value.IsEmpty()) {
             switch (datum.GetType()) {
             case TYPE_CHAR:
             case TYPE_VARCHAR:
@@ -85,7 +112,7 @@ bool VFormField::GetDatum(VSQLDatum& datum) const {
                 break;
             }
         }
-        parse(m_value.GetText());
+        parse(value.GetText());
         return true;
     } catch (const VSoftException&) {
         return false;
@@ -128,7 +155,7 @@ void VFormFieldList::Adopt(std::unique_ptr<VFormField> field) {
 // --- VFormFieldGroup ---
 
 VFormFieldGroup::VFormFieldGroup(const VFormatProvider* provider, const String& prefix)
-    : m_provider(provider), m_prefix(prefix) {}
+    : m_provider(provider), m_prefix(std::make_shared<const String>(prefix)) {}
 
 VFormFieldGroup::VFormFieldGroup(const VFormatProvider* provider, const VFormData& form)
     : VFormFieldGroup(provider, String()) {
@@ -171,18 +198,18 @@ VFormFieldGroup::VFormFieldGroup(VFormFieldGroup&& other)
 VFormFieldGroup::~VFormFieldGroup() = default;
 
 void VFormFieldGroup::Build(const VFormData& form) {
+    const String& prefix = *m_prefix;
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
         const VFormDataItem* item = form.GetItem(i);
-        String name = item->GetName();
-        int required = 0;
-        if (name[0] == u'*') {
-            name = name.MidToEnd(1);
-            required = 1;
-        }
-        if (!BeginsWith(name, m_prefix))
+        const String& posted = item->GetName();
+        const int required = posted.GetLength() > 0 && posted[0] == u'*' ? 1 : 0;
+        const std::u16string_view name = posted.GetView().substr(required);
+        if (name.size() < prefix.GetLength() ||
+            prefix.CompareView(name.substr(0, prefix.GetLength())) != 0)
             continue;
-        m_fields.Adopt(std::make_unique<VFormField>(
-            m_provider, m_prefix, name.MidToEnd(m_prefix.GetLength()), item->GetValue(), required));
+        m_fields.Adopt(std::unique_ptr<VFormField>(
+            new VFormField(m_provider, m_prefix, String(name.substr(prefix.GetLength())),
+                           Shared(item->GetValue()), required)));
     }
 }
 
@@ -223,6 +250,8 @@ void VFormFieldGroup::ListKeys(VStringArray& keys, const String& prefix, const S
                                const String& allowed) const {
     keys.RemoveAll();
     VStringSet seen;
+    String last; // the key of the field before: a row's fields mostly come together
+    bool haveLast = false;
     for (unsigned int i = 0; i < GetCount(); ++i) {
         const String& name = GetAt(i).GetName();
         if (!BeginsWith(name, prefix))
@@ -230,23 +259,28 @@ void VFormFieldGroup::ListKeys(VStringArray& keys, const String& prefix, const S
         unsigned int end = 0;
         if (!name.Find(separator, end, prefix.GetLength()))
             continue;
-        String key = name.Mid(prefix.GetLength(), end - prefix.GetLength());
-        if (!seen.InsertCopy(key))
+        const std::u16string_view view =
+            name.GetView().substr(prefix.GetLength(), end - prefix.GetLength());
+        if (haveLast && last.EqualsView(view))
             continue;
-        if (IsUsableKey(key, allowed))
-            keys.AddStringCopy(key);
+        last = String(view);
+        haveLast = true;
+        if (!seen.InsertCopy(last))
+            continue;
+        if (IsUsableKey(last, allowed))
+            keys.AddStringCopy(last);
     }
 }
 
 VFormFieldGroup VFormFieldGroup::GetSubGroup(const String& prefix) const {
-    VFormFieldGroup group(m_provider, m_prefix + prefix);
+    VFormFieldGroup group(m_provider, *m_prefix + prefix);
     for (unsigned int i = 0; i < GetCount(); ++i) {
         const VFormField& field = GetAt(i);
         if (!BeginsWith(field.GetName(), prefix))
             continue;
-        group.m_fields.Adopt(std::make_unique<VFormField>(
-            m_provider, group.m_prefix, field.GetName().MidToEnd(prefix.GetLength()),
-            field.GetValue(), field.IsRequired()));
+        group.m_fields.Adopt(std::unique_ptr<VFormField>(
+            new VFormField(m_provider, group.m_prefix, field.GetName().MidToEnd(prefix.GetLength()),
+                           field.m_value, field.IsRequired())));
     }
     return group;
 }
@@ -266,33 +300,35 @@ VFormFieldGroup::SplitByKey(const String& prefix, const String& separator,
         unsigned int end = 0;
         if (!name.Find(separator, end, prefix.GetLength()))
             continue;
-        const String key = name.Mid(prefix.GetLength(), end - prefix.GetLength());
+        const std::u16string_view key =
+            name.GetView().substr(prefix.GetLength(), end - prefix.GetLength());
         // A row's fields mostly come together: the group of the field before is tried first.
         size_t at = groups.size();
-        if (!groups.empty() && groups[last].first.CompareIgnoringCase(key) == 0) {
+        if (!groups.empty() && groups[last].first.EqualsView(key)) {
             at = last;
         } else {
             for (size_t g = 0; g < groups.size(); ++g)
-                if (groups[g].first.CompareIgnoringCase(key) == 0) {
+                if (groups[g].first.EqualsView(key)) {
                     at = g;
                     break;
                 }
         }
         if (at == groups.size()) {
-            if (refused.Find(key))
+            String text(key);
+            if (refused.Find(text))
                 continue;
-            if (!IsUsableKey(key, allowed)) {
-                refused.InsertCopy(key);
+            if (!IsUsableKey(text, allowed)) {
+                refused.InsertCopy(text);
                 continue;
             }
-            groups.emplace_back(key,
-                                VFormFieldGroup(m_provider, m_prefix + prefix + key + separator));
+            VFormFieldGroup group(m_provider, *m_prefix + prefix + text + separator);
+            groups.emplace_back(std::move(text), std::move(group));
         }
         last = at;
         VFormFieldGroup& group = groups[at].second;
-        group.m_fields.Adopt(std::make_unique<VFormField>(
-            m_provider, group.m_prefix, name.MidToEnd(end + separator.GetLength()),
-            field.GetValue(), field.IsRequired()));
+        group.m_fields.Adopt(std::unique_ptr<VFormField>(
+            new VFormField(m_provider, group.m_prefix, name.MidToEnd(end + separator.GetLength()),
+                           field.m_value, field.IsRequired())));
     }
     return groups;
 }

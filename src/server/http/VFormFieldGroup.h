@@ -39,9 +39,9 @@ public:
     // The name as it was posted (without "*"): the group prefix followed by the name.
     Vantrel::String GetFullName() const;
     const Vantrel::String& GetName() const { return m_name; }
-    const Vantrel::String& GetGroupPrefix() const { return m_groupPrefix; }
+    const Vantrel::String& GetGroupPrefix() const;
     // The posted text (for an indirect field its own text, not the one it points to).
-    const Vantrel::String& GetValue() const { return m_value; }
+    const Vantrel::String& GetValue() const;
     int IsPresent() const { return m_present; }
     int IsRequired() const { return m_required; }
     // True when the value is empty after trimming white space.
@@ -58,10 +58,17 @@ public:
     bool GetInt(int& value) const;
 
 private:
+    friend class VFormFieldGroup;
+    using SharedText = std::shared_ptr<const Vantrel::String>;
+    // A field of a group: the prefix is the group's, the value the posted field's, both shared
+    // with the other groups' copies of the field instead of copied for each.
+    VFormField(const VFormatProvider* provider, SharedText groupPrefix, Vantrel::String name,
+               SharedText value, int required);
+
     const VFormatProvider* m_provider = nullptr; // not owned
     Vantrel::String m_name;
-    Vantrel::String m_groupPrefix;
-    Vantrel::String m_value;
+    SharedText m_groupPrefix; // none for the empty prefix
+    SharedText m_value;       // none for the empty value
     int m_present = 0;
     int m_required = 0;
 };
@@ -91,7 +98,7 @@ public:
     VFormFieldGroup& operator=(const VFormFieldGroup&) = delete;
     virtual ~VFormFieldGroup();
 
-    const Vantrel::String& GetPrefix() const { return m_prefix; }
+    const Vantrel::String& GetPrefix() const { return *m_prefix; }
     unsigned int GetCount() const { return m_fields.GetCount(); }
     // The field at index; Vantrel::Exception ERROR_OUTOFRANGE when index >= count.
     const VFormField& GetAt(unsigned int index) const { return *m_fields.Get(index); }
@@ -134,7 +141,8 @@ private:
     void Build(const VFormData& form);
 
     const VFormatProvider* m_provider = nullptr; // not owned
-    Vantrel::String m_prefix;
+    // Shared with the group's fields (and a moved group's), never empty.
+    std::shared_ptr<const Vantrel::String> m_prefix;
     VFormFieldList m_fields;
     VFormField m_empty;
 };
