@@ -34,7 +34,7 @@ constexpr int TS_MODIFIED = 9;
 // is parsed against the field's definition.
 struct InfoTexts {
     std::array<std::optional<Vantrel::String>, 5> values;
-    // The full names of the fields, for their errors.
+    // The full names of the posted fields, for their errors.
     std::array<Vantrel::String, 5> fields;
 };
 

@@ -121,10 +121,11 @@ InfoTexts ReadInfoTexts(FieldReader& group) {
     InfoTexts info;
     static constexpr const char16_t* names[5] = {u"Info1", u"Info2", u"Info3", u"Info4", u"Info5"};
     for (unsigned int k = 0; k < 5; ++k) {
-        info.fields[k] = group.FullName(names[k]);
         const VFormField& field = group.Field(names[k]);
-        if (field.IsPresent())
+        if (field.IsPresent()) {
             info.values[k] = field.GetValue();
+            info.fields[k] = group.FullName(names[k]);
+        }
     }
     return info;
 }

@@ -209,6 +209,11 @@ TEST_P(TimesheetPageTest, FieldErrorsNameTheFieldAndStoreNothing) {
     badHours[5].second = u"eight";
     Fields favourite = EightHours(tasks[2]);
     favourite.push_back({u"Favorites1.Function", u"Add"});
+    // An entry's second field holds numbers; its first is not in use and posts nothing wrong.
+    context->SetSystemPreference(*db, u"TimesheetEntry.info2.type", u"Number");
+    Fields badNumber = EightHours(tasks[2]);
+    badNumber.push_back({u"Row1.Cell1.Info1", u""});
+    badNumber.push_back({u"Row1.Cell1.Info2", u"lots"});
     const Case cases[] = {
         {"level 3", Sheet(3, 3, EightHours(tasks[2])), "Error.InvalidEntry",
          "module:Timesheet1.ModifyingUser.ModificationLevel"},
@@ -220,6 +225,8 @@ TEST_P(TimesheetPageTest, FieldErrorsNameTheFieldAndStoreNothing) {
          "module:Timesheet1.Row1.Billable"},
         {"hours that do not parse", Sheet(3, 0, badHours), "Error.InvalidEntry",
          "module:Timesheet1.Row1.Cell1.Duration"},
+        {"a number field that does not parse", Sheet(3, 0, badNumber), "Error.InvalidEntry",
+         "module:Timesheet1.Row1.Cell1.Info2"},
         {"unknown approval", Sheet(3, 0, {{u"Approval.Function", u"Dance"}}), "Error.InvalidEntry",
          "module:Timesheet1.Approval.Function"},
         {"favourite without task", Sheet(3, 0, favourite), "Error.UndefinedParameter",
