@@ -151,11 +151,13 @@ void VBLTimesheetGrid::GetNonEmptyCells(VBLTimesheetCellSet& cells) {
 }
 
 void VBLTimesheetGrid::GetTotalDuration(VBLDuration& duration) {
-    VBLTimesheetCellSet cells(this);
-    GetNonEmptyCells(cells);
+    // The cells GetNonEmptyCells lists, in the same order, without listing them: every history
+    // line of a save writes the sheet's total.
+    Load();
     VBLDuration total;
-    for (const auto& [key, cell] : cells)
-        total += cell->GetDuration();
+    for (const auto& [key, cell] : m_cells)
+        if (cell->IsReadable() && !cell->IsEmpty())
+            total += cell->GetDuration();
     duration = total;
 }
 
