@@ -17,9 +17,12 @@ const char16_t* NonNull(const char16_t* text) {
 }
 
 // The first letter of a name, folded as NamesEqual folds it.
-char16_t FirstFolded(const char16_t* name) {
-    const char16_t first = name ? name[0] : u'\0';
-    return first >= u'A' && first <= u'Z' ? static_cast<char16_t>(first + 32) : first;
+char16_t Folded(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+std::u16string_view NameView(const char16_t* name) {
+    return name ? std::u16string_view(name) : std::u16string_view();
 }
 
 } // namespace
@@ -236,6 +239,7 @@ bool VSQLTable::SetDefinition(const VSQLCatalogEntry* entry) {
     m_databaseName = NonNull(entry->sourceName);
     m_entry = entry;
     m_fieldCount = 0;
+    m_positions.clear();
     m_parameters.SetEntry(nullptr);
     m_dependents.SetEntry(nullptr);
     m_selectList.Clear();
@@ -262,6 +266,9 @@ bool VSQLTable::SetDefinition(const VSQLCatalogEntry* entry) {
             idsInOrder = false;
     }
     m_fieldCount = count;
+    m_positions.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_positions.emplace(NameView(entry->fields[i].name), i);
     if (!idsInOrder)
         return false;
 
@@ -324,15 +331,27 @@ int VSQLTable::GetFieldIndex(const char16_t* name) const {
 }
 
 int VSQLTable::FindFieldIndex(const char16_t* name) const {
-    // Looked up by name for every field of every row read or written: most fields differ from
-    // the name in their first letter, which is compared here before the whole names are.
-    const char16_t first = FirstFolded(name);
-    for (int i = 0; i < m_fieldCount; ++i) {
-        const char16_t* field = m_entry->fields[i].name;
-        if (FirstFolded(field) == first && NamesEqual(field, name))
-            return i;
+    const auto found = m_positions.find(NameView(name));
+    return found == m_positions.end() ? -1 : found->second;
+}
+
+size_t VSQLTable::FoldedHash::operator()(std::u16string_view name) const {
+    // FNV-1a over the folded characters.
+    uint64_t hash = 14695981039346656037ull;
+    for (const char16_t c : name) {
+        hash ^= Folded(c);
+        hash *= 1099511628211ull;
     }
-    return -1;
+    return static_cast<size_t>(hash);
+}
+
+bool VSQLTable::FoldedEqual::operator()(std::u16string_view a, std::u16string_view b) const {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && Folded(a[i]) != Folded(b[i]))
+            return false;
+    return true;
 }
 
 int VSQLTable::GetFieldType(int position) const {

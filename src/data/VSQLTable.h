@@ -14,6 +14,10 @@
 #include "data/VSQLDatum.h"
 #include "data/VSQLQuery.h"
 
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+
 struct VSQLCatalogEntry;
 class ISQLCatalog;
 class VSQLTable;
@@ -171,6 +175,14 @@ public:
 private:
     void CheckPosition(int position) const;
 
+    // Field names compared as NamesEqual compares them: A-Z folded to a-z.
+    struct FoldedHash {
+        size_t operator()(std::u16string_view name) const;
+    };
+    struct FoldedEqual {
+        bool operator()(std::u16string_view a, std::u16string_view b) const;
+    };
+
     ISQLCatalog* m_database;
     const VSQLCatalogEntry* m_entry = nullptr;
     int m_kind = 0;
@@ -182,4 +194,7 @@ private:
     Vantrel::String m_selectList;
     Vantrel::String m_insertColumns;
     Vantrel::String m_groupBy; // always empty
+    // The position of each field name (the first of two alike), looked up for every field of
+    // every row read or written. The names are the entry's own texts.
+    std::unordered_map<std::u16string_view, int, FoldedHash, FoldedEqual> m_positions;
 };

@@ -127,6 +127,38 @@ TEST(VSQLTable, IdsOutOfOrderReturnFalse) {
     EXPECT_TRUE(table.GetSelectList().IsEmpty());
 }
 
+TEST(VSQLTable, FieldsAreFoundByNameIgnoringCaseTheFirstOfTwoAlike) {
+    VSQLFieldEntry fields[] = {{0, u"Id", u"Id", 1, TYPE_INT, 0, 1},
+                               {1, u"TaskId", u"TaskId", 0, TYPE_INT, 0, 1},
+                               {2, u"TASKID", u"TaskId2", 0, TYPE_INT, 0, 1},
+                               {3, u"Task", u"Task", 0, TYPE_INT, 0, 1},
+                               End()};
+    VSQLCatalogEntry entry = TC::MakeEntry(7, SQL_KIND_VIEW, u"Alike", u"Alike", fields);
+    VSQLTable table;
+    ASSERT_TRUE(table.SetDefinition(&entry));
+    const struct {
+        const char16_t* name;
+        int position;
+    } cases[] = {{u"taskid", 1}, {u"TaskID", 1},   {u"task", 3}, {u"ID", 0},
+                 {u"TaskI", -1}, {u"TaskIds", -1}, {u"", -1},    {nullptr, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.position, table.FindFieldIndex(c.name))
+            << (c.name ? Vantrel::WideToUtf8(String(c.name)).GetText() : "null");
+
+    // Defined again, the table knows the new names only; refused, it knows none.
+    VSQLFieldEntry other[] = {{0, u"Name", u"Name", 1, TYPE_CHAR, 0, 50}, End()};
+    entry.fields = other;
+    ASSERT_TRUE(table.SetDefinition(&entry));
+    EXPECT_EQ(-1, table.FindFieldIndex(u"TaskId"));
+    EXPECT_EQ(0, table.FindFieldIndex(u"NAME"));
+    VSQLFieldEntry broken[] = {{0, u"Name", u"Name", 1, TYPE_CHAR, 0, 50},
+                               {1, u"Id", u"Id", 0, TYPE_SEQUENCE, 0, 1},
+                               End()};
+    entry.fields = broken;
+    EXPECT_THROW(table.SetDefinition(&entry), VSQLHardException);
+    EXPECT_EQ(-1, table.FindFieldIndex(u"Name"));
+}
+
 // --- Parameters ---
 
 TEST(VSQLParameterList, FindsParametersAndListsTheirColumns) {
