@@ -27,6 +27,17 @@ bool IsUsableKey(const String& key, const String& allowed) {
     return true;
 }
 
+// The row key of a name: the text between the prefix and the first separator after it, with
+// the separator's position; false when the name does not begin with the prefix or holds no
+// separator after it.
+bool FindRowKey(const String& name, const String& prefix, const String& separator,
+                std::u16string_view& key, unsigned int& end) {
+    if (!BeginsWith(name, prefix) || !name.Find(separator, end, prefix.GetLength()))
+        return false;
+    key = name.GetView().substr(prefix.GetLength(), end - prefix.GetLength());
+    return true;
+}
+
 } // namespace
 
 // --- VFormField ---
@@ -253,14 +264,10 @@ void VFormFieldGroup::ListKeys(VStringArray& keys, const String& prefix, const S
     String last; // the key of the field before: a row's fields mostly come together
     bool haveLast = false;
     for (unsigned int i = 0; i < GetCount(); ++i) {
-        const String& name = GetAt(i).GetName();
-        if (!BeginsWith(name, prefix))
-            continue;
+        std::u16string_view view;
         unsigned int end = 0;
-        if (!name.Find(separator, end, prefix.GetLength()))
+        if (!FindRowKey(GetAt(i).GetName(), prefix, separator, view, end))
             continue;
-        const std::u16string_view view =
-            name.GetView().substr(prefix.GetLength(), end - prefix.GetLength());
         if (haveLast && last.EqualsView(view))
             continue;
         last = String(view);
@@ -272,15 +279,19 @@ void VFormFieldGroup::ListKeys(VStringArray& keys, const String& prefix, const S
     }
 }
 
+void VFormFieldGroup::AdoptShared(const VFormField& field, unsigned int nameStart) {
+    m_fields.Adopt(std::unique_ptr<VFormField>(new VFormField(m_provider, m_prefix,
+                                                              field.GetName().MidToEnd(nameStart),
+                                                              field.m_value, field.IsRequired())));
+}
+
 VFormFieldGroup VFormFieldGroup::GetSubGroup(const String& prefix) const {
     VFormFieldGroup group(m_provider, *m_prefix + prefix);
     for (unsigned int i = 0; i < GetCount(); ++i) {
         const VFormField& field = GetAt(i);
         if (!BeginsWith(field.GetName(), prefix))
             continue;
-        group.m_fields.Adopt(std::unique_ptr<VFormField>(
-            new VFormField(m_provider, group.m_prefix, field.GetName().MidToEnd(prefix.GetLength()),
-                           field.m_value, field.IsRequired())));
+        group.AdoptShared(field, prefix.GetLength());
     }
     return group;
 }
@@ -294,14 +305,10 @@ VFormFieldGroup::SplitByKey(const String& prefix, const String& separator,
     size_t last = 0;
     for (unsigned int i = 0; i < GetCount(); ++i) {
         const VFormField& field = GetAt(i);
-        const String& name = field.GetName();
-        if (!BeginsWith(name, prefix))
-            continue;
+        std::u16string_view key;
         unsigned int end = 0;
-        if (!name.Find(separator, end, prefix.GetLength()))
+        if (!FindRowKey(field.GetName(), prefix, separator, key, end))
             continue;
-        const std::u16string_view key =
-            name.GetView().substr(prefix.GetLength(), end - prefix.GetLength());
         // A row's fields mostly come together: the group of the field before is tried first.
         size_t at = groups.size();
         if (!groups.empty() && groups[last].first.EqualsView(key)) {
@@ -325,10 +332,7 @@ VFormFieldGroup::SplitByKey(const String& prefix, const String& separator,
             groups.emplace_back(std::move(text), std::move(group));
         }
         last = at;
-        VFormFieldGroup& group = groups[at].second;
-        group.m_fields.Adopt(std::unique_ptr<VFormField>(
-            new VFormField(m_provider, group.m_prefix, name.MidToEnd(end + separator.GetLength()),
-                           field.m_value, field.IsRequired())));
+        groups[at].second.AdoptShared(field, end + separator.GetLength());
     }
     return groups;
 }

@@ -139,6 +139,8 @@ private:
     // An empty group with the provider and prefix.
     VFormFieldGroup(const VFormatProvider* provider, const Vantrel::String& prefix);
     void Build(const VFormData& form);
+    // Appends a field of another group, named from nameStart of its name on, sharing its value.
+    void AdoptShared(const VFormField& field, unsigned int nameStart);
 
     const VFormatProvider* m_provider = nullptr; // not owned
     // Shared with the group's fields (and a moved group's), never empty.
