@@ -29,32 +29,35 @@ const std::u16string& VLanguageTextCache::Text(std::u16string& slot, const char1
     return slot;
 }
 
+const std::u16string& VLanguageTextCache::Month(int month, bool abbreviated,
+                                                const VLanguageRegistry* registry,
+                                                const VSQLDatum& languageId) {
+    return abbreviated
+               ? Text(m_monthAbbreviations[month], u"Month", g_months[month], u"Abbr", registry,
+                      languageId)
+               : Text(m_monthNames[month], u"Month", g_months[month], u"", registry, languageId);
+}
+
 String VLanguageTextCache::MonthName(int month, const VLanguageRegistry* registry,
                                      const VSQLDatum& languageId) {
     if (month < 0 || month > 11)
         return String();
-    return String(std::u16string_view(
-        Text(m_monthNames[month], u"Month", g_months[month], u"", registry, languageId)));
+    return String(std::u16string_view(Month(month, false, registry, languageId)));
 }
 
 String VLanguageTextCache::MonthAbbreviation(int month, const VLanguageRegistry* registry,
                                              const VSQLDatum& languageId) {
     if (month < 0 || month > 11)
         return String();
-    return String(std::u16string_view(Text(m_monthAbbreviations[month], u"Month", g_months[month],
-                                           u"Abbr", registry, languageId)));
+    return String(std::u16string_view(Month(month, true, registry, languageId)));
 }
 
 int VLanguageTextCache::FindMonthAtStart(const char16_t* run, size_t length,
                                          const VLanguageRegistry* registry,
                                          const VSQLDatum& languageId) {
     for (int month = 0; length != 0 && month < 12; ++month)
-        if (RunStartsWithName(run, length,
-                              Text(m_monthAbbreviations[month], u"Month", g_months[month], u"Abbr",
-                                   registry, languageId)) ||
-            RunStartsWithName(
-                run, length,
-                Text(m_monthNames[month], u"Month", g_months[month], u"", registry, languageId)))
+        if (RunStartsWithName(run, length, Month(month, true, registry, languageId)) ||
+            RunStartsWithName(run, length, Month(month, false, registry, languageId)))
             return month;
     return -1;
 }

@@ -43,6 +43,9 @@ private:
     const std::u16string& Text(std::u16string& slot, const char16_t* stem, const char16_t* word,
                                const char16_t* suffix, const VLanguageRegistry* registry,
                                const VSQLDatum& languageId);
+    // The month's name or abbreviation (month 0-11).
+    const std::u16string& Month(int month, bool abbreviated, const VLanguageRegistry* registry,
+                                const VSQLDatum& languageId);
 
     // Plain standard strings: short words need no block of their own, and every session
     // holds a cache.
