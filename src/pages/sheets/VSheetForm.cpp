@@ -2,6 +2,7 @@
 
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
+#include "base/AsciiText.h"
 #include "business/language/VLanguage.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
@@ -20,20 +21,36 @@ bool Same(const String& text, const char16_t* word) {
     return text.CompareIgnoringCase(String(word)) == 0;
 }
 
-FieldReader::FieldReader(VFormFieldGroup group, String& lastField)
-    : m_group(std::move(group)), m_ownLast(std::make_unique<LastRead>(lastField)),
-      m_last(*m_ownLast) {}
+FieldReader::FieldReader(VFormFieldGroup&& group, String& lastField)
+    : m_owned(std::make_shared<const VFormFieldGroup>(std::move(group))),
+      m_prefix(m_owned->GetPrefix()), m_ownLast(std::make_unique<LastRead>(lastField)),
+      m_last(*m_ownLast) {
+    ListAll(*m_owned);
+}
+
+FieldReader::FieldReader(const VFormFieldGroup& group, String& lastField)
+    : m_prefix(group.GetPrefix()), m_ownLast(std::make_unique<LastRead>(lastField)),
+      m_last(*m_ownLast) {
+    ListAll(group);
+}
+
+void FieldReader::ListAll(const VFormFieldGroup& group) {
+    m_entries.reserve(group.GetCount());
+    for (unsigned int i = 0; i < group.GetCount(); ++i)
+        m_entries.push_back(Entry{&group.GetAt(i), 0});
+}
 
 FieldReader::FieldReader(FieldReader&& other)
-    : m_group(std::move(other.m_group)), m_ownLast(std::move(other.m_ownLast)),
+    : m_owned(std::move(other.m_owned)), m_prefix(std::move(other.m_prefix)),
+      m_entries(std::move(other.m_entries)), m_ownLast(std::move(other.m_ownLast)),
       m_last(other.m_last) {
-    if (m_last.prefix == &other.m_group.GetPrefix())
-        m_last.prefix = &m_group.GetPrefix();
+    if (m_last.prefix == &other.m_prefix)
+        m_last.prefix = &m_prefix;
 }
 
 FieldReader::~FieldReader() {
     // The last field's prefix ends with its reader: its name is written out now.
-    if (m_last.prefix == &m_group.GetPrefix() || m_ownLast)
+    if (m_last.prefix == &m_prefix || m_ownLast)
         m_last.Name();
 }
 
@@ -45,16 +62,55 @@ void FieldReader::LastRead::Name() {
 }
 
 std::deque<FieldReader> FieldReader::Subs(const char16_t* prefix) const {
+    const std::u16string_view start(prefix);
     std::deque<FieldReader> readers;
-    for (auto& [key, group] : m_group.SplitByKey(String(prefix), String(u"."), String(digits)))
-        readers.emplace_back(FieldReader(std::move(group), m_last));
+    std::vector<std::u16string_view> keys; // the readers' keys, in the readers' order
+    size_t last = 0;
+    for (const Entry& entry : m_entries) {
+        const std::u16string_view name = entry.Name();
+        if (!Vantrel::Ascii::StartsWithNoCase(name, start))
+            continue;
+        const size_t end = name.find(u'.', start.size());
+        if (end == std::u16string_view::npos)
+            continue;
+        const std::u16string_view key = name.substr(start.size(), end - start.size());
+        // A row's fields mostly come together: the reader of the field before is tried first.
+        size_t at = keys.size();
+        if (!keys.empty() && Vantrel::Ascii::EqualsNoCase(keys[last], key)) {
+            at = last;
+        } else {
+            for (size_t k = 0; k < keys.size(); ++k)
+                if (Vantrel::Ascii::EqualsNoCase(keys[k], key)) {
+                    at = k;
+                    break;
+                }
+        }
+        if (at == keys.size()) {
+            const bool digitsOnly =
+                key.find_first_not_of(std::u16string_view(digits)) == std::u16string_view::npos;
+            if (!digitsOnly)
+                continue;
+            keys.push_back(key);
+            readers.emplace_back(
+                FieldReader(m_owned, m_prefix + start + key + std::u16string_view(u"."), m_last));
+        }
+        last = at;
+        readers[at].m_entries.push_back(
+            Entry{entry.field, entry.nameStart + static_cast<unsigned int>(end) + 1});
+    }
     return readers;
 }
 
 const VFormField& FieldReader::Field(std::u16string_view name) {
-    m_last.prefix = &m_group.GetPrefix();
+    static const VFormField none;
+    m_last.prefix = &m_prefix;
     m_last.name.assign(name); // keeps its capacity from one field to the next
-    return m_group.FindField(name);
+    for (size_t i = m_entries.size(); i-- > 0;) {
+        const std::u16string_view own = m_entries[i].Name();
+        if (own.size() == name.size() && Vantrel::Ascii::EqualsNoCase(own, name))
+            return *m_entries[i].field;
+    }
+    return none;
 }
 
 const String& FieldReader::LastField() const {

@@ -45,12 +45,15 @@ bool Same(const Vantrel::String& text, const char16_t* word);
 // Reads the fields of one group, remembering the full name of the last one read. The readers
 // of one form share that name: a sheet's reader, its rows' and their cells'. The name is put
 // together only when it is asked for (or its reader ends), since a save reads thousands of
-// fields and names few of them.
+// fields and names few of them. A row's or cell's reader points at its fields in the sheet's
+// group instead of copying them.
 class FieldReader {
 public:
     // The root reader of a form; lastField is the last field's full name once the reader ends,
-    // unless SetLastField was called after the last read.
-    FieldReader(VFormFieldGroup group, Vantrel::String& lastField);
+    // unless SetLastField was called after the last read. The reader keeps a group given to it
+    // and reads a named group in place: that one must outlive the reader and its sub-readers.
+    FieldReader(VFormFieldGroup&& group, Vantrel::String& lastField);
+    FieldReader(const VFormFieldGroup& group, Vantrel::String& lastField);
     ~FieldReader();
     FieldReader(FieldReader&& other);
     FieldReader(const FieldReader&) = delete;
@@ -60,12 +63,13 @@ public:
     // posted order, made in one pass over the group.
     std::deque<FieldReader> Subs(const char16_t* prefix) const;
 
+    // The last field of the group with this name (ignoring case), or an empty field.
     const VFormField& Field(std::u16string_view name);
     // The full name of the last field read (by any reader of the form).
     const Vantrel::String& LastField() const;
     // Takes the text for the last field's name, as if that field had been read last.
     void SetLastField(const Vantrel::String& field);
-    Vantrel::String FullName(std::u16string_view name) const { return m_group.GetPrefix() + name; }
+    Vantrel::String FullName(std::u16string_view name) const { return m_prefix + name; }
     bool Has(std::u16string_view name) { return Field(name).IsPresent() != 0; }
     const Vantrel::String& Text(std::u16string_view name) { return Field(name).GetValue(); }
     // The field is posted and holds the word (without regard to case).
@@ -102,10 +106,21 @@ private:
         const Vantrel::String* prefix = nullptr; // the prefix of a living reader, or none
         std::u16string name;
     };
+    // A field of the sheet's group, named in this reader from nameStart of its name on.
+    struct Entry {
+        const VFormField* field;
+        unsigned int nameStart;
+        std::u16string_view Name() const { return field->GetName().GetView().substr(nameStart); }
+    };
 
-    FieldReader(VFormFieldGroup group, LastRead& last) : m_group(std::move(group)), m_last(last) {}
+    FieldReader(std::shared_ptr<const VFormFieldGroup> owned, Vantrel::String prefix,
+                LastRead& last)
+        : m_owned(std::move(owned)), m_prefix(std::move(prefix)), m_last(last) {}
+    void ListAll(const VFormFieldGroup& group);
 
-    VFormFieldGroup m_group;
+    std::shared_ptr<const VFormFieldGroup> m_owned; // the group given to the root, if any
+    Vantrel::String m_prefix;                       // the full posted prefix of the fields
+    std::vector<Entry> m_entries;
     std::unique_ptr<LastRead> m_ownLast; // the root reader's
     LastRead& m_last;
 };

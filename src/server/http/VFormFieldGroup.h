@@ -12,7 +12,6 @@
 #include "base/VStringArray.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -128,12 +127,6 @@ public:
     // prefix, holding copies of the fields whose relative names begin with prefix, named
     // relative to it.
     VFormFieldGroup GetSubGroup(const Vantrel::String& prefix) const;
-    // Every key ListKeys gives, in its order, each with the group GetSubGroup gives for prefix,
-    // key and separator: the same groups, made in one pass over the fields. The keys' allowed
-    // characters must not include the separator.
-    std::deque<std::pair<Vantrel::String, VFormFieldGroup>>
-    SplitByKey(const Vantrel::String& prefix, const Vantrel::String& separator,
-               const Vantrel::String& allowed) const;
 
 private:
     // An empty group with the provider and prefix.

@@ -87,4 +87,64 @@ TEST_F(SheetFormReaderTest, AFieldThatDoesNotParseIsNamedInItsFailureAndAsTheLas
     EXPECT_EQ("T1.Row1.Cell2.Duration", Utf8Of(lastField));
 }
 
+TEST(SheetFormReader, RowsAreSplitByNumberInPostedOrderAndAFieldIsItsLastPostingInAnyCase) {
+    VFormData form;
+    const std::string posted = "T1.Row2.Type=first&T1.Rowx.Type=odd&T1.Row1.Cell1.Duration=1"
+                               "&T1.Row2.type=second&T1.Row.Type=bare&T1.Row1.Cell1.DURATION=2"
+                               "&T1.Rows=none&T1.Row1.Cell1.Duration2=3";
+    form.ParseUrlEncoded(posted.data(), static_cast<unsigned int>(posted.size()));
+    const VFormFieldGroup sheetGroup(form, String(u"T1."));
+    String lastField;
+    {
+        FieldReader sheet(sheetGroup, lastField); // read in place
+        auto rows = sheet.Subs(u"row");
+        ASSERT_EQ(3u, rows.size()) << "Row2, Row1 and the row without a number; not Rowx";
+        EXPECT_EQ(u"second", rows[0].Text(u"TYPE").GetView());
+        EXPECT_EQ("T1.row2.TYPE", Utf8Of(rows[0].LastField()));
+        EXPECT_EQ(u"bare", rows[2].Text(u"Type").GetView());
+        auto cells = rows[1].Subs(u"Cell");
+        ASSERT_EQ(1u, cells.size());
+        EXPECT_EQ(u"2", cells[0].Text(u"duration").GetView());
+        EXPECT_EQ(u"3", cells[0].Text(u"Duration2").GetView());
+        EXPECT_FALSE(cells[0].Has(u"Duration3"));
+        EXPECT_EQ("T1.row1.Cell1.Duration3", Utf8Of(cells[0].FullName(u"Duration3")));
+    }
+    EXPECT_EQ("T1.row1.Cell1.Duration3", Utf8Of(lastField));
+    EXPECT_EQ(8u, sheetGroup.GetCount()) << "the group read in place is left as it was";
+}
+
+// The sub-readers are the row keys ListKeys gives, in its order, each reading what the group
+// GetSubGroup gives for its key: the same fields, the last of a name, required marks kept.
+TEST(SheetFormReader, SubReadersReadWhatTheSubGroupOfTheirKeyHolds) {
+    const char* const cases[] = {
+        "Rule3.Name=a&Rule3.Value=b&Rule12.Name=c&RuleX.Name=d&Rule4&rule5.a.b=e"
+        "&Rule.Name=f&Rule%u0663.Name=g&Rule7=h",
+        // Rows interleaved, a key in two cases, a required field, a key seen again later.
+        "Rule1.Type=Task&Rule2.Type=Task&rule1.Cell1.Date=x&*Rule2.Id=7&Rule1.Cell2.Date=y"
+        "&Other=z&RULE1.Id=3&Rule2.Cell1.Date=w&Rule10.Id=&Rule1.Id=4",
+    };
+    for (const char* posted : cases) {
+        VFormData form;
+        form.ParseUrlEncoded(posted, static_cast<unsigned int>(std::string(posted).size()));
+        const VFormFieldGroup root(nullptr, form);
+        VStringArray keys;
+        root.ListKeys(keys, String(u"Rule"), String(u"."), String(VSheetForm::digits));
+        String lastField;
+        FieldReader reader(root, lastField);
+        auto subs = reader.Subs(u"Rule");
+        ASSERT_EQ(keys.GetCount(), subs.size()) << posted;
+        for (unsigned int i = 0; i < keys.GetCount(); ++i) {
+            const VFormFieldGroup expected = root.GetSubGroup(u"Rule" + *keys.Get(i) + u".");
+            EXPECT_EQ(Utf8Of(expected.GetPrefix()), Utf8Of(subs[i].FullName(u"")));
+            for (unsigned int f = 0; f < expected.GetCount(); ++f) {
+                const VFormField& want = expected.FindField(expected.GetAt(f).GetName());
+                const VFormField& got = subs[i].Field(want.GetName().GetView());
+                EXPECT_EQ(Utf8Of(want.GetValue()), Utf8Of(got.GetValue()))
+                    << posted << " " << Utf8Of(want.GetFullName());
+                EXPECT_EQ(want.IsRequired(), got.IsRequired()) << Utf8Of(want.GetFullName());
+            }
+        }
+    }
+}
+
 } // namespace

@@ -137,51 +137,6 @@ TEST(FormFieldGroupTest, ListKeysFindsRowKeysOnce) {
     EXPECT_EQ(Keys(group, u"Rule", u".", u"\u0663"), (std::vector<std::string>{""}));
 }
 
-// Splitting by key in one pass gives the keys ListKeys gives, in its order, each with the group
-// GetSubGroup gives for it: same prefix, same fields in the same order, required marks kept.
-TEST(FormFieldGroupTest, SplitByKeyGivesTheSubGroupOfEveryKey) {
-    struct Case {
-        const char* posted;
-        const char16_t* prefix;
-        const char16_t* allowed;
-    };
-    const Case cases[] = {
-        {"Rule3.Name=a&Rule3.Value=b&Rule12.Name=c&RuleX.Name=d&Rule4&rule5.a.b=e"
-         "&Rule.Name=f&Rule%u0663.Name=g&Rule7=h",
-         u"Rule", u"0123456789"},
-        // Rows interleaved, a key in two cases, a required field, a key seen again later.
-        {"Row1.Type=Task&Row2.Type=Task&row1.Cell1.Date=x&*Row2.Id=7&Row1.Cell2.Date=y"
-         "&Other=z&ROW1.Id=3&Row2.Cell1.Date=w&Row10.Id=&Row1.Id=4",
-         u"Row", u"0123456789"},
-        {"Row.a.x=1&Row.A.y=2&Row.b.x=3&Row.C.x=4", u"row.", u"abc"},
-    };
-    for (const Case& c : cases) {
-        VFormData form;
-        Post(form, c.posted);
-        const VFormFieldGroup root(nullptr, form);
-        const std::vector<std::string> keys = Keys(root, c.prefix, u".", c.allowed);
-        const auto groups = root.SplitByKey(String(c.prefix), String(u"."), String(c.allowed));
-        ASSERT_EQ(groups.size(), keys.size()) << c.posted;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            EXPECT_EQ(Utf8(groups[i].first), keys[i]) << c.posted;
-            const VFormFieldGroup expected =
-                root.GetSubGroup(String(c.prefix) + groups[i].first + u".");
-            EXPECT_EQ(Utf8(groups[i].second.GetPrefix()), Utf8(expected.GetPrefix()));
-            EXPECT_EQ(Names(groups[i].second), Names(expected)) << c.posted << " " << keys[i];
-        }
-    }
-    // What a two-row week posts comes apart as the page reads it.
-    VFormData week;
-    Post(week, "Row1.Type=Task&Row2.Type=Task&row1.Cell1.Date=x&*Row2.Id=7&Row1.Id=4");
-    const auto rows = VFormFieldGroup(nullptr, week, String(u""))
-                          .SplitByKey(String(u"Row"), String(u"."), String(u"0123456789"));
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(Names(rows[0].second),
-              (std::vector<std::string>{"Type=Task", "Cell1.Date=x", "Id=4"}));
-    EXPECT_EQ(Names(rows[1].second), (std::vector<std::string>{"Type=Task", "Id=7 *"}));
-    EXPECT_EQ(Utf8(rows[1].second.GetAt(1).GetFullName()), "Row2.Id");
-}
-
 TEST(FormFieldGroupTest, FieldsReadIntoTypedValues) {
     VFormData form;
     Post(form, "Empty=&Number=42&Word=abc&Flag=1&Off=0&Day=05%2F03%2F2024&Text=hello");
