@@ -66,13 +66,19 @@ void* VSplayTree::Find(const void* key) {
 }
 
 bool VSplayTree::Insert(void* item) {
+    if (m_root)
+        m_root = Splay(GetItemKey(item), m_root);
+    return InsertAfterFailedFind(item);
+}
+
+bool VSplayTree::InsertAfterFailedFind(void* item) {
     if (!m_root) {
         m_root = new Node{item, nullptr, nullptr};
         return true;
     }
-    const void* key = GetItemKey(item);
-    m_root = Splay(key, m_root);
-    const int c = Compare(key, m_root->item);
+    // A splay for a missing key leaves its predecessor or successor at the root: the new
+    // node splits the tree there.
+    const int c = Compare(GetItemKey(item), m_root->item);
     if (c == 0)
         return false;
     Node* node = new Node{item, nullptr, nullptr};

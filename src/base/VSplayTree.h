@@ -44,6 +44,12 @@ public:
     void* Current() const;
     bool IsEmpty() const { return m_root == nullptr; }
 
+protected:
+    // Insert without a search, for an item whose key a Find has just failed to find (nothing
+    // changed the tree since): the root it left is the key's neighbour. False when the root
+    // equals the item.
+    bool InsertAfterFailedFind(void* item);
+
 private:
     struct Node {
         void* item;

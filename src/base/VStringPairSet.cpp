@@ -18,10 +18,14 @@ bool VStringPairSet::Insert(const String& name, const String& value) {
 }
 
 void VStringPairSet::Set(const String& name, const String& value) {
-    if (VStringPair* pair = Find(name))
+    if (VStringPair* pair = Find(name)) {
         pair->value = value;
-    else
-        Insert(name, value);
+        return;
+    }
+    // The failed search has left the name's neighbour at the root: no second search.
+    auto pair = std::make_unique<VStringPair>(VStringPair{name, value});
+    if (InsertAfterFailedFind(pair.get()))
+        pair.release();
 }
 
 void VStringPairSet::SetText(const char16_t* name, const char16_t* value) {

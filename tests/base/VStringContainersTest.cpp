@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,30 @@ TEST(VStringPairSet, SetReplacesOrInserts) {
     EXPECT_TRUE(set.Delete(String(u"A")));
     EXPECT_FALSE(set.Delete(String(u"a")));
     EXPECT_EQ(nullptr, set.FindValue(String(u"a")));
+}
+
+// A form's names in posted order, some set again: every pair is found with its last value and
+// the set iterates in name order, as after inserts made one by one.
+TEST(VStringPairSet, ManyNamesSetInPostedOrderKeepTheOrder) {
+    VStringPairSet set;
+    std::map<std::u16string, std::u16string> expected; // names here are in one case
+    for (int pass = 0; pass < 2; ++pass)
+        for (int row = 1; row <= 20; ++row)
+            for (int cell = (row * 7) % 5; cell < 7; cell += 2) {
+                const std::u16string name = u"Row" + Text(String(row, 10)) + u".Cell" +
+                                            Text(String(cell, 10)) + u".Duration";
+                const std::u16string value = Text(String(pass * 100 + row, 10));
+                set.Set(String(name.c_str()), String(value.c_str()));
+                expected[name] = value;
+            }
+    std::vector<std::u16string> seen, wanted;
+    for (VStringPair* pair = set.First(); pair; pair = set.Next())
+        seen.push_back(Text(pair->name) + u"=" + Text(pair->value));
+    for (const auto& [name, value] : expected)
+        wanted.push_back(name + u"=" + value);
+    EXPECT_EQ(wanted, seen);
+    for (const auto& [name, value] : expected)
+        ASSERT_NE(nullptr, set.FindValue(String(name.c_str())));
 }
 
 TEST(VStringSet, TextOrderAndOwnership) {
