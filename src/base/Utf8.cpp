@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace Vantrel {
 
@@ -168,9 +169,35 @@ void CheckLength(size_t count) {
         throw Exception(ERROR_OUTOFRANGE);
 }
 
+// The length of the leading run of ASCII characters other than zero.
+template <typename CharT>
+size_t AsciiRun(const CharT* text, size_t count) {
+    size_t i = 0;
+    while (i < count && text[i] != 0 && static_cast<std::make_unsigned_t<CharT>>(text[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// Copies a text that is ASCII up to its end or its first zero (the usual case: names, numbers,
+// dates), in one pass; false, with nothing done, when another character comes first.
+template <typename To, typename From>
+bool CopyAscii(const From* text, size_t count, StringT<To>& result) {
+    const size_t run = AsciiRun(text, count);
+    if (run < count && text[run] != 0)
+        return false;
+    CheckLength(run);
+    if (run == 0)
+        return true;
+    To* out = result.GetBufferSetLength(static_cast<unsigned int>(run));
+    for (size_t i = 0; i < run; ++i)
+        out[i] = static_cast<To>(text[i]);
+    result.ReleaseBuffer();
+    return true;
+}
+
 StringT<char16_t> Widen(const char* text, size_t count) {
     StringT<char16_t> result;
-    if (!text || !count)
+    if (!text || !count || CopyAscii(text, count, result))
         return result;
     size_t units = Utf8::ToUtf16(text, count, nullptr, Utf8::unlimited);
     CheckLength(units);
@@ -183,7 +210,7 @@ StringT<char16_t> Widen(const char* text, size_t count) {
 
 StringT<char> Narrow(const char16_t* text, size_t count) {
     StringT<char> result;
-    if (!text || !count)
+    if (!text || !count || CopyAscii(text, count, result))
         return result;
     size_t bytes = Utf8::FromUtf16(text, count, nullptr, Utf8::unlimited);
     CheckLength(bytes);

@@ -108,6 +108,12 @@ TEST(Utf8, ConversionStopsAtTheFirstZero) {
     EXPECT_EQ(u"a", Units(Utf8ToWide(withZero)));
     String wideZero = StringFromChars(3, u"a\0b");
     EXPECT_EQ("a", Bytes(WideToUtf8(wideZero)));
+    // Whether the zero comes before or after the first character outside ASCII.
+    EXPECT_EQ(u"a", Units(Utf8ToWide(NarrowStringFromChars(4, "a\0\xC3\xA9"))));
+    EXPECT_EQ(u"\u00e9", Units(Utf8ToWide(NarrowStringFromChars(4, "\xC3\xA9\0b"))));
+    EXPECT_EQ("a", Bytes(WideToUtf8(StringFromChars(3, u"a\0\u00e9"))));
+    EXPECT_EQ("\xC3\xA9", Bytes(WideToUtf8(StringFromChars(3, u"\u00e9\0b"))));
+    EXPECT_TRUE(Utf8ToWide(NarrowStringFromChars(2, "\0a")).IsEmpty());
 }
 
 TEST(Utf8, RandomBytesNeverFailAndMendToValidText) {
