@@ -1,6 +1,7 @@
 #include "server/http/VFormFieldGroup.h"
 
 #include "base/AsciiText.h"
+#include "base/Exception.h"
 #include "base/VStringPairSet.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLDatum.h"
@@ -146,23 +147,6 @@ bool VFormField::GetInt(int& value) const {
     return true;
 }
 
-// --- VFormFieldList ---
-
-void VFormFieldList::AddCopy(const VFormField& field) {
-    VFormField* copy = new VFormField(field);
-    try {
-        Add(copy);
-    } catch (...) {
-        delete copy;
-        throw;
-    }
-}
-
-void VFormFieldList::Adopt(std::unique_ptr<VFormField> field) {
-    Add(field.get());
-    field.release();
-}
-
 // --- VFormFieldGroup ---
 
 VFormFieldGroup::VFormFieldGroup(const VFormatProvider* provider, const String& prefix)
@@ -185,31 +169,24 @@ VFormFieldGroup::VFormFieldGroup(const VFormData& form, const String& prefix)
 }
 
 VFormFieldGroup::VFormFieldGroup(const VFormFieldGroup& other)
-    : m_provider(other.m_provider), m_prefix(other.m_prefix) {
-    for (unsigned int i = 0; i < other.GetCount(); ++i)
-        m_fields.AddCopy(other.GetAt(i));
-}
+    : m_provider(other.m_provider), m_prefix(other.m_prefix), m_fields(other.m_fields) {}
 
 VFormFieldGroup::VFormFieldGroup(VFormFieldGroup&& other)
-    : m_provider(other.m_provider), m_prefix(other.m_prefix) {
-    const unsigned int count = other.GetCount();
-    try {
-        for (unsigned int i = 0; i < count; ++i)
-            m_fields.Add(other.m_fields.Get(i));
-    } catch (...) {
-        // The fields taken so far stay the other group's alone.
-        while (!m_fields.IsEmpty())
-            m_fields.RemoveIndex(m_fields.GetCount() - 1, false);
-        throw;
-    }
-    while (!other.m_fields.IsEmpty())
-        other.m_fields.RemoveIndex(other.m_fields.GetCount() - 1, false);
+    : m_provider(other.m_provider), m_prefix(other.m_prefix), m_fields(std::move(other.m_fields)) {
+    other.m_fields.clear();
 }
 
 VFormFieldGroup::~VFormFieldGroup() = default;
 
+const VFormField& VFormFieldGroup::GetAt(unsigned int index) const {
+    if (index >= m_fields.size())
+        throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
+    return m_fields[index];
+}
+
 void VFormFieldGroup::Build(const VFormData& form) {
     const String& prefix = *m_prefix;
+    m_fields.reserve(form.GetCount());
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
         const VFormDataItem* item = form.GetItem(i);
         const String& posted = item->GetName();
@@ -218,15 +195,14 @@ void VFormFieldGroup::Build(const VFormData& form) {
         if (name.size() < prefix.GetLength() ||
             prefix.CompareView(name.substr(0, prefix.GetLength())) != 0)
             continue;
-        m_fields.Adopt(std::unique_ptr<VFormField>(
-            new VFormField(m_provider, m_prefix, String(name.substr(prefix.GetLength())),
-                           Shared(item->GetValue()), required)));
+        m_fields.push_back(VFormField(m_provider, m_prefix, String(name.substr(prefix.GetLength())),
+                                      Shared(item->GetValue()), required));
     }
 }
 
 const VFormField& VFormFieldGroup::FindField(std::u16string_view name) const {
     for (unsigned int i = GetCount(); i-- > 0;) {
-        const VFormField& field = GetAt(i);
+        const VFormField& field = m_fields[i];
         if (field.GetName().EqualsView(name))
             return field;
     }
@@ -238,10 +214,7 @@ bool VFormFieldGroup::HasField(const String& name) const {
 }
 
 void VFormFieldGroup::RemoveField(const String& name) {
-    for (unsigned int i = GetCount(); i-- > 0;) {
-        if (GetAt(i).GetName().Equals(name))
-            m_fields.RemoveAt(i);
-    }
+    std::erase_if(m_fields, [&](const VFormField& field) { return field.GetName().Equals(name); });
 }
 
 bool VFormFieldGroup::HasEmptyRequiredField() const {
@@ -250,7 +223,7 @@ bool VFormFieldGroup::HasEmptyRequiredField() const {
 
 const VFormField& VFormFieldGroup::GetFirstEmptyRequiredField() const {
     for (unsigned int i = 0; i < GetCount(); ++i) {
-        const VFormField& field = GetAt(i);
+        const VFormField& field = m_fields[i];
         if (field.IsRequired() && field.IsBlank())
             return field;
     }
@@ -266,7 +239,7 @@ void VFormFieldGroup::ListKeys(VStringArray& keys, const String& prefix, const S
     for (unsigned int i = 0; i < GetCount(); ++i) {
         std::u16string_view view;
         unsigned int end = 0;
-        if (!FindRowKey(GetAt(i).GetName(), prefix, separator, view, end))
+        if (!FindRowKey(m_fields[i].GetName(), prefix, separator, view, end))
             continue;
         if (haveLast && last.EqualsView(view))
             continue;
@@ -280,15 +253,14 @@ void VFormFieldGroup::ListKeys(VStringArray& keys, const String& prefix, const S
 }
 
 void VFormFieldGroup::AdoptShared(const VFormField& field, unsigned int nameStart) {
-    m_fields.Adopt(std::unique_ptr<VFormField>(new VFormField(m_provider, m_prefix,
-                                                              field.GetName().MidToEnd(nameStart),
-                                                              field.m_value, field.IsRequired())));
+    m_fields.push_back(VFormField(m_provider, m_prefix, field.GetName().MidToEnd(nameStart),
+                                  field.m_value, field.IsRequired()));
 }
 
 VFormFieldGroup VFormFieldGroup::GetSubGroup(const String& prefix) const {
     VFormFieldGroup group(m_provider, *m_prefix + prefix);
     for (unsigned int i = 0; i < GetCount(); ++i) {
-        const VFormField& field = GetAt(i);
+        const VFormField& field = m_fields[i];
         if (!BeginsWith(field.GetName(), prefix))
             continue;
         group.AdoptShared(field, prefix.GetLength());

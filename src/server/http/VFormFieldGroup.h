@@ -8,13 +8,13 @@
 #pragma once
 
 #include "base/StringT.h"
-#include "base/VPointerArray.h"
 #include "base/VStringArray.h"
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class VFormatProvider;
 class VFormData;
@@ -33,6 +33,8 @@ public:
                const Vantrel::String& name, const Vantrel::String& value, int required);
     VFormField(const VFormField& other) = default;
     VFormField& operator=(const VFormField& other) = default;
+    VFormField(VFormField&& other) noexcept = default;
+    VFormField& operator=(VFormField&& other) noexcept = default;
     virtual ~VFormField();
 
     // The name as it was posted (without "*"): the group prefix followed by the name.
@@ -72,16 +74,6 @@ private:
     int m_required = 0;
 };
 
-// Owns its fields.
-class VFormFieldList : public VOwnedPointerArray<VFormField> {
-public:
-    VFormFieldList() : VOwnedPointerArray(32, 32) {}
-    // Appends a copy of the field.
-    void AddCopy(const VFormField& field);
-    // Appends the field itself, which the list owns from now on.
-    void Adopt(std::unique_ptr<VFormField> field);
-};
-
 class VFormFieldGroup {
 public:
     // The root group: a field for every posted field.
@@ -98,9 +90,9 @@ public:
     virtual ~VFormFieldGroup();
 
     const Vantrel::String& GetPrefix() const { return *m_prefix; }
-    unsigned int GetCount() const { return m_fields.GetCount(); }
+    unsigned int GetCount() const { return static_cast<unsigned int>(m_fields.size()); }
     // The field at index; Vantrel::Exception ERROR_OUTOFRANGE when index >= count.
-    const VFormField& GetAt(unsigned int index) const { return *m_fields.Get(index); }
+    const VFormField& GetAt(unsigned int index) const;
 
     // The last field with this relative name (ignoring case), or the group's empty field.
     const VFormField& FindField(const Vantrel::String& name) const {
@@ -138,6 +130,6 @@ private:
     const VFormatProvider* m_provider = nullptr; // not owned
     // Shared with the group's fields (and a moved group's), never empty.
     std::shared_ptr<const Vantrel::String> m_prefix;
-    VFormFieldList m_fields;
+    std::vector<VFormField> m_fields; // held in place: a form posts hundreds
     VFormField m_empty;
 };
