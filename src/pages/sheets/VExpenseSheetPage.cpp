@@ -175,8 +175,8 @@ int ErrorCodeOfRefusal(int businessCode) {
 std::shared_ptr<Vantrel::IErrorResult>
 SaveExpenseSheetFromForm(String& lastField, ISQLDatabase& database, const VFormatProvider& formats,
                          const VFormFieldGroup& group, const VSQLDatum& actingUserId,
-                         bool actingIsAdministrator) {
-    FieldReader sheet(group, lastField);
+                         bool actingIsAdministrator, const String& prefix) {
+    FieldReader sheet(group, prefix, lastField);
     try {
         ExpenseSheetSave::Input input;
         input.time = Now();
@@ -231,9 +231,8 @@ String UpdateExpense(IFormModuleHost& host) {
             String lastField;
             std::shared_ptr<Vantrel::IErrorResult> error;
             try {
-                error = SaveExpenseSheetFromForm(lastField, *database, formats,
-                                                 form.GetSubGroup(groupPrefix), actingUserId,
-                                                 administrator);
+                error = SaveExpenseSheetFromForm(lastField, *database, formats, form, actingUserId,
+                                                 administrator, groupPrefix);
             } catch (const VBLObjectSoftException& refusal) {
                 error = std::make_shared<Vantrel::SimpleFieldError>(
                     ErrorCodeOfRefusal(refusal.GetCode()), lastField);

@@ -35,12 +35,14 @@ constexpr int UNSPECIFIED = 7;
 // The error code of a business refusal.
 int ErrorCodeOfRefusal(int businessCode);
 
-// Saves one posted expense sheet (the group of "Expense<key>."). Business refusals pass as
-// VBLObjectSoftException, after lastField was set to the full name of the last field read.
+// Saves one posted expense sheet: the fields of the group under the prefix ("Expense<key>."),
+// or the whole group. Business refusals pass as VBLObjectSoftException, after lastField was set
+// to the full name of the last field read.
 std::shared_ptr<Vantrel::IErrorResult>
 SaveExpenseSheetFromForm(Vantrel::String& lastField, ISQLDatabase& database,
                          const VFormatProvider& formats, const VFormFieldGroup& group,
-                         const VSQLDatum& actingUserId, bool actingIsAdministrator);
+                         const VSQLDatum& actingUserId, bool actingIsAdministrator,
+                         const Vantrel::String& prefix = {});
 
 // The module "updateexpense".
 Vantrel::String UpdateExpense(IFormModuleHost& host);

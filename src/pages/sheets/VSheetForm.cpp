@@ -25,19 +25,22 @@ FieldReader::FieldReader(VFormFieldGroup&& group, String& lastField)
     : m_owned(std::make_shared<const VFormFieldGroup>(std::move(group))),
       m_prefix(m_owned->GetPrefix()), m_ownLast(std::make_unique<LastRead>(lastField)),
       m_last(*m_ownLast) {
-    ListAll(*m_owned);
+    List(*m_owned, {});
 }
 
-FieldReader::FieldReader(const VFormFieldGroup& group, String& lastField)
-    : m_prefix(group.GetPrefix()), m_ownLast(std::make_unique<LastRead>(lastField)),
+FieldReader::FieldReader(const VFormFieldGroup& group, const String& prefix, String& lastField)
+    : m_prefix(group.GetPrefix() + prefix), m_ownLast(std::make_unique<LastRead>(lastField)),
       m_last(*m_ownLast) {
-    ListAll(group);
+    List(group, prefix.GetView());
 }
 
-void FieldReader::ListAll(const VFormFieldGroup& group) {
+void FieldReader::List(const VFormFieldGroup& group, std::u16string_view prefix) {
     m_entries.reserve(group.GetCount());
-    for (unsigned int i = 0; i < group.GetCount(); ++i)
-        m_entries.push_back(Entry{&group.GetAt(i), 0});
+    for (unsigned int i = 0; i < group.GetCount(); ++i) {
+        const VFormField& field = group.GetAt(i);
+        if (Vantrel::Ascii::StartsWithNoCase(field.GetName().GetView(), prefix))
+            m_entries.push_back(Entry{&field, static_cast<unsigned int>(prefix.size())});
+    }
 }
 
 FieldReader::FieldReader(FieldReader&& other)

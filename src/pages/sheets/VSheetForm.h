@@ -53,7 +53,11 @@ public:
     // unless SetLastField was called after the last read. The reader keeps a group given to it
     // and reads a named group in place: that one must outlive the reader and its sub-readers.
     FieldReader(VFormFieldGroup&& group, Vantrel::String& lastField);
-    FieldReader(const VFormFieldGroup& group, Vantrel::String& lastField);
+    FieldReader(const VFormFieldGroup& group, Vantrel::String& lastField)
+        : FieldReader(group, Vantrel::String(), lastField) {}
+    // The fields of the group under the prefix (ignoring case), as its sub-group holds them.
+    FieldReader(const VFormFieldGroup& group, const Vantrel::String& prefix,
+                Vantrel::String& lastField);
     ~FieldReader();
     FieldReader(FieldReader&& other);
     FieldReader(const FieldReader&) = delete;
@@ -116,7 +120,8 @@ private:
     FieldReader(std::shared_ptr<const VFormFieldGroup> owned, Vantrel::String prefix,
                 LastRead& last)
         : m_owned(std::move(owned)), m_prefix(std::move(prefix)), m_last(last) {}
-    void ListAll(const VFormFieldGroup& group);
+    // Lists the group's fields under the prefix.
+    void List(const VFormFieldGroup& group, std::u16string_view prefix);
 
     std::shared_ptr<const VFormFieldGroup> m_owned; // the group given to the root, if any
     Vantrel::String m_prefix;                       // the full posted prefix of the fields

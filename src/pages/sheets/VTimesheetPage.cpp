@@ -285,9 +285,9 @@ int ErrorCodeOfRefusal(int businessCode) {
 void SaveTimesheetFromForm(ISQLDatabase& database, const VFormatProvider& formats,
                            VBLPreferenceSource& sessionPreferences, const VFormFieldGroup& group,
                            const VSQLDatum& actingUserId, bool actingIsAdministrator,
-                           SaveOutcome& outcome) {
+                           SaveOutcome& outcome, const String& prefix) {
     outcome.error.reset();
-    FieldReader sheet(group, outcome.lastField);
+    FieldReader sheet(group, prefix, outcome.lastField);
     outcome.readingFields = true;
     try {
         TimesheetSave::Input input;
@@ -348,9 +348,8 @@ String UpdateTimesheet(IFormModuleHost& host) {
             const String groupPrefix = u"Timesheet" + *keys.Get(i) + u".";
             SaveOutcome outcome;
             try {
-                SaveTimesheetFromForm(*database, formats, preferences,
-                                      form.GetSubGroup(groupPrefix), actingUserId, administrator,
-                                      outcome);
+                SaveTimesheetFromForm(*database, formats, preferences, form, actingUserId,
+                                      administrator, outcome, groupPrefix);
             } catch (const VBLObjectSoftException& refusal) {
                 const int code = ErrorCodeOfRefusal(refusal.GetCode());
                 if (outcome.readingFields)

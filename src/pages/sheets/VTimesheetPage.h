@@ -63,12 +63,13 @@ struct SaveOutcome {
     Vantrel::String lastField;
 };
 
-// Saves one posted timesheet (the group of "Timesheet<key>."). Business refusals pass as
-// VBLObjectSoftException; the outcome names the last field read.
+// Saves one posted timesheet: the fields of the group under the prefix ("Timesheet<key>."), or
+// the whole group. Business refusals pass as VBLObjectSoftException; the outcome names the last
+// field read.
 void SaveTimesheetFromForm(ISQLDatabase& database, const VFormatProvider& formats,
                            VBLPreferenceSource& sessionPreferences, const VFormFieldGroup& group,
                            const VSQLDatum& actingUserId, bool actingIsAdministrator,
-                           SaveOutcome& outcome);
+                           SaveOutcome& outcome, const Vantrel::String& prefix = {});
 
 // The module "updatetimesheet".
 Vantrel::String UpdateTimesheet(IFormModuleHost& host);

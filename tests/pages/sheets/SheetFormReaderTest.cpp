@@ -114,7 +114,8 @@ TEST(SheetFormReader, RowsAreSplitByNumberInPostedOrderAndAFieldIsItsLastPosting
 }
 
 // The sub-readers are the row keys ListKeys gives, in its order, each reading what the group
-// GetSubGroup gives for its key: the same fields, the last of a name, required marks kept.
+// GetSubGroup gives for its key: the same fields, the last of a name, required marks kept; so
+// does a reader of the group under that key's prefix.
 TEST(SheetFormReader, SubReadersReadWhatTheSubGroupOfTheirKeyHolds) {
     const char* const cases[] = {
         "Rule3.Name=a&Rule3.Value=b&Rule12.Name=c&RuleX.Name=d&Rule4&rule5.a.b=e"
@@ -134,15 +135,21 @@ TEST(SheetFormReader, SubReadersReadWhatTheSubGroupOfTheirKeyHolds) {
         auto subs = reader.Subs(u"Rule");
         ASSERT_EQ(keys.GetCount(), subs.size()) << posted;
         for (unsigned int i = 0; i < keys.GetCount(); ++i) {
-            const VFormFieldGroup expected = root.GetSubGroup(u"Rule" + *keys.Get(i) + u".");
-            EXPECT_EQ(Utf8Of(expected.GetPrefix()), Utf8Of(subs[i].FullName(u"")));
-            for (unsigned int f = 0; f < expected.GetCount(); ++f) {
-                const VFormField& want = expected.FindField(expected.GetAt(f).GetName());
-                const VFormField& got = subs[i].Field(want.GetName().GetView());
-                EXPECT_EQ(Utf8Of(want.GetValue()), Utf8Of(got.GetValue()))
-                    << posted << " " << Utf8Of(want.GetFullName());
-                EXPECT_EQ(want.IsRequired(), got.IsRequired()) << Utf8Of(want.GetFullName());
+            const String prefix = u"Rule" + *keys.Get(i) + u".";
+            const VFormFieldGroup expected = root.GetSubGroup(prefix);
+            String otherLast;
+            FieldReader prefixed(root, prefix, otherLast); // the same fields, read in place
+            for (FieldReader* sub : {&subs[i], &prefixed}) {
+                EXPECT_EQ(Utf8Of(expected.GetPrefix()), Utf8Of(sub->FullName(u"")));
+                for (unsigned int f = 0; f < expected.GetCount(); ++f) {
+                    const VFormField& want = expected.FindField(expected.GetAt(f).GetName());
+                    const VFormField& got = sub->Field(want.GetName().GetView());
+                    EXPECT_EQ(Utf8Of(want.GetValue()), Utf8Of(got.GetValue()))
+                        << posted << " " << Utf8Of(want.GetFullName());
+                    EXPECT_EQ(want.IsRequired(), got.IsRequired()) << Utf8Of(want.GetFullName());
+                }
             }
+            EXPECT_FALSE(prefixed.Has(u"Other")) << "a field outside the prefix";
         }
     }
 }
