@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,18 +27,37 @@ unsigned int TextLength(const CharT* text) {
     return static_cast<unsigned int>(n);
 }
 
+// The length of the run both texts begin with, found a machine word at a time and then to the
+// character; names compared in sets and maps often share long prefixes ("Row12.Cell3.").
+template <typename CharT>
+size_t CommonRun(const CharT* a, const CharT* b, size_t n) {
+    constexpr size_t perWord = sizeof(uint64_t) / sizeof(CharT);
+    size_t i = 0;
+    for (; i + perWord <= n; i += perWord) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 // Negative, 0 or positive, by unsigned code value; ignoring ASCII case unless exact.
 template <typename CharT>
 int CompareChars(const CharT* a, size_t aLength, const CharT* b, size_t bLength, bool exact) {
-    size_t n = std::min(aLength, bLength);
+    const size_t n = std::min(aLength, bLength);
+    const size_t start = CommonRun(a, b, n);
     if (exact) {
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = start; i < n; ++i) {
             unsigned int x = Code(a[i]), y = Code(b[i]);
             if (x != y)
                 return x < y ? -1 : 1;
         }
     } else {
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = start; i < n; ++i) {
             unsigned int x = Code(a[i]), y = Code(b[i]);
             if (x != y) {
                 x = Ascii::FoldedCode(a[i]);

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,49 @@ TEST(StringT, ComparisonsIgnoreCaseUnlessEitherSideIsSensitive) {
     EXPECT_TRUE(String(u"b").Greater(String(u"A")));
     EXPECT_TRUE(String(u"B").GreaterOrEqual(String(u"b")));
     EXPECT_TRUE(String(u"B").LessOrEqual(String(u"b")));
+}
+
+// Comparing texts that share a run of any length, differing (in case or not) at any place of a
+// machine word, in both character widths: the order is the folded or exact order of the codes.
+TEST(StringT, ComparisonsOfTextsWithLongCommonRuns) {
+    std::mt19937 random(11);
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    auto reference = [&](const std::u16string& a, const std::u16string& b, bool exact) {
+        auto fold = [exact](char16_t c) -> unsigned {
+            return !exact && c >= u'A' && c <= u'Z' ? c + 32 : c;
+        };
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (fold(a[i]) != fold(b[i]))
+                return fold(a[i]) < fold(b[i]) ? -1 : 1;
+        return sign(static_cast<int>(a.size()) - static_cast<int>(b.size()));
+    };
+    const std::u16string letters = u"aAbB_\u00e9";
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string a(random() % 20, u'a');
+        for (char16_t& c : a)
+            c = letters[random() % letters.size()];
+        std::u16string b = a.substr(0, random() % (a.size() + 1));
+        for (size_t extra = random() % 4; extra > 0; --extra)
+            b += letters[random() % letters.size()];
+        if (!b.empty() && random() % 2)
+            b[random() % b.size()] ^= 0x20; // a letter in the other case, or another sign
+        for (bool exact : {false, true}) {
+            const String left(a.c_str(), exact ? 1 : 0);
+            const String right(b.c_str());
+            EXPECT_EQ(reference(a, b, exact), sign(left.Compare(right)))
+                << U8(left) << " / " << U8(right) << (exact ? " exact" : "");
+            std::string narrowA, narrowB;
+            for (char16_t c : a)
+                narrowA += c < 0x80 ? static_cast<char>(c) : '~';
+            for (char16_t c : b)
+                narrowB += c < 0x80 ? static_cast<char>(c) : '~';
+            const NarrowString narrowLeft(narrowA.c_str(), exact ? 1 : 0);
+            EXPECT_EQ(reference(std::u16string(narrowA.begin(), narrowA.end()),
+                                std::u16string(narrowB.begin(), narrowB.end()), exact),
+                      sign(narrowLeft.CompareView(narrowB)))
+                << narrowA << " / " << narrowB;
+        }
+    }
 }
 
 TEST(StringT, PartialComparisons) {
