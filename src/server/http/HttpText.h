@@ -17,12 +17,18 @@ inline char LowerAscii(char c) {
 using Ascii::EqualsNoCase;
 using Ascii::StartsWithNoCase;
 
+// FindNoCase in a long text (a request body): Horspool's search, which moves by up to the
+// needle's length at a time.
+size_t FindNoCaseInLongText(std::string_view text, std::string_view needle, size_t start);
+
 // Position of needle in text from start on, ignoring case; npos when absent.
 inline size_t FindNoCase(std::string_view text, std::string_view needle, size_t start = 0) {
     if (needle.empty())
         return start <= text.size() ? start : std::string_view::npos;
     if (needle.size() > text.size())
         return std::string_view::npos;
+    if (start < text.size() && text.size() - start > 1024 && needle.size() > 2)
+        return FindNoCaseInLongText(text, needle, start);
     const char first = LowerAscii(needle[0]);
     for (size_t i = start; i + needle.size() <= text.size(); ++i)
         if (LowerAscii(text[i]) == first &&
