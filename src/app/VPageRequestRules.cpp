@@ -46,9 +46,10 @@ bool MayCopyPostedField(const String& name, const String& value) {
 bool IsPasswordField(std::u16string_view name) {
     while (!name.empty() && (name.front() == u'*' || name.front() == u'$' || name.front() == u'+'))
         name.remove_prefix(1);
-    for (const std::u16string_view password :
-         {u"userpass", u"Password", u"UserLogin.Password", u"CurrentPassword", u"RetypePassword",
-          u"AdminPassword"})
+    static constexpr std::u16string_view passwords[] = {u"userpass",           u"Password",
+                                                        u"UserLogin.Password", u"CurrentPassword",
+                                                        u"RetypePassword",     u"AdminPassword"};
+    for (const std::u16string_view password : passwords)
         if (Vantrel::Ascii::EqualsNoCase(name, password))
             return true;
     constexpr std::u16string_view quickAdd = u"User.Password";
