@@ -6,11 +6,15 @@
 #include "business/rules/TimesheetSave.h"
 #include "business/timesheet/TimesheetNotices.h"
 #include "data/VFormatProvider.h"
+#include "data/VSQLTransaction.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -201,6 +205,50 @@ TEST_P(DbTimesheetSaveService, HoursOfACellAndOfADayStayWithinADay) {
             EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TimeOffEntry"));
         }
     }
+}
+
+// A save from a window opened before another save of the sheet: the other save holds the
+// sheet's row when this one starts and commits while this one waits for it. This one checks
+// the time the sheet was last saved as stored once it has the row, so it is refused as saved
+// since instead of writing over the other save.
+TEST_P(DbTimesheetSaveService, ASaveWaitingForAnotherSaveOfTheSheetSeesItAndIsRefused) {
+    if (GetParam() != Product::PostgreSQL)
+        GTEST_SKIP() << "a request waiting for a row is seen in PostgreSQL's activity only";
+    ASSERT_FALSE(Save(EightHours(D(2026, 3, 17))).error);
+    const VSQLDatum opened = VBLUserTimesheetPeriod(tdb, period).GetSavedOn();
+    const long long entries = Entries();
+
+    ISQLDatabase* other = context->GetProxy(1);
+    auto otherSave = std::make_unique<VSQLTransaction>(other);
+    VSQLFieldList fields;
+    fields.AddField(u"SavedOn");
+    VSQLRowSet saved(other, u"ReportPeriod", fields);
+    saved.AddRow()
+        ->GetField(u"SavedOn")
+        .Assign(VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 3, 20, 18, 5, 0)));
+    ASSERT_EQ(1, other->UpdateWhere(saved.GetRow(0), WhereEqual(u"Id", period)));
+
+    TimesheetSave::Input late = EightHours(D(2026, 3, 18));
+    late.lastModified = opened;
+    TimesheetSave::Result result;
+    std::thread window([&] { result = Save(late); });
+    // Until this save waits for the other one's row.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Sql(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+               u"AND wait_event_type = 'Lock'") == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    otherSave->Commit();
+    otherSave.reset();
+    window.join();
+
+    ASSERT_TRUE(result.error) << "the later save wrote over the other one";
+    const auto* refusal = dynamic_cast<const Vantrel::SimpleError*>(result.error.get());
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(TimesheetSave::Code::TS_MODIFIED, refusal->GetCode());
+    EXPECT_EQ("LastModified", Narrow(result.error->GetField()));
+    EXPECT_EQ(entries, Entries());
+    EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM ReportPeriod WHERE SavedOn = '2026-03-20 18:05:00'"));
 }
 
 INSTANTIATE_BUSINESS_DB(DbTimesheetSaveService);

@@ -57,6 +57,11 @@ public:
     // Writes the period when it is dirty, in one transaction: a new one is inserted and takes
     // its Id, a stored one updated. The supervisor is the user's on the period's end date.
     void SaveReportPeriod();
+    // Inside a transaction, before the period is read: takes its stored row (a write that
+    // changes nothing), so that the transaction reads the period as it is while no other can
+    // change it, and other saves and steps of the sheet wait for it. What was read before is
+    // read again. Nothing for a period not stored yet.
+    void TakeRow();
 
 private:
     friend class VBLAutoUserTimesheetPeriod;

@@ -323,10 +323,11 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
       const VBLModifyingUser& modifyingUser, ITimesheetNoticeSink& notices, Result& result) {
     const VSQLDatum& time = input.time;
     const int accessMode = input.accessMode;
-    // The period row is written first, so that saves of one sheet wait for each other.
-    // (A period never saved has no SavedOn to set again; its status is written the same way.)
-    period.SetApprovalStatus(period.GetApprovalStatus());
-    period.SaveReportPeriod();
+    if (period.IsNull()) {
+        // A period not stored yet is written first, for its Id (its status marks it changed).
+        period.SetApprovalStatus(period.GetApprovalStatus());
+        period.SaveReportPeriod();
+    }
 
     VNoticeTimesheet timesheet(accessMode, modifyingUser, period, notices);
     VBLUser owner = period.GetUser();
@@ -405,14 +406,18 @@ void Save(ISQLDatabase& database, const VFormatProvider& formats,
     result.error.reset();
     result.lastField = input.accessField;
     try {
+        VSQLTransaction transaction(&database);
         VBLUserTimesheetPeriod period(&database, input.periodId);
+        // The period is read once its row is taken: what the save checks (the time it was last
+        // saved) and writes back (its status) is what is stored while no other save or step of
+        // the sheet can change it.
+        period.TakeRow();
         if (input.accessMode == VBLTimesheet::OWNER &&
             period.GetUser().GetId().Compare(input.actingUserId) != 0)
             Fail(Code::INVALID_ENTRY, input.accessField);
 
         const VBLUser acting(&database, input.actingUserId);
         const VBLModifyingUser modifyingUser(acting, acting);
-        VSQLTransaction transaction(&database);
         result.error = Apply(input, database, formats, sessionPreferences, period, modifyingUser,
                              notices, result);
         if (result.error)
