@@ -10,10 +10,14 @@
 #include "business/expensesheet/ExpenseSheetSave.h"
 #include "business/expensesheet/VBLExpenseApprovers.h"
 #include "data/VFormatProvider.h"
+#include "data/VSQLTransaction.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -252,6 +256,51 @@ TEST_P(DbExpenseSheetSaveService, ApprovalActionsRaiseTheirNotices) {
     EXPECT_EQ(sink.notices,
               std::vector<std::string>{"approved " + std::to_string(owner) + " Trip"});
     EXPECT_EQ(Sql(u"SELECT ApprovalStatus FROM Expense"), 2);
+}
+
+// A save from a window opened before another save of the sheet, which holds the sheet's row
+// when this one starts and commits while this one waits for it: this one checks the time the
+// sheet was last saved as stored once it has the row, and is refused as saved since.
+TEST_P(DbExpenseSheetSaveService, ASaveWaitingForAnotherSaveOfTheSheetSeesItAndIsRefused) {
+    if (GetParam() != Product::PostgreSQL)
+        GTEST_SKIP() << "a request waiting for a row is seen in PostgreSQL's activity only";
+    ASSERT_FALSE(Save(NewSheet({Meal(10)})).error);
+    const uint32_t sheet = SheetId();
+    VSQLRowSet stored(pdb, u"Expense");
+    stored.Select(WhereEqual(u"Id", Ref(sheet)));
+    ASSERT_EQ(1, stored.GetRowCount());
+    const VSQLDatum opened = stored.GetRow(0).GetField(u"SavedOn");
+    const long long entries = Entries();
+
+    ISQLDatabase* other = context->GetProxy(1);
+    auto otherSave = std::make_unique<VSQLTransaction>(other);
+    VSQLFieldList fields;
+    fields.AddField(u"SavedOn");
+    VSQLRowSet saved(other, u"Expense", fields);
+    saved.AddRow()
+        ->GetField(u"SavedOn")
+        .Assign(VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 3, 20, 18, 5, 0)));
+    ASSERT_EQ(1, other->UpdateWhere(saved.GetRow(0), WhereEqual(u"Id", Ref(sheet))));
+
+    ExpenseSheetSave::Input late = NewSheet({Meal(5)});
+    late.id = VSQLDatum(Ref(sheet));
+    late.lastModified = Given(opened, u"LastModified");
+    ExpenseSheetSave::Result result;
+    std::thread window([&] { result = Save(late); });
+    // Until this save waits for the other one's row.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Sql(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+               u"AND wait_event_type = 'Lock'") == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    otherSave->Commit();
+    otherSave.reset();
+    window.join();
+
+    ASSERT_TRUE(result.error) << "the later save wrote over the other one";
+    EXPECT_EQ("Error.DataExpired", Narrow(result.error->GetLanguageKey()));
+    EXPECT_EQ(u"LastModified", Text(result.error->GetField()));
+    EXPECT_EQ(entries, Entries());
 }
 
 INSTANTIATE_BUSINESS_DB(DbExpenseSheetSaveService);

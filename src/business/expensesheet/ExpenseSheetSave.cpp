@@ -9,6 +9,9 @@
 #include "business/money/VBLMoney.h"
 #include "business/people/VBLExpenseProjectOrder.h"
 #include "data/ISQLDatabase.h"
+#include "data/VSQLFieldList.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 
 #include <cmath>
@@ -236,10 +239,23 @@ void ApplyProjectOrder(const Input& input, ISQLDatabase& database, const VSQLDat
     }
 }
 
+// Takes a stored sheet's row before the sheet is read (a write that changes nothing): what the
+// save checks (the time it was last saved) is what is stored while no other save or step of the
+// sheet can change it.
+void TakeSheetRow(ISQLDatabase& database, const VSQLDatum& id) {
+    VSQLFieldList fields;
+    fields.AddField(u"ApprovalStatus");
+    VSQLRowSet take(&database, u"Expense", fields);
+    take.AddRow()->GetField(u"ApprovalStatus").SetValue(0u);
+    database.AddToWhere(take.GetRow(0), WhereEqual(u"Id", id));
+}
+
 // The work of one save inside its transaction; input errors and refusals end it.
 void Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats,
            const VBLModifyingUser& modifyingUser, IExpenseSheetNoticeSink& notices,
            Result& result) {
+    if (!input.id.IsNull())
+        TakeSheetRow(database, input.id);
     auto expense = std::make_unique<VNoticeExpenseSheet>(&database, input.id, modifyingUser,
                                                          input.accessMode, notices);
     const bool isNew = input.id.IsNull();
