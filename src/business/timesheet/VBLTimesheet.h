@@ -103,7 +103,7 @@ private:
     // Inserts or updates the task rows, then the time-off rows, in the sheet's order.
     void SaveRows(SaveState& save);
     // The project of the row's task, read once per project.
-    VBLProject& ProjectOfTask(SaveState& save, VBLTask& task,
+    VBLProject& ProjectOfTask(SaveState& save, const VBLTask& task,
                               const std::map<uint32_t, VSQLDatum>& projectOfTask);
     // The rate the row's billable choice names.
     VSQLDatum RateOfRow(SaveState& save, const VBLTimesheetTaskRowDefinition& definition,

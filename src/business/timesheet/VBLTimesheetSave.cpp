@@ -349,14 +349,16 @@ void VBLTimesheet::SaveRows(SaveState& save) {
         SaveTimeOffRow(save, timeOffRows.GetObject(i), i, rowFormats);
 }
 
-VBLProject& VBLTimesheet::ProjectOfTask(SaveState& save, VBLTask& task,
+VBLProject& VBLTimesheet::ProjectOfTask(SaveState& save, const VBLTask& task,
                                         const std::map<uint32_t, VSQLDatum>& projectOfTask) {
     // Rows of one project share what was read of it. A task the batch missed is read by
-    // itself, which refuses it as before when it is gone.
+    // itself (a copy, the row's own task stays as it is), which refuses it as before when it
+    // is gone.
     const VSQLDatum taskId = task.GetId();
     const auto known = task.IsLoaded() || taskId.IsNull() ? projectOfTask.end()
                                                           : projectOfTask.find(taskId.Value());
-    const VSQLDatum projectId = known != projectOfTask.end() ? known->second : task.GetProjectId();
+    const VSQLDatum projectId =
+        known != projectOfTask.end() ? known->second : VBLTask(task).GetProjectId();
     auto& cached = save.projects[projectId.IsNull() ? 0 : projectId.Value()];
     if (!cached)
         cached = projectId.IsNull() ? std::make_unique<VBLProject>(save.database)
@@ -395,7 +397,7 @@ void VBLTimesheet::SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned 
                                VBLTimesheetFieldDefinitions& rowFormats) {
     const VBLTimesheetTaskRowDefinition& definition =
         line->GetTimesheetRowDefinition().AsTaskRowDefinition();
-    VBLTask task = definition.GetTask();
+    const VBLTask& task = definition.GetTask();
     const VSQLDatum taskId = task.GetId();
     VBLProject& project = ProjectOfTask(save, task, projectOfTask);
     VBLBilling& billing = project.GetBilling();
