@@ -17,7 +17,9 @@
 #include "data/catalogue/InitialRows.h"
 #include "data/database/DbFixture.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 class BusinessDb : public LiveDatabase {
 protected:
@@ -51,6 +53,16 @@ protected:
 
     // Runs a statement directly on the test's database; the first column of its first row.
     long long Sql(const std::u16string& text) { return company->Kept().Exec(text); }
+
+    // PostgreSQL: until a connection to the test's database waits for a lock that another
+    // holds (a minute at most), for a test that lets the holder go only once the other waits.
+    void WaitForALockWaiter() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (Sql(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                   u"AND wait_event_type = 'Lock'") == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
     VBLFixedClock clock{sql_datetime(2026, 3, 16, 9, 30, 0)};
 

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -232,12 +231,7 @@ TEST_P(DbTimesheetSaveService, ASaveWaitingForAnotherSaveOfTheSheetSeesItAndIsRe
     late.lastModified = opened;
     TimesheetSave::Result result;
     std::thread window([&] { result = Save(late); });
-    // Until this save waits for the other one's row.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Sql(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-               u"AND wait_event_type = 'Lock'") == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForALockWaiter(); // this save, for the other one's row
     otherSave->Commit();
     otherSave.reset();
     window.join();
