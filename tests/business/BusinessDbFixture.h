@@ -14,10 +14,15 @@
 #pragma once
 
 #include "business/base/VBLClock.h"
+#include "data/VSQLFieldList.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLTransaction.h"
 #include "data/catalogue/InitialRows.h"
 #include "data/database/DbFixture.h"
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -54,14 +59,35 @@ protected:
     // Runs a statement directly on the test's database; the first column of its first row.
     long long Sql(const std::u16string& text) { return company->Kept().Exec(text); }
 
-    // PostgreSQL: until a connection to the test's database waits for a lock that another
-    // holds (a minute at most), for a test that lets the holder go only once the other waits.
-    void WaitForALockWaiter() {
+    // Another save of a sheet, not committed: on the database (a connection of its own), the
+    // sheet's row in the table saved at the time, and held until the transaction ends.
+    static std::unique_ptr<VSQLTransaction> HoldSavedSheet(ISQLDatabase* other,
+                                                           const char16_t* table,
+                                                           const VSQLDatum& id,
+                                                           const sql_datetime& time) {
+        auto held = std::make_unique<VSQLTransaction>(other);
+        VSQLFieldList fields;
+        fields.AddField(u"SavedOn");
+        VSQLRowSet saved(other, table, fields);
+        saved.AddRow()->GetField(u"SavedOn").Assign(VSQLDateTime::VSQLDateTimeFromValue(time));
+        EXPECT_EQ(1, other->UpdateWhere(saved.GetRow(0), WhereEqual(u"Id", id)));
+        return held;
+    }
+
+    // PostgreSQL: runs the work on a thread of its own, commits the held transaction once a
+    // connection to the test's database waits for a lock (a minute at most), and returns when
+    // the work has ended.
+    void RunUntilItWaitsThenCommit(std::unique_ptr<VSQLTransaction> held,
+                                   const std::function<void()>& work) {
+        std::thread worker(work);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (Sql(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
                    u"AND wait_event_type = 'Lock'") == 0 &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        held->Commit();
+        held.reset();
+        worker.join();
     }
 
     VBLFixedClock clock{sql_datetime(2026, 3, 16, 9, 30, 0)};

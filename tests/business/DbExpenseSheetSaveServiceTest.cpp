@@ -10,13 +10,10 @@
 #include "business/expensesheet/ExpenseSheetSave.h"
 #include "business/expensesheet/VBLExpenseApprovers.h"
 #include "data/VFormatProvider.h"
-#include "data/VSQLTransaction.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -271,25 +268,13 @@ TEST_P(DbExpenseSheetSaveService, ASaveWaitingForAnotherSaveOfTheSheetSeesItAndI
     const VSQLDatum opened = stored.GetRow(0).GetField(u"SavedOn");
     const long long entries = Entries();
 
-    ISQLDatabase* other = context->GetProxy(1);
-    auto otherSave = std::make_unique<VSQLTransaction>(other);
-    VSQLFieldList fields;
-    fields.AddField(u"SavedOn");
-    VSQLRowSet saved(other, u"Expense", fields);
-    saved.AddRow()
-        ->GetField(u"SavedOn")
-        .Assign(VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 3, 20, 18, 5, 0)));
-    ASSERT_EQ(1, other->UpdateWhere(saved.GetRow(0), WhereEqual(u"Id", Ref(sheet))));
-
+    auto otherSave = HoldSavedSheet(context->GetProxy(1), u"Expense", Ref(sheet),
+                                    sql_datetime(2026, 3, 20, 18, 5, 0));
     ExpenseSheetSave::Input late = NewSheet({Meal(5)});
     late.id = VSQLDatum(Ref(sheet));
     late.lastModified = Given(opened, u"LastModified");
     ExpenseSheetSave::Result result;
-    std::thread window([&] { result = Save(late); });
-    WaitForALockWaiter(); // this save, for the other one's row
-    otherSave->Commit();
-    otherSave.reset();
-    window.join();
+    RunUntilItWaitsThenCommit(std::move(otherSave), [&] { result = Save(late); });
 
     ASSERT_TRUE(result.error) << "the later save wrote over the other one";
     EXPECT_EQ("Error.DataExpired", Narrow(result.error->GetLanguageKey()));

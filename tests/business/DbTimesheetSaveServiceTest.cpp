@@ -6,14 +6,11 @@
 #include "business/rules/TimesheetSave.h"
 #include "business/timesheet/TimesheetNotices.h"
 #include "data/VFormatProvider.h"
-#include "data/VSQLTransaction.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -217,24 +214,12 @@ TEST_P(DbTimesheetSaveService, ASaveWaitingForAnotherSaveOfTheSheetSeesItAndIsRe
     const VSQLDatum opened = VBLUserTimesheetPeriod(tdb, period).GetSavedOn();
     const long long entries = Entries();
 
-    ISQLDatabase* other = context->GetProxy(1);
-    auto otherSave = std::make_unique<VSQLTransaction>(other);
-    VSQLFieldList fields;
-    fields.AddField(u"SavedOn");
-    VSQLRowSet saved(other, u"ReportPeriod", fields);
-    saved.AddRow()
-        ->GetField(u"SavedOn")
-        .Assign(VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 3, 20, 18, 5, 0)));
-    ASSERT_EQ(1, other->UpdateWhere(saved.GetRow(0), WhereEqual(u"Id", period)));
-
+    auto otherSave = HoldSavedSheet(context->GetProxy(1), u"ReportPeriod", period,
+                                    sql_datetime(2026, 3, 20, 18, 5, 0));
     TimesheetSave::Input late = EightHours(D(2026, 3, 18));
     late.lastModified = opened;
     TimesheetSave::Result result;
-    std::thread window([&] { result = Save(late); });
-    WaitForALockWaiter(); // this save, for the other one's row
-    otherSave->Commit();
-    otherSave.reset();
-    window.join();
+    RunUntilItWaitsThenCommit(std::move(otherSave), [&] { result = Save(late); });
 
     ASSERT_TRUE(result.error) << "the later save wrote over the other one";
     const auto* refusal = dynamic_cast<const Vantrel::SimpleError*>(result.error.get());
