@@ -42,7 +42,7 @@ std::shared_ptr<Vantrel::IErrorResult>
 SaveExpenseSheetFromForm(Vantrel::String& lastField, ISQLDatabase& database,
                          const VFormatProvider& formats, const VFormFieldGroup& group,
                          const VSQLDatum& actingUserId, bool actingIsAdministrator,
-                         const Vantrel::String& prefix = {});
+                         const Vantrel::String& prefix = Vantrel::String());
 
 // The module "updateexpense".
 Vantrel::String UpdateExpense(IFormModuleHost& host);

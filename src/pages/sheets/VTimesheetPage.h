@@ -69,7 +69,7 @@ struct SaveOutcome {
 void SaveTimesheetFromForm(ISQLDatabase& database, const VFormatProvider& formats,
                            VBLPreferenceSource& sessionPreferences, const VFormFieldGroup& group,
                            const VSQLDatum& actingUserId, bool actingIsAdministrator,
-                           SaveOutcome& outcome, const Vantrel::String& prefix = {});
+                           SaveOutcome& outcome, const Vantrel::String& prefix = Vantrel::String());
 
 // The module "updatetimesheet".
 Vantrel::String UpdateTimesheet(IFormModuleHost& host);
