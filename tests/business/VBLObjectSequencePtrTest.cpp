@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,4 +94,60 @@ TEST(VBLObjectSequencePtr, InsertsMoveHeldElementsAndAppendsGoToTheEnd) {
     columns.AddObject(&items[1]);
     columns.AddObject(&items[0]);
     EXPECT_EQ((std::vector<int>{10, 11}), Keys(columns)) << "a held column keeps its place";
+}
+
+// Random inserts (keys held twice among them), appends, moves and removals with lookups
+// between them, against a plain search for the first position of each key.
+TEST(VBLObjectSequencePtr, LookupsBetweenRandomChangesFindTheFirstPosition) {
+    std::vector<Item> items;
+    for (int key = 0; key < 12; ++key)
+        items.push_back({key});
+    std::mt19937 random(20261219);
+    Sequence sequence;
+    std::vector<Item*> reference;
+    auto firstOf = [&](int key) {
+        for (size_t i = 0; i < reference.size(); ++i)
+            if (reference[i]->key == key)
+                return static_cast<int>(i);
+        return -1;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        Item* item = &items[random() % items.size()];
+        const unsigned int index = static_cast<unsigned int>(random() % (reference.size() + 2));
+        const unsigned int at = std::min<unsigned int>(index, reference.size());
+        switch (random() % 6) {
+        case 0:
+        case 1: // appends are most of what a sheet does
+            sequence.Append(item);
+            reference.push_back(item);
+            break;
+        case 2:
+            sequence.InsertAt(index, item);
+            reference.insert(reference.begin() + at, item);
+            break;
+        case 3: {
+            const int held = firstOf(item->key);
+            if (held >= 0)
+                reference.erase(reference.begin() + held);
+            sequence.AddObject(item);
+            reference.push_back(item);
+            break;
+        }
+        case 4:
+            if (sequence.RemoveAt(index))
+                reference.erase(reference.begin() + index);
+            break;
+        default:
+            if (reference.size() > 20) {
+                sequence.RemoveObjects(0, 10);
+                reference.erase(reference.begin(), reference.begin() + 10);
+            }
+        }
+        if (random() % 3 == 0)
+            continue; // changes in a row, with no lookup between them
+        ASSERT_EQ(reference.size(), sequence.GetCount()) << "step " << step;
+        for (const Item& probe : items)
+            ASSERT_EQ(firstOf(probe.key), sequence.FindKey(probe.key))
+                << "key " << probe.key << " after step " << step;
+    }
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,42 @@ TEST(VBLObjectSequence, InsertMovesHeldKeysAndRefusesPositionsPastTheEnd) {
     EXPECT_EQ((std::vector<int>{3}), Values(sequence));
     EXPECT_EQ(-1, sequence.FindKey(1));
     EXPECT_EQ(3, sequence.GetObjectByKey(3).value);
+}
+
+// Random inserts, appends and removals with lookups between them: each key is found where a
+// plain search finds it.
+TEST(VBLObjectSequence, LookupsBetweenRandomChangesFindEachKey) {
+    std::mt19937 random(1219);
+    VBLObjectSequence<Element> sequence;
+    std::vector<uint32_t> reference;
+    for (int step = 0; step < 2000; ++step) {
+        const uint32_t id = 1 + static_cast<uint32_t>(random() % 15);
+        const unsigned int index = static_cast<unsigned int>(random() % (reference.size() + 2));
+        if (random() % 5 == 0) {
+            if (index < reference.size()) {
+                sequence.RemoveObjectAt(index, 1);
+                reference.erase(reference.begin() + index);
+            }
+        } else {
+            // An append most of the time, as sheets are built.
+            const unsigned int at = random() % 3 == 0 ? index : sequence.GetCount();
+            sequence.InsertObjectAt(at, Element(id));
+            auto held = std::find(reference.begin(), reference.end(), id);
+            if (held != reference.end())
+                reference.erase(held);
+            reference.insert(reference.begin() + std::min<size_t>(at, reference.size()), id);
+        }
+        if (random() % 3 == 0)
+            continue;
+        ASSERT_EQ(reference.size(), sequence.GetCount()) << "step " << step;
+        for (uint32_t probe = 1; probe <= 15; ++probe) {
+            auto held = std::find(reference.begin(), reference.end(), probe);
+            const int expected =
+                held == reference.end() ? -1 : static_cast<int>(held - reference.begin());
+            ASSERT_EQ(expected, sequence.FindKey(static_cast<int>(probe)))
+                << "key " << probe << " after step " << step;
+        }
+    }
 }
 
 TEST(VBLObjectSequencePtr, PointersInOrderFirstPositionOfAKeyWins) {

@@ -1,5 +1,5 @@
 // Business objects in an order of their own, with a lookup from an element's key to its
-// position that is rebuilt only when read after a change.
+// position that is rebuilt only when read after a change (an append keeps it current).
 //
 // VBLObjectSequence owns counted copies of its elements and holds each key at most once:
 // inserting an element whose key is held moves it (the held one is removed first).
@@ -18,6 +18,25 @@
 
 // 616 "<className>::<method> - Out of range.".
 [[noreturn]] void ThrowSequenceOutOfRange(const char16_t* className, const char16_t* method);
+
+namespace VBLSequenceIndex {
+// After an insert at the position: an element appended to a current index only adds its key
+// (a held key keeps its first position); any other insert leaves the index to be rebuilt.
+// Sequences are mostly built by appends between lookups, which would otherwise rebuild the
+// whole index each time.
+inline void NoteInserted(std::unordered_map<int, unsigned int>& positions, bool& changed, int key,
+                         size_t at, size_t count) {
+    if (!changed && at + 1 == count) {
+        try {
+            positions.emplace(key, static_cast<unsigned int>(at));
+            return;
+        } catch (...) {
+            // left to the next rebuild
+        }
+    }
+    changed = true;
+}
+} // namespace VBLSequenceIndex
 
 template <class T, class KeyOf = VBLIdKey>
 class VBLObjectSequence {
@@ -48,7 +67,8 @@ public:
             VBLDelete(copy);
             throw;
         }
-        m_changed = true;
+        VBLSequenceIndex::NoteInserted(m_positions, m_changed, KeyOf()(*copy), index,
+                                       m_elements.size());
     }
     void Append(const T& element) { InsertObjectAt(GetCount(), element); }
 
@@ -136,8 +156,10 @@ public:
     // Inserts the pointer at the index (beyond the end: at the end), keeping any element with
     // the same key.
     void InsertAt(unsigned int index, T* element) {
-        m_elements.insert(m_elements.begin() + std::min<size_t>(index, m_elements.size()), element);
-        m_changed = true;
+        const size_t at = std::min<size_t>(index, m_elements.size());
+        m_elements.insert(m_elements.begin() + at, element);
+        VBLSequenceIndex::NoteInserted(m_positions, m_changed, KeyOf()(*element), at,
+                                       m_elements.size());
     }
     void Append(T* element) { InsertAt(GetCount(), element); }
     // Inserts the pointer at the index (beyond the end: at the end); an element with the same
