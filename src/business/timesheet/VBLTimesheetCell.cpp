@@ -177,8 +177,10 @@ void VBLTimesheetCell::SetUserDefinedFieldValue(unsigned int index,
     GetTimesheet()->GetFieldDefinitions(UDF_TIMESHEET_ENTRY).Validate(index, value);
     if (index >= m_values.size())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
-    RecordChange(VBLCellField::USER_DEFINED, index, VBLTimesheetFieldValueUserDefined(value),
-                 VBLTimesheetFieldValueUserDefined(*m_values[index]));
+    // The recorded values are copies: made only when changes are recorded (not while loading).
+    if (GetTimesheet()->IsRecordingChanges())
+        RecordChange(VBLCellField::USER_DEFINED, index, VBLTimesheetFieldValueUserDefined(value),
+                     VBLTimesheetFieldValueUserDefined(*m_values[index]));
     *m_values[index] = value;
     MarkModified();
 }

@@ -83,8 +83,10 @@ void VBLTimesheetRow::SetInfoField(unsigned int index, const VBLUserDefinedField
     m_timesheet->GetFieldDefinitions(UDF_TASK_TIMESHEET).Validate(index, value);
     if (index >= m_infoFields.size())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
-    RecordChange(VBLRowField::INFO, index, VBLTimesheetFieldValueUserDefined(value),
-                 VBLTimesheetFieldValueUserDefined(*m_infoFields[index]));
+    // The recorded values are copies: made only when changes are recorded (not while loading).
+    if (m_timesheet->IsRecordingChanges())
+        RecordChange(VBLRowField::INFO, index, VBLTimesheetFieldValueUserDefined(value),
+                     VBLTimesheetFieldValueUserDefined(*m_infoFields[index]));
     *m_infoFields[index] = value;
 }
 
