@@ -316,6 +316,15 @@ ApplyApproval(const Input& input, ISQLDatabase& database, const VBLUserTimesheet
     return nullptr;
 }
 
+// Marks the sheet's row as taken by the save for the scope.
+struct RowTakenBySave {
+    explicit RowTakenBySave(VBLTimesheet& sheet) : sheet(sheet) { sheet.SetRowTakenByCaller(true); }
+    ~RowTakenBySave() { sheet.SetRowTakenByCaller(false); }
+    RowTakenBySave(const RowTakenBySave&) = delete;
+    RowTakenBySave& operator=(const RowTakenBySave&) = delete;
+    VBLTimesheet& sheet;
+};
+
 // The work of one save inside its transaction; input errors and refusals end it.
 std::shared_ptr<Vantrel::IErrorResult>
 Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats,
@@ -369,7 +378,12 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
         result.lastField = input.rowsEndField;
         CheckDayTotals(timesheet, daysPosted);
         Reorder(timesheet, rowPositions, cellPositions);
-        timesheet.Save(time);
+        {
+            // The period's row was taken before it was read (Save above): the sheet's own
+            // take would write it and read its status again for nothing.
+            RowTakenBySave taken(timesheet);
+            timesheet.Save(time);
+        }
         if (timesheet.GetPeriod().GetApprovalStatus() == VBLApprovableSheet::WAITING)
             if (auto error = Validate(database, timesheet, owner, *preferences))
                 return error;

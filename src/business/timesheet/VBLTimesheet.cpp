@@ -210,7 +210,7 @@ void VBLTimesheet::WriteHistoryLine(Row& row, const VBLApprovalHistoryEntry& ent
 }
 
 void VBLTimesheet::BeginAction() {
-    if (m_period.IsNull())
+    if (m_period.IsNull() || m_rowTakenByCaller)
         return;
     // Takes the period's row (an update that changes nothing), then reads its status afresh.
     VSQLFieldList fields;

@@ -79,6 +79,11 @@ public:
     // The stored RowPosition of the cell's entry, or -1 (for the pages and tests).
     int GetTaskEntryPosition(int cellKey) const;
 
+    // Set while the caller holds the period's row, taken in its running transaction before
+    // the period was read: the sheet's actions then take it no second time and keep the
+    // status they hold. The caller clears it before that transaction ends.
+    void SetRowTakenByCaller(bool taken) { m_rowTakenByCaller = taken; }
+
 protected:
     void WriteHistoryLine(Row& row, const VBLApprovalHistoryEntry& entry) override;
     void BeginAction() override;
@@ -138,6 +143,7 @@ private:
     VBLUserTimesheetPeriod m_period;
     bool m_loaded = false;
     bool m_loadFailed = false;
+    bool m_rowTakenByCaller = false;
     std::map<int, int> m_taskEntryPositions;    // cell key -> stored RowPosition
     std::map<int, int> m_timeOffEntryPositions; // cell key -> stored RowPosition (with 65536)
 
