@@ -14,9 +14,6 @@ using Vantrel::String;
 
 namespace {
 
-const char16_t* const kInfo[] = {u"Info1", u"Info2", u"Info3", u"Info4", u"Info5"};
-const char16_t* const kEntryInfo[] = {u"TEInfo1", u"TEInfo2", u"TEInfo3", u"TEInfo4", u"TEInfo5"};
-
 VSQLSortOrder ByPosition() {
     return VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"RowPosition")});
 }
@@ -29,6 +26,57 @@ VSQLSortOrder ByDateAndPosition() {
 VSQLDatum Reference(const VSQLDatum& value) {
     return value.IsNull() ? VSQLDatum(VSQLReference(SQL_NULLABLE)) : value;
 }
+
+// The positions of named columns in a row set's rows, found once for all of them (a name the
+// row set lacks is refused here, as a row refuses it).
+template <size_t N>
+struct Columns {
+    Columns(const VSQLRowSet& rows, const char16_t* const (&names)[N]) {
+        for (size_t i = 0; i < N; ++i)
+            at[i] = rows.GetFieldIndex(names[i]);
+    }
+    int at[N];
+};
+
+// The columns each source is read by, in the order of the enumerations after them.
+const char16_t* const kTaskRowColumns[] = {
+    u"Id",    u"ClientFilter", u"ClientId", u"ProjectRoleId", u"TaskId", u"Billable",
+    u"Info1", u"Info2",        u"Info3",    u"Info4",         u"Info5"};
+const char16_t* const kTimeOffRowColumns[] = {u"Id",    u"TimeOffId", u"Info1", u"Info2",
+                                              u"Info3", u"Info4",     u"Info5"};
+enum { ROW_ID, ROW_CLIENT_FILTER, ROW_CLIENT, ROW_ROLE, ROW_TASK, ROW_BILLABLE, ROW_INFO };
+enum { TIME_OFF_ROW_ID, TIME_OFF_ROW_TIME_OFF, TIME_OFF_ROW_INFO };
+
+// An entry of either kind: its line, its Id, then what both kinds hold; the task entries add
+// their times, the time-off entries whether the user changed them.
+const char16_t* const kTaskEntryColumns[] = {
+    u"TaskTimesheetId", u"TimesheetEntryId", u"EntryDate", u"RowPosition", u"Duration",
+    u"Comments",        u"TEInfo1",          u"TEInfo2",   u"TEInfo3",     u"TEInfo4",
+    u"TEInfo5",         u"TimeIn",           u"TimeOut"};
+const char16_t* const kTimeOffEntryColumns[] = {u"TimeOffTimesheetId",
+                                                u"TimeOffEntryId",
+                                                u"EntryDate",
+                                                u"RowPosition",
+                                                u"Duration",
+                                                u"Comments",
+                                                u"TEInfo1",
+                                                u"TEInfo2",
+                                                u"TEInfo3",
+                                                u"TEInfo4",
+                                                u"TEInfo5",
+                                                u"IsUserModified"};
+enum {
+    ENTRY_ROW,
+    ENTRY_ID,
+    ENTRY_DATE,
+    ENTRY_POSITION,
+    ENTRY_DURATION,
+    ENTRY_COMMENTS,
+    ENTRY_INFO,
+    ENTRY_TIME_IN = ENTRY_INFO + 5,
+    ENTRY_TIME_OUT,
+    ENTRY_USER_MODIFIED = ENTRY_TIME_IN
+};
 
 } // namespace
 
@@ -73,33 +121,37 @@ void VBLTimesheet::LoadParts() {
     const VSQLQuery ofPeriod = WhereEqual(u"ReportPeriodId", m_period.GetId());
     const VSQLSortOrder byPosition = ByPosition();
     VBLTimesheetFieldDefinitions& rowFields = GetFieldDefinitions(UDF_TASK_TIMESHEET);
-    auto readInfo = [&](VBLTimesheetRow* row, const Row& stored) {
+    auto readInfo = [&](VBLTimesheetRow* row, const Row& stored, const int* info) {
         for (unsigned int i = 0; i < 5; ++i)
-            row->SetInfoField(i, *rowFields.Parse(i, stored.GetField(kInfo[i])));
+            row->SetInfoField(i, *rowFields.Parse(i, stored.GetFieldAt(info[i])));
     };
 
     // Task rows.
     VSQLRowSet taskRows(database, u"TaskTimesheet");
     taskRows.Select(ofPeriod, &byPosition);
+    const Columns taskColumns(taskRows, kTaskRowColumns);
     for (int r = 0; r < taskRows.GetRowCount(); ++r) {
         const Row& stored = taskRows.GetRow(r);
-        const VSQLDatum id = stored.GetField(u"Id");
+        auto field = [&](int column) -> const VSQLDatum& {
+            return stored.GetFieldAt(taskColumns.at[column]);
+        };
+        const VSQLDatum id = field(ROW_ID);
         VBLTimesheetClientFilter filter(database);
-        const VSQLDatum& clientFilter = stored.GetField(u"ClientFilter");
+        const VSQLDatum& clientFilter = field(ROW_CLIENT_FILTER);
         if (clientFilter.IsNull())
             filter.SetClient(VBLClient(database));
         else if (clientFilter.ValueInt() != 0)
             filter.SetClient(VBLClient(database, Reference(clientFilter)));
-        const VSQLDatum& client = stored.GetField(u"ClientId");
-        const VSQLDatum& role = stored.GetField(u"ProjectRoleId");
+        const VSQLDatum& client = field(ROW_CLIENT);
+        const VSQLDatum& role = field(ROW_ROLE);
         const VBLTimesheetTaskRowDefinition definition(
-            VBLTask(database, stored.GetField(u"TaskId")),
+            VBLTask(database, field(ROW_TASK)),
             client.IsNull() ? VBLClient(database) : VBLClient(database, client),
             role.IsNull() ? VBLRole(database) : VBLRole(database, role),
-            stored.GetField(u"Billable").ValueInt(), filter);
+            field(ROW_BILLABLE).ValueInt(), filter);
         VBLTimesheetRow* row = CreateRow(definition);
         row->SetId(id);
-        readInfo(row, stored);
+        readInfo(row, stored, &taskColumns.at[ROW_INFO]);
         MapTaskRowId(id, row->GetUniqueKey());
         GetTimesheetTaskRowSequence().AddObject(row);
     }
@@ -107,13 +159,14 @@ void VBLTimesheet::LoadParts() {
     // Time-off rows.
     VSQLRowSet timeOffRows(database, u"TimeOffTimesheet");
     timeOffRows.Select(ofPeriod, &byPosition);
+    const Columns timeOffColumns(timeOffRows, kTimeOffRowColumns);
     for (int r = 0; r < timeOffRows.GetRowCount(); ++r) {
         const Row& stored = timeOffRows.GetRow(r);
-        const VSQLDatum id = stored.GetField(u"Id");
-        VBLTimesheetRow* row = CreateRow(
-            VBLTimesheetTimeOffRowDefinition(VBLTimeOff(database, stored.GetField(u"TimeOffId"))));
+        const VSQLDatum id = stored.GetFieldAt(timeOffColumns.at[TIME_OFF_ROW_ID]);
+        VBLTimesheetRow* row = CreateRow(VBLTimesheetTimeOffRowDefinition(
+            VBLTimeOff(database, stored.GetFieldAt(timeOffColumns.at[TIME_OFF_ROW_TIME_OFF]))));
         row->SetId(id);
-        readInfo(row, stored);
+        readInfo(row, stored, &timeOffColumns.at[TIME_OFF_ROW_INFO]);
         MapTimeOffRowId(id, row->GetUniqueKey());
         GetTimesheetTimeOffRowSequence().AddObject(row);
     }
@@ -125,53 +178,56 @@ void VBLTimesheet::LoadParts() {
                           WhereLessEqual(u"EntryDate", range.GetEndDate())));
     const VSQLSortOrder byDate = ByDateAndPosition();
     VBLTimesheetFieldDefinitions& entryFields = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
-    auto readEntry = [&](const Row& stored, const VBLApprovableLineType& type,
-                         const char16_t* rowIdColumn, const char16_t* entryIdColumn,
+    auto readEntry = [&](const Row& stored, const int* columns, const VBLApprovableLineType& type,
                          std::map<int, int>& positions, int userModified) {
+        auto field = [&](int column) -> const VSQLDatum& {
+            return stored.GetFieldAt(columns[column]);
+        };
         VBLApprovableLine* line =
             type.GetValue() == VBLTimesheetRowType::TASK
-                ? static_cast<VBLApprovableLine*>(GetTimesheetTaskRowSequence().GetTimesheetTaskRow(
-                      stored.GetField(rowIdColumn)))
-                : GetTimesheetTimeOffRowSequence().GetTimesheetTimeOffRow(
-                      stored.GetField(rowIdColumn));
+                ? static_cast<VBLApprovableLine*>(
+                      GetTimesheetTaskRowSequence().GetTimesheetTaskRow(field(ENTRY_ROW)))
+                : GetTimesheetTimeOffRowSequence().GetTimesheetTimeOffRow(field(ENTRY_ROW));
         auto* row = static_cast<VBLTimesheetRow*>(line);
-        VBLTimesheetColumn* column = GetTimesheetColumn(stored.GetField(u"EntryDate"));
+        VBLTimesheetColumn* column = GetTimesheetColumn(field(ENTRY_DATE));
         VBLTimesheetCell* cell = GetTimesheetCell(row, column);
-        const VSQLDatum& position = stored.GetField(u"RowPosition");
+        const VSQLDatum& position = field(ENTRY_POSITION);
         column->GetRows(row->GetRowType()).AddObject(row);
-        cell->SetId(stored.GetField(entryIdColumn));
+        cell->SetId(field(ENTRY_ID));
         positions.emplace(cell->GetUniqueKey(), position.IsNull() ? 0 : position.ValueInt());
-        const VSQLDatum& duration = stored.GetField(u"Duration");
+        const VSQLDatum& duration = field(ENTRY_DURATION);
         cell->SetDuration(duration.IsNull() ? VBLDuration(0.0) : VBLDuration(duration),
                           userModified);
-        const VSQLDatum& comment = stored.GetField(u"Comments");
+        const VSQLDatum& comment = field(ENTRY_COMMENTS);
         if (!comment.IsNull())
             cell->SetComment(comment.ValueString(), userModified);
         for (unsigned int i = 0; i < 5; ++i)
-            cell->SetUserDefinedFieldValue(i,
-                                           *entryFields.Parse(i, stored.GetField(kEntryInfo[i])));
+            cell->SetUserDefinedFieldValue(i, *entryFields.Parse(i, field(ENTRY_INFO + int(i))));
         return cell;
     };
 
     VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry");
     taskEntries.Select(ofUser, &byDate);
+    const Columns taskEntryColumns(taskEntries, kTaskEntryColumns);
     for (int e = 0; e < taskEntries.GetRowCount(); ++e) {
         const Row& stored = taskEntries.GetRow(e);
-        VBLTimesheetCell* cell = readEntry(stored, g_timesheetTaskRowType, u"TaskTimesheetId",
-                                           u"TimesheetEntryId", m_taskEntryPositions, 1);
+        VBLTimesheetCell* cell =
+            readEntry(stored, taskEntryColumns.at, g_timesheetTaskRowType, m_taskEntryPositions, 1);
         static_cast<VBLTimesheetTaskCell*>(cell)->SetTimeRange(
-            VBLTimeRange(stored.GetField(u"TimeIn"), stored.GetField(u"TimeOut")));
+            VBLTimeRange(stored.GetFieldAt(taskEntryColumns.at[ENTRY_TIME_IN]),
+                         stored.GetFieldAt(taskEntryColumns.at[ENTRY_TIME_OUT])));
         cell->ClearModified();
     }
 
     VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry");
     timeOffEntries.Select(ofUser, &byDate);
+    const Columns timeOffEntryColumns(timeOffEntries, kTimeOffEntryColumns);
     for (int e = 0; e < timeOffEntries.GetRowCount(); ++e) {
         const Row& stored = timeOffEntries.GetRow(e);
-        const VSQLDatum& bit = stored.GetField(u"IsUserModified");
+        const VSQLDatum& bit = stored.GetFieldAt(timeOffEntryColumns.at[ENTRY_USER_MODIFIED]);
         const int userModified = !bit.IsNull() && bit.ValueBit() != 0 ? 1 : 0;
         VBLTimesheetCell* cell =
-            readEntry(stored, g_timesheetTimeOffRowType, u"TimeOffTimesheetId", u"TimeOffEntryId",
+            readEntry(stored, timeOffEntryColumns.at, g_timesheetTimeOffRowType,
                       m_timeOffEntryPositions, userModified);
         static_cast<VBLTimesheetTimeOffCell*>(cell)->SetUserModified(userModified);
         cell->ClearModified();
