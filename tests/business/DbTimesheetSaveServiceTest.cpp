@@ -105,6 +105,44 @@ TEST_P(DbTimesheetSaveService, TheValuesBecomeStoredEntries) {
     EXPECT_EQ(Entries(), 0);
 }
 
+// Each save moves the tasks' actual hours by what it changed: hours changed on a line, the
+// line moved to another task, the day emptied, each in a save of its own.
+TEST_P(DbTimesheetSaveService, EachSaveMovesTheTasksActualHoursByWhatItChanged) {
+    const uint32_t build = AddTask(phase, u"Build");
+    const auto actual = [&](uint32_t task) {
+        return Sql(u"SELECT CAST(ActualHours * 100 AS INTEGER) FROM Task WHERE Id = " +
+                   Decimal(task));
+    };
+    const VSQLDatum tuesday = D(2026, 3, 17);
+    ASSERT_FALSE(Save(EightHours(tuesday)).error);
+    const VSQLDatum line = VSQLReference::VSQLReferenceFromValue(
+        static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM TaskTimesheet")));
+    struct Step {
+        const char* what;
+        uint32_t task;
+        double hours;
+        bool remove;
+        long long design, build; // hundredths of an hour after the step
+    };
+    const Step steps[] = {
+        {"hours changed", design, 6.5, false, 650, 0},
+        {"line moved to another task with other hours", build, 5, false, 0, 500},
+        {"the same again", build, 5, false, 0, 500},
+        {"day emptied", build, 5, true, 0, 0},
+    };
+    for (const Step& step : steps) {
+        TimesheetSave::Input input = EightHours(tuesday);
+        input.rows[0].id = line;
+        input.rows[0].taskId = Ref(step.task);
+        input.rows[0].cells[0].duration = VSQLNumeric::VSQLNumericFromValue(step.hours);
+        input.rows[0].cells[0].remove = step.remove;
+        const TimesheetSave::Result result = Save(input);
+        ASSERT_FALSE(result.error) << step.what << ": " << Narrow(result.error->GetField());
+        EXPECT_EQ(actual(design), step.design) << step.what;
+        EXPECT_EQ(actual(build), step.build) << step.what;
+    }
+}
+
 TEST_P(DbTimesheetSaveService, ARefusedInputNamesItsFieldAndStoresNothing) {
     struct Case {
         const char* name;

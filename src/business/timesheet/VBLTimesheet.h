@@ -80,8 +80,9 @@ public:
     int GetTaskEntryPosition(int cellKey) const;
 
     // Set while the caller holds the period's row, taken in its running transaction before
-    // the period was read: the sheet's actions then take it no second time and keep the
-    // status they hold. The caller clears it before that transaction ends.
+    // the period and the sheet were read: the sheet's actions then take it no second time and
+    // keep the status they hold, and its first save takes the stored hours of the tasks from
+    // what the load read. The caller clears it before that transaction ends.
     void SetRowTakenByCaller(bool taken) { m_rowTakenByCaller = taken; }
 
 protected:
@@ -144,6 +145,10 @@ private:
     bool m_loaded = false;
     bool m_loadFailed = false;
     bool m_rowTakenByCaller = false;
+    // The hours of the task entries the load read, by the Id of the task their line stored;
+    // until the first save, which changes them.
+    std::map<uint32_t, double> m_loadedTaskHours;
+    bool m_loadedTaskHoursCurrent = false;
     std::map<int, int> m_taskEntryPositions;    // cell key -> stored RowPosition
     std::map<int, int> m_timeOffEntryPositions; // cell key -> stored RowPosition (with 65536)
 

@@ -130,6 +130,7 @@ void VBLTimesheet::LoadParts() {
     VSQLRowSet taskRows(database, u"TaskTimesheet");
     taskRows.Select(ofPeriod, &byPosition);
     const Columns taskColumns(taskRows, kTaskRowColumns);
+    std::map<uint32_t, uint32_t> taskOfRow; // stored line Id -> its stored task Id
     for (int r = 0; r < taskRows.GetRowCount(); ++r) {
         const Row& stored = taskRows.GetRow(r);
         auto field = [&](int column) -> const VSQLDatum& {
@@ -154,6 +155,9 @@ void VBLTimesheet::LoadParts() {
         readInfo(row, stored, &taskColumns.at[ROW_INFO]);
         MapTaskRowId(id, row->GetUniqueKey());
         GetTimesheetTaskRowSequence().AddObject(row);
+        if (!field(ROW_TASK).IsNull())
+            taskOfRow.emplace(static_cast<uint32_t>(id.Value()),
+                              static_cast<uint32_t>(field(ROW_TASK).Value()));
     }
 
     // Time-off rows.
@@ -217,7 +221,15 @@ void VBLTimesheet::LoadParts() {
             VBLTimeRange(stored.GetFieldAt(taskEntryColumns.at[ENTRY_TIME_IN]),
                          stored.GetFieldAt(taskEntryColumns.at[ENTRY_TIME_OUT])));
         cell->ClearModified();
+        // Every entry read lies on a line read above (else the load has failed).
+        const auto task = taskOfRow.find(
+            static_cast<uint32_t>(stored.GetFieldAt(taskEntryColumns.at[ENTRY_ROW]).Value()));
+        const VSQLDatum& duration = stored.GetFieldAt(taskEntryColumns.at[ENTRY_DURATION]);
+        if (task != taskOfRow.end())
+            m_loadedTaskHours[task->second] +=
+                duration.IsNull() ? 0.0 : duration.ValueNumeric().Value();
     }
+    m_loadedTaskHoursCurrent = true;
 
     VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry");
     timeOffEntries.Select(ofUser, &byDate);

@@ -294,7 +294,16 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     VSQLRowSet storedTimeOff(database, u"TimeOffTimesheet");
     storedTimeOff.Select(ofPeriod);
     SaveState save(database, user, storedTasks, storedTimeOff);
-    SubtractStoredHours(database, m_period, save.hours);
+    // The hours stored before come off the tasks' sums: as the load read them when it ran in
+    // this transaction after the row was taken (nothing can have changed them since), else as
+    // they are stored now.
+    if (m_rowTakenByCaller && m_loadedTaskHoursCurrent) {
+        for (const auto& [task, hours] : m_loadedTaskHours)
+            save.hours[task] -= hours;
+    } else {
+        SubtractStoredHours(database, m_period, save.hours);
+    }
+    m_loadedTaskHoursCurrent = false;
 
     RecordAddedAndRemovedLines();
     IndexStoredRows(save);
