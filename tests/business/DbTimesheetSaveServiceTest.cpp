@@ -105,8 +105,9 @@ TEST_P(DbTimesheetSaveService, TheValuesBecomeStoredEntries) {
     EXPECT_EQ(Entries(), 0);
 }
 
-// Each save moves the tasks' actual hours by what it changed: hours changed on a line, the
-// line moved to another task, the day emptied, each in a save of its own.
+// Each save moves the tasks' actual hours by what it changed and rewrites the stored line:
+// hours changed on a line, the line moved to another task, the day emptied, each in a save of
+// its own; then the sheet emptied, which removes the line.
 TEST_P(DbTimesheetSaveService, EachSaveMovesTheTasksActualHoursByWhatItChanged) {
     const uint32_t build = AddTask(phase, u"Build");
     const auto actual = [&](uint32_t task) {
@@ -140,7 +141,17 @@ TEST_P(DbTimesheetSaveService, EachSaveMovesTheTasksActualHoursByWhatItChanged) 
         ASSERT_FALSE(result.error) << step.what << ": " << Narrow(result.error->GetField());
         EXPECT_EQ(actual(design), step.design) << step.what;
         EXPECT_EQ(actual(build), step.build) << step.what;
+        EXPECT_EQ(Sql(u"SELECT TaskId FROM TaskTimesheet WHERE Id = " + Decimal(line.Value())),
+                  step.task)
+            << step.what;
     }
+
+    TimesheetSave::Input emptied = EightHours(tuesday);
+    emptied.rows.clear();
+    emptied.emptyAll = true;
+    ASSERT_FALSE(Save(emptied).error);
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TaskTimesheet"), 0);
+    EXPECT_EQ(actual(build), 0);
 }
 
 TEST_P(DbTimesheetSaveService, ARefusedInputNamesItsFieldAndStoresNothing) {

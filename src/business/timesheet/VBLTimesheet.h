@@ -13,6 +13,7 @@
 #include "business/timesheet/VBLTimesheetGrid.h"
 
 #include <map>
+#include <memory>
 
 class VBLBilling;
 class VBLProject;
@@ -81,8 +82,9 @@ public:
 
     // Set while the caller holds the period's row, taken in its running transaction before
     // the period and the sheet were read: the sheet's actions then take it no second time and
-    // keep the status they hold, and its first save takes the stored hours of the tasks from
-    // what the load read. The caller clears it before that transaction ends.
+    // keep the status they hold, and its first save takes the stored lines and the stored
+    // hours of the tasks from what the load read. The caller clears it before that
+    // transaction ends.
     void SetRowTakenByCaller(bool taken) { m_rowTakenByCaller = taken; }
 
 protected:
@@ -145,10 +147,12 @@ private:
     bool m_loaded = false;
     bool m_loadFailed = false;
     bool m_rowTakenByCaller = false;
-    // The hours of the task entries the load read, by the Id of the task their line stored;
-    // until the first save, which changes them.
+    // What the load read of the stored sheet, until the first save changes it: the lines, and
+    // the hours of the task entries by the Id of the task their line stored.
+    std::unique_ptr<VSQLRowSet> m_loadedTaskRows;
+    std::unique_ptr<VSQLRowSet> m_loadedTimeOffRows;
     std::map<uint32_t, double> m_loadedTaskHours;
-    bool m_loadedTaskHoursCurrent = false;
+    bool m_loadedPartsCurrent = false;
     std::map<int, int> m_taskEntryPositions;    // cell key -> stored RowPosition
     std::map<int, int> m_timeOffEntryPositions; // cell key -> stored RowPosition (with 65536)
 

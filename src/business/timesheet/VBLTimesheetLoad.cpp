@@ -127,7 +127,9 @@ void VBLTimesheet::LoadParts() {
     };
 
     // Task rows.
-    VSQLRowSet taskRows(database, u"TaskTimesheet");
+    m_loadedPartsCurrent = false;
+    m_loadedTaskRows = std::make_unique<VSQLRowSet>(database, u"TaskTimesheet");
+    VSQLRowSet& taskRows = *m_loadedTaskRows;
     taskRows.Select(ofPeriod, &byPosition);
     const Columns taskColumns(taskRows, kTaskRowColumns);
     std::map<uint32_t, uint32_t> taskOfRow; // stored line Id -> its stored task Id
@@ -161,7 +163,8 @@ void VBLTimesheet::LoadParts() {
     }
 
     // Time-off rows.
-    VSQLRowSet timeOffRows(database, u"TimeOffTimesheet");
+    m_loadedTimeOffRows = std::make_unique<VSQLRowSet>(database, u"TimeOffTimesheet");
+    VSQLRowSet& timeOffRows = *m_loadedTimeOffRows;
     timeOffRows.Select(ofPeriod, &byPosition);
     const Columns timeOffColumns(timeOffRows, kTimeOffRowColumns);
     for (int r = 0; r < timeOffRows.GetRowCount(); ++r) {
@@ -229,7 +232,7 @@ void VBLTimesheet::LoadParts() {
             m_loadedTaskHours[task->second] +=
                 duration.IsNull() ? 0.0 : duration.ValueNumeric().Value();
     }
-    m_loadedTaskHoursCurrent = true;
+    m_loadedPartsCurrent = true;
 
     VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry");
     timeOffEntries.Select(ofUser, &byDate);

@@ -66,8 +66,8 @@ void AddHours(TaskHours& hours, const VSQLDatum& taskId, double amount) {
         hours[taskId.Value()] += amount;
 }
 
-// Takes the hours the user has stored within the period's dates off the tasks' sums.
-void SubtractStoredHours(ISQLDatabase* database, VBLUserTimesheetPeriod& period, TaskHours& hours) {
+// The hours the user has stored within the period's dates, by task.
+void SumStoredHours(ISQLDatabase* database, VBLUserTimesheetPeriod& period, TaskHours& hours) {
     const VBLDateRange range = period.GetDateRange();
     // Only the two columns summed: the view has twenty-six.
     VSQLFieldList fields;
@@ -81,7 +81,7 @@ void SubtractStoredHours(ISQLDatabase* database, VBLUserTimesheetPeriod& period,
         const Row& row = booked.GetRow(i);
         const VSQLDatum& duration = row.GetField(u"Duration");
         AddHours(hours, row.GetField(u"TaskId"),
-                 duration.IsNull() ? 0.0 : -duration.ValueNumeric().Value());
+                 duration.IsNull() ? 0.0 : duration.ValueNumeric().Value());
     }
 }
 
@@ -288,22 +288,28 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     const VBLModifyingUser user = GetModifyingUser();
     LoadApprovalDataForSave();
 
-    const VSQLQuery ofPeriod = WhereEqual(u"ReportPeriodId", m_period.GetId());
-    VSQLRowSet storedTasks(database, u"TaskTimesheet");
-    storedTasks.Select(ofPeriod);
-    VSQLRowSet storedTimeOff(database, u"TimeOffTimesheet");
-    storedTimeOff.Select(ofPeriod);
-    SaveState save(database, user, storedTasks, storedTimeOff);
-    // The hours stored before come off the tasks' sums: as the load read them when it ran in
-    // this transaction after the row was taken (nothing can have changed them since), else as
-    // they are stored now.
-    if (m_rowTakenByCaller && m_loadedTaskHoursCurrent) {
-        for (const auto& [task, hours] : m_loadedTaskHours)
-            save.hours[task] -= hours;
+    // The stored lines and the hours stored before (which come off the tasks' sums): as the
+    // load read them when it ran in this transaction after the row was taken (nothing can
+    // have changed them since), else as they are stored now.
+    std::unique_ptr<VSQLRowSet> storedTasks;
+    std::unique_ptr<VSQLRowSet> storedTimeOff;
+    TaskHours storedHours;
+    if (m_rowTakenByCaller && m_loadedPartsCurrent) {
+        storedTasks = std::move(m_loadedTaskRows);
+        storedTimeOff = std::move(m_loadedTimeOffRows);
+        storedHours = m_loadedTaskHours;
     } else {
-        SubtractStoredHours(database, m_period, save.hours);
+        const VSQLQuery ofPeriod = WhereEqual(u"ReportPeriodId", m_period.GetId());
+        storedTasks = std::make_unique<VSQLRowSet>(database, u"TaskTimesheet");
+        storedTasks->Select(ofPeriod);
+        storedTimeOff = std::make_unique<VSQLRowSet>(database, u"TimeOffTimesheet");
+        storedTimeOff->Select(ofPeriod);
+        SumStoredHours(database, m_period, storedHours);
     }
-    m_loadedTaskHoursCurrent = false;
+    m_loadedPartsCurrent = false;
+    SaveState save(database, user, *storedTasks, *storedTimeOff);
+    for (const auto& [task, hours] : storedHours)
+        save.hours[task] -= hours;
 
     RecordAddedAndRemovedLines();
     IndexStoredRows(save);
@@ -611,8 +617,11 @@ void VBLTimesheet::Delete(const VSQLDatum& effectiveDate) {
         return;
     ISQLDatabase* database = GetDatabase();
     RunAction([&] {
+        TaskHours stored;
+        SumStoredHours(database, m_period, stored);
         TaskHours hours;
-        SubtractStoredHours(database, m_period, hours);
+        for (const auto& [task, sum] : stored)
+            hours[task] = -sum;
         ApplyHours(database, hours);
         // The period's rows, entries, path copy, requests and history go with it (the
         // catalogue's delete rules), its change audit here: nothing is left naming it.
