@@ -125,26 +125,20 @@ void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider
             timeOff = VBLTimeOff(&database, *row.timeOffId);
         definition = std::make_unique<VBLTimesheetTimeOffRowDefinition>(timeOff);
     } else {
-        VBLTask task(&database);
-        VBLClient client(&database);
-        VBLRole role(&database);
-        int billable = 0;
-        VBLTimesheetClientFilter filter(&database);
-        if (existing) {
-            const VBLTimesheetTaskRowDefinition& old =
-                existing->GetTimesheetRowDefinition().AsTaskRowDefinition();
-            task = old.GetTask();
-            client = old.GetClient();
-            role = old.GetProjectRole();
-            billable = old.GetBillable();
-            filter = old.GetClientFilter();
-        }
-        if (row.taskId)
-            task = VBLTask(&database, *row.taskId);
-        if (row.roleId)
-            role = row.roleId->IsNull() ? VBLRole(&database) : VBLRole(&database, *row.roleId);
-        if (row.billable)
-            billable = *row.billable;
+        // What the line holds, each part replaced by what was posted for it; each made once
+        // (a task is a large object to make and copy).
+        const VBLTimesheetTaskRowDefinition* old =
+            existing ? &existing->GetTimesheetRowDefinition().AsTaskRowDefinition() : nullptr;
+        VBLTask task = row.taskId ? VBLTask(&database, *row.taskId)
+                       : old      ? old->GetTask()
+                                  : VBLTask(&database);
+        VBLClient client = old ? old->GetClient() : VBLClient(&database);
+        VBLRole role = row.roleId && !row.roleId->IsNull() ? VBLRole(&database, *row.roleId)
+                       : row.roleId || !old                ? VBLRole(&database)
+                                                           : old->GetProjectRole();
+        int billable = row.billable ? *row.billable : old ? old->GetBillable() : 0;
+        VBLTimesheetClientFilter filter =
+            old ? old->GetClientFilter() : VBLTimesheetClientFilter(&database);
         if (row.client) {
             if (row.client->any)
                 filter.SetAnyClient();
