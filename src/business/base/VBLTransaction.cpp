@@ -1,6 +1,10 @@
 #include "business/base/VBLTransaction.h"
 
 #include "business/base/VBLObject.h"
+#include "data/ISQLDatabase.h"
+#include "data/VSQLFieldList.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 
 #include <algorithm>
@@ -67,4 +71,13 @@ void VBLTransaction::Forget(const VBLObject& object) noexcept {
     for (VBLTransaction* scope = t_current; scope; scope = scope->m_outer)
         std::erase_if(scope->m_entries,
                       [&](const Entry& entry) { return entry.object == &object; });
+}
+
+void TakeSheetRow(ISQLDatabase& database, const char16_t* table, const VSQLDatum& id) {
+    // The status plus nothing: the only write that needs none of the row's values.
+    VSQLFieldList fields;
+    fields.AddField(u"ApprovalStatus");
+    VSQLRowSet take(&database, table, fields);
+    take.AddRow()->GetField(u"ApprovalStatus").SetValue(0u);
+    database.AddToWhere(take.GetRow(0), WhereEqual(u"Id", id));
 }

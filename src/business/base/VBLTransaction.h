@@ -27,6 +27,7 @@
 
 class ISQLDatabase;
 class VBLObject;
+class VSQLDatum;
 class VSQLTransaction;
 
 class VBLTransaction {
@@ -78,3 +79,8 @@ decltype(auto) RunBusinessAction(ISQLDatabase* database, Work&& work) {
         return result;
     }
 }
+
+// Inside a transaction: takes the stored row of a sheet in its table (ReportPeriod, Expense) by
+// adding 0 to its ApprovalStatus, a write that changes nothing, so that other saves and actions
+// on the sheet wait for the transaction and what it reads next is what is stored.
+void TakeSheetRow(ISQLDatabase& database, const char16_t* table, const VSQLDatum& id);

@@ -1,6 +1,7 @@
 #include "business/expensesheet/ExpenseSheetSave.h"
 
 #include "business/base/VBLObjectException.h"
+#include "business/base/VBLTransaction.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/expenses/VBLTaxCode.h"
 #include "business/expensesheet/ExpenseSheetNotices.h"
@@ -9,9 +10,6 @@
 #include "business/money/VBLMoney.h"
 #include "business/people/VBLExpenseProjectOrder.h"
 #include "data/ISQLDatabase.h"
-#include "data/VSQLFieldList.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 
 #include <cmath>
@@ -239,23 +237,15 @@ void ApplyProjectOrder(const Input& input, ISQLDatabase& database, const VSQLDat
     }
 }
 
-// Takes a stored sheet's row before the sheet is read (a write that changes nothing): what the
-// save checks (the time it was last saved) is what is stored while no other save or step of the
-// sheet can change it.
-void TakeSheetRow(ISQLDatabase& database, const VSQLDatum& id) {
-    VSQLFieldList fields;
-    fields.AddField(u"ApprovalStatus");
-    VSQLRowSet take(&database, u"Expense", fields);
-    take.AddRow()->GetField(u"ApprovalStatus").SetValue(0u);
-    database.AddToWhere(take.GetRow(0), WhereEqual(u"Id", id));
-}
-
 // The work of one save inside its transaction; input errors and refusals end it.
 void Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats,
            const VBLModifyingUser& modifyingUser, IExpenseSheetNoticeSink& notices,
            Result& result) {
+    // A stored sheet's row is taken before the sheet is read: what the save checks (the time
+    // it was last saved) is what is stored while no other save or step of the sheet can change
+    // it.
     if (!input.id.IsNull())
-        TakeSheetRow(database, input.id);
+        TakeSheetRow(database, u"Expense", input.id);
     auto expense = std::make_unique<VNoticeExpenseSheet>(&database, input.id, modifyingUser,
                                                          input.accessMode, notices);
     const bool isNew = input.id.IsNull();

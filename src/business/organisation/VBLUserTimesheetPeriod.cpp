@@ -226,12 +226,7 @@ void VBLUserTimesheetPeriod::SaveReportPeriod() {
 void VBLUserTimesheetPeriod::TakeRow() {
     if (IsNull())
         return;
-    // The status plus nothing: the only write that needs none of the row's values.
-    VSQLFieldList fields;
-    fields.AddField(u"ApprovalStatus");
-    VSQLRowSet take(m_database, u"ReportPeriod", fields);
-    take.AddRow()->GetField(u"ApprovalStatus").SetValue(0u);
-    m_database->AddToWhere(take.GetRow(0), WhereEqual(u"Id", m_id));
+    TakeSheetRow(*m_database, u"ReportPeriod", m_id);
     m_loaded = 0;
 }
 

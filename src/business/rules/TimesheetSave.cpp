@@ -373,8 +373,9 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
         CheckDayTotals(timesheet, daysPosted);
         Reorder(timesheet, rowPositions, cellPositions);
         {
-            // The period's row was taken before it was read (Save above): the sheet's own
-            // take would write it and read its status again for nothing.
+            // The period's row was taken before the period and the sheet were read (in Save,
+            // below): the sheet's own take would write it and read its status again for
+            // nothing.
             RowTakenBySave taken(timesheet);
             timesheet.Save(time);
         }
