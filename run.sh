@@ -21,7 +21,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
-packages=(cmake ninja-build g++ ccache libmd-dev libsodium-dev libsodium23 python3 sqlite3 unixodbc libsqliteodbc
+packages=(cmake ninja-build g++ ccache libmd-dev libsodium-dev libsodium23 libjemalloc-dev libjemalloc2
+          python3 sqlite3 unixodbc libsqliteodbc
           fonts-urw-base35 aglfn)
 if [ "${ZQ_DB:-sqlite}" = postgresql ] || [ "${ZQ_CLUSTER:-0}" = 1 ]; then
     packages+=(postgresql odbc-postgresql)

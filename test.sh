@@ -44,10 +44,11 @@ phase() { # name of the phase that starts now
 
 phase packages
 packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
-          clang-14 libclang-rt-14-dev libmd-dev libsodium-dev libsodium23 python3
+          clang-14 libclang-rt-14-dev libmd-dev libsodium-dev libsodium23
+          libjemalloc-dev libjemalloc2 python3
           postgresql sqlite3 unixodbc libsqliteodbc odbc-postgresql
           chromium chromium-driver chromium-headless-shell python3-selenium
-          nginx libfaketime
+          nginx
           python3-pil
           fonts-urw-base35 aglfn qpdf poppler-utils libxml2-utils
           python3-aiosmtpd

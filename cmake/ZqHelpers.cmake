@@ -52,7 +52,8 @@ endfunction()
 function(zq_test_program exe labels prefix sources deps)
     zq_test_precompiled_header()
     add_executable(${exe} ${sources})
-    target_link_libraries(${exe} PRIVATE ${deps} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${exe} PRIVATE ${deps} GTest::gtest GTest::gtest_main GTest::gmock
+                                         zq_allocator)
     zq_test_compile_options(${exe})
     target_precompile_headers(${exe} REUSE_FROM zq_test_pch)
     gtest_discover_tests(${exe}

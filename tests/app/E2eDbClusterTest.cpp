@@ -12,7 +12,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr const char* kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 constexpr int kClusterTimeout = 30;
 // The servers' clocks start this many seconds before 01:00, so that the first hour change they
 // see is the one to hour 1 (the hour of the new-period notices); both must have started by then,
@@ -57,8 +56,8 @@ protected:
         if (!PostgresAvailable())
             GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";
         // The test script installs both.
-        if (!fs::exists("/usr/sbin/nginx") || !fs::exists(kFakeTime))
-            GTEST_SKIP() << "no nginx or libfaketime";
+        if (!fs::exists("/usr/sbin/nginx"))
+            GTEST_SKIP() << "no nginx";
         custom.Write("login.vhtml", "payroll [#_System.Preference.Module.Payroll#]\n"
                                     "<V_INCLUDE NAME=\"layout/formtoken\">");
         // Who the session is and two of its rights, in place of a page every signed-in user
@@ -84,10 +83,9 @@ protected:
         }
         {
             ScopedEnvironment environment;
-            environment.Set("LD_PRELOAD", kFakeTime);
-            environment.Set("FAKETIME", "+" + std::to_string(OffsetBeforeOne()));
-            // Time-outs measure the steady clock, which must keep its pace and origin.
-            environment.Set("DONT_FAKE_MONOTONIC", "1");
+            // The steady clock, which the time-outs measure, keeps its pace and origin.
+            environment.Set("LD_PRELOAD", ZQ_TEST_WALL_CLOCK);
+            environment.Set("ZQ_CLOCK_OFFSET", std::to_string(OffsetBeforeOne()));
             // The sanitizer's run-time library would otherwise insist on coming first.
             const char* asan = std::getenv("ASAN_OPTIONS");
             environment.Set("ASAN_OPTIONS",
