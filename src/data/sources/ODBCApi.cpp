@@ -11,6 +11,8 @@ namespace {
 // The driver manager and the installer library of this platform.
 constexpr const char16_t* MANAGER_LIBRARY = u"libodbc.so.2";
 constexpr const char16_t* INSTALLER_LIBRARY = u"libodbcinst.so.2";
+// The SQLite engine that the SQLite3 driver runs in this process.
+constexpr const char16_t* SQLITE_LIBRARY = u"libsqlite3.so.0";
 
 // The names in binding order; each slot of the table receives the address of its name.
 constexpr const char16_t* NAMES[] = {
@@ -39,10 +41,31 @@ EntryPoints::~EntryPoints() {
     Unbind();
 }
 
+namespace {
+
+// The SQLite engine counts the memory it holds (which nothing here reads) under a lock taken
+// around every block it allocates or frees, some twenty thousand in a timesheet save. The count
+// can be turned off only before the engine's first use, that is before the driver's first
+// connection: the engine is loaded here, before the driver manager, and stays loaded, so that
+// the driver finds it set up. Without the library there is nothing to set up.
+void SetUpEmbeddedEngine() {
+    static const VDynamicLibrary* engine = new VDynamicLibrary(SQLITE_LIBRARY);
+    constexpr int kConfigMemoryStatus = 9; // the engine's SQLITE_CONFIG_MEMSTATUS
+    if (void* address = engine->GetFunction(u"sqlite3_config")) {
+        int (*config)(int, ...) = nullptr;
+        Store(config, address);
+        config(kConfigMemoryStatus, 0);
+    }
+}
+
+} // namespace
+
 // The driver manager and the installer library are loaded once and stay loaded: they keep
 // process-wide state (their configuration cache, the drivers they loaded) that unloading them
 // would strand, a little more at every load.
 const VDynamicLibrary& Library(const char16_t* name) {
+    static const bool engineSetUp = (SetUpEmbeddedEngine(), true);
+    (void)engineSetUp;
     static const VDynamicLibrary* manager = new VDynamicLibrary(MANAGER_LIBRARY);
     static const VDynamicLibrary* installer = new VDynamicLibrary(INSTALLER_LIBRARY);
     return name == MANAGER_LIBRARY ? *manager : *installer;

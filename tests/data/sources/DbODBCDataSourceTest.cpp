@@ -1,5 +1,6 @@
 // The ODBC data source live on SQLite (a file per test) and PostgreSQL (a database per test
 // in the cluster the test script started; skipped without ZQ_PG_PORT).
+#include "base/VDynamicLibrary.h"
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
 #include "data/sources/DbTestDatabases.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 using namespace Vantrel::Database;
@@ -45,6 +47,23 @@ struct LiveSource : ::testing::TestWithParam<Product> {
 
 std::u16string Text(const String& s) {
     return std::u16string(s.GetText(), s.GetLength());
+}
+
+// The SQLite engine keeps no count of its memory (a lock around every block): the count was
+// turned off before the driver's first connection, as it can only be.
+TEST_P(LiveSource, TheEmbeddedEngineKeepsNoCountOfItsMemory) {
+    if (GetParam() != Product::SQLite)
+        GTEST_SKIP() << "the embedded engine only";
+    Connect(2);
+    Run(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(40))");
+    Run(u"INSERT INTO T (ID, NAME) VALUES (1, 'one')");
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM T"), 1);
+    const VDynamicLibrary engine(u"libsqlite3.so.0");
+    void* address = engine.GetFunction(u"sqlite3_memory_used");
+    ASSERT_NE(address, nullptr);
+    int64_t (*memoryUsed)() = nullptr;
+    std::memcpy(&memoryUsed, &address, sizeof address);
+    EXPECT_EQ(memoryUsed(), 0);
 }
 
 TEST_P(LiveSource, DetectsTheProductAndRoundTripsValues) {
