@@ -32,8 +32,9 @@ VBLUnit::VBLUnit(ISQLDatabase* database, const VSQLDatum& id, Tree tree)
     : VBLHierarchyItem(database, u"Unit", id), m_unitHeadId(NullReference()), m_tree(tree),
       m_config(database, u"TimesheetUnitConfig"), m_rates(database) {}
 
+// The configuration's table is the other's: a copy need not find it by name again.
 VBLUnit::VBLUnit(const VBLUnit& other)
-    : VBLHierarchyItem(other), m_config(other.GetDatabase(), u"TimesheetUnitConfig"),
+    : VBLHierarchyItem(other), m_config(other.GetDatabase(), other.m_config.GetTable()),
       m_rates(other.GetDatabase()) {
     *this = other;
 }
