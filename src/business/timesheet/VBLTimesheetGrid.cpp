@@ -59,11 +59,16 @@ VBLTimesheetColumn* VBLTimesheetGrid::CreateColumn(const VSQLDatum& date) {
 }
 
 VBLTimesheetRow* VBLTimesheetGrid::CreateRow(const VBLTimesheetRowDefinition& definition) {
+    return CreateRow(definition.Clone());
+}
+
+VBLTimesheetRow*
+VBLTimesheetGrid::CreateRow(std::unique_ptr<VBLTimesheetRowDefinition> definition) {
     std::unique_ptr<VBLTimesheetRow> row;
-    if (definition.GetRowType().GetValue() == VBLTimesheetRowType::TASK)
-        row = std::make_unique<VBLTimesheetTaskRow>(this, definition);
+    if (definition->GetRowType().GetValue() == VBLTimesheetRowType::TASK)
+        row = std::make_unique<VBLTimesheetTaskRow>(this, std::move(definition));
     else
-        row = std::make_unique<VBLTimesheetTimeOffRow>(this, definition);
+        row = std::make_unique<VBLTimesheetTimeOffRow>(this, std::move(definition));
     VBLTimesheetRow* made = row.get();
     m_rows.emplace(made->GetUniqueKey(), std::move(row));
     return made;

@@ -57,8 +57,9 @@ public:
     // A new day column, kept under its key (not put into the column sequence).
     VBLTimesheetColumn* CreateColumn(const VSQLDatum& date);
     // A new task or time-off row by the definition's type, kept under its key (not put into a
-    // sequence).
+    // sequence): with a copy of the definition, or with the definition itself.
     VBLTimesheetRow* CreateRow(const VBLTimesheetRowDefinition& definition);
+    VBLTimesheetRow* CreateRow(std::unique_ptr<VBLTimesheetRowDefinition> definition);
     // A new cell of the row's kind, kept under its key (the row and the column file it).
     VBLTimesheetCell* CreateCell(VBLTimesheetRow* row, VBLTimesheetColumn* column);
     // Registers the sheet's row sequences with the column and links the column's lists with

@@ -147,12 +147,11 @@ void VBLTimesheet::LoadParts() {
             filter.SetClient(VBLClient(database, Reference(clientFilter)));
         const VSQLDatum& client = field(ROW_CLIENT);
         const VSQLDatum& role = field(ROW_ROLE);
-        const VBLTimesheetTaskRowDefinition definition(
+        VBLTimesheetRow* row = CreateRow(std::make_unique<VBLTimesheetTaskRowDefinition>(
             VBLTask(database, field(ROW_TASK)),
             client.IsNull() ? VBLClient(database) : VBLClient(database, client),
             role.IsNull() ? VBLRole(database) : VBLRole(database, role),
-            field(ROW_BILLABLE).ValueInt(), filter);
-        VBLTimesheetRow* row = CreateRow(definition);
+            field(ROW_BILLABLE).ValueInt(), filter));
         row->SetId(id);
         readInfo(row, stored, &taskColumns.at[ROW_INFO]);
         MapTaskRowId(id, row->GetUniqueKey());
@@ -170,7 +169,7 @@ void VBLTimesheet::LoadParts() {
     for (int r = 0; r < timeOffRows.GetRowCount(); ++r) {
         const Row& stored = timeOffRows.GetRow(r);
         const VSQLDatum id = stored.GetFieldAt(timeOffColumns.at[TIME_OFF_ROW_ID]);
-        VBLTimesheetRow* row = CreateRow(VBLTimesheetTimeOffRowDefinition(
+        VBLTimesheetRow* row = CreateRow(std::make_unique<VBLTimesheetTimeOffRowDefinition>(
             VBLTimeOff(database, stored.GetFieldAt(timeOffColumns.at[TIME_OFF_ROW_TIME_OFF]))));
         row->SetId(id);
         readInfo(row, stored, &timeOffColumns.at[TIME_OFF_ROW_INFO]);

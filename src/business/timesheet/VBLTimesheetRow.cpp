@@ -37,11 +37,12 @@ const VBLTimesheetRowDefinition& CheckedDefinition(const VBLTimesheetRowDefiniti
 } // namespace
 
 VBLTimesheetRow::VBLTimesheetRow(VBLTimesheetGrid* timesheet,
-                                 const VBLTimesheetRowDefinition& definition, int rowType)
+                                 std::unique_ptr<VBLTimesheetRowDefinition> definition, int rowType)
     : VBLApprovableLine(timesheet, VBLTimesheetRowType(rowType),
                         VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE)),
       m_timesheet(timesheet), m_uniqueKey(timesheet->TakeUniqueKey()) {
-    m_definition = CheckedDefinition(definition, rowType).Clone();
+    CheckedDefinition(*definition, rowType);
+    m_definition = std::move(definition);
     VBLTimesheetFieldDefinitions& fields = timesheet->GetFieldDefinitions(UDF_TASK_TIMESHEET);
     for (unsigned int i = 0; i < infoFieldCount; ++i)
         m_infoFields.push_back(fields.CreateEmpty(i));
@@ -151,8 +152,8 @@ VBLTimesheetRow& VBLTimesheetRow::operator=(const VBLTimesheetRow& other) {
 // --- VBLTimesheetTaskRow ---
 
 VBLTimesheetTaskRow::VBLTimesheetTaskRow(VBLTimesheetGrid* timesheet,
-                                         const VBLTimesheetRowDefinition& definition)
-    : VBLTimesheetRow(timesheet, definition, VBLTimesheetRowType::TASK) {}
+                                         std::unique_ptr<VBLTimesheetRowDefinition> definition)
+    : VBLTimesheetRow(timesheet, std::move(definition), VBLTimesheetRowType::TASK) {}
 
 void VBLTimesheetTaskRow::SetTimesheetRowDefinition(const VBLTimesheetRowDefinition& definition) {
     const VBLTimesheetTaskRowDefinition& now = GetTaskRowDefinition();
@@ -179,9 +180,9 @@ void VBLTimesheetTaskRow::SetTimesheetRowDefinition(const VBLTimesheetRowDefinit
 
 // --- VBLTimesheetTimeOffRow ---
 
-VBLTimesheetTimeOffRow::VBLTimesheetTimeOffRow(VBLTimesheetGrid* timesheet,
-                                               const VBLTimesheetRowDefinition& definition)
-    : VBLTimesheetRow(timesheet, definition, VBLTimesheetRowType::TIME_OFF) {}
+VBLTimesheetTimeOffRow::VBLTimesheetTimeOffRow(
+    VBLTimesheetGrid* timesheet, std::unique_ptr<VBLTimesheetRowDefinition> definition)
+    : VBLTimesheetRow(timesheet, std::move(definition), VBLTimesheetRowType::TIME_OFF) {}
 
 void VBLTimesheetTimeOffRow::SetTimesheetRowDefinition(
     const VBLTimesheetRowDefinition& definition) {

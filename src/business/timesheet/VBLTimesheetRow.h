@@ -104,10 +104,10 @@ public:
     void SetHours(const VBLDuration& hours) { m_hours = hours; }
 
 protected:
-    // Takes the row's key from the sheet's counter and a copy of the definition of the row's
-    // type (614 when the definition is of another kind), then the five info fields.
-    VBLTimesheetRow(VBLTimesheetGrid* timesheet, const VBLTimesheetRowDefinition& definition,
-                    int rowType);
+    // Takes the row's key from the sheet's counter and the definition of the row's type (614
+    // when the definition is of another kind), then the five info fields.
+    VBLTimesheetRow(VBLTimesheetGrid* timesheet,
+                    std::unique_ptr<VBLTimesheetRowDefinition> definition, int rowType);
 
     virtual const char16_t* ClassName() const = 0;
     // Records (action 1) on the row's recorder.
@@ -127,7 +127,8 @@ private:
 
 class VBLTimesheetTaskRow : public VBLTimesheetRow {
 public:
-    VBLTimesheetTaskRow(VBLTimesheetGrid* timesheet, const VBLTimesheetRowDefinition& definition);
+    VBLTimesheetTaskRow(VBLTimesheetGrid* timesheet,
+                        std::unique_ptr<VBLTimesheetRowDefinition> definition);
     using VBLTimesheetRow::operator=;
 
     // Records task, client, billing rate type, project role and client filter where they
@@ -144,7 +145,7 @@ protected:
 class VBLTimesheetTimeOffRow : public VBLTimesheetRow {
 public:
     VBLTimesheetTimeOffRow(VBLTimesheetGrid* timesheet,
-                           const VBLTimesheetRowDefinition& definition);
+                           std::unique_ptr<VBLTimesheetRowDefinition> definition);
     using VBLTimesheetRow::operator=;
 
     // Records the time-off type when it differs, then assigns.

@@ -416,7 +416,7 @@ void VBLTimesheet::SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned 
     const VSQLDatum taskId = task.GetId();
     VBLProject& project = ProjectOfTask(save, task, projectOfTask);
     VBLBilling& billing = project.GetBilling();
-    const VBLClient client = definition.GetClient();
+    const VBLClient& client = definition.GetClient();
     if (project.GetClientBillingAllocationMethod() == 2) {
         if (client.IsNull())
             ThrowBLSoft(644, u"VBLTimeSheet", u"Save", u"Client must be specified.");
