@@ -156,9 +156,9 @@ void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider
 
     VBLTimesheetRow* target = existing;
     if (target)
-        target->SetTimesheetRowDefinition(*definition);
+        target->SetTimesheetRowDefinition(std::move(definition));
     else
-        target = Rows(timesheet, rowType).AddRow(*definition);
+        target = Rows(timesheet, rowType).AddRow(std::move(definition));
 
     ApplyInfo(
         row.info, formats,

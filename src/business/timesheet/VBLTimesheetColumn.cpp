@@ -8,7 +8,12 @@
 // --- VBLTimesheetRowSequence ---
 
 VBLTimesheetRow* VBLTimesheetRowSequence::AddRow(const VBLTimesheetRowDefinition& definition) {
-    VBLTimesheetRow* row = m_sheet->CreateRow(definition);
+    return AddRow(definition.Clone());
+}
+
+VBLTimesheetRow*
+VBLTimesheetRowSequence::AddRow(std::unique_ptr<VBLTimesheetRowDefinition> definition) {
+    VBLTimesheetRow* row = m_sheet->CreateRow(std::move(definition));
     AddObject(row);
     for (VBLTimesheetRowSequence* target : m_addTargets)
         target->AddObject(row);

@@ -30,8 +30,10 @@ public:
     explicit VBLTimesheetRowSequence(VBLTimesheetGrid* sheet) : m_sheet(sheet) {}
 
     VBLTimesheetGrid* GetTimesheet() const { return m_sheet; }
-    // A new row of the sheet, appended here and to every add target.
+    // A new row of the sheet, appended here and to every add target: with a copy of the
+    // definition, or with the definition itself.
     VBLTimesheetRow* AddRow(const VBLTimesheetRowDefinition& definition);
+    VBLTimesheetRow* AddRow(std::unique_ptr<VBLTimesheetRowDefinition> definition);
     // The position of the row with the key, or -1.
     int IndexOfKey(int rowKey) { return FindObject(rowKey); }
     // Removes the rows from start (the count cut at the end): from every remove target that

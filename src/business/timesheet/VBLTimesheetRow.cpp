@@ -51,7 +51,14 @@ VBLTimesheetRow::VBLTimesheetRow(VBLTimesheetGrid* timesheet,
 VBLTimesheetRow::~VBLTimesheetRow() = default;
 
 void VBLTimesheetRow::SetTimesheetRowDefinition(const VBLTimesheetRowDefinition& definition) {
+    RecordDefinitionChanges(definition);
     *m_definition = definition;
+}
+
+void VBLTimesheetRow::SetTimesheetRowDefinition(
+    std::unique_ptr<VBLTimesheetRowDefinition> definition) {
+    RecordDefinitionChanges(*definition);
+    m_definition = std::move(definition);
 }
 
 VBLTimesheetCell& VBLTimesheetRow::operator[](VBLTimesheetColumn& column) {
@@ -155,7 +162,7 @@ VBLTimesheetTaskRow::VBLTimesheetTaskRow(VBLTimesheetGrid* timesheet,
                                          std::unique_ptr<VBLTimesheetRowDefinition> definition)
     : VBLTimesheetRow(timesheet, std::move(definition), VBLTimesheetRowType::TASK) {}
 
-void VBLTimesheetTaskRow::SetTimesheetRowDefinition(const VBLTimesheetRowDefinition& definition) {
+void VBLTimesheetTaskRow::RecordDefinitionChanges(const VBLTimesheetRowDefinition& definition) {
     const VBLTimesheetTaskRowDefinition& now = GetTaskRowDefinition();
     const VBLTimesheetTaskRowDefinition& next = definition.AsTaskRowDefinition();
     if (!SameId(now.GetTask().GetId(), next.GetTask().GetId()))
@@ -175,7 +182,6 @@ void VBLTimesheetTaskRow::SetTimesheetRowDefinition(const VBLTimesheetRowDefinit
         RecordChange(VBLRowField::CLIENT_FILTER, 0,
                      VBLTimesheetFieldValueClientFilter(next.GetClientFilter()),
                      VBLTimesheetFieldValueClientFilter(now.GetClientFilter()));
-    VBLTimesheetRow::SetTimesheetRowDefinition(definition);
 }
 
 // --- VBLTimesheetTimeOffRow ---
@@ -184,12 +190,10 @@ VBLTimesheetTimeOffRow::VBLTimesheetTimeOffRow(
     VBLTimesheetGrid* timesheet, std::unique_ptr<VBLTimesheetRowDefinition> definition)
     : VBLTimesheetRow(timesheet, std::move(definition), VBLTimesheetRowType::TIME_OFF) {}
 
-void VBLTimesheetTimeOffRow::SetTimesheetRowDefinition(
-    const VBLTimesheetRowDefinition& definition) {
+void VBLTimesheetTimeOffRow::RecordDefinitionChanges(const VBLTimesheetRowDefinition& definition) {
     const VBLTimesheetTimeOffRowDefinition& now = GetTimeOffRowDefinition();
     const VBLTimesheetTimeOffRowDefinition& next = definition.AsTimeOffRowDefinition();
     if (!SameId(now.GetTimeOff().GetId(), next.GetTimeOff().GetId()))
         RecordChange(VBLRowField::TIME_OFF, 0, VBLTimesheetFieldValueTimeOff(next.GetTimeOff()),
                      VBLTimesheetFieldValueTimeOff(now.GetTimeOff()));
-    VBLTimesheetRow::SetTimesheetRowDefinition(definition);
 }

@@ -67,8 +67,10 @@ public:
     bool operator==(const VBLTimesheetRow&) const { return true; }
     bool operator!=(const VBLTimesheetRow& other) const { return !(*this == other); }
 
-    // The base assigns; the task and time-off rows record what differs first.
+    // Records what differs from the row's definition (the task and time-off rows each their
+    // own parts), then assigns; or keeps the given definition itself in place of a copy.
     virtual void SetTimesheetRowDefinition(const VBLTimesheetRowDefinition& definition);
+    void SetTimesheetRowDefinition(std::unique_ptr<VBLTimesheetRowDefinition> definition);
     const VBLTimesheetRowDefinition& GetTimesheetRowDefinition() const { return *m_definition; }
     int GetRowType() const { return GetLineType().GetValue(); }
 
@@ -110,6 +112,9 @@ protected:
                     std::unique_ptr<VBLTimesheetRowDefinition> definition, int rowType);
 
     virtual const char16_t* ClassName() const = 0;
+    // Records the parts of next that differ from the row's definition; 614 when next is of
+    // another kind.
+    virtual void RecordDefinitionChanges(const VBLTimesheetRowDefinition& next) = 0;
     // Records (action 1) on the row's recorder.
     void RecordChange(int field, unsigned int index, const VBLTimesheetFieldValue& newValue,
                       const VBLTimesheetFieldValue& oldValue);
@@ -131,15 +136,14 @@ public:
                         std::unique_ptr<VBLTimesheetRowDefinition> definition);
     using VBLTimesheetRow::operator=;
 
-    // Records task, client, billing rate type, project role and client filter where they
-    // differ, then assigns.
-    void SetTimesheetRowDefinition(const VBLTimesheetRowDefinition& definition) override;
     const VBLTimesheetTaskRowDefinition& GetTaskRowDefinition() const {
         return m_definition->AsTaskRowDefinition();
     }
 
 protected:
     const char16_t* ClassName() const override { return u"VBLTimesheetTaskRow"; }
+    // Task, client, billing rate type, project role and client filter.
+    void RecordDefinitionChanges(const VBLTimesheetRowDefinition& next) override;
 };
 
 class VBLTimesheetTimeOffRow : public VBLTimesheetRow {
@@ -148,12 +152,12 @@ public:
                            std::unique_ptr<VBLTimesheetRowDefinition> definition);
     using VBLTimesheetRow::operator=;
 
-    // Records the time-off type when it differs, then assigns.
-    void SetTimesheetRowDefinition(const VBLTimesheetRowDefinition& definition) override;
     const VBLTimesheetTimeOffRowDefinition& GetTimeOffRowDefinition() const {
         return m_definition->AsTimeOffRowDefinition();
     }
 
 protected:
     const char16_t* ClassName() const override { return u"VBLTimesheetTimeOffRow"; }
+    // The time-off type.
+    void RecordDefinitionChanges(const VBLTimesheetRowDefinition& next) override;
 };
