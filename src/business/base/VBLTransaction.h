@@ -80,7 +80,8 @@ decltype(auto) RunBusinessAction(ISQLDatabase* database, Work&& work) {
     }
 }
 
-// Inside a transaction: takes the stored row of a sheet in its table (ReportPeriod, Expense) by
-// adding 0 to its ApprovalStatus, a write that changes nothing, so that other saves and actions
-// on the sheet wait for the transaction and what it reads next is what is stored.
+// Inside a transaction: takes the stored row of a sheet in its table (ReportPeriod, Expense,
+// TimeOffRequest) by adding 0 to its ApprovalStatus, a write that changes nothing, so that other
+// saves and actions on the sheet wait for the transaction and what it reads next is what is
+// stored.
 void TakeSheetRow(ISQLDatabase& database, const char16_t* table, const VSQLDatum& id);

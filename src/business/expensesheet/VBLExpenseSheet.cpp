@@ -2,6 +2,7 @@
 
 #include "business/approval/VBLApprovalTables.h"
 #include "business/base/VBLObjectException.h"
+#include "business/base/VBLTransaction.h"
 #include "business/configuration/VBLUserDefinedField.h"
 #include "business/expensesheet/VBLExpenseApprovers.h"
 #include "business/money/VBLCurrency.h"
@@ -11,7 +12,6 @@
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
-#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLTransaction.h"
 #include "data/sources/VDSException.h"
@@ -596,17 +596,9 @@ void VBLExpenseSheet::GetSystemApprovalLines(bool, VBLApprovableLineSet& unappro
 void VBLExpenseSheet::BeginAction() {
     if (m_id.IsNull())
         return;
-    // Takes the sheet's row (an update that changes nothing), then reads its status afresh.
+    // Takes the sheet's row, then reads its status afresh.
+    TakeSheetRow(*GetDatabase(), u"Expense", m_id);
     VSQLRowSet stored(GetDatabase(), u"Expense");
-    stored.Select(WhereEqual(u"Id", m_id));
-    if (stored.GetRowCount() == 0)
-        return;
-    VSQLFieldList fields;
-    fields.AddField(u"UserId");
-    VSQLRowSet take(GetDatabase(), u"Expense", fields);
-    take.AddRow()->GetField(u"UserId").Assign(stored.GetRow(0).GetField(u"UserId"));
-    GetDatabase()->UpdateWhere(take.GetRow(0), WhereEqual(u"Id", m_id));
-    stored.RemoveAllRows();
     stored.Select(WhereEqual(u"Id", m_id));
     if (stored.GetRowCount() > 0)
         m_status = stored.GetRow(0).GetField(u"ApprovalStatus").ValueInt();

@@ -7,7 +7,6 @@
 #include "business/timeoff/VBLTimeOffRequestTimesheetFiller.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
-#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 
@@ -321,12 +320,8 @@ void VBLTimeOffRequest::GetSystemApprovalLines(bool, VBLApprovableLineSet&, VBLA
 void VBLTimeOffRequest::BeginAction() {
     if (m_id.IsNull())
         return;
-    // Takes the request's row (an update that changes nothing), then reads its status afresh.
-    VSQLFieldList fields;
-    fields.AddField(u"UserId");
-    VSQLRowSet take(GetDatabase(), kTable, fields);
-    take.AddRow()->GetField(u"UserId").Assign(m_user.GetId());
-    GetDatabase()->UpdateWhere(take.GetRow(0), WhereEqual(u"Id", m_id));
+    // Takes the request's row, then reads its status afresh.
+    TakeSheetRow(*GetDatabase(), kTable, m_id);
     VSQLRowSet stored(GetDatabase(), kTable);
     stored.Select(WhereEqual(u"Id", m_id));
     if (stored.GetRowCount() > 0)

@@ -2,11 +2,11 @@
 
 #include "business/approval/VBLApprovalTables.h"
 #include "business/base/VBLObjectException.h"
+#include "business/base/VBLTransaction.h"
 #include "business/timesheet/VBLTimesheetApprovers.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
-#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 
@@ -212,12 +212,8 @@ void VBLTimesheet::WriteHistoryLine(Row& row, const VBLApprovalHistoryEntry& ent
 void VBLTimesheet::BeginAction() {
     if (m_period.IsNull() || m_rowTakenByCaller)
         return;
-    // Takes the period's row (an update that changes nothing), then reads its status afresh.
-    VSQLFieldList fields;
-    fields.AddField(u"UserId");
-    VSQLRowSet take(GetDatabase(), u"ReportPeriod", fields);
-    take.AddRow()->GetField(u"UserId").Assign(m_period.GetUser().GetId());
-    GetDatabase()->UpdateWhere(take.GetRow(0), WhereEqual(u"Id", m_period.GetId()));
+    // Takes the period's row, then reads its status afresh.
+    TakeSheetRow(*GetDatabase(), u"ReportPeriod", m_period.GetId());
     VSQLRowSet stored(GetDatabase(), u"ReportPeriod");
     stored.Select(WhereEqual(u"Id", m_period.GetId()));
     if (stored.GetRowCount() > 0) {
