@@ -583,10 +583,13 @@ TEST(E2eCarelessClient, StaticFilesAreHeldOnceAndWithinTheirBound) {
         WriteBytes(server.GetFolder() / "html" / ("part" + std::to_string(i) + ".txt"),
                    std::string(4 * MiB, static_cast<char>('0' + i)));
     // Freed blocks of this size go back to the system at once, so that the resident size
-    // shows what the server holds.
+    // shows what the server holds: the C library's allocator by its mapping threshold,
+    // jemalloc with no decay time for freed pages (else it keeps them for up to ten seconds).
     ::setenv("MALLOC_MMAP_THRESHOLD_", "1048576", 1);
+    ::setenv("MALLOC_CONF", "dirty_decay_ms:0,muzzy_decay_ms:0", 1);
     bool serving = server.StartServing();
     ::unsetenv("MALLOC_MMAP_THRESHOLD_");
+    ::unsetenv("MALLOC_CONF");
     ASSERT_TRUE(serving) << server.Log();
     const int port = server.GetPort();
     ASSERT_EQ(Fetch(port, "/html/big.txt").body.size(), 8 * MiB);
