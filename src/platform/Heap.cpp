@@ -40,27 +40,31 @@ uint64_t CurrentThreadId() {
 
 Heap::Heap() : m_owner(CurrentThreadId()) {}
 
-void Heap::Count(int64_t blockDelta, int64_t byteDelta, int64_t allocations, int64_t frees) {
+// Called for every block, hence inline: the owner's counters take plain loads and stores, other
+// threads' the shared set. The number of blocks held is allocations less frees.
+inline void Heap::Count(int64_t byteDelta, int64_t allocations, int64_t frees) {
     constexpr auto relaxed = std::memory_order_relaxed;
     if (threadHeap == this) {
-        auto bump = [](std::atomic<int64_t>& counter, int64_t delta) {
-            counter.store(counter.load(relaxed) + delta, relaxed);
-        };
-        bump(m_own.blocks, blockDelta);
-        bump(m_own.bytes, byteDelta);
-        bump(m_own.allocations, allocations);
-        bump(m_own.frees, frees);
-        // The peak is kept by the owner alone; bytes freed meanwhile by other threads only
-        // make it a little high, never low.
-        int64_t now = m_own.bytes.load(relaxed) + m_foreign.bytes.load(relaxed);
-        if (now > m_peak.load(relaxed))
-            m_peak.store(now, relaxed);
+        const int64_t bytes = m_own.bytes.load(relaxed) + byteDelta;
+        m_own.bytes.store(bytes, relaxed);
+        if (allocations)
+            m_own.allocations.store(m_own.allocations.load(relaxed) + allocations, relaxed);
+        if (frees)
+            m_own.frees.store(m_own.frees.load(relaxed) + frees, relaxed);
+        // The peak is kept by the owner alone, and only moves when a block grows or comes;
+        // bytes freed meanwhile by other threads only make it a little high, never low.
+        if (byteDelta > 0) {
+            const int64_t now = bytes + m_foreign.bytes.load(relaxed);
+            if (now > m_peak.load(relaxed))
+                m_peak.store(now, relaxed);
+        }
         return;
     }
-    m_foreign.blocks.fetch_add(blockDelta, relaxed);
     m_foreign.bytes.fetch_add(byteDelta, relaxed);
-    m_foreign.allocations.fetch_add(allocations, relaxed);
-    m_foreign.frees.fetch_add(frees, relaxed);
+    if (allocations)
+        m_foreign.allocations.fetch_add(allocations, relaxed);
+    if (frees)
+        m_foreign.frees.fetch_add(frees, relaxed);
 }
 
 void* Heap::Alloc(size_t size) {
@@ -70,7 +74,7 @@ void* Heap::Alloc(size_t size) {
     if (!header)
         return nullptr;
     header->size = size;
-    Count(1, static_cast<int64_t>(size), 1, 0);
+    Count(static_cast<int64_t>(size), 1, 0);
     return header + 1;
 }
 
@@ -85,7 +89,7 @@ void* Heap::Realloc(void* block, size_t size) {
     if (!header)
         return nullptr;
     header->size = size;
-    Count(0, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0, 0);
+    Count(static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0, 0);
     return header + 1;
 }
 
@@ -93,7 +97,7 @@ void Heap::Free(void* block) {
     if (!block)
         return;
     BlockHeader* header = HeaderOf(block);
-    Count(-1, -static_cast<int64_t>(header->size), 0, 1);
+    Count(-static_cast<int64_t>(header->size), 0, 1);
     std::free(header);
 }
 
@@ -108,11 +112,12 @@ HeapStats Heap::Stats() const {
                                      (m_foreign.*field).load(relaxed));
     };
     HeapStats s;
-    s.blocks = sum(&Counters::blocks);
+    // Frees first: a block is counted as allocated before it can be counted as freed.
+    s.frees = sum(&Counters::frees);
+    s.allocations = sum(&Counters::allocations);
+    s.blocks = s.allocations > s.frees ? s.allocations - s.frees : 0;
     s.bytes = sum(&Counters::bytes);
     s.peakBytes = static_cast<uint64_t>(m_peak.load(relaxed));
-    s.allocations = sum(&Counters::allocations);
-    s.frees = sum(&Counters::frees);
     return s;
 }
 

@@ -31,13 +31,13 @@ public:
 private:
     friend Heap* CreateHeap();
     Heap();
-    void Count(int64_t blockDelta, int64_t byteDelta, int64_t allocations, int64_t frees);
+    void Count(int64_t byteDelta, int64_t allocations, int64_t frees);
 
     // Counters are split by writer: the owning thread, which does nearly all the work, updates
     // its own set with plain loads and stores (one writer, no locked instructions); other
     // threads that free or resize its blocks use the shared set. Stats adds them up.
     struct Counters {
-        std::atomic<int64_t> blocks{0}, bytes{0}, allocations{0}, frees{0};
+        std::atomic<int64_t> bytes{0}, allocations{0}, frees{0};
     };
     uint64_t m_owner;
     Counters m_own;
