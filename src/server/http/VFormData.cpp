@@ -4,6 +4,7 @@
 #include "base/TextUtil.h"
 #include "base/Utf8.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,17 @@ bool ContainsLineEnd(const char* text, size_t count) {
 
 bool IsHighSurrogate(char16_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
+}
+
+// The bytes that decode, join or part a url-encoded text's pairs; every other byte is taken as
+// it is.
+constexpr std::array<bool, 256> kUrlSpecialBytes = [] {
+    std::array<bool, 256> special{};
+    special['%'] = special['+'] = special['&'] = special['='] = true;
+    return special;
+}();
+inline bool IsUrlSpecial(char c) {
+    return kUrlSpecialBytes[static_cast<unsigned char>(c)];
 }
 
 bool IsLowSurrogate(char16_t c) {
@@ -232,9 +244,10 @@ unsigned int VFormData::ScanUrlEncoded(UrlText& text, const char* bytes, unsigne
     if (text.ended)
         return length;
     // A carriage return, line feed or zero byte ends the text; escapes never reach past it.
-    unsigned int end = 0;
-    while (end < length && bytes[end] != '\r' && bytes[end] != '\n' && bytes[end] != 0)
-        ++end;
+    unsigned int end = length;
+    for (const char stop : {'\r', '\n', '\0'})
+        if (const void* found = end ? std::memchr(bytes, stop, end) : nullptr)
+            end = static_cast<unsigned int>(static_cast<const char*>(found) - bytes);
     if (end < length) {
         text.ended = true;
         last = true;
@@ -295,8 +308,7 @@ unsigned int VFormData::ScanUrlEncoded(UrlText& text, const char* bytes, unsigne
         } else {
             // Ordinary bytes are taken in runs.
             unsigned int run = i + 1;
-            while (run < end && bytes[run] != '%' && bytes[run] != '+' && bytes[run] != '&' &&
-                   bytes[run] != '=')
+            while (run < end && !IsUrlSpecial(bytes[run]))
                 ++run;
             out.append(bytes + i, run - i);
             i = run;
