@@ -814,6 +814,14 @@ struct Access {
     static StringT<CharT> Make(const CharT* chars, unsigned int count, int caseSensitive) {
         return StringT<CharT>::Make(chars, count, caseSensitive);
     }
+    template <typename To, typename From>
+    static StringT<To> MakeWidened(const From* chars, unsigned int count) {
+        StringT<To> result(typename StringT<To>::NoStorage{}, 0);
+        To* p = result.AllocExact(count);
+        for (unsigned int i = 0; i < count; ++i)
+            p[i] = static_cast<To>(chars[i]);
+        return result;
+    }
 };
 
 } // namespace StringDetail
@@ -869,6 +877,14 @@ StringT<char16_t> StringFromChars(unsigned int count, const char16_t* chars, int
     StringT<char16_t> result(caseSensitive);
     result.SetText(count, chars);
     return result;
+}
+
+StringT<char16_t> StringFromAscii(unsigned int count, const char* chars) {
+    return StringDetail::Access::MakeWidened<char16_t>(chars, count);
+}
+
+StringT<char> NarrowStringFromAscii(unsigned int count, const char16_t* chars) {
+    return StringDetail::Access::MakeWidened<char>(chars, count);
 }
 
 StringT<char> NarrowStringFromChars(unsigned int count, const char* chars, int caseSensitive) {

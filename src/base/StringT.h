@@ -344,6 +344,10 @@ StringT<char> MakeNarrowString(const char* text);
 // Exactly count characters, which need not be zero-terminated.
 StringT<char16_t> StringFromChars(unsigned int count, const char16_t* chars, int caseSensitive = 0);
 StringT<char> NarrowStringFromChars(unsigned int count, const char* chars, int caseSensitive = 0);
+// Exactly count characters of the other width, each of them ASCII (below 0x80, the caller has
+// made sure), so that each unit becomes the same character.
+StringT<char16_t> StringFromAscii(unsigned int count, const char* chars);
+StringT<char> NarrowStringFromAscii(unsigned int count, const char16_t* chars);
 // size / 2 characters from the buffer's bytes.
 StringT<char16_t> StringFromBuffer(const VBuffer& buffer, int caseSensitive = 0);
 // size characters from the buffer's bytes.

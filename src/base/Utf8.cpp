@@ -169,11 +169,24 @@ void CheckLength(size_t count) {
         throw Exception(ERROR_OUTOFRANGE);
 }
 
-// The length of the leading run of ASCII characters other than zero.
+// The length of the leading run of ASCII characters other than zero; eight bytes, or four
+// 16-bit units, are tested at a time while they all are.
 template <typename CharT>
 size_t AsciiRun(const CharT* text, size_t count) {
+    using Unit = std::make_unsigned_t<CharT>;
+    constexpr size_t perWord = sizeof(uint64_t) / sizeof(CharT);
+    constexpr uint64_t ones = ~uint64_t(0) / static_cast<Unit>(~Unit(0)); // 1 in every lane
+    constexpr uint64_t highs = ones << (8 * sizeof(CharT) - 1);           // each lane's top bit
+    // Lanes at or above 0x80, and lanes that are zero (the usual test for a zero lane).
+    constexpr uint64_t nonAscii = sizeof(CharT) == 1 ? highs : ones * 0xFF80;
     size_t i = 0;
-    while (i < count && text[i] != 0 && static_cast<std::make_unsigned_t<CharT>>(text[i]) < 0x80)
+    for (; i + perWord <= count; i += perWord) {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        if ((word & nonAscii) || ((word - ones) & ~word & highs))
+            break;
+    }
+    while (i < count && text[i] != 0 && static_cast<Unit>(text[i]) < 0x80)
         ++i;
     return i;
 }
@@ -188,10 +201,10 @@ bool CopyAscii(const From* text, size_t count, StringT<To>& result) {
     CheckLength(run);
     if (run == 0)
         return true;
-    To* out = result.GetBufferSetLength(static_cast<unsigned int>(run));
-    for (size_t i = 0; i < run; ++i)
-        out[i] = static_cast<To>(text[i]);
-    result.ReleaseBuffer();
+    if constexpr (std::is_same_v<To, char16_t>)
+        result = StringFromAscii(static_cast<unsigned int>(run), text);
+    else
+        result = NarrowStringFromAscii(static_cast<unsigned int>(run), text);
     return true;
 }
 

@@ -116,6 +116,39 @@ TEST(Utf8, ConversionStopsAtTheFirstZero) {
     EXPECT_TRUE(Utf8ToWide(NarrowStringFromChars(2, "\0a")).IsEmpty());
 }
 
+// The ASCII run is read several characters at a time: a zero, or a character outside ASCII, is
+// found wherever it stands in a word or after it, for both directions.
+TEST(Utf8, AZeroOrACharacterOutsideAsciiIsFoundAtAnyPosition) {
+    for (unsigned int length = 1; length <= 19; ++length) {
+        for (unsigned int at = 0; at < length; ++at) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at);
+            std::string bytes(length, 'a');
+            std::u16string units(length, u'a');
+            for (unsigned int i = 0; i < length; ++i)
+                bytes[i] = units[i] = static_cast<char>('a' + i);
+            std::string zeroBytes = bytes;
+            std::u16string zeroUnits = units;
+            zeroBytes[at] = '\0';
+            zeroUnits[at] = u'\0';
+            EXPECT_EQ(units.substr(0, at), Units(Utf8ToWide(std::string_view(zeroBytes))));
+            EXPECT_EQ(bytes.substr(0, at), Bytes(WideToUtf8(std::u16string_view(zeroUnits))));
+
+            std::string accentBytes = bytes;
+            accentBytes.replace(at, 1, "\xC3\xA9");
+            std::u16string accentUnits = units;
+            accentUnits[at] = u'\u00e9';
+            EXPECT_EQ(accentUnits, Units(Utf8ToWide(std::string_view(accentBytes))));
+            EXPECT_EQ(accentBytes, Bytes(WideToUtf8(std::u16string_view(accentUnits))));
+            // The last ASCII character and the first unit above it.
+            units[at] = u'\x7f';
+            bytes[at] = '\x7f';
+            EXPECT_EQ(units, Units(Utf8ToWide(std::string_view(bytes))));
+            units[at] = u'\x80';
+            EXPECT_EQ("\xC2\x80", Bytes(WideToUtf8(std::u16string_view(units))).substr(at, 2));
+        }
+    }
+}
+
 TEST(Utf8, RandomBytesNeverFailAndMendToValidText) {
     std::mt19937 random(12345);
     for (int round = 0; round < 2000; ++round) {
