@@ -89,6 +89,17 @@ TEST(VBLObjectSequencePtr, InsertsMoveHeldElementsAndAppendsGoToTheEnd) {
                   std::u16string(e.GetMessage().GetView()));
     }
 
+    // An element with a held key put where the held one is takes its place, and no other.
+    Item twin{10};
+    sequence.AddObject(&twin);
+    EXPECT_EQ((std::vector<int>{14, 10}), Keys(sequence));
+    EXPECT_EQ(&twin, sequence.GetObject(1));
+    EXPECT_EQ(&twin, sequence.GetObjectByKey(10));
+    Item front{14};
+    sequence.InsertObjectAt(0, &front);
+    EXPECT_EQ((std::vector<int>{14, 10}), Keys(sequence));
+    EXPECT_EQ(&front, sequence.GetObject(0));
+
     KeepPlace columns;
     columns.AddObject(&items[0]);
     columns.AddObject(&items[1]);
@@ -102,6 +113,7 @@ TEST(VBLObjectSequencePtr, LookupsBetweenRandomChangesFindTheFirstPosition) {
     std::vector<Item> items;
     for (int key = 0; key < 12; ++key)
         items.push_back({key});
+    std::vector<Item> twins = items;
     std::mt19937 random(20261219);
     Sequence sequence;
     std::vector<Item*> reference;
@@ -126,11 +138,20 @@ TEST(VBLObjectSequencePtr, LookupsBetweenRandomChangesFindTheFirstPosition) {
             reference.insert(reference.begin() + at, item);
             break;
         case 3: {
+            // A moving insert or append, of the element or of its twin (same key, another
+            // object): the twin takes the place the element had when it is put back there.
             const int held = firstOf(item->key);
             if (held >= 0)
                 reference.erase(reference.begin() + held);
-            sequence.AddObject(item);
-            reference.push_back(item);
+            Item* moved = random() % 2 ? &twins[static_cast<size_t>(item->key)] : item;
+            if (random() % 2) {
+                sequence.AddObject(moved);
+                reference.push_back(moved);
+            } else {
+                sequence.InsertObjectAt(index, moved);
+                reference.insert(reference.begin() + std::min<size_t>(index, reference.size()),
+                                 moved);
+            }
             break;
         }
         case 4:
@@ -149,5 +170,8 @@ TEST(VBLObjectSequencePtr, LookupsBetweenRandomChangesFindTheFirstPosition) {
         for (const Item& probe : items)
             ASSERT_EQ(firstOf(probe.key), sequence.FindKey(probe.key))
                 << "key " << probe.key << " after step " << step;
+        for (unsigned int i = 0; i < reference.size(); ++i)
+            ASSERT_EQ(reference[i], sequence.GetObject(i))
+                << "position " << i << " after step " << step;
     }
 }

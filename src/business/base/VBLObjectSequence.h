@@ -166,8 +166,16 @@ public:
     // key is taken out first, so the element moves.
     void InsertObjectAt(unsigned int index, T* element) {
         const int found = FindKey(KeyOf()(*element));
-        if (found >= 0)
-            RemoveAt(static_cast<unsigned int>(found));
+        if (found >= 0) {
+            // Taken out and put back where it was (a row added again to the end it is at, as
+            // loading does for every entry): only the pointer changes, and the index stays.
+            const auto at = static_cast<unsigned int>(found);
+            if (std::min<size_t>(index, m_elements.size() - 1) == at) {
+                m_elements[at] = element;
+                return;
+            }
+            RemoveAt(at);
+        }
         InsertAt(index, element);
     }
     // Appends the pointer; an element with the same key moves to the end.
