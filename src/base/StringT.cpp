@@ -142,11 +142,6 @@ StringT<CharT> StringT<CharT>::Make(const CharT* chars, unsigned int count, int 
 }
 
 template <typename CharT>
-StringT<CharT>::StringT(int caseSensitive) : m_caseSensitive(caseSensitive) {
-    AllocExact(0);
-}
-
-template <typename CharT>
 StringT<CharT>::StringT(const CharT* text, int caseSensitive) : m_caseSensitive(caseSensitive) {
     unsigned int n = TextLength(text);
     CharT* p = AllocExact(n);
@@ -221,9 +216,6 @@ StringT<CharT>::StringT(StringT&& other) noexcept
     if (m_capacity != m_length + 1)
         ShrinkToFit();
 }
-
-template <typename CharT>
-StringT<CharT>::~StringT() = default;
 
 template <typename CharT>
 void StringT<CharT>::SetNumber(uint64_t bits, bool negative, int radix) {

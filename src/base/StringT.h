@@ -53,7 +53,8 @@ public:
     static constexpr bool isWide = std::is_same_v<CharT, char16_t>;
 
     // --- Construction (the grow step is always 0) ---
-    explicit StringT(int caseSensitive = 0);
+    // Empty; inline, as are the destructor's steps, for the many strings that stay empty.
+    explicit StringT(int caseSensitive = 0) : m_caseSensitive(caseSensitive), m_capacity(1) {}
     // Copy of a zero-terminated text; null gives an empty string.
     StringT(const CharT* text, int caseSensitive = 0);
     // The first count characters of text, count clamped to its length; null gives empty.
@@ -82,7 +83,7 @@ public:
     StringT(const StringT& other);
     // Takes the other's storage and case flag; the other is left empty.
     StringT(StringT&& other) noexcept;
-    virtual ~StringT();
+    virtual ~StringT() = default;
 
     // --- Assignment and direct writing ---
     // Copies the other's text only; this string keeps its case flag and grow step.

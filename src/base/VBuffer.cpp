@@ -81,11 +81,9 @@ void VBuffer::FreeBlock(void* block) {
     m_heap = nullptr;
 }
 
-void VBuffer::Release() {
-    if (m_data)
-        FreeBlock(m_data);
+void VBuffer::ReleaseBlock() {
+    FreeBlock(m_data);
     m_data = nullptr;
-    m_size = 0;
 }
 
 void* VBuffer::AllocateUnits(unsigned int count, unsigned int unit) {

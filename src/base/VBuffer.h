@@ -48,7 +48,13 @@ public:
     void* ReallocBlock(void* block, uint64_t bytes);
     void FreeBlock(void* block);
 
-    void Release();
+    // Frees the block; most buffers released (every empty string's) hold none, so that test
+    // is inline.
+    void Release() {
+        if (m_data)
+            ReleaseBlock();
+        m_size = 0;
+    }
 
     // Byte operations; sizes in bytes.
     unsigned char* Allocate(unsigned int size);
@@ -79,6 +85,7 @@ public:
     Vantrel::Platform::Heap* GetHeap() const { return m_heap; }
 
 private:
+    void ReleaseBlock();
     unsigned char* Bytes() const { return static_cast<unsigned char*>(m_data); }
     char16_t* Wide() const { return static_cast<char16_t*>(m_data); }
     // Shared by the byte and 16-bit forms; unit is the element size in bytes.
