@@ -514,13 +514,17 @@ bool VHTMLEngine::ApplyCommand(const String& name, const String& value) {
         rest.remove_prefix(1);
     if (!rest.empty() && rest[0] == u'_')
         return m_chain.SetValue(String(rest), value);
+    // Only the two commands take a pair of words ("a,b"); any other field is a variable.
+    const bool sort = Same(rest, u"sort");
+    if (!sort && !Same(rest, u"assign"))
+        return false;
     const View text = value.GetView();
     const size_t comma = text.find(u',');
     if (comma == View::npos)
         return false;
     const String a(text.substr(0, comma));
     const String b(text.substr(comma + 1));
-    if (Same(rest, u"sort")) {
+    if (sort) {
         // The column comes from the request: only a plain field name is taken (the row set
         // later drops names that are not its fields).
         if (!IsPlainName(a.GetView()))
@@ -530,11 +534,8 @@ bool VHTMLEngine::ApplyCommand(const String& name, const String& value) {
         m_chain.SetValue(u"_User.Preference.Temp." + b, ToggleSort(current, a));
         return true;
     }
-    if (Same(rest, u"assign")) {
-        Assign(a, b);
-        return true;
-    }
-    return false;
+    Assign(a, b);
+    return true;
 }
 
 String VHTMLEngine::ToggleSort(const String& current, const String& column) {
