@@ -6,6 +6,7 @@
 #include "business/timesheet/VBLTimesheetFieldDefinitions.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
@@ -25,6 +26,15 @@ VSQLSortOrder ByDateAndPosition() {
 
 VSQLDatum Reference(const VSQLDatum& value) {
     return value.IsNull() ? VSQLDatum(VSQLReference(SQL_NULLABLE)) : value;
+}
+
+// A row set of only the named columns: what the entries are read by, no more.
+template <size_t N>
+VSQLFieldList FieldsOf(const char16_t* const (&names)[N]) {
+    VSQLFieldList fields;
+    for (const char16_t* name : names)
+        fields.AddField(String(name));
+    return fields;
 }
 
 // The positions of named columns in a row set's rows, found once for all of them (a name the
@@ -212,7 +222,7 @@ void VBLTimesheet::LoadParts() {
         return cell;
     };
 
-    VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry");
+    VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry", FieldsOf(kTaskEntryColumns));
     taskEntries.Select(ofUser, &byDate);
     const Columns taskEntryColumns(taskEntries, kTaskEntryColumns);
     for (int e = 0; e < taskEntries.GetRowCount(); ++e) {
@@ -233,7 +243,7 @@ void VBLTimesheet::LoadParts() {
     }
     m_loadedPartsCurrent = true;
 
-    VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry");
+    VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry", FieldsOf(kTimeOffEntryColumns));
     timeOffEntries.Select(ofUser, &byDate);
     const Columns timeOffEntryColumns(timeOffEntries, kTimeOffEntryColumns);
     for (int e = 0; e < timeOffEntries.GetRowCount(); ++e) {
