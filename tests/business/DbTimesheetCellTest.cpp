@@ -243,6 +243,21 @@ TEST_P(DbTimesheetCell, RowDefinitionsAndTheClientOfAFilter) {
                                           VBLTimesheetClientFilter(tdb));
         },
         602, u"VBLTimesheetTaskRowDefinition::VBLTimesheetTaskRowDefinition - Task is null.");
+    // Made with the task's Id, as a load makes it: the same refusal for a null one, and the
+    // same definition as one given the task.
+    ExpectRefused(
+        [&] {
+            VBLTimesheetTaskRowDefinition(tdb, VSQLDatum(VSQLReference(SQL_NULLABLE)),
+                                          VBLClient(tdb), VBLRole(tdb), 1,
+                                          VBLTimesheetClientFilter(tdb));
+        },
+        602, u"VBLTimesheetTaskRowDefinition::VBLTimesheetTaskRowDefinition - Task is null.");
+    const VBLTimesheetTaskRowDefinition byId(tdb, Ref(7), VBLClient(tdb), VBLRole(tdb), 1,
+                                             VBLTimesheetClientFilter(tdb));
+    const VBLTimesheetTaskRowDefinition byTask(VBLTask(tdb, Ref(7)), VBLClient(tdb), VBLRole(tdb),
+                                               1, VBLTimesheetClientFilter(tdb));
+    EXPECT_TRUE(byId == byTask);
+    EXPECT_EQ(7, byId.GetTask().GetId().Value());
     ExpectRefused([&] { VBLTimesheetTimeOffRowDefinition{VBLTimeOff(tdb)}; }, 602,
                   u"VBLTimesheetTimeOffRowDefinition::VBLTimesheetTimeOffRowDefinition - Time "
                   u"Off is null.");

@@ -158,7 +158,7 @@ void VBLTimesheet::LoadParts() {
         const VSQLDatum& client = field(ROW_CLIENT);
         const VSQLDatum& role = field(ROW_ROLE);
         VBLTimesheetRow* row = CreateRow(std::make_unique<VBLTimesheetTaskRowDefinition>(
-            VBLTask(database, field(ROW_TASK)),
+            database, field(ROW_TASK),
             client.IsNull() ? VBLClient(database) : VBLClient(database, client),
             role.IsNull() ? VBLRole(database) : VBLRole(database, role),
             field(ROW_BILLABLE).ValueInt(), filter));

@@ -79,6 +79,14 @@ VBLTimesheetTaskRowDefinition::VBLTimesheetTaskRowDefinition(
     : VBLTimesheetRowDefinition(VBLTimesheetRowType::TASK), m_task(CheckedTask(task)),
       m_client(client), m_role(role), m_billable(billable), m_clientFilter(clientFilter) {}
 
+VBLTimesheetTaskRowDefinition::VBLTimesheetTaskRowDefinition(
+    ISQLDatabase* database, const VSQLDatum& taskId, const VBLClient& client, const VBLRole& role,
+    int billable, const VBLTimesheetClientFilter& clientFilter)
+    : VBLTimesheetRowDefinition(VBLTimesheetRowType::TASK), m_task(database, taskId),
+      m_client(client), m_role(role), m_billable(billable), m_clientFilter(clientFilter) {
+    CheckedTask(m_task);
+}
+
 VBLTimesheetTaskRowDefinition&
 VBLTimesheetTaskRowDefinition::operator=(const VBLTimesheetTaskRowDefinition& other) {
     operator=(static_cast<const VBLTimesheetRowDefinition&>(other));

@@ -83,6 +83,10 @@ public:
     // for a task without Id.
     VBLTimesheetTaskRowDefinition(const VBLTask& task, const VBLClient& client, const VBLRole& role,
                                   int billable, const VBLTimesheetClientFilter& clientFilter);
+    // The same with the task of the Id, made in place rather than copied (as loading does).
+    VBLTimesheetTaskRowDefinition(ISQLDatabase* database, const VSQLDatum& taskId,
+                                  const VBLClient& client, const VBLRole& role, int billable,
+                                  const VBLTimesheetClientFilter& clientFilter);
     VBLTimesheetTaskRowDefinition(const VBLTimesheetTaskRowDefinition& other) = default;
     using VBLTimesheetRowDefinition::operator=;
     VBLTimesheetTaskRowDefinition& operator=(const VBLTimesheetTaskRowDefinition& other);
