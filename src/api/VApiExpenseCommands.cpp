@@ -164,24 +164,18 @@ VSearchFieldMap RecordFields(bool withCode) {
     return fields;
 }
 
-VSQLFieldList Fields(std::initializer_list<const char16_t*> names) {
-    VSQLFieldList fields;
-    for (const char16_t* name : names)
-        fields.AddField(String(name));
-    return fields;
-}
-
 VSQLFieldList SheetFields() {
-    return Fields({u"Id", u"UserId", u"FirstName", u"LastName", u"LoginName", u"Date",
-                   u"Description", u"ReimbursementCurrencyId", u"ApprovalStatus", u"LastModified"});
+    return VSQLFieldList::OfNames({u"Id", u"UserId", u"FirstName", u"LastName", u"LoginName",
+                                   u"Date", u"Description", u"ReimbursementCurrencyId",
+                                   u"ApprovalStatus", u"LastModified"});
 }
 
 VSQLFieldList EntryFields() {
-    VSQLFieldList fields =
-        Fields({u"Id", u"Date", u"ExpenseEntryId", u"ExpenseEntryDate", u"Description",
-                u"ExpenseTypeId", u"ExpenseEntry_ProjectId", u"ExpenseEntry_ClientId",
-                u"CurrencyId", u"RateType", u"Rate", u"Quantity", u"NetAmount", u"Amount",
-                u"PaymentMethodId", u"ExchangeValue", u"RequestReimbursement", u"Billable"});
+    VSQLFieldList fields = VSQLFieldList::OfNames(
+        {u"Id", u"Date", u"ExpenseEntryId", u"ExpenseEntryDate", u"Description", u"ExpenseTypeId",
+         u"ExpenseEntry_ProjectId", u"ExpenseEntry_ClientId", u"CurrencyId", u"RateType", u"Rate",
+         u"Quantity", u"NetAmount", u"Amount", u"PaymentMethodId", u"ExchangeValue",
+         u"RequestReimbursement", u"Billable"});
     for (int n = 1; n <= 5; ++n) {
         fields.AddField(String(u"TaxCodeId") + String(n, 10));
         fields.AddField(String(u"TaxAmount") + String(n, 10));

@@ -45,6 +45,13 @@ void VSQLFieldList::AddField(const String& name) {
     Add(VSQLFieldListEntry(name));
 }
 
+VSQLFieldList VSQLFieldList::OfNames(std::span<const char16_t* const> names) {
+    VSQLFieldList fields;
+    for (const char16_t* name : names)
+        fields.AddField(String(name));
+    return fields;
+}
+
 void VSQLFieldList::Add(const VSQLFieldListEntry& entry) {
     auto* copy = new VSQLFieldListEntry(entry);
     try {

@@ -7,6 +7,9 @@
 #include "base/VPointerArray.h"
 #include "data/ISQLRowDefinition.h"
 
+#include <initializer_list>
+#include <span>
+
 class VSQLFieldListEntry {
 public:
     // A field under an aggregate code (AGGREGATE_NONE to AGGREGATE_COUNT).
@@ -39,6 +42,11 @@ public:
 
     // Appends a field without an aggregate.
     void AddField(const Vantrel::String& name);
+    // A list of the named fields, without aggregates, in their order.
+    static VSQLFieldList OfNames(std::span<const char16_t* const> names);
+    static VSQLFieldList OfNames(std::initializer_list<const char16_t*> names) {
+        return OfNames(std::span<const char16_t* const>(names.begin(), names.size()));
+    }
     // Appends a copy of the entry.
     void Add(const VSQLFieldListEntry& entry);
     // Appends copies of the other's entries (the other may share this list).

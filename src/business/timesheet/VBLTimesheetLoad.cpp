@@ -28,15 +28,6 @@ VSQLDatum Reference(const VSQLDatum& value) {
     return value.IsNull() ? VSQLDatum(VSQLReference(SQL_NULLABLE)) : value;
 }
 
-// A row set of only the named columns: what the entries are read by, no more.
-template <size_t N>
-VSQLFieldList FieldsOf(const char16_t* const (&names)[N]) {
-    VSQLFieldList fields;
-    for (const char16_t* name : names)
-        fields.AddField(String(name));
-    return fields;
-}
-
 // The positions of named columns in a row set's rows, found once for all of them (a name the
 // row set lacks is refused here, as a row refuses it).
 template <size_t N>
@@ -222,7 +213,8 @@ void VBLTimesheet::LoadParts() {
         return cell;
     };
 
-    VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry", FieldsOf(kTaskEntryColumns));
+    VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry",
+                           VSQLFieldList::OfNames(kTaskEntryColumns));
     taskEntries.Select(ofUser, &byDate);
     const Columns taskEntryColumns(taskEntries, kTaskEntryColumns);
     for (int e = 0; e < taskEntries.GetRowCount(); ++e) {
@@ -243,7 +235,8 @@ void VBLTimesheet::LoadParts() {
     }
     m_loadedPartsCurrent = true;
 
-    VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry", FieldsOf(kTimeOffEntryColumns));
+    VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry",
+                              VSQLFieldList::OfNames(kTimeOffEntryColumns));
     timeOffEntries.Select(ofUser, &byDate);
     const Columns timeOffEntryColumns(timeOffEntries, kTimeOffEntryColumns);
     for (int e = 0; e < timeOffEntries.GetRowCount(); ++e) {
