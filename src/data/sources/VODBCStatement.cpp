@@ -21,23 +21,29 @@ namespace {
 // the statement log keeps for a deadlock replay, which runs texts alone.
 String WithValuesWritten(const VSQLDialect& dialect, const String& text,
                          const VPointerArray& values) {
+    if (values.GetCount() == 0)
+        return text;
     String out;
     out.SetGrowBy(256);
+    const char16_t* chars = text.GetText();
+    const unsigned int length = text.GetLength();
     unsigned int next = 0;
     char16_t quote = 0;
-    for (unsigned int i = 0; i < text.GetLength(); ++i) {
-        const char16_t c = text.GetText()[i];
+    unsigned int run = 0; // the start of the text not yet copied
+    for (unsigned int i = 0; i < length && next < values.GetCount(); ++i) {
+        const char16_t c = chars[i];
         if (quote != 0) {
             if (c == quote)
                 quote = 0;
         } else if (c == u'\'' || c == u'"') {
             quote = c;
-        } else if (c == u'?' && next < values.GetCount()) {
+        } else if (c == u'?') {
+            out.Append(chars + run, i - run);
             out += dialect.LiteralText(*static_cast<const VSQLDatum*>(values.GetAt(next++)));
-            continue;
+            run = i + 1;
         }
-        out += c;
     }
+    out.Append(chars + run, length - run);
     return out;
 }
 
