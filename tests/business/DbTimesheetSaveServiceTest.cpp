@@ -154,6 +154,26 @@ TEST_P(DbTimesheetSaveService, EachSaveMovesTheTasksActualHoursByWhatItChanged) 
     EXPECT_EQ(actual(build), 0);
 }
 
+// A stored line posted without its task keeps the task, and without a role or client keeps
+// none; what it posts (here its billing) replaces what it held.
+TEST_P(DbTimesheetSaveService, AStoredLineKeepsWhatItDoesNotPost) {
+    ASSERT_FALSE(Save(EightHours(D(2026, 3, 17))).error);
+    const long long line = Sql(u"SELECT MAX(Id) FROM TaskTimesheet");
+    TimesheetSave::Input input = EightHours(D(2026, 3, 18));
+    input.rows[0].id = VSQLReference::VSQLReferenceFromValue(static_cast<uint32_t>(line));
+    input.rows[0].taskId.reset();
+    input.rows[0].billable = 1;
+    const TimesheetSave::Result result = Save(input);
+    ASSERT_FALSE(result.error) << Narrow(result.error->GetField());
+    const std::u16string where = u" FROM TaskTimesheet WHERE Id = " + Decimal(line);
+    EXPECT_EQ(Sql(u"SELECT TaskId" + where), design);
+    EXPECT_EQ(Sql(u"SELECT Billable" + where), 1);
+    EXPECT_EQ(Sql(u"SELECT COUNT(*)" + where + u" AND ClientId IS NULL AND ProjectRoleId IS NULL"),
+              1);
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TaskTimesheet"), 1);
+    EXPECT_EQ(Entries(), 2);
+}
+
 TEST_P(DbTimesheetSaveService, ARefusedInputNamesItsFieldAndStoresNothing) {
     struct Case {
         const char* name;

@@ -18,6 +18,7 @@
 #include "data/VSQLTransaction.h"
 
 #include <map>
+#include <optional>
 
 using Vantrel::String;
 
@@ -125,21 +126,36 @@ void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider
             timeOff = VBLTimeOff(&database, *row.timeOffId);
         definition = std::make_unique<VBLTimesheetTimeOffRowDefinition>(timeOff);
     } else {
-        // What the line holds, each part replaced by what was posted for it; each made once
-        // (a task is a large object to make and copy).
+        // What the line holds, each part replaced by what was posted for it; each made once,
+        // in its place where it can be (a task is a large object to make and copy).
         const VBLTimesheetTaskRowDefinition* old =
             existing ? &existing->GetTimesheetRowDefinition().AsTaskRowDefinition() : nullptr;
-        VBLTask task = row.taskId ? VBLTask(&database, *row.taskId)
-                       : old      ? old->GetTask()
-                                  : VBLTask(&database);
-        VBLClient client = old ? old->GetClient() : VBLClient(&database);
         VBLRole role = row.roleId && !row.roleId->IsNull() ? VBLRole(&database, *row.roleId)
                        : row.roleId || !old                ? VBLRole(&database)
                                                            : old->GetProjectRole();
         int billable = row.billable ? *row.billable : old ? old->GetBillable() : 0;
-        VBLTimesheetClientFilter filter =
-            old ? old->GetClientFilter() : VBLTimesheetClientFilter(&database);
-        if (row.client) {
+        if (!row.client) {
+            // The line keeps its client and client filter; a new line has neither.
+            std::optional<VBLClient> noClient;
+            std::optional<VBLTimesheetClientFilter> noFilter;
+            const VBLClient& client = old ? old->GetClient() : noClient.emplace(&database);
+            const VBLTimesheetClientFilter& filter =
+                old ? old->GetClientFilter() : noFilter.emplace(&database);
+            if (row.taskId)
+                definition = std::make_unique<VBLTimesheetTaskRowDefinition>(
+                    &database, *row.taskId, client, role, billable, filter);
+            else if (old)
+                definition = std::make_unique<VBLTimesheetTaskRowDefinition>(
+                    old->GetTask(), client, role, billable, filter);
+            else
+                definition = std::make_unique<VBLTimesheetTaskRowDefinition>(
+                    VBLTask(&database), client, role, billable, filter);
+        } else {
+            VBLTask task = row.taskId ? VBLTask(&database, *row.taskId)
+                           : old      ? old->GetTask()
+                                      : VBLTask(&database);
+            VBLTimesheetClientFilter filter =
+                old ? old->GetClientFilter() : VBLTimesheetClientFilter(&database);
             if (row.client->any)
                 filter.SetAnyClient();
             else
@@ -147,11 +163,12 @@ void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider
                                      ? VBLClient(&database)
                                      : VBLClient(&database, row.client->clientId));
             VBLProject project = task.GetProject();
-            client = VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter,
-                                                                                           project);
+            const VBLClient client =
+                VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter,
+                                                                                      project);
+            definition = std::make_unique<VBLTimesheetTaskRowDefinition>(task, client, role,
+                                                                         billable, filter);
         }
-        definition =
-            std::make_unique<VBLTimesheetTaskRowDefinition>(task, client, role, billable, filter);
     }
 
     VBLTimesheetRow* target = existing;
