@@ -279,6 +279,36 @@ TEST_P(LiveSource, BoundTextsRunAgainWithOtherValues) {
     EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM T WHERE NAME = 'it''s ?'"), 5);
 }
 
+// A refused write with bound values names its statement with the values written in, after
+// reads and writes of the same transaction.
+TEST_P(LiveSource, ARefusedWriteWithValuesNamesItsStatementWithTheValues) {
+    Connect(2);
+    Run(u"CREATE TABLE K (ID INTEGER PRIMARY KEY, NAME VARCHAR(20))");
+    VDataSource::StmtPtr s = source.CreateStatement();
+    s->Execute(String(u"SELECT COUNT(*) FROM K"));
+    ASSERT_EQ(s->Fetch(), 1);
+    s->CloseResults();
+    const String insert(u"INSERT INTO K (ID, NAME) VALUES (?, ?)");
+    const VSQLDatum one = VSQLInt::VSQLIntFromValue(1);
+    const VSQLDatum two = VSQLInt::VSQLIntFromValue(2);
+    const VSQLDatum name = VSQLChar::VSQLCharFromValue(u"it's");
+    s->ExecuteWithValues(insert, Values{&one, &name});
+    s->ExecuteWithValues(insert, Values{&two, &name});
+    try {
+        s->ExecuteWithValues(insert, Values{&one, &name});
+        FAIL() << "duplicate key accepted";
+    } catch (const VDSSoftException& e) {
+        EXPECT_EQ(e.GetCode(), DS_INTEGRITY);
+        EXPECT_NE(
+            Text(e.GetMessage())
+                .find(u"\n - Statement follows:\n INSERT INTO K (ID, NAME) VALUES (1, 'it''s')"),
+            std::u16string::npos)
+            << Vantrel::WideToUtf8(e.GetMessage()).GetText();
+    }
+    s->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 2);
+}
+
 // One text run with values of other types each time (a number, its text, a number with a
 // fraction, null) answers by each value as its literal would: a prepared text is kept per
 // types of its values.
