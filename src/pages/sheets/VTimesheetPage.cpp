@@ -220,7 +220,9 @@ TimesheetSave::RowInput ReadRow(FieldReader& row) {
     in.info = ReadInfoTexts(row);
     in.actionComment = ReadText(row, u"ActionComment");
     in.sequenceIndex = ReadOptionalInt(row, u"SequenceIndex");
-    for (FieldReader& cell : row.Subs(u"Cell"))
+    std::deque<FieldReader> cells = row.Subs(u"Cell");
+    in.cells.reserve(cells.size());
+    for (FieldReader& cell : cells)
         in.cells.push_back(ReadCell(cell, in.rowType));
     // Only a stored row is deleted.
     if (!in.id.IsNull())
@@ -248,7 +250,9 @@ void ReadSheet(FieldReader& sheet, TimesheetSave::Input& in) {
         in.info = ReadInfoTexts(sheet);
         in.actionComment = ReadText(sheet, u"ActionComment");
         in.saveField = sheet.LastField();
-        for (FieldReader& row : sheet.Subs(u"Row")) {
+        std::deque<FieldReader> rows = sheet.Subs(u"Row");
+        in.rows.reserve(rows.size());
+        for (FieldReader& row : rows) {
             if (IsBlankNewRow(row))
                 continue;
             in.rows.push_back(ReadRow(row));
