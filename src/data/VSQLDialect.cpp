@@ -14,6 +14,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 using Vantrel::String;
 
@@ -54,6 +56,40 @@ String RealLiteral(double value) {
     if (!floating)
         out += u".0";
     return out;
+}
+
+// The decimal digits of a whole number, with a minus sign when negative: the literal of the
+// integer types, as their "%i" form writes it.
+String IntegerLiteral(int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return Vantrel::StringFromAscii(static_cast<unsigned int>(end - digits), digits);
+}
+
+// The NUMERIC and MONEY literal, as their "%i.%8d" form writes it: the sign, the whole units,
+// a point and the eight decimals (Split rounds the rest half up at the eighth and carries
+// into the whole units).
+String NumericLiteral(const sql_numeric& value) {
+    int sign;
+    double whole;
+    uint64_t decimals;
+    value.Split(sign, whole, decimals); // refuses infinity and NaN
+    std::string text;
+    if (sign < 0)
+        text += '-';
+    // Below 10^15 a double holds every whole number, and its shortest form is its digits.
+    if (whole < 1e15) {
+        char digits[24];
+        text.append(
+            digits,
+            std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(whole)).ptr);
+    } else {
+        text += WholeNumberDigits(whole);
+    }
+    char eight[16];
+    std::snprintf(eight, sizeof eight, ".%08llu", static_cast<unsigned long long>(decimals));
+    text += eight;
+    return Vantrel::StringFromAscii(static_cast<unsigned int>(text.size()), text.data());
 }
 
 // The token reader of WhereText.
@@ -437,14 +473,16 @@ String VSQLDialect::LiteralText(const VSQLDatum& datum) const {
     case TYPE_SEQUENCE:
     case TYPE_REFERENCE:
     case TYPE_ENUM:
+        return IntegerLiteral(datum.Value());
     case TYPE_INT:
+        return IntegerLiteral(datum.ValueInt());
     case TYPE_BIT:
-        return datum.Format(u"%i");
+        return String(datum.ValueBit() ? u"1" : u"0");
     case TYPE_REAL:
         return RealLiteral(datum.ValueReal());
     case TYPE_NUMERIC:
     case TYPE_MONEY:
-        return datum.Format(u"%i.%8d");
+        return NumericLiteral(datum.ValueNumeric());
     case TYPE_CHAR:
     case TYPE_VARCHAR:
     case TYPE_TEXT:

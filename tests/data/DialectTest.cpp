@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace SqlTextFixture;
 using Vantrel::String;
@@ -109,6 +110,51 @@ TEST(DialectLiteral, EveryTypeOnEveryProduct) {
         for (int p = 0; p < PRODUCTS; ++p)
             EXPECT_EQ(U8(DialectOf(Product(p)).LiteralText(c.datum)), c.expected[p])
                 << "type " << TypeName(c.datum.GetType()) << ", product " << p;
+}
+
+// The literals of the integer, NUMERIC and MONEY types are the datums' own "%i" and
+// "%i.%8d" forms, at the ends of each type's range and where the eighth decimal carries.
+TEST(DialectLiteral, NumbersAreTheirFormattedForms) {
+    const VSQLDialect& dialect = DialectOf(SQLITE);
+    std::vector<VSQLDatum> whole;
+    for (uint32_t value : {0u, 1u, 9u, 10u, 4294967295u}) {
+        whole.push_back(VSQLReference::VSQLReferenceFromValue(value));
+        whole.push_back(VSQLSequence::VSQLSequenceFromValue(value));
+        VSQLDatum enumerated = VSQLDatum::VSQLDatumOfType(TYPE_ENUM);
+        enumerated.SetValue(value);
+        whole.push_back(enumerated);
+    }
+    for (int32_t value : {0, -1, 7, -2147483647 - 1, 2147483647})
+        whole.push_back(Int(value));
+    whole.push_back(VSQLBit::VSQLBitFromValue(false));
+    whole.push_back(VSQLBit::VSQLBitFromValue(true));
+    for (const VSQLDatum& datum : whole)
+        EXPECT_EQ(U8(dialect.LiteralText(datum)), U8(datum.Format(u"%i")))
+            << TypeName(datum.GetType());
+
+    const double amounts[] = {0.0,
+                              -0.0,
+                              0.5,
+                              -2.5,
+                              1.0 / 3.0,
+                              0.999999995,
+                              -0.999999995,
+                              0.000000004,
+                              -0.000000004,
+                              19.99999999,
+                              999999999999999.5,
+                              1e15 - 1,
+                              1e15,
+                              9007199254740993.0,
+                              1.5e20,
+                              -1e23,
+                              184467440737.25};
+    for (double amount : amounts)
+        for (const VSQLDatum& datum :
+             {VSQLDatum(VSQLNumeric::VSQLNumericFromValue(sql_numeric(amount))),
+              VSQLDatum(VSQLMoney::VSQLMoneyFromValue(sql_numeric(amount)))})
+            EXPECT_EQ(U8(dialect.LiteralText(datum)), U8(datum.Format(u"%i.%8d")))
+                << amount << " " << TypeName(datum.GetType());
 }
 
 // A REAL literal reads back as the same double; the original one-decimal form lost digits.
