@@ -14,7 +14,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 using Vantrel::String;
@@ -86,9 +85,10 @@ String NumericLiteral(const sql_numeric& value) {
     } else {
         text += WholeNumberDigits(whole);
     }
-    char eight[16];
-    std::snprintf(eight, sizeof eight, ".%08llu", static_cast<unsigned long long>(decimals));
-    text += eight;
+    char eight[9] = {'.', '0', '0', '0', '0', '0', '0', '0', '0'};
+    for (int i = 8; i > 0 && decimals > 0; --i, decimals /= 10)
+        eight[i] = static_cast<char>('0' + decimals % 10);
+    text.append(eight, sizeof eight);
     return Vantrel::StringFromAscii(static_cast<unsigned int>(text.size()), text.data());
 }
 
