@@ -141,15 +141,12 @@ void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider
             const VBLClient& client = old ? old->GetClient() : noClient.emplace(&database);
             const VBLTimesheetClientFilter& filter =
                 old ? old->GetClientFilter() : noFilter.emplace(&database);
-            if (row.taskId)
-                definition = std::make_unique<VBLTimesheetTaskRowDefinition>(
-                    &database, *row.taskId, client, role, billable, filter);
-            else if (old)
-                definition = std::make_unique<VBLTimesheetTaskRowDefinition>(
-                    old->GetTask(), client, role, billable, filter);
-            else
-                definition = std::make_unique<VBLTimesheetTaskRowDefinition>(
-                    VBLTask(&database), client, role, billable, filter);
+            std::optional<VBLTask> noTask;
+            definition = row.taskId ? std::make_unique<VBLTimesheetTaskRowDefinition>(
+                                          &database, *row.taskId, client, role, billable, filter)
+                                    : std::make_unique<VBLTimesheetTaskRowDefinition>(
+                                          old ? old->GetTask() : noTask.emplace(&database), client,
+                                          role, billable, filter);
         } else {
             VBLTask task = row.taskId ? VBLTask(&database, *row.taskId)
                            : old      ? old->GetTask()
