@@ -76,15 +76,7 @@ String NumericLiteral(const sql_numeric& value) {
     std::string text;
     if (sign < 0)
         text += '-';
-    // Below 10^15 a double holds every whole number, and its shortest form is its digits.
-    if (whole < 1e15) {
-        char digits[24];
-        text.append(
-            digits,
-            std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(whole)).ptr);
-    } else {
-        text += WholeNumberDigits(whole);
-    }
+    text += WholeNumberDigits(whole);
     char eight[9] = {'.', '0', '0', '0', '0', '0', '0', '0', '0'};
     for (int i = 8; i > 0 && decimals > 0; --i, decimals /= 10)
         eight[i] = static_cast<char>('0' + decimals % 10);

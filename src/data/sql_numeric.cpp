@@ -13,6 +13,12 @@ int64_t IntPower(int64_t base, int64_t exponent) {
 }
 
 std::string WholeNumberDigits(double whole) {
+    // Below 10^15 a double holds every whole number, and its shortest form is its digits.
+    if (whole < 1e15) {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof(text), static_cast<uint64_t>(whole));
+        return std::string(text, end.ptr);
+    }
     // The shortest scientific text that reads back as the same double gives the digits a
     // user wrote (1e23 stays 1 and 23 zeros, where the binary value ends in ...991611392); a
     // whole number's shortest form has no more digits than its integer part, so the exponent
