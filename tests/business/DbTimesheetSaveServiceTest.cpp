@@ -26,10 +26,23 @@ public:
         Add("rejected", periodId);
     }
     void Modified(const VSQLDatum& periodId, const VSQLDatum&, const VSQLDatum&,
-                  const std::vector<VBLTSModifyDetail*>&) override {
+                  const std::vector<VBLTSModifyDetail*>& changes) override {
         Add("modified", periodId);
+        // Each recorder as the notice reads it: the changed fields left, and its line named.
+        for (const VBLTSModifyDetail* change : changes) {
+            std::string text = change->GetKind() == VBLTSModifyDetail::CELL ? "cell" : "other";
+            for (unsigned int i = 0; i < change->GetCount(); ++i) {
+                VBLTSModifyAction& action = const_cast<VBLTSModifyDetail*>(change)->GetObject(i);
+                text += " action " + std::to_string(action.GetAction()) + " fields " +
+                        std::to_string(action.GetCount());
+            }
+            text += change->GetRowId().IsNull() ? " unstored" : "";
+            text += change->GetRowDefinition() ? " of " + Narrow(change->GetRowText()) : " unnamed";
+            changed.push_back(text);
+        }
     }
     std::vector<std::string> notices;
+    std::vector<std::string> changed;
 
 private:
     void Add(const char* kind, const VSQLDatum& periodId) {
@@ -172,6 +185,37 @@ TEST_P(DbTimesheetSaveService, AStoredLineKeepsWhatItDoesNotPost) {
               1);
     EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TaskTimesheet"), 1);
     EXPECT_EQ(Entries(), 2);
+}
+
+// Before any submit a sheet keeps no audit of its changes; when someone other than its owner
+// changes it, the owner's notice still lists each change, pruned and naming its line.
+TEST_P(DbTimesheetSaveService, AChangeBySomeoneElseBeforeASubmitIsToldAndNotAudited) {
+    ASSERT_FALSE(Save(EightHours(D(2026, 3, 17))).error);
+    EXPECT_TRUE(sink.changed.empty()) << "the owner's own change tells no one";
+    const uint32_t admin = MakeOwner(u"Admin");
+    TimesheetSave::Input input = EightHours(D(2026, 3, 17));
+    input.rows[0].id = VSQLReference::VSQLReferenceFromValue(
+        static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM TaskTimesheet")));
+    input.rows[0].cells[0].duration = VSQLNumeric::VSQLNumericFromValue(6.0);
+    input.rows[0].cells[0].comments = u"";
+    // And a new line, whose changes name it by the Id it is stored under.
+    TimesheetSave::RowInput added = EightHours(D(2026, 3, 18)).rows[0];
+    added.taskId = Ref(AddTask(phase, u"Build"));
+    added.cells[0].dateField = u"Row2.Cell1.Date";
+    input.rows.push_back(added);
+    input.actingUserId = Ref(admin);
+    input.accessMode = VBLTimesheet::ADMINISTRATOR;
+    const TimesheetSave::Result result = Save(input);
+    ASSERT_FALSE(result.error) << Narrow(result.error->GetField());
+    ASSERT_EQ(sink.notices, std::vector<std::string>{"modified " + std::to_string(period.Value())});
+    ASSERT_FALSE(sink.changed.empty());
+    EXPECT_EQ(sink.changed[0].rfind("cell action 1 fields 1 of ", 0), 0u) << sink.changed[0];
+    for (const std::string& change : sink.changed) {
+        EXPECT_EQ(change.find("unstored"), std::string::npos) << change;
+        EXPECT_EQ(change.find("unnamed"), std::string::npos) << change;
+    }
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TaskTimesheet"), 2);
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TSModifyDetail"), 0);
 }
 
 TEST_P(DbTimesheetSaveService, ARefusedInputNamesItsFieldAndStoresNothing) {

@@ -119,6 +119,13 @@ TEST_P(DbTimesheet, NewRowsSaveRatesPositionsAndNetHours) {
     EXPECT_DOUBLE_EQ(ActualHours(design), 8);
     EXPECT_DOUBLE_EQ(ActualHours(phase), 2);
     EXPECT_EQ(Count(u"ReportPeriod", u"Id = " + Decimal(period) + u" AND SavedOn IS NOT NULL"), 1);
+    // Each line's history entry states its own hours and the sheet's.
+    const std::u16string lineEntries = OfPeriod() + u" AND TaskTimesheetId IS NOT NULL";
+    EXPECT_EQ(Count(u"TSHistory", lineEntries), 2);
+    EXPECT_EQ(Count(u"TSHistory", lineEntries + u" AND SheetHours = 10"), 2);
+    EXPECT_EQ(Count(u"TSHistory", lineEntries + u" AND LineHours = 8 AND TaskTimesheetId = " +
+                                      Decimal(billable->GetId().Value())),
+              1);
 
     // Another request changes 8 hours to 6: the task nets 6.
     auto again = Sheet(VBLTimesheet::OWNER);
@@ -127,6 +134,7 @@ TEST_P(DbTimesheet, NewRowsSaveRatesPositionsAndNetHours) {
     EXPECT_DOUBLE_EQ(Cell(*again, row, 16).GetDuration().GetHours(), 8);
     Book(*again, row, 16, 6);
     again->Save(Now());
+    EXPECT_EQ(Count(u"TSHistory", lineEntries + u" AND SheetHours = 8 AND LineHours = 6"), 1);
     EXPECT_DOUBLE_EQ(ActualHours(design), 6);
     EXPECT_DOUBLE_EQ(ActualHours(phase), 2);
     EXPECT_EQ(Count(u"TimesheetEntry", u"TaskTimesheetId = " + Decimal(billable->GetId().Value())),

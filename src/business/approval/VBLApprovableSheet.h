@@ -24,6 +24,7 @@
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -257,6 +258,9 @@ protected:
     void ReadHistory(std::vector<std::unique_ptr<VBLApprovalHistoryEntry>>& history,
                      bool upkeepOnly);
     virtual void WriteHistoryLine(Row& row, const VBLApprovalHistoryEntry& entry);
+    // Runs `writeLines`, which fills the rows of a batch of history entries (WriteHistoryLine
+    // for each); the sheet does not change meanwhile, so what every line repeats is read once.
+    virtual void WithHistoryLines(const std::function<void()>& writeLines) { writeLines(); }
     void ClearLastSubmit();
     void InvalidateLineHistory(const VBLApprovableLineType& type, const VSQLDatum& lineId);
     void InvalidateApproverLineHistory(const VSQLDatum& approverTypeId, const VSQLDatum& userId,

@@ -53,27 +53,29 @@ void VBLApprovableSheet::AddHistoryEntries(std::span<const VBLApprovalHistoryEnt
     const VBLApprovalHistoryColumns& table = GetHistoryTable();
     VSQLTransaction transaction(m_database);
     VSQLRowSet rows(m_database, table.GetTableName());
-    for (const VBLApprovalHistoryEntry& entry : entries) {
-        Row& row = *rows.AddRow();
-        // Columns the approval workflow does not fill (such as hours) start at zero.
-        for (int f = 0; f < row.GetFieldCount(); ++f) {
-            VSQLDatum& datum = row.GetFieldAt(f);
-            if (!datum.IsNullable() && datum.GetType() == TYPE_NUMERIC)
-                datum.SetValue(sql_numeric(0.0));
+    WithHistoryLines([&] {
+        for (const VBLApprovalHistoryEntry& entry : entries) {
+            Row& row = *rows.AddRow();
+            // Columns the approval workflow does not fill (such as hours) start at zero.
+            for (int f = 0; f < row.GetFieldCount(); ++f) {
+                VSQLDatum& datum = row.GetFieldAt(f);
+                if (!datum.IsNullable() && datum.GetType() == TYPE_NUMERIC)
+                    datum.SetValue(sql_numeric(0.0));
+            }
+            row.GetField(table.GetSheetIdColumn()).Assign(GetSheetId());
+            row.GetField(table.GetEffectiveDateColumn()).Assign(entry.effectiveDate);
+            row.GetField(table.GetActionColumn()).SetValue(static_cast<int32_t>(entry.action));
+            row.GetField(table.GetActualUserColumn()).Assign(entry.user.GetActualUserId());
+            row.GetField(table.GetUserColumn()).Assign(entry.user.GetUserId());
+            row.GetField(table.GetCommentsColumn()).SetValue(entry.comments);
+            row.GetField(table.GetApproverTypeColumn()).Assign(entry.approverTypeId);
+            row.GetField(table.GetMaskColumn()).SetValue(entry.mask.GetMask());
+            row.GetField(table.GetForwardColumn()).Assign(Bit(entry.forwardGenerated));
+            row.GetField(table.GetValidColumn()).Assign(Bit(entry.valid));
+            WriteHistoryLine(row, entry);
+            row.GetField(table.GetLastSubmitColumn()).Assign(Bit(IsAnswer(entry.action)));
         }
-        row.GetField(table.GetSheetIdColumn()).Assign(GetSheetId());
-        row.GetField(table.GetEffectiveDateColumn()).Assign(entry.effectiveDate);
-        row.GetField(table.GetActionColumn()).SetValue(static_cast<int32_t>(entry.action));
-        row.GetField(table.GetActualUserColumn()).Assign(entry.user.GetActualUserId());
-        row.GetField(table.GetUserColumn()).Assign(entry.user.GetUserId());
-        row.GetField(table.GetCommentsColumn()).SetValue(entry.comments);
-        row.GetField(table.GetApproverTypeColumn()).Assign(entry.approverTypeId);
-        row.GetField(table.GetMaskColumn()).SetValue(entry.mask.GetMask());
-        row.GetField(table.GetForwardColumn()).Assign(Bit(entry.forwardGenerated));
-        row.GetField(table.GetValidColumn()).Assign(Bit(entry.valid));
-        WriteHistoryLine(row, entry);
-        row.GetField(table.GetLastSubmitColumn()).Assign(Bit(IsAnswer(entry.action)));
-    }
+    });
     rows.Insert(keep ? 1 : 0);
     transaction.Commit();
     if (!keep)

@@ -205,8 +205,22 @@ void VBLTimesheet::WriteHistoryLine(Row& row, const VBLApprovalHistoryEntry& ent
         row.GetField(u"LineHours").SetValue(sql_numeric(lineHours.GetHours()));
     }
     VBLDuration sheetHours;
-    GetTotalDuration(sheetHours);
+    if (m_historySheetHours)
+        sheetHours = *m_historySheetHours;
+    else
+        GetTotalDuration(sheetHours);
     row.GetField(u"SheetHours").SetValue(sql_numeric(sheetHours.GetHours()));
+}
+
+void VBLTimesheet::WithHistoryLines(const std::function<void()>& writeLines) {
+    VBLDuration sheetHours;
+    GetTotalDuration(sheetHours);
+    struct Forget {
+        const VBLDuration*& hours;
+        ~Forget() { hours = nullptr; }
+    } forget{m_historySheetHours};
+    m_historySheetHours = &sheetHours;
+    writeLines();
 }
 
 void VBLTimesheet::BeginAction() {

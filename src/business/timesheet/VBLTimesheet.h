@@ -89,6 +89,7 @@ public:
 
 protected:
     void WriteHistoryLine(Row& row, const VBLApprovalHistoryEntry& entry) override;
+    void WithHistoryLines(const std::function<void()>& writeLines) override;
     void BeginAction() override;
     void RestoreStatus(int status) override;
     VBLUserDefinedFieldValue& PeriodUserDefinedFieldValue(unsigned int index) override;
@@ -144,6 +145,8 @@ private:
     void UpkeepApproval(SaveState& save, const VSQLDatum& effectiveDate);
 
     VBLUserTimesheetPeriod m_period;
+    // The sheet's hours while a batch of history lines is written (each line states them).
+    const VBLDuration* m_historySheetHours = nullptr;
     bool m_loaded = false;
     bool m_loadFailed = false;
     bool m_rowTakenByCaller = false;

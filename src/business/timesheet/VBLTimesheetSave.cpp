@@ -585,9 +585,15 @@ void VBLTimesheet::SavePeriodRow(const VSQLDatum& effectiveDate, int keepSavedOn
 }
 
 void VBLTimesheet::WriteChangeAudit(const VSQLDatum& effectiveDate) {
+    // A sheet never submitted keeps no audit. Its owner's changes are then dropped unread with
+    // the rest of the save's details (UpkeepApproval), so they are neither completed nor pruned;
+    // anyone else's go to the notice that tells the owner of them.
+    const bool audited = CountHistoryActions(VBLApprovalAction::SUBMIT) > 0;
+    if (!audited && GetModifyingUser().GetActualUser() == GetUser())
+        return;
     RefreshModifyDetails();
     PruneModifyDetails();
-    if (CountHistoryActions(VBLApprovalAction::SUBMIT) > 0)
+    if (audited)
         WriteModifyDetails(effectiveDate);
 }
 
