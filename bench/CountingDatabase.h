@@ -89,6 +89,10 @@ public:
         ++statements;
         return m_inner->AddToEach(rows);
     }
+    int UpdateEach(RowSet& rows) override {
+        ++statements;
+        return m_inner->UpdateEach(rows);
+    }
     bool Exists(const VSQLTable& table, const VSQLQuery& condition) override {
         ++statements;
         return m_inner->Exists(table, condition);

@@ -68,6 +68,11 @@ public:
     // lose one another nor deadlock. The rows changed. Only numeric columns may take part.
     // Databases without it: ERROR_NOTIMPLEMENTED.
     virtual int AddToEach(RowSet& rows);
+    // Sets the non-key fields of the stored row with each row's key to the row's values, as
+    // UpdateWhere on the key would, row by row; the table's key is one non-text column and a
+    // row without one changes nothing. Where the product can, the rows go in few statements,
+    // locked in key order. The rows changed.
+    virtual int UpdateEach(RowSet& rows);
     // Whether a row of the table matches.
     virtual bool Exists(const VSQLTable& table, const VSQLQuery& condition) = 0;
     virtual void Lock() = 0;

@@ -281,6 +281,9 @@ struct VBLTimesheet::SaveState {
     std::set<int> deletedRows; // row keys
     std::optional<VSQLDatum> nonBillableRate;
     std::map<uint32_t, std::unique_ptr<VBLProject>> projects;
+    // The stored entries to rewrite, task entries then time-off entries, each row with its Id:
+    // written together once every cell has been through.
+    std::unique_ptr<VSQLRowSet> entryUpdates[2];
 };
 
 void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
@@ -541,6 +544,9 @@ void VBLTimesheet::SaveEntries(SaveState& save) {
         if (cell->IsModified())
             SaveEntry(save, cellKey, cell, entryFormats);
     }
+    for (const std::unique_ptr<VSQLRowSet>& updates : save.entryUpdates)
+        if (updates)
+            save.database->UpdateEach(*updates);
 }
 
 void VBLTimesheet::SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cell,
@@ -562,14 +568,19 @@ void VBLTimesheet::SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cel
         return;
     }
     const int stored = position + (task ? 0 : kTimeOffPositionOffset);
-    VSQLRowSet entry(save.database, table);
-    Row& buffer = *entry.AddRow();
-    FillEntry(buffer, cell, stored, task, entryFormats);
     if (cell->GetId().IsNull()) {
+        VSQLRowSet entry(save.database, table);
+        Row& buffer = *entry.AddRow();
+        FillEntry(buffer, cell, stored, task, entryFormats);
         entry.Insert(1);
         cell->SetId(buffer.GetField(u"Id"));
     } else {
-        save.database->UpdateWhere(buffer, WhereEqual(u"Id", cell->GetId()));
+        std::unique_ptr<VSQLRowSet>& updates = save.entryUpdates[task ? 0 : 1];
+        if (!updates)
+            updates = std::make_unique<VSQLRowSet>(save.database, table);
+        Row& buffer = *updates->AddRow();
+        FillEntry(buffer, cell, stored, task, entryFormats);
+        buffer.GetField(u"Id").Assign(cell->GetId());
     }
     // The position now stored, so that the next save finds nothing moved.
     positions[cellKey] = stored;

@@ -75,6 +75,7 @@ public:
     int UpdateWhere(Row& row, const VSQLQuery& condition) override;
     int AddToWhere(Row& row, const VSQLQuery& condition) override;
     int AddToEach(RowSet& rows) override;
+    int UpdateEach(RowSet& rows) override;
     bool Exists(const VSQLTable& table, const VSQLQuery& condition) override;
     void Lock() override;
     void Unlock() override;

@@ -19,6 +19,7 @@
 #include "data/database/VSQLDatabase.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -785,6 +786,121 @@ int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
         source.FormatUpdate(text, table, assignments, where);
         m_statement->Execute(text);
         changed = m_statement->GetRowCount();
+        m_statement->CloseResults();
+    }
+    transaction.Commit();
+    return changed;
+}
+
+int VSQLDatabaseProxy::UpdateEach(RowSet& rows) {
+    if (rows.GetTableKind() != SQL_KIND_TABLE)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                u"VSQLDatabaseProxy::UpdateEach: only a table can be updated");
+    if (!OwnsRowSet(rows))
+        throw VSQLHardException(SQL_ERROR_OTHER_ROWSET,
+                                u"VSQLDatabaseProxy::UpdateEach: Alien rowset");
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    const VSQLTable& table = *rows.GetTable();
+    int key = -1;
+    std::vector<int> columns;
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        if (!definition.IsPrimary(f)) {
+            columns.push_back(f);
+            continue;
+        }
+        const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
+        if (key >= 0 || type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT)
+            throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                    u"VSQLDatabaseProxy::UpdateEach: the key must be one column "
+                                    u"that is not a text");
+        key = f;
+    }
+    if (key < 0)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                u"VSQLDatabaseProxy::UpdateEach: the rows have no key");
+    std::vector<Row*> ordered;
+    for (int r = 0; r < rows.GetRowCount(); ++r)
+        if (!rows.GetRow(r).GetFieldAt(key).IsNull())
+            ordered.push_back(&rows.GetRow(r));
+    std::stable_sort(ordered.begin(), ordered.end(), [key](const Row* a, const Row* b) {
+        return a->GetFieldAt(key).Value() < b->GetFieldAt(key).Value();
+    });
+
+    VSQLTransaction transaction(this);
+    VDataSource& source = Source();
+    const VSQLDialect& dialect = source.GetDialect();
+    const String& tableName = table.GetDatabaseName();
+    const String keyColumn = definition.ColumnName(key);
+    const size_t limit = static_cast<size_t>(std::max(1, dialect.GetInsertRowsLimit()));
+    int changed = 0;
+    for (size_t first = 0; first < ordered.size(); first += limit) {
+        const std::span<Row* const> group(ordered.data() + first,
+                                          std::min(limit, ordered.size() - first));
+        // A row posted twice keeps its last values, as when each is written in turn.
+        bool together = group.size() > 1;
+        for (size_t i = 1; together && i < group.size(); ++i)
+            together = group[i - 1]->GetFieldAt(key).Value() != group[i]->GetFieldAt(key).Value();
+        std::vector<String> keyLiterals;
+        keyLiterals.reserve(group.size());
+        String keys;
+        keys.SetGrowBy(256);
+        for (const Row* row : group) {
+            CheckTextLengths(table, definition, *row, false);
+            for (int f : columns)
+                if ((definition.GetFieldType(f) & SQL_TYPE_MASK) == TYPE_TEXT &&
+                    source.NeedsLob(row->GetFieldAt(f).GetLength()))
+                    together = false;
+            keyLiterals.push_back(dialect.LiteralText(row->GetFieldAt(key)));
+            if (!keys.IsEmpty())
+                keys += u',';
+            keys += keyLiterals.back();
+        }
+        const String where =
+            together ? dialect.KeyOrderUpdateWhere(tableName, keyColumn, keys) : String();
+        if (where.IsEmpty()) {
+            for (Row* row : group)
+                changed +=
+                    UpdateWhere(*row, WhereEqual(definition.FieldName(key), row->GetFieldAt(key)));
+            continue;
+        }
+        // A column every row gives the same value takes it plainly; any other, a CASE over the
+        // keys, whose ELSE (never taken) gives the column's type to products that type the
+        // branches' literals from it.
+        std::vector<String> literals(group.size());
+        String assignments;
+        assignments.SetGrowBy(4096);
+        for (int f : columns) {
+            bool same = true;
+            for (size_t r = 0; r < group.size(); ++r) {
+                literals[r] = dialect.LiteralText(group[r]->GetFieldAt(f));
+                // Exactly: texts that differ only in case are different values.
+                same = same && literals[r].GetView() == literals[0].GetView();
+            }
+            const String column = definition.ColumnName(f);
+            if (!assignments.IsEmpty())
+                assignments += u',';
+            assignments += column;
+            assignments += u'=';
+            if (same) {
+                assignments += literals[0];
+                continue;
+            }
+            assignments += u"CASE ";
+            assignments += keyColumn;
+            for (size_t r = 0; r < group.size(); ++r) {
+                assignments += u" WHEN ";
+                assignments += keyLiterals[r];
+                assignments += u" THEN ";
+                assignments += literals[r];
+            }
+            assignments += u" ELSE ";
+            assignments += column;
+            assignments += u" END";
+        }
+        String text;
+        source.FormatUpdate(text, tableName, assignments, where);
+        m_statement->Execute(text);
+        changed += m_statement->GetRowCount();
         m_statement->CloseResults();
     }
     transaction.Commit();
