@@ -84,6 +84,42 @@ String NumericLiteral(const sql_numeric& value) {
     return Vantrel::StringFromAscii(static_cast<unsigned int>(text.size()), text.data());
 }
 
+// The ISO forms the dialects with ISO dates write ("%Y-%m-%d", "%H:%M:%S"), for years of four
+// digits; false for any other year, which the formatter writes.
+bool AppendIsoDate(std::string& text, const sql_date& date) {
+    const int year = date.Year();
+    if (year < 0 || year > 9999)
+        return false;
+    const char digits[] = {char('0' + year / 1000),
+                           char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),
+                           char('0' + year % 10),
+                           '-',
+                           char('0' + date.Month() / 10 % 10),
+                           char('0' + date.Month() % 10),
+                           '-',
+                           char('0' + date.Day() / 10 % 10),
+                           char('0' + date.Day() % 10)};
+    text.append(digits, sizeof digits);
+    return true;
+}
+
+void AppendIsoTime(std::string& text, unsigned int hour, unsigned int minute, unsigned int second) {
+    const char digits[] = {char('0' + hour / 10 % 10),   char('0' + hour % 10),   ':',
+                           char('0' + minute / 10 % 10), char('0' + minute % 10), ':',
+                           char('0' + second / 10 % 10), char('0' + second % 10)};
+    text.append(digits, sizeof digits);
+}
+
+String Quoted(const std::string& text, char16_t delimiter) {
+    std::u16string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += delimiter;
+    quoted.append(text.begin(), text.end());
+    quoted += delimiter;
+    return String(std::u16string_view(quoted));
+}
+
 // The token reader of WhereText.
 class WhereReader {
 public:
@@ -482,6 +518,12 @@ String VSQLDialect::LiteralText(const VSQLDatum& datum) const {
     case TYPE_DATE:
     case TYPE_DATE_MIN:
     case TYPE_DATE_MAX: {
+        std::string iso;
+        if (IsIsoDateFormat() && AppendIsoDate(iso, datum.ValueDate())) {
+            if (DateNeedsTime())
+                iso += " 00:00:00";
+            return Quoted(iso, delimiter);
+        }
         String text = datum.Format(GetDateFormat());
         if (DateNeedsTime())
             text += u" 00:00:00";
@@ -499,6 +541,13 @@ String VSQLDialect::LiteralText(const VSQLDatum& datum) const {
     case TYPE_ELAPSEDTIME:
         return datum.Format(u"%s");
     case TYPE_DATETIME: {
+        const sql_datetime value = datum.ValueDateTime();
+        std::string iso;
+        if (IsIsoDateFormat() && AppendIsoDate(iso, value.Date())) {
+            iso += ' ';
+            AppendIsoTime(iso, value.hour, value.minute, value.second);
+            return Quoted(iso, delimiter);
+        }
         String format(GetDateFormat());
         format += u" %H:%M:%S";
         return datum.Format(format.GetText()).Quote(delimiter);

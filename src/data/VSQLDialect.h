@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 class ISQLCatalog;
 class ISQLRowDefinition;
@@ -120,6 +121,8 @@ public:
     // The date part of DATE, DATETIME and dated TIME literals, as VSQLDatum::Format reads it.
     // Default "%Y/%m/%d"; "%Y-%m-%d" where dates are stored as ISO text.
     virtual const char16_t* GetDateFormat() const;
+    // Whether dates are written "%Y-%m-%d", the form literals then take without the formatter.
+    bool IsIsoDateFormat() const { return std::u16string_view(GetDateFormat()) == u"%Y-%m-%d"; }
     // How a generated key is read back after an insert (VSQLKeyReadBack).
     virtual int GetKeyReadBack() const;
     // The statement that reads the key back, for KEY_READBACK_MAX ("SELECT MAX(col) FROM

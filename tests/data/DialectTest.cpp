@@ -157,6 +157,33 @@ TEST(DialectLiteral, NumbersAreTheirFormattedForms) {
                 << amount << " " << TypeName(datum.GetType());
 }
 
+// Dates, times and date-times are their formatted forms in the dialect's date format, on
+// dialects that write ISO dates and those that do not, at the ends of the years the ISO form
+// writes with four digits and beyond them.
+TEST(DialectLiteral, DatesAndTimesAreTheirFormattedForms) {
+    const sql_date days[] = {sql_date(1, 1, 1),      sql_date(999, 12, 31), sql_date(1000, 1, 1),
+                             sql_date(1899, 12, 31), sql_date(2026, 6, 2),  sql_date(9999, 12, 31),
+                             sql_date(10000, 1, 1),  sql_date(-44, 3, 15)};
+    for (const Product product : {SQLITE, POSTGRES, SQLSERVER, ORACLE, ACCESS}) {
+        const VSQLDialect& dialect = DialectOf(product);
+        const char16_t quote = dialect.GetDateDelimiter();
+        for (const sql_date& day : days) {
+            const VSQLDatum date = VSQLDate::VSQLDateFromValue(day);
+            String expected = date.Format(dialect.GetDateFormat());
+            if (dialect.DateNeedsTime())
+                expected += u" 00:00:00";
+            EXPECT_EQ(U8(dialect.LiteralText(date)), U8(expected.Quote(quote)))
+                << product << " " << day.Year();
+            const VSQLDatum moment = VSQLDateTime::VSQLDateTimeFromValue(
+                sql_datetime(day.Year(), day.Month(), day.Day(), 7, 5, 59));
+            EXPECT_EQ(U8(dialect.LiteralText(moment)),
+                      U8(moment.Format((String(dialect.GetDateFormat()) + u" %H:%M:%S").GetText())
+                             .Quote(quote)))
+                << product << " " << day.Year();
+        }
+    }
+}
+
 // A REAL literal reads back as the same double; the original one-decimal form lost digits.
 TEST(DialectLiteral, RealKeepsEveryDigit) {
     const double values[] = {0.1,     1.0 / 3.0, 0.25,   123456789.123456789,
