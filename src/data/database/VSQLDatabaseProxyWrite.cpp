@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using Vantrel::String;
@@ -683,6 +684,66 @@ void VSQLDatabaseProxy::DeleteWhere(const VSQLTable& table, const VSQLQuery& con
     transaction.Commit();
 }
 
+namespace {
+
+// The expression a column of a keyed statement takes: values[i] for the row whose key literal
+// is keys[i], the column itself for any row not listed. Rows that give one value share it: all
+// of them plainly, when every row of the statement is listed; else in one branch over their
+// keys, where that is the shorter text (a statement is parsed anew on each run).
+String KeyedValues(const String& column, const String& keyColumn, const std::vector<String>& keys,
+                   const std::vector<String>& values, bool everyRow) {
+    // The distinct values in the order they come, each with its rows; compared exactly, as
+    // texts that differ only in case are different values.
+    std::vector<std::pair<std::u16string_view, std::vector<size_t>>> groups;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::u16string_view value = values[i].GetView();
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& g) { return g.first == value; });
+        if (group == groups.end())
+            groups.push_back({value, {i}});
+        else
+            group->second.push_back(i);
+    }
+    String out;
+    out.SetGrowBy(1024);
+    if (groups.size() == 1 && everyRow) {
+        out += values[0];
+        return out;
+    }
+    out += u"CASE";
+    if (groups.size() * 2 > values.size()) {
+        out += u' ';
+        out += keyColumn;
+        for (size_t i = 0; i < values.size(); ++i) {
+            out += u" WHEN ";
+            out += keys[i];
+            out += u" THEN ";
+            out += values[i];
+        }
+    } else {
+        for (const auto& [value, members] : groups) {
+            out += u" WHEN ";
+            out += keyColumn;
+            out += u" IN (";
+            for (size_t m = 0; m < members.size(); ++m) {
+                if (m > 0)
+                    out += u',';
+                out += keys[members[m]];
+            }
+            out += u") THEN ";
+            out += String(value);
+        }
+    }
+    // The ELSE also gives the column's type to products that type the branches' literals
+    // from it.
+    out += u" ELSE ";
+    out += column;
+    out += u" END";
+    return out;
+}
+
+} // namespace
+
 int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
     if (rows.GetTableKind() != SQL_KIND_TABLE)
         throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
@@ -760,27 +821,34 @@ int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
                 AddToWhere(amounts, WhereEqual(definition.FieldName(key), row->GetFieldAt(key)));
         }
     } else {
-        // Per column, a CASE over the keys, which leaves the column of a row without a value as
-        // it is. The amounts are the datums' own literals, never text from outside.
+        // Per column, the amounts over the keys, which leave the column of a row without a value
+        // as it is. The amounts are the datums' own literals, never text from outside.
+        std::vector<String> keyLiterals;
+        keyLiterals.reserve(ordered.size());
+        for (const Row* row : ordered)
+            keyLiterals.push_back(dialect.LiteralText(row->GetFieldAt(key)));
         String assignments;
         assignments.SetGrowBy(256);
         for (int f : columns) {
             const String column = definition.ColumnName(f);
-            String cases;
-            cases.SetGrowBy(256);
-            for (const Row* row : ordered) {
-                const VSQLDatum& amount = row->GetFieldAt(f);
-                if (!amount.IsNull())
-                    cases += Vantrel::FormatString(u" WHEN %s THEN COALESCE(%s,0)+(%s)",
-                                                   dialect.LiteralText(row->GetFieldAt(key)),
-                                                   column, dialect.LiteralText(amount));
+            std::vector<String> keys;
+            std::vector<String> sums;
+            for (size_t r = 0; r < ordered.size(); ++r) {
+                const VSQLDatum& amount = ordered[r]->GetFieldAt(f);
+                if (amount.IsNull())
+                    continue;
+                keys.push_back(keyLiterals[r]);
+                sums.push_back(Vantrel::FormatString(u"COALESCE(%s,0)+(%s)", column,
+                                                     dialect.LiteralText(amount)));
             }
-            if (cases.IsEmpty())
+            if (sums.empty())
                 continue;
             if (!assignments.IsEmpty())
                 assignments += u',';
-            assignments += Vantrel::FormatString(u"%s=CASE %s%s ELSE %s END", column, keyColumn,
-                                                 cases, column);
+            assignments += column;
+            assignments += u'=';
+            assignments +=
+                KeyedValues(column, keyColumn, keys, sums, keys.size() == ordered.size());
         }
         String text;
         source.FormatUpdate(text, table, assignments, where);
@@ -863,39 +931,18 @@ int VSQLDatabaseProxy::UpdateEach(RowSet& rows) {
                     UpdateWhere(*row, WhereEqual(definition.FieldName(key), row->GetFieldAt(key)));
             continue;
         }
-        // A column every row gives the same value takes it plainly; any other, a CASE over the
-        // keys, whose ELSE (never taken) gives the column's type to products that type the
-        // branches' literals from it.
         std::vector<String> literals(group.size());
         String assignments;
         assignments.SetGrowBy(4096);
         for (int f : columns) {
-            bool same = true;
-            for (size_t r = 0; r < group.size(); ++r) {
+            for (size_t r = 0; r < group.size(); ++r)
                 literals[r] = dialect.LiteralText(group[r]->GetFieldAt(f));
-                // Exactly: texts that differ only in case are different values.
-                same = same && literals[r].GetView() == literals[0].GetView();
-            }
             const String column = definition.ColumnName(f);
             if (!assignments.IsEmpty())
                 assignments += u',';
             assignments += column;
             assignments += u'=';
-            if (same) {
-                assignments += literals[0];
-                continue;
-            }
-            assignments += u"CASE ";
-            assignments += keyColumn;
-            for (size_t r = 0; r < group.size(); ++r) {
-                assignments += u" WHEN ";
-                assignments += keyLiterals[r];
-                assignments += u" THEN ";
-                assignments += literals[r];
-            }
-            assignments += u" ELSE ";
-            assignments += column;
-            assignments += u" END";
+            assignments += KeyedValues(column, keyColumn, keyLiterals, literals, true);
         }
         String text;
         source.FormatUpdate(text, tableName, assignments, where);

@@ -142,6 +142,22 @@ TEST_P(AddToEach, AddsEachRowsAmountsToTheRowWithItsKey) {
     EXPECT_EQ(600, Hundredths(1, u"ActualHours_RU"));
 }
 
+// Rows adding the same amount share it; a row without an amount for a column keeps that column
+// even when every other row adds the same to it.
+TEST_P(AddToEach, RowsAddingTheSameAmountShareItAndOthersKeepTheirColumn) {
+    for (int id = 1; id <= 6; ++id)
+        InsertTask(id, u"1", u"1");
+    VSQLRowSet rows(db, u"Task", Hours());
+    for (int id = 1; id <= 5; ++id)
+        AddAmounts(rows, id, 0.5, id == 5 ? 2 : 0.25);
+    AddAmounts(rows, 6, -1, 0.25);
+    EXPECT_EQ(6, db->AddToEach(rows));
+    for (int id = 1; id <= 6; ++id) {
+        EXPECT_EQ(id == 6 ? 100 : 150, Hundredths(id, u"ActualHours")) << id;
+        EXPECT_EQ(id == 5 ? 300 : 125, Hundredths(id, u"ActualHours_RU")) << id;
+    }
+}
+
 // Savers of one project add to the same tasks at once, each listing them in an order of its
 // own: every addition counts, and none fails (a deadlock between them would surface here or
 // cost a replay).

@@ -143,6 +143,22 @@ TEST_P(UpdateEach, TextsThatDifferOnlyInCaseStayEachRowsOwn) {
         1);
 }
 
+// Rows that give a column the same value share it, the others keep their own: a column of two
+// values over six rows, one of them given by a single row.
+TEST_P(UpdateEach, RowsGivingTheSameValueShareItAndTheOthersKeepTheirOwn) {
+    InsertEntries({1, 2, 3, 4, 5, 6});
+    VSQLRowSet updates(db, u"TimesheetEntry");
+    for (int id = 1; id <= 6; ++id)
+        Fill(*updates.AddRow(), id, Entry{id == 4 ? 9 : 2, id % 2 ? 1.5 : 4, nullptr, -1, -1});
+    EXPECT_EQ(6, db->UpdateEach(updates));
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TimesheetEntry WHERE Duration = 1.5 AND Id IN (1, 3, 5)"),
+              3);
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TimesheetEntry WHERE Duration = 4 AND Id IN (2, 4, 6)"),
+              3);
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TimesheetEntry WHERE RowPosition = 9 AND Id = 4"), 1);
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TimesheetEntry WHERE RowPosition = 2"), 5);
+}
+
 // Savers rewriting overlapping rows at once, each listing them in an order of its own: none
 // fails (a deadlock between them would surface here or cost a replay), and every row ends
 // with the values of one whole statement.
