@@ -139,7 +139,7 @@ const String* VHTMLEngine::GetVariable(const String& name) {
 }
 
 void VHTMLEngine::ClearVariables() {
-    m_variables.DeleteAll();
+    m_variables.Clear();
 }
 
 void VHTMLEngine::Assign(const String& name, const String& value) {

@@ -16,11 +16,11 @@
 #include "base/VOutputStream.h"
 #include "base/VPointerArray.h"
 #include "base/VStringArray.h"
-#include "base/VStringPairSet.h"
 #include "serverpages/VHTMLCompiledPage.h"
 #include "serverpages/VHTMLProviderChain.h"
 #include "serverpages/VHTMLRowSet.h"
 #include "serverpages/VHTMLScriptHost.h"
+#include "serverpages/VPageVariables.h"
 
 #include <functional>
 #include <set>
@@ -241,7 +241,7 @@ private:
     VOwnedPointerArray<VHTMLRowSet> m_rowSets;
     std::vector<int> m_runningRowSets; // of the SELECTs being run, outermost first
     std::vector<int> m_openOrder;      // every row set, the last opened last
-    VStringPairSet m_variables;
+    VPageVariables m_variables;
     std::vector<String> m_stack;
     int m_loopDepth = 0;
     std::vector<int> m_loopCounters; // one per active loop
