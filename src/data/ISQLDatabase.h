@@ -15,6 +15,7 @@
 class IDatabaseApplication;
 class IDatabaseContext;
 class ISQLCatalog;
+class ISQLRowDefinition;
 class Row;
 class RowSet;
 class VSQLDialect;
@@ -87,6 +88,11 @@ public:
     virtual IDatabaseApplication* GetApplication() = 0;
     virtual ~ISQLDatabase() = default;
 };
+
+// The position of the one key column of rows written by their keys (UpdateEach); a row
+// definition without one, with several, or with a text key is refused with
+// SQL_ERROR_NOT_ALLOWED, naming the method.
+int SingleKeyColumn(const ISQLRowDefinition& definition, const char16_t* method);
 
 inline int ISQLDatabase::AddToWhere(Row&, const VSQLQuery&) {
     throw Vantrel::Exception(Vantrel::ERROR_NOTIMPLEMENTED);

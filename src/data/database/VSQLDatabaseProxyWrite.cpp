@@ -869,23 +869,11 @@ int VSQLDatabaseProxy::UpdateEach(RowSet& rows) {
                                 u"VSQLDatabaseProxy::UpdateEach: Alien rowset");
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     const VSQLTable& table = *rows.GetTable();
-    int key = -1;
+    const int key = SingleKeyColumn(definition, u"VSQLDatabaseProxy::UpdateEach");
     std::vector<int> columns;
-    for (int f = 0; f < definition.GetFieldCount(); ++f) {
-        if (!definition.IsPrimary(f)) {
+    for (int f = 0; f < definition.GetFieldCount(); ++f)
+        if (f != key)
             columns.push_back(f);
-            continue;
-        }
-        const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
-        if (key >= 0 || type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT)
-            throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
-                                    u"VSQLDatabaseProxy::UpdateEach: the key must be one column "
-                                    u"that is not a text");
-        key = f;
-    }
-    if (key < 0)
-        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
-                                u"VSQLDatabaseProxy::UpdateEach: the rows have no key");
     std::vector<Row*> ordered;
     for (int r = 0; r < rows.GetRowCount(); ++r)
         if (!rows.GetRow(r).GetFieldAt(key).IsNull())

@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <random>
 #include <string>
-#include <thread>
 
 class AddToWhere : public LiveDatabase {
 protected:
@@ -167,32 +165,21 @@ TEST_P(AddToEach, ConcurrentAdditionsToOverlappingRowsAllCount) {
     constexpr int kRounds = 15;
     for (int t = 1; t <= kTasks; ++t)
         InsertTask(t, u"0", u"0");
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            std::mt19937 random(static_cast<unsigned>(i));
-            std::vector<int> ids;
-            for (int t = 1; t <= kTasks; ++t)
-                ids.push_back(t);
-            for (int round = 0; round < kRounds; ++round) {
-                std::shuffle(ids.begin(), ids.end(), random);
-                VSQLRowSet rows(proxies[static_cast<size_t>(i)].get(), u"Task", Hours());
-                for (int id : ids)
-                    AddAmounts(rows, id, 1, 0.5);
-                try {
-                    if (proxies[static_cast<size_t>(i)]->AddToEach(rows) != kTasks)
-                        ++failures;
-                } catch (const std::exception&) {
-                    ++failures;
-                } catch (const Vantrel::Exception&) {
-                    ++failures;
-                }
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(0, failures.load());
+    std::vector<std::vector<int>> ids(kThreads);
+    std::vector<std::mt19937> randoms;
+    for (int i = 0; i < kThreads; ++i) {
+        randoms.emplace_back(static_cast<unsigned>(i));
+        for (int t = 1; t <= kTasks; ++t)
+            ids[static_cast<size_t>(i)].push_back(t);
+    }
+    EXPECT_EQ(0, FailedConcurrentRounds(kThreads, kRounds, [&](int i, int) {
+                  const size_t at = static_cast<size_t>(i);
+                  std::shuffle(ids[at].begin(), ids[at].end(), randoms[at]);
+                  VSQLRowSet rows(proxies[at].get(), u"Task", Hours());
+                  for (int id : ids[at])
+                      AddAmounts(rows, id, 1, 0.5);
+                  return proxies[at]->AddToEach(rows) == kTasks;
+              }));
     for (int t = 1; t <= kTasks; ++t) {
         EXPECT_EQ(kThreads * kRounds * 100, Hundredths(t, u"ActualHours")) << t;
         EXPECT_EQ(kThreads * kRounds * 50, Hundredths(t, u"ActualHours_RU")) << t;

@@ -4,6 +4,7 @@
 // database lock.
 #pragma once
 
+#include "base/Exception.h"
 #include "data/Row.h"
 #include "data/VSQLDatum.h"
 #include "data/VSQLRowSet.h"
@@ -14,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 inline std::string ProductName(const testing::TestParamInfo<Product>& info) {
@@ -112,6 +117,30 @@ protected:
     std::vector<std::unique_ptr<VSQLDatabaseProxy>> proxies;
     VSQLDatabaseProxy* db = nullptr;
 };
+
+// Runs `round` on `threads` threads at once, `rounds` times each (given the thread's index and
+// the round); the rounds that answered false or threw.
+inline int FailedConcurrentRounds(int threads, int rounds,
+                                  const std::function<bool(int thread, int round)>& round) {
+    std::atomic<int> failures{0};
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r) {
+                try {
+                    if (!round(t, r))
+                        ++failures;
+                } catch (const std::exception&) {
+                    ++failures;
+                } catch (const Vantrel::Exception&) {
+                    ++failures;
+                }
+            }
+        });
+    for (std::thread& thread : running)
+        thread.join();
+    return failures.load();
+}
 
 #define INSTANTIATE_LIVE(Suite)                                                                    \
     INSTANTIATE_TEST_SUITE_P(Products, Suite,                                                      \

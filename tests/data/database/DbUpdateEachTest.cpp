@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <random>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -168,33 +166,21 @@ TEST_P(UpdateEach, ConcurrentUpdatesOfOverlappingRowsAllSucceed) {
     constexpr int kRounds = 10;
     for (int id = 1; id <= kRows; ++id)
         InsertEntries({id});
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            std::mt19937 random(static_cast<unsigned>(i));
-            std::vector<int> ids;
-            for (int id = 1; id <= kRows; ++id)
-                ids.push_back(id);
-            for (int round = 0; round < kRounds; ++round) {
-                std::shuffle(ids.begin(), ids.end(), random);
-                VSQLDatabaseProxy& proxy = *proxies[static_cast<size_t>(i)];
-                VSQLRowSet rows(&proxy, u"TimesheetEntry");
-                for (int id : ids)
-                    Fill(*rows.AddRow(), id, Entry{1 + i, 1.0 + round, nullptr, -1, -1});
-                try {
-                    if (proxy.UpdateEach(rows) != kRows)
-                        ++failures;
-                } catch (const std::exception&) {
-                    ++failures;
-                } catch (const Vantrel::Exception&) {
-                    ++failures;
-                }
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(0, failures.load());
+    std::vector<std::vector<int>> ids(kThreads);
+    std::vector<std::mt19937> randoms;
+    for (int i = 0; i < kThreads; ++i) {
+        randoms.emplace_back(static_cast<unsigned>(i));
+        for (int id = 1; id <= kRows; ++id)
+            ids[static_cast<size_t>(i)].push_back(id);
+    }
+    EXPECT_EQ(0, FailedConcurrentRounds(kThreads, kRounds, [&](int i, int round) {
+                  const size_t at = static_cast<size_t>(i);
+                  std::shuffle(ids[at].begin(), ids[at].end(), randoms[at]);
+                  VSQLRowSet rows(proxies[at].get(), u"TimesheetEntry");
+                  for (int id : ids[at])
+                      Fill(*rows.AddRow(), id, Entry{1 + i, 1.0 + round, nullptr, -1, -1});
+                  return proxies[at]->UpdateEach(rows) == kRows;
+              }));
     EXPECT_EQ(Sql(u"SELECT COUNT(DISTINCT RowPosition * 100 + Duration) FROM TimesheetEntry"), 1)
         << "every row written by the same statement last";
     EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TimesheetEntry WHERE Duration = " + Decimal(kRounds)),
