@@ -919,6 +919,8 @@ int VSQLDatabaseProxy::UpdateEach(RowSet& rows) {
                     UpdateWhere(*row, WhereEqual(definition.FieldName(key), row->GetFieldAt(key)));
             continue;
         }
+        // Texts go in as the dialect's quoted literals, as UpdateWhere writes them on products
+        // that take no bound values.
         std::vector<String> literals(group.size());
         String assignments;
         assignments.SetGrowBy(4096);
