@@ -61,6 +61,17 @@ TEST_P(DbPopulate, LoadsTheSampleCompanyIntoANewCompanyDatabase) {
                       TestDatabase::Wide(monday) + u"'"),
               0);
     EXPECT_EQ(db.Exec(u"SELECT COUNT(*) FROM ReportPeriod"), 44);
+    // Every task's actual hours, its own and rolled up, are the hours booked on it.
+    const std::u16string booked = u"COALESCE((SELECT SUM(e.Duration) FROM TimesheetEntry e JOIN "
+                                  u"TaskTimesheet l ON l.Id = e.TaskTimesheetId WHERE l.TaskId = "
+                                  u"t.Id), 0)";
+    EXPECT_EQ(db.Exec(u"SELECT COUNT(*) FROM Task t WHERE ABS(COALESCE(t.ActualHours, 0) - " +
+                      booked + u") > 0.001"),
+              0);
+    EXPECT_EQ(db.Exec(u"SELECT COUNT(*) FROM Task t WHERE ABS(COALESCE(t.ActualHours_RU, 0) - " +
+                      booked + u") > 0.001"),
+              0);
+    EXPECT_GT(db.Exec(u"SELECT COUNT(*) FROM Task WHERE ActualHours > 0"), 0);
     // The dashboards have their figures from the first pass.
     EXPECT_GT(db.Exec(u"SELECT COUNT(*) FROM DO_Utilization"), 0);
     EXPECT_EQ(db.Exec(u"SELECT COUNT(*) FROM DashboardObject WHERE Enabled = 1 AND "

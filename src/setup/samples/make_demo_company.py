@@ -76,6 +76,7 @@ def main(argv):
     period = 1000
     line = 2000
     entry = 5000
+    booked = {}  # task -> the hours its entries hold
     for week in range(WEEKS):
         monday = 7 * week + 1
         # The older weeks are approved, the two before this one wait for approval.
@@ -104,8 +105,14 @@ def main(argv):
                         "RowPosition) VALUES (%d, %d, %s, %s, %d)"
                         % (entry, line, day(monday + d), hours, position))
                     entry += 1
+                    booked[task] = booked.get(task, 0) + hours
                 line += 1
             period += 1
+    # A task's actual hours are those booked on it (the sample's tasks have no parents, so their
+    # rolled-up hours are the same); a save moves them by what it changes.
+    for task, hours in sorted(booked.items()):
+        add("UPDATE Task SET ActualHours = %s, ActualHours_RU = %s WHERE Id = %d"
+            % (hours, hours, task))
 
     # A few expense sheets: two approved, one waiting.
     expense = 3000
