@@ -742,6 +742,21 @@ String KeyedValues(const String& column, const String& keyColumn, const std::vec
     return out;
 }
 
+// The rows with a key that `keep` keeps, in key order; rows of one key in the order they come.
+template <typename Keep>
+std::vector<Row*> RowsInKeyOrder(RowSet& rows, int key, Keep keep) {
+    std::vector<Row*> ordered;
+    for (int r = 0; r < rows.GetRowCount(); ++r) {
+        Row& row = rows.GetRow(r);
+        if (!row.GetFieldAt(key).IsNull() && keep(row))
+            ordered.push_back(&row);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [key](const Row* a, const Row* b) {
+        return a->GetFieldAt(key).Value() < b->GetFieldAt(key).Value();
+    });
+    return ordered;
+}
+
 } // namespace
 
 int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
@@ -752,42 +767,24 @@ int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
         throw VSQLHardException(SQL_ERROR_OTHER_ROWSET,
                                 u"VSQLDatabaseProxy::AddToEach: Alien rowset");
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
-    int key = -1;
+    const int key = SingleKeyColumn(definition, u"VSQLDatabaseProxy::AddToEach");
     std::vector<int> columns;
     for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        if (f == key)
+            continue;
         const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
-        if (definition.IsPrimary(f)) {
-            if (key >= 0 || type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT)
-                throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
-                                        u"VSQLDatabaseProxy::AddToEach: the key must be one "
-                                        u"column that is not a text");
-            key = f;
-        } else if (type == TYPE_NUMERIC || type == TYPE_MONEY || type == TYPE_INT ||
-                   type == TYPE_REAL) {
-            columns.push_back(f);
-        } else {
+        if (type != TYPE_NUMERIC && type != TYPE_MONEY && type != TYPE_INT && type != TYPE_REAL)
             throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
                                     u"VSQLDatabaseProxy::AddToEach: not a numeric column");
-        }
+        columns.push_back(f);
     }
-    if (key < 0)
-        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
-                                u"VSQLDatabaseProxy::AddToEach: the rows have no key");
-    // The rows in key order, a row without a key or without any value left out.
-    std::vector<const Row*> ordered;
-    for (int r = 0; r < rows.GetRowCount(); ++r) {
-        const Row& row = rows.GetRow(r);
-        if (row.GetFieldAt(key).IsNull())
-            continue;
-        if (std::any_of(columns.begin(), columns.end(),
-                        [&](int f) { return !row.GetFieldAt(f).IsNull(); }))
-            ordered.push_back(&row);
-    }
+    // A row without any value is left out.
+    const std::vector<Row*> ordered = RowsInKeyOrder(rows, key, [&](const Row& row) {
+        return std::any_of(columns.begin(), columns.end(),
+                           [&](int f) { return !row.GetFieldAt(f).IsNull(); });
+    });
     if (ordered.empty())
         return 0;
-    std::sort(ordered.begin(), ordered.end(), [key](const Row* a, const Row* b) {
-        return a->GetFieldAt(key).Value() < b->GetFieldAt(key).Value();
-    });
 
     VSQLTransaction transaction(this);
     VDataSource& source = Source();
@@ -874,13 +871,7 @@ int VSQLDatabaseProxy::UpdateEach(RowSet& rows) {
     for (int f = 0; f < definition.GetFieldCount(); ++f)
         if (f != key)
             columns.push_back(f);
-    std::vector<Row*> ordered;
-    for (int r = 0; r < rows.GetRowCount(); ++r)
-        if (!rows.GetRow(r).GetFieldAt(key).IsNull())
-            ordered.push_back(&rows.GetRow(r));
-    std::stable_sort(ordered.begin(), ordered.end(), [key](const Row* a, const Row* b) {
-        return a->GetFieldAt(key).Value() < b->GetFieldAt(key).Value();
-    });
+    const std::vector<Row*> ordered = RowsInKeyOrder(rows, key, [](const Row&) { return true; });
 
     VSQLTransaction transaction(this);
     VDataSource& source = Source();
