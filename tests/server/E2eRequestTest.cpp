@@ -3,7 +3,11 @@
 // posted forms, input over the limits, the relay protocol and a server that takes no plain HTTP.
 #include "E2eServerSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -569,4 +573,25 @@ TEST(E2eRequest, PlainHttpIsDroppedWhenNotAllowed) {
     Response relayed = Relay(
         server.GetPort(), {"[CgiName]zq.exe", "[ReqMethod]GET", "[ServerName]127.0.0.1", "[End]"});
     EXPECT_EQ(relayed.Company(), "127.0.0.1") << relayed;
+}
+
+// A start that finds its port taken moves to another and keeps what the test set in its
+// configuration: plain HTTP stays refused there.
+TEST(E2eRequest, AStartMovedToAnotherPortKeepsItsConfiguration) {
+    ServerProcess server(UniqueServiceName());
+    server.AddCompany("127.0.0.1");
+    EditIni(server, "ALLOWHTTPCONNECT=1", "ALLOWHTTPCONNECT=0");
+    const int taken = server.GetPort();
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(taken));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 4), 0);
+    ASSERT_TRUE(server.StartServing()) << server.Log();
+    ::close(holder);
+    EXPECT_NE(server.GetPort(), taken);
+    EXPECT_EQ(Fetch(server.GetPort(), "/zq.exe").raw, "");
 }

@@ -405,10 +405,24 @@ public:
             if (Log().find("could not listen") == std::string::npos)
                 return connected;
             Kill();
-            m_port = FreeLoopbackPort();
-            WriteIni();
+            MovePort(FreeLoopbackPort());
         }
         return false;
+    }
+
+    // Another port in the written configuration, which keeps what the test changed in it.
+    void MovePort(int port) {
+        const fs::path ini = m_folder / "zqserver.ini";
+        std::string text = ReadFile(ini);
+        const std::string from = "\nPORT=" + std::to_string(m_port) + "\n";
+        const size_t at = text.find(from);
+        m_port = port;
+        if (at == std::string::npos) {
+            WriteIni();
+            return;
+        }
+        text.replace(at, from.size(), "\nPORT=" + std::to_string(m_port) + "\n");
+        std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
     }
 
     void Signal(int signal) {
