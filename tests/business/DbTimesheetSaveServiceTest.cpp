@@ -167,6 +167,49 @@ TEST_P(DbTimesheetSaveService, EachSaveMovesTheTasksActualHoursByWhatItChanged) 
     EXPECT_EQ(actual(build), 0);
 }
 
+// Stored entries rewritten by a save keep their line and take their new position: three lines
+// with an entry each on Tuesday, then the first line removed while the third line's hours
+// change (the two left move up), then only an hour changed.
+TEST_P(DbTimesheetSaveService, RewrittenEntriesKeepTheirLineAndTakeTheirPosition) {
+    const uint32_t tasks[] = {design, AddTask(phase, u"Build"), AddTask(phase, u"Test")};
+    TimesheetSave::Input input = EightHours(D(2026, 3, 17));
+    const TimesheetSave::RowInput first = input.rows[0];
+    input.rows.clear();
+    for (const uint32_t task : tasks) {
+        input.rows.push_back(first);
+        input.rows.back().taskId = Ref(task);
+        input.rows.back().cells[0].duration = VSQLNumeric::VSQLNumericFromValue(2.0);
+    }
+    ASSERT_FALSE(Save(input).error);
+    long long lines[3];
+    for (int r = 0; r < 3; ++r) {
+        lines[r] = Sql(u"SELECT Id FROM TaskTimesheet WHERE TaskId = " + Decimal(tasks[r]));
+        input.rows[r].id = VSQLReference::VSQLReferenceFromValue(static_cast<uint32_t>(lines[r]));
+    }
+    // Per line: "<hours in hundredths> at <position>", or "none" without an entry.
+    const auto stored = [&](int r) {
+        const std::u16string where =
+            u" FROM TimesheetEntry WHERE TaskTimesheetId = " + Decimal(lines[r]);
+        if (Sql(u"SELECT COUNT(*)" + where) == 0)
+            return std::string("none");
+        return std::to_string(Sql(u"SELECT CAST(Duration * 100 AS INTEGER)" + where)) + " at " +
+               std::to_string(Sql(u"SELECT RowPosition" + where));
+    };
+    EXPECT_EQ(stored(0) + ", " + stored(1) + ", " + stored(2), "200 at 0, 200 at 1, 200 at 2");
+
+    input.rows[0].remove = true;
+    input.rows[2].cells[0].duration = VSQLNumeric::VSQLNumericFromValue(3.5);
+    ASSERT_FALSE(Save(input).error);
+    EXPECT_EQ(stored(0) + ", " + stored(1) + ", " + stored(2), "none, 200 at 0, 350 at 1");
+    EXPECT_EQ(Entries(), 2);
+
+    input.rows.erase(input.rows.begin());
+    input.rows[0].cells[0].duration = VSQLNumeric::VSQLNumericFromValue(1.25);
+    ASSERT_FALSE(Save(input).error);
+    EXPECT_EQ(stored(1) + ", " + stored(2), "125 at 0, 350 at 1");
+    EXPECT_EQ(Entries(), 2);
+}
+
 // A stored line posted without its task keeps the task, and without a role or client keeps
 // none; what it posts (here its billing) replaces what it held.
 TEST_P(DbTimesheetSaveService, AStoredLineKeepsWhatItDoesNotPost) {

@@ -140,15 +140,17 @@ Row& RowBuffer(VBLTimesheetRow* line, VSQLRowSet& stored, std::map<uint32_t, int
     return buffer;
 }
 
-// The columns of an entry row: its day, hours, comment, position and fields, and the row it
-// belongs to with what only task entries or only time-off entries have.
-void FillEntry(Row& buffer, VBLTimesheetCell* cell, int stored, bool task,
+// The columns of an entry row: its day, hours, comment and fields, with what only task entries
+// or only time-off entries have, and unless it stays where it is stored (`inPlace`), the row it
+// belongs to and its position.
+void FillEntry(Row& buffer, VBLTimesheetCell* cell, int stored, bool task, bool inPlace,
                VBLTimesheetFieldDefinitions& entryFormats) {
     VBLTimesheetRow* row = cell->GetRow();
     buffer.GetField(u"EntryDate").Assign(cell->GetColumn()->GetDate());
     buffer.GetField(u"Duration").SetValue(sql_numeric(cell->GetDuration().GetHours()));
     buffer.GetField(u"Comments").SetValue(cell->GetComment());
-    buffer.GetField(u"RowPosition").Assign(Int(stored));
+    if (!inPlace)
+        buffer.GetField(u"RowPosition").Assign(Int(stored));
     for (unsigned int f = 0; f < 5; ++f)
         buffer.GetField(kInfo[f]).SetValue(
             entryFormats.Format(f, cell->GetUserDefinedFieldValue(f)));
@@ -157,13 +159,34 @@ void FillEntry(Row& buffer, VBLTimesheetCell* cell, int stored, bool task,
         const VBLTimeRange times = taskCell->GetTimeRange();
         buffer.GetField(u"TimeIn").Assign(times.GetStartTime());
         buffer.GetField(u"TimeOut").Assign(times.GetEndTime());
-        buffer.GetField(u"TaskTimesheetId").Assign(row->GetId());
+        if (!inPlace)
+            buffer.GetField(u"TaskTimesheetId").Assign(row->GetId());
         buffer.GetField(u"IsReportable").SetValue(taskCell->HasData() ? 1u : 0u);
     } else {
-        buffer.GetField(u"TimeOffTimesheetId").Assign(row->GetId());
+        if (!inPlace)
+            buffer.GetField(u"TimeOffTimesheetId").Assign(row->GetId());
         buffer.GetField(u"IsUserModified")
             .SetValue(static_cast<VBLTimesheetTimeOffCell*>(cell)->IsUserModified() ? 1u : 0u);
     }
+}
+
+// The rows that rewrite stored entries of a table: every column, or (`inPlace`) all but the row
+// an entry belongs to and its position.
+std::unique_ptr<VSQLRowSet> EntryUpdates(ISQLDatabase* database, const char16_t* table, bool task,
+                                         bool inPlace) {
+    if (!inPlace)
+        return std::make_unique<VSQLRowSet>(database, table);
+    const VSQLRowSet all(database, table);
+    const int line = all.GetFieldIndex(task ? u"TaskTimesheetId" : u"TimeOffTimesheetId");
+    const int position = all.GetFieldIndex(u"RowPosition");
+    VSQLFieldList fields;
+    String name;
+    for (int i = 0; i < all.GetFieldCount(); ++i)
+        if (i != line && i != position) {
+            all.GetFieldName(name, i);
+            fields.AddField(name);
+        }
+    return std::make_unique<VSQLRowSet>(database, table, fields);
 }
 
 } // namespace
@@ -281,9 +304,15 @@ struct VBLTimesheet::SaveState {
     std::set<int> deletedRows; // row keys
     std::optional<VSQLDatum> nonBillableRate;
     std::map<uint32_t, std::unique_ptr<VBLProject>> projects;
+    // Whether the stored entries are as the load read them in this transaction, after the
+    // sheet's row was taken: each then lies on its cell's line, at the position last read or
+    // written for it.
+    bool entriesAsLoaded = false;
     // The stored entries to rewrite, task entries then time-off entries, each row with its Id:
-    // written together once every cell has been through.
-    std::unique_ptr<VSQLRowSet> entryUpdates[2];
+    // written together once every cell has been through. Those that stay on their line at
+    // their position ([1]) leave the two columns that say so as they are: an update of the
+    // line's column rewrites its index too.
+    std::unique_ptr<VSQLRowSet> entryUpdates[2][2];
 };
 
 void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
@@ -297,7 +326,8 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     std::unique_ptr<VSQLRowSet> storedTasks;
     std::unique_ptr<VSQLRowSet> storedTimeOff;
     TaskHours storedHours;
-    if (m_rowTakenByCaller && m_loadedPartsCurrent) {
+    const bool asLoaded = m_rowTakenByCaller && m_loadedPartsCurrent;
+    if (asLoaded) {
         storedTasks = std::move(m_loadedTaskRows);
         storedTimeOff = std::move(m_loadedTimeOffRows);
         storedHours = m_loadedTaskHours;
@@ -311,6 +341,7 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     }
     m_loadedPartsCurrent = false;
     SaveState save(database, user, *storedTasks, *storedTimeOff);
+    save.entriesAsLoaded = asLoaded;
     for (const auto& [task, hours] : storedHours)
         save.hours[task] -= hours;
 
@@ -544,9 +575,10 @@ void VBLTimesheet::SaveEntries(SaveState& save) {
         if (cell->IsModified())
             SaveEntry(save, cellKey, cell, entryFormats);
     }
-    for (const std::unique_ptr<VSQLRowSet>& updates : save.entryUpdates)
-        if (updates)
-            save.database->UpdateEach(*updates);
+    for (const auto& table : save.entryUpdates)
+        for (const std::unique_ptr<VSQLRowSet>& updates : table)
+            if (updates)
+                save.database->UpdateEach(*updates);
 }
 
 void VBLTimesheet::SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cell,
@@ -571,15 +603,19 @@ void VBLTimesheet::SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cel
     if (cell->GetId().IsNull()) {
         VSQLRowSet entry(save.database, table);
         Row& buffer = *entry.AddRow();
-        FillEntry(buffer, cell, stored, task, entryFormats);
+        FillEntry(buffer, cell, stored, task, false, entryFormats);
         entry.Insert(1);
         cell->SetId(buffer.GetField(u"Id"));
     } else {
-        std::unique_ptr<VSQLRowSet>& updates = save.entryUpdates[task ? 0 : 1];
+        // A stored cell's entry was read or written on the cell's line, which keeps its Id.
+        const auto known = positions.find(cellKey);
+        const bool inPlace =
+            save.entriesAsLoaded && known != positions.end() && known->second == stored;
+        std::unique_ptr<VSQLRowSet>& updates = save.entryUpdates[task ? 0 : 1][inPlace ? 1 : 0];
         if (!updates)
-            updates = std::make_unique<VSQLRowSet>(save.database, table);
+            updates = EntryUpdates(save.database, table, task, inPlace);
         Row& buffer = *updates->AddRow();
-        FillEntry(buffer, cell, stored, task, entryFormats);
+        FillEntry(buffer, cell, stored, task, inPlace, entryFormats);
         buffer.GetField(u"Id").Assign(cell->GetId());
     }
     // The position now stored, so that the next save finds nothing moved.
