@@ -23,14 +23,14 @@ bool Same(const String& text, const char16_t* word) {
 
 FieldReader::FieldReader(VFormFieldGroup&& group, String& lastField)
     : m_owned(std::make_shared<const VFormFieldGroup>(std::move(group))),
-      m_prefix(m_owned->GetPrefix()), m_ownLast(std::make_unique<LastRead>(lastField)),
-      m_last(*m_ownLast) {
+      m_prefix(m_owned->GetPrefix()), m_ownForm(std::make_unique<FormState>(lastField)),
+      m_form(*m_ownForm) {
     List(*m_owned, {});
 }
 
 FieldReader::FieldReader(const VFormFieldGroup& group, const String& prefix, String& lastField)
-    : m_prefix(group.GetPrefix() + prefix), m_ownLast(std::make_unique<LastRead>(lastField)),
-      m_last(*m_ownLast) {
+    : m_prefix(group.GetPrefix() + prefix), m_ownForm(std::make_unique<FormState>(lastField)),
+      m_form(*m_ownForm) {
     List(group, prefix.GetView());
 }
 
@@ -45,19 +45,19 @@ void FieldReader::List(const VFormFieldGroup& group, std::u16string_view prefix)
 
 FieldReader::FieldReader(FieldReader&& other)
     : m_owned(std::move(other.m_owned)), m_prefix(std::move(other.m_prefix)),
-      m_entries(std::move(other.m_entries)), m_ownLast(std::move(other.m_ownLast)),
-      m_last(other.m_last) {
-    if (m_last.prefix == &other.m_prefix)
-        m_last.prefix = &m_prefix;
+      m_entries(std::move(other.m_entries)), m_ownForm(std::move(other.m_ownForm)),
+      m_form(other.m_form) {
+    if (m_form.prefix == &other.m_prefix)
+        m_form.prefix = &m_prefix;
 }
 
 FieldReader::~FieldReader() {
     // The last field's prefix ends with its reader: its name is written out now.
-    if (m_last.prefix == &m_prefix || m_ownLast)
-        m_last.Name();
+    if (m_form.prefix == &m_prefix || m_ownForm)
+        m_form.Name();
 }
 
-void FieldReader::LastRead::Name() {
+void FieldReader::FormState::Name() {
     if (!prefix)
         return;
     named = *prefix + std::u16string_view(name);
@@ -95,7 +95,7 @@ std::deque<FieldReader> FieldReader::Subs(const char16_t* prefix) const {
                 continue;
             keys.push_back(key);
             readers.emplace_back(
-                FieldReader(m_owned, m_prefix + start + key + std::u16string_view(u"."), m_last));
+                FieldReader(m_owned, m_prefix + start + key + std::u16string_view(u"."), m_form));
         }
         last = at;
         readers[at].m_entries.push_back(
@@ -106,8 +106,8 @@ std::deque<FieldReader> FieldReader::Subs(const char16_t* prefix) const {
 
 const VFormField& FieldReader::Field(std::u16string_view name) {
     static const VFormField none;
-    m_last.prefix = &m_prefix;
-    m_last.name.assign(name); // keeps its capacity from one field to the next
+    m_form.prefix = &m_prefix;
+    m_form.name.assign(name); // keeps its capacity from one field to the next
     for (size_t i = m_entries.size(); i-- > 0;) {
         const std::u16string_view own = m_entries[i].Name();
         if (own.size() == name.size() && Vantrel::Ascii::EqualsNoCase(own, name))
@@ -117,20 +117,40 @@ const VFormField& FieldReader::Field(std::u16string_view name) {
 }
 
 const String& FieldReader::LastField() const {
-    m_last.Name();
-    return m_last.named;
+    m_form.Name();
+    return m_form.named;
 }
 
 void FieldReader::SetLastField(const String& field) {
-    m_last.prefix = nullptr;
-    m_last.named = field;
+    m_form.prefix = nullptr;
+    m_form.named = field;
+}
+
+bool FieldReader::FormState::Parse(const VFormField& field, VSQLDatum& datum) {
+    const int type = datum.GetType();
+    // Texts are taken as they are; anything else goes through the formats and their retries.
+    if (type == TYPE_CHAR || type == TYPE_VARCHAR || type == TYPE_TEXT)
+        return field.GetDatum(datum);
+    const std::u16string_view text = field.GetValue().GetView();
+    key.assign(1, static_cast<char16_t>(type & 0xFFFF));
+    key += static_cast<char16_t>(static_cast<unsigned int>(type) >> 16);
+    key += datum.IsNullable() ? u'?' : u'!';
+    key += text;
+    if (const auto found = parsed.find(key); found != parsed.end()) {
+        datum = found->second;
+        return true;
+    }
+    if (!field.GetDatum(datum))
+        return false;
+    parsed.emplace(key, datum);
+    return true;
 }
 
 bool FieldReader::Read(std::u16string_view name, VSQLDatum& datum) {
     const VFormField& field = Field(name);
     if (!field.IsPresent())
         return false;
-    if (!field.GetDatum(datum))
+    if (!m_form.Parse(field, datum))
         Fail(INVALID_ENTRY, FullName(name));
     return true;
 }

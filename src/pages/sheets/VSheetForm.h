@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -102,13 +103,19 @@ public:
     }
 
 private:
-    // The last field read, kept as its reader's prefix and its name until it is asked for.
-    struct LastRead {
-        explicit LastRead(Vantrel::String& named) : named(named) {}
+    // What the readers of one form share: the last field read, kept as its reader's prefix and
+    // its name until it is asked for; and the values parsed so far, by type and text (a sheet
+    // posts the same few days and amounts on every line, all read with the group's formats).
+    struct FormState {
+        explicit FormState(Vantrel::String& named) : named(named) {}
         void Name();
+        // Parses the field into the datum as VFormField::GetDatum does.
+        bool Parse(const VFormField& field, VSQLDatum& datum);
         Vantrel::String& named;
         const Vantrel::String* prefix = nullptr; // the prefix of a living reader, or none
         std::u16string name;
+        std::unordered_map<std::u16string, VSQLDatum> parsed;
+        std::u16string key; // keeps its capacity from one look-up to the next
     };
     // A field of the sheet's group, named in this reader from nameStart of its name on.
     struct Entry {
@@ -118,16 +125,16 @@ private:
     };
 
     FieldReader(std::shared_ptr<const VFormFieldGroup> owned, Vantrel::String prefix,
-                LastRead& last)
-        : m_owned(std::move(owned)), m_prefix(std::move(prefix)), m_last(last) {}
+                FormState& last)
+        : m_owned(std::move(owned)), m_prefix(std::move(prefix)), m_form(last) {}
     // Lists the group's fields under the prefix.
     void List(const VFormFieldGroup& group, std::u16string_view prefix);
 
     std::shared_ptr<const VFormFieldGroup> m_owned; // the group given to the root, if any
     Vantrel::String m_prefix;                       // the full posted prefix of the fields
     std::vector<Entry> m_entries;
-    std::unique_ptr<LastRead> m_ownLast; // the root reader's
-    LastRead& m_last;
+    std::unique_ptr<FormState> m_ownForm; // the root reader's
+    FormState& m_form;
 };
 
 // The user the session acts as: the signed-in user, or the user it works for as a proxy.

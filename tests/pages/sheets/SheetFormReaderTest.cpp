@@ -155,3 +155,48 @@ TEST(SheetFormReader, SubReadersReadWhatTheSubGroupOfTheirKeyHolds) {
 }
 
 } // namespace
+
+// Each row reads what it posts, whatever the rows before posted: the same texts read as the
+// same or other types, blank as a value that may be null or not, and a text that does not read
+// refused on every row that posts it.
+TEST(SheetFormReader, EachRowReadsItsTextsAsTheTypeAskedWhateverRowsBeforeRead) {
+    VFormData form;
+    const std::string posted =
+        "S.Row1.Date=2026-06-02&S.Row1.Hours=1.50&S.Row1.Blank="
+        "&S.Row1.Bad=x&S.Row2.Date=2026-06-02&S.Row2.Hours=1.50"
+        "&S.Row2.Blank=&S.Row2.Bad=x&S.Row3.Date=1.50&S.Row3.Hours=2026-06-02";
+    form.ParseUrlEncoded(posted.data(), static_cast<unsigned int>(posted.size()));
+    String lastField;
+    FieldReader sheet(VFormFieldGroup(form, String(u"S.")), lastField);
+    auto rows = sheet.Subs(u"Row");
+    ASSERT_EQ(3u, rows.size());
+    // What a row gives for a field read as the type: its value, "null", or "refused".
+    const auto read = [](FieldReader& row, const char16_t* name, int type) {
+        VSQLDatum datum = VSQLDatum::VSQLDatumOfType(type);
+        try {
+            row.Require(name, datum);
+        } catch (const FieldFailure&) {
+            return std::string("refused");
+        }
+        if (datum.IsNull())
+            return std::string("null");
+        if (datum.GetType() == TYPE_DATE) {
+            const sql_date day = datum.ValueDate();
+            return std::to_string(day.year) + "-" + std::to_string(day.month) + "-" +
+                   std::to_string(day.day);
+        }
+        return std::to_string(datum.ValueNumeric().Value());
+    };
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r + 1));
+        EXPECT_EQ("2026-6-2", read(rows[r], u"Date", TYPE_DATE));
+        EXPECT_EQ("1.500000", read(rows[r], u"Hours", TYPE_NUMERIC | SQL_NULLABLE));
+        EXPECT_EQ("null", read(rows[r], u"Blank", TYPE_NUMERIC | SQL_NULLABLE));
+        EXPECT_EQ("refused", read(rows[r], u"Blank", TYPE_NUMERIC));
+        EXPECT_EQ("refused", read(rows[r], u"Bad", TYPE_NUMERIC | SQL_NULLABLE));
+        EXPECT_EQ("refused", read(rows[r], u"Bad", TYPE_DATE));
+    }
+    EXPECT_EQ("refused", read(rows[2], u"Hours", TYPE_NUMERIC));
+    EXPECT_EQ("1.500000", read(rows[2], u"Date", TYPE_NUMERIC));
+    EXPECT_EQ("S.Row3.Date", Utf8Of(rows[2].LastField()));
+}
