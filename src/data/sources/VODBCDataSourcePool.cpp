@@ -274,6 +274,10 @@ void VODBCDataSource::UseWriteAheadLog(VODBCEnvironment& entry) {
     if (rc != SQL_NO_DATA)
         CheckStatement(m_api.SQLGetData(statement, 1, SQL_C_CHAR, mode, sizeof(mode), &length),
                        entry);
+    // Read to its end: a driver that steps rows as they are fetched keeps the change of mode
+    // pending, and the database locked, until the statement has run through.
+    while (rc != SQL_NO_DATA && Succeeded(rc))
+        rc = m_api.SQLFetch(statement);
     m_api.SQLFreeStmt(statement, SQL_CLOSE);
     entry.ClearLog();
     entry.connection.writeAheadLog = Vantrel::String(Vantrel::AnsiToWide(mode)).ToLower() == u"wal";

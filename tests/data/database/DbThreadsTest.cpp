@@ -13,9 +13,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <set>
 #include <thread>
+
+#include <unistd.h>
 
 using Vantrel::String;
 
@@ -171,6 +174,24 @@ TEST_P(ThreadSlots, SQLiteKeepsAWriteAheadLog) {
     db->SelectManual(mode, String(u"PRAGMA journal_mode"), 0, 1, {});
     ASSERT_EQ(mode.GetRowCount(), 1);
     EXPECT_TRUE(mode.GetRow(0).GetFieldAt(0).Format().ToLower() == u"wal");
+}
+
+// A connection string may ask the driver to step through rows as they are fetched: every
+// connection of the pool on a database still in its first journal mode opens, each finding the
+// log the first one set up (the driver gives up on a locked database after the time-out here).
+TEST(SQLitePool, EveryConnectionOpensWhenTheDriverStepsRows) {
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) /
+                                       ("zq-stepping-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(file);
+    VSQLDatabase stepping;
+    const String connection = String(u"DRIVER=SQLite3;Database=") +
+                              Vantrel::Utf8ToWide(file.string().c_str()) +
+                              String(u";StepAPI=1;Timeout=2000");
+    ASSERT_NO_THROW(stepping.Open(u"", connection.GetText(), 3));
+    EXPECT_EQ(stepping.GetDataSource()->SupportsConcurrentReads(), 1) << "the log is kept";
+    stepping.Close();
+    for (const char* end : {"", "-wal", "-shm"})
+        std::filesystem::remove(file.string() + end);
 }
 
 namespace {
