@@ -125,8 +125,8 @@ private:
     };
 
     FieldReader(std::shared_ptr<const VFormFieldGroup> owned, Vantrel::String prefix,
-                FormState& last)
-        : m_owned(std::move(owned)), m_prefix(std::move(prefix)), m_form(last) {}
+                FormState& form)
+        : m_owned(std::move(owned)), m_prefix(std::move(prefix)), m_form(form) {}
     // Lists the group's fields under the prefix.
     void List(const VFormFieldGroup& group, std::u16string_view prefix);
 
