@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <type_traits>
 
@@ -91,6 +92,17 @@ constexpr bool StartsWithNoCase(std::u16string_view text, std::u16string_view pr
 }
 constexpr bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsNoCaseT(text.substr(0, prefix.size()), prefix);
+}
+
+// A hash that is alike for texts EqualsNoCase finds equal (FNV-1a over the folded codes): for
+// tables of names compared without regard to case.
+constexpr size_t HashNoCase(std::u16string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char16_t c : text) {
+        hash ^= FoldedCode(c);
+        hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
 }
 
 // The length of a zero-terminated text, reading no more than limit characters; 0 for null.

@@ -1,5 +1,6 @@
 #include "data/VSQLTable.h"
 
+#include "base/AsciiText.h"
 #include "base/Exception.h"
 #include "data/catalogue/SQLCatalogEntry.h"
 
@@ -14,11 +15,6 @@ namespace {
 
 const char16_t* NonNull(const char16_t* text) {
     return text ? text : u"";
-}
-
-// The first letter of a name, folded as NamesEqual folds it.
-char16_t Folded(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
 std::u16string_view NameView(const char16_t* name) {
@@ -336,22 +332,11 @@ int VSQLTable::FindFieldIndex(const char16_t* name) const {
 }
 
 size_t VSQLTable::FoldedHash::operator()(std::u16string_view name) const {
-    // FNV-1a over the folded characters.
-    uint64_t hash = 14695981039346656037ull;
-    for (const char16_t c : name) {
-        hash ^= Folded(c);
-        hash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
+    return Vantrel::Ascii::HashNoCase(name);
 }
 
 bool VSQLTable::FoldedEqual::operator()(std::u16string_view a, std::u16string_view b) const {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && Folded(a[i]) != Folded(b[i]))
-            return false;
-    return true;
+    return Vantrel::Ascii::EqualsNoCase(a, b);
 }
 
 int VSQLTable::GetFieldType(int position) const {

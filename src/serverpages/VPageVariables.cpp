@@ -5,13 +5,7 @@
 namespace Vantrel::ServerPages {
 
 size_t VPageVariables::FoldedHash::operator()(std::u16string_view name) const {
-    // FNV-1a over the folded characters.
-    uint64_t hash = 14695981039346656037ull;
-    for (const char16_t c : name) {
-        hash ^= Ascii::FoldedCode(c);
-        hash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
+    return Ascii::HashNoCase(name);
 }
 
 bool VPageVariables::FoldedEqual::operator()(std::u16string_view a, std::u16string_view b) const {
