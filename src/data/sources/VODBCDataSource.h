@@ -43,6 +43,8 @@ public:
     // The most recently run first, and each by its key.
     std::list<Prepared> prepared;
     std::unordered_map<std::u16string_view, std::list<Prepared>::iterator> preparedByKey;
+    // The handle the statement-level savepoints run on (PostgreSQL), made when first needed.
+    ODBC::SQLHSTMT savepoint = nullptr;
     int16_t columnCount = 0;
     Vantrel::String sqlState;
     int nativeError = 0;
@@ -59,6 +61,17 @@ public:
     // SQLite only: the database file keeps a write-ahead log, so readers do not block on a
     // writer nor a writer on readers.
     bool writeAheadLog = false;
+    // PostgreSQL through psqlODBC: a failed statement would end the transaction, and the
+    // driver's own cure (a savepoint before every statement, a round trip each) is switched
+    // off. The source keeps one savepoint behind the last write instead, so a failed statement
+    // still undoes itself alone (see VODBCDataSource::UndoFailedStatement).
+    struct StatementRollback {
+        bool own = false;
+        // A write ran since the savepoint was set (or since the transaction began).
+        bool unsaved = false;
+        // The transaction holds the savepoint.
+        bool saved = false;
+    } rollback;
     std::unique_ptr<VODBCStatementHandle> statement;
 };
 
@@ -176,6 +189,19 @@ private:
     void MakeCurrent(VODBCEnvironment& entry, ODBC::SQLHSTMT handle);
     void Commit(VODBCEnvironment& entry);
     void EndTran(VODBCEnvironment& entry, int16_t completion, bool classified);
+    // A transaction's end, however it came: no savepoint and no write are held any more.
+    static void TransactionEnded(VODBCEnvironment& entry) {
+        entry.connection.rollback.unsaved = entry.connection.rollback.saved = false;
+    }
+    // Where the source undoes failed statements itself: before a statement, the savepoint moves
+    // behind the writes that ran since it was set; after it, a write is noted.
+    void BeforeStatement(VODBCEnvironment& entry);
+    static void AfterStatement(VODBCEnvironment& entry, std::u16string_view text);
+    // A statement failed (not for a deadlock, which the replay handles, nor for a lost
+    // connection): back to the savepoint, or, with no write in the transaction yet, the
+    // transaction rolled back, which loses nothing; the transaction then goes on.
+    void UndoFailedStatement(VODBCEnvironment& entry, int code);
+    void RunSavepointText(VODBCEnvironment& entry, const char16_t* text);
     void Cancel(VODBCEnvironment& entry);
     // Executes a set-up statement and ends its transaction.
     void RunSetupStatement(VODBCEnvironment& entry, const Vantrel::String& text);
@@ -185,6 +211,13 @@ private:
     void RunTraceSetup(VPoolEntry& entry) override;
     void RunSessionSetup(VPoolEntry& entry) override;
 
+    // The connection's driver is psqlODBC.
+    bool IsPsqlOdbc(VODBCEnvironment& entry);
+    // The connection string sets psqlODBC's rollback level itself.
+    static bool NamesRollbackLevel(const Vantrel::String& connectionString);
+    // What a connection string adds for psqlODBC to leave failed statements to the source.
+    static constexpr const char16_t* kFailuresLeftToTheSource = u";Protocol=7.4-0";
+
     void NewStatementHandle(VODBCEnvironment& entry);
     void FreeStatementHandle(VODBCEnvironment& entry);
 
@@ -192,6 +225,9 @@ private:
     VConnectionPool m_pool;
     VSQLProductDialect m_dialect;
     int m_mode = 0;
+    // psqlODBC was found behind the connection string, which named no rollback level of its
+    // own: every connection adds the level at which the driver leaves failures to the source.
+    bool m_ownStatementRollback = false;
     Vantrel::String m_driver;
     Vantrel::String m_server;
     Vantrel::String m_database;

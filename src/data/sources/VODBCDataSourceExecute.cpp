@@ -7,6 +7,7 @@
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
 #include "data/sources/VDSException.h"
+#include "data/sources/VStatementLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +23,8 @@ using Vantrel::String;
 void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, bool replaying,
                                   const std::string_view* utf8) {
     VODBCStatementHandle& statement = *entry.connection.statement;
+    if (!replaying)
+        BeforeStatement(entry);
     MakeCurrent(entry, statement.handle);
     try {
         SQLRETURN rc;
@@ -48,9 +51,12 @@ void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, b
             CheckStatement(rc, entry);
             statement.lastMessage = statement.message;
         }
+        AfterStatement(entry, text.GetView());
     } catch (const VDSException& failure) {
         if (failure.GetCode() == DS_DEADLOCK && !replaying)
             throw;
+        if (!replaying)
+            UndoFailedStatement(entry, failure.GetCode());
         ThrowWithStatement(failure, text);
     } catch (...) {
         ThrowUnhandled(text);
@@ -147,6 +153,7 @@ void VODBCDataSource::ExecutePrepared(VODBCEnvironment& entry, SQLHSTMT prepared
     VODBCStatementHandle& statement = *entry.connection.statement;
     try {
         try {
+            BeforeStatement(entry);
             const SQLRETURN rc = m_api.SQLExecute(prepared);
             if (rc == SQL_SUCCESS)
                 statement.lastMessage.Clear();
@@ -154,9 +161,11 @@ void VODBCDataSource::ExecutePrepared(VODBCEnvironment& entry, SQLHSTMT prepared
                 CheckStatement(rc, entry);
                 statement.lastMessage = statement.message;
             }
+            AfterStatement(entry, logged.GetView());
         } catch (const VDSException& failure) {
             if (failure.GetCode() == DS_DEADLOCK)
                 throw;
+            UndoFailedStatement(entry, failure.GetCode());
             ThrowWithStatement(failure, logged);
         } catch (...) {
             ThrowUnhandled(logged);
@@ -170,15 +179,81 @@ void VODBCDataSource::ExecutePrepared(VODBCEnvironment& entry, SQLHSTMT prepared
     statement.columnCount = -1;
 }
 
+// --- Failed statements undone alone (PostgreSQL) ---
+
+namespace {
+constexpr const char16_t* kSetSavepoint = u"SAVEPOINT zq_statement";
+// One savepoint at a time: the one before is merged into the transaction.
+constexpr const char16_t* kMoveSavepoint = u"RELEASE SAVEPOINT zq_statement;SAVEPOINT zq_statement";
+constexpr const char16_t* kBackToSavepoint = u"ROLLBACK TO SAVEPOINT zq_statement";
+} // namespace
+
+void VODBCDataSource::BeforeStatement(VODBCEnvironment& entry) {
+    VODBCConnection::StatementRollback& rollback = entry.connection.rollback;
+    // Reads since the last write change nothing a failure would lose: the savepoint stays.
+    if (!rollback.own || !rollback.unsaved)
+        return;
+    RunSavepointText(entry, rollback.saved ? kMoveSavepoint : kSetSavepoint);
+    rollback.saved = true;
+    rollback.unsaved = false;
+}
+
+void VODBCDataSource::AfterStatement(VODBCEnvironment& entry, std::u16string_view text) {
+    if (entry.connection.rollback.own && !VStatementLog::StartsWithSelect(text))
+        entry.connection.rollback.unsaved = true;
+}
+
+void VODBCDataSource::UndoFailedStatement(VODBCEnvironment& entry, int code) {
+    VODBCConnection::StatementRollback& rollback = entry.connection.rollback;
+    if (!rollback.own || code == DS_DEADLOCK || code == DS_CONNECTION_LOST)
+        return;
+    try {
+        if (rollback.saved) {
+            RunSavepointText(entry, kBackToSavepoint);
+            rollback.unsaved = false;
+        } else {
+            // Only reads ran: each saw what was committed when it ran, as the next will.
+            EndTran(entry, SQL_ROLLBACK, true);
+        }
+    } catch (const VDSException&) {
+        // The statement's own failure is the one the caller hears of; a connection that
+        // cannot undo it fails its next statement.
+    }
+}
+
+void VODBCDataSource::RunSavepointText(VODBCEnvironment& entry, const char16_t* text) {
+    VODBCStatementHandle& statement = *entry.connection.statement;
+    if (!statement.savepoint)
+        CheckConnection(
+            m_api.SQLAllocHandle(SQL_HANDLE_STMT, entry.connection.handle, &statement.savepoint),
+            entry);
+    // On a handle of its own, so that the current statement keeps its values and results; the
+    // diagnostics are read from it while it runs.
+    const SQLRETURN rc = m_api.SQLExecDirectW(statement.savepoint, text, SQL_NTS);
+    const SQLHSTMT current = statement.current;
+    statement.current = statement.savepoint;
+    try {
+        CheckStatement(rc, entry);
+    } catch (...) {
+        statement.current = current;
+        m_api.SQLFreeStmt(statement.savepoint, SQL_CLOSE);
+        throw;
+    }
+    statement.current = current;
+    m_api.SQLFreeStmt(statement.savepoint, SQL_CLOSE);
+}
+
 void VODBCDataSource::Replay(VODBCEnvironment& entry, bool forCommit) {
     if (!entry.ReplayIsSafe()) {
         // Writes that carry values read earlier in the transaction cannot be run again
         // without those reads: the owner must redo the whole unit of work.
         m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
+        TransactionEnded(entry);
         ThrowDeadlock();
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
+        TransactionEnded(entry);
         Vantrel::SleepMilliseconds(500);
         try {
             unsigned int count = entry.GetLogCount();
@@ -204,6 +279,7 @@ void VODBCDataSource::Replay(VODBCEnvironment& entry, bool forCommit) {
 
 void VODBCDataSource::EndTran(VODBCEnvironment& entry, int16_t completion, bool classified) {
     SQLRETURN rc = m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, completion);
+    TransactionEnded(entry);
     if (classified)
         CheckConnection(rc, entry);
 }

@@ -2,13 +2,16 @@
 // disconnecting.
 #include "data/sources/VODBCDataSource.h"
 
+#include "base/AsciiText.h"
 #include "base/Exception.h"
 #include "base/VLogger.h"
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
 #include "data/sources/VDSException.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 using namespace ODBC;
@@ -70,6 +73,7 @@ void VODBCDataSource::BuildPool(int mode, int poolSize) {
     VScopedLock free(m_pool.GetFreeMutex());
     BindLibrary();
     m_mode = mode;
+    m_ownStatementRollback = false;
     m_pool.Create();
     if (poolSize < 1)
         poolSize = 1;
@@ -93,6 +97,33 @@ void VODBCDataSource::BuildPool(int mode, int poolSize) {
     m_pool.Open();
     m_connected = 1;
     m_poolComplete = 1;
+}
+
+bool VODBCDataSource::IsPsqlOdbc(VODBCEnvironment& entry) {
+    SQLWCHAR name[64] = {};
+    if (!Succeeded(m_api.SQLGetInfoW(entry.connection.handle, SQL_DRIVER_NAME, name, sizeof(name),
+                                     nullptr)))
+        return false;
+    constexpr std::u16string_view kPrefix = u"psqlodbc";
+    const std::u16string_view driver(reinterpret_cast<const char16_t*>(name));
+    return Vantrel::Ascii::StartsWithNoCase(driver, kPrefix);
+}
+
+bool VODBCDataSource::NamesRollbackLevel(const String& connectionString) {
+    // The driver reads the level from its Protocol keyword, in any letter case.
+    std::u16string_view rest = connectionString.GetView();
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find(u';'), rest.size());
+        std::u16string_view pair = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const size_t equals = pair.find(u'=');
+        if (equals == std::u16string_view::npos)
+            continue;
+        // As the driver reads keys: whole, spaces included.
+        if (Vantrel::Ascii::EqualsNoCase(pair.substr(0, equals), u"Protocol"))
+            return true;
+    }
+    return false;
 }
 
 void VODBCDataSource::AddPoolEntries(int poolSize) {
@@ -140,6 +171,8 @@ void VODBCDataSource::Establish(VODBCEnvironment& entry) {
 
 void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
     VODBCConnection& connection = entry.connection;
+    connection.rollback = {};
+    String text;
     switch (m_mode) {
     case 1:
         if (!m_database.IsEmpty())
@@ -153,7 +186,6 @@ void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
         break;
     case 2:
     case 3: {
-        String text;
         if (m_mode == 3)
             text = m_driver;
         else if (m_server.IsEmpty())
@@ -162,6 +194,8 @@ void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
         else
             text.Printf(u"DRIVER=%s;SERVER=%s;DATABASE=%s;UID=%s;PWD=%s", m_driver, m_server,
                         m_database, m_user, m_password);
+        if (m_ownStatementRollback)
+            text += kFailuresLeftToTheSource;
         CheckConnection(m_api.SQLDriverConnectW(connection.handle, nullptr, text.GetText(),
                                                 static_cast<SQLSMALLINT>(text.GetLength()), nullptr,
                                                 0, nullptr, SQL_DRIVER_NOPROMPT),
@@ -177,6 +211,17 @@ void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
     CheckConnection(
         m_api.SQLGetInfoW(connection.handle, SQL_DBMS_NAME, name, sizeof(name), nullptr), entry);
     connection.dbms = KindOfName(String(name));
+    if (connection.dbms == DBMS_POSTGRESQL && m_mode != 1) {
+        if (!m_ownStatementRollback && IsPsqlOdbc(entry) && !NamesRollbackLevel(text)) {
+            // Once per pool: this connection is made again with the level, and so are the
+            // others from the start.
+            m_ownStatementRollback = true;
+            m_api.SQLDisconnect(connection.handle);
+            EstablishSteps(entry);
+            return;
+        }
+        connection.rollback.own = m_ownStatementRollback;
+    }
 
     SQLWCHAR procedures[2] = {};
     CheckConnection(m_api.SQLGetInfoW(connection.handle, SQL_PROCEDURES, procedures,
@@ -295,6 +340,8 @@ void VODBCDataSource::FreeStatementHandle(VODBCEnvironment& entry) {
         for (const VODBCStatementHandle::Prepared& prepared : entry.connection.statement->prepared)
             m_api.SQLFreeHandle(SQL_HANDLE_STMT, prepared.handle);
         m_api.SQLFreeHandle(SQL_HANDLE_STMT, entry.connection.statement->handle);
+        if (entry.connection.statement->savepoint)
+            m_api.SQLFreeHandle(SQL_HANDLE_STMT, entry.connection.statement->savepoint);
         entry.connection.statement.reset();
     }
 }

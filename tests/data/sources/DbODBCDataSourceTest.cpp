@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 
 using namespace Vantrel::Database;
@@ -121,6 +122,64 @@ TEST_P(LiveSource, IntegrityViolationIsSoftAndTheTransactionGoesOn) {
     s->Execute(String(u"INSERT INTO K (ID) VALUES (2)"));
     s->CommitAndRelease();
     EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 2);
+}
+
+// A failed statement undoes itself alone wherever it comes in a transaction: among reads
+// only, right after a write, after reads that followed writes, and again and again; every
+// statement that succeeded is committed.
+TEST_P(LiveSource, AFailedStatementUndoesItselfAloneWhereverItComes) {
+    Connect(1);
+    Run(u"CREATE TABLE K (ID INTEGER PRIMARY KEY)");
+    Run(u"INSERT INTO K (ID) VALUES (1)");
+    VDataSource::StmtPtr s = source.CreateStatement();
+    auto refused = [&](const char16_t* text) {
+        EXPECT_THROW(s->Execute(String(text)), VDSException) << Vantrel::WideToUtf8(text).GetText();
+    };
+    auto count = [&] {
+        s->Execute(String(u"SELECT COUNT(*) FROM K"));
+        EXPECT_EQ(s->Fetch(), 1);
+        int32_t value = 0;
+        int64_t length = 0;
+        s->GetData(1, TYPE_INT, &value, sizeof(value), &length);
+        s->CloseResults();
+        return value;
+    };
+    // Reads only, then a refused write and a refused read.
+    EXPECT_EQ(count(), 1);
+    refused(u"INSERT INTO K (ID) VALUES (1)");
+    refused(u"SELECT NOSUCHCOLUMN FROM K");
+    s->Execute(String(u"INSERT INTO K (ID) VALUES (2)"));
+    // Right after a write.
+    refused(u"INSERT INTO K (ID) VALUES (2)");
+    s->Execute(String(u"INSERT INTO K (ID) VALUES (3)"));
+    // After reads that followed the write.
+    EXPECT_EQ(count(), 3);
+    refused(u"SELECT NOSUCHCOLUMN FROM K");
+    EXPECT_EQ(count(), 3);
+    // A write and a refusal, many times over.
+    for (int id = 4; id < 54; ++id) {
+        const std::string insert = "INSERT INTO K (ID) VALUES (" + std::to_string(id) + ")";
+        s->Execute(Vantrel::AnsiToWide(insert.c_str()));
+        refused(u"INSERT INTO K (ID) VALUES (1)");
+    }
+    EXPECT_EQ(count(), 53);
+    s->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 53);
+}
+
+// A connection string that sets psqlODBC's rollback level itself (its key in any letter case)
+// keeps it: at level 1 the driver rolls the whole transaction back when a statement fails.
+TEST_P(LiveSource, AConnectionStringsOwnRollbackLevelIsKept) {
+    if (GetParam() != Product::PostgreSQL)
+        GTEST_SKIP() << "psqlODBC only";
+    source.Connect((database->ConnectionString() + u";protocol=7.4-1").GetText(), 1);
+    Run(u"CREATE TABLE K (ID INTEGER PRIMARY KEY)");
+    VDataSource::StmtPtr s = source.CreateStatement();
+    s->Execute(String(u"INSERT INTO K (ID) VALUES (1)"));
+    EXPECT_THROW(s->Execute(String(u"INSERT INTO K (ID) VALUES (1)")), VDSSoftException);
+    s->Execute(String(u"INSERT INTO K (ID) VALUES (2)"));
+    s->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 1);
 }
 
 TEST_P(LiveSource, RollbackUndoesTheUnitOfWork) {
