@@ -14,7 +14,6 @@
 #include "business/base/VBLObjectException.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
-#include "data/VSQLDatabaseLock.h"
 #include "data/VSQLException.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
@@ -26,7 +25,6 @@
 #include "server/VWebServer.h"
 
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 using Vantrel::NarrowString;
@@ -695,27 +693,8 @@ bool VUserStatus::IsReadingModule(const String& name) {
 bool VUserStatus::CheckSignedInSession() {
     const VPageModuleRegistry::RoadServices& road = VPageModuleRegistry::Get().GetRoadServices();
     String nextPage;
-    auto state = VPageModuleRegistry::SessionState::Valid;
-    // A password that others were told (the welcome e-mail) must be replaced before the
-    // signed-in person does anything else.
-    bool mustChangePassword = false;
-    uint32_t own = 0;
-    {
-        // Every signed-in request reads these again: they share one connection and one read,
-        // not one each.
-        ISQLDatabase* database = GetDatabase();
-        std::optional<VSQLDatabaseLock> reads;
-        if (database)
-            reads.emplace(database);
-        if (road.refreshSession)
-            state = road.refreshSession(*this);
-        VUserContext* user = GetUserContext();
-        if (state == VPageModuleRegistry::SessionState::Valid && user && database &&
-            road.mustChangePassword) {
-            own = user->IsProxy() ? user->GetProxyId() : user->GetUserId();
-            mustChangePassword = road.mustChangePassword(*database, own);
-        }
-    }
+    const auto state =
+        road.refreshSession ? road.refreshSession(*this) : VPageModuleRegistry::SessionState::Valid;
     switch (state) {
     case VPageModuleRegistry::SessionState::Deleted:
         SetVariable(String(u"loginmessage"), String(u"Your user account has been deleted."));
@@ -737,7 +716,14 @@ bool VUserStatus::CheckSignedInSession() {
     case VPageModuleRegistry::SessionState::Valid:
         break;
     }
-    if (!mustChangePassword)
+    // A password that others were told (the welcome e-mail) must be replaced before the
+    // signed-in person does anything else.
+    VUserContext* user = GetUserContext();
+    ISQLDatabase* database = GetDatabase();
+    if (!user || !database || !road.mustChangePassword)
+        return true;
+    const uint32_t own = user->IsProxy() ? user->GetProxyId() : user->GetUserId();
+    if (!road.mustChangePassword(*database, own))
         return true;
     RunHeldRoad(own);
     return false;
