@@ -24,6 +24,7 @@ constexpr const char16_t* NAMES[] = {
     u"SQLConnectW",          u"SQLDisconnect",      u"SQLTablesW",        u"SQLColumnsW",
     u"SQLPrimaryKeysW",      u"SQLForeignKeysW",    u"SQLDriverConnectW", u"SQLBindParameter",
     u"SQLExecDirect",        u"SQLPrepare",         u"SQLExecute",        u"SQLPrepareW",
+    u"SQLMoreResults",
 };
 constexpr unsigned int NAME_COUNT = sizeof(NAMES) / sizeof(NAMES[0]);
 
@@ -121,6 +122,7 @@ bool EntryPoints::Bind() {
     Store(SQLPrepare, addresses[n++]);
     Store(SQLExecute, addresses[n++]);
     Store(SQLPrepareW, addresses[n++]);
+    Store(SQLMoreResults, addresses[n++]);
     m_bound = true;
     return true;
 }
@@ -158,6 +160,7 @@ void EntryPoints::Unbind() {
     SQLPrepare = nullptr;
     SQLExecute = nullptr;
     SQLPrepareW = nullptr;
+    SQLMoreResults = nullptr;
     m_bound = false;
 }
 

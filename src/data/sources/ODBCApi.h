@@ -156,6 +156,8 @@ struct EntryPoints {
     SQLRETURN (*SQLExecute)(SQLHSTMT) = nullptr;
     // The same for drivers that take wide text.
     SQLRETURN (*SQLPrepareW)(SQLHSTMT, const SQLWCHAR*, SQLINTEGER) = nullptr;
+    // The next result of a text of several statements.
+    SQLRETURN (*SQLMoreResults)(SQLHSTMT) = nullptr;
 
 private:
     bool m_bound = false;

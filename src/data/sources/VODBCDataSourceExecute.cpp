@@ -20,11 +20,20 @@ using Vantrel::String;
 
 // --- Execution, the statement log and the deadlock replay ---
 
+// The savepoint a failed statement returns to on PostgreSQL (see UndoFailedStatement).
+namespace {
+constexpr const char16_t* kSetSavepoint = u"SAVEPOINT zq_statement";
+// One savepoint at a time: the one before is merged into the transaction.
+constexpr const char16_t* kMoveSavepoint = u"RELEASE SAVEPOINT zq_statement;SAVEPOINT zq_statement";
+constexpr const char16_t* kBackToSavepoint = u"ROLLBACK TO SAVEPOINT zq_statement";
+} // namespace
+
 void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, bool replaying,
                                   const std::string_view* utf8) {
     VODBCStatementHandle& statement = *entry.connection.statement;
-    if (!replaying)
-        BeforeStatement(entry);
+    VODBCConnection::StatementRollback& rollback = entry.connection.rollback;
+    // A text run directly carries the savepoint's move in front of it: no round trip of its own.
+    const bool carriesSavepoint = !replaying && rollback.own && rollback.unsaved;
     MakeCurrent(entry, statement.handle);
     try {
         SQLRETURN rc;
@@ -42,6 +51,19 @@ void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, b
             rc = m_api.SQLExecDirect(statement.handle,
                                      reinterpret_cast<const SQLCHAR*>(narrow.data()),
                                      static_cast<SQLINTEGER>(narrow.size()));
+        } else if (carriesSavepoint) {
+            const bool move = rollback.saved;
+            String carried(move ? kMoveSavepoint : kSetSavepoint);
+            carried += u";";
+            carried += text;
+            // Set before the run: when the text fails, the savepoint stands behind the last
+            // write whether or not the move ran.
+            rollback.saved = true;
+            rollback.unsaved = false;
+            rc = m_api.SQLExecDirectW(statement.handle, carried.GetText(), SQL_NTS);
+            // The text's own result follows those of the savepoint's statements.
+            for (int skip = move ? 2 : 1; skip > 0 && Succeeded(rc); --skip)
+                rc = m_api.SQLMoreResults(statement.handle);
         } else {
             rc = m_api.SQLExecDirectW(statement.handle, text.GetText(), SQL_NTS);
         }
@@ -180,13 +202,6 @@ void VODBCDataSource::ExecutePrepared(VODBCEnvironment& entry, SQLHSTMT prepared
 }
 
 // --- Failed statements undone alone (PostgreSQL) ---
-
-namespace {
-constexpr const char16_t* kSetSavepoint = u"SAVEPOINT zq_statement";
-// One savepoint at a time: the one before is merged into the transaction.
-constexpr const char16_t* kMoveSavepoint = u"RELEASE SAVEPOINT zq_statement;SAVEPOINT zq_statement";
-constexpr const char16_t* kBackToSavepoint = u"ROLLBACK TO SAVEPOINT zq_statement";
-} // namespace
 
 void VODBCDataSource::BeforeStatement(VODBCEnvironment& entry) {
     VODBCConnection::StatementRollback& rollback = entry.connection.rollback;

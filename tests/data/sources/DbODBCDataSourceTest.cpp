@@ -167,6 +167,36 @@ TEST_P(LiveSource, AFailedStatementUndoesItselfAloneWhereverItComes) {
     EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 53);
 }
 
+// Statements that follow writes answer as they would alone: an update counts its rows, a
+// select gives its rows, a text that names no table runs, each after one write and after many.
+TEST_P(LiveSource, StatementsAfterWritesAnswerAsAlone) {
+    Connect(1);
+    Run(u"CREATE TABLE K (ID INTEGER PRIMARY KEY, N INTEGER)");
+    VDataSource::StmtPtr s = source.CreateStatement();
+    for (int round = 0; round < 3; ++round) {
+        s->Execute(String(round == 0 ? u"INSERT INTO K (ID, N) VALUES (1, 0)"
+                                     : u"UPDATE K SET N = N + 1 WHERE ID = 1"));
+        s->Execute(String(round == 0 ? u"INSERT INTO K (ID, N) VALUES (2, 0)"
+                                     : u"UPDATE K SET N = N + 1 WHERE ID = 2"));
+        EXPECT_EQ(s->GetRowCount(), 1);
+        s->Execute(String(u"UPDATE K SET N = N + 10"));
+        EXPECT_EQ(s->GetRowCount(), 2);
+        s->Execute(String(u"SELECT ID, N FROM K ORDER BY ID"));
+        int32_t first = 0;
+        int64_t length = 0;
+        ASSERT_EQ(s->Fetch(), 1);
+        s->GetData(2, TYPE_INT, &first, sizeof(first), &length);
+        EXPECT_EQ(first, 10 * (round + 1) + round);
+        ASSERT_EQ(s->Fetch(), 1);
+        EXPECT_EQ(s->Fetch(), 0);
+        s->CloseResults();
+        s->Execute(String(u"DELETE FROM K WHERE ID = 99"));
+        EXPECT_EQ(s->GetRowCount(), 0);
+    }
+    s->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT SUM(N) FROM K"), 2 * 32);
+}
+
 // A connection string that sets psqlODBC's rollback level itself (its key in any letter case)
 // keeps it: at level 1 the driver rolls the whole transaction back when a statement fails.
 TEST_P(LiveSource, AConnectionStringsOwnRollbackLevelIsKept) {
