@@ -168,7 +168,8 @@ TEST_P(LiveSource, AFailedStatementUndoesItselfAloneWhereverItComes) {
 }
 
 // Statements that follow writes answer as they would alone: an update counts its rows, a
-// select gives its rows, a text that names no table runs, each after one write and after many.
+// select gives its rows, a delete that finds nothing counts none, after the first writes of a
+// transaction and after many.
 TEST_P(LiveSource, StatementsAfterWritesAnswerAsAlone) {
     Connect(1);
     Run(u"CREATE TABLE K (ID INTEGER PRIMARY KEY, N INTEGER)");
