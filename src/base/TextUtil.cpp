@@ -218,4 +218,17 @@ String MaskPassword(const String& text) {
     return out;
 }
 
+size_t ConnectionPairEnd(std::u16string_view text, size_t start) {
+    size_t end = start;
+    bool braced = false;
+    while (end < text.size() && (braced || text[end] != u';')) {
+        if (text[end] == u'{')
+            braced = true;
+        else if (text[end] == u'}')
+            braced = false;
+        ++end;
+    }
+    return end;
+}
+
 } // namespace Vantrel

@@ -6,7 +6,9 @@
 #include "base/StringT.h"
 #include "base/VBuffer.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 namespace Vantrel {
@@ -72,5 +74,10 @@ StringT<char> HexEncode(const VBuffer& bytes);
 // the end, or, when it is written in braces, to the closing brace ("}}" stands for a brace in
 // the value). For every place that logs or shows a connection string.
 String MaskPassword(const String& text);
+
+// --- Connection-string pairs ---
+// Where the "key=value" pair of a connection string that starts at `start` ends: at the next
+// ';' outside braces, or at the end of the text (braces hold values that may have ';' in them).
+size_t ConnectionPairEnd(std::u16string_view text, size_t start);
 
 } // namespace Vantrel

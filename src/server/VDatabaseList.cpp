@@ -1,5 +1,6 @@
 #include "server/VDatabaseList.h"
 
+#include "base/TextUtil.h"
 #include "base/VException.h"
 #include "base/VLogger.h"
 #include "base/VStringArray.h"
@@ -26,15 +27,7 @@ unsigned int TakePoolSize(std::u16string& connection) {
     unsigned int pool = 0;
     size_t start = 0;
     while (start < connection.size()) {
-        size_t end = start;
-        bool braced = false;
-        while (end < connection.size() && (braced || connection[end] != u';')) {
-            if (connection[end] == u'{')
-                braced = true;
-            else if (connection[end] == u'}')
-                braced = false;
-            ++end;
-        }
+        const size_t end = Vantrel::ConnectionPairEnd(connection, start);
         std::u16string_view pair = std::u16string_view(connection).substr(start, end - start);
         size_t equals = pair.find(u'=');
         std::u16string key(pair.substr(0, equals == std::u16string_view::npos ? 0 : equals));

@@ -195,3 +195,16 @@ TEST(Utf8Stream, PassesFlushOn) {
     // Widened through the UTF-8 code page, the text arrives as it was.
     EXPECT_EQ(u"\u00e9", inner.text);
 }
+
+// A connection string's pairs end at the ';' that follows them, or at the text's end; a ';'
+// inside braces belongs to the value.
+TEST(ConnectionPairEnd, EndsAtTheSemicolonOutsideBraces) {
+    const std::u16string_view text = u"DRIVER={A;B};PWD={x;y};;UID=u";
+    struct Case {
+        size_t start;
+        size_t end;
+    } cases[] = {{0, 12}, {13, 22}, {23, 23}, {24, 29}, {29, 29}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.end, ConnectionPairEnd(text, c.start)) << "from " << c.start;
+    EXPECT_EQ(3u, ConnectionPairEnd(u"a=b", 0));
+}

@@ -4,6 +4,7 @@
 
 #include "base/AsciiText.h"
 #include "base/Exception.h"
+#include "base/TextUtil.h"
 #include "base/VLogger.h"
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
@@ -111,11 +112,11 @@ bool VODBCDataSource::IsPsqlOdbc(VODBCEnvironment& entry) {
 
 bool VODBCDataSource::NamesRollbackLevel(const String& connectionString) {
     // The driver reads the level from its Protocol keyword, in any letter case.
-    std::u16string_view rest = connectionString.GetView();
-    while (!rest.empty()) {
-        const size_t end = std::min(rest.find(u';'), rest.size());
-        std::u16string_view pair = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
+    const std::u16string_view text = connectionString.GetView();
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = Vantrel::ConnectionPairEnd(text, start);
+        const std::u16string_view pair = text.substr(start, end - start);
+        start = end + 1;
         const size_t equals = pair.find(u'=');
         if (equals == std::u16string_view::npos)
             continue;
