@@ -10,7 +10,6 @@
 #include "data/VSQLDatum.h"
 #include "data/sources/VDSException.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
