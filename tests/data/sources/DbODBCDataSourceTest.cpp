@@ -32,13 +32,20 @@ struct LiveSource : ::testing::TestWithParam<Product> {
         s->Execute(String(text));
         s->CommitAndRelease();
     }
-    int QueryInt(const char16_t* text) {
-        VDataSource::StmtPtr s = source.CreateStatement();
-        s->Execute(String(text));
-        EXPECT_EQ(s->Fetch(), 1);
+    // The first value of a one-row select run on the statement, whose results it then closes.
+    static int ReadInt(VDataSource::Stmt& s, const char16_t* text) {
+        s.Execute(String(text));
+        EXPECT_EQ(s.Fetch(), 1);
         int32_t value = 0;
         int64_t length = 0;
-        s->GetData(1, TYPE_INT, &value, sizeof(value), &length);
+        s.GetData(1, TYPE_INT, &value, sizeof(value), &length);
+        s.CloseResults();
+        return value;
+    }
+    // The same as its own unit of work.
+    int QueryInt(const char16_t* text) {
+        VDataSource::StmtPtr s = source.CreateStatement();
+        const int value = ReadInt(*s, text);
         s->CommitAndRelease();
         return value;
     }
@@ -135,15 +142,7 @@ TEST_P(LiveSource, AFailedStatementUndoesItselfAloneWhereverItComes) {
     auto refused = [&](const char16_t* text) {
         EXPECT_THROW(s->Execute(String(text)), VDSException) << Vantrel::WideToUtf8(text).GetText();
     };
-    auto count = [&] {
-        s->Execute(String(u"SELECT COUNT(*) FROM K"));
-        EXPECT_EQ(s->Fetch(), 1);
-        int32_t value = 0;
-        int64_t length = 0;
-        s->GetData(1, TYPE_INT, &value, sizeof(value), &length);
-        s->CloseResults();
-        return value;
-    };
+    auto count = [&] { return ReadInt(*s, u"SELECT COUNT(*) FROM K"); };
     // Reads only, then a refused write and a refused read.
     EXPECT_EQ(count(), 1);
     refused(u"INSERT INTO K (ID) VALUES (1)");
