@@ -71,6 +71,22 @@ TEST_P(DbTimesheetAudit, AChangedCellKeepsItsFirstOldValueAndItsLastNewValue) {
     EXPECT_EQ(1u, Audit(1).size());
 }
 
+// A recorder keeps the line as it stood when it began recording: the row's later change of
+// task does not rename what the cell's recorder writes.
+TEST_P(DbTimesheetAudit, ACellsRecorderNamesTheLineAsItWasWhenTheCellChanged) {
+    Stored stored(*this, tdb, design);
+    stored.cell->SetDuration(VBLDuration(6.0));
+    const VBLTSModifyDetail& cellRecorder = stored.sheet.GetModifyDetail(*stored.cell);
+    stored.row->SetTimesheetRowDefinition(TaskDefinition(phase));
+
+    EXPECT_EQ(u"Apollo / Phase 1 / Design", Text(cellRecorder.GetRowText()));
+    EXPECT_EQ(u"Apollo / Phase 1 / Design",
+              Text(stored.sheet.GetModifyDetail(*stored.row).GetRowText()));
+    EXPECT_EQ(
+        phase,
+        stored.row->GetTimesheetRowDefinition().AsTaskRowDefinition().GetTask().GetId().Value());
+}
+
 TEST_P(DbTimesheetAudit, ARemovedStoredRowWritesItsRemovalAndItsCellsTakeItsComment) {
     Stored stored(*this, tdb, design);
     stored.row->SetModifyComment(u"not my task");

@@ -76,7 +76,7 @@ void VBLTSModifyDetail::EnsureAction(int action) {
 
 void VBLTSModifyDetail::SetRow(const VBLTimesheetRow& row) {
     m_rowId = row.GetId();
-    m_rowDefinition = row.GetTimesheetRowDefinition().Clone();
+    m_rowDefinition = row.ShareTimesheetRowDefinition();
 }
 
 VBLTSModifyAction& VBLTSModifyDetail::GetObject(unsigned int position) {

@@ -80,7 +80,7 @@ public:
     bool HasAction(int action) const { return m_actions.count(action) != 0; }
     void SetComment(const Vantrel::String& comment) { m_comment = comment; }
     Vantrel::String GetComment() const { return m_comment; }
-    // Takes the row's Id and a copy of its current definition.
+    // Takes the row's Id and its current definition (which the row no longer changes).
     void SetRow(const VBLTimesheetRow& row);
     void SetCellDate(const VSQLDatum& date) { m_cellDate = date; }
 
@@ -121,7 +121,7 @@ private:
     Vantrel::String m_comment;
     int m_kind;
     VSQLDatum m_rowId;
-    std::unique_ptr<VBLTimesheetRowDefinition> m_rowDefinition;
+    std::shared_ptr<const VBLTimesheetRowDefinition> m_rowDefinition;
     VSQLDatum m_cellDate;
 };
 

@@ -52,6 +52,8 @@ VBLTimesheetRow::~VBLTimesheetRow() = default;
 
 void VBLTimesheetRow::SetTimesheetRowDefinition(const VBLTimesheetRowDefinition& definition) {
     RecordDefinitionChanges(definition);
+    if (m_definition.use_count() > 1)
+        m_definition = m_definition->Clone();
     *m_definition = definition;
 }
 

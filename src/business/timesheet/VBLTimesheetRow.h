@@ -72,6 +72,11 @@ public:
     virtual void SetTimesheetRowDefinition(const VBLTimesheetRowDefinition& definition);
     void SetTimesheetRowDefinition(std::unique_ptr<VBLTimesheetRowDefinition> definition);
     const VBLTimesheetRowDefinition& GetTimesheetRowDefinition() const { return *m_definition; }
+    // The definition itself, for a record of the row as it stands: a later change of the row's
+    // definition leaves the shared one as it was.
+    std::shared_ptr<const VBLTimesheetRowDefinition> ShareTimesheetRowDefinition() const {
+        return m_definition;
+    }
     int GetRowType() const { return GetLineType().GetValue(); }
 
     // The row's cell in the day column, made on first use; 616 "VBLTimesheetRow::operator[] -
@@ -119,7 +124,8 @@ protected:
     void RecordChange(int field, unsigned int index, const VBLTimesheetFieldValue& newValue,
                       const VBLTimesheetFieldValue& oldValue);
 
-    std::unique_ptr<VBLTimesheetRowDefinition> m_definition;
+    // Shared with the modify details that recorded the row; changed only when not shared.
+    std::shared_ptr<VBLTimesheetRowDefinition> m_definition;
 
 private:
     int m_modified = 0;
