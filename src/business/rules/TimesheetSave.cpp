@@ -105,6 +105,56 @@ void CheckDayTotals(VBLTimesheet& timesheet, const std::map<int, String>& daysPo
     }
 }
 
+// The task line's definition as posted: what the line holds (`old`, null for a new line), each
+// part replaced by what was posted for it; each made once, in its place where it can be (a task
+// is a large object to make and copy).
+std::unique_ptr<VBLTimesheetRowDefinition>
+PostedTaskDefinition(const RowInput& row, ISQLDatabase& database,
+                     const VBLTimesheetTaskRowDefinition* old) {
+    VBLRole role = row.roleId && !row.roleId->IsNull() ? VBLRole(&database, *row.roleId)
+                   : row.roleId || !old                ? VBLRole(&database)
+                                                       : old->GetProjectRole();
+    int billable = row.billable ? *row.billable : old ? old->GetBillable() : 0;
+    if (!row.client) {
+        // The line keeps its client and client filter; a new line has neither.
+        std::optional<VBLClient> noClient;
+        std::optional<VBLTimesheetClientFilter> noFilter;
+        const VBLClient& client = old ? old->GetClient() : noClient.emplace(&database);
+        const VBLTimesheetClientFilter& filter =
+            old ? old->GetClientFilter() : noFilter.emplace(&database);
+        std::optional<VBLTask> noTask;
+        return row.taskId ? std::make_unique<VBLTimesheetTaskRowDefinition>(
+                                &database, *row.taskId, client, role, billable, filter)
+                          : std::make_unique<VBLTimesheetTaskRowDefinition>(
+                                old ? old->GetTask() : noTask.emplace(&database), client, role,
+                                billable, filter);
+    } else {
+        VBLTask task = row.taskId ? VBLTask(&database, *row.taskId)
+                       : old      ? old->GetTask()
+                                  : VBLTask(&database);
+        VBLTimesheetClientFilter filter =
+            old ? old->GetClientFilter() : VBLTimesheetClientFilter(&database);
+        if (row.client->any)
+            filter.SetAnyClient();
+        else
+            filter.SetClient(row.client->clientId.IsNull()
+                                 ? VBLClient(&database)
+                                 : VBLClient(&database, row.client->clientId));
+        VBLProject project = task.GetProject();
+        const VBLClient client =
+            VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter, project);
+        return std::make_unique<VBLTimesheetTaskRowDefinition>(task, client, role, billable,
+                                                               filter);
+    }
+}
+
+// A line posted as it stands (the page posts every part of every line) keeps its definition.
+bool PostedAsItStands(const RowInput& row, const VBLTimesheetTaskRowDefinition* old) {
+    return old && !row.client && (!row.taskId || SameId(*row.taskId, old->GetTask().GetId())) &&
+           (!row.roleId || SameId(*row.roleId, old->GetProjectRole().GetId())) &&
+           (!row.billable || *row.billable == old->GetBillable());
+}
+
 void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider& formats,
               VBLTimesheet& timesheet, Positions (&rowPositions)[2],
               std::map<int, Positions> (&cellPositions)[2], std::map<int, String>& daysPosted,
@@ -126,53 +176,17 @@ void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider
             timeOff = VBLTimeOff(&database, *row.timeOffId);
         definition = std::make_unique<VBLTimesheetTimeOffRowDefinition>(timeOff);
     } else {
-        // What the line holds, each part replaced by what was posted for it; each made once,
-        // in its place where it can be (a task is a large object to make and copy).
         const VBLTimesheetTaskRowDefinition* old =
             existing ? &existing->GetTimesheetRowDefinition().AsTaskRowDefinition() : nullptr;
-        VBLRole role = row.roleId && !row.roleId->IsNull() ? VBLRole(&database, *row.roleId)
-                       : row.roleId || !old                ? VBLRole(&database)
-                                                           : old->GetProjectRole();
-        int billable = row.billable ? *row.billable : old ? old->GetBillable() : 0;
-        if (!row.client) {
-            // The line keeps its client and client filter; a new line has neither.
-            std::optional<VBLClient> noClient;
-            std::optional<VBLTimesheetClientFilter> noFilter;
-            const VBLClient& client = old ? old->GetClient() : noClient.emplace(&database);
-            const VBLTimesheetClientFilter& filter =
-                old ? old->GetClientFilter() : noFilter.emplace(&database);
-            std::optional<VBLTask> noTask;
-            definition = row.taskId ? std::make_unique<VBLTimesheetTaskRowDefinition>(
-                                          &database, *row.taskId, client, role, billable, filter)
-                                    : std::make_unique<VBLTimesheetTaskRowDefinition>(
-                                          old ? old->GetTask() : noTask.emplace(&database), client,
-                                          role, billable, filter);
-        } else {
-            VBLTask task = row.taskId ? VBLTask(&database, *row.taskId)
-                           : old      ? old->GetTask()
-                                      : VBLTask(&database);
-            VBLTimesheetClientFilter filter =
-                old ? old->GetClientFilter() : VBLTimesheetClientFilter(&database);
-            if (row.client->any)
-                filter.SetAnyClient();
-            else
-                filter.SetClient(row.client->clientId.IsNull()
-                                     ? VBLClient(&database)
-                                     : VBLClient(&database, row.client->clientId));
-            VBLProject project = task.GetProject();
-            const VBLClient client =
-                VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(filter,
-                                                                                      project);
-            definition = std::make_unique<VBLTimesheetTaskRowDefinition>(task, client, role,
-                                                                         billable, filter);
-        }
+        if (!PostedAsItStands(row, old))
+            definition = PostedTaskDefinition(row, database, old);
     }
 
     VBLTimesheetRow* target = existing;
-    if (target)
-        target->SetTimesheetRowDefinition(std::move(definition));
-    else
+    if (!target)
         target = Rows(timesheet, rowType).AddRow(std::move(definition));
+    else if (definition)
+        target->SetTimesheetRowDefinition(std::move(definition));
 
     ApplyInfo(
         row.info, formats,
