@@ -73,12 +73,7 @@ bool VBLUserPart::IsUserNew(const VBLUser& user) {
 
 VBLUser::VBLUser(ISQLDatabase* database)
     : VBLObject(userDescription, database), m_modifierId(NullReference()),
-      m_languageId(NullReference()) {
-    MakeParts();
-    for (auto& part : m_parts)
-        if (part)
-            part->StartNew();
-}
+      m_languageId(NullReference()), m_startNew(true) {}
 
 VBLUser::VBLUser(ISQLDatabase* database, const VSQLDatum& id)
     : VBLObject(userDescription, database, id), m_modifierId(NullReference()),
@@ -110,6 +105,8 @@ VBLUserPart* VBLUser::Slot(VBLUserPartKind kind) const {
     if (!m_made[k]) {
         m_parts[k] = MakeUserPart(kind, GetDatabase());
         m_made[k] = true;
+        if (m_startNew && m_parts[k])
+            m_parts[k]->StartNew();
     }
     return m_parts[k].get();
 }
@@ -130,6 +127,7 @@ void VBLUser::CopyParts(const VBLUser& other) {
             m_parts[k] = other.m_parts[k]->Clone();
         m_made[k] = other.m_made[k];
     }
+    m_startNew = other.m_startNew;
 }
 
 void VBLUser::SetPart(VBLUserPartKind kind, std::unique_ptr<VBLUserPart> part) {
@@ -220,11 +218,13 @@ std::function<void()> VBLUser::CaptureState() {
         if (m_parts[k])
             (*parts)[k] = m_parts[k]->Clone();
     const auto made = m_made;
-    return [this, base, parts, made] {
+    const bool startNew = m_startNew;
+    return [this, base, parts, made, startNew] {
         base();
         for (size_t k = 0; k < m_parts.size(); ++k)
             m_parts[k] = std::move((*parts)[k]);
         m_made = made;
+        m_startNew = startNew;
     };
 }
 

@@ -229,7 +229,8 @@ private:
         std::array<std::unique_ptr<VBLUserPart>, static_cast<size_t>(VBLUserPartKind::Count)>;
 
     // The part of the kind, made the first time it is asked for: a user read only for its
-    // name or Id (an approval history holds hundreds) never pays for its parts.
+    // name or Id (an approval history holds hundreds) never pays for its parts, nor a new user
+    // made only to stand for no one. A new user's part starts with a new user's values.
     VBLUserPart* Slot(VBLUserPartKind kind) const;
     VBLUserLoginPart& Login();
     void MakeParts();
@@ -254,6 +255,8 @@ private:
     mutable Parts m_parts;
     // Which kinds have their part made (a kind whose part is not built stays null when made).
     mutable std::bitset<static_cast<size_t>(VBLUserPartKind::Count)> m_made;
+    // Parts made from here on start new (StartNew): the user was made new, or copied from one.
+    bool m_startNew = false;
     bool m_partsSaved = false;
 };
 
