@@ -198,6 +198,32 @@ TEST_P(DbTimesheet, LoadsWhatWasSavedAndAnUnchangedSaveWritesNoEntry) {
     EXPECT_DOUBLE_EQ(ActualHours(design), 0);
 }
 
+// An entry's info fields load as their kinds read them: the text of a field with a kind comes
+// back, and a save of the entry writes it back; a field of no kind reads as empty whatever its
+// column holds, and the save writes it empty.
+TEST_P(DbTimesheet, EntryInfoFieldsLoadAsTheirKindsReadThem) {
+    SetPreference(u"TimesheetEntry.info2.type", u"Text");
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* row = AddTaskRow(*sheet, design);
+    Book(*sheet, row, 16, 8);
+    Cell(*sheet, row, 16).SetUserDefinedFieldValue(1, VBLUserDefinedFieldValueText(u"red"));
+    sheet->Save(Now());
+    Sql(u"UPDATE TimesheetEntry SET Info1 = 'kept', Info4 = 'kept'");
+
+    auto loaded = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetCell& monday =
+        Cell(*loaded, loaded->GetTimesheetTaskRowSequence().GetObject(0), 16);
+    EXPECT_EQ(u"red",
+              Text(static_cast<VBLUserDefinedFieldValueText&>(monday.GetUserDefinedFieldValue(1))
+                       .GetText()));
+    for (unsigned int i : {0u, 2u, 3u, 4u})
+        EXPECT_TRUE(monday.GetUserDefinedFieldValue(i).IsNull()) << i;
+    monday.SetDuration(VBLDuration(7.0));
+    loaded->Save(Now());
+    EXPECT_EQ(Count(u"TimesheetEntry", u"Info2 = 'red' AND Duration = 7"), 1);
+    EXPECT_EQ(Count(u"TimesheetEntry", u"COALESCE(Info1, '') = '' AND Info4 = ''"), 1);
+}
+
 TEST_P(DbTimesheet, SupervisorApprovesOrTheSystemDoes) {
     const uint32_t supervisor = MakeUser(u"Supervisor");
     Sql(u"INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES (" +

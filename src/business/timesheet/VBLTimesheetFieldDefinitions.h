@@ -25,6 +25,9 @@ public:
     Vantrel::String Format(unsigned int i, const VBLUserDefinedFieldValue& value) {
         return m_fields[i]->FormatValue(value);
     }
+    // Whether definition i has a kind: a field of none makes the same empty value of any
+    // stored text, so a load need not read its column.
+    bool HasKind(unsigned int i) const { return m_fields[i]->GetKind() != UDF_NONE; }
     // Refuses a value of another kind than definition i, or a null one where it is required.
     void Validate(unsigned int i, const VBLUserDefinedFieldValue& value) {
         m_fields[i]->Validate(value);

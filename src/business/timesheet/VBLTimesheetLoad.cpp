@@ -11,6 +11,8 @@
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
 
+#include <vector>
+
 using Vantrel::String;
 
 namespace {
@@ -37,6 +39,29 @@ struct Columns {
             at[i] = rows.GetFieldIndex(names[i]);
     }
     int at[N];
+};
+
+// The same for the columns an entry select reads: every named column but the info columns of
+// fields that have no kind (-1, read as null: any text makes the same empty value of them).
+template <size_t N>
+struct EntryColumns {
+    EntryColumns(const char16_t* const (&names)[N], int firstInfo,
+                 const VBLTimesheetFieldDefinitions& fields) {
+        for (size_t i = 0; i < N; ++i) {
+            const int info = static_cast<int>(i) - firstInfo;
+            if (info >= 0 && info < 5 && !fields.HasKind(static_cast<unsigned int>(info)))
+                at[i] = -1;
+            else
+                selected.push_back(names[i]);
+        }
+    }
+    void Find(const VSQLRowSet& rows, const char16_t* const (&names)[N]) {
+        for (size_t i = 0; i < N; ++i)
+            if (at[i] != -1)
+                at[i] = rows.GetFieldIndex(names[i]);
+    }
+    std::vector<const char16_t*> selected;
+    int at[N] = {};
 };
 
 // The columns each source is read by, in the order of the enumerations after them.
@@ -187,8 +212,9 @@ void VBLTimesheet::LoadParts() {
     VBLTimesheetFieldDefinitions& entryFields = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     auto readEntry = [&](const Row& stored, const int* columns, const VBLApprovableLineType& type,
                          std::map<int, int>& positions, int userModified) {
+        static const VSQLDatum unread = VSQLDatum::VSQLDatumOfType(TYPE_TEXT | SQL_NULLABLE);
         auto field = [&](int column) -> const VSQLDatum& {
-            return stored.GetFieldAt(columns[column]);
+            return columns[column] < 0 ? unread : stored.GetFieldAt(columns[column]);
         };
         VBLApprovableLine* line =
             type.GetValue() == VBLTimesheetRowType::TASK
@@ -213,10 +239,11 @@ void VBLTimesheet::LoadParts() {
         return cell;
     };
 
+    EntryColumns taskEntryColumns(kTaskEntryColumns, ENTRY_INFO, entryFields);
     VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry",
-                           VSQLFieldList::OfNames(kTaskEntryColumns));
+                           VSQLFieldList::OfNames(taskEntryColumns.selected));
     taskEntries.Select(ofUser, &byDate);
-    const Columns taskEntryColumns(taskEntries, kTaskEntryColumns);
+    taskEntryColumns.Find(taskEntries, kTaskEntryColumns);
     for (int e = 0; e < taskEntries.GetRowCount(); ++e) {
         const Row& stored = taskEntries.GetRow(e);
         VBLTimesheetCell* cell =
@@ -235,10 +262,11 @@ void VBLTimesheet::LoadParts() {
     }
     m_loadedPartsCurrent = true;
 
+    EntryColumns timeOffEntryColumns(kTimeOffEntryColumns, ENTRY_INFO, entryFields);
     VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry",
-                              VSQLFieldList::OfNames(kTimeOffEntryColumns));
+                              VSQLFieldList::OfNames(timeOffEntryColumns.selected));
     timeOffEntries.Select(ofUser, &byDate);
-    const Columns timeOffEntryColumns(timeOffEntries, kTimeOffEntryColumns);
+    timeOffEntryColumns.Find(timeOffEntries, kTimeOffEntryColumns);
     for (int e = 0; e < timeOffEntries.GetRowCount(); ++e) {
         const Row& stored = timeOffEntries.GetRow(e);
         const VSQLDatum& bit = stored.GetFieldAt(timeOffEntryColumns.at[ENTRY_USER_MODIFIED]);
