@@ -147,9 +147,11 @@ void VBLTimesheet::LoadParts() {
     const VSQLQuery ofPeriod = WhereEqual(u"ReportPeriodId", m_period.GetId());
     const VSQLSortOrder byPosition = ByPosition();
     VBLTimesheetFieldDefinitions& rowFields = GetFieldDefinitions(UDF_TASK_TIMESHEET);
+    // A field of no kind keeps the empty value the row or cell was made with.
     auto readInfo = [&](VBLTimesheetRow* row, const Row& stored, const int* info) {
         for (unsigned int i = 0; i < 5; ++i)
-            row->SetInfoField(i, *rowFields.Parse(i, stored.GetFieldAt(info[i])));
+            if (rowFields.HasKind(i))
+                row->SetInfoField(i, *rowFields.Parse(i, stored.GetFieldAt(info[i])));
     };
 
     // Task rows.
@@ -235,7 +237,9 @@ void VBLTimesheet::LoadParts() {
         if (!comment.IsNull())
             cell->SetComment(comment.ValueString(), userModified);
         for (unsigned int i = 0; i < 5; ++i)
-            cell->SetUserDefinedFieldValue(i, *entryFields.Parse(i, field(ENTRY_INFO + int(i))));
+            if (entryFields.HasKind(i))
+                cell->SetUserDefinedFieldValue(i,
+                                               *entryFields.Parse(i, field(ENTRY_INFO + int(i))));
         return cell;
     };
 
