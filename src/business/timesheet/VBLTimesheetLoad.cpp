@@ -42,7 +42,8 @@ struct Columns {
 };
 
 // The same for the columns an entry select reads: every named column but the info columns of
-// fields that have no kind (-1, read as null: any text makes the same empty value of them).
+// fields that have no kind (-1: any text makes the same empty value of them, which the cell
+// already holds).
 template <size_t N>
 struct EntryColumns {
     EntryColumns(const char16_t* const (&names)[N], int firstInfo,
@@ -214,9 +215,8 @@ void VBLTimesheet::LoadParts() {
     VBLTimesheetFieldDefinitions& entryFields = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     auto readEntry = [&](const Row& stored, const int* columns, const VBLApprovableLineType& type,
                          std::map<int, int>& positions, int userModified) {
-        static const VSQLDatum unread = VSQLDatum::VSQLDatumOfType(TYPE_TEXT | SQL_NULLABLE);
         auto field = [&](int column) -> const VSQLDatum& {
-            return columns[column] < 0 ? unread : stored.GetFieldAt(columns[column]);
+            return stored.GetFieldAt(columns[column]);
         };
         VBLApprovableLine* line =
             type.GetValue() == VBLTimesheetRowType::TASK
