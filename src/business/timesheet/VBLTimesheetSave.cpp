@@ -118,7 +118,7 @@ std::map<uint32_t, VSQLDatum> ProjectsOfTasks(ISQLDatabase* database,
 // The client filter a task row stores: 0 for all clients, else the filter's client (null for
 // none).
 VSQLDatum ClientFilterOf(const VBLTimesheetTaskRowDefinition& definition) {
-    const VBLTimesheetClientFilter filter = definition.GetClientFilter();
+    const VBLTimesheetClientFilter& filter = definition.GetClientFilter();
     VSQLDatum clientFilter = VSQLInt::VSQLIntFromValue(0);
     if (filter.GetFlag() == 0)
         clientFilter = filter.GetClient().IsNull() ? VSQLDatum(VSQLInt(SQL_NULLABLE))
@@ -126,12 +126,13 @@ VSQLDatum ClientFilterOf(const VBLTimesheetTaskRowDefinition& definition) {
     return clientFilter;
 }
 
-// The row's buffer: a new row of fresh for a row not stored yet, else its stored row (600 when
-// someone deleted it since loading), which leaves the stored rows still to be seen.
+// The row's buffer: for a row not stored yet a new row of `fresh`, made then on the table, else
+// its stored row (600 when someone deleted it since loading), which leaves the stored rows
+// still to be seen.
 Row& RowBuffer(VBLTimesheetRow* line, VSQLRowSet& stored, std::map<uint32_t, int>& existing,
-               VSQLRowSet& fresh) {
+               std::optional<VSQLRowSet>& fresh, ISQLDatabase* database, const char16_t* table) {
     if (line->GetId().IsNull())
-        return *fresh.AddRow();
+        return *fresh.emplace(database, table).AddRow();
     auto found = existing.find(line->GetId().Value());
     if (found == existing.end())
         ThrowBLSoft(600, kClass, u"Save", u"Timesheet row does not exist.");
@@ -460,8 +461,9 @@ void VBLTimesheet::SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned 
     const VSQLDatum clientFilter = ClientFilterOf(definition);
     const VSQLDatum rateId = RateOfRow(save, definition, billing);
 
-    VSQLRowSet fresh(save.database, u"TaskTimesheet");
-    Row& buffer = RowBuffer(line, save.storedTasks, save.existingTasks, fresh);
+    std::optional<VSQLRowSet> fresh;
+    Row& buffer = RowBuffer(line, save.storedTasks, save.existingTasks, fresh, save.database,
+                            u"TaskTimesheet");
     const bool isNew = line->GetId().IsNull();
     // Changed: what the approval upkeep hears of; written: what the row needs.
     bool changed = isNew;
@@ -480,15 +482,17 @@ void VBLTimesheet::SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned 
         compared(PutText(buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f))));
     written |= Put(buffer, u"RowPosition", Int(static_cast<int>(position)));
     written |= Put(buffer, u"TaskRateId", Ref(rateId));
-    FinishRow(save, line, fresh, buffer, isNew, written, changed, &VBLTimesheet::MapTaskRowId);
+    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, written, changed,
+              &VBLTimesheet::MapTaskRowId);
 }
 
 void VBLTimesheet::SaveTimeOffRow(SaveState& save, VBLTimesheetRow* line, unsigned int position,
                                   VBLTimesheetFieldDefinitions& rowFormats) {
     const VBLTimesheetTimeOffRowDefinition& definition =
         line->GetTimesheetRowDefinition().AsTimeOffRowDefinition();
-    VSQLRowSet fresh(save.database, u"TimeOffTimesheet");
-    Row& buffer = RowBuffer(line, save.storedTimeOff, save.existingTimeOff, fresh);
+    std::optional<VSQLRowSet> fresh;
+    Row& buffer = RowBuffer(line, save.storedTimeOff, save.existingTimeOff, fresh, save.database,
+                            u"TimeOffTimesheet");
     const bool isNew = line->GetId().IsNull();
     Put(buffer, u"ReportPeriodId", m_period.GetId());
     const bool changed = Put(buffer, u"TimeOffId", definition.GetTimeOff().GetId()) || isNew;
@@ -497,14 +501,15 @@ void VBLTimesheet::SaveTimeOffRow(SaveState& save, VBLTimesheetRow* line, unsign
         Put(buffer, u"RowPosition", Int(static_cast<int>(position) + kTimeOffPositionOffset));
     for (unsigned int f = 0; f < 5; ++f)
         written |= PutText(buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f)));
-    FinishRow(save, line, fresh, buffer, isNew, written, changed, &VBLTimesheet::MapTimeOffRowId);
+    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, written, changed,
+              &VBLTimesheet::MapTimeOffRowId);
 }
 
-void VBLTimesheet::FinishRow(SaveState& save, VBLTimesheetRow* line, VSQLRowSet& fresh, Row& buffer,
-                             bool isNew, bool written, bool changed,
+void VBLTimesheet::FinishRow(SaveState& save, VBLTimesheetRow* line, VSQLRowSet* fresh, Row& buffer,
+                             bool written, bool changed,
                              void (VBLTimesheetGrid::*mapRowId)(const VSQLDatum&, int)) {
-    if (isNew) {
-        fresh.Insert(1);
+    if (fresh) {
+        fresh->Insert(1);
         line->SetId(buffer.GetField(u"Id"));
         (this->*mapRowId)(line->GetId(), line->GetUniqueKey());
         save.added.Add(line);
