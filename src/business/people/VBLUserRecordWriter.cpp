@@ -4,6 +4,7 @@
 #include "business/people/VBLPassword.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
@@ -50,7 +51,10 @@ void VBLUserPasswordWriter::SetPassword(const Vantrel::String& password) {
 }
 
 int VBLUserRecordWriter::ReadContact(const VSQLDatum& userId, VBLUserContact& contact) {
-    VSQLRowSet rows(m_database, u"UserInfo");
+    // The columns the contact takes only: every signed-in request reads its user's.
+    VSQLRowSet rows(m_database, u"UserInfo",
+                    VSQLFieldList::OfNames(
+                        {u"FirstName", u"LastName", u"Email", u"ExternalEmail", u"Disabled"}));
     rows.Select(WhereEqual(u"Id", userId));
     if (rows.GetRowCount() == 0)
         return 0;
