@@ -4,6 +4,7 @@
 #include "business/people/VBLUserRecordWriter.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLTransaction.h"
 
@@ -41,6 +42,15 @@ bool VBLLoginStore::SetupPending(ISQLDatabase* database, const VSQLDatum& rootUs
 
 bool VBLLoginStore::MustChangePassword() const {
     const VSQLDatum& force = m_rows.GetRow(0).GetField(u"ForcePasswordChange");
+    return !force.IsNull() && force.Value() != 0;
+}
+
+bool VBLLoginStore::MustChangePassword(ISQLDatabase* database, const VSQLDatum& userId) {
+    VSQLRowSet rows(database, u"Login", VSQLFieldList::OfNames({u"ForcePasswordChange"}));
+    rows.Select(WhereEqual(u"UserId", userId));
+    if (rows.GetRowCount() == 0)
+        return false;
+    const VSQLDatum& force = rows.GetRow(0).GetField(u"ForcePasswordChange");
     return !force.IsNull() && force.Value() != 0;
 }
 

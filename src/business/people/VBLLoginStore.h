@@ -35,6 +35,9 @@ public:
     bool HasPassword() const;
     bool MustChangePassword() const;
     bool PasswordChangeDisabled() const;
+    // Whether the user's login must replace its password before anything else: read alone,
+    // as every signed-in request asks.
+    static bool MustChangePassword(ISQLDatabase* database, const VSQLDatum& userId);
 
     // Stores the password in the current form; clearForcedChange also ends a demand to change
     // it at the next sign-in.

@@ -94,9 +94,8 @@ bool IsRootAccountOfAnother(IFormModuleHost& host, const VSQLDatum& userId) {
 }
 
 bool MustChangePassword(ISQLDatabase& database, uint32_t userId) {
-    VBLLoginStore login(&database);
-    return login.SelectByUser(VSQLReference::VSQLReferenceFromValue(userId)) > 0 &&
-           login.MustChangePassword();
+    return VBLLoginStore::MustChangePassword(&database,
+                                             VSQLReference::VSQLReferenceFromValue(userId));
 }
 
 String CheckOwnPasswordChange(IAdminModuleHost& host, const VSQLDatum& userId, const String& stored,
