@@ -122,6 +122,9 @@ void VSQLDatabaseProxy::ReleaseUse(bool ignoreFailure) {
 
 void VSQLDatabaseProxy::Lock() {
     ProxyMutex().Lock();
+    // Outside a transaction the lock's statements are reads, each whole by itself.
+    if (m_useCount == 0 && m_depth == 0)
+        m_statement->EndWork();
     ++m_useCount;
 }
 
@@ -147,6 +150,15 @@ void VSQLDatabaseProxy::BeginTransaction() {
             throw;
         }
     }
+    if (m_depth == 0) {
+        try {
+            m_statement->BeginWork();
+        } catch (...) {
+            if (!concurrentTransactions)
+                m_databaseLock->Unlock();
+            throw;
+        }
+    }
     ++m_depth;
     ++m_useCount;
     // Readers may share the database but, unless they can read beside a writer, not with a
@@ -168,7 +180,12 @@ void VSQLDatabaseProxy::EndTransaction(VSQLTransaction& transaction) {
                 m_statement->Commit();
             else
                 m_statement->Rollback();
+            m_statement->EndWork();
         } catch (...) {
+            try {
+                m_statement->EndWork();
+            } catch (...) {
+            }
             if (!concurrentTransactions)
                 m_databaseLock->Unlock();
             ReleaseUse(true);

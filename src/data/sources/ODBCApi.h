@@ -42,6 +42,7 @@ constexpr SQLINTEGER SQL_ATTR_ODBC_VERSION = 200;
 constexpr uintptr_t SQL_OV_ODBC3 = 3;
 constexpr SQLINTEGER SQL_ATTR_AUTOCOMMIT = 102;
 constexpr uintptr_t SQL_AUTOCOMMIT_OFF = 0;
+constexpr uintptr_t SQL_AUTOCOMMIT_ON = 1;
 constexpr SQLINTEGER SQL_ATTR_CURRENT_CATALOG = 109;
 constexpr SQLINTEGER SQL_IS_UINTEGER = -5;
 constexpr SQLINTEGER SQL_NTS = -3;

@@ -130,6 +130,11 @@ public:
                          int64_t* length) = 0;
     // The informational message of the last successful execution.
     virtual Vantrel::String GetMessage() = 0;
+    // Until EndWork, the statements are one unit of work, which the commit ends. After it,
+    // until BeginWork, the owner runs reads alone (its database outside a transaction): a
+    // source may then run each without a transaction begun and committed around it.
+    virtual void BeginWork() {}
+    virtual void EndWork() {}
 
     // Whether the statement holds a pooled connection.
     bool HoldsConnection() const { return m_entry != nullptr; }

@@ -72,6 +72,9 @@ public:
         // The transaction holds the savepoint.
         bool saved = false;
     } rollback;
+    // The driver commits each statement itself: outside a unit of work, where the source keeps
+    // its own rollback level, a read needs no transaction begun and committed around it.
+    bool autocommit = false;
     std::unique_ptr<VODBCStatementHandle> statement;
 };
 
@@ -202,6 +205,11 @@ private:
     // transaction rolled back, which loses nothing; the transaction then goes on.
     void UndoFailedStatement(VODBCEnvironment& entry, int code);
     void RunSavepointText(VODBCEnvironment& entry, const char16_t* text);
+    // Where the source keeps its own rollback level (see StatementRollback): the connection
+    // commits each statement itself outside a unit of work, and not inside one. Going back to
+    // committing each statement first rolls back what the driver may still hold open (nothing
+    // after the work's own commit): it is never committed on the way.
+    void UseCommitMode(VODBCEnvironment& entry, bool work);
     void Cancel(VODBCEnvironment& entry);
     // Executes a set-up statement and ends its transaction.
     void RunSetupStatement(VODBCEnvironment& entry, const Vantrel::String& text);
@@ -264,10 +272,14 @@ public:
     void GetData(int column, int type, void* buffer, int64_t bufferLength,
                  int64_t* length) override;
     Vantrel::String GetMessage() override;
+    void BeginWork() override;
+    void EndWork() override;
 
 private:
     VODBCEnvironment& Take();
     VODBCEnvironment& Held();
 
     VODBCDataSource& m_source;
+    // Until EndWork, and again from BeginWork: a statement's work lasts until its commit.
+    bool m_work = true;
 };

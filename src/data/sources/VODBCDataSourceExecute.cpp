@@ -33,7 +33,8 @@ void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, b
     VODBCStatementHandle& statement = *entry.connection.statement;
     VODBCConnection::StatementRollback& rollback = entry.connection.rollback;
     // A text run directly carries the savepoint's move in front of it: no round trip of its own.
-    const bool carriesSavepoint = !replaying && rollback.own && rollback.unsaved;
+    const bool carriesSavepoint =
+        !replaying && rollback.own && !entry.connection.autocommit && rollback.unsaved;
     MakeCurrent(entry, statement.handle);
     try {
         SQLRETURN rc;
@@ -206,7 +207,7 @@ void VODBCDataSource::ExecutePrepared(VODBCEnvironment& entry, SQLHSTMT prepared
 void VODBCDataSource::BeforeStatement(VODBCEnvironment& entry) {
     VODBCConnection::StatementRollback& rollback = entry.connection.rollback;
     // Reads since the last write change nothing a failure would lose: the savepoint stays.
-    if (!rollback.own || !rollback.unsaved)
+    if (!rollback.own || entry.connection.autocommit || !rollback.unsaved)
         return;
     RunSavepointText(entry, rollback.saved ? kMoveSavepoint : kSetSavepoint);
     rollback.saved = true;
@@ -214,13 +215,16 @@ void VODBCDataSource::BeforeStatement(VODBCEnvironment& entry) {
 }
 
 void VODBCDataSource::AfterStatement(VODBCEnvironment& entry, std::u16string_view text) {
-    if (entry.connection.rollback.own && !VStatementLog::StartsWithSelect(text))
+    if (entry.connection.rollback.own && !entry.connection.autocommit &&
+        !VStatementLog::StartsWithSelect(text))
         entry.connection.rollback.unsaved = true;
 }
 
 void VODBCDataSource::UndoFailedStatement(VODBCEnvironment& entry, int code) {
     VODBCConnection::StatementRollback& rollback = entry.connection.rollback;
-    if (!rollback.own || code == DS_DEADLOCK || code == DS_CONNECTION_LOST)
+    // A statement that commits itself takes nothing else with it when it fails.
+    if (!rollback.own || entry.connection.autocommit || code == DS_DEADLOCK ||
+        code == DS_CONNECTION_LOST)
         return;
     try {
         if (rollback.saved) {
@@ -234,6 +238,17 @@ void VODBCDataSource::UndoFailedStatement(VODBCEnvironment& entry, int code) {
         // The statement's own failure is the one the caller hears of; a connection that
         // cannot undo it fails its next statement.
     }
+}
+
+void VODBCDataSource::UseCommitMode(VODBCEnvironment& entry, bool work) {
+    if (!work)
+        EndTran(entry, SQL_ROLLBACK, true);
+    CheckConnection(m_api.SQLSetConnectAttrW(
+                        entry.connection.handle, SQL_ATTR_AUTOCOMMIT,
+                        reinterpret_cast<SQLPOINTER>(work ? SQL_AUTOCOMMIT_OFF : SQL_AUTOCOMMIT_ON),
+                        SQL_IS_UINTEGER),
+                    entry);
+    entry.connection.autocommit = !work;
 }
 
 void VODBCDataSource::RunSavepointText(VODBCEnvironment& entry, const char16_t* text) {

@@ -76,7 +76,23 @@ VODBCDataSource::Stmt::~Stmt() {
 VODBCEnvironment& VODBCDataSource::Stmt::Take() {
     if (!m_entry)
         m_entry = m_source.m_pool.Acquire();
-    return static_cast<VODBCEnvironment&>(*m_entry);
+    auto& entry = static_cast<VODBCEnvironment&>(*m_entry);
+    // A connection from the pool keeps the mode of its last borrower.
+    if (entry.connection.rollback.own && entry.connection.autocommit == m_work)
+        m_source.UseCommitMode(entry, m_work);
+    return entry;
+}
+
+void VODBCDataSource::Stmt::BeginWork() {
+    m_work = true;
+    if (m_entry)
+        Take();
+}
+
+void VODBCDataSource::Stmt::EndWork() {
+    m_work = false;
+    if (m_entry)
+        Take();
 }
 
 VODBCEnvironment& VODBCDataSource::Stmt::Held() {

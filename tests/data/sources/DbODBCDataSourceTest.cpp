@@ -222,6 +222,44 @@ TEST_P(LiveSource, RollbackUndoesTheUnitOfWork) {
     EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM R"), 0);
 }
 
+// Reads alone (after EndWork, until BeginWork) need no transaction around them: on PostgreSQL
+// the connection holds none open between them. The work that follows on the same connection,
+// and the pool's next borrower of it, are whole units again: a rollback undoes them.
+TEST_P(LiveSource, ReadsAloneLeaveTheWorkAfterThemWhole) {
+    Connect(1);
+    Run(u"CREATE TABLE A (ID INTEGER)");
+    VDataSource::StmtPtr reader = source.CreateStatement();
+    reader->EndWork();
+    const auto count = [&] { return ReadInt(*reader, u"SELECT COUNT(*) FROM A"); };
+    EXPECT_EQ(count(), 0);
+    if (GetParam() == Product::PostgreSQL) {
+        const int pid = ReadInt(*reader, u"SELECT pg_backend_pid()");
+        EXPECT_EQ(TestDatabase::Admin().Exec(
+                      u"SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'idle in "
+                      u"transaction' AND pid = " +
+                      TestDatabase::Wide(std::to_string(pid))),
+                  0);
+    }
+    // A refused read takes nothing with it.
+    EXPECT_THROW(reader->Execute(String(u"SELECT * FROM NoSuchTable")), VDSException);
+    EXPECT_EQ(count(), 0);
+    reader->BeginWork();
+    reader->Execute(String(u"INSERT INTO A (ID) VALUES (1)"));
+    reader->Rollback();
+    reader->EndWork();
+    EXPECT_EQ(count(), 0);
+    reader->CommitAndRelease();
+
+    // The same connection (the pool holds one), to a statement that never read alone.
+    VDataSource::StmtPtr writer = source.CreateStatement();
+    writer->Execute(String(u"INSERT INTO A (ID) VALUES (2)"));
+    writer->Rollback();
+    writer->Execute(String(u"INSERT INTO A (ID) VALUES (3)"));
+    writer->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM A WHERE ID <> 3"), 0);
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM A"), 1);
+}
+
 TEST_P(LiveSource, PoolOfThreeBlocksTheFourthStatement) {
     Connect(3);
     source.EnableWaitIndicator(1);
