@@ -40,18 +40,23 @@ bool VBLLoginStore::SetupPending(ISQLDatabase* database, const VSQLDatum& rootUs
     return root.SelectByUser(rootUserId) != 1 || !root.HasPassword();
 }
 
-bool VBLLoginStore::MustChangePassword() const {
-    const VSQLDatum& force = m_rows.GetRow(0).GetField(u"ForcePasswordChange");
+namespace {
+
+bool ForcesPasswordChange(const Row& login) {
+    const VSQLDatum& force = login.GetField(u"ForcePasswordChange");
     return !force.IsNull() && force.Value() != 0;
+}
+
+} // namespace
+
+bool VBLLoginStore::MustChangePassword() const {
+    return ForcesPasswordChange(m_rows.GetRow(0));
 }
 
 bool VBLLoginStore::MustChangePassword(ISQLDatabase* database, const VSQLDatum& userId) {
     VSQLRowSet rows(database, u"Login", VSQLFieldList::OfNames({u"ForcePasswordChange"}));
     rows.Select(WhereEqual(u"UserId", userId));
-    if (rows.GetRowCount() == 0)
-        return false;
-    const VSQLDatum& force = rows.GetRow(0).GetField(u"ForcePasswordChange");
-    return !force.IsNull() && force.Value() != 0;
+    return rows.GetRowCount() > 0 && ForcesPasswordChange(rows.GetRow(0));
 }
 
 bool VBLLoginStore::PasswordChangeDisabled() const {

@@ -47,7 +47,8 @@ struct Columns {
 template <size_t N>
 struct EntryColumns {
     EntryColumns(const char16_t* const (&names)[N], int firstInfo,
-                 const VBLTimesheetFieldDefinitions& fields) {
+                 const VBLTimesheetFieldDefinitions& fields)
+        : names(names) {
         for (size_t i = 0; i < N; ++i) {
             const int info = static_cast<int>(i) - firstInfo;
             if (info >= 0 && info < 5 && !fields.HasKind(static_cast<unsigned int>(info)))
@@ -56,11 +57,13 @@ struct EntryColumns {
                 selected.push_back(names[i]);
         }
     }
-    void Find(const VSQLRowSet& rows, const char16_t* const (&names)[N]) {
+    // The positions in the rows read by the selected columns.
+    void Find(const VSQLRowSet& rows) {
         for (size_t i = 0; i < N; ++i)
             if (at[i] != -1)
                 at[i] = rows.GetFieldIndex(names[i]);
     }
+    const char16_t* const (&names)[N];
     std::vector<const char16_t*> selected;
     int at[N] = {};
 };
@@ -247,7 +250,7 @@ void VBLTimesheet::LoadParts() {
     VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry",
                            VSQLFieldList::OfNames(taskEntryColumns.selected));
     taskEntries.Select(ofUser, &byDate);
-    taskEntryColumns.Find(taskEntries, kTaskEntryColumns);
+    taskEntryColumns.Find(taskEntries);
     for (int e = 0; e < taskEntries.GetRowCount(); ++e) {
         const Row& stored = taskEntries.GetRow(e);
         VBLTimesheetCell* cell =
@@ -270,7 +273,7 @@ void VBLTimesheet::LoadParts() {
     VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry",
                               VSQLFieldList::OfNames(timeOffEntryColumns.selected));
     timeOffEntries.Select(ofUser, &byDate);
-    timeOffEntryColumns.Find(timeOffEntries, kTimeOffEntryColumns);
+    timeOffEntryColumns.Find(timeOffEntries);
     for (int e = 0; e < timeOffEntries.GetRowCount(); ++e) {
         const Row& stored = timeOffEntries.GetRow(e);
         const VSQLDatum& bit = stored.GetFieldAt(timeOffEntryColumns.at[ENTRY_USER_MODIFIED]);
