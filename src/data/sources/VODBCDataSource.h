@@ -196,6 +196,11 @@ private:
     static void TransactionEnded(VODBCEnvironment& entry) {
         entry.connection.rollback.unsaved = entry.connection.rollback.saved = false;
     }
+    // The source undoes the connection's failed statements itself: it keeps its own rollback
+    // level, and the connection is inside a transaction (not committing each statement).
+    static bool UndoesFailedStatements(const VODBCEnvironment& entry) {
+        return entry.connection.rollback.own && !entry.connection.autocommit;
+    }
     // Where the source undoes failed statements itself: before a statement, the savepoint moves
     // behind the writes that ran since it was set; after it, a write is noted.
     void BeforeStatement(VODBCEnvironment& entry);
@@ -278,6 +283,8 @@ public:
 private:
     VODBCEnvironment& Take();
     VODBCEnvironment& Held();
+    // Puts the held connection in the statement's mode: see BeginWork and EndWork.
+    void KeepCommitMode(VODBCEnvironment& entry);
 
     VODBCDataSource& m_source;
     // Until EndWork, and again from BeginWork: a statement's work lasts until its commit.

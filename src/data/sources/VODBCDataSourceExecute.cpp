@@ -33,8 +33,7 @@ void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, b
     VODBCStatementHandle& statement = *entry.connection.statement;
     VODBCConnection::StatementRollback& rollback = entry.connection.rollback;
     // A text run directly carries the savepoint's move in front of it: no round trip of its own.
-    const bool carriesSavepoint =
-        !replaying && rollback.own && !entry.connection.autocommit && rollback.unsaved;
+    const bool carriesSavepoint = !replaying && UndoesFailedStatements(entry) && rollback.unsaved;
     MakeCurrent(entry, statement.handle);
     try {
         SQLRETURN rc;
@@ -207,7 +206,7 @@ void VODBCDataSource::ExecutePrepared(VODBCEnvironment& entry, SQLHSTMT prepared
 void VODBCDataSource::BeforeStatement(VODBCEnvironment& entry) {
     VODBCConnection::StatementRollback& rollback = entry.connection.rollback;
     // Reads since the last write change nothing a failure would lose: the savepoint stays.
-    if (!rollback.own || entry.connection.autocommit || !rollback.unsaved)
+    if (!UndoesFailedStatements(entry) || !rollback.unsaved)
         return;
     RunSavepointText(entry, rollback.saved ? kMoveSavepoint : kSetSavepoint);
     rollback.saved = true;
@@ -215,16 +214,14 @@ void VODBCDataSource::BeforeStatement(VODBCEnvironment& entry) {
 }
 
 void VODBCDataSource::AfterStatement(VODBCEnvironment& entry, std::u16string_view text) {
-    if (entry.connection.rollback.own && !entry.connection.autocommit &&
-        !VStatementLog::StartsWithSelect(text))
+    if (UndoesFailedStatements(entry) && !VStatementLog::StartsWithSelect(text))
         entry.connection.rollback.unsaved = true;
 }
 
 void VODBCDataSource::UndoFailedStatement(VODBCEnvironment& entry, int code) {
     VODBCConnection::StatementRollback& rollback = entry.connection.rollback;
     // A statement that commits itself takes nothing else with it when it fails.
-    if (!rollback.own || entry.connection.autocommit || code == DS_DEADLOCK ||
-        code == DS_CONNECTION_LOST)
+    if (!UndoesFailedStatements(entry) || code == DS_DEADLOCK || code == DS_CONNECTION_LOST)
         return;
     try {
         if (rollback.saved) {

@@ -78,21 +78,25 @@ VODBCEnvironment& VODBCDataSource::Stmt::Take() {
         m_entry = m_source.m_pool.Acquire();
     auto& entry = static_cast<VODBCEnvironment&>(*m_entry);
     // A connection from the pool keeps the mode of its last borrower.
+    KeepCommitMode(entry);
+    return entry;
+}
+
+void VODBCDataSource::Stmt::KeepCommitMode(VODBCEnvironment& entry) {
     if (entry.connection.rollback.own && entry.connection.autocommit == m_work)
         m_source.UseCommitMode(entry, m_work);
-    return entry;
 }
 
 void VODBCDataSource::Stmt::BeginWork() {
     m_work = true;
     if (m_entry)
-        Take();
+        KeepCommitMode(Held());
 }
 
 void VODBCDataSource::Stmt::EndWork() {
     m_work = false;
     if (m_entry)
-        Take();
+        KeepCommitMode(Held());
 }
 
 VODBCEnvironment& VODBCDataSource::Stmt::Held() {
