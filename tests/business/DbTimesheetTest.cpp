@@ -91,6 +91,7 @@ protected:
             Sql(u"SELECT ApprovalStatus FROM ReportPeriod WHERE Id = " + Decimal(period)));
     }
     double ActualHours(uint32_t task) { return Hours(task, u"ActualHours"); }
+    double RolledUp(uint32_t task) { return Hours(task, u"ActualHours_RU"); }
 
     uint32_t owner = 0, admin = 0, period = 0;
 };
@@ -118,6 +119,10 @@ TEST_P(DbTimesheet, NewRowsSaveRatesPositionsAndNetHours) {
               1);
     EXPECT_DOUBLE_EQ(ActualHours(design), 8);
     EXPECT_DOUBLE_EQ(ActualHours(phase), 2);
+    // The hours roll up the tree: design lies under phase, phase under the root.
+    EXPECT_DOUBLE_EQ(RolledUp(design), 8);
+    EXPECT_DOUBLE_EQ(RolledUp(phase), 10);
+    EXPECT_DOUBLE_EQ(RolledUp(root), 10);
     EXPECT_EQ(Count(u"ReportPeriod", u"Id = " + Decimal(period) + u" AND SavedOn IS NOT NULL"), 1);
     // Each line's history entry states its own hours and the sheet's.
     const std::u16string lineEntries = OfPeriod() + u" AND TaskTimesheetId IS NOT NULL";
@@ -137,6 +142,8 @@ TEST_P(DbTimesheet, NewRowsSaveRatesPositionsAndNetHours) {
     EXPECT_EQ(Count(u"TSHistory", lineEntries + u" AND SheetHours = 8 AND LineHours = 6"), 1);
     EXPECT_DOUBLE_EQ(ActualHours(design), 6);
     EXPECT_DOUBLE_EQ(ActualHours(phase), 2);
+    EXPECT_DOUBLE_EQ(RolledUp(phase), 8);
+    EXPECT_DOUBLE_EQ(RolledUp(root), 8);
     EXPECT_EQ(Count(u"TimesheetEntry", u"TaskTimesheetId = " + Decimal(billable->GetId().Value())),
               1);
 

@@ -1,14 +1,33 @@
 // Actual hours booked on many tasks at once, as one timesheet save books them.
 #pragma once
 
+#include "data/VSQLDatum.h"
+
 #include <cstdint>
 #include <map>
+#include <set>
+#include <vector>
 
 class ISQLDatabase;
+
+// What a timesheet save reads of a task it books on: its project (null for none) and the
+// ancestors its hours roll up to.
+struct VBLTaskPlace {
+    VSQLDatum projectId;
+    std::vector<uint32_t> ancestors;
+};
+// Task Id -> its place.
+using VBLTaskPlaces = std::map<uint32_t, VBLTaskPlace>;
+
+// The places of the tasks, read a batch at a time; a task whose row is gone is not in the
+// answer.
+VBLTaskPlaces ReadTaskPlaces(ISQLDatabase* database, const std::set<uint32_t>& taskIds);
 
 // VBLTask::AddActualHours for many tasks at once (task Id -> hours, negative to take hours
 // off), in one transaction: the task rows are read a batch at a time, and each task and
 // ancestor row changes once, by the sum it takes, in the order of the Ids (so that saves
 // touching the same tasks lock their rows in one order). A task whose row is gone is refused
-// as AddActualHours refuses it.
-void AddActualHoursOfTasks(ISQLDatabase* database, const std::map<uint32_t, double>& hours);
+// as AddActualHours refuses it. The tasks in `read` (read by ReadTaskPlaces in the same
+// transaction) are not read again.
+void AddActualHoursOfTasks(ISQLDatabase* database, const std::map<uint32_t, double>& hours,
+                           const VBLTaskPlaces* read = nullptr);

@@ -77,58 +77,103 @@ void VBLTask::AddRolledUpActualHours(const VSQLDatum& hours) {
     AddHours(hours, false);
 }
 
-void AddActualHoursOfTasks(ISQLDatabase* database, const std::map<uint32_t, double>& hours) {
-    constexpr int maxLevels = VBLTask::maxLevels;
-    const auto isZero = [](double amount) { return amount < 1e-9 && amount > -1e-9; };
-    std::vector<VSQLDatum> ids;
-    for (const auto& [id, amount] : hours)
-        if (!isZero(amount))
-            ids.push_back(VSQLReference::VSQLReferenceFromValue(id));
-    if (ids.empty())
-        return;
-    VBLTransaction action(database);
-    // Per row: what its ActualHours and its ActualHours_RU take.
-    struct Change {
-        double own = 0;
-        double rolledUp = 0;
-    };
-    std::map<uint32_t, Change> changes;
-    std::vector<VSQLDatum> missing;
+namespace {
+
+// The Ids of the ancestors that the row's level columns name, nearest last as stored.
+std::vector<uint32_t> AncestorsOfRow(const Row& row, const String (&levels)[VBLTask::maxLevels]) {
+    std::vector<uint32_t> ancestors;
+    const VSQLDatum& levelCount = row.GetField(u"LevelCount");
+    const int count = levelCount.IsNull() ? 0 : levelCount.ValueInt();
+    for (int i = 0; i < count && i < VBLTask::maxLevels; ++i) {
+        const VSQLDatum& ancestor = row.GetField(levels[i].GetText());
+        if (!ancestor.IsNull())
+            ancestors.push_back(ancestor.Value());
+    }
+    return ancestors;
+}
+
+// Reads the task rows of the Ids a batch at a time, with the columns asked for and the level
+// columns, and hands each row found with its ancestors to `take`.
+template <typename Take>
+void ReadTaskRows(ISQLDatabase* database, const std::vector<VSQLDatum>& ids,
+                  std::initializer_list<const char16_t*> columns, Take take) {
     constexpr size_t batch = 100;
+    String levels[VBLTask::maxLevels];
+    for (int i = 0; i < VBLTask::maxLevels; ++i)
+        levels[i].Printf(u"Level%d", i + 1);
     for (size_t first = 0; first < ids.size(); first += batch) {
         const std::vector<VSQLDatum> some(
             ids.begin() + static_cast<std::ptrdiff_t>(first),
             ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), first + batch)));
         VSQLFieldList fields;
         fields.AddField(u"Id");
+        for (const char16_t* column : columns)
+            fields.AddField(column);
         fields.AddField(u"LevelCount");
-        String levels[maxLevels];
-        for (int i = 0; i < maxLevels; ++i) {
-            levels[i].Printf(u"Level%d", i + 1);
-            fields.AddField(levels[i].GetText());
-        }
+        for (const String& level : levels)
+            fields.AddField(level.GetText());
         VSQLRowSet rows(database, u"Task", fields);
         rows.Select(WhereIdIn(u"Id", some));
-        std::vector<uint32_t> found;
         for (int r = 0; r < rows.GetRowCount(); ++r) {
             const Row& row = rows.GetRow(r);
-            const uint32_t id = row.GetField(u"Id").Value();
-            const double amount = hours.at(id);
-            found.push_back(id);
-            changes[id].own += amount;
-            changes[id].rolledUp += amount;
-            const VSQLDatum& levelCount = row.GetField(u"LevelCount");
-            const int count = levelCount.IsNull() ? 0 : levelCount.ValueInt();
-            for (int i = 0; i < count && i < maxLevels; ++i) {
-                const VSQLDatum& ancestor = row.GetField(levels[i].GetText());
-                if (!ancestor.IsNull())
-                    changes[ancestor.Value()].rolledUp += amount;
-            }
+            take(row, AncestorsOfRow(row, levels));
         }
-        for (const VSQLDatum& id : some)
-            if (std::find(found.begin(), found.end(), id.Value()) == found.end())
-                missing.push_back(id);
     }
+}
+
+} // namespace
+
+VBLTaskPlaces ReadTaskPlaces(ISQLDatabase* database, const std::set<uint32_t>& taskIds) {
+    std::vector<VSQLDatum> ids;
+    for (const uint32_t id : taskIds)
+        ids.push_back(VSQLReference::VSQLReferenceFromValue(id));
+    VBLTaskPlaces places;
+    ReadTaskRows(database, ids, {u"ProjectId"}, [&](const Row& row, std::vector<uint32_t> up) {
+        places[row.GetField(u"Id").Value()] = {Reference(row.GetField(u"ProjectId")),
+                                               std::move(up)};
+    });
+    return places;
+}
+
+void AddActualHoursOfTasks(ISQLDatabase* database, const std::map<uint32_t, double>& hours,
+                           const VBLTaskPlaces* read) {
+    const auto isZero = [](double amount) { return amount < 1e-9 && amount > -1e-9; };
+    // Per row: what its ActualHours and its ActualHours_RU take.
+    struct Change {
+        double own = 0;
+        double rolledUp = 0;
+    };
+    std::map<uint32_t, Change> changes;
+    const auto book = [&](uint32_t id, const std::vector<uint32_t>& ancestors) {
+        const double amount = hours.at(id);
+        changes[id].own += amount;
+        changes[id].rolledUp += amount;
+        for (const uint32_t ancestor : ancestors)
+            changes[ancestor].rolledUp += amount;
+    };
+    std::vector<VSQLDatum> unread;
+    for (const auto& [id, amount] : hours) {
+        if (isZero(amount))
+            continue;
+        const auto known = read ? read->find(id) : VBLTaskPlaces::const_iterator{};
+        if (read && known != read->end())
+            book(id, known->second.ancestors);
+        else
+            unread.push_back(VSQLReference::VSQLReferenceFromValue(id));
+    }
+    if (changes.empty() && unread.empty())
+        return;
+    VBLTransaction action(database);
+    std::vector<uint32_t> readIds;
+    ReadTaskRows(database, unread, {}, [&](const Row& row, const std::vector<uint32_t>& up) {
+        const uint32_t id = row.GetField(u"Id").Value();
+        readIds.push_back(id);
+        book(id, up);
+    });
+    std::vector<VSQLDatum> missing;
+    for (const VSQLDatum& id : unread)
+        if (std::find(readIds.begin(), readIds.end(), id.Value()) == readIds.end())
+            missing.push_back(id);
     // A task gone since the sheet was read: refused as one task alone is.
     for (const VSQLDatum& id : missing)
         VBLTask(database, id).AddActualHours(Numeric(hours.at(id.Value())));

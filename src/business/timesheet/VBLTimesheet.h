@@ -112,13 +112,11 @@ private:
     // Inserts or updates the task rows, then the time-off rows, in the sheet's order.
     void SaveRows(SaveState& save);
     // The project of the row's task, read once per project.
-    VBLProject& ProjectOfTask(SaveState& save, const VBLTask& task,
-                              const std::map<uint32_t, VSQLDatum>& projectOfTask);
+    VBLProject& ProjectOfTask(SaveState& save, const VBLTask& task);
     // The rate the row's billable choice names.
     VSQLDatum RateOfRow(SaveState& save, const VBLTimesheetTaskRowDefinition& definition,
                         VBLBilling& billing);
     void SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned int position,
-                     const std::map<uint32_t, VSQLDatum>& projectOfTask,
                      VBLTimesheetFieldDefinitions& rowFormats);
     void SaveTimeOffRow(SaveState& save, VBLTimesheetRow* line, unsigned int position,
                         VBLTimesheetFieldDefinitions& rowFormats);

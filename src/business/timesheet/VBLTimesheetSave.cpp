@@ -87,32 +87,9 @@ void SumStoredHours(ISQLDatabase* database, VBLUserTimesheetPeriod& period, Task
 
 // Changes each task's actual hours once, by its sum (none for a sum of 0), and each ancestor's
 // roll-up once, by the sum of its tasks'.
-void ApplyHours(ISQLDatabase* database, const TaskHours& hours) {
-    AddActualHoursOfTasks(database, hours);
-}
-
-// The project of each of the tasks, read a batch at a time instead of one task row each; a
-// task missing from the answer is not in it.
-std::map<uint32_t, VSQLDatum> ProjectsOfTasks(ISQLDatabase* database,
-                                              const std::set<uint32_t>& taskIds) {
-    constexpr size_t batch = 100;
-    std::map<uint32_t, VSQLDatum> projects;
-    const std::vector<uint32_t> ids(taskIds.begin(), taskIds.end());
-    for (size_t first = 0; first < ids.size(); first += batch) {
-        VSQLFieldList fields;
-        fields.AddField(u"Id");
-        fields.AddField(u"ProjectId");
-        VSQLRowSet rows(database, u"Task", fields);
-        std::vector<VSQLDatum> some;
-        for (size_t i = first; i < std::min(ids.size(), first + batch); ++i)
-            some.push_back(VSQLReference::VSQLReferenceFromValue(ids[i]));
-        rows.Select(task_rows::WhereIdIn(u"Id", some));
-        for (int i = 0; i < rows.GetRowCount(); ++i) {
-            const Row& row = rows.GetRow(i);
-            projects.emplace(row.GetField(u"Id").Value(), Ref(row.GetField(u"ProjectId")));
-        }
-    }
-    return projects;
+void ApplyHours(ISQLDatabase* database, const TaskHours& hours,
+                const VBLTaskPlaces* read = nullptr) {
+    AddActualHoursOfTasks(database, hours, read);
 }
 
 // The client filter a task row stores: 0 for all clients, else the filter's client (null for
@@ -305,6 +282,8 @@ struct VBLTimesheet::SaveState {
     std::set<int> deletedRows; // row keys
     std::optional<VSQLDatum> nonBillableRate;
     std::map<uint32_t, std::unique_ptr<VBLProject>> projects;
+    // The rows' tasks read in one go: their projects now, their ancestors for the hours.
+    VBLTaskPlaces tasks;
     // Whether the stored entries are as the load read them in this transaction, after the
     // sheet's row was taken: each then lies on its cell's line, at the position last read or
     // written for it.
@@ -358,7 +337,7 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     UpkeepApproval(save, effectiveDate);
     // Each task's hours change once, by the difference, last: the task rows are shared by
     // everyone who books on the project, and an updated row stays locked until the commit.
-    ApplyHours(database, save.hours);
+    ApplyHours(database, save.hours, &save.tasks);
 }
 
 void VBLTimesheet::LoadApprovalDataForSave() {
@@ -390,25 +369,24 @@ void VBLTimesheet::SaveRows(SaveState& save) {
         if (!task.IsLoaded() && !task.GetId().IsNull())
             unreadTasks.insert(task.GetId().Value());
     }
-    const std::map<uint32_t, VSQLDatum> projectOfTask = ProjectsOfTasks(save.database, unreadTasks);
+    save.tasks = ReadTaskPlaces(save.database, unreadTasks);
     for (unsigned int i = 0; i < taskRows.GetCount(); ++i)
-        SaveTaskRow(save, taskRows.GetObject(i), i, projectOfTask, rowFormats);
+        SaveTaskRow(save, taskRows.GetObject(i), i, rowFormats);
 
     VBLTimesheetTimeOffRowSequence& timeOffRows = GetTimesheetTimeOffRowSequence();
     for (unsigned int i = 0; i < timeOffRows.GetCount(); ++i)
         SaveTimeOffRow(save, timeOffRows.GetObject(i), i, rowFormats);
 }
 
-VBLProject& VBLTimesheet::ProjectOfTask(SaveState& save, const VBLTask& task,
-                                        const std::map<uint32_t, VSQLDatum>& projectOfTask) {
+VBLProject& VBLTimesheet::ProjectOfTask(SaveState& save, const VBLTask& task) {
     // Rows of one project share what was read of it. A task the batch missed is read by
     // itself (a copy, the row's own task stays as it is), which refuses it as before when it
     // is gone.
     const VSQLDatum taskId = task.GetId();
-    const auto known = task.IsLoaded() || taskId.IsNull() ? projectOfTask.end()
-                                                          : projectOfTask.find(taskId.Value());
+    const auto known =
+        task.IsLoaded() || taskId.IsNull() ? save.tasks.end() : save.tasks.find(taskId.Value());
     const VSQLDatum projectId =
-        known != projectOfTask.end() ? known->second : VBLTask(task).GetProjectId();
+        known != save.tasks.end() ? known->second.projectId : VBLTask(task).GetProjectId();
     auto& cached = save.projects[projectId.IsNull() ? 0 : projectId.Value()];
     if (!cached)
         cached = projectId.IsNull() ? std::make_unique<VBLProject>(save.database)
@@ -443,13 +421,12 @@ VSQLDatum VBLTimesheet::RateOfRow(SaveState& save, const VBLTimesheetTaskRowDefi
 }
 
 void VBLTimesheet::SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned int position,
-                               const std::map<uint32_t, VSQLDatum>& projectOfTask,
                                VBLTimesheetFieldDefinitions& rowFormats) {
     const VBLTimesheetTaskRowDefinition& definition =
         line->GetTimesheetRowDefinition().AsTaskRowDefinition();
     const VBLTask& task = definition.GetTask();
     const VSQLDatum taskId = task.GetId();
-    VBLProject& project = ProjectOfTask(save, task, projectOfTask);
+    VBLProject& project = ProjectOfTask(save, task);
     VBLBilling& billing = project.GetBilling();
     const VBLClient& client = definition.GetClient();
     if (project.GetClientBillingAllocationMethod() == 2) {
