@@ -227,6 +227,26 @@ TEST_P(DbApprovalUpkeep, AddedLinesGetRequestsOnlyWhileTheSheetWaits) {
     EXPECT_EQ("", Requests(open->GetSheetId()));
 }
 
+TEST_P(DbApprovalUpkeep, ChangedLinesFollowTheSheetsOneModifyEntryAndACancelledSheetWritesNone) {
+    auto sheet = Sheet();
+    VBLApprovableLineSet both;
+    both.Add(sheet->AddLine(601, *a, *c));
+    both.Add(sheet->AddLine(602, *b, *c));
+    sheet->LinesModified(both, As(*owner), Now());
+    sheet->LinesModified(both, As(*owner), Now());
+    // The sheet's entry first, then each line's, twice; the sheet's only once per object.
+    const std::u16string ofSheet = u"ReportPeriodId = " + Decimal(sheet->GetSheetId().Value());
+    EXPECT_EQ("0 0 0 0 0", Actions(sheet->GetSheetId()));
+    EXPECT_EQ(Sql(u"SELECT MIN(Id) FROM TSHistory WHERE " + ofSheet),
+              Sql(u"SELECT Id FROM TSHistory WHERE TaskTimesheetId IS NULL AND " + ofSheet));
+
+    sheet->Cancel(As(*owner), Now());
+    sheet->ClearModifyRecorded();
+    EXPECT_REFUSED(sheet->LinesModified(both, As(*owner), Now()), 642,
+                   u"VBLApprovableSheet::Modify -- Object has been cancelled.");
+    EXPECT_EQ("0 0 0 0 0 8", Actions(sheet->GetSheetId()));
+}
+
 TEST_P(DbApprovalUpkeep, RemovingTheLastLineOfALeaderWithdrawsTheLeader) {
     auto sheet = LeaderSheet();
     sheet->Approve(As(*a), Now(), u"");

@@ -126,19 +126,30 @@ void VBLApprovableSheet::NotifyCancelled(const VBLUser&, const VSQLDatum&) {}
 
 // --- Actions ---
 
+bool VBLApprovableSheet::OwesModify() {
+    // One object records at most one Modify entry.
+    if (m_modifyRecorded)
+        return false;
+    if (GetStatus() == CANCELLED)
+        // The double dash is the message callers know.
+        throw VBLObjectSoftException(642,
+                                     u"VBLApprovableSheet::Modify -- Object has been cancelled.");
+    return true;
+}
+
+void VBLApprovableSheet::ModifyRecorded(const VBLModifyingUser& user,
+                                        const VSQLDatum& effectiveDate) {
+    if (user.GetActualUser() != GetUser())
+        NotifyModified(user, effectiveDate);
+    m_modifyRecorded = 1;
+}
+
 void VBLApprovableSheet::Modify(const VBLModifyingUser& user, const VSQLDatum& effectiveDate) {
     RunAction([&] {
-        // One object records at most one Modify entry.
-        if (m_modifyRecorded)
+        if (!OwesModify())
             return;
-        if (GetStatus() == CANCELLED)
-            // The double dash is the message callers know.
-            throw VBLObjectSoftException(
-                642, u"VBLApprovableSheet::Modify -- Object has been cancelled.");
         RecordAction(user, MODIFY, effectiveDate);
-        if (user.GetActualUser() != GetUser())
-            NotifyModified(user, effectiveDate);
-        m_modifyRecorded = 1;
+        ModifyRecorded(user, effectiveDate);
     });
 }
 

@@ -294,6 +294,14 @@ protected:
     VBLRoutingNodeEntry& NodeEntry(int nodeId);
 
 private:
+    // Whether a Modify would record its entry now (it refuses a cancelled sheet); once the
+    // entry is written, ModifyRecorded tells who needs to hear of it and marks it recorded.
+    bool OwesModify();
+    void ModifyRecorded(const VBLModifyingUser& user, const VSQLDatum& effectiveDate);
+    // The Modify entry a line change owes and a line Modify entry for each line (entered into
+    // the line index first when `index`), written together.
+    void RecordLineModifies(VBLApprovableLineSet& lines, const VBLModifyingUser& user,
+                            const VSQLDatum& effectiveDate, bool index);
     // Records a sheet-level action entry of the modifying user.
     void RecordAction(const VBLModifyingUser& user, int action, const VSQLDatum& date,
                       const Vantrel::String& comments = Vantrel::String());

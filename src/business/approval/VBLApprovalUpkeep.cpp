@@ -26,6 +26,28 @@ VBLApprovableLineSet OneLine(VBLApprovableLine* line) {
 
 } // namespace
 
+void VBLApprovableSheet::RecordLineModifies(VBLApprovableLineSet& lines,
+                                            const VBLModifyingUser& user,
+                                            const VSQLDatum& effectiveDate, bool index) {
+    // The sheet's Modify entry, when it still owes one, goes in first with the lines' entries,
+    // in one statement.
+    const bool owed = OwesModify();
+    const VBLHistoryUsers users(user);
+    std::vector<VBLApprovalHistoryEntry> entries;
+    entries.reserve(lines.GetCount() + 1);
+    if (owed)
+        entries.emplace_back(users, MODIFY, effectiveDate, Vantrel::String());
+    for (unsigned int i = 0; i < lines.GetCount(); ++i) {
+        VBLApprovableLine* line = lines.GetLineAt(i);
+        if (index)
+            IndexLine(line);
+        entries.push_back(LineModify(users, line->GetLineType(), line->GetId(), effectiveDate));
+    }
+    AddHistoryEntries(entries);
+    if (owed)
+        ModifyRecorded(user, effectiveDate);
+}
+
 void VBLApprovableSheet::LineModified(VBLApprovableLine* line, const VBLModifyingUser& user,
                                       const VSQLDatum& effectiveDate) {
     VBLApprovableLineSet lines = OneLine(line);
@@ -69,15 +91,7 @@ void VBLApprovableSheet::LinesModified(VBLApprovableLineSet& lines, const VBLMod
     if (lines.GetCount() == 0)
         return;
     RunAction([&] {
-        Modify(user, effectiveDate);
-        const VBLHistoryUsers users(user);
-        std::vector<VBLApprovalHistoryEntry> entries;
-        entries.reserve(lines.GetCount());
-        for (unsigned int i = 0; i < lines.GetCount(); ++i) {
-            VBLApprovableLine* line = lines.GetLineAt(i);
-            entries.push_back(LineModify(users, line->GetLineType(), line->GetId(), effectiveDate));
-        }
-        AddHistoryEntries(entries);
+        RecordLineModifies(lines, user, effectiveDate, false);
         if (GetStatus() == WAITING) {
             for (unsigned int i = 0; i < lines.GetCount(); ++i) {
                 VBLApprovableLine* line = lines.GetLineAt(i);
@@ -96,16 +110,7 @@ void VBLApprovableSheet::LinesAdded(VBLApprovableLineSet& lines, const VBLModify
     if (lines.GetCount() == 0)
         return;
     RunAction([&] {
-        Modify(user, effectiveDate);
-        const VBLHistoryUsers users(user);
-        std::vector<VBLApprovalHistoryEntry> entries;
-        entries.reserve(lines.GetCount());
-        for (unsigned int i = 0; i < lines.GetCount(); ++i) {
-            VBLApprovableLine* line = lines.GetLineAt(i);
-            IndexLine(line);
-            entries.push_back(LineModify(users, line->GetLineType(), line->GetId(), effectiveDate));
-        }
-        AddHistoryEntries(entries);
+        RecordLineModifies(lines, user, effectiveDate, true);
         if (GetStatus() == WAITING) {
             RenewLineRequests(lines, effectiveDate);
         }
