@@ -53,6 +53,14 @@ void VBLApprovableSheet::AddHistoryEntries(std::span<const VBLApprovalHistoryEnt
     const VBLApprovalHistoryColumns& table = GetHistoryTable();
     VSQLTransaction transaction(m_database);
     VSQLRowSet rows(m_database, table.GetTableName());
+    // The columns' places, found once for all the entries.
+    const auto at = [&](const char16_t* column) { return rows.GetFieldIndex(column); };
+    const int sheetId = at(table.GetSheetIdColumn()), date = at(table.GetEffectiveDateColumn()),
+              action = at(table.GetActionColumn()), actualUser = at(table.GetActualUserColumn()),
+              user = at(table.GetUserColumn()), comments = at(table.GetCommentsColumn()),
+              approverType = at(table.GetApproverTypeColumn()), mask = at(table.GetMaskColumn()),
+              forward = at(table.GetForwardColumn()), valid = at(table.GetValidColumn()),
+              lastSubmit = at(table.GetLastSubmitColumn());
     WithHistoryLines([&] {
         for (const VBLApprovalHistoryEntry& entry : entries) {
             Row& row = *rows.AddRow();
@@ -62,18 +70,18 @@ void VBLApprovableSheet::AddHistoryEntries(std::span<const VBLApprovalHistoryEnt
                 if (!datum.IsNullable() && datum.GetType() == TYPE_NUMERIC)
                     datum.SetValue(sql_numeric(0.0));
             }
-            row.GetField(table.GetSheetIdColumn()).Assign(GetSheetId());
-            row.GetField(table.GetEffectiveDateColumn()).Assign(entry.effectiveDate);
-            row.GetField(table.GetActionColumn()).SetValue(static_cast<int32_t>(entry.action));
-            row.GetField(table.GetActualUserColumn()).Assign(entry.user.GetActualUserId());
-            row.GetField(table.GetUserColumn()).Assign(entry.user.GetUserId());
-            row.GetField(table.GetCommentsColumn()).SetValue(entry.comments);
-            row.GetField(table.GetApproverTypeColumn()).Assign(entry.approverTypeId);
-            row.GetField(table.GetMaskColumn()).SetValue(entry.mask.GetMask());
-            row.GetField(table.GetForwardColumn()).Assign(Bit(entry.forwardGenerated));
-            row.GetField(table.GetValidColumn()).Assign(Bit(entry.valid));
+            row.GetFieldAt(sheetId).Assign(GetSheetId());
+            row.GetFieldAt(date).Assign(entry.effectiveDate);
+            row.GetFieldAt(action).SetValue(static_cast<int32_t>(entry.action));
+            row.GetFieldAt(actualUser).Assign(entry.user.GetActualUserId());
+            row.GetFieldAt(user).Assign(entry.user.GetUserId());
+            row.GetFieldAt(comments).SetValue(entry.comments);
+            row.GetFieldAt(approverType).Assign(entry.approverTypeId);
+            row.GetFieldAt(mask).SetValue(entry.mask.GetMask());
+            row.GetFieldAt(forward).Assign(Bit(entry.forwardGenerated));
+            row.GetFieldAt(valid).Assign(Bit(entry.valid));
             WriteHistoryLine(row, entry);
-            row.GetField(table.GetLastSubmitColumn()).Assign(Bit(IsAnswer(entry.action)));
+            row.GetFieldAt(lastSubmit).Assign(Bit(IsAnswer(entry.action)));
         }
     });
     rows.Insert(keep ? 1 : 0);

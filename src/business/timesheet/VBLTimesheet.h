@@ -120,11 +120,12 @@ private:
                      VBLTimesheetFieldDefinitions& rowFormats);
     void SaveTimeOffRow(SaveState& save, VBLTimesheetRow* line, unsigned int position,
                         VBLTimesheetFieldDefinitions& rowFormats);
-    // Inserts a new row (the buffer of `fresh`, null for a stored row) and maps its Id, or
+    // Inserts a new row (the buffer of `fresh`, null for a stored row, its Id at idPosition)
+    // and maps its Id, or
     // updates a stored one where it needs it; the line joins the added or changed lines that
     // the approval upkeep hears of.
     void FinishRow(SaveState& save, VBLTimesheetRow* line, VSQLRowSet* fresh, Row& buffer,
-                   bool written, bool changed,
+                   int idPosition, bool written, bool changed,
                    void (VBLTimesheetGrid::*mapRowId)(const VSQLDatum&, int));
     // Stored rows the sheet no longer lists; their entries go with them.
     void DeleteUnlistedRows(SaveState& save);

@@ -40,19 +40,35 @@ VSQLDatum Ref(const VSQLDatum& id) {
 }
 
 // Sets the field and tells whether its value changed.
-bool Put(Row& row, const char16_t* field, const VSQLDatum& value) {
-    VSQLDatum& target = row.GetField(field);
+bool Put(VSQLDatum& target, const VSQLDatum& value) {
     const bool same = target.IsNull() ? value.IsNull() : (!value.IsNull() && target == value);
     target.Assign(value);
     return !same;
 }
 
-bool PutText(Row& row, const char16_t* field, const String& text) {
-    const VSQLDatum& target = row.GetField(field);
+bool PutText(VSQLDatum& target, const String& text) {
     const bool same = target.IsNull() ? text.IsEmpty() : target.ValueString().Equals(text);
-    row.GetField(field).SetValue(text);
+    target.SetValue(text);
     return !same;
 }
+
+// Where the row sets of a line table hold the columns a line's save writes: every such set
+// holds the whole row, so one finding serves the stored lines and the new ones. -1 for a
+// column the table lacks.
+struct LinePositions {
+    explicit LinePositions(const RowSet& rows)
+        : id(rows.FindFieldIndex(u"Id")), period(rows.FindFieldIndex(u"ReportPeriodId")),
+          task(rows.FindFieldIndex(u"TaskId")), client(rows.FindFieldIndex(u"ClientId")),
+          role(rows.FindFieldIndex(u"ProjectRoleId")), billable(rows.FindFieldIndex(u"Billable")),
+          clientFilter(rows.FindFieldIndex(u"ClientFilter")),
+          position(rows.FindFieldIndex(u"RowPosition")), rate(rows.FindFieldIndex(u"TaskRateId")),
+          timeOff(rows.FindFieldIndex(u"TimeOffId")) {
+        for (unsigned int f = 0; f < 5; ++f)
+            info[f] = rows.FindFieldIndex(kInfo[f]);
+    }
+    int id, period, task, client, role, billable, clientFilter, position, rate, timeOff;
+    int info[5];
+};
 
 VSQLDatum Int(int value) {
     return VSQLInt::VSQLIntFromValue(value);
@@ -118,32 +134,53 @@ Row& RowBuffer(VBLTimesheetRow* line, VSQLRowSet& stored, std::map<uint32_t, int
     return buffer;
 }
 
+// Where an entry row set holds each column an entry save writes, found once per row set: -1
+// for a column the set leaves out (time-off entries have no times, rows rewritten in place
+// no line or position).
+struct EntryPositions {
+    explicit EntryPositions(const RowSet& rows)
+        : id(rows.FindFieldIndex(u"Id")), date(rows.FindFieldIndex(u"EntryDate")),
+          duration(rows.FindFieldIndex(u"Duration")), comments(rows.FindFieldIndex(u"Comments")),
+          position(rows.FindFieldIndex(u"RowPosition")), timeIn(rows.FindFieldIndex(u"TimeIn")),
+          timeOut(rows.FindFieldIndex(u"TimeOut")),
+          taskLine(rows.FindFieldIndex(u"TaskTimesheetId")),
+          timeOffLine(rows.FindFieldIndex(u"TimeOffTimesheetId")),
+          reportable(rows.FindFieldIndex(u"IsReportable")),
+          userModified(rows.FindFieldIndex(u"IsUserModified")) {
+        for (unsigned int f = 0; f < 5; ++f)
+            info[f] = rows.FindFieldIndex(kInfo[f]);
+    }
+    int id, date, duration, comments, position, timeIn, timeOut, taskLine, timeOffLine, reportable,
+        userModified;
+    int info[5];
+};
+
 // The columns of an entry row: its day, hours, comment and fields, with what only task entries
 // or only time-off entries have, and unless it stays where it is stored (`inPlace`), the row it
 // belongs to and its position.
-void FillEntry(Row& buffer, VBLTimesheetCell* cell, int stored, bool task, bool inPlace,
-               VBLTimesheetFieldDefinitions& entryFormats) {
+void FillEntry(Row& buffer, const EntryPositions& at, VBLTimesheetCell* cell, int stored, bool task,
+               bool inPlace, VBLTimesheetFieldDefinitions& entryFormats) {
     VBLTimesheetRow* row = cell->GetRow();
-    buffer.GetField(u"EntryDate").Assign(cell->GetColumn()->GetDate());
-    buffer.GetField(u"Duration").SetValue(sql_numeric(cell->GetDuration().GetHours()));
-    buffer.GetField(u"Comments").SetValue(cell->GetComment());
+    buffer.GetFieldAt(at.date).Assign(cell->GetColumn()->GetDate());
+    buffer.GetFieldAt(at.duration).SetValue(sql_numeric(cell->GetDuration().GetHours()));
+    buffer.GetFieldAt(at.comments).SetValue(cell->GetComment());
     if (!inPlace)
-        buffer.GetField(u"RowPosition").Assign(Int(stored));
+        buffer.GetFieldAt(at.position).Assign(Int(stored));
     for (unsigned int f = 0; f < 5; ++f)
-        buffer.GetField(kInfo[f]).SetValue(
-            entryFormats.Format(f, cell->GetUserDefinedFieldValue(f)));
+        buffer.GetFieldAt(at.info[f])
+            .SetValue(entryFormats.Format(f, cell->GetUserDefinedFieldValue(f)));
     if (task) {
         auto* taskCell = static_cast<VBLTimesheetTaskCell*>(cell);
         const VBLTimeRange times = taskCell->GetTimeRange();
-        buffer.GetField(u"TimeIn").Assign(times.GetStartTime());
-        buffer.GetField(u"TimeOut").Assign(times.GetEndTime());
+        buffer.GetFieldAt(at.timeIn).Assign(times.GetStartTime());
+        buffer.GetFieldAt(at.timeOut).Assign(times.GetEndTime());
         if (!inPlace)
-            buffer.GetField(u"TaskTimesheetId").Assign(row->GetId());
-        buffer.GetField(u"IsReportable").SetValue(taskCell->HasData() ? 1u : 0u);
+            buffer.GetFieldAt(at.taskLine).Assign(row->GetId());
+        buffer.GetFieldAt(at.reportable).SetValue(taskCell->HasData() ? 1u : 0u);
     } else {
         if (!inPlace)
-            buffer.GetField(u"TimeOffTimesheetId").Assign(row->GetId());
-        buffer.GetField(u"IsUserModified")
+            buffer.GetFieldAt(at.timeOffLine).Assign(row->GetId());
+        buffer.GetFieldAt(at.userModified)
             .SetValue(static_cast<VBLTimesheetTimeOffCell*>(cell)->IsUserModified() ? 1u : 0u);
     }
 }
@@ -264,12 +301,15 @@ void VBLTimesheet::Save(const VSQLDatum& effectiveDate, int keepSavedOn) {
 struct VBLTimesheet::SaveState {
     SaveState(ISQLDatabase* database, const VBLModifyingUser& user, VSQLRowSet& storedTasks,
               VSQLRowSet& storedTimeOff)
-        : database(database), user(user), storedTasks(storedTasks), storedTimeOff(storedTimeOff) {}
+        : database(database), user(user), storedTasks(storedTasks), storedTimeOff(storedTimeOff),
+          taskLines(storedTasks), timeOffLines(storedTimeOff) {}
 
     ISQLDatabase* database;
     const VBLModifyingUser& user;
     VSQLRowSet& storedTasks;
     VSQLRowSet& storedTimeOff;
+    const LinePositions taskLines;
+    const LinePositions timeOffLines;
     // The hours stored before, taken off the tasks at the end together with the new ones.
     TaskHours hours;
     // Stored row Id -> its index among the stored rows, for the rows the sheet has not listed.
@@ -292,7 +332,11 @@ struct VBLTimesheet::SaveState {
     // written together once every cell has been through. Those that stay on their line at
     // their position ([1]) leave the two columns that say so as they are: an update of the
     // line's column rewrites its index too.
-    std::unique_ptr<VSQLRowSet> entryUpdates[2][2];
+    struct EntryRewrites {
+        std::unique_ptr<VSQLRowSet> rows;
+        std::optional<EntryPositions> at;
+    };
+    EntryRewrites entryUpdates[2][2];
 };
 
 void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
@@ -449,17 +493,19 @@ void VBLTimesheet::SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned 
         written |= differs;
         changed |= differs;
     };
-    Put(buffer, u"ReportPeriodId", m_period.GetId());
-    compared(Put(buffer, u"TaskId", taskId));
-    compared(Put(buffer, u"ClientId", Ref(client.GetId())));
-    compared(Put(buffer, u"ProjectRoleId", Ref(definition.GetProjectRole().GetId())));
-    compared(Put(buffer, u"Billable", Int(definition.GetBillable())));
-    compared(Put(buffer, u"ClientFilter", clientFilter));
+    const LinePositions& at = save.taskLines;
+    Put(buffer.GetFieldAt(at.period), m_period.GetId());
+    compared(Put(buffer.GetFieldAt(at.task), taskId));
+    compared(Put(buffer.GetFieldAt(at.client), Ref(client.GetId())));
+    compared(Put(buffer.GetFieldAt(at.role), Ref(definition.GetProjectRole().GetId())));
+    compared(Put(buffer.GetFieldAt(at.billable), Int(definition.GetBillable())));
+    compared(Put(buffer.GetFieldAt(at.clientFilter), clientFilter));
     for (unsigned int f = 0; f < 5; ++f)
-        compared(PutText(buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f))));
-    written |= Put(buffer, u"RowPosition", Int(static_cast<int>(position)));
-    written |= Put(buffer, u"TaskRateId", Ref(rateId));
-    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, written, changed,
+        compared(
+            PutText(buffer.GetFieldAt(at.info[f]), rowFormats.Format(f, line->GetInfoField(f))));
+    written |= Put(buffer.GetFieldAt(at.position), Int(static_cast<int>(position)));
+    written |= Put(buffer.GetFieldAt(at.rate), Ref(rateId));
+    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, at.id, written, changed,
               &VBLTimesheet::MapTaskRowId);
 }
 
@@ -471,23 +517,26 @@ void VBLTimesheet::SaveTimeOffRow(SaveState& save, VBLTimesheetRow* line, unsign
     Row& buffer = RowBuffer(line, save.storedTimeOff, save.existingTimeOff, fresh, save.database,
                             u"TimeOffTimesheet");
     const bool isNew = line->GetId().IsNull();
-    Put(buffer, u"ReportPeriodId", m_period.GetId());
-    const bool changed = Put(buffer, u"TimeOffId", definition.GetTimeOff().GetId()) || isNew;
+    const LinePositions& at = save.timeOffLines;
+    Put(buffer.GetFieldAt(at.period), m_period.GetId());
+    const bool changed =
+        Put(buffer.GetFieldAt(at.timeOff), definition.GetTimeOff().GetId()) || isNew;
     bool written = changed;
-    written |=
-        Put(buffer, u"RowPosition", Int(static_cast<int>(position) + kTimeOffPositionOffset));
+    written |= Put(buffer.GetFieldAt(at.position),
+                   Int(static_cast<int>(position) + kTimeOffPositionOffset));
     for (unsigned int f = 0; f < 5; ++f)
-        written |= PutText(buffer, kInfo[f], rowFormats.Format(f, line->GetInfoField(f)));
-    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, written, changed,
+        written |=
+            PutText(buffer.GetFieldAt(at.info[f]), rowFormats.Format(f, line->GetInfoField(f)));
+    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, at.id, written, changed,
               &VBLTimesheet::MapTimeOffRowId);
 }
 
 void VBLTimesheet::FinishRow(SaveState& save, VBLTimesheetRow* line, VSQLRowSet* fresh, Row& buffer,
-                             bool written, bool changed,
+                             int idPosition, bool written, bool changed,
                              void (VBLTimesheetGrid::*mapRowId)(const VSQLDatum&, int)) {
     if (fresh) {
         fresh->Insert(1);
-        line->SetId(buffer.GetField(u"Id"));
+        line->SetId(buffer.GetFieldAt(idPosition));
         (this->*mapRowId)(line->GetId(), line->GetUniqueKey());
         save.added.Add(line);
         return;
@@ -558,9 +607,9 @@ void VBLTimesheet::SaveEntries(SaveState& save) {
             SaveEntry(save, cellKey, cell, entryFormats);
     }
     for (const auto& table : save.entryUpdates)
-        for (const std::unique_ptr<VSQLRowSet>& updates : table)
-            if (updates)
-                save.database->UpdateEach(*updates);
+        for (const SaveState::EntryRewrites& updates : table)
+            if (updates.rows)
+                save.database->UpdateEach(*updates.rows);
 }
 
 void VBLTimesheet::SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cell,
@@ -584,21 +633,24 @@ void VBLTimesheet::SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cel
     const int stored = position + (task ? 0 : kTimeOffPositionOffset);
     if (cell->GetId().IsNull()) {
         VSQLRowSet entry(save.database, table);
+        const EntryPositions at(entry);
         Row& buffer = *entry.AddRow();
-        FillEntry(buffer, cell, stored, task, false, entryFormats);
+        FillEntry(buffer, at, cell, stored, task, false, entryFormats);
         entry.Insert(1);
-        cell->SetId(buffer.GetField(u"Id"));
+        cell->SetId(buffer.GetFieldAt(at.id));
     } else {
         // A stored cell's entry was read or written on the cell's line, which keeps its Id.
         const auto known = positions.find(cellKey);
         const bool inPlace =
             save.entriesAsLoaded && known != positions.end() && known->second == stored;
-        std::unique_ptr<VSQLRowSet>& updates = save.entryUpdates[task ? 0 : 1][inPlace ? 1 : 0];
-        if (!updates)
-            updates = EntryUpdates(save.database, table, task, inPlace);
-        Row& buffer = *updates->AddRow();
-        FillEntry(buffer, cell, stored, task, inPlace, entryFormats);
-        buffer.GetField(u"Id").Assign(cell->GetId());
+        SaveState::EntryRewrites& updates = save.entryUpdates[task ? 0 : 1][inPlace ? 1 : 0];
+        if (!updates.rows) {
+            updates.rows = EntryUpdates(save.database, table, task, inPlace);
+            updates.at.emplace(*updates.rows);
+        }
+        Row& buffer = *updates.rows->AddRow();
+        FillEntry(buffer, *updates.at, cell, stored, task, inPlace, entryFormats);
+        buffer.GetFieldAt(updates.at->id).Assign(cell->GetId());
     }
     // The position now stored, so that the next save finds nothing moved.
     positions[cellKey] = stored;
