@@ -79,7 +79,7 @@ void VBLTask::AddRolledUpActualHours(const VSQLDatum& hours) {
 
 namespace {
 
-// The Ids of the ancestors that the row's level columns name, nearest last as stored.
+// The Ids of the ancestors that the row's level columns name, in the columns' order.
 std::vector<uint32_t> AncestorsOfRow(const Row& row, const String (&levels)[VBLTask::maxLevels]) {
     std::vector<uint32_t> ancestors;
     const VSQLDatum& levelCount = row.GetField(u"LevelCount");
