@@ -52,22 +52,28 @@ bool PutText(VSQLDatum& target, const String& text) {
     return !same;
 }
 
-// Where the row sets of a line table hold the columns a line's save writes: every such set
-// holds the whole row, so one finding serves the stored lines and the new ones. -1 for a
-// column the table lacks.
-struct LinePositions {
-    explicit LinePositions(const RowSet& rows)
-        : id(rows.FindFieldIndex(u"Id")), period(rows.FindFieldIndex(u"ReportPeriodId")),
-          task(rows.FindFieldIndex(u"TaskId")), client(rows.FindFieldIndex(u"ClientId")),
-          role(rows.FindFieldIndex(u"ProjectRoleId")), billable(rows.FindFieldIndex(u"Billable")),
-          clientFilter(rows.FindFieldIndex(u"ClientFilter")),
-          position(rows.FindFieldIndex(u"RowPosition")), rate(rows.FindFieldIndex(u"TaskRateId")),
-          timeOff(rows.FindFieldIndex(u"TimeOffId")) {
+// Where a row set holds the five field columns, which lines and entries both have.
+struct InfoPositions {
+    explicit InfoPositions(const RowSet& rows) {
         for (unsigned int f = 0; f < 5; ++f)
             info[f] = rows.FindFieldIndex(kInfo[f]);
     }
-    int id, period, task, client, role, billable, clientFilter, position, rate, timeOff;
     int info[5];
+};
+
+// Where the row sets of a line table hold the columns a line's save writes: every such set
+// holds the whole row, so one finding serves the stored lines and the new ones. -1 for a
+// column the table lacks.
+struct LinePositions : InfoPositions {
+    explicit LinePositions(const RowSet& rows)
+        : InfoPositions(rows), id(rows.FindFieldIndex(u"Id")),
+          period(rows.FindFieldIndex(u"ReportPeriodId")), task(rows.FindFieldIndex(u"TaskId")),
+          client(rows.FindFieldIndex(u"ClientId")), role(rows.FindFieldIndex(u"ProjectRoleId")),
+          billable(rows.FindFieldIndex(u"Billable")),
+          clientFilter(rows.FindFieldIndex(u"ClientFilter")),
+          position(rows.FindFieldIndex(u"RowPosition")), rate(rows.FindFieldIndex(u"TaskRateId")),
+          timeOff(rows.FindFieldIndex(u"TimeOffId")) {}
+    int id, period, task, client, role, billable, clientFilter, position, rate, timeOff;
 };
 
 VSQLDatum Int(int value) {
@@ -137,22 +143,18 @@ Row& RowBuffer(VBLTimesheetRow* line, VSQLRowSet& stored, std::map<uint32_t, int
 // Where an entry row set holds each column an entry save writes, found once per row set: -1
 // for a column the set leaves out (time-off entries have no times, rows rewritten in place
 // no line or position).
-struct EntryPositions {
+struct EntryPositions : InfoPositions {
     explicit EntryPositions(const RowSet& rows)
-        : id(rows.FindFieldIndex(u"Id")), date(rows.FindFieldIndex(u"EntryDate")),
-          duration(rows.FindFieldIndex(u"Duration")), comments(rows.FindFieldIndex(u"Comments")),
-          position(rows.FindFieldIndex(u"RowPosition")), timeIn(rows.FindFieldIndex(u"TimeIn")),
-          timeOut(rows.FindFieldIndex(u"TimeOut")),
+        : InfoPositions(rows), id(rows.FindFieldIndex(u"Id")),
+          date(rows.FindFieldIndex(u"EntryDate")), duration(rows.FindFieldIndex(u"Duration")),
+          comments(rows.FindFieldIndex(u"Comments")), position(rows.FindFieldIndex(u"RowPosition")),
+          timeIn(rows.FindFieldIndex(u"TimeIn")), timeOut(rows.FindFieldIndex(u"TimeOut")),
           taskLine(rows.FindFieldIndex(u"TaskTimesheetId")),
           timeOffLine(rows.FindFieldIndex(u"TimeOffTimesheetId")),
           reportable(rows.FindFieldIndex(u"IsReportable")),
-          userModified(rows.FindFieldIndex(u"IsUserModified")) {
-        for (unsigned int f = 0; f < 5; ++f)
-            info[f] = rows.FindFieldIndex(kInfo[f]);
-    }
+          userModified(rows.FindFieldIndex(u"IsUserModified")) {}
     int id, date, duration, comments, position, timeIn, timeOut, taskLine, timeOffLine, reportable,
         userModified;
-    int info[5];
 };
 
 // The columns of an entry row: its day, hours, comment and fields, with what only task entries
