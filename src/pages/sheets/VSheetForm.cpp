@@ -39,7 +39,7 @@ void FieldReader::List(const VFormFieldGroup& group, std::u16string_view prefix)
     for (unsigned int i = 0; i < group.GetCount(); ++i) {
         const VFormField& field = group.GetAt(i);
         if (Vantrel::Ascii::StartsWithNoCase(field.GetName().GetView(), prefix))
-            m_entries.push_back(Entry{&field, static_cast<unsigned int>(prefix.size())});
+            m_entries.push_back(Entry{&field, field.GetName().GetView().substr(prefix.size())});
     }
 }
 
@@ -98,8 +98,7 @@ std::deque<FieldReader> FieldReader::Subs(const char16_t* prefix) const {
                 FieldReader(m_owned, m_prefix + start + key + std::u16string_view(u"."), m_form));
         }
         last = at;
-        readers[at].m_entries.push_back(
-            Entry{entry.field, entry.nameStart + static_cast<unsigned int>(end) + 1});
+        readers[at].m_entries.push_back(Entry{entry.field, name.substr(end + 1)});
     }
     return readers;
 }

@@ -117,11 +117,12 @@ private:
         std::unordered_map<std::u16string, VSQLDatum> parsed;
         std::u16string key; // keeps its capacity from one look-up to the next
     };
-    // A field of the sheet's group, named in this reader from nameStart of its name on.
+    // A field of the sheet's group and its name in this reader: the end of its posted name,
+    // which the group holds.
     struct Entry {
         const VFormField* field;
-        unsigned int nameStart;
-        std::u16string_view Name() const { return field->GetName().GetView().substr(nameStart); }
+        std::u16string_view name;
+        std::u16string_view Name() const { return name; }
     };
 
     FieldReader(std::shared_ptr<const VFormFieldGroup> owned, Vantrel::String prefix,

@@ -45,7 +45,8 @@ bool IsBlankField(FieldReader& cell, std::u16string_view name) {
 // A cell that posts an empty (or blank) duration and nothing else to store: no function, no
 // comment, no times, no user-defined values.
 bool IsBlankCell(FieldReader& cell) {
-    if (!cell.Has(u"Duration") || !cell.Text(u"Duration").Trim().IsEmpty() || cell.Has(u"Function"))
+    const VFormField& duration = cell.Field(u"Duration");
+    if (!duration.IsPresent() || !duration.GetValue().Trim().IsEmpty() || cell.Has(u"Function"))
         return false;
     for (const char16_t* name :
          {u"Comments", u"StartTime", u"EndTime", u"Info1", u"Info2", u"Info3", u"Info4", u"Info5"})
@@ -131,9 +132,10 @@ InfoTexts ReadInfoTexts(FieldReader& group) {
 }
 
 std::optional<String> ReadText(FieldReader& group, const char16_t* name) {
-    if (!group.Has(name))
+    const VFormField& field = group.Field(name);
+    if (!field.IsPresent())
         return std::nullopt;
-    return group.Text(name);
+    return field.GetValue();
 }
 
 std::optional<VSQLDatum> ReadDatum(FieldReader& group, const char16_t* name, int type) {
@@ -157,15 +159,15 @@ TimesheetSave::CellInput ReadCell(FieldReader& cell, int rowType) {
     in.dateField = cell.FullName(u"Date");
     in.blank = IsBlankCell(cell);
     in.actionComment = ReadText(cell, u"ActionComment");
-    const bool hasFunction = cell.Has(u"Function");
-    const String function = cell.Text(u"Function");
-    in.empty = hasFunction && Same(function, u"empty");
-    in.remove = hasFunction && Same(function, u"delete");
+    const VFormField& function = cell.Field(u"Function");
+    const bool hasFunction = function.IsPresent() != 0;
+    in.empty = hasFunction && Same(function.GetValue(), u"empty");
+    in.remove = hasFunction && Same(function.GetValue(), u"delete");
     if (!in.blank && !in.empty) {
         in.duration = ReadDatum(cell, u"Duration", TYPE_NUMERIC | SQL_NULLABLE);
         in.durationField = cell.FullName(u"Duration");
-        if (cell.Has(u"Comments"))
-            in.comments = Vantrel::DecodeTextW(cell.Text(u"Comments"), Vantrel::TextKind::Script);
+        if (const VFormField& comments = cell.Field(u"Comments"); comments.IsPresent())
+            in.comments = Vantrel::DecodeTextW(comments.GetValue(), Vantrel::TextKind::Script);
         if (rowType == VBLTimesheetRowType::TASK) {
             in.startTime = ReadDatum(cell, u"StartTime", TYPE_TIME | SQL_NULLABLE);
             in.endTime = ReadDatum(cell, u"EndTime", TYPE_TIME | SQL_NULLABLE);
