@@ -2,6 +2,7 @@
 // their stored order, and one cell per stored entry. Each of the four sources is read with
 // one select; rows, columns and cells are then found through the sheet's maps.
 #include "business/base/VBLObjectException.h"
+#include "business/timesheet/ColumnPositions.h"
 #include "business/timesheet/VBLTimesheet.h"
 #include "business/timesheet/VBLTimesheetFieldDefinitions.h"
 #include "data/ISQLDatabase.h"
@@ -30,18 +31,7 @@ VSQLDatum Reference(const VSQLDatum& value) {
     return value.IsNull() ? VSQLDatum(VSQLReference(SQL_NULLABLE)) : value;
 }
 
-// The positions of named columns in a row set's rows, found once for all of them (a name the
-// row set lacks is refused here, as a row refuses it).
-template <size_t N>
-struct Columns {
-    Columns(const VSQLRowSet& rows, const char16_t* const (&names)[N]) {
-        for (size_t i = 0; i < N; ++i)
-            at[i] = rows.GetFieldIndex(names[i]);
-    }
-    int at[N];
-};
-
-// The same for the columns an entry select reads: every named column but the info columns of
+// The places of the columns an entry select reads: every named column but the info columns of
 // fields that have no kind (-1: any text makes the same empty value of them, which the cell
 // already holds).
 template <size_t N>
@@ -163,7 +153,7 @@ void VBLTimesheet::LoadParts() {
     m_loadedTaskRows = std::make_unique<VSQLRowSet>(database, u"TaskTimesheet");
     VSQLRowSet& taskRows = *m_loadedTaskRows;
     taskRows.Select(ofPeriod, &byPosition);
-    const Columns taskColumns(taskRows, kTaskRowColumns);
+    const ColumnPositions taskColumns(taskRows, kTaskRowColumns);
     std::map<uint32_t, uint32_t> taskOfRow; // stored line Id -> its stored task Id
     for (int r = 0; r < taskRows.GetRowCount(); ++r) {
         const Row& stored = taskRows.GetRow(r);
@@ -197,7 +187,7 @@ void VBLTimesheet::LoadParts() {
     m_loadedTimeOffRows = std::make_unique<VSQLRowSet>(database, u"TimeOffTimesheet");
     VSQLRowSet& timeOffRows = *m_loadedTimeOffRows;
     timeOffRows.Select(ofPeriod, &byPosition);
-    const Columns timeOffColumns(timeOffRows, kTimeOffRowColumns);
+    const ColumnPositions timeOffColumns(timeOffRows, kTimeOffRowColumns);
     for (int r = 0; r < timeOffRows.GetRowCount(); ++r) {
         const Row& stored = timeOffRows.GetRow(r);
         const VSQLDatum id = stored.GetFieldAt(timeOffColumns.at[TIME_OFF_ROW_ID]);

@@ -8,6 +8,7 @@
 #include "business/projects/VBLProject.h"
 #include "business/projects/VBLTaskHours.h"
 #include "business/projects/VBLTaskRows.h"
+#include "business/timesheet/ColumnPositions.h"
 #include "business/timesheet/VBLTimesheet.h"
 #include "business/timesheet/VBLTimesheetFieldDefinitions.h"
 #include "data/ISQLDatabase.h"
@@ -17,6 +18,7 @@
 #include "data/VSQLRowSet.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,29 +54,52 @@ bool PutText(VSQLDatum& target, const String& text) {
     return !same;
 }
 
-// Where a row set holds the five field columns, which lines and entries both have.
-struct InfoPositions {
-    explicit InfoPositions(const RowSet& rows) {
-        for (unsigned int f = 0; f < 5; ++f)
-            info[f] = rows.FindFieldIndex(kInfo[f]);
-    }
-    int info[5];
+// The columns a line's save writes, of a task line or a time-off line (each table lacks the
+// other's own): every row set of a line table holds the whole row, so one finding serves the
+// stored lines and the new ones.
+const char16_t* const kLineColumns[] = {
+    u"Id",       u"ReportPeriodId", u"TaskId",      u"ClientId",   u"ProjectRoleId",
+    u"Billable", u"ClientFilter",   u"RowPosition", u"TaskRateId", u"TimeOffId",
+    u"Info1",    u"Info2",          u"Info3",       u"Info4",      u"Info5"};
+enum {
+    LINE_ID,
+    LINE_PERIOD,
+    LINE_TASK,
+    LINE_CLIENT,
+    LINE_ROLE,
+    LINE_BILLABLE,
+    LINE_CLIENT_FILTER,
+    LINE_POSITION,
+    LINE_RATE,
+    LINE_TIME_OFF,
+    LINE_INFO
 };
+using LinePositions = ColumnPositions<std::size(kLineColumns)>;
 
-// Where the row sets of a line table hold the columns a line's save writes: every such set
-// holds the whole row, so one finding serves the stored lines and the new ones. -1 for a
-// column the table lacks.
-struct LinePositions : InfoPositions {
-    explicit LinePositions(const RowSet& rows)
-        : InfoPositions(rows), id(rows.FindFieldIndex(u"Id")),
-          period(rows.FindFieldIndex(u"ReportPeriodId")), task(rows.FindFieldIndex(u"TaskId")),
-          client(rows.FindFieldIndex(u"ClientId")), role(rows.FindFieldIndex(u"ProjectRoleId")),
-          billable(rows.FindFieldIndex(u"Billable")),
-          clientFilter(rows.FindFieldIndex(u"ClientFilter")),
-          position(rows.FindFieldIndex(u"RowPosition")), rate(rows.FindFieldIndex(u"TaskRateId")),
-          timeOff(rows.FindFieldIndex(u"TimeOffId")) {}
-    int id, period, task, client, role, billable, clientFilter, position, rate, timeOff;
+// The columns an entry's save writes, of a task entry or a time-off entry: time-off entries
+// have no times, and rows rewritten in place leave out their line and position.
+const char16_t* const kEntryColumns[] = {u"Id",           u"EntryDate",       u"Duration",
+                                         u"Comments",     u"RowPosition",     u"TimeIn",
+                                         u"TimeOut",      u"TaskTimesheetId", u"TimeOffTimesheetId",
+                                         u"IsReportable", u"IsUserModified",  u"Info1",
+                                         u"Info2",        u"Info3",           u"Info4",
+                                         u"Info5"};
+enum {
+    ENTRY_ID,
+    ENTRY_DATE,
+    ENTRY_DURATION,
+    ENTRY_COMMENTS,
+    ENTRY_POSITION,
+    ENTRY_TIME_IN,
+    ENTRY_TIME_OUT,
+    ENTRY_TASK_LINE,
+    ENTRY_TIME_OFF_LINE,
+    ENTRY_REPORTABLE,
+    ENTRY_USER_MODIFIED,
+    ENTRY_INFO
 };
+using EntryPositions = ColumnPositions<std::size(kEntryColumns)>;
+constexpr ColumnLacking kMayLack = ColumnLacking::Allowed;
 
 VSQLDatum Int(int value) {
     return VSQLInt::VSQLIntFromValue(value);
@@ -140,49 +165,32 @@ Row& RowBuffer(VBLTimesheetRow* line, VSQLRowSet& stored, std::map<uint32_t, int
     return buffer;
 }
 
-// Where an entry row set holds each column an entry save writes, found once per row set: -1
-// for a column the set leaves out (time-off entries have no times, rows rewritten in place
-// no line or position).
-struct EntryPositions : InfoPositions {
-    explicit EntryPositions(const RowSet& rows)
-        : InfoPositions(rows), id(rows.FindFieldIndex(u"Id")),
-          date(rows.FindFieldIndex(u"EntryDate")), duration(rows.FindFieldIndex(u"Duration")),
-          comments(rows.FindFieldIndex(u"Comments")), position(rows.FindFieldIndex(u"RowPosition")),
-          timeIn(rows.FindFieldIndex(u"TimeIn")), timeOut(rows.FindFieldIndex(u"TimeOut")),
-          taskLine(rows.FindFieldIndex(u"TaskTimesheetId")),
-          timeOffLine(rows.FindFieldIndex(u"TimeOffTimesheetId")),
-          reportable(rows.FindFieldIndex(u"IsReportable")),
-          userModified(rows.FindFieldIndex(u"IsUserModified")) {}
-    int id, date, duration, comments, position, timeIn, timeOut, taskLine, timeOffLine, reportable,
-        userModified;
-};
-
 // The columns of an entry row: its day, hours, comment and fields, with what only task entries
 // or only time-off entries have, and unless it stays where it is stored (`inPlace`), the row it
 // belongs to and its position.
 void FillEntry(Row& buffer, const EntryPositions& at, VBLTimesheetCell* cell, int stored, bool task,
                bool inPlace, VBLTimesheetFieldDefinitions& entryFormats) {
     VBLTimesheetRow* row = cell->GetRow();
-    buffer.GetFieldAt(at.date).Assign(cell->GetColumn()->GetDate());
-    buffer.GetFieldAt(at.duration).SetValue(sql_numeric(cell->GetDuration().GetHours()));
-    buffer.GetFieldAt(at.comments).SetValue(cell->GetComment());
+    buffer.GetFieldAt(at[ENTRY_DATE]).Assign(cell->GetColumn()->GetDate());
+    buffer.GetFieldAt(at[ENTRY_DURATION]).SetValue(sql_numeric(cell->GetDuration().GetHours()));
+    buffer.GetFieldAt(at[ENTRY_COMMENTS]).SetValue(cell->GetComment());
     if (!inPlace)
-        buffer.GetFieldAt(at.position).Assign(Int(stored));
+        buffer.GetFieldAt(at[ENTRY_POSITION]).Assign(Int(stored));
     for (unsigned int f = 0; f < 5; ++f)
-        buffer.GetFieldAt(at.info[f])
+        buffer.GetFieldAt(at[ENTRY_INFO + f])
             .SetValue(entryFormats.Format(f, cell->GetUserDefinedFieldValue(f)));
     if (task) {
         auto* taskCell = static_cast<VBLTimesheetTaskCell*>(cell);
         const VBLTimeRange times = taskCell->GetTimeRange();
-        buffer.GetFieldAt(at.timeIn).Assign(times.GetStartTime());
-        buffer.GetFieldAt(at.timeOut).Assign(times.GetEndTime());
+        buffer.GetFieldAt(at[ENTRY_TIME_IN]).Assign(times.GetStartTime());
+        buffer.GetFieldAt(at[ENTRY_TIME_OUT]).Assign(times.GetEndTime());
         if (!inPlace)
-            buffer.GetFieldAt(at.taskLine).Assign(row->GetId());
-        buffer.GetFieldAt(at.reportable).SetValue(taskCell->HasData() ? 1u : 0u);
+            buffer.GetFieldAt(at[ENTRY_TASK_LINE]).Assign(row->GetId());
+        buffer.GetFieldAt(at[ENTRY_REPORTABLE]).SetValue(taskCell->HasData() ? 1u : 0u);
     } else {
         if (!inPlace)
-            buffer.GetFieldAt(at.timeOffLine).Assign(row->GetId());
-        buffer.GetFieldAt(at.userModified)
+            buffer.GetFieldAt(at[ENTRY_TIME_OFF_LINE]).Assign(row->GetId());
+        buffer.GetFieldAt(at[ENTRY_USER_MODIFIED])
             .SetValue(static_cast<VBLTimesheetTimeOffCell*>(cell)->IsUserModified() ? 1u : 0u);
     }
 }
@@ -304,7 +312,8 @@ struct VBLTimesheet::SaveState {
     SaveState(ISQLDatabase* database, const VBLModifyingUser& user, VSQLRowSet& storedTasks,
               VSQLRowSet& storedTimeOff)
         : database(database), user(user), storedTasks(storedTasks), storedTimeOff(storedTimeOff),
-          taskLines(storedTasks), timeOffLines(storedTimeOff) {}
+          taskLines(storedTasks, kLineColumns, kMayLack),
+          timeOffLines(storedTimeOff, kLineColumns, kMayLack) {}
 
     ISQLDatabase* database;
     const VBLModifyingUser& user;
@@ -496,18 +505,18 @@ void VBLTimesheet::SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned 
         changed |= differs;
     };
     const LinePositions& at = save.taskLines;
-    Put(buffer.GetFieldAt(at.period), m_period.GetId());
-    compared(Put(buffer.GetFieldAt(at.task), taskId));
-    compared(Put(buffer.GetFieldAt(at.client), Ref(client.GetId())));
-    compared(Put(buffer.GetFieldAt(at.role), Ref(definition.GetProjectRole().GetId())));
-    compared(Put(buffer.GetFieldAt(at.billable), Int(definition.GetBillable())));
-    compared(Put(buffer.GetFieldAt(at.clientFilter), clientFilter));
+    Put(buffer.GetFieldAt(at[LINE_PERIOD]), m_period.GetId());
+    compared(Put(buffer.GetFieldAt(at[LINE_TASK]), taskId));
+    compared(Put(buffer.GetFieldAt(at[LINE_CLIENT]), Ref(client.GetId())));
+    compared(Put(buffer.GetFieldAt(at[LINE_ROLE]), Ref(definition.GetProjectRole().GetId())));
+    compared(Put(buffer.GetFieldAt(at[LINE_BILLABLE]), Int(definition.GetBillable())));
+    compared(Put(buffer.GetFieldAt(at[LINE_CLIENT_FILTER]), clientFilter));
     for (unsigned int f = 0; f < 5; ++f)
-        compared(
-            PutText(buffer.GetFieldAt(at.info[f]), rowFormats.Format(f, line->GetInfoField(f))));
-    written |= Put(buffer.GetFieldAt(at.position), Int(static_cast<int>(position)));
-    written |= Put(buffer.GetFieldAt(at.rate), Ref(rateId));
-    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, at.id, written, changed,
+        compared(PutText(buffer.GetFieldAt(at[LINE_INFO + f]),
+                         rowFormats.Format(f, line->GetInfoField(f))));
+    written |= Put(buffer.GetFieldAt(at[LINE_POSITION]), Int(static_cast<int>(position)));
+    written |= Put(buffer.GetFieldAt(at[LINE_RATE]), Ref(rateId));
+    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, at[LINE_ID], written, changed,
               &VBLTimesheet::MapTaskRowId);
 }
 
@@ -520,16 +529,16 @@ void VBLTimesheet::SaveTimeOffRow(SaveState& save, VBLTimesheetRow* line, unsign
                             u"TimeOffTimesheet");
     const bool isNew = line->GetId().IsNull();
     const LinePositions& at = save.timeOffLines;
-    Put(buffer.GetFieldAt(at.period), m_period.GetId());
+    Put(buffer.GetFieldAt(at[LINE_PERIOD]), m_period.GetId());
     const bool changed =
-        Put(buffer.GetFieldAt(at.timeOff), definition.GetTimeOff().GetId()) || isNew;
+        Put(buffer.GetFieldAt(at[LINE_TIME_OFF]), definition.GetTimeOff().GetId()) || isNew;
     bool written = changed;
-    written |= Put(buffer.GetFieldAt(at.position),
+    written |= Put(buffer.GetFieldAt(at[LINE_POSITION]),
                    Int(static_cast<int>(position) + kTimeOffPositionOffset));
     for (unsigned int f = 0; f < 5; ++f)
-        written |=
-            PutText(buffer.GetFieldAt(at.info[f]), rowFormats.Format(f, line->GetInfoField(f)));
-    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, at.id, written, changed,
+        written |= PutText(buffer.GetFieldAt(at[LINE_INFO + f]),
+                           rowFormats.Format(f, line->GetInfoField(f)));
+    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, at[LINE_ID], written, changed,
               &VBLTimesheet::MapTimeOffRowId);
 }
 
@@ -635,11 +644,11 @@ void VBLTimesheet::SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cel
     const int stored = position + (task ? 0 : kTimeOffPositionOffset);
     if (cell->GetId().IsNull()) {
         VSQLRowSet entry(save.database, table);
-        const EntryPositions at(entry);
+        const EntryPositions at(entry, kEntryColumns, kMayLack);
         Row& buffer = *entry.AddRow();
         FillEntry(buffer, at, cell, stored, task, false, entryFormats);
         entry.Insert(1);
-        cell->SetId(buffer.GetFieldAt(at.id));
+        cell->SetId(buffer.GetFieldAt(at[ENTRY_ID]));
     } else {
         // A stored cell's entry was read or written on the cell's line, which keeps its Id.
         const auto known = positions.find(cellKey);
@@ -648,11 +657,11 @@ void VBLTimesheet::SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cel
         SaveState::EntryRewrites& updates = save.entryUpdates[task ? 0 : 1][inPlace ? 1 : 0];
         if (!updates.rows) {
             updates.rows = EntryUpdates(save.database, table, task, inPlace);
-            updates.at.emplace(*updates.rows);
+            updates.at.emplace(*updates.rows, kEntryColumns, kMayLack);
         }
         Row& buffer = *updates.rows->AddRow();
         FillEntry(buffer, *updates.at, cell, stored, task, inPlace, entryFormats);
-        buffer.GetFieldAt(updates.at->id).Assign(cell->GetId());
+        buffer.GetFieldAt((*updates.at)[ENTRY_ID]).Assign(cell->GetId());
     }
     // The position now stored, so that the next save finds nothing moved.
     positions[cellKey] = stored;
