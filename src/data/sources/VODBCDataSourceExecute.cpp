@@ -32,8 +32,12 @@ void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, b
                                   const std::string_view* utf8) {
     VODBCStatementHandle& statement = *entry.connection.statement;
     VODBCConnection::StatementRollback& rollback = entry.connection.rollback;
-    // A text run directly carries the savepoint's move in front of it: no round trip of its own.
-    const bool carriesSavepoint = !replaying && UndoesFailedStatements(entry) && rollback.unsaved;
+    // A text run directly carries the savepoint's moves with it, no round trip of their own:
+    // in front, behind writes that ran since it was set; behind, when the text writes, so that
+    // the statement after it (a prepared read, say) needs no move before it.
+    const bool undoes = !replaying && UndoesFailedStatements(entry);
+    const bool carriesSavepoint = undoes && rollback.unsaved;
+    const bool savesAfter = undoes && !VStatementLog::StartsWithSelect(text.GetView());
     MakeCurrent(entry, statement.handle);
     try {
         SQLRETURN rc;
@@ -51,19 +55,34 @@ void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, b
             rc = m_api.SQLExecDirect(statement.handle,
                                      reinterpret_cast<const SQLCHAR*>(narrow.data()),
                                      static_cast<SQLINTEGER>(narrow.size()));
-        } else if (carriesSavepoint) {
-            const bool move = rollback.saved;
-            String carried(move ? kMoveSavepoint : kSetSavepoint);
-            carried += u";";
+        } else if (carriesSavepoint || savesAfter) {
+            String carried;
+            int skip = 0;
+            if (carriesSavepoint) {
+                const bool move = rollback.saved;
+                carried = move ? kMoveSavepoint : kSetSavepoint;
+                carried += u";";
+                skip = move ? 2 : 1;
+                // Set before the run: when the text fails, the savepoint stands behind the
+                // last write whether or not the move ran.
+                rollback.saved = true;
+                rollback.unsaved = false;
+            }
             carried += text;
-            // Set before the run: when the text fails, the savepoint stands behind the last
-            // write whether or not the move ran.
-            rollback.saved = true;
-            rollback.unsaved = false;
+            if (savesAfter) {
+                // Runs only when the text succeeded (the server stops a query at its first
+                // error), and its results follow the text's, which the caller reads. On a line
+                // of its own, past a comment that ends the text.
+                carried += u"\n;";
+                carried += rollback.saved ? kMoveSavepoint : kSetSavepoint;
+            }
             rc = m_api.SQLExecDirectW(statement.handle, carried.GetText(), SQL_NTS);
-            // The text's own result follows those of the savepoint's statements.
-            for (int skip = move ? 2 : 1; skip > 0 && Succeeded(rc); --skip)
+            // The text's own result follows those of the savepoint's statements in front.
+            for (; skip > 0 && Succeeded(rc); --skip)
                 rc = m_api.SQLMoreResults(statement.handle);
+            // A write that changed no row (no data) succeeded too.
+            if (savesAfter && (Succeeded(rc) || rc == SQL_NO_DATA))
+                rollback.saved = true;
         } else {
             rc = m_api.SQLExecDirectW(statement.handle, text.GetText(), SQL_NTS);
         }
@@ -73,7 +92,9 @@ void VODBCDataSource::ExecuteOnce(VODBCEnvironment& entry, const String& text, b
             CheckStatement(rc, entry);
             statement.lastMessage = statement.message;
         }
-        AfterStatement(entry, text.GetView());
+        // A write the savepoint already stands behind leaves nothing unsaved.
+        if (!savesAfter)
+            AfterStatement(entry, text.GetView());
     } catch (const VDSException& failure) {
         if (failure.GetCode() == DS_DEADLOCK && !replaying)
             throw;

@@ -131,6 +131,17 @@ TEST_P(LiveSource, IntegrityViolationIsSoftAndTheTransactionGoesOn) {
     EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 2);
 }
 
+// The datums a statement's markers take, borrowed.
+class Values : public VPointerArray {
+public:
+    Values(std::initializer_list<const VSQLDatum*> values) {
+        for (const VSQLDatum* value : values)
+            Append(const_cast<VSQLDatum*>(value));
+    }
+    ~Values() override { RemoveAll(); }
+    void DestroyElement(void*) override {}
+};
+
 // A failed statement undoes itself alone wherever it comes in a transaction: among reads
 // only, right after a write, after reads that followed writes, and again and again; every
 // statement that succeeded is committed.
@@ -162,8 +173,21 @@ TEST_P(LiveSource, AFailedStatementUndoesItselfAloneWhereverItComes) {
         refused(u"INSERT INTO K (ID) VALUES (1)");
     }
     EXPECT_EQ(count(), 53);
+    // Texts run with values (prepared) right after writes run as texts: a refused read, a
+    // refused write; and a write whose text ends in a comment.
+    const VSQLDatum one = VSQLInt::VSQLIntFromValue(1);
+    s->Execute(String(u"INSERT INTO K (ID) VALUES (54)"));
+    EXPECT_THROW(
+        s->ExecuteWithValues(String(u"SELECT NOSUCHCOLUMN FROM K WHERE ID = ?"), Values{&one}),
+        VDSException);
+    s->Execute(String(u"INSERT INTO K (ID) VALUES (55)"));
+    EXPECT_THROW(s->ExecuteWithValues(String(u"INSERT INTO K (ID) VALUES (?)"), Values{&one}),
+                 VDSException);
+    s->Execute(String(u"INSERT INTO K (ID) VALUES (56) -- the last"));
+    refused(u"INSERT INTO K (ID) VALUES (56)");
+    EXPECT_EQ(count(), 56);
     s->CommitAndRelease();
-    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 53);
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 56);
 }
 
 // Statements that follow writes answer as they would alone: an update counts its rows, a
@@ -344,17 +368,6 @@ TEST_P(LiveSource, LongTextReadsBackWhole) {
     EXPECT_TRUE(read == body);
     s->CommitAndRelease();
 }
-
-// The datums a statement's markers take, borrowed.
-class Values : public VPointerArray {
-public:
-    Values(std::initializer_list<const VSQLDatum*> values) {
-        for (const VSQLDatum* value : values)
-            Append(const_cast<VSQLDatum*>(value));
-    }
-    ~Values() override { RemoveAll(); }
-    void DestroyElement(void*) override {}
-};
 
 // Texts with bound values run again and again with other values, among more distinct texts
 // than a connection keeps prepared, each answering its own rows and counts; results read
