@@ -287,13 +287,63 @@ void VSQLDatabaseProxy::ExecuteMapped(const String& text) {
 
 // --- Row operations ---
 
+namespace {
+
+// The datum's length after a read that reported `length`.
+void SetFetchedLength(VSQLDatum& datum, int64_t length) {
+    datum.SetLength(length == NULL_DATA ? -1
+                                        : static_cast<int>(std::min<int64_t>(
+                                              length < 0 ? datum.DataSize() : length, INT_MAX)));
+}
+
+} // namespace
+
 void VSQLDatabaseProxy::FetchValue(VSQLDatum& datum, int column) {
     int64_t length = 0;
     m_statement->GetData(column, datum.GetType(), datum.GetValueAddress(), datum.BufferSize(),
                          &length);
-    datum.SetLength(length == NULL_DATA ? -1
-                                        : static_cast<int>(std::min<int64_t>(
-                                              length < 0 ? datum.DataSize() : length, INT_MAX)));
+    SetFetchedLength(datum, length);
+}
+
+VSQLDatabaseProxy::BoundRowValues::BoundRowValues(VSQLDatabaseProxy& proxy, const Row& shape)
+    : m_proxy(proxy) {
+    VDataSource::Stmt& statement = *proxy.m_statement;
+    if (proxy.m_valuesBound || !statement.BindsBesideGetData())
+        return;
+    const size_t count = static_cast<size_t>(shape.GetFieldCount());
+    if (proxy.m_rowFields.size() < count)
+        proxy.m_rowFields.resize(count);
+    proxy.m_rowLengths.assign(count, 0);
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            const int typeWord = TypeWordOf(shape, i);
+            if (IsTextDatumType(typeWord & SQL_TYPE_MASK))
+                continue;
+            VSQLDatum& field = proxy.m_rowFields[i];
+            if (field.GetTypeWord() != typeWord)
+                field = VSQLDatum::VSQLDatumOfType(typeWord);
+            // Zeroed as a read per column leaves it before the driver writes.
+            void* buffer = field.GetValueAddress();
+            std::memset(buffer, 0, static_cast<size_t>(field.BufferSize()));
+            statement.Bind(static_cast<int>(i) + 1, field.GetType(), buffer, field.BufferSize(),
+                           &proxy.m_rowLengths[i]);
+        }
+    } catch (...) {
+        statement.Unbind();
+        throw;
+    }
+    proxy.m_valuesBound = true;
+}
+
+VSQLDatabaseProxy::BoundRowValues::~BoundRowValues() {
+    if (!m_proxy.m_valuesBound)
+        return;
+    // Before the datums can go or the statement run another text.
+    m_proxy.m_valuesBound = false;
+    try {
+        m_proxy.m_statement->Unbind();
+    } catch (...) {
+    }
 }
 
 // Texts are read into one buffer kept for every row and column, of the size a datum's own
@@ -372,6 +422,9 @@ void VSQLDatabaseProxy::FetchRow(Row& row) {
 // datum reads as a fresh one would).
 int VSQLDatabaseProxy::FetchNewRow(RowSet& rows, const Row& shape) {
     const size_t count = static_cast<size_t>(shape.GetFieldCount());
+    // Bound datums must not move: the bound result has the shape's columns.
+    if (m_valuesBound && count != m_rowLengths.size())
+        Vantrel::ThrowNeverHere();
     if (m_rowFields.size() < count)
         m_rowFields.resize(count);
     m_rowFetched.resize(count);
@@ -383,9 +436,14 @@ int VSQLDatabaseProxy::FetchNewRow(RowSet& rows, const Row& shape) {
         const int column = static_cast<int>(i) + 1;
         VSQLDatum& field = m_rowFields[i];
         if (!IsTextDatumType(type)) {
-            if (field.GetTypeWord() != typeWord)
-                field = VSQLDatum::VSQLDatumOfType(typeWord);
-            FetchValue(field, column);
+            if (m_valuesBound) {
+                // The fetch wrote the value into the datum.
+                SetFetchedLength(field, m_rowLengths[i]);
+            } else {
+                if (field.GetTypeWord() != typeWord)
+                    field = VSQLDatum::VSQLDatumOfType(typeWord);
+                FetchValue(field, column);
+            }
             m_rowFetched[i] = Fetched::VALUE;
             continue;
         }
@@ -420,6 +478,10 @@ int VSQLDatabaseProxy::FetchNewRow(RowSet& rows, const Row& shape) {
         switch (m_rowFetched[i]) {
         case Fetched::VALUE:
             fields.Emplace(static_cast<const VSQLDatum&>(m_rowFields[i]));
+            // A bound value starts the next fetch zeroed, as a read per column does.
+            if (m_valuesBound)
+                std::memset(m_rowFields[i].GetValueAddress(), 0,
+                            static_cast<size_t>(m_rowFields[i].BufferSize()));
             break;
         case Fetched::LONG_TEXT:
             fields.Emplace(std::move(m_rowFields[i]));

@@ -118,6 +118,20 @@ public:
     // datums (the shape is a row of that row set); each datum is what copying the shape after
     // FetchRow would give. Returns the new row's index.
     int FetchNewRow(RowSet& rows, const Row& shape);
+    // For its life, the value columns of the statement's result (typed as the shape's datums)
+    // are bound to the datums FetchNewRow reads them into: each Fetch writes them at once,
+    // instead of a read per column. Where the source cannot read the texts beside bound
+    // columns, nothing is bound and FetchNewRow reads every column.
+    class BoundRowValues {
+    public:
+        BoundRowValues(VSQLDatabaseProxy& proxy, const Row& shape);
+        ~BoundRowValues();
+        BoundRowValues(const BoundRowValues&) = delete;
+        BoundRowValues& operator=(const BoundRowValues&) = delete;
+
+    private:
+        VSQLDatabaseProxy& m_proxy;
+    };
 
     // The datums of a statement's "?" markers, in order, borrowed from their owners.
     class Datums : public VPointerArray {
@@ -216,6 +230,9 @@ private:
     enum class Fetched : uint8_t { VALUE, LONG_TEXT, NULL_TEXT, TEXT };
     std::vector<VSQLDatum> m_rowFields;
     std::vector<Fetched> m_rowFetched;
+    // While a BoundRowValues lives: the lengths the driver writes for the bound value columns.
+    std::vector<int64_t> m_rowLengths;
+    bool m_valuesBound = false;
     int m_depth = 0;
     int m_useCount = 0;
     VMutex* m_readerMutexes;

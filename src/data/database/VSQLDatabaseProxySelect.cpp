@@ -217,6 +217,7 @@ void VSQLDatabaseProxy::TableSelect(RowSet& rows, const VSQLQuery* condition,
         const int total = state.GetCountMode() ? RunCount(text) : 0;
         ExecuteSelect(text.select, text);
         const Row shape(rows);
+        const BoundRowValues bound(*this, shape);
         rows.Reset();
         int skip = first;
         while (statement.Fetch()) {
@@ -251,6 +252,7 @@ void VSQLDatabaseProxy::ProcViewSelect(RowSet& rows, const VSQLValueList& values
     try {
         ExecuteProcView(rows, values);
         const Row shape(rows);
+        const BoundRowValues bound(*this, shape);
         const bool countMode = state.GetCountMode() != 0;
         rows.Reset();
         state.SetFirst(first);
@@ -408,6 +410,7 @@ VSQLSelectState& VSQLDatabaseProxy::SelectManual(RowSet& rows, const String& tex
         const Row shape = Row::RowFromTypes(rows, types);
         int seen = 0;
         if (columns != 0) {
+            const BoundRowValues bound(*this, shape);
             int toSkip = skip;
             while (statement.Fetch()) {
                 ++seen;

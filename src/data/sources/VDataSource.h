@@ -121,9 +121,15 @@ public:
     // Empties the connection's statement log, commits, and returns the connection to the pool
     // even when the commit fails (the failure is then passed on).
     virtual void CommitAndRelease() = 0;
+    // Binds the column of the last executed statement to the buffer, which each Fetch fills;
     // length receives the byte length, or -1 for NULL.
     virtual void Bind(int column, int type, void* buffer, int64_t bufferLength,
                       int64_t* length) = 0;
+    // Whether the columns of the last executed statement can be bound while others are read
+    // with GetData, before and after them.
+    virtual bool BindsBesideGetData() { return false; }
+    // Ends every binding of the statement's columns: Fetch writes no buffer any more.
+    virtual void Unbind() {}
     virtual void SetScale(int column, int scale) = 0;
     // Clears the buffer and reads the column converted for the datum type.
     virtual void GetData(int column, int type, void* buffer, int64_t bufferLength,

@@ -75,6 +75,9 @@ public:
     // The driver commits each statement itself: outside a unit of work, where the source keeps
     // its own rollback level, a read needs no transaction begun and committed around it.
     bool autocommit = false;
+    // The driver reads a column unbound (SQLGetData) beside bound ones, before them as well as
+    // after: a row's values can be bound while its texts are read.
+    bool readsUnboundBesideBound = false;
     std::unique_ptr<VODBCStatementHandle> statement;
 };
 
@@ -273,6 +276,8 @@ public:
     void Rollback() override;
     void CommitAndRelease() override;
     void Bind(int column, int type, void* buffer, int64_t bufferLength, int64_t* length) override;
+    bool BindsBesideGetData() override;
+    void Unbind() override;
     void SetScale(int column, int scale) override;
     void GetData(int column, int type, void* buffer, int64_t bufferLength,
                  int64_t* length) override;

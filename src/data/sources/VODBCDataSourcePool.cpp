@@ -236,6 +236,12 @@ void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
                     entry);
     if (transactions == 0)
         throw VDSHardException(DS_CAPABILITY, u"ODBC Driver is not transactions capable", u"");
+    // Not every driver says: one that does not has its columns read one by one.
+    SQLUINTEGER extensions = 0;
+    connection.readsUnboundBesideBound =
+        Succeeded(m_api.SQLGetInfoW(connection.handle, SQL_GETDATA_EXTENSIONS, &extensions,
+                                    sizeof(extensions), nullptr)) &&
+        (extensions & SQL_GD_ANY_COLUMN) != 0;
     SQLWCHAR readOnly[2] = {};
     CheckConnection(m_api.SQLGetInfoW(connection.handle, SQL_DATA_SOURCE_READ_ONLY, readOnly,
                                       sizeof(readOnly), nullptr),

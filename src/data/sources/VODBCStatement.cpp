@@ -336,6 +336,17 @@ void VODBCDataSource::Stmt::Bind(int column, int type, void* buffer, int64_t buf
                             entry);
 }
 
+bool VODBCDataSource::Stmt::BindsBesideGetData() {
+    return Take().connection.readsUnboundBesideBound;
+}
+
+void VODBCDataSource::Stmt::Unbind() {
+    if (!m_entry)
+        return;
+    VODBCEnvironment& entry = Held();
+    m_source.m_api.SQLFreeStmt(entry.connection.statement->current, SQL_UNBIND);
+}
+
 void VODBCDataSource::Stmt::SetScale(int column, int scale) {
     VODBCEnvironment& entry = Take();
     EntryPoints& api = m_source.m_api;

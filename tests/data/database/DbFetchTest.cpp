@@ -137,8 +137,9 @@ TEST_P(FetchedRows, TextsLeaveTheirRowIntact) {
     EXPECT_EQ(Text(kept.GetRow(0).GetField(u"Email")), u"");
 }
 
-// Values of other types are read through datums the fetch keeps from row to row: each row
-// holds its own value and null state, whatever the row before it held.
+// Values of other types are read through datums the fetch keeps from row to row (bound to the
+// result's columns where the driver allows, between the texts read one by one): each row holds
+// its own value and null state, whatever the row before it held.
 TEST_P(FetchedRows, EachRowKeepsItsOwnValuesAndNulls) {
     struct Case {
         std::optional<double> hours; // nullable numeric
@@ -173,6 +174,9 @@ TEST_P(FetchedRows, EachRowKeepsItsOwnValuesAndNulls) {
         ASSERT_EQ(hours.IsNull(), !cases[i].hours.has_value());
         if (cases[i].hours) {
             EXPECT_DOUBLE_EQ(hours.ValueNumeric().Value(), *cases[i].hours);
+        } else {
+            // A null value holds zero, as a fresh datum does, whatever the row before held.
+            EXPECT_EQ(*static_cast<const double*>(hours.GetRawValue().AsPointer()), 0.0);
         }
         const char16_t date[] = {u'2', u'0', u'2', u'4', u'-',
                                  u'0', u'3', u'-', u'0', static_cast<char16_t>(u'0' + cases[i].day),
