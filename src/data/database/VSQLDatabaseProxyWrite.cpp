@@ -589,7 +589,11 @@ int VSQLDatabaseProxy::AddToWhere(Row& row, const VSQLQuery& condition) {
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     VDataSource& source = Source();
     const VSQLDialect& dialect = source.GetDialect();
-    const bool bind = BindsUpdates(source);
+    // An add is mostly the first write of a unit of work (a sheet's row taken before its
+    // action). On PostgreSQL it goes as text: the driver sends the transaction's start with a
+    // text, but on its own before a prepared statement, and the statement savepoint goes along
+    // with a text too.
+    const bool bind = BindsUpdates(source) && source.GetDBMS() != DBMS_POSTGRESQL;
     BoundValues values;
     String assignments;
     for (int f = 0; f < definition.GetFieldCount(); ++f) {
