@@ -311,6 +311,10 @@ VSQLDatabaseProxy::BoundRowValues::BoundRowValues(VSQLDatabaseProxy& proxy, cons
     if (proxy.m_valuesBound || !statement.BindsBesideGetData())
         return;
     const size_t count = static_cast<size_t>(shape.GetFieldCount());
+    // A column of no type has no buffer to bind: such a result is read column by column.
+    for (size_t i = 0; i < count; ++i)
+        if ((TypeWordOf(shape, i) & SQL_TYPE_MASK) == TYPE_UNKNOWN)
+            return;
     if (proxy.m_rowFields.size() < count)
         proxy.m_rowFields.resize(count);
     proxy.m_rowLengths.assign(count, 0);
@@ -332,11 +336,11 @@ VSQLDatabaseProxy::BoundRowValues::BoundRowValues(VSQLDatabaseProxy& proxy, cons
         statement.Unbind();
         throw;
     }
-    proxy.m_valuesBound = true;
+    proxy.m_valuesBound = m_bound = true;
 }
 
 VSQLDatabaseProxy::BoundRowValues::~BoundRowValues() {
-    if (!m_proxy.m_valuesBound)
+    if (!m_bound)
         return;
     // Before the datums can go or the statement run another text.
     m_proxy.m_valuesBound = false;

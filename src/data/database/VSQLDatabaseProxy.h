@@ -131,6 +131,7 @@ public:
 
     private:
         VSQLDatabaseProxy& m_proxy;
+        bool m_bound = false; // this one bound the columns (not one around it)
     };
 
     // The datums of a statement's "?" markers, in order, borrowed from their owners.
