@@ -183,10 +183,11 @@ SQLHSTMT VODBCDataSource::TakePrepared(VODBCEnvironment& entry, std::u16string_v
     }
     SQLHSTMT handle = prepared.front().handle;
     MakeCurrent(entry, handle);
-    // What the previous run bound or left open does not carry over to this one.
+    // What the previous run left open or bound to its columns does not carry over to this one.
+    // Its parameters stay bound: the run binds each again (the key holds the same markers and
+    // types), and a driver that keeps its parameter list then need not build it anew.
     m_api.SQLFreeStmt(handle, SQL_CLOSE);
     m_api.SQLFreeStmt(handle, SQL_UNBIND);
-    m_api.SQLFreeStmt(handle, SQL_RESET_PARAMS);
     return handle;
 }
 

@@ -229,7 +229,11 @@ void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointer
         m_source.MakeCurrent(entry, entry.connection.statement->handle);
         handle = entry.connection.statement->handle;
     }
-    auto unbind = [&] { m_source.m_api.SQLFreeStmt(handle, SQL_RESET_PARAMS); };
+    // A kept text's parameters are bound again before its next run, which alone reads them.
+    auto unbind = [&] {
+        if (!kept)
+            m_source.m_api.SQLFreeStmt(handle, SQL_RESET_PARAMS);
+    };
     try {
         for (unsigned int i = 0; i < bound.size(); ++i) {
             Bound& b = bound[i];
