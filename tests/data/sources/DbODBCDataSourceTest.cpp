@@ -4,6 +4,7 @@
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
 #include "data/sources/DbTestDatabases.h"
+#include "data/sources/StatementValues.h"
 #include "data/sources/VDSException.h"
 #include "data/sources/VODBCDataSource.h"
 
@@ -130,17 +131,6 @@ TEST_P(LiveSource, IntegrityViolationIsSoftAndTheTransactionGoesOn) {
     s->CommitAndRelease();
     EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 2);
 }
-
-// The datums a statement's markers take, borrowed.
-class Values : public VPointerArray {
-public:
-    Values(std::initializer_list<const VSQLDatum*> values) {
-        for (const VSQLDatum* value : values)
-            Append(const_cast<VSQLDatum*>(value));
-    }
-    ~Values() override { RemoveAll(); }
-    void DestroyElement(void*) override {}
-};
 
 // A failed statement undoes itself alone wherever it comes in a transaction: among reads
 // only, right after a write, after reads that followed writes, and again and again; every

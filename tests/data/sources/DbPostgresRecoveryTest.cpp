@@ -2,6 +2,7 @@
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
 #include "data/sources/DbTestDatabases.h"
+#include "data/sources/StatementValues.h"
 #include "data/sources/VDSException.h"
 #include "data/sources/VODBCDataSource.h"
 
@@ -92,17 +93,6 @@ TEST_F(Postgres, LostConnectionRaises158AndEveryEntryRecovers) {
         EXPECT_EQ(before.count(pid), 0u);
     EXPECT_EQ(QueryInt(u"SELECT 5"), 5);
 }
-
-// The datums a statement's markers take, borrowed.
-class Values : public VPointerArray {
-public:
-    Values(std::initializer_list<const VSQLDatum*> values) {
-        for (const VSQLDatum* value : values)
-            Append(const_cast<VSQLDatum*>(value));
-    }
-    ~Values() override { RemoveAll(); }
-    void DestroyElement(void*) override {}
-};
 
 // Two transactions that update two rows in opposite orders: the server picks one as the
 // victim, which runs its whole transaction again from the log. Writes with bound values are
