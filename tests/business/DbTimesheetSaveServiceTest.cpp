@@ -210,6 +210,64 @@ TEST_P(DbTimesheetSaveService, RewrittenEntriesKeepTheirLineAndTakeTheirPosition
     EXPECT_EQ(Entries(), 2);
 }
 
+// Lines that move and change in one save are written together: each stored line takes its own
+// position and billing.
+TEST_P(DbTimesheetSaveService, LinesRewrittenTogetherEachKeepTheirOwnValues) {
+    const uint32_t tasks[] = {design, AddTask(phase, u"Build"), AddTask(phase, u"Test")};
+    TimesheetSave::Input input = EightHours(D(2026, 3, 17));
+    const TimesheetSave::RowInput taskLine = input.rows[0];
+    input.rows.clear();
+    for (const uint32_t task : tasks) {
+        input.rows.push_back(taskLine);
+        input.rows.back().taskId = Ref(task);
+        input.rows.back().cells[0].duration = VSQLNumeric::VSQLNumericFromValue(2.0);
+    }
+    for (int k = 0; k < 2; ++k) {
+        TimesheetSave::RowInput off;
+        off.rowType = VBLTimesheetRowType::TIME_OFF;
+        off.id = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE);
+        off.timeOffId = Ref(vacation);
+        TimesheetSave::CellInput cell;
+        cell.date = D(2026, 3, 18);
+        cell.dateField = u"Row4.Cell1.Date";
+        cell.duration = VSQLNumeric::VSQLNumericFromValue(1.0 + k);
+        off.cells.push_back(cell);
+        input.rows.push_back(off);
+    }
+    ASSERT_FALSE(Save(input).error);
+    long long lines[5];
+    for (int r = 0; r < 3; ++r)
+        lines[r] = Sql(u"SELECT Id FROM TaskTimesheet WHERE TaskId = " + Decimal(tasks[r]));
+    for (int k = 0; k < 2; ++k)
+        lines[3 + k] =
+            Sql(u"SELECT Id FROM TimeOffTimesheet WHERE RowPosition = " + Decimal(65536 + k));
+    for (int r = 0; r < 5; ++r)
+        input.rows[r].id = VSQLReference::VSQLReferenceFromValue(static_cast<uint32_t>(lines[r]));
+
+    // Every line the other way round, and the middle task line billed to the project.
+    const int order[] = {2, 1, 0, 1, 0};
+    for (int r = 0; r < 5; ++r)
+        input.rows[r].sequenceIndex = order[r];
+    input.rows[1].billable = 1;
+    ASSERT_FALSE(Save(input).error);
+    // Per line: "<position> <billing>", time-off lines by their position among them.
+    std::string stored;
+    for (int r = 0; r < 5; ++r) {
+        const std::u16string where = u" WHERE Id = " + Decimal(lines[r]);
+        if (r < 3)
+            stored += std::to_string(Sql(u"SELECT RowPosition FROM TaskTimesheet" + where)) +
+                      " billed " +
+                      std::to_string(Sql(u"SELECT Billable FROM TaskTimesheet" + where)) + "; ";
+        else
+            stored +=
+                std::to_string(Sql(u"SELECT RowPosition - 65536 FROM TimeOffTimesheet" + where)) +
+                "; ";
+    }
+    EXPECT_EQ(stored, "2 billed 0; 1 billed 1; 0 billed 0; 1; 0; ");
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TaskTimesheet"), 3);
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TimeOffTimesheet"), 2);
+}
+
 // A stored line posted without its task keeps the task, and without a role or client keeps
 // none; what it posts (here its billing) replaces what it held.
 TEST_P(DbTimesheetSaveService, AStoredLineKeepsWhatItDoesNotPost) {

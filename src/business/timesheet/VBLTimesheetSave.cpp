@@ -339,6 +339,9 @@ struct VBLTimesheet::SaveState {
     // sheet's row was taken: each then lies on its cell's line, at the position last read or
     // written for it.
     bool entriesAsLoaded = false;
+    // The stored lines to rewrite, task lines then time-off lines: written together once
+    // every line has been through (a line moved up moves every line after it).
+    std::unique_ptr<VSQLRowSet> lineUpdates[2];
     // The stored entries to rewrite, task entries then time-off entries, each row with its Id:
     // written together once every cell has been through. Those that stay on their line at
     // their position ([1]) leave the two columns that say so as they are: an update of the
@@ -431,6 +434,9 @@ void VBLTimesheet::SaveRows(SaveState& save) {
     VBLTimesheetTimeOffRowSequence& timeOffRows = GetTimesheetTimeOffRowSequence();
     for (unsigned int i = 0; i < timeOffRows.GetCount(); ++i)
         SaveTimeOffRow(save, timeOffRows.GetObject(i), i, rowFormats);
+    for (const std::unique_ptr<VSQLRowSet>& updates : save.lineUpdates)
+        if (updates)
+            save.database->UpdateEach(*updates);
 }
 
 VBLProject& VBLTimesheet::ProjectOfTask(SaveState& save, const VBLTask& task) {
@@ -552,8 +558,16 @@ void VBLTimesheet::FinishRow(SaveState& save, VBLTimesheetRow* line, VSQLRowSet*
         save.added.Add(line);
         return;
     }
-    if (written)
-        save.database->UpdateWhere(buffer, WhereEqual(u"Id", line->GetId()));
+    if (written) {
+        // The stored row, with its Id, as the line now has it; the stored rows and the rewrites
+        // both hold every column of the table, in its order.
+        const bool task = line->GetRowType() == VBLTimesheetRowType::TASK;
+        std::unique_ptr<VSQLRowSet>& updates = save.lineUpdates[task ? 0 : 1];
+        if (!updates)
+            updates = std::make_unique<VSQLRowSet>(save.database,
+                                                   task ? u"TaskTimesheet" : u"TimeOffTimesheet");
+        updates->AddRowObject(buffer);
+    }
     if (changed)
         save.modified.Add(line);
 }
