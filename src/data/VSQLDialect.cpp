@@ -665,6 +665,10 @@ String VSQLDialect::KeyCatchUpText(const String&, const String&, const VSQLDatum
     return String();
 }
 
+String VSQLDialect::KeysAheadText(const String&, const String&, int) const {
+    return String();
+}
+
 String VSQLDialect::LastKeyStatement() const {
     return String();
 }
@@ -710,6 +714,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.isoDates = true;
         s.keyReadBack = KEY_READBACK_RETURNING;
         s.keyCatchUp = true;
+        s.keysAhead = true;
         s.limitClause = true;
         s.insertRows = 100;
         s.keyOrderUpdate = true;
@@ -753,6 +758,16 @@ String VSQLProductDialect::KeyCatchUpText(const String& table, const String& col
     return Vantrel::FormatString(
         u"SELECT setval(%s, %s) WHERE %s > COALESCE(pg_sequence_last_value(%s::regclass), 0)",
         sequence, value, value, sequence);
+}
+
+String VSQLProductDialect::KeysAheadText(const String& table, const String& column,
+                                         int count) const {
+    if (!m_settings.keysAhead || count < 1)
+        return String();
+    // The identity's own sequence, named as KeyCatchUpText names it; nextval runs once a row.
+    return Vantrel::FormatString(
+        u"SELECT nextval(pg_get_serial_sequence(%s, %s)) FROM generate_series(1, %d)",
+        table.SqlQuote(), String(column).ToLower().SqlQuote(), count);
 }
 
 String VSQLProductDialect::LimitText(int64_t rows) const {

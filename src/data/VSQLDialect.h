@@ -138,6 +138,11 @@ public:
     virtual Vantrel::String KeyCatchUpText(const Vantrel::String& table,
                                            const Vantrel::String& column,
                                            const VSQLDatum& key) const;
+    // The statement that takes count new keys from the table's key generator, a row each, for
+    // rows that then go in with their keys written; empty where the product has no generator
+    // to take them from.
+    virtual Vantrel::String KeysAheadText(const Vantrel::String& table,
+                                          const Vantrel::String& column, int count) const;
 
     // The clause appended to a SELECT that needs at most rows rows (" LIMIT n"), so that the
     // database reads no more; empty where the product has none that we use.
@@ -178,6 +183,7 @@ struct VSQLDialectSettings {
     bool isoDates = false;
     int keyReadBack = KEY_READBACK_MAX;
     bool keyCatchUp = false;          // an explicit key moves the identity on (PostgreSQL)
+    bool keysAhead = false;           // keys are taken from the identity ahead (PostgreSQL)
     Vantrel::String lastKeyStatement; // for KEY_READBACK_STATEMENT
     bool limitClause = false;         // a SELECT can end with " LIMIT n" (SQLite, PostgreSQL)
     int insertRows = 1;               // value groups one INSERT may hold (SQLite, PostgreSQL)
@@ -215,6 +221,8 @@ public:
     int GetKeyReadBack() const override { return m_settings.keyReadBack; }
     Vantrel::String KeyCatchUpText(const Vantrel::String& table, const Vantrel::String& column,
                                    const VSQLDatum& key) const override;
+    Vantrel::String KeysAheadText(const Vantrel::String& table, const Vantrel::String& column,
+                                  int count) const override;
     Vantrel::String LimitText(int64_t rows) const override;
     int GetInsertRowsLimit() const override { return m_settings.insertRows; }
     Vantrel::String KeyOrderUpdateWhere(const Vantrel::String& table, const Vantrel::String& key,

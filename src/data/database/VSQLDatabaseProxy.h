@@ -200,9 +200,14 @@ private:
     void ProcViewSelect(RowSet& rows, const VSQLValueList& values, int first, int count);
     // Insert, Update and Delete of one row.
     void InsertRow(RowSet& rows, Row& row, int reload, int explicitSequence);
-    // Inserts count rows from first in one statement, their keys generated and not read back;
-    // false, with nothing written, when one of them needs the large-object statements.
-    bool InsertRowGroup(RowSet& rows, int first, int count);
+    // Inserts count rows from first in one statement: their keys generated and not read back,
+    // or (withKeys) as the rows hold them; false, with nothing written, when one of them needs
+    // the large-object statements.
+    bool InsertRowGroup(RowSet& rows, int first, int count, bool withKeys = false);
+    // Inserts rows whose keys are read back in groups, where the product hands out keys ahead
+    // (KeysAheadText): the rows take theirs first, then go in with them. False, with nothing
+    // written, where it cannot.
+    bool InsertWithKeysAhead(RowSet& rows);
     void UpdateRow(RowSet& rows, Row& row);
     void DeleteRow(RowSet& rows, Row& row);
     // Reads the generated key of the last insert into the datum.

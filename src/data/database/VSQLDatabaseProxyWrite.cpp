@@ -234,6 +234,10 @@ void VSQLDatabaseProxy::Insert(RowSet& rows, int reload, int explicitSequence) {
     // takes several value groups; the others one by one.
     const int limit = GetDialect().GetInsertRowsLimit();
     int i = 0;
+    // Those read back take their keys in one statement first where the product can.
+    if (reload && !explicitSequence && limit > 1 && rows.GetRowCount() > 1 &&
+        InsertWithKeysAhead(rows))
+        i = rows.GetRowCount();
     if (!reload && !explicitSequence && limit > 1)
         while (rows.GetRowCount() - i > 1) {
             const int count = std::min(limit, rows.GetRowCount() - i);
@@ -365,7 +369,55 @@ void VSQLDatabaseProxy::InsertRow(RowSet& rows, Row& row, int reload, int explic
     }
 }
 
-bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count) {
+bool VSQLDatabaseProxy::InsertWithKeysAhead(RowSet& rows) {
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    const VSQLTable& table = *rows.GetTable();
+    VDataSource& source = Source();
+    const VSQLDialect& dialect = source.GetDialect();
+    // The key read back is the first column (ReadGeneratedKey); a row with a long text writes
+    // it by its key after its own insert.
+    if ((definition.GetFieldType(0) & SQL_TYPE_MASK) != TYPE_SEQUENCE)
+        return false;
+    for (int r = 0; r < rows.GetRowCount(); ++r)
+        for (int f = 0; f < definition.GetFieldCount(); ++f)
+            if ((definition.GetFieldType(f) & SQL_TYPE_MASK) == TYPE_TEXT &&
+                source.NeedsLob(rows.GetRow(r).GetFieldAt(f).GetLength()))
+                return false;
+    const String& tableName = table.GetDatabaseName();
+    const String ahead =
+        dialect.KeysAheadText(tableName, definition.ColumnName(0), rows.GetRowCount());
+    if (ahead.IsEmpty())
+        return false;
+
+    VDataSource::Stmt& statement = *m_statement;
+    statement.Execute(ahead);
+    std::vector<uint32_t> keys;
+    keys.reserve(static_cast<size_t>(rows.GetRowCount()));
+    while (statement.Fetch()) {
+        uint32_t value = 0;
+        int64_t length = 0;
+        statement.GetData(1, TYPE_SEQUENCE, &value, sizeof value, &length);
+        if (length < 0)
+            break;
+        keys.push_back(value);
+    }
+    statement.CloseCursor();
+    statement.CloseResults();
+    if (keys.size() != static_cast<size_t>(rows.GetRowCount()))
+        throw VSQLHardException(SQL_ERROR_KEY_READBACK,
+                                u"VSQLDatabaseProxy::Insert: cannot reload sequence");
+    // In the rows' order, as one insert after the other would have handed them out.
+    std::sort(keys.begin(), keys.end());
+    for (int r = 0; r < rows.GetRowCount(); ++r)
+        rows.GetRow(r).GetFieldAt(0).SetValue(keys[static_cast<size_t>(r)]);
+
+    const int limit = dialect.GetInsertRowsLimit();
+    for (int first = 0; first < rows.GetRowCount(); first += limit)
+        InsertRowGroup(rows, first, std::min(limit, rows.GetRowCount() - first), true);
+    return true;
+}
+
+bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, bool withKeys) {
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     const VSQLTable& table = *rows.GetTable();
     VDataSource& source = Source();
@@ -383,7 +435,7 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count) {
         for (int f = 0; f < definition.GetFieldCount(); ++f) {
             const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
             const VSQLDatum& datum = row.GetFieldAt(f);
-            if (type == TYPE_SEQUENCE)
+            if (type == TYPE_SEQUENCE && !withKeys)
                 continue;
             // A long text goes through the large-object statements of its own row.
             if (type == TYPE_TEXT && source.NeedsLob(datum.GetLength()))
@@ -395,7 +447,8 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count) {
         }
     }
     String text;
-    source.FormatInsert(text, table.GetDatabaseName(), table.GetInsertColumnList(), values);
+    source.FormatInsert(text, table.GetDatabaseName(),
+                        withKeys ? table.GetSelectList() : table.GetInsertColumnList(), values);
     VDataSource::Stmt& statement = *m_statement;
     statement.Execute(text);
     const int inserted = statement.GetRowCount();

@@ -379,6 +379,45 @@ TEST_P(ProxyWrites, TextsRoundTripUnchanged) {
 
 // A key written by the insert itself is never handed out again by the database, and a lower
 // one leaves the generator where it is.
+// Rows whose keys are read back get each its own key, in the rows' order, across the groups
+// a product writes them in; the next generated key comes after theirs; a text too long in a
+// later row stores none of them.
+TEST_P(ProxyWrites, RowsReadingBackTheirKeysGetEachItsOwn) {
+    EXPECT_EQ(InsertRole(*db, u"First"), 1u);
+    constexpr int count = 150;
+    VSQLRowSet roles(db, u"Role");
+    for (int i = 0; i < count; ++i) {
+        String name;
+        name.Printf(u"Role %d", i);
+        AddRole(roles, name.GetText(), i % 2 ? u"odd" : u"even");
+    }
+    roles.Insert(1);
+    std::set<uint32_t> keys;
+    uint32_t last = 1;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t key = roles.GetRow(i).GetFieldAt(0).Value();
+        EXPECT_GT(key, last) << i;
+        last = key;
+        keys.insert(key);
+        VSQLRowSet read(db, u"Role");
+        read.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(key)));
+        ASSERT_EQ(read.GetRowCount(), 1) << i;
+        String name;
+        name.Printf(u"Role %d", i);
+        EXPECT_EQ(Text(read.GetRow(0).GetField(u"Name")), name) << i;
+        EXPECT_EQ(Text(read.GetRow(0).GetField(u"Description")), i % 2 ? u"odd" : u"even") << i;
+    }
+    EXPECT_EQ(keys.size(), static_cast<size_t>(count));
+    EXPECT_GT(InsertRole(*db, u"Next"), last);
+
+    VSQLRowSet more(db, u"Role");
+    for (int i = 0; i < 120; ++i)
+        AddRole(more, u"More");
+    more.GetRow(110).GetField(u"Name").SetValue(String(std::u16string(51, u'n').c_str()));
+    EXPECT_THROW(more.Insert(1), VSQLTextTooLongException);
+    EXPECT_EQ(CountRows(u"Role"), count + 2);
+}
+
 TEST_P(ProxyWrites, ExplicitKeysAreNotGeneratedAgain) {
     EXPECT_EQ(InsertRole(*db, u"First"), 1u);
     for (const uint32_t explicitKey : {10u, 5u}) {
