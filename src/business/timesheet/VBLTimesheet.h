@@ -120,13 +120,13 @@ private:
                      VBLTimesheetFieldDefinitions& rowFormats);
     void SaveTimeOffRow(SaveState& save, VBLTimesheetRow* line, unsigned int position,
                         VBLTimesheetFieldDefinitions& rowFormats);
-    // Inserts a new row (the buffer of `fresh`, null for a stored row, its Id at idPosition)
-    // and maps its Id, or
-    // updates a stored one where it needs it; the line joins the added or changed lines that
-    // the approval upkeep hears of.
-    void FinishRow(SaveState& save, VBLTimesheetRow* line, VSQLRowSet* fresh, Row& buffer,
-                   int idPosition, bool written, bool changed,
-                   void (VBLTimesheetGrid::*mapRowId)(const VSQLDatum&, int));
+    // Lists a new line for its insert, or a stored one for its rewrite where it needs one; a
+    // changed line joins the lines the approval upkeep hears of.
+    void FinishRow(SaveState& save, VBLTimesheetRow* line, bool isNew, Row& buffer, bool written,
+                   bool changed);
+    // Inserts the new lines of each kind together, then maps their Ids; they join the added
+    // lines the approval upkeep hears of.
+    void InsertNewLines(SaveState& save);
     // Stored rows the sheet no longer lists; their entries go with them.
     void DeleteUnlistedRows(SaveState& save);
     // Entries whose row moved within its day are written again.

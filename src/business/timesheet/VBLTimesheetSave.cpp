@@ -150,13 +150,17 @@ VSQLDatum ClientFilterOf(const VBLTimesheetTaskRowDefinition& definition) {
     return clientFilter;
 }
 
-// The row's buffer: for a row not stored yet a new row of `fresh`, made then on the table, else
-// its stored row (600 when someone deleted it since loading), which leaves the stored rows
+// The row's buffer: for a row not stored yet a new row of `inserts`, made then on the table,
+// else its stored row (600 when someone deleted it since loading), which leaves the stored rows
 // still to be seen.
 Row& RowBuffer(VBLTimesheetRow* line, VSQLRowSet& stored, std::map<uint32_t, int>& existing,
-               std::optional<VSQLRowSet>& fresh, ISQLDatabase* database, const char16_t* table) {
-    if (line->GetId().IsNull())
-        return *fresh.emplace(database, table).AddRow();
+               std::unique_ptr<VSQLRowSet>& inserts, ISQLDatabase* database,
+               const char16_t* table) {
+    if (line->GetId().IsNull()) {
+        if (!inserts)
+            inserts = std::make_unique<VSQLRowSet>(database, table);
+        return *inserts->AddRow();
+    }
     auto found = existing.find(line->GetId().Value());
     if (found == existing.end())
         ThrowBLSoft(600, kClass, u"Save", u"Timesheet row does not exist.");
@@ -339,9 +343,20 @@ struct VBLTimesheet::SaveState {
     // sheet's row was taken: each then lies on its cell's line, at the position last read or
     // written for it.
     bool entriesAsLoaded = false;
-    // The stored lines to rewrite, task lines then time-off lines: written together once
-    // every line has been through (a line moved up moves every line after it).
+    // The new lines, task lines then time-off lines, each kind's rows in the order of its
+    // lines, and the stored lines to rewrite: written together once every line has been
+    // through (a line moved up moves every line after it).
+    std::unique_ptr<VSQLRowSet> lineInserts[2];
+    std::vector<VBLTimesheetRow*> newLines[2];
     std::unique_ptr<VSQLRowSet> lineUpdates[2];
+    // The new entries, task entries then time-off entries, with their cells in the rows'
+    // order: inserted together once every cell has been through.
+    struct EntryInserts {
+        std::unique_ptr<VSQLRowSet> rows;
+        std::optional<EntryPositions> at;
+        std::vector<VBLTimesheetCell*> cells;
+    };
+    EntryInserts entryInserts[2];
     // The stored entries to rewrite, task entries then time-off entries, each row with its Id:
     // written together once every cell has been through. Those that stay on their line at
     // their position ([1]) leave the two columns that say so as they are: an update of the
@@ -434,9 +449,29 @@ void VBLTimesheet::SaveRows(SaveState& save) {
     VBLTimesheetTimeOffRowSequence& timeOffRows = GetTimesheetTimeOffRowSequence();
     for (unsigned int i = 0; i < timeOffRows.GetCount(); ++i)
         SaveTimeOffRow(save, timeOffRows.GetObject(i), i, rowFormats);
+    InsertNewLines(save);
     for (const std::unique_ptr<VSQLRowSet>& updates : save.lineUpdates)
         if (updates)
             save.database->UpdateEach(*updates);
+}
+
+void VBLTimesheet::InsertNewLines(SaveState& save) {
+    for (int kind = 0; kind < 2; ++kind) {
+        if (!save.lineInserts[kind])
+            continue;
+        VSQLRowSet& rows = *save.lineInserts[kind];
+        rows.Insert(1);
+        const int idPosition = (kind == 0 ? save.taskLines : save.timeOffLines)[LINE_ID];
+        for (size_t i = 0; i < save.newLines[kind].size(); ++i) {
+            VBLTimesheetRow* line = save.newLines[kind][i];
+            line->SetId(rows.GetRow(static_cast<int>(i)).GetFieldAt(idPosition));
+            if (kind == 0)
+                MapTaskRowId(line->GetId(), line->GetUniqueKey());
+            else
+                MapTimeOffRowId(line->GetId(), line->GetUniqueKey());
+            save.added.Add(line);
+        }
+    }
 }
 
 VBLProject& VBLTimesheet::ProjectOfTask(SaveState& save, const VBLTask& task) {
@@ -499,9 +534,8 @@ void VBLTimesheet::SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned 
     const VSQLDatum clientFilter = ClientFilterOf(definition);
     const VSQLDatum rateId = RateOfRow(save, definition, billing);
 
-    std::optional<VSQLRowSet> fresh;
-    Row& buffer = RowBuffer(line, save.storedTasks, save.existingTasks, fresh, save.database,
-                            u"TaskTimesheet");
+    Row& buffer = RowBuffer(line, save.storedTasks, save.existingTasks, save.lineInserts[0],
+                            save.database, u"TaskTimesheet");
     const bool isNew = line->GetId().IsNull();
     // Changed: what the approval upkeep hears of; written: what the row needs.
     bool changed = isNew;
@@ -522,17 +556,15 @@ void VBLTimesheet::SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned 
                          rowFormats.Format(f, line->GetInfoField(f))));
     written |= Put(buffer.GetFieldAt(at[LINE_POSITION]), Int(static_cast<int>(position)));
     written |= Put(buffer.GetFieldAt(at[LINE_RATE]), Ref(rateId));
-    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, at[LINE_ID], written, changed,
-              &VBLTimesheet::MapTaskRowId);
+    FinishRow(save, line, isNew, buffer, written, changed);
 }
 
 void VBLTimesheet::SaveTimeOffRow(SaveState& save, VBLTimesheetRow* line, unsigned int position,
                                   VBLTimesheetFieldDefinitions& rowFormats) {
     const VBLTimesheetTimeOffRowDefinition& definition =
         line->GetTimesheetRowDefinition().AsTimeOffRowDefinition();
-    std::optional<VSQLRowSet> fresh;
-    Row& buffer = RowBuffer(line, save.storedTimeOff, save.existingTimeOff, fresh, save.database,
-                            u"TimeOffTimesheet");
+    Row& buffer = RowBuffer(line, save.storedTimeOff, save.existingTimeOff, save.lineInserts[1],
+                            save.database, u"TimeOffTimesheet");
     const bool isNew = line->GetId().IsNull();
     const LinePositions& at = save.timeOffLines;
     Put(buffer.GetFieldAt(at[LINE_PERIOD]), m_period.GetId());
@@ -544,24 +576,19 @@ void VBLTimesheet::SaveTimeOffRow(SaveState& save, VBLTimesheetRow* line, unsign
     for (unsigned int f = 0; f < 5; ++f)
         written |= PutText(buffer.GetFieldAt(at[LINE_INFO + f]),
                            rowFormats.Format(f, line->GetInfoField(f)));
-    FinishRow(save, line, fresh ? &*fresh : nullptr, buffer, at[LINE_ID], written, changed,
-              &VBLTimesheet::MapTimeOffRowId);
+    FinishRow(save, line, isNew, buffer, written, changed);
 }
 
-void VBLTimesheet::FinishRow(SaveState& save, VBLTimesheetRow* line, VSQLRowSet* fresh, Row& buffer,
-                             int idPosition, bool written, bool changed,
-                             void (VBLTimesheetGrid::*mapRowId)(const VSQLDatum&, int)) {
-    if (fresh) {
-        fresh->Insert(1);
-        line->SetId(buffer.GetFieldAt(idPosition));
-        (this->*mapRowId)(line->GetId(), line->GetUniqueKey());
-        save.added.Add(line);
+void VBLTimesheet::FinishRow(SaveState& save, VBLTimesheetRow* line, bool isNew, Row& buffer,
+                             bool written, bool changed) {
+    const bool task = line->GetRowType() == VBLTimesheetRowType::TASK;
+    if (isNew) {
+        save.newLines[task ? 0 : 1].push_back(line);
         return;
     }
     if (written) {
         // The stored row, with its Id, as the line now has it; the stored rows and the rewrites
         // both hold every column of the table, in its order.
-        const bool task = line->GetRowType() == VBLTimesheetRowType::TASK;
         std::unique_ptr<VSQLRowSet>& updates = save.lineUpdates[task ? 0 : 1];
         if (!updates)
             updates = std::make_unique<VSQLRowSet>(save.database,
@@ -631,6 +658,14 @@ void VBLTimesheet::SaveEntries(SaveState& save) {
         if (cell->IsModified())
             SaveEntry(save, cellKey, cell, entryFormats);
     }
+    for (SaveState::EntryInserts& inserts : save.entryInserts) {
+        if (!inserts.rows)
+            continue;
+        inserts.rows->Insert(1);
+        for (size_t i = 0; i < inserts.cells.size(); ++i)
+            inserts.cells[i]->SetId(
+                inserts.rows->GetRow(static_cast<int>(i)).GetFieldAt((*inserts.at)[ENTRY_ID]));
+    }
     for (const auto& table : save.entryUpdates)
         for (const SaveState::EntryRewrites& updates : table)
             if (updates.rows)
@@ -657,12 +692,13 @@ void VBLTimesheet::SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cel
     }
     const int stored = position + (task ? 0 : kTimeOffPositionOffset);
     if (cell->GetId().IsNull()) {
-        VSQLRowSet entry(save.database, table);
-        const EntryPositions at(entry, kEntryColumns, kMayLack);
-        Row& buffer = *entry.AddRow();
-        FillEntry(buffer, at, cell, stored, task, false, entryFormats);
-        entry.Insert(1);
-        cell->SetId(buffer.GetFieldAt(at[ENTRY_ID]));
+        SaveState::EntryInserts& inserts = save.entryInserts[task ? 0 : 1];
+        if (!inserts.rows) {
+            inserts.rows = std::make_unique<VSQLRowSet>(save.database, table);
+            inserts.at.emplace(*inserts.rows, kEntryColumns, kMayLack);
+        }
+        FillEntry(*inserts.rows->AddRow(), *inserts.at, cell, stored, task, false, entryFormats);
+        inserts.cells.push_back(cell);
     } else {
         // A stored cell's entry was read or written on the cell's line, which keeps its Id.
         const auto known = positions.find(cellKey);
