@@ -1,8 +1,9 @@
 // A signed-in save of a 20-row week through the timesheet page module, over keep-alive
-// connections to a server with 8 workers: eight employees save their own weeks at once. Two
+// connections to a server with 8 workers: eight employees save their own weeks at once. Three
 // kinds of post: one day's hours on all twenty rows, rewritten (two sets of hours in turn, so
-// that every save changes every row); or the whole week as the page posts it, every day of
-// every row, of which one cell changes. Counters: requests per second and the
+// that every save changes every row); the whole week as the page posts it, every day of every
+// row, of which one cell changes; or a new week's first save, twenty new rows with an hour on
+// each workday, each save on a week of its own. Counters: requests per second and the
 // 99th percentile of the time a save takes, on SQLite and on PostgreSQL (with ZQ_PG_PORT).
 // Goal: the 99th percentile under 23.5 ms with eight employees.
 //
@@ -55,13 +56,27 @@ using namespace BenchHttp;
 constexpr int kUsers = 8;
 constexpr int kRows = 20;
 constexpr int kSavesPerUser = 25;
+// The kinds of post.
+enum Kind { kDay, kWeek, kNewWeek };
+// The first of the empty weeks the new-week saves fill, kSavesPerUser an employee.
+constexpr int kFirstNewWeek = 2000;
 // The page after a save, and the page that gives a session its form token.
 constexpr const char* kSavedPage = "history";
 constexpr const char* kFormPage = "approvals";
 
+// Day `day` (0 Monday) of the i-th empty week, the weeks from Monday 8 June 2026 on.
+std::string NewWeekDay(int i, int day) {
+    using namespace std::chrono;
+    const year_month_day date{sys_days{2026y / June / 8} + days{7 * i + day}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
 // Eight employees (Ids 10 to 17), each with the week from Monday 1 June 2026 (period 100 + i)
 // holding a row on each of twenty tasks of one project, an hour on each of the row's workdays
-// but Tuesday (which the saves write).
+// but Tuesday (which the saves write), and kSavesPerUser empty weeks after it.
 std::string CompanyRows() {
     std::string sql =
         "DELETE FROM SystemInformation;\n"
@@ -96,6 +111,12 @@ std::string CompanyRows() {
                "INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
                "DueDate, Paid) VALUES (" +
                period + ", " + user + ", '2026-06-01', '2026-06-07', 0, '2026-06-08', 0);\n";
+        for (int i = 0; i < kSavesPerUser; ++i)
+            sql += "INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
+                   "DueDate, Paid) VALUES (" +
+                   std::to_string(kFirstNewWeek + u * kSavesPerUser + i) + ", " + user + ", '" +
+                   NewWeekDay(i, 0) + "', '" + NewWeekDay(i, 6) + "', 0, '" + NewWeekDay(i, 7) +
+                   "', 0);\n";
         for (int t = 0; t < kRows; ++t) {
             const std::string line = std::to_string(1000 + u * kRows + t);
             sql += "INSERT INTO TaskTimesheet (Id, TaskId, Billable, ReportPeriodId, "
@@ -114,8 +135,8 @@ std::string CompanyRows() {
 // The server on a company database of the product, and a signed-in session per employee.
 class Fixture {
 public:
-    // The server and sessions, with the saves of the kind of post (`whole`) made and checked.
-    Fixture(Product product, bool whole) : m_product(product) {
+    // The server and sessions, with the saves of the kind of post made and checked.
+    Fixture(Product product, Kind kind) : m_product(product), m_kind(kind) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
         char pattern[] = "/tmp/zq-savebench.XXXXXX";
         m_folder = ::mkdtemp(pattern);
@@ -149,6 +170,10 @@ public:
             BenchDb::RunScript(company, GetCreateViewsScript(dialect));
             BenchDb::RunScript(company, GetInitialRowsScript(dialect));
             BenchDb::RunScript(company, CompanyRows());
+            // The rows' own keys: new rows take theirs after them.
+            if (product == ODBC::POSTGRESQL)
+                DirectOdbc(company).Exec(
+                    u"SELECT setval(pg_get_serial_sequence('tasktimesheet', 'id'), 100000)");
         }
         const fs::path list = m_folder / "list.db";
         std::ofstream(m_folder / "list.sql") << GetCreateTablesScript(SchemaDialect::SQLite, true);
@@ -188,12 +213,13 @@ public:
         for (int u = 0; u < kUsers; ++u) {
             const std::string cookie = SignIn(10 + u);
             const std::string token = FormToken(first, cookie);
-            requests[whole].push_back(
-                {SaveRequest(u, cookie, token, 0, whole), SaveRequest(u, cookie, token, 1, whole)});
+            std::vector<std::string>& saves = requests.emplace_back();
+            for (int i = 0; i < (kind == kNewWeek ? kSavesPerUser : 2); ++i)
+                saves.push_back(SaveRequest(u, cookie, token, i, kind));
         }
         Connection check(port);
-        for (const auto& pair : requests[whole])
-            for (const std::string& request : pair) {
+        for (const auto& saves : requests)
+            for (const std::string& request : saves) {
                 const std::string body = check.Exchange(request);
                 if (body != "saved []")
                     throw std::runtime_error("the save failed: " + body);
@@ -212,14 +238,24 @@ public:
     }
 
     // Every save adds a line entry per row to the sheet's approval history, which the next
-    // save reads back: each round starts from the sheet as the set-up left it, so that the
-    // figures do not drift with the number of rounds.
-    void ClearHistory() { DirectOdbc(ODBC::Wide(m_connection)).Exec(u"DELETE FROM TSHistory"); }
+    // save reads back, and a new week's save fills its week: each round starts from the sheets
+    // as the set-up left them, so that the figures do not drift with the number of rounds.
+    void ResetSheets() {
+        DirectOdbc database(ODBC::Wide(m_connection));
+        database.Exec(u"DELETE FROM TSHistory");
+        if (m_kind != kNewWeek)
+            return;
+        const std::u16string newWeeks = u"SELECT Id FROM TaskTimesheet WHERE ReportPeriodId >= " +
+                                        ODBC::Wide(std::to_string(kFirstNewWeek));
+        database.Exec(u"DELETE FROM TimesheetEntry WHERE TaskTimesheetId IN (" + newWeeks + u")");
+        database.Exec(u"DELETE FROM TaskTimesheet WHERE ReportPeriodId >= " +
+                      ODBC::Wide(std::to_string(kFirstNewWeek)));
+    }
 
     // The first `users` employees save kSavesPerUser times each on a connection of their
-    // own, a day of every row or (`whole`) the whole week; the latencies of all saves, and the
+    // own, the saves of the fixture's kind in turn; the latencies of all saves, and the
     // seconds the round took.
-    double Round(int users, bool whole, std::vector<double>& latencies) {
+    double Round(int users, std::vector<double>& latencies) {
         std::vector<std::vector<double>> taken(users);
         std::vector<std::thread> clients;
         const auto start = std::chrono::steady_clock::now();
@@ -228,7 +264,8 @@ public:
                 Connection connection(port);
                 for (int i = 0; i < kSavesPerUser; ++i) {
                     const auto before = std::chrono::steady_clock::now();
-                    if (connection.Exchange(requests[whole][u][i % 2]) != "saved []")
+                    const std::vector<std::string>& saves = requests[u];
+                    if (connection.Exchange(saves[i % saves.size()]) != "saved []")
                         failed = true;
                     const std::chrono::duration<double, std::milli> spent =
                         std::chrono::steady_clock::now() - before;
@@ -244,9 +281,9 @@ public:
     }
 
     int port = 0;
-    // Per kind of post (a day of every row, the whole week) and employee, the two saves that
-    // take turns.
-    std::array<std::vector<std::array<std::string, 2>>, 2> requests;
+    // Per employee, the saves that take turns: two of a day of every row or of the whole week,
+    // or one a new week.
+    std::vector<std::vector<std::string>> requests;
     std::atomic<bool> failed{false};
 
 private:
@@ -283,21 +320,32 @@ private:
     // Tuesday's hours on each of the employee's twenty rows: one hour and half an hour by turns
     // (a day holds at most 24 hours), the other way round when `turn` is 1. The whole week, as
     // the page posts it: every day of every row with its hours and comment, the weekend blank,
-    // and Tuesday's hours changing on the first row only.
+    // and Tuesday's hours changing on the first row only. A new week (the turn-th): twenty rows
+    // without an Id, an hour on each workday.
     static std::string SaveRequest(int u, const std::string& cookie, const std::string& token,
-                                   int turn, bool whole) {
+                                   int turn, Kind kind) {
         const std::string p = "module%3ATimesheet1.";
         const std::string saved = std::string("timesheets%2F") + kSavedPage;
+        const int period = kind == kNewWeek ? kFirstNewWeek + u * kSavesPerUser + turn : 100 + u;
         std::string body = "module=updatetimesheet&module%3Afunction=update&nextpage=" + saved +
                            "&errorpage=" + saved + "&formtoken=" + token + "&" + p +
-                           "Id=" + std::to_string(100 + u) + "&" + p +
+                           "Id=" + std::to_string(period) + "&" + p +
                            "ModifyingUser.UserId=" + std::to_string(10 + u) + "&" + p +
                            "ModifyingUser.ModificationLevel=0&" + p + "Save=1";
         for (int t = 0; t < kRows; ++t) {
             const std::string row = p + "Row" + std::to_string(t + 1) + ".";
+            if (kind == kNewWeek) {
+                body += "&" + row + "Type=Task&" + row + "TaskId=" + std::to_string(200 + t) + "&" +
+                        row + "Billable=0";
+                for (int d = 0; d < 5; ++d)
+                    body += "&" + row + "Cell" + std::to_string(d + 1) +
+                            ".Date=" + NewWeekDay(turn, d) + "&" + row + "Cell" +
+                            std::to_string(d + 1) + ".Duration=1";
+                continue;
+            }
             body += "&" + row + "Type=Task&" + row + "Id=" + std::to_string(1000 + u * kRows + t) +
                     "&" + row + "TaskId=" + std::to_string(200 + t) + "&" + row + "Billable=0";
-            if (!whole) {
+            if (kind == kDay) {
                 body += "&" + row + "Cell1.Date=2026-06-02&" + row +
                         "Cell1.Duration=" + (t % 2 == turn ? "1" : "0.5");
                 continue;
@@ -319,6 +367,7 @@ private:
     }
 
     Product m_product;
+    Kind m_kind;
     fs::path m_folder;
     std::string m_pgName;
     std::string m_connection;
@@ -344,16 +393,16 @@ ProcessorTime ProcessorSeconds() {
 void BM_TimesheetSave(benchmark::State& state, Product product) {
     if (ODBC::Skip(state, product))
         return;
-    Fixture fixture(product, state.range(1) != 0);
+    Fixture fixture(product, static_cast<Kind>(state.range(1)));
     std::vector<double> latencies;
     double seconds = 0;
     ProcessorTime processor;
     for (auto _ : state) {
         state.PauseTiming();
-        fixture.ClearHistory();
+        fixture.ResetSheets();
         state.ResumeTiming();
         const ProcessorTime before = ProcessorSeconds();
-        seconds += fixture.Round(static_cast<int>(state.range(0)), state.range(1) != 0, latencies);
+        seconds += fixture.Round(static_cast<int>(state.range(0)), latencies);
         const ProcessorTime after = ProcessorSeconds();
         processor.user += after.user - before.user;
         processor.system += after.system - before.system;
@@ -374,13 +423,16 @@ void BM_TimesheetSave(benchmark::State& state, Product product) {
     state.counters["sys_ms_per_save"] = processor.system * 1000 / saves;
 }
 // The arguments: the number of employees saving at once (8 is the goal's load; 1 gives the
-// time a save takes alone), and the kind of post (0 a day of every row, 1 the whole week). The
+// time a save takes alone), and the kind of post (0 a day of every row, 1 the whole week, 2 a
+// new week). The
 // company database has a connection per worker, as the run script writes it.
 BENCHMARK_CAPTURE(BM_TimesheetSave, SQLite, ODBC::SQLITE)
     ->Args({kUsers, 0})
     ->Args({1, 0})
     ->Args({kUsers, 1})
     ->Args({1, 1})
+    ->Args({kUsers, 2})
+    ->Args({1, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_TimesheetSave, PostgreSQL, ODBC::POSTGRESQL)
@@ -388,6 +440,8 @@ BENCHMARK_CAPTURE(BM_TimesheetSave, PostgreSQL, ODBC::POSTGRESQL)
     ->Args({1, 0})
     ->Args({kUsers, 1})
     ->Args({1, 1})
+    ->Args({kUsers, 2})
+    ->Args({1, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
