@@ -403,9 +403,10 @@ bool VSQLDatabaseProxy::InsertWithKeysAhead(RowSet& rows) {
     }
     statement.CloseCursor();
     statement.CloseResults();
+    // A key column whose generator the product does not name (no keys, all null) leaves the
+    // rows to the inserts that read each key back.
     if (keys.size() != static_cast<size_t>(rows.GetRowCount()))
-        throw VSQLHardException(SQL_ERROR_KEY_READBACK,
-                                u"VSQLDatabaseProxy::Insert: cannot reload sequence");
+        return false;
     // In the rows' order, as one insert after the other would have handed them out.
     std::sort(keys.begin(), keys.end());
     for (int r = 0; r < rows.GetRowCount(); ++r)

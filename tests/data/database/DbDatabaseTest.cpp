@@ -416,6 +416,22 @@ TEST_P(ProxyWrites, RowsReadingBackTheirKeysGetEachItsOwn) {
     more.GetRow(110).GetField(u"Name").SetValue(String(std::u16string(51, u'n').c_str()));
     EXPECT_THROW(more.Insert(1), VSQLTextTooLongException);
     EXPECT_EQ(CountRows(u"Role"), count + 2);
+
+    // A key drawn from a generator the column does not own (as a hand-made table may have)
+    // is read back row by row.
+    if (GetParam() != Product::PostgreSQL)
+        return;
+    company->Direct().Exec(
+        u"ALTER TABLE Role ALTER COLUMN Id DROP IDENTITY;"
+        u"CREATE SEQUENCE loose_role_keys START 5000;"
+        u"ALTER TABLE Role ALTER COLUMN Id SET DEFAULT nextval('loose_role_keys')");
+    VSQLRowSet loose(db, u"Role");
+    AddRole(loose, u"Loose one");
+    AddRole(loose, u"Loose two");
+    loose.Insert(1);
+    EXPECT_EQ(loose.GetRow(0).GetFieldAt(0).Value(), 5000u);
+    EXPECT_EQ(loose.GetRow(1).GetFieldAt(0).Value(), 5001u);
+    EXPECT_EQ(CountRows(u"Role"), count + 4);
 }
 
 TEST_P(ProxyWrites, ExplicitKeysAreNotGeneratedAgain) {
