@@ -702,6 +702,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.isoDates = true;
         s.keyReadBack = KEY_READBACK_STATEMENT;
         s.lastKeyStatement = u"SELECT last_insert_rowid()";
+        s.keysFollow = true;
         s.limitClause = true;
         // Below the library's limit of 500 terms of a compound statement.
         s.insertRows = 100;

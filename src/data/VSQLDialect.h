@@ -143,6 +143,10 @@ public:
     // to take them from.
     virtual Vantrel::String KeysAheadText(const Vantrel::String& table,
                                           const Vantrel::String& column, int count) const;
+    // Whether an insert holds the database to itself until its transaction ends, so that the
+    // keys after the one it was just given are free for the rows it inserts next (SQLite's one
+    // writer).
+    virtual bool KeysFollowOwnInsert() const { return false; }
 
     // The clause appended to a SELECT that needs at most rows rows (" LIMIT n"), so that the
     // database reads no more; empty where the product has none that we use.
@@ -184,6 +188,7 @@ struct VSQLDialectSettings {
     int keyReadBack = KEY_READBACK_MAX;
     bool keyCatchUp = false;          // an explicit key moves the identity on (PostgreSQL)
     bool keysAhead = false;           // keys are taken from the identity ahead (PostgreSQL)
+    bool keysFollow = false;          // KeysFollowOwnInsert (SQLite)
     Vantrel::String lastKeyStatement; // for KEY_READBACK_STATEMENT
     bool limitClause = false;         // a SELECT can end with " LIMIT n" (SQLite, PostgreSQL)
     int insertRows = 1;               // value groups one INSERT may hold (SQLite, PostgreSQL)
@@ -223,6 +228,7 @@ public:
                                    const VSQLDatum& key) const override;
     Vantrel::String KeysAheadText(const Vantrel::String& table, const Vantrel::String& column,
                                   int count) const override;
+    bool KeysFollowOwnInsert() const override { return m_settings.keysFollow; }
     Vantrel::String LimitText(int64_t rows) const override;
     int GetInsertRowsLimit() const override { return m_settings.insertRows; }
     Vantrel::String KeyOrderUpdateWhere(const Vantrel::String& table, const Vantrel::String& key,

@@ -205,8 +205,9 @@ private:
     // the large-object statements.
     bool InsertRowGroup(RowSet& rows, int first, int count, bool withKeys = false);
     // Inserts rows whose keys are read back in groups, where the product hands out keys ahead
-    // (KeysAheadText): the rows take theirs first, then go in with them. False, with nothing
-    // written, where it cannot.
+    // (KeysAheadText: the rows take theirs first, then go in with them) or holds the database
+    // to the inserting writer (KeysFollowOwnInsert: the first row goes in alone, the others
+    // with the keys after its own). False, with nothing written, where it cannot.
     bool InsertWithKeysAhead(RowSet& rows);
     void UpdateRow(RowSet& rows, Row& row);
     void DeleteRow(RowSet& rows, Row& row);

@@ -384,6 +384,18 @@ bool VSQLDatabaseProxy::InsertWithKeysAhead(RowSet& rows) {
                 source.NeedsLob(rows.GetRow(r).GetFieldAt(f).GetLength()))
                 return false;
     const String& tableName = table.GetDatabaseName();
+    const int limit = dialect.GetInsertRowsLimit();
+    if (dialect.KeysFollowOwnInsert()) {
+        // The first insert gives its row the key after every key the table has held; from it
+        // to the transaction's end no other writer can insert.
+        InsertRow(rows, rows.GetRow(0), 1, 0);
+        const uint32_t key = rows.GetRow(0).GetFieldAt(0).Value();
+        for (int r = 1; r < rows.GetRowCount(); ++r)
+            rows.GetRow(r).GetFieldAt(0).SetValue(key + static_cast<uint32_t>(r));
+        for (int first = 1; first < rows.GetRowCount(); first += limit)
+            InsertRowGroup(rows, first, std::min(limit, rows.GetRowCount() - first), true);
+        return true;
+    }
     const String ahead =
         dialect.KeysAheadText(tableName, definition.ColumnName(0), rows.GetRowCount());
     if (ahead.IsEmpty())
@@ -411,8 +423,6 @@ bool VSQLDatabaseProxy::InsertWithKeysAhead(RowSet& rows) {
     std::sort(keys.begin(), keys.end());
     for (int r = 0; r < rows.GetRowCount(); ++r)
         rows.GetRow(r).GetFieldAt(0).SetValue(keys[static_cast<size_t>(r)]);
-
-    const int limit = dialect.GetInsertRowsLimit();
     for (int first = 0; first < rows.GetRowCount(); first += limit)
         InsertRowGroup(rows, first, std::min(limit, rows.GetRowCount() - first), true);
     return true;

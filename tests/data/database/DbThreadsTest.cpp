@@ -25,10 +25,11 @@ using Vantrel::String;
 using ThreadSlots = LiveDatabase;
 INSTANTIATE_LIVE(ThreadSlots);
 
-// Each thread inserts rows through its own slot's proxy while the others do; every new key is
-// the key of the thread's own row, never another writer's.
+// Each thread inserts rows through its own slot's proxy while the others do, one to three rows
+// an insert; every new key is the key of the thread's own row, never another writer's.
 TEST_P(ThreadSlots, ConcurrentInsertsReadBackTheirOwnKeys) {
     constexpr int ROUNDS = 20;
+    const auto rowsOf = [](int round) { return round % 3 + 1; };
     std::vector<std::vector<uint32_t>> keys(SLOTS);
     std::vector<std::string> failures(SLOTS);
     std::atomic<int> ready{0};
@@ -40,18 +41,22 @@ TEST_P(ThreadSlots, ConcurrentInsertsReadBackTheirOwnKeys) {
                 std::this_thread::yield();
             try {
                 for (int round = 0; round < ROUNDS; ++round) {
-                    String name;
-                    name.Printf(u"T%d R%d", slot, round);
                     VSQLRowSet users(proxies[static_cast<size_t>(slot)].get(), u"UserInfo");
-                    Row& user = *users.AddRow();
-                    for (const char16_t* field :
-                         {u"LastName", u"Email", u"ExternalEmail", u"ExternalId"})
-                        user.GetField(field).SetValue(u"");
-                    user.GetField(u"FirstName").SetValue(name);
-                    user.GetField(u"Disabled").SetValue(0u);
-                    user.GetField(u"LanguageId").SetValue(1u);
+                    for (int n = 0; n < rowsOf(round); ++n) {
+                        String name;
+                        name.Printf(u"T%d R%d N%d", slot, round, n);
+                        Row& user = *users.AddRow();
+                        for (const char16_t* field :
+                             {u"LastName", u"Email", u"ExternalEmail", u"ExternalId"})
+                            user.GetField(field).SetValue(u"");
+                        user.GetField(u"FirstName").SetValue(name);
+                        user.GetField(u"Disabled").SetValue(0u);
+                        user.GetField(u"LanguageId").SetValue(1u);
+                    }
                     users.Insert(1);
-                    keys[static_cast<size_t>(slot)].push_back(user.GetFieldAt(0).Value());
+                    for (int n = 0; n < rowsOf(round); ++n)
+                        keys[static_cast<size_t>(slot)].push_back(
+                            users.GetRow(n).GetFieldAt(0).Value());
                 }
             } catch (const VException& e) {
                 failures[static_cast<size_t>(slot)] = Vantrel::WideToUtf8(e.GetMessage()).GetText();
@@ -61,20 +66,23 @@ TEST_P(ThreadSlots, ConcurrentInsertsReadBackTheirOwnKeys) {
         thread.join();
 
     std::set<uint32_t> all;
+    size_t rows = 0;
     for (int slot = 0; slot < SLOTS; ++slot) {
         ASSERT_EQ(failures[static_cast<size_t>(slot)], "");
-        for (int round = 0; round < ROUNDS; ++round) {
-            const uint32_t key = keys[static_cast<size_t>(slot)][static_cast<size_t>(round)];
-            all.insert(key);
-            VSQLRowSet read(db, u"UserInfo");
-            read.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(key)));
-            ASSERT_EQ(read.GetRowCount(), 1);
-            String expected;
-            expected.Printf(u"T%d R%d", slot, round);
-            EXPECT_EQ(read.GetRow(0).GetField(u"FirstName").ValueString(), expected);
-        }
+        size_t k = 0;
+        for (int round = 0; round < ROUNDS; ++round)
+            for (int n = 0; n < rowsOf(round); ++n, ++rows) {
+                const uint32_t key = keys[static_cast<size_t>(slot)].at(k++);
+                all.insert(key);
+                VSQLRowSet read(db, u"UserInfo");
+                read.Select(WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(key)));
+                ASSERT_EQ(read.GetRowCount(), 1);
+                String expected;
+                expected.Printf(u"T%d R%d N%d", slot, round, n);
+                EXPECT_EQ(read.GetRow(0).GetField(u"FirstName").ValueString(), expected);
+            }
     }
-    EXPECT_EQ(all.size(), static_cast<size_t>(SLOTS * ROUNDS));
+    EXPECT_EQ(all.size(), rows);
 }
 
 // While slot 0 is inside a transaction, slot 1 reads at once on both products and sees only
