@@ -179,6 +179,36 @@ TEST_P(DbExpenseSheet, NewSheetStoresHeaderAndEntriesAndSavesAgain) {
     EXPECT_EQ(1, Count(u"ExpenseEntry", Of(*sheet)));
 }
 
+// Entries written in one save, new and stored, each keep their own values and Ids.
+TEST_P(DbExpenseSheet, EntriesWrittenTogetherEachKeepTheirOwnValues) {
+    auto sheet = NewSheet();
+    std::vector<VBLExpenseRow*> entries;
+    for (int i = 0; i < 3; ++i) {
+        VBLExpenseRow& meal = AddMeal(*sheet);
+        meal.SetDescription(Vantrel::String(u"Meal ") + Vantrel::String(i, 10));
+        meal.SetAmount(VBLMoney(*dollar, M(10 + i)));
+        entries.push_back(&meal);
+    }
+    sheet->Save(Now());
+    const auto stored = [&](const VBLExpenseRow& entry) {
+        return Narrow(Column(u"ExpenseEntry", entry.GetId(), u"Description").ValueString()) + " " +
+               std::to_string(Column(u"ExpenseEntry", entry.GetId(), u"Amount").ValueReal());
+    };
+    EXPECT_EQ(stored(*entries[0]) + ", " + stored(*entries[1]) + ", " + stored(*entries[2]),
+              "Meal 0 10.000000, Meal 1 11.000000, Meal 2 12.000000");
+
+    // Two stored entries change, each its own way, beside a new one.
+    entries[0]->SetDescription(u"Breakfast");
+    entries[2]->SetAmount(VBLMoney(*dollar, M(7.5)));
+    VBLExpenseRow& dinner = AddMeal(*sheet);
+    dinner.SetDescription(u"Dinner");
+    sheet->Save(Now());
+    EXPECT_EQ(stored(*entries[0]) + ", " + stored(*entries[1]) + ", " + stored(*entries[2]) + ", " +
+                  stored(dinner),
+              "Breakfast 10.000000, Meal 1 11.000000, Meal 2 7.500000, Dinner 10.000000");
+    EXPECT_EQ(4, Count(u"ExpenseEntry", Of(*sheet)));
+}
+
 TEST_P(DbExpenseSheet, DescriptionInOtherLetterCaseIsStored) {
     auto sheet = NewSheet();
     sheet->SetDescription(u"taxi");

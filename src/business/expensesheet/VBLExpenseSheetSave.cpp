@@ -115,6 +115,13 @@ void VBLExpenseSheet::SaveExpenseRowSet(const VSQLDatum& effectiveDate) {
         m_saved->RemoveObject(entry);
     }
 
+    // The entries to write, new ones and stored ones, go in together once every entry has been
+    // through: a statement for the new ones, another for the stored ones.
+    VSQLRowSet inserts(database, u"ExpenseEntry");
+    VSQLRowSet updates(database, u"ExpenseEntry");
+    // Per new entry, the entry and its stored copy; every entry written, with its copy.
+    std::vector<std::pair<VBLExpenseRow*, VBLExpenseRow*>> inserted;
+    std::vector<std::pair<VBLExpenseRow*, VBLExpenseRow*>> written;
     for (unsigned int i = 0; i < m_current->GetCount(); ++i) {
         VBLExpenseRow& entry = m_current->GetObjectAt(i);
         const bool isNew = entry.GetId().IsNull();
@@ -126,33 +133,37 @@ void VBLExpenseSheet::SaveExpenseRowSet(const VSQLDatum& effectiveDate) {
         // The stored copy takes the values to be written: a new entry saved before without
         // changes has an older copy there already.
         *target = entry;
-        VSQLRowSet rows(database, u"ExpenseEntry");
-        Row& row = *rows.AddRow();
+        Row& row = isNew ? *inserts.AddRow() : *updates.AddRow();
         if (isNew) {
             added.Add(target);
+            inserted.emplace_back(&entry, target);
         } else {
             changed.Add(target);
             row.GetField(u"Id").Assign(entry.GetId());
         }
         WriteEntry(row, *target);
-        try {
-            if (isNew) {
-                rows.Insert(1);
-                const VSQLDatum id =
-                    VSQLReference::VSQLReferenceFromValue(row.GetField(u"Id").Value());
-                target->SetId(id);
-                entry.SetId(id);
-                // A second save finds the entry by its Id.
-                m_keys[id.Value()] = entry.GetUniqueKey();
-            } else {
-                database->UpdateWhere(row, WhereEqual(u"Id", entry.GetId()));
-            }
-        } catch (const Vantrel::Database::VDSSoftException& e) {
-            if (e.GetCode() != Vantrel::Database::DS_INTEGRITY)
-                throw;
-            ThrowBLSoft(601, kClass, kMethod, u"Record already exists.");
-        }
-        entry.ClearChanged();
+        written.emplace_back(&entry, target);
+    }
+    try {
+        if (inserts.GetRowCount() > 0)
+            inserts.Insert(1);
+        if (updates.GetRowCount() > 0)
+            database->UpdateEach(updates);
+    } catch (const Vantrel::Database::VDSSoftException& e) {
+        if (e.GetCode() != Vantrel::Database::DS_INTEGRITY)
+            throw;
+        ThrowBLSoft(601, kClass, kMethod, u"Record already exists.");
+    }
+    for (size_t i = 0; i < inserted.size(); ++i) {
+        const VSQLDatum id = VSQLReference::VSQLReferenceFromValue(
+            inserts.GetRow(static_cast<int>(i)).GetField(u"Id").Value());
+        inserted[i].second->SetId(id);
+        inserted[i].first->SetId(id);
+        // A second save finds the entry by its Id.
+        m_keys[id.Value()] = inserted[i].first->GetUniqueKey();
+    }
+    for (const auto& [entry, target] : written) {
+        entry->ClearChanged();
         target->ClearChanged();
     }
 
