@@ -88,6 +88,23 @@ protected:
         return input;
     }
 
+    // New lines on the design task and on two tasks made here (`tasks`), two hours each on
+    // Tuesday 17 March.
+    TimesheetSave::Input ThreeLines(uint32_t (&tasks)[3]) {
+        tasks[0] = design;
+        tasks[1] = AddTask(phase, u"Build");
+        tasks[2] = AddTask(phase, u"Test");
+        TimesheetSave::Input input = EightHours(D(2026, 3, 17));
+        const TimesheetSave::RowInput line = input.rows[0];
+        input.rows.clear();
+        for (const uint32_t task : tasks) {
+            input.rows.push_back(line);
+            input.rows.back().taskId = Ref(task);
+            input.rows.back().cells[0].duration = VSQLNumeric::VSQLNumericFromValue(2.0);
+        }
+        return input;
+    }
+
     TimesheetSave::Result Save(const TimesheetSave::Input& input) {
         VBLUserPreferences preferences(tdb, Ref(owner));
         TimesheetSave::Result result;
@@ -171,15 +188,8 @@ TEST_P(DbTimesheetSaveService, EachSaveMovesTheTasksActualHoursByWhatItChanged) 
 // with an entry each on Tuesday, then the first line removed while the third line's hours
 // change (the two left move up), then only an hour changed.
 TEST_P(DbTimesheetSaveService, RewrittenEntriesKeepTheirLineAndTakeTheirPosition) {
-    const uint32_t tasks[] = {design, AddTask(phase, u"Build"), AddTask(phase, u"Test")};
-    TimesheetSave::Input input = EightHours(D(2026, 3, 17));
-    const TimesheetSave::RowInput first = input.rows[0];
-    input.rows.clear();
-    for (const uint32_t task : tasks) {
-        input.rows.push_back(first);
-        input.rows.back().taskId = Ref(task);
-        input.rows.back().cells[0].duration = VSQLNumeric::VSQLNumericFromValue(2.0);
-    }
+    uint32_t tasks[3];
+    TimesheetSave::Input input = ThreeLines(tasks);
     ASSERT_FALSE(Save(input).error);
     long long lines[3];
     for (int r = 0; r < 3; ++r) {
@@ -213,15 +223,8 @@ TEST_P(DbTimesheetSaveService, RewrittenEntriesKeepTheirLineAndTakeTheirPosition
 // Lines that move and change in one save are written together: each stored line takes its own
 // position and billing.
 TEST_P(DbTimesheetSaveService, LinesRewrittenTogetherEachKeepTheirOwnValues) {
-    const uint32_t tasks[] = {design, AddTask(phase, u"Build"), AddTask(phase, u"Test")};
-    TimesheetSave::Input input = EightHours(D(2026, 3, 17));
-    const TimesheetSave::RowInput taskLine = input.rows[0];
-    input.rows.clear();
-    for (const uint32_t task : tasks) {
-        input.rows.push_back(taskLine);
-        input.rows.back().taskId = Ref(task);
-        input.rows.back().cells[0].duration = VSQLNumeric::VSQLNumericFromValue(2.0);
-    }
+    uint32_t tasks[3];
+    TimesheetSave::Input input = ThreeLines(tasks);
     for (int k = 0; k < 2; ++k) {
         TimesheetSave::RowInput off;
         off.rowType = VBLTimesheetRowType::TIME_OFF;
