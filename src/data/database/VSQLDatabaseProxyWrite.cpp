@@ -383,48 +383,48 @@ bool VSQLDatabaseProxy::InsertWithKeysAhead(RowSet& rows) {
             if ((definition.GetFieldType(f) & SQL_TYPE_MASK) == TYPE_TEXT &&
                 source.NeedsLob(rows.GetRow(r).GetFieldAt(f).GetLength()))
                 return false;
-    const String& tableName = table.GetDatabaseName();
-    const int limit = dialect.GetInsertRowsLimit();
+    const int count = rows.GetRowCount();
+    // The rows from `start` on go in with the keys they are given here.
+    int start = 0;
     if (dialect.KeysFollowOwnInsert()) {
         // The first insert gives its row the key after every key the table has held; from it
         // to the transaction's end no other writer can insert.
         InsertRow(rows, rows.GetRow(0), 1, 0);
         const uint32_t key = rows.GetRow(0).GetFieldAt(0).Value();
-        for (int r = 1; r < rows.GetRowCount(); ++r)
+        for (int r = 1; r < count; ++r)
             rows.GetRow(r).GetFieldAt(0).SetValue(key + static_cast<uint32_t>(r));
-        for (int first = 1; first < rows.GetRowCount(); first += limit)
-            InsertRowGroup(rows, first, std::min(limit, rows.GetRowCount() - first), true);
-        return true;
+        start = 1;
+    } else {
+        const String ahead =
+            dialect.KeysAheadText(table.GetDatabaseName(), definition.ColumnName(0), count);
+        if (ahead.IsEmpty())
+            return false;
+        VDataSource::Stmt& statement = *m_statement;
+        statement.Execute(ahead);
+        std::vector<uint32_t> keys;
+        keys.reserve(static_cast<size_t>(count));
+        while (statement.Fetch()) {
+            uint32_t value = 0;
+            int64_t length = 0;
+            statement.GetData(1, TYPE_SEQUENCE, &value, sizeof value, &length);
+            if (length < 0)
+                break;
+            keys.push_back(value);
+        }
+        statement.CloseCursor();
+        statement.CloseResults();
+        // A key column whose generator the product does not name (no keys, all null) leaves
+        // the rows to the inserts that read each key back.
+        if (keys.size() != static_cast<size_t>(count))
+            return false;
+        // In the rows' order, as one insert after the other would have handed them out.
+        std::sort(keys.begin(), keys.end());
+        for (int r = 0; r < count; ++r)
+            rows.GetRow(r).GetFieldAt(0).SetValue(keys[static_cast<size_t>(r)]);
     }
-    const String ahead =
-        dialect.KeysAheadText(tableName, definition.ColumnName(0), rows.GetRowCount());
-    if (ahead.IsEmpty())
-        return false;
-
-    VDataSource::Stmt& statement = *m_statement;
-    statement.Execute(ahead);
-    std::vector<uint32_t> keys;
-    keys.reserve(static_cast<size_t>(rows.GetRowCount()));
-    while (statement.Fetch()) {
-        uint32_t value = 0;
-        int64_t length = 0;
-        statement.GetData(1, TYPE_SEQUENCE, &value, sizeof value, &length);
-        if (length < 0)
-            break;
-        keys.push_back(value);
-    }
-    statement.CloseCursor();
-    statement.CloseResults();
-    // A key column whose generator the product does not name (no keys, all null) leaves the
-    // rows to the inserts that read each key back.
-    if (keys.size() != static_cast<size_t>(rows.GetRowCount()))
-        return false;
-    // In the rows' order, as one insert after the other would have handed them out.
-    std::sort(keys.begin(), keys.end());
-    for (int r = 0; r < rows.GetRowCount(); ++r)
-        rows.GetRow(r).GetFieldAt(0).SetValue(keys[static_cast<size_t>(r)]);
-    for (int first = 0; first < rows.GetRowCount(); first += limit)
-        InsertRowGroup(rows, first, std::min(limit, rows.GetRowCount() - first), true);
+    const int limit = dialect.GetInsertRowsLimit();
+    for (int first = start; first < count; first += limit)
+        InsertRowGroup(rows, first, std::min(limit, count - first), true);
     return true;
 }
 
