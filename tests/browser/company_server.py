@@ -5,6 +5,7 @@ use it too.
 """
 import contextlib
 import os
+import random
 import shutil
 import sys
 import socket
@@ -21,9 +22,19 @@ TABLES_POSTGRESQL = ("SELECT table_name FROM information_schema.tables WHERE "
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A port no program holds, taken below the kernel's range for outgoing connections and for
+    the ports it hands out when asked for any (32768 and up here), and below the test cluster's
+    (see tools/postgres-start.sh): a port the kernel hands out is free again once this returns,
+    and another test asking the kernel next may be given it too."""
+    low, high = 10000, 19999
+    for port in random.sample(range(low, high + 1), 50):
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+            return port
+    raise RuntimeError("no free port between %d and %d" % (low, high))
 
 
 def wait_for_port(port, server, limit=30):
