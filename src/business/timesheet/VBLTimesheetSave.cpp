@@ -349,22 +349,21 @@ struct VBLTimesheet::SaveState {
     std::unique_ptr<VSQLRowSet> lineInserts[2];
     std::vector<VBLTimesheetRow*> newLines[2];
     std::unique_ptr<VSQLRowSet> lineUpdates[2];
-    // The new entries, task entries then time-off entries, with their cells in the rows'
-    // order: inserted together once every cell has been through.
-    struct EntryInserts {
+    // Entry rows written together once every cell has been through, with their columns'
+    // positions.
+    struct EntryRows {
         std::unique_ptr<VSQLRowSet> rows;
         std::optional<EntryPositions> at;
+    };
+    // The new entries, task entries then time-off entries, with their cells in the rows' order.
+    struct EntryInserts : EntryRows {
         std::vector<VBLTimesheetCell*> cells;
     };
     EntryInserts entryInserts[2];
-    // The stored entries to rewrite, task entries then time-off entries, each row with its Id:
-    // written together once every cell has been through. Those that stay on their line at
-    // their position ([1]) leave the two columns that say so as they are: an update of the
-    // line's column rewrites its index too.
-    struct EntryRewrites {
-        std::unique_ptr<VSQLRowSet> rows;
-        std::optional<EntryPositions> at;
-    };
+    // The stored entries to rewrite, task entries then time-off entries, each row with its Id.
+    // Those that stay on their line at their position ([1]) leave the two columns that say so
+    // as they are: an update of the line's column rewrites its index too.
+    using EntryRewrites = EntryRows;
     EntryRewrites entryUpdates[2][2];
 };
 
