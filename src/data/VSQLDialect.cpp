@@ -685,6 +685,10 @@ String VSQLDialect::KeyOrderUpdateWhere(const String&, const String&, const Stri
     return String();
 }
 
+bool VSQLDialect::ListsGroupValuesOfType(int) const {
+    return true;
+}
+
 // --- Product settings ---
 
 VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
@@ -706,6 +710,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.limitClause = true;
         // Below the library's limit of 500 terms of a compound statement.
         s.insertRows = 100;
+        s.sharedValues = true;
         s.keyListUpdate = true;
         break;
     case DBMS_POSTGRESQL:
@@ -718,6 +723,8 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.keysAhead = true;
         s.limitClause = true;
         s.insertRows = 100;
+        s.sharedValues = true;
+        s.typedValueLists = true;
         s.keyOrderUpdate = true;
         break;
     default:
@@ -744,6 +751,27 @@ VSQLProductDialect VSQLProductDialect::ForProduct(int dbms) {
 
 const char16_t* VSQLProductDialect::GetDateFormat() const {
     return m_settings.isoDates ? u"%Y-%m-%d" : VSQLDialect::GetDateFormat();
+}
+
+bool VSQLProductDialect::ListsGroupValuesOfType(int type) const {
+    if (!m_settings.typedValueLists)
+        return true;
+    switch (type) {
+    case TYPE_SEQUENCE:
+    case TYPE_REFERENCE:
+    case TYPE_ENUM:
+    case TYPE_INT:
+    case TYPE_BIT:
+    case TYPE_REAL:
+    case TYPE_NUMERIC:
+    case TYPE_MONEY:
+    case TYPE_CHAR:
+    case TYPE_VARCHAR:
+    case TYPE_TEXT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 String VSQLProductDialect::KeyCatchUpText(const String& table, const String& column,

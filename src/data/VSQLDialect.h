@@ -154,6 +154,16 @@ public:
     // How many rows one INSERT may write with a list of value groups ("VALUES (..),(..)");
     // 1 where the product takes one group only.
     virtual int GetInsertRowsLimit() const;
+    // Whether a group of rows goes in better with the values that every row shares written
+    // once: "INSERT INTO t (a,b,c) SELECT 1,column1,column2 FROM (VALUES (..),(..)) AS v".
+    // SQLite compiles each value of a VALUES list into the statement, and PostgreSQL's driver
+    // reads the statement text a character at a time: the shorter text costs less.
+    virtual bool SharesGroupValues() const { return false; }
+    // Whether the values of a column of that type (VSQLType) that not every row shares may
+    // stand in such a VALUES list. PostgreSQL gives the list's columns the type of their
+    // literals, which a date or a time written as text does not take: those rows go in as
+    // plain value groups.
+    virtual bool ListsGroupValuesOfType(int type) const;
     // The WHERE text of an update of the rows with the keys listed (their literals, comma
     // separated) that takes the rows' locks in key order, so that two such updates of
     // overlapping rows cannot deadlock; empty where the product has no such form, and its
@@ -192,6 +202,8 @@ struct VSQLDialectSettings {
     Vantrel::String lastKeyStatement; // for KEY_READBACK_STATEMENT
     bool limitClause = false;         // a SELECT can end with " LIMIT n" (SQLite, PostgreSQL)
     int insertRows = 1;               // value groups one INSERT may hold (SQLite, PostgreSQL)
+    bool sharedValues = false;        // SharesGroupValues (SQLite, PostgreSQL)
+    bool typedValueLists = false;     // ListsGroupValuesOfType: no dates or times (PostgreSQL)
     bool keyOrderUpdate = false;      // KeyOrderUpdateWhere: a locking sub-select (PostgreSQL)
     bool keyListUpdate = false;       // KeyOrderUpdateWhere: the plain key list (SQLite)
 
@@ -231,6 +243,8 @@ public:
     bool KeysFollowOwnInsert() const override { return m_settings.keysFollow; }
     Vantrel::String LimitText(int64_t rows) const override;
     int GetInsertRowsLimit() const override { return m_settings.insertRows; }
+    bool SharesGroupValues() const override { return m_settings.sharedValues; }
+    bool ListsGroupValuesOfType(int type) const override;
     Vantrel::String KeyOrderUpdateWhere(const Vantrel::String& table, const Vantrel::String& key,
                                         const Vantrel::String& keys) const override;
 

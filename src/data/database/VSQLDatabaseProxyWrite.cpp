@@ -433,16 +433,15 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, bool 
     const VSQLTable& table = *rows.GetTable();
     VDataSource& source = Source();
     const VSQLDialect& dialect = source.GetDialect();
-    // The value groups as FormatInsert's values: the first group's opening and the last
-    // group's closing bracket are its own.
-    String values;
-    values.SetGrowBy(4096);
+    // The literals row after row, a column each; whether every row shares the column's, and
+    // the column's type.
+    std::vector<String> literals;
+    std::vector<bool> shared;
+    std::vector<int> types;
     for (int r = first; r < first + count; ++r) {
         const Row& row = rows.GetRow(r);
         CheckTextLengths(table, definition, row, true);
-        if (r > first)
-            values += u"),(";
-        bool firstValue = true;
+        size_t column = 0;
         for (int f = 0; f < definition.GetFieldCount(); ++f) {
             const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
             const VSQLDatum& datum = row.GetFieldAt(f);
@@ -451,15 +450,58 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, bool 
             // A long text goes through the large-object statements of its own row.
             if (type == TYPE_TEXT && source.NeedsLob(datum.GetLength()))
                 return false;
+            literals.push_back(dialect.LiteralText(datum));
+            if (r == first) {
+                shared.push_back(true);
+                types.push_back(type);
+            } else if (shared[column] && !(literals.back() == literals[column]))
+                shared[column] = false;
+            ++column;
+        }
+    }
+    const size_t columns = shared.size();
+    const size_t sharedCount = static_cast<size_t>(std::count(shared.begin(), shared.end(), true));
+    bool sharing =
+        dialect.SharesGroupValues() && count > 1 && sharedCount > 0 && sharedCount < columns;
+    for (size_t c = 0; sharing && c < columns; ++c)
+        if (!shared[c] && !dialect.ListsGroupValuesOfType(types[c]))
+            sharing = false;
+    // The value groups as FormatInsert's values: the first group's opening and the last
+    // group's closing bracket are its own. Shared values stay out of them.
+    String values;
+    values.SetGrowBy(4096);
+    for (size_t r = 0; r < static_cast<size_t>(count); ++r) {
+        if (r > 0)
+            values += u"),(";
+        bool firstValue = true;
+        for (size_t c = 0; c < columns; ++c) {
+            if (sharing && shared[c])
+                continue;
             if (!firstValue)
                 values += u',';
             firstValue = false;
-            values += dialect.LiteralText(datum);
+            values += literals[r * columns + c];
         }
     }
+    const String& columnList = withKeys ? table.GetSelectList() : table.GetInsertColumnList();
     String text;
-    source.FormatInsert(text, table.GetDatabaseName(),
-                        withKeys ? table.GetSelectList() : table.GetInsertColumnList(), values);
+    if (sharing) {
+        // The shared values in place, the others as the VALUES list names its columns.
+        String select;
+        int listed = 0;
+        for (size_t c = 0; c < columns; ++c) {
+            if (c > 0)
+                select += u',';
+            if (shared[c])
+                select += literals[c];
+            else
+                select += Vantrel::FormatString(u"column%d", ++listed);
+        }
+        text.Printf(u"INSERT INTO %s (%s) SELECT %s FROM (VALUES (%s)) AS v",
+                    table.GetDatabaseName(), columnList, select, values);
+    } else {
+        source.FormatInsert(text, table.GetDatabaseName(), columnList, values);
+    }
     VDataSource::Stmt& statement = *m_statement;
     statement.Execute(text);
     const int inserted = statement.GetRowCount();

@@ -434,6 +434,75 @@ TEST_P(ProxyWrites, RowsReadingBackTheirKeysGetEachItsOwn) {
     EXPECT_EQ(CountRows(u"Role"), count + 4);
 }
 
+// Rows of a group that share some of their values (a text with a quote, dates, a number) and
+// differ in others (a text, a number beside a null, a text only in the last row, then a date
+// too) each arrive with their own, whether or not their keys are read back; a group sharing
+// every value but its key too.
+TEST_P(ProxyWrites, RowsSharingSomeValuesKeepTheirOwnOthers) {
+    constexpr int count = 7;
+    for (const int reload : {0, 1}) {
+        SCOPED_TRACE(reload);
+        VSQLRowSet users(db, u"UserInfo");
+        for (int i = 0; i < count; ++i) {
+            Row& user = *users.AddRow();
+            String first;
+            first.Printf(u"Ada %d %d", reload, i);
+            user.GetField(u"FirstName").SetValue(first);
+            user.GetField(u"LastName").SetValue(u"O'Brien");
+            for (const char16_t* field : {u"Email", u"ExternalEmail", u"ExternalId"})
+                user.GetField(field).SetValue(u"");
+            // Only the last row's differs.
+            if (i == count - 1)
+                user.GetField(u"ExternalId").SetValue(u"late");
+            // Shared in the first round, each row's own in the second.
+            user.GetField(u"StartDate").SetDate(2024, 2, 1 + i * reload);
+            user.GetField(u"EndDate").SetDate(2030, 12, 31);
+            if (i % 3 != 0)
+                user.GetField(u"HoursPerDay").SetValue(sql_numeric(7.5 + i));
+            user.GetField(u"Disabled").SetValue(0u);
+            user.GetField(u"LanguageId").SetValue(1u);
+        }
+        users.Insert(reload);
+        VSQLRowSet read(db, u"UserInfo");
+        const VSQLSortOrder byId = VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Id")});
+        String like;
+        like.Printf(u"Ada %d %%", reload);
+        const VSQLQuery ofRound = WhereLike(u"FirstName", VSQLText::VSQLTextFromValue(like));
+        read.Select(&ofRound, &byId);
+        ASSERT_EQ(read.GetRowCount(), count);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            const Row& row = read.GetRow(i);
+            if (reload)
+                EXPECT_EQ(row.GetFieldAt(0).Value(), users.GetRow(i).GetFieldAt(0).Value());
+            String first;
+            first.Printf(u"Ada %d %d", reload, i);
+            EXPECT_EQ(Text(row.GetField(u"FirstName")), first);
+            EXPECT_EQ(Text(row.GetField(u"LastName")), u"O'Brien");
+            EXPECT_EQ(Text(row.GetField(u"ExternalId")), i == count - 1 ? u"late" : u"");
+            String start;
+            start.Printf(u"2024-02-%02d", 1 + i * reload);
+            EXPECT_EQ(row.GetField(u"StartDate").Format(u"%Y-%m-%d"), start);
+            EXPECT_EQ(row.GetField(u"EndDate").Format(u"%Y-%m-%d"), u"2030-12-31");
+            if (i % 3 == 0)
+                EXPECT_TRUE(row.GetField(u"HoursPerDay").IsNull());
+            else
+                EXPECT_DOUBLE_EQ(row.GetField(u"HoursPerDay").ValueNumeric().Value(), 7.5 + i);
+            EXPECT_EQ(row.GetField(u"LanguageId").Value(), 1u);
+        }
+    }
+    VSQLRowSet same(db, u"Role");
+    for (int i = 0; i < 3; ++i)
+        AddRole(same, u"Same", u"all alike");
+    same.Insert(1);
+    std::set<uint32_t> keys;
+    for (int i = 0; i < 3; ++i)
+        keys.insert(same.GetRow(i).GetFieldAt(0).Value());
+    EXPECT_EQ(keys.size(), 3u);
+    const VSQLQuery named = WhereEqual(u"Name", VSQLText::VSQLTextFromValue(u"Same"));
+    EXPECT_EQ(CountRows(u"Role", &named), 3);
+}
+
 TEST_P(ProxyWrites, ExplicitKeysAreNotGeneratedAgain) {
     EXPECT_EQ(InsertRole(*db, u"First"), 1u);
     for (const uint32_t explicitKey : {10u, 5u}) {
