@@ -435,6 +435,11 @@ String VSQLDatum::ValueString() const {
     return Vantrel::StringFromChars(Text().length, Text().chars);
 }
 
+String::View VSQLDatum::ValueView() const {
+    CheckNotNull();
+    return TextView();
+}
+
 sql_date VSQLDatum::ValueDate() const {
     CheckNotNull();
     return m_value.date;

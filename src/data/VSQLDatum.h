@@ -161,6 +161,8 @@ public:
     // CHAR, VARCHAR and TEXT: a copy into the caller's string.
     void ValueString(Vantrel::String& out) const;
     Vantrel::String ValueString() const;
+    // The text itself, valid while the datum holds it unchanged.
+    Vantrel::String::View ValueView() const;
     // DATE, DATE_MIN and DATE_MAX.
     sql_date ValueDate() const;
     sql_time ValueTime() const;

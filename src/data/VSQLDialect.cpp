@@ -12,6 +12,7 @@
 #include "data/VSQLTable.h"
 #include "data/catalogue/SQLCatalogEntry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -40,21 +41,20 @@ String Upper(const String& text) {
 // with a sign in front as the original "%+#.1f" wrote it, and always a decimal point or an
 // exponent, so that the literal stays a floating-point number in integer arithmetic.
 String RealLiteral(double value) {
-    char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    std::string_view text(digits, static_cast<size_t>(result.ptr - digits));
-    String out;
+    char text[72];
+    char* out = text;
     if (!std::signbit(value))
-        out += u'+';
-    bool floating = !std::isfinite(value);
-    for (char c : text) {
-        out += static_cast<char16_t>(c);
-        if (c == '.' || c == 'e')
-            floating = true;
+        *out++ = '+';
+    char* const digits = out;
+    out = std::to_chars(digits, text + 64, value).ptr;
+    const bool floating = !std::isfinite(value) || std::find_if(digits, out, [](char c) {
+                                                       return c == '.' || c == 'e';
+                                                   }) != out;
+    if (!floating) {
+        *out++ = '.';
+        *out++ = '0';
     }
-    if (!floating)
-        out += u".0";
-    return out;
+    return Vantrel::StringFromAscii(static_cast<unsigned int>(out - text), text);
 }
 
 // The decimal digits of a whole number, with a minus sign when negative: the literal of the
@@ -112,12 +112,34 @@ void AppendIsoTime(std::string& text, unsigned int hour, unsigned int minute, un
 }
 
 String Quoted(const std::string& text, char16_t delimiter) {
-    std::u16string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += delimiter;
-    quoted.append(text.begin(), text.end());
-    quoted += delimiter;
-    return String(std::u16string_view(quoted));
+    // Dates and times: always short.
+    char16_t quoted[40];
+    if (text.size() + 2 > std::size(quoted))
+        Vantrel::ThrowNeverHere();
+    quoted[0] = delimiter;
+    std::copy(text.begin(), text.end(), quoted + 1);
+    quoted[text.size() + 1] = delimiter;
+    return String(std::u16string_view(quoted, text.size() + 2));
+}
+
+// The prefix, then the text between quotes with each quote in it doubled: a text literal, made
+// with the one allocation of its result (most texts fit the buffer on the stack).
+String QuotedText(std::u16string_view prefix, std::u16string_view text) {
+    const size_t length = prefix.size() + text.size() +
+                          static_cast<size_t>(std::count(text.begin(), text.end(), u'\'')) + 2;
+    char16_t small[256];
+    std::u16string large;
+    char16_t* const start =
+        length <= std::size(small) ? small : (large.resize(length), large.data());
+    char16_t* out = std::copy(prefix.begin(), prefix.end(), start);
+    *out++ = u'\'';
+    for (const char16_t c : text) {
+        *out++ = c;
+        if (c == u'\'')
+            *out++ = c;
+    }
+    *out = u'\'';
+    return String(std::u16string_view(start, length));
 }
 
 // The token reader of WhereText.
@@ -514,7 +536,7 @@ String VSQLDialect::LiteralText(const VSQLDatum& datum) const {
     case TYPE_CHAR:
     case TYPE_VARCHAR:
     case TYPE_TEXT:
-        return GetTextPrefix() + datum.Format(u"%s").SqlQuote();
+        return QuotedText(GetTextPrefix().GetView(), datum.ValueView());
     case TYPE_DATE:
     case TYPE_DATE_MIN:
     case TYPE_DATE_MAX: {

@@ -73,11 +73,20 @@ TEST(DialectLiteral, EveryTypeOnEveryProduct) {
     VSQLDatum elapsed = VSQLDatum::VSQLDatumOfType(TYPE_ELAPSEDTIME);
     elapsed.SetValue(uint32_t{3725});
 
+    // A text longer than most, a quote in it.
+    const std::u16string longText = std::u16string(200, u'a') + u"'" + std::u16string(200, u'b');
+    const std::string longLiteral =
+        "'" + std::string(200, 'a') + "''" + std::string(200, 'b') + "'";
+    const std::string longPrefixed = "N" + longLiteral;
+
     struct Case {
         VSQLDatum datum;
         const char* expected[PRODUCTS]; // SQL Server, Access, Oracle, SQLite, PostgreSQL
     };
     const Case cases[] = {
+        {Text(longText.c_str()),
+         {longPrefixed.c_str(), longLiteral.c_str(), longLiteral.c_str(), longLiteral.c_str(),
+          longLiteral.c_str()}},
         {Text(u"It's"), {"N'It''s'", "'It''s'", "'It''s'", "'It''s'", "'It''s'"}},
         {Text(u""), {"N''", "''", "''", "''", "''"}},
         {VSQLDate(2005, 1, 31),
@@ -102,6 +111,7 @@ TEST(DialectLiteral, EveryTypeOnEveryProduct) {
           "184467440737.25000000", "184467440737.25000000"}},
         {Real(0.25), {"+0.25", "+0.25", "+0.25", "+0.25", "+0.25"}},
         {Real(-3), {"-3.0", "-3.0", "-3.0", "-3.0", "-3.0"}},
+        {Real(1e300), {"+1e+300", "+1e+300", "+1e+300", "+1e+300", "+1e+300"}},
         {NullOf(TYPE_VARCHAR), {"NULL", "NULL", "NULL", "NULL", "NULL"}},
         {NullOf(TYPE_DATE), {"NULL", "NULL", "NULL", "NULL", "NULL"}},
         {VSQLDatum(), {"NULL", "NULL", "NULL", "NULL", "NULL"}},

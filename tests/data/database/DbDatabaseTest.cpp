@@ -473,8 +473,9 @@ TEST_P(ProxyWrites, RowsSharingSomeValuesKeepTheirOwnOthers) {
         for (int i = 0; i < count; ++i) {
             SCOPED_TRACE(i);
             const Row& row = read.GetRow(i);
-            if (reload)
+            if (reload) {
                 EXPECT_EQ(row.GetFieldAt(0).Value(), users.GetRow(i).GetFieldAt(0).Value());
+            }
             String first;
             first.Printf(u"Ada %d %d", reload, i);
             EXPECT_EQ(Text(row.GetField(u"FirstName")), first);
@@ -484,10 +485,11 @@ TEST_P(ProxyWrites, RowsSharingSomeValuesKeepTheirOwnOthers) {
             start.Printf(u"2024-02-%02d", 1 + i * reload);
             EXPECT_EQ(row.GetField(u"StartDate").Format(u"%Y-%m-%d"), start);
             EXPECT_EQ(row.GetField(u"EndDate").Format(u"%Y-%m-%d"), u"2030-12-31");
-            if (i % 3 == 0)
+            if (i % 3 == 0) {
                 EXPECT_TRUE(row.GetField(u"HoursPerDay").IsNull());
-            else
+            } else {
                 EXPECT_DOUBLE_EQ(row.GetField(u"HoursPerDay").ValueNumeric().Value(), 7.5 + i);
+            }
             EXPECT_EQ(row.GetField(u"LanguageId").Value(), 1u);
         }
     }
