@@ -3,8 +3,10 @@
 // kinds of post: one day's hours on all twenty rows, rewritten (two sets of hours in turn, so
 // that every save changes every row); the whole week as the page posts it, every day of every
 // row, of which one cell changes; or a new week's first save, twenty new rows with an hour on
-// each workday, each save on a week of its own. Counters: requests per second and the
-// 99th percentile of the time a save takes, on SQLite and on PostgreSQL (with ZQ_PG_PORT).
+// each workday, each save on a week of its own. Each employee has two years of full weeks
+// before the saved one, as one who has used the system for a while. Counters: requests per
+// second and the 99th percentile of the time a save takes, on SQLite and on PostgreSQL (with
+// ZQ_PG_PORT).
 // Goal: the 99th percentile under 23.5 ms with eight employees.
 //
 // The server runs in this process (so that the benchmark can sign the sessions in), as in
@@ -64,7 +66,8 @@ constexpr int kFirstNewWeek = 2000;
 constexpr const char* kSavedPage = "history";
 constexpr const char* kFormPage = "approvals";
 
-// Day `day` (0 Monday) of the i-th empty week, the weeks from Monday 8 June 2026 on.
+// Day `day` (0 Monday) of the i-th empty week, the weeks from Monday 8 June 2026 on (i below
+// zero: the weeks before the saved one, -1 the week of Monday 25 May).
 std::string NewWeekDay(int i, int day) {
     using namespace std::chrono;
     const year_month_day date{sys_days{2026y / June / 8} + days{7 * i + day}};
@@ -74,9 +77,56 @@ std::string NewWeekDay(int i, int day) {
     return text;
 }
 
+// Two years of weeks before the saved one, each of twenty rows with an hour on each workday: an
+// employee's history, which a save must not have to read (periods from 200, lines from 20000).
+constexpr int kPastWeeks = 104;
+
+// Appends INSERT statements of the table's column list for the value groups, some hundreds
+// of groups a statement.
+void AppendInserts(std::string& sql, const char* head, const std::vector<std::string>& groups) {
+    for (size_t first = 0; first < groups.size(); first += 500) {
+        sql += head;
+        for (size_t i = first; i < std::min(groups.size(), first + 500); ++i)
+            sql += (i > first ? ",(" : "(") + groups[i] + ")";
+        sql += ";\n";
+    }
+}
+
+void AppendHistory(std::string& sql, int u) {
+    const std::string user = std::to_string(10 + u);
+    std::vector<std::string> periods, lines, entries;
+    for (int w = 0; w < kPastWeeks; ++w) {
+        const int week = -2 - w; // the week before the saved one and earlier
+        const std::string period = std::to_string(200 + u * kPastWeeks + w);
+        periods.push_back(period + ", " + user + ", '" + NewWeekDay(week, 0) + "', '" +
+                          NewWeekDay(week, 6) + "', 0, '" + NewWeekDay(week, 7) + "', 0");
+        for (int t = 0; t < kRows; ++t) {
+            const std::string line = std::to_string(20000 + (u * kPastWeeks + w) * kRows + t);
+            lines.push_back(line + ", " + std::to_string(200 + t) + ", 0, " + period + ", " +
+                            std::to_string(t));
+            for (int d = 0; d < 5; ++d)
+                entries.push_back(line + ", '" + NewWeekDay(week, d) + "', 1, " +
+                                  std::to_string(t));
+        }
+    }
+    AppendInserts(sql,
+                  "INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
+                  "DueDate, Paid) VALUES ",
+                  periods);
+    AppendInserts(
+        sql,
+        "INSERT INTO TaskTimesheet (Id, TaskId, Billable, ReportPeriodId, RowPosition) VALUES ",
+        lines);
+    AppendInserts(sql,
+                  "INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration, "
+                  "RowPosition) VALUES ",
+                  entries);
+}
+
 // Eight employees (Ids 10 to 17), each with the week from Monday 1 June 2026 (period 100 + i)
 // holding a row on each of twenty tasks of one project, an hour on each of the row's workdays
-// but Tuesday (which the saves write), and kSavesPerUser empty weeks after it.
+// but Tuesday (which the saves write), kSavesPerUser empty weeks after it, and kPastWeeks full
+// weeks before it.
 std::string CompanyRows() {
     std::string sql =
         "DELETE FROM SystemInformation;\n"
@@ -128,6 +178,7 @@ std::string CompanyRows() {
                        "RowPosition) VALUES (" +
                        line + ", '" + date + "', 1, " + std::to_string(t) + ");\n";
         }
+        AppendHistory(sql, u);
     }
     return sql;
 }

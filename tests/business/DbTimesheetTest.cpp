@@ -436,20 +436,37 @@ TEST_P(DbTimesheet, DeleteLeavesNothingOfThePeriod) {
     EXPECT_DOUBLE_EQ(ActualHours(design), 0);
 }
 
-TEST_P(DbTimesheet, ASheetThatFailedToLoadRefusesToSave) {
+// The sheet reads the entries on its own lines: one of the owner's, on a day of the period but
+// on a line of another of his periods, is not the sheet's and stays as it is.
+TEST_P(DbTimesheet, EntriesOnAnotherPeriodsLinesAreNotTheSheets) {
     auto sheet = Sheet(VBLTimesheet::OWNER);
     Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
     sheet->Save(Now());
-    // An entry of the owner on a day of the period that belongs to another period's row.
     const uint32_t other = MakePeriod(owner);
     Sql(u"INSERT INTO TaskTimesheet (TaskId, Billable, ReportPeriodId, RowPosition) VALUES (" +
         Decimal(phase) + u", 1, " + Decimal(other) + u", 0)");
     Sql(u"INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration, RowPosition) "
-        u"VALUES ((SELECT MAX(Id) FROM TaskTimesheet), '2026-03-18', 1, 0)");
+        u"VALUES ((SELECT MAX(Id) FROM TaskTimesheet), '2026-03-16', 1, 0)");
+
+    auto again = Sheet(VBLTimesheet::OWNER);
+    ASSERT_EQ(again->GetTimesheetTaskRowSequence().GetCount(), 1u);
+    VBLTimesheetRow* row = again->GetTimesheetTaskRowSequence().GetObject(0);
+    EXPECT_DOUBLE_EQ(Cell(*again, row, 16).GetDuration().GetHours(), 8);
+    Book(*again, row, 16, 6);
+    again->Save(Now());
+    EXPECT_EQ(Count(u"TimesheetEntry", u"Duration = 1 AND EntryDate = '2026-03-16'"), 1);
+    EXPECT_EQ(Count(u"TaskTimesheet", u"ReportPeriodId = " + Decimal(other)), 1);
+}
+
+TEST_P(DbTimesheet, ASheetThatFailedToLoadRefusesToSave) {
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
+    sheet->Save(Now());
+    // The time-off entries cannot be read.
+    Sql(u"DROP VIEW UserAndTimeOffEntry");
 
     auto broken = Sheet(VBLTimesheet::OWNER);
-    ExpectRefused([&] { broken->Load(); }, 600,
-                  u"VBLTimesheet::GetTimesheetTaskRowUniqueKey - Invalid Id.");
+    EXPECT_ANY_THROW(broken->Load());
     ExpectRefused([&] { broken->Save(Now()); }, 650,
                   u"VBLTimesheet::Save - Timesheet cannot be changed.");
     EXPECT_EQ(Count(u"TaskTimesheet", OfPeriod()), 1) << "no stored row was taken for removed";

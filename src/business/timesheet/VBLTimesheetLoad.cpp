@@ -199,11 +199,13 @@ void VBLTimesheet::LoadParts() {
         GetTimesheetTimeOffRowSequence().AddObject(row);
     }
 
-    // Entries of the user within the period's dates.
+    // Entries of the user within the period's dates, on the period's own lines: every entry
+    // must lie on a line read above, and without the period the database would go through
+    // every line of every period the user ever had to find them.
     const VSQLQuery ofUser =
-        WhereAnd(WhereEqual(u"UserId", m_period.GetUser().GetId()),
-                 WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
-                          WhereLessEqual(u"EntryDate", range.GetEndDate())));
+        WhereAnd(ofPeriod, WhereAnd(WhereEqual(u"UserId", m_period.GetUser().GetId()),
+                                    WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
+                                             WhereLessEqual(u"EntryDate", range.GetEndDate()))));
     const VSQLSortOrder byDate = ByDateAndPosition();
     VBLTimesheetFieldDefinitions& entryFields = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     auto readEntry = [&](const Row& stored, const int* columns, const VBLApprovableLineType& type,
