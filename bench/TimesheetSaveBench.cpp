@@ -67,7 +67,7 @@ constexpr const char* kSavedPage = "history";
 constexpr const char* kFormPage = "approvals";
 
 // Day `day` (0 Monday) of the i-th empty week, the weeks from Monday 8 June 2026 on (i below
-// zero: the weeks before the saved one, -1 the week of Monday 25 May).
+// zero counts back: -1 is the saved week of Monday 1 June, -2 the week before it).
 std::string NewWeekDay(int i, int day) {
     using namespace std::chrono;
     const year_month_day date{sys_days{2026y / June / 8} + days{7 * i + day}};
