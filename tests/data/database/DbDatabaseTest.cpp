@@ -444,13 +444,9 @@ TEST_P(ProxyWrites, RowsSharingSomeValuesKeepTheirOwnOthers) {
         SCOPED_TRACE(reload);
         VSQLRowSet users(db, u"UserInfo");
         for (int i = 0; i < count; ++i) {
-            Row& user = *users.AddRow();
             String first;
             first.Printf(u"Ada %d %d", reload, i);
-            user.GetField(u"FirstName").SetValue(first);
-            user.GetField(u"LastName").SetValue(u"O'Brien");
-            for (const char16_t* field : {u"Email", u"ExternalEmail", u"ExternalId"})
-                user.GetField(field).SetValue(u"");
+            Row& user = AddUser(users, first.GetText(), u"O'Brien");
             // Only the last row's differs.
             if (i == count - 1)
                 user.GetField(u"ExternalId").SetValue(u"late");
@@ -459,8 +455,6 @@ TEST_P(ProxyWrites, RowsSharingSomeValuesKeepTheirOwnOthers) {
             user.GetField(u"EndDate").SetDate(2030, 12, 31);
             if (i % 3 != 0)
                 user.GetField(u"HoursPerDay").SetValue(sql_numeric(7.5 + i));
-            user.GetField(u"Disabled").SetValue(0u);
-            user.GetField(u"LanguageId").SetValue(1u);
         }
         users.Insert(reload);
         VSQLRowSet read(db, u"UserInfo");

@@ -27,19 +27,6 @@ std::u16string Letters(size_t count) {
     return text;
 }
 
-// A new user row with the columns a user must have; the caller sets what its test needs.
-Row& AddUser(VSQLRowSet& users, const char16_t* firstName, const char16_t* lastName) {
-    Row& user = *users.AddRow();
-    user.GetField(u"FirstName").SetValue(firstName);
-    user.GetField(u"LastName").SetValue(lastName);
-    user.GetField(u"Email").SetValue(u"");
-    user.GetField(u"ExternalEmail").SetValue(u"");
-    user.GetField(u"ExternalId").SetValue(u"");
-    user.GetField(u"Disabled").SetValue(0u);
-    user.GetField(u"LanguageId").SetValue(1u);
-    return user;
-}
-
 // Reads every row of the row set's table, in the order of the field.
 void SelectInOrder(VSQLRowSet& rows, const char16_t* field) {
     VSQLSortOrder order;

@@ -96,6 +96,17 @@ protected:
         row.GetField(u"Disabled").SetValue(0u);
         return row;
     }
+    // A new user row with the columns a user must have; the caller sets what its test needs.
+    static Row& AddUser(VSQLRowSet& users, const char16_t* firstName, const char16_t* lastName) {
+        Row& user = *users.AddRow();
+        user.GetField(u"FirstName").SetValue(firstName);
+        user.GetField(u"LastName").SetValue(lastName);
+        for (const char16_t* field : {u"Email", u"ExternalEmail", u"ExternalId"})
+            user.GetField(field).SetValue(u"");
+        user.GetField(u"Disabled").SetValue(0u);
+        user.GetField(u"LanguageId").SetValue(1u);
+        return user;
+    }
     // Inserts one role and returns its new key.
     uint32_t InsertRole(VSQLDatabaseProxy& proxy, const char16_t* name,
                         const char16_t* description = u"") {

@@ -45,13 +45,7 @@ TEST_P(ThreadSlots, ConcurrentInsertsReadBackTheirOwnKeys) {
                     for (int n = 0; n < rowsOf(round); ++n) {
                         String name;
                         name.Printf(u"T%d R%d N%d", slot, round, n);
-                        Row& user = *users.AddRow();
-                        for (const char16_t* field :
-                             {u"LastName", u"Email", u"ExternalEmail", u"ExternalId"})
-                            user.GetField(field).SetValue(u"");
-                        user.GetField(u"FirstName").SetValue(name);
-                        user.GetField(u"Disabled").SetValue(0u);
-                        user.GetField(u"LanguageId").SetValue(1u);
+                        AddUser(users, name.GetText(), u"");
                     }
                     users.Insert(1);
                     for (int n = 0; n < rowsOf(round); ++n)
