@@ -458,11 +458,28 @@ TEST_P(DbTimesheet, EntriesOnAnotherPeriodsLinesAreNotTheSheets) {
     EXPECT_EQ(Count(u"TaskTimesheet", u"ReportPeriodId = " + Decimal(other)), 1);
 }
 
-TEST_P(DbTimesheet, ASheetThatFailedToLoadRefusesToSave) {
+// Entries lie on lines of their period: a period without time-off lines has no time-off
+// entries to look for, and its load does not read them.
+TEST_P(DbTimesheet, ALoadLooksForNoEntriesOfAKindWithoutLines) {
     auto sheet = Sheet(VBLTimesheet::OWNER);
     Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
     sheet->Save(Now());
-    // The time-off entries cannot be read.
+    Sql(u"DROP VIEW UserAndTimeOffEntry");
+
+    auto again = Sheet(VBLTimesheet::OWNER);
+    ASSERT_EQ(again->GetTimesheetTaskRowSequence().GetCount(), 1u);
+    VBLTimesheetRow* row = again->GetTimesheetTaskRowSequence().GetObject(0);
+    EXPECT_DOUBLE_EQ(Cell(*again, row, 16).GetDuration().GetHours(), 8);
+    EXPECT_EQ(again->GetTimesheetTimeOffRowSequence().GetCount(), 0u);
+}
+
+TEST_P(DbTimesheet, ASheetThatFailedToLoadRefusesToSave) {
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
+    Cell(*sheet, sheet->GetTimesheetTimeOffRowSequence().AddRow(TimeOffDefinition(sick)), 17)
+        .SetDuration(VBLDuration(2.0));
+    sheet->Save(Now());
+    // The time-off entries cannot be read, after the task lines and entries were.
     Sql(u"DROP VIEW UserAndTimeOffEntry");
 
     auto broken = Sheet(VBLTimesheet::OWNER);

@@ -1,6 +1,7 @@
 // Loading a timesheet: one day column per date of the period, the task and time-off rows in
 // their stored order, and one cell per stored entry. Each of the four sources is read with
-// one select; rows, columns and cells are then found through the sheet's maps.
+// one select (the entries of a kind only when the period has lines of it); rows, columns and
+// cells are then found through the sheet's maps.
 #include "business/base/VBLObjectException.h"
 #include "business/timesheet/ColumnPositions.h"
 #include "business/timesheet/VBLTimesheet.h"
@@ -238,10 +239,13 @@ void VBLTimesheet::LoadParts() {
         return cell;
     };
 
+    // An entry lies on a line of its period, so a period without lines of a kind has no
+    // entries of that kind to read (a new week's first save has neither).
     EntryColumns taskEntryColumns(kTaskEntryColumns, ENTRY_INFO, entryFields);
     VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry",
                            VSQLFieldList::OfNames(taskEntryColumns.selected));
-    taskEntries.Select(ofUser, &byDate);
+    if (taskRows.GetRowCount() > 0)
+        taskEntries.Select(ofUser, &byDate);
     taskEntryColumns.Find(taskEntries);
     for (int e = 0; e < taskEntries.GetRowCount(); ++e) {
         const Row& stored = taskEntries.GetRow(e);
@@ -264,7 +268,8 @@ void VBLTimesheet::LoadParts() {
     EntryColumns timeOffEntryColumns(kTimeOffEntryColumns, ENTRY_INFO, entryFields);
     VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry",
                               VSQLFieldList::OfNames(timeOffEntryColumns.selected));
-    timeOffEntries.Select(ofUser, &byDate);
+    if (timeOffRows.GetRowCount() > 0)
+        timeOffEntries.Select(ofUser, &byDate);
     timeOffEntryColumns.Find(timeOffEntries);
     for (int e = 0; e < timeOffEntries.GetRowCount(); ++e) {
         const Row& stored = timeOffEntries.GetRow(e);
