@@ -188,9 +188,15 @@ bool VUserStatus::ServingMayReadLogs() {
 }
 
 void VUserStatus::HandlePageRequest() {
+    // The posted fields stand as page variables while the request is served; the form lets
+    // them go when the request ends.
     struct Serving {
-        explicit Serving(VUserStatus* worker) { t_serving = worker; }
-        ~Serving() { t_serving = nullptr; }
+        explicit Serving(VUserStatus* worker) : worker(worker) { t_serving = worker; }
+        ~Serving() {
+            worker->m_engine.ForgetLentVariables();
+            t_serving = nullptr;
+        }
+        VUserStatus* worker;
     } serving(this);
     m_answered = false;
     m_beforePage.clear();
@@ -319,8 +325,10 @@ void VUserStatus::CopyFormToVariables() {
         if (!PageRules::MayCopyPostedField(item->GetName(), item->GetValue()) ||
             PageRules::IsPasswordField(item->GetName().GetView()))
             continue;
+        // Lent, not copied: the form keeps its fields until the request ends, and the page
+        // road forgets them before (HandlePageRequest).
         if (!m_engine.ApplyCommand(item->GetName(), item->GetValue()))
-            m_engine.SetVariable(item->GetName(), item->GetValue());
+            m_engine.LendVariable(item->GetName(), item->GetValue());
     }
 }
 

@@ -134,6 +134,15 @@ void VHTMLEngine::SetVariable(const String& name, const String& value) {
     m_variables.Set(name, value);
 }
 
+void VHTMLEngine::LendVariable(const String& name, const String& value) {
+    CheckVariableLength(name, value);
+    m_variables.Lend(name, value);
+}
+
+void VHTMLEngine::ForgetLentVariables() {
+    m_variables.ForgetLent();
+}
+
 const String* VHTMLEngine::GetVariable(const String& name) {
     return m_variables.FindValue(name);
 }

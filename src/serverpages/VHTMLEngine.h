@@ -79,6 +79,11 @@ public:
     // Page variables; they survive Open and Reset. Setting one longer than the limit raises
     // 460, as do the assignments a page makes (also those a provider takes).
     void SetVariable(const String& name, const String& value);
+    // A variable whose name and value the caller keeps alive until ForgetLentVariables or
+    // ClearVariables: no copy is made (the posted fields of a request). The limit holds as for
+    // SetVariable; a variable set later under the name wins.
+    void LendVariable(const String& name, const String& value);
+    void ForgetLentVariables();
     // The value, or null.
     const String* GetVariable(const String& name);
     void ClearVariables();

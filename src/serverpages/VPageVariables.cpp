@@ -2,6 +2,8 @@
 
 #include "base/AsciiText.h"
 
+#include <algorithm>
+
 namespace Vantrel::ServerPages {
 
 size_t VPageVariables::FoldedHash::operator()(std::u16string_view name) const {
@@ -19,9 +21,59 @@ void VPageVariables::Set(const String& name, const String& value) {
         entry->second = value;
 }
 
+VPageVariables::LentSlot& VPageVariables::LentSlotOf(std::u16string_view name, size_t hash) {
+    const size_t mask = m_lent.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        LentSlot& slot = m_lent[i];
+        if (!slot.name || (slot.hash == hash && Ascii::EqualsNoCase(slot.name->GetView(), name)))
+            return slot;
+    }
+}
+
+void VPageVariables::Lend(const String& name, const String& value) {
+    if ((m_lentCount + 1) * 2 > m_lent.size()) {
+        std::vector<LentSlot> old(std::max<size_t>(64, m_lent.size() * 2));
+        old.swap(m_lent);
+        for (const LentSlot& slot : old)
+            if (slot.name)
+                LentSlotOf(slot.name->GetView(), slot.hash) = slot;
+    }
+    const size_t hash = Ascii::HashNoCase(name.GetView());
+    LentSlot& slot = LentSlotOf(name.GetView(), hash);
+    if (!slot.name) {
+        slot.name = &name; // the first spelling stays
+        slot.hash = hash;
+        ++m_lentCount;
+    }
+    slot.value = &value;
+}
+
+void VPageVariables::ForgetLent() {
+    if (m_lentCount == 0)
+        return;
+    std::fill(m_lent.begin(), m_lent.end(), LentSlot{});
+    m_lentCount = 0;
+}
+
+const VPageVariables::LentSlot* VPageVariables::FindLent(std::u16string_view name) const {
+    if (m_lentCount == 0)
+        return nullptr;
+    const size_t hash = Ascii::HashNoCase(name);
+    const size_t mask = m_lent.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const LentSlot& slot = m_lent[i];
+        if (!slot.name)
+            return nullptr;
+        if (slot.hash == hash && Ascii::EqualsNoCase(slot.name->GetView(), name))
+            return &slot;
+    }
+}
+
 const String* VPageVariables::FindValue(const String& name) const {
-    auto found = m_values.find(name.GetView());
-    return found == m_values.end() ? nullptr : &found->second;
+    if (auto found = m_values.find(name.GetView()); found != m_values.end())
+        return &found->second;
+    const LentSlot* lent = FindLent(name.GetView());
+    return lent ? lent->value : nullptr;
 }
 
 } // namespace Vantrel::ServerPages
