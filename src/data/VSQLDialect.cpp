@@ -613,6 +613,8 @@ void VSQLDialect::ForEachOrderTerm(
 String VSQLDialect::OrderByText(const ISQLRowDefinition& full,
                                 const ISQLRowDefinition& rowDefinition,
                                 const VSQLSortOrder* order) const {
+    if (order != nullptr && order->IsAnyOrder())
+        return String();
     if (order == nullptr || order->IsEmpty()) {
         if (rowDefinition.HasAggregates())
             return String();

@@ -90,7 +90,7 @@ public:
     // The ORDER BY text without the keywords: the sort order's fields, then the row
     // definition's leading primary fields not named yet, so the order always ends on the
     // whole key. Without a sort order (null or empty): empty for a grouped row definition,
-    // else PrimaryKeyOrderText.
+    // else PrimaryKeyOrderText. Empty for VSQLSortOrder::AnyOrder().
     virtual Vantrel::String OrderByText(const ISQLRowDefinition& full,
                                         const ISQLRowDefinition& rowDefinition,
                                         const VSQLSortOrder* order) const;

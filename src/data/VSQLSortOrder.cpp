@@ -32,6 +32,12 @@ VSQLSortOrder VSQLSortOrder::VSQLSortOrderFromFields(std::initializer_list<VSQLS
     return order;
 }
 
+VSQLSortOrder VSQLSortOrder::AnyOrder() {
+    VSQLSortOrder order;
+    order.m_anyOrder = true;
+    return order;
+}
+
 int VSQLSortOrder::GetCount() const {
     return static_cast<int>(m_list->GetCount());
 }
@@ -58,6 +64,7 @@ void VSQLSortOrder::Assign(const VSQLSortOrder& other) {
         return; // clearing first would lose the fields to be copied
     Clear();
     Append(other);
+    m_anyOrder = other.m_anyOrder;
 }
 
 void VSQLSortOrder::SetFields(int count, const VSQLSortField* fields) {
@@ -68,6 +75,7 @@ void VSQLSortOrder::SetFields(int count, const VSQLSortField* fields) {
 
 void VSQLSortOrder::Clear() {
     m_list->RemoveAll();
+    m_anyOrder = false;
 }
 
 void VSQLSortOrder::Parse(const char16_t* text) {

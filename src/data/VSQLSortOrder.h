@@ -34,6 +34,11 @@ public:
 
     // A new list holding copies of the fields, in order.
     static VSQLSortOrder VSQLSortOrderFromFields(std::initializer_list<VSQLSortField> fields);
+    // The rows in whatever order the database finds them: the select has no ORDER BY, for a
+    // caller that sorts them itself. An empty list; any field added, or a Clear, Assign,
+    // SetFields or Parse, makes it an ordinary order again.
+    static VSQLSortOrder AnyOrder();
+    bool IsAnyOrder() const { return m_anyOrder && IsEmpty(); }
 
     int GetCount() const;
     bool IsEmpty() const { return GetCount() == 0; }
@@ -60,4 +65,5 @@ public:
 private:
     using List = VOwnedRecordArray<VSQLSortField>;
     VCountedPtr<List> m_list;
+    bool m_anyOrder = false;
 };

@@ -458,6 +458,31 @@ TEST_P(DbTimesheet, EntriesOnAnotherPeriodsLinesAreNotTheSheets) {
     EXPECT_EQ(Count(u"TaskTimesheet", u"ReportPeriodId = " + Decimal(other)), 1);
 }
 
+// A day's lines come in the order of their entries' positions, whatever order the database
+// finds the entries in (here the reverse of the lines').
+TEST_P(DbTimesheet, ADaysLinesLoadInTheOrderOfTheirEntries) {
+    const uint32_t build = AddTask(phase, u"Build");
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    for (const uint32_t task : {design, phase, build})
+        Book(*sheet, AddTaskRow(*sheet, task), 16, 2, false);
+    sheet->Save(Now());
+    ASSERT_EQ(Count(u"TimesheetEntry", u"RowPosition IN (0, 1, 2)"), 3);
+    Sql(u"UPDATE TimesheetEntry SET RowPosition = 2 - RowPosition");
+
+    auto again = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRowSequence& day =
+        again->GetTimesheetColumn(VSQLDate(2026, 3, 16))->GetRows(VBLTimesheetRowType::TASK);
+    std::vector<uint32_t> tasks;
+    for (unsigned int i = 0; i < day.GetCount(); ++i)
+        tasks.push_back(static_cast<uint32_t>(day.GetObject(i)
+                                                  ->GetTimesheetRowDefinition()
+                                                  .AsTaskRowDefinition()
+                                                  .GetTask()
+                                                  .GetId()
+                                                  .Value()));
+    EXPECT_EQ(tasks, (std::vector<uint32_t>{build, phase, design}));
+}
+
 // Entries lie on lines of their period: a period without time-off lines has no time-off
 // entries to look for, and its load does not read them.
 TEST_P(DbTimesheet, ALoadLooksForNoEntriesOfAKindWithoutLines) {

@@ -545,6 +545,20 @@ TEST_F(DialectTest, OrderByEndsOnTheWholeKey) {
     EXPECT_EQ(text(ORACLE, project, project, nullptr), "UPPER(Code) ASC");
     EXPECT_EQ(U8(DialectOf(SQLSERVER).PrimaryKeyOrderText(timesheet)), "UserId ASC,Day ASC");
 
+    // In any order: no ORDER BY at all, until the order is given fields or cleared.
+    VSQLSortOrder any = VSQLSortOrder::AnyOrder();
+    for (Product p : {SQLITE, POSTGRES, SQLSERVER})
+        EXPECT_EQ(text(p, timesheet, timesheet, &any), "");
+    const VSQLSortOrder copied = any;
+    EXPECT_EQ(text(SQLITE, timesheet, timesheet, &copied), "");
+    any.Add(VSQLSortField(String(u"Day"), 1));
+    EXPECT_EQ(text(SQLITE, timesheet, timesheet, &any), "Day DESC,UserId ASC");
+    any.Clear();
+    EXPECT_EQ(text(SQLITE, timesheet, timesheet, &any), "UserId ASC,Day ASC");
+    VSQLSortOrder assigned;
+    assigned.Assign(VSQLSortOrder::AnyOrder());
+    EXPECT_EQ(text(SQLITE, timesheet, timesheet, &assigned), "");
+
     // A grouped definition is not ordered by default, and an aggregated key is not appended.
     VSQLFieldList fields;
     fields.Add(VSQLFieldListEntry(String(u"Id"), AGGREGATE_COUNT));

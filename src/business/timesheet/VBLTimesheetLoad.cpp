@@ -13,6 +13,8 @@
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 using Vantrel::String;
@@ -23,9 +25,35 @@ VSQLSortOrder ByPosition() {
     return VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"RowPosition")});
 }
 
-VSQLSortOrder ByDateAndPosition() {
-    return VSQLSortOrder::VSQLSortOrderFromFields(
-        {VSQLSortField(u"EntryDate"), VSQLSortField(u"RowPosition")});
+// The indexes of the entry rows by date, then position (none first): the order the grid takes
+// them in. The database returns them as it finds them, which spares it sorting every entry of
+// the week for each load.
+std::vector<int> ByDateAndPosition(VSQLRowSet& rows, int dateColumn, int positionColumn) {
+    struct Key {
+        int date;
+        int64_t position;
+        int row;
+    };
+    std::vector<Key> keys;
+    keys.reserve(static_cast<size_t>(rows.GetRowCount()));
+    for (int r = 0; r < rows.GetRowCount(); ++r) {
+        const Row& row = rows.GetRow(r);
+        const sql_date date = row.GetFieldAt(dateColumn).ValueDate();
+        const VSQLDatum& position = row.GetFieldAt(positionColumn);
+        keys.push_back({(date.year * 13 + date.month) * 32 + date.day,
+                        position.IsNull() ? INT64_MIN : int64_t(position.ValueInt()), r});
+    }
+    // Rows alike in both keep the order they came in.
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        return a.position != b.position ? a.position < b.position : a.row < b.row;
+    });
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const Key& key : keys)
+        order.push_back(key.row);
+    return order;
 }
 
 VSQLDatum Reference(const VSQLDatum& value) {
@@ -207,7 +235,7 @@ void VBLTimesheet::LoadParts() {
         WhereAnd(ofPeriod, WhereAnd(WhereEqual(u"UserId", m_period.GetUser().GetId()),
                                     WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
                                              WhereLessEqual(u"EntryDate", range.GetEndDate()))));
-    const VSQLSortOrder byDate = ByDateAndPosition();
+    const VSQLSortOrder anyOrder = VSQLSortOrder::AnyOrder();
     VBLTimesheetFieldDefinitions& entryFields = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     auto readEntry = [&](const Row& stored, const int* columns, const VBLApprovableLineType& type,
                          std::map<int, int>& positions, int userModified) {
@@ -245,9 +273,10 @@ void VBLTimesheet::LoadParts() {
     VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry",
                            VSQLFieldList::OfNames(taskEntryColumns.selected));
     if (taskRows.GetRowCount() > 0)
-        taskEntries.Select(ofUser, &byDate);
+        taskEntries.Select(ofUser, &anyOrder);
     taskEntryColumns.Find(taskEntries);
-    for (int e = 0; e < taskEntries.GetRowCount(); ++e) {
+    for (const int e : ByDateAndPosition(taskEntries, taskEntryColumns.at[ENTRY_DATE],
+                                         taskEntryColumns.at[ENTRY_POSITION])) {
         const Row& stored = taskEntries.GetRow(e);
         VBLTimesheetCell* cell =
             readEntry(stored, taskEntryColumns.at, g_timesheetTaskRowType, m_taskEntryPositions, 1);
@@ -269,9 +298,10 @@ void VBLTimesheet::LoadParts() {
     VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry",
                               VSQLFieldList::OfNames(timeOffEntryColumns.selected));
     if (timeOffRows.GetRowCount() > 0)
-        timeOffEntries.Select(ofUser, &byDate);
+        timeOffEntries.Select(ofUser, &anyOrder);
     timeOffEntryColumns.Find(timeOffEntries);
-    for (int e = 0; e < timeOffEntries.GetRowCount(); ++e) {
+    for (const int e : ByDateAndPosition(timeOffEntries, timeOffEntryColumns.at[ENTRY_DATE],
+                                         timeOffEntryColumns.at[ENTRY_POSITION])) {
         const Row& stored = timeOffEntries.GetRow(e);
         const VSQLDatum& bit = stored.GetFieldAt(timeOffEntryColumns.at[ENTRY_USER_MODIFIED]);
         const int userModified = !bit.IsNull() && bit.ValueBit() != 0 ? 1 : 0;

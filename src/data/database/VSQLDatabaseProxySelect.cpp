@@ -44,6 +44,8 @@ VSQLQuery CopyOf(const VSQLQuery* condition) {
 }
 
 VSQLSortOrder CopyOf(const VSQLSortOrder* order) {
+    if (order != nullptr && order->IsAnyOrder())
+        return VSQLSortOrder::AnyOrder();
     VSQLSortOrder copy;
     if (order != nullptr)
         copy.Append(*order);
