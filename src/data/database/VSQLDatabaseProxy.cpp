@@ -318,11 +318,27 @@ VSQLDatabaseProxy::BoundRowValues::BoundRowValues(VSQLDatabaseProxy& proxy, cons
     if (proxy.m_rowFields.size() < count)
         proxy.m_rowFields.resize(count);
     proxy.m_rowLengths.assign(count, 0);
+    // Texts too, where the driver reads a bound column again: one that outgrew its buffer
+    // is then read whole with GetData.
+    const bool texts = statement.GetsDataOfBound();
+    proxy.m_textBound.assign(count, 0);
+    if (texts && proxy.m_textBinds.size() < count)
+        proxy.m_textBinds.resize(count);
     try {
         for (size_t i = 0; i < count; ++i) {
             const int typeWord = TypeWordOf(shape, i);
-            if (IsTextDatumType(typeWord & SQL_TYPE_MASK))
+            if (IsTextDatumType(typeWord & SQL_TYPE_MASK)) {
+                if (!texts)
+                    continue;
+                // The buffer is kept from select to select, as large as FetchTextStart's.
+                std::vector<char16_t>& buffer = proxy.m_textBinds[i];
+                const unsigned int chars = VSQLDatum::FetchBufferChars(typeWord);
+                buffer.resize(size_t(chars) + 1);
+                statement.Bind(static_cast<int>(i) + 1, typeWord & SQL_TYPE_MASK, buffer.data(),
+                               int64_t(2) * (chars + 1), &proxy.m_rowLengths[i]);
+                proxy.m_textBound[i] = 1;
                 continue;
+            }
             VSQLDatum& field = proxy.m_rowFields[i];
             if (field.GetTypeWord() != typeWord)
                 field = VSQLDatum::VSQLDatumOfType(typeWord);
@@ -363,6 +379,20 @@ const char16_t* VSQLDatabaseProxy::FetchTextStart(int column, int type, int64_t&
     if (length == NULL_DATA)
         return nullptr;
     buffer[length < 0 || length > dataSize ? chars : size_t(length) / 2] = 0;
+    return buffer;
+}
+
+const char16_t* VSQLDatabaseProxy::BoundText(size_t field, int type, int64_t& length) {
+    length = m_rowLengths[field];
+    if (length == NULL_DATA)
+        return nullptr;
+    const unsigned int chars = VSQLDatum::FetchBufferChars(type);
+    if (length == NO_TOTAL || length > int64_t(2) * chars) {
+        // Cut short in its buffer: read whole, as an unbound text is.
+        return FetchTextStart(static_cast<int>(field) + 1, type, length);
+    }
+    char16_t* buffer = m_textBinds[field].data();
+    buffer[length < 0 ? 0 : size_t(length) / 2] = 0;
     return buffer;
 }
 
@@ -452,7 +482,9 @@ int VSQLDatabaseProxy::FetchNewRow(RowSet& rows, const Row& shape) {
             continue;
         }
         int64_t length = 0;
-        const char16_t* text = FetchTextStart(column, type, length);
+        const char16_t* text = m_valuesBound && m_textBound[i]
+                                   ? BoundText(i, type, length)
+                                   : FetchTextStart(column, type, length);
         if (text == nullptr) {
             m_rowFetched[i] = Fetched::NULL_TEXT;
             continue;

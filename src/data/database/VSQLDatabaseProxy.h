@@ -120,8 +120,10 @@ public:
     int FetchNewRow(RowSet& rows, const Row& shape);
     // For its life, the value columns of the statement's result (typed as the shape's datums)
     // are bound to the datums FetchNewRow reads them into: each Fetch writes them at once,
-    // instead of a read per column. Where the source cannot read the texts beside bound
-    // columns, nothing is bound and FetchNewRow reads every column.
+    // instead of a read per column; the text columns to kept buffers where the source also
+    // reads a bound column with GetData (for a text longer than its buffer). Where the source
+    // cannot read the texts beside bound columns, nothing is bound and FetchNewRow reads every
+    // column.
     class BoundRowValues {
     public:
         BoundRowValues(VSQLDatabaseProxy& proxy, const Row& shape);
@@ -190,6 +192,9 @@ private:
     // into the kept buffer (null for a null text), then the rest of a long one into the datum.
     void FetchValue(VSQLDatum& datum, int column);
     const char16_t* FetchTextStart(int column, int type, int64_t& length);
+    // FetchNewRow's text of a bound column, as FetchTextStart gives it (read with GetData when
+    // the fetch cut it short).
+    const char16_t* BoundText(size_t field, int type, int64_t& length);
     void FetchTextRest(VSQLDatum& datum, int column, int64_t length);
     // Closes the statement's cursor after a failed read, ignoring failures.
     void AbandonCursor();
@@ -237,8 +242,11 @@ private:
     enum class Fetched : uint8_t { VALUE, LONG_TEXT, NULL_TEXT, TEXT };
     std::vector<VSQLDatum> m_rowFields;
     std::vector<Fetched> m_rowFetched;
-    // While a BoundRowValues lives: the lengths the driver writes for the bound value columns.
+    // While a BoundRowValues lives: the lengths the driver writes for the bound columns, which
+    // columns are texts bound to their buffers (kept from select to select).
     std::vector<int64_t> m_rowLengths;
+    std::vector<uint8_t> m_textBound;
+    std::vector<std::vector<char16_t>> m_textBinds;
     bool m_valuesBound = false;
     int m_depth = 0;
     int m_useCount = 0;

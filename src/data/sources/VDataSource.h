@@ -128,6 +128,9 @@ public:
     // Whether the columns of the last executed statement can be bound while others are read
     // with GetData, before and after them.
     virtual bool BindsBesideGetData() { return false; }
+    // Whether GetData also reads a bound column of the last executed statement, from its
+    // start: a text can then be bound, and read again when its buffer was too short.
+    virtual bool GetsDataOfBound() { return false; }
     // Ends every binding of the statement's columns: Fetch writes no buffer any more.
     virtual void Unbind() {}
     virtual void SetScale(int column, int scale) = 0;

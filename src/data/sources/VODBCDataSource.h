@@ -78,6 +78,9 @@ public:
     // The driver reads a column unbound (SQLGetData) beside bound ones, before them as well as
     // after: a row's values can be bound while its texts are read.
     bool readsUnboundBesideBound = false;
+    // The driver also reads a bound column with SQLGetData, from its start: a text longer than
+    // its bound buffer is read again whole.
+    bool readsBoundAgain = false;
     std::unique_ptr<VODBCStatementHandle> statement;
 };
 
@@ -277,6 +280,7 @@ public:
     void CommitAndRelease() override;
     void Bind(int column, int type, void* buffer, int64_t bufferLength, int64_t* length) override;
     bool BindsBesideGetData() override;
+    bool GetsDataOfBound() override;
     void Unbind() override;
     void SetScale(int column, int scale) override;
     void GetData(int column, int type, void* buffer, int64_t bufferLength,

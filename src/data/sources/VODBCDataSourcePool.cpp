@@ -242,6 +242,8 @@ void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
         Succeeded(m_api.SQLGetInfoW(connection.handle, SQL_GETDATA_EXTENSIONS, &extensions,
                                     sizeof(extensions), nullptr)) &&
         (extensions & SQL_GD_ANY_COLUMN) != 0;
+    connection.readsBoundAgain =
+        connection.readsUnboundBesideBound && (extensions & SQL_GD_BOUND) != 0;
     SQLWCHAR readOnly[2] = {};
     CheckConnection(m_api.SQLGetInfoW(connection.handle, SQL_DATA_SOURCE_READ_ONLY, readOnly,
                                       sizeof(readOnly), nullptr),

@@ -344,6 +344,10 @@ bool VODBCDataSource::Stmt::BindsBesideGetData() {
     return Take().connection.readsUnboundBesideBound;
 }
 
+bool VODBCDataSource::Stmt::GetsDataOfBound() {
+    return Take().connection.readsBoundAgain;
+}
+
 void VODBCDataSource::Stmt::Unbind() {
     if (!m_entry)
         return;
