@@ -168,7 +168,10 @@ void VConnectionPool::Release(VPoolEntry* entry) {
         return;
     {
         VScopedLock free(m_freeMutex);
-        m_free.Append(entry);
+        // First in the list: the next borrower takes the connection used last, whose caches
+        // (SQLite's pages, the driver's and the server's own) are still warm; an idle one
+        // would have to read them again.
+        m_free.InsertAt(0, entry);
     }
     if (m_semaphore)
         m_semaphore->Release();

@@ -114,7 +114,8 @@ public:
     // Waits for a free entry, takes the first of the free list, and prepares it (lost test,
     // trace, session set-up); an exception there gives the entry back and is passed on.
     VPoolEntry* Acquire();
-    // Appends the entry to the free list and releases the semaphore once.
+    // Puts the entry first in the free list (it is lent again first) and releases the semaphore
+    // once.
     void Release(VPoolEntry* entry);
 
     // --- Lost connections ---

@@ -78,6 +78,23 @@ TEST_F(PoolFixture, FourthBorrowerWaitsUntilOneIsReleased) {
     EXPECT_EQ(setup.traced, 0);
 }
 
+// The entry given back last is lent first: its caches are the warm ones.
+TEST_F(PoolFixture, TheEntryGivenBackLastIsLentFirst) {
+    VPoolEntry* a = pool.Acquire();
+    VPoolEntry* b = pool.Acquire();
+    pool.Release(a);
+    pool.Release(b);
+    VPoolEntry* first = pool.Acquire();
+    VPoolEntry* second = pool.Acquire();
+    VPoolEntry* third = pool.Acquire();
+    EXPECT_EQ(first, b);
+    EXPECT_EQ(second, a);
+    EXPECT_NE(third, a);
+    EXPECT_NE(third, b);
+    for (VPoolEntry* e : {first, second, third})
+        pool.Release(e);
+}
+
 TEST_F(PoolFixture, LostEntriesAreTestedOnceWhenNextLent) {
     pool.SetTrace(1);
     pool.MarkAllLost();

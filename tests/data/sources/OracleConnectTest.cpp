@@ -4,6 +4,8 @@
 
 #include "base/VDynamicLibrary.h"
 
+#include <vector>
+
 using OracleStandIn::Failure;
 using OracleStandIn::Narrow;
 
@@ -214,29 +216,36 @@ protected:
         b->CommitAndRelease();
         oci.ClearRecords();
     }
-    // Takes a connection with a new statement and gives it back.
-    Raised Borrow() {
-        VDataSource::StmtPtr s = source->CreateStatement();
-        Raised r = Catch([&] { s->GetColumnCount(); });
-        s->CommitAndRelease();
-        return r;
+    // Takes connections with new statements, all of them at once, and gives them back; what
+    // each raised. The pool lends first the connection given back last.
+    std::vector<Raised> Borrow(int together = 1) {
+        std::vector<VDataSource::StmtPtr> held;
+        std::vector<Raised> raised;
+        for (int i = 0; i < together; ++i) {
+            held.push_back(source->CreateStatement());
+            raised.push_back(Catch([&] { held.back()->GetColumnCount(); }));
+        }
+        for (VDataSource::StmtPtr& s : held)
+            s->CommitAndRelease();
+        return raised;
     }
 };
 
 TEST_F(OracleLostTest, EntriesWhoseRollbackWorksAreKept) {
     LoseConnection();
-    EXPECT_FALSE(Borrow().raised);
-    EXPECT_FALSE(Borrow().raised);
+    for (const Raised& r : Borrow(2))
+        EXPECT_FALSE(r.raised);
     EXPECT_EQ(oci.Count("OCITransRollback"), 2); // one probe each, then never again
     EXPECT_EQ(oci.Count("OCIServerAttach"), 0);
-    EXPECT_FALSE(Borrow().raised);
+    for (const Raised& r : Borrow(2))
+        EXPECT_FALSE(r.raised);
     EXPECT_EQ(oci.Count("OCITransRollback"), 2);
 }
 
 TEST_F(OracleLostTest, FailedProbeReconnectsAndRedoesTheSessionSetUp) {
     LoseConnection();
     oci.FailCall("OCITransRollback", OracleError(u"ORA-03114: not connected to ORACLE", 1));
-    EXPECT_FALSE(Borrow().raised);
+    EXPECT_FALSE(Borrow()[0].raised);
     EXPECT_EQ(oci.Count("OCIServerDetach"), 1);
     EXPECT_EQ(oci.Count("OCIServerAttach"), 1);
     EXPECT_EQ(oci.Count("OCISessionBegin"), 1);
@@ -250,23 +259,24 @@ TEST_F(OracleLostTest, ReconnectIsTriedAtMostOnceAMinute) {
     oci.FailCall("OCITransRollback", OracleError(u"ORA-03114: not connected to ORACLE", -1));
     oci.FailCall("OCIServerAttach", OracleError(u"ORA-12541: TNS:no listener", 1));
 
-    Raised first = Borrow(); // the reconnect fails with the attach's own error
+    const Raised first = Borrow()[0]; // the reconnect fails with the attach's own error
     EXPECT_EQ(first.code, 150);
     EXPECT_EQ(first.message, "[OCI: Attach: Cannot attach server] Error - ORA-12541: TNS:no "
                              "listener");
 
     source->now += 59; // the other entry, and the first again, may not try yet
-    for (int i = 0; i < 2; ++i) {
-        Raised r = Borrow();
+    for (const Raised& r : Borrow(2)) {
         EXPECT_EQ(r.code, 158);
         EXPECT_EQ(r.message, "The server has lost its connection to the database");
     }
     EXPECT_EQ(oci.Count("OCIServerAttach"), 1);
 
     source->now += 1; // a minute after the failed attempt
-    EXPECT_FALSE(Borrow().raised);
+    EXPECT_FALSE(Borrow()[0].raised);
     EXPECT_EQ(oci.Count("OCIServerAttach"), 2);
-    EXPECT_FALSE(Borrow().raised); // the stamp was cleared: the other entry reconnects too
+    // The stamp was cleared: the other entry reconnects too.
+    for (const Raised& r : Borrow(2))
+        EXPECT_FALSE(r.raised);
     EXPECT_EQ(oci.Count("OCIServerAttach"), 3);
 
     source->Disconnect();
@@ -277,9 +287,9 @@ TEST_F(OracleLostTest, ClockGoingBackClearsTheStamp) {
     LoseConnection();
     oci.FailCall("OCITransRollback", OracleError(u"ORA-03114: not connected to ORACLE", -1));
     oci.FailCall("OCIServerAttach", OracleError(u"ORA-12541: TNS:no listener", 1));
-    EXPECT_EQ(Borrow().code, 150);
+    EXPECT_EQ(Borrow()[0].code, 150);
     source->now -= 10;
-    EXPECT_FALSE(Borrow().raised);
+    EXPECT_FALSE(Borrow()[0].raised);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "data/sql_date.h"
 
 #include <cstring>
+#include <vector>
 
 using OracleStandIn::Column;
 using OracleStandIn::Failure;
@@ -366,11 +367,16 @@ TEST_F(OracleTest, LostConnectionMarksEveryEntry) {
     EXPECT_EQ(Catch([&] { s->Execute(String(u"SELECT A FROM T")); }).code, 158);
     s->CommitAndRelease();
     oci.ClearRecords();
-    // Each entry is probed with a rollback the next time it is lent, and only then.
-    for (int i = 0; i < 4; ++i) {
-        VDataSource::StmtPtr t = source->CreateStatement();
-        t->GetColumnCount();
-        t->CommitAndRelease();
+    // Each entry is probed with a rollback the next time it is lent, and only then: three
+    // borrowers at once take all three, twice.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<VDataSource::StmtPtr> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(source->CreateStatement());
+            held.back()->GetColumnCount();
+        }
+        for (VDataSource::StmtPtr& t : held)
+            t->CommitAndRelease();
     }
     EXPECT_EQ(oci.Count("OCITransRollback"), 3);
 }
