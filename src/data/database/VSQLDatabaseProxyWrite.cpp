@@ -454,8 +454,10 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, bool 
             if (r == first) {
                 shared.push_back(true);
                 types.push_back(type);
-            } else if (shared[column] && !(literals.back() == literals[column]))
+            } else if (shared[column] && literals.back().GetView() != literals[column].GetView()) {
+                // Compared exactly: texts alike but for case are different values.
                 shared[column] = false;
+            }
             ++column;
         }
     }

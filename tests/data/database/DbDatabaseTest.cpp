@@ -446,7 +446,8 @@ TEST_P(ProxyWrites, RowsSharingSomeValuesKeepTheirOwnOthers) {
         for (int i = 0; i < count; ++i) {
             String first;
             first.Printf(u"Ada %d %d", reload, i);
-            Row& user = AddUser(users, first.GetText(), u"O'Brien");
+            // One row's last name differs in case only: it keeps its own.
+            Row& user = AddUser(users, first.GetText(), i == 3 ? u"O'BRIEN" : u"O'Brien");
             // Only the last row's differs.
             if (i == count - 1)
                 user.GetField(u"ExternalId").SetValue(u"late");
@@ -473,7 +474,7 @@ TEST_P(ProxyWrites, RowsSharingSomeValuesKeepTheirOwnOthers) {
             String first;
             first.Printf(u"Ada %d %d", reload, i);
             EXPECT_EQ(Text(row.GetField(u"FirstName")), first);
-            EXPECT_EQ(Text(row.GetField(u"LastName")), u"O'Brien");
+            EXPECT_EQ(Text(row.GetField(u"LastName")), i == 3 ? u"O'BRIEN" : u"O'Brien");
             EXPECT_EQ(Text(row.GetField(u"ExternalId")), i == count - 1 ? u"late" : u"");
             String start;
             start.Printf(u"2024-02-%02d", 1 + i * reload);
