@@ -19,6 +19,7 @@
 #include "data/database/VSQLDatabase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -428,16 +429,38 @@ bool VSQLDatabaseProxy::InsertWithKeysAhead(RowSet& rows) {
     return true;
 }
 
+namespace {
+
+// Whether the datums surely write the same literal: the same type and null state, and the same
+// characters or the same stored bytes (datums alike but for padding count as different, which
+// costs a literal, never a wrong one).
+bool SameLiteral(const VSQLDatum& a, const VSQLDatum& b) {
+    if (a.GetType() != b.GetType() || a.IsNull() != b.IsNull())
+        return false;
+    if (a.IsNull())
+        return true;
+    if (IsTextDatumType(a.GetType()))
+        return a.ValueView() == b.ValueView();
+    const int size = a.BufferSize();
+    return size == b.BufferSize() &&
+           std::memcmp(const_cast<VSQLDatum&>(a).GetValueAddress(),
+                       const_cast<VSQLDatum&>(b).GetValueAddress(), size_t(size)) == 0;
+}
+
+} // namespace
+
 bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, bool withKeys) {
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     const VSQLTable& table = *rows.GetTable();
     VDataSource& source = Source();
     const VSQLDialect& dialect = source.GetDialect();
     // The literals row after row, a column each; whether every row shares the column's, and
-    // the column's type.
+    // the column's type. A value the same as the first row's is not written again: its literal
+    // stays empty (no literal is), the first row's standing for it.
     std::vector<String> literals;
     std::vector<bool> shared;
     std::vector<int> types;
+    std::vector<const VSQLDatum*> firsts;
     for (int r = first; r < first + count; ++r) {
         const Row& row = rows.GetRow(r);
         CheckTextLengths(table, definition, row, true);
@@ -450,13 +473,18 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, bool 
             // A long text goes through the large-object statements of its own row.
             if (type == TYPE_TEXT && source.NeedsLob(datum.GetLength()))
                 return false;
-            literals.push_back(dialect.LiteralText(datum));
             if (r == first) {
+                literals.push_back(dialect.LiteralText(datum));
                 shared.push_back(true);
                 types.push_back(type);
-            } else if (shared[column] && literals.back().GetView() != literals[column].GetView()) {
+                firsts.push_back(&datum);
+            } else if (SameLiteral(datum, *firsts[column])) {
+                literals.emplace_back();
+            } else {
+                literals.push_back(dialect.LiteralText(datum));
                 // Compared exactly: texts alike but for case are different values.
-                shared[column] = false;
+                if (shared[column] && literals.back().GetView() != literals[column].GetView())
+                    shared[column] = false;
             }
             ++column;
         }
@@ -482,7 +510,8 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, bool 
             if (!firstValue)
                 values += u',';
             firstValue = false;
-            values += literals[r * columns + c];
+            const String& literal = literals[r * columns + c];
+            values += literal.IsEmpty() ? literals[c] : literal;
         }
     }
     const String& columnList = withKeys ? table.GetSelectList() : table.GetInsertColumnList();
