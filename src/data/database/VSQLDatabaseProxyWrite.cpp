@@ -832,12 +832,12 @@ namespace {
 // of them plainly, when every row of the statement is listed; else in one branch over their
 // keys, where that is the shorter text (a statement is parsed anew on each run).
 String KeyedValues(const String& column, const String& keyColumn, const std::vector<String>& keys,
-                   const std::vector<String>& values, bool everyRow) {
+                   std::span<const std::u16string_view> values, bool everyRow) {
     // The distinct values in the order they come, each with its rows; compared exactly, as
     // texts that differ only in case are different values.
     std::vector<std::pair<std::u16string_view, std::vector<size_t>>> groups;
     for (size_t i = 0; i < values.size(); ++i) {
-        const std::u16string_view value = values[i].GetView();
+        const std::u16string_view value = values[i];
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const auto& g) { return g.first == value; });
         if (group == groups.end())
@@ -872,7 +872,7 @@ String KeyedValues(const String& column, const String& keyColumn, const std::vec
                 out += keys[members[m]];
             }
             out += u") THEN ";
-            out += String(value);
+            out += value;
         }
     }
     // The ELSE also gives the column's type to products that type the branches' literals
@@ -985,8 +985,11 @@ int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
                 assignments += u',';
             assignments += column;
             assignments += u'=';
+            std::vector<std::u16string_view> views;
+            for (const String& sum : sums)
+                views.push_back(sum.GetView());
             assignments +=
-                KeyedValues(column, keyColumn, keys, sums, keys.size() == ordered.size());
+                KeyedValues(column, keyColumn, keys, views, keys.size() == ordered.size());
         }
         String text;
         source.FormatUpdate(text, table, assignments, where);
@@ -1053,12 +1056,23 @@ int VSQLDatabaseProxy::UpdateEach(RowSet& rows) {
         }
         // Texts go in as the dialect's quoted literals, as UpdateWhere writes them on products
         // that take no bound values.
-        std::vector<String> literals(group.size());
+        // A row's value like the row's before it takes that one's literal.
+        std::vector<String> made;
+        made.reserve(group.size()); // never moved: the views point into them
+        std::vector<std::u16string_view> literals(group.size());
         String assignments;
         assignments.SetGrowBy(4096);
         for (int f : columns) {
-            for (size_t r = 0; r < group.size(); ++r)
-                literals[r] = dialect.LiteralText(group[r]->GetFieldAt(f));
+            made.clear();
+            for (size_t r = 0; r < group.size(); ++r) {
+                const VSQLDatum& datum = group[r]->GetFieldAt(f);
+                if (r > 0 && SameLiteral(datum, group[r - 1]->GetFieldAt(f))) {
+                    literals[r] = literals[r - 1];
+                    continue;
+                }
+                made.push_back(dialect.LiteralText(datum));
+                literals[r] = made.back().GetView();
+            }
             const String column = definition.ColumnName(f);
             if (!assignments.IsEmpty())
                 assignments += u',';
