@@ -21,12 +21,12 @@ void VPageVariables::Set(const String& name, const String& value) {
         entry->second = value;
 }
 
-VPageVariables::LentSlot& VPageVariables::LentSlotOf(std::u16string_view name, size_t hash) {
+size_t VPageVariables::LentSlotOf(std::u16string_view name, size_t hash) const {
     const size_t mask = m_lent.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        LentSlot& slot = m_lent[i];
+        const LentSlot& slot = m_lent[i];
         if (!slot.name || (slot.hash == hash && Ascii::EqualsNoCase(slot.name->GetView(), name)))
-            return slot;
+            return i;
     }
 }
 
@@ -36,10 +36,10 @@ void VPageVariables::Lend(const String& name, const String& value) {
         old.swap(m_lent);
         for (const LentSlot& slot : old)
             if (slot.name)
-                LentSlotOf(slot.name->GetView(), slot.hash) = slot;
+                m_lent[LentSlotOf(slot.name->GetView(), slot.hash)] = slot;
     }
     const size_t hash = Ascii::HashNoCase(name.GetView());
-    LentSlot& slot = LentSlotOf(name.GetView(), hash);
+    LentSlot& slot = m_lent[LentSlotOf(name.GetView(), hash)];
     if (!slot.name) {
         slot.name = &name; // the first spelling stays
         slot.hash = hash;
@@ -58,15 +58,8 @@ void VPageVariables::ForgetLent() {
 const VPageVariables::LentSlot* VPageVariables::FindLent(std::u16string_view name) const {
     if (m_lentCount == 0)
         return nullptr;
-    const size_t hash = Ascii::HashNoCase(name);
-    const size_t mask = m_lent.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const LentSlot& slot = m_lent[i];
-        if (!slot.name)
-            return nullptr;
-        if (slot.hash == hash && Ascii::EqualsNoCase(slot.name->GetView(), name))
-            return &slot;
-    }
+    const LentSlot& slot = m_lent[LentSlotOf(name, Ascii::HashNoCase(name))];
+    return slot.name ? &slot : nullptr;
 }
 
 const String* VPageVariables::FindValue(const String& name) const {

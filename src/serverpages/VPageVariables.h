@@ -39,7 +39,8 @@ private:
         const String* value = nullptr;
         size_t hash = 0;
     };
-    LentSlot& LentSlotOf(std::u16string_view name, size_t hash);
+    // The place of the name's slot, or of the empty one where it would go.
+    size_t LentSlotOf(std::u16string_view name, size_t hash) const;
     const LentSlot* FindLent(std::u16string_view name) const;
 
     struct FoldedHash {

@@ -30,7 +30,7 @@ VSQLSortOrder ByPosition() {
 // the week for each load.
 std::vector<int> ByDateAndPosition(VSQLRowSet& rows, int dateColumn, int positionColumn) {
     struct Key {
-        int date;
+        sql_date date;
         int64_t position;
         int row;
     };
@@ -38,15 +38,14 @@ std::vector<int> ByDateAndPosition(VSQLRowSet& rows, int dateColumn, int positio
     keys.reserve(static_cast<size_t>(rows.GetRowCount()));
     for (int r = 0; r < rows.GetRowCount(); ++r) {
         const Row& row = rows.GetRow(r);
-        const sql_date date = row.GetFieldAt(dateColumn).ValueDate();
         const VSQLDatum& position = row.GetFieldAt(positionColumn);
-        keys.push_back({(date.year * 13 + date.month) * 32 + date.day,
+        keys.push_back({row.GetFieldAt(dateColumn).ValueDate(),
                         position.IsNull() ? INT64_MIN : int64_t(position.ValueInt()), r});
     }
     // Rows alike in both keep the order they came in.
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.date != b.date)
-            return a.date < b.date;
+        if (const int dates = a.date.Compare(b.date); dates != 0)
+            return dates < 0;
         return a.position != b.position ? a.position < b.position : a.row < b.row;
     });
     std::vector<int> order;
