@@ -709,8 +709,8 @@ String VSQLDialect::KeyOrderUpdateWhere(const String&, const String&, const Stri
     return String();
 }
 
-bool VSQLDialect::ListsGroupValuesOfType(int) const {
-    return true;
+String VSQLDialect::GroupValueColumn(int, int listed) const {
+    return Vantrel::FormatString(u"column%d", listed);
 }
 
 // --- Product settings ---
@@ -777,25 +777,28 @@ const char16_t* VSQLProductDialect::GetDateFormat() const {
     return m_settings.isoDates ? u"%Y-%m-%d" : VSQLDialect::GetDateFormat();
 }
 
-bool VSQLProductDialect::ListsGroupValuesOfType(int type) const {
-    if (!m_settings.typedValueLists)
-        return true;
-    switch (type) {
-    case TYPE_SEQUENCE:
-    case TYPE_REFERENCE:
-    case TYPE_ENUM:
-    case TYPE_INT:
-    case TYPE_BIT:
-    case TYPE_REAL:
-    case TYPE_NUMERIC:
-    case TYPE_MONEY:
-    case TYPE_CHAR:
-    case TYPE_VARCHAR:
-    case TYPE_TEXT:
-        return true;
-    default:
-        return false;
+String VSQLProductDialect::GroupValueColumn(int type, int listed) const {
+    const char16_t* cast = nullptr;
+    if (m_settings.typedValueLists) {
+        switch (type) {
+        case TYPE_DATE:
+        case TYPE_DATE_MIN:
+        case TYPE_DATE_MAX:
+            cast = u"DATE";
+            break;
+        case TYPE_TIME:
+            cast = u"TIME";
+            break;
+        case TYPE_DATETIME:
+            cast = u"TIMESTAMP";
+            break;
+        default:
+            break;
+        }
     }
+    if (cast == nullptr)
+        return VSQLDialect::GroupValueColumn(type, listed);
+    return Vantrel::FormatString(u"CAST(column%d AS %s)", listed, cast);
 }
 
 String VSQLProductDialect::KeyCatchUpText(const String& table, const String& column,

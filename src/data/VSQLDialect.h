@@ -159,11 +159,11 @@ public:
     // SQLite compiles each value of a VALUES list into the statement, and PostgreSQL's driver
     // reads the statement text a character at a time: the shorter text costs less.
     virtual bool SharesGroupValues() const { return false; }
-    // Whether the values of a column of that type (VSQLType) that not every row shares may
-    // stand in such a VALUES list. PostgreSQL gives the list's columns the type of their
-    // literals, which a date or a time written as text does not take: those rows go in as
-    // plain value groups.
-    virtual bool ListsGroupValuesOfType(int type) const;
+    // How that SELECT names the listed-th column (from 1) of such a VALUES list, whose values
+    // are of that type (VSQLType): "column2". PostgreSQL gives the list's columns the type of
+    // their literals, and a date or a time written as text is a text there, which a date
+    // column does not take: it is cast to the column's type, "CAST(column2 AS DATE)".
+    virtual Vantrel::String GroupValueColumn(int type, int listed) const;
     // The WHERE text of an update of the rows with the keys listed (their literals, comma
     // separated) that takes the rows' locks in key order, so that two such updates of
     // overlapping rows cannot deadlock; empty where the product has no such form, and its
@@ -203,7 +203,7 @@ struct VSQLDialectSettings {
     bool limitClause = false;         // a SELECT can end with " LIMIT n" (SQLite, PostgreSQL)
     int insertRows = 1;               // value groups one INSERT may hold (SQLite, PostgreSQL)
     bool sharedValues = false;        // SharesGroupValues (SQLite, PostgreSQL)
-    bool typedValueLists = false;     // ListsGroupValuesOfType: no dates or times (PostgreSQL)
+    bool typedValueLists = false;     // GroupValueColumn casts dates and times (PostgreSQL)
     bool keyOrderUpdate = false;      // KeyOrderUpdateWhere: a locking sub-select (PostgreSQL)
     bool keyListUpdate = false;       // KeyOrderUpdateWhere: the plain key list (SQLite)
 
@@ -244,7 +244,7 @@ public:
     Vantrel::String LimitText(int64_t rows) const override;
     int GetInsertRowsLimit() const override { return m_settings.insertRows; }
     bool SharesGroupValues() const override { return m_settings.sharedValues; }
-    bool ListsGroupValuesOfType(int type) const override;
+    Vantrel::String GroupValueColumn(int type, int listed) const override;
     Vantrel::String KeyOrderUpdateWhere(const Vantrel::String& table, const Vantrel::String& key,
                                         const Vantrel::String& keys) const override;
 

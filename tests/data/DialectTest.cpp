@@ -634,3 +634,28 @@ TEST(DialectKeyOrderUpdate, PerProduct) {
     EXPECT_EQ(U8(DialectOf(POSTGRES).KeyOrderUpdateWhere(table, key, keys)),
               "Id IN (SELECT Id FROM Task WHERE Id IN (7,12) ORDER BY Id FOR UPDATE)");
 }
+
+// The listed values of a group insert are named by their column; PostgreSQL, whose list takes
+// a date or a time written as text for a text, casts them to the column's type.
+TEST(DialectGroupValueColumn, PerProduct) {
+    struct Case {
+        int type;
+        const char* postgres;
+    };
+    const Case cases[] = {
+        {TYPE_INT, "column3"},
+        {TYPE_VARCHAR, "column3"},
+        {TYPE_NUMERIC, "column3"},
+        {TYPE_ELAPSEDTIME, "column3"},
+        {TYPE_DATE, "CAST(column3 AS DATE)"},
+        {TYPE_DATE_MIN, "CAST(column3 AS DATE)"},
+        {TYPE_DATE_MAX, "CAST(column3 AS DATE)"},
+        {TYPE_TIME, "CAST(column3 AS TIME)"},
+        {TYPE_DATETIME, "CAST(column3 AS TIMESTAMP)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(U8(DialectOf(SQLITE).GroupValueColumn(c.type, 3)), "column3");
+        EXPECT_EQ(U8(DialectOf(POSTGRES).GroupValueColumn(c.type, 3)), c.postgres);
+    }
+}

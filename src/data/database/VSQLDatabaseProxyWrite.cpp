@@ -491,11 +491,8 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, bool 
     }
     const size_t columns = shared.size();
     const size_t sharedCount = static_cast<size_t>(std::count(shared.begin(), shared.end(), true));
-    bool sharing =
+    const bool sharing =
         dialect.SharesGroupValues() && count > 1 && sharedCount > 0 && sharedCount < columns;
-    for (size_t c = 0; sharing && c < columns; ++c)
-        if (!shared[c] && !dialect.ListsGroupValuesOfType(types[c]))
-            sharing = false;
     // The value groups as FormatInsert's values: the first group's opening and the last
     // group's closing bracket are its own. Shared values stay out of them.
     String values;
@@ -526,7 +523,7 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, bool 
             if (shared[c])
                 select += literals[c];
             else
-                select += Vantrel::FormatString(u"column%d", ++listed);
+                select += dialect.GroupValueColumn(types[c], ++listed);
         }
         text.Printf(u"INSERT INTO %s (%s) SELECT %s FROM (VALUES (%s)) AS v",
                     table.GetDatabaseName(), columnList, select, values);

@@ -435,9 +435,9 @@ TEST_P(ProxyWrites, RowsReadingBackTheirKeysGetEachItsOwn) {
 }
 
 // Rows of a group that share some of their values (a text with a quote, dates, a number) and
-// differ in others (a text, a number beside a null, a text only in the last row, then a date
-// too) each arrive with their own, whether or not their keys are read back; a group sharing
-// every value but its key too.
+// differ in others (a text, a number beside a null, a text only in the last row, then a date,
+// a time beside a null, a moment) each arrive with their own, whether or not their keys are
+// read back; a group sharing every value but its key too.
 TEST_P(ProxyWrites, RowsSharingSomeValuesKeepTheirOwnOthers) {
     constexpr int count = 7;
     for (const int reload : {0, 1}) {
@@ -486,6 +486,49 @@ TEST_P(ProxyWrites, RowsSharingSomeValuesKeepTheirOwnOthers) {
                 EXPECT_DOUBLE_EQ(row.GetField(u"HoursPerDay").ValueNumeric().Value(), 7.5 + i);
             }
             EXPECT_EQ(row.GetField(u"LanguageId").Value(), 1u);
+        }
+    }
+    // Times and moments of their own beside shared values.
+    VSQLRowSet entries(db, u"TimesheetEntry");
+    for (int i = 0; i < 3; ++i) {
+        Row& entry = *entries.AddRow();
+        entry.GetField(u"TaskTimesheetId").SetValue(7u);
+        entry.GetField(u"EntryDate").SetDate(2024, 3, 4);
+        entry.GetField(u"Duration").SetValue(sql_numeric(1.0));
+        if (i != 1)
+            entry.GetField(u"TimeIn").SetValue(sql_time(8 + i, 15, 30));
+        entry.GetField(u"RowPosition").SetValue(i);
+    }
+    entries.Insert(0);
+    VSQLRowSet logins(db, u"UsageStatistics");
+    for (int i = 0; i < 3; ++i) {
+        Row& login = *logins.AddRow();
+        login.GetField(u"AgentString").SetValue(u"agent");
+        login.GetField(u"UserId").SetValue(1u);
+        login.GetField(u"LoginTime").SetDateTime(2024, 3, 4 + i, 9, 0, i);
+        login.GetField(u"HourOfDay").SetValue(9);
+        login.GetField(u"DayOfWeek").SetValue(1);
+    }
+    logins.Insert(0);
+    {
+        VSQLRowSet read(db, u"TimesheetEntry");
+        const VSQLSortOrder byPosition =
+            VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"RowPosition")});
+        read.Select(nullptr, &byPosition);
+        ASSERT_EQ(read.GetRowCount(), 3);
+        EXPECT_EQ(read.GetRow(0).GetField(u"TimeIn").Format(u"%H:%M:%S"), u"08:15:30");
+        EXPECT_TRUE(read.GetRow(1).GetField(u"TimeIn").IsNull());
+        EXPECT_EQ(read.GetRow(2).GetField(u"TimeIn").Format(u"%H:%M:%S"), u"10:15:30");
+        VSQLRowSet moments(db, u"UsageStatistics");
+        const VSQLSortOrder byTime =
+            VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"LoginTime")});
+        moments.Select(nullptr, &byTime);
+        ASSERT_EQ(moments.GetRowCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            String moment;
+            moment.Printf(u"2024-03-%02d 09:00:%02d", 4 + i, i);
+            EXPECT_EQ(moments.GetRow(i).GetField(u"LoginTime").Format(u"%Y-%m-%d %H:%M:%S"),
+                      moment);
         }
     }
     VSQLRowSet same(db, u"Role");
