@@ -85,9 +85,24 @@ VBLTask::VBLTask(ISQLDatabase* database, const VSQLDatum& id)
       m_estimatedHoursRU(Numeric(0)), m_estimatedCost(database), m_estimatedExpenses(database),
       m_estimatedCostRU(database), m_estimatedExpensesRU(database), m_assignments(database) {}
 
-VBLTask::VBLTask(const VBLTask& other) : VBLTask(other.GetDatabase()) {
-    *this = other;
-}
+// Member by member, as the assignment below copies them: no defaults are made to be replaced.
+VBLTask::VBLTask(const VBLTask& other)
+    : VBLHierarchyItemWithLevel(other), m_projectId(other.m_projectId), m_name(other.m_name),
+      m_taskCode(other.m_taskCode), m_description(other.m_description),
+      m_hierarchyTaskName(other.m_hierarchyTaskName), m_timeEntryAllowed(other.m_timeEntryAllowed),
+      m_actualHours(other.m_actualHours), m_estimatedHours(other.m_estimatedHours),
+      m_actualHoursRU(other.m_actualHoursRU), m_estimatedHoursRU(other.m_estimatedHoursRU),
+      m_estimatedCost(other.m_estimatedCost), m_estimatedExpenses(other.m_estimatedExpenses),
+      m_estimatedCostRU(other.m_estimatedCostRU),
+      m_estimatedExpensesRU(other.m_estimatedExpensesRU), m_entryRange(other.m_entryRange),
+      m_expenseEntryRange(other.m_expenseEntryRange), m_approvalRequired(other.m_approvalRequired),
+      m_closedCount(other.m_closedCount), m_billable(other.m_billable),
+      m_assignmentFlag(other.m_assignmentFlag), m_fields(other.m_fields), m_copied(other.m_copied),
+      m_parent(other.m_parent ? std::make_unique<VBLTask>(*other.m_parent) : nullptr),
+      m_parentLoaded(other.m_parentLoaded && m_parent), m_closedComputed(other.m_closedComputed),
+      m_closed(other.m_closed), m_closedStored(other.m_closedStored),
+      m_assignments(other.m_assignments), m_assignmentsLoaded(other.m_assignmentsLoaded),
+      m_assignmentsDirty(other.m_assignmentsDirty) {}
 
 VBLTask& VBLTask::operator=(const VBLTask& other) {
     if (this == &other)

@@ -15,11 +15,11 @@ std::unique_ptr<VBLTimesheetFieldValue> VBLTimesheetFieldValueNone::Clone() cons
 }
 
 std::unique_ptr<VBLTimesheetFieldValue> VBLTimesheetFieldValueTask::Clone() const {
-    return std::make_unique<VBLTimesheetFieldValueTask>(m_task);
+    return std::unique_ptr<VBLTimesheetFieldValue>(new VBLTimesheetFieldValueTask(m_task));
 }
 bool VBLTimesheetFieldValueTask::Equals(const VBLTimesheetFieldValue& other) const {
     const auto* same = Same<VBLTimesheetFieldValueTask>(*this, other);
-    return same && SameId(m_task.GetId(), same->m_task.GetId());
+    return same && SameId(m_task->GetId(), same->m_task->GetId());
 }
 
 std::unique_ptr<VBLTimesheetFieldValue> VBLTimesheetFieldValueClient::Clone() const {

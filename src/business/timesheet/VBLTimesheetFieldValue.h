@@ -57,14 +57,18 @@ public:
 class VBLTimesheetFieldValueTask : public VBLTimesheetFieldValue {
 public:
     explicit VBLTimesheetFieldValueTask(const VBLTask& task)
-        : VBLTimesheetFieldValue(TASK), m_task(task) {}
+        : VBLTimesheetFieldValue(TASK), m_task(std::make_shared<const VBLTask>(task)) {}
+    // A clone shares the task, which no value changes.
     std::unique_ptr<VBLTimesheetFieldValue> Clone() const override;
     // By Id: both null, or both set and equal.
     bool Equals(const VBLTimesheetFieldValue& other) const override;
-    VBLTask GetTask() const { return m_task; }
+    const VBLTask& GetTask() const { return *m_task; }
 
 private:
-    VBLTask m_task;
+    explicit VBLTimesheetFieldValueTask(std::shared_ptr<const VBLTask> task)
+        : VBLTimesheetFieldValue(TASK), m_task(std::move(task)) {}
+
+    std::shared_ptr<const VBLTask> m_task;
 };
 
 class VBLTimesheetFieldValueClient : public VBLTimesheetFieldValue {
