@@ -261,8 +261,10 @@ void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
     }
     NewStatementHandle(entry);
     // Before autocommit goes off: the journal mode cannot change inside a transaction.
-    if (connection.dbms == DBMS_SQLITE)
+    if (connection.dbms == DBMS_SQLITE) {
         UseWriteAheadLog(entry);
+        KeepTemporaryFilesInMemory(entry);
+    }
     CheckConnection(m_api.SQLSetConnectAttrW(connection.handle, SQL_ATTR_AUTOCOMMIT,
                                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                                              SQL_IS_UINTEGER),
@@ -334,6 +336,15 @@ void VODBCDataSource::UseWriteAheadLog(VODBCEnvironment& entry) {
     m_api.SQLFreeStmt(statement, SQL_CLOSE);
     entry.ClearLog();
     entry.connection.writeAheadLog = Vantrel::String(Vantrel::AnsiToWide(mode)).ToLower() == u"wal";
+}
+
+void VODBCDataSource::KeepTemporaryFilesInMemory(VODBCEnvironment& entry) {
+    // A statement that writes many rows inside a transaction keeps a journal of its own, to
+    // undo just itself; past 64 KiB SQLite moves it to a file that it creates and removes
+    // again within the statement (a week of new entries passes that). Sorts spill alike.
+    Execute(entry, String(u"PRAGMA temp_store=MEMORY"));
+    m_api.SQLFreeStmt(entry.connection.statement->handle, SQL_CLOSE);
+    entry.ClearLog();
 }
 
 void VODBCDataSource::NewStatementHandle(VODBCEnvironment& entry) {

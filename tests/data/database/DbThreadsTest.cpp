@@ -165,7 +165,7 @@ TEST_P(ThreadSlots, AReaderThatSavesAfterAnotherSaveStillSaves) {
 }
 
 // The company database on SQLite keeps a write-ahead log, which lets its readers go on beside
-// the writer.
+// the writer, and makes no temporary files.
 TEST_P(ThreadSlots, SQLiteKeepsAWriteAheadLog) {
     if (GetParam() != Product::SQLite)
         GTEST_SKIP() << "SQLite only";
@@ -176,6 +176,11 @@ TEST_P(ThreadSlots, SQLiteKeepsAWriteAheadLog) {
     db->SelectManual(mode, String(u"PRAGMA journal_mode"), 0, 1, {});
     ASSERT_EQ(mode.GetRowCount(), 1);
     EXPECT_TRUE(mode.GetRow(0).GetFieldAt(0).Format().ToLower() == u"wal");
+    // Its statement journals and sorts stay in memory ("2"): no file is made for them.
+    VSQLRowSet store;
+    db->SelectManual(store, String(u"PRAGMA temp_store"), 0, 1, {});
+    ASSERT_EQ(store.GetRowCount(), 1);
+    EXPECT_EQ(store.GetRow(0).GetFieldAt(0).Format(), u"2");
 }
 
 // A connection string may ask the driver to step through rows as they are fetched: every
