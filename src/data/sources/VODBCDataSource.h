@@ -156,11 +156,11 @@ private:
     void BindLibrary();
     void Establish(VODBCEnvironment& entry);
     void EstablishSteps(VODBCEnvironment& entry);
-    // PostgreSQL: standard_conforming_strings on for the session, checked.
     // Asks SQLite for its write-ahead log and notes whether the connection has it.
     void UseWriteAheadLog(VODBCEnvironment& entry);
     // SQLite: statement journals and sorts in memory, not in files of their own.
     void KeepTemporaryFilesInMemory(VODBCEnvironment& entry);
+    // PostgreSQL: standard_conforming_strings on for the session, checked.
     void RequireStandardStrings(VODBCEnvironment& entry);
     void DisconnectPool(bool checkStatements, bool reportErrors);
     void CloseEntry(VODBCEnvironment& entry, bool reportErrors);
