@@ -207,17 +207,6 @@ StringT<CharT>::StringT(const StringT& other) : m_caseSensitive(other.m_caseSens
 }
 
 template <typename CharT>
-StringT<CharT>::StringT(StringT&& other) noexcept
-    : m_caseSensitive(other.m_caseSensitive), m_length(other.m_length),
-      m_capacity(other.m_capacity) {
-    m_storage.Swap(other.m_storage);
-    other.MakeEmpty();
-    // Spare room left by appends goes with the block; a new string's capacity is exact.
-    if (m_capacity != m_length + 1)
-        ShrinkToFit();
-}
-
-template <typename CharT>
 void StringT<CharT>::SetNumber(uint64_t bits, bool negative, int radix) {
     if (radix < 2 || radix > 36)
         throw Exception(ERROR_ASSERT);
@@ -321,17 +310,6 @@ StringT<CharT>& StringT<CharT>::AssignText(const CharT* text) {
 template <typename CharT>
 StringT<CharT>& StringT<CharT>::AssignChar(CharT c) {
     AllocExact(1)[0] = c;
-    return *this;
-}
-
-template <typename CharT>
-StringT<CharT>& StringT<CharT>::operator=(StringT&& other) {
-    if (this != &other) {
-        m_storage.Swap(other.m_storage);
-        std::swap(m_length, other.m_length);
-        std::swap(m_capacity, other.m_capacity);
-        ShrinkToFit();
-    }
     return *this;
 }
 

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace Vantrel {
 
@@ -81,8 +82,19 @@ public:
     explicit StringT(View text, int caseSensitive = 0);
     // Copy of the other's text and case flag.
     StringT(const StringT& other);
-    // Takes the other's storage and case flag; the other is left empty.
-    StringT(StringT&& other) noexcept;
+    // Takes the other's storage and case flag; the other is left empty. Inline: forms, rows
+    // and results hand their texts on by moving them, thousands of times a request.
+    StringT(StringT&& other) noexcept
+        : m_caseSensitive(other.m_caseSensitive), m_length(other.m_length),
+          m_capacity(other.m_capacity) {
+        m_storage.Swap(other.m_storage);
+        // The other now holds this string's storage, which has no block yet.
+        other.m_length = 0;
+        other.m_capacity = 1;
+        // Spare room left by appends goes with the block; a new string's capacity is exact.
+        if (m_capacity != m_length + 1)
+            ShrinkToFit();
+    }
     virtual ~StringT() = default;
 
     // --- Assignment and direct writing ---
@@ -93,7 +105,18 @@ public:
     StringT& AssignChar(CharT c);
     StringT& operator=(const StringT& other) { return Assign(other); }
     // Takes the other's storage (the other keeps a valid text); flags as for Assign.
-    StringT& operator=(StringT&& other);
+    StringT& operator=(StringT&& other) {
+        if (this != &other) {
+            m_storage.Swap(other.m_storage);
+            std::swap(m_length, other.m_length);
+            std::swap(m_capacity, other.m_capacity);
+            if (m_length != 0 && m_storage.GetSize() == m_length + 1)
+                m_capacity = m_length + 1;
+            else
+                ShrinkToFit();
+        }
+        return *this;
+    }
     StringT& operator=(const CharT* text) { return AssignText(text); }
     StringT& operator=(CharT c) { return AssignChar(c); }
     void Clear();
