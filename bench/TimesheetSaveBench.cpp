@@ -155,6 +155,11 @@ std::string CompanyRows() {
                "EndDate, ExternalId, Disabled, LanguageId) VALUES (" +
                user + ", 'Employee', '" + user +
                "', '', '', '1899-12-31', '2100-01-01', '', 0, 1);\n"
+               // The login each employee signs in with (the sessions are signed in directly).
+               "INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
+               "ForcePasswordChange, DisablePasswordChange) VALUES (" +
+               user + ", 'employee" + user +
+               "', '', '2100-01-01', '2100-01-01', 0, 0);\n"
                "INSERT INTO UserRole (UserId, RoleId) VALUES (" +
                user +
                ", 2);\n"

@@ -27,13 +27,15 @@ public:
         Handler handler;
     };
 
-    // What the database now says of a signed-in session.
-    enum class SessionState { Valid, Deleted, Disabled, SubstitutionEnded };
+    // What the database now says of a signed-in session (PasswordChangeDue: valid, but the
+    // person's own login must get a new password before anything else).
+    enum class SessionState { Valid, PasswordChangeDue, Deleted, Disabled, SubstitutionEnded };
     // Writes an answer of that content type.
     using Writer = std::function<void(const char* contentType, const std::string& bytes)>;
     struct RoadServices {
         std::function<SessionState(VUserStatus&)> refreshSession;
-        // Whether the user's own login must get a new password before anything else.
+        // Whether the user's own login must get a new password before anything else (what
+        // refreshSession tells at the start of a request; asked again after a change).
         std::function<bool(ISQLDatabase&, uint32_t userId)> mustChangePassword;
         // The status bar image (no chart table) or the chart of the table.
         std::function<void(VUserStatus&, const Vantrel::String* chartTable, const Writer&)>

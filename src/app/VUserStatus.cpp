@@ -721,6 +721,7 @@ bool VUserStatus::CheckSignedInSession() {
                     String(u"You have not been assigned to substitute for that user"));
         RenderPage(String(u"main"));
         return false;
+    case VPageModuleRegistry::SessionState::PasswordChangeDue:
     case VPageModuleRegistry::SessionState::Valid:
         break;
     }
@@ -728,10 +729,13 @@ bool VUserStatus::CheckSignedInSession() {
     // signed-in person does anything else.
     VUserContext* user = GetUserContext();
     ISQLDatabase* database = GetDatabase();
-    if (!user || !database || !road.mustChangePassword)
+    if (!user || !database)
         return true;
     const uint32_t own = user->IsProxy() ? user->GetProxyId() : user->GetUserId();
-    if (!road.mustChangePassword(*database, own))
+    const bool held = road.refreshSession
+                          ? state == VPageModuleRegistry::SessionState::PasswordChangeDue
+                          : road.mustChangePassword && road.mustChangePassword(*database, own);
+    if (!held)
         return true;
     RunHeldRoad(own);
     return false;

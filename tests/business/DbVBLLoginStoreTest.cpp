@@ -83,6 +83,34 @@ TEST_P(DbVBLLoginStore, FindForSignInReadsTheUsersDisabledFlag) {
     EXPECT_TRUE(record.disabled);
 }
 
+TEST_P(DbVBLLoginStore, ReadStandingGivesTheUsersOwnFlagsAndNothingWithoutALogin) {
+    const uint32_t id = SavedUser(u"Smith").GetIdValue();
+    const uint32_t other = SavedUser(u"Jones").GetIdValue();
+    Sql(u"UPDATE UserInfo SET Disabled = 1 WHERE Id = " + Number(other));
+    Sql(u"UPDATE Login SET ForcePasswordChange = 1 WHERE UserId = " + Number(id));
+    const struct {
+        uint32_t user;
+        bool found;
+        bool disabled;
+        bool mustChange;
+    } cases[] = {
+        {id, true, false, true}, {other, true, true, false}, {other + 1, false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        bool disabled = false;
+        bool mustChange = false;
+        EXPECT_EQ(c.found, VBLLoginStore::ReadStanding(udb, Ref(c.user), disabled, mustChange));
+        EXPECT_EQ(c.disabled, disabled);
+        EXPECT_EQ(c.mustChange, mustChange);
+    }
+    // A user whose login is gone is not found, whatever its own row says.
+    Sql(u"DELETE FROM Login WHERE UserId = " + Number(id));
+    bool disabled = true;
+    bool mustChange = true;
+    EXPECT_FALSE(VBLLoginStore::ReadStanding(udb, Ref(id), disabled, mustChange));
+    EXPECT_TRUE(disabled && mustChange) << "nothing is set";
+}
+
 TEST_P(DbVBLLoginStore, SetPasswordStoresTheCurrentFormAndEndsADemandOnlyWhenAsked) {
     const struct {
         const char16_t* last;

@@ -59,6 +59,20 @@ bool VBLLoginStore::MustChangePassword(ISQLDatabase* database, const VSQLDatum& 
     return rows.GetRowCount() > 0 && ForcesPasswordChange(rows.GetRow(0));
 }
 
+bool VBLLoginStore::ReadStanding(ISQLDatabase* database, const VSQLDatum& userId, bool& disabled,
+                                 bool& mustChangePassword) {
+    // The users with their logins: one exchange with the database where two would be.
+    VSQLRowSet rows(database, u"ListUserLogin",
+                    VSQLFieldList::OfNames({u"Disabled", u"ForcePasswordChange"}));
+    rows.Select(WhereEqual(u"Id", userId));
+    if (rows.GetRowCount() == 0)
+        return false;
+    const Row& row = rows.GetRow(0);
+    disabled = row.GetField(u"Disabled").ValueBit();
+    mustChangePassword = ForcesPasswordChange(row);
+    return true;
+}
+
 bool VBLLoginStore::PasswordChangeDisabled() const {
     return m_rows.GetRow(0).GetField(u"DisablePasswordChange").ValueBit();
 }

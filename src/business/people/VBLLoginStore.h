@@ -35,9 +35,13 @@ public:
     bool HasPassword() const;
     bool MustChangePassword() const;
     bool PasswordChangeDisabled() const;
-    // Whether the user's login must replace its password before anything else: read alone,
-    // as every signed-in request asks.
+    // Whether the user's login must replace its password before anything else: read alone.
     static bool MustChangePassword(ISQLDatabase* database, const VSQLDatum& userId);
+    // What every signed-in request asks of its user, in one read of the user with the login:
+    // the user's Disabled flag and whether the login must replace its password. False, with
+    // nothing set, when the user has no login (or is gone).
+    static bool ReadStanding(ISQLDatabase* database, const VSQLDatum& userId, bool& disabled,
+                             bool& mustChangePassword);
 
     // Stores the password in the current form; clearForcedChange also ends a demand to change
     // it at the next sign-in.

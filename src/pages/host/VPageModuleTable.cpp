@@ -220,6 +220,8 @@ VPageModuleRegistry::SessionState StateOf(VSignInModules::SessionState state) {
         return State::Disabled;
     case VSignInModules::SessionState::SubstitutionEnded:
         return State::SubstitutionEnded;
+    case VSignInModules::SessionState::PasswordChangeDue:
+        return State::PasswordChangeDue;
     case VSignInModules::SessionState::Valid:
         break;
     }

@@ -426,11 +426,17 @@ SessionState RefreshSession(IPageModuleHost& host) {
     const bool proxy = user->IsProxy() && !user->IsRootUser();
     const uint32_t own = proxy ? user->GetProxyId() : user->GetUserId();
     bool disabled = false;
-    if (!ReadUser(*database, own, disabled))
+    bool mustChangePassword = false;
+    // An account without a login (none signs in so, but one may lose it) is read alone.
+    if (!VBLLoginStore::ReadStanding(database, VSQLReference::VSQLReferenceFromValue(own), disabled,
+                                     mustChangePassword) &&
+        !ReadUser(*database, own, disabled))
         return SessionState::Deleted;
+    const SessionState standing =
+        mustChangePassword ? SessionState::PasswordChangeDue : SessionState::Valid;
     // Root holds every action and is never refused as disabled.
     if (user->IsRootUser())
-        return SessionState::Valid;
+        return standing;
     if (disabled)
         return SessionState::Disabled;
     if (proxy) {
@@ -448,7 +454,7 @@ SessionState RefreshSession(IPageModuleHost& host) {
         LimitToGrant(*user, grant);
     }
     user->ReloadPermissions(host.GetThreadIndex());
-    return SessionState::Valid;
+    return standing;
 }
 
 } // namespace VSignInModules

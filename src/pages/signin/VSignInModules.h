@@ -25,6 +25,8 @@ bool IsActiveSubstitute(IPageModuleHost& host, uint32_t userId);
 enum class SessionState {
     // The rights are read again; the request goes on.
     Valid,
+    // As Valid, but the signed-in person's login must get a new password before anything else.
+    PasswordChangeDue,
     // The signed-in person's account is gone.
     Deleted,
     // The signed-in person's login is disabled (root's never counts as disabled).
@@ -35,7 +37,8 @@ enum class SessionState {
 };
 // Reads the session's standing again before a signed-in request runs anything: the signed-in
 // person's account; while acting for another user, the substitution that allows it today, the
-// other account and the grant; then the permissions, within that grant.
+// other account and the grant; then the permissions, within that grant. The account and the
+// demand for a new password are read together.
 SessionState RefreshSession(IPageModuleHost& host);
 
 } // namespace VSignInModules
