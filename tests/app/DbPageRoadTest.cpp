@@ -488,6 +488,8 @@ TEST_P(PageRoad, ShortCutsNeedASignedInSession) {
 
 TEST_P(PageRoad, ADeletedUserIsSignedOut) {
     const std::string cookie = SignIn();
+    // An account without a login row (as this one is) is not gone: the page is served.
+    EXPECT_EQ("other", BodyOf(Get("nextpage=other", cookie)));
     database->Exec(u"DELETE FROM UserInfo WHERE Id = 5");
     // The session is signed out, with the reason on the sign-in page; its id is gone.
     EXPECT_EQ("login [Your user account has been deleted.][#package#]",
