@@ -226,10 +226,14 @@ public:
             BenchDb::RunScript(company, GetCreateViewsScript(dialect));
             BenchDb::RunScript(company, GetInitialRowsScript(dialect));
             BenchDb::RunScript(company, CompanyRows());
-            // The rows' own keys: new rows take theirs after them.
-            if (product == ODBC::POSTGRESQL)
+            // The rows' own keys: new rows take theirs after them. And the planner's
+            // statistics, which the server's autovacuum makes of a database in use (without
+            // them, a freshly loaded database gets plans that no used one has).
+            if (product == ODBC::POSTGRESQL) {
                 DirectOdbc(company).Exec(
                     u"SELECT setval(pg_get_serial_sequence('tasktimesheet', 'id'), 100000)");
+                DirectOdbc(company).Exec(u"ANALYZE");
+            }
         }
         const fs::path list = m_folder / "list.db";
         std::ofstream(m_folder / "list.sql") << GetCreateTablesScript(SchemaDialect::SQLite, true);
