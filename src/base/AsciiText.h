@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -76,7 +77,24 @@ template <typename CharT>
 constexpr bool EqualsNoCaseT(std::basic_string_view<CharT> a, std::basic_string_view<CharT> b) {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i)
+    size_t i = 0;
+    if (!std::is_constant_evaluated()) {
+        // Names compared so are mostly spelt alike: eight bytes that match go by in one
+        // comparison, and only a block that differs is folded character by character.
+        constexpr size_t perWord = sizeof(uint64_t) / sizeof(CharT);
+        for (; i + perWord <= a.size(); i += perWord) {
+            uint64_t x;
+            uint64_t y;
+            std::memcpy(&x, a.data() + i, sizeof x);
+            std::memcpy(&y, b.data() + i, sizeof y);
+            if (x == y)
+                continue;
+            for (size_t k = i; k < i + perWord; ++k)
+                if (FoldedCode(a[k]) != FoldedCode(b[k]))
+                    return false;
+        }
+    }
+    for (; i < a.size(); ++i)
         if (FoldedCode(a[i]) != FoldedCode(b[i]))
             return false;
     return true;
@@ -94,14 +112,24 @@ constexpr bool StartsWithNoCase(std::string_view text, std::string_view prefix) 
     return text.size() >= prefix.size() && EqualsNoCaseT(text.substr(0, prefix.size()), prefix);
 }
 
-// A hash that is alike for texts EqualsNoCase finds equal (FNV-1a over the folded codes): for
-// tables of names compared without regard to case.
+// A hash that is alike for texts EqualsNoCase finds equal: for tables of names compared without
+// regard to case. FNV-1a over the folded codes taken four at a time (one multiplication for
+// four characters), with a last mix that carries the high bits, where the multiplications leave
+// a character's mark, down to the low bits that a table's slot is taken from.
 constexpr size_t HashNoCase(std::u16string_view text) {
+    constexpr uint64_t prime = 1099511628211ull;
     uint64_t hash = 14695981039346656037ull;
-    for (const char16_t c : text) {
-        hash ^= FoldedCode(c);
-        hash *= 1099511628211ull;
-    }
+    size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4)
+        hash = (hash ^ (uint64_t{FoldedCode(text[i])} | uint64_t{FoldedCode(text[i + 1])} << 16 |
+                        uint64_t{FoldedCode(text[i + 2])} << 32 |
+                        uint64_t{FoldedCode(text[i + 3])} << 48)) *
+               prime;
+    for (; i < text.size(); ++i)
+        hash = (hash ^ FoldedCode(text[i])) * prime;
+    hash ^= hash >> 32;
+    hash *= 0xD6E8FEB86659FD93ull;
+    hash ^= hash >> 32;
     return static_cast<size_t>(hash);
 }
 
