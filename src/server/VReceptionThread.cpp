@@ -1,5 +1,6 @@
 #include "server/VReceptionThread.h"
 
+#include "base/MonotonicClock.h"
 #include "platform/ReadinessPoller.h"
 #include "server/VRequestQueue.h"
 #include "server/VServer.h"
@@ -66,7 +67,7 @@ void VReceptionThread::Run() {
                 VAppSocket connection = listener.AcceptConnection(0);
                 if (connection.IsValid()) {
                     // The new connection waits for its first request with the others.
-                    waiting->Park(VRequestQueue::Item(connection, std::time(nullptr)));
+                    waiting->Park(VRequestQueue::Item(connection, Vantrel::MonotonicSeconds()));
                     listenerArmed = waiting->ArmListener(listener.GetHandle());
                 } else {
                     listenerArmed = false;
@@ -75,7 +76,8 @@ void VReceptionThread::Run() {
                 }
             }
             refused.clear();
-            waiting->Expire(std::time(nullptr), VWaitingConnections::Clock::now(), refused);
+            waiting->Expire(Vantrel::MonotonicSeconds(), VWaitingConnections::Clock::now(),
+                            refused);
             for (VSocketPtr& connection : refused) {
                 server->LogQueueFull(GetLogger());
                 VAppSocket refusedConnection(connection);

@@ -16,7 +16,7 @@
 
 class VRequestQueue {
 public:
-    // A queued connection and when it was queued (seconds since 1970). due: when a worker is
+    // A queued connection and when it was queued (Vantrel::MonotonicSeconds). due: when a worker is
     // to look at it again though its client has sent nothing more (a request whose body has
     // partly come, answered once its deadline has passed); 0 for none.
     struct Item {

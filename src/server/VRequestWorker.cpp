@@ -1,5 +1,6 @@
 #include "server/VRequestWorker.h"
 
+#include "base/MonotonicClock.h"
 #include "base/TextEncoding.h"
 #include "data/sources/VDSException.h"
 #include "data/sql_date.h"
@@ -253,12 +254,13 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
         // The body goes on coming while the connection waits outside the queue, with what it
         // has sent so far; a worker takes it up again when more comes, or answers it once its
         // time has run out.
-        waiting->Park(VRequestQueue::Item(item.connection, std::time(nullptr), due));
+        waiting->Park(VRequestQueue::Item(item.connection, Vantrel::MonotonicSeconds(), due));
         return false;
     }
     if (arrival == MORE_BODY && waiting) {
         // More has come than one look takes: the rest is taken in the connection's next turn.
-        waiting->HandOnReady(VRequestQueue::Item(item.connection, std::time(nullptr), due));
+        waiting->HandOnReady(
+            VRequestQueue::Item(item.connection, Vantrel::MonotonicSeconds(), due));
         return false;
     }
     if (arrival == PARTIAL_HEAD) {
@@ -267,7 +269,7 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
         // outside the queue again, with what it has sent so far, and the worker takes the next
         // request. A head that has begun must come whole within its deadline, however it
         // trickles in, counted from when the connection began to wait for it.
-        const std::time_t waited = std::time(nullptr) - item.time;
+        const std::time_t waited = Vantrel::MonotonicSeconds() - item.time;
         if (!connection.GetReadAheadView().empty() &&
             waited > static_cast<std::time_t>(m_request.GetLimits().headSeconds)) {
             try {
@@ -288,7 +290,7 @@ bool VRequestWorker::Serve(const VRequestQueue::Item& item, bool readable) {
         Served result = ServeOne(connection, served);
         if (result == SERVED_KEPT) {
             // Answered, kept alive, its next request not here yet: released before the wait.
-            VRequestQueue::Item kept(item.connection, std::time(nullptr));
+            VRequestQueue::Item kept(item.connection, Vantrel::MonotonicSeconds());
             SetPriority(kPriorityNormal);
             m_newSession = 0;
             ReleaseSession();
@@ -373,7 +375,7 @@ VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned
         VSocketHandle& answered = GetConnection();
         answered.Flush();
         if (m_keepAlive && waiting) {
-            VRequestQueue::Item kept(answered, std::time(nullptr));
+            VRequestQueue::Item kept(answered, Vantrel::MonotonicSeconds());
             const bool same = answered.Get() == connection.Get();
             bool buffered = same && IsWholeRequest(answered.GetReadAheadView());
             // Part of the next request came with this one: what else has come is taken, and
@@ -483,7 +485,7 @@ VRequestWorker::Arrival VRequestWorker::Look(VAppSocket& connection, std::time_t
     }
     // The body's deadline and least rate, as for a body read as it comes, counted from when
     // its head was first found whole.
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = Vantrel::MonotonicSeconds();
     if (connection.GetBodyStart() == 0)
         connection.SetBodyStart(now);
     const uint64_t earned =

@@ -104,7 +104,8 @@ public:
     void Refill(Clock::time_point now = Clock::now());
     // Closes the connections silent past the idle limit, hands the ones that have become due
     // on to the workers, and hands back those that have seen the full queue stand still too
-    // long while waiting for a place, for the busy page.
+    // long while waiting for a place, for the busy page. now is in the items' seconds
+    // (Vantrel::MonotonicSeconds).
     void Expire(std::time_t now, Clock::time_point clock, std::vector<VSocketPtr>& refused);
     // Closes every waiting connection; from now on Park refuses.
     void CloseAll();

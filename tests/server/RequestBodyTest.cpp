@@ -4,6 +4,8 @@
 // wait for the rest away from the worker, which answers others meanwhile.
 #include "RequestWorkerSupport.h"
 
+#include "base/MonotonicClock.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -98,7 +100,8 @@ struct WorkerLoop {
     // A new client whose connection the worker will serve.
     VAppSocket Connect() {
         VAppSocket client = ConnectLoopback(listener.GetPort());
-        EXPECT_TRUE(queue->Put(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+        EXPECT_TRUE(
+            queue->Put(VRequestQueue::Item(listener.Accept(), Vantrel::MonotonicSeconds())));
         return client;
     }
     // The status line of an ordinary page request's answer, given within a few seconds.

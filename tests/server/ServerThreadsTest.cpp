@@ -1,5 +1,6 @@
 #include "server/http/SocketTestSupport.h"
 
+#include "base/MonotonicClock.h"
 #include "base/TempFolder.h"
 #include "base/VException.h"
 #include "base/VLogger.h"
@@ -148,7 +149,10 @@ TEST(ReceptionThread, QueuesRequestsAndAnswersBusyWhenTheyFindNoPlace) {
     // The queued connections are the accepted ends of the clients' connections, in order.
     VRequestQueue::Item item;
     ASSERT_TRUE(queue->Get(item, 0));
-    EXPECT_LE(std::time(nullptr) - item.time, 5);
+    // Stamped on the clock that a change of the time of day does not move, as the idle limit
+    // and the deadlines count.
+    EXPECT_GE(Vantrel::MonotonicSeconds() - item.time, 0);
+    EXPECT_LE(Vantrel::MonotonicSeconds() - item.time, 5);
     VAppSocket accepted(item.connection);
     accepted.SendDirect("hi", 2);
     EXPECT_EQ("hi", ReadBytes(asking[0], 2));
@@ -271,7 +275,7 @@ protected:
     }
 
     // A client connection whose accepted end is queued as if the reception had taken it.
-    VAppSocket Queue(std::time_t queued = std::time(nullptr)) {
+    VAppSocket Queue(std::time_t queued = Vantrel::MonotonicSeconds()) {
         VAppSocket client = ConnectLoopback(listener.GetPort());
         VAppSocket accepted = listener.Accept();
         EXPECT_TRUE(server.GetRequestQueue()->Put(VRequestQueue::Item(accepted, queued)));
@@ -345,8 +349,8 @@ TEST(LoneWorker, TakesKeepAliveRequestsItselfWithoutTheReception) {
     ASSERT_TRUE(worker.Start());
     LoopbackListener listener;
     VAppSocket client = ConnectLoopback(listener.GetPort());
-    ASSERT_TRUE(
-        server.GetRequestQueue()->Put(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+    ASSERT_TRUE(server.GetRequestQueue()->Put(
+        VRequestQueue::Item(listener.Accept(), Vantrel::MonotonicSeconds())));
     client.SendDirect("keep 1\n", 7);
     EXPECT_EQ("worker0:keep 1\n", LineText(client.ReadLine()));
     for (const char* line : {"keep 2\n", "keep 3\n"}) {
@@ -361,7 +365,7 @@ TEST(LoneWorker, TakesKeepAliveRequestsItselfWithoutTheReception) {
 
 TEST_F(Workers, SilentConnectionsWaitOutsideTheQueueUntilTheyAreIdleTooLong) {
     VAppSocket fresh = Queue();
-    VAppSocket stale = Queue(std::time(nullptr) - VRequestWorker::kIdleLimit - 1);
+    VAppSocket stale = Queue(Vantrel::MonotonicSeconds() - VRequestWorker::kIdleLimit - 1);
     EXPECT_EQ("", ReadUntilClosed(stale)); // dropped without an answer
     EXPECT_TRUE(stale.IsClosed());
 
@@ -374,8 +378,8 @@ TEST_F(Workers, SilentConnectionsWaitOutsideTheQueueUntilTheyAreIdleTooLong) {
     // One that waits outside the queue is closed once silent for the idle limit.
     VAppSocket client = ConnectLoopback(listener.GetPort());
     VAppSocket accepted = listener.Accept();
-    ASSERT_TRUE(server.GetWaitingConnections()->Park(
-        VRequestQueue::Item(accepted, std::time(nullptr) - VRequestWorker::kIdleLimit + 1)));
+    ASSERT_TRUE(server.GetWaitingConnections()->Park(VRequestQueue::Item(
+        accepted, Vantrel::MonotonicSeconds() - VRequestWorker::kIdleLimit + 1)));
     accepted = VAppSocket();
     EXPECT_TRUE(client.WaitReadable(5, 0));
     EXPECT_EQ("", ReadUntilClosed(client));
@@ -404,8 +408,8 @@ TEST_F(Workers, RefusedAndFailedRequestsDropTheConnectionOnly) {
         VAppSocket accepted = listener.Accept();
         closing.Close();
         ASSERT_TRUE(accepted.WaitReadable(5, 0));
-        EXPECT_TRUE(
-            server.GetRequestQueue()->Put(VRequestQueue::Item(accepted, std::time(nullptr))));
+        EXPECT_TRUE(server.GetRequestQueue()->Put(
+            VRequestQueue::Item(accepted, Vantrel::MonotonicSeconds())));
     }
 
     VAppSocket next = Queue();

@@ -4,6 +4,7 @@
 // them).
 #include "server/http/SocketTestSupport.h"
 
+#include "base/MonotonicClock.h"
 #include "server/VRequestQueue.h"
 #include "server/VWaitingConnections.h"
 
@@ -32,7 +33,7 @@ TEST(WaitingConnections, ARequestBeyondTheFullQueueIsRefusedOnlyWhenTheQueueStan
     for (int i = 0; i < 3; ++i) {
         clients.push_back(ConnectLoopback(listener.GetPort()));
         VAppSocket accepted = listener.Accept();
-        ASSERT_TRUE(waiting.Park(VRequestQueue::Item(accepted, std::time(nullptr))));
+        ASSERT_TRUE(waiting.Park(VRequestQueue::Item(accepted, Vantrel::MonotonicSeconds())));
         clients.back().SendDirect("x", 1);
     }
     bool listenerReady = false;
@@ -41,7 +42,7 @@ TEST(WaitingConnections, ARequestBeyondTheFullQueueIsRefusedOnlyWhenTheQueueStan
         return queue.GetCount() == 1 && waiting.GetBacklogCount() == 2;
     }));
     std::vector<VSocketPtr> refused;
-    waiting.Expire(std::time(nullptr), sent + VWaitingConnections::kStandstill, refused);
+    waiting.Expire(Vantrel::MonotonicSeconds(), sent + VWaitingConnections::kStandstill, refused);
     EXPECT_TRUE(refused.empty());
 
     // A worker takes the queued request: the first in line moves up, and the second, though it
@@ -52,12 +53,13 @@ TEST(WaitingConnections, ARequestBeyondTheFullQueueIsRefusedOnlyWhenTheQueueStan
     waiting.Refill(moved);
     EXPECT_EQ(1u, queue.GetCount());
     EXPECT_EQ(1u, waiting.GetBacklogCount());
-    waiting.Expire(std::time(nullptr), moved + VWaitingConnections::kStandstill, refused);
+    waiting.Expire(Vantrel::MonotonicSeconds(), moved + VWaitingConnections::kStandstill, refused);
     EXPECT_TRUE(refused.empty());
 
     // Once the full queue has stood still longer, it is handed back for the busy page: the
     // third client's connection, its request still unread.
-    waiting.Expire(std::time(nullptr), moved + VWaitingConnections::kStandstill + 1ms, refused);
+    waiting.Expire(Vantrel::MonotonicSeconds(), moved + VWaitingConnections::kStandstill + 1ms,
+                   refused);
     ASSERT_EQ(1u, refused.size());
     EXPECT_EQ(0u, waiting.GetBacklogCount());
     EXPECT_EQ(0u, refused[0].Get()->GetReadAhead());
@@ -79,7 +81,7 @@ TEST(WaitingConnections, ADueConnectionGoesToTheQueueAtItsTimeAndOutlivesTheIdle
     VWaitingConnections waiting(&queue);
     ASSERT_TRUE(waiting.IsValid());
     LoopbackListener listener;
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = Vantrel::MonotonicSeconds();
     const std::time_t due = now + 2 * VWaitingConnections::kIdleLimit;
 
     VAppSocket dueClient = ConnectLoopback(listener.GetPort());
@@ -117,9 +119,9 @@ TEST(WaitingConnections, AnIdleWorkerTakesTheConnectionWhoseClientSentAndHearsOf
     ASSERT_TRUE(waiting.IsValid());
     LoopbackListener listener;
     VAppSocket talking = ConnectLoopback(listener.GetPort());
-    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), Vantrel::MonotonicSeconds())));
     VAppSocket leaving = ConnectLoopback(listener.GetPort());
-    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), Vantrel::MonotonicSeconds())));
     EXPECT_EQ(2u, waiting.GetParkedCount());
     VRequestQueue::Item item;
     EXPECT_FALSE(waiting.TakeReady(0, item)); // nobody has sent anything
@@ -131,7 +133,7 @@ TEST(WaitingConnections, AnIdleWorkerTakesTheConnectionWhoseClientSentAndHearsOf
     EXPECT_EQ(1u, waiting.GetParkedCount());
 
     // One that sends is taken by the waiting worker, with its time, outside the queue.
-    const std::time_t parked = std::time(nullptr) - 3;
+    const std::time_t parked = Vantrel::MonotonicSeconds() - 3;
     talking.SendDirect("x", 1);
     ASSERT_TRUE(waiting.TakeReady(2000, item));
     EXPECT_EQ(0u, waiting.GetParkedCount());
@@ -169,7 +171,7 @@ TEST(WaitingConnections, WhatAClientSendsWhileItsConnectionIsTakenIsHeardOfOnceI
     VWaitingConnections waiting(&queue);
     LoopbackListener listener;
     VAppSocket client = ConnectLoopback(listener.GetPort());
-    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), Vantrel::MonotonicSeconds())));
     client.SendDirect("a", 1);
     VRequestQueue::Item item;
     ASSERT_TRUE(waiting.TakeReady(2000, item));
@@ -198,7 +200,7 @@ TEST(WaitingConnections, APausedConnectionWakesNobodyAndIsHeardOfOnceItWaitsAgai
     VWaitingConnections waiting(&queue);
     LoopbackListener listener;
     VAppSocket client = ConnectLoopback(listener.GetPort());
-    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), Vantrel::MonotonicSeconds())));
     client.SendDirect("a", 1);
     VRequestQueue::Item item;
     ASSERT_TRUE(waiting.TakeReady(2000, item));
@@ -246,7 +248,7 @@ TEST(WaitingConnections, AWorkerMayWaitForItsOwnClientOnlyWhileAnotherLooksAndNo
     // A queued request waits for a worker: none may keep itself for its own client.
     LoopbackListener listener;
     VAppSocket client = ConnectLoopback(listener.GetPort());
-    ASSERT_TRUE(queue.Put(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+    ASSERT_TRUE(queue.Put(VRequestQueue::Item(listener.Accept(), Vantrel::MonotonicSeconds())));
     EXPECT_FALSE(waiting.MayLinger());
     VRequestQueue::Item taken;
     ASSERT_TRUE(queue.Get(taken, 0));
@@ -262,7 +264,7 @@ TEST(WaitingConnections, ANewConnectionOnADescriptorUsedBeforeIsWatchedAfresh) {
     VAppSocket first = ConnectLoopback(listener.GetPort());
     VAppSocket accepted = listener.Accept();
     const auto handle = accepted.GetHandle();
-    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(accepted, std::time(nullptr))));
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(accepted, Vantrel::MonotonicSeconds())));
     first.SendDirect("a", 1);
     VRequestQueue::Item item;
     ASSERT_TRUE(waiting.TakeReady(2000, item));
@@ -275,7 +277,7 @@ TEST(WaitingConnections, ANewConnectionOnADescriptorUsedBeforeIsWatchedAfresh) {
     // own, and the first connection's reports are not taken for it.
     VAppSocket next = listener.Accept();
     EXPECT_EQ(handle, next.GetHandle());
-    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(next, std::time(nullptr))));
+    ASSERT_TRUE(waiting.Park(VRequestQueue::Item(next, Vantrel::MonotonicSeconds())));
     next = VAppSocket();
     VRequestQueue::Item none;
     EXPECT_FALSE(waiting.TakeReady(100, none));
@@ -292,7 +294,8 @@ struct WaitingClients {
     explicit WaitingClients(VWaitingConnections& waiting, int count) {
         for (int i = 0; i < count; ++i) {
             clients.push_back(ConnectLoopback(listener.GetPort()));
-            EXPECT_TRUE(waiting.Park(VRequestQueue::Item(listener.Accept(), std::time(nullptr))));
+            EXPECT_TRUE(
+                waiting.Park(VRequestQueue::Item(listener.Accept(), Vantrel::MonotonicSeconds())));
         }
     }
     void SendAll() {

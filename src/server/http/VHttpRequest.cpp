@@ -1,6 +1,7 @@
 #include "server/http/VHttpRequest.h"
 
 #include "base/Exception.h"
+#include "base/MonotonicClock.h"
 #include "base/TextEncoding.h"
 #include "server/http/HttpText.h"
 #include "server/http/VContentFiles.h"
@@ -25,6 +26,10 @@ NarrowString ValueAfter(std::string_view line, size_t n) {
 
 int64_t SystemClock() {
     return static_cast<int64_t>(std::time(nullptr));
+}
+
+int64_t DeadlineClock() {
+    return static_cast<int64_t>(Vantrel::MonotonicSeconds());
 }
 
 const char* const kMonthNames[] = {"jan", "feb", "mar", "apr", "may", "jun",
@@ -61,7 +66,7 @@ const char* VHttpException::GetStatusText() const {
 VHttpRequest::VHttpRequest(const NarrowString& serverName, const String& htmlFolder,
                            const String& customHtmlFolder)
     : m_serverName(serverName), m_htmlFolder(htmlFolder), m_customHtmlFolder(customHtmlFolder),
-      m_clock(SystemClock) {
+      m_clock(SystemClock), m_deadlineClock(DeadlineClock) {
     Reset();
 }
 
@@ -240,7 +245,7 @@ void VHttpRequest::ReceiveBody(VSocketHandle& connection, VHttpBodyCallback call
                                void* callbackData) {
     const NarrowString& boundary = m_boundary;
     const uint64_t length = m_contentLength;
-    const int64_t start = m_clock();
+    const int64_t start = m_deadlineClock();
     // Waits for the next bytes no longer than the body's time allows: the total deadline, and
     // before it the time that the bytes received so far have earned at the least rate.
     // What came before the request was read, kept with the connection, comes first.
@@ -252,7 +257,7 @@ void VHttpRequest::ReceiveBody(VSocketHandle& connection, VHttpBodyCallback call
         const uint64_t earned =
             m_limits.rateGraceSeconds + received / std::max(1u, m_limits.bodyBytesPerSecond);
         const uint64_t allowed = std::min<uint64_t>(m_limits.bodySeconds, earned);
-        const int64_t elapsed = std::max<int64_t>(0, m_clock() - start);
+        const int64_t elapsed = std::max<int64_t>(0, m_deadlineClock() - start);
         if (static_cast<uint64_t>(elapsed) >= allowed ||
             !connection.WaitReadable(static_cast<int>(allowed - static_cast<uint64_t>(elapsed)), 0))
             throw VHttpException(HTTP_ERROR_BODY_TOO_SLOW, u"The request body came too slowly");

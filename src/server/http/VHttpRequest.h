@@ -142,9 +142,14 @@ public:
     // Answers the request target from the static page folders (see the source for the rules).
     void ServeStaticFile(VResponseStream& stream, int keepAlive);
 
-    // The current time for the Date and Expires lines; replaceable for tests.
+    // The current time for the Date and Expires lines, and the seconds a body's time is
+    // counted in (a clock that a change of the time of day does not move); a test replaces
+    // both with one.
     using Clock = int64_t (*)();
-    void SetClock(Clock clock) { m_clock = clock; }
+    void SetClock(Clock clock) {
+        m_clock = clock;
+        m_deadlineClock = clock;
+    }
 
     const VHttpLimits& GetLimits() const { return m_limits; }
     void SetLimits(const VHttpLimits& limits) { m_limits = limits; }
@@ -221,4 +226,5 @@ private:
     uint64_t m_contentLength = 0;
     VHttpLimits m_limits;
     Clock m_clock;
+    Clock m_deadlineClock;
 };

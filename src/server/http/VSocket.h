@@ -150,8 +150,8 @@ public:
     // descriptor is watched anew.
     uint64_t GetWatchKey() const { return m_watchKey; }
     void SetWatchKey(uint64_t key) { m_watchKey = key; }
-    // When the body of the request being gathered began to come (seconds since 1970), kept
-    // with the connection while the request waits for the rest of it; 0 when none is.
+    // When the body of the request being gathered began to come (Vantrel::MonotonicSeconds),
+    // kept with the connection while the request waits for the rest of it; 0 when none is.
     int64_t GetBodyStart() const { return m_bodyStart; }
     void SetBodyStart(int64_t start) { m_bodyStart = start; }
     // Gives back the room that gathering a request made in the read-ahead, once what is left
