@@ -203,7 +203,7 @@ TEST(E2eServerFailure, SilentConnectionsAreClosedAfterFifteenSeconds) {
     };
     ASSERT_TRUE(silentFor) << "the silent connection stayed open";
     ASSERT_TRUE(keptFor) << "the kept-alive connection stayed open";
-    // What the server did meanwhile, should either be closed early or late.
+    // The server's log, should a connection close early or late.
     EXPECT_GE(seconds(silentFor), 14.0) << server.Log();
     EXPECT_LE(seconds(silentFor), 25.0) << server.Log();
     EXPECT_GE(seconds(keptFor), 14.0);
