@@ -1,6 +1,7 @@
 #include "server/VSessionManager.h"
 
 #include "base/Exception.h"
+#include "base/MonotonicClock.h"
 #include "base/VException.h"
 #include "base/VStringArray.h"
 #include "platform/Random.h"
@@ -8,7 +9,6 @@
 #include "server/VSession.h"
 
 #include <algorithm>
-#include <ctime>
 
 using Vantrel::String;
 
@@ -33,7 +33,7 @@ void VSessionManager::SetClock(std::function<uint32_t()> clock) {
 }
 
 uint32_t VSessionManager::Now() {
-    return m_clock ? m_clock() : static_cast<uint32_t>(std::time(nullptr));
+    return m_clock ? m_clock() : static_cast<uint32_t>(Vantrel::MonotonicSeconds());
 }
 
 // 128 bits from the secure generator: an id can be neither guessed nor derived from the time

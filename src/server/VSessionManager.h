@@ -76,7 +76,8 @@ public:
     void SetAnonymousLimits(unsigned long count, unsigned int idleSeconds);
 
     VMutex& GetMutex() { return m_mutex; }
-    // The clock of last use and expiry, seconds since 1970 (the system time unless replaced).
+    // The clock of last use and expiry, in seconds: the steady clock (Vantrel::MonotonicSeconds),
+    // which a change of the time of day does not move, unless replaced.
     void SetClock(std::function<uint32_t()> clock);
 
 private:

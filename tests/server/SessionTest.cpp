@@ -1,5 +1,6 @@
 #include "server/http/SocketTestSupport.h"
 
+#include "base/MonotonicClock.h"
 #include "base/TempFolder.h"
 #include "base/VException.h"
 #include "base/VLogger.h"
@@ -163,6 +164,20 @@ TEST(SessionManager, APassiveRequestDoesNotExtendTheSession) {
     EXPECT_EQ(placed, session->GetLastUse());
     manager.FindOrCreateSession(*Candidates({id}), 0, created);
     EXPECT_EQ(placed + 5, session->GetLastUse());
+}
+
+TEST(SessionManager, UseIsStampedOnTheSteadyClock) {
+    // Idle times count on the clock that a change of the time of day does not move: a clock set
+    // back a second would otherwise make every session look idle for 136 years at the next pass.
+    TempFolder folder;
+    SessionServer server(folder);
+    VSessionManager& manager = *server.GetSessionManager();
+    manager.SetClock(nullptr);
+    const auto before = static_cast<uint32_t>(Vantrel::MonotonicSeconds());
+    VSession* session = NewSession(manager);
+    const auto after = static_cast<uint32_t>(Vantrel::MonotonicSeconds());
+    EXPECT_GE(session->GetLastUse(), before);
+    EXPECT_LE(session->GetLastUse(), after);
 }
 
 TEST(SessionManager, LoginAndLogoutMoveTheSessionBetweenTheLists) {
