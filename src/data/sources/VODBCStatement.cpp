@@ -146,6 +146,14 @@ void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointer
     // On SQLite and PostgreSQL a text with bound values is prepared once per connection and run
     // again on its handle: parsing it anew costs more than running it.
     const bool kept = narrow || dbms == DBMS_POSTGRESQL;
+    // A savepoint move that is due (a write ran since the last one) would take a round trip of
+    // its own before a prepared run: the text runs directly instead, with its values written
+    // in, and carries the move with it.
+    if (kept && !narrow && m_source.UndoesFailedStatements(entry) &&
+        entry.connection.rollback.unsaved) {
+        m_source.Execute(entry, WithValuesWritten(m_source.m_dialect, text, values));
+        return;
+    }
     // Every value in a buffer of its own that lives until the statement has run.
     struct Bound {
         int64_t integer = 0;

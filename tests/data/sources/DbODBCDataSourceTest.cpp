@@ -176,8 +176,26 @@ TEST_P(LiveSource, AFailedStatementUndoesItselfAloneWhereverItComes) {
     s->Execute(String(u"INSERT INTO K (ID) VALUES (56) -- the last"));
     refused(u"INSERT INTO K (ID) VALUES (56)");
     EXPECT_EQ(count(), 56);
+    // The same right after writes run with values: a refused read, a refused write, and a
+    // read that answers.
+    const String insert(u"INSERT INTO K (ID) VALUES (?)");
+    const VSQLDatum id57 = VSQLInt::VSQLIntFromValue(57);
+    const VSQLDatum id58 = VSQLInt::VSQLIntFromValue(58);
+    s->ExecuteWithValues(insert, Values{&id57});
+    EXPECT_THROW(
+        s->ExecuteWithValues(String(u"SELECT NOSUCHCOLUMN FROM K WHERE ID = ?"), Values{&one}),
+        VDSException);
+    s->ExecuteWithValues(insert, Values{&id58});
+    EXPECT_THROW(s->ExecuteWithValues(insert, Values{&one}), VDSException);
+    s->ExecuteWithValues(String(u"SELECT COUNT(*) FROM K WHERE ID > ?"), Values{&one});
+    ASSERT_EQ(s->Fetch(), 1);
+    int32_t above = 0;
+    int64_t length = 0;
+    s->GetData(1, TYPE_INT, &above, sizeof(above), &length);
+    EXPECT_EQ(above, 57);
+    s->CloseResults();
     s->CommitAndRelease();
-    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 56);
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 58);
 }
 
 // Statements that follow writes answer as they would alone: an update counts its rows, a
