@@ -27,6 +27,8 @@ public:
 
     // Compares the name ignoring case.
     bool NameEquals(const Vantrel::String& name) const;
+    // The name's hash ignoring case (Ascii::HashNoCase): names that differ in it differ.
+    size_t GetNameHash() const { return m_nameHash; }
 
     const Vantrel::String& GetName() const { return m_name; }
     const Vantrel::String& GetValue() const { return m_value; }
@@ -38,6 +40,7 @@ public:
 private:
     Vantrel::String m_name;
     Vantrel::String m_value;
+    size_t m_nameHash;
     int m_indirect;
     int m_file;
 };

@@ -127,6 +127,15 @@ TEST(FormDataTest, LaterFieldsComeFirstAndIndirectionsAreFollowed) {
     EXPECT_EQ(Value(form, u"b"), "2");
     EXPECT_EQ(Value(form, u"c"), std::nullopt);
 
+    // Long names in other letter cases, directly and through an indirection.
+    form.Reset();
+    ParseUrl(form, "Module%3ATimesheet1.Row12.Id=7&module%3Atimesheet1.row12.idx=8&"
+                   "@Next=MODULE%3ATIMESHEET1.ROW12.ID");
+    EXPECT_EQ(Value(form, u"module:TimeSheet1.ROW12.id"), "7");
+    EXPECT_EQ(Value(form, u"MODULE:TIMESHEET1.ROW12.IDX"), "8");
+    EXPECT_EQ(Value(form, u"nExT"), "7");
+    EXPECT_EQ(Value(form, u"module:timesheet1.row12.i"), std::nullopt);
+
     form.Reset();
     ParseUrl(form, "@x=y&y=5");
     EXPECT_EQ(Value(form, u"x"), "5");
