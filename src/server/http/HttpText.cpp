@@ -17,10 +17,16 @@ size_t FindNoCaseInLongText(std::string_view text, std::string_view needle, size
         shift[static_cast<unsigned char>(Ascii::ToLower(static_cast<char>(c)))] = length - 1 - i;
         shift[static_cast<unsigned char>(Ascii::ToUpper(static_cast<char>(c)))] = length - 1 - i;
     }
+    // The window's last byte is tried first: most windows end in another byte.
+    const char lastLower = Ascii::ToLower(needle.back());
+    const char lastUpper = Ascii::ToUpper(needle.back());
+    const std::string_view head = needle.substr(0, length - 1);
     for (size_t at = start; at + length <= text.size();) {
-        if (EqualsNoCase(text.substr(at, length), needle))
+        const char last = text[at + length - 1];
+        if ((last == lastLower || last == lastUpper) &&
+            EqualsNoCase(text.substr(at, length - 1), head))
             return at;
-        at += shift[static_cast<unsigned char>(text[at + length - 1])];
+        at += shift[static_cast<unsigned char>(last)];
     }
     return std::string_view::npos;
 }
