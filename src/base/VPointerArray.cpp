@@ -58,10 +58,8 @@ unsigned int VPointerArray::Append(void* element) {
     return index;
 }
 
-void* VPointerArray::GetAt(unsigned int index) const {
-    if (index >= m_count)
-        throw Exception(Vantrel::ERROR_OUTOFRANGE);
-    return m_elements[index];
+void VPointerArray::ThrowOutOfRange() {
+    throw Exception(Vantrel::ERROR_OUTOFRANGE);
 }
 
 void*& VPointerArray::At(unsigned int index) {

@@ -24,8 +24,13 @@ public:
     // InsertAt(count, element); returns the index the element got.
     unsigned int Append(void* element);
 
-    // The element at index; ERROR_OUTOFRANGE when index >= count.
-    void* GetAt(unsigned int index) const;
+    // The element at index; ERROR_OUTOFRANGE when index >= count. Inline: the readers of
+    // every list walk their elements through it.
+    void* GetAt(unsigned int index) const {
+        if (index >= m_count)
+            ThrowOutOfRange();
+        return m_elements[index];
+    }
     // The slot at index, so the element can be replaced without destroying it.
     void*& At(unsigned int index);
 
@@ -56,6 +61,7 @@ protected:
 private:
     // Takes the element at index out of the array (index < count).
     void* Extract(unsigned int index);
+    [[noreturn]] static void ThrowOutOfRange();
 
     unsigned int m_growStep;
     unsigned int m_initialCapacity;

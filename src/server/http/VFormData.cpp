@@ -14,15 +14,9 @@ using Vantrel::String;
 // --- VFormDataItem ---
 
 VFormDataItem::VFormDataItem(String name, String value, int indirect, int file)
-    : m_name(std::move(name)), m_value(std::move(value)),
-      m_nameHash(Vantrel::Ascii::HashNoCase(m_name.GetView())), m_indirect(indirect), m_file(file) {
-}
+    : m_name(std::move(name)), m_value(std::move(value)), m_indirect(indirect), m_file(file) {}
 
 VFormDataItem::~VFormDataItem() = default;
-
-bool VFormDataItem::NameEquals(const String& name) const {
-    return m_name.Equals(name);
-}
 
 // --- Helpers ---
 
@@ -136,14 +130,12 @@ const String* VFormData::GetValue(const String& name, unsigned int occurrence) c
     const String* wanted = &name;
     unsigned int skip = occurrence;
     // Each hop scans every field, so the hops are few: a loop, or a chain longer than any form
-    // needs, ends the lookup after maxIndirections of them. The names' hashes pass over the
-    // fields of other names (the few a lookup wants lie among hundreds on a sheet's form).
+    // needs, ends the lookup after maxIndirections of them.
     for (unsigned int hops = 0; hops <= maxIndirections; ++hops) {
         const VFormDataItem* found = nullptr;
-        const size_t hash = Vantrel::Ascii::HashNoCase(wanted->GetView());
         for (unsigned int i = GetCount(); i-- > 0;) {
             const VFormDataItem* item = GetItem(i);
-            if (item->GetNameHash() != hash || !item->NameEquals(*wanted))
+            if (!item->NameEquals(*wanted))
                 continue;
             if (skip == 0) {
                 found = item;

@@ -25,10 +25,11 @@ public:
     VFormDataItem(Vantrel::String name, Vantrel::String value, int indirect = 0, int file = 0);
     virtual ~VFormDataItem();
 
-    // Compares the name ignoring case.
-    bool NameEquals(const Vantrel::String& name) const;
-    // The name's hash ignoring case (Ascii::HashNoCase): names that differ in it differ.
-    size_t GetNameHash() const { return m_nameHash; }
+    // Compares the name ignoring case. Inline, with the lengths first: a lookup by name tries
+    // every field of the form (hundreds on a sheet's), and most differ in length.
+    bool NameEquals(const Vantrel::String& name) const {
+        return m_name.GetLength() == name.GetLength() && m_name.Equals(name);
+    }
 
     const Vantrel::String& GetName() const { return m_name; }
     const Vantrel::String& GetValue() const { return m_value; }
@@ -40,7 +41,6 @@ public:
 private:
     Vantrel::String m_name;
     Vantrel::String m_value;
-    size_t m_nameHash;
     int m_indirect;
     int m_file;
 };
