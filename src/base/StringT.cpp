@@ -3,6 +3,7 @@
 #include "base/AsciiText.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -788,7 +789,25 @@ struct Access {
     static StringT<To> MakeWidened(const From* chars, unsigned int count) {
         StringT<To> result(typename StringT<To>::NoStorage{}, 0);
         To* p = result.AllocExact(count);
-        for (unsigned int i = 0; i < count; ++i)
+        unsigned int i = 0;
+        if constexpr (sizeof(To) == 2 && sizeof(From) == 1 &&
+                      std::endian::native == std::endian::little) {
+            // Eight bytes at a time, each spread to a character of its own: the texts widened
+            // are mostly a posted form's names and values, hundreds a request.
+            auto spread = [](uint64_t x) {
+                x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+                return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+            };
+            for (; i + 8 <= count; i += 8) {
+                uint64_t bytes;
+                std::memcpy(&bytes, chars + i, sizeof bytes);
+                const uint64_t low = spread(bytes & 0xFFFFFFFFu);
+                const uint64_t high = spread(bytes >> 32);
+                std::memcpy(p + i, &low, sizeof low);
+                std::memcpy(p + i + 4, &high, sizeof high);
+            }
+        }
+        for (; i < count; ++i)
             p[i] = static_cast<To>(chars[i]);
         return result;
     }
