@@ -276,6 +276,7 @@ public:
     void Cancel() override;
     int GetRowCount() override;
     int Fetch() override;
+    bool NextResult() override;
     int CloseCursor() override;
     void Commit() override;
     void Rollback() override;
