@@ -239,9 +239,12 @@ protected:
     void RunAction(Work&& work);
 
     // --- Path copy and requests (VBLApprovalRequests.cpp) ---
-    void LoadPathCopy();
+    // The path copy from its rows, selected by the caller.
+    void LoadPathCopy(VSQLRowSet& rows);
+    // The requests from their rows: the caller's, selected already, or (null) read here.
     void LoadApprovalRequests(std::map<int, VBLRoutingNode>& nodes,
-                              std::map<int, VBLApprovalRequest>& requests);
+                              std::map<int, VBLApprovalRequest>& requests,
+                              VSQLRowSet* selected = nullptr);
     void SetNodeApproved(VBLRoutingNode& node, bool approved);
     void DeletePathCopy();
     void RemoveAllRequests();

@@ -59,10 +59,8 @@ void VBLApprovableSheet::CopyApprovalPath(VBLApprovalPath& path) {
     UnloadRequests();
 }
 
-void VBLApprovableSheet::LoadPathCopy() {
+void VBLApprovableSheet::LoadPathCopy(VSQLRowSet& rows) {
     const VBLApprovalPathColumns& table = GetPathTable();
-    VSQLRowSet rows(m_database, table.GetTableName());
-    SelectSheetRows(rows, table.GetSheetIdColumn());
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         const int nodeId = static_cast<int>(row.GetField(table.GetNodeColumn()).Value());
@@ -93,10 +91,13 @@ void VBLApprovableSheet::LoadPathCopy() {
 }
 
 void VBLApprovableSheet::LoadApprovalRequests(std::map<int, VBLRoutingNode>& nodes,
-                                              std::map<int, VBLApprovalRequest>& requests) {
+                                              std::map<int, VBLApprovalRequest>& requests,
+                                              VSQLRowSet* selected) {
     const VBLApprovalRequestColumns& table = GetRequestTable();
-    VSQLRowSet rows(m_database, table.GetTableName());
-    SelectSheetRows(rows, table.GetSheetIdColumn());
+    VSQLRowSet own(m_database, table.GetTableName());
+    if (!selected)
+        SelectSheetRows(own, table.GetSheetIdColumn());
+    VSQLRowSet& rows = selected ? *selected : own;
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         auto node = nodes.find(static_cast<int>(row.GetField(table.GetNodeColumn()).Value()));
@@ -124,8 +125,21 @@ void VBLApprovableSheet::EnsureRequestsLoaded() {
     if (m_requestsLoaded)
         return;
     try {
-        LoadPathCopy();
-        LoadApprovalRequests(m_pathNodes, m_requests);
+        // The path copy and the requests in one go, where the database takes reads at once.
+        const VBLApprovalPathColumns& pathTable = GetPathTable();
+        const VBLApprovalRequestColumns& requestTable = GetRequestTable();
+        VSQLRowSet pathRows(m_database, pathTable.GetTableName());
+        VSQLRowSet requestRows(m_database, requestTable.GetTableName());
+        const VSQLQuery ofPath = SheetCondition(pathTable.GetSheetIdColumn());
+        const VSQLQuery ofRequests = SheetCondition(requestTable.GetSheetIdColumn());
+        const ISQLDatabase::SelectPart parts[] = {{&pathRows, &ofPath, nullptr},
+                                                  {&requestRows, &ofRequests, nullptr}};
+        {
+            VSQLDatabaseLock lock(m_database);
+            m_database->SelectEach(parts);
+        }
+        LoadPathCopy(pathRows);
+        LoadApprovalRequests(m_pathNodes, m_requests, &requestRows);
         for (auto& [nodeId, node] : m_pathNodes)
             m_nodeIndex[nodeId].node = &node;
         for (auto& [linkId, link] : m_pathLinks) {
