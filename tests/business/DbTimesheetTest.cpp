@@ -484,9 +484,7 @@ TEST_P(DbTimesheet, ADaysLinesLoadInTheOrderOfTheirEntries) {
 }
 
 // Entries lie on lines of their period: a period without time-off lines has no time-off
-// entries to look for, and where the database takes its reads one at a time, the load does not
-// read them. Where it takes them at once, the entries' read goes with the lines' reads, in the
-// same exchange (so the view's absence fails the load there).
+// entries to look for, and its load does not read them.
 TEST_P(DbTimesheet, ALoadLooksForNoEntriesOfAKindWithoutLines) {
     auto sheet = Sheet(VBLTimesheet::OWNER);
     Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
@@ -494,10 +492,6 @@ TEST_P(DbTimesheet, ALoadLooksForNoEntriesOfAKindWithoutLines) {
     Sql(u"DROP VIEW UserAndTimeOffEntry");
 
     auto again = Sheet(VBLTimesheet::OWNER);
-    if (tdb->SendsSelectsTogether()) {
-        EXPECT_ANY_THROW(again->Load());
-        return;
-    }
     ASSERT_EQ(again->GetTimesheetTaskRowSequence().GetCount(), 1u);
     VBLTimesheetRow* row = again->GetTimesheetTaskRowSequence().GetObject(0);
     EXPECT_DOUBLE_EQ(Cell(*again, row, 16).GetDuration().GetHours(), 8);

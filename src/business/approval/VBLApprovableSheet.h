@@ -239,12 +239,9 @@ protected:
     void RunAction(Work&& work);
 
     // --- Path copy and requests (VBLApprovalRequests.cpp) ---
-    // The path copy from its rows, selected by the caller.
-    void LoadPathCopy(VSQLRowSet& rows);
-    // The requests from their rows: the caller's, selected already, or (null) read here.
+    void LoadPathCopy();
     void LoadApprovalRequests(std::map<int, VBLRoutingNode>& nodes,
-                              std::map<int, VBLApprovalRequest>& requests,
-                              VSQLRowSet* selected = nullptr);
+                              std::map<int, VBLApprovalRequest>& requests);
     void SetNodeApproved(VBLRoutingNode& node, bool approved);
     void DeletePathCopy();
     void RemoveAllRequests();

@@ -59,8 +59,10 @@ void VBLApprovableSheet::CopyApprovalPath(VBLApprovalPath& path) {
     UnloadRequests();
 }
 
-void VBLApprovableSheet::LoadPathCopy(VSQLRowSet& rows) {
+void VBLApprovableSheet::LoadPathCopy() {
     const VBLApprovalPathColumns& table = GetPathTable();
+    VSQLRowSet rows(m_database, table.GetTableName());
+    SelectSheetRows(rows, table.GetSheetIdColumn());
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         const int nodeId = static_cast<int>(row.GetField(table.GetNodeColumn()).Value());
@@ -91,13 +93,10 @@ void VBLApprovableSheet::LoadPathCopy(VSQLRowSet& rows) {
 }
 
 void VBLApprovableSheet::LoadApprovalRequests(std::map<int, VBLRoutingNode>& nodes,
-                                              std::map<int, VBLApprovalRequest>& requests,
-                                              VSQLRowSet* selected) {
+                                              std::map<int, VBLApprovalRequest>& requests) {
     const VBLApprovalRequestColumns& table = GetRequestTable();
-    VSQLRowSet own(m_database, table.GetTableName());
-    if (!selected)
-        SelectSheetRows(own, table.GetSheetIdColumn());
-    VSQLRowSet& rows = selected ? *selected : own;
+    VSQLRowSet rows(m_database, table.GetTableName());
+    SelectSheetRows(rows, table.GetSheetIdColumn());
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         auto node = nodes.find(static_cast<int>(row.GetField(table.GetNodeColumn()).Value()));
@@ -125,21 +124,8 @@ void VBLApprovableSheet::EnsureRequestsLoaded() {
     if (m_requestsLoaded)
         return;
     try {
-        // The path copy and the requests in one go, where the database takes reads at once.
-        const VBLApprovalPathColumns& pathTable = GetPathTable();
-        const VBLApprovalRequestColumns& requestTable = GetRequestTable();
-        VSQLRowSet pathRows(m_database, pathTable.GetTableName());
-        VSQLRowSet requestRows(m_database, requestTable.GetTableName());
-        const VSQLQuery ofPath = SheetCondition(pathTable.GetSheetIdColumn());
-        const VSQLQuery ofRequests = SheetCondition(requestTable.GetSheetIdColumn());
-        const ISQLDatabase::SelectPart parts[] = {{&pathRows, &ofPath, nullptr},
-                                                  {&requestRows, &ofRequests, nullptr}};
-        {
-            VSQLDatabaseLock lock(m_database);
-            m_database->SelectEach(parts);
-        }
-        LoadPathCopy(pathRows);
-        LoadApprovalRequests(m_pathNodes, m_requests, &requestRows);
+        LoadPathCopy();
+        LoadApprovalRequests(m_pathNodes, m_requests);
         for (auto& [nodeId, node] : m_pathNodes)
             m_nodeIndex[nodeId].node = &node;
         for (auto& [linkId, link] : m_pathLinks) {
