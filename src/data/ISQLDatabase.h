@@ -45,19 +45,6 @@ public:
                         int first, int count) = 0;
     // Reads into output the page that follows previous's rows.
     virtual void SelectNext(RowSet& previous, RowSet& output, int count) = 0;
-    // One read of SelectEach: all the matching rows, as Select(rows, condition, order, 0, -1).
-    struct SelectPart {
-        RowSet* rows;
-        const VSQLQuery* condition;
-        const VSQLSortOrder* order;
-    };
-    // Runs each read in turn. A database whose server answers several reads sent at once
-    // sends them as one text and reads the answers in turn: one exchange with the server where
-    // there would be one a read.
-    virtual void SelectEach(std::span<const SelectPart> parts);
-    // Whether SelectEach sends its reads at once: a read that may be needless then costs less
-    // than a round trip of its own to decide.
-    virtual bool SendsSelectsTogether() { return false; }
     virtual void Insert(RowSet& rows, int reload, int explicitSequence) = 0;
     virtual void Update(RowSet& rows) = 0;
     virtual void Delete(RowSet& rows) = 0;
@@ -109,11 +96,6 @@ int SingleKeyColumn(const ISQLRowDefinition& definition, const char16_t* method)
 
 inline int ISQLDatabase::AddToWhere(Row&, const VSQLQuery&) {
     throw Vantrel::Exception(Vantrel::ERROR_NOTIMPLEMENTED);
-}
-
-inline void ISQLDatabase::SelectEach(std::span<const SelectPart> parts) {
-    for (const SelectPart& part : parts)
-        Select(*part.rows, part.condition, part.order, 0, -1);
 }
 
 inline int ISQLDatabase::AddToEach(RowSet&) {

@@ -62,9 +62,6 @@ public:
     void Select(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order, int first,
                 int count) override;
     void SelectNext(RowSet& previous, RowSet& output, int count) override;
-    // On PostgreSQL, the reads of tables and views go as one text, their values written in.
-    void SelectEach(std::span<const SelectPart> parts) override;
-    bool SendsSelectsTogether() override;
     void Insert(RowSet& rows, int reload, int explicitSequence) override;
     void Update(RowSet& rows) override;
     void Delete(RowSet& rows) override;
@@ -160,10 +157,8 @@ public:
         bool bound = false;
         std::vector<const VSQLDatum*> values;
     };
-    // With literal, the values are written into the texts even where the product binds them;
-    // only those the condition marks bound are markers then.
     SelectText ComposeSelect(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order,
-                             bool ordered = true, bool literal = false);
+                             bool ordered = true);
     // Runs the select or count statement of the text with its values.
     void ExecuteSelect(const Vantrel::String& statement, const SelectText& text);
     // Runs a procview's statement (under the caller's lock).

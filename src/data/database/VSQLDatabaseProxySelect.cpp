@@ -62,7 +62,7 @@ VSQLSortOrder CopyOf(const VSQLSortOrder* order) {
 VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
                                                                const VSQLQuery* condition,
                                                                const VSQLSortOrder* order,
-                                                               bool ordered, bool literal) {
+                                                               bool ordered) {
     const ISQLRowDefinition* full = rows.GetFullDefinition();
     const ISQLRowDefinition* definition = rows.GetRowDefinition();
     if (full == nullptr || definition == nullptr)
@@ -77,7 +77,7 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     Datums values;
     if (condition == nullptr) {
         where = u"1=1";
-    } else if (BindsSelectValues() && !literal) {
+    } else if (BindsSelectValues()) {
         where = dialect.WhereText(GetCatalog(), *condition, *full, values);
     } else {
         // Only the values the condition marks bound go as markers here.
@@ -85,7 +85,7 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     }
     for (unsigned int i = 0; i < values.GetCount(); ++i)
         text.values.push_back(static_cast<const VSQLDatum*>(values.GetAt(i)));
-    text.bound = (BindsSelectValues() && !literal) || !text.values.empty();
+    text.bound = BindsSelectValues() || !text.values.empty();
     const String& groupBy = definition->GetGroupByList();
     const String orderBy = ordered ? dialect.OrderByText(*full, *definition, order) : String();
     String fields = definition->GetSelectList();
@@ -325,67 +325,6 @@ void VSQLDatabaseProxy::Select(RowSet& rows, const VSQLQuery* condition, const V
         state.GetCondition() = conditionCopy;
         state.GetSortOrder() = orderCopy;
     }
-    }
-}
-
-bool VSQLDatabaseProxy::SendsSelectsTogether() {
-    return Source().GetDBMS() == DBMS_POSTGRESQL;
-}
-
-void VSQLDatabaseProxy::SelectEach(std::span<const SelectPart> parts) {
-    // PostgreSQL answers a text of several reads one result after the other, all in one
-    // exchange; their values are written in as literals, as the statement log writes them.
-    bool together = parts.size() > 1 && SendsSelectsTogether();
-    String joined;
-    for (size_t i = 0; together && i < parts.size(); ++i) {
-        RowSet& rows = *parts[i].rows;
-        const int kind = rows.GetTableKind();
-        if (kind == SQL_KIND_PROCVIEW || kind == SQL_KIND_CONCEPT || !OwnsRowSet(rows) ||
-            rows.GetSelectState().GetCountMode()) {
-            together = false;
-            break;
-        }
-        const SelectText text = ComposeSelect(rows, parts[i].condition, parts[i].order, true, true);
-        if (text.bound) {
-            together = false;
-            break;
-        }
-        if (i > 0)
-            joined += u";\n";
-        joined += text.select;
-    }
-    if (!together) {
-        ISQLDatabase::SelectEach(parts);
-        return;
-    }
-    VSQLDatabaseLock lock(this);
-    VDataSource::Stmt& statement = *m_statement;
-    try {
-        statement.Execute(joined);
-        for (size_t i = 0; i < parts.size(); ++i) {
-            RowSet& rows = *parts[i].rows;
-            if (i > 0 && !statement.NextResult())
-                throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
-                                        u"VSQLDatabaseProxy::SelectEach: an answer is missing");
-            {
-                const Row shape(rows);
-                const BoundRowValues bound(*this, shape);
-                rows.Reset();
-                while (statement.Fetch())
-                    FetchNewRow(rows, shape);
-            }
-            // As Select leaves it: copies of the condition and order, made after the reset.
-            VSQLSelectState& state = rows.GetSelectState();
-            state.SetTotal(0);
-            state.SetFirst(0);
-            state.GetCondition() = CopyOf(parts[i].condition);
-            state.GetSortOrder() = CopyOf(parts[i].order);
-        }
-        statement.CloseCursor();
-        statement.Cancel();
-    } catch (...) {
-        AbandonCursor();
-        throw;
     }
 }
 

@@ -115,8 +115,6 @@ public:
     virtual int GetRowCount() = 0;
     // 1 when positioned on a row, 0 when there are no more.
     virtual int Fetch() = 0;
-    // Moves to the next result of a text of several statements: false when there is none.
-    virtual bool NextResult() { return false; }
     virtual int CloseCursor() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;

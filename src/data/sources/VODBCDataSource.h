@@ -276,7 +276,6 @@ public:
     void Cancel() override;
     int GetRowCount() override;
     int Fetch() override;
-    bool NextResult() override;
     int CloseCursor() override;
     void Commit() override;
     void Rollback() override;

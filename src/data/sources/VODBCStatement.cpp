@@ -303,16 +303,6 @@ int VODBCDataSource::Stmt::Fetch() {
     return rc == SQL_NO_DATA ? 0 : 1;
 }
 
-bool VODBCDataSource::Stmt::NextResult() {
-    VODBCEnvironment& entry = Take();
-    const SQLRETURN rc = m_source.m_api.SQLMoreResults(entry.connection.statement->current);
-    if (rc == SQL_NO_DATA)
-        return false;
-    m_source.CheckStatement(rc, entry);
-    entry.connection.statement->columnCount = -1;
-    return true;
-}
-
 int VODBCDataSource::Stmt::CloseCursor() {
     VODBCEnvironment& entry = Take();
     m_source.m_api.SQLCloseCursor(entry.connection.statement->current);

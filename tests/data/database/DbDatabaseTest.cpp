@@ -732,58 +732,6 @@ TEST_P(ProxyReads, BackslashQuoteCannotEndALiteral) {
     another.Close();
 }
 
-// Reads run together give each row set what its own select gives: rows and their order, a
-// field list, texts with quotes and backslashes, an empty answer among others; inside a
-// transaction after a write too, which the reads see.
-TEST_P(ProxyReads, ReadsRunTogetherGiveWhatEachGivesAlone) {
-    for (const char16_t* name : {u"it's \\ odd", u"Beta", u"alpha", u"Gamma"})
-        InsertRole(*db, name, name[0] == u'B' || name[0] == u'G' ? u"even" : u"odd");
-    const VSQLQuery odd = NameIs(u"it's \\ odd");
-    const VSQLQuery even = WhereEqual(u"Description", VSQLVarchar::VSQLVarcharFromValue(u"even"));
-    const VSQLQuery none = NameIs(u"none");
-    VSQLSortOrder byName;
-    byName.Parse(u"-Name");
-    VSQLFieldList names;
-    names.AddField(u"Name");
-    // The rows' names in order, one text.
-    auto listed = [](VSQLRowSet& rows) {
-        std::u16string out;
-        for (int i = 0; i < rows.GetRowCount(); ++i)
-            out += Text(rows.GetRow(i).GetField(u"Name")) + u"|";
-        return out;
-    };
-    auto compare = [&](const char16_t* stage) {
-        SCOPED_TRACE(Vantrel::WideToUtf8(stage).GetText());
-        std::vector<std::unique_ptr<VSQLRowSet>> together;
-        for (int i = 0; i < 4; ++i)
-            together.push_back(i == 1 ? std::make_unique<VSQLRowSet>(db, u"Role", names)
-                                      : std::make_unique<VSQLRowSet>(db, u"Role"));
-        const ISQLDatabase::SelectPart parts[] = {{together[0].get(), &odd, nullptr},
-                                                  {together[1].get(), &even, &byName},
-                                                  {together[2].get(), &none, nullptr},
-                                                  {together[3].get(), nullptr, &byName}};
-        db->SelectEach(parts);
-        for (size_t i = 0; i < std::size(parts); ++i) {
-            auto alone = i == 1 ? std::make_unique<VSQLRowSet>(db, u"Role", names)
-                                : std::make_unique<VSQLRowSet>(db, u"Role");
-            alone->Select(parts[i].condition, parts[i].order);
-            EXPECT_EQ(listed(*together[i]), listed(*alone)) << i;
-            EXPECT_EQ(together[i]->GetFieldCount(), alone->GetFieldCount()) << i;
-        }
-        EXPECT_EQ(listed(*together[1]).substr(0, 6), u"Gamma|");
-        EXPECT_EQ(together[0]->GetRowCount(), 1);
-        EXPECT_EQ(together[2]->GetRowCount(), 0);
-        return listed(*together[3]);
-    };
-    const std::u16string before = compare(u"alone");
-    VSQLTransaction transaction(db);
-    InsertRole(*db, u"Delta", u"even");
-    const std::u16string after = compare(u"after a write");
-    EXPECT_NE(after.find(u"Delta|"), std::u16string::npos);
-    EXPECT_EQ(after.size(), before.size() + 6);
-    transaction.Commit();
-}
-
 // Distinct rows sort by text without regard to case, as other selects do.
 TEST_P(ProxyReads, DistinctSelectSortsTextIgnoringCase) {
     InsertRole(*db, u"beta", u"same");
