@@ -9,6 +9,8 @@
 #include "pages/host/IFormModuleHost.h"
 #include "pages/host/VAdminModule.h"
 
+#include <algorithm>
+
 using Vantrel::String;
 
 namespace VSheetForm {
@@ -94,8 +96,17 @@ std::deque<FieldReader> FieldReader::Subs(const char16_t* prefix) const {
             if (!digitsOnly)
                 continue;
             keys.push_back(key);
-            readers.emplace_back(
-                FieldReader(m_owned, m_prefix + start + key + std::u16string_view(u"."), m_form));
+            // The reader's prefix in one piece: this one's, the start, the key and a point.
+            String prefix;
+            char16_t* out = prefix.GetBufferSetLength(
+                static_cast<unsigned int>(m_prefix.GetLength() + start.size() + key.size() + 1));
+            out = std::copy(start.begin(), start.end(),
+                            std::copy_n(m_prefix.GetText(), m_prefix.GetLength(), out));
+            *std::copy(key.begin(), key.end(), out) = u'.';
+            prefix.ReleaseBuffer();
+            readers.emplace_back(FieldReader(m_owned, std::move(prefix), m_form));
+            // A cell's few fields, most of a row's, without the vector growing field by field.
+            readers.back().m_entries.reserve(8);
         }
         last = at;
         readers[at].m_entries.push_back(Entry{entry.field, name.substr(end + 1)});
