@@ -9,7 +9,6 @@
 #include "data/sources/VConnectionPool.h"
 #include "data/sources/VDataSource.h"
 
-#include <deque>
 #include <list>
 #include <memory>
 #include <string>
@@ -298,23 +297,7 @@ private:
     // Puts the held connection in the statement's mode: see BeginWork and EndWork.
     void KeepCommitMode(VODBCEnvironment& entry);
 
-    // On PostgreSQL a bound date, or date and time, is fetched as its ISO text and read here
-    // (psqlODBC reads each with a scanf); one in another form is read by the driver.
-    struct DateAsText {
-        int column;
-        int type;
-        void* target;
-        int64_t targetLength;
-        int64_t* length;
-        int64_t textLength = 0;
-        char text[40] = {};
-    };
-    // Reads the dates bound as text into their buffers after a fetch.
-    void ReadDatesAsText();
-
     VODBCDataSource& m_source;
     // Until EndWork, and again from BeginWork: a statement's work lasts until its commit.
     bool m_work = true;
-    // A deque: the driver holds the texts' addresses.
-    std::deque<DateAsText> m_datesAsText;
 };

@@ -6,7 +6,6 @@
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
 #include "data/sources/VDSException.h"
-#include "data/sql_date.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,13 +106,11 @@ VODBCEnvironment& VODBCDataSource::Stmt::Held() {
 }
 
 void VODBCDataSource::Stmt::Execute(const String& text) {
-    m_datesAsText.clear();
     m_source.Execute(Take(), text);
 }
 
 void VODBCDataSource::Stmt::ExecuteProcView(const String& viewName, const char16_t*,
                                             const VPointerArray& values) {
-    m_datesAsText.clear();
     VODBCEnvironment& entry = Take();
     String list;
     for (unsigned int i = 0; i < values.GetCount(); ++i) {
@@ -143,7 +140,6 @@ void VODBCDataSource::Stmt::ExecuteProcView(const String& viewName, const char16
 }
 
 void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointerArray& values) {
-    m_datesAsText.clear();
     VODBCEnvironment& entry = Take();
     const int dbms = entry.connection.dbms;
     const bool narrow = dbms == DBMS_SQLITE; // no wide text in that driver
@@ -304,92 +300,7 @@ int VODBCDataSource::Stmt::Fetch() {
     // The caller reads what the last statement answered: a replay could not give it the same.
     entry.SetLastAnswered();
     m_source.CheckStatement(rc, entry);
-    if (rc == SQL_NO_DATA)
-        return 0;
-    if (!m_datesAsText.empty())
-        ReadDatesAsText();
-    return 1;
-}
-
-namespace {
-
-// The number of the digits at text, which must all be digits; -1 otherwise.
-int Digits(const char* text, int count) {
-    int value = 0;
-    for (int i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return -1;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
-
-// PostgreSQL's ISO form of a date ("2026-06-01") or of a date and time ("2026-06-01 08:30:00",
-// with a fraction of up to nine digits): false for any other (a year of more digits or before
-// Christ, infinity), which the driver then reads.
-bool ReadIsoDate(const char* text, size_t length, bool withTime, sql_datetime& out) {
-    if (length < 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    const int year = Digits(text, 4), month = Digits(text + 5, 2), day = Digits(text + 8, 2);
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31)
-        return false;
-    out = sql_datetime(year, month, day, 0, 0, 0);
-    if (!withTime)
-        return length == 10;
-    if (length < 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':')
-        return false;
-    const int hour = Digits(text + 11, 2), minute = Digits(text + 14, 2),
-              second = Digits(text + 17, 2);
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60)
-        return false;
-    out.hour = static_cast<uint16_t>(hour);
-    out.minute = static_cast<uint16_t>(minute);
-    out.second = static_cast<uint16_t>(second);
-    if (length == 19)
-        return true;
-    const size_t digits = length - 20;
-    if (text[19] != '.' || digits < 1 || digits > 9)
-        return false;
-    int fraction = Digits(text + 20, static_cast<int>(digits));
-    if (fraction < 0)
-        return false;
-    for (size_t i = digits; i < 9; ++i)
-        fraction *= 10;
-    out.fraction = static_cast<uint32_t>(fraction);
-    return true;
-}
-
-} // namespace
-
-void VODBCDataSource::Stmt::ReadDatesAsText() {
-    for (DateAsText& date : m_datesAsText) {
-        if (date.textLength == SQL_NULL_DATA) {
-            *date.length = SQL_NULL_DATA;
-            continue;
-        }
-        const bool withTime = date.type == TYPE_DATETIME;
-        const size_t length = static_cast<size_t>(
-            std::clamp<SQLLEN>(date.textLength, 0, static_cast<SQLLEN>(sizeof date.text - 1)));
-        sql_datetime value;
-        if (ReadIsoDate(date.text, length, withTime, value)) {
-            if (withTime)
-                std::memcpy(date.target, &value, sizeof value);
-            else
-                std::memcpy(date.target, static_cast<const sql_date*>(&value), sizeof(sql_date));
-            *date.length = withTime ? sizeof value : sizeof(sql_date);
-            continue;
-        }
-        // Another form: the driver reads it as it would have read it bound.
-        std::memset(date.target, 0, static_cast<size_t>(date.targetLength));
-        SQLLEN got = 0;
-        VODBCEnvironment& entry = Held();
-        m_source.CheckStatement(m_source.m_api.SQLGetData(entry.connection.statement->current,
-                                                          static_cast<SQLUSMALLINT>(date.column),
-                                                          CTypeOf(date.type), date.target,
-                                                          date.targetLength, &got),
-                                entry);
-        *date.length = got;
-    }
+    return rc == SQL_NO_DATA ? 0 : 1;
 }
 
 int VODBCDataSource::Stmt::CloseCursor() {
@@ -431,20 +342,6 @@ void VODBCDataSource::Stmt::CommitAndRelease() {
 void VODBCDataSource::Stmt::Bind(int column, int type, void* buffer, int64_t bufferLength,
                                  int64_t* length) {
     VODBCEnvironment& entry = Take();
-    const bool date = type == TYPE_DATE || type == TYPE_DATE_MIN || type == TYPE_DATE_MAX ||
-                      type == TYPE_DATETIME;
-    if (date && entry.connection.dbms == DBMS_POSTGRESQL && entry.connection.readsBoundAgain &&
-        bufferLength >=
-            static_cast<int64_t>(type == TYPE_DATETIME ? sizeof(sql_datetime) : sizeof(sql_date))) {
-        DateAsText& text =
-            m_datesAsText.emplace_back(DateAsText{column, type, buffer, bufferLength, length});
-        m_source.CheckStatement(m_source.m_api.SQLBindCol(entry.connection.statement->current,
-                                                          static_cast<SQLUSMALLINT>(column),
-                                                          SQL_C_CHAR, text.text, sizeof text.text,
-                                                          &text.textLength),
-                                entry);
-        return;
-    }
     m_source.CheckStatement(m_source.m_api.SQLBindCol(entry.connection.statement->current,
                                                       static_cast<SQLUSMALLINT>(column),
                                                       CTypeOf(type), buffer, bufferLength, length),
@@ -460,7 +357,6 @@ bool VODBCDataSource::Stmt::GetsDataOfBound() {
 }
 
 void VODBCDataSource::Stmt::Unbind() {
-    m_datesAsText.clear();
     if (!m_entry)
         return;
     VODBCEnvironment& entry = Held();

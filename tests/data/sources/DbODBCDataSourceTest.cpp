@@ -7,7 +7,6 @@
 #include "data/sources/StatementValues.h"
 #include "data/sources/VDSException.h"
 #include "data/sources/VODBCDataSource.h"
-#include "data/sql_date.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 
 using namespace Vantrel::Database;
 using Vantrel::String;
@@ -489,68 +487,6 @@ TEST_P(LiveSource, ATextRunWithValuesOfOtherTypesReadsEachAsItsLiteral) {
         s->CloseResults();
     }
     s->CommitAndRelease();
-}
-
-// Dates, and dates with times, bound to their columns read as the driver reads them one by one:
-// the usual ones, null, an early year, a fraction of a second; on PostgreSQL also infinity,
-// which is no date of the ISO form.
-TEST_P(LiveSource, BoundDatesReadAsTheDriverReadsThem) {
-    Connect(1);
-    Run(u"CREATE TABLE D (ID INTEGER PRIMARY KEY, DAY DATE, AT TIMESTAMP)");
-    Run(u"INSERT INTO D (ID, DAY, AT) VALUES (1, '2026-06-01', '2026-06-01 08:30:05')");
-    Run(u"INSERT INTO D (ID, DAY, AT) VALUES (2, NULL, NULL)");
-    Run(u"INSERT INTO D (ID, DAY, AT) VALUES (3, '0099-12-31', '2026-12-21 23:59:59.125')");
-    if (GetParam() == Product::PostgreSQL)
-        Run(u"INSERT INTO D (ID, DAY, AT) VALUES (4, 'infinity', '-infinity')");
-    struct Read {
-        int id;
-        int64_t dayLength, atLength;
-        sql_date day;
-        sql_datetime at;
-    };
-    auto same = [](const Read& a, const Read& b) {
-        return a.id == b.id && a.dayLength == b.dayLength && a.atLength == b.atLength &&
-               (a.dayLength < 0 || std::memcmp(&a.day, &b.day, sizeof a.day) == 0) &&
-               (a.atLength < 0 || std::memcmp(&a.at, &b.at, sizeof a.at) == 0);
-    };
-    VDataSource::StmtPtr s = source.CreateStatement();
-    const String select(u"SELECT ID, DAY, AT FROM D ORDER BY ID");
-    std::vector<Read> bound;
-    s->Execute(select);
-    Read row{};
-    int64_t idLength = 0;
-    s->Bind(1, TYPE_INT, &row.id, sizeof row.id, &idLength);
-    s->Bind(2, TYPE_DATE, &row.day, sizeof row.day, &row.dayLength);
-    s->Bind(3, TYPE_DATETIME, &row.at, sizeof row.at, &row.atLength);
-    while (s->Fetch()) {
-        bound.push_back(row);
-        row = Read{};
-    }
-    s->Unbind();
-    s->CloseResults();
-    std::vector<Read> alone;
-    s->Execute(select);
-    while (s->Fetch()) {
-        Read one{};
-        s->GetData(1, TYPE_INT, &one.id, sizeof one.id, &idLength);
-        s->GetData(2, TYPE_DATE, &one.day, sizeof one.day, &one.dayLength);
-        s->GetData(3, TYPE_DATETIME, &one.at, sizeof one.at, &one.atLength);
-        alone.push_back(one);
-    }
-    s->CloseResults();
-    s->CommitAndRelease();
-    ASSERT_EQ(bound.size(), alone.size());
-    for (size_t i = 0; i < bound.size(); ++i)
-        EXPECT_TRUE(same(bound[i], alone[i])) << "row " << bound[i].id;
-    ASSERT_GE(bound.size(), 3u);
-    EXPECT_EQ(bound[0].day.year, 2026);
-    EXPECT_EQ(bound[0].day.day, 1);
-    EXPECT_EQ(bound[0].at.second, 5);
-    EXPECT_EQ(bound[1].dayLength, -1);
-    EXPECT_EQ(bound[1].atLength, -1);
-    EXPECT_EQ(bound[2].day.year, 99);
-    EXPECT_EQ(bound[2].at.minute, 59);
-    EXPECT_EQ(bound[2].at.fraction, 125000000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, LiveSource,
