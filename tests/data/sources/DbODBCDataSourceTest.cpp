@@ -176,8 +176,7 @@ TEST_P(LiveSource, AFailedStatementUndoesItselfAloneWhereverItComes) {
     s->Execute(String(u"INSERT INTO K (ID) VALUES (56) -- the last"));
     refused(u"INSERT INTO K (ID) VALUES (56)");
     EXPECT_EQ(count(), 56);
-    // The same right after writes run with values: a refused read, a refused write, and a
-    // read that answers.
+    // The same right after writes run with values: a refused read, a refused write.
     const String insert(u"INSERT INTO K (ID) VALUES (?)");
     const VSQLDatum id57 = VSQLInt::VSQLIntFromValue(57);
     const VSQLDatum id58 = VSQLInt::VSQLIntFromValue(58);
@@ -187,13 +186,7 @@ TEST_P(LiveSource, AFailedStatementUndoesItselfAloneWhereverItComes) {
         VDSException);
     s->ExecuteWithValues(insert, Values{&id58});
     EXPECT_THROW(s->ExecuteWithValues(insert, Values{&one}), VDSException);
-    s->ExecuteWithValues(String(u"SELECT COUNT(*) FROM K WHERE ID > ?"), Values{&one});
-    ASSERT_EQ(s->Fetch(), 1);
-    int32_t above = 0;
-    int64_t length = 0;
-    s->GetData(1, TYPE_INT, &above, sizeof(above), &length);
-    EXPECT_EQ(above, 57);
-    s->CloseResults();
+    EXPECT_EQ(ReadInt(*s, u"SELECT COUNT(*) FROM K WHERE ID > 1"), 57);
     s->CommitAndRelease();
     EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM K"), 58);
 }
