@@ -8,6 +8,8 @@ size_t FindNoCaseInLongText(std::string_view text, std::string_view needle, size
     const size_t length = needle.size();
     if (start > text.size() || text.size() - start < length)
         return std::string_view::npos;
+    if (length == 0)
+        return start;
     // How far the window may move when its last byte is a given one: a byte of the needle
     // (in either case) lines up with its last place in the needle before the end.
     std::array<size_t, 256> shift;

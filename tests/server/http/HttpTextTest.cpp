@@ -43,6 +43,9 @@ TEST(HttpText, FindNoCaseInALongTextFindsTheFirstPlaceAPlainSearchFinds) {
     EXPECT_EQ(std::string::npos, Vantrel::Http::FindNoCase(body, "donotremember", 5002));
     EXPECT_EQ(std::string::npos, Vantrel::Http::FindNoCase(body, "donotremember", 99999));
     EXPECT_EQ(std::string::npos, Vantrel::Http::FindNoCase(body, "donotremembers"));
+    // The long-text search alone, with needles of one character and of none.
+    EXPECT_EQ(5001u, Vantrel::Http::FindNoCaseInLongText(body, "d", 0));
+    EXPECT_EQ(7u, Vantrel::Http::FindNoCaseInLongText(body, "", 7));
 }
 
 } // namespace
