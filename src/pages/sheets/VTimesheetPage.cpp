@@ -46,7 +46,7 @@ bool IsBlankField(FieldReader& cell, std::u16string_view name) {
 // comment, no times, no user-defined values.
 bool IsBlankCell(FieldReader& cell) {
     const VFormField& duration = cell.Field(u"Duration");
-    if (!duration.IsPresent() || !duration.GetValue().Trim().IsEmpty() || cell.Has(u"Function"))
+    if (!duration.IsPresent() || !duration.IsBlank() || cell.Has(u"Function"))
         return false;
     for (const char16_t* name :
          {u"Comments", u"StartTime", u"EndTime", u"Info1", u"Info2", u"Info3", u"Info4", u"Info5"})
