@@ -6,7 +6,6 @@
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VFormatProvider.h"
-#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
@@ -166,14 +165,11 @@ size_t VUserPreferenceCache::GetStoredCount() {
 }
 
 void VPermissionSet::Load(ISQLDatabase& proxy, uint32_t userId) {
-    // The actions of the user's roles.
-    const VSQLQuery roles = WhereEqual(u"UserId", UserIdDatum(userId));
-    const VSQLQuery actions = WhereInSelect(u"RoleId", u"UserRole", u"RoleId", roles);
-    // Every signed-in request reads them again: the names alone, not the actions' texts.
-    VSQLFieldList names;
-    names.AddField(u"Name");
-    VSQLRowSet rows(&proxy, u"Action", names);
-    rows.Select(WhereInSelect(u"Id", u"RolePermission", u"ActionId", actions));
+    // The actions of the user's roles, read again on every signed-in request: through the
+    // view that joins the roles to their actions, which the database runs as one prepared
+    // join (two nested IN lists cost SQLite a temporary table each on every run).
+    VSQLRowSet rows(&proxy, u"ActionsByUserRoles");
+    rows.Select(WhereEqual(u"UserId", VSQLInt::VSQLIntFromValue(static_cast<int32_t>(userId))));
     std::map<std::u16string, int, VNoCaseLess> loaded;
     for (int i = 0; i < rows.GetRowCount(); ++i)
         loaded[Std(rows.GetRow(i).GetField(u"Name").ValueString())] = 1;
