@@ -145,7 +145,9 @@ String BindNamedParameters(const char* body, const VSQLTable& table, const Datum
     const String text = Vantrel::AnsiToWide(body);
     const std::u16string_view view = text.GetView();
     String out;
+    out.SetGrowBy(static_cast<unsigned int>(view.size()));
     char16_t quote = 0;
+    size_t run = 0; // the start of the body not copied yet
     for (size_t i = 0; i < view.size(); ++i) {
         const char16_t c = view[i];
         if (quote != 0) {
@@ -161,12 +163,13 @@ String BindNamedParameters(const char* body, const VSQLTable& table, const Datum
             const String name(view.substr(i + 1, end - i - 1));
             const int position = parameters.FindParameter(name.GetText(), true);
             ordered.Append(values.GetAt(static_cast<unsigned int>(position)));
+            out += view.substr(run, i - run);
             out += u'?';
             i = end - 1;
-            continue;
+            run = end;
         }
-        out += c;
     }
+    out += view.substr(run);
     return out;
 }
 

@@ -807,6 +807,13 @@ TEST_P(ProxyReads, ProcedureViewRunsItsBodyWithBoundValues) {
     EXPECT_EQ(select(2, 10, 20), "1:- 2:2 ");
     EXPECT_EQ(select(1, 10, 10), "1:1 2:- 3:1 ");
     EXPECT_EQ(select(1, 20, 30), "");
+
+    // A body whose quoted texts stand beside its parameters on a line keeps them as they are:
+    // the month's figures, a row a user.
+    VSQLRowSet month(db, u"DO_VP_Utilization");
+    month.Select(WhereAnd(WhereEqual(u"Mth", VSQLInt::VSQLIntFromValue(6)),
+                          WhereEqual(u"Yr", VSQLInt::VSQLIntFromValue(2026))));
+    EXPECT_EQ(month.GetRowCount(), CountRows(u"UserInfo"));
 }
 
 TEST_P(ProxyReads, SelectManualAndForeignRowSets) {
