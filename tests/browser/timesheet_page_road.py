@@ -4,9 +4,10 @@ SQLite, and PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, Z
 The administrator sets up a billable project with a billing rate, its team of one employee and
 three tasks, one of them closed. The employee's grid offers the open tasks by their project and
 path; she enters hours with a note on each open task (the second line asked for), saves, and
-opens the week again: every value is shown as she wrote it. A cell she spoils is refused by
-name, with everything else she typed still in its box. The stored rows hold the notes, the
-billing type and the project's rate. axe-core runs on every page visited.
+opens the week again: every value is shown as she wrote it, and saving it as it stands changes
+no stored row. A cell she spoils is refused by name, with everything else she typed still in
+its box. The stored rows hold the notes, the billing type and the project's rate. axe-core runs
+on every page visited.
 
 usage: timesheet_page_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                               <folder of the PostgreSQL scripts>
@@ -105,6 +106,26 @@ def go(road, company, product):
                                 "4.50", "09:00", "13:30", "Walls"],
                "every value comes back as written: %s" % shown_values)
     road.audit("the week opened again")
+
+    # Saved as it stands: not a stored value of the week changes.
+    def stored_week():
+        return (rows(company, "SELECT E.Id, E.EntryDate, E.Duration, E.TimeIn, E.TimeOut, "
+                              "E.Comments, E.RowPosition FROM TimesheetEntry E JOIN "
+                              "TaskTimesheet T ON T.Id = E.TaskTimesheetId WHERE "
+                              "T.ReportPeriodId = %d ORDER BY E.Id" % period),
+                rows(company, "SELECT * FROM TaskTimesheet WHERE ReportPeriodId = %d ORDER BY Id"
+                     % period),
+                rows(company, "SELECT * FROM ReportPeriod WHERE Id = %d" % period),
+                rows(company, "SELECT * FROM TSHistory WHERE ReportPeriodId = %d ORDER BY Id"
+                     % period))
+    before = stored_week()
+    click(road, "form.card button")
+    shown(road, "Timesheet")
+    road.check(not errors(road), "the week saved as it stands: %s" % errors(road))
+    after = stored_week()
+    for name, was, now in zip(("entries", "lines", "period", "history"), before, after):
+        road.check(was == now, "%s: the %s saved unchanged stay as they were: %s -> %s"
+                   % (product, name, was, now))
 
     # A spoilt cell beside a new note: refused by name, what she typed stays.
     timesheet_cell(road, 12, 3, "Duration").send_keys("four")
