@@ -5,6 +5,7 @@
 // for the wider letter test of the parsers).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -72,6 +73,22 @@ constexpr bool IsWhiteSpace(CharT c) {
     return u == ' ' || u - 9 < 5u;
 }
 
+// The characters of an eight-byte word (four UTF-16 units or eight bytes, in memory order)
+// with A-Z folded to a-z, as FoldedCode folds each: a lane's high bit is set aside so that the
+// two range tests can add to every lane at once without a carry into the next.
+template <typename CharT>
+constexpr uint64_t FoldedWord(uint64_t word) {
+    constexpr unsigned int bits = 8 * sizeof(CharT);
+    static_assert(bits == 8 || bits == 16);
+    constexpr uint64_t ones = bits == 8 ? 0x0101010101010101ull : 0x0001000100010001ull;
+    constexpr uint64_t high = ones << (bits - 1);
+    const uint64_t low = word & ~high;
+    const uint64_t fromA = low + ones * ((uint64_t{1} << (bits - 1)) - 'A');
+    const uint64_t pastZ = low + ones * ((uint64_t{1} << (bits - 1)) - 'Z' - 1);
+    const uint64_t letters = fromA & ~pastZ & ~word & high;
+    return word | (letters >> (bits - 6)); // the high bit moved to 0x20
+}
+
 // Equal, or starting with prefix, comparing A-Z and a-z alike.
 template <typename CharT>
 constexpr bool EqualsNoCaseT(std::basic_string_view<CharT> a, std::basic_string_view<CharT> b) {
@@ -120,6 +137,14 @@ constexpr size_t HashNoCase(std::u16string_view text) {
     constexpr uint64_t prime = 1099511628211ull;
     uint64_t hash = 14695981039346656037ull;
     size_t i = 0;
+    if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+        // The same four codes, read and folded as one word.
+        for (; i + 4 <= text.size(); i += 4) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            hash = (hash ^ FoldedWord<char16_t>(word)) * prime;
+        }
+    }
     for (; i + 4 <= text.size(); i += 4)
         hash = (hash ^ (uint64_t{FoldedCode(text[i])} | uint64_t{FoldedCode(text[i + 1])} << 16 |
                         uint64_t{FoldedCode(text[i + 2])} << 32 |
