@@ -340,6 +340,31 @@ public:
         return seconds.count();
     }
 
+    // The processor seconds that the database server's processes serving the company database
+    // have spent so far, where that server runs on this machine (PostgreSQL names the database
+    // in each of its processes' titles); 0 on SQLite, whose work is the process's own.
+    double DatabaseSeconds() const {
+        if (m_pgName.empty())
+            return 0;
+        const std::string title = " " + m_pgName + " ";
+        double seconds = 0;
+        std::error_code error;
+        // Processes come and go while the folder is read: an error ends the walk, not the run.
+        for (fs::directory_iterator process("/proc", error); !error && process != fs::end(process);
+             process.increment(error)) {
+            std::ifstream cmdline(process->path() / "cmdline");
+            std::string line;
+            if (!std::getline(cmdline, line) || line.find(title) == std::string::npos)
+                continue;
+            // The first figure of schedstat: nanoseconds on a processor.
+            std::ifstream schedstat(process->path() / "schedstat");
+            double nanoseconds = 0;
+            if (schedstat >> nanoseconds)
+                seconds += nanoseconds / 1e9;
+        }
+        return seconds;
+    }
+
     int port = 0;
     // Per employee, the saves that take turns: two of a day of every row or of the whole week,
     // or one a new week.
@@ -457,13 +482,16 @@ void BM_TimesheetSave(benchmark::State& state, Product product) {
     std::vector<double> latencies;
     double seconds = 0;
     ProcessorTime processor;
+    double database = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fixture.ResetSheets();
         state.ResumeTiming();
+        const double databaseBefore = fixture.DatabaseSeconds();
         const ProcessorTime before = ProcessorSeconds();
         seconds += fixture.Round(static_cast<int>(state.range(0)), latencies);
         const ProcessorTime after = ProcessorSeconds();
+        database += fixture.DatabaseSeconds() - databaseBefore;
         processor.user += after.user - before.user;
         processor.system += after.system - before.system;
     }
@@ -481,6 +509,10 @@ void BM_TimesheetSave(benchmark::State& state, Product product) {
     state.counters["cpu_ms_per_save"] = (processor.user + processor.system) * 1000 / saves;
     state.counters["user_ms_per_save"] = processor.user * 1000 / saves;
     state.counters["sys_ms_per_save"] = processor.system * 1000 / saves;
+    // PostgreSQL's own processor time for a save, where it runs on this machine: the other
+    // half of a save's cost, which the process's figures leave out.
+    if (product == ODBC::POSTGRESQL)
+        state.counters["db_cpu_ms_per_save"] = database * 1000 / saves;
 }
 // The arguments: the number of employees saving at once (8 is the goal's load; 1 gives the
 // time a save takes alone), and the kind of post (0 a day of every row, 1 the whole week, 2 a
