@@ -18,6 +18,7 @@
 #include "base/VTemporaryFileList.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class VFormDataItem {
@@ -32,15 +33,20 @@ public:
     }
 
     const Vantrel::String& GetName() const { return m_name; }
-    const Vantrel::String& GetValue() const { return m_value; }
+    const Vantrel::String& GetValue() const { return m_value ? *m_value : EmptyValue(); }
+    // The value as a form's field groups keep it, none for the empty value: each of a sheet's
+    // hundreds of fields then shares the posted text rather than holding a copy of its own.
+    const std::shared_ptr<const Vantrel::String>& GetSharedValue() const { return m_value; }
     // Set for a field posted as "@name": its value names the field whose value is meant.
     int IsIndirect() const { return m_indirect; }
     // Set for an uploaded file: the value is the path of the temporary file.
     int IsFile() const { return m_file; }
 
 private:
+    static const Vantrel::String& EmptyValue();
+
     Vantrel::String m_name;
-    Vantrel::String m_value;
+    std::shared_ptr<const Vantrel::String> m_value;
     int m_indirect;
     int m_file;
 };

@@ -196,7 +196,7 @@ void VFormFieldGroup::Build(const VFormData& form) {
             prefix.CompareView(name.substr(0, prefix.GetLength())) != 0)
             continue;
         m_fields.push_back(VFormField(m_provider, m_prefix, String(name.substr(prefix.GetLength())),
-                                      Shared(item->GetValue()), required));
+                                      item->GetSharedValue(), required));
     }
 }
 
