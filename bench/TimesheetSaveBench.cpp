@@ -5,8 +5,9 @@
 // row, of which one cell changes; or a new week's first save, twenty new rows with an hour on
 // each workday, each save on a week of its own. Each employee has two years of full weeks
 // before the saved one, as one who has used the system for a while. Counters: requests per
-// second and the 99th percentile of the time a save takes, on SQLite and on PostgreSQL (with
-// ZQ_PG_PORT).
+// second and the 99th percentile of the time a save takes, and the processor time of a save
+// (the process's, and PostgreSQL's own where it runs on this machine), on SQLite and on
+// PostgreSQL (with ZQ_PG_PORT).
 // Goal: the 99th percentile under 23.5 ms with eight employees.
 //
 // The server runs in this process (so that the benchmark can sign the sessions in), as in
