@@ -110,36 +110,33 @@ TEST(AsciiText, HashNoCaseIsAlikeForCaseVariantsAndSpreadsNamesOverTheLowBits) {
     EXPECT_GT(slots.size(), 700u);
 }
 
-// A word folds every code as FoldedCode does, whatever stands in the other lanes: every code of
-// a lane's width, at every position, beside codes just around the letters and at the lanes'
-// ends (where a carry from one lane to the next would show).
-TEST(AsciiText, AWordFoldsEachOfItsCharactersAsOneIsFolded) {
+// A word of CharT folds every code as FoldedCode does, whatever stands in the other lanes:
+// every code of a lane's width, at every position, beside codes just around the letters and at
+// the lanes' ends (where a carry from one lane to the next would show).
+template <typename CharT>
+void ExpectEveryCodeFoldedInAWord() {
+    using Unit = std::make_unsigned_t<CharT>;
+    constexpr unsigned int bits = 8 * sizeof(CharT);
+    constexpr unsigned int lanes = 64 / bits;
     const uint16_t around[] = {0,    0x40, 0x41, 0x5A, 0x5B, 0x60,   0x61,   0x7A,  0x7B,
                                0x7F, 0x80, 0xC1, 0xDA, 0xFF, 0x8041, 0xFFDA, 0xFFFF};
-    for (uint32_t code = 0; code <= 0xFFFF; ++code)
-        for (int at = 0; at < 4; ++at) {
-            const uint16_t other = around[(code + static_cast<uint32_t>(at)) % std::size(around)];
+    for (uint32_t code = 0; code <= Unit(~Unit{0}); ++code)
+        for (unsigned int at = 0; at < lanes; ++at) {
+            const auto other = static_cast<Unit>(around[(code + at) % std::size(around)]);
             uint64_t word = 0;
             uint64_t folded = 0;
-            for (int lane = 0; lane < 4; ++lane) {
-                const uint16_t c = lane == at ? static_cast<uint16_t>(code) : other;
-                word |= uint64_t{c} << (16 * lane);
-                folded |= uint64_t{Ascii::FoldedCode(static_cast<char16_t>(c))} << (16 * lane);
+            for (unsigned int lane = 0; lane < lanes; ++lane) {
+                const Unit c = lane == at ? static_cast<Unit>(code) : other;
+                word |= uint64_t{c} << (bits * lane);
+                folded |= uint64_t{Ascii::FoldedCode(static_cast<CharT>(c))} << (bits * lane);
             }
-            ASSERT_EQ(Ascii::FoldedWord<char16_t>(word), folded) << code << " at " << at;
+            ASSERT_EQ(Ascii::FoldedWord<CharT>(word), folded) << code << " at " << at;
         }
-    for (uint32_t code = 0; code <= 0xFF; ++code)
-        for (int at = 0; at < 8; ++at) {
-            const uint8_t other = static_cast<uint8_t>(around[(code + at) % std::size(around)]);
-            uint64_t word = 0;
-            uint64_t folded = 0;
-            for (int lane = 0; lane < 8; ++lane) {
-                const uint8_t c = lane == at ? static_cast<uint8_t>(code) : other;
-                word |= uint64_t{c} << (8 * lane);
-                folded |= uint64_t{Ascii::FoldedCode(static_cast<char>(c))} << (8 * lane);
-            }
-            ASSERT_EQ(Ascii::FoldedWord<char>(word), folded) << code << " at " << at;
-        }
+}
+
+TEST(AsciiText, AWordFoldsEachOfItsCharactersAsOneIsFolded) {
+    ExpectEveryCodeFoldedInAWord<char16_t>();
+    ExpectEveryCodeFoldedInAWord<char>();
 }
 
 // The hash read a word at a time at run time is the one the plain loop gives at compile time.
