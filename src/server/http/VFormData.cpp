@@ -14,14 +14,8 @@ using Vantrel::String;
 // --- VFormDataItem ---
 
 VFormDataItem::VFormDataItem(String name, String value, int indirect, int file)
-    : m_name(std::move(name)),
-      m_value(value.IsEmpty() ? nullptr : std::make_shared<const String>(std::move(value))),
-      m_indirect(indirect), m_file(file) {}
-
-const String& VFormDataItem::EmptyValue() {
-    static const String empty;
-    return empty;
-}
+    : m_name(std::move(name)), m_value(SharedTexts::Share(std::move(value))), m_indirect(indirect),
+      m_file(file) {}
 
 VFormDataItem::~VFormDataItem() = default;
 

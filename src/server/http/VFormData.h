@@ -16,9 +16,9 @@
 #include "base/VFile.h"
 #include "base/VPointerArray.h"
 #include "base/VTemporaryFileList.h"
+#include "server/http/SharedText.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 class VFormDataItem {
@@ -33,20 +33,18 @@ public:
     }
 
     const Vantrel::String& GetName() const { return m_name; }
-    const Vantrel::String& GetValue() const { return m_value ? *m_value : EmptyValue(); }
+    const Vantrel::String& GetValue() const { return SharedTexts::TextOf(m_value); }
     // The value as a form's field groups keep it, none for the empty value: each of a sheet's
     // hundreds of fields then shares the posted text rather than holding a copy of its own.
-    const std::shared_ptr<const Vantrel::String>& GetSharedValue() const { return m_value; }
+    const SharedTexts::SharedText& GetSharedValue() const { return m_value; }
     // Set for a field posted as "@name": its value names the field whose value is meant.
     int IsIndirect() const { return m_indirect; }
     // Set for an uploaded file: the value is the path of the temporary file.
     int IsFile() const { return m_file; }
 
 private:
-    static const Vantrel::String& EmptyValue();
-
     Vantrel::String m_name;
-    std::shared_ptr<const Vantrel::String> m_value;
+    SharedTexts::SharedText m_value;
     int m_indirect;
     int m_file;
 };

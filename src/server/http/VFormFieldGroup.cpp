@@ -43,31 +43,21 @@ bool FindRowKey(const String& name, const String& prefix, const String& separato
 
 // --- VFormField ---
 
-namespace {
-
-const String& EmptyText() {
-    static const String empty;
-    return empty;
-}
-
-std::shared_ptr<const String> Shared(const String& text) {
-    return text.IsEmpty() ? nullptr : std::make_shared<const String>(text);
-}
-
-} // namespace
+using SharedTexts::Share;
+using SharedTexts::TextOf;
 
 VFormField::VFormField() = default;
 
 VFormField::VFormField(const VFormatProvider* provider, const String& name, const String& value)
-    : m_provider(provider), m_name(name), m_value(Shared(value)), m_present(1) {}
+    : m_provider(provider), m_name(name), m_value(Share(value)), m_present(1) {}
 
 VFormField::VFormField(const String& name, const String& value)
     : VFormField(nullptr, name, value) {}
 
 VFormField::VFormField(const VFormatProvider* provider, const String& groupPrefix,
                        const String& name, const String& value, int required)
-    : m_provider(provider), m_name(name), m_groupPrefix(Shared(groupPrefix)),
-      m_value(Shared(value)), m_present(1), m_required(required) {}
+    : m_provider(provider), m_name(name), m_groupPrefix(Share(groupPrefix)), m_value(Share(value)),
+      m_present(1), m_required(required) {}
 
 VFormField::VFormField(const VFormatProvider* provider, SharedText groupPrefix, String name,
                        SharedText value, int required)
@@ -77,11 +67,11 @@ VFormField::VFormField(const VFormatProvider* provider, SharedText groupPrefix, 
 VFormField::~VFormField() = default;
 
 const String& VFormField::GetGroupPrefix() const {
-    return m_groupPrefix ? *m_groupPrefix : EmptyText();
+    return TextOf(m_groupPrefix);
 }
 
 const String& VFormField::GetValue() const {
-    return m_value ? *m_value : EmptyText();
+    return TextOf(m_value);
 }
 
 String VFormField::GetFullName() const {

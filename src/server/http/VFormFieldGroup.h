@@ -9,6 +9,7 @@
 
 #include "base/StringT.h"
 #include "base/VStringArray.h"
+#include "server/http/SharedText.h"
 
 #include <cstdint>
 #include <memory>
@@ -60,7 +61,7 @@ public:
 
 private:
     friend class VFormFieldGroup;
-    using SharedText = std::shared_ptr<const Vantrel::String>;
+    using SharedText = SharedTexts::SharedText;
     // A field of a group: the prefix is the group's, the value the posted field's, both shared
     // with the other groups' copies of the field instead of copied for each.
     VFormField(const VFormatProvider* provider, SharedText groupPrefix, Vantrel::String name,
