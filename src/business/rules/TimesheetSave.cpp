@@ -49,12 +49,11 @@ VBLTimesheetRowSequence& Rows(VBLTimesheet& timesheet, int rowType) {
 // Parses the given texts into copies of the values, stored by the setter.
 template <class Get, class Set>
 void ApplyInfo(const InfoTexts& info, const VFormatProvider& formats, Get get, Set set) {
-    for (unsigned int k = 0; k < 5; ++k) {
-        if (!info.values[k])
-            continue;
+    for (const InfoText& text : info.posted) {
+        const unsigned int k = text.index;
         std::unique_ptr<VBLUserDefinedFieldValue> value = get(k).Clone();
-        if (!ParseUserDefinedFieldValue(&formats, *value, *info.values[k]))
-            Fail(Code::INVALID_ENTRY, info.fields[k]);
+        if (!ParseUserDefinedFieldValue(&formats, *value, text.value))
+            Fail(Code::INVALID_ENTRY, text.field);
         // A value the field already holds is not set again (see the cells in ApplyRow).
         if (*value != get(k))
             set(k, *value);

@@ -10,7 +10,6 @@
 #include "business/approval/SheetAction.h"
 #include "data/VSQLDatum.h"
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,12 +29,17 @@ constexpr int INVALID_ENTRY = 0;
 constexpr int TS_MODIFIED = 9;
 } // namespace Code
 
-// The texts of a user-defined field of the sheet, a row or a cell (Info1 to Info5); each value
-// is parsed against the field's definition.
+// A posted text of a user-defined field of the sheet, a row or a cell (Info1 to Info5), parsed
+// against the field's definition.
+struct InfoText {
+    unsigned int index = 0; // 0 for Info1
+    Vantrel::String value;
+    Vantrel::String field; // the full name of the posted field, for its error
+};
+// The posted ones, in the order of their indexes. Only those posted are kept: a week's save
+// holds a hundred and forty cells, and most post none.
 struct InfoTexts {
-    std::array<std::optional<Vantrel::String>, 5> values;
-    // The full names of the posted fields, for their errors.
-    std::array<Vantrel::String, 5> fields;
+    std::vector<InfoText> posted;
 };
 
 struct CellInput {

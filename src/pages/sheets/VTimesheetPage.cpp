@@ -123,10 +123,8 @@ InfoTexts ReadInfoTexts(FieldReader& group) {
     static constexpr const char16_t* names[5] = {u"Info1", u"Info2", u"Info3", u"Info4", u"Info5"};
     for (unsigned int k = 0; k < 5; ++k) {
         const VFormField& field = group.Field(names[k]);
-        if (field.IsPresent()) {
-            info.values[k] = field.GetValue();
-            info.fields[k] = group.FullName(names[k]);
-        }
+        if (field.IsPresent())
+            info.posted.push_back({k, field.GetValue(), group.FullName(names[k])});
     }
     return info;
 }
