@@ -26,6 +26,11 @@ int SingleKeyColumn(const ISQLRowDefinition& definition, const char16_t* method)
     return key;
 }
 
+void ISQLDatabase::SelectTogether(std::span<const TogetherSelect> selects) {
+    for (const TogetherSelect& select : selects)
+        Select(*select.rows, select.condition, select.order, 0, -1);
+}
+
 int ISQLDatabase::UpdateEach(RowSet& rows) {
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     const int key = SingleKeyColumn(definition, u"ISQLDatabase::UpdateEach");

@@ -45,6 +45,19 @@ public:
                         int first, int count) = 0;
     // Reads into output the page that follows previous's rows.
     virtual void SelectNext(RowSet& previous, RowSet& output, int count) = 0;
+    // One read of SelectTogether: the row set, its condition and its sort order (either null).
+    struct TogetherSelect {
+        RowSet* rows;
+        const VSQLQuery* condition;
+        const VSQLSortOrder* order;
+    };
+    // Replaces each row set's rows by all its matching rows, as Select would, one row set
+    // after the other. Where the product runs several selects in one text, those of tables and
+    // views go to its server together, in one exchange. The default selects them in turn.
+    virtual void SelectTogether(std::span<const TogetherSelect> selects);
+    // Whether SelectTogether sends its selects in one exchange: a read that is most often left
+    // out when it would find nothing may then simply go with the others.
+    virtual bool ReadsTogether() { return false; }
     virtual void Insert(RowSet& rows, int reload, int explicitSequence) = 0;
     virtual void Update(RowSet& rows) = 0;
     virtual void Delete(RowSet& rows) = 0;

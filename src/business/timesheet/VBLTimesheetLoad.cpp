@@ -176,11 +176,47 @@ void VBLTimesheet::LoadParts() {
                 row->SetInfoField(i, *rowFields.Parse(i, stored.GetFieldAt(info[i])));
     };
 
-    // Task rows.
+    // Entries of the user within the period's dates, on the period's own lines: every entry
+    // must lie on a line read below, and without the period the database would go through
+    // every line of every period the user ever had to find them.
+    const VSQLQuery ofUser =
+        WhereAnd(ofPeriod, WhereAnd(WhereEqual(u"UserId", m_period.GetUser().GetId()),
+                                    WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
+                                             WhereLessEqual(u"EntryDate", range.GetEndDate()))));
+    const VSQLSortOrder anyOrder = VSQLSortOrder::AnyOrder();
+    VBLTimesheetFieldDefinitions& entryFields = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
+    EntryColumns taskEntryColumns(kTaskEntryColumns, ENTRY_INFO, entryFields);
+    VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry",
+                           VSQLFieldList::OfNames(taskEntryColumns.selected));
+    EntryColumns timeOffEntryColumns(kTimeOffEntryColumns, ENTRY_INFO, entryFields);
+    VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry",
+                              VSQLFieldList::OfNames(timeOffEntryColumns.selected));
+
+    // The lines and their entries. An entry lies on a line of its period, so a period without
+    // lines of a kind has no entries of that kind to read (a new week's first save has
+    // neither). Where the database takes several reads in one exchange, the task entries go
+    // with the lines, found or not; the time-off entries, of the few sheets with time off,
+    // follow alone.
     m_loadedPartsCurrent = false;
     m_loadedTaskRows = std::make_unique<VSQLRowSet>(database, u"TaskTimesheet");
     VSQLRowSet& taskRows = *m_loadedTaskRows;
-    taskRows.Select(ofPeriod, &byPosition);
+    m_loadedTimeOffRows = std::make_unique<VSQLRowSet>(database, u"TimeOffTimesheet");
+    VSQLRowSet& timeOffRows = *m_loadedTimeOffRows;
+    if (database->ReadsTogether()) {
+        const ISQLDatabase::TogetherSelect reads[] = {{&taskRows, &ofPeriod, &byPosition},
+                                                      {&timeOffRows, &ofPeriod, &byPosition},
+                                                      {&taskEntries, &ofUser, &anyOrder}};
+        database->SelectTogether(reads);
+    } else {
+        taskRows.Select(ofPeriod, &byPosition);
+        timeOffRows.Select(ofPeriod, &byPosition);
+        if (taskRows.GetRowCount() > 0)
+            taskEntries.Select(ofUser, &anyOrder);
+    }
+    if (timeOffRows.GetRowCount() > 0)
+        timeOffEntries.Select(ofUser, &anyOrder);
+
+    // Task rows.
     const ColumnPositions taskColumns(taskRows, kTaskRowColumns);
     std::map<uint32_t, uint32_t> taskOfRow; // stored line Id -> its stored task Id
     for (int r = 0; r < taskRows.GetRowCount(); ++r) {
@@ -212,9 +248,6 @@ void VBLTimesheet::LoadParts() {
     }
 
     // Time-off rows.
-    m_loadedTimeOffRows = std::make_unique<VSQLRowSet>(database, u"TimeOffTimesheet");
-    VSQLRowSet& timeOffRows = *m_loadedTimeOffRows;
-    timeOffRows.Select(ofPeriod, &byPosition);
     const ColumnPositions timeOffColumns(timeOffRows, kTimeOffRowColumns);
     for (int r = 0; r < timeOffRows.GetRowCount(); ++r) {
         const Row& stored = timeOffRows.GetRow(r);
@@ -227,15 +260,6 @@ void VBLTimesheet::LoadParts() {
         GetTimesheetTimeOffRowSequence().AddObject(row);
     }
 
-    // Entries of the user within the period's dates, on the period's own lines: every entry
-    // must lie on a line read above, and without the period the database would go through
-    // every line of every period the user ever had to find them.
-    const VSQLQuery ofUser =
-        WhereAnd(ofPeriod, WhereAnd(WhereEqual(u"UserId", m_period.GetUser().GetId()),
-                                    WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
-                                             WhereLessEqual(u"EntryDate", range.GetEndDate()))));
-    const VSQLSortOrder anyOrder = VSQLSortOrder::AnyOrder();
-    VBLTimesheetFieldDefinitions& entryFields = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     auto readEntry = [&](const Row& stored, const int* columns, const VBLApprovableLineType& type,
                          std::map<int, int>& positions, int userModified) {
         auto field = [&](int column) -> const VSQLDatum& {
@@ -266,13 +290,6 @@ void VBLTimesheet::LoadParts() {
         return cell;
     };
 
-    // An entry lies on a line of its period, so a period without lines of a kind has no
-    // entries of that kind to read (a new week's first save has neither).
-    EntryColumns taskEntryColumns(kTaskEntryColumns, ENTRY_INFO, entryFields);
-    VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry",
-                           VSQLFieldList::OfNames(taskEntryColumns.selected));
-    if (taskRows.GetRowCount() > 0)
-        taskEntries.Select(ofUser, &anyOrder);
     taskEntryColumns.Find(taskEntries);
     for (const int e : ByDateAndPosition(taskEntries, taskEntryColumns.at[ENTRY_DATE],
                                          taskEntryColumns.at[ENTRY_POSITION])) {
@@ -293,11 +310,6 @@ void VBLTimesheet::LoadParts() {
     }
     m_loadedPartsCurrent = true;
 
-    EntryColumns timeOffEntryColumns(kTimeOffEntryColumns, ENTRY_INFO, entryFields);
-    VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry",
-                              VSQLFieldList::OfNames(timeOffEntryColumns.selected));
-    if (timeOffRows.GetRowCount() > 0)
-        timeOffEntries.Select(ofUser, &anyOrder);
     timeOffEntryColumns.Find(timeOffEntries);
     for (const int e : ByDateAndPosition(timeOffEntries, timeOffEntryColumns.at[ENTRY_DATE],
                                          timeOffEntryColumns.at[ENTRY_POSITION])) {

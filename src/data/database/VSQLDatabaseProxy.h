@@ -62,6 +62,8 @@ public:
     void Select(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order, int first,
                 int count) override;
     void SelectNext(RowSet& previous, RowSet& output, int count) override;
+    void SelectTogether(std::span<const TogetherSelect> selects) override;
+    bool ReadsTogether() override { return m_statement->RunsSelectsTogether(); }
     void Insert(RowSet& rows, int reload, int explicitSequence) override;
     void Update(RowSet& rows) override;
     void Delete(RowSet& rows) override;

@@ -331,6 +331,70 @@ void VSQLDatabaseProxy::Select(RowSet& rows, const VSQLQuery* condition, const V
     }
 }
 
+void VSQLDatabaseProxy::SelectTogether(std::span<const TogetherSelect> selects) {
+    // Tables and views of this database go together; a concept or a procedure view has reads
+    // of its own, and a product without the texts of several selects reads them in turn.
+    bool together = selects.size() > 1 && m_statement->RunsSelectsTogether();
+    for (size_t i = 0; together && i < selects.size(); ++i) {
+        RowSet& rows = *selects[i].rows;
+        const int kind = rows.GetTableKind();
+        together = kind != SQL_KIND_PROCVIEW && kind != SQL_KIND_CONCEPT && OwnsRowSet(rows) &&
+                   !rows.GetSelectState().GetCountMode();
+    }
+    if (!together) {
+        ISQLDatabase::SelectTogether(selects);
+        return;
+    }
+    // As Select keeps them: copies made before the rows are reset.
+    std::vector<VSQLQuery> conditions;
+    std::vector<VSQLSortOrder> orders;
+    conditions.reserve(selects.size());
+    orders.reserve(selects.size());
+    std::vector<SelectText> texts;
+    texts.reserve(selects.size());
+    for (const TogetherSelect& select : selects) {
+        conditions.push_back(CopyOf(select.condition));
+        orders.push_back(CopyOf(select.order));
+        texts.push_back(ComposeSelect(*select.rows, select.condition ? &conditions.back() : nullptr,
+                                      select.order ? &orders.back() : nullptr));
+    }
+    std::vector<Datums> values(texts.size());
+    std::vector<VDataSource::Stmt::SelectText> run;
+    run.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (const VSQLDatum* datum : texts[i].values)
+            values[i].Add(*datum);
+        run.push_back({&texts[i].select, &values[i]});
+    }
+
+    VSQLDatabaseLock lock(this);
+    VDataSource::Stmt& statement = *m_statement;
+    try {
+        statement.ExecuteSelectsTogether(run);
+        for (size_t i = 0; i < selects.size(); ++i) {
+            if (i > 0 && !statement.NextResult())
+                throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                        u"VSQLDatabaseProxy::SelectTogether: a result is missing");
+            RowSet& rows = *selects[i].rows;
+            const Row shape(rows);
+            const BoundRowValues bound(*this, shape);
+            rows.Reset();
+            while (statement.Fetch())
+                FetchNewRow(rows, shape);
+            VSQLSelectState& state = rows.GetSelectState();
+            state.SetTotal(0);
+            state.SetFirst(0);
+            state.GetCondition() = conditions[i];
+            state.GetSortOrder() = orders[i];
+        }
+        statement.CloseCursor();
+        statement.Cancel();
+    } catch (...) {
+        AbandonCursor();
+        throw;
+    }
+}
+
 void VSQLDatabaseProxy::SelectNext(RowSet& previous, RowSet& output, int count) {
     if (IsPartial(previous))
         throw VSQLHardException(

@@ -13,6 +13,11 @@ void VDataSource::Stmt::ExecuteWithValues(const String&, const VPointerArray&) {
                                               u"The data source does not bind parameters", u"");
 }
 
+void VDataSource::Stmt::ExecuteSelectsTogether(std::span<const SelectText>) {
+    throw Vantrel::Database::VDSHardException(Vantrel::Database::DS_CAPABILITY,
+                                              u"The data source runs one select at a time", u"");
+}
+
 void VDataSource::FormatCount(String& out, const String& table, const String& where) {
     out.Printf(u"SELECT COUNT(*) FROM %s WHERE %s", table, where);
 }

@@ -12,6 +12,7 @@
 #include "base/VStringArray.h"
 
 #include <cstdint>
+#include <span>
 
 class VSQLDialect;
 
@@ -109,6 +110,19 @@ public:
     // order) as bound parameters, never as text. A source without bound parameters raises
     // DS_CAPABILITY.
     virtual void ExecuteWithValues(const Vantrel::String& text, const VPointerArray& values);
+    // Whether SELECTs run together in one text (ExecuteSelectsTogether), their results read in
+    // turn (NextResult).
+    virtual bool RunsSelectsTogether() { return false; }
+    // Logs and executes the SELECTs in one text, each with its values (VSQLDatum pointers for
+    // its "?" markers, in order) written in as literals; the first one's result is read first.
+    // A source that cannot raises DS_CAPABILITY.
+    struct SelectText {
+        const Vantrel::String* text;
+        const VPointerArray* values;
+    };
+    virtual void ExecuteSelectsTogether(std::span<const SelectText> selects);
+    // Moves to the next result of the text last executed: false when none follows.
+    virtual bool NextResult() { return false; }
     virtual int GetColumnCount() = 0;
     virtual void CloseResults() = 0;
     virtual void Cancel() = 0;

@@ -43,6 +43,11 @@ public:
     // The most recently run first, and each by its key.
     std::list<Prepared> prepared;
     std::unordered_map<std::u16string_view, std::list<Prepared>::iterator> preparedByKey;
+    // PostgreSQL: the name each select read together with others has on the server, where it
+    // is prepared (PREPARE) the first time and then run by its name (EXECUTE), by its text.
+    // The server keeps them for the session, which ends with this handle.
+    std::unordered_map<std::u16string, Vantrel::String> together;
+    uint32_t togetherNames = 0;
     // The handle the statement-level savepoints run on (PostgreSQL), made when first needed.
     ODBC::SQLHSTMT savepoint = nullptr;
     int16_t columnCount = 0;
@@ -271,6 +276,10 @@ public:
     void ExecuteProcView(const Vantrel::String& viewName, const char16_t* names,
                          const VPointerArray& values) override;
     void ExecuteWithValues(const Vantrel::String& text, const VPointerArray& values) override;
+    // On PostgreSQL, whose driver sends a text of several statements in one exchange.
+    bool RunsSelectsTogether() override;
+    void ExecuteSelectsTogether(std::span<const SelectText> selects) override;
+    bool NextResult() override;
     int GetColumnCount() override;
     void CloseResults() override;
     void Cancel() override;

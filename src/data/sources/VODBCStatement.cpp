@@ -2,6 +2,7 @@
 #include "data/sources/VODBCDataSource.h"
 
 #include "base/Exception.h"
+#include "base/TextUtil.h"
 #include "base/VLogger.h"
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
@@ -40,6 +41,33 @@ String WithValuesWritten(const VSQLDialect& dialect, const String& text,
         } else if (c == u'?') {
             out.Append(chars + run, i - run);
             out += dialect.LiteralText(*static_cast<const VSQLDatum*>(values.GetAt(next++)));
+            run = i + 1;
+        }
+    }
+    out.Append(chars + run, length - run);
+    return out;
+}
+
+// The text with each "?" marker outside quotes numbered as PostgreSQL numbers the parameters
+// of a statement it prepares: $1, $2, ...
+String NumberedMarkers(const String& text) {
+    String out;
+    out.SetGrowBy(256);
+    const char16_t* chars = text.GetText();
+    const unsigned int length = text.GetLength();
+    unsigned int next = 0;
+    char16_t quote = 0;
+    unsigned int run = 0;
+    for (unsigned int i = 0; i < length; ++i) {
+        const char16_t c = chars[i];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            out.Append(chars + run, i - run);
+            out += u"$" + Vantrel::DecimalText(++next);
             run = i + 1;
         }
     }
@@ -262,6 +290,78 @@ void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointer
         throw;
     }
     unbind();
+}
+
+bool VODBCDataSource::Stmt::RunsSelectsTogether() {
+    return m_source.GetDBMS() == DBMS_POSTGRESQL;
+}
+
+void VODBCDataSource::Stmt::ExecuteSelectsTogether(std::span<const SelectText> selects) {
+    VODBCEnvironment& entry = Take();
+    if (entry.connection.dbms != DBMS_POSTGRESQL) {
+        VDataSource::Stmt::ExecuteSelectsTogether(selects); // refused
+        return;
+    }
+    // The driver sends a text of several statements as one query, whose results come back
+    // together. Each select runs as a statement the server prepared, by its name, with its
+    // values written in: the server plans it once a session, and the driver, which reads a
+    // text of several statements character by character, reads a short one. The selects run
+    // for the first time are prepared before, outside the statement log: the server keeps a
+    // prepared statement for the session whatever becomes of the transaction, so a replay
+    // after a deadlock finds it.
+    VODBCStatementHandle& handle = *entry.connection.statement;
+    String prepares;
+    String text;
+    text.SetGrowBy(512);
+    std::vector<std::u16string> added;
+    for (const SelectText& select : selects) {
+        const std::u16string key(select.text->GetView());
+        auto known = handle.together.find(key);
+        if (known == handle.together.end()) {
+            String name = u"zq_together_" + Vantrel::DecimalText(++handle.togetherNames);
+            if (!prepares.IsEmpty())
+                prepares += u";\n";
+            prepares += u"PREPARE " + name + u" AS " + NumberedMarkers(*select.text);
+            known = handle.together.emplace(key, std::move(name)).first;
+            added.push_back(key);
+        }
+        if (!text.IsEmpty())
+            text += u";\n";
+        text += u"EXECUTE " + known->second;
+        if (select.values->GetCount() != 0) {
+            text += u'(';
+            for (unsigned int i = 0; i < select.values->GetCount(); ++i) {
+                if (i != 0)
+                    text += u',';
+                text += m_source.m_dialect.LiteralText(
+                    *static_cast<const VSQLDatum*>(select.values->GetAt(i)));
+            }
+            text += u')';
+        }
+    }
+    if (!prepares.IsEmpty()) {
+        try {
+            m_source.ExecuteOnce(entry, prepares, false, nullptr);
+        } catch (...) {
+            // Whether the server kept any of them or not, these names are not used again.
+            for (const std::u16string& key : added)
+                handle.together.erase(key);
+            throw;
+        }
+    }
+    m_source.Execute(entry, text);
+}
+
+bool VODBCDataSource::Stmt::NextResult() {
+    VODBCEnvironment& entry = Take();
+    VODBCStatementHandle& statement = *entry.connection.statement;
+    const SQLRETURN rc = m_source.m_api.SQLMoreResults(statement.current);
+    if (rc == SQL_NO_DATA)
+        return false;
+    m_source.CheckStatement(rc, entry);
+    // Each result has columns of its own.
+    statement.columnCount = -1;
+    return true;
 }
 
 int VODBCDataSource::Stmt::GetColumnCount() {

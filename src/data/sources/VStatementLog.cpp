@@ -173,6 +173,12 @@ String VStatementLog::GetText(unsigned int index) const {
 }
 
 bool VStatementLog::StartsWithSelect(std::u16string_view text) {
+    // The selects PostgreSQL reads together run as statements it prepared under names of
+    // their own (see VODBCDataSource::Stmt::ExecuteSelectsTogether).
+    if (!text.empty() && (text[0] == u'P' || text[0] == u'E'))
+        for (const std::u16string_view reads : {u"PREPARE zq_together_", u"EXECUTE zq_together_"})
+            if (text.starts_with(reads))
+                return true;
     if (text.size() < 7)
         return false;
     static const char16_t select[] = u"SELECT ";

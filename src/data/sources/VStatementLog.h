@@ -34,7 +34,8 @@ public:
     unsigned int GetCount() const { return static_cast<unsigned int>(m_entries.size()); }
     bool IsEmpty() const { return m_entries.empty(); }
     Vantrel::String GetText(unsigned int index) const;
-    // Whether the text begins with "SELECT " (any case); judged as it is added.
+    // Whether the text only reads: it begins with "SELECT " (any case), or prepares or runs a
+    // select read together with others. judged as it is added.
     bool IsSelect(unsigned int index) const { return m_entries.at(index).select; }
     // Whether the caller read rows the last statement answered.
     bool IsLastAnswered() const { return !m_entries.empty() && m_entries.back().answered; }
@@ -43,7 +44,8 @@ public:
             m_entries.back().answered = true;
     }
 
-    // Whether the text begins with "SELECT " (any case).
+    // Whether the text only reads: it begins with "SELECT " (any case), or prepares or runs a
+    // select read together with others.
     static bool StartsWithSelect(std::u16string_view text);
 
 private:
