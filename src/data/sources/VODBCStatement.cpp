@@ -18,12 +18,10 @@ using Vantrel::String;
 
 namespace {
 
-// The text with each "?" marker outside quotes replaced by the literal of its value: the form
-// the statement log keeps for a deadlock replay, which runs texts alone.
-String WithValuesWritten(const VSQLDialect& dialect, const String& text,
-                         const VPointerArray& values) {
-    if (values.GetCount() == 0)
-        return text;
+// The text with the first `count` "?" markers outside quotes replaced, each by the text
+// `replacement` gives for its index.
+template <class Replacement>
+String ReplaceMarkers(const String& text, unsigned int count, Replacement replacement) {
     String out;
     out.SetGrowBy(256);
     const char16_t* chars = text.GetText();
@@ -31,7 +29,7 @@ String WithValuesWritten(const VSQLDialect& dialect, const String& text,
     unsigned int next = 0;
     char16_t quote = 0;
     unsigned int run = 0; // the start of the text not yet copied
-    for (unsigned int i = 0; i < length && next < values.GetCount(); ++i) {
+    for (unsigned int i = 0; i < length && next < count; ++i) {
         const char16_t c = chars[i];
         if (quote != 0) {
             if (c == quote)
@@ -40,7 +38,7 @@ String WithValuesWritten(const VSQLDialect& dialect, const String& text,
             quote = c;
         } else if (c == u'?') {
             out.Append(chars + run, i - run);
-            out += dialect.LiteralText(*static_cast<const VSQLDatum*>(values.GetAt(next++)));
+            out += replacement(next++);
             run = i + 1;
         }
     }
@@ -48,31 +46,22 @@ String WithValuesWritten(const VSQLDialect& dialect, const String& text,
     return out;
 }
 
+// The text with each "?" marker outside quotes replaced by the literal of its value: the form
+// the statement log keeps for a deadlock replay, which runs texts alone.
+String WithValuesWritten(const VSQLDialect& dialect, const String& text,
+                         const VPointerArray& values) {
+    if (values.GetCount() == 0)
+        return text;
+    return ReplaceMarkers(text, values.GetCount(), [&](unsigned int i) {
+        return dialect.LiteralText(*static_cast<const VSQLDatum*>(values.GetAt(i)));
+    });
+}
+
 // The text with each "?" marker outside quotes numbered as PostgreSQL numbers the parameters
 // of a statement it prepares: $1, $2, ...
-String NumberedMarkers(const String& text) {
-    String out;
-    out.SetGrowBy(256);
-    const char16_t* chars = text.GetText();
-    const unsigned int length = text.GetLength();
-    unsigned int next = 0;
-    char16_t quote = 0;
-    unsigned int run = 0;
-    for (unsigned int i = 0; i < length; ++i) {
-        const char16_t c = chars[i];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'?') {
-            out.Append(chars + run, i - run);
-            out += u"$" + Vantrel::DecimalText(++next);
-            run = i + 1;
-        }
-    }
-    out.Append(chars + run, length - run);
-    return out;
+String NumberedMarkers(const String& text, unsigned int count) {
+    return ReplaceMarkers(text, count,
+                          [](unsigned int i) { return u"$" + Vantrel::DecimalText(i + 1); });
 }
 
 } // namespace
@@ -321,7 +310,8 @@ void VODBCDataSource::Stmt::ExecuteSelectsTogether(std::span<const SelectText> s
             String name = u"zq_together_" + Vantrel::DecimalText(++handle.togetherNames);
             if (!prepares.IsEmpty())
                 prepares += u";\n";
-            prepares += u"PREPARE " + name + u" AS " + NumberedMarkers(*select.text);
+            prepares += u"PREPARE " + name + u" AS " +
+                        NumberedMarkers(*select.text, select.values->GetCount());
             known = handle.together.emplace(key, std::move(name)).first;
             added.push_back(key);
         }
