@@ -113,13 +113,14 @@ public:
     // Whether SELECTs run together in one text (ExecuteSelectsTogether), their results read in
     // turn (NextResult).
     virtual bool RunsSelectsTogether() { return false; }
-    // Logs and executes the SELECTs in one text, each with its values (VSQLDatum pointers for
-    // its "?" markers, in order) written in as literals; the first one's result is read first.
-    // A source that cannot raises DS_CAPABILITY.
+    // A SELECT of ExecuteSelectsTogether: its text and the values of its "?" markers
+    // (VSQLDatum pointers, in order).
     struct SelectText {
         const Vantrel::String* text;
         const VPointerArray* values;
     };
+    // Logs and executes the SELECTs as one text, their values written in as literals; the
+    // first one's result is read first. A source that cannot raises DS_CAPABILITY.
     virtual void ExecuteSelectsTogether(std::span<const SelectText> selects);
     // Moves to the next result of the text last executed: false when none follows.
     virtual bool NextResult() { return false; }
