@@ -37,17 +37,86 @@ def free_port():
     raise RuntimeError("no free port between %d and %d" % (low, high))
 
 
-def wait_for_port(port, server, limit=30):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        if server.poll() is not None:
-            raise RuntimeError("the server ended with %s" % server.returncode)
+def _listening_sockets(port):
+    """The inodes of the sockets that listen on the port, as the kernel lists them."""
+    inodes = set()
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
         try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1):
-                return
+            with open(table, encoding="ascii") as f:
+                rows = f.readlines()[1:]
         except OSError:
-            time.sleep(0.1)
-    raise RuntimeError("the server did not open its port")
+            continue
+        for row in rows:
+            fields = row.split()
+            if fields[3] == "0A" and int(fields[1].rsplit(":", 1)[1], 16) == port:
+                inodes.add("socket:[%s]" % fields[9])
+    return inodes
+
+
+def _holds_listener(pid, port):
+    inodes = _listening_sockets(port)
+    if not inodes:
+        return False
+    folder = "/proc/%d/fd" % pid
+    try:
+        descriptors = os.listdir(folder)
+    except OSError:
+        return False
+    for descriptor in descriptors:
+        try:
+            if os.readlink(os.path.join(folder, descriptor)) in inodes:
+                return True
+        except OSError:
+            continue
+    return False
+
+
+def _move_port(folder, old, new):
+    """Another port in the folder's server configuration, which keeps what a test wrote in it."""
+    ini = os.path.join(folder, "zqserver.ini")
+    with open(ini, encoding="utf-8") as f:
+        text = f.read()
+    text = text.replace("\nPORT=%d\n" % old, "\nPORT=%d\n" % new)
+    text = text.replace("\nNAME=Orvane%d\n" % old, "\nNAME=Orvane%d\n" % new)
+    with open(ini, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def start_serving(folder, port, limit=30):
+    """Starts the server program of the folder, configured for the port, and waits until the
+    server itself listens there. A port is chosen before the server takes it, and another test
+    may take it meanwhile: a connection would then reach that one. A server that could not
+    listen has ended, and it starts again on another port. Gives the process and its port."""
+    log = os.path.join(folder, "log", "zqserver.log")
+    for _ in range(5):
+        try:
+            logged = os.path.getsize(log)
+        except OSError:
+            logged = 0
+        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            if server.poll() is not None:
+                break
+            if _holds_listener(server.pid, port):
+                return server, port
+            time.sleep(0.05)
+        else:
+            stop_server(server)
+            raise RuntimeError("the server did not open its port")
+        try:
+            with open(log, encoding="utf-8", errors="replace") as f:
+                f.seek(logged)
+                taken = "could not listen" in f.read()
+        except OSError:
+            taken = False
+        if not taken:
+            raise RuntimeError("the server ended with %s" % server.returncode)
+        moved = free_port()
+        _move_port(folder, port, moved)
+        port = moved
+    raise RuntimeError("the server found no free port")
 
 
 def stop_server(server):
@@ -153,13 +222,21 @@ def print_log_tail(path, lines=60):
     sys.stdout.flush()
 
 
+def write_ini(folder, source, listing, port):
+    """The folder's server configuration: the port on loopback, with the company list."""
+    ini = subprocess.run([os.path.join(source, "tools", "run-ini.sh"), str(port), listing,
+                          source], check=True, capture_output=True, text=True,
+                         env=dict(os.environ, ZQ_ADDRESS="127.0.0.1")).stdout
+    with open(os.path.join(folder, "zqserver.ini"), "w", encoding="utf-8") as f:
+        f.write(ini)
+
+
 @contextlib.contextmanager
 def running_server(program, source, list_tables, make_company):
     """The server on a new company made by make_company(folder), listed in a SQLite company list
     made by the script list_tables. Gives the server's base URL and the company; the server is
     stopped, the company dropped and the folder removed on leaving."""
     folder = tempfile.mkdtemp(prefix="zq-server.")
-    port = free_port()
     server = None
     company = None
     try:
@@ -171,14 +248,9 @@ def running_server(program, source, list_tables, make_company):
                 db.executescript(f.read())
             db.execute("INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) "
                        "VALUES ('127.0.0.1', ?, ?, 0)", (company.driver, company.connection))
-        ini = subprocess.run([os.path.join(source, "tools", "run-ini.sh"), str(port), listing,
-                              source], check=True, capture_output=True, text=True,
-                             env=dict(os.environ, ZQ_ADDRESS="127.0.0.1")).stdout
-        with open(os.path.join(folder, "zqserver.ini"), "w", encoding="utf-8") as f:
-            f.write(ini)
-        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_port(port, server)
+        port = free_port()
+        write_ini(folder, source, listing, port)
+        server, port = start_serving(folder, port)
         try:
             yield "http://127.0.0.1:%d" % port, company
         except BaseException:

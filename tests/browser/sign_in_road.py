@@ -13,7 +13,6 @@ import json
 import os
 import shutil
 import sqlite3
-import subprocess
 import sys
 import tempfile
 import urllib.request
@@ -30,7 +29,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import axe_core  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from company_server import free_port, stop_server, wait_for_port  # noqa: E402
+from company_server import free_port, start_serving, stop_server, write_ini  # noqa: E402
 
 def make_server_folder(folder, program, source, scripts, port):
     shutil.copy(program, os.path.join(folder, "zqserver"))
@@ -45,11 +44,7 @@ def make_server_folder(folder, program, source, scripts, port):
             db.executescript(f.read())
         db.execute("INSERT INTO Company (CompanyKey, Driver, ConnectionString, Disabled) "
                    "VALUES ('127.0.0.1', 'SQLite3', ?, 0)", ("DRIVER=SQLite3;Database=" + company,))
-    ini = subprocess.run([os.path.join(source, "tools", "run-ini.sh"), str(port), listing, source],
-                         check=True, capture_output=True, text=True,
-                         env=dict(os.environ, ZQ_ADDRESS="127.0.0.1")).stdout
-    with open(os.path.join(folder, "zqserver.ini"), "w", encoding="utf-8") as f:
-        f.write(ini)
+    write_ini(folder, source, listing, port)
 
 
 def stored(company, sql):
@@ -101,9 +96,7 @@ def started_road(program, source, scripts, prepare=None):
         company = os.path.join(folder, "company.db")
         if prepare is not None:
             prepare(company)
-        server = subprocess.Popen([os.path.join(folder, "zqserver")], cwd=folder,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_port(port, server)
+        server, port = start_serving(folder, port)
         driver = start_chromium()
         yield Road(driver, "http://127.0.0.1:%d" % port, axe), company
     finally:
