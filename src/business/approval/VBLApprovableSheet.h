@@ -238,6 +238,11 @@ protected:
     template <class Work>
     void RunAction(Work&& work);
 
+    // Loads what EnsureRequestsLoaded loads, and the whole history as EnsureHistoryLoaded or
+    // the upkeep's entries as EnsureUpkeepHistoryLoaded does. Where the database takes several
+    // reads in one exchange, what is not loaded yet is read in one.
+    void EnsureApprovalDataLoaded(bool wholeHistory);
+
     // --- Path copy and requests (VBLApprovalRequests.cpp) ---
     void LoadPathCopy();
     void LoadApprovalRequests(std::map<int, VBLRoutingNode>& nodes,
@@ -312,9 +317,14 @@ private:
                        const Vantrel::String& comments);
     // The sheet condition "sheet Id = Id" of a table.
     VSQLQuery SheetCondition(const char16_t* sheetIdColumn);
-    // Selects the sheet's rows of the row set's table under the database's lock.
+    // Selects the sheet's rows of the row set's table under the database's lock, or takes
+    // them from `ahead` when EnsureApprovalDataLoaded read them there.
     void SelectSheetRows(VSQLRowSet& rows, const char16_t* sheetIdColumn,
                          const VSQLSortOrder* order = nullptr);
+    std::unique_ptr<VSQLRowSet> SheetRows(std::unique_ptr<VSQLRowSet>& ahead, const char16_t* table,
+                                          const char16_t* sheetIdColumn);
+    // What ReadHistory selects.
+    void HistoryQuery(bool upkeepOnly, VSQLQuery& condition, VSQLSortOrder& order);
     void UnloadRequests();
 
     ISQLDatabase* m_database;
@@ -344,6 +354,12 @@ private:
     bool m_upkeepLoaded = false;
     std::vector<VBLApprovalHistoryEntry*> m_upkeepHistory;
     std::vector<std::unique_ptr<VBLApprovalHistoryEntry>> m_upkeepOwned;
+
+    // Rows EnsureApprovalDataLoaded read for the loads it runs next, each taken by its load.
+    std::unique_ptr<VSQLRowSet> m_aheadPath;
+    std::unique_ptr<VSQLRowSet> m_aheadRequests;
+    std::unique_ptr<VSQLRowSet> m_aheadHistory;
+    bool m_aheadHistoryUpkeepOnly = false;
 
     // The approvable lines seen so far, by line type and line Id.
     std::map<int, std::map<int, VBLApprovableLine*>> m_lineIndex;

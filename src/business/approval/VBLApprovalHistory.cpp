@@ -120,23 +120,33 @@ void VBLApprovableSheet::LoadHistory(
     ReadHistory(history, false);
 }
 
-void VBLApprovableSheet::ReadHistory(std::vector<std::unique_ptr<VBLApprovalHistoryEntry>>& history,
-                                     bool upkeepOnly) {
+void VBLApprovableSheet::HistoryQuery(bool upkeepOnly, VSQLQuery& condition, VSQLSortOrder& order) {
     const VBLApprovalHistoryColumns& table = GetHistoryTable();
-    VSQLRowSet rows(m_database, table.GetTableName());
-    VSQLSortOrder order;
     order.Add(VSQLSortField(table.GetEffectiveDateColumn(), 0));
     order.Add(VSQLSortField(table.GetIdColumn(), 0));
-    VSQLQuery condition = SheetCondition(table.GetSheetIdColumn());
+    condition = SheetCondition(table.GetSheetIdColumn());
     if (upkeepOnly) // the rows IsUpkeepEntry takes
         condition =
             WhereAnd(condition,
                      WhereOr(WhereEqual(table.GetActionColumn(), VSQLInt::VSQLIntFromValue(SUBMIT)),
                              WhereIsNotNull(table.GetApproverTypeColumn())));
-    {
+}
+
+void VBLApprovableSheet::ReadHistory(std::vector<std::unique_ptr<VBLApprovalHistoryEntry>>& history,
+                                     bool upkeepOnly) {
+    const VBLApprovalHistoryColumns& table = GetHistoryTable();
+    std::unique_ptr<VSQLRowSet> read;
+    if (m_aheadHistory && m_aheadHistoryUpkeepOnly == upkeepOnly) {
+        read = std::move(m_aheadHistory);
+    } else {
+        read = std::make_unique<VSQLRowSet>(m_database, table.GetTableName());
+        VSQLQuery condition;
+        VSQLSortOrder order;
+        HistoryQuery(upkeepOnly, condition, order);
         VSQLDatabaseLock lock(m_database);
-        rows.Select(condition, &order);
+        read->Select(condition, &order);
     }
+    VSQLRowSet& rows = *read;
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         const VBLHistoryUsers user(m_database, row.GetField(table.GetUserColumn()),

@@ -31,6 +31,59 @@ void VBLApprovableSheet::SelectSheetRows(VSQLRowSet& rows, const char16_t* sheet
     rows.Select(SheetCondition(sheetIdColumn), order);
 }
 
+std::unique_ptr<VSQLRowSet> VBLApprovableSheet::SheetRows(std::unique_ptr<VSQLRowSet>& ahead,
+                                                          const char16_t* table,
+                                                          const char16_t* sheetIdColumn) {
+    if (ahead)
+        return std::move(ahead);
+    auto rows = std::make_unique<VSQLRowSet>(m_database, table);
+    SelectSheetRows(*rows, sheetIdColumn);
+    return rows;
+}
+
+void VBLApprovableSheet::EnsureApprovalDataLoaded(bool wholeHistory) {
+    const bool historyLoaded = m_historyLoaded || (!wholeHistory && m_upkeepLoaded);
+    if (m_database->ReadsTogether() && !m_requestsLoaded && !historyLoaded) {
+        const VBLApprovalPathColumns& path = GetPathTable();
+        const VBLApprovalRequestColumns& requests = GetRequestTable();
+        const VBLApprovalHistoryColumns& history = GetHistoryTable();
+        auto pathRows = std::make_unique<VSQLRowSet>(m_database, path.GetTableName());
+        auto requestRows = std::make_unique<VSQLRowSet>(m_database, requests.GetTableName());
+        auto historyRows = std::make_unique<VSQLRowSet>(m_database, history.GetTableName());
+        const VSQLQuery ofPath = SheetCondition(path.GetSheetIdColumn());
+        const VSQLQuery ofRequests = SheetCondition(requests.GetSheetIdColumn());
+        VSQLQuery ofHistory;
+        VSQLSortOrder historyOrder;
+        HistoryQuery(!wholeHistory, ofHistory, historyOrder);
+        const ISQLDatabase::TogetherSelect reads[] = {
+            {pathRows.get(), &ofPath, nullptr},
+            {requestRows.get(), &ofRequests, nullptr},
+            {historyRows.get(), &ofHistory, &historyOrder}};
+        {
+            VSQLDatabaseLock lock(m_database);
+            m_database->SelectTogether(reads);
+        }
+        m_aheadPath = std::move(pathRows);
+        m_aheadRequests = std::move(requestRows);
+        m_aheadHistory = std::move(historyRows);
+        m_aheadHistoryUpkeepOnly = !wholeHistory;
+    }
+    // Whatever a load leaves unread is not kept past this call.
+    struct Dropped {
+        VBLApprovableSheet& sheet;
+        ~Dropped() {
+            sheet.m_aheadPath.reset();
+            sheet.m_aheadRequests.reset();
+            sheet.m_aheadHistory.reset();
+        }
+    } dropped{*this};
+    EnsureRequestsLoaded();
+    if (wholeHistory)
+        EnsureHistoryLoaded();
+    else
+        EnsureUpkeepHistoryLoaded();
+}
+
 VBLRoutingNodeEntry& VBLApprovableSheet::NodeEntry(int nodeId) {
     auto found = m_nodeIndex.find(nodeId);
     if (found == m_nodeIndex.end())
@@ -61,8 +114,9 @@ void VBLApprovableSheet::CopyApprovalPath(VBLApprovalPath& path) {
 
 void VBLApprovableSheet::LoadPathCopy() {
     const VBLApprovalPathColumns& table = GetPathTable();
-    VSQLRowSet rows(m_database, table.GetTableName());
-    SelectSheetRows(rows, table.GetSheetIdColumn());
+    const std::unique_ptr<VSQLRowSet> read =
+        SheetRows(m_aheadPath, table.GetTableName(), table.GetSheetIdColumn());
+    VSQLRowSet& rows = *read;
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         const int nodeId = static_cast<int>(row.GetField(table.GetNodeColumn()).Value());
@@ -95,8 +149,9 @@ void VBLApprovableSheet::LoadPathCopy() {
 void VBLApprovableSheet::LoadApprovalRequests(std::map<int, VBLRoutingNode>& nodes,
                                               std::map<int, VBLApprovalRequest>& requests) {
     const VBLApprovalRequestColumns& table = GetRequestTable();
-    VSQLRowSet rows(m_database, table.GetTableName());
-    SelectSheetRows(rows, table.GetSheetIdColumn());
+    const std::unique_ptr<VSQLRowSet> read =
+        SheetRows(m_aheadRequests, table.GetTableName(), table.GetSheetIdColumn());
+    VSQLRowSet& rows = *read;
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         auto node = nodes.find(static_cast<int>(row.GetField(table.GetNodeColumn()).Value()));

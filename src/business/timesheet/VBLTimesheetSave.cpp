@@ -416,11 +416,7 @@ void VBLTimesheet::LoadApprovalDataForSave() {
     // The approval data names rows by Id: read it while every stored row is still known.
     // Only a waiting sheet routes, which needs the whole history; the upkeep of any other
     // sheet needs only the Submits and the approvers' entries.
-    EnsureRequestsLoaded();
-    if (GetStatus() == WAITING)
-        EnsureHistoryLoaded();
-    else
-        EnsureUpkeepHistoryLoaded();
+    EnsureApprovalDataLoaded(GetStatus() == WAITING);
 }
 
 void VBLTimesheet::IndexStoredRows(SaveState& save) {
