@@ -157,6 +157,10 @@ void VUserContext::ReloadPermissions(int threadIndex) {
         m_permissions.Load(*proxy, GetUserId());
 }
 
+void VUserContext::ReloadPermissions(VSQLRowSet& read) {
+    m_permissions.Take(read);
+}
+
 void VUserContext::CommitUserPreferences(int threadIndex) {
     ISQLDatabase* proxy = GetDatabaseProxy(threadIndex);
     if (!proxy)

@@ -39,6 +39,8 @@ public:
     // Reads the user's permissions again (within the set's limit); every signed-in request does
     // so before anything runs, so that a changed role or grant holds from the next request on.
     void ReloadPermissions(int threadIndex);
+    // The same from the rows of a VPermissionSet::Read the caller has selected.
+    void ReloadPermissions(VSQLRowSet& read);
     // Logs the user out of the login plug-in when it signed him in, commits the preferences
     // (a failure is logged), then logs the session out; the session manager then files the
     // session as not logged in.

@@ -164,12 +164,20 @@ size_t VUserPreferenceCache::GetStoredCount() {
     return m_storedValues.size();
 }
 
+// The actions of the user's roles, read again on every signed-in request: through the view
+// that joins the roles to their actions, which the database runs as one prepared join (two
+// nested IN lists cost SQLite a temporary table each on every run).
+VPermissionSet::Read::Read(ISQLDatabase& proxy, uint32_t userId)
+    : rows(&proxy, u"ActionsByUserRoles"),
+      condition(WhereEqual(u"UserId", VSQLInt::VSQLIntFromValue(static_cast<int32_t>(userId)))) {}
+
 void VPermissionSet::Load(ISQLDatabase& proxy, uint32_t userId) {
-    // The actions of the user's roles, read again on every signed-in request: through the
-    // view that joins the roles to their actions, which the database runs as one prepared
-    // join (two nested IN lists cost SQLite a temporary table each on every run).
-    VSQLRowSet rows(&proxy, u"ActionsByUserRoles");
-    rows.Select(WhereEqual(u"UserId", VSQLInt::VSQLIntFromValue(static_cast<int32_t>(userId))));
+    Read read(proxy, userId);
+    read.rows.Select(read.condition);
+    Take(read.rows);
+}
+
+void VPermissionSet::Take(VSQLRowSet& rows) {
     std::map<std::u16string, int, VNoCaseLess> loaded;
     for (int i = 0; i < rows.GetRowCount(); ++i)
         loaded[Std(rows.GetRow(i).GetField(u"Name").ValueString())] = 1;

@@ -8,6 +8,8 @@
 
 #include "base/StringT.h"
 #include "base/VMutex.h"
+#include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
 
 #include <cstdint>
 #include <map>
@@ -86,6 +88,14 @@ public:
     // The actions of every role of the user, each with flag 1, within the limit, in place of
     // those held before: a concurrent reader sees the old set or the new one, never a part.
     void Load(ISQLDatabase& proxy, uint32_t userId);
+    // The select Load makes, for a caller that sends it along with other reads; Take then
+    // makes the set of its rows as Load would.
+    struct Read {
+        Read(ISQLDatabase& proxy, uint32_t userId);
+        VSQLRowSet rows;
+        VSQLQuery condition;
+    };
+    void Take(VSQLRowSet& rows);
     void Clear();
     // The actions the set may hold from now on (a substitute's grant); those held beyond it
     // are dropped at once. Null: no limit.

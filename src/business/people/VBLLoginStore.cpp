@@ -60,11 +60,18 @@ bool VBLLoginStore::MustChangePassword(ISQLDatabase* database, const VSQLDatum& 
 }
 
 bool VBLLoginStore::ReadStanding(ISQLDatabase* database, const VSQLDatum& userId, bool& disabled,
-                                 bool& mustChangePassword) {
+                                 bool& mustChangePassword,
+                                 const ISQLDatabase::TogetherSelect* alongside) {
     // The users with their logins: one exchange with the database where two would be.
     VSQLRowSet rows(database, u"ListUserLogin",
                     VSQLFieldList::OfNames({u"Disabled", u"ForcePasswordChange"}));
-    rows.Select(WhereEqual(u"Id", userId));
+    const VSQLQuery ofUser = WhereEqual(u"Id", userId);
+    if (alongside) {
+        const ISQLDatabase::TogetherSelect reads[] = {{&rows, &ofUser, nullptr}, *alongside};
+        database->SelectTogether(reads);
+    } else {
+        rows.Select(ofUser);
+    }
     if (rows.GetRowCount() == 0)
         return false;
     const Row& row = rows.GetRow(0);

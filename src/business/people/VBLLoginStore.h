@@ -4,12 +4,11 @@
 #pragma once
 
 #include "base/StringT.h"
+#include "data/ISQLDatabase.h"
 #include "data/VSQLDatum.h"
 #include "data/VSQLRowSet.h"
 
 #include <cstdint>
-
-class ISQLDatabase;
 
 // One login at sign-in: the first of its name, with its user's Disabled flag.
 struct VBLLoginRecord {
@@ -40,8 +39,10 @@ public:
     // What every signed-in request asks of its user, in one read of the user with the login:
     // the user's Disabled flag and whether the login must replace its password. False, with
     // nothing set, when the user has no login (or is gone).
+    // A read given alongside goes with it, in one exchange where the database takes several.
     static bool ReadStanding(ISQLDatabase* database, const VSQLDatum& userId, bool& disabled,
-                             bool& mustChangePassword);
+                             bool& mustChangePassword,
+                             const ISQLDatabase::TogetherSelect* alongside = nullptr);
 
     // Stores the password in the current form; clearForcedChange also ends a demand to change
     // it at the next sign-in.

@@ -11,6 +11,8 @@
 #include "business/people/VBLUserRecordWriter.h"
 #include "pages/host/IPageModuleHost.h"
 
+#include <optional>
+
 using Vantrel::String;
 
 namespace VSignInModules {
@@ -427,9 +429,18 @@ SessionState RefreshSession(IPageModuleHost& host) {
     const uint32_t own = proxy ? user->GetProxyId() : user->GetUserId();
     bool disabled = false;
     bool mustChangePassword = false;
+    // The roles' actions are read last (root holds every action); where the database takes
+    // several reads in one exchange, they go with the account's standing.
+    std::optional<VPermissionSet::Read> permissions;
+    std::optional<ISQLDatabase::TogetherSelect> alongside;
+    if (database->ReadsTogether() && !user->IsRootUser()) {
+        permissions.emplace(*database, user->GetUserId());
+        alongside =
+            ISQLDatabase::TogetherSelect{&permissions->rows, &permissions->condition, nullptr};
+    }
     // An account without a login (none signs in so, but one may lose it) is read alone.
     if (!VBLLoginStore::ReadStanding(database, VSQLReference::VSQLReferenceFromValue(own), disabled,
-                                     mustChangePassword) &&
+                                     mustChangePassword, alongside ? &*alongside : nullptr) &&
         !ReadUser(*database, own, disabled))
         return SessionState::Deleted;
     const SessionState standing =
@@ -453,7 +464,10 @@ SessionState RefreshSession(IPageModuleHost& host) {
         }
         LimitToGrant(*user, grant);
     }
-    user->ReloadPermissions(host.GetThreadIndex());
+    if (permissions)
+        user->ReloadPermissions(permissions->rows);
+    else
+        user->ReloadPermissions(host.GetThreadIndex());
     return standing;
 }
 
