@@ -75,16 +75,19 @@ protected:
     }
 
     // PostgreSQL: runs the work on a thread of its own, commits the held transaction once a
-    // connection to the test's database waits for a lock (a minute at most), and returns when
-    // the work has ended.
+    // connection to the test's database waits for a lock (a minute at most), right after
+    // `whileItWaits`, and returns when the work has ended.
     void RunUntilItWaitsThenCommit(std::unique_ptr<VSQLTransaction> held,
-                                   const std::function<void()>& work) {
+                                   const std::function<void()>& work,
+                                   const std::function<void()>& whileItWaits = {}) {
         std::thread worker(work);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (Sql(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
                    u"AND wait_event_type = 'Lock'") == 0 &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (whileItWaits)
+            whileItWaits();
         held->Commit();
         held.reset();
         worker.join();

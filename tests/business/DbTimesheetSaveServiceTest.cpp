@@ -184,6 +184,59 @@ TEST_P(DbTimesheetSaveService, EachSaveMovesTheTasksActualHoursByWhatItChanged) 
     EXPECT_EQ(actual(build), 0);
 }
 
+// A save and the sheet's deletion in one post: the hours stored before come off the task, and
+// those the save books with them.
+TEST_P(DbTimesheetSaveService, ASaveAndTheDeletionOfItsSheetInOnePostLeaveTheTaskNoHours) {
+    const VSQLDatum tuesday = D(2026, 3, 17);
+    ASSERT_FALSE(Save(EightHours(tuesday)).error);
+    TimesheetSave::Input deleted = EightHours(tuesday);
+    deleted.rows[0].id = VSQLReference::VSQLReferenceFromValue(
+        static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM TaskTimesheet")));
+    deleted.rows[0].cells[0].duration = VSQLNumeric::VSQLNumericFromValue(6.5);
+    deleted.approval = SheetAction::Delete;
+    const TimesheetSave::Result result = Save(deleted);
+    ASSERT_FALSE(result.error) << Narrow(result.error->GetField());
+    EXPECT_EQ(Entries(), 0);
+    EXPECT_EQ(
+        Sql(u"SELECT CAST(ActualHours * 100 AS INTEGER) FROM Task WHERE Id = " + Decimal(design)),
+        0);
+}
+
+// The task rows that a save books its hours on are shared by everyone who books on the
+// project: the save takes them with its last statement. While it waits for a step after its
+// entries (the week's adjustments, one of which another transaction holds), the task's row is
+// free for anyone else's booking; once the other transaction ends, the hours are booked.
+TEST_P(DbTimesheetSaveService, ASaveTakesItsTasksRowsOnlyWithItsLastStatement) {
+    if (GetParam() != Product::PostgreSQL)
+        GTEST_SKIP() << "SQLite's writers do not wait for rows: they write one at a time";
+    ASSERT_FALSE(Save(EightHours(D(2026, 3, 17))).error);
+    Sql(u"INSERT INTO PayrollRateAdjustment (UserId, EntryDate, Hours, AdjustmentFactor) "
+        u"VALUES (" +
+        Decimal(owner) + u", '2026-03-18', 1, 1.5)");
+    ISQLDatabase* other = context->GetProxy(1);
+    auto held = std::make_unique<VSQLTransaction>(other);
+    VSQLFieldList fields;
+    fields.AddField(u"Hours");
+    VSQLRowSet adjustment(other, u"PayrollRateAdjustment", fields);
+    adjustment.AddRow()->GetField(u"Hours").Assign(VSQLNumeric::VSQLNumericFromValue(2.0));
+    ASSERT_EQ(1, other->UpdateWhere(adjustment.GetRow(0), WhereEqual(u"UserId", Ref(owner))));
+
+    TimesheetSave::Result result;
+    bool taskFree = false;
+    RunUntilItWaitsThenCommit(
+        std::move(held), [&] { result = Save(EightHours(D(2026, 3, 18))); },
+        [&] {
+            taskFree = company->Kept().TryExec(u"SELECT Id FROM Task WHERE Id = " +
+                                               Decimal(design) + u" FOR UPDATE NOWAIT");
+        });
+    ASSERT_FALSE(result.error) << Narrow(result.error->GetField());
+    EXPECT_TRUE(taskFree) << "the save held the task's row while it waited";
+    EXPECT_EQ(
+        Sql(u"SELECT CAST(ActualHours * 100 AS INTEGER) FROM Task WHERE Id = " + Decimal(design)),
+        1600);
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM PayrollRateAdjustment"), 0);
+}
+
 // Stored entries rewritten by a save keep their line and take their new position: three lines
 // with an entry each on Tuesday, then the first line removed while the third line's hours
 // change (the two left move up), then only an hour changed.

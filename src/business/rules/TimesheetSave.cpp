@@ -346,6 +346,18 @@ struct RowTakenBySave {
     VBLTimesheet& sheet;
 };
 
+// Leaves the hours the sheet's saves change on their tasks to the scope's end (Book).
+struct HoursBookedLast {
+    explicit HoursBookedLast(VBLTimesheet& sheet) : sheet(sheet) {
+        sheet.SetHoursLeftToCaller(true);
+    }
+    ~HoursBookedLast() { sheet.SetHoursLeftToCaller(false); }
+    HoursBookedLast(const HoursBookedLast&) = delete;
+    HoursBookedLast& operator=(const HoursBookedLast&) = delete;
+    void Book() { sheet.BookHoursLeftToCaller(); }
+    VBLTimesheet& sheet;
+};
+
 // The work of one save inside its transaction; input errors and refusals end it.
 std::shared_ptr<Vantrel::IErrorResult>
 Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats,
@@ -360,6 +372,9 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
     }
 
     VNoticeTimesheet timesheet(accessMode, modifyingUser, period, notices);
+    // The task rows the save books hours on are shared by everyone who books on their
+    // projects: they are written last, so that each stays locked for the commit only.
+    HoursBookedLast hours(timesheet);
     VBLUser owner = period.GetUser();
     std::unique_ptr<VBLUserPreferences> ownerPreferences;
     VBLPreferenceSource* preferences = &sessionPreferences;
@@ -431,6 +446,9 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
         }
         favorites.Save();
     }
+    if (input.save)
+        result.lastField = input.saveField;
+    hours.Book();
     return nullptr;
 }
 

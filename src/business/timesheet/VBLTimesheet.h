@@ -10,6 +10,7 @@
 #pragma once
 
 #include "business/organisation/VBLUserTimesheetPeriod.h"
+#include "business/projects/VBLTaskHours.h"
 #include "business/timesheet/VBLTimesheetGrid.h"
 
 #include <map>
@@ -87,6 +88,14 @@ public:
     // transaction ends.
     void SetRowTakenByCaller(bool taken) { m_rowTakenByCaller = taken; }
 
+    // Set while the caller books the hours the sheet's saves change on their tasks itself, as
+    // the last step of its running transaction (BookHoursLeftToCaller): a task's row is shared
+    // by everyone who books on its project and stays locked from its update to the commit.
+    // Clearing it forgets the hours not booked.
+    void SetHoursLeftToCaller(bool left);
+    // Books on their tasks the hours that the saves left to the caller, and forgets them.
+    void BookHoursLeftToCaller();
+
 protected:
     void WriteHistoryLine(Row& row, const VBLApprovalHistoryEntry& entry) override;
     void WithHistoryLines(const std::function<void()>& writeLines) override;
@@ -150,6 +159,11 @@ private:
     bool m_loaded = false;
     bool m_loadFailed = false;
     bool m_rowTakenByCaller = false;
+    bool m_hoursLeftToCaller = false;
+    // The hours the saves changed by task, with the tasks' places read for them, while left to
+    // the caller.
+    std::map<uint32_t, double> m_hoursLeft;
+    VBLTaskPlaces m_placesOfHoursLeft;
     // What the load read of the stored sheet, until the first save changes it: the lines, and
     // the hours of the task entries by the Id of the task their line stored.
     std::unique_ptr<VSQLRowSet> m_loadedTaskRows;

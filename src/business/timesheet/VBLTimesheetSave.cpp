@@ -241,7 +241,8 @@ public:
     explicit VBLTimesheetSaver(VBLTimesheet& sheet)
         : m_sheet(sheet), m_period(sheet.m_period), m_taskPositions(sheet.m_taskEntryPositions),
           m_timeOffPositions(sheet.m_timeOffEntryPositions),
-          m_entriesModified(sheet.IsEntriesModified()), m_headerModified(sheet.IsHeaderModified()) {
+          m_entriesModified(sheet.IsEntriesModified()), m_headerModified(sheet.IsHeaderModified()),
+          m_hoursLeft(sheet.m_hoursLeft) {
         for (const auto& [key, row] : sheet.GetRows())
             m_rowIds.emplace(key, row->GetId());
         for (const auto& [key, cell] : sheet.GetCells())
@@ -250,6 +251,7 @@ public:
 
     void Restore() {
         m_sheet.m_period = m_period;
+        m_sheet.m_hoursLeft = m_hoursLeft;
         m_sheet.m_taskEntryPositions = m_taskPositions;
         m_sheet.m_timeOffEntryPositions = m_timeOffPositions;
         if (m_entriesModified)
@@ -289,6 +291,7 @@ private:
     bool m_headerModified;
     std::map<int, VSQLDatum> m_rowIds;
     std::map<int, std::pair<VSQLDatum, bool>> m_cells;
+    std::map<uint32_t, double> m_hoursLeft;
 };
 
 void VBLTimesheet::Save(const VSQLDatum& effectiveDate, int keepSavedOn) {
@@ -409,7 +412,27 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     UpkeepApproval(save, effectiveDate);
     // Each task's hours change once, by the difference, last: the task rows are shared by
     // everyone who books on the project, and an updated row stays locked until the commit.
-    ApplyHours(database, save.hours, &save.tasks);
+    if (!m_hoursLeftToCaller) {
+        ApplyHours(database, save.hours, &save.tasks);
+        return;
+    }
+    for (const auto& [task, hours] : save.hours)
+        m_hoursLeft[task] += hours;
+    m_placesOfHoursLeft.merge(save.tasks);
+}
+
+void VBLTimesheet::SetHoursLeftToCaller(bool left) {
+    m_hoursLeftToCaller = left;
+    m_hoursLeft.clear();
+    m_placesOfHoursLeft.clear();
+}
+
+void VBLTimesheet::BookHoursLeftToCaller() {
+    std::map<uint32_t, double> hours;
+    hours.swap(m_hoursLeft);
+    VBLTaskPlaces places;
+    places.swap(m_placesOfHoursLeft);
+    ApplyHours(GetDatabase(), hours, &places);
 }
 
 void VBLTimesheet::LoadApprovalDataForSave() {
