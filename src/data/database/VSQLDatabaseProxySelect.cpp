@@ -173,6 +173,16 @@ String BindNamedParameters(const char* body, const VSQLTable& table, const Datum
     return out;
 }
 
+// The body that a procedure view runs as a SELECT on the product, or none. SQLite has no
+// procedures: where a body is written for the product, it runs as a SELECT with the values
+// bound as parameters (PostgreSQL runs the same form).
+const char* SelectBodyOf(const VSQLTable& table, int dbms) {
+    if (dbms != DBMS_SQLITE && dbms != DBMS_POSTGRESQL)
+        return nullptr;
+    return GetProcViewBody(dbms == DBMS_SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL,
+                           table.GetDatabaseName().GetText());
+}
+
 } // namespace
 
 void VSQLDatabaseProxy::ExecuteProcView(RowSet& rows, const VSQLValueList& values) {
@@ -180,20 +190,12 @@ void VSQLDatabaseProxy::ExecuteProcView(RowSet& rows, const VSQLValueList& value
     if (table == nullptr)
         throw VSQLHardException(SQL_ERROR_NO_TABLE,
                                 u"VSQLDatabaseProxy::Select: table not associated");
-    // SQLite has no procedures: where a body is written for the product, it runs as a
-    // SELECT with the values bound as parameters (PostgreSQL runs the same form).
-    const int dbms = Source().GetDBMS();
-    if (dbms == DBMS_SQLITE || dbms == DBMS_POSTGRESQL) {
-        const char* body =
-            GetProcViewBody(dbms == DBMS_SQLITE ? SchemaDialect::SQLite : SchemaDialect::PostgreSQL,
-                            table->GetDatabaseName().GetText());
-        if (body != nullptr) {
-            DatumPointers all(values);
-            DatumPointers ordered{VSQLValueList()};
-            const String text = BindNamedParameters(body, *table, all, ordered);
-            m_statement->ExecuteWithValues(text, ordered);
-            return;
-        }
+    if (const char* body = SelectBodyOf(*table, Source().GetDBMS())) {
+        DatumPointers all(values);
+        DatumPointers ordered{VSQLValueList()};
+        const String text = BindNamedParameters(body, *table, all, ordered);
+        m_statement->ExecuteWithValues(text, ordered);
+        return;
     }
     const VBuffer names = table->GetParameters().GetParameterColumns();
     DatumPointers pointers(values);
@@ -332,14 +334,18 @@ void VSQLDatabaseProxy::Select(RowSet& rows, const VSQLQuery* condition, const V
 }
 
 void VSQLDatabaseProxy::SelectTogether(std::span<const TogetherSelect> selects) {
-    // Tables and views of this database go together; a concept or a procedure view has reads
-    // of its own, and a product without the texts of several selects reads them in turn.
+    // Tables and views of this database go together, and procedure views that run as a select
+    // of the product; a concept or another procedure view has reads of its own, and a product
+    // without the texts of several selects reads them in turn.
+    const int dbms = Source().GetDBMS();
     bool together = selects.size() > 1 && m_statement->RunsSelectsTogether();
     for (size_t i = 0; together && i < selects.size(); ++i) {
         RowSet& rows = *selects[i].rows;
         const int kind = rows.GetTableKind();
-        together = kind != SQL_KIND_PROCVIEW && kind != SQL_KIND_CONCEPT && OwnsRowSet(rows) &&
-                   !rows.GetSelectState().GetCountMode();
+        const bool selectBody = kind == SQL_KIND_PROCVIEW && rows.GetTable() != nullptr &&
+                                !IsPartial(rows) && SelectBodyOf(*rows.GetTable(), dbms);
+        together = (kind != SQL_KIND_PROCVIEW || selectBody) && kind != SQL_KIND_CONCEPT &&
+                   OwnsRowSet(rows) && !rows.GetSelectState().GetCountMode();
     }
     if (!together) {
         ISQLDatabase::SelectTogether(selects);
@@ -350,22 +356,35 @@ void VSQLDatabaseProxy::SelectTogether(std::span<const TogetherSelect> selects) 
     std::vector<VSQLSortOrder> orders;
     conditions.reserve(selects.size());
     orders.reserve(selects.size());
-    std::vector<SelectText> texts;
+    // Each select's text and the datums of its markers: those of its condition's copy, or the
+    // procedure view's parameters taken from it.
+    std::vector<String> texts;
     texts.reserve(selects.size());
-    for (const TogetherSelect& select : selects) {
+    std::vector<Datums> values(selects.size());
+    std::vector<VSQLValueList> parameters;
+    parameters.reserve(selects.size());
+    for (size_t i = 0; i < selects.size(); ++i) {
+        const TogetherSelect& select = selects[i];
         conditions.push_back(CopyOf(select.condition));
         orders.push_back(CopyOf(select.order));
-        texts.push_back(ComposeSelect(*select.rows, select.condition ? &conditions.back() : nullptr,
-                                      select.order ? &orders.back() : nullptr));
+        RowSet& rows = *select.rows;
+        if (rows.GetTableKind() == SQL_KIND_PROCVIEW) {
+            const VSQLTable& table = *rows.GetTable();
+            parameters.push_back(rows.GetParameters().GetParameterValues(conditions.back()));
+            const DatumPointers all(parameters.back());
+            texts.push_back(BindNamedParameters(SelectBodyOf(table, dbms), table, all, values[i]));
+            continue;
+        }
+        SelectText text = ComposeSelect(rows, select.condition ? &conditions.back() : nullptr,
+                                        select.order ? &orders.back() : nullptr);
+        for (const VSQLDatum* datum : text.values)
+            values[i].Add(*datum);
+        texts.push_back(std::move(text.select));
     }
-    std::vector<Datums> values(texts.size());
     std::vector<VDataSource::Stmt::SelectText> run;
     run.reserve(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        for (const VSQLDatum* datum : texts[i].values)
-            values[i].Add(*datum);
-        run.push_back({&texts[i].select, &values[i]});
-    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        run.push_back({&texts[i], &values[i]});
 
     VSQLDatabaseLock lock(this);
     VDataSource::Stmt& statement = *m_statement;

@@ -1,7 +1,7 @@
 // Several row sets read at once, on live SQLite and PostgreSQL databases: each gets what its
-// own select gives, whether the product sends them together (PostgreSQL, by statements it
-// prepares once a session) or one after the other; a read that fails leaves the transaction
-// going, with its writes, and the reads after it work.
+// own select gives (a procedure view's among them), whether the product sends them together
+// (PostgreSQL, by statements it prepares once a session) or one after the other; a read that fails
+// leaves the transaction going, with its writes, and the reads after it work.
 #include "DbFixture.h"
 
 #include "data/VSQLFieldList.h"
@@ -98,6 +98,45 @@ TEST_P(SelectTogether, EachRowSetGetsWhatItsOwnSelectGives) {
                          0, -1, {});
         ASSERT_EQ(prepared.GetRowCount(), 1);
         // The first and the last read are one select with other values.
+        EXPECT_EQ(prepared.GetRow(0).GetFieldAt(0).ValueString(), String(u"2"));
+    }
+    transaction.Commit();
+}
+
+// A procedure view that runs as a select of the product goes with the others: its rows are
+// those it gives read alone; on PostgreSQL it is read in the same exchange, by a statement the
+// session prepared.
+TEST_P(SelectTogether, AProcedureViewRunAsASelectGoesAlong) {
+    for (const int id : {10, 11, 12})
+        company->Direct().Exec(u"INSERT INTO Action (Id, ActionTypeId, Name, Description, "
+                               u"ParentId, SortOrder, ToolTip) VALUES (" +
+                               Decimal(id) + u", 1, 'Action" + Decimal(id) + u"', '', 0, '', '')");
+    for (const char16_t* grant : {u"1, 10", u"1, 11", u"2, 11", u"2, 12", u"3, 10"})
+        company->Direct().Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (" +
+                               std::u16string(grant) + u")");
+    for (const char16_t* role : {u"5, 1", u"5, 2", u"6, 3"})
+        company->Direct().Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (" +
+                               std::u16string(role) + u")");
+    const VSQLQuery ofUser = WhereEqual(u"UserId", VSQLInt::VSQLIntFromValue(5));
+    VSQLRowSet alone(db, u"ActionsByUserRoles");
+    alone.Select(ofUser);
+    ASSERT_EQ(alone.GetRowCount(), 3);
+
+    VSQLTransaction transaction(db);
+    VSQLRowSet line(db, u"TimesheetEntry");
+    VSQLRowSet actions(db, u"ActionsByUserRoles");
+    const ISQLDatabase::TogetherSelect reads[] = {{&line, &ofLine, &byId},
+                                                  {&actions, &ofUser, nullptr}};
+    db->SelectTogether(reads);
+    EXPECT_EQ(line.GetRowCount(), 3);
+    EXPECT_EQ(Listed(actions), Listed(alone));
+    if (GetParam() == Product::PostgreSQL) {
+        VSQLRowSet prepared(db, u"TimesheetEntry");
+        db->SelectManual(prepared,
+                         String(u"SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE "
+                                u"'zq\\_together\\_%'"),
+                         0, -1, {});
+        ASSERT_EQ(prepared.GetRowCount(), 1);
         EXPECT_EQ(prepared.GetRow(0).GetFieldAt(0).ValueString(), String(u"2"));
     }
     transaction.Commit();
