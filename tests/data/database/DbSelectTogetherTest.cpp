@@ -63,6 +63,18 @@ protected:
     const VSQLQuery ofNoLine =
         WhereEqual(u"TaskTimesheetId", VSQLReference::VSQLReferenceFromValue(99));
     const VSQLSortOrder byId = VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"Id")});
+
+    // PostgreSQL: the selects that the session of the test's connection prepared for joint
+    // reads.
+    String PreparedTogether() {
+        VSQLRowSet prepared(db, u"TimesheetEntry");
+        db->SelectManual(prepared,
+                         String(u"SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE "
+                                u"'zq\\_together\\_%'"),
+                         0, -1, {});
+        return prepared.GetRowCount() == 1 ? prepared.GetRow(0).GetFieldAt(0).ValueString()
+                                           : String(u"no count");
+    }
 };
 
 // Three reads of one table (one of a few columns, one that finds nothing): each row set holds
@@ -90,16 +102,9 @@ TEST_P(SelectTogether, EachRowSetGetsWhatItsOwnSelectGives) {
         EXPECT_EQ(quoted.GetRow(0).GetField(u"Comments").ValueString(), String(u"it's"));
     }
     EXPECT_EQ(db->ReadsTogether(), GetParam() == Product::PostgreSQL);
-    if (GetParam() == Product::PostgreSQL) {
-        VSQLRowSet prepared(db, u"TimesheetEntry");
-        db->SelectManual(prepared,
-                         String(u"SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE "
-                                u"'zq\\_together\\_%'"),
-                         0, -1, {});
-        ASSERT_EQ(prepared.GetRowCount(), 1);
-        // The first and the last read are one select with other values.
-        EXPECT_EQ(prepared.GetRow(0).GetFieldAt(0).ValueString(), String(u"2"));
-    }
+    // The first and the last read are one select with other values.
+    if (GetParam() == Product::PostgreSQL)
+        EXPECT_EQ(PreparedTogether(), String(u"2"));
     transaction.Commit();
 }
 
@@ -130,15 +135,8 @@ TEST_P(SelectTogether, AProcedureViewRunAsASelectGoesAlong) {
     db->SelectTogether(reads);
     EXPECT_EQ(line.GetRowCount(), 3);
     EXPECT_EQ(Listed(actions), Listed(alone));
-    if (GetParam() == Product::PostgreSQL) {
-        VSQLRowSet prepared(db, u"TimesheetEntry");
-        db->SelectManual(prepared,
-                         String(u"SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE "
-                                u"'zq\\_together\\_%'"),
-                         0, -1, {});
-        ASSERT_EQ(prepared.GetRowCount(), 1);
-        EXPECT_EQ(prepared.GetRow(0).GetFieldAt(0).ValueString(), String(u"2"));
-    }
+    if (GetParam() == Product::PostgreSQL)
+        EXPECT_EQ(PreparedTogether(), String(u"2"));
     transaction.Commit();
 }
 
