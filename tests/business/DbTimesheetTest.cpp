@@ -160,6 +160,42 @@ TEST_P(DbTimesheet, NewRowsSaveRatesPositionsAndNetHours) {
     EXPECT_TRUE(noClient->GetId().IsNull()) << "the failed save gives back what it took";
 }
 
+// The tasks of a save's rows, their projects and the non-billable rate are read in one go:
+// each line takes its own project's rate and is checked by its own project's method.
+TEST_P(DbTimesheet, RowsOnTwoProjectsTakeEachItsOwnProjectsRateAndMethod) {
+    const uint32_t other = InsertProject();
+    const uint32_t otherRoot = AddRoot(u"Hermes", other);
+    const uint32_t otherTask = AddTask(otherRoot, u"Build");
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    Book(*sheet, AddTaskRow(*sheet, design, 1), 16, 8);
+    Book(*sheet, AddTaskRow(*sheet, otherTask, 1), 17, 3);
+    Book(*sheet, AddTaskRow(*sheet, phase, 0), 18, 2);
+    sheet->Save(Now());
+
+    const auto rateOfLine = [&](uint32_t task) {
+        return Sql(u"SELECT TaskRateId FROM TaskTimesheet WHERE " + OfPeriod() + u" AND TaskId = " +
+                   Decimal(task));
+    };
+    const auto rateOfProject = [&](uint32_t id) {
+        return Sql(u"SELECT TaskRateId FROM Project WHERE Id = " + Decimal(id));
+    };
+    ASSERT_NE(rateOfProject(project), rateOfProject(other));
+    EXPECT_EQ(rateOfLine(design), rateOfProject(project));
+    EXPECT_EQ(rateOfLine(otherTask), rateOfProject(other));
+    EXPECT_EQ(rateOfLine(phase), Sql(u"SELECT NonBillableTaskRateId FROM SystemInformation"));
+    EXPECT_DOUBLE_EQ(ActualHours(otherTask), 3);
+    EXPECT_DOUBLE_EQ(RolledUp(otherRoot), 3);
+    EXPECT_DOUBLE_EQ(RolledUp(root), 10);
+
+    // Once the other project bills a client per line, its row without one is refused.
+    Sql(u"UPDATE Project SET ClientBillingAllocationMethod = 2 WHERE Id = " + Decimal(other));
+    auto again = Sheet(VBLTimesheet::OWNER);
+    Book(*again, AddTaskRow(*again, root, 1), 19, 4);
+    ExpectRefused([&] { again->Save(Now()); }, 644,
+                  u"VBLTimeSheet::Save - Client must be specified.");
+    EXPECT_EQ(Count(u"TaskTimesheet", OfPeriod()), 3);
+}
+
 TEST_P(DbTimesheet, LoadsWhatWasSavedAndAnUnchangedSaveWritesNoEntry) {
     auto sheet = Sheet(VBLTimesheet::OWNER);
     VBLTimesheetRow* row = AddTaskRow(*sheet, design);

@@ -148,6 +148,13 @@ void VBLProject::LoadProject() {
     ReadRowMembers();
 }
 
+void VBLProject::TakeRow(const Row& row) {
+    m_row.RemoveAllRows();
+    m_row.AddRowObject(row);
+    m_loaded[ROW] = true;
+    ReadRowMembers();
+}
+
 void VBLProject::ReadRowMembers() {
     const Row& row = m_row.GetRow(0);
     const VSQLDatum leader = row.GetField(u"ProjectLeaderId");

@@ -64,6 +64,10 @@ public:
     VBLProject& operator=(const VBLProject& other);
     ~VBLProject();
 
+    // The project's row as a read of Project gave it: the row part counts as loaded and is
+    // not read again (the row is this project's, by its Id).
+    void TakeRow(const Row& row);
+
     // This project becomes an unsaved copy of the source, whose next save inserts a new
     // project with a copy of the source's task tree and fresh rate histories.
     void CopyFrom(VBLProject& source);

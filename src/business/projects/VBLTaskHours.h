@@ -1,14 +1,14 @@
 // Actual hours booked on many tasks at once, as one timesheet save books them.
 #pragma once
 
+#include "data/ISQLDatabase.h"
 #include "data/VSQLDatum.h"
 
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
-
-class ISQLDatabase;
 
 // What a timesheet save reads of a task it books on: its project (null for none) and the
 // ancestors its hours roll up to.
@@ -20,8 +20,10 @@ struct VBLTaskPlace {
 using VBLTaskPlaces = std::map<uint32_t, VBLTaskPlace>;
 
 // The places of the tasks, read a batch at a time; a task whose row is gone is not in the
-// answer.
-VBLTaskPlaces ReadTaskPlaces(ISQLDatabase* database, const std::set<uint32_t>& taskIds);
+// answer. The reads given alongside go with the first batch, in one exchange where the
+// database takes several (else before it).
+VBLTaskPlaces ReadTaskPlaces(ISQLDatabase* database, const std::set<uint32_t>& taskIds,
+                             std::span<const ISQLDatabase::TogetherSelect> alongside = {});
 
 // VBLTask::AddActualHours for many tasks at once (task Id -> hours, negative to take hours
 // off), in one transaction: the task rows are read a batch at a time, and each task and

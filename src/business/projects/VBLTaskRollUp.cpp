@@ -93,14 +93,18 @@ std::vector<uint32_t> AncestorsOfRow(const Row& row, const String (&levels)[VBLT
 }
 
 // Reads the task rows of the Ids a batch at a time, with the columns asked for and the level
-// columns, and hands each row found with its ancestors to `take`.
+// columns, and hands each row found with its ancestors to `take`; the reads alongside go with
+// the first batch.
 template <typename Take>
 void ReadTaskRows(ISQLDatabase* database, const std::vector<VSQLDatum>& ids,
-                  std::initializer_list<const char16_t*> columns, Take take) {
+                  std::initializer_list<const char16_t*> columns, Take take,
+                  std::span<const ISQLDatabase::TogetherSelect> alongside = {}) {
     constexpr size_t batch = 100;
     String levels[VBLTask::maxLevels];
     for (int i = 0; i < VBLTask::maxLevels; ++i)
         levels[i].Printf(u"Level%d", i + 1);
+    if (ids.empty() && !alongside.empty())
+        database->SelectTogether(alongside);
     for (size_t first = 0; first < ids.size(); first += batch) {
         const std::vector<VSQLDatum> some(
             ids.begin() + static_cast<std::ptrdiff_t>(first),
@@ -113,7 +117,14 @@ void ReadTaskRows(ISQLDatabase* database, const std::vector<VSQLDatum>& ids,
         for (const String& level : levels)
             fields.AddField(level.GetText());
         VSQLRowSet rows(database, u"Task", fields);
-        rows.Select(WhereIdIn(u"Id", some));
+        const VSQLQuery ofBatch = WhereIdIn(u"Id", some);
+        if (first == 0 && !alongside.empty()) {
+            std::vector<ISQLDatabase::TogetherSelect> reads{{&rows, &ofBatch, nullptr}};
+            reads.insert(reads.end(), alongside.begin(), alongside.end());
+            database->SelectTogether(reads);
+        } else {
+            rows.Select(ofBatch);
+        }
         for (int r = 0; r < rows.GetRowCount(); ++r) {
             const Row& row = rows.GetRow(r);
             take(row, AncestorsOfRow(row, levels));
@@ -123,15 +134,19 @@ void ReadTaskRows(ISQLDatabase* database, const std::vector<VSQLDatum>& ids,
 
 } // namespace
 
-VBLTaskPlaces ReadTaskPlaces(ISQLDatabase* database, const std::set<uint32_t>& taskIds) {
+VBLTaskPlaces ReadTaskPlaces(ISQLDatabase* database, const std::set<uint32_t>& taskIds,
+                             std::span<const ISQLDatabase::TogetherSelect> alongside) {
     std::vector<VSQLDatum> ids;
     for (const uint32_t id : taskIds)
         ids.push_back(VSQLReference::VSQLReferenceFromValue(id));
     VBLTaskPlaces places;
-    ReadTaskRows(database, ids, {u"ProjectId"}, [&](const Row& row, std::vector<uint32_t> up) {
-        places[row.GetField(u"Id").Value()] = {Reference(row.GetField(u"ProjectId")),
-                                               std::move(up)};
-    });
+    ReadTaskRows(
+        database, ids, {u"ProjectId"},
+        [&](const Row& row, std::vector<uint32_t> up) {
+            places[row.GetField(u"Id").Value()] = {Reference(row.GetField(u"ProjectId")),
+                                                   std::move(up)};
+        },
+        alongside);
     return places;
 }
 

@@ -454,13 +454,16 @@ void VBLTimesheet::SaveRows(SaveState& save) {
     // The projects of the rows' tasks not read yet, in one go.
     VBLTimesheetTaskRowSequence& taskRows = GetTimesheetTaskRowSequence();
     std::set<uint32_t> unreadTasks;
+    bool nonBillable = false;
     for (unsigned int i = 0; i < taskRows.GetCount(); ++i) {
-        const VBLTask& task =
-            taskRows.GetObject(i)->GetTimesheetRowDefinition().AsTaskRowDefinition().GetTask();
+        const VBLTimesheetTaskRowDefinition& definition =
+            taskRows.GetObject(i)->GetTimesheetRowDefinition().AsTaskRowDefinition();
+        const VBLTask& task = definition.GetTask();
         if (!task.IsLoaded() && !task.GetId().IsNull())
             unreadTasks.insert(task.GetId().Value());
+        nonBillable |= definition.GetBillable() == 0;
     }
-    save.tasks = ReadTaskPlaces(save.database, unreadTasks);
+    ReadTasksOfRows(save, unreadTasks, nonBillable);
     for (unsigned int i = 0; i < taskRows.GetCount(); ++i)
         SaveTaskRow(save, taskRows.GetObject(i), i, rowFormats);
 
@@ -471,6 +474,42 @@ void VBLTimesheet::SaveRows(SaveState& save) {
     for (const std::unique_ptr<VSQLRowSet>& updates : save.lineUpdates)
         if (updates)
             save.database->UpdateEach(*updates);
+}
+
+void VBLTimesheet::ReadTasksOfRows(SaveState& save, const std::set<uint32_t>& taskIds,
+                                   bool nonBillable) {
+    if (!save.database->ReadsTogether() || taskIds.empty()) {
+        save.tasks = ReadTaskPlaces(save.database, taskIds);
+        return;
+    }
+    // Where the database takes several selects in one exchange, the rows' projects and the
+    // rate of non-billable rows go with the tasks rather than in exchanges of their own.
+    std::vector<VSQLDatum> ids;
+    for (const uint32_t id : taskIds)
+        ids.push_back(VSQLReference::VSQLReferenceFromValue(id));
+    VSQLRowSet projects(save.database, u"Project");
+    const VSQLQuery ofProjects =
+        WhereInSelect(u"Id", u"Task", u"ProjectId", task_rows::WhereIdIn(u"Id", ids));
+    VSQLRowSet system(save.database, u"SystemInformation",
+                      VSQLFieldList::OfNames({u"NonBillableTaskRateId"}));
+    std::vector<ISQLDatabase::TogetherSelect> alongside{{&projects, &ofProjects, nullptr}};
+    const bool rate = nonBillable && !save.nonBillableRate;
+    if (rate)
+        alongside.push_back({&system, nullptr, nullptr});
+    save.tasks = ReadTaskPlaces(save.database, taskIds, alongside);
+    for (int i = 0; i < projects.GetRowCount(); ++i) {
+        const Row& row = projects.GetRow(i);
+        const VSQLDatum& id = row.GetField(u"Id");
+        std::unique_ptr<VBLProject>& cached = save.projects[id.Value()];
+        if (!cached) {
+            cached = std::make_unique<VBLProject>(save.database, id);
+            cached->TakeRow(row);
+        }
+    }
+    if (rate)
+        save.nonBillableRate = system.GetRowCount() == 0
+                                   ? NullReference()
+                                   : system.GetRow(0).GetField(u"NonBillableTaskRateId");
 }
 
 void VBLTimesheet::InsertNewLines(SaveState& save) {
