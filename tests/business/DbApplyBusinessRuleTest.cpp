@@ -222,6 +222,21 @@ TEST_P(DbApplyBusinessRule, DaysWithoutAnEnabledRuleLoseTheirAdjustmentsWithinTh
     EXPECT_EQ((Strings{"04-01 1@1.5", "04-16 3@1.5"}), Adjustments(owner));
 }
 
+// A rule replaces the adjustments of the days its result covers within its assignment: the
+// period's days before the assignment lose theirs, and the days after the result keep theirs.
+TEST_P(DbApplyBusinessRule, ARuleReplacesTheAdjustmentsOfTheDaysItsResultCoversOnly) {
+    for (int day : {2, 11, 14})
+        Adjust(owner, 4, day, 3, 1.5);
+    AssignOvertime(2, u"2026-04-10");
+    ValidationTestData data = AprilSheet();
+    ApplyOvertime(data, {{2, {true, [](IOvertimeResult& result) {
+                                  result.SetStartDate(D(2026, 4, 10));
+                                  result.SetEndDate(D(2026, 4, 12));
+                                  result.AddEntry(1, 1.5, 0, 2);
+                              }}}});
+    EXPECT_EQ((Strings{"04-12 1@1.5", "04-14 3@1.5"}), Adjustments(owner));
+}
+
 TEST_P(DbApplyBusinessRule, ARuleThatLeavesItsResultOpenIsRefusedAndNothingChanges) {
     for (int day : {1, 10})
         Adjust(owner, 4, day, 3, 1.5);

@@ -71,6 +71,15 @@ bool VBLUserPart::IsUserNew(const VBLUser& user) {
     return user.IsNull();
 }
 
+void VBLUserPart::LoadWith(VBLUser& user, const ISQLDatabase::TogetherSelect& alongside) {
+    if (!m_loaded && !IsUserNew(user) && ReadWith(user, alongside)) {
+        m_loaded = true;
+        return;
+    }
+    Load(user);
+    user.GetDatabase()->SelectTogether({&alongside, 1});
+}
+
 VBLUser::VBLUser(ISQLDatabase* database)
     : VBLObject(userDescription, database), m_modifierId(NullReference()),
       m_languageId(NullReference()), m_startNew(true) {}

@@ -166,6 +166,9 @@ public:
     void SetPayrollHistoricalRateSet(const VBLRateHistory& rates);
 
     VBLUserAssignmentHistory GetOvertimeRuleSet();
+    // The same, read with the read alongside in one exchange where the database takes several
+    // (VBLUserPart::LoadWith); the read alongside is done either way.
+    VBLUserAssignmentHistory GetOvertimeRuleSet(const ISQLDatabase::TogetherSelect& alongside);
     void SetOvertimeRuleSet(const VBLUserAssignmentHistory& rules);
     // The overtime rule in effect, or null.
     VSQLDatum GetOvertimeRuleId();

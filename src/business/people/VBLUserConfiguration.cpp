@@ -255,6 +255,26 @@ void VBLUserHistoryPart::Read(VBLUser& user) {
     const VSQLSortOrder order =
         VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(m_tables->startColumn)});
     rows.Select(WhereEqual(u"UserId", user.GetId()), &order);
+    TakeDated(rows);
+}
+
+bool VBLUserHistoryPart::ReadWith(VBLUser& user, const ISQLDatabase::TogetherSelect& alongside) {
+    if (!m_tables->startColumn)
+        return false;
+    ISQLDatabase* database = history.GetDatabase();
+    VSQLRowSet rows(database, m_tables->readTable);
+    const VSQLQuery ofUser = WhereEqual(u"UserId", user.GetId());
+    const VSQLSortOrder order =
+        VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(m_tables->startColumn)});
+    const ISQLDatabase::TogetherSelect reads[] = {{&rows, &ofUser, &order}, alongside};
+    database->SelectTogether(reads);
+    history.RemoveAll();
+    TakeDated(rows);
+    return true;
+}
+
+void VBLUserHistoryPart::TakeDated(const VSQLRowSet& rows) {
+    ISQLDatabase* database = history.GetDatabase();
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
         history.AddHistoricalObject(
@@ -647,6 +667,13 @@ void VBLUser::SetPayrollHistoricalRateSet(const VBLRateHistory& rates) {
 
 VBLUserAssignmentHistory VBLUser::GetOvertimeRuleSet() {
     return History(*this, VBLUserPartKind::OvertimeRules).history;
+}
+
+VBLUserAssignmentHistory
+VBLUser::GetOvertimeRuleSet(const ISQLDatabase::TogetherSelect& alongside) {
+    VBLUserPart& part = *Slot(VBLUserPartKind::OvertimeRules);
+    part.LoadWith(*this, alongside);
+    return static_cast<VBLUserHistoryPart&>(part).history;
 }
 
 void VBLUser::SetOvertimeRuleSet(const VBLUserAssignmentHistory& rules) {

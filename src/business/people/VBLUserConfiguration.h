@@ -73,8 +73,12 @@ protected:
     void SetDefaults(VBLUser&) override {}
     void Read(VBLUser& user) override;
     void Write(VBLUser& user) override;
+    bool ReadWith(VBLUser& user, const ISQLDatabase::TogetherSelect& alongside) override;
 
 private:
+    // The history from the rows of the user's dated assignments, oldest first.
+    void TakeDated(const VSQLRowSet& rows);
+
     const VBLUserHistoryTables* m_tables;
 };
 

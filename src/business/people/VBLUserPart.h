@@ -8,10 +8,11 @@
 // VBLUser::GetPart<Part>(kind).
 #pragma once
 
+#include "data/ISQLDatabase.h"
+
 #include <memory>
 #include <vector>
 
-class ISQLDatabase;
 class VBLUser;
 class VSQLDatum;
 
@@ -58,6 +59,10 @@ public:
             Read(user);
         m_loaded = true;
     }
+    // Load, with a read of something else given alongside: a part that reads by one select
+    // sends both in one exchange where the database takes several; otherwise the read
+    // alongside runs by itself after the load.
+    void LoadWith(VBLUser& user, const ISQLDatabase::TogetherSelect& alongside);
     // Writes the part (within the user's transaction); the base writes only a changed part
     // and then clears the flag. Parts that write something even when unchanged override it.
     virtual void Save(VBLUser& user) {
@@ -90,6 +95,9 @@ protected:
     virtual void Read(VBLUser& user) = 0;
     // Writes the changed part.
     virtual void Write(VBLUser& user) = 0;
+    // Reads the part of a stored user together with the read alongside (see
+    // ISQLDatabase::SelectTogether); false, with nothing read, for a part that cannot.
+    virtual bool ReadWith(VBLUser&, const ISQLDatabase::TogetherSelect&) { return false; }
 
     void CopyFlags(const VBLUserPart& source) {
         m_loaded = source.m_loaded;

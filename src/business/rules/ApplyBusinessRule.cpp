@@ -11,6 +11,7 @@
 #include "business/rules/VBLTimesheetRule.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
+#include "data/VSQLRowSet.h"
 
 #include <cmath>
 #include <optional>
@@ -23,11 +24,40 @@ VSQLDate AddDays(const VSQLDatum& date, int days) {
     return VSQLDate::VSQLDateFromValue(day);
 }
 
+// The user's adjustments of a period, read along with another read before the deletes
+// within the period, which then take theirs from these rows: the deletes of one save cover
+// days that do not overlap, in the order of the days, and each rule writes only within days
+// that its own delete cleared, so no delete's rows were changed since they were read.
+class PeriodAdjustments {
+public:
+    PeriodAdjustments(ISQLDatabase* database, const VSQLDatum& userId, const VSQLDatum& start,
+                      const VSQLDatum& end)
+        : m_rows(database, u"PayrollRateAdjustment"),
+          m_condition(VBLPayrollRateAdjustmentSet::UserAndDates(userId, start, end)),
+          m_start(start), m_end(end) {}
+
+    ISQLDatabase::TogetherSelect Read() { return {&m_rows, &m_condition, nullptr}; }
+    // Whether the days from start to end lie within the period.
+    bool Covers(const VSQLDatum& start, const VSQLDatum& end) const {
+        return CompareDates(m_start, start) <= 0 && CompareDates(end, m_end) <= 0;
+    }
+    const VSQLRowSet& Rows() const { return m_rows; }
+
+private:
+    VSQLRowSet m_rows;
+    VSQLQuery m_condition;
+    VSQLDatum m_start;
+    VSQLDatum m_end;
+};
+
 // The user's adjustments dated from start to end are deleted (none when start is after end).
 void DeleteAdjustments(ISQLDatabase* database, const VSQLDatum& userId, const VSQLDatum& start,
-                       const VSQLDatum& end) {
+                       const VSQLDatum& end, const PeriodAdjustments* ahead = nullptr) {
     VBLPayrollRateAdjustmentSet adjustments(database);
-    adjustments.LoadByUserAndDates(userId, start, end);
+    if (ahead && ahead->Covers(start, end))
+        adjustments.TakeByDates(ahead->Rows(), start, end);
+    else
+        adjustments.LoadByUserAndDates(userId, start, end);
     adjustments.DeleteAll();
 }
 
@@ -97,27 +127,34 @@ void ApplyBusinessRule::ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database
 void ApplyBusinessRule::ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database,
                                            ITimesheetData& data,
                                            const OvertimeRuleMaker& makeRule) {
-    const VBLUserAssignmentHistory assignments = user.GetOvertimeRuleSet();
     const VSQLDatum userId = user.GetId();
     ITimesheetRange& period = data.GetPeriod();
+    // All of the save's adjustments are replaced, or none.
+    VBLTransaction action(database);
+    // Where the database reads several selects in one exchange, the period's adjustments go
+    // with the read of the rules.
+    std::optional<PeriodAdjustments> ahead;
+    if (database->ReadsTogether())
+        ahead.emplace(database, userId, period.GetStartDate(), period.GetEndDate());
+    const VBLUserAssignmentHistory assignments =
+        ahead ? user.GetOvertimeRuleSet(ahead->Read()) : user.GetOvertimeRuleSet();
+    const PeriodAdjustments* read = ahead ? &*ahead : nullptr;
     VSQLDatum date = period.GetStartDate();
     // The first day whose adjustments are not settled yet.
     VSQLDatum unsettled = date;
-    // All of the save's adjustments are replaced, or none.
-    VBLTransaction action(database);
     while (const std::optional<unsigned int> index = AssignmentAtOrAfter(assignments, date)) {
         const VBLUserDatedAssignment& assignment = assignments.ElementAt(*index);
         const VBLDateRange range = assignment.GetDateRange();
         std::unique_ptr<VBLOvertimeRule> rule = makeRule(database, assignment.GetId());
         if (rule->IsEnabled()) {
-            DeleteAdjustments(database, userId, unsettled, AddDays(range.GetStartDate(), -1));
+            DeleteAdjustments(database, userId, unsettled, AddDays(range.GetStartDate(), -1), read);
             ApplyOvertimeRule(*rule, range, database, user, data);
             unsettled = AddDays(range.GetEndDate(), 1);
         }
         // An open end closes the walk: nothing contains or follows the day after it.
         date = AddDays(range.GetEndDate(), 1);
     }
-    DeleteAdjustments(database, userId, unsettled, period.GetEndDate());
+    DeleteAdjustments(database, userId, unsettled, period.GetEndDate(), read);
     action.Commit();
 }
 

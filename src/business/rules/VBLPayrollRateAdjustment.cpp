@@ -77,11 +77,26 @@ void VBLPayrollRateAdjustmentSet::LoadByUserAndDates(const VSQLDatum& userId,
     if (CompareDates(start, end) > 0)
         return;
     VSQLRowSet rows(m_database, u"PayrollRateAdjustment");
-    rows.Select(WhereAnd(WhereEqual(u"UserId", userId),
-                         WhereAnd(WhereGreaterEqual(u"EntryDate", DayOf(start)),
-                                  WhereLessEqual(u"EntryDate", DayOf(end)))));
+    rows.Select(UserAndDates(userId, start, end));
+    TakeByDates(rows, start, end);
+}
+
+VSQLQuery VBLPayrollRateAdjustmentSet::UserAndDates(const VSQLDatum& userId, const VSQLDatum& start,
+                                                    const VSQLDatum& end) {
+    return WhereAnd(WhereEqual(u"UserId", userId),
+                    WhereAnd(WhereGreaterEqual(u"EntryDate", DayOf(start)),
+                             WhereLessEqual(u"EntryDate", DayOf(end))));
+}
+
+void VBLPayrollRateAdjustmentSet::TakeByDates(const VSQLRowSet& rows, const VSQLDatum& start,
+                                              const VSQLDatum& end) {
+    const VSQLDate first = DayOf(start);
+    const VSQLDate last = DayOf(end);
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const Row& row = rows.GetRow(i);
+        const VSQLDate day = DayOf(row.GetField(u"EntryDate"));
+        if (CompareDates(day, first) < 0 || CompareDates(day, last) > 0)
+            continue;
         const VSQLDatum& id = row.GetField(u"Id");
         m_adjustments.try_emplace(id.ValueInt(), m_database, id, row.GetField(u"UserId"),
                                   row.GetField(u"EntryDate"), NumberOrZero(row.GetField(u"Hours")),

@@ -9,8 +9,11 @@
 
 #include "business/base/VBLObject.h"
 #include "data/VSQLDatum.h"
+#include "data/VSQLQuery.h"
 
 #include <map>
+
+class VSQLRowSet;
 
 class VBLPayrollRateAdjustment : public VBLObject {
 public:
@@ -51,6 +54,12 @@ public:
     // Adds the user's adjustments dated from start to end (both inclusive); adjustments already
     // held keep their place and are not added twice.
     void LoadByUserAndDates(const VSQLDatum& userId, const VSQLDatum& start, const VSQLDatum& end);
+    // The condition of that read, for a read of PayrollRateAdjustment made with others.
+    static VSQLQuery UserAndDates(const VSQLDatum& userId, const VSQLDatum& start,
+                                  const VSQLDatum& end);
+    // Adds, as LoadByUserAndDates does, the adjustments dated from start to end among rows
+    // of PayrollRateAdjustment read before.
+    void TakeByDates(const VSQLRowSet& rows, const VSQLDatum& start, const VSQLDatum& end);
     unsigned int GetCount() const { return static_cast<unsigned int>(m_adjustments.size()); }
     // A copy of the adjustment at the position in ascending Id order; 616
     // "VBLObjectSet<Object>::GetObject - Out of range." beyond the count.
