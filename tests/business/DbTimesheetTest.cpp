@@ -267,6 +267,30 @@ TEST_P(DbTimesheet, EntryInfoFieldsLoadAsTheirKindsReadThem) {
     EXPECT_EQ(Count(u"TimesheetEntry", u"COALESCE(Info1, '') = '' AND Info4 = ''"), 1);
 }
 
+// The supervisors are read with the rows' tasks: the period names the one of its last day.
+TEST_P(DbTimesheet, ASavedPeriodNamesTheSupervisorOfItsLastDay) {
+    const uint32_t first = MakeUser(u"First");
+    const uint32_t second = MakeUser(u"Second");
+    const auto supervise = [&](uint32_t supervisor, const char16_t* start, const char16_t* end) {
+        Sql(u"INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES (" +
+            Decimal(owner) + u", " + Decimal(supervisor) + u", '" + start + u"', '" + end + u"')");
+    };
+    supervise(first, u"2000-01-01", u"2026-03-18");
+    supervise(second, u"2026-03-19", u"2100-01-01");
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    VBLTimesheetRow* row = AddTaskRow(*sheet, design);
+    Book(*sheet, row, 16, 8);
+    sheet->Save(Now());
+    EXPECT_EQ(Sql(u"SELECT SupervisorId FROM ReportPeriod WHERE Id = " + Decimal(period)), second);
+
+    // Nobody supervises the owner on the 22nd any more: the next save names nobody.
+    Sql(u"UPDATE UserHierarchy SET EndDate = '2026-03-21' WHERE SupervisorId = " + Decimal(second));
+    auto again = Sheet(VBLTimesheet::OWNER);
+    Book(*again, again->GetTimesheetTaskRowSequence().GetTimesheetTaskRow(row->GetId()), 17, 4);
+    again->Save(Now());
+    EXPECT_EQ(Count(u"ReportPeriod", u"Id = " + Decimal(period) + u" AND SupervisorId IS NULL"), 1);
+}
+
 TEST_P(DbTimesheet, SupervisorApprovesOrTheSystemDoes) {
     const uint32_t supervisor = MakeUser(u"Supervisor");
     Sql(u"INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES (" +

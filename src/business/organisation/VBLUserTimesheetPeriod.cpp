@@ -223,6 +223,11 @@ void VBLUserTimesheetPeriod::SaveReportPeriod() {
     m_dirty = 0;
 }
 
+std::unique_ptr<VBLUserPartRead> VBLUserTimesheetPeriod::ReadSupervisorsAlong() {
+    Load();
+    return User().ReadPartAlong(VBLUserPartKind::Supervisors);
+}
+
 void VBLUserTimesheetPeriod::TakeRow() {
     if (IsNull())
         return;

@@ -16,6 +16,7 @@
 #include <memory>
 
 class VBLUser;
+class VBLUserPartRead;
 
 class VBLUserTimesheetPeriod : public VBLHistoricalObject {
 public:
@@ -62,6 +63,9 @@ public:
     // change it, and other saves and steps of the sheet wait for it. What was read before is
     // read again. Nothing for a period not stored yet.
     void TakeRow();
+    // The read of the owner's supervisors, which saving the period names, to go with other
+    // reads (VBLUserPart::ReadAlong); null when they are read already.
+    std::unique_ptr<VBLUserPartRead> ReadSupervisorsAlong();
 
 private:
     friend class VBLAutoUserTimesheetPeriod;

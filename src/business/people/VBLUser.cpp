@@ -72,12 +72,24 @@ bool VBLUserPart::IsUserNew(const VBLUser& user) {
 }
 
 void VBLUserPart::LoadWith(VBLUser& user, const ISQLDatabase::TogetherSelect& alongside) {
-    if (!m_loaded && !IsUserNew(user) && ReadWith(user, alongside)) {
-        m_loaded = true;
+    const std::unique_ptr<VBLUserPartRead> own = ReadAlong(user);
+    if (!own) {
+        Load(user);
+        user.GetDatabase()->SelectTogether({&alongside, 1});
         return;
     }
-    Load(user);
-    user.GetDatabase()->SelectTogether({&alongside, 1});
+    const ISQLDatabase::TogetherSelect reads[] = {own->Select(), alongside};
+    user.GetDatabase()->SelectTogether(reads);
+    own->Finish();
+}
+
+std::unique_ptr<VBLUserPartRead> VBLUserPart::ReadAlong(VBLUser& user) {
+    return m_loaded || IsUserNew(user) ? nullptr : MakeRead(user);
+}
+
+std::unique_ptr<VBLUserPartRead> VBLUser::ReadPartAlong(VBLUserPartKind kind) {
+    VBLUserPart* part = Slot(kind);
+    return part ? part->ReadAlong(*this) : nullptr;
 }
 
 VBLUser::VBLUser(ISQLDatabase* database)

@@ -208,6 +208,8 @@ public:
     bool HasPart(VBLUserPartKind kind) const { return Slot(kind) != nullptr; }
     // The part of the kind, loaded (null while that part is not built).
     VBLUserPart* LoadPart(VBLUserPartKind kind);
+    // The read of the part of the kind to go with other reads (VBLUserPart::ReadAlong).
+    std::unique_ptr<VBLUserPartRead> ReadPartAlong(VBLUserPartKind kind);
     template <class Part>
     Part& GetPart(VBLUserPartKind kind) {
         return static_cast<Part&>(*LoadPart(kind));

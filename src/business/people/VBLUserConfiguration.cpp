@@ -258,19 +258,36 @@ void VBLUserHistoryPart::Read(VBLUser& user) {
     TakeDated(rows);
 }
 
-bool VBLUserHistoryPart::ReadWith(VBLUser& user, const ISQLDatabase::TogetherSelect& alongside) {
+// The user's dated assignments, oldest first, as Read selects them.
+class VBLUserHistoryPart::DatedRead : public VBLUserPartRead {
+public:
+    DatedRead(VBLUserHistoryPart& part, const VBLUser& user)
+        : VBLUserPartRead(part), m_part(part),
+          m_rows(part.history.GetDatabase(), part.m_tables->readTable),
+          m_ofUser(WhereEqual(u"UserId", user.GetId())),
+          m_order(
+              VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(part.m_tables->startColumn)})) {
+    }
+
+    ISQLDatabase::TogetherSelect Select() override { return {&m_rows, &m_ofUser, &m_order}; }
+
+protected:
+    void Take() override {
+        m_part.history.RemoveAll();
+        m_part.TakeDated(m_rows);
+    }
+
+private:
+    VBLUserHistoryPart& m_part;
+    VSQLRowSet m_rows;
+    VSQLQuery m_ofUser;
+    VSQLSortOrder m_order;
+};
+
+std::unique_ptr<VBLUserPartRead> VBLUserHistoryPart::MakeRead(VBLUser& user) {
     if (!m_tables->startColumn)
-        return false;
-    ISQLDatabase* database = history.GetDatabase();
-    VSQLRowSet rows(database, m_tables->readTable);
-    const VSQLQuery ofUser = WhereEqual(u"UserId", user.GetId());
-    const VSQLSortOrder order =
-        VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(m_tables->startColumn)});
-    const ISQLDatabase::TogetherSelect reads[] = {{&rows, &ofUser, &order}, alongside};
-    database->SelectTogether(reads);
-    history.RemoveAll();
-    TakeDated(rows);
-    return true;
+        return nullptr;
+    return std::make_unique<DatedRead>(*this, user);
 }
 
 void VBLUserHistoryPart::TakeDated(const VSQLRowSet& rows) {

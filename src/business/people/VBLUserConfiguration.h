@@ -73,9 +73,10 @@ protected:
     void SetDefaults(VBLUser&) override {}
     void Read(VBLUser& user) override;
     void Write(VBLUser& user) override;
-    bool ReadWith(VBLUser& user, const ISQLDatabase::TogetherSelect& alongside) override;
+    std::unique_ptr<VBLUserPartRead> MakeRead(VBLUser& user) override;
 
 private:
+    class DatedRead;
     // The history from the rows of the user's dated assignments, oldest first.
     void TakeDated(const VSQLRowSet& rows);
 

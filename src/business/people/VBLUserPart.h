@@ -38,6 +38,8 @@ enum class VBLUserPartKind : int {
     Count
 };
 
+class VBLUserPartRead;
+
 class VBLUserPart {
 public:
     virtual ~VBLUserPart() = default;
@@ -63,6 +65,9 @@ public:
     // sends both in one exchange where the database takes several; otherwise the read
     // alongside runs by itself after the load.
     void LoadWith(VBLUser& user, const ISQLDatabase::TogetherSelect& alongside);
+    // The part's read as one select that goes with others (see VBLUserPartRead); null for a
+    // part loaded already, of a new user, or that reads otherwise.
+    std::unique_ptr<VBLUserPartRead> ReadAlong(VBLUser& user);
     // Writes the part (within the user's transaction); the base writes only a changed part
     // and then clears the flag. Parts that write something even when unchanged override it.
     virtual void Save(VBLUser& user) {
@@ -95,9 +100,8 @@ protected:
     virtual void Read(VBLUser& user) = 0;
     // Writes the changed part.
     virtual void Write(VBLUser& user) = 0;
-    // Reads the part of a stored user together with the read alongside (see
-    // ISQLDatabase::SelectTogether); false, with nothing read, for a part that cannot.
-    virtual bool ReadWith(VBLUser&, const ISQLDatabase::TogetherSelect&) { return false; }
+    // The read of ReadAlong for a stored user; null for a part that reads otherwise.
+    virtual std::unique_ptr<VBLUserPartRead> MakeRead(VBLUser&) { return nullptr; }
 
     void CopyFlags(const VBLUserPart& source) {
         m_loaded = source.m_loaded;
@@ -105,10 +109,31 @@ protected:
     }
 
 private:
+    friend class VBLUserPartRead;
     static bool IsUserNew(const VBLUser& user);
 
     bool m_loaded = false;
     bool m_changed = false;
+};
+
+// A part's read that goes with other reads: Select is run with them (see
+// ISQLDatabase::SelectTogether), then Finish loads the part from the rows it gave.
+class VBLUserPartRead {
+public:
+    virtual ~VBLUserPartRead() = default;
+    virtual ISQLDatabase::TogetherSelect Select() = 0;
+    void Finish() {
+        Take();
+        m_part.m_loaded = true;
+    }
+
+protected:
+    explicit VBLUserPartRead(VBLUserPart& part) : m_part(part) {}
+    // Fills the part from the rows.
+    virtual void Take() = 0;
+
+private:
+    VBLUserPart& m_part;
 };
 
 // The part of a kind on the user's database, or null while that part is not built.

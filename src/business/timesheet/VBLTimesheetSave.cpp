@@ -496,7 +496,13 @@ void VBLTimesheet::ReadTasksOfRows(SaveState& save, const std::set<uint32_t>& ta
     const bool rate = nonBillable && !save.nonBillableRate;
     if (rate)
         alongside.push_back({&system, nullptr, nullptr});
+    // And the owner's supervisors, which the period's row names when it is written.
+    const std::unique_ptr<VBLUserPartRead> supervisors = m_period.ReadSupervisorsAlong();
+    if (supervisors)
+        alongside.push_back(supervisors->Select());
     save.tasks = ReadTaskPlaces(save.database, taskIds, alongside);
+    if (supervisors)
+        supervisors->Finish();
     for (int i = 0; i < projects.GetRowCount(); ++i) {
         const Row& row = projects.GetRow(i);
         const VSQLDatum& id = row.GetField(u"Id");
