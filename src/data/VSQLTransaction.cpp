@@ -9,7 +9,17 @@ VSQLTransaction::VSQLTransaction(ISQLDatabase* database)
     m_database->BeginTransaction();
 }
 
+void VSQLTransaction::End() {
+    if (m_ended)
+        return;
+    // Ended whatever becomes of it: a failed end is not tried again.
+    m_ended = true;
+    m_database->EndTransaction(*this);
+}
+
 VSQLTransaction::~VSQLTransaction() noexcept(false) {
+    if (m_ended)
+        return;
     try {
         m_database->EndTransaction(*this);
     } catch (...) {

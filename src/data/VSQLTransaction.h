@@ -20,11 +20,14 @@ public:
 
     // Marks the work done: the outermost scope commits when it ends.
     void Commit() { m_commit = 1; }
+    // Ends the scope now, as leaving it would; the destructor then does nothing.
+    void End();
     int GetCommit() const { return m_commit; }
     ISQLDatabase* GetDatabase() const { return m_database; }
 
 private:
     ISQLDatabase* m_database;
     int m_commit = 0;
+    bool m_ended = false;
     int m_uncaught; // exceptions in flight at construction
 };

@@ -358,11 +358,13 @@ struct HoursBookedLast {
     VBLTimesheet& sheet;
 };
 
-// The work of one save inside its transaction; input errors and refusals end it.
+// The work of one save inside its transaction, which it commits once its last write is done;
+// input errors and refusals end it, and the caller's transaction then rolls back.
 std::shared_ptr<Vantrel::IErrorResult>
 Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats,
       VBLPreferenceSource& sessionPreferences, VBLUserTimesheetPeriod& period,
-      const VBLModifyingUser& modifyingUser, ITimesheetNoticeSink& notices, Result& result) {
+      const VBLModifyingUser& modifyingUser, ITimesheetNoticeSink& notices, Result& result,
+      VSQLTransaction& transaction) {
     const VSQLDatum& time = input.time;
     const int accessMode = input.accessMode;
     if (period.IsNull()) {
@@ -449,6 +451,10 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
     if (input.save)
         result.lastField = input.saveField;
     hours.Book();
+    // The commit comes before the sheet and its rows are let go: the tasks' rows, which every
+    // save booking on them must wait for, stay locked no longer than the commit takes.
+    transaction.Commit();
+    transaction.End();
     return nullptr;
 }
 
@@ -473,10 +479,8 @@ void Save(ISQLDatabase& database, const VFormatProvider& formats,
         const VBLUser acting(&database, input.actingUserId);
         const VBLModifyingUser modifyingUser(acting, acting);
         result.error = Apply(input, database, formats, sessionPreferences, period, modifyingUser,
-                             notices, result);
-        if (result.error)
-            return; // rolled back
-        transaction.Commit();
+                             notices, result, transaction);
+        // Without an error the save has committed; with one, it rolls back here.
     } catch (const InputError& failure) {
         result.error = std::make_shared<Vantrel::SimpleFieldError>(failure.code, failure.field);
     }

@@ -336,6 +336,32 @@ TEST_P(ProxyWrites, NestedTransactionsCommitOnlyAtTheOutermostLevel) {
     EXPECT_EQ(db->GetUseCount(), 0);
 }
 
+// A scope ended early commits there, before what its holder does after; leaving it then
+// changes nothing.
+TEST_P(ProxyWrites, ATransactionEndedEarlyCommitsAtItsEnd) {
+    {
+        VSQLTransaction transaction(db);
+        InsertRole(*db, u"Early");
+        transaction.Commit();
+        transaction.End();
+        EXPECT_EQ(db->GetTransactionDepth(), 0);
+        EXPECT_EQ(CountRows(u"Role"), 1) << "visible once the scope has ended";
+        transaction.End();
+    }
+    EXPECT_EQ(CountRows(u"Role"), 1);
+    EXPECT_EQ(db->GetUseCount(), 0);
+
+    // Unmarked, it rolls back at its end.
+    {
+        VSQLTransaction transaction(db);
+        InsertRole(*db, u"Unmarked");
+        transaction.End();
+        EXPECT_EQ(db->GetTransactionDepth(), 0);
+    }
+    EXPECT_EQ(CountRows(u"Role"), 1);
+    EXPECT_EQ(db->GetUseCount(), 0);
+}
+
 TEST_P(ProxyWrites, TextsRoundTripUnchanged) {
     const char16_t* const texts[] = {
         u"O'Hara",
