@@ -121,8 +121,9 @@ private:
     void IndexStoredRows(SaveState& save);
     // Inserts or updates the task rows, then the time-off rows, in the sheet's order.
     void SaveRows(SaveState& save);
-    // The places of the rows' unread tasks (see ReadTaskPlaces), with their projects and the
-    // non-billable rate where the database reads them in the same exchange.
+    // The places of the rows' unread tasks (see ReadTaskPlaces), with their projects, the
+    // non-billable rate and the owner's supervisors where the database reads them in the same
+    // exchange.
     void ReadTasksOfRows(SaveState& save, const std::set<uint32_t>& taskIds, bool nonBillable);
     // The project of the row's task, read once per project.
     VBLProject& ProjectOfTask(SaveState& save, const VBLTask& task);
