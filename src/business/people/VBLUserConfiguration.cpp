@@ -241,24 +241,8 @@ void VBLUserHistoryPart::AssignFrom(const VBLUserPart& source) {
     history = other.history;
 }
 
-void VBLUserHistoryPart::Read(VBLUser& user) {
-    ISQLDatabase* database = history.GetDatabase();
-    VSQLRowSet rows(database, m_tables->readTable);
-    history.RemoveAll();
-    if (!m_tables->startColumn) {
-        rows.Select(WhereEqual(u"UserId", user.GetId()), nullptr, 0, 1);
-        if (rows.GetRowCount() > 0)
-            history.AddHistoricalObject(
-                VBLUserDatedAssignment(database, rows.GetRow(0).GetField(m_tables->idColumn), {}));
-        return;
-    }
-    const VSQLSortOrder order =
-        VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(m_tables->startColumn)});
-    rows.Select(WhereEqual(u"UserId", user.GetId()), &order);
-    TakeDated(rows);
-}
-
-// The user's dated assignments, oldest first, as Read selects them.
+// The select of the user's dated assignments, oldest first: Read makes it alone, ReadAlong
+// sends it with other reads.
 class VBLUserHistoryPart::DatedRead : public VBLUserPartRead {
 public:
     DatedRead(VBLUserHistoryPart& part, const VBLUser& user)
@@ -283,6 +267,23 @@ private:
     VSQLQuery m_ofUser;
     VSQLSortOrder m_order;
 };
+
+void VBLUserHistoryPart::Read(VBLUser& user) {
+    if (m_tables->startColumn) {
+        DatedRead read(*this, user);
+        const ISQLDatabase::TogetherSelect select = read.Select();
+        select.rows->Select(select.condition, select.order);
+        read.Finish();
+        return;
+    }
+    ISQLDatabase* database = history.GetDatabase();
+    VSQLRowSet rows(database, m_tables->readTable);
+    history.RemoveAll();
+    rows.Select(WhereEqual(u"UserId", user.GetId()), nullptr, 0, 1);
+    if (rows.GetRowCount() > 0)
+        history.AddHistoricalObject(
+            VBLUserDatedAssignment(database, rows.GetRow(0).GetField(m_tables->idColumn), {}));
+}
 
 std::unique_ptr<VBLUserPartRead> VBLUserHistoryPart::MakeRead(VBLUser& user) {
     if (!m_tables->startColumn)
