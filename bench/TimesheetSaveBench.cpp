@@ -7,7 +7,8 @@
 // before the saved one, as one who has used the system for a while. Counters: requests per
 // second and the 99th percentile of the time a save takes, and the processor time of a save
 // (the process's, and PostgreSQL's own where it runs on this machine), on SQLite and on
-// PostgreSQL (with ZQ_PG_PORT).
+// PostgreSQL (with ZQ_PG_PORT; ZQ_PG_HOST names the server's address, or the socket folder of a
+// cluster on this machine, through which the run script's server reaches its own cluster).
 // Goal: the 99th percentile under 23.5 ms with eight employees.
 //
 // The server runs in this process (so that the benchmark can sign the sessions in), as in

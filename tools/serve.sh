@@ -68,14 +68,16 @@ prepare_sqlite() {
     database=(SQLite3 localhost "$list" "" "")
 }
 
-pg_host='' pg_port='' pg_name='' pg_user='' pg_password=''
+pg_host='' pg_port='' pg_name='' pg_user='' pg_password='' pg_socket=''
 pgbin='' pgrun=()
 source "$root/tools/postgres-start.sh"
 [ "$(id -u)" = 0 ] && pgrun=(runuser -u postgres --)
 
 # A PostgreSQL cluster of the script's own under ZQ_HOME/postgresql, made once and started when
 # it is not running; it listens on loopback only and asks for the password over TCP. The server's
-# role gets a new random password when no ini holds one yet.
+# role gets a new random password when no ini holds one yet. The server itself connects through
+# the cluster's socket in that folder, as the script's own statements below do: only the folder's
+# owner reaches it (mode 0700), and a round trip costs both sides less there than over TCP.
 own_postgres() {
     local pgroot=$home/postgresql made=0 status
     pgbin=$(dirname "$(command -v initdb 2>/dev/null || ls /usr/lib/postgresql/*/bin/initdb | tail -1)")
@@ -91,6 +93,8 @@ own_postgres() {
         made=1
     fi
     pg_host=127.0.0.1 pg_port=$(cat "$pgroot/port") pg_name=orvane pg_user=orvane
+    # A folder name that would end its field in the connection string keeps the server on TCP.
+    case "$pgroot" in *[\;\{\}]*) ;; *) pg_socket=$pgroot ;; esac
     if ! "${pgrun[@]}" "$pgbin/pg_ctl" -D "$pgroot/data" status >/dev/null 2>&1; then
         status=0
         postgres_start "$pgroot/data" "$pg_port" "$pgroot" "$pgroot/server.log" || status=$?
@@ -161,7 +165,8 @@ prepare_postgresql() {
         load_sample SQLTYPE=POSTGRESQL "DLL_SVRNAME=$pg_host:$pg_port" "DLL_DBNAME=$pg_name" \
             "DLL_UID=$pg_user" DLL_PWD=- <<<"$pg_password"
     fi
-    database=("{PostgreSQL Unicode}" "$pg_host;Port=$pg_port" "$pg_name" "$pg_user" "$pg_password")
+    database=("{PostgreSQL Unicode}" "${pg_socket:-$pg_host};Port=$pg_port" "$pg_name" "$pg_user"
+        "$pg_password")
 }
 
 # One server's folder: a copy of the program and its ini file (mode 0600); $1 folder, $2 port,

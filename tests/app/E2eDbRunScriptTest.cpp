@@ -196,6 +196,9 @@ TEST_F(E2eDbRunScript, AClusterOfItsOwnServesANewCompanyAndKeepsItForTheNextStar
     ASSERT_NE(at, std::string::npos) << ini;
     const std::string password = ini.substr(at + 4, ini.find('\n', at) - at - 4);
     EXPECT_GE(password.size(), 20u);
+    // The server reaches its own cluster through the cluster's socket, not over TCP.
+    EXPECT_NE(ini.find("SERVER=" + (home / "postgresql").string() + ";Port="), std::string::npos)
+        << ini;
     ExpectPasswordKept(password, browser);
     EXPECT_TRUE(Stop()) << ReadFile(home / "log" / "zqserver.log");
 
