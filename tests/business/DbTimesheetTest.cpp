@@ -668,4 +668,36 @@ TEST_P(DbTimesheet, HistoryStaysWholeAcrossSavesAndACycle) {
     EXPECT_EQ(Text(last.user.GetActualUser().GetLastName()), u"Renamed");
 }
 
+// A load for a save reads the approval data with the sheet, for the save to take; here its
+// caller did not take the period's row first, and another save of the sheet renews the
+// requests in between. The late save works on the requests as stored: one each, renewed.
+TEST_P(DbTimesheet, ASaveAfterAnotherOneSeesTheRequestsItRenewedNotThoseItsLoadRead) {
+    const uint32_t supervisor = MakeUser(u"Supervisor");
+    Sql(u"INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES (" +
+        Decimal(owner) + u", " + Decimal(supervisor) + u", '2000-01-01', '2100-01-01')");
+    const VSQLDatum pathId = MakePath({MakeType(VBLApproverType::SUPERVISOR, u"Supervisor")});
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
+    sheet->Save(Now());
+    VBLTimesheetApprovalPath path(tdb, pathId);
+    sheet->Submit(Now(), u"Week done", path);
+    ASSERT_EQ(Status(), 1);
+    const long long requests = Count(u"TSApprovalRequest", OfPeriod());
+    ASSERT_GT(requests, 0);
+
+    auto late = Sheet(VBLTimesheet::ADMINISTRATOR, admin);
+    late->LoadForSave();
+    auto first = Sheet(VBLTimesheet::ADMINISTRATOR, admin);
+    Book(*first, first->GetTimesheetTaskRowSequence().GetObject(0), 17, 2);
+    first->Save(Now());
+    ASSERT_EQ(Count(u"TSApprovalRequest", OfPeriod()), requests);
+
+    Book(*late, late->GetTimesheetTaskRowSequence().GetObject(0), 18, 3);
+    late->Save(Now());
+    EXPECT_EQ(Status(), 1);
+    EXPECT_EQ(Count(u"TSApprovalRequest", OfPeriod()), requests) << "one request each, renewed";
+    EXPECT_EQ(
+        Count(u"TSApprovalRequest", OfPeriod() + u" AND ApproverId <> " + Decimal(supervisor)), 0);
+}
+
 INSTANTIATE_BUSINESS_DB(DbTimesheet);

@@ -20,6 +20,7 @@
 #include "business/approval/VBLApprovalTables.h"
 #include "business/base/VBLTransaction.h"
 #include "business/people/VBLUser.h"
+#include "data/ISQLDatabase.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
@@ -242,6 +243,14 @@ protected:
     // the upkeep's entries as EnsureUpkeepHistoryLoaded does. Where the database takes several
     // reads in one exchange, what is not loaded yet is read in one.
     void EnsureApprovalDataLoaded(bool wholeHistory);
+    // Where the database takes several reads in one exchange: sends the caller's reads with
+    // those EnsureApprovalDataLoaded(wholeHistory) would make, whose rows the next one takes
+    // (the sheet's state held until then is the caller's to vouch for; see
+    // DropApprovalDataAhead).
+    void ReadApprovalDataAlong(bool wholeHistory,
+                               std::span<const ISQLDatabase::TogetherSelect> alongside);
+    // Forgets the rows ReadApprovalDataAlong read that no load has taken yet.
+    void DropApprovalDataAhead();
 
     // --- Path copy and requests (VBLApprovalRequests.cpp) ---
     void LoadPathCopy();

@@ -41,41 +41,49 @@ std::unique_ptr<VSQLRowSet> VBLApprovableSheet::SheetRows(std::unique_ptr<VSQLRo
     return rows;
 }
 
+void VBLApprovableSheet::ReadApprovalDataAlong(
+    bool wholeHistory, std::span<const ISQLDatabase::TogetherSelect> alongside) {
+    const VBLApprovalPathColumns& path = GetPathTable();
+    const VBLApprovalRequestColumns& requests = GetRequestTable();
+    const VBLApprovalHistoryColumns& history = GetHistoryTable();
+    auto pathRows = std::make_unique<VSQLRowSet>(m_database, path.GetTableName());
+    auto requestRows = std::make_unique<VSQLRowSet>(m_database, requests.GetTableName());
+    auto historyRows = std::make_unique<VSQLRowSet>(m_database, history.GetTableName());
+    const VSQLQuery ofPath = SheetCondition(path.GetSheetIdColumn());
+    const VSQLQuery ofRequests = SheetCondition(requests.GetSheetIdColumn());
+    VSQLQuery ofHistory;
+    VSQLSortOrder historyOrder;
+    HistoryQuery(!wholeHistory, ofHistory, historyOrder);
+    std::vector<ISQLDatabase::TogetherSelect> reads(alongside.begin(), alongside.end());
+    reads.push_back({pathRows.get(), &ofPath, nullptr});
+    reads.push_back({requestRows.get(), &ofRequests, nullptr});
+    reads.push_back({historyRows.get(), &ofHistory, &historyOrder});
+    {
+        VSQLDatabaseLock lock(m_database);
+        m_database->SelectTogether(reads);
+    }
+    m_aheadPath = std::move(pathRows);
+    m_aheadRequests = std::move(requestRows);
+    m_aheadHistory = std::move(historyRows);
+    m_aheadHistoryUpkeepOnly = !wholeHistory;
+}
+
+void VBLApprovableSheet::DropApprovalDataAhead() {
+    m_aheadPath.reset();
+    m_aheadRequests.reset();
+    m_aheadHistory.reset();
+}
+
 void VBLApprovableSheet::EnsureApprovalDataLoaded(bool wholeHistory) {
     const bool historyLoaded = m_historyLoaded || (!wholeHistory && m_upkeepLoaded);
-    if (m_database->ReadsTogether() && !m_requestsLoaded && !historyLoaded) {
-        const VBLApprovalPathColumns& path = GetPathTable();
-        const VBLApprovalRequestColumns& requests = GetRequestTable();
-        const VBLApprovalHistoryColumns& history = GetHistoryTable();
-        auto pathRows = std::make_unique<VSQLRowSet>(m_database, path.GetTableName());
-        auto requestRows = std::make_unique<VSQLRowSet>(m_database, requests.GetTableName());
-        auto historyRows = std::make_unique<VSQLRowSet>(m_database, history.GetTableName());
-        const VSQLQuery ofPath = SheetCondition(path.GetSheetIdColumn());
-        const VSQLQuery ofRequests = SheetCondition(requests.GetSheetIdColumn());
-        VSQLQuery ofHistory;
-        VSQLSortOrder historyOrder;
-        HistoryQuery(!wholeHistory, ofHistory, historyOrder);
-        const ISQLDatabase::TogetherSelect reads[] = {
-            {pathRows.get(), &ofPath, nullptr},
-            {requestRows.get(), &ofRequests, nullptr},
-            {historyRows.get(), &ofHistory, &historyOrder}};
-        {
-            VSQLDatabaseLock lock(m_database);
-            m_database->SelectTogether(reads);
-        }
-        m_aheadPath = std::move(pathRows);
-        m_aheadRequests = std::move(requestRows);
-        m_aheadHistory = std::move(historyRows);
-        m_aheadHistoryUpkeepOnly = !wholeHistory;
-    }
+    const bool readAlong = m_aheadPath && m_aheadRequests && m_aheadHistory &&
+                           m_aheadHistoryUpkeepOnly == !wholeHistory;
+    if (m_database->ReadsTogether() && !m_requestsLoaded && !historyLoaded && !readAlong)
+        ReadApprovalDataAlong(wholeHistory, {});
     // Whatever a load leaves unread is not kept past this call.
     struct Dropped {
         VBLApprovableSheet& sheet;
-        ~Dropped() {
-            sheet.m_aheadPath.reset();
-            sheet.m_aheadRequests.reset();
-            sheet.m_aheadHistory.reset();
-        }
+        ~Dropped() { sheet.DropApprovalDataAhead(); }
     } dropped{*this};
     EnsureRequestsLoaded();
     if (wholeHistory)

@@ -390,7 +390,8 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
             input.lastModified->Compare(timesheet.GetPeriod().GetSavedOn()) != 0)
             Fail(Code::TS_MODIFIED, input.lastModifiedField);
         result.lastField = input.lastModifiedField;
-        timesheet.Load();
+        // The period's row is taken (in Save, below) and the sheet saved in this transaction.
+        timesheet.LoadForSave();
         result.lastField = input.saveField;
         if (input.emptyAll) {
             timesheet.GetTimesheetTaskRowSequence().RemoveAllRows();

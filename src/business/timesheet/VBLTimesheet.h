@@ -34,6 +34,10 @@ public:
     // After a load that failed part-way the sheet keeps what it read and refuses to save
     // (650), so that the rows it did not read are not taken for removed ones.
     void Load() override;
+    // Load, for a save that follows in the transaction the caller took the period's row in
+    // (SetRowTakenByCaller): where the database takes several reads in one exchange, what the
+    // save reads of the approval data goes with the sheet's own reads.
+    void LoadForSave();
 
     // --- Actions, refused by access mode (625) before the workflow's own checks ---
     using VBLApprovableSheet::AdminApprove;
@@ -164,6 +168,7 @@ private:
     bool m_loaded = false;
     bool m_loadFailed = false;
     bool m_rowTakenByCaller = false;
+    bool m_loadingForSave = false;
     bool m_hoursLeftToCaller = false;
     // The hours the saves changed by task, with the tasks' places read for them, while left to
     // the caller.

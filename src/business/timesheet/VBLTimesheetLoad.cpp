@@ -150,6 +150,17 @@ void VBLTimesheet::Load() {
     }
 }
 
+void VBLTimesheet::LoadForSave() {
+    m_loadingForSave = true;
+    try {
+        Load();
+    } catch (...) {
+        m_loadingForSave = false;
+        throw;
+    }
+    m_loadingForSave = false;
+}
+
 void VBLTimesheet::LoadParts() {
     if (m_period.IsNull())
         return;
@@ -206,7 +217,11 @@ void VBLTimesheet::LoadParts() {
         const ISQLDatabase::TogetherSelect reads[] = {{&taskRows, &ofPeriod, &byPosition},
                                                       {&timeOffRows, &ofPeriod, &byPosition},
                                                       {&taskEntries, &ofUser, &anyOrder}};
-        database->SelectTogether(reads);
+        // The save's reads of the approval data (LoadApprovalDataForSave) see what these do.
+        if (m_loadingForSave)
+            ReadApprovalDataAlong(GetStatus() == WAITING, reads);
+        else
+            database->SelectTogether(reads);
     } else {
         taskRows.Select(ofPeriod, &byPosition);
         timeOffRows.Select(ofPeriod, &byPosition);

@@ -436,6 +436,10 @@ void VBLTimesheet::BookHoursLeftToCaller() {
 }
 
 void VBLTimesheet::LoadApprovalDataForSave() {
+    // What a load for the save read along is still what is stored only when the load read it
+    // after the caller took the row, and no save has run since (as for the lines in SaveParts).
+    if (!m_rowTakenByCaller || !m_loadedPartsCurrent)
+        DropApprovalDataAhead();
     // The approval data names rows by Id: read it while every stored row is still known.
     // Only a waiting sheet routes, which needs the whole history; the upkeep of any other
     // sheet needs only the Submits and the approvers' entries.
