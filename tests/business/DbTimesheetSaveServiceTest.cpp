@@ -375,6 +375,33 @@ TEST_P(DbTimesheetSaveService, AChangeBySomeoneElseBeforeASubmitIsToldAndNotAudi
     EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TSModifyDetail"), 0);
 }
 
+// The owner's own changes are audited once the sheet has been submitted, and only then.
+TEST_P(DbTimesheetSaveService, AnOwnersChangeIsAuditedOnceTheSheetHasBeenSubmitted) {
+    ASSERT_FALSE(Save(EightHours(D(2026, 3, 17))).error);
+    TimesheetSave::Input input = EightHours(D(2026, 3, 17));
+    input.rows[0].id = VSQLReference::VSQLReferenceFromValue(
+        static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM TaskTimesheet")));
+    input.rows[0].cells[0].duration = VSQLNumeric::VSQLNumericFromValue(6.0);
+    ASSERT_FALSE(Save(input).error);
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TSModifyDetail"), 0) << "never submitted";
+
+    // Submitted, then sent back to its owner.
+    const std::u16string id = Decimal(period.Value());
+    Sql(u"INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, UserId, "
+        u"ApprovalComments, LineHours, SheetHours, IsLastSubmit, Permissions, "
+        u"IsForwardGenerated, IsValid) VALUES (" +
+        id + u", '2026-03-20 12:00:00', 1, " + Decimal(owner) + u", " + Decimal(owner) +
+        u", '', 0, 6, 1, 0, 0, 1)");
+    Sql(u"UPDATE ReportPeriod SET ApprovalStatus = 3 WHERE Id = " + id);
+    input.rows[0].cells[0].duration = VSQLNumeric::VSQLNumericFromValue(7.0);
+    const TimesheetSave::Result result = Save(input);
+    ASSERT_FALSE(result.error) << Narrow(result.error->GetField());
+    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TSModifyDetail WHERE ReportPeriodId = " + id +
+                  u" AND Field = 'Duration'"),
+              1);
+    EXPECT_TRUE(sink.changed.empty()) << "the owner's own change tells no one";
+}
+
 TEST_P(DbTimesheetSaveService, ARefusedInputNamesItsFieldAndStoresNothing) {
     struct Case {
         const char* name;

@@ -251,6 +251,9 @@ protected:
                                std::span<const ISQLDatabase::TogetherSelect> alongside);
     // Forgets the rows ReadApprovalDataAlong read that no load has taken yet.
     void DropApprovalDataAhead();
+    // Whether the history ReadApprovalDataAlong read, not taken by a load yet, holds no entry
+    // of the action (false when there is no such read to tell).
+    bool HistoryReadAlongLacks(int action);
 
     // --- Path copy and requests (VBLApprovalRequests.cpp) ---
     void LoadPathCopy();

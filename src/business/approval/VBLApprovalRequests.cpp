@@ -74,6 +74,16 @@ void VBLApprovableSheet::DropApprovalDataAhead() {
     m_aheadHistory.reset();
 }
 
+bool VBLApprovableSheet::HistoryReadAlongLacks(int action) {
+    if (!m_aheadHistory)
+        return false;
+    const char16_t* column = GetHistoryTable().GetActionColumn();
+    for (int i = 0; i < m_aheadHistory->GetRowCount(); ++i)
+        if (m_aheadHistory->GetRow(i).GetField(column).ValueInt() == action)
+            return false;
+    return true;
+}
+
 void VBLApprovableSheet::EnsureApprovalDataLoaded(bool wholeHistory) {
     const bool historyLoaded = m_historyLoaded || (!wholeHistory && m_upkeepLoaded);
     const bool readAlong = m_aheadPath && m_aheadRequests && m_aheadHistory &&

@@ -38,6 +38,10 @@ public:
     // (SetRowTakenByCaller): where the database takes several reads in one exchange, what the
     // save reads of the approval data goes with the sheet's own reads.
     void LoadForSave();
+    // Whether what the modifying user changes goes to no change audit and no notice (see
+    // WriteChangeAudit): the owner's own changes of a sheet never submitted, as far as what
+    // LoadForSave read along tells (false where it read nothing along).
+    bool ChangesGoUnaudited();
 
     // --- Actions, refused by access mode (625) before the workflow's own checks ---
     using VBLApprovableSheet::AdminApprove;

@@ -161,6 +161,11 @@ void VBLTimesheet::LoadForSave() {
     m_loadingForSave = false;
 }
 
+bool VBLTimesheet::ChangesGoUnaudited() {
+    return GetModifyingUser().GetActualUser() == GetUser() &&
+           HistoryReadAlongLacks(VBLApprovalAction::SUBMIT);
+}
+
 void VBLTimesheet::LoadParts() {
     if (m_period.IsNull())
         return;

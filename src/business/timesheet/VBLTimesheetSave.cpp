@@ -400,7 +400,8 @@ void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
     for (const auto& [task, hours] : storedHours)
         save.hours[task] -= hours;
 
-    RecordAddedAndRemovedLines();
+    if (IsRecordingChanges())
+        RecordAddedAndRemovedLines();
     IndexStoredRows(save);
     SaveRows(save);
     DeleteUnlistedRows(save);
