@@ -57,6 +57,21 @@ protected:
     VSQLDatum MakePath(const std::vector<VSQLDatum>& types) {
         return MakeChainPath<VBLTimesheetApprovalPath>(tdb, u"Path", types);
     }
+    // The owner's sheet with eight hours on Monday, saved, then submitted along the path.
+    std::unique_ptr<VBLTimesheet> SubmitEightHours(const VSQLDatum& pathId) {
+        auto sheet = Sheet(VBLTimesheet::OWNER);
+        Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
+        sheet->Save(Now());
+        VBLTimesheetApprovalPath path(tdb, pathId);
+        sheet->Submit(Now(), u"Week done", path);
+        return sheet;
+    }
+    // A path of one node, the owner's supervisor, who is the user throughout.
+    VSQLDatum SupervisorPath(uint32_t supervisor) {
+        Sql(u"INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES (" +
+            Decimal(owner) + u", " + Decimal(supervisor) + u", '2000-01-01', '2100-01-01')");
+        return MakePath({MakeType(VBLApproverType::SUPERVISOR, u"Supervisor")});
+    }
     VSQLDatum Now() {
         clock.Advance(0, 60);
         return VSQLDateTime::VSQLDateTimeFromValue(VBLClock::Now());
@@ -293,15 +308,10 @@ TEST_P(DbTimesheet, ASavedPeriodNamesTheSupervisorOfItsLastDay) {
 
 TEST_P(DbTimesheet, SupervisorApprovesOrTheSystemDoes) {
     const uint32_t supervisor = MakeUser(u"Supervisor");
-    Sql(u"INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES (" +
-        Decimal(owner) + u", " + Decimal(supervisor) + u", '2000-01-01', '2100-01-01')");
-    const VSQLDatum pathId = MakePath({MakeType(VBLApproverType::SUPERVISOR, u"Supervisor")});
+    const VSQLDatum pathId = SupervisorPath(supervisor);
 
-    auto sheet = Sheet(VBLTimesheet::OWNER);
-    Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
-    sheet->Save(Now());
+    auto sheet = SubmitEightHours(pathId);
     VBLTimesheetApprovalPath path(tdb, pathId);
-    sheet->Submit(Now(), u"Week done", path);
     EXPECT_EQ(Status(), 1);
     // A request for the sheet and one for its row, all the supervisor's.
     EXPECT_GT(Count(u"TSApprovalRequest", OfPeriod()), 0);
@@ -621,9 +631,7 @@ TEST_P(DbTimesheet, SystemApprovalCoversTheRowsWithHours) {
 // the validity the upkeep gave it, and each entry's users read by Id when asked.
 TEST_P(DbTimesheet, HistoryStaysWholeAcrossSavesAndACycle) {
     const uint32_t supervisor = MakeUser(u"Supervisor");
-    Sql(u"INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES (" +
-        Decimal(owner) + u", " + Decimal(supervisor) + u", '2000-01-01', '2100-01-01')");
-    const VSQLDatum pathId = MakePath({MakeType(VBLApproverType::SUPERVISOR, u"Supervisor")});
+    const VSQLDatum pathId = SupervisorPath(supervisor);
 
     auto sheet = Sheet(VBLTimesheet::OWNER);
     VBLTimesheetRow* row = AddTaskRow(*sheet, design);
@@ -673,14 +681,8 @@ TEST_P(DbTimesheet, HistoryStaysWholeAcrossSavesAndACycle) {
 // requests in between. The late save works on the requests as stored: one each, renewed.
 TEST_P(DbTimesheet, ASaveAfterAnotherOneSeesTheRequestsItRenewedNotThoseItsLoadRead) {
     const uint32_t supervisor = MakeUser(u"Supervisor");
-    Sql(u"INSERT INTO UserHierarchy (UserId, SupervisorId, StartDate, EndDate) VALUES (" +
-        Decimal(owner) + u", " + Decimal(supervisor) + u", '2000-01-01', '2100-01-01')");
-    const VSQLDatum pathId = MakePath({MakeType(VBLApproverType::SUPERVISOR, u"Supervisor")});
-    auto sheet = Sheet(VBLTimesheet::OWNER);
-    Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
-    sheet->Save(Now());
-    VBLTimesheetApprovalPath path(tdb, pathId);
-    sheet->Submit(Now(), u"Week done", path);
+    const VSQLDatum pathId = SupervisorPath(supervisor);
+    auto sheet = SubmitEightHours(pathId);
     ASSERT_EQ(Status(), 1);
     const long long requests = Count(u"TSApprovalRequest", OfPeriod());
     ASSERT_GT(requests, 0);
