@@ -678,8 +678,8 @@ TEST_P(DbTimesheet, HistoryStaysWholeAcrossSavesAndACycle) {
 
 // A load for a save reads the approval data with the sheet, for the save to take; here its
 // caller did not take the period's row first, and another save of the sheet renews the
-// requests in between. The late save works on the requests as stored: one each, renewed.
-TEST_P(DbTimesheet, ASaveAfterAnotherOneSeesTheRequestsItRenewedNotThoseItsLoadRead) {
+// requests in between. After the late save each line still has its one request.
+TEST_P(DbTimesheet, ASaveLoadedBeforeAnotherSaveOfTheSheetLeavesOneRequestEach) {
     const uint32_t supervisor = MakeUser(u"Supervisor");
     const VSQLDatum pathId = SupervisorPath(supervisor);
     auto sheet = SubmitEightHours(pathId);
