@@ -394,19 +394,8 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
         timesheet.LoadForSave();
         // The owner's own changes of a sheet never submitted go to no audit and no notice: they
         // are not recorded.
-        const struct Unrecorded {
-            explicit Unrecorded(VBLTimesheet& sheet)
-                : sheet(sheet), on(sheet.ChangesGoUnaudited()) {
-                if (on)
-                    sheet.SetRecordingChanges(false);
-            }
-            ~Unrecorded() {
-                if (on)
-                    sheet.SetRecordingChanges(true);
-            }
-            VBLTimesheet& sheet;
-            const bool on;
-        } unrecorded(timesheet);
+        const VBLTimesheetGrid::RecordingPaused unrecorded(timesheet,
+                                                           timesheet.ChangesGoUnaudited());
         result.lastField = input.saveField;
         if (input.emptyAll) {
             timesheet.GetTimesheetTaskRowSequence().RemoveAllRows();

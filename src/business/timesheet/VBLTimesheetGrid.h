@@ -125,6 +125,23 @@ public:
     // since nothing read counts as a change.
     bool IsRecordingChanges() const { return m_recordingChanges; }
     void SetRecordingChanges(bool recording) { m_recordingChanges = recording; }
+    // Keeps the grid from recording changes while it lives (when `paused`), then records as
+    // it did before.
+    class RecordingPaused {
+    public:
+        explicit RecordingPaused(VBLTimesheetGrid& grid, bool paused = true)
+            : m_grid(grid), m_was(grid.IsRecordingChanges()) {
+            if (paused)
+                grid.SetRecordingChanges(false);
+        }
+        ~RecordingPaused() { m_grid.SetRecordingChanges(m_was); }
+        RecordingPaused(const RecordingPaused&) = delete;
+        RecordingPaused& operator=(const RecordingPaused&) = delete;
+
+    private:
+        VBLTimesheetGrid& m_grid;
+        const bool m_was;
+    };
 
     // The user-defined field definitions of the rows (UDF_TASK_TIMESHEET) or of the entries
     // (UDF_TIMESHEET_ENTRY), read on first use: every row and cell checks its values against

@@ -134,14 +134,7 @@ void VBLTimesheet::Load() {
         return;
     m_loaded = true;
     // What is read is the sheet as stored, not a change to it: nothing is recorded.
-    struct NotRecording {
-        explicit NotRecording(VBLTimesheetGrid& grid) : grid(grid), was(grid.IsRecordingChanges()) {
-            grid.SetRecordingChanges(false);
-        }
-        ~NotRecording() { grid.SetRecordingChanges(was); }
-        VBLTimesheetGrid& grid;
-        const bool was;
-    } notRecording(*this);
+    const RecordingPaused notRecording(*this);
     try {
         LoadParts();
     } catch (...) {
