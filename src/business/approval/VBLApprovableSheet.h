@@ -243,10 +243,10 @@ protected:
     // the upkeep's entries as EnsureUpkeepHistoryLoaded does. Where the database takes several
     // reads in one exchange, what is not loaded yet is read in one.
     void EnsureApprovalDataLoaded(bool wholeHistory);
-    // Where the database takes several reads in one exchange: sends the caller's reads with
-    // those EnsureApprovalDataLoaded(wholeHistory) would make, whose rows the next one takes
-    // (the sheet's state held until then is the caller's to vouch for; see
-    // DropApprovalDataAhead).
+    // Makes the caller's reads and those EnsureApprovalDataLoaded(wholeHistory) would make, in
+    // one exchange where the database takes several reads in one; the next
+    // EnsureApprovalDataLoaded takes their rows (the sheet's state held until then is the
+    // caller's to vouch for; see DropApprovalDataAhead).
     void ReadApprovalDataAlong(bool wholeHistory,
                                std::span<const ISQLDatabase::TogetherSelect> alongside);
     // Forgets the rows ReadApprovalDataAlong read that no load has taken yet.

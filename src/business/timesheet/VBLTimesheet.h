@@ -35,8 +35,8 @@ public:
     // (650), so that the rows it did not read are not taken for removed ones.
     void Load() override;
     // Load, for a save that follows in the transaction the caller took the period's row in
-    // (SetRowTakenByCaller): where the database takes several reads in one exchange, what the
-    // save reads of the approval data goes with the sheet's own reads.
+    // (SetRowTakenByCaller): what the save reads of the approval data is read with the sheet's
+    // own reads, in the same exchange where the database takes several reads in one.
     void LoadForSave();
     // Whether what the modifying user changes goes to no change audit and no notice (see
     // WriteChangeAudit): the owner's own changes of a sheet never submitted, as far as what

@@ -225,6 +225,10 @@ void VBLTimesheet::LoadParts() {
         timeOffRows.Select(ofPeriod, &byPosition);
         if (taskRows.GetRowCount() > 0)
             taskEntries.Select(ofUser, &anyOrder);
+        // Read now rather than in the save, so that the save knows from the history whether
+        // the changes it makes go to an audit (ChangesGoUnaudited).
+        if (m_loadingForSave)
+            ReadApprovalDataAlong(GetStatus() == WAITING, {});
     }
     if (timeOffRows.GetRowCount() > 0)
         timeOffEntries.Select(ofUser, &anyOrder);
