@@ -569,6 +569,39 @@ TEST_P(ProxyWrites, RowsSharingSomeValuesKeepTheirOwnOthers) {
     EXPECT_EQ(CountRows(u"Role", &named), 3);
 }
 
+// Rows that read back their keys in one group take keys after every key the table has held:
+// not those of rows since deleted, nor those of rows written with their own keys; a table whose
+// record of the keys it handed out is gone goes on after its highest key (SQLite).
+TEST_P(ProxyWrites, RowsReadingBackTheirKeysComeAfterEveryKeyTheTableHeld) {
+    const auto insertGroup = [&](int count) {
+        VSQLRowSet roles(db, u"Role");
+        for (int i = 0; i < count; ++i)
+            AddRole(roles, u"Grouped");
+        roles.Insert(1);
+        std::vector<uint32_t> keys;
+        for (int i = 0; i < count; ++i)
+            keys.push_back(roles.GetRow(i).GetFieldAt(0).Value());
+        return keys;
+    };
+    const std::vector<uint32_t> first = insertGroup(3);
+    EXPECT_EQ(first, (std::vector<uint32_t>{1, 2, 3}));
+    company->Direct().Exec(u"DELETE FROM Role WHERE Id > 1");
+    EXPECT_EQ(insertGroup(2), (std::vector<uint32_t>{4, 5}));
+
+    VSQLRowSet own(db, u"Role");
+    AddRole(own, u"Own key").GetFieldAt(0).SetValue(20u);
+    db->Insert(own, 0, 1);
+    company->Direct().Exec(u"DELETE FROM Role WHERE Id = 20");
+    EXPECT_EQ(insertGroup(2), (std::vector<uint32_t>{21, 22}));
+    EXPECT_EQ(CountRows(u"Role"), 5);
+
+    if (GetParam() != Product::SQLite)
+        return;
+    company->Direct().Exec(u"DELETE FROM sqlite_sequence WHERE name = 'Role'");
+    EXPECT_EQ(insertGroup(2), (std::vector<uint32_t>{23, 24}));
+    EXPECT_EQ(InsertRole(*db, u"Next"), 25u);
+}
+
 TEST_P(ProxyWrites, ExplicitKeysAreNotGeneratedAgain) {
     EXPECT_EQ(InsertRole(*db, u"First"), 1u);
     for (const uint32_t explicitKey : {10u, 5u}) {
