@@ -37,10 +37,22 @@ String Upper(const String& text) {
     throw VSQLHardException(SQL_ERROR_BAD_CONDITION, message);
 }
 
+// Appends ASCII characters to a text.
+void AppendAscii(String& out, const char* chars, size_t count) {
+    char16_t wide[80];
+    while (count > 0) {
+        const size_t part = std::min(count, std::size(wide));
+        std::copy(chars, chars + part, wide);
+        out.Append(wide, static_cast<unsigned int>(part));
+        chars += part;
+        count -= part;
+    }
+}
+
 // The REAL literal: every digit needed to read the same double back (the shortest such form),
 // with a sign in front as the original "%+#.1f" wrote it, and always a decimal point or an
 // exponent, so that the literal stays a floating-point number in integer arithmetic.
-String RealLiteral(double value) {
+void AppendRealLiteral(String& literal, double value) {
     char text[72];
     char* out = text;
     if (!std::signbit(value))
@@ -54,21 +66,21 @@ String RealLiteral(double value) {
         *out++ = '.';
         *out++ = '0';
     }
-    return Vantrel::StringFromAscii(static_cast<unsigned int>(out - text), text);
+    AppendAscii(literal, text, static_cast<size_t>(out - text));
 }
 
 // The decimal digits of a whole number, with a minus sign when negative: the literal of the
 // integer types, as their "%i" form writes it.
-String IntegerLiteral(int64_t value) {
+void AppendIntegerLiteral(String& literal, int64_t value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return Vantrel::StringFromAscii(static_cast<unsigned int>(end - digits), digits);
+    AppendAscii(literal, digits, static_cast<size_t>(end - digits));
 }
 
 // The NUMERIC and MONEY literal, as their "%i.%8d" form writes it: the sign, the whole units,
 // a point and the eight decimals (Split rounds the rest half up at the eighth and carries
 // into the whole units).
-String NumericLiteral(const sql_numeric& value) {
+void AppendNumericLiteral(String& literal, const sql_numeric& value) {
     int sign;
     double whole;
     uint64_t decimals;
@@ -81,7 +93,7 @@ String NumericLiteral(const sql_numeric& value) {
     for (int i = 8; i > 0 && decimals > 0; --i, decimals /= 10)
         eight[i] = static_cast<char>('0' + decimals % 10);
     text.append(eight, sizeof eight);
-    return Vantrel::StringFromAscii(static_cast<unsigned int>(text.size()), text.data());
+    AppendAscii(literal, text.data(), text.size());
 }
 
 // The ISO forms the dialects with ISO dates write ("%Y-%m-%d", "%H:%M:%S"), for years of four
@@ -111,7 +123,7 @@ void AppendIsoTime(std::string& text, unsigned int hour, unsigned int minute, un
     text.append(digits, sizeof digits);
 }
 
-String Quoted(const std::string& text, char16_t delimiter) {
+void AppendQuoted(String& literal, const std::string& text, char16_t delimiter) {
     // Dates and times: always short.
     char16_t quoted[40];
     if (text.size() + 2 > std::size(quoted))
@@ -119,12 +131,12 @@ String Quoted(const std::string& text, char16_t delimiter) {
     quoted[0] = delimiter;
     std::copy(text.begin(), text.end(), quoted + 1);
     quoted[text.size() + 1] = delimiter;
-    return String(std::u16string_view(quoted, text.size() + 2));
+    literal.Append(quoted, static_cast<unsigned int>(text.size() + 2));
 }
 
-// The prefix, then the text between quotes with each quote in it doubled: a text literal, made
-// with the one allocation of its result (most texts fit the buffer on the stack).
-String QuotedText(std::u16string_view prefix, std::u16string_view text) {
+// The prefix, then the text between quotes with each quote in it doubled: a text literal,
+// appended at once (most texts fit the buffer on the stack).
+void AppendQuotedText(String& literal, std::u16string_view prefix, std::u16string_view text) {
     const size_t length = prefix.size() + text.size() +
                           static_cast<size_t>(std::count(text.begin(), text.end(), u'\'')) + 2;
     char16_t small[256];
@@ -139,7 +151,7 @@ String QuotedText(std::u16string_view prefix, std::u16string_view text) {
             *out++ = c;
     }
     *out = u'\'';
-    return String(std::u16string_view(start, length));
+    literal.Append(start, static_cast<unsigned int>(length));
 }
 
 // The token reader of WhereText.
@@ -516,27 +528,41 @@ String VSQLDialect::TokenText(const VSQLQueryToken& token) const {
 }
 
 String VSQLDialect::LiteralText(const VSQLDatum& datum) const {
-    if (datum.IsNull())
-        return String(u"NULL");
+    String literal;
+    AppendLiteral(literal, datum);
+    return literal;
+}
+
+void VSQLDialect::AppendLiteral(String& literal, const VSQLDatum& datum) const {
+    if (datum.IsNull()) {
+        literal += u"NULL";
+        return;
+    }
     const char16_t delimiter = GetDateDelimiter();
     switch (datum.GetType()) {
     case TYPE_SEQUENCE:
     case TYPE_REFERENCE:
     case TYPE_ENUM:
-        return IntegerLiteral(datum.Value());
+        AppendIntegerLiteral(literal, datum.Value());
+        return;
     case TYPE_INT:
-        return IntegerLiteral(datum.ValueInt());
+        AppendIntegerLiteral(literal, datum.ValueInt());
+        return;
     case TYPE_BIT:
-        return String(datum.ValueBit() ? u"1" : u"0");
+        literal += datum.ValueBit() ? u'1' : u'0';
+        return;
     case TYPE_REAL:
-        return RealLiteral(datum.ValueReal());
+        AppendRealLiteral(literal, datum.ValueReal());
+        return;
     case TYPE_NUMERIC:
     case TYPE_MONEY:
-        return NumericLiteral(datum.ValueNumeric());
+        AppendNumericLiteral(literal, datum.ValueNumeric());
+        return;
     case TYPE_CHAR:
     case TYPE_VARCHAR:
     case TYPE_TEXT:
-        return QuotedText(GetTextPrefix().GetView(), datum.ValueView());
+        AppendQuotedText(literal, GetTextPrefix().GetView(), datum.ValueView());
+        return;
     case TYPE_DATE:
     case TYPE_DATE_MIN:
     case TYPE_DATE_MAX: {
@@ -544,12 +570,14 @@ String VSQLDialect::LiteralText(const VSQLDatum& datum) const {
         if (IsIsoDateFormat() && AppendIsoDate(iso, datum.ValueDate())) {
             if (DateNeedsTime())
                 iso += " 00:00:00";
-            return Quoted(iso, delimiter);
+            AppendQuoted(literal, iso, delimiter);
+            return;
         }
         String text = datum.Format(GetDateFormat());
         if (DateNeedsTime())
             text += u" 00:00:00";
-        return text.Quote(delimiter);
+        literal += text.Quote(delimiter);
+        return;
     }
     case TYPE_TIME: {
         String text = datum.Format(u"%H:%M:%S");
@@ -558,21 +586,25 @@ String VSQLDialect::LiteralText(const VSQLDatum& datum) const {
             day.SetValue(sql_date::MinimumDate());
             text = day.Format(GetDateFormat()) + u" " + text;
         }
-        return text.Quote(delimiter);
+        literal += text.Quote(delimiter);
+        return;
     }
     case TYPE_ELAPSEDTIME:
-        return datum.Format(u"%s");
+        literal += datum.Format(u"%s");
+        return;
     case TYPE_DATETIME: {
         const sql_datetime value = datum.ValueDateTime();
         std::string iso;
         if (IsIsoDateFormat() && AppendIsoDate(iso, value.Date())) {
             iso += ' ';
             AppendIsoTime(iso, value.hour, value.minute, value.second);
-            return Quoted(iso, delimiter);
+            AppendQuoted(literal, iso, delimiter);
+            return;
         }
         String format(GetDateFormat());
         format += u" %H:%M:%S";
-        return datum.Format(format.GetText()).Quote(delimiter);
+        literal += datum.Format(format.GetText()).Quote(delimiter);
+        return;
     }
     default:
         Vantrel::ThrowNeverHere();

@@ -86,7 +86,9 @@ public:
     // The operator or operand text of one token; ERROR_NEVERHERE for an undefined kind.
     virtual Vantrel::String TokenText(const VSQLQueryToken& token) const;
     // The SQL literal of a value; "NULL" for a null datum of any type.
-    virtual Vantrel::String LiteralText(const VSQLDatum& datum) const;
+    Vantrel::String LiteralText(const VSQLDatum& datum) const;
+    // Appends the value's literal (LiteralText) to a text.
+    virtual void AppendLiteral(Vantrel::String& literal, const VSQLDatum& datum) const;
     // The ORDER BY text without the keywords: the sort order's fields, then the row
     // definition's leading primary fields not named yet, so the order always ends on the
     // whole key. Without a sort order (null or empty): empty for a grouped row definition,

@@ -117,9 +117,15 @@ TEST(DialectLiteral, EveryTypeOnEveryProduct) {
         {VSQLDatum(), {"NULL", "NULL", "NULL", "NULL", "NULL"}},
     };
     for (const Case& c : cases)
-        for (int p = 0; p < PRODUCTS; ++p)
+        for (int p = 0; p < PRODUCTS; ++p) {
             EXPECT_EQ(U8(DialectOf(Product(p)).LiteralText(c.datum)), c.expected[p])
                 << "type " << TypeName(c.datum.GetType()) << ", product " << p;
+            // Appended after a text, as a statement's values are written.
+            String values(u"1,");
+            DialectOf(Product(p)).AppendLiteral(values, c.datum);
+            EXPECT_EQ(U8(values), std::string("1,") + c.expected[p])
+                << "type " << TypeName(c.datum.GetType()) << ", product " << p;
+        }
 }
 
 // The literals of the integer, NUMERIC and MONEY types are the datums' own "%i" and

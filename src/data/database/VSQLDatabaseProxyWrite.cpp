@@ -144,10 +144,15 @@ private:
     VSQLDatabaseProxy& m_proxy;
 };
 
-// Refuses, before any statement runs, a text longer than its char or varchar column holds.
-// Text columns and columns of size 1 have no limit; keys are skipped where they are not written.
-void CheckTextLengths(const VSQLTable& table, const ISQLRowDefinition& definition, const Row& row,
-                      bool keysWritten) {
+// The char and varchar columns whose texts have a limit (a size above 1), their sizes, with the
+// keys where they are written.
+struct TextLimit {
+    int field;
+    int size;
+};
+
+std::vector<TextLimit> TextLimitsOf(const ISQLRowDefinition& definition, bool keysWritten) {
+    std::vector<TextLimit> limits;
     for (int f = 0; f < definition.GetFieldCount(); ++f) {
         const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
         if (type != TYPE_CHAR && type != TYPE_VARCHAR)
@@ -155,18 +160,35 @@ void CheckTextLengths(const VSQLTable& table, const ISQLRowDefinition& definitio
         if (!keysWritten && definition.IsPrimary(f))
             continue;
         const int size = definition.GetFieldSize(f);
-        const VSQLDatum& datum = row.GetFieldAt(f);
+        if (size > 1)
+            limits.push_back({f, size});
+    }
+    return limits;
+}
+
+// Refuses, before any statement runs, a text longer than its char or varchar column holds.
+void CheckTextLengths(const VSQLTable& table, const ISQLRowDefinition& definition,
+                      const std::vector<TextLimit>& limits, const Row& row) {
+    for (const TextLimit& limit : limits) {
+        const VSQLDatum& datum = row.GetFieldAt(limit.field);
         // A text never has more code points than UTF-16 units.
-        if (size <= 1 || datum.IsNull() || datum.GetLength() <= size)
+        if (datum.IsNull() || datum.GetLength() <= limit.size)
             continue;
         String text;
         datum.ValueString(text);
-        if (Vantrel::Utf8::CodePoints(text.GetView()) > static_cast<size_t>(size)) {
+        if (Vantrel::Utf8::CodePoints(text.GetView()) > static_cast<size_t>(limit.size)) {
             String field;
-            definition.GetFieldName(field, f);
-            throw VSQLTextTooLongException(table.GetName().GetText(), field.GetText(), size);
+            definition.GetFieldName(field, limit.field);
+            throw VSQLTextTooLongException(table.GetName().GetText(), field.GetText(), limit.size);
         }
     }
+}
+
+// The same for one row; text columns and columns of size 1 have no limit, and keys are skipped
+// where they are not written.
+void CheckTextLengths(const VSQLTable& table, const ISQLRowDefinition& definition, const Row& row,
+                      bool keysWritten) {
+    CheckTextLengths(table, definition, TextLimitsOf(definition, keysWritten), row);
 }
 
 void AddLiteral(String& list, const String& literal) {
@@ -454,61 +476,65 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, bool 
     const VSQLTable& table = *rows.GetTable();
     VDataSource& source = Source();
     const VSQLDialect& dialect = source.GetDialect();
-    // The literals row after row, a column each; whether every row shares the column's, and
-    // the column's type. A value the same as the first row's is not written again: its literal
-    // stays empty (no literal is), the first row's standing for it.
-    std::vector<String> literals;
-    std::vector<bool> shared;
-    std::vector<int> types;
-    std::vector<const VSQLDatum*> firsts;
+    // The columns written, with the first row's value and literal; whether every row writes
+    // the column's literal.
+    struct Column {
+        int field;
+        int type;
+        const VSQLDatum* first;
+        String literal;
+        bool shared;
+    };
+    std::vector<Column> columns;
+    columns.reserve(static_cast<size_t>(definition.GetFieldCount()));
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
+        if (type != TYPE_SEQUENCE || withKeys)
+            columns.push_back({f, type, nullptr, String(), true});
+    }
+    const std::vector<TextLimit> limits = TextLimitsOf(definition, true);
     for (int r = first; r < first + count; ++r) {
         const Row& row = rows.GetRow(r);
-        CheckTextLengths(table, definition, row, true);
-        size_t column = 0;
-        for (int f = 0; f < definition.GetFieldCount(); ++f) {
-            const int type = definition.GetFieldType(f) & SQL_TYPE_MASK;
-            const VSQLDatum& datum = row.GetFieldAt(f);
-            if (type == TYPE_SEQUENCE && !withKeys)
-                continue;
+        CheckTextLengths(table, definition, limits, row);
+        for (Column& column : columns) {
+            const VSQLDatum& datum = row.GetFieldAt(column.field);
             // A long text goes through the large-object statements of its own row.
-            if (type == TYPE_TEXT && source.NeedsLob(datum.GetLength()))
+            if (column.type == TYPE_TEXT && source.NeedsLob(datum.GetLength()))
                 return false;
             if (r == first) {
-                literals.push_back(dialect.LiteralText(datum));
-                shared.push_back(true);
-                types.push_back(type);
-                firsts.push_back(&datum);
-            } else if (SameLiteral(datum, *firsts[column])) {
-                literals.emplace_back();
-            } else {
-                literals.push_back(dialect.LiteralText(datum));
+                column.first = &datum;
+                dialect.AppendLiteral(column.literal, datum);
+            } else if (column.shared && !SameLiteral(datum, *column.first)) {
                 // Compared exactly: texts alike but for case are different values.
-                if (shared[column] && literals.back().GetView() != literals[column].GetView())
-                    shared[column] = false;
+                column.shared = dialect.LiteralText(datum).GetView() == column.literal.GetView();
             }
-            ++column;
         }
     }
-    const size_t columns = shared.size();
-    const size_t sharedCount = static_cast<size_t>(std::count(shared.begin(), shared.end(), true));
+    const size_t sharedCount = static_cast<size_t>(
+        std::count_if(columns.begin(), columns.end(), [](const Column& c) { return c.shared; }));
     const bool sharing =
-        dialect.SharesGroupValues() && count > 1 && sharedCount > 0 && sharedCount < columns;
+        dialect.SharesGroupValues() && count > 1 && sharedCount > 0 && sharedCount < columns.size();
     // The value groups as FormatInsert's values: the first group's opening and the last
-    // group's closing bracket are its own. Shared values stay out of them.
+    // group's closing bracket are its own. Shared values stay out of them; a value the same
+    // as the first row's takes its literal.
     String values;
     values.SetGrowBy(4096);
-    for (size_t r = 0; r < static_cast<size_t>(count); ++r) {
-        if (r > 0)
+    for (int r = first; r < first + count; ++r) {
+        if (r > first)
             values += u"),(";
+        const Row& row = rows.GetRow(r);
         bool firstValue = true;
-        for (size_t c = 0; c < columns; ++c) {
-            if (sharing && shared[c])
+        for (const Column& column : columns) {
+            if (sharing && column.shared)
                 continue;
             if (!firstValue)
                 values += u',';
             firstValue = false;
-            const String& literal = literals[r * columns + c];
-            values += literal.IsEmpty() ? literals[c] : literal;
+            const VSQLDatum& datum = row.GetFieldAt(column.field);
+            if (r == first || column.shared || SameLiteral(datum, *column.first))
+                values += column.literal;
+            else
+                dialect.AppendLiteral(values, datum);
         }
     }
     const String& columnList = withKeys ? table.GetSelectList() : table.GetInsertColumnList();
@@ -517,13 +543,13 @@ bool VSQLDatabaseProxy::InsertRowGroup(RowSet& rows, int first, int count, bool 
         // The shared values in place, the others as the VALUES list names its columns.
         String select;
         int listed = 0;
-        for (size_t c = 0; c < columns; ++c) {
-            if (c > 0)
+        for (const Column& column : columns) {
+            if (!select.IsEmpty())
                 select += u',';
-            if (shared[c])
-                select += literals[c];
+            if (column.shared)
+                select += column.literal;
             else
-                select += dialect.GroupValueColumn(types[c], ++listed);
+                select += dialect.GroupValueColumn(column.type, ++listed);
         }
         text.Printf(u"INSERT INTO %s (%s) SELECT %s FROM (VALUES (%s)) AS v",
                     table.GetDatabaseName(), columnList, select, values);
