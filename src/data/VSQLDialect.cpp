@@ -853,8 +853,12 @@ String VSQLProductDialect::KeysAheadText(const String& table, const String& colu
     if (!m_settings.keysAhead || count < 1)
         return String();
     // The identity's own sequence, named as KeyCatchUpText names it; nextval runs once a row.
+    // The sequence is looked up once, in a sub-select that OFFSET 0 keeps apart: called in
+    // nextval's argument, the catalogue look-up ran for every row, five times the nextvals'
+    // own cost.
     return Vantrel::FormatString(
-        u"SELECT nextval(pg_get_serial_sequence(%s, %s)) FROM generate_series(1, %d)",
+        u"SELECT nextval(q.s) FROM (SELECT pg_get_serial_sequence(%s, %s)::regclass AS s "
+        u"OFFSET 0) AS q CROSS JOIN generate_series(1, %d)",
         table.SqlQuote(), String(column).ToLower().SqlQuote(), count);
 }
 
