@@ -203,8 +203,35 @@ void VWaitingConnections::Wait(int milliseconds, bool& listenerReady) {
 }
 
 bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item) {
+    // A wake-up whose cause another worker has taken already sends this one back to wait: a
+    // loop, however often that happens in a row under load.
+    for (;;) {
+        Platform::ReadinessPoller::Event event;
+        if (!LookOnce(milliseconds, event))
+            return false;
+        if (event.key == kWakeKey) {
+            // Woken for an item in the queue, or for reports another worker holds. Those may
+            // have been taken by others meanwhile: with the queue empty too, this worker waits
+            // again.
+            m_poller.TakeWake();
+            if (!TakeHeld(event)) {
+                if (milliseconds == 0 || !m_queue || m_queue->GetCount() > 0)
+                    return false;
+                continue;
+            }
+        }
+        if (!Unpark(event.key, item))
+            return false;
+        if (event.hangUp && IsGone(item.connection)) {
+            item = VRequestQueue::Item();
+            return false;
+        }
+        return true;
+    }
+}
+
+bool VWaitingConnections::LookOnce(int milliseconds, Platform::ReadinessPoller::Event& event) {
     const int others = m_looking.fetch_add(1, std::memory_order_seq_cst);
-    Platform::ReadinessPoller::Event event;
     bool ready = TakeHeld(event);
     if (!ready) {
         // While other workers sleep on the poller too, each report wakes one of them: this one
@@ -244,25 +271,7 @@ bool VWaitingConnections::TakeReady(int milliseconds, VRequestQueue::Item& item)
     // while one has just taken a request.
     m_lastLook.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
     m_looking.fetch_sub(1, std::memory_order_acq_rel);
-    if (!ready)
-        return false;
-    if (event.key == kWakeKey) {
-        // Woken for an item in the queue, or for reports another worker holds. Those may have
-        // been taken by others meanwhile: with the queue empty too, this worker waits again.
-        m_poller.TakeWake();
-        if (!TakeHeld(event)) {
-            if (milliseconds == 0 || !m_queue || m_queue->GetCount() > 0)
-                return false;
-            return TakeReady(milliseconds, item);
-        }
-    }
-    if (!Unpark(event.key, item))
-        return false;
-    if (event.hangUp && IsGone(item.connection)) {
-        item = VRequestQueue::Item();
-        return false;
-    }
-    return true;
+    return ready;
 }
 
 int VWaitingConnections::LookAgain(Platform::ReadinessPoller::Event* events, Clock::time_point now,

@@ -163,6 +163,9 @@ private:
     static bool IsGone(VSocketPtr& connection);
     // Whether a worker is looking for requests or did lately.
     bool WorkersLooking(Clock::time_point now) const;
+    // One look for a report, at most milliseconds long: the held ones first, then the poller
+    // (see TakeReady). True with the report in event; it may be the wake-up.
+    bool LookOnce(int milliseconds, Vantrel::Platform::ReadinessPoller::Event& event);
     // A look at the poller while the worker looks again (now: the time), made in its turn or
     // when its last look there (lastAtPoller) was kOwnLook ago: the number of reports written
     // to events (room for kReadyBatch).

@@ -449,3 +449,33 @@ TEST(WaitingConnections, WorkersLookingTogetherTakeEveryReadyConnectionExactlyOn
             << "wave " << wave;
     }
 }
+
+TEST(WaitingConnections, AWorkerWokenThousandsOfTimesWithNothingToTakeReturnsNormally) {
+    // Under load, a worker woken for a queued item often finds it taken by another already, and
+    // waits again. However often that happens within one wait, the worker returns when its time
+    // is up (a wait that called itself each time ran out of stack here).
+    VRequestQueue queue(4);
+    VWaitingConnections waiting(&queue);
+    ASSERT_TRUE(waiting.IsValid());
+    LoopbackListener listener;
+    VAppSocket client = ConnectLoopback(listener.GetPort());
+    VRequestQueue::Item item(listener.Accept(), Vantrel::MonotonicSeconds());
+    constexpr int kWakes = 200000;
+    for (int i = 0; i < kWakes; ++i) {
+        ASSERT_TRUE(queue.Put(item)); // each put wakes one waiting worker
+        VRequestQueue::Item taken;
+        ASSERT_TRUE(queue.Get(taken, 0)); // and another worker takes it first
+    }
+    EXPECT_EQ(0u, queue.GetCount());
+    VRequestQueue::Item none;
+    EXPECT_FALSE(waiting.TakeReady(50, none));
+    EXPECT_EQ(nullptr, none.connection.Get());
+
+    // The worker is not left deaf: what comes next still reaches it.
+    ASSERT_TRUE(waiting.Park(item));
+    item = VRequestQueue::Item();
+    client.SendDirect("z", 1);
+    ASSERT_TRUE(waiting.TakeReady(2000, none));
+    VAppSocket taken(none.connection);
+    EXPECT_EQ("z", ReadBytes(taken, 1));
+}
