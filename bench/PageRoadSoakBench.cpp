@@ -1,7 +1,9 @@
 // A long run of the page road under load, run by hand: the stress test's sixteen browsers of two
 // tabs each (sign-in pages without a cookie, sign-ins with and without a session, signed-in
-// pages, timesheet saves, static files, sign-outs; from one loopback address and from several)
-// against the server program, for ZQ_SOAK_MINUTES minutes (10 unless set). At the end of each
+// pages, timesheet saves, static files, sign-outs, XML API requests and a few malformed
+// requests; from one loopback address and from several) against the server program, for
+// ZQ_SOAK_MINUTES minutes (10 unless set), on SQLite or, with ZQ_SOAK_PRODUCT=postgresql, on the
+// test cluster (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). At the end of each
 // minute it prints the requests answered per second, the faulty answers and the server's
 // resident memory, which must level off; the counters give the whole run's rate and the memory
 // after the first and the last minute.
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -25,12 +28,19 @@ int SoakMinutes() {
 
 void PageRoadSoak(benchmark::State& state) {
     for (auto _ : state) {
-        LoadServer server;
+        const char* product = std::getenv("ZQ_SOAK_PRODUCT");
+        const bool postgres = product && std::string(product) == "postgresql";
+        if (postgres && !PostgresAvailable()) {
+            state.SkipWithError("no PostgreSQL test cluster");
+            return;
+        }
+        LoadServer server(postgres ? Product::PostgreSQL : Product::SQLite);
         if (!server.Start()) {
             state.SkipWithError("the server did not start");
             return;
         }
         PageRoadLoad load(server.Port(), server.SessionCookie(), 32);
+        load.SetMixed(true);
         const int minutes = SoakMinutes();
         long answered = 0;
         double firstMiB = 0;

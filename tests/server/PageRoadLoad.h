@@ -74,13 +74,14 @@ inline void AddEmployees(ServerProcess& server) {
 // first pass after a second of idleness, a signed-in one after the shortest lingering time.
 class LoadServer {
 public:
-    LoadServer()
-        : m_service(UniqueServiceName()), m_process(m_service, "PASSING=0\nLINGERING=60\n"),
+    explicit LoadServer(Product product = Product::SQLite)
+        : m_product(product), m_service(UniqueServiceName()),
+          m_process(m_service, "PASSING=0\nLINGERING=60\n"),
           m_cookie(CookieName(m_service) + "0A") {}
 
     // False (with the log) when the server does not come up.
     bool Start() {
-        m_process.AddCompany("acme");
+        m_process.AddCompany(m_product, "acme");
         fs::copy(fs::path(ZQ_SOURCE_DIR) / "templates", m_process.GetFolder() / "templates",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::create_directories(m_process.GetFolder() / "html");
@@ -99,6 +100,7 @@ public:
     const std::string& SessionCookie() const { return m_cookie; }
 
 private:
+    Product m_product;
     std::string m_service;
     ServerProcess m_process;
     std::string m_cookie;
@@ -177,6 +179,32 @@ inline std::string FormRequest(const std::string& cookieLine, const std::string&
 inline std::string GetRequest(const std::string& cookieLine, const std::string& target) {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + cookieLine +
            "\r\n";
+}
+
+// An XML API request: a program says who it is and asks for the users (which it may not, being
+// signed in as nobody: a refusal in the answer, not a failed request).
+inline std::string ApiRequest(const std::string& cookieLine) {
+    const std::string body =
+        "<?xml version=\"1.0\"?><?zqapi version=\"6.7.4\"?><Request actionOnError=\"continue\">"
+        "<HelloAction><ApplicationName>Soak</ApplicationName></HelloAction>"
+        "<UserQuery><LoginName>clerk1</LoginName></UserQuery></Request>";
+    return "POST /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+           "Content-Type: text/xml; charset=utf-8\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n" + cookieLine + "\r\n" + body;
+}
+
+// Requests a careless or hostile client sends, each answered with a status of the 4xx family.
+inline const std::vector<std::string>& BadRequests() {
+    static const std::vector<std::string> requests = {
+        "GET /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: abc\r\n\r\n",
+        "POST /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 3, 40\r\n\r\nabc",
+        "GARBAGE / NOPE\r\n\r\n",
+        "OPTIONS /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+        "GET /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + std::string(70000, 'x') +
+            "\r\n\r\n",
+        "GET /../zqserver.ini HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+    };
+    return requests;
 }
 
 inline std::string SignInBody(int employee) {
@@ -265,6 +293,8 @@ public:
     }
 
     Tally& GetTally() { return m_tally; }
+    // Adds API requests and bad requests to the mix.
+    void SetMixed(bool mixed) { m_mixed = mixed; }
 
 private:
     // sent: the session cookie the request carried. A new session's token is the one its first
@@ -302,7 +332,20 @@ private:
             return;
         }
         const std::string signature = "&formtoken=" + token;
-        switch (std::uniform_int_distribution<int>(0, 9)(random)) {
+        switch (std::uniform_int_distribution<int>(0, m_mixed ? 11 : 9)(random)) {
+        case 10:
+            Send(browser, "API request", ApiRequest(line), false, cookie);
+            break;
+        case 11: {
+            const auto& bad = BadRequests();
+            const std::string& request =
+                bad[std::uniform_int_distribution<size_t>(0, bad.size() - 1)(random)];
+            Response answer = ExchangeFrom(browser.source, m_port, request);
+            const bool refused = answer.complete && answer.status.size() >= 12 &&
+                                 answer.status[9] == '4';
+            m_tally.Count("bad request", answer, refused ? "" : "not a 4xx answer");
+            break;
+        }
         case 0: // a new tab, no cookie: the sign-in page
             Send(browser, "sign-in page", GetRequest("", "/acme/zq.exe"), true, "");
             break;
@@ -344,6 +387,7 @@ private:
     std::vector<Browser> m_browsers;
     int m_tabs;
     unsigned m_round = 0;
+    bool m_mixed = false;
     Tally m_tally;
 };
 

@@ -160,7 +160,9 @@ private:
     void AddPoolEntries(int poolSize);
     void BindLibrary();
     void Establish(VODBCEnvironment& entry);
-    void EstablishSteps(VODBCEnvironment& entry);
+    // Connects the entry and checks what the driver offers; false when the connection was let go
+    // to be made again with settings learnt from it.
+    bool EstablishSteps(VODBCEnvironment& entry);
     // Asks SQLite for its write-ahead log and notes whether the connection has it.
     void UseWriteAheadLog(VODBCEnvironment& entry);
     // SQLite: statement journals and sorts in memory, not in files of their own.

@@ -159,7 +159,9 @@ void VODBCDataSource::AddPoolEntries(int poolSize) {
 void VODBCDataSource::Establish(VODBCEnvironment& entry) {
     VScopedLock connect(m_pool.GetConnectMutex());
     try {
-        EstablishSteps(entry);
+        // A connection that must be made again with other settings is made again here.
+        while (!EstablishSteps(entry)) {
+        }
     } catch (const VDSSoftException& failure) {
         String message = FormatConnectFailure(m_server, m_database, m_user, m_driver);
         throw VDSSoftException(failure.GetCode(), message.GetText(),
@@ -169,7 +171,7 @@ void VODBCDataSource::Establish(VODBCEnvironment& entry) {
     entry.traceSet = 0;
 }
 
-void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
+bool VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
     VODBCConnection& connection = entry.connection;
     connection.rollback = {};
     String text;
@@ -217,8 +219,7 @@ void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
             // others from the start.
             m_ownStatementRollback = true;
             m_api.SQLDisconnect(connection.handle);
-            EstablishSteps(entry);
-            return;
+            return false;
         }
         connection.rollback.own = m_ownStatementRollback;
     }
@@ -292,6 +293,7 @@ void VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
     }
     if (connection.dbms == DBMS_POSTGRESQL)
         RequireStandardStrings(entry);
+    return true;
 }
 
 void VODBCDataSource::RequireStandardStrings(VODBCEnvironment& entry) {
