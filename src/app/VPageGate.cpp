@@ -39,6 +39,7 @@ const Page pages[] = {
     // Where the sign-in sends an active substitute to pick whom to act for.
     {u"proxy", Need::SignedIn, nullptr},
     {u"password", Need::SignedIn, nullptr},
+    {u"email", Need::SignedIn, nullptr},
     {u"notifications", Need::SignedIn, nullptr},
     {u"substitutes", Need::SignedIn, nullptr},
     {u"constraintviolation", Need::SignedIn, nullptr},

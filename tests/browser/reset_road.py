@@ -4,10 +4,13 @@ and PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USE
 first-run setup the administrator points the mail at a real SMTP server (Debian's aiosmtpd,
 started here) in the system configuration and adds a user with an e-mail address on the user
 page; her welcome message arrives, and she sets a password of her own at her first sign-in. She
-asks for a reset link on the sign-in page; the message arrives with the link, absolute, made
-from the address the company was set up from; following it she sets a new password, and signs
-in with it; the link does not work a second time. axe-core runs on every page visited: no
-serious or critical accessibility violation may be found.
+changes her address on her own e-mail page, which stores it only with her current password:
+without it, and with a wrong one, the form shows the error at the password field, keeps the
+address she typed and nothing is stored. She asks for a reset link on the sign-in page; the
+message arrives at her new address with the link, absolute, made from the address the company
+was set up from; following it she sets a new password, and signs in with it; the link does not
+work a second time. axe-core runs on every page visited: no serious or critical accessibility
+violation may be found.
 
 usage: reset_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                      <folder of the PostgreSQL scripts>
@@ -27,11 +30,12 @@ from selenium.webdriver.common.by import By
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_user, errors, open_admin,  # noqa: E402
-                           shown, sign_in, sign_out, submit_form_of, type_into, type_over,
-                           user_id, value)
+                           own_password, shown, sign_in, sign_out, submit_form_of, type_into,
+                           type_over, user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
 CHOSEN = "Reset-Road-7"
+NEW_ADDRESS = "olga.owner@example.org"
 
 
 # The mailer sends what was queued on its next pass, at most 20 seconds on.
@@ -117,10 +121,69 @@ def set_up(road, company, product, peer, seen):
     return olga
 
 
+def field_error(road, element_id):
+    """The error shown beside the field, empty when none."""
+    found = road.driver.find_elements(By.ID, element_id + "-error")
+    return found[0].text if found else ""
+
+
+def field_value(road, element_id):
+    return road.driver.find_element(By.ID, element_id).get_attribute("value")
+
+
+def change_address(road, company, product, olga):
+    """Olga's own e-mail page changes her address only with her current password."""
+    driver = road.driver
+    stored = "SELECT Email FROM UserInfo WHERE Id = %d" % olga
+    sign_in(road, "olga")
+    road.click(driver.find_element(By.LINK_TEXT, "My e-mail addresses"))
+    shown(road, "My e-mail addresses")
+    road.audit("the own e-mail page")
+    road.check(field_value(road, "eemail") == "olga@example.com",
+               "%s: the page shows the stored address" % product)
+    label = driver.find_element(By.CSS_SELECTOR, "label[for='ecurrent']").text
+    road.check(label == "Current password", "the password field is labelled: %r" % label)
+
+    attempts = [(None, "Current password: Must type current password to change an e-mail "
+                       "address."),
+                ("Wrong-Pass-9", "Current password: Incorrect current password.")]
+    for password, error in attempts:
+        if password is None:
+            type_over(road, "eemail", NEW_ADDRESS)
+        else:
+            type_into(road, "ecurrent", password)
+        submit_form_of(road, "eemail")
+        shown(road, "My e-mail addresses")
+        road.check(field_error(road, "ecurrent") == error,
+                   "%s: the password field shows %r: %r" %
+                   (product, error, field_error(road, "ecurrent")))
+        road.check(field_value(road, "eemail") == NEW_ADDRESS,
+                   "%s: the typed address is kept: %r" % (product, field_value(road, "eemail")))
+        road.check(field_value(road, "ecurrent") == "",
+                   "%s: the password is not shown again" % product)
+        road.check(value(company, stored) == "olga@example.com",
+                   "%s: nothing is stored (%s)" % (product, password or "no password"))
+    road.audit("the own e-mail page with an error at the password")
+
+    type_into(road, "ecurrent", own_password("olga"))
+    submit_form_of(road, "eemail")
+    shown(road, "My e-mail addresses")
+    road.check("Your e-mail addresses have been saved." in driver.page_source and
+               not errors(road) and not field_error(road, "ecurrent"),
+               "%s: the change is confirmed: %s" % (product, errors(road)))
+    road.check(value(company, stored) == NEW_ADDRESS,
+               "%s: the new address is stored with the right password" % product)
+    road.check(field_value(road, "eemail") == NEW_ADDRESS,
+               "%s: the page shows the new address" % product)
+    road.audit("the own e-mail page after the change")
+    sign_out(road)
+
+
 def go(road, company, product, peer):
     driver = road.driver
     seen = set(peer.messages())
     olga = set_up(road, company, product, peer, seen)
+    change_address(road, company, product, olga)
 
     # The sign-in page offers the forgotten-password form.
     driver.get(road.base + "/zq.exe")
@@ -142,8 +205,8 @@ def go(road, company, product, peer):
     page = found.group(0) if found else ""
     road.check(page.startswith(road.base + "/zq.exe?nextpage=resetpassword&token="),
                "%s: the message holds the link: %s" % (product, page))
-    road.check(message["to"].addresses[0].addr_spec == "olga@example.com",
-               "%s: the message goes to olga's address" % product)
+    road.check(message["to"].addresses[0].addr_spec == NEW_ADDRESS,
+               "%s: the message goes to olga's new address" % product)
     driver.get(page)
     road.heading("Choose a new password")
     road.audit("the reset page")

@@ -21,7 +21,10 @@ public:
 
     // The held note's row (StartNew or Find first).
     Row& Fields();
-    // Inserts a new note, or writes the found one back.
+    // Inserts a new note, or writes the found one back. A new note made in a second that a
+    // note of its user on its task already holds takes the next second that none holds: the
+    // key is kept to the second (as every moment is shown and posted back), and a later note
+    // still sorts after an earlier one.
     void Save();
 
 private:

@@ -20,6 +20,7 @@ constexpr Area areas[] = {
     {u"logout", u"signin"},
     {u"main", u"signin"},
     {u"password", u"signin"},
+    {u"email", u"signin"},
     {u"resetpassword", u"signin"},
     {u"substitutes", u"signin"},
     {u"proxy", u"signin"},

@@ -61,6 +61,27 @@ String FirstPosted(IAdminModuleHost& host, std::initializer_list<const char16_t*
     return String();
 }
 
+constexpr const char16_t* incorrectCurrentPassword = u"Incorrect current password.";
+
+// The current password that confirms a change of the user's own sign-in data, checked as the
+// sign-in checks one, so that a session left open is no way round its limit on guesses: a login
+// name that the sign-in throttle holds back is refused unchecked, a wrong password counts there
+// as a failed sign-in, a right one as a sign-in. The message for the field, else empty.
+String CheckCurrentPassword(IAdminModuleHost& host, const String& stored, const String& loginName,
+                            const String& typed, const char16_t* missing) {
+    if (typed.IsEmpty())
+        return String(missing);
+    VLoginThrottle& throttle = host.GetLoginThrottle();
+    const std::string client = host.GetClientAddress();
+    if (!throttle.MayTry(loginName, client) ||
+        VerifyStoredPassword(stored, loginName, typed) == VBLPasswordMatch::Wrong) {
+        throttle.Failed(loginName, client);
+        return String(incorrectCurrentPassword);
+    }
+    throttle.Succeeded(loginName, client);
+    return String();
+}
+
 } // namespace
 
 void EchoWithoutPasswords(IAdminModuleHost& host) {
@@ -113,8 +134,22 @@ String CheckOwnPasswordChange(IAdminModuleHost& host, const VSQLDatum& userId, c
     change.current = FirstPosted(host, {u"$CurrentPassword", u"$*CurrentPassword"});
     change.newPassword = newPassword;
     change.retyped = FirstPosted(host, {u"$RetypePassword", u"$*RetypePassword"});
+    // A session left open is no way round the sign-in's limit on guessing the password.
+    VLoginThrottle& throttle = host.GetLoginThrottle();
+    const std::string client = host.GetClientAddress();
     String field;
-    const String message = VFormValidation::CheckPasswordChange(change, field);
+    String message;
+    if (!throttle.MayTry(loginName, client)) {
+        throttle.Failed(loginName, client);
+        field = u"CurrentPassword";
+        message = incorrectCurrentPassword;
+    } else {
+        message = VFormValidation::CheckPasswordChange(change, field);
+        if (message == String(incorrectCurrentPassword))
+            throttle.Failed(loginName, client);
+        else if (field != String(u"CurrentPassword"))
+            throttle.Succeeded(loginName, client);
+    }
     if (message.IsEmpty())
         return String();
     const String page = VAdminModule::FailWithFieldError(host, field, message);
@@ -315,7 +350,7 @@ String ResetPassword(IAdminModuleHost& host) {
 }
 
 String UpdateUserEmail(IAdminModuleHost& host) {
-    host.EchoPostedForm();
+    EchoWithoutPasswords(host);
     for (const char16_t* field : {u"UserLogin.Email", u"UserLogin.ExternalEmail"}) {
         const String message = VFormValidation::CheckEmailAddress(host.GetFormValue(field));
         if (!message.IsEmpty())
@@ -329,23 +364,44 @@ String UpdateUserEmail(IAdminModuleHost& host) {
     }
     if (userId.IsNull())
         VAdminModule::Refuse(String(u"Record Id has not been specified."));
+    const String email = VAdminModule::PostedText(host, u"UserLogin.Email");
+    const String externalEmail = VAdminModule::PostedText(host, u"UserLogin.ExternalEmail");
     try {
         VUserContext* session = host.GetUserContext();
+        const bool own = userId.Value() == session->GetUserId();
         // A reset link goes to root's address: it is root's alone to change.
-        if ((userId.Value() != session->GetUserId() && !VAdminModule::MayRun(host, u"AdminMenu")) ||
+        if ((!own && !VAdminModule::MayRun(host, u"AdminMenu")) ||
             IsRootAccountOfAnother(host, userId)) {
             host.SetVariable(String(u"_error"), String(u"Permission denied."));
             return host.GetErrorPage();
         }
+        // Reset links go to these addresses: whoever holds a session of the user must also
+        // know the password to change them. (An administrator's right covers the others'.)
+        if (own) {
+            VBLLoginStore login(database);
+            VBLUserContact stored;
+            if (login.SelectByUser(userId) != 1 ||
+                VBLUserRecordWriter(database).ReadContact(userId, stored) != 1)
+                VAdminModule::Refuse(String(u"Record Id has not been specified."));
+            if (email.GetView() != stored.email.GetView() ||
+                externalEmail.GetView() != stored.externalEmail.GetView()) {
+                const String message = CheckCurrentPassword(
+                    host, login.StoredPassword(), login.LoginName(),
+                    FirstPosted(host, {u"$CurrentPassword", u"$*CurrentPassword"}),
+                    u"Must type current password to change an e-mail address.");
+                if (!message.IsEmpty())
+                    return VAdminModule::FailWithFieldError(host, String(u"CurrentPassword"),
+                                                            message);
+            }
+        }
         VSQLTransaction transaction(database);
-        VBLUserRecordWriter(database).UpdateEmail(
-            userId, VAdminModule::PostedText(host, u"UserLogin.Email"),
-            VAdminModule::PostedText(host, u"UserLogin.ExternalEmail"));
+        VBLUserRecordWriter(database).UpdateEmail(userId, email, externalEmail);
         transaction.Commit();
     } catch (const VSoftException&) {
         host.SetVariable(String(u"_error"), String(u"Record already exists."));
         return host.GetCurrentPage();
     }
+    host.SetVariable(String(u"emailchanged"), String(u"1"));
     return VAdminModule::SuccessPage(host);
 }
 

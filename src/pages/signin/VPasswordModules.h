@@ -40,7 +40,10 @@ Vantrel::String CheckOwnPasswordChange(IAdminModuleHost& host, const VSQLDatum& 
                                        const Vantrel::String& loginName,
                                        const Vantrel::String& newPassword);
 
-// The modules "updatepassword", "resetpassword" and "updateuseremail".
+// The modules "updatepassword", "resetpassword" and "updateuseremail". A user's own addresses
+// (where reset links go) change only with the current password posted as "$CurrentPassword";
+// an administrator changes another user's with the right alone. Every current password typed
+// to confirm a change counts with the sign-in throttle as a sign-in would.
 Vantrel::String UpdatePassword(IAdminModuleHost& host);
 Vantrel::String ResetPassword(IAdminModuleHost& host);
 Vantrel::String UpdateUserEmail(IAdminModuleHost& host);

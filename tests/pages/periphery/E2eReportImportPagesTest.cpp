@@ -3,6 +3,7 @@
 #include "pages/E2eFormAsShown.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -312,6 +313,49 @@ TEST_P(E2eReportImportPages, ThePersonWritesAndChangesTaskNotesOnTheNotesPage) {
     db.Exec(u"INSERT INTO TaskNote (TaskId, UserId, NoteDate, Subject, Body) VALUES (102, 1, "
             u"'2026-06-02 09:15:00', 'Roots', 'Root body')");
     EXPECT_FALSE(Has(Get("nextpage=timesheets/notes"), "Roots"));
+}
+
+// A note's moment is part of its key: two notes on one task written within one second are
+// both kept, shown newest first, and each one's own form changes that note alone, also on the
+// page that a change leaves.
+TEST_P(E2eReportImportPages, TwoNotesWrittenWithinOneSecondAreBothKeptAndShown) {
+    AddProject();
+    SignIn("olga", "Secret-3");
+    const std::string add = "module=updatetasknote&function=add&nextpage=timesheets/notes&"
+                            "errorpage=timesheets/notes&%2ATaskNote.TaskID=102&";
+    // Both requests early in one second.
+    const auto now = std::chrono::system_clock::now();
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(now) +
+                                  std::chrono::milliseconds(5));
+    Send(add + "%2ATaskNote.Subject=First&%2ATaskNote.Body=One");
+    Response page = Send(add + "%2ATaskNote.Subject=Second&%2ATaskNote.Body=Two");
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote WHERE TaskId = 102 AND UserId = 3"), 2);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote a, TaskNote b WHERE a.Subject = 'First' "
+                        u"AND b.Subject = 'Second' AND b.NoteDate > a.NoteDate"),
+              1);
+    const size_t first = page.body.find("<td>First</td>");
+    const size_t second = page.body.find("<td>Second</td>");
+    ASSERT_NE(first, std::string::npos) << page.body;
+    ASSERT_NE(second, std::string::npos) << page.body;
+    EXPECT_LT(second, first) << page.body;
+
+    // The forms in the order shown: the second note's, then the first's.
+    for (const auto& [form, subject] :
+         {std::pair{"id=\"notesubject1\"", "Second"}, std::pair{"id=\"notesubject2\"", "First"}}) {
+        std::string changed = e2e::FormAsShown(page.body, form);
+        ASSERT_FALSE(changed.empty()) << page.body;
+        const size_t at = changed.find(std::string("Subject=") + subject);
+        ASSERT_NE(at, std::string::npos) << changed;
+        changed.insert(at + 8 + std::strlen(subject), "+changed");
+        Response kept = Send(changed);
+        EXPECT_FALSE(Has(kept, "does not exist")) << kept.body;
+        page = kept;
+    }
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote a, TaskNote b WHERE a.Subject = "
+                        u"'First changed' AND a.Body = 'One' AND b.Subject = 'Second changed' AND "
+                        u"b.Body = 'Two' AND b.NoteDate > a.NoteDate"),
+              1);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM TaskNote"), 2);
 }
 
 TEST_P(E2eReportImportPages, FavouritesAndTheStopwatchAreKeptThroughTheirPages) {

@@ -7,6 +7,8 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 
+#include <optional>
+
 using Vantrel::String;
 using Fields = std::vector<std::pair<std::u16string, std::u16string>>;
 
@@ -272,7 +274,8 @@ TEST_P(UserEditorTest, EmailAddressesAreCheckedAndOnlyTheOwnOnesChangedWithoutTh
         Run(host, u"updateuseremail",
             {{u"UserLogin.Id", user},
              {u"UserLogin.Email", email},
-             {u"UserLogin.ExternalEmail", u""}});
+             {u"UserLogin.ExternalEmail", u""},
+             {u"$CurrentPassword", u"Initial-1"}});
         return host.Var("_error") + " @" + host.Var("_errorfield");
     };
     EXPECT_EQ(change(self, Decimal(eve), u"eve@example"),
@@ -283,6 +286,132 @@ TEST_P(UserEditorTest, EmailAddressesAreCheckedAndOnlyTheOwnOnesChangedWithoutTh
     EXPECT_EQ(Count(u"FROM UserInfo WHERE Email = 'eve@example.org'"), 1);
     EXPECT_EQ(Count(u"FROM UserInfo WHERE Email = 'admin@example.com'"), 0);
     EXPECT_THROW(Run(self, u"updateuseremail", {{u"UserLogin.Email", u""}}), VTsHardException);
+}
+
+// The addresses a reset link goes to are the user's to change only with the password, checked
+// as the sign-in checks it; an administrator changes another user's with the right alone.
+TEST_P(UserEditorTest, OwnEmailAddressesChangeOnlyWithTheCurrentPassword) {
+    if (IsSkipped())
+        return;
+    const uint32_t eve = AddUser(u"eve");
+    const std::u16string eveId = Decimal(eve);
+    database->Exec(u"UPDATE UserInfo SET Email = 'eve@example.com', ExternalEmail = "
+                   u"'eve@home.example' WHERE Id = " +
+                   eveId);
+    AdminModuleStandIn self(context.get(), db, eve);
+    const auto change = [&](AdminModuleStandIn& host, const std::u16string& email,
+                            const std::u16string& external,
+                            const std::optional<std::u16string>& password) {
+        host.form.variables.clear();
+        Fields fields = {{u"UserLogin.Id", eveId},
+                         {u"UserLogin.Email", email},
+                         {u"UserLogin.ExternalEmail", external},
+                         {u"errorpage", u"email"}};
+        if (password)
+            fields.emplace_back(u"$CurrentPassword", *password);
+        const std::string page = Run(host, u"updateuseremail", fields);
+        return page + "|" + host.Var("_error") + " @" + host.Var("_errorfield");
+    };
+    const auto stored = [&] {
+        return Count(u"FROM UserInfo WHERE Email = 'eve@example.com' AND "
+                     u"ExternalEmail = 'eve@home.example' AND Id = " +
+                     eveId) == 1;
+    };
+
+    const struct {
+        const char16_t* email;
+        const char16_t* external;
+        std::optional<std::u16string> password;
+        std::string answer;
+    } refusals[] = {
+        {u"taker@example.net", u"eve@home.example", std::nullopt,
+         "email|Must type current password to change an e-mail address. @CurrentPassword"},
+        {u"eve@example.com", u"taker@example.net", u"",
+         "email|Must type current password to change an e-mail address. @CurrentPassword"},
+        {u"taker@example.net", u"eve@home.example", u"Wrong-1",
+         "email|Incorrect current password. @CurrentPassword"},
+        // Letter case counts in a password.
+        {u"taker@example.net", u"", u"INITIAL-1",
+         "email|Incorrect current password. @CurrentPassword"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(FormModuleStandIn::Narrow(String(r.email)));
+        EXPECT_EQ(change(self, r.email, r.external, r.password), r.answer);
+        EXPECT_TRUE(stored());
+        // The form shows again what was typed, never the password.
+        EXPECT_EQ(self.Var("UserLogin.Email"), FormModuleStandIn::Narrow(String(r.email)));
+        EXPECT_EQ(self.Var("UserLogin.ExternalEmail"),
+                  FormModuleStandIn::Narrow(String(r.external)));
+        EXPECT_EQ(self.Var("CurrentPassword"), r.password ? "" : "<unset>");
+    }
+
+    // The addresses as stored need no password; the right one changes them.
+    EXPECT_EQ(change(self, u"eve@example.com", u"eve@home.example", std::nullopt),
+              "|<unset> @<unset>");
+    EXPECT_EQ(change(self, u"eve@example.org", u"", u"Initial-1"), "|<unset> @<unset>");
+    EXPECT_EQ(self.Var("emailchanged"), "1");
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE Email = 'eve@example.org' AND Id = " + eveId), 1);
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE ExternalEmail = 'eve@home.example'"), 0);
+
+    // The administrator changes hers with his right, no password of his.
+    const auto administered = [&](const std::u16string& user, const std::u16string& email) {
+        admin->form.variables.clear();
+        Run(u"updateuseremail", {{u"UserLogin.Id", user},
+                                 {u"UserLogin.Email", email},
+                                 {u"UserLogin.ExternalEmail", u""}});
+        return admin->Var("_error") + " @" + admin->Var("_errorfield");
+    };
+    EXPECT_EQ(administered(eveId, u"eve@example.net"), "<unset> @<unset>");
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE Email = 'eve@example.net' AND Id = " + eveId), 1);
+    // His own through this page is a change of his own: his password, like anyone's.
+    EXPECT_EQ(administered(u"2", u"admin@example.net"),
+              "Must type current password to change an e-mail address. @CurrentPassword");
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE Email = 'admin@example.net'"), 0);
+}
+
+// Wrong passwords on the e-mail form count as failed sign-ins of the login from the client:
+// once the sign-in holds the name back, even the right password changes nothing.
+TEST_P(UserEditorTest, GuessesOfThePasswordOnTheEmailFormCountAsFailedSignIns) {
+    if (IsSkipped())
+        return;
+    const uint32_t eve = AddUser(u"eve");
+    const std::u16string eveId = Decimal(eve);
+    AdminModuleStandIn self(context.get(), db, eve);
+    VLoginThrottle& throttle = self.form.throttle;
+    const std::string client = self.GetClientAddress();
+    const auto change = [&](const std::u16string& email, const std::u16string& password) {
+        self.form.variables.clear();
+        Run(self, u"updateuseremail",
+            {{u"UserLogin.Id", eveId},
+             {u"UserLogin.Email", email},
+             {u"UserLogin.ExternalEmail", u""},
+             {u"$CurrentPassword", password}});
+        return self.Var("_error") + " @" + self.Var("_errorfield");
+    };
+    // A right password clears the count, as a sign-in does.
+    EXPECT_EQ(change(u"a@example.com", u"Wrong-1"), "Incorrect current password. @CurrentPassword");
+    EXPECT_EQ(change(u"a@example.com", u"Initial-1"), "<unset> @<unset>");
+    for (int i = 0; i < VLoginThrottle::freeAttempts; ++i)
+        EXPECT_EQ(change(u"b@example.com", u"Wrong-" + Decimal(i)),
+                  "Incorrect current password. @CurrentPassword");
+    EXPECT_FALSE(throttle.MayTry(String(u"EVE"), client));
+    EXPECT_EQ(change(u"b@example.com", u"Initial-1"),
+              "Incorrect current password. @CurrentPassword");
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE Email = 'a@example.com' AND Id = " + eveId), 1);
+    EXPECT_EQ(Count(u"FROM UserInfo WHERE Email = 'b@example.com'"), 0);
+    // The password change is held back alike.
+    self.form.variables.clear();
+    Run(self, u"updatepassword",
+        {{u"function", u"edit"},
+         {u"UserLogin.Id", eveId},
+         {u"$*CurrentPassword", u"Initial-1"},
+         {u"$*UserLogin.Password", u"Chosen-1"},
+         {u"$*RetypePassword", u"Chosen-1"}});
+    EXPECT_EQ(self.Var("_error") + " @" + self.Var("_errorfield"),
+              "Incorrect current password. @CurrentPassword");
+    EXPECT_EQ(VerifyStoredPassword(Vantrel::Utf8ToWide(LoginColumn(eve, u"Password").c_str()),
+                                   String(u"eve"), String(u"Initial-1")),
+              VBLPasswordMatch::Right);
 }
 
 TEST_P(UserEditorTest, SupervisorPeriodsDoNotOverlap) {
