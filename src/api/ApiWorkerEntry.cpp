@@ -36,6 +36,10 @@ VApiRequestContext ContextOf(VUserStatus& worker) {
         if (auto* application = dynamic_cast<VApplicationServer*>(server))
             context.companyName = application->GetCompanyName();
     }
+    context.logFailure = [&worker](const String& text, String& reference) {
+        if (VServer* server = worker.GetServer())
+            server->LogFailureLine(worker.GetLogger(), text, reference);
+    };
     context.renewSession = [&worker]() {
         worker.RenewSession();
         worker.SetSessionCookie();

@@ -61,7 +61,7 @@ bool Equals(const String& text, const char16_t* word) {
 // command's result. A database driver's failure goes to the log, and the client gets a
 // reference to it: its text names tables and may carry the statement.
 VApiStatus StatusOf(const std::exception_ptr& failure, VXmlCallbackDocument& fragment,
-                    VLogger* log) {
+                    const VApiRequestContext& request) {
     try {
         std::rethrow_exception(failure);
     } catch (const ZQAPIException& e) {
@@ -71,11 +71,17 @@ VApiStatus StatusOf(const std::exception_ptr& failure, VXmlCallbackDocument& fra
         fragment = e.GetFragment();
         return status;
     } catch (const Vantrel::Database::VDSException& e) {
-        const String reference = NewFailureReference();
-        if (log != nullptr)
-            log->PrintfW(u"XML API: * Exception %u [%s][%s][%s] Reference %s", e.GetCode(),
-                         e.GetCodeName(), Vantrel::Database::WithoutStatement(e.GetMessage()),
-                         e.GetDetails(), reference);
+        String reference = NewFailureReference();
+        String text;
+        text.Printf(u"XML API: * Exception %u [%s][%s][%s]", static_cast<unsigned int>(e.GetCode()),
+                    String(e.GetCodeName()), Vantrel::Database::WithoutStatement(e.GetMessage()),
+                    e.GetDetails());
+        // Many requests meet a database that is away alike: its line is written once with a
+        // count, and the reference is that of the line written.
+        if (request.logFailure)
+            request.logFailure(text, reference);
+        else if (VLogger* log = request.GetLog())
+            log->PrintfW(u"%s Reference %s", text, reference);
         VApiStatus status(API_UNEXPECTED);
         status.Insert(String(u"errornumber"), String(static_cast<uint32_t>(e.GetCode()), 10));
         status.Insert(String(u"errormessage"),
@@ -285,7 +291,7 @@ bool VApiHandler::RunCommand(const CommandRow& row, VXmlCallbackDocument& reques
         return true;
     }
     VXmlCallbackDocument fragment;
-    const VApiStatus status = StatusOf(failure, fragment, m_request.GetLog());
+    const VApiStatus status = StatusOf(failure, fragment, m_request);
     // What the command wrote before it failed goes; its result is the failure alone.
     VXmlCallbackDocument result;
     result.AttachContext(this);

@@ -31,6 +31,11 @@ struct VApiRequestContext {
     // id (whose cookie the caller sends); empty: the session keeps its id.
     std::function<VUserContext*()> renewSession;
 
+    // Writes the line of a failure that many requests may meet alike into the server's log,
+    // once with a count (VServer::LogFailureLine); the reference given may become that of the
+    // line written for it. Empty: each line goes to GetLog.
+    std::function<void(const Vantrel::String& text, Vantrel::String& reference)> logFailure;
+
     // The server's log; null without a company context.
     VLogger* GetLog() const;
 };

@@ -1081,19 +1081,26 @@ String VRequestWorker::ReferenceText(const String& reference) {
 }
 
 String VRequestWorker::LogFailure(const Vantrel::Exception& failure, bool withReference) {
-    const String reference = withReference ? NewFailureReference() : String();
-    const String tail = withReference ? u" Reference " + reference : String();
+    String reference = withReference ? NewFailureReference() : String();
+    String text;
     if (const auto* driver = dynamic_cast<const Vantrel::Database::VDSException*>(&failure)) {
         // The statement text stays out of the log as out of the page; the driver's own
         // diagnostics are for the log only.
-        LogW(u"* Exception %u [%s][%s][%s]%s", driver->GetCode(), driver->GetCodeName(),
-             Vantrel::Database::WithoutStatement(driver->GetMessage()), driver->GetDetails(), tail);
+        text.Printf(u"* Exception %u [%s][%s][%s]", static_cast<unsigned int>(driver->GetCode()),
+                    String(driver->GetCodeName()),
+                    Vantrel::Database::WithoutStatement(driver->GetMessage()),
+                    driver->GetDetails());
     } else if (const auto* known = dynamic_cast<const VException*>(&failure)) {
-        LogW(u"* Exception %u [%s][%s]%s", known->GetCode(), known->GetCodeName(),
-             Vantrel::Database::WithoutStatement(known->GetMessage()), tail);
+        text.Printf(u"* Exception %u [%s][%s]", static_cast<unsigned int>(known->GetCode()),
+                    String(known->GetCodeName()),
+                    Vantrel::Database::WithoutStatement(known->GetMessage()));
     } else {
-        LogW(u"* Exception %u [%s]%s", failure.GetCode(), failure.GetCodeName(), tail);
+        text.Printf(u"* Exception %u [%s]", static_cast<unsigned int>(failure.GetCode()),
+                    String(failure.GetCodeName()));
     }
+    // The same failure met by many requests (a database that is away) is written once with a
+    // count; the page of a request held back names the reference of the line written.
+    GetServer()->LogFailureLine(GetLogger(), text, reference);
     return reference;
 }
 

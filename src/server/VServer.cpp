@@ -321,6 +321,36 @@ void VServer::FlushClientLines(VThreadLogger& logger) {
         if (m_clientLineLimits[kind].Flush(held))
             logger.PrintfW(u"%s (%lu more since the last report)", kClientLineNames[kind], held);
     }
+    for (const VLogRepeatLimit::Repeat& repeat : m_failureLines.Flush())
+        LogRepeatedFailure(logger, repeat);
+}
+
+namespace {
+
+String WithReference(const String& text, const String& reference) {
+    return reference.IsEmpty() ? text : text + u" Reference " + reference;
+}
+
+} // namespace
+
+void VServer::LogRepeatedFailure(VThreadLogger& logger, const VLogRepeatLimit::Repeat& repeat) {
+    logger.PrintfW(u"%s (repeated %lu times since the last report)",
+                   WithReference(repeat.text, repeat.tag), repeat.held);
+}
+
+void VServer::LogFailureLine(VThreadLogger& logger, const String& text, String& reference) {
+    unsigned long held = 0;
+    VLogRepeatLimit::Repeat pushedOut;
+    const bool write = m_failureLines.Occur(text, reference, held, pushedOut);
+    if (pushedOut.held != 0)
+        LogRepeatedFailure(logger, pushedOut);
+    if (!write)
+        return;
+    if (held == 0)
+        logger.PrintfW(u"%s", WithReference(text, reference));
+    else
+        logger.PrintfW(u"%s (%lu more since the last report)", WithReference(text, reference),
+                       held);
 }
 
 void VServer::LogQueueFull(VThreadLogger& logger) {

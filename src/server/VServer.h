@@ -81,6 +81,14 @@ public:
     enum ClientLine { LINE_QUEUE_FULL, LINE_RELAY_REFUSED, LINE_BAD_REQUEST, LINE_KINDS };
     void LogClientLine(ClientLine kind, VThreadLogger& logger, const Vantrel::String& text);
     void FlushClientLines(VThreadLogger& logger);
+    // A request's failure, of which many requests may meet the same (a database that is away
+    // or out of space): its text is written with the reference (when one is given) the first
+    // time, and the same text again within the interval is only counted, its count written
+    // with its next line after the interval ("... (n more since the last report)") or by
+    // FlushClientLines ("... (repeated n times since the last report)"). A request whose line
+    // was held back gets the reference of the line written for its text, which its page names.
+    void LogFailureLine(VThreadLogger& logger, const Vantrel::String& text,
+                        Vantrel::String& reference);
     // "queue full".
     void LogQueueFull(VThreadLogger& logger);
     // The reception could not listen: the run ends (in the foreground nobody is there to
@@ -260,6 +268,9 @@ protected:
     virtual Vantrel::String GetLogPath();
 
 private:
+    // "<text> Reference <tag> (repeated n times since the last report)".
+    static void LogRepeatedFailure(VThreadLogger& logger, const VLogRepeatLimit::Repeat& repeat);
+
     // The single-instance lock of the process, taken once; false when another process holds
     // it for this service name.
     bool AcquireInstanceLock();
@@ -317,6 +328,7 @@ private:
     std::unique_ptr<VWaitingConnections> m_waiting;
     VMutex m_mutex;
     VLogRateLimit m_clientLineLimits[LINE_KINDS];
+    VLogRepeatLimit m_failureLines;
     VServiceShell* m_shell = nullptr; // the application during Run
     std::atomic<bool> m_listenFailed{false};
     Vantrel::String m_failure; // under m_failureMutex

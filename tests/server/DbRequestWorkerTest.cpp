@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 using Vantrel::String;
@@ -229,4 +230,33 @@ TEST_F(BoundWorker, FailuresAreLoggedAndAnsweredWithoutStatementText) {
     Exchange quiet = RunRequest(*worker, "GET /zq.exe HTTP/1.1\r\n\r\n");
     EXPECT_EQ(std::string::npos, quiet.answer.find("Server Error"));
     EXPECT_EQ(before, server->LogText().size());
+}
+
+// A database that has run out of space fails every request the same way: the failure is
+// written once, and every page names the reference of that line; another failure is written
+// by itself. The count of the lines held back follows later (see the server's end-to-end tests).
+TEST_F(BoundWorker, TheSameFailureMetByManyRequestsIsLoggedOnce) {
+    using namespace Vantrel::Database;
+    const std::string line = "* Exception 150 [User Specified][database or disk is full (13)][]";
+    worker->pageAction = [] { throw VDSHardException(150, u"database or disk is full (13)", u""); };
+    const std::string shown = "<p>The server could not complete the request. Reference ";
+    std::set<std::string> references;
+    for (int request = 0; request < 40; ++request) {
+        Exchange done = RunRequest(*worker, "GET /zq.exe HTTP/1.1\r\n\r\n");
+        ASSERT_TRUE(done.read);
+        EXPECT_EQ(0u, done.answer.find("HTTP/1.1 500 Internal Server Error\r\n"));
+        const size_t at = done.answer.find(shown);
+        ASSERT_NE(std::string::npos, at) << done.answer;
+        references.insert(done.answer.substr(at + shown.size(), 6));
+    }
+    const std::string log = server->LogText();
+    EXPECT_EQ(1u, Count(log, line)) << log;
+    ASSERT_EQ(1u, references.size());
+    EXPECT_EQ(1u, Count(log, line + " Reference " + *references.begin())) << log;
+
+    worker->pageAction = [] { throw VDSHardException(150, u"disk I/O error (10)", u""); };
+    for (int request = 0; request < 3; ++request)
+        RunRequest(*worker, "GET /zq.exe HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(1u, Count(server->LogText(), "[disk I/O error (10)]"));
+    EXPECT_EQ(1u, Count(server->LogText(), line));
 }

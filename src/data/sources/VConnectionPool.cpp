@@ -186,6 +186,17 @@ void VConnectionPool::MarkAllLost() {
         m_lost.Insert(m_connections->Get(i)->GetNumber(), 1);
 }
 
+void VConnectionPool::MarkLost(const VPoolEntry& entry) {
+    VScopedLock lost(m_lostMutex);
+    if (m_lost.Find(entry.GetNumber()) == nullptr)
+        m_lost.Insert(entry.GetNumber(), 1);
+}
+
+void VConnectionPool::ClearLost(const VPoolEntry& entry) {
+    VScopedLock lost(m_lostMutex);
+    m_lost.Delete(entry.GetNumber());
+}
+
 bool VConnectionPool::IsLost(const VPoolEntry& entry) {
     VScopedLock lost(m_lostMutex);
     return m_lost.Find(entry.GetNumber()) != nullptr;

@@ -121,6 +121,10 @@ public:
     // --- Lost connections ---
     // Puts every entry into the lost set.
     void MarkAllLost();
+    // Puts one entry into the lost set: it is tested (or rebuilt) when next lent out.
+    void MarkLost(const VPoolEntry& entry);
+    // Takes the entry out of the lost set (it was rebuilt while lent out).
+    void ClearLost(const VPoolEntry& entry);
     bool IsLost(const VPoolEntry& entry);
 
     // --- Switches ---

@@ -39,7 +39,14 @@ bool StateIn(const String& state, std::initializer_list<const char16_t*> states)
 // SQLite's result codes as its driver passes them on as the native error.
 constexpr int SQLITE_BUSY = 5;
 constexpr int SQLITE_LOCKED = 6;
+constexpr int SQLITE_NOMEM = 7;
+constexpr int SQLITE_INTERRUPT = 9;
+constexpr int SQLITE_IOERR = 10;
+constexpr int SQLITE_CORRUPT = 11;
+constexpr int SQLITE_FULL = 13;
+constexpr int SQLITE_CANTOPEN = 14;
 constexpr int SQLITE_CONSTRAINT = 19;
+constexpr int SQLITE_NOTADB = 26;
 
 // Classification of one diagnostic record; 0 when the state is not an error.
 uint16_t CodeOf(int dbms, const String& state, int nativeError) {
@@ -189,11 +196,44 @@ void VODBCDataSource::ThrowClassified(int dbms, const String& sqlState, int nati
     throw VDSHardException(code, message.GetText(), details.GetText());
 }
 
+bool VODBCDataSource::LeavesTransactionUnknown(int dbms, const String& sqlState, int nativeError,
+                                               const String& message) {
+    if (dbms == DBMS_SQLITE) {
+        // After these the engine may have rolled the whole transaction back by itself, while
+        // its driver still holds it open: each later statement would commit on its own.
+        switch (nativeError & 0xFF) { // an extended result code keeps its primary one there
+        case SQLITE_NOMEM:
+        case SQLITE_INTERRUPT:
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOTADB:
+            return true;
+        default:
+            break;
+        }
+        // The driver's commit or rollback found the engine's transaction already ended.
+        unsigned int at = 0;
+        return message.ToLower().Find(u"no transaction is active", at);
+    }
+    if (dbms == DBMS_POSTGRESQL) {
+        // The transaction failed as a whole (a statement the source could not undo alone), is
+        // in no valid state, or the server cannot say whether the statement completed.
+        return StateIn(sqlState, {u"25P02", u"25000", u"2D000", u"40003"});
+    }
+    return false;
+}
+
 void VODBCDataSource::Raise(VODBCEnvironment* entry, const String& sqlState, int nativeError,
                             const String& message, const String& details) {
     int dbms = entry ? entry->connection.dbms : m_dbms;
-    if (CodeOf(dbms, sqlState, nativeError) == DS_CONNECTION_LOST)
+    const uint16_t code = CodeOf(dbms, sqlState, nativeError);
+    if (code == DS_CONNECTION_LOST)
         m_pool.MarkAllLost();
+    if (entry && (code == DS_CONNECTION_LOST ||
+                  LeavesTransactionUnknown(dbms, sqlState, nativeError, message)))
+        MarkBroken(*entry, code, message, details);
     ThrowClassified(dbms, sqlState, nativeError, message, details);
 }
 

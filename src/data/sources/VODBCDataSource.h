@@ -86,6 +86,18 @@ public:
     // The driver also reads a bound column with SQLGetData, from its start: a text longer than
     // its bound buffer is read again whole.
     bool readsBoundAgain = false;
+    // The driver's idea of the transaction can no longer be trusted: a commit or rollback
+    // failed, the product may have rolled back by itself (SQLite after a full disk, an I/O
+    // error, no memory or a damaged file), or the server went away. The rest of the work on
+    // it is refused with the failure that broke it, until its owner rolls back, which makes the
+    // connection anew (or the pool does before lending it again): a statement run on it after
+    // such a failure could commit on its own, outside the work it belongs to.
+    struct Broken {
+        bool is = false;
+        uint16_t code = 0;
+        Vantrel::String message;
+        Vantrel::String details;
+    } broken;
     std::unique_ptr<VODBCStatementHandle> statement;
 };
 
@@ -151,6 +163,10 @@ public:
     // this product; does nothing for a state that is not an error of ours to name.
     static void ThrowClassified(int dbms, const Vantrel::String& sqlState, int nativeError,
                                 const Vantrel::String& message, const Vantrel::String& details);
+    // Whether a failure with this state, native error and message leaves the connection's
+    // transaction in a state the driver no longer knows (see VODBCConnection::Broken).
+    static bool LeavesTransactionUnknown(int dbms, const Vantrel::String& sqlState, int nativeError,
+                                         const Vantrel::String& message);
 
 private:
     friend class Stmt;
@@ -231,6 +247,18 @@ private:
     // after the work's own commit): it is never committed on the way.
     void UseCommitMode(VODBCEnvironment& entry, bool work);
     void Cancel(VODBCEnvironment& entry);
+    // The connection is broken (see VODBCConnection::Broken): what can be is rolled back, the
+    // failure is kept for the work's later statements, and the pool makes the connection anew
+    // before it lends it again. The first failure is the one kept.
+    void MarkBroken(VODBCEnvironment& entry, uint16_t code, const Vantrel::String& message,
+                    const Vantrel::String& details);
+    // Throws the failure that broke the connection.
+    [[noreturn]] static void ThrowBroken(const VODBCEnvironment& entry);
+    // A broken connection closed and made anew; false, with the connection still broken (and
+    // lost to the pool), when that failed.
+    bool Renew(VODBCEnvironment& entry);
+    // Closes the connection's handles and connects again; throws when that fails.
+    void Reconnect(VODBCEnvironment& entry);
     // Executes a set-up statement and ends its transaction.
     void RunSetupStatement(VODBCEnvironment& entry, const Vantrel::String& text);
 
@@ -305,6 +333,8 @@ public:
 private:
     VODBCEnvironment& Take();
     VODBCEnvironment& Held();
+    // The statement holds a broken connection (see VODBCConnection::Broken).
+    bool IsBroken() const;
     // Puts the held connection in the statement's mode: see BeginWork and EndWork.
     void KeepCommitMode(VODBCEnvironment& entry);
 

@@ -242,8 +242,10 @@ void VODBCDataSource::AfterStatement(VODBCEnvironment& entry, std::u16string_vie
 
 void VODBCDataSource::UndoFailedStatement(VODBCEnvironment& entry, int code) {
     VODBCConnection::StatementRollback& rollback = entry.connection.rollback;
-    // A statement that commits itself takes nothing else with it when it fails.
-    if (!UndoesFailedStatements(entry) || code == DS_DEADLOCK || code == DS_CONNECTION_LOST)
+    // A statement that commits itself takes nothing else with it when it fails; a broken
+    // connection has no transaction left to go on with.
+    if (!UndoesFailedStatements(entry) || code == DS_DEADLOCK || code == DS_CONNECTION_LOST ||
+        entry.connection.broken.is)
         return;
     try {
         if (rollback.saved) {
@@ -293,16 +295,16 @@ void VODBCDataSource::RunSavepointText(VODBCEnvironment& entry, const char16_t* 
 }
 
 void VODBCDataSource::Replay(VODBCEnvironment& entry, bool forCommit) {
+    // A rollback that fails leaves the connection broken and is passed on: the log must not
+    // run again where each statement could commit on its own.
     if (!entry.ReplayIsSafe()) {
         // Writes that carry values read earlier in the transaction cannot be run again
         // without those reads: the owner must redo the whole unit of work.
-        m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
-        TransactionEnded(entry);
+        EndTran(entry, SQL_ROLLBACK, true);
         ThrowDeadlock();
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
-        m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
-        TransactionEnded(entry);
+        EndTran(entry, SQL_ROLLBACK, true);
         Vantrel::SleepMilliseconds(500);
         try {
             unsigned int count = entry.GetLogCount();
@@ -327,10 +329,83 @@ void VODBCDataSource::Replay(VODBCEnvironment& entry, bool forCommit) {
 }
 
 void VODBCDataSource::EndTran(VODBCEnvironment& entry, int16_t completion, bool classified) {
+    if (entry.connection.broken.is) {
+        TransactionEnded(entry);
+        if (classified)
+            ThrowBroken(entry);
+        return;
+    }
     SQLRETURN rc = m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, completion);
     TransactionEnded(entry);
-    if (classified)
+    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA)
+        return;
+    try {
         CheckConnection(rc, entry);
+    } catch (const VDSException& failure) {
+        // What a failed end leaves behind is not known, but for a deadlock: the replay rolls
+        // that back and runs the work again.
+        if (failure.GetCode() != DS_DEADLOCK)
+            MarkBroken(entry, failure.GetCode(), failure.GetMessage(), failure.GetDetails());
+        if (classified)
+            throw;
+    }
+}
+
+void VODBCDataSource::MarkBroken(VODBCEnvironment& entry, uint16_t code, const String& message,
+                                 const String& details) {
+    VODBCConnection::Broken& broken = entry.connection.broken;
+    if (broken.is)
+        return;
+    broken.is = true;
+    broken.code = code == DS_CONNECTION_LOST ? DS_CONNECTION_LOST : DS_DRIVER;
+    broken.message = message;
+    broken.details = details;
+    entry.ClearLog();
+    // Whatever the server or the file still holds of the work goes; a driver that believes
+    // itself in a transaction the product has already ended fails here, which changes nothing.
+    if (entry.connection.handle)
+        m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
+    TransactionEnded(entry);
+    m_pool.MarkLost(entry);
+}
+
+void VODBCDataSource::ThrowBroken(const VODBCEnvironment& entry) {
+    const VODBCConnection::Broken& broken = entry.connection.broken;
+    throw VDSHardException(broken.code, broken.message.GetText(), broken.details.GetText());
+}
+
+void VODBCDataSource::Reconnect(VODBCEnvironment& entry) {
+    if (entry.connection.handle) {
+        m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
+        FreeStatementHandle(entry);
+        m_api.SQLDisconnect(entry.connection.handle);
+        m_api.SQLFreeHandle(SQL_HANDLE_DBC, entry.connection.handle);
+        entry.connection.handle = nullptr;
+    }
+    entry.ClearLog();
+    TransactionEnded(entry);
+    // The new connection's own set-up statements run on it: a failure there breaks it again.
+    entry.connection.broken = VODBCConnection::Broken();
+    CheckEnv(m_api.SQLAllocHandle(SQL_HANDLE_DBC, entry.environment, &entry.connection.handle),
+             entry.environment);
+    Establish(entry);
+}
+
+bool VODBCDataSource::Renew(VODBCEnvironment& entry) {
+    try {
+        Reconnect(entry);
+    } catch (const VDSException& failure) {
+        MarkBroken(entry, failure.GetCode(), failure.GetMessage(), failure.GetDetails());
+        m_pool.MarkLost(entry);
+        return false;
+    } catch (...) {
+        MarkBroken(entry, DS_UNHANDLED, String(u"The database connection could not be renewed"),
+                   String());
+        m_pool.MarkLost(entry);
+        return false;
+    }
+    m_pool.ClearLost(entry);
+    return true;
 }
 
 void VODBCDataSource::Cancel(VODBCEnvironment& entry) {
@@ -338,6 +413,10 @@ void VODBCDataSource::Cancel(VODBCEnvironment& entry) {
 }
 
 void VODBCDataSource::Commit(VODBCEnvironment& entry) {
+    if (entry.connection.broken.is) {
+        entry.ClearLog();
+        ThrowBroken(entry);
+    }
     try {
         EndTran(entry, SQL_COMMIT, true);
         entry.ClearLog();
@@ -367,20 +446,17 @@ void VODBCDataSource::RunSetupStatement(VODBCEnvironment& entry, const String& t
 
 void VODBCDataSource::TestLostEntry(VPoolEntry& poolEntry) {
     auto& entry = static_cast<VODBCEnvironment&>(poolEntry);
+    // A broken connection is made anew untested: it may still answer a test.
+    if (entry.connection.broken.is) {
+        Reconnect(entry);
+        return;
+    }
     try {
         if (!entry.connection.statement)
             Vantrel::ThrowNeverHere();
         RunSetupStatement(entry, String());
     } catch (...) {
-        m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
-        FreeStatementHandle(entry);
-        m_api.SQLDisconnect(entry.connection.handle);
-        m_api.SQLFreeHandle(SQL_HANDLE_DBC, entry.connection.handle);
-        entry.connection.handle = nullptr;
-        entry.ClearLog();
-        CheckEnv(m_api.SQLAllocHandle(SQL_HANDLE_DBC, entry.environment, &entry.connection.handle),
-                 entry.environment);
-        Establish(entry);
+        Reconnect(entry);
     }
 }
 

@@ -270,6 +270,7 @@ bool VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
                                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                                              SQL_IS_UINTEGER),
                     entry);
+    connection.autocommit = false;
 
     if (connection.dbms == DBMS_SQLSERVER) {
         Execute(entry, String(u"SELECT @@VERSION"));
@@ -373,11 +374,12 @@ void VODBCDataSource::Disconnect() {
 
 void VODBCDataSource::CloseEntry(VODBCEnvironment& entry, bool reportErrors) {
     SQLRETURN rc = m_api.SQLEndTran(SQL_HANDLE_DBC, entry.connection.handle, SQL_ROLLBACK);
-    if (reportErrors && entry.connection.statement)
+    // A broken connection has already reported its failure; closing it ends what it held.
+    if (reportErrors && entry.connection.statement && !entry.connection.broken.is)
         CheckConnection(rc, entry);
     FreeStatementHandle(entry);
     rc = m_api.SQLDisconnect(entry.connection.handle);
-    if (reportErrors)
+    if (reportErrors && !entry.connection.broken.is)
         CheckConnection(rc, entry);
 }
 

@@ -82,8 +82,8 @@ VODBCDataSource::Stmt::~Stmt() {
         } catch (...) {
         }
         // The owner should have released it; a rolled-back connection is safe to lend again,
-        // and keeping it would shrink the pool for good.
-        if (entry->connection.statement)
+        // and keeping it would shrink the pool for good. A broken one is made anew first.
+        if (entry->connection.statement && !entry->connection.broken.is)
             m_source.m_api.SQLFreeStmt(entry->connection.statement->current, SQL_CLOSE);
         m_source.m_pool.Release(entry);
     }
@@ -94,12 +94,21 @@ VODBCEnvironment& VODBCDataSource::Stmt::Take() {
     if (!m_entry)
         m_entry = m_source.m_pool.Acquire();
     auto& entry = static_cast<VODBCEnvironment&>(*m_entry);
+    // Nothing more of the work runs on a broken connection (see VODBCConnection::Broken).
+    if (entry.connection.broken.is)
+        ThrowBroken(entry);
     // A connection from the pool keeps the mode of its last borrower.
     KeepCommitMode(entry);
     return entry;
 }
 
+bool VODBCDataSource::Stmt::IsBroken() const {
+    return m_entry && static_cast<VODBCEnvironment*>(m_entry)->connection.broken.is;
+}
+
 void VODBCDataSource::Stmt::KeepCommitMode(VODBCEnvironment& entry) {
+    if (entry.connection.broken.is)
+        return;
     if (entry.connection.rollback.own && entry.connection.autocommit == m_work)
         m_source.UseCommitMode(entry, m_work);
 }
@@ -365,12 +374,17 @@ int VODBCDataSource::Stmt::GetColumnCount() {
 }
 
 void VODBCDataSource::Stmt::CloseResults() {
+    // Nothing is open on a broken connection, which its owner cleans up after.
+    if (IsBroken())
+        return;
     VODBCEnvironment& entry = Take();
     m_source.CheckStatement(
         m_source.m_api.SQLFreeStmt(entry.connection.statement->current, SQL_CLOSE), entry);
 }
 
 void VODBCDataSource::Stmt::Cancel() {
+    if (IsBroken())
+        return;
     m_source.Cancel(Take());
 }
 
@@ -394,6 +408,8 @@ int VODBCDataSource::Stmt::Fetch() {
 }
 
 int VODBCDataSource::Stmt::CloseCursor() {
+    if (IsBroken())
+        return 1;
     VODBCEnvironment& entry = Take();
     m_source.m_api.SQLCloseCursor(entry.connection.statement->current);
     return 1;
@@ -409,7 +425,20 @@ void VODBCDataSource::Stmt::Rollback() {
         return;
     VODBCEnvironment& entry = Held();
     entry.ClearLog();
-    m_source.EndTran(entry, SQL_ROLLBACK, true);
+    if (!entry.connection.broken.is) {
+        try {
+            m_source.EndTran(entry, SQL_ROLLBACK, true);
+            return;
+        } catch (const VDSException&) {
+            // A rollback that failed broke the connection: closing it ends the work instead.
+            if (!entry.connection.broken.is)
+                throw;
+        }
+    }
+    // The owner has given the work up: what it does next (the page that reports the failure)
+    // runs on a new connection. One that cannot be made stays broken and refuses the next
+    // statement, and the pool tries again before it lends it out.
+    m_source.Renew(entry);
 }
 
 void VODBCDataSource::Stmt::CommitAndRelease() {
@@ -417,6 +446,13 @@ void VODBCDataSource::Stmt::CommitAndRelease() {
         return;
     auto* entry = static_cast<VODBCEnvironment*>(m_entry);
     m_entry = nullptr;
+    if (entry->connection.broken.is) {
+        // Nothing of the work was committed. Once given back the entry is another's: the
+        // failure is taken first.
+        const VODBCConnection::Broken broken = entry->connection.broken;
+        m_source.m_pool.Release(entry);
+        throw VDSHardException(broken.code, broken.message.GetText(), broken.details.GetText());
+    }
     try {
         entry->ClearLog();
         // A result left open would refuse the next borrower's first statement.

@@ -233,6 +233,43 @@ TEST(ODBCDataSource, ClassifiesErrorStatesPerProduct) {
     }
 }
 
+// The failures after which the driver's idea of the transaction cannot be trusted: SQLite's
+// that make the engine roll back by itself, its driver's commit of a transaction the engine has
+// already ended, and PostgreSQL's states of a transaction that cannot go on.
+TEST(ODBCDataSource, NamesTheFailuresThatLeaveTheTransactionUnknown) {
+    struct Case {
+        int dbms;
+        const char16_t* state;
+        int native;
+        const char16_t* message;
+        bool unknown;
+    };
+    const Case cases[] = {
+        {DBMS_SQLITE, u"HY000", 13, u"database or disk is full (13)", true},
+        {DBMS_SQLITE, u"HY000", 10, u"disk I/O error (10)", true},
+        {DBMS_SQLITE, u"HY000", 778, u"disk I/O error (778)", true}, // SQLITE_IOERR_WRITE
+        {DBMS_SQLITE, u"HY001", 7, u"out of memory", true},
+        {DBMS_SQLITE, u"HY000", 11, u"database disk image is malformed (11)", true},
+        {DBMS_SQLITE, u"HY000", 26, u"file is not a database (26)", true},
+        {DBMS_SQLITE, u"HY000", 1, u"cannot commit - no transaction is active", true},
+        {DBMS_SQLITE, u"HY000", 1, u"Cannot rollback - no transaction is active", true},
+        {DBMS_SQLITE, u"HY000", 1, u"no such table: X (1)", false},
+        {DBMS_SQLITE, u"HY000", 19, u"UNIQUE constraint failed (19)", false},
+        {DBMS_SQLITE, u"HY000", 5, u"database is locked (5)", false},
+        {DBMS_POSTGRESQL, u"25P02", 0, u"current transaction is aborted", true},
+        {DBMS_POSTGRESQL, u"40003", 0, u"statement completion unknown", true},
+        {DBMS_POSTGRESQL, u"42P01", 0, u"relation does not exist", false},
+        {DBMS_POSTGRESQL, u"23505", 0, u"duplicate key", false},
+        // SQLite's result codes mean nothing elsewhere.
+        {DBMS_POSTGRESQL, u"HY000", 13, u"m", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VODBCDataSource::LeavesTransactionUnknown(c.dbms, String(c.state), c.native,
+                                                            String(c.message)),
+                  c.unknown)
+            << Vantrel::WideToUtf8(String(c.message)).GetText();
+}
+
 TEST(ODBCDataSource, ProductKindFromDbmsName) {
     EXPECT_EQ(VODBCDataSource::KindOfName(String(u"ACCESS")), DBMS_ACCESS);
     EXPECT_EQ(VODBCDataSource::KindOfName(String(u"Microsoft SQL Server")), DBMS_SQLSERVER);
