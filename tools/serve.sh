@@ -170,15 +170,17 @@ prepare_postgresql() {
 }
 
 # One server's folder: a copy of the program and its ini file (mode 0600); $1 folder, $2 port,
-# $3 1 for cluster mode.
+# $3 1 for cluster mode, $4 the addresses of the proxies in front of it, whose X-Forwarded-For,
+# X-Forwarded-Proto and X-Forwarded-Host headers the server believes (RECEPTION/RELAYPEERS).
 prepare_server() {
-    local folder=$1 serverPort=$2 clustered=$3
+    local folder=$1 serverPort=$2 clustered=$3 proxies=${4:-}
     mkdir -p "$folder"
     install -m 755 "$program" "$folder/zqserver"
     (
         umask 077
         ZQ_DB_DRIVER=${database[0]} ZQ_DB_SERVER=${database[1]} ZQ_DB_NAME=${database[2]} \
             ZQ_DB_USER=${database[3]} ZQ_DB_PASSWORD=${database[4]} ZQ_CLUSTER=$clustered \
+            ZQ_RELAYPEERS=$proxies \
             "$root/tools/run-ini.sh" "$serverPort" "${database[2]}" "$root" >"$folder/zqserver.ini.new"
     )
     chmod 600 "$folder/zqserver.ini.new"
@@ -249,8 +251,11 @@ servers_left() {
 }
 
 trap 'stop_children; exit 0' INT TERM
+# nginx reaches the servers from loopback: the servers take the client's address and how the
+# browser reached nginx from it alone.
+proxy=127.0.0.1
 for n in 1 2; do
-    prepare_server "$home/server$n" $((port + n)) 1
+    prepare_server "$home/server$n" $((port + n)) 1 "$proxy"
     start_server "$n"
 done
 mkdir -p "$home/nginx"

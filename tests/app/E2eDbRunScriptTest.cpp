@@ -305,6 +305,9 @@ TEST_F(E2eDbRunScript, TheClusterTrialPutsTwoClusteredServersBehindOneAddress) {
         struct stat info {};
         ASSERT_EQ(::stat((home / server / "zqserver.ini").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
+        // nginx on loopback is the one proxy whose forwarded headers the server believes.
+        EXPECT_NE(ReadFile(home / server / "zqserver.ini").find("\nRELAYPEERS=127.0.0.1\n"),
+                  std::string::npos);
     }
     Browser browser(port);
     EXPECT_TRUE(browser.SetUpAndSignIn("Secret-1")) << browser.Bodies();
