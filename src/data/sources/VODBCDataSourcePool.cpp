@@ -49,6 +49,22 @@ std::u16string PairValue(std::u16string_view value) {
     return plain;
 }
 
+// Calls each(key, value) for every "key=value" pair of a connection string, both as written
+// (blanks and braces kept); stops when it answers true, and answers whether one did.
+template <typename Each>
+bool AnyPair(std::u16string_view text, Each each) {
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = Vantrel::ConnectionPairEnd(text, start);
+        const std::u16string_view pair = text.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = pair.find(u'=');
+        if (equals != std::u16string_view::npos &&
+            each(pair.substr(0, equals), pair.substr(equals + 1)))
+            return true;
+    }
+    return false;
+}
+
 bool ContainsNoCase(std::u16string_view text, std::u16string_view part) {
     for (size_t i = 0; i + part.size() <= text.size(); ++i)
         if (Vantrel::Ascii::EqualsNoCase(text.substr(i, part.size()), part))
@@ -59,18 +75,11 @@ bool ContainsNoCase(std::u16string_view text, std::u16string_view part) {
 } // namespace
 
 void VODBCDataSource::CreateMissingSqliteFile(const String& connectionString) {
-    const std::u16string_view text = connectionString.GetView();
     std::u16string driver, database;
     bool noCreate = false;
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = Vantrel::ConnectionPairEnd(text, start);
-        const std::u16string_view pair = text.substr(start, end - start);
-        start = end + 1;
-        const size_t equals = pair.find(u'=');
-        if (equals == std::u16string_view::npos)
-            continue;
-        const std::u16string_view key = Trimmed(pair.substr(0, equals));
-        const std::u16string value = PairValue(pair.substr(equals + 1));
+    AnyPair(connectionString.GetView(), [&](std::u16string_view key, std::u16string_view text) {
+        key = Trimmed(key);
+        const std::u16string value = PairValue(text);
         if (Vantrel::Ascii::EqualsNoCase(key, u"DRIVER"))
             driver = value;
         else if (Vantrel::Ascii::EqualsNoCase(key, u"Database"))
@@ -78,7 +87,8 @@ void VODBCDataSource::CreateMissingSqliteFile(const String& connectionString) {
         else if (Vantrel::Ascii::EqualsNoCase(key, u"NoCreat"))
             noCreate = !value.empty() &&
                        std::u16string_view(u"0nNfF").find(value[0]) == std::u16string_view::npos;
-    }
+        return false;
+    });
     // An in-memory database and a URI are the driver's to open.
     if (noCreate || database.empty() || database == u":memory:" ||
         Vantrel::Ascii::StartsWithNoCase(database, u"file:") || !ContainsNoCase(driver, u"sqlite"))
@@ -176,20 +186,11 @@ bool VODBCDataSource::IsPsqlOdbc(VODBCEnvironment& entry) {
 }
 
 bool VODBCDataSource::NamesRollbackLevel(const String& connectionString) {
-    // The driver reads the level from its Protocol keyword, in any letter case.
-    const std::u16string_view text = connectionString.GetView();
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = Vantrel::ConnectionPairEnd(text, start);
-        const std::u16string_view pair = text.substr(start, end - start);
-        start = end + 1;
-        const size_t equals = pair.find(u'=');
-        if (equals == std::u16string_view::npos)
-            continue;
-        // As the driver reads keys: whole, spaces included.
-        if (Vantrel::Ascii::EqualsNoCase(pair.substr(0, equals), u"Protocol"))
-            return true;
-    }
-    return false;
+    // The driver reads the level from its Protocol keyword, in any letter case; keys as it
+    // reads them: whole, spaces included.
+    return AnyPair(connectionString.GetView(), [](std::u16string_view key, std::u16string_view) {
+        return Vantrel::Ascii::EqualsNoCase(key, u"Protocol");
+    });
 }
 
 void VODBCDataSource::AddPoolEntries(int poolSize) {
