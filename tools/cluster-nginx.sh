@@ -67,6 +67,8 @@ $choices        default orvane;
             proxy_next_upstream error timeout;
             proxy_connect_timeout 5s;
             proxy_set_header Host \$host;
+            # The servers believe these headers only from the addresses of their
+            # RECEPTION/RELAYPEERS, which the run script sets to this proxy's (loopback).
             proxy_set_header X-Forwarded-For \$proxy_add_x_forwarded_for;
             # How the browser reached the proxy: over HTTPS the servers mark their cookies
             # Secure, and they take a form only from a page of that address.

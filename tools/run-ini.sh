@@ -6,6 +6,9 @@
 #   ZQ_DB_DRIVER, ZQ_DB_SERVER, ZQ_DB_NAME, ZQ_DB_USER, ZQ_DB_PASSWORD  another database than the
 #               SQLite company list (the name then stands for the list database's file)
 #   ZQ_CLUSTER  1: cluster mode (several servers on one company database)
+#   ZQ_RELAYPEERS  the addresses of the proxies in front of the server (comma-separated): only
+#               from these does the server take the client's address, the scheme and the host
+#               that X-Forwarded-For, X-Forwarded-Proto and X-Forwarded-Host name
 set -euo pipefail
 port=$1
 list=$2
@@ -28,6 +31,12 @@ ALLOWHTTPCONNECT=1
 WORKERS=$workers
 ; A signed-in user is signed out after this many seconds without a request.
 LINGERING=1800
+INI
+if [ -n "${ZQ_RELAYPEERS:-}" ]; then
+    echo "; The proxies whose X-Forwarded-For, X-Forwarded-Proto and X-Forwarded-Host count."
+    echo "RELAYPEERS=$ZQ_RELAYPEERS"
+fi
+cat <<INI
 
 [DATABASE]
 DRIVER=${ZQ_DB_DRIVER:-SQLite3}

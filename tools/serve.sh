@@ -30,6 +30,27 @@ home=$(cd "$home" && pwd)
 [ "$cluster" = 1 ] && db=postgresql
 case "$db" in sqlite | postgresql) ;; *) echo "ZQ_DB is sqlite or postgresql" >&2; exit 2 ;; esac
 
+# The company databases and their journals, the logs, the ini and key files hold the company's
+# data and secrets: whatever the script makes from here on is its owner's alone (files 0600,
+# folders 0700), and the servers' own files take the same modes. The home folder itself was
+# made above as the caller's umask allows: the PostgreSQL cluster's owner and nginx's workers
+# pass through it.
+umask 077
+
+# Narrows what an earlier start, or one under a wider umask, left readable by others in a
+# server's folder ($1): the company database and the list with their journals, the ini and key
+# files, the log folder and its logs.
+keep_private() {
+    local folder=$1 file
+    for file in "$folder"/{company,list}.db{,-wal,-shm,-journal} "$folder"/zqserver.{ini,key}; do
+        if [ -f "$file" ] && [ ! -L "$file" ]; then chmod go= "$file"; fi
+    done
+    if [ -d "$folder/log" ] && [ ! -L "$folder/log" ]; then
+        chmod go= "$folder/log"
+        find "$folder/log" -maxdepth 1 -type f -exec chmod go= {} +
+    fi
+}
+keep_private "$home"
 
 # With ZQ_SAMPLE=1, loads the sample company into a company database just made: the arguments
 # are the host's variables naming it; the password, when one is needed, comes on standard input.
@@ -170,17 +191,17 @@ prepare_postgresql() {
 }
 
 # One server's folder: a copy of the program and its ini file (mode 0600); $1 folder, $2 port,
-# $3 1 for cluster mode.
+# $3 1 for cluster mode, $4 the addresses of the proxies in front of it, whose X-Forwarded-For,
+# X-Forwarded-Proto and X-Forwarded-Host headers the server believes (RECEPTION/RELAYPEERS).
 prepare_server() {
-    local folder=$1 serverPort=$2 clustered=$3
+    local folder=$1 serverPort=$2 clustered=$3 proxies=${4:-}
     mkdir -p "$folder"
+    keep_private "$folder"
     install -m 755 "$program" "$folder/zqserver"
-    (
-        umask 077
-        ZQ_DB_DRIVER=${database[0]} ZQ_DB_SERVER=${database[1]} ZQ_DB_NAME=${database[2]} \
-            ZQ_DB_USER=${database[3]} ZQ_DB_PASSWORD=${database[4]} ZQ_CLUSTER=$clustered \
-            "$root/tools/run-ini.sh" "$serverPort" "${database[2]}" "$root" >"$folder/zqserver.ini.new"
-    )
+    ZQ_DB_DRIVER=${database[0]} ZQ_DB_SERVER=${database[1]} ZQ_DB_NAME=${database[2]} \
+        ZQ_DB_USER=${database[3]} ZQ_DB_PASSWORD=${database[4]} ZQ_CLUSTER=$clustered \
+        ZQ_RELAYPEERS=$proxies \
+        "$root/tools/run-ini.sh" "$serverPort" "${database[2]}" "$root" >"$folder/zqserver.ini.new"
     chmod 600 "$folder/zqserver.ini.new"
     mv "$folder/zqserver.ini.new" "$folder/zqserver.ini"
 }
@@ -249,11 +270,16 @@ servers_left() {
 }
 
 trap 'stop_children; exit 0' INT TERM
+# nginx reaches the servers from loopback: the servers take the client's address and how the
+# browser reached nginx from it alone.
+proxy=127.0.0.1
 for n in 1 2; do
-    prepare_server "$home/server$n" $((port + n)) 1
+    prepare_server "$home/server$n" $((port + n)) 1 "$proxy"
     start_server "$n"
 done
-mkdir -p "$home/nginx"
+# nginx's workers, which run as another account when the script runs as root, reach their
+# temporary folders through this one; what nginx writes into it is its owner's alone.
+mkdir -p -m 711 "$home/nginx"
 "$root/tools/cluster-nginx.sh" "$port" "$home/nginx" $((port + 1)) $((port + 2)) >"$home/nginx/nginx.conf"
 nginx -c "$home/nginx/nginx.conf" -p "$home/nginx" -g 'daemon off;' &
 roles[$!]=nginx

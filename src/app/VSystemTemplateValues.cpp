@@ -189,8 +189,13 @@ bool VSystemContext::CallModule(int, const String& name, const VStringArray& arg
     const String& path = *arguments.Get(0);
     if (!IsStaticPathAllowed(path))
         return false;
+    // A link out of the static page folder is not followed: the file is read only where the
+    // folder's own files are.
+    const String& folder = GetServer()->GetHtmlFolder();
+    const String file =
+        Vantrel::ResolveInsideFolder(folder, folder + path + (script ? u".js" : u".css"));
     String text;
-    if (!ReadWholeFile(GetServer()->GetHtmlFolder() + path + (script ? u".js" : u".css"), text))
+    if (file.IsEmpty() || !ReadWholeFile(file, text))
         return false;
     if (styleToScript) {
         String line;

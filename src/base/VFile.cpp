@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -306,6 +307,26 @@ NarrowString NativePath(const String& path) {
             native.SetAt(i, '/');
     }
     return native;
+}
+
+String ResolveInsideFolder(const String& folder, const String& path) {
+    std::error_code failed;
+    const std::filesystem::path root =
+        std::filesystem::canonical(NativePath(folder).GetText(), failed);
+    if (failed)
+        return String();
+    const std::filesystem::path resolved =
+        std::filesystem::canonical(NativePath(path).GetText(), failed);
+    if (failed)
+        return String();
+    // Compared as text: "/srv/html-old" is not inside "/srv/html".
+    const std::string& rootText = root.native();
+    const std::string& text = resolved.native();
+    const bool inside =
+        text == rootText ||
+        (text.size() > rootText.size() && text.compare(0, rootText.size(), rootText) == 0 &&
+         (rootText.back() == '/' || text[rootText.size()] == '/'));
+    return inside ? Utf8ToWide(text.c_str()) : String();
 }
 
 } // namespace Vantrel

@@ -106,5 +106,9 @@ int OpenNamelessTempFile();
 bool IsPathSeparator(char16_t c);
 // The path as the system takes it: UTF-8, every '\' turned into '/'.
 NarrowString NativePath(const String& path);
+// The path with every link and "." or ".." followed, when it exists and lies inside the folder
+// or is the folder itself, the folder's own links followed too; empty otherwise. A folder that
+// serves files checks with it that no link inside leads out of it.
+String ResolveInsideFolder(const String& folder, const String& path);
 
 } // namespace Vantrel

@@ -61,10 +61,11 @@ String EscapeControls(const String& text) {
 // Closes the file on every path, also when writing throws.
 class AppendFile {
 public:
-    // Created when missing, as the umask allows: the log is read by others than the server.
+    // Created when missing, readable and writable by its owner alone whatever the umask: a log
+    // names users, companies and what they did.
     explicit AppendFile(const char* path)
         : m_fd(Platform::OpenFile(path, Platform::FileWrite | Platform::FileCreate |
-                                            Platform::FileAppend | Platform::FileShared)) {}
+                                            Platform::FileAppend)) {}
     ~AppendFile() {
         if (m_fd != -1)
             Platform::CloseFile(m_fd);

@@ -27,9 +27,7 @@ int OpenFile(const char* path, unsigned access) {
         flags |= O_EXCL;
     if (access & FileAppend)
         flags |= O_APPEND;
-    mode_t mode = S_IRUSR | S_IWUSR;
-    if (access & FileShared)
-        mode |= S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    const mode_t mode = S_IRUSR | S_IWUSR;
     int fd;
     do
         fd = ::open(path, flags, mode);

@@ -16,8 +16,7 @@ enum : unsigned {
     FileCreate = 4,     // create when missing
     FileTruncate = 8,   // empty an existing file
     FileExclusive = 16, // with FileCreate: fail when the file exists
-    FileAppend = 32,    // every write goes to the end, whole, also with other writers
-    FileShared = 64     // with FileCreate: a new file gets the permissions the umask allows
+    FileAppend = 32     // every write goes to the end, whole, also with other writers
 };
 
 // Opens without text translation; a created file gets read and write permission for its owner.

@@ -356,12 +356,13 @@ VRequestWorker::Served VRequestWorker::ServeOne(VAppSocket& connection, unsigned
                 m_client = Vantrel::WideToUtf8(address).GetText();
             } catch (const VSocketException&) {
             }
-            // Behind a proxy trusted as relays are, the client is the one the proxy names; the
-            // proxy's own address stands for all its clients, so without a usable name the
-            // request names none.
+            // Behind a proxy that RECEPTION/RELAYPEERS lists, the client is the one the proxy
+            // names; the proxy's own address stands for all its clients, so without a usable
+            // name the request names none. From any other peer the header is the client's own
+            // word, and the peer is the client.
             const NarrowString& forwarded = m_request.GetForwardedFor();
             if (!m_client.empty() && !forwarded.IsEmpty() &&
-                m_webServer->IsRelayPeerAllowed(address))
+                m_webServer->IsForwardingProxy(address))
                 m_client = ForwardedClient(ViewOf(forwarded));
         }
         BindSession(candidateIds, passive);
@@ -678,13 +679,13 @@ bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString&
                                               : "413 Payload Too Large");
         return false;
     }
-    // Only a proxy trusted as relays are may say how the browser reached it.
+    // Only a proxy that RECEPTION/RELAYPEERS lists may say how the browser reached it.
     if (!m_request.GetForwardedProto().IsEmpty() || !m_request.GetForwardedHost().IsEmpty()) {
         String peer;
         int peerPort = 0;
         try {
             connection.GetPeerName(peer, peerPort);
-            m_fromTrustedProxy = m_webServer->IsRelayPeerAllowed(peer);
+            m_fromTrustedProxy = m_webServer->IsForwardingProxy(peer);
         } catch (const VSocketException&) {
         }
     }
@@ -695,18 +696,10 @@ bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString&
     m_accept = m_request.GetAccept();
     m_keepAlive = m_request.IsKeepAlive();
     m_contentKind = m_request.GetContentKind();
-    // The server speaks plain HTTP only: a request came over HTTPS when a proxy trusted as
-    // relays are says so.
-    if (!m_request.GetForwardedProto().IsEmpty() &&
-        ForwardedHttps(ViewOf(m_request.GetForwardedProto()))) {
-        String address;
-        int port = 0;
-        try {
-            connection.GetPeerName(address, port);
-            m_secureRequest = m_webServer->IsRelayPeerAllowed(address) ? 1 : 0;
-        } catch (const VSocketException&) {
-        }
-    }
+    // The server speaks plain HTTP only: a request came over HTTPS when a proxy that
+    // RECEPTION/RELAYPEERS lists says so.
+    if (m_fromTrustedProxy && ForwardedHttps(ViewOf(m_request.GetForwardedProto())))
+        m_secureRequest = 1;
 
     if (m_contentKind == HTTP_CONTENT_OTHER) {
         m_keepAlive = 0;
@@ -861,7 +854,7 @@ bool VRequestWorker::IsSentFromOwnPage() const {
 }
 
 std::string VRequestWorker::GetRequestOrigin() const {
-    // The server itself speaks plain HTTP; a trusted proxy says how the browser reached it.
+    // The server itself speaks plain HTTP; a listed proxy says how the browser reached it.
     std::string_view scheme = "http";
     std::string_view host = ViewOf(m_request.GetHost());
     if (m_fromTrustedProxy) {

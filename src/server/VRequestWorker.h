@@ -19,7 +19,9 @@
 //
 // Relayed requests are accepted only from loopback and from the addresses that
 // RECEPTION/RELAYPEERS names: the banner alone would let any client choose its own host name,
-// script name and cookies.
+// script name and cookies. X-Forwarded-For, X-Forwarded-Proto and X-Forwarded-Host count only
+// from the addresses listed there, not from loopback by itself: any local account could
+// otherwise name a new client address for each sign-in attempt.
 #pragma once
 
 #include "base/StringT.h"
@@ -162,10 +164,10 @@ public:
     VBodyFile& GetBodyFile() { return m_bodyFile; }
     int GetRelayMode() const { return m_relayMode; }
     // The request's client is this machine: a direct connection from a loopback address, or a
-    // trusted proxy that names a loopback client (a relay's requests name no client).
+    // listed proxy that names a loopback client (a relay's requests name no client).
     bool IsLoopbackClient() const;
-    // The client of a direct request (behind a proxy trusted as relays are, the client the
-    // proxy names); empty for a relayed one.
+    // The client of a direct request (behind a proxy that RECEPTION/RELAYPEERS lists, the
+    // client the proxy names); empty for a relayed one.
     const std::string& GetClientAddress() const { return m_client; }
     int GetRequestKind() const { return m_requestKind; }
     const Vantrel::NarrowString& GetCgiName() const { return m_cgiName; }
@@ -185,13 +187,13 @@ public:
     // session: the form was given to this browser all the same.
     bool IsRequestFormToken(const Vantrel::String& text) const;
     // Whether the page that sent the request is one of this server's: the Origin header, else
-    // the Referer, names the scheme, host and port the request came to (behind a proxy trusted
-    // as relays are, the X-Forwarded-Proto and X-Forwarded-Host it names). True when the
+    // the Referer, names the scheme, host and port the request came to (behind a listed proxy,
+    // the X-Forwarded-Proto and X-Forwarded-Host it names). True when the
     // browser named no page, and for a relayed request, which carries neither header.
     bool IsSentFromOwnPage() const;
     // The origin the browser addressed, "scheme://host" and ":port" unless it is the scheme's
-    // default (behind a proxy trusted as relays are, the X-Forwarded-Proto and X-Forwarded-Host
-    // it names); empty when the request names none.
+    // default (behind a listed proxy, the X-Forwarded-Proto and X-Forwarded-Host it names);
+    // empty when the request names none.
     std::string GetRequestOrigin() const;
 
 protected:
@@ -334,17 +336,17 @@ private:
     bool m_largeBody = false;
     Vantrel::NarrowString m_rootRedirect;
     int m_relayMode = 1;
-    // A proxy trusted as relays are said the request came over HTTPS.
+    // A listed proxy said the request came over HTTPS.
     int m_secureRequest = 0;
     std::string m_pageStatus = "200 OK";
     // A page until a request says otherwise: a worker that reads its requests its own way
     // gets a session for each.
     int m_requestKind = REQUEST_PAGE;
-    // The address of the client of a direct request, for the session manager (behind a proxy
-    // trusted as relays are, the client the proxy names); empty for a relayed one.
+    // The address of the client of a direct request, for the session manager and the sign-in
+    // throttle (behind a listed proxy, the client the proxy names); empty for a relayed one.
     std::string m_client;
     // Whether a direct request with X-Forwarded-Proto or X-Forwarded-Host came from a proxy
-    // trusted as relays are, so that those headers count.
+    // that RECEPTION/RELAYPEERS lists, so that those headers count.
     bool m_fromTrustedProxy = false;
     int m_contentKind = HTTP_CONTENT_NONE;
     Vantrel::NarrowString m_boundary;

@@ -108,12 +108,14 @@ String VServer::GetLogPath() {
 
 int VServer::Start(int full) {
     if (!m_log) {
-        // The log's folder of its own holds nothing but logs; a folder that cannot be made
+        // The log's folder of its own holds nothing but logs, which only the server's account
+        // reads (an existing folder keeps what its owner gave it); a folder that cannot be made
         // shows as the log that cannot be written.
         std::error_code ignored;
-        std::filesystem::create_directories(
-            std::filesystem::path(Vantrel::WideToUtf8(GetLogPath()).GetText()).parent_path(),
-            ignored);
+        const std::filesystem::path folder =
+            std::filesystem::path(Vantrel::WideToUtf8(GetLogPath()).GetText()).parent_path();
+        if (std::filesystem::create_directories(folder, ignored))
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
         m_log = std::make_unique<VServerLog>(GetLogPath(), m_logMode);
         m_mainLogger = std::make_unique<VThreadLogger>(m_log.get(), u"main");
         m_log->WriteHeader();

@@ -47,8 +47,14 @@ int VWebServer::IsHttpConnectAllowed() {
 }
 
 bool VWebServer::IsRelayPeerAllowed(const String& address) {
-    if (address.CompareN(u"127.", 4) == 0)
-        return true;
+    return address.CompareN(u"127.", 4) == 0 || IsListedRelayPeer(address);
+}
+
+bool VWebServer::IsForwardingProxy(const String& address) {
+    return IsListedRelayPeer(address);
+}
+
+bool VWebServer::IsListedRelayPeer(const String& address) {
     VScopedLock lock(GetMutex());
     for (unsigned int i = 0; i < m_relayPeers.GetCount(); ++i)
         if (*m_relayPeers.Get(i) == address)

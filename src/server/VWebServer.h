@@ -40,10 +40,16 @@ public:
     void DeleteStyleFiles();
 
     int IsHttpConnectAllowed();
-    // Whether a relay program at this address (dotted IPv4 text) may forward requests: any
-    // loopback address, and the addresses RECEPTION/RELAYPEERS lists (separated by commas or
-    // blanks).
+    // Whether a relay program at this address (dotted IPv4 text) may forward requests in the
+    // relay's line protocol: any loopback address, and the addresses that RECEPTION/RELAYPEERS
+    // lists (separated by commas or blanks). A relayed request names no client, so it cannot
+    // pass for another one.
     virtual bool IsRelayPeerAllowed(const Vantrel::String& address);
+    // Whether a proxy at this address may name the client and how the browser reached it
+    // (X-Forwarded-For, X-Forwarded-Proto, X-Forwarded-Host): only the addresses that
+    // RECEPTION/RELAYPEERS lists. Loopback is not trusted by itself, since any local account
+    // can send such headers; with none listed a request counts as sent by its peer.
+    virtual bool IsForwardingProxy(const Vantrel::String& address);
     // The folder values never change once read, so the references stay valid.
     const Vantrel::String& GetFileTemplatesFolder();
     const Vantrel::String& GetCustomTemplatesFolder();
@@ -56,6 +62,8 @@ protected:
 
 private:
     Vantrel::NarrowString CookieName(const char* suffix);
+    // Whether RECEPTION/RELAYPEERS lists the address.
+    bool IsListedRelayPeer(const Vantrel::String& address);
 
     int m_allowHttpConnect = 0;
     VStringArray m_relayPeers;

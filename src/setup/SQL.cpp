@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "data/sources/ODBCApi.h"
+#include "data/sources/VODBCDataSource.h"
 #include "migrator/engine/VScriptResourceFile.h"
 #include "setup/OdbcConfig.h"
 #include "setup/ProductChoice.h"
@@ -70,6 +71,8 @@ public:
 
 private:
     bool Open(const Vantrel::String& text, Vantrel::String& error) {
+        // A company database made here is its owner's alone, as the server's own are.
+        VODBCDataSource::CreateMissingSqliteFile(text);
         const SQLRETURN rc = Odbc().SQLDriverConnectW(m_connection, nullptr, text.GetText(),
                                                       static_cast<SQLSMALLINT>(text.GetLength()),
                                                       nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);

@@ -124,6 +124,10 @@ TEST_P(SystemTemplateValuesTest, StaticFilesAreInlinedFromTheStaticPageFolderOnl
     server.html.Write("styles/main.css", "a { font: 'Sans'; }\r\nb { }\n");
     server.html.Write("empty.css", "");
     server.program.Write("secret.js", "secret");
+    // Links: one out of the folder, one that stays inside.
+    std::filesystem::create_symlink(server.program.PathOf("secret.js"),
+                                    server.html.PathOf("scripts/leak.js"));
+    std::filesystem::create_symlink("app.js", server.html.PathOf("scripts/alias.js"));
     const std::string climb =
         "../" + std::filesystem::path(server.program.Path()).parent_path().filename().string() +
         "/secret";
@@ -145,6 +149,8 @@ TEST_P(SystemTemplateValuesTest, StaticFilesAreInlinedFromTheStaticPageFolderOnl
         {"jsfile:'" + climb + "'", "#fn:jsfile:'" + climb + "'#"},
         {"jsfile:'scripts/../../x'", "#fn:jsfile:'scripts/../../x'#"},
         {"jsfile:'scripts/none'", "#fn:jsfile:'scripts/none'#"},
+        {"jsfile:'scripts/leak'", "#fn:jsfile:'scripts/leak'#"},
+        {"jsfile:'scripts/alias'", "var a = 'x';\r\n"},
         {"jsfile:''", "#fn:jsfile:''#"},
         {"jsfile", "#fn:jsfile#"},
     };

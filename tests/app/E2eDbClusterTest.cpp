@@ -71,8 +71,10 @@ protected:
                                      "\n[FOLDERS]\nFILETEMPLATES=" ZQ_SOURCE_DIR
                                      "/templates\nCUSTOMTEMPLATES=" +
                                      custom.Path() + "\n";
+        // nginx reaches the servers from loopback, which they list as the run script does.
         for (auto* server : {&first, &second}) {
-            *server = std::make_unique<ServerProcess>(UniqueServiceName(), "", sections);
+            *server = std::make_unique<ServerProcess>(UniqueServiceName(), "RELAYPEERS=127.0.0.1\n",
+                                                      sections);
             (*server)->CreateListDatabase();
             const std::string command =
                 "sqlite3 '" + ((*server)->GetFolder() / "list.db").string() +

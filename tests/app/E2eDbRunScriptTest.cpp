@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 
@@ -96,10 +98,42 @@ protected:
         EXPECT_EQ(browser.Bodies().find(password), std::string::npos);
     }
 
+    // Each path under the home folder is there and readable and writable by its owner alone
+    // (a folder enterable by its owner alone); the paths that are not, with their modes.
+    std::string OthersShutOut(const std::vector<std::string>& paths) {
+        std::string open;
+        for (const std::string& path : paths) {
+            struct stat info {};
+            if (::lstat((home / path).c_str(), &info) != 0) {
+                open += path + " missing\n";
+                continue;
+            }
+            const mode_t expected = S_ISDIR(info.st_mode) ? 0700 : 0600;
+            if ((info.st_mode & 0777) != expected) {
+                char mode[8];
+                std::snprintf(mode, sizeof mode, "%04o", info.st_mode & 0777);
+                open += path + " " + mode + "\n";
+            }
+        }
+        return open;
+    }
+
     fs::path home;
     int port = 0;
     int runs = 0;
     std::unique_ptr<BackgroundProgram> script;
+};
+
+// The process's umask for as long as it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
+    ~Umask() { ::umask(m_old); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_old;
 };
 
 // The pid of the process that runs the program file; -1 when none does.
@@ -183,6 +217,51 @@ private:
 
 } // namespace
 
+// On SQLite the database is all the company's data: the run script and the server keep it, its
+// journals, the logs, the ini and the key file to their owner, under the common umask that would
+// let every account read them; a start narrows what an older installation left open.
+TEST_F(E2eDbRunScript, TheCompanysFilesAreTheirOwnersAloneAndAStartNarrowsOldOnes) {
+    const Umask common(022);
+    const std::vector<std::string> kept = {"company.db", "company.db-wal",  "company.db-shm",
+                                           "list.db",    "zqserver.ini",    "zqserver.key",
+                                           "log",        "log/zqserver.log"};
+    ASSERT_TRUE(Run({{"ZQ_DB", "sqlite"}})) << Output();
+    // The running server holds the company database in its write-ahead log.
+    Browser browser(port);
+    ASSERT_TRUE(browser.SetUpAndSignIn("Secret-1")) << browser.Bodies();
+    EXPECT_EQ(OthersShutOut(kept), "");
+    // The home folder itself stays open to pass through, as the caller's umask made it.
+    struct stat info {};
+    ASSERT_EQ(::stat(home.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    EXPECT_TRUE(Stop()) << ReadFile(home / "log" / "zqserver.log");
+
+    // An installation of an older script: everything readable by all.
+    for (const char* file : {"company.db", "list.db", "zqserver.ini", "zqserver.key",
+                             "log/zqserver.log.01-Jan-2020-00-00-00"}) {
+        if (!fs::exists(home / file))
+            std::ofstream(home / file) << "old log\n";
+        fs::permissions(home / file, fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read | fs::perms::others_read);
+    }
+    // Journals a stopped server left (empty ones hold nothing to replay).
+    for (const char* file : {"company.db-wal", "company.db-shm"}) {
+        std::ofstream(home / file).flush();
+        fs::permissions(home / file, fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read | fs::perms::others_read);
+    }
+    fs::permissions(home / "log", fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    ASSERT_TRUE(Run({{"ZQ_DB", "sqlite"}})) << Output();
+    Browser again(port);
+    EXPECT_TRUE(again.SignIn("Secret-1")) << again.Bodies();
+    std::vector<std::string> narrowed = kept;
+    narrowed.push_back("log/zqserver.log.01-Jan-2020-00-00-00");
+    EXPECT_EQ(OthersShutOut(narrowed), "");
+    EXPECT_TRUE(Stop()) << ReadFile(home / "log" / "zqserver.log");
+}
+
 TEST_F(E2eDbRunScript, AClusterOfItsOwnServesANewCompanyAndKeepsItForTheNextStart) {
     ASSERT_TRUE(Run({})) << Output();
     EXPECT_NE(Output().find("== creating the company database orvane"), std::string::npos);
@@ -200,6 +279,7 @@ TEST_F(E2eDbRunScript, AClusterOfItsOwnServesANewCompanyAndKeepsItForTheNextStar
     EXPECT_NE(ini.find("SERVER=" + (home / "postgresql").string() + ";Port="), std::string::npos)
         << ini;
     ExpectPasswordKept(password, browser);
+    EXPECT_EQ(OthersShutOut({"zqserver.ini", "zqserver.key", "log", "log/zqserver.log"}), "");
     EXPECT_TRUE(Stop()) << ReadFile(home / "log" / "zqserver.log");
 
     // The second start finds the cluster, its database and the password set before.
@@ -305,6 +385,13 @@ TEST_F(E2eDbRunScript, TheClusterTrialPutsTwoClusteredServersBehindOneAddress) {
         struct stat info {};
         ASSERT_EQ(::stat((home / server / "zqserver.ini").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
+        // nginx on loopback is the one proxy whose forwarded headers the server believes.
+        EXPECT_NE(ReadFile(home / server / "zqserver.ini").find("\nRELAYPEERS=127.0.0.1\n"),
+                  std::string::npos);
+        const std::string folder(server);
+        EXPECT_EQ(OthersShutOut(
+                      {folder + "/zqserver.key", folder + "/log", folder + "/log/zqserver.log"}),
+                  "");
     }
     Browser browser(port);
     EXPECT_TRUE(browser.SetUpAndSignIn("Secret-1")) << browser.Bodies();

@@ -313,3 +313,53 @@ TEST(File, TempFileNeverReusesAnExistingFile) {
     // A folder that cannot take the file gives an empty result at once.
     EXPECT_EQ("", Platform::CreateUniqueTempFile(dir.PathOf("missing"), "ZVN", 1));
 }
+
+// A folder that serves files resolves each one with its links: the answer is the file's real
+// path when it lies inside the folder (the folder's own links followed too), else nothing.
+TEST(File, AFileResolvesInsideItsFolderOnlyWhenItsLinksStayThere) {
+    TempFolder root;
+    namespace fs = std::filesystem;
+    const fs::path base(root.Path());
+    fs::create_directories(base / "real" / "sub");
+    fs::create_directories(base / "real-old");
+    root.Write("real/a.txt", "a");
+    root.Write("real/sub/b.txt", "b");
+    root.Write("real-old/c.txt", "c");
+    root.Write("outside.txt", "o");
+    fs::create_directory_symlink("real", base / "served"); // the folder itself is a link
+    fs::create_symlink("a.txt", base / "real" / "alias.txt");
+    fs::create_symlink("../a.txt", base / "real" / "sub" / "up.txt");
+    fs::create_symlink("../outside.txt", base / "real" / "out.txt");
+    fs::create_symlink("../real-old/c.txt", base / "real" / "sibling.txt");
+    fs::create_symlink("gone.txt", base / "real" / "dangling.txt");
+    fs::create_directory_symlink("..", base / "real" / "parent");
+    const std::string real = fs::canonical(base / "real").string();
+    const struct {
+        const char* folder;
+        const char* path;
+        std::string resolved; // empty: refused
+    } cases[] = {
+        {"real/", "real/a.txt", real + "/a.txt"},
+        {"real", "real/sub/b.txt", real + "/sub/b.txt"},
+        {"served/", "served/a.txt", real + "/a.txt"},
+        {"served/", "real/a.txt", real + "/a.txt"},
+        {"real/", "real/alias.txt", real + "/a.txt"},
+        {"real/", "real/sub/up.txt", real + "/a.txt"},
+        {"real/", "real/sub/../a.txt", real + "/a.txt"},
+        {"real/", "real/parent/real/a.txt", real + "/a.txt"},
+        {"real/", "real/", real},
+        {"real/sub/", "real/sub/up.txt", ""},
+        {"real/", "real/out.txt", ""},
+        {"real/", "real/sibling.txt", ""},
+        {"real/", "real-old/c.txt", ""},
+        {"real/", "real/parent/outside.txt", ""},
+        {"real/", "real/dangling.txt", ""},
+        {"real/", "real/none.txt", ""},
+        {"none/", "none/a.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.path);
+        EXPECT_EQ(Utf8(ResolveInsideFolder(root.WidePathOf(c.folder), root.WidePathOf(c.path))),
+                  c.resolved);
+    }
+}

@@ -142,18 +142,20 @@ TEST_F(LoggerTest, FileLoggerWritesStampAndTextOnly) {
         << lines[0];
 }
 
-// The log is for the administrator as well as for the server's own user: a new file gets the
-// permissions the umask allows, not the owner's alone.
-TEST_F(LoggerTest, NewLogIsCreatedAsTheUmaskAllows) {
-    mode_t old = ::umask(022);
-    {
-        VFileLogger log(Path(), 0);
-        log.Printf("first");
+// A log names users, companies and what they did: a new file is its owner's alone, whatever
+// the umask would allow.
+TEST_F(LoggerTest, NewLogIsReadableByItsOwnerAloneWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{0}}) {
+        SCOPED_TRACE(mask);
+        fs::remove(m_file);
+        const mode_t old = ::umask(mask);
+        {
+            VFileLogger log(Path(), 0);
+            log.Printf("first");
+        }
+        ::umask(old);
+        EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(m_file).permissions());
     }
-    ::umask(old);
-    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                  fs::perms::others_read,
-              fs::status(m_file).permissions());
 }
 
 TEST_F(LoggerTest, ModeOneKeepsOnlyThePreviousLogAsBak) {

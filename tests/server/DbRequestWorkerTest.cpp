@@ -131,16 +131,20 @@ TEST_F(BoundWorker, ThePageChoosesItsStatusAfterItsCookiesAreWritten) {
     EXPECT_EQ(0u, relayed.answer.find(security + "Set-Cookie: Svc0A=")) << relayed.answer;
 }
 
-// Cookies are Secure when a proxy trusted as relays are says the request came over HTTPS; the
-// same words from any other peer change nothing.
-TEST_F(BoundWorker, OnlyATrustedProxyMakesTheCookiesSecure) {
+// Cookies are Secure when a proxy that RECEPTION/RELAYPEERS lists says the request came over
+// HTTPS; the same words from any other peer, loopback included, change nothing.
+TEST_F(BoundWorker, OnlyAListedProxyMakesTheCookiesSecure) {
     const std::string request = "GET /acme/zq.exe HTTP/1.1\r\nX-Forwarded-Proto: https\r\n\r\n";
-    Exchange trusted = RunRequest(*worker, request);
-    EXPECT_EQ(2u, Count(trusted.answer, "; HttpOnly; SameSite=Lax; Secure\r\n")) << trusted.answer;
-    server->relayAllowed = false;
     Exchange other = RunRequest(*worker, request);
     EXPECT_EQ(2u, Count(other.answer, "; HttpOnly; SameSite=Lax\r\n")) << other.answer;
     EXPECT_EQ(0u, Count(other.answer, "Secure")) << other.answer;
+
+    TempFolder listedFolder;
+    WorkerTestServer listed(listedFolder, "RELAYPEERS=127.0.0.1\n");
+    listed.database = entry.get();
+    TestPageWorker listedWorker(&listed);
+    Exchange trusted = RunRequest(listedWorker, request);
+    EXPECT_EQ(2u, Count(trusted.answer, "; HttpOnly; SameSite=Lax; Secure\r\n")) << trusted.answer;
 }
 
 TEST_F(BoundWorker, ADisabledCompanyRefusesPagesButNotApiRequests) {

@@ -95,8 +95,8 @@ TEST_F(E2ePageRoadUnderLoad, SignInsRaceVisitorsWithoutACookieFromTheSameAddress
 }
 
 TEST_F(E2ePageRoadUnderLoad, VisitorsBehindTheProxyKeepTheirOwnSessions) {
-    // The proxy (on loopback) names each visitor in the last X-Forwarded-For entry; whatever
-    // a visitor wrote there itself comes before it.
+    // The proxy (on loopback, listed in RELAYPEERS) names each visitor in the last
+    // X-Forwarded-For entry; whatever a visitor wrote there itself comes before it.
     auto visit = [&](const std::string& forwarded, const std::string& cookie) {
         std::string headers = "X-Forwarded-For: " + forwarded + "\r\n";
         if (!cookie.empty())

@@ -3,6 +3,8 @@
 // posted forms, input over the limits, the relay protocol and a server that takes no plain HTTP.
 #include "E2eServerSupport.h"
 
+#include "base/TempFolder.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -216,6 +218,89 @@ TEST_F(StaticFiles, MissingFilesFoldersAndClimbingPaths) {
         for (const char* leak : {"top secret", "[SERVICE]", "root:", "plain notes"})
             EXPECT_EQ(answer.raw.find(leak), std::string::npos) << leak;
     }
+}
+
+// A symbolic link in a page folder is followed only as far as the folder reaches: one that
+// leads out of it, to the server's own files, to a file or a folder elsewhere, or into the other
+// page folder, is answered as a missing file, while one that stays inside is served.
+TEST_F(StaticFiles, LinksThatLeadOutOfTheirFolderAreAnsweredAsMissingFiles) {
+    const fs::path& folder = server.GetFolder();
+    // Beside the program: the ini and key files, the company list database, a secret.
+    ASSERT_TRUE(fs::exists(folder / "zqserver.key"));
+    ASSERT_TRUE(fs::exists(folder / "list.db"));
+    TempFolder elsewhere;
+    elsewhere.Write("private.txt", "elsewhere private\n");
+    const fs::path outside(elsewhere.Path());
+    const struct {
+        const char* link; // under the server's folder
+        fs::path target;
+    } links[] = {
+        {"customhtml/ini.txt", "../zqserver.ini"},
+        {"customhtml/key.txt", folder / "zqserver.key"},
+        {"customhtml/company.txt", "../list.db"},
+        {"customhtml/styles.css", "../html/style.css"},
+        {"customhtml/html", "../html"},
+        {"html/secret.txt", "../secret.txt"},
+        {"html/private.txt", outside / "private.txt"},
+        {"html/away", outside},
+        {"html/home", ".."},
+        {"html/etc", "/etc"},
+        {"html/chain.txt", "ini.txt"},
+        {"html/ini.txt", folder / "zqserver.ini"},
+        // Inside: a file and a folder of the same page folder.
+        {"html/alias.css", "style.css"},
+        {"html/pictures", "images"},
+        {"customhtml/again.css", folder / "customhtml" / "brand.css"},
+    };
+    for (const auto& link : links)
+        fs::create_symlink(link.target, folder / link.link);
+
+    const char* missing[] = {"/customhtml/ini.txt",
+                             "/customhtml/key.txt",
+                             "/customhtml/company.txt",
+                             "/customhtml/styles.css",
+                             "/customhtml/html/style.css",
+                             "/html/secret.txt",
+                             "/html/private.txt",
+                             "/html/away/private.txt",
+                             "/html/away",
+                             "/html/away/",
+                             "/html/home/zqserver.ini",
+                             "/html/home",
+                             "/html/etc/passwd",
+                             "/html/etc/hostname",
+                             "/html/chain.txt",
+                             "/html/ini.txt",
+                             "/html/ini.txt?x=1"};
+    for (const char* target : missing) {
+        SCOPED_TRACE(target);
+        // Twice: the second answer may not come from a cache either.
+        for (int i = 0; i < 2; ++i) {
+            Response answer = Fetch(server.GetPort(), target);
+            EXPECT_EQ(answer.status, "HTTP/1.1 404 Not found") << answer;
+            EXPECT_EQ(answer.body, std::string(target) + " not found on this server.");
+            for (const char* leak : {"[SERVICE]", "elsewhere private", "top secret",
+                                     "root:", "SQLite format", "#123456"})
+                EXPECT_EQ(answer.raw.find(leak), std::string::npos) << leak;
+        }
+    }
+
+    const struct {
+        const char* target;
+        const std::string& bytes;
+    } served[] = {{"/html/alias.css", css},
+                  {"/html/pictures/logo.gif", gif},
+                  {"/customhtml/again.css", custom}};
+    for (const auto& c : served) {
+        SCOPED_TRACE(c.target);
+        Response answer = Fetch(server.GetPort(), c.target);
+        EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
+        EXPECT_EQ(answer.body, c.bytes);
+    }
+    // A linked folder inside is a folder like any other.
+    Response folderLink = Fetch(server.GetPort(), "/html/pictures");
+    EXPECT_EQ(folderLink.status, "HTTP/1.1 301 Moved Permanently") << folderLink;
+    EXPECT_EQ(folderLink.Header("Location"), "/html/pictures/");
 }
 
 TEST(E2eRequest, CompanyKeyFromPostedFieldPathCookieThenHost) {

@@ -71,12 +71,13 @@ inline void AddEmployees(ServerProcess& server) {
 
 // The server program serving the company with the product's templates and style sheet.
 // Sessions go as soon as the monitor may let them: a session that is not signed in at its
-// first pass after a second of idleness, a signed-in one after the shortest lingering time.
+// first pass after a second of idleness, a signed-in one after the shortest lingering time. A
+// proxy in front of it would connect from 127.0.0.1, which is listed as one.
 class LoadServer {
 public:
     explicit LoadServer(Product product = Product::SQLite)
         : m_product(product), m_service(UniqueServiceName()),
-          m_process(m_service, "PASSING=0\nLINGERING=60\n"),
+          m_process(m_service, "PASSING=0\nLINGERING=60\nRELAYPEERS=127.0.0.1\n"),
           m_cookie(CookieName(m_service) + "0A") {}
 
     // False (with the log) when the server does not come up.

@@ -157,7 +157,8 @@ TEST(RequestWorker, TheOriginOfAnAddress) {
 
 TEST(RequestWorker, ThePageThatSentARequestIsTheServersWhenItsOriginNamesTheServer) {
     TempFolder folder;
-    WorkerTestServer server(folder);
+    // The proxy in front of the server is on loopback, and listed.
+    WorkerTestServer server(folder, "RELAYPEERS=127.0.0.1\n");
     TestPageWorker worker(&server);
     struct Case {
         const char* headers;
@@ -178,7 +179,7 @@ TEST(RequestWorker, ThePageThatSentARequestIsTheServersWhenItsOriginNamesTheServ
          false},
         // No Host: no page is the server's.
         {"Origin: http://127.0.0.1\r\n", false},
-        // A proxy trusted as relays are (loopback) says how the browser reached it.
+        // A listed proxy says how the browser reached it.
         {"Host: 127.0.0.1:9000\r\nX-Forwarded-Proto: https\r\nX-Forwarded-Host: "
          "orvane.example\r\nOrigin: https://orvane.example\r\n",
          true},
@@ -199,21 +200,24 @@ TEST(RequestWorker, ThePageThatSentARequestIsTheServersWhenItsOriginNamesTheServ
                         .read);
         EXPECT_EQ(c.own, worker.IsSentFromOwnPage());
     }
-    // Another peer's forwarded headers are the client's own words.
-    server.relayAllowed = false;
+    // An unlisted peer's forwarded headers are the client's own words, loopback's too.
+    TempFolder unlistedFolder;
+    WorkerTestServer unlisted(unlistedFolder);
+    TestPageWorker unlistedWorker(&unlisted);
     for (const auto& [origin, own] :
          {std::pair{"http://orvane.example", false}, std::pair{"http://127.0.0.1:9000", true}}) {
         SCOPED_TRACE(origin);
-        ASSERT_TRUE(RunRequest(worker,
+        ASSERT_TRUE(RunRequest(unlistedWorker,
                                std::string("GET /zq.exe HTTP/1.1\r\nHost: 127.0.0.1:9000\r\n"
+                                           "X-Forwarded-Proto: https\r\n"
                                            "X-Forwarded-Host: orvane.example\r\nOrigin: ") +
                                    origin + "\r\n\r\n",
                                false)
                         .read);
-        EXPECT_EQ(own, worker.IsSentFromOwnPage());
+        EXPECT_EQ(own, unlistedWorker.IsSentFromOwnPage());
+        EXPECT_EQ("http://127.0.0.1:9000", unlistedWorker.GetRequestOrigin());
     }
     // A relayed request carries no such header.
-    server.relayAllowed = true;
     ASSERT_TRUE(RunRequest(worker, "Relay Banner 1.0\r\n[CgiName]zq.dll\r\n[End]\r\n", false).read);
     EXPECT_TRUE(worker.IsSentFromOwnPage());
 }
@@ -453,11 +457,20 @@ TEST(RequestWorker, BrokenRelayedRequestsAreAnsweredAndDropped) {
 TEST(RequestWorker, RelayedRequestsFromOtherPeersAreRefused) {
     TempFolder folder;
     WorkerTestServer server(folder, "RELAYPEERS=10.1.2.3, 10.1.2.4\n");
-    EXPECT_TRUE(server.VWebServer::IsRelayPeerAllowed(u"127.0.0.1"));
-    EXPECT_TRUE(server.VWebServer::IsRelayPeerAllowed(u"127.8.9.10"));
-    EXPECT_TRUE(server.VWebServer::IsRelayPeerAllowed(u"10.1.2.4"));
-    EXPECT_FALSE(server.VWebServer::IsRelayPeerAllowed(u"10.1.2.30"));
-    EXPECT_FALSE(server.VWebServer::IsRelayPeerAllowed(u"192.168.1.1"));
+    // A relay program connects from loopback or a listed address; forwarded headers count only
+    // from a listed one.
+    const struct {
+        const char16_t* address;
+        bool relay;
+        bool proxy;
+    } peers[] = {{u"127.0.0.1", true, false},  {u"127.8.9.10", true, false},
+                 {u"10.1.2.3", true, true},    {u"10.1.2.4", true, true},
+                 {u"10.1.2.30", false, false}, {u"192.168.1.1", false, false}};
+    for (const auto& peer : peers) {
+        SCOPED_TRACE(Vantrel::WideToUtf8(peer.address).GetText());
+        EXPECT_EQ(peer.relay, server.VWebServer::IsRelayPeerAllowed(peer.address));
+        EXPECT_EQ(peer.proxy, server.IsForwardingProxy(peer.address));
+    }
 
     server.relayAllowed = false;
     TestPageWorker worker(&server);

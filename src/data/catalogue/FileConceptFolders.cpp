@@ -1,5 +1,6 @@
 #include "data/catalogue/FileConceptFolders.h"
 
+#include "base/VFile.h"
 #include "data/VSQLException.h"
 
 #include <filesystem>
@@ -35,6 +36,13 @@ bool Holds(const String& folder, const String& file) {
     const std::filesystem::path relative =
         Resolved(file).lexically_relative(Resolved(WithSeparator(folder) + u"."));
     return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+// Whether anything is there, a link that leads nowhere included.
+bool Exists(const String& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(
+        std::filesystem::symlink_status(Vantrel::NativePath(path).GetText(), ignored));
 }
 
 bool MayReadLogs() {
@@ -85,7 +93,7 @@ void SetLogFolderAccess(LogFolderAccess access) {
     g_logAccess = std::move(access);
 }
 
-bool ResolveConfinedPath(const String& path, String& resolved) {
+bool ResolveConfinedPath(const String& path, String& resolved, String* folderOut) {
     // Both separators are read as "/".
     String relative = path.ReplaceAll(u"\\", u"/");
     unsigned int at = 0;
@@ -118,6 +126,12 @@ bool ResolveConfinedPath(const String& path, String& resolved) {
     if (folder.IsEmpty())
         return false;
     resolved = folder + rest;
+    // A link may lead anywhere the server's account can read: what exists must lie inside the
+    // folder once its links are followed. What does not exist is the caller's to report.
+    if (Exists(resolved) && Vantrel::ResolveInsideFolder(folder, resolved).IsEmpty())
+        return false;
+    if (folderOut)
+        *folderOut = folder;
     return true;
 }
 

@@ -5,9 +5,9 @@
 //
 // Paths from a condition never reach the file system as they are: a path names one of the
 // folders by its name ("templates", "html" or "log") followed by a relative path inside it, as
-// "html/common/logo" or "log/server.log"; empty paths, absolute ones, drive letters and ".."
-// are refused. The "log" folder is open only to a request whose session holds the
-// administration right (the application answers that).
+// "html/common/logo" or "log/server.log"; empty paths, absolute ones, drive letters, ".." and
+// paths whose links lead out of their folder are refused. The "log" folder is open only to a
+// request whose session holds the administration right (the application answers that).
 #pragma once
 
 #include "base/StringT.h"
@@ -37,8 +37,10 @@ std::vector<Vantrel::String> CloseFoldersHolding(FileConceptFolders& folders,
 using LogFolderAccess = std::function<bool()>;
 void SetLogFolderAccess(LogFolderAccess access);
 
-// The file system path of a confined path; false when it is refused.
-bool ResolveConfinedPath(const Vantrel::String& path, Vantrel::String& resolved);
+// The file system path of a confined path, and the folder it lies in; false when it is
+// refused, also when it exists but its links lead out of the folder.
+bool ResolveConfinedPath(const Vantrel::String& path, Vantrel::String& resolved,
+                         Vantrel::String* folder = nullptr);
 
 // The stored form of a new password (the business layer's password function).
 using PasswordForm = std::function<Vantrel::String(const Vantrel::String& password)>;

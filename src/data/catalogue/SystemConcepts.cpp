@@ -247,9 +247,10 @@ void SelectDirectoryListing(ISQLDatabase& database, VSQLRowSet& rows, const VSQL
     if (*path.LastChar() != u'/' && *path.LastChar() != u'\\')
         path = path + u"/";
     String folder;
+    String root;
     // The pattern names entries of the folder only: with a separator it would walk another.
     unsigned int at = 0;
-    if (pattern.FindOneOf(u"/\\", at) || !ResolveConfinedPath(path, folder))
+    if (pattern.FindOneOf(u"/\\", at) || !ResolveConfinedPath(path, folder, &root))
         throw VTsHardException(
             555, Vantrel::FormatString(u"File Error: The folder '%s' cannot be listed.", path)
                      .GetText());
@@ -257,6 +258,12 @@ void SelectDirectoryListing(ISQLDatabase& database, VSQLRowSet& rows, const VSQL
     files.Open(folder.GetText(), pattern.IsEmpty() ? nullptr : pattern.GetText());
     VFile entry;
     for (bool more = files.First(entry); more; more = files.Next(entry)) {
+        // An entry whose link leads out of the folder is not shown: what it names is not the
+        // folder's to tell. The folder's own entries "." and ".." are no links.
+        const String& name = entry.GetPath();
+        if (!name.Equals(String(u".")) && !name.Equals(String(u"..")) &&
+            Vantrel::ResolveInsideFolder(root, folder + name).IsEmpty())
+            continue;
         Row& row = *rows.AddRow();
         row.GetField(u"FileName").SetValue(entry.GetPath());
         row.GetField(u"Path").SetValue(path);

@@ -153,6 +153,12 @@ public:
     static int DatumTypeOf(int sqlType);
     // The database kind a driver's SQL_DBMS_NAME stands for.
     static int KindOfName(const Vantrel::String& dbmsName);
+    // Before a driver connection: the SQLite database file that the string names and the driver
+    // would create, made now, readable and writable by its owner alone (the driver makes it as
+    // the umask allows, and its journals take its permissions). Only a driver named in the string
+    // is known; an existing file, an in-memory database and a file the string asks the driver
+    // not to create (NoCreat) are left alone.
+    static void CreateMissingSqliteFile(const Vantrel::String& connectionString);
     // "VODBCDataSource::Connect: cannot connect [server][database][user][driver]", the
     // password of a connection string masked.
     static Vantrel::String FormatConnectFailure(const Vantrel::String& server,

@@ -5,10 +5,12 @@
 #include "base/AsciiText.h"
 #include "base/Exception.h"
 #include "base/TextUtil.h"
+#include "base/VFile.h"
 #include "base/VLogger.h"
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
 #include "data/sources/VDSException.h"
+#include "platform/FileSystem.h"
 
 #include <cstring>
 #include <string_view>
@@ -24,7 +26,81 @@ const char16_t* OrEmpty(const char16_t* text) {
     return text ? text : u"";
 }
 
+std::u16string_view Trimmed(std::u16string_view text) {
+    while (!text.empty() && text.front() == u' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == u' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// A value as the driver reads it: without its braces, "}}" standing for one brace.
+std::u16string PairValue(std::u16string_view value) {
+    value = Trimmed(value);
+    if (value.size() < 2 || value.front() != u'{' || value.back() != u'}')
+        return std::u16string(value);
+    std::u16string plain;
+    value = value.substr(1, value.size() - 2);
+    for (size_t i = 0; i < value.size(); ++i) {
+        plain += value[i];
+        if (value[i] == u'}' && i + 1 < value.size() && value[i + 1] == u'}')
+            ++i;
+    }
+    return plain;
+}
+
+// Calls each(key, value) for every "key=value" pair of a connection string, both as written
+// (blanks and braces kept); stops when it answers true, and answers whether one did.
+template <typename Each>
+bool AnyPair(std::u16string_view text, Each each) {
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = Vantrel::ConnectionPairEnd(text, start);
+        const std::u16string_view pair = text.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = pair.find(u'=');
+        if (equals != std::u16string_view::npos &&
+            each(pair.substr(0, equals), pair.substr(equals + 1)))
+            return true;
+    }
+    return false;
+}
+
+bool ContainsNoCase(std::u16string_view text, std::u16string_view part) {
+    for (size_t i = 0; i + part.size() <= text.size(); ++i)
+        if (Vantrel::Ascii::EqualsNoCase(text.substr(i, part.size()), part))
+            return true;
+    return false;
+}
+
 } // namespace
+
+void VODBCDataSource::CreateMissingSqliteFile(const String& connectionString) {
+    std::u16string driver, database;
+    bool noCreate = false;
+    AnyPair(connectionString.GetView(), [&](std::u16string_view key, std::u16string_view text) {
+        key = Trimmed(key);
+        const std::u16string value = PairValue(text);
+        if (Vantrel::Ascii::EqualsNoCase(key, u"DRIVER"))
+            driver = value;
+        else if (Vantrel::Ascii::EqualsNoCase(key, u"Database"))
+            database = value;
+        else if (Vantrel::Ascii::EqualsNoCase(key, u"NoCreat"))
+            noCreate = !value.empty() &&
+                       std::u16string_view(u"0nNfF").find(value[0]) == std::u16string_view::npos;
+        return false;
+    });
+    // An in-memory database and a URI are the driver's to open.
+    if (noCreate || database.empty() || database == u":memory:" ||
+        Vantrel::Ascii::StartsWithNoCase(database, u"file:") || !ContainsNoCase(driver, u"sqlite"))
+        return;
+    const Vantrel::NarrowString path = Vantrel::NativePath(String(database.c_str()));
+    // Exclusive: an existing file keeps what it has; any failure is the driver's to report.
+    const int made = Vantrel::Platform::OpenFile(
+        path.GetText(), Vantrel::Platform::FileWrite | Vantrel::Platform::FileCreate |
+                            Vantrel::Platform::FileExclusive);
+    if (made != -1)
+        Vantrel::Platform::CloseFile(made);
+}
 
 void VODBCDataSource::BindLibrary() {
     if (!m_api.Bind())
@@ -110,20 +186,11 @@ bool VODBCDataSource::IsPsqlOdbc(VODBCEnvironment& entry) {
 }
 
 bool VODBCDataSource::NamesRollbackLevel(const String& connectionString) {
-    // The driver reads the level from its Protocol keyword, in any letter case.
-    const std::u16string_view text = connectionString.GetView();
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = Vantrel::ConnectionPairEnd(text, start);
-        const std::u16string_view pair = text.substr(start, end - start);
-        start = end + 1;
-        const size_t equals = pair.find(u'=');
-        if (equals == std::u16string_view::npos)
-            continue;
-        // As the driver reads keys: whole, spaces included.
-        if (Vantrel::Ascii::EqualsNoCase(pair.substr(0, equals), u"Protocol"))
-            return true;
-    }
-    return false;
+    // The driver reads the level from its Protocol keyword, in any letter case; keys as it
+    // reads them: whole, spaces included.
+    return AnyPair(connectionString.GetView(), [](std::u16string_view key, std::u16string_view) {
+        return Vantrel::Ascii::EqualsNoCase(key, u"Protocol");
+    });
 }
 
 void VODBCDataSource::AddPoolEntries(int poolSize) {
@@ -198,6 +265,7 @@ bool VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
                         m_database, m_user, m_password);
         if (m_ownStatementRollback)
             text += kFailuresLeftToTheSource;
+        CreateMissingSqliteFile(text);
         CheckConnection(m_api.SQLDriverConnectW(connection.handle, nullptr, text.GetText(),
                                                 static_cast<SQLSMALLINT>(text.GetLength()), nullptr,
                                                 0, nullptr, SQL_DRIVER_NOPROMPT),

@@ -160,7 +160,7 @@ void VContentFiles::Keep(const std::u16string& key, const VContentFile& entry) {
     m_size += size;
 }
 
-bool VContentFiles::GetFile(const String& path, VContentFile& entry) {
+bool VContentFiles::GetFile(const String& folder, const String& path, VContentFile& entry) {
     const std::u16string key = Key(path);
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);
@@ -174,12 +174,14 @@ bool VContentFiles::GetFile(const String& path, VContentFile& entry) {
             return true;
     }
 
-    // A folder would open for reading but is no file to serve.
-    if (IsFolder(path))
+    // Only what was inside the folder when it was read is held; the file read is the one
+    // found there, links followed. A folder would open for reading but is no file to serve.
+    const String resolved = Vantrel::ResolveInsideFolder(folder, path);
+    if (resolved.IsEmpty() || IsFolder(resolved))
         return false;
     VFile file;
     try {
-        file.Open(path, VFile::modeRead);
+        file.Open(resolved, VFile::modeRead);
     } catch (const Vantrel::Exception&) {
         return false;
     }

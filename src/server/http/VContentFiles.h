@@ -41,9 +41,10 @@ public:
     int GetSupportedPolicies() const override { return CACHE_POLICY_NONE | CACHE_POLICY_LAZY; }
     void Clear() override;
 
-    // The file, from memory or read whole from disk; false when it cannot be opened or is not
-    // a plain file. A read error after opening raises the file error.
-    bool GetFile(const Vantrel::String& path, VContentFile& entry);
+    // The file of the folder, from memory or read whole from disk; false when it cannot be
+    // opened, is not a plain file or, its links followed, lies outside the folder (whose own
+    // links are followed too). A read error after opening raises the file error.
+    bool GetFile(const Vantrel::String& folder, const Vantrel::String& path, VContentFile& entry);
 
     // True when the path names an existing folder.
     static bool IsFolder(const Vantrel::String& path);

@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/MonotonicClock.h"
 #include "base/TextEncoding.h"
+#include "base/VFile.h"
 #include "server/http/HttpText.h"
 #include "server/http/VContentFiles.h"
 
@@ -434,9 +435,10 @@ bool VHttpRequest::IsUnmodifiedSince(int64_t modified) const {
     return StartsWithNoCase(fileText, mine) && std::strlen(mine) == fileText.size();
 }
 
-bool VHttpRequest::SendFile(VResponseStream& stream, const String& filePath, int withBody) {
+bool VHttpRequest::SendFile(VResponseStream& stream, const String& folder, const String& filePath,
+                            int withBody) {
     VContentFile entry;
-    if (!VContentFiles::Instance().GetFile(filePath, entry))
+    if (!VContentFiles::Instance().GetFile(folder, filePath, entry))
         return false;
     if (!m_ifModifiedSince.IsEmpty() && IsUnmodifiedSince(entry.modified)) {
         WriteStatus(stream, "304 Not Modified", m_keepAlive, 1);
@@ -466,26 +468,32 @@ bool VHttpRequest::SendFile(VResponseStream& stream, const String& filePath, int
     return true;
 }
 
-String VHttpRequest::StaticFileName(const NarrowString& path) const {
+String VHttpRequest::StaticFileName(const NarrowString& path, String& folder) const {
     std::string_view view = ViewOf(path);
-    auto under = [&](std::string_view prefix, const String& folder) -> String {
+    folder.Clear();
+    auto under = [&](std::string_view prefix, const String& root) -> String {
         std::string_view rest = view.substr(prefix.size());
         // "/htmlx" is no path inside the folder "html".
         if (!rest.empty() && rest.front() != '/' && rest.front() != '\\')
             return String();
-        if (folder.IsEmpty())
+        if (root.IsEmpty())
             return String();
-        return FolderBase(folder) + Vantrel::AnsiToWide(ToNarrow(rest));
+        folder = root;
+        return FolderBase(root) + Vantrel::AnsiToWide(ToNarrow(rest));
     };
     if (StartsWithNoCase(view, "/html"))
         return under("/html", m_htmlFolder);
     if (StartsWithNoCase(view, "/customhtml"))
         return under("/customhtml", m_customHtmlFolder);
-    if (view.size() == 12 && StartsWithNoCase(view, "/favicon.ico") && !m_htmlFolder.IsEmpty())
+    if (view.size() == 12 && StartsWithNoCase(view, "/favicon.ico") && !m_htmlFolder.IsEmpty()) {
+        folder = m_htmlFolder;
         return FolderBase(m_htmlFolder) + u"/favicon.ico";
+    }
     // The pages' one style sheet, at a short address of its own.
-    if (view.size() == 9 && StartsWithNoCase(view, "/site.css") && !m_htmlFolder.IsEmpty())
+    if (view.size() == 9 && StartsWithNoCase(view, "/site.css") && !m_htmlFolder.IsEmpty()) {
+        folder = m_htmlFolder;
         return FolderBase(m_htmlFolder) + u"/site.css";
+    }
     return String();
 }
 
@@ -514,14 +522,17 @@ void VHttpRequest::ServeStaticFile(VResponseStream& stream, int keepAlive) {
             return;
         }
 
-    String fileName = StaticFileName(ToNarrow(path));
+    String folder;
+    String fileName = StaticFileName(ToNarrow(path), folder);
     const int withBody = m_method.EqualsText("HEAD") ? 0 : 1;
     // A file is served as it is found (a folder is no file to serve); only what is not served
-    // is looked at again.
-    if (!fileName.IsEmpty() && SendFile(stream, fileName, withBody))
+    // is looked at again. A link that leads out of its page folder is answered as a missing
+    // file: the server's account may read far more than the folder holds.
+    if (!fileName.IsEmpty() && SendFile(stream, folder, fileName, withBody))
         return;
     if (!fileName.IsEmpty() && VContentFiles::IsFolder(fileName) && !path.empty() &&
-        path.back() != '/' && path.back() != '\\') {
+        path.back() != '/' && path.back() != '\\' &&
+        !Vantrel::ResolveInsideFolder(folder, fileName).IsEmpty()) {
         // A folder asked for without its slash: send the browser to the folder itself, so that
         // relative links resolve; a folder with its slash has no file to serve.
         std::string target(ViewOf(m_target));

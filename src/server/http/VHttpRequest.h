@@ -137,8 +137,9 @@ public:
     // "404 Not found" with the body "<path> not found on this server." as plain text.
     void SendNotFound(VResponseStream& stream, const Vantrel::NarrowString& path);
     // The file with "200 OK", or "304 Not Modified" when If-Modified-Since names its time;
-    // false when the file cannot be read.
-    bool SendFile(VResponseStream& stream, const Vantrel::String& filePath, int withBody);
+    // false when the file cannot be read or, its links followed, lies outside the folder.
+    bool SendFile(VResponseStream& stream, const Vantrel::String& folder,
+                  const Vantrel::String& filePath, int withBody);
     // Answers the request target from the static page folders (see the source for the rules).
     void ServeStaticFile(VResponseStream& stream, int keepAlive);
 
@@ -193,8 +194,10 @@ private:
     // Exactly count bytes from where reading the spool stands; ERROR_SYSTEM when it has fewer.
     static size_t ReadSpool(VBodyFile& spool, void* buffer, uint64_t count);
     void Drain(VSocketHandle& connection);
-    // The file a decoded static path names; empty when it names none.
-    Vantrel::String StaticFileName(const Vantrel::NarrowString& path) const;
+    // The file a decoded static path names, and the page folder it is served from; empty when
+    // it names none.
+    Vantrel::String StaticFileName(const Vantrel::NarrowString& path,
+                                   Vantrel::String& folder) const;
     // True when the If-Modified-Since value names exactly this UTC time.
     bool IsUnmodifiedSince(int64_t modified) const;
 

@@ -1,5 +1,6 @@
 // The ODBC data source live on SQLite (a file per test) and PostgreSQL (a database per test
 // in the cluster the test script started; skipped without ZQ_PG_PORT).
+#include "base/TempFolder.h"
 #include "base/VDynamicLibrary.h"
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
@@ -9,6 +10,8 @@
 #include "data/sources/VODBCDataSource.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstring>
@@ -629,3 +632,68 @@ TEST_F(SQLiteBusy, CommitOfBoundWritesLockedOutByAReaderIsReplayedWhole) {
 }
 
 } // namespace
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+} // namespace
+
+// The SQLite driver would make a missing database file as the umask allows, and its journals
+// take the file's permissions: the source makes a new file its owner's alone first, whichever
+// way the connection names it. An existing file keeps its permissions, and a file the
+// connection asks the driver not to create is not made.
+TEST(SQLiteFile, ANewDatabaseFileAndItsJournalsAreItsOwnersAlone) {
+    TempFolder folder;
+    const mode_t old = ::umask(022);
+    struct Case {
+        const char* file;
+        std::u16string connection; // after "DRIVER=...;": the rest names the file
+    };
+    const std::u16string path = Vantrel::Utf8ToWide(folder.Path().c_str()).GetText();
+    const Case cases[] = {
+        {"plain.db", u"DRIVER=SQLite3;Database=" + path + u"plain.db"},
+        {"braced.db", u"DRIVER={SQLite3};database=" + path + u"braced.db;Timeout=1000"},
+        {"later.db", u"Timeout=1000;Database=" + path + u"later.db;DRIVER=SQLite3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        VODBCDataSource source;
+        source.Connect(c.connection.c_str(), 2);
+        VDataSource::StmtPtr s = source.CreateStatement();
+        s->Execute(String(u"CREATE TABLE T (ID INTEGER)"));
+        s->Execute(String(u"INSERT INTO T (ID) VALUES (1)"));
+        s->CommitAndRelease();
+        // The write-ahead log and its index are there while the source is connected.
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(ModeOf(folder.PathOf(c.file) + suffix), 0600u) << suffix;
+        s.Release();
+        source.Disconnect();
+    }
+    // As the server's ini names its database: driver, server and file apart.
+    {
+        VODBCDataSource source;
+        source.ConnectDriver(u"SQLite3", u"localhost", (path + u"ini.db").c_str(), u"", u"", 1);
+        EXPECT_EQ(ModeOf(folder.PathOf("ini.db")), 0600u);
+        source.Disconnect();
+    }
+    // An existing file is the owner's to set.
+    folder.Write("kept.db", "");
+    ::chmod(folder.PathOf("kept.db").c_str(), 0640);
+    {
+        VODBCDataSource source;
+        source.Connect((u"DRIVER=SQLite3;Database=" + path + u"kept.db").c_str(), 1);
+        EXPECT_EQ(ModeOf(folder.PathOf("kept.db")), 0640u);
+        source.Disconnect();
+    }
+    {
+        VODBCDataSource source;
+        EXPECT_ANY_THROW(
+            source.Connect((u"DRIVER=SQLite3;Database=" + path + u"none.db;NoCreat=1").c_str(), 1));
+        EXPECT_FALSE(folder.Exists("none.db"));
+    }
+    ::umask(old);
+}

@@ -139,7 +139,7 @@ TEST_P(E2eAnswers, CookiesAreHttpOnlyAndSameSiteAndSecureBehindAnHttpsProxy) {
     const std::string login = CookieName(m_service) + "0B";
     struct Case {
         const char* headers; // what the proxy in front of the server says (it is on loopback)
-        const char* flags;
+        const char* flags;   // once the proxy is listed in RELAYPEERS
     };
     const Case cases[] = {
         {"", "; HttpOnly; SameSite=Lax"},
@@ -147,23 +147,33 @@ TEST_P(E2eAnswers, CookiesAreHttpOnlyAndSameSiteAndSecureBehindAnHttpsProxy) {
         {"X-Forwarded-Proto: https\r\n", "; HttpOnly; SameSite=Lax; Secure"},
         {"X-Forwarded-Proto: http, HTTPS\r\n", "; HttpOnly; SameSite=Lax; Secure"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.headers);
-        // A new session, and the company of the path.
-        const Response first = Fetch(m_server->GetPort(), "/acme/zq.exe", c.headers);
-        for (const std::string& name : {m_cookie, company}) {
-            const auto cookie = first.Cookie(name);
-            ASSERT_TRUE(cookie) << name << first;
-            EXPECT_EQ(cookie->second, c.flags) << name;
+    // Unlisted, loopback's words change nothing; then the proxy is listed.
+    for (const bool listed : {false, true}) {
+        if (listed) {
+            m_server->Kill();
+            EditIni(*m_server, "ALLOWHTTPCONNECT=1\n",
+                    "ALLOWHTTPCONNECT=1\nRELAYPEERS=127.0.0.1\n");
+            ASSERT_TRUE(m_server->StartServing()) << m_server->Log();
         }
-        // The remembered login of a sign-in, and its new session.
-        m_headers =
-            "Cookie: " + m_cookie + "=" + first.Cookie(m_cookie)->first + "\r\n" + c.headers;
-        const Response in = Send("module=login&userid=olga&userpass=Secret-3&SavePass=on");
-        for (const std::string& name : {m_cookie, login}) {
-            const auto cookie = in.Cookie(name);
-            ASSERT_TRUE(cookie) << name << in;
-            EXPECT_TRUE(cookie->second.ends_with(c.flags)) << name << " " << cookie->second;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.headers) + (listed ? " listed" : " unlisted"));
+            const std::string flags = listed ? c.flags : "; HttpOnly; SameSite=Lax";
+            // A new session, and the company of the path.
+            const Response first = Fetch(m_server->GetPort(), "/acme/zq.exe", c.headers);
+            for (const std::string& name : {m_cookie, company}) {
+                const auto cookie = first.Cookie(name);
+                ASSERT_TRUE(cookie) << name << first;
+                EXPECT_EQ(cookie->second, flags) << name;
+            }
+            // The remembered login of a sign-in, and its new session.
+            m_headers =
+                "Cookie: " + m_cookie + "=" + first.Cookie(m_cookie)->first + "\r\n" + c.headers;
+            const Response in = Send("module=login&userid=olga&userpass=Secret-3&SavePass=on");
+            for (const std::string& name : {m_cookie, login}) {
+                const auto cookie = in.Cookie(name);
+                ASSERT_TRUE(cookie) << name << in;
+                EXPECT_TRUE(cookie->second.ends_with(flags)) << name << " " << cookie->second;
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 // passwords that the company database holds afterwards.
 #include "server/E2eServerSupport.h"
 
+#include "app/VLoginThrottle.h"
 #include "business/people/VBLPassword.h"
 
 using namespace e2e;
@@ -124,6 +125,15 @@ protected:
             Send("module=login&userid=" + login + "&userpass=" + password, NewSession());
         auto session = answer.Cookie(sessionCookie);
         return {session ? "Cookie: " + sessionCookie + "=" + session->first + "\r\n" : "", answer};
+    }
+    // Starts the server again with loopback listed in RECEPTION/RELAYPEERS, as the address of
+    // a proxy in front of it.
+    void ListLoopbackAsProxy() {
+        server->Signal(SIGTERM);
+        ASSERT_EQ(server->WaitForExit(), 0) << server->Log();
+        EditIni(*server, "ALLOWHTTPCONNECT=1\n", "ALLOWHTTPCONNECT=1\nRELAYPEERS=127.0.0.1\n");
+        ASSERT_TRUE(server->StartServing()) << server->Log();
+        port = server->GetPort();
     }
     long long Count(const std::u16string& query) {
         return server->CompanyConnection("127.0.0.1").Exec(query);
@@ -312,6 +322,12 @@ TEST_P(E2eSignIn, RootSignsInFromThisMachineWhateverTheSignInSettings) {
     const std::string closed = "/closed/zq.exe";
     Send("module=setup&passwords=1&%2AAdminPassword=Secret-1", NewSession(closed), closed);
     const std::string refused = "login [The system could not log you on.";
+    // A client on this machine is this machine whatever client it names, while no proxy is
+    // listed; then the one on loopback is.
+    const Response named = Send("module=login&userid=root&userpass=Secret-1",
+                                NewSession(closed) + "X-Forwarded-For: 203.0.113.9\r\n", closed);
+    EXPECT_EQ(named.body.rfind("jump [main]", 0), 0u) << named;
+    ListLoopbackAsProxy();
     const struct {
         std::string form;
         std::string headers;
@@ -321,7 +337,7 @@ TEST_P(E2eSignIn, RootSignsInFromThisMachineWhateverTheSignInSettings) {
         {"userid=ROOT&userpass=Secret-1", "", "jump [main]"},
         {"userid=root&userpass=Secret-2", "", refused + " \n"},
         {"userid=admin&userpass=Secret-1", "", refused + "]"},
-        // A client that a trusted proxy names is not this machine.
+        // A client that a listed proxy names is not this machine.
         {"userid=root&userpass=Secret-1", "X-Forwarded-For: 203.0.113.9\r\n", refused + "]"},
     };
     // Also once the server has started again with these settings.
@@ -337,6 +353,47 @@ TEST_P(E2eSignIn, RootSignsInFromThisMachineWhateverTheSignInSettings) {
         ASSERT_TRUE(server->StartServing()) << server->Log();
         port = server->GetPort();
     }
+}
+
+// Failed sign-ins are held back per login name and client address. A program on this machine
+// that names a new client in X-Forwarded-For with each guess is still this one client, unless
+// loopback is listed as a proxy in RELAYPEERS: then each address the proxy names counts on its
+// own, as the clients behind a real proxy must.
+TEST_P(E2eSignIn, ForwardedAddressesCountForTheThrottleOnlyFromAListedProxy) {
+    Send("module=setup&passwords=1&%2AAdminPassword=Secret-1", NewSession());
+    const std::string refused = "login [The system could not log you on.";
+    auto signIn = [&](const std::string& password, const std::string& forwarded) {
+        const std::string header =
+            forwarded.empty() ? "" : "X-Forwarded-For: " + forwarded + "\r\n";
+        return Send("module=login&userid=clerk&userpass=" + password, NewSession() + header).body;
+    };
+    // Past the free attempts each failure waits longer: a few more leave a wait of seconds,
+    // so that a slow machine still tries again within it.
+    const int guesses = VLoginThrottle::freeAttempts + 3;
+
+    // No proxy listed: every guess came from 127.0.0.1, whatever address it named.
+    for (int i = 0; i < guesses; ++i)
+        EXPECT_EQ(signIn("guess", "203.0.113." + std::to_string(i + 1)).rfind(refused, 0), 0u);
+    for (const char* forwarded : {"203.0.113.99", "198.51.100.1, 203.0.113.100", ""}) {
+        SCOPED_TRACE(forwarded);
+        const std::string answer = signIn("Pass-word1", forwarded);
+        EXPECT_EQ(answer.rfind(refused, 0), 0u)
+            << "the right password was not held back: " << answer;
+    }
+
+    // Loopback listed: the clients the proxy names are counted apart.
+    ListLoopbackAsProxy();
+    for (int i = 0; i < guesses; ++i)
+        EXPECT_EQ(signIn("guess", "203.0.113." + std::to_string(i + 1)).rfind(refused, 0), 0u);
+    EXPECT_EQ(signIn("Pass-word1", "203.0.113.99").rfind("jump [", 0), 0u);
+    for (int i = 0; i < guesses; ++i)
+        EXPECT_EQ(signIn("guess", "198.51.100.7").rfind(refused, 0), 0u);
+    // The client that guessed waits, whatever it writes before the proxy's entry; another
+    // client, and the proxy's own machine, do not.
+    EXPECT_EQ(signIn("Pass-word1", "198.51.100.7").rfind(refused, 0), 0u);
+    EXPECT_EQ(signIn("Pass-word1", "203.0.113.5, 198.51.100.7").rfind(refused, 0), 0u);
+    EXPECT_EQ(signIn("Pass-word1", "198.51.100.8").rfind("jump [", 0), 0u);
+    EXPECT_EQ(signIn("Pass-word1", "").rfind("jump [", 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eSignIn, testing::Values(Product::SQLite, Product::PostgreSQL),

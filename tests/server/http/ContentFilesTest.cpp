@@ -29,7 +29,7 @@ TEST(ContentFiles, HeldBytesStayWithinTheLimitLeastRecentlyUsedGoFirst) {
     cache.SetLimit(250);
     auto get = [&](const std::string& name) {
         VContentFile entry;
-        EXPECT_TRUE(cache.GetFile(folder.WidePathOf(name), entry)) << name;
+        EXPECT_TRUE(cache.GetFile(folder.WidePath(), folder.WidePathOf(name), entry)) << name;
         return std::string(reinterpret_cast<const char*>(entry.bytes->GetData()),
                            entry.bytes->GetSize());
     };

@@ -3,6 +3,8 @@
 // folder nor its ini and key files are reachable through any folder, whoever asks.
 #include "pages/E2eCompanyPages.h"
 
+#include "base/TempFolder.h"
+
 #include <fstream>
 #include <set>
 
@@ -86,6 +88,78 @@ TEST_P(E2eFileConcepts, AnAdministratorReadsTheLogFolderWhichHoldsOnlyLogs) {
         entries.insert(listing.substr(at + 4, listing.find("</li>", at) - at - 4));
     EXPECT_EQ(entries, (std::set<std::string>{".", "..", "zqserver.log"})) << listing;
     ExpectHomeOutOfReach();
+}
+
+// A symbolic link in a folder of the file concepts is followed only as far as the folder
+// reaches: a file or folder whose link leads out of it is neither shown nor listed, as if it were
+// not there, while a link that stays inside works.
+TEST_P(E2eFileConcepts, LinksThatLeadOutOfTheirFolderAreNeitherShownNorListed) {
+    const fs::path& home = m_server->GetFolder();
+    TempFolder elsewhere;
+    elsewhere.Write("private.txt", "elsewhere private\n");
+    const fs::path outside(elsewhere.Path());
+    WriteBytes(home / "html" / "notes.txt", "html notes\n");
+    const struct {
+        const char* link;
+        fs::path target;
+    } links[] = {
+        {"templates/ini.vhtml", "../zqserver.ini"},
+        {"templates/key.txt", home / "zqserver.key"},
+        {"templates/private.txt", outside / "private.txt"},
+        {"templates/away", outside},
+        {"templates/home", ".."},
+        {"html/ini.txt", home / "zqserver.ini"},
+        {"html/etc", "/etc"},
+        {"html/templates", "../templates"},
+        // Inside.
+        {"templates/again.vhtml", "login.vhtml"},
+        {"html/same", "."},
+        {"html/also.txt", "notes.txt"},
+    };
+    for (const auto& link : links)
+        fs::create_symlink(link.target, home / link.link);
+    SignInAsAdministrator();
+
+    const char* hidden[] = {"templates/ini.vhtml",
+                            "templates/key.txt",
+                            "templates/private.txt",
+                            "templates/away/private.txt",
+                            "templates/home/zqserver.ini",
+                            "html/ini.txt",
+                            "html/etc/passwd",
+                            "html/templates/login.vhtml"};
+    for (const char* path : hidden) {
+        SCOPED_TRACE(path);
+        const std::string body = File(path);
+        EXPECT_EQ(body.find("<pre>"), std::string::npos) << body;
+        for (const std::string& leak :
+             {std::string("DBNAME="), key, std::string("elsewhere private"), std::string("root:")})
+            EXPECT_EQ(body.find(leak), std::string::npos) << leak;
+    }
+    // The same answer as a file that is not there at all.
+    std::string none = File("templates/none.vhtml");
+    ASSERT_NE(none.find("'templates/none.vhtml'"), std::string::npos) << none;
+    none.replace(none.find("none.vhtml"), 10, "ini.vhtml");
+    EXPECT_EQ(File("templates/ini.vhtml"), none);
+    for (const char* folder : {"templates/away", "templates/home", "html/etc", "html/templates"}) {
+        SCOPED_TRACE(folder);
+        const std::string body = Folder(folder);
+        EXPECT_EQ(body.find("<li>"), std::string::npos) << body;
+    }
+
+    EXPECT_NE(File("templates/again.vhtml").find("<pre>"), std::string::npos);
+    EXPECT_NE(File("html/also.txt").find("<pre>html notes\n</pre>"), std::string::npos);
+    EXPECT_NE(File("html/same/notes.txt").find("<pre>html notes\n</pre>"), std::string::npos);
+    const std::string templates = Folder("templates");
+    EXPECT_NE(templates.find("<li>login.vhtml</li>"), std::string::npos) << templates;
+    EXPECT_NE(templates.find("<li>again.vhtml</li>"), std::string::npos) << templates;
+    for (const char* name : {"ini.vhtml", "key.txt", "private.txt", "away", "home"})
+        EXPECT_EQ(templates.find(std::string("<li>") + name + "</li>"), std::string::npos) << name;
+    const std::string html = Folder("html");
+    EXPECT_NE(html.find("<li>also.txt</li>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<li>same</li>"), std::string::npos) << html;
+    for (const char* name : {"ini.txt", "etc", "templates"})
+        EXPECT_EQ(html.find(std::string("<li>") + name + "</li>"), std::string::npos) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eFileConcepts,
