@@ -425,7 +425,8 @@ TEST(E2eRequest, PostedFormsReachThePageOrTheApi) {
             EXPECT_EQ(answer.Header("Content-type"), "text/html; charset=utf-8");
             EXPECT_EQ(answer.Company(), c.company) << answer;
         } else {
-            EXPECT_EQ(answer.body, "") << answer;
+            // No page: the reason alone.
+            EXPECT_EQ(answer.body, "The request's content type is not supported\r\n") << answer;
         }
     }
 
