@@ -527,7 +527,7 @@ VRequestWorker::RequestExtent VRequestWorker::MeasureRequest(std::string_view in
             // A relayed request is read line by line from a trusted relay (or refused at once),
             // and a request line without a version has no headers.
             // A method the server does not implement is refused without its body.
-            const std::string_view method = line.substr(0, line.find(' '));
+            const std::string_view method = line.substr(0, line.find_first_of(" \t"));
             if ((!m_banner.IsEmpty() && line.starts_with(ViewOf(m_banner))) ||
                 line.find("HTTP/") == std::string_view::npos ||
                 (method != "GET" && method != "POST" && method != "HEAD")) {
