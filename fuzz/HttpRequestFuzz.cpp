@@ -1,7 +1,8 @@
 // A request from outside: the first line of the input is the request line, the rest what the
 // connection delivers after it (headers and body), handed out in short receives. Only the
-// connection's own errors and the request limits may raise; a body read whole never exceeds
-// its limit, and the static-file road answers every target without leaving its folders.
+// connection's own errors and the reader's refusals (a broken limit, a request out of form) may
+// raise; a body read whole never exceeds its limit, and the static-file road answers every
+// target without leaving its folders.
 #include "server/http/VAppSocket.h"
 #include "server/http/VHttpRequest.h"
 

@@ -207,6 +207,14 @@ void VUserStatus::HandlePageRequest() {
         GetResponseStream().WriteNarrow("Cache-Control: No-Cache\r\n");
     try {
         RunPageRoad();
+    } catch (const VTsRequestException& e) {
+        RefuseBadRequest(e.GetMessage());
+    } catch (const VSQLParseFailure& e) {
+        // A value the request posted that its field's type cannot read is the client's to
+        // correct; a text of the server's own that does not parse is the server's fault.
+        if (!IsPostedText(e.GetText()))
+            throw;
+        RefuseBadRequest(String(u"Invalid entry in field or numeric value is too large."));
     } catch (const VSQLSoftException& e) {
         if (e.GetCode() != SQL_ERROR_DELETE_REFUSED && e.GetCode() != SQL_ERROR_DEPENDENT_RECORDS)
             throw;
@@ -227,6 +235,26 @@ void VUserStatus::HandlePageRequest() {
         SetPageStatus("400 Bad Request");
         RenderErrorPage(e.GetMessage());
     }
+}
+
+void VUserStatus::RefuseBadRequest(const String& message) {
+    const String client = Vantrel::Utf8ToWide(GetClientAddress().c_str());
+    GetServer()->LogClientLine(
+        VServer::LINE_BAD_REQUEST, GetLogger(),
+        Vantrel::FormatString(u"page request from %s refused: %s", client.GetText(), message));
+    SetPageStatus("400 Bad Request");
+    RenderErrorPage(message);
+}
+
+bool VUserStatus::IsPostedText(const String& text) {
+    VFormData& form = GetFormData();
+    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+        const std::u16string_view value = form.GetItem(i)->GetValue().GetView();
+        if (value == text.GetView() ||
+            (!text.IsEmpty() && value.find(text.GetView()) != std::u16string_view::npos))
+            return true;
+    }
+    return false;
 }
 
 void VUserStatus::RenderErrorPage(const String& message) {

@@ -222,6 +222,12 @@ private:
     PageGate::Verdict JudgePage(const Vantrel::String& pageName);
     // The error page with the message (the server's error page when there is no template).
     void RenderErrorPage(const Vantrel::String& message);
+    // A request that the page road cannot serve by the client's fault: "400 Bad Request", the
+    // error page with the message, and one client line in the log.
+    void RefuseBadRequest(const Vantrel::String& message);
+    // Whether a posted value holds the text: the whole value, or a part that a module took
+    // from it.
+    bool IsPostedText(const Vantrel::String& text);
     // Whether the request is a POST with the session's form token from a page of this server.
     bool CarriesFormToken();
     // Whether every module the chain from the first one names only reads.

@@ -618,11 +618,7 @@ bool HasRetryLists(int type) {
 }
 
 [[noreturn]] void ThrowCannotParse(const char16_t* text) {
-    throw VSQLSoftException(
-        SQL_ERROR_PARSE, Vantrel::FormatString(
-                             u"VSQLDatum::Assign: cannot parse string [%s], multiple formats tried",
-                             text ? text : u"")
-                             .GetText());
+    throw VSQLParseFailure(text);
 }
 
 // One attempt that may fail over to the next format: false for a parse failure or a

@@ -2,6 +2,14 @@
 
 #include "base/StringT.h"
 
+VSQLParseFailure::VSQLParseFailure(const char16_t* text)
+    : VException(SQL_ERROR_PARSE,
+                 Vantrel::FormatString(
+                     u"VSQLDatum::Assign: cannot parse string [%s], multiple formats tried",
+                     text ? text : u"")
+                     .GetText()),
+      VSQLSoftException(SQL_ERROR_PARSE, nullptr), m_text(text ? text : u"") {}
+
 VSQLTextTooLongException::VSQLTextTooLongException(const char16_t* table, const char16_t* field,
                                                    int size)
     : VException(SQL_ERROR_TEXT_TOO_LONG,

@@ -58,6 +58,18 @@ enum : uint16_t {
     SQL_ERROR_FIELD_LIST = 273,        // hard: a field or type list that does not fit
 };
 
+// A text that fits no format of its value's type (code 202), with the text itself: the page
+// road tells by it a value that the request posted, the client's to correct, from one that the
+// server holds.
+class VSQLParseFailure : public VSQLSoftException {
+public:
+    explicit VSQLParseFailure(const char16_t* text);
+    const Vantrel::StringT<>& GetText() const { return m_text; }
+
+private:
+    Vantrel::StringT<> m_text;
+};
+
 // A text written to a char or varchar column that holds fewer characters (code points, as the
 // databases count them) than the text has. Raised before any statement of the row runs; it
 // names the table's field, so that a form can mark the input it came from.

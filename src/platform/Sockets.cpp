@@ -67,6 +67,11 @@ void ShutdownSocket(SocketHandle socket) {
         ::shutdown(socket, SHUT_RDWR);
 }
 
+void ShutdownSocketSend(SocketHandle socket) {
+    if (socket != kInvalidSocket)
+        ::shutdown(socket, SHUT_WR);
+}
+
 bool SetSocketNonBlocking(SocketHandle socket) {
     int flags = fcntl(socket, F_GETFL, 0);
     return flags >= 0 && fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;

@@ -20,6 +20,9 @@ int CloseSocket(SocketHandle socket);
 // Ends both directions of a connection without releasing its handle: a send or receive that
 // another thread is blocked in returns at once, and later ones fail.
 void ShutdownSocket(SocketHandle socket);
+// Ends the sending direction only: the peer reads what was sent, then the end of the stream,
+// while what it still sends can be received.
+void ShutdownSocketSend(SocketHandle socket);
 
 bool SetSocketNonBlocking(SocketHandle socket);
 // Time limits of the blocking send and receive calls in milliseconds; 0 means none. A call

@@ -527,8 +527,11 @@ VRequestWorker::RequestExtent VRequestWorker::MeasureRequest(std::string_view in
         if (lines == 0) {
             // A relayed request is read line by line from a trusted relay (or refused at once),
             // and a request line without a version has no headers.
+            // A method the server does not implement is refused without its body.
+            const std::string_view method = line.substr(0, line.find_first_of(" \t"));
             if ((!m_banner.IsEmpty() && line.starts_with(ViewOf(m_banner))) ||
-                line.find("HTTP/") == std::string_view::npos) {
+                line.find("HTTP/") == std::string_view::npos ||
+                (method != "GET" && method != "POST" && method != "HEAD")) {
                 extent.ready = true;
                 return extent;
             }
@@ -539,8 +542,9 @@ VRequestWorker::RequestExtent VRequestWorker::MeasureRequest(std::string_view in
                 extent.body = length;
             return extent;
         } else if (StartsWithNoCase(line, "Content-Length:")) {
-            const uint64_t value = LeadingNumber(TrimView(line.substr(15)));
-            unclear = unclear || (lengthSeen && value != length);
+            uint64_t value = 0;
+            unclear = unclear || !ParseContentLength(line.substr(15), value) ||
+                      (lengthSeen && value != length);
             lengthSeen = true;
             length = value;
         } else if (StartsWithNoCase(line, "Transfer-Encoding:")) {
@@ -596,8 +600,7 @@ bool VRequestWorker::ReadRequest(VAppSocket& connection, VStringArray& candidate
     } catch (const VSocketException& e) {
         if (e.GetCode() != VSOCKET_ERROR_LINE_TOO_LONG)
             throw;
-        VResponseStream stream(connection);
-        m_request.WriteBareStatus(stream, "414 URI Too Long");
+        RefuseRequest(connection, "414 URI Too Long", String(u"The request line is too long"));
         return false;
     }
     std::string_view line = LineView(first);
@@ -650,9 +653,9 @@ bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString&
     std::string_view line = ViewOf(firstLine);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
-    if (!m_allowHttp)
-        return false;
-    if (!line.starts_with("GET") && !line.starts_with("POST") && !line.starts_with("HEAD"))
+    // A server that takes no plain HTTP does not speak it; a connection that sends a line of
+    // nothing has sent no request to answer.
+    if (!m_allowHttp || line.empty())
         return false;
     m_relayMode = 1;
     try {
@@ -669,14 +672,13 @@ bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString&
             m_request.ReadBody(connection, BodyCallback, this);
         }
     } catch (const VHttpException& e) {
-        VResponseStream stream(connection);
-        m_request.WriteBareStatus(stream, e.GetStatusText());
+        RefuseRequest(connection, e.GetStatusText(), e.GetMessage());
         return false;
     } catch (const VFormDataException& e) {
-        VResponseStream stream(connection);
-        m_request.WriteBareStatus(stream, e.GetCode() == FORM_ERROR_HEADER_TOO_LONG
-                                              ? "400 Bad Request"
-                                              : "413 Payload Too Large");
+        RefuseRequest(connection,
+                      e.GetCode() == FORM_ERROR_HEADER_TOO_LONG ? "400 Bad Request"
+                                                                : "413 Payload Too Large",
+                      e.GetMessage());
         return false;
     }
     // Only a proxy that RECEPTION/RELAYPEERS lists may say how the browser reached it.
@@ -703,12 +705,40 @@ bool VRequestWorker::ReadHttpRequest(VAppSocket& connection, const NarrowString&
 
     if (m_contentKind == HTTP_CONTENT_OTHER) {
         m_keepAlive = 0;
-        VResponseStream stream(connection);
-        m_request.WriteBareStatus(stream, "400 Bad Request");
+        RefuseRequest(connection, "400 Bad Request",
+                      String(u"The request's content type is not supported"));
         return false;
     }
     m_cgiName = kHttpCgiName;
-    return ClassifyHttpTarget(connection, line.find("HTTP/") != std::string_view::npos);
+    try {
+        return ClassifyHttpTarget(connection, m_request.HasVersion());
+    } catch (const VFormDataException& e) {
+        // A query over the form's limits.
+        m_keepAlive = 0;
+        RefuseRequest(connection, "400 Bad Request", e.GetMessage());
+        return false;
+    }
+}
+
+void VRequestWorker::RefuseRequest(VAppSocket& connection, const char* status,
+                                   const String& reason) {
+    String peer;
+    int port = 0;
+    try {
+        connection.GetPeerName(peer, port);
+    } catch (const VSocketException&) {
+    }
+    GetServer()->LogClientLine(VServer::LINE_BAD_REQUEST, GetLogger(),
+                               Vantrel::FormatString(u"request from %s refused: %s (%s)",
+                                                     peer.GetText(), Vantrel::AnsiToWide(status),
+                                                     reason.GetText()));
+    try {
+        VResponseStream stream(connection);
+        m_request.WriteRefusal(stream, status, ViewOf(Vantrel::WideToUtf8(reason)));
+    } catch (const VSocketException&) {
+        return; // the client has gone: nothing to keep from a reset
+    }
+    connection.DrainBeforeClose(kRefusedDrainBytes, kRefusedDrainMilliseconds, kRefusedDrainQuiet);
 }
 
 bool VRequestWorker::ClassifyHttpTarget(VAppSocket& connection, bool hadVersion) {

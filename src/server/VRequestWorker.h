@@ -62,6 +62,12 @@ public:
     // a client that sends its next request at once gets it answered by the same thread, with
     // no hand-over to another.
     static constexpr int kLingerWait = 1;
+    // What a refused request's connection still reads, and drops, before it closes
+    // (VBufferedSocket::DrainBeforeClose): bytes, milliseconds in all, and milliseconds
+    // without a byte after which the client counts as done sending.
+    static constexpr uint64_t kRefusedDrainBytes = 1024 * 1024;
+    static constexpr int kRefusedDrainMilliseconds = 1000;
+    static constexpr int kRefusedDrainQuiet = 200;
 
     // Request kinds.
     enum : int { REQUEST_STATIC = 1, REQUEST_PAGE = 2, REQUEST_API = 3 };
@@ -273,6 +279,10 @@ private:
 
     // The two ways a request arrives; false when the connection is to be dropped.
     bool ReadHttpRequest(VAppSocket& connection, const Vantrel::NarrowString& firstLine);
+    // The answer to a plain HTTP request refused before it is served: the status and the reason
+    // (VHttpRequest::WriteRefusal), one client line in the log (VServer::LogClientLine), and
+    // the connection drained before it closes, so that the answer is not lost to a reset.
+    void RefuseRequest(VAppSocket& connection, const char* status, const Vantrel::String& reason);
     bool ReadRelayedRequest(VAppSocket& connection);
     // Path database key, root and folder redirects, request kind; false after a redirect.
     bool ClassifyHttpTarget(VAppSocket& connection, bool hadVersion);

@@ -169,10 +169,13 @@ TEST_P(E2ePageRoad, ModuleChainsOfASignedInUser) {
         EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
         EXPECT_EQ(answer.body, c.body) << answer;
     }
-    // A module run without its function is a server error that names the module.
+    // A module run without its function is the client's error, on the error page that names
+    // the module.
     Response missing = Send("module=quickbooks", cookie);
-    EXPECT_TRUE(Has(missing.body, "<h1>Server Error</h1>")) << missing;
-    EXPECT_TRUE(Has(missing.body, "Function name not supplied to module 'QuickBooks'.")) << missing;
+    EXPECT_EQ(missing.status, "HTTP/1.1 400 Bad Request") << missing;
+    EXPECT_FALSE(Has(missing.body, "Server Error")) << missing;
+    EXPECT_TRUE(Has(missing.body, "Function name not supplied to module &#39;QuickBooks&#39;."))
+        << missing;
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2ePageRoad,

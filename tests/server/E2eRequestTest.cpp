@@ -510,7 +510,8 @@ TEST(E2eRequest, PostedFormsReachThePageOrTheApi) {
             EXPECT_EQ(answer.Header("Content-type"), "text/html; charset=utf-8");
             EXPECT_EQ(answer.Company(), c.company) << answer;
         } else {
-            EXPECT_EQ(answer.body, "") << answer;
+            // No page: the reason alone.
+            EXPECT_EQ(answer.body, "The request's content type is not supported\r\n") << answer;
         }
     }
 
@@ -571,10 +572,11 @@ TEST(E2eRequest, InputOverTheLimitsIsRefusedAndTheServerGoesOn) {
     }
 
     // A request line that does not end within the limit is not served, one of an unknown method
-    // is dropped without an answer, and the server goes on serving.
+    // is answered that the server has no such method, and the server goes on serving.
     Response longLine = Exchange(port, "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n");
     EXPECT_EQ(longLine.status.find(" 200 "), std::string::npos) << longLine;
-    EXPECT_EQ(Exchange(port, "BREW /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").raw, "");
+    EXPECT_EQ(Exchange(port, "BREW /zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").status,
+              "HTTP/1.1 501 Not Implemented");
     EXPECT_EQ(Fetch(port, "/zq.exe").Company(), "127.0.0.1");
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);

@@ -77,10 +77,11 @@ TEST(RequestWorker, PlainHttpTargetsGetTheirKindCompanyKeyAndQuery) {
          "/zq.exe", "<none>", ""},
         {"POST /zq.exe HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 8", false, 0, "", "",
          "", "HTTP/1.1 400 Bad Request\r\n"},
-        {"PUT /zq.exe HTTP/1.1", false, 0, "", "", "", ""},
+        {"PUT /zq.exe HTTP/1.1", false, 0, "", "", "", "HTTP/1.1 501 Not Implemented\r\n"},
         {"GET /" + std::string(9000, 'a') + " HTTP/1.1", false, 0, "", "", "",
          "HTTP/1.1 414 URI Too Long\r\n"},
-        {"get /zq.exe HTTP/1.1", false, 0, "", "", "", ""},
+        {"get /zq.exe HTTP/1.1", false, 0, "", "", "", "HTTP/1.1 501 Not Implemented\r\n"},
+        {"GARBAGE / NOPE", false, 0, "", "", "", "HTTP/1.1 400 Bad Request\r\n"},
     };
     TempFolder folder;
     WorkerTestServer server(folder);

@@ -70,7 +70,7 @@ String Deny(IFormModuleHost& host) {
 }
 
 void Refuse(const String& message) {
-    throw VTsHardException(555, message.GetText());
+    throw VTsRequestException(555, message.GetText());
 }
 
 Function ReadFunction(IFormModuleHost& host, const char16_t* literal,

@@ -36,7 +36,8 @@ Vantrel::String Deny(IFormModuleHost& host);
 
 // --- Conventions of the record editors ---
 
-// A request that no form of the module produces: VTsHardException 555 with the text.
+// A request that no form of the module produces: VTsRequestException 555 with the text (the
+// client's fault, answered 400 with the text).
 [[noreturn]] void Refuse(const Vantrel::String& message);
 
 enum class Function { Delete, Add, Edit };

@@ -173,7 +173,7 @@ String RunEditNotifySettings(IAdminModuleHost& host) {
     const Vantrel::NarrowString digits = Vantrel::WideToAnsi(text);
     const unsigned long userId = text.IsEmpty() ? 0 : std::strtoul(digits.GetText(), nullptr, 10);
     if (userId == 0 || text.GetView().front() < u'0' || text.GetView().front() > u'9')
-        throw VTsHardException(555, u"Notify.UserId not known");
+        throw VTsRequestException(555, u"Notify.UserId not known");
     VUserContext* session = host.GetUserContext();
     const bool own = session && session->GetUserId() == userId;
     if (!own && !VAdminModule::MayRun(host, administrationAction))
@@ -196,14 +196,14 @@ const String* GetStarredFormValue(IAdminModuleHost& host, const String& name) {
 String Emails(IAdminModuleHost& host) {
     const String* function = host.GetFormValue(u"function");
     if (!function || function->IsEmpty())
-        throw VTsHardException(555, u"Function name not supplied for module 'emails'.");
+        throw VTsRequestException(555, u"Function name not supplied for module 'emails'.");
     if (function->CompareIgnoringCase(String(u"broadcast")) == 0)
         return RunBroadcast(host);
     if (function->CompareIgnoringCase(String(u"remindfromDO")) == 0)
         return RunRemindFromDataObject(host);
     if (function->CompareIgnoringCase(String(u"editnotifysettings")) == 0)
         return RunEditNotifySettings(host);
-    throw VTsHardException(555, u"Function name not known by module 'emails'.");
+    throw VTsRequestException(555, u"Function name not known by module 'emails'.");
 }
 
 } // namespace VEmailsModule

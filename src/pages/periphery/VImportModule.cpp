@@ -125,7 +125,7 @@ std::span<const char16_t* const> GetImportTables() {
 String BulkData(IFormModuleHost& host) {
     const String* function = host.GetFormValue(u"function");
     if (!function || function->IsEmpty())
-        throw VTsHardException(555, u"Function name not supplied for module 'importdata'.");
+        throw VTsRequestException(555, u"Function name not supplied for module 'importdata'.");
     host.EchoPostedForm();
     if (host.GetFormValue(u"donothing") || host.GetFormValue(u"donothing.x"))
         return String();
@@ -143,8 +143,8 @@ String BulkData(IFormModuleHost& host) {
         if (!error.IsEmpty())
             host.SetVariable(String(u"_error"), error);
     } else if (function->CompareIgnoringCase(String(u"exportflatfile")) != 0) {
-        throw VTsHardException(555,
-                               u"Function name supplied for module 'importdata' not recognized.");
+        throw VTsRequestException(
+            555, u"Function name supplied for module 'importdata' not recognized.");
     }
     return VAdminModule::PostedText(host, u"nextpage");
 }

@@ -250,7 +250,7 @@ String QuickBooks(IAdminModuleHost& host) {
     PageHost page(host);
     String function;
     if (!page.GetField(u"function", function))
-        throw VTsHardException(555, u"Function name not supplied to module 'QuickBooks'.");
+        throw VTsRequestException(555, u"Function name not supplied to module 'QuickBooks'.");
     if (function.CompareIgnoringCase(String(u"attemptlink")) == 0)
         return AttemptLink(host, page);
     if (function.CompareIgnoringCase(String(u"upload")) == 0)

@@ -89,11 +89,11 @@ std::vector<VSQLQuery> ParseDeleteList(VSQLRowSet& rows, const String& list,
         if (!inRun) {
             const String piece(text.substr(start, end - start));
             if (IsBlankText(piece.GetView()))
-                throw VTsHardException(555, invalidList);
+                throw VTsRequestException(555, invalidList);
             const char16_t* cursor = piece.GetText();
             VSQLQuery condition = parser.ProcessParams(cursor);
             if (!IsBlankText(cursor) || !OnlyNamesKeys(condition))
-                throw VTsHardException(555, invalidList);
+                throw VTsRequestException(555, invalidList);
             conditions.push_back(condition);
         }
         start = end + 1;
@@ -106,7 +106,7 @@ String DeleteRecords(IFormModuleHost& host, const char16_t* table) {
         throw VTsHardException(555, u"Table to delete from not specified.");
     const String* list = host.GetFormValue(u"deletelist");
     if (!list)
-        throw VTsHardException(555, u"List of records to delete not specified.");
+        throw VTsRequestException(555, u"List of records to delete not specified.");
     ISQLDatabase* database = host.GetDatabase();
     VUserContext* user = host.GetUserContext();
     if (!database || !user)

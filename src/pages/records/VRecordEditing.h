@@ -32,13 +32,13 @@ Vantrel::String SelectRecords(IFormModuleHost& host, const Vantrel::String& word
 // Reads a delete list ("|"-separated conditions, a run of "|" counting as one) into one
 // condition per piece, parsed against the rows' table. A piece may only compare the table's
 // Id with values ("([Id]='3')" or an IN list of values); an empty piece or any other
-// condition throws VTsHardException 555.
+// condition throws VTsRequestException 555.
 std::vector<VSQLQuery> ParseDeleteList(VSQLRowSet& rows, const Vantrel::String& list,
                                        const VFormatProvider& formats);
 
 // Deletes the rows of the caller's table that the posted "deletelist" names, all in one
 // transaction, and answers the empty page. The table is the calling module's, never a posted
-// one. "deletelist" not posted: VTsHardException 555. A row still referenced elsewhere
+// one. "deletelist" not posted: VTsRequestException 555. A row still referenced elsewhere
 // makes the database refuse the delete (VSQLSoftException 207), which rolls every delete of
 // the request back and reaches the module chain.
 Vantrel::String DeleteRecords(IFormModuleHost& host, const char16_t* table);

@@ -98,7 +98,7 @@ const EditableTable* FindEditable(const char16_t* module, std::u16string_view ta
 }
 
 [[noreturn]] void Refuse(const char16_t* module, const String& what) {
-    throw VTsHardException(
+    throw VTsRequestException(
         555, (u"Module '" + String(module) + u"' may not write '" + what + u"'.").GetText());
 }
 
@@ -252,7 +252,7 @@ enum class Function { Add, Edit, Delete };
 Function ReadFunction(IFormModuleHost& host, const char16_t* literal) {
     const String* function = host.GetFormValue(u"function");
     if (!function)
-        throw VTsHardException(
+        throw VTsRequestException(
             555, (u"Function name not supplied for module '" + String(literal) + u"'.").GetText());
     if (SameText(function->GetView(), u"delete"))
         return Function::Delete;
@@ -260,8 +260,8 @@ Function ReadFunction(IFormModuleHost& host, const char16_t* literal) {
         return Function::Add;
     if (SameText(function->GetView(), u"edit"))
         return Function::Edit;
-    throw VTsHardException(555,
-                           (u"Invalid function for module '" + String(literal) + u"'.").GetText());
+    throw VTsRequestException(
+        555, (u"Invalid function for module '" + String(literal) + u"'.").GetText());
 }
 
 // The delete of an editor: the posted "table" chooses among the module's tables that allow
@@ -269,7 +269,7 @@ Function ReadFunction(IFormModuleHost& host, const char16_t* literal) {
 String DeleteFromPostedTable(IFormModuleHost& host, const char16_t* module) {
     const String* table = host.GetFormValue(u"table");
     if (!table)
-        throw VTsHardException(555, u"Table to delete from not specified.");
+        throw VTsRequestException(555, u"Table to delete from not specified.");
     const EditableTable* entry = FindEditable(module, table->Trim().GetView());
     if (!entry || !entry->deletes)
         Refuse(module, *table);
@@ -389,7 +389,7 @@ String UpdateRecord(IFormModuleHost& host) {
                                        Posted(host, u"ExchangeRate.CurrencyId"));
         const auto date = ParseKey(host, *replacedRate, String(u"EffectiveDate"), oldDate);
         if (!currency || !date)
-            throw VTsHardException(555, u"Primary key for record has not been specified.");
+            throw VTsRequestException(555, u"Primary key for record has not been specified.");
         replacedCondition =
             WhereAnd(WhereEqual(u"CurrencyId", *currency), WhereEqual(u"EffectiveDate", *date));
         function = Function::Add;
@@ -408,7 +408,7 @@ String UpdateRecord(IFormModuleHost& host) {
             const bool taken = (user && user->SetValue(thread, field.bare, field.value)) ||
                                (system && system->SetValue(thread, field.bare, field.value));
             if (!taken)
-                throw VTsHardException(555, u"Attempting to set an invalid system variable.");
+                throw VTsRequestException(555, u"Attempting to set an invalid system variable.");
             continue;
         }
         // The old effective date of a moved rate only found the row it replaces.
@@ -439,7 +439,7 @@ String UpdateRecord(IFormModuleHost& host) {
                             ParseKey(host, *set.rows, column,
                                      Posted(host, (field.table + u"." + column).GetText()));
                         if (!value)
-                            throw VTsHardException(
+                            throw VTsRequestException(
                                 555, u"Primary key for record has not been specified.");
                         const VSQLQuery term = WhereEqual(column, *value);
                         key = key.IsEmpty() ? term : WhereAnd(key, term);
@@ -449,7 +449,7 @@ String UpdateRecord(IFormModuleHost& host) {
                                                u"Primary key for record has not been specified.");
                     set.rows->Select(key);
                     if (set.rows->GetRowCount() != 1)
-                        throw VTsHardException(555, u"Record has been deleted.");
+                        throw VTsRequestException(555, u"Record has been deleted.");
                     if (TouchesRootWithoutBeingRoot(host, set))
                         return Deny(host);
                 }
@@ -599,12 +599,12 @@ String UpdateHierarchy(IFormModuleHost& host) {
                 set.editing = true;
                 const String* posted = Posted(host, (field.table + u".Id").GetText());
                 if (!posted)
-                    throw VTsHardException(555, u"Record Id has not been specified.");
+                    throw VTsRequestException(555, u"Record Id has not been specified.");
                 const auto id = ParseKey(host, *set.rows, String(u"Id"), posted);
                 if (id)
                     set.rows->Select(WhereEqual(u"Id", *id));
                 if (!id || set.rows->GetRowCount() != 1)
-                    throw VTsHardException(555, u"Record has been deleted.");
+                    throw VTsRequestException(555, u"Record has been deleted.");
             }
             sets.push_back(std::move(set));
             current = &sets.back();
@@ -622,7 +622,7 @@ String UpdateHierarchy(IFormModuleHost& host) {
             VSQLRowSet parents(database, field.table.GetText());
             parents.Select(WhereEqual(u"Id", row.GetField(u"ParentId")));
             if (parents.GetRowCount() != 1)
-                throw VTsHardException(555, u"Parent record has been deleted.");
+                throw VTsRequestException(555, u"Parent record has been deleted.");
             row.GetField(u"RootId").Assign(parents.GetRow(0).GetField(u"RootId"));
         }
     }

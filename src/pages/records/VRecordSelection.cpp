@@ -85,14 +85,14 @@ String SelectRecords(IFormModuleHost& host, const String& word) {
 String SelectedRecords(IFormModuleHost& host) {
     if (AsksForDelete(host))
         return SelectRecords(host, String(u"records"));
-    throw VTsHardException(555, unknownSelection);
+    throw VTsRequestException(555, unknownSelection);
 }
 
 String SelectedListUserRecords(IFormModuleHost& host) {
     if (AsksForDelete(host))
         return SelectRecords(host, String(u"records"));
     if (!host.GetFormValue(u"masseditselected"))
-        throw VTsHardException(555, unknownSelection);
+        throw VTsRequestException(555, unknownSelection);
     const std::vector<String> ticked = TickedConditions(host.GetForm());
     if (ticked.empty()) {
         host.SetVariable(String(u"_error"), String(u"Please select the users to edit."));
@@ -106,7 +106,7 @@ String SelectedListUserRecords(IFormModuleHost& host) {
     constexpr std::u16string_view idTest = u"(([Id]='";
     const std::u16string_view condition = ticked.front().GetView();
     if (!StartsWithIgnoringCase(condition, u"(([id]='"))
-        throw VTsHardException(555, unknownSelection);
+        throw VTsRequestException(555, unknownSelection);
     size_t end = idTest.size();
     while (end < condition.size() && condition[end] >= u'0' && condition[end] <= u'9')
         ++end;

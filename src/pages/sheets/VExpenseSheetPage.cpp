@@ -257,7 +257,8 @@ String SelectedExpenseSheets(IFormModuleHost& host) {
         host.SetVariable(String(u"resubmitlist"), VRecordEditing::CollectSelection(host.GetForm()));
         return String();
     }
-    throw VTsHardException(555, u"VUserStatus::SelectedExpenseSheets: Unknown selection function.");
+    throw VTsRequestException(555,
+                              u"VUserStatus::SelectedExpenseSheets: Unknown selection function.");
 }
 
 } // namespace VExpenseSheetPage

@@ -21,7 +21,7 @@ constexpr const char16_t* missingParameter = u"Required parameter not supplied f
 String Required(IPageModuleHost& host, const char16_t* name, bool allowEmpty) {
     const String* value = host.GetFormValue(name);
     if (value == nullptr || (!allowEmpty && value->IsEmpty()))
-        throw VTsHardException(555, missingParameter);
+        throw VTsRequestException(555, missingParameter);
     return *value;
 }
 

@@ -72,4 +72,44 @@ inline uint64_t LeadingNumber(std::string_view text) {
     return value;
 }
 
+// A character of a token (RFC 9110): the letters of a method's or a header field's name.
+constexpr bool IsTokenChar(char c) {
+    if (Ascii::IsLetter(c) || Ascii::IsDigit(c))
+        return true;
+    for (char mark : std::string_view("!#$%&'*+-.^_`|~"))
+        if (c == mark)
+            return true;
+    return false;
+}
+
+inline bool IsToken(std::string_view text) {
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (!IsTokenChar(c))
+            return false;
+    return true;
+}
+
+// A header line whose field name is a token that its colon follows at once: not one that
+// begins with white space (the folded continuation of the line before), has white space or
+// anything else before its colon, or has no colon.
+inline bool IsFieldLine(std::string_view line) {
+    const size_t colon = line.find(':');
+    return colon != std::string_view::npos && IsToken(line.substr(0, colon));
+}
+
+// A Content-Length value, blanks around it aside: decimal digits and nothing else (no sign, no
+// list of values). A number past 64 bits is read as the largest one, which no limit lets in.
+inline bool ParseContentLength(std::string_view value, uint64_t& length) {
+    value = TrimView(value);
+    if (value.empty())
+        return false;
+    for (char c : value)
+        if (!Ascii::IsDigit(c))
+            return false;
+    length = LeadingNumber(value);
+    return true;
+}
+
 } // namespace Vantrel::Http

@@ -81,6 +81,10 @@ public:
     int64_t GetBodyStart() const { return Socket().GetBodyStart(); }
     void SetBodyStart(int64_t start) { Socket().SetBodyStart(start); }
     void ShrinkInput() { Socket().ShrinkInput(); }
+    // VBufferedSocket::DrainBeforeClose.
+    void DrainBeforeClose(uint64_t most, int milliseconds, int quietMilliseconds) {
+        Socket().DrainBeforeClose(most, milliseconds, quietMilliseconds);
+    }
     // The request body kept on disk with the connection (VBufferedSocket's spool).
     VBodyFile* GetSpool() const { return Socket().GetSpool(); }
     VBodyFile& MakeSpool() { return Socket().MakeSpool(); }

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 
 using Vantrel::NarrowString;
 using Vantrel::String;
@@ -58,6 +59,7 @@ const char* VHttpException::GetStatusText() const {
     case HTTP_ERROR_BODY_TOO_SLOW:
         return "408 Request Timeout";
     case HTTP_ERROR_TRANSFER_CODING:
+    case HTTP_ERROR_METHOD_NOT_IMPLEMENTED:
         return "501 Not Implemented";
     default:
         return "400 Bad Request";
@@ -80,6 +82,7 @@ void VHttpRequest::Reset() {
     m_target.Clear();
     m_cookie.Clear();
     m_version.Clear();
+    m_hasVersion = false;
     m_ifModifiedSince.Clear();
     m_accept.Clear();
     m_soapAction.Clear();
@@ -118,23 +121,64 @@ void VHttpRequest::Read(VSocketHandle& connection, const NarrowString& requestLi
 
 void VHttpRequest::ReadHead(VSocketHandle& connection, const NarrowString& requestLine) {
     Reset();
-    std::string_view line = ViewOf(requestLine);
-    m_method = ToNarrow(TrimView(line.substr(0, 4)));
-    size_t p = line.find("HTTP/");
-    if (p != std::string_view::npos) {
-        m_version = ToNarrow(TrimView(line.substr(p + 5, 3)));
-        m_target = p > 5 ? ToNarrow(TrimView(line.substr(4, p - 5))) : NarrowString();
-    } else {
-        m_version = "1.1";
-        m_target = line.size() > 4 ? ToNarrow(TrimView(line.substr(4))) : NarrowString();
-    }
-    m_body.SetBytes(m_target.GetLength(), m_target.GetText(), m_target.GetLength());
     m_contentLength = 0;
     m_contentKind = HTTP_CONTENT_NONE;
     m_keepAlive = 0;
+    const std::string_view line = ViewOf(requestLine);
+    ReadRequestLine(line);
+    m_body.SetBytes(m_target.GetLength(), m_target.GetText(), m_target.GetLength());
 
     // The caller has taken the line break off the request line.
     ReadHeaders(connection, m_boundary, line.size() + 2);
+}
+
+void VHttpRequest::ReadRequestLine(std::string_view line) {
+    // "method target HTTP/d.d", "method target" (the version is then 1.1) or "method HTTP/d.d"
+    // (the target is then empty); words apart by blanks and tabs, a run of them counting as one.
+    const auto refuse = [] {
+        throw VHttpException(HTTP_ERROR_BAD_REQUEST_LINE, u"The request line cannot be read");
+    };
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    std::string_view words[3];
+    size_t count = 0;
+    for (size_t at = 0; at < line.size();) {
+        if (line[at] == ' ' || line[at] == '\t') {
+            ++at;
+            continue;
+        }
+        const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        if (count == 3)
+            refuse(); // a blank inside the target, or words after the version
+        words[count++] = line.substr(at, end - at);
+        at = end;
+    }
+    if (count < 2 || !IsToken(words[0]))
+        refuse();
+    if (count == 2 && words[1].starts_with("HTTP/"))
+        words[count++] = std::exchange(words[1], std::string_view());
+    // A control character (a bare carriage return above all) would end the line for another
+    // reader of it.
+    for (char c : words[1])
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            refuse();
+    m_hasVersion = count == 3;
+    if (m_hasVersion) {
+        const std::string_view version = words[2];
+        if (version.size() != 8 || !version.starts_with("HTTP/") ||
+            !Vantrel::Ascii::IsDigit(version[5]) || version[6] != '.' ||
+            !Vantrel::Ascii::IsDigit(version[7]))
+            refuse();
+        m_version = ToNarrow(version.substr(5));
+    } else {
+        m_version = "1.1";
+    }
+    m_method = ToNarrow(words[0]);
+    m_target = ToNarrow(words[1]);
+    // Methods are named in capitals, exactly.
+    if (words[0] != "GET" && words[0] != "POST" && words[0] != "HEAD")
+        throw VHttpException(HTTP_ERROR_METHOD_NOT_IMPLEMENTED,
+                             u"The request's method is not implemented");
 }
 
 void VHttpRequest::ReadBody(VSocketHandle& connection, VHttpBodyCallback callback,
@@ -173,11 +217,34 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
         if (used > m_limits.maxHeadBytes)
             throw VHttpException(HTTP_ERROR_HEADER_TOO_LONG, u"The request head is too long");
 
+        std::string_view content = line;
+        while (!content.empty() && (content.back() == '\n' || content.back() == '\r'))
+            content.remove_suffix(1);
+        if (content.empty()) {
+            // Refused rather than ignored: read by its length alone, the coded body would be
+            // taken for the next request on a kept connection.
+            if (transferEncoding)
+                throw VHttpException(HTTP_ERROR_TRANSFER_CODING,
+                                     u"The request's transfer coding is not supported");
+            return;
+        }
+        // A line that one reader joins to the one before it, or whose name another reader
+        // trims, carries a header that the other does not see.
+        if (content.front() == ' ' || content.front() == '\t')
+            throw VHttpException(HTTP_ERROR_BAD_HEADER_LINE, u"A header line is folded");
+        if (!IsFieldLine(content))
+            throw VHttpException(HTTP_ERROR_BAD_HEADER_LINE,
+                                 u"A header line has no name and colon before its value");
+
         if (StartsWithNoCase(line, "User-Agent: "))
             m_userAgent = ValueAfter(line, 12);
         else if (StartsWithNoCase(line, "Content-Length:")) {
-            // The body's framing must be beyond doubt: a repeated length may only repeat it.
-            const uint64_t length = LeadingNumber(TrimView(line.substr(15)));
+            // The body's framing must be beyond doubt: one number, which a repeated length may
+            // only repeat.
+            uint64_t length = 0;
+            if (!ParseContentLength(line.substr(15), length))
+                throw VHttpException(HTTP_ERROR_BAD_LENGTH,
+                                     u"The request's body length is not a number");
             if ((lengthSeen && length != m_contentLength) || transferEncoding)
                 throw VHttpException(HTTP_ERROR_AMBIGUOUS_LENGTH,
                                      u"The request's body length is ambiguous");
@@ -221,13 +288,6 @@ void VHttpRequest::ReadHeaders(VSocketHandle& connection, NarrowString& boundary
             m_origin = ValueAfter(line, 8);
         } else if (StartsWithNoCase(line, "Referer: ")) {
             m_referer = ValueAfter(line, 9);
-        } else if (TrimView(line).empty()) {
-            // Refused rather than ignored: read by its length alone, the coded body would be
-            // taken for the next request on a kept connection.
-            if (transferEncoding)
-                throw VHttpException(HTTP_ERROR_TRANSFER_CODING,
-                                     u"The request's transfer coding is not supported");
-            return;
         }
 
         if (++count > m_limits.maxHeaders)
@@ -380,6 +440,20 @@ void VHttpRequest::WriteStatus(VResponseStream& stream, const char* status, int 
 void VHttpRequest::WriteBareStatus(VResponseStream& stream, const char* status) {
     WriteStatus(stream, status, 0, 0);
     stream.WriteNarrow("\r\n");
+    stream.Flush();
+}
+
+void VHttpRequest::WriteRefusal(VResponseStream& stream, const char* status,
+                                std::string_view reason) {
+    std::string body(reason);
+    body += "\r\n";
+    std::string block = StatusBlock(status, 0, 0);
+    block += "Content-Type: text/plain; charset=utf-8\r\nContent-Length: ";
+    block += std::to_string(body.size());
+    block += "\r\n\r\n";
+    if (!m_method.EqualsText("HEAD"))
+        block += body;
+    stream.WriteNarrowView(block);
     stream.Flush();
 }
 

@@ -5,8 +5,10 @@
 //
 // Outside input is bounded (VHttpLimits): a header line longer than the limit, more header
 // lines than the limit, a head longer than the limit, a body larger than the limit or slower than
-// its deadline raise VHttpException, whose status text the caller answers with (WriteBareStatus)
-// before it drops the connection.
+// its deadline raise VHttpException, and so does a request the reader cannot read beyond doubt (a
+// request line or header line out of form, a body length that is not one number) or whose
+// method the server does not implement. The caller answers with its status text and message
+// (WriteRefusal) before it drops the connection.
 #pragma once
 
 #include "base/StringT.h"
@@ -38,6 +40,16 @@ enum : uint16_t {
     // A body sent with a transfer coding (chunked or any other): the server frames bodies by
     // Content-Length only, so it cannot tell where such a body ends.
     HTTP_ERROR_TRANSFER_CODING = 325,
+    // A request line that is not "method target [HTTP/d.d]".
+    HTTP_ERROR_BAD_REQUEST_LINE = 326,
+    // A header line without a token and its colon before the value: white space before the
+    // colon, a folded line (one that begins with white space), no colon at all. Read otherwise
+    // than a proxy in front reads it, such a line could carry a header past the proxy.
+    HTTP_ERROR_BAD_HEADER_LINE = 327,
+    // A Content-Length value that is not one decimal number.
+    HTTP_ERROR_BAD_LENGTH = 328,
+    // A method other than GET, HEAD and POST: the server has no resource that takes another.
+    HTTP_ERROR_METHOD_NOT_IMPLEMENTED = 329,
 };
 
 struct VHttpLimits {
@@ -104,10 +116,11 @@ public:
     static int ClassifyContentType(const Vantrel::NarrowString& contentType,
                                    Vantrel::NarrowString& boundary);
 
-    // Reads the headers and the body that follow the request line. With a callback the body
-    // goes to it in chunks of at most kBodyChunk bytes; without one it replaces the body buffer
-    // whole. Raises what the connection raises, SocketException 78 for a body that ends early,
-    // and VHttpException for a broken limit.
+    // Reads the request line (given, with or without its line break), then the headers and the
+    // body that follow it. With a callback the body goes to it in chunks of at most kBodyChunk
+    // bytes; without one it replaces the body buffer whole. Raises what the connection raises,
+    // SocketException 78 for a body that ends early, and VHttpException for a broken limit, a
+    // request out of form or a method other than GET, HEAD and POST.
     void Read(VSocketHandle& connection, const Vantrel::NarrowString& requestLine,
               VHttpBodyCallback callback = nullptr, void* callbackData = nullptr);
     // Read in two steps, so that the caller can look at the head before any of the body is
@@ -130,6 +143,9 @@ public:
     void WriteStatus(VResponseStream& stream, const char* status, int keepAlive, int expiresToday);
     // The status with "Connection: close" and the blank line: a response without a body.
     void WriteBareStatus(VResponseStream& stream, const char* status);
+    // The answer to a request refused before it was served: the status with "Connection:
+    // close" and the reason as a short plain text (no body for a HEAD request).
+    void WriteRefusal(VResponseStream& stream, const char* status, std::string_view reason);
     // "301 Moved Permanently" to the location, with an empty body, the keep-alive flag's
     // connection line and the security headers; control characters of the location are
     // dropped so a request text can never add a header line.
@@ -166,6 +182,8 @@ public:
     void SetTarget(const Vantrel::NarrowString& target) { m_target = target; }
     const Vantrel::NarrowString& GetCookie() const { return m_cookie; }
     const Vantrel::NarrowString& GetVersion() const { return m_version; }
+    // Whether the request line named its version (a line without one has the default "1.1").
+    bool HasVersion() const { return m_hasVersion; }
     const Vantrel::NarrowString& GetIfModifiedSince() const { return m_ifModifiedSince; }
     const Vantrel::NarrowString& GetAccept() const { return m_accept; }
     const Vantrel::NarrowString& GetSoapAction() const { return m_soapAction; }
@@ -187,6 +205,9 @@ public:
     VBuffer& GetBody() { return m_body; }
 
 private:
+    // Method, target and version from the request line; VHttpException when it is out of form
+    // or names a method the server does not implement.
+    void ReadRequestLine(std::string_view line);
     // used: the bytes of the head before the headers (the request line and its line break).
     void ReadHeaders(VSocketHandle& connection, Vantrel::NarrowString& boundary, size_t used);
     void ReceiveBody(VSocketHandle& connection, VHttpBodyCallback callback, void* callbackData);
@@ -226,6 +247,7 @@ private:
     Vantrel::NarrowString m_boundary;
     int m_contentKind = HTTP_CONTENT_NONE;
     int m_keepAlive = 0;
+    bool m_hasVersion = false;
     uint64_t m_contentLength = 0;
     VHttpLimits m_limits;
     Clock m_clock;

@@ -3,6 +3,7 @@
 #include "server/http/SocketTimeouts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace Platform = Vantrel::Platform;
@@ -330,6 +331,39 @@ void VBufferedSocket::ShrinkInput() {
     m_inputCapacity = kReadAhead;
     m_inputStart = 0;
     m_inputEnd = left;
+}
+
+void VBufferedSocket::DrainBeforeClose(uint64_t most, int milliseconds, int quietMilliseconds) {
+    try {
+        Flush();
+    } catch (const SocketException&) {
+        return; // nothing more goes out: no answer to keep from a reset
+    }
+    // What was read ahead is of no more use; only what the system still holds counts.
+    m_inputStart = m_inputEnd = 0;
+    if (!IsValid() || m_peerClosed)
+        return;
+    Platform::ShutdownSocketSend(m_handle);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    char scrap[4096];
+    for (uint64_t dropped = 0; dropped < most;) {
+        const int got = Platform::ReceiveSocketNow(m_handle, scrap, sizeof scrap);
+        if (got > 0) {
+            dropped += static_cast<unsigned int>(got);
+            continue;
+        }
+        if (got != -2) {
+            m_peerClosed = got == 0;
+            return; // closed, or failed
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0 ||
+            Platform::WaitSocket(m_handle, Platform::SocketWait::Readable,
+                                 static_cast<int>(std::min<int64_t>(left, quietMilliseconds))) != 1)
+            return;
+    }
 }
 
 VBodyFile& VBufferedSocket::MakeSpool() {

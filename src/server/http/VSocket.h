@@ -157,6 +157,13 @@ public:
     // Gives back the room that gathering a request made in the read-ahead, once what is left
     // to read fits the usual room.
     void ShrinkInput();
+    // Before the close of a connection whose request was refused unread: what waits goes out,
+    // the sending direction ends (the peer reads the answer to its end), and what the peer
+    // still sends is received and dropped until it closes, sends nothing for quietMilliseconds,
+    // or most bytes or milliseconds in all have gone by. A connection closed with bytes unread
+    // is reset, and the reset can destroy the answer before the client has read it. Never
+    // raises.
+    void DrainBeforeClose(uint64_t most, int milliseconds, int quietMilliseconds);
     // The body of the request being gathered, kept on disk while it comes when it is too large
     // to be held in memory: its bytes are the ones that follow the head read ahead, and come
     // before any others read ahead. Null when there is none; it goes with the connection.

@@ -86,14 +86,14 @@ TEST_P(E2eAnswers, EveryAnswerCarriesTheSecurityHeadersAndItsStatus) {
          "not found on this server"},
         {"a missing template", Get("nextpage=nosuch"), "404 Not Found",
          "The template file 'nosuch.vhtml' was not found on the server."},
-        {"a module run without its function", Send("module=quickbooks"),
-         "500 Internal Server Error", "Function name not supplied to module"},
+        {"a module run without its function", Send("module=quickbooks"), "400 Bad Request",
+         "Function name not supplied to module"},
         {"a request the page layer refuses", Send("module=updateuserutilization"),
-         "500 Internal Server Error", "Year has not been specified."},
+         "400 Bad Request", "Year has not been specified."},
         {"a value that does not parse",
          Send("module=updateuserutilization&year=2024&userutilization.dirtyrow1=1"
               "&userutilization.userid1=abc"),
-         "400 Bad Request", "<h1>Server Error</h1>"},
+         "400 Bad Request", "Invalid entry in field or numeric value is too large."},
         {"a company's folder without its slash", Fetch(m_server->GetPort(), "/acme"),
          "301 Moved Permanently", ""},
         {"an API request",
@@ -190,10 +190,6 @@ TEST_P(E2eAnswers, EngineAndDatabaseMessagesStayInTheLogUnderAReference) {
         const char* status;
     };
     std::vector<Case> cases = {
-        {"a value that does not parse",
-         "module=updateuserutilization&year=2024&userutilization.dirtyrow1=1"
-         "&userutilization.userid1=abc",
-         "VSQLDatum::Assign: cannot parse string [abc]", "VSQLDatum", "400 Bad Request"},
         {"a row that is gone",
          "module=updateusersvacation&timeoffTypeId=" + leave +
              "&usersvacation.dirtyrow1=1&usersvacation.userid1=999&usersvacation.hoursallowed1=5"
@@ -215,6 +211,16 @@ TEST_P(E2eAnswers, EngineAndDatabaseMessagesStayInTheLogUnderAReference) {
         EXPECT_FALSE(Has(line, "Statement follows")) << line;
         EXPECT_FALSE(Has(line, groupName)) << line;
     }
+    // A posted value that does not parse is the client's to correct: the user's text, no
+    // reference, and nothing of the engine's message in the page or the log.
+    const Response unread = Send("module=updateuserutilization&year=2024&userutilization."
+                                 "dirtyrow1=1&userutilization.userid1=abc");
+    EXPECT_EQ(unread.status, "HTTP/1.1 400 Bad Request") << unread;
+    EXPECT_TRUE(ReferenceIn(unread.body).empty()) << unread;
+    EXPECT_TRUE(Has(unread.body, "Invalid entry in field or numeric value is too large."))
+        << unread;
+    EXPECT_FALSE(Has(unread.body, "VSQLDatum")) << unread;
+    EXPECT_FALSE(Has(m_server->Log(), "cannot parse string [abc]")) << m_server->Log();
     // A name longer than its column never reaches the database (whose message it would
     // otherwise be on one product only): the user reads which field to shorten.
     const Response tooLong =

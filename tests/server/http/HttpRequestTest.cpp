@@ -57,9 +57,10 @@ TEST(HttpRequest, RequestLineGivesMethodTargetAndVersion) {
         {"GET /\r\n", "GET", "/", "1.1"},
         {"POST /zq.exe?a=1 HTTP/1.0\r\n", "POST", "/zq.exe?a=1", "1.0"},
         {"HEAD /html/x.gif HTTP/1.1", "HEAD", "/html/x.gif", "1.1"},
-        {"GET", "GET", "", "1.1"},
-        {"HTTP/1.1", "HTTP", "", "1.1"},
-        {"", "", "", "1.1"},
+        // Runs of blanks and tabs part the words as one blank does.
+        {"GET  /a\t HTTP/1.0 ", "GET", "/a", "1.0"},
+        {"GET  HTTP/1.1", "GET", "", "1.1"},
+        {"GET /caf\xC3\xA9?x=%20 HTTP/1.1", "GET", "/caf\xC3\xA9?x=%20", "1.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -140,13 +141,88 @@ TEST(HttpRequest, BodyReadWholeThenLineBreaksSwallowed) {
 }
 
 TEST(HttpRequest, WithoutBodyTheBufferHoldsTheTarget) {
-    FakeConnection connection("Content-Length: abc\r\n\r\n");
+    FakeConnection connection("Content-Length: 0\r\n\r\n");
     VHttpRequest request("S", u"", u"");
     request.Read(connection, "GET /x?y HTTP/1.1");
     EXPECT_EQ(request.GetContentLength(), 0u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(request.GetBody().GetData()),
                           request.GetBody().GetSize()),
               "/x?y");
+}
+
+// What the reader cannot read beyond doubt is refused before anything of the request is used:
+// a request line out of form (400), a method the server does not implement (501), a header
+// line without a token and its colon (400), a body length that is not one number (400).
+TEST(HttpRequest, RequestsOutOfFormAreRefused) {
+    struct Case {
+        std::string line;
+        std::string headers; // the blank line is added
+        int code;            // 0: read
+    };
+    const std::string host = "Host: h\r\n";
+    const Case cases[] = {
+        {"GET / HTTP/1.1", host, 0},
+        {"GARBAGE / NOPE", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        {"", "", HTTP_ERROR_BAD_REQUEST_LINE},
+        {"GET", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        {"HTTP/1.1", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        {"GET HTTP/1", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        {"GET /a b HTTP/1.1", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        {"GET / HTTP/1.1 x", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        {"GET / HTTP/1", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        {"GET / HTTP/1.10", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        {"GET / http/1.1", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        {"GET /a\rb HTTP/1.1", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        {"GET /a\x01 HTTP/1.1", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        {"G(T / HTTP/1.1", host, HTTP_ERROR_BAD_REQUEST_LINE},
+        // Methods of HTTP that no resource of the server takes, and others.
+        {"OPTIONS * HTTP/1.1", host, HTTP_ERROR_METHOD_NOT_IMPLEMENTED},
+        {"TRACE / HTTP/1.1", host, HTTP_ERROR_METHOD_NOT_IMPLEMENTED},
+        {"PUT /zq.exe HTTP/1.1", host, HTTP_ERROR_METHOD_NOT_IMPLEMENTED},
+        {"BREW /pot HTTP/1.1", host, HTTP_ERROR_METHOD_NOT_IMPLEMENTED},
+        {"get / HTTP/1.1", host, HTTP_ERROR_METHOD_NOT_IMPLEMENTED},
+        {"BREW /pot", "", HTTP_ERROR_METHOD_NOT_IMPLEMENTED},
+        // Header lines.
+        {"GET / HTTP/1.1", "X-Empty:\r\nX-Tight:value\r\nX-Odd_Name!: v\r\n", 0},
+        {"GET / HTTP/1.1", "Content-Length : 20\r\n", HTTP_ERROR_BAD_HEADER_LINE},
+        {"GET / HTTP/1.1", "Host\t: h\r\n", HTTP_ERROR_BAD_HEADER_LINE},
+        {"GET / HTTP/1.1", "X-Note: a\r\n b\r\n", HTTP_ERROR_BAD_HEADER_LINE},
+        {"GET / HTTP/1.1", "X-Note: a\r\n\tb\r\n", HTTP_ERROR_BAD_HEADER_LINE},
+        {"GET / HTTP/1.1", " Host: h\r\n", HTTP_ERROR_BAD_HEADER_LINE},
+        {"GET / HTTP/1.1", "Host: h\r\n   \r\n", HTTP_ERROR_BAD_HEADER_LINE},
+        {"GET / HTTP/1.1", "Not a header\r\n", HTTP_ERROR_BAD_HEADER_LINE},
+        {"GET / HTTP/1.1", ": no name\r\n", HTTP_ERROR_BAD_HEADER_LINE},
+        {"GET / HTTP/1.1", "Two Words: v\r\n", HTTP_ERROR_BAD_HEADER_LINE},
+        // The body's length.
+        {"POST / HTTP/1.1", "Content-Length:  0 \r\n", 0},
+        {"POST / HTTP/1.1", "Content-Length: abc\r\n", HTTP_ERROR_BAD_LENGTH},
+        {"POST / HTTP/1.1", "Content-Length: 3, 40\r\n", HTTP_ERROR_BAD_LENGTH},
+        {"POST / HTTP/1.1", "Content-Length: 0, 0\r\n", HTTP_ERROR_BAD_LENGTH},
+        {"POST / HTTP/1.1", "Content-Length: +3\r\n", HTTP_ERROR_BAD_LENGTH},
+        {"POST / HTTP/1.1", "Content-Length: -3\r\n", HTTP_ERROR_BAD_LENGTH},
+        {"POST / HTTP/1.1", "Content-Length: 3 4\r\n", HTTP_ERROR_BAD_LENGTH},
+        {"POST / HTTP/1.1", "Content-Length: 0x10\r\n", HTTP_ERROR_BAD_LENGTH},
+        {"POST / HTTP/1.1", "Content-Length:\r\n", HTTP_ERROR_BAD_LENGTH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + " | " + c.headers);
+        FakeConnection connection(c.headers + "\r\n");
+        VHttpRequest request("S", u"", u"");
+        int code = 0;
+        try {
+            request.Read(connection, NarrowString(c.line.c_str()));
+        } catch (const VHttpException& e) {
+            code = e.GetCode();
+        }
+        EXPECT_EQ(code, c.code);
+    }
+    for (int code :
+         {HTTP_ERROR_BAD_REQUEST_LINE, HTTP_ERROR_BAD_HEADER_LINE, HTTP_ERROR_BAD_LENGTH}) {
+        EXPECT_STREQ(VHttpException(static_cast<uint16_t>(code), u"x").GetStatusText(),
+                     "400 Bad Request");
+    }
+    EXPECT_STREQ(VHttpException(HTTP_ERROR_METHOD_NOT_IMPLEMENTED, u"x").GetStatusText(),
+                 "501 Not Implemented");
 }
 
 namespace {

@@ -63,6 +63,22 @@ TEST(HttpResponse, StatusLinesByteForByte) {
                              "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nConnection: close\r\n" +
                                  security + "\r\n");
     stream.Clear();
+    // A refusal says why, in a few words, and closes; the answer to HEAD has no body.
+    request.WriteRefusal(stream, "400 Bad Request", "A header line is folded");
+    const std::string refusal = "HTTP/1.1 400 Bad Request\r\nServer: VantrelOrvane/6.7\r\n"
+                                "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nConnection: close\r\n" +
+                                security +
+                                "Content-Type: text/plain; charset=utf-8\r\n"
+                                "Content-Length: 25\r\n\r\n";
+    EXPECT_EQ(stream.Text(), refusal + "A header line is folded\r\n");
+    stream.Clear();
+    {
+        FakeConnection head("Host: h\r\n\r\n");
+        request.Read(head, "HEAD / HTTP/1.1");
+    }
+    request.WriteRefusal(stream, "400 Bad Request", "A header line is folded");
+    EXPECT_EQ(stream.Text(), refusal);
+    stream.Clear();
     // Control characters from a request text never reach the header block.
     request.Redirect(stream, "/acme\r\nSet-Cookie: x=1/");
     EXPECT_EQ(stream.Text(), "HTTP/1.1 301 Moved Permanently\r\nServer: VantrelOrvane/6.7\r\n"

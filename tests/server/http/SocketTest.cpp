@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -379,4 +381,28 @@ TEST(Socket, NonBlockingSocketsSendAndReceive) {
     accepted.Close();
     peer.Close();
     client.Close();
+}
+
+// The close of a connection whose request was refused unread: the bytes the client sent after
+// what the server read are read and dropped first, so that the client gets the answer and then
+// the end of the stream, not a reset, which could destroy the answer before it is read.
+TEST(Socket, DrainingBeforeTheCloseKeepsTheAnswerFromAReset) {
+    Pair pair;
+    const std::string head = "GET / HTTP/1.1\r\nX-Big: " + std::string(200 * 1024, 'b');
+    pair.client.SendDirect(head.data(), static_cast<int>(head.size()));
+    // The server reads a little of it, answers and ends the connection.
+    ASSERT_TRUE(pair.server.WaitReadable(2, 0));
+    char some[100];
+    ASSERT_GT(pair.server.Receive(some, sizeof some), 0);
+    pair.server.Send("refused", 7);
+    pair.server.DrainBeforeClose(1024 * 1024, 2000, 200);
+    pair.server.Close();
+
+    std::string answer;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::recv(pair.client.GetHandle(), buffer, sizeof buffer, 0)) > 0)
+        answer.append(buffer, static_cast<size_t>(n));
+    EXPECT_EQ(answer, "refused");
+    EXPECT_EQ(n, 0) << std::strerror(errno); // the end of the stream, not a reset
 }

@@ -242,7 +242,7 @@ String SysConfig(IAdminModuleHost& host) {
     ISQLDatabase* database = host.GetDatabase();
     VBLSystemInformation information(database);
     if (!information.Load())
-        VAdminModule::Refuse(String(u"Record in table [SystemInformation] does not exist."));
+        throw VTsHardException(555, u"Record in table [SystemInformation] does not exist.");
     host.EchoFields(u".");
     if (host.GetFormValue(u"donothing") || host.GetFormValue(u"donothing.x"))
         return String();

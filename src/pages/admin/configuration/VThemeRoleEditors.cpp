@@ -188,8 +188,8 @@ String UpdateRole(IAdminModuleHost& host) {
     }
 
     if (!writer.ChooseReportSecurity(options))
-        Refuse(String(u"Unable to find existing RpTbSecurity records "
-                      u"to copy from (rptbsecurity_temp is 0 length)."));
+        throw VTsHardException(555, u"Unable to find existing RpTbSecurity records "
+                                    u"to copy from (rptbsecurity_temp is 0 length).");
     if (writer.Save(actions) == VBLRoleWriter::Saved::Refused) {
         host.SetVariable(String(u"_error"), String(u"Record already exists."));
         if (add)

@@ -13,7 +13,7 @@ namespace VTaskAssignments {
 namespace {
 
 [[noreturn]] void InvalidEntry(const String& field) {
-    throw VTsHardException(555, (u"Invalid Entry - " + field).GetText());
+    throw VTsRequestException(555, (u"Invalid Entry - " + field).GetText());
 }
 
 // An absent option is false; a present one must parse as a boolean.

@@ -16,7 +16,7 @@ namespace VTaskAssignments {
 
 // Reads every field of the list group, in order, into the three sets with the state (a later
 // entry for the same member replaces the state of an earlier one). An entry that names no kind
-// is refused with VTsHardException 555 "Invalid Entry - " and the field's name relative to the
+// is refused with VTsRequestException 555 "Invalid Entry - " and the field's name relative to the
 // caller's group (listName followed by the field's name in the list group).
 void ReadAssignmentListBox(const VFormFieldGroup& list, const Vantrel::String& listName,
                            ISQLDatabase* database, VBLAllStateSet& everybody,
@@ -26,7 +26,7 @@ void ReadAssignmentListBox(const VFormFieldGroup& list, const Vantrel::String& l
 // task's assignments (set in the task, written by the caller's save), or, with
 // "Task.ApplyChangesToRootTask", are merged into its stored ones at once; descendants and, with
 // extendProjectTeam, the project's team are written at once. Every refusal (an option that is
-// no boolean, both sub-task options, an entry of no kind) is VTsHardException 555 raised before
+// no boolean, both sub-task options, an entry of no kind) is VTsRequestException 555 raised before
 // anything is written.
 void SetTaskAssignmentsFromForm(const VFormFieldGroup& form, VBLTask& task, bool extendProjectTeam);
 
