@@ -378,9 +378,11 @@ String VReportCsvValueFormatter::FormatCell(const VReportCellRow& row, int colum
     if (IsAmountCode(code))
         return csv(CurrencyOf(row, code)) + u"," +
                VReportValueFormatter::FormatCell(row, column, field, entry);
+    // Every other code is one field: a text of code 0 (a date written "November 25, 2026"),
+    // a grouped number, a label.
     if (code == 53)
-        return GroupReportDigits(row.FormatCellAmount(column, 0, entry));
-    return VReportValueFormatter::FormatCell(row, column, field, entry);
+        return csv(GroupReportDigits(row.FormatCellAmount(column, 0, entry)));
+    return csv(VReportValueFormatter::FormatCell(row, column, field, entry));
 }
 
 VReportPdfValueFormatter::VReportPdfValueFormatter(VReportContext& context,
