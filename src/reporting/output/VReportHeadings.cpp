@@ -211,9 +211,12 @@ private:
                     DateRange(!Filter(u"optDateRangeOrTimesheetPeriod").EqualsText(u"DateRange"));
             } else if (is(u"cbxApprovalStatus")) {
                 label = u"Approval Status:";
+                // Rejected sheets are counted when chosen: the heading says so too.
                 value = Statuses({{u"approvalstatus_open", u"Not Submitted "},
                                   {u"approvalstatus_waiting", u"Waiting "},
-                                  {u"approvalstatus_approved", u"Approved"}});
+                                  {u"approvalstatus_approved", u"Approved "},
+                                  {u"approvalstatus_rejected", u"Rejected"}})
+                            .Trim();
             } else if (is(u"optClientProject") || is(u"optMyClientProject")) {
                 Add(String(u"Client:"), LookupFilterName(u"optClient", u"Rp_V_AllClientRoots",
                                                          u"clientid", u"clientname"));
