@@ -163,6 +163,26 @@ TEST_P(ReportOutput, GroupedCsv) {
                       ",,,,USD,50.00000000\r\n");
 }
 
+// Format 10 shows as many decimals as its attribute counts; the attribute, a user's setting,
+// never becomes part of a format.
+TEST_P(ReportOutput, FormatTenCountsItsDecimals) {
+    if (IsSkipped())
+        return;
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"1", "3.0"},         {u"3", "3.000"}, {u"", "3"},
+        {u"2f%n%n%s", "3.00"}, {u"-4", "3"},    {u"40", "3.00000000"},
+    };
+    for (const auto& [attribute, shown] : cases) {
+        Listed(1, u"hours", 1, 1, 10, attribute);
+        output.clear();
+        Write(1, 1);
+        EXPECT_NE(output.find(",,Design," + std::string(shown) + ",EUR,100.00000000\r\n"),
+                  std::string::npos)
+            << Narrow(String(attribute)) << "\n"
+            << output;
+    }
+}
+
 TEST_P(ReportOutput, GroupedPageVariables) {
     if (IsSkipped())
         return;
