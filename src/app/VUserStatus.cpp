@@ -405,6 +405,15 @@ bool VUserStatus::RunShortCut() {
             }
             return true;
         }
+        // A report as an XML rowset: the report module writes the whole document.
+        if (Is(GetFormValue(u"directContent"), u"msowcxml")) {
+            const String module(u"generatereport_directsend");
+            String nextPage;
+            RunModuleChain(&module, nextPage);
+            if (!m_answered)
+                WriteBody("application/xml", m_beforePage);
+            return true;
+        }
         // The other direct contents answer here once they are part of the server.
         WriteBody("text/html", std::string());
         return true;

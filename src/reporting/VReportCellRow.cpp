@@ -3,8 +3,12 @@
 #include "base/Exception.h"
 #include "data/VSQLDatum.h"
 
-#include <cstdio>
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 using Vantrel::String;
 
@@ -14,15 +18,92 @@ namespace {
     throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
 }
 
-// The number under a printf format of one floating-point directive. The format is the
-// caller's own ("%.2f" and the like); any length fits, so nothing is cut.
-String FormatNumber(const char16_t* format, double value) {
-    const std::string narrow = Vantrel::WideToUtf8(format).GetText();
-    const int length = std::snprintf(nullptr, 0, narrow.c_str(), value);
-    std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, narrow.c_str(), value);
-    return Vantrel::Utf8ToWide(text.c_str());
+// The shortest decimal digits that read back as the value, and the power of ten of the
+// first: 412.8 gives "4128" and 2. Those digits are the value as it was stored; they never
+// depend on the thread's rounding mode.
+void ShortestDigits(double value, std::string& digits, int& exponent) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    const std::string_view written(text, static_cast<size_t>(end.ptr - text));
+    const size_t e = written.find('e');
+    digits.clear();
+    for (char c : written.substr(0, e))
+        if (c != '.')
+            digits.push_back(c);
+    exponent = std::atoi(std::string(written.substr(e + 1)).c_str());
 }
+
+} // namespace
+
+String FormatReportNumber(double value, int places) {
+    if (places < 0)
+        places = 0;
+    if (std::isnan(value))
+        return String(u"nan");
+    if (std::isinf(value))
+        return String(value < 0 ? u"-inf" : u"inf");
+    // The digits of |value| x 10^places, rounded to nearest, half away from zero.
+    std::string scaled;
+    if (value != 0) {
+        std::string digits;
+        int exponent = 0;
+        ShortestDigits(std::fabs(value), digits, exponent);
+        const long keep = static_cast<long>(exponent) + 1 + places;
+        if (keep >= static_cast<long>(digits.size())) {
+            scaled = digits + std::string(static_cast<size_t>(keep) - digits.size(), '0');
+        } else if (keep >= 0) {
+            scaled = digits.substr(0, static_cast<size_t>(keep));
+            if (digits[static_cast<size_t>(keep)] >= '5') {
+                size_t i = scaled.size();
+                while (i > 0 && scaled[i - 1] == '9')
+                    scaled[--i] = '0';
+                if (i == 0)
+                    scaled.insert(scaled.begin(), '1');
+                else
+                    ++scaled[i - 1];
+            }
+        }
+    }
+    const bool zero = scaled.find_first_not_of('0') == std::string::npos;
+    if (scaled.size() < static_cast<size_t>(places) + 1)
+        scaled.insert(0, static_cast<size_t>(places) + 1 - scaled.size(), '0');
+    if (places > 0)
+        scaled.insert(scaled.size() - static_cast<size_t>(places), 1, '.');
+    if (value < 0 && !zero)
+        scaled.insert(scaled.begin(), '-');
+    return Vantrel::Utf8ToWide(scaled.c_str());
+}
+
+double ReportRatio(double numerator, double denominator, double scale) {
+    if (denominator == 0)
+        return 0;
+    // The operands pass through memory so that the division and the scaling happen between
+    // the two mode changes.
+    const int before = std::fegetround();
+    std::fesetround(FE_UPWARD);
+    volatile double n = numerator;
+    volatile double d = denominator;
+    volatile double q = n / d;
+    volatile double s = scale;
+    volatile double result = q * s;
+    std::fesetround(before);
+    return result;
+}
+
+double ReportRemainder(double part, double whole) {
+    if (whole == 0)
+        return 0;
+    const int before = std::fegetround();
+    std::fesetround(FE_UPWARD);
+    volatile double p = part;
+    volatile double w = whole;
+    volatile double q = p / w;
+    volatile double result = (1 - q) * 100;
+    std::fesetround(before);
+    return result;
+}
+
+namespace {
 
 void CheckLists(const VReportTextList& texts, const VReportNumberList& numbers) {
     if (numbers.size() < texts.size())
@@ -84,23 +165,23 @@ const VReportCell& VReportCellRow::GetCell(int index) const {
 String VReportCellRow::GetCellText(int index) const {
     const VReportCell& cell = GetCell(index);
     if (cell.kind == 2 || cell.kind == 24)
-        return FormatNumber(u"%.8f", cell.number);
+        return FormatReportNumber(cell.number, 8);
     return cell.text;
 }
 
-String VReportCellRow::FormatCellNumber(int index, const char16_t* format) const {
+String VReportCellRow::FormatCellNumber(int index, int places) const {
     const VReportCell& cell = GetCell(index);
     if (cell.kind != 1)
-        return FormatNumber(format, cell.number);
+        return FormatReportNumber(cell.number, places);
     if (cell.text.IsEmpty())
         return String();
     VSQLReal number;
     try {
         number.FromText(cell.text.GetText());
     } catch (const Vantrel::Exception&) {
-        return FormatNumber(format, 0);
+        return FormatReportNumber(0, places);
     }
-    return FormatNumber(format, number.ValueReal());
+    return FormatReportNumber(number.ValueReal(), places);
 }
 
 String VReportCellRow::GetCellLabel(int index, int position) const {
@@ -110,11 +191,11 @@ String VReportCellRow::GetCellLabel(int index, int position) const {
     return cell.labels[static_cast<size_t>(position)];
 }
 
-String VReportCellRow::FormatCellAmount(int index, const char16_t* format, int position) const {
+String VReportCellRow::FormatCellAmount(int index, int places, int position) const {
     const VReportCell& cell = GetCell(index);
     if (position < 0 || static_cast<size_t>(position) >= cell.amounts.size())
         OutOfRange();
-    return FormatNumber(format, cell.amounts[static_cast<size_t>(position)]);
+    return FormatReportNumber(cell.amounts[static_cast<size_t>(position)], places);
 }
 
 int AppendNumberCopy(VReportNumberList& numbers, double number) {

@@ -56,11 +56,11 @@ public:
     // Kinds 2 and 24: the number with eight decimals; otherwise the text.
     Vantrel::String GetCellText(int index) const;
     // Kind 1 with an empty text: empty; otherwise the number (kind 1: the text read as a
-    // number) under the printf format ("%.0f", "%.2f", "%.4f").
-    Vantrel::String FormatCellNumber(int index, const char16_t* format) const;
+    // number) with that many decimals (FormatReportNumber).
+    Vantrel::String FormatCellNumber(int index, int places) const;
     // The label or amount at the position; the base exception's index error past the end.
     Vantrel::String GetCellLabel(int index, int position) const;
-    Vantrel::String FormatCellAmount(int index, const char16_t* format, int position) const;
+    Vantrel::String FormatCellAmount(int index, int places, int position) const;
 
     Vantrel::String texts[4];
     int counters[2] = {0, 0};
@@ -71,6 +71,16 @@ private:
 };
 
 using VReportCellRowList = std::vector<std::unique_ptr<VReportCellRow>>;
+
+// The number with that many decimals (none below 0), as stored: the shortest decimal that
+// reads back as the value, rounded to nearest, half away from zero (2.675 gives "2.68", 412.8
+// "412.80"), whatever the thread's rounding mode. No sign on a figure that rounds to zero.
+Vantrel::String FormatReportNumber(double value, int places);
+// The report's ratios are computed rounding upward, and only they: numerator / denominator x
+// scale, 0 when the denominator is 0; and (1 - part / whole) x 100, 0 when the whole is 0. The
+// thread keeps its own rounding for everything else (sums of amounts, text, formatting).
+double ReportRatio(double numerator, double denominator, double scale);
+double ReportRemainder(double part, double whole);
 
 // Appends the number; returns its index.
 int AppendNumberCopy(VReportNumberList& numbers, double number);

@@ -2,6 +2,7 @@
 
 #include "data/VFormatProvider.h"
 #include "data/VSQLDatum.h"
+#include "reporting/VReportCellRow.h"
 #include "reporting/VReportContext.h"
 #include "reporting/VReportDefinition.h"
 
@@ -196,6 +197,6 @@ double AddRunningTotal(VReportContext& context, const VReportField& field, const
     }
     if (totalOut)
         *totalOut = total;
-    context.SetReportVariable(key, Vantrel::FormatString(u"%.8f", total));
+    context.SetReportVariable(key, FormatReportNumber(total, 8));
     return row.GetNumber(field.userFormula);
 }

@@ -140,26 +140,47 @@ TEST_P(ReportOutput, GroupedCsv) {
     if (IsSkipped())
         return;
     Write(1, 1);
-    // Each further currency of a line goes on a continuation line of its own.
+    // Each further currency of a line goes on a continuation line of its own; every line has
+    // the heading's six fields, the amount column two of them.
     EXPECT_EQ(output, "H department,H username,H taskname,H hours,,H cost\r\n"
-                      "Sales,,,,\r\n"
-                      ",Ann,,,\r\n"
-                      ",,Design,3.00,EUR,100.00000000\n"
-                      ",,,,USD,50.00000000,\r\n"
-                      ",[Total],,3.00,EUR,100.00000000\n"
-                      ",,,,USD,50.00000000,\r\n"
-                      ",Bob,,,\r\n"
+                      "Sales,,,,,\r\n"
+                      ",Ann,,,,\r\n"
+                      ",,Design,3.00,EUR,100.00000000\r\n"
+                      ",,,,USD,50.00000000\r\n"
+                      ",[Total],,3.00,EUR,100.00000000\r\n"
+                      ",,,,USD,50.00000000\r\n"
+                      ",Bob,,,,\r\n"
                       ",,Build & <b>test</b>,3.00,EUR,30.00000000\r\n"
                       ",[Total],,3.00,EUR,30.00000000\r\n"
-                      "[Total],,,6.00,EUR,130.00000000\n"
-                      ",,,,USD,50.00000000,\r\n"
-                      "Support,,,,\r\n"
-                      ",Cy,,,\r\n"
+                      "[Total],,,6.00,EUR,130.00000000\r\n"
+                      ",,,,USD,50.00000000\r\n"
+                      "Support,,,,,\r\n"
+                      ",Cy,,,,\r\n"
                       ",,Help,4.00,EUR,40.00000000\r\n"
                       ",[Total],,4.00,EUR,40.00000000\r\n"
                       "[Total],,,4.00,EUR,40.00000000\r\n"
-                      "[GrandTotal],,,10.00,EUR,170.00000000\n"
-                      ",,,,USD,50.00000000,\r\n");
+                      "[GrandTotal],,,10.00,EUR,170.00000000\r\n"
+                      ",,,,USD,50.00000000\r\n");
+}
+
+// Format 10 shows as many decimals as its attribute counts; the attribute, a user's setting,
+// never becomes part of a format.
+TEST_P(ReportOutput, FormatTenCountsItsDecimals) {
+    if (IsSkipped())
+        return;
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"1", "3.0"},         {u"3", "3.000"}, {u"", "3"},
+        {u"2f%n%n%s", "3.00"}, {u"-4", "3"},    {u"40", "3.00000000"},
+    };
+    for (const auto& [attribute, shown] : cases) {
+        Listed(1, u"hours", 1, 1, 10, attribute);
+        output.clear();
+        Write(1, 1);
+        EXPECT_NE(output.find(",,Design," + std::string(shown) + ",EUR,100.00000000\r\n"),
+                  std::string::npos)
+            << Narrow(String(attribute)) << "\n"
+            << output;
+    }
 }
 
 TEST_P(ReportOutput, GroupedPageVariables) {

@@ -108,6 +108,13 @@ TEST_P(ReportPdf, FailedRunGivesTheErrorPdf) {
 TEST_P(ReportPdf, HeadingDescribesFiltersAndAdvancedFilters) {
     if (IsSkipped())
         return;
+    // Two more roles of the user: one with the level the first has, one with another.
+    Sql(u"INSERT INTO Role (Id, Name, Description, Disabled) VALUES (2, 'Lead', '', 0), "
+        u"(3, 'Supervisor', '', 0)");
+    Sql(u"INSERT INTO UserRole (UserId, RoleId) VALUES (7, 2), (7, 3)");
+    Sql(u"INSERT INTO RpTbSecurity (RootActionId, RoleId, Virtual_Table, Physical_Table, "
+        u"WhereStmt, Enabled) VALUES (1019, 2, 'Mine', 'UserUnit', 'MYSELF', 1), "
+        u"(1019, 3, 'Mine', 'UserUnit', 'MYUSERID', 1)");
     Sql(u"INSERT INTO UserGroupSet (Id, Name, Enabled) VALUES (31, 'Region', 1)");
     Sql(u"INSERT INTO UserGroup (Id, Name, UserGroupSetId, Enabled) VALUES (41, 'North', 31, 1)");
     Sql(u"INSERT INTO UserGroup (Id, Name, UserGroupSetId, Enabled) VALUES (42, 'South', 31, 1)");
@@ -145,7 +152,8 @@ TEST_P(ReportPdf, HeadingDescribesFiltersAndAdvancedFilters) {
     const std::vector<std::string> left = lines(0);
     ASSERT_EQ(left.size(), 3u);
     EXPECT_TRUE(left[0].starts_with("Report Date:|")) << left[0];
-    EXPECT_EQ(left[1], "Access Level:|Mine");
+    // Each level once, in the user's words, never the name of a view.
+    EXPECT_EQ(left[1], "Access Level:|[Page.Admin.Role.Myself], [Page.Admin.Role.MyUserId]");
     EXPECT_EQ(left[2], "Group By:|");
     EXPECT_EQ(lines(1), (std::vector<std::string>{
                             "Year:|2026", "Month:|March", "Approval Status:|Not Submitted Approved",

@@ -150,7 +150,8 @@ TEST_P(ReportRun, RowsComeInBatchesWithProgressAfterEach) {
     EXPECT_EQ(run.progress[1000], "1000 rows generated");
     EXPECT_EQ(Pref(u"ProgressMessage"), "1201 rows generated, report generation completed!");
     EXPECT_EQ(Pref(u"PercentageProgress"), "1201");
-    EXPECT_EQ(run.rounding, FE_UPWARD);
+    // The writer formats and totals in the thread's own rounding: upward is for ratios only.
+    EXPECT_EQ(run.rounding, FE_TONEAREST);
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
     EXPECT_EQ(Variable(u"selected_tablename"), "UserUnit");
 }

@@ -1,8 +1,12 @@
-// The cells of report rows and the merging of per-currency amount lists.
+// The cells of report rows, the figures they show and the merging of per-currency amount
+// lists.
 #include "base/Exception.h"
 #include "reporting/VReportCellRow.h"
 
 #include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
 
 using Vantrel::String;
 
@@ -32,18 +36,18 @@ TEST(ReportCellRow, CellsFormatTheirNumbersAndClearingKeepsTheFlags) {
     number.labels = {String(u"$"), String(u"EUR")};
     number.amounts = {1.5, 2.25};
     EXPECT_FALSE(row->IsEmpty());
-    EXPECT_EQ(Narrow(row->FormatCellNumber(0, u"%.2f")), "12.50");
+    EXPECT_EQ(Narrow(row->FormatCellNumber(0, 2)), "12.50");
     EXPECT_EQ(Narrow(row->GetCellText(0)), "12.5");
     EXPECT_EQ(Narrow(row->GetCellText(1)), "2.50000000");
-    EXPECT_EQ(Narrow(row->FormatCellNumber(1, u"%.0f")), "2");
+    EXPECT_EQ(Narrow(row->FormatCellNumber(1, 0)), "3");
     EXPECT_EQ(Narrow(row->GetCellLabel(1, 1)), "EUR");
-    EXPECT_EQ(Narrow(row->FormatCellAmount(1, u"%.4f", 1)), "2.2500");
+    EXPECT_EQ(Narrow(row->FormatCellAmount(1, 4, 1)), "2.2500");
     EXPECT_THROW(row->GetCellLabel(1, 2), Vantrel::Exception);
-    EXPECT_THROW(row->FormatCellAmount(1, u"%.2f", 2), Vantrel::Exception);
+    EXPECT_THROW(row->FormatCellAmount(1, 2, 2), Vantrel::Exception);
     EXPECT_THROW(row->GetCell(300), Vantrel::Exception);
     // A huge number is written whole.
     number.number = 1e300;
-    EXPECT_EQ(row->FormatCellNumber(1, u"%.2f").GetLength(), 304u);
+    EXPECT_EQ(row->FormatCellNumber(1, 2).GetLength(), 304u);
 
     row->texts[0] = String(u"t");
     row->counters[1] = 4;
@@ -54,7 +58,7 @@ TEST(ReportCellRow, CellsFormatTheirNumbersAndClearingKeepsTheFlags) {
     EXPECT_TRUE(row->GetCell(1).labels.empty());
     EXPECT_EQ(row->counters[1], 0);
     text.kind = 1;
-    EXPECT_EQ(Narrow(row->FormatCellNumber(0, u"%.2f")), "");
+    EXPECT_EQ(Narrow(row->FormatCellNumber(0, 2)), "");
 }
 
 TEST(ReportCellRow, AmountListsMergeByText) {
@@ -87,6 +91,66 @@ TEST(ReportCellRow, TextsAreFoundWholeOrByTheirBeginnings) {
             << Narrow(String(c.text));
         EXPECT_EQ(index, c.index);
     }
+}
+
+// Figures as stored, rounded to nearest at the places asked for, in every rounding mode of the
+// thread: a run once left the mode upward and every figure not exact in binary came out a
+// hundredth high.
+TEST(ReportFigures, StoredValuesRoundToNearestWhateverTheThreadsMode) {
+    double tenths = 0;
+    for (int i = 0; i < 6720; ++i)
+        tenths += 0.1;
+    const struct {
+        double value;
+        int places;
+        const char* text;
+    } cases[] = {
+        {412.8, 2, "412.80"},
+        {48300.3, 2, "48300.30"},
+        {2.5, 2, "2.50"},
+        {5.5, 2, "5.50"},
+        {0.1 + 0.2, 2, "0.30"},
+        {80.1 * 0.1, 2, "8.01"},
+        {tenths, 2, "672.00"},
+        {672.0, 2, "672.00"},
+        // Halves round away from zero, on the decimal that was stored.
+        {2.675, 2, "2.68"},
+        {-2.675, 2, "-2.68"},
+        {2.5, 0, "3"},
+        {0.005, 2, "0.01"},
+        {999.995, 2, "1000.00"},
+        {0.004, 2, "0.00"},
+        {-0.004, 2, "0.00"},
+        {0, 0, "0"},
+        {1234567.891, 6, "1234567.891000"},
+        {1e-9, 8, "0.00000000"},
+        {33.333333333333336, 8, "33.33333333"},
+        {-7.25, 1, "-7.3"},
+        {12.5, -1, "13"},
+    };
+    for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (const auto& c : cases)
+            EXPECT_EQ(Narrow(FormatReportNumber(c.value, c.places)), c.text)
+                << c.value << " at " << c.places << " in mode " << mode;
+        std::fesetround(FE_TONEAREST);
+    }
+    EXPECT_EQ(Narrow(FormatReportNumber(1e300, 2)).size(), 304u);
+}
+
+// Ratios round upward and leave the thread's mode as it was.
+TEST(ReportFigures, RatiosRoundUpwardAndOnlyThey) {
+    const double third = 1.0 / 3.0;
+    EXPECT_EQ(ReportRatio(1, 3, 1), std::nextafter(third, 1.0));
+    EXPECT_EQ(ReportRatio(3, 4, 100), 75);
+    EXPECT_EQ(ReportRemainder(1, 4), 75);
+    EXPECT_EQ(ReportRatio(5, 0, 100), 0);
+    EXPECT_EQ(ReportRemainder(5, 0), 0);
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+    std::fesetround(FE_DOWNWARD);
+    EXPECT_EQ(ReportRatio(1, 3, 1), std::nextafter(third, 1.0));
+    EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
+    std::fesetround(FE_TONEAREST);
 }
 
 } // namespace

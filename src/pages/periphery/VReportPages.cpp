@@ -9,6 +9,7 @@
 #include "reporting/VReportConnectionGuard.h"
 #include "reporting/VReportContext.h"
 #include "reporting/VReportSettings.h"
+#include "reporting/output/VReportRowset.h"
 #include "reporting/run/VReportCondition.h"
 #include "reporting/run/VReportFilterForm.h"
 #include "reporting/run/VReportPdfPage.h"
@@ -105,7 +106,12 @@ void VReportPages::RunReportPage(VModuleContext& module, String& nextPage) {
     WithReport(module, nextPage, [&](VReportContext& context) {
         StartReportSettings(context, context.GetReportCodeName());
         TakePostedReportFilters(context, context.GetReportCodeName());
-        GenerateReportDirect(context, SlotsOf(context.GetDatabase()));
+        // The rowset asked for as the whole answer comes in its XML document.
+        const String* direct = context.GetFormValue(String(u"directContent"));
+        if (direct && direct->EqualsText(u"msowcxml"))
+            WriteRowsetDocument(context, SlotsOf(context.GetDatabase()));
+        else
+            GenerateReportDirect(context, SlotsOf(context.GetDatabase()));
         SetReportFilterPageValues(context, context.GetReportCodeName());
     });
 }

@@ -9,7 +9,8 @@ using Vantrel::String;
 
 namespace {
 
-// An amount column takes two CSV fields: its currency and its number.
+// An amount column takes two CSV fields: its currency and its number. The attributes that
+// fill a cell with amounts per currency (3, 54, 55) make one whatever the display code.
 bool IsMoneyCode(int code) {
     return code >= 31 && code <= 79;
 }
@@ -18,16 +19,44 @@ bool IsCurrencyCell(const VReportCell& cell) {
     return cell.kind == 7 || cell.kind == 8;
 }
 
+int FieldWidth(const VReportField& field) {
+    const int c = field.consolidate;
+    return IsMoneyCode(field.format) || c == 3 || c == 54 || c == 55 ? 2 : 1;
+}
+
 String Csv(const String& text) {
     return Vantrel::EncodeTextW(text, Vantrel::TextKind::Csv);
 }
 
 String Eight(double amount) {
-    return Vantrel::FormatString(u"%.8f", amount);
+    return FormatReportNumber(amount, 8);
 }
 
 String DropLast(const String& text) {
     return text.GetLength() > 0 ? text.Left(text.GetLength() - 1) : text;
+}
+
+// The number of CSV fields in an encoded text: its separators outside quotes, plus one.
+int FieldCount(const String& text) {
+    int count = 1;
+    bool quoted = false;
+    for (char16_t c : text.GetView()) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted)
+            ++count;
+    }
+    return count;
+}
+
+// The column's text as exactly as many fields as its heading has: a text of fewer fields
+// (a group column's empty text, an amount without its currency) is padded in front, so that
+// every line has the heading's field count.
+String Column(const String& text, int width) {
+    String padded;
+    for (int n = FieldCount(text); n < width; ++n)
+        padded += u",";
+    return padded + text;
 }
 
 } // namespace
@@ -37,7 +66,7 @@ String VReportCsvLineFormatter::HeaderText() {
     String text;
     for (int i = 0; i < definition.GetFieldCount(); ++i) {
         const VReportField& field = definition.GetField(i);
-        if (IsMoneyCode(field.format))
+        if (FieldWidth(field) == 2)
             text += u",";
         text += Csv(field.heading) + u",";
     }
@@ -53,7 +82,7 @@ String VReportCsvLineFormatter::CellText(VReportCellRow& row, int column, VRepor
     case 3:
         if (kind == DetailLine)
             return m_values->FormatCell(row, column);
-        return Text(u"Count") + u":" + m_values->FormatCellAs(row, column, 11);
+        return Csv(Text(u"Count") + u":" + m_values->FormatCellAs(row, column, 11));
     case 4:
     case 5:
         return kind == DetailLine ? m_values->FormatCell(row, column) : String();
@@ -115,9 +144,11 @@ String VReportCsvLineFormatter::LineText(bool summaryOnly, int, VReportCellRow& 
                 text = CellText(row, i, GroupHead, 0);
             break;
         case GroupTail:
+            // The group text comes from the CSV value formatter, already encoded.
             if (i == level)
-                text = summaryOnly ? Csv(groupText + u" " + definition.GetTotalText())
-                                   : definition.GetTotalText();
+                text = Csv(summaryOnly ? Vantrel::DecodeTextW(groupText, Vantrel::TextKind::Csv) +
+                                             u" " + definition.GetTotalText()
+                                       : definition.GetTotalText());
             else if (i >= groups)
                 text = cell(i);
             break;
@@ -125,7 +156,7 @@ String VReportCsvLineFormatter::LineText(bool summaryOnly, int, VReportCellRow& 
             if (i == 0) {
                 text = CellText(row, 0, GrandTotal, 0);
                 if (text.IsEmpty())
-                    text = definition.GetGrandTotalText();
+                    text = Csv(definition.GetGrandTotalText());
             } else if (i >= groups) {
                 text = cell(i);
             }
@@ -135,21 +166,19 @@ String VReportCsvLineFormatter::LineText(bool summaryOnly, int, VReportCellRow& 
                 text = cell(i);
             break;
         }
-        line += text + u",";
+        line += Column(text, FieldWidth(definition.GetField(i))) + u",";
     }
     line = DropLast(line);
+    // The further currencies of amount cells, one a line, each line with the heading's fields.
     for (size_t e = 1; e < entries; ++e) {
-        line += u"\n";
+        String more;
         for (int i = 0; i < count; ++i) {
-            const VReportCell& c = row.GetCell(i);
-            const int code = definition.GetField(i).format;
-            if (i < groups)
-                line += (IsCurrencyCell(c) || IsMoneyCode(code)) ? u",," : u",";
-            else if (IsCurrencyCell(c))
-                line += CellText(row, i, kind, static_cast<int>(e)) + u",";
-            else
-                line += IsMoneyCode(code) ? u",," : u",";
+            const String text = i >= groups && IsCurrencyCell(row.GetCell(i))
+                                    ? CellText(row, i, kind, static_cast<int>(e))
+                                    : String();
+            more += Column(text, FieldWidth(definition.GetField(i))) + u",";
         }
+        line += u"\r\n" + DropLast(more);
     }
     return line + u"\r\n";
 }

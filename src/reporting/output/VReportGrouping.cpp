@@ -1,6 +1,7 @@
 #include "reporting/output/VReportGrouping.h"
 
 #include "base/VTsException.h"
+#include "reporting/VReportCellRow.h"
 #include "reporting/VReportDefinition.h"
 #include "reporting/output/VReportWriter.h"
 
@@ -15,10 +16,6 @@ namespace {
 constexpr const char16_t* kNoGroup = u"impossible value here";
 
 enum KeyMatch { KeyNew = 0, KeySame = 1, KeyCovered = 2, KeyCovers = 3 };
-
-double Quotient(double numerator, double denominator, double scale) {
-    return denominator == 0 ? 0 : numerator / denominator * scale;
-}
 
 int FindEqual(const VReportTextList& keys, const String& key) {
     for (size_t i = 0; i < keys.size(); ++i)
@@ -273,7 +270,7 @@ void MergeEstimates(VReportCell& t, const VReportCell& s) {
         default:
             continue;
         }
-        t.number = Quotient(t.number2, t.number3, 100);
+        t.number = ReportRatio(t.number2, t.number3, 100);
     }
 }
 
@@ -293,10 +290,10 @@ void MergeAgainstEstimate(VReportCell& t, const VReportCell& s, bool prefix) {
         break;
     case 20:
     case 22:
-        t.number = t.number2 == 0 ? 0 : t.number3 / t.number2 * 100;
+        t.number = ReportRatio(t.number3, t.number2, 100);
         break;
     default:
-        t.number = t.number2 == 0 ? 0 : (1 - t.number3 / t.number2) * 100;
+        t.number = ReportRemainder(t.number3, t.number2);
         break;
     }
 }
@@ -323,7 +320,7 @@ void MergeCell(VReportCell& t, const VReportCell& s) {
     case 6:
         t.number2 += s.number2;
         t.number3 += s.number3;
-        t.number = Quotient(t.number2, t.number3, 1);
+        t.number = ReportRatio(t.number2, t.number3, 1);
         break;
     case 7:
         AddAmounts(t.labels, t.amounts, s.labels, s.amounts);
@@ -367,7 +364,7 @@ void MergeCell(VReportCell& t, const VReportCell& s) {
     case 25:
         AddDistinct(t.labels, t.amounts, s.labels, s.amounts, t.number3);
         t.number2 += s.number2;
-        t.number = Quotient(t.number2, t.number3, t.kind == 18 ? 1 : 100);
+        t.number = ReportRatio(t.number2, t.number3, t.kind == 18 ? 1 : 100);
         if (t.kind == 25 && s.flag == 0)
             t.flag = 0;
         break;

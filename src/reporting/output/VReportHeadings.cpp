@@ -9,7 +9,10 @@
 #include "reporting/VReportDefinition.h"
 #include "reporting/pdf/VReportLayout.h"
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 using Vantrel::String;
 
@@ -61,6 +64,8 @@ private:
         return date.FormatWithProvider(Formats()) + u" " + time;
     }
 
+    // Each role of the user that holds the report gives a row: a level shows once, in the
+    // user's words, named by the keyword that decides it as the pre-filters decide it.
     String AccessLevel() {
         try {
             VSQLRowSet rows(&m_context.GetDatabase(), u"Rp_GetPreFilters");
@@ -68,16 +73,39 @@ private:
                 WhereEqual(String(u"UserId"), VSQLReference::VSQLReferenceFromValue(
                                                   m_context.GetSession().GetUserId())),
                 WhereEqual(String(u"ReportCodeName"), VSQLChar::VSQLCharFromValue(m_code))));
-            String names;
+            std::vector<String> levels;
             for (int i = 0; i < rows.GetRowCount(); ++i) {
-                if (!names.IsEmpty())
-                    names += u", ";
-                names += rows.GetRow(i).GetField(u"displayname").ValueString();
+                const VSQLDatum& statement = rows.GetRow(i).GetField(u"WhereStmt");
+                if (statement.IsNull() || statement.ValueString().Trim().IsEmpty())
+                    continue;
+                const String level =
+                    m_context.GetReportText(String(LevelKey(statement.ValueString())));
+                if (std::find(levels.begin(), levels.end(), level) == levels.end())
+                    levels.push_back(level);
             }
+            String names;
+            for (const String& level : levels)
+                names += (names.IsEmpty() ? String() : String(u", ")) + level;
             return names.IsEmpty() ? String(u"No Access") : names;
         } catch (const Vantrel::Database::VDSException&) {
             return String(u"All");
         }
+    }
+
+    static const char16_t* LevelKey(const String& statement) {
+        const std::u16string upper(statement.ToUpper().GetView());
+        const std::pair<const char16_t*, const char16_t*> levels[] = {
+            {u"ALL", u"Page.Admin.Role.All"},
+            {u"MYDEPARTMENTID", u"Page.Admin.Role.MyDepartmentId"},
+            {u"MYPROJECTID", u"Page.Admin.Role.MyProjectId"},
+            {u"MYCLIENTPROJECTID", u"Page.Admin.Role.MyClientProjectId"},
+            {u"MYUSERID", u"Page.Admin.Role.MyUserId"},
+            {u"MYSELF", u"Page.Admin.Role.Myself"},
+        };
+        for (const auto& [keyword, key] : levels)
+            if (upper.find(keyword) != std::u16string::npos)
+                return key;
+        return u"Page.Admin.Role.NoAccess";
     }
 
     String GroupBy() {
@@ -183,9 +211,12 @@ private:
                     DateRange(!Filter(u"optDateRangeOrTimesheetPeriod").EqualsText(u"DateRange"));
             } else if (is(u"cbxApprovalStatus")) {
                 label = u"Approval Status:";
+                // Rejected sheets are counted when chosen: the heading says so too.
                 value = Statuses({{u"approvalstatus_open", u"Not Submitted "},
                                   {u"approvalstatus_waiting", u"Waiting "},
-                                  {u"approvalstatus_approved", u"Approved"}});
+                                  {u"approvalstatus_approved", u"Approved "},
+                                  {u"approvalstatus_rejected", u"Rejected"}})
+                            .Trim();
             } else if (is(u"optClientProject") || is(u"optMyClientProject")) {
                 Add(String(u"Client:"), LookupFilterName(u"optClient", u"Rp_V_AllClientRoots",
                                                          u"clientid", u"clientname"));

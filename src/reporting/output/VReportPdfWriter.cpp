@@ -50,8 +50,14 @@ int GetColumnAlignment(int code) {
 }
 
 VReportLayoutWriter::VReportLayoutWriter(std::unique_ptr<VReportValueFormatter> values)
-    : VReportWriter(values->GetDefinition()), m_values(std::move(values)) {
-    BuildReportHeading(m_values->GetContext(), GetDefinition(), m_layout);
+    : VReportWriter(values->GetDefinition()), m_values(std::move(values)) {}
+
+VReportLayout& VReportLayoutWriter::GetLayout() {
+    if (!m_headed) {
+        m_headed = true;
+        BuildReportHeading(m_values->GetContext(), GetDefinition(), m_layout);
+    }
+    return m_layout;
 }
 
 void VReportLayoutWriter::Begin() {

@@ -18,14 +18,16 @@ int GetColumnAlignment(int formatCode);
 
 class VReportLayoutWriter : public VReportWriter {
 public:
-    // Fills the heading block of the layout.
     VReportLayoutWriter(std::unique_ptr<VReportValueFormatter> values);
     // The column headings.
     void Begin() override;
     void WriteLine(VReportCellRow& row, VReportLineKind kind, int level,
                    const Vantrel::String& groupText) override;
     Vantrel::String FormatCell(const VReportCellRow& row, int column) const override;
-    VReportLayout& GetLayout() { return m_layout; }
+    // The layout with its heading block, which is filled the first time the layout is taken,
+    // after the rows: its look-ups must not run while the run's cursor is open on the same
+    // connection.
+    VReportLayout& GetLayout();
 
 private:
     // Cells of kinds 0, 4 and 5 are empty in group titles and totals.
@@ -35,6 +37,7 @@ private:
 
     std::unique_ptr<VReportValueFormatter> m_values;
     VReportLayout m_layout;
+    bool m_headed = false;
     // The open groups, innermost last; the root is not among them.
     std::vector<std::unique_ptr<VReportLayoutGroup>> m_open;
 };

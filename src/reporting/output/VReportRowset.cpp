@@ -25,8 +25,21 @@ String Xml(const String& text) {
     return Vantrel::EncodeTextW(text, Vantrel::TextKind::Xml);
 }
 
+// The rowset kind of a field: its own code when it is one (500-507); else the kind its display
+// code shows (numbers and amounts 502, anything else 500), so that every report, the system
+// reports with their display codes among them, can be read as a rowset.
+int RowsetFormat(int code) {
+    if (code >= 500 && code <= 507)
+        return code;
+    if ((code >= 10 && code <= 16) || (code >= 21 && code <= 24) || (code >= 31 && code <= 34) ||
+        (code >= 41 && code <= 44) || (code >= 51 && code <= 54) || (code >= 61 && code <= 64) ||
+        (code >= 71 && code <= 74) || code == 1000)
+        return 502;
+    return 500;
+}
+
 const char16_t* DataType(int code) {
-    switch (code) {
+    switch (RowsetFormat(code)) {
     case 500:
     case 504:
         return u"string";
@@ -106,13 +119,18 @@ VSQLDatum GetRowsetFieldValue(const String& field, const Row& row) {
 String FormatRowsetValue(const VSQLDatum& value, int formatCode, const VFormatProvider& formats) {
     if (value.IsNull())
         return String();
-    switch (formatCode) {
+    switch (RowsetFormat(formatCode)) {
     case 500:
         return value.Format();
     case 501:
         return Converted(value, TYPE_INT).Format();
-    case 502:
+    case 502: {
+        // A number of any kind is written as it is, an amount included.
+        const int type = value.GetType();
+        if (type == TYPE_REAL || type == TYPE_NUMERIC || type == TYPE_MONEY)
+            return value.Format(u"%i.%6d");
         return Converted(value, TYPE_NUMERIC).Format(u"%i.%6d");
+    }
     case 503:
         return Converted(value, TYPE_DATE).Format(u"%b %#d, %Y");
     case 504:

@@ -15,8 +15,9 @@ class VReportSlots;
 class VReportRowsetSchemaWriter : public VReportOutput {
 public:
     VReportRowsetSchemaWriter(VReportContext& context, const VReportDefinition& definition);
-    // Writes the schema; Vantrel::Exception ERROR_NEVERHERE for a column whose format code is
-    // not a rowset type (500-507).
+    // Writes the schema. A column's type is that of its rowset code (500-507); a column with a
+    // display code has the type of what it shows: numbers and amounts "float", anything else
+    // "string".
     void Begin() override;
 
 private:
@@ -27,8 +28,8 @@ private:
 Vantrel::String RowsetName(const Vantrel::String& name);
 // The field's value in the row ("timesheetperiod": start and end as year/month/day).
 VSQLDatum GetRowsetFieldValue(const Vantrel::String& field, const Row& row);
-// The value as the format code's rowset type writes it; Vantrel::Exception
-// ERROR_NOTIMPLEMENTED for a code outside 500-507.
+// The value as the format code's rowset type writes it (a display code as the type of what
+// it shows, as the schema declares it).
 Vantrel::String FormatRowsetValue(const VSQLDatum& value, int formatCode,
                                   const VFormatProvider& formats);
 // One z:row of the row's values; a value that formats empty has no attribute.

@@ -95,7 +95,7 @@ void VReportVariableWriter::SetCellVariables(const String& prefix, const VReport
             const String at = Decimal(static_cast<int>(i));
             m_context.SetReportVariable(prefix + u"_cs" + at, cell.labels[i]);
             m_context.SetReportVariable(prefix + u"_amt" + at,
-                                        row.FormatCellAmount(column, u"%.8f", static_cast<int>(i)));
+                                        row.FormatCellAmount(column, 8, static_cast<int>(i)));
         }
         return;
     default:

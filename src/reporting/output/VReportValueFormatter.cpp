@@ -36,6 +36,13 @@ bool IsAmountCode(int code) {
     return (tens == 3 || tens == 4 || tens == 6 || tens == 7) && unit >= 1 && unit <= 4;
 }
 
+// The decimals of format 10: its attribute read as a whole number. The attribute is a user's
+// setting, so it is a count and never part of a format; a value holds eight decimals at most.
+int AttributeDecimals(const String& attribute) {
+    const int decimals = ReadReportInteger(attribute.Trim());
+    return decimals < 0 ? 0 : (decimals > 8 ? 8 : decimals);
+}
+
 String Percent(const String& number) {
     return number.IsEmpty() ? number : number + u" %";
 }
@@ -157,14 +164,14 @@ String VReportValueFormatter::CurrencyList(const VReportCellRow& row, int column
                                            bool html) const {
     const auto symbol = [html](const String& key) { return html ? EncodeReportHtml(key) : key; };
     const VReportCell& cell = row.GetCell(column);
-    const char16_t* format = (code == 51 || code == 53) ? u"%.0f" : u"%.2f";
+    const int places = (code == 51 || code == 53) ? 0 : 2;
     String text;
     for (size_t i = 0; i < cell.labels.size(); ++i) {
         if (i >= cell.amounts.size() || cell.amounts[i] == 0)
             continue;
         if (!text.IsEmpty())
             text += m_lineSeparator;
-        String amount = row.FormatCellAmount(column, format, static_cast<int>(i));
+        String amount = row.FormatCellAmount(column, places, static_cast<int>(i));
         if (code >= 53)
             amount = GroupReportDigits(amount);
         text += symbol(cell.labels[i]) + m_separator + amount;
@@ -179,7 +186,7 @@ String VReportValueFormatter::FormatCell(const VReportCellRow& row, int column,
                                          const VReportField& field, int entry) const {
     const VReportCell& cell = row.GetCell(column);
     const int code = field.format;
-    const auto n = [&](const char16_t* format) { return row.FormatCellNumber(column, format); };
+    const auto n = [&](int places) { return row.FormatCellNumber(column, places); };
     switch (code) {
     case 0:
         switch (cell.kind) {
@@ -198,13 +205,13 @@ String VReportValueFormatter::FormatCell(const VReportCellRow& row, int column,
         case 16:
         case 17:
         case 18:
-            return n(u"%f");
+            return n(6);
         case 19:
         case 20:
         case 21:
         case 22:
         case 23:
-            return n(u"%f") + u" %";
+            return n(6) + u" %";
         case 4:
             return String(u"TEXTMERGE can't be displayed when dispformat = 0!");
         case 7:
@@ -230,7 +237,7 @@ String VReportValueFormatter::FormatCell(const VReportCellRow& row, int column,
         return text;
     }
     case 10:
-        return n((String(u"%.") + field.userFormula.Trim() + u"f").GetText());
+        return n(AttributeDecimals(field.userFormula));
     case 11:
     case 13:
     case 31:
@@ -241,7 +248,7 @@ String VReportValueFormatter::FormatCell(const VReportCellRow& row, int column,
     case 63:
     case 71:
     case 73:
-        return n(u"%.0f");
+        return n(0);
     case 12:
     case 14:
     case 32:
@@ -251,32 +258,32 @@ String VReportValueFormatter::FormatCell(const VReportCellRow& row, int column,
     case 64:
     case 72:
     case 74:
-        return n(u"%.2f");
+        return n(2);
     case 15:
     case 16:
-        return n(u"%.4f");
+        return n(4);
     case 21:
     case 23:
-        return Percent(n(u"%.0f"));
+        return Percent(n(0));
     case 22:
     case 24:
-        return Percent(n(u"%.2f"));
+        return Percent(n(2));
     case 34: {
         const int decimals = ReadReportInteger(field.userFormula);
         if (!field.userFormula.IsEmpty() && decimals >= 1 && decimals <= 4)
-            return n(Vantrel::FormatString(u"%%.%if", decimals).GetText());
-        return n(u"%.2f");
+            return n(decimals);
+        return n(2);
     }
     case 51:
     case 52:
-        return row.FormatCellAmount(column, code == 51 ? u"%.0f" : u"%.2f", entry);
+        return row.FormatCellAmount(column, code == 51 ? 0 : 2, entry);
     case 53:
     case 54:
-        return GroupReportDigits(row.FormatCellAmount(column, u"%.2f", entry));
+        return GroupReportDigits(row.FormatCellAmount(column, 2, entry));
     case 1000:
         if (cell.flag)
             return m_context.GetReportText(String(u"NA"));
-        return Percent(n(u"%.1f"));
+        return Percent(n(1));
     default:
         return Vantrel::FormatString(u"unknown format: %i", code);
     }
@@ -319,7 +326,7 @@ String VReportHtmlValueFormatter::FormatCell(const VReportCellRow& row, int colu
         return GroupReportDigits(VReportValueFormatter::FormatCell(row, column, field, entry));
     case 23:
     case 24: {
-        const String number = row.FormatCellNumber(column, code == 23 ? u"%.0f" : u"%.2f");
+        const String number = row.FormatCellNumber(column, code == 23 ? 0 : 2);
         return number.IsEmpty() ? number : GroupReportDigits(number) + u" %";
     }
     case 51:
@@ -371,9 +378,11 @@ String VReportCsvValueFormatter::FormatCell(const VReportCellRow& row, int colum
     if (IsAmountCode(code))
         return csv(CurrencyOf(row, code)) + u"," +
                VReportValueFormatter::FormatCell(row, column, field, entry);
+    // Every other code is one field: a text of code 0 (a date written "November 25, 2026"),
+    // a grouped number, a label.
     if (code == 53)
-        return GroupReportDigits(row.FormatCellAmount(column, u"%.0f", entry));
-    return VReportValueFormatter::FormatCell(row, column, field, entry);
+        return csv(GroupReportDigits(row.FormatCellAmount(column, 0, entry)));
+    return csv(VReportValueFormatter::FormatCell(row, column, field, entry));
 }
 
 VReportPdfValueFormatter::VReportPdfValueFormatter(VReportContext& context,
@@ -398,7 +407,7 @@ String VReportPdfValueFormatter::FormatCell(const VReportCellRow& row, int colum
         return GroupReportDigits(VReportValueFormatter::FormatCell(row, column, field, entry));
     case 23:
     case 24: {
-        const String number = row.FormatCellNumber(column, code == 23 ? u"%.0f" : u"%.2f");
+        const String number = row.FormatCellNumber(column, code == 23 ? 0 : 2);
         return number.IsEmpty() ? number : GroupReportDigits(number) + u" %";
     }
     case 51:

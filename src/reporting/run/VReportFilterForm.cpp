@@ -5,6 +5,7 @@
 #include "reporting/VReportContext.h"
 
 #include <cstdio>
+#include <vector>
 
 using Vantrel::String;
 
@@ -13,6 +14,26 @@ namespace {
 constexpr const char16_t* kDateKeys[] = {u"optDateRange.startdate", u"optDateRange.enddate",
                                          u"optReportPeriod.startdate", u"optReportPeriod.enddate"};
 constexpr const char16_t* kModeKeys[] = {u"optDateRangeOrTimesheetPeriod"};
+// The check boxes of the approval-status filter: each posts its key with "1" when ticked,
+// after a hidden "0", so that a box left clear is stored clear.
+constexpr const char16_t* kApprovalFilter = u"cbxApprovalStatus";
+constexpr const char16_t* kApprovalKeys[] = {u"approvalstatus_open", u"approvalstatus_waiting",
+                                             u"approvalstatus_approved",
+                                             u"approvalstatus_rejected"};
+
+bool IsApprovalKey(const String& key) {
+    for (const char16_t* flag : kApprovalKeys)
+        if (key.EqualsText(flag))
+            return true;
+    return false;
+}
+
+bool HasFilter(const std::vector<String>& filters, const char16_t* name) {
+    for (const String& filter : filters)
+        if (filter.EqualsText(name))
+            return true;
+    return false;
+}
 
 bool IsDateKey(const String& key) {
     for (const char16_t* date : kDateKeys)
@@ -82,6 +103,11 @@ void TakePostedReportFilters(VReportContext& context, const String& codeName) {
             session.SetPreference(prefix + key, stored.IsEmpty() ? value.Trim() : stored);
             continue;
         }
+        if (IsApprovalKey(key)) {
+            if (HasFilter(filters, kApprovalFilter))
+                session.SetPreference(prefix + key, String(value == u"1" ? u"1" : u"0"));
+            continue;
+        }
         bool known = false;
         for (const char16_t* mode : kModeKeys)
             known = known || key.EqualsText(mode);
@@ -100,4 +126,10 @@ void SetReportFilterPageValues(VReportContext& context, const String& codeName) 
                                   FieldOfReportDate(session.GetPreference(prefix + key)));
     context.SetReportVariable(String(u"Filter.optUser"),
                               session.GetPreference(prefix + u"optUser"));
+    const bool approval = HasFilter(RootFilters(context.GetDatabase(), codeName), kApprovalFilter);
+    context.SetReportVariable(String(u"Filter.") + kApprovalFilter, String(approval ? u"1" : u""));
+    for (const char16_t* key : kApprovalKeys)
+        context.SetReportVariable(
+            String(u"Filter.") + key,
+            String(approval && session.GetPreference(prefix + key) == u"1" ? u"1" : u""));
 }

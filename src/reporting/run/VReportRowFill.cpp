@@ -15,10 +15,6 @@ using Vantrel::String;
 
 namespace {
 
-double Quotient(double numerator, double denominator) {
-    return denominator == 0 ? 0 : numerator / denominator;
-}
-
 String FormatValue(const VSQLDatum& datum, const VFormatProvider& formats,
                    const String& timeFormat) {
     if (datum.IsNull())
@@ -109,7 +105,7 @@ private:
         cell.kind = kind;
         cell.number2 = numerator;
         cell.number3 = denominator;
-        cell.number = Quotient(numerator, denominator) * scale;
+        cell.number = ReportRatio(numerator, denominator, scale);
     }
     static void Keyed(VReportCell& cell, int kind, double value, const String& key) {
         cell.kind = kind;
@@ -127,10 +123,9 @@ private:
         const bool used = attribute == 33 || attribute == 59;
         if (difference)
             cell.number = estimate - actual;
-        else if (estimate == 0)
-            cell.number = 0;
         else
-            cell.number = used ? actual / estimate * 100 : (1 - actual / estimate) * 100;
+            cell.number =
+                used ? ReportRatio(actual, estimate, 100) : ReportRemainder(actual, estimate);
         cell.labels.push_back(key);
         cell.list2.push_back(second);
         cell.amounts.push_back(estimate);

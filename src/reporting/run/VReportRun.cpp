@@ -23,24 +23,9 @@
 #include "reporting/run/VReportCondition.h"
 #include "reporting/run/VReportRowFill.h"
 
-#include <cfenv>
-
 using Vantrel::String;
 
 namespace {
-
-// Amounts and ratios of a run round upward; every exit of the run, an exception included,
-// gives the thread the rounding it had before.
-class UpwardRounding {
-public:
-    UpwardRounding() : m_before(std::fegetround()) { std::fesetround(FE_UPWARD); }
-    ~UpwardRounding() { std::fesetround(m_before); }
-    UpwardRounding(const UpwardRounding&) = delete;
-    UpwardRounding& operator=(const UpwardRounding&) = delete;
-
-private:
-    int m_before;
-};
 
 [[noreturn]] void UnsupportedType() {
     throw VTsHardException(555, u"ReportType is not supported by this module.");
@@ -218,7 +203,6 @@ void VReportRun::WriteRowset(const VReportDefinition& definition, VSQLManualFetc
 }
 
 String VReportRun::GenerateReport() {
-    const UpwardRounding rounding;
     IReportSession& session = m_context.GetSession();
     session.CommitPreferences(m_context.GetDatabase());
     const auto posted = [&](const char16_t* name) {
@@ -274,7 +258,6 @@ String VReportRun::GenerateReport() {
 }
 
 String VReportRun::GenerateReportDirect() {
-    const UpwardRounding rounding;
     const String csvUnicode = m_context.GetReportSystemPreference(String(u"CSV.Unicode"));
     IReportSession& session = m_context.GetSession();
     session.CommitPreferences(m_context.GetDatabase());
