@@ -3,7 +3,9 @@
 // pages, timesheet saves, static files, sign-outs, XML API requests and a few malformed
 // requests; from one loopback address and from several) against the server program, for
 // ZQ_SOAK_MINUTES minutes (10 unless set), on SQLite or, with ZQ_SOAK_PRODUCT=postgresql, on the
-// test cluster (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). At the end of each
+// test cluster (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). ZQ_SOAK_SERVER names another build of the
+// server program to run (build-asan/src/zqserver/zqserver, with its sanitizer's report in the
+// server's output). At the end of each
 // minute it prints the requests answered per second, the faulty answers and the server's
 // resident memory, which must level off; the counters give the whole run's rate and the memory
 // after the first and the last minute.
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -35,6 +38,10 @@ void PageRoadSoak(benchmark::State& state) {
             return;
         }
         LoadServer server(postgres ? Product::PostgreSQL : Product::SQLite);
+        // Another build of the server program (the sanitizer build, say) in place of this one's.
+        if (const char* program = std::getenv("ZQ_SOAK_SERVER"))
+            std::filesystem::copy_file(program, server.Process().GetFolder() / "zqserver",
+                                       std::filesystem::copy_options::overwrite_existing);
         if (!server.Start()) {
             state.SkipWithError("the server did not start");
             return;

@@ -194,16 +194,18 @@ inline std::string ApiRequest(const std::string& cookieLine) {
            std::to_string(body.size()) + "\r\n" + cookieLine + "\r\n" + body;
 }
 
-// Requests a careless or hostile client sends, each answered with a status of the 4xx family.
-inline const std::vector<std::string>& BadRequests() {
-    static const std::vector<std::string> requests = {
-        "GET /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: abc\r\n\r\n",
-        "POST /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 3, 40\r\n\r\nabc",
-        "GARBAGE / NOPE\r\n\r\n",
-        "OPTIONS /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
-        "GET /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + std::string(70000, 'x') +
-            "\r\n\r\n",
-        "GET /../zqserver.ini HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+// Requests a careless or hostile client sends, each with the status it is answered with.
+inline const std::vector<std::pair<std::string, std::string>>& BadRequests() {
+    static const std::vector<std::pair<std::string, std::string>> requests = {
+        {"GET /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: abc\r\n\r\n", "400"},
+        {"POST /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 3, 40\r\n\r\nabc",
+         "400"},
+        {"GARBAGE / NOPE\r\n\r\n", "400"},
+        {"OPTIONS /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "501"},
+        {"GET /acme/zq.exe HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + std::string(70000, 'x') +
+             "\r\n\r\n",
+         "431"},
+        {"GET /../zqserver.ini HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "404"},
     };
     return requests;
 }
@@ -339,12 +341,13 @@ private:
             break;
         case 11: {
             const auto& bad = BadRequests();
-            const std::string& request =
+            const auto& [request, status] =
                 bad[std::uniform_int_distribution<size_t>(0, bad.size() - 1)(random)];
             Response answer = ExchangeFrom(browser.source, m_port, request);
             const bool refused = answer.complete && answer.status.size() >= 12 &&
-                                 answer.status[9] == '4';
-            m_tally.Count("bad request", answer, refused ? "" : "not a 4xx answer");
+                                 answer.status.compare(9, 3, status) == 0;
+            m_tally.Count("bad request", answer,
+                          refused ? "" : "not answered " + status + ": " + answer.status);
             break;
         }
         case 0: // a new tab, no cookie: the sign-in page
