@@ -51,6 +51,9 @@ public:
     }
     void SetSystemPreference(ISQLDatabase&, const Vantrel::String&,
                              const Vantrel::String&) override {}
+    Vantrel::String DescribeFailure(const Vantrel::Exception&) override {
+        return Vantrel::String(u"failed");
+    }
 
 private:
     std::map<std::u16string, Vantrel::String> m_preferences;
