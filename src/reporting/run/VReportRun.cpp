@@ -106,16 +106,35 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
     CheckReportColumns(database, table, &fields, &order);
     m_context.SetReportVariable(String(u"selected_tablename"), table);
 
-    const VReportConnectionGuard slot(m_slots);
-    if (!slot.IsHeld())
-        return false;
+    const int type = definition.GetTypeCode();
     const bool streamed = mode == 1;
+    const int formatCode = GetReportFormatCode(outputFormat);
+    // The writer reads what it needs of the database (a PDF its heading) here, before the
+    // cursor opens: a statement on the run's connection while the cursor still has rows to
+    // deliver would close it under the run.
+    const bool writesLines = IsGrouped(type) || IsDetailed(type);
+    std::unique_ptr<VReportWriter> writer;
+    if (writesLines)
+        writer = CreateWriter(definition, mode, formatCode, streamed ? csvUnicode : String(u"0"));
+    // A writer that gets no line writes nothing (a PDF's destructor would write an empty one).
+    const auto drop = [&writer] {
+        if (auto* pdf = dynamic_cast<VReportPdfWriter*>(writer.get()))
+            pdf->Discard();
+        writer.reset();
+    };
+
+    const VReportConnectionGuard slot(m_slots);
+    if (!slot.IsHeld()) {
+        drop();
+        return false;
+    }
     VSQLRowSet rows(&database, table.GetText(), fields);
     const std::unique_ptr<VSQLManualFetch> fetch(
         database.CreateManualFetch(rows, condition.IsEmpty() ? nullptr : &condition, &order));
     int fetched = fetch->FetchNext(rows, 0, kBatchSize);
     counts.empty = fetched == 0;
     if (fetched == 0) {
+        drop();
         if (streamed) {
             if (outputFormat.EqualsText(u"pdf"))
                 WriteNoDataPdf(definition);
@@ -129,20 +148,16 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
         }
         return true;
     }
-    const int type = definition.GetTypeCode();
     if (type == REPORT_PT) {
         WriteRowset(definition, *fetch, rows);
         return true;
     }
-    if (!IsGrouped(type) && !IsDetailed(type))
+    if (!writesLines)
         return true; // IR and IR2 write no lines
-    const String timeFormat = session.GetPreference(String(u"Timesheet.TimeFormat"));
-    const int formatCode = GetReportFormatCode(outputFormat);
-    const bool html = formatCode == REPORT_FORMAT_HTML;
-    const std::unique_ptr<VReportWriter> writer =
-        CreateWriter(definition, mode, formatCode, streamed ? csvUnicode : String(u"0"));
     if (!writer)
         throw VTsHardException(555, u"The report format has no writer.");
+    const String timeFormat = session.GetPreference(String(u"Timesheet.TimeFormat"));
+    const bool html = formatCode == REPORT_FORMAT_HTML;
     const int cells = definition.GetFieldCount();
     std::unique_ptr<VReportGrouping> grouping;
     std::unique_ptr<VReportCellRow> current = std::make_unique<VReportCellRow>(cells);

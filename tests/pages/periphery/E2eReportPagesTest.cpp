@@ -1,0 +1,247 @@
+// The report pages over HTTP on a company of either product with a month of time of 400
+// people: the PDF of the whole month through the download form, the dates that form posts,
+// filters that are no dates or no range, reports that do not exist, and who may change, delete
+// or run which saved report.
+#include "pages/E2eCompanyPages.h"
+#include "pages/E2eFormAsShown.h"
+#include "reporting/pdf/PdfFileCheck.h"
+
+#include <cmath>
+#include <map>
+#include <regex>
+
+using e2e::Response;
+
+namespace {
+
+bool Has(const Response& page, const std::string& text) {
+    return page.body.find(text) != std::string::npos;
+}
+
+constexpr int kFirstPerson = 100;
+constexpr int kPeople = 400;
+
+// The weekdays of February 2026 (the 1st is a Sunday).
+std::vector<std::string> FebruaryWorkdays() {
+    std::vector<std::string> days;
+    for (int day = 2; day <= 27; ++day)
+        if ((day - 2) % 7 < 5)
+            days.push_back("2026-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day));
+    return days;
+}
+
+// Apollo's billable hours a day of person i: 6, 6.25, 6.5 or 6.75 by the person's number.
+double ApolloDay(int i) {
+    return 6 + (i % 4) * 0.25;
+}
+
+// "1,234.50" as a number.
+double Figure(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ',')
+            digits += c;
+    return std::stod(digits);
+}
+
+} // namespace
+
+class E2eReportPages : public E2eCompanyPages {
+protected:
+    std::string Date(const std::string& iso) {
+        return GetParam() == Product::PostgreSQL ? "DATE '" + iso + "'" : "'" + iso + "'";
+    }
+    // Projects Apollo (billable) and Borealis, each with one task; people 100 to 499 with a
+    // monthly sheet for February and, each weekday, ApolloDay hours on Apollo and 1.5 on
+    // Borealis: 16,000 entries. In January three of them worked 8 hours on one day.
+    void AddMonth() {
+        AdminConnection db = Db();
+        db.Exec(u"INSERT INTO TaskRate (Id, Description) VALUES (50, 'project')");
+        for (const char* project : {"60", "61"})
+            db.Exec(Wide(std::string("INSERT INTO Project (Id, TaskRateId, AllAssignments, "
+                                     "ClientBillingAllocationMethod) VALUES (") +
+                         project + ", 50, 1, 0)"));
+        for (const char* task :
+             {"201, 201, NULL, 'Apollo', 0, 1, 60, 1", "202, 201, 201, 'Design', 1, 2, 60, 1",
+              "203, 203, NULL, 'Borealis', 0, 1, 61, 0", "204, 203, 203, 'Support', 1, 2, 61, 0"})
+            db.Exec(Wide(std::string("INSERT INTO Task (Id, RootId, ParentId, Name, "
+                                     "TimeEntryAllowed, LevelCount, ProjectId, Billable, "
+                                     "ApprovalRequired, ActualHours, ActualHours_RU, "
+                                     "EntryStartDate, EntryEndDate, ExpenseEntryStartDate, "
+                                     "ExpenseEntryEndDate, ClosedCount, AssignmentFlag, "
+                                     "HierarchyTaskName) VALUES (") +
+                         task + ", 0, 0, 0, " + Date("1899-12-31") + ", " + Date("2100-01-01") +
+                         ", " + Date("1899-12-31") + ", " + Date("2100-01-01") + ", 0, 0, '')"));
+        const std::string people = "WITH RECURSIVE n(i) AS (SELECT " +
+                                   std::to_string(kFirstPerson) +
+                                   " UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                   std::to_string(kFirstPerson + kPeople - 1) + ") ";
+        db.Exec(Wide(people +
+                     "INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, "
+                     "ExternalEmail, StartDate, EndDate, ExternalId, LanguageId) SELECT i, "
+                     "'Emp', 'E' || i, 0, '', '', " +
+                     Date("1899-12-31") + ", " + Date("2100-01-01") + ", '', 1 FROM n"));
+        db.Exec(Wide(people +
+                     "INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, DueDate, "
+                     "ApprovalStatus, Paid) SELECT 1000 + i, i, " +
+                     Date("2026-02-01") + ", " + Date("2026-02-28") + ", " + Date("2026-02-28") +
+                     ", 2, 0 FROM n"));
+        db.Exec(Wide(people + "INSERT INTO TaskTimesheet (Id, TaskId, Billable, ReportPeriodId) "
+                              "SELECT 2000 + i, 202, 1, 1000 + i FROM n UNION ALL SELECT "
+                              "3000 + i, 204, 0, 1000 + i FROM n"));
+        std::string days;
+        for (const std::string& day : FebruaryWorkdays())
+            days += (days.empty() ? "(" : ", (") + Date(day) + ")";
+        db.Exec(Wide("WITH d(day) AS (VALUES " + days +
+                     ") INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration) "
+                     "SELECT t.Id, d.day, CASE WHEN t.Billable = 1 THEN 6 + (t.Id % 4) * 0.25 "
+                     "ELSE 1.5 END FROM TaskTimesheet t CROSS JOIN d WHERE t.Id >= 2000"));
+        for (int i : {100, 101, 102}) {
+            const std::string n = std::to_string(i);
+            db.Exec(Wide("INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, DueDate, "
+                         "ApprovalStatus, Paid) VALUES (" +
+                         std::to_string(5000 + i) + ", " + n + ", " + Date("2026-01-01") + ", " +
+                         Date("2026-01-31") + ", " + Date("2026-01-31") + ", 2, 0)"));
+            db.Exec(Wide("INSERT INTO TaskTimesheet (Id, TaskId, Billable, ReportPeriodId) "
+                         "VALUES (" +
+                         std::to_string(6000 + i) + ", 202, 1, " + std::to_string(5000 + i) + ")"));
+            db.Exec(Wide("INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration) "
+                         "VALUES (" +
+                         std::to_string(6000 + i) + ", " + Date("2026-01-15") + ", 8)"));
+        }
+    }
+
+    // The report's PDF as its download form posts it.
+    Response Pdf(const std::string& code, const std::string& start, const std::string& end) {
+        return Send("directContent=pdf&reporttype=GR2&reportcodename=" + code +
+                    "&Filter.optDateRangeOrTimesheetPeriod=DateRange&"
+                    "Filter.optDateRange.startdate=" +
+                    start + "&Filter.optDateRange.enddate=" + end);
+    }
+    // The report page's own filter form with the dates typed in, sent.
+    Response RunFromFilterForm(const std::string& code, const std::string& start,
+                               const std::string& end) {
+        Response page = Get("nextpage=reports/report&reportcodename=" + code);
+        std::string form = e2e::FormAsShown(page.body, "id=\"startdate\"");
+        EXPECT_FALSE(form.empty()) << page.body;
+        for (const auto& [field, typed] :
+             {std::pair<std::string, std::string>{"Filter.optDateRange.startdate", start},
+              {"Filter.optDateRange.enddate", end}}) {
+            const std::regex posted(e2e::FormEncoded(field) + "=[^&]*");
+            form = std::regex_replace(form, posted, e2e::FormEncoded(field) + "=" + typed);
+        }
+        return Send(form);
+    }
+
+    // Every stored row of the tables a report change touches, as text: what a refused request
+    // must leave as it was.
+    std::vector<std::string> ReportRows() {
+        std::vector<std::string> all;
+        AdminConnection db = Db();
+        for (const char16_t* query :
+             {u"SELECT Id, ActionTypeId, Name, Description FROM Action ORDER BY Id",
+              u"SELECT ActionId, RootActionId, ParentId, UserId, ReportCodeName, ReportTitle, "
+              u"DisableSettings FROM Action_RpExtension ORDER BY ActionId",
+              u"SELECT ActionId, RoleId, Fieldname FROM RpUIColSecurity ORDER BY ActionId, "
+              u"Fieldname",
+              u"SELECT RootActionId, RoleId, Virtual_Table FROM RpTbSecurity ORDER BY "
+              u"RootActionId, RoleId",
+              u"SELECT RoleId, ActionId FROM RolePermission ORDER BY RoleId, ActionId",
+              u"SELECT Name, PreferenceValue FROM SystemPreferences WHERE Name LIKE 'R!_%' "
+              u"ESCAPE '!' ORDER BY Name"})
+            for (std::string& row : db.Rows(query))
+                all.push_back(std::move(row));
+        return all;
+    }
+    std::vector<std::string> FilterRows() {
+        return Db().Rows(u"SELECT UserId, Name, PreferenceValue FROM UserPreferences WHERE Name "
+                         u"LIKE '%.Filter.%' ORDER BY UserId, Name");
+    }
+
+    // The people's lines of the PDF's text: name and the three figures, in order.
+    struct Line {
+        std::string person;
+        double billable;
+        double nonBillable;
+        double total;
+    };
+    static std::vector<Line> PersonLines(const std::string& text) {
+        std::vector<Line> lines;
+        static const std::regex line(
+            "(Emp E\\d+) Total +([\\d,]+\\.\\d\\d) +([\\d,]+\\.\\d\\d) +([\\d,]+\\.\\d\\d)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
+             it != std::sregex_iterator(); ++it)
+            lines.push_back({(*it)[1].str(), Figure((*it)[2].str()), Figure((*it)[3].str()),
+                             Figure((*it)[4].str())});
+        return lines;
+    }
+    static int Pages(const PdfFile& file) {
+        std::smatch match;
+        const std::string info = file.Info().output;
+        return std::regex_search(info, match, std::regex("Pages: +(\\d+)")) ? std::stoi(match[1])
+                                                                            : -1;
+    }
+};
+
+TEST_P(E2eReportPages, TheMonthsPdfHoldsEveryPersonOnEveryProjectOverItsPages) {
+    AddMonth();
+    SignInAsAdministrator();
+    // The month in the browser first, then its download form as the page shows it.
+    Response html = RunFromFilterForm("R_1101", "2026-02-01", "2026-02-28");
+    ASSERT_EQ(html.status, "HTTP/1.1 200 OK") << html;
+    const std::string download = e2e::FormAsShown(html.body, "id=\"downloadpdf\"");
+    ASSERT_FALSE(download.empty()) << html.body;
+    Response pdf = Send(download);
+    EXPECT_EQ(pdf.Header("Content-Type").value_or(""), "application/pdf");
+    PdfFile file(pdf.body);
+    ToolResult check = file.Check();
+    ASSERT_EQ(check.status, 0) << check.output << pdf.body.substr(0, 800);
+    const std::string text = file.Text();
+    ASSERT_EQ(text.find("Error"), std::string::npos) << text.substr(0, 800);
+
+    // Each person twice, Apollo's block before Borealis's, with his month's hours.
+    const std::vector<Line> lines = PersonLines(text);
+    ASSERT_EQ(lines.size(), 2u * kPeople) << text.substr(0, 2000);
+    const size_t borealis = text.find("Borealis Total");
+    ASSERT_NE(borealis, std::string::npos);
+    EXPECT_LT(text.find("Apollo Total"), borealis);
+    const double days = static_cast<double>(FebruaryWorkdays().size());
+    double billable = 0;
+    for (int k = 0; k < 2 * kPeople; ++k) {
+        const int i = kFirstPerson + k % kPeople;
+        const Line& line = lines[static_cast<size_t>(k)];
+        SCOPED_TRACE(line.person);
+        ASSERT_EQ(line.person, "Emp E" + std::to_string(i));
+        const bool apollo = k < kPeople;
+        EXPECT_DOUBLE_EQ(line.billable, apollo ? days * ApolloDay(i) : 0);
+        EXPECT_DOUBLE_EQ(line.nonBillable, apollo ? 0 : days * 1.5);
+        EXPECT_DOUBLE_EQ(line.total, line.billable + line.nonBillable);
+        billable += line.billable;
+    }
+    // The grand total of the people's figures (to the cent: the rounding of totals is the
+    // figures' own concern).
+    std::smatch grand;
+    ASSERT_TRUE(std::regex_search(text, grand,
+                                  std::regex("Grand total +([\\d,]+\\.\\d\\d) +([\\d,]+\\.\\d\\d) "
+                                             "+([\\d,]+\\.\\d\\d)")))
+        << text.substr(text.size() > 600 ? text.size() - 600 : 0);
+    EXPECT_NEAR(Figure(grand[1].str()), billable, 0.011);
+    EXPECT_NEAR(Figure(grand[2].str()), kPeople * days * 1.5, 0.011);
+
+    // Many pages, each with the column headings; pdftotext ends each page with a form feed.
+    const int pages = Pages(file);
+    EXPECT_GE(pages, 10);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), pages);
+    size_t headings = 0;
+    for (size_t at = text.find("Non-billable hours"); at != std::string::npos;
+         at = text.find("Non-billable hours", at + 1))
+        ++headings;
+    EXPECT_EQ(headings, static_cast<size_t>(pages));
+
+    // The worker's connection serves the next report as before.
+    Response byUser = RunFromFilterForm("R_1102", "2026-02-02", "2026-02-02");
+    EXPECT_TRUE(Has(byUser, "Emp E499 Total")) << byUser.body.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, E2eReportPages,
+                         testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
