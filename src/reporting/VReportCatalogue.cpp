@@ -17,7 +17,54 @@ VSQLReference Id(uint32_t id) {
     return VSQLReference::VSQLReferenceFromValue(id);
 }
 
+uint32_t IdOf(const VSQLDatum& field) {
+    return field.IsNull() ? 0 : static_cast<uint32_t>(field.Value());
+}
+
+String TextOf(const VSQLDatum& field) {
+    return field.IsNull() ? String() : field.ValueString().Trim();
+}
+
+[[noreturn]] void Refuse(const String& message) {
+    throw VTsHardException(kReportError, message.GetText());
+}
+
 } // namespace
+
+std::optional<VReportEntry> FindReport(ISQLDatabase& database, const String& codeName) {
+    if (codeName.Trim().IsEmpty())
+        return std::nullopt;
+    VSQLRowSet extensions(&database, u"Action_RpExtension");
+    extensions.Select(WhereEqual(String(u"ReportCodeName"), VSQLChar::VSQLCharFromValue(codeName)),
+                      nullptr, 0, 1);
+    if (extensions.GetRowCount() == 0)
+        return std::nullopt;
+    const Row& row = extensions.GetRow(0);
+    VReportEntry report;
+    report.actionId = IdOf(row.GetField(u"ActionId"));
+    report.rootActionId = IdOf(row.GetField(u"RootActionId"));
+    report.parentId = IdOf(row.GetField(u"ParentId"));
+    report.userId = IdOf(row.GetField(u"UserId"));
+    report.heading = TextOf(row.GetField(u"ReportTitle"));
+    if (report.heading.IsEmpty()) {
+        VSQLRowSet actions(&database, u"Action");
+        actions.Select(WhereEqual(String(u"Id"), Id(report.actionId)), nullptr, 0, 1);
+        if (actions.GetRowCount() > 0)
+            report.heading = TextOf(actions.GetRow(0).GetField(u"Name"));
+    }
+    return report;
+}
+
+bool MayReadReport(IReportSession& session, const VReportEntry& report) {
+    return !report.IsPrivate() || report.userId == session.GetUserId();
+}
+
+VReportEntry ReadableReport(VReportContext& context, const String& codeName) {
+    const std::optional<VReportEntry> report = FindReport(context.GetDatabase(), codeName);
+    if (!report || !MayReadReport(context.GetSession(), *report))
+        Refuse(context.GetReportText(String(u"Error.ReportUnknown")));
+    return *report;
+}
 
 String CreateReportAction(ISQLDatabase& database, const String& actionType) {
     const VSQLReference type = VSQLReference::VSQLReferenceFromText(actionType.GetText());
@@ -76,13 +123,10 @@ void DeleteReport(VReportContext& context) {
         return;
     ISQLDatabase& database = context.GetDatabase();
     VSQLTransaction transaction(&database);
-    VSQLRowSet named(&database, u"Action_RpExtension");
-    named.Select(WhereEqual(String(u"ReportCodeName"), VSQLChar::VSQLCharFromValue(*codeName)),
-                 nullptr, 0, 1);
-    // A code name without a report is the base exception's index error.
-    const Row& report = named.GetRow(0);
-    const uint32_t actionId = report.GetField(u"ActionId").Value();
-    const uint32_t userId = report.GetField(u"UserId").Value();
+    // A code name without a report, or another user's private report, is the user's mistake.
+    const VReportEntry report = ReadableReport(context, *codeName);
+    const uint32_t actionId = report.actionId;
+    const uint32_t userId = report.userId;
     VSQLRowSet doomed(&database, u"Action_RpExtension");
     doomed.Select(WhereEqual(String(userId != 0 ? u"ActionId" : u"ParentId"), Id(actionId)));
     for (int i = 0; i < doomed.GetRowCount(); ++i) {

@@ -76,20 +76,25 @@ void VReportRun::Progress(const String& message, int lines, bool disable) {
 }
 
 void VReportRun::WriteMessage(const String& outputFormat, const String& key) {
-    const String text = m_context.GetReportText(key);
+    if (outputFormat.EqualsText(u"msowcxml")) {
+        if (key.EqualsText(u"Error.OutOfReportConnections"))
+            m_context.WriteOutput("<DIE>");
+        return;
+    }
+    WriteReportMessage(m_context, outputFormat, m_context.GetReportText(key));
+}
+
+void WriteReportMessage(VReportContext& context, const String& outputFormat, const String& text) {
     if (outputFormat.EqualsText(u"pdf")) {
         VPdfDocument document;
         document.NewPage().BeginText(16).ShowText(text);
-        document.Write(*CreateReportByteSink(m_context));
+        document.Write(*CreateReportByteSink(context));
     } else if (outputFormat.EqualsText(u"html")) {
         const String cell = String(u"<TR><TD ID=GTL>") +
                             Vantrel::EncodeTextW(text, Vantrel::TextKind::Html) + u"</TD></TR>";
-        m_context.WriteOutput(Vantrel::WideToUtf8(cell).GetText());
-    } else if (outputFormat.EqualsText(u"msowcxml")) {
-        if (key.EqualsText(u"Error.OutOfReportConnections"))
-            m_context.WriteOutput("<DIE>");
-    } else {
-        m_context.WriteOutput(Vantrel::WideToUtf8(text).GetText());
+        context.WriteOutput(Vantrel::WideToUtf8(cell).GetText());
+    } else if (!outputFormat.EqualsText(u"msowcxml")) {
+        context.WriteOutput(Vantrel::WideToUtf8(text).GetText());
     }
 }
 
@@ -300,6 +305,18 @@ String VReportRun::GenerateReportDirect() {
     if (type != REPORT_GR2 && type != REPORT_IR2 && type != REPORT_RD2 && type != REPORT_PT)
         UnsupportedType();
     const VReportDefinition definition(session, m_context.GetDatabase(), codeName, typeText);
+    // The settings the report runs with are checked as before a prepared run: dates that do
+    // not parse or a range that ends before it starts are the user's to correct, not a report
+    // without data.
+    String errorField;
+    String error;
+    if (!ValidateReportFilters(m_context, definition, errorField, error)) {
+        m_context.SetReportVariable(String(u"_errorfield"), errorField);
+        m_context.SetReportVariable(String(u"_error"), error);
+        SetReportFilterErrorProgress(m_context);
+        WriteReportMessage(m_context, outputFormat, error);
+        return String();
+    }
     if (IsReportEmpty(definition, m_context.GetDatabase())) {
         m_context.SetReportVariable(String(u"no_of_rows"), String(u"0"));
         // A PDF request is answered with a PDF whatever happens.

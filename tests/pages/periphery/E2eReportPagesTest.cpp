@@ -243,5 +243,98 @@ TEST_P(E2eReportPages, TheMonthsPdfHoldsEveryPersonOnEveryProjectOverItsPages) {
     EXPECT_TRUE(Has(byUser, "Emp E499 Total")) << byUser.body.substr(0, 2000);
 }
 
+TEST_P(E2eReportPages, TheDownloadPrintsTheDatesItPostsNotTheLastRunsInTheBrowser) {
+    AddMonth();
+    SignInAsAdministrator();
+    Response january = RunFromFilterForm("R_1101", "2026-01-01", "2026-01-31");
+    EXPECT_TRUE(Has(january, "Emp E102 Total")) << january.body.substr(0, 500);
+    EXPECT_FALSE(Has(january, "Emp E103 Total"));
+    // The download form of February's run, as that page shows it, after January ran last.
+    Response february = RunFromFilterForm("R_1101", "2026-02-01", "2026-02-28");
+    const std::string download = e2e::FormAsShown(february.body, "id=\"downloadpdf\"");
+    RunFromFilterForm("R_1101", "2026-01-01", "2026-01-31");
+    const std::string text = PdfFile(Send(download).body).Text();
+    const std::vector<Line> lines = PersonLines(text);
+    ASSERT_EQ(lines.size(), 2u * kPeople) << text.substr(0, 800);
+    EXPECT_DOUBLE_EQ(lines[0].billable, 20 * ApolloDay(kFirstPerson));
+    // And January's posted dates print January's three people.
+    const std::vector<Line> three =
+        PersonLines(PdfFile(Pdf("R_1101", "2026-01-01", "2026-01-31").body).Text());
+    ASSERT_EQ(three.size(), 3u);
+    for (const Line& line : three)
+        EXPECT_DOUBLE_EQ(line.billable, 8);
+    // The dates a download posts are the report's dates from then on, as for the browser.
+    EXPECT_EQ(Db().Rows(u"SELECT PreferenceValue FROM UserPreferences WHERE UserId = 2 AND "
+                        u"Name = 'R_1101.Filter.optDateRange.enddate'"),
+              std::vector<std::string>{"DMY:31/01/2026"});
+}
+
+TEST_P(E2eReportPages, FiltersThatAreNoDatesOrNoRangeComeBackWithTheirMessageAndStoreNothing) {
+    AddMonth();
+    SignInAsAdministrator();
+    RunFromFilterForm("R_1101", "2026-02-01", "2026-02-28");
+    const std::vector<std::string> stored = FilterRows();
+    ASSERT_FALSE(stored.empty());
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* field; // the input the error stands beside
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2026-02-31", "2026-03-10", "startdate", "The start date is not a valid date."},
+        {"2026-03-01", "03/31/2026", "enddate", "The end date is not a valid date."},
+        {"2026-03-10", "2026-03-01", "startdate", "The start date is after the end date."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+        const std::string typed = e2e::FormEncoded(c.start);
+        Response page = RunFromFilterForm("R_1101", typed, e2e::FormEncoded(c.end));
+        EXPECT_EQ(page.status, "HTTP/1.1 200 OK") << page;
+        // The message beside its field, the field marked, both dates as typed.
+        EXPECT_TRUE(Has(page, std::string("id=\"") + c.field + "-error\" role=\"alert\">"))
+            << page.body;
+        EXPECT_TRUE(Has(page, c.message)) << page.body;
+        EXPECT_TRUE(Has(page, std::string("aria-describedby=\"") + c.field + "-error\""));
+        for (const char* value : {c.start, c.end})
+            EXPECT_TRUE(Has(page, std::string("value=\"") + value + "\"")) << value;
+        EXPECT_FALSE(Has(page, "table class=\"grid report\"")) << "no report ran";
+        EXPECT_FALSE(Has(page, "There is no data"));
+        // The download of the same dates is a PDF that says the same.
+        Response pdf = Pdf("R_1101", typed, e2e::FormEncoded(c.end));
+        PdfFile file(pdf.body);
+        EXPECT_EQ(file.Check().status, 0) << pdf.body.substr(0, 300);
+        EXPECT_NE(file.Text().find(c.message), std::string::npos) << file.Text();
+        EXPECT_EQ(FilterRows(), stored);
+    }
+    // The report opens again with the dates it last ran with.
+    Response report = Get("nextpage=reports/report&reportcodename=R_1101");
+    EXPECT_TRUE(Has(report, "value=\"2026-02-01\"")) << report.body;
+    EXPECT_TRUE(Has(report, "value=\"2026-02-28\""));
+
+    // A report that does not exist, or a forged code name: the page says so, nothing else.
+    for (const char* code : {"R_99999", "R_1101%27%20OR%20%271%27%3D%271"}) {
+        SCOPED_TRACE(code);
+        const std::string form = "nextpage=reports/output&reportcodename=" + std::string(code) +
+                                 "&Filter.optDateRangeOrTimesheetPeriod=DateRange&"
+                                 "Filter.optDateRange.startdate=2026-02-01&"
+                                 "Filter.optDateRange.enddate=2026-02-28";
+        for (const Response& page :
+             {Get("nextpage=reports/report&reportcodename=" + std::string(code)), Send(form),
+              Send("module=checkreportfilters&nextpage=reports/list&reportcodename=" +
+                   std::string(code)),
+              Send("module=updateuserreport&function=DeleteReport&nextpage=reports/list&"
+                   "errorpage=reports/list&reportcodename=" +
+                   std::string(code))}) {
+            EXPECT_NE(page.status, "HTTP/1.1 500 Internal Server Error") << page;
+            EXPECT_TRUE(Has(page, "There is no such report.")) << page.body;
+            EXPECT_FALSE(Has(page, "Error.")) << page.body;
+        }
+        const std::string text = PdfFile(Pdf(code, "2026-02-01", "2026-02-28").body).Text();
+        EXPECT_NE(text.find("There is no such report."), std::string::npos) << text;
+        EXPECT_EQ(FilterRows(), stored);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eReportPages,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
