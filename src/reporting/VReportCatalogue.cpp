@@ -59,6 +59,12 @@ bool MayReadReport(IReportSession& session, const VReportEntry& report) {
     return !report.IsPrivate() || report.userId == session.GetUserId();
 }
 
+bool MayChangeReport(IReportSession& session, const VReportEntry& report) {
+    if (report.IsPrivate())
+        return report.userId == session.GetUserId();
+    return session.HasPermission(String(kReportAdministrationRight));
+}
+
 VReportEntry ReadableReport(VReportContext& context, const String& codeName) {
     const std::optional<VReportEntry> report = FindReport(context.GetDatabase(), codeName);
     if (!report || !MayReadReport(context.GetSession(), *report))
@@ -122,17 +128,28 @@ void DeleteReport(VReportContext& context) {
     if (!codeName)
         return;
     ISQLDatabase& database = context.GetDatabase();
+    IReportSession& session = context.GetSession();
     VSQLTransaction transaction(&database);
-    // A code name without a report, or another user's private report, is the user's mistake.
     const VReportEntry report = ReadableReport(context, *codeName);
-    const uint32_t actionId = report.actionId;
-    const uint32_t userId = report.userId;
+    if (!IsReportDeletable(database, Id(report.actionId)))
+        Refuse(String(u"System Report can't be deleted!"));
+    if (!MayChangeReport(session, report))
+        Refuse(String(u"Permission denied."));
+    // A public report takes along the reports saved from it; of those, only the user's own:
+    // another user's private report is his to delete.
     VSQLRowSet doomed(&database, u"Action_RpExtension");
-    doomed.Select(WhereEqual(String(userId != 0 ? u"ActionId" : u"ParentId"), Id(actionId)));
+    doomed.Select(report.IsPrivate()
+                      ? WhereEqual(String(u"ActionId"), Id(report.actionId))
+                      : WhereOr(WhereEqual(String(u"ActionId"), Id(report.actionId)),
+                                WhereEqual(String(u"ParentId"), Id(report.actionId))));
     for (int i = 0; i < doomed.GetRowCount(); ++i) {
-        const VSQLReference id = Id(doomed.GetRow(i).GetField(u"ActionId").Value());
+        const Row& row = doomed.GetRow(i);
+        const uint32_t owner = IdOf(row.GetField(u"UserId"));
+        if (owner != 0 && owner != session.GetUserId())
+            continue;
+        const VSQLReference id = Id(IdOf(row.GetField(u"ActionId")));
         if (!IsReportDeletable(database, id))
-            throw VTsHardException(kReportError, u"System Report can't be deleted!");
+            Refuse(String(u"System Report can't be deleted!"));
         database.DeleteWhere(u"RolePermission", WhereEqual(String(u"ActionId"), id));
         database.DeleteWhere(u"ActionDependencyMap",
                              WhereOr(WhereEqual(String(u"DependentActionId"), id),
@@ -140,16 +157,17 @@ void DeleteReport(VReportContext& context) {
         VSQLRowSet actions(&database, u"Action");
         actions.Select(WhereEqual(String(u"Id"), id));
         if (actions.GetRowCount() != 1)
-            throw VTsHardException(kReportError, u"ActionId not found in Action");
+            Refuse(String(u"ActionId not found in Action"));
         actions.Delete();
         VSQLRowSet extension(&database, u"Action_RpExtension");
         extension.Select(WhereEqual(String(u"ActionId"), id), nullptr, 0, 1);
         if (extension.GetRowCount() != 1)
-            throw VTsHardException(kReportError, u"ActionId not found in Action_RpExtension");
+            Refuse(String(u"ActionId not found in Action_RpExtension"));
         extension.Delete();
         database.DeleteWhere(u"RpUIColSecurity", WhereEqual(String(u"ActionId"), id));
         database.DeleteWhere(u"RpTbSecurity", WhereEqual(String(u"RootActionId"), id));
-        DeleteReportSettings(context);
+        // Each deleted report's own settings; those of the report it was saved from stay.
+        DeleteReportSettings(context, TextOf(row.GetField(u"ReportCodeName")));
     }
     transaction.Commit();
 }

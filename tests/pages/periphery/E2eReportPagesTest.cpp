@@ -336,5 +336,115 @@ TEST_P(E2eReportPages, FiltersThatAreNoDatesOrNoRangeComeBackWithTheirMessageAnd
     }
 }
 
+TEST_P(E2eReportPages, SavedReportsChangeOnlyByTheirOwnerOrTheReportRight) {
+    AddMonth();
+    SignInAsAdministrator();
+    const auto save = [this](const std::string& name) {
+        Response run = RunFromFilterForm("R_1101", "2026-02-01", "2026-02-28");
+        std::string form = e2e::FormAsShown(run.body, "id=\"savename\"");
+        form = std::regex_replace(form, std::regex("(^|&)name=[^&]*"), "$1name=" + name);
+        return Send(form);
+    };
+    Response list = save("Admins%20month");
+    const std::string adminsReport =
+        Db().Rows(u"SELECT ReportCodeName FROM Action_RpExtension WHERE UserId = 2").at(0);
+    // The list's links lead each to its own report; the saved one shows its name.
+    for (const char* code : {"R_1101", "R_1102", "R_1103", "R_1104", "R_1105", "R_1106"})
+        EXPECT_TRUE(Has(list, std::string("reportcodename=") + code + "\"")) << code;
+    EXPECT_TRUE(Has(list, "reportcodename=" + adminsReport + "\"")) << list.body;
+    EXPECT_TRUE(Has(Get("nextpage=reports/report&reportcodename=" + adminsReport),
+                    "<h2>Admins month</h2>"));
+
+    // An employee without the reports menu reaches no report module.
+    SignIn("olga", "Secret-3");
+    const std::vector<std::string> before = ReportRows();
+    for (const char* module : {"openreport", "generatereport", "generatereport_directsend",
+                               "checkreportfilters", "updateuserreport"}) {
+        SCOPED_TRACE(module);
+        Response refused = Send(std::string("module=") + module +
+                                "&function=DeleteReport&reportcodename=R_1102&errorpage=error&"
+                                "ReportType=GR&reporttype=GR2&outputformat=html");
+        EXPECT_TRUE(Has(refused, "Permission denied.")) << refused.body.substr(0, 2000);
+    }
+    EXPECT_NE(
+        PdfFile(Pdf("R_1101", "2026-02-01", "2026-02-28").body).Text().find("Permission denied."),
+        std::string::npos);
+
+    // Given the reports menu, she saves and keeps her own reports, and nobody else's.
+    Db().Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (2, 1003)");
+    save("Olgas%20month");
+    const std::string olgasReport =
+        Db().Rows(u"SELECT ReportCodeName FROM Action_RpExtension WHERE UserId = 3").at(0);
+    const std::vector<std::string> saved = ReportRows();
+    const std::string change = "module=updateuserreport&nextpage=reports/list&errorpage=error&"
+                               "actiontype=7&name=Mine&description=Mine&reporttitle=Mine&"
+                               "ColumnSecurityOption=NoLimitation&";
+    struct Case {
+        const char* function;
+        std::string code;
+        const char* refusal;
+    };
+    const Case refused[] = {
+        {"UpdatePrivate", adminsReport,
+         "Update Report Failed! The report can&#39;t be found in the system."},
+        {"UpdatePublic", "R_1101", "Permission denied."},
+        {"UpdatePrivate", "R_1101", "Permission denied."},
+        {"SavePublic", "R_1101", "Permission denied."},
+        {"DeleteReport", adminsReport, "There is no such report."},
+        {"DeleteReport", "R_1102", "System Report can&#39;t be deleted!"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.function) + " " + c.code);
+        Response page = Send(change + "function=" + c.function + "&reportcodename=" + c.code);
+        EXPECT_NE(page.status, "HTTP/1.1 500 Internal Server Error") << page;
+        EXPECT_TRUE(Has(page, c.refusal)) << page.body.substr(0, 2000);
+        EXPECT_EQ(ReportRows(), saved);
+    }
+    // The administrator's private report does not open or run for her, in any form.
+    const std::string run = "reportcodename=" + adminsReport +
+                            "&Filter.optDateRange.startdate=2026-02-01&"
+                            "Filter.optDateRange.enddate=2026-02-28";
+    for (const Response& page :
+         {Get("nextpage=reports/report&" + run), Send("nextpage=reports/output&" + run),
+          Send("nextpage=reports/csv&contenttype=text/csv&" + run)}) {
+        EXPECT_TRUE(Has(page, "There is no such report.")) << page.body.substr(0, 2000);
+        EXPECT_FALSE(Has(page, "Emp E100")) << page.body.substr(0, 2000);
+    }
+    const std::string pdf = PdfFile(Pdf(adminsReport, "2026-02-01", "2026-02-28").body).Text();
+    EXPECT_NE(pdf.find("There is no such report."), std::string::npos) << pdf;
+    EXPECT_EQ(ReportRows(), saved);
+    // Her own she changes and deletes.
+    Send(change + "function=UpdatePrivate&reportcodename=" + olgasReport);
+    EXPECT_EQ(Db().Exec(Wide("SELECT COUNT(*) FROM Action a JOIN Action_RpExtension x ON "
+                             "x.ActionId = a.Id WHERE x.ReportCodeName = '" +
+                             olgasReport + "' AND a.Description = 'Mine'")),
+              1);
+    Send(change + "function=DeleteReport&reportcodename=" + olgasReport);
+    EXPECT_EQ(Db().Exec(Wide("SELECT COUNT(*) FROM Action_RpExtension WHERE ReportCodeName = '" +
+                             olgasReport + "'")),
+              0);
+
+    // The administrator changes the shared reports, but neither hers nor a system report's
+    // existence; "Hours by user" still runs for the whole company.
+    SignInAsAdministrator();
+    Send(change + "function=UpdatePublic&reportcodename=R_1101&description=Hours+per+project");
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM Action WHERE Id = 1101 AND "
+                        u"Description = 'Hours per project'"),
+              1);
+    Send(change + "function=SavePublic&reportcodename=R_1101&name=Shared");
+    const std::string shared = Db().Rows(u"SELECT x.ReportCodeName FROM Action_RpExtension x JOIN "
+                                         u"Action a ON a.Id = x.ActionId WHERE a.Name = 'Shared'")
+                                   .at(0);
+    Send(change + "function=DeleteReport&reportcodename=" + shared);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM Action WHERE Name = 'Shared'"), 0);
+    Response system = Send(change + "function=DeleteReport&reportcodename=R_1102");
+    EXPECT_TRUE(Has(system, "System Report can&#39;t be deleted!")) << system.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM SystemPreferences WHERE Name LIKE 'R!_1102.%' "
+                        u"ESCAPE '!'"),
+              35);
+    Response byUser = RunFromFilterForm("R_1102", "2026-02-02", "2026-02-02");
+    EXPECT_TRUE(Has(byUser, "Emp E499 Total")) << byUser.body.substr(0, 2000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eReportPages,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
