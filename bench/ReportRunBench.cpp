@@ -1,9 +1,10 @@
 // The system report "hours by user" for one month (June 2025) over a company of 400 users and
 // about 1,000,000 timesheet entries (each user has a monthly period for every month of 2025, ten
 // task rows per period, one entry per row on each of the first 21 days), run by the
-// administrator (every row) as HTML and as CSV, on SQLite and on PostgreSQL. The report reads
-// the month's 84,000 entries and writes one line per user and project with the users' totals.
-// Reported: the time of a run and the bytes written. Goal: under 100 ms a run.
+// administrator (every row) as HTML, as CSV and as PDF, on SQLite and on PostgreSQL. The report
+// reads the month's 84,000 entries through its cursor, 500 rows at a time, and writes one line
+// per user and project with the users' totals (the PDF: some hundred pages). Reported: the time
+// of a run and the bytes written. Goal: under 100 ms a run as HTML or CSV.
 #include "BenchDatabase.h"
 #include "base/VStringPairSet.h"
 #include "data/VFormatProvider.h"
@@ -51,6 +52,9 @@ public:
     }
     void SetSystemPreference(ISQLDatabase&, const Vantrel::String&,
                              const Vantrel::String&) override {}
+    Vantrel::String DescribeFailure(const Vantrel::Exception&) override {
+        return Vantrel::String(u"failed");
+    }
 
 private:
     std::map<std::u16string, Vantrel::String> m_preferences;
@@ -147,6 +151,14 @@ BENCHMARK_CAPTURE(HoursByUser, PostgreSQL_html, BenchDb::POSTGRESQL, u"html")
     ->Iterations(5)
     ->UseRealTime();
 BENCHMARK_CAPTURE(HoursByUser, PostgreSQL_csv, BenchDb::POSTGRESQL, u"csv")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(HoursByUser, SQLite_pdf, BenchDb::SQLITE, u"pdf")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(HoursByUser, PostgreSQL_pdf, BenchDb::POSTGRESQL, u"pdf")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

@@ -3,6 +3,7 @@
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
+#include "base/VException.h"
 #include "business/language/VLanguage.h"
 #include "data/VFormatProvider.h"
 
@@ -67,6 +68,12 @@ String VModuleContext::GetLanguageText(const char16_t* key) const {
     if (context && user && context->GetLanguageRegistry())
         context->GetLanguageRegistry()->GetLanguageText(text, user->GetLanguageId(), String(key));
     return text;
+}
+
+String VModuleContext::DescribeFailure(const Vantrel::Exception& failure) const {
+    if (const auto* known = dynamic_cast<const VException*>(&failure))
+        return m_worker->FailureText(*known);
+    return VRequestWorker::ReferenceText(m_worker->LogFailure(failure, true));
 }
 
 void VModuleContext::WriteOutput(std::string_view bytes) {

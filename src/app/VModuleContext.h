@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string_view>
 
+namespace Vantrel {
+class Exception;
+}
 class ISQLDatabase;
 class VFormData;
 class VFormatProvider;
@@ -51,6 +54,9 @@ public:
     virtual Vantrel::String GetLanguageText(const char16_t* key) const;
     // Bytes written to the response body before the page the request answers with.
     virtual void WriteOutput(std::string_view bytes);
+    // The text a page shows for a failure that the module answers itself: its message when it
+    // was written for users, else a reference under which the worker logs it.
+    virtual Vantrel::String DescribeFailure(const Vantrel::Exception& failure) const;
 
 protected:
     // A stand-in of the page (tests) overrides what it answers.

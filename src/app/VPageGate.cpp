@@ -188,6 +188,7 @@ const Page pages[] = {
     {u"admin/taxcodeform", Need::Never, nullptr},
     {u"admin/timeoffcodeform", Need::Never, nullptr},
     {u"admin/validationcondition", Need::Never, nullptr},
+    {u"reports/filterform", Need::Never, nullptr},
 };
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+namespace Vantrel {
+class Exception;
+}
 class ISQLDatabase;
 class VFormatProvider;
 
@@ -32,4 +35,8 @@ public:
                                                 const Vantrel::String& name) = 0;
     virtual void SetSystemPreference(ISQLDatabase& database, const Vantrel::String& name,
                                      const Vantrel::String& value) = 0;
+    // The text a page shows for a failure: its message when it was written for users;
+    // otherwise the failure goes to the log and the text names the reference it is logged
+    // under (no engine, driver or statement text ever reaches the user).
+    virtual Vantrel::String DescribeFailure(const Vantrel::Exception& failure) = 0;
 };

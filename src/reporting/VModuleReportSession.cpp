@@ -63,6 +63,10 @@ String VModuleReportSession::GetSystemPreference(ISQLDatabase& database, const S
     return value;
 }
 
+String VModuleReportSession::DescribeFailure(const Vantrel::Exception& failure) {
+    return m_module.DescribeFailure(failure);
+}
+
 void VModuleReportSession::SetSystemPreference(ISQLDatabase& database, const String& name,
                                                const String& value) {
     ContextOf(database).SetSystemPreference(name.GetText(), value.GetText());

@@ -24,6 +24,7 @@ public:
                                         const Vantrel::String& name) override;
     void SetSystemPreference(ISQLDatabase& database, const Vantrel::String& name,
                              const Vantrel::String& value) override;
+    Vantrel::String DescribeFailure(const Vantrel::Exception& failure) override;
 
 private:
     VModuleContext& m_module;

@@ -55,6 +55,14 @@ VReportDefinition::VReportDefinition(IReportSession& session, ISQLDatabase& data
         VSQLRowSet reports(&database, u"Action_RpExtension");
         reports.Select(WhereEqual(String(u"ReportCodeName"), VSQLChar::VSQLCharFromValue(codeName)),
                        nullptr, 0, 1);
+        // A run names its report: one that does not exist, or another user's private report,
+        // is refused as the user's mistake before any of its settings are read.
+        const VSQLDatum* owner =
+            reports.GetRowCount() > 0 ? &reports.GetRow(0).GetField(u"UserId") : nullptr;
+        if (!owner ||
+            (!owner->IsNull() && owner->Value() != 0 && owner->Value() != session.GetUserId()))
+            throw VTsHardException(
+                555, session.GetLanguageText(String(u"Error.ReportUnknown")).GetText());
         const Row& report = reports.GetRow(0);
         m_actionId = report.GetField(u"ActionId");
         m_rootActionId = report.GetField(u"RootActionId");

@@ -35,8 +35,9 @@ public:
 
     // Reads the settings through the session's preferences (a PT report turns every listed
     // field's "Field." setting on as it goes). VTsHardException 555 when the report's root has
-    // no enabled table row for role 0; the base exception's index error when no report has the
-    // code name. Fields past the 300th are left out.
+    // no enabled table row for role 0, and with the user's text of "Error.ReportUnknown" when
+    // no report has the code name or it is another user's private report. Fields past the
+    // 300th are left out.
     VReportDefinition(IReportSession& session, ISQLDatabase& database,
                       const Vantrel::String& codeName, const Vantrel::String& typeText);
 

@@ -119,7 +119,13 @@ void StartReportSettings(VReportContext& context, const String& codeName) {
 }
 
 void DeleteReportSettings(VReportContext& context) {
-    const String code = context.GetReportCodeName();
+    DeleteReportSettings(context, context.GetReportCodeName());
+}
+
+void DeleteReportSettings(VReportContext& context, const String& code) {
+    // Without a code name the pattern would be ".%", the settings of no report.
+    if (code.IsEmpty())
+        return;
     ISQLDatabase& database = context.GetDatabase();
     IReportSession& session = context.GetSession();
     for (const auto& [name, value] :

@@ -42,6 +42,8 @@ void StartReportSettings(VReportContext& context, const Vantrel::String& codeNam
 // Removes the saved settings and the user's values of the report named by the page variable
 // "reportcodename".
 void DeleteReportSettings(VReportContext& context);
+// The same for the report of the code name (nothing for an empty one).
+void DeleteReportSettings(VReportContext& context, const Vantrel::String& codeName);
 
 // The names of the table's rows (of the user, when userId is given) whose Name starts with
 // the code name and a dot, matched literally and without regard to case, with their values.

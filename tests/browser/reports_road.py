@@ -2,11 +2,14 @@
 """A browser goes the road of the reports, on a company database of each product: SQLite, and
 PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). After first-run
 setup the administrator has a project with a task and hours on it last month. From the menu's
-Reports entry he opens "Hours by project", runs it for last month in the browser, downloads the
-same run as CSV and reads the file, and as PDF (checked by qpdf, its first page rendered by
-pdftoppm and not blank), saves it as his own report and finds it again in the list,
-where it opens with the dates it ran with. axe-core runs on every page visited: no serious or
-critical accessibility violation may be found.
+Reports entry he opens "Hours by project" and types its dates into the date fields: a range
+that ends before it starts comes back with the message beside its field and the dates as he
+typed them; he types last month instead and reads the hours in the browser, downloads the same
+run as CSV and reads the file, and as PDF (checked by qpdf, its first page rendered by
+pdftoppm and not blank), saves it as his own report and finds it again in the list, where
+every link opens its own report and his opens under its name with the dates it ran with.
+axe-core runs on every page visited: no serious or critical accessibility violation may be
+found.
 
 usage: reports_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                        <folder of the PostgreSQL scripts>
@@ -46,6 +49,12 @@ def hours_last_month(company, task, start, end):
                     "(901, %d, 1, 901)" % task)
     company.execute("INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration) VALUES "
                     "(901, '%s', 6)" % day)
+
+
+def type_date(road, element_id, day):
+    """Types the date into the date field as a person does: Chromium's field in its English
+    (United States) form takes the month, the day and the year, in that order."""
+    road.driver.find_element(By.ID, element_id).send_keys(day.strftime("%m%d%Y"))
 
 
 def download(road, form_button):
@@ -103,9 +112,22 @@ def go(road, company, product):
     road.click(driver.find_element(By.LINK_TEXT, "Hours by project"))
     shown(road, "Report")
     road.audit("the report's filters")
-    driver.execute_script("document.getElementById('startdate').value = arguments[0];"
-                          "document.getElementById('enddate').value = arguments[1];",
-                          start.isoformat(), end.isoformat())
+    # The dates the wrong way round: the filters come back, as typed, with the message.
+    type_date(road, "startdate", end)
+    type_date(road, "enddate", start)
+    click_button(road, "Run the report")
+    shown(road, "Report")
+    message = driver.find_elements(By.ID, "startdate-error")
+    road.check(message and "The start date is after the end date." in message[0].text,
+               "the range that ends before it starts is refused beside its field: %r"
+               % [m.text for m in message])
+    road.check(driver.find_element(By.ID, "startdate").get_attribute("value") == end.isoformat()
+               and driver.find_element(By.ID, "enddate").get_attribute("value") ==
+               start.isoformat(), "the dates stay as typed")
+    road.check(not driver.find_elements(By.CSS_SELECTOR, "table.report"), "no report ran")
+    road.audit("the filters with an error")
+    type_date(road, "startdate", start)
+    type_date(road, "enddate", end)
     click_button(road, "Run the report")
     shown(road, "Report")
     road.check(not errors(road), "the report runs: %s" % errors(road))
@@ -134,8 +156,19 @@ def go(road, company, product):
     road.check(not errors(road), "the report is saved: %s" % errors(road))
     saved = value(company, "SELECT ReportCodeName FROM Action_RpExtension WHERE UserId = 2")
     road.check(saved and saved.startswith("R_"), "%s: the saved report is stored" % product)
+    # Each link of the list opens its own report.
+    road.click(driver.find_element(By.LINK_TEXT, "Hours by user"))
+    shown(road, "Report")
+    road.check(driver.find_element(By.TAG_NAME, "h2").text == "Hours by user",
+               "the list's link opens Hours by user: %r"
+               % driver.find_element(By.TAG_NAME, "h2").text)
+    road.click(driver.find_element(By.LINK_TEXT, "All reports"))
+    shown(road, "Reports")
     road.click(driver.find_element(By.LINK_TEXT, "Apollo last month"))
     shown(road, "Report")
+    road.check(driver.find_element(By.TAG_NAME, "h2").text == "My hours by project",
+               "the saved report shows its name: %r"
+               % driver.find_element(By.TAG_NAME, "h2").text)
     road.check(driver.find_element(By.ID, "startdate").get_attribute("value") ==
                start.isoformat() and
                driver.find_element(By.ID, "enddate").get_attribute("value") == end.isoformat(),

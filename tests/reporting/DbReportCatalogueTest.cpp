@@ -1,5 +1,6 @@
 // Report records: new ids from 10001 on past every used one, the deletion of public and
-// private reports with everything that hangs on them, and the protected reports.
+// private reports with everything that hangs on them, the protected reports, and who may
+// delete which report.
 #include "base/VTsException.h"
 #include "reporting/ReportDbFixture.h"
 #include "reporting/VReportCatalogue.h"
@@ -49,6 +50,15 @@ protected:
         variables.Set(String(u"reportcodename"), String(code));
         DeleteReport(*context);
     }
+    // The refusal's message, or "deleted".
+    std::string TryDelete(const char16_t* code) {
+        try {
+            DeleteByCode(code);
+            return "deleted";
+        } catch (const VTsHardException& e) {
+            return Narrow(e.GetMessage());
+        }
+    }
 };
 
 TEST_P(ReportCatalogue, NewReportIdsStartAt10001AndSkipEveryUsedId) {
@@ -87,11 +97,15 @@ TEST_P(ReportCatalogue, RootAndProtectedReportsAreNotDeletable) {
 TEST_P(ReportCatalogue, DeletingAPublicReportDeletesItsChildrenAndAPrivateOneOnlyItself) {
     if (IsSkipped())
         return;
+    session->permissions.insert("ManageReports");
     AddReport(1019, 1019, 1019, 0, u"R_1019");
     AddReport(10001, 1019, 10001, 0, u"R_10001"); // public
     AddReport(10002, 1019, 10001, 7, u"R_10002"); // private, derived from it
     AddReport(10003, 1019, 10003, 7, u"R_10003"); // private
     AddReport(10004, 1019, 10003, 7, u"R_10004"); // private, derived from that
+    AddReport(10005, 1019, 10001, 8, u"R_10005"); // another user's, derived from the public one
+    session->SetSystemPreference(*db, String(u"R_10001.fieldlist"), String(u"3"));
+    session->SetSystemPreference(*db, String(u"R_1019.fieldlist"), String(u"4"));
     session->SetSystemPreference(*db, String(u"R_10003.fieldlist"), String(u"2"));
     session->SetSystemPreference(*db, String(u"R_10004.fieldlist"), String(u"2"));
     SetPref(u"R_10003.fieldlist", u"1");
@@ -107,12 +121,17 @@ TEST_P(ReportCatalogue, DeletingAPublicReportDeletesItsChildrenAndAPrivateOneOnl
     DeleteByCode(u"R_10001");
     EXPECT_EQ(HangingRows(10001), 0);
     EXPECT_EQ(HangingRows(10002), 0);
+    EXPECT_EQ(SystemPref(u"R_10001.fieldlist"), "");
+    // Another user's private report stays his; the system report keeps its settings.
+    EXPECT_EQ(HangingRows(10005), 6);
     EXPECT_EQ(HangingRows(1019), 6);
+    EXPECT_EQ(SystemPref(u"R_1019.fieldlist"), "4");
 }
 
 TEST_P(ReportCatalogue, ARefusedReportLeavesEveryReportAsItWas) {
     if (IsSkipped())
         return;
+    session->permissions.insert("ManageReports");
     AddReport(1019, 1019, 1019, 0, u"R_1019");
     AddReport(10001, 1019, 10001, 0, u"R_10001");
     AddReport(10002, 1019, 10001, 0, u"R_10002", u"NoDelete!");
@@ -129,6 +148,49 @@ TEST_P(ReportCatalogue, ARefusedReportLeavesEveryReportAsItWas) {
     DeleteReport(*context);
     EXPECT_THROW(DeleteByCode(u"R_1019"), VTsHardException);
     EXPECT_EQ(HangingRows(1019), 6);
+}
+
+TEST_P(ReportCatalogue, OnlyTheOwnerOrTheReportRightDeletesAndNobodyASystemReport) {
+    if (IsSkipped())
+        return;
+    AddReport(1019, 1019, 1019, 0, u"R_1019");       // system
+    AddReport(10001, 1019, 10001, 0, u"R_10001");    // public
+    AddReport(10003, 1019, 1019, kUser, u"R_10003"); // the user's own
+    AddReport(10004, 1019, 1019, 8, u"R_10004");     // another user's
+    session->SetSystemPreference(*db, String(u"R_1019.fieldlist"), String(u"4"));
+    struct Case {
+        bool right;
+        const char16_t* code;
+        const char* answer;
+        uint32_t gone; // the report the answer deletes; 0 for none
+    };
+    const Case cases[] = {
+        {false, u"R_1019", "System Report can't be deleted!", 0},
+        {true, u"R_1019", "System Report can't be deleted!", 0},
+        {false, u"R_10001", "Permission denied.", 0},
+        // Another user's private report is not told apart from one that does not exist.
+        {false, u"R_10004", "[Error.ReportUnknown]", 0},
+        {true, u"R_10004", "[Error.ReportUnknown]", 0},
+        {false, u"R_99999", "[Error.ReportUnknown]", 0},
+        {false, u"x' OR '1' = '1", "[Error.ReportUnknown]", 0},
+        {false, u"R_10003", "deleted", 10003},
+        {true, u"R_10001", "deleted", 10001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(String(c.code)) + (c.right ? " with the right" : ""));
+        session->permissions.clear();
+        if (c.right)
+            session->permissions.insert("ManageReports");
+        const long long before = Rows(u"Action_RpExtension", u"1 = 1");
+        EXPECT_EQ(TryDelete(c.code), c.answer);
+        EXPECT_EQ(Rows(u"Action_RpExtension", u"1 = 1"), before - (c.gone ? 1 : 0));
+        if (c.gone) {
+            EXPECT_EQ(HangingRows(c.gone), 0);
+        }
+    }
+    EXPECT_EQ(HangingRows(1019), 6);
+    EXPECT_EQ(HangingRows(10004), 6);
+    EXPECT_EQ(SystemPref(u"R_1019.fieldlist"), "4");
 }
 
 } // namespace

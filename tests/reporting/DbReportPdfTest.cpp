@@ -105,6 +105,24 @@ TEST_P(ReportPdf, FailedRunGivesTheErrorPdf) {
     EXPECT_EQ(output.find("<"), output.find("<<")) << "no HTML in the answer";
 }
 
+TEST_P(ReportPdf, ADatabaseFailureIsLoggedAndThePdfShowsOnlyItsReference) {
+    if (IsSkipped())
+        return;
+    Units(7, 2);
+    // The report's table is gone: the driver's own words are for the log.
+    Sql(GetParam() == Product::PostgreSQL ? u"DROP TABLE UserUnit CASCADE"
+                                          : u"DROP TABLE UserUnit");
+    EXPECT_NO_THROW(GeneratePdfReport(*context, slots));
+    PdfFile file(output);
+    ASSERT_EQ(file.Check().status, 0) << file.Check().output;
+    const std::string text = file.Text();
+    EXPECT_NE(text.find("[Error.Server]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[reference]"), std::string::npos) << text;
+    for (const char* driver : {"UserUnit", "SQL", "table", "ODBC", "relation"})
+        EXPECT_EQ(text.find(driver), std::string::npos) << driver << "\n" << text;
+    EXPECT_EQ(session->logged.size(), 1u);
+}
+
 TEST_P(ReportPdf, HeadingDescribesFiltersAndAdvancedFilters) {
     if (IsSkipped())
         return;

@@ -1,5 +1,6 @@
 // Saved reports: a public save copies the source's column, role and table security and finds
-// the report again by its new code name; a save that fails stores nothing.
+// the report again by its new code name; a save that fails stores nothing; a private report
+// is its owner's alone, and the shared ones change only with the report right.
 #include "base/VTsException.h"
 #include "data/Row.h"
 #include "data/VSQLRowSet.h"
@@ -23,6 +24,8 @@ protected:
         Listed(0, u"UserId");
         Listed(1, u"UnitId");
         Setting(u"Field.UnitId", u"0");
+        // The user saves reports for everyone too.
+        session->permissions.insert("ManageReports");
     }
     void Save(const char16_t* function, const char16_t* option = u"LimitColumns") {
         Post({{String(u"function"), String(function)},
@@ -35,6 +38,10 @@ protected:
         UpdateUserReport(*context);
     }
     long long Count(const std::u16string& where) { return Sql(u"SELECT COUNT(*) FROM " + where); }
+    static std::u16string Num(int n) {
+        const std::string text = std::to_string(n);
+        return std::u16string(text.begin(), text.end());
+    }
 };
 
 TEST_P(ReportSaving, AFailedSaveStoresNothing) {
@@ -89,6 +96,80 @@ TEST_P(ReportSaving, APrivateSavePointsAtThePublicRoot) {
           {String(u"reportcodename"), String(u"R_10002")}});
     UpdateUserReport(*context);
     EXPECT_EQ(Count(u"Action_RpExtension WHERE ActionId = 10003 AND ParentId = 10001"), 1);
+}
+
+TEST_P(ReportSaving, APrivateReportIsItsOwnersAndTheSharedOnesNeedTheReportRight) {
+    if (IsSkipped())
+        return;
+    Sql(u"INSERT INTO RpTbSecurity (RootActionId, RoleId, Virtual_Table, Physical_Table, "
+        u"WhereStmt, Enabled) VALUES (10001, 1, 'Utilization', 'Rp_V_Utilization', 'MYSELF', 1)");
+    for (const auto& [id, owner] : {std::pair<int, int>{10005, 8}, {10006, kUser}}) {
+        const std::u16string n = Num(id);
+        Sql(u"INSERT INTO Action (Id, ParentId, ActionTypeId, Name, Description, SortOrder, "
+            u"ToolTip) VALUES (" +
+            n + u", 0, 7, 'Saved', 'As saved', '', '')");
+        Sql(u"INSERT INTO Action_RpExtension (ActionId, RootActionId, ParentId, UserId, "
+            u"ReportCodeName, ReportTitle) VALUES (" +
+            n + u", 1019, 10001, " + Num(owner) + u", 'R_" + n + u"', 'As saved')");
+    }
+    const auto run = [&](const char16_t* function, const char16_t* code) {
+        Post({{String(u"function"), String(function)},
+              {String(u"reportcodename"), String(code)},
+              {String(u"actiontype"), String(u"7")},
+              {String(u"name"), String(u"Changed")},
+              {String(u"description"), String(u"Changed")},
+              {String(u"reporttitle"), String(u"Changed")},
+              {String(u"ColumnSecurityOption"), String(u"NoLimitation")}});
+        try {
+            UpdateUserReport(*context);
+            return std::string("done");
+        } catch (const VTsHardException& e) {
+            return Narrow(e.GetMessage());
+        }
+    };
+    const auto changed = [&](const char16_t* id) {
+        return Count(u"Action WHERE Id = " + std::u16string(id) + u" AND Description = 'Changed'");
+    };
+    struct Case {
+        bool right;
+        const char16_t* function;
+        const char16_t* code;
+        const char* answer;
+    };
+    const Case refused[] = {
+        {false, u"SavePublic", u"R_10001", "Permission denied."},
+        {false, u"UpdatePublic", u"R_10001", "Permission denied."},
+        {false, u"UpdatePrivate", u"R_10001", "Permission denied."},
+        // Another user's private report is not to be found, with the right too.
+        {true, u"UpdatePrivate", u"R_10005",
+         "Update Report Failed! The report can't be found in the system."},
+        {true, u"UpdatePublic", u"R_10005",
+         "Update Report Failed! The report can't be found in the system."},
+        {true, u"SavePrivate", u"R_10005", "ActionId not found in Action_RpExtension"},
+        {true, u"SavePublic", u"R_10005", "ActionId not found in Action_RpExtension"},
+    };
+    const long long actions = Count(u"Action WHERE 1 = 1");
+    for (const Case& c : refused) {
+        SCOPED_TRACE(Narrow(String(c.function)) + " " + Narrow(String(c.code)));
+        session->permissions.clear();
+        if (c.right)
+            session->permissions.insert("ManageReports");
+        EXPECT_EQ(run(c.function, c.code), c.answer);
+        EXPECT_EQ(Count(u"Action WHERE 1 = 1"), actions);
+        EXPECT_EQ(changed(u"10001") + changed(u"10005"), 0);
+        EXPECT_EQ(Count(u"Action_RpExtension WHERE ReportTitle = 'Changed'"), 0);
+    }
+    // The owner changes his own report and saves private copies of the shared one; a holder
+    // of the right changes the shared one.
+    session->permissions.clear();
+    EXPECT_EQ(run(u"UpdatePrivate", u"R_10006"), "done");
+    EXPECT_EQ(changed(u"10006"), 1);
+    EXPECT_EQ(run(u"SavePrivate", u"R_10001"), "done");
+    EXPECT_EQ(Count(u"Action_RpExtension WHERE UserId = 7 AND ParentId = 10001"), 2);
+    session->permissions.insert("ManageReports");
+    EXPECT_EQ(run(u"UpdatePublic", u"R_10001"), "done");
+    EXPECT_EQ(changed(u"10001"), 1);
+    EXPECT_EQ(changed(u"10005"), 0);
 }
 
 INSTANTIATE_REPORT_DB(ReportSaving);

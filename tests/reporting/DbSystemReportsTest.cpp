@@ -87,12 +87,57 @@ TEST_P(SystemReports, PostedFilterDatesAreStoredAsReportDatesAndShownAgain) {
               "2026-02-01");
     EXPECT_EQ(Narrow(context->GetReportVariable(String(u"Filter.optDateRange.enddate"))),
               "2026-02-28");
-    // A field that is no date is kept as sent for the filter check, and shown as none.
+    // A field that is no date is never stored (a run would fail on it); an empty one leaves
+    // the report to its default dates.
     Post({{String(u"Filter.optDateRange.startdate"), String(u"2026-02-30")}});
     TakePostedReportFilters(*context, String(u"R_1102"));
-    EXPECT_EQ(Pref(u"R_1102.Filter.optDateRange.startdate"), "2026-02-30");
-    SetReportFilterPageValues(*context, String(u"R_1102"));
-    EXPECT_EQ(Narrow(context->GetReportVariable(String(u"Filter.optDateRange.startdate"))), "");
+    EXPECT_EQ(Pref(u"R_1102.Filter.optDateRange.startdate"), "DMY:01/02/2026");
+    Post({{String(u"Filter.optDateRange.startdate"), String(u" ")}});
+    TakePostedReportFilters(*context, String(u"R_1102"));
+    EXPECT_EQ(Pref(u"R_1102.Filter.optDateRange.startdate"), "");
+}
+
+TEST_P(SystemReports, PostedDatesAreCheckedBeforeAnythingIsStored) {
+    if (IsSkipped())
+        return;
+    SetPref(u"R_1102.Filter.optDateRange.startdate", u"DMY:01/02/2026");
+    SetPref(u"R_1102.Filter.optDateRange.enddate", u"DMY:28/02/2026");
+    struct Case {
+        const char16_t* start; // null: not posted
+        const char16_t* end;
+        const char* field;
+        const char* error;
+    };
+    const Case cases[] = {
+        {u"2026-02-31", u"2026-03-10", "DR_startdate", "[Error.ReportFilter.InvalidStartDate]"},
+        {u"2026-03-01", u"2026-13-01", "DR_enddate", "[Error.ReportFilter.InvalidEndDate]"},
+        {u"01/03/2026", u"2026-03-31", "DR_startdate", "[Error.ReportFilter.InvalidStartDate]"},
+        {u"2026-03-10", u"2026-03-01", "DR_startdate", "[Error.ReportFilter.StartDateGreater]"},
+        // A date not posted is the stored one.
+        {u"2026-03-10", nullptr, "DR_startdate", "[Error.ReportFilter.StartDateGreater]"},
+        {nullptr, u"2026-01-31", "DR_startdate", "[Error.ReportFilter.StartDateGreater]"},
+        {u"2026-03-01", u"2026-03-01", "", ""},
+        {u"", u"2026-01-31", "", ""},
+        {nullptr, nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(String(c.start ? c.start : u"-")) + " to " +
+                     Narrow(String(c.end ? c.end : u"-")));
+        VReportFormFields form;
+        if (c.start)
+            form.emplace_back(String(u"Filter.optDateRange.startdate"), String(c.start));
+        if (c.end)
+            form.emplace_back(String(u"Filter.optDateRange.enddate"), String(c.end));
+        Post(form);
+        String field(u"unset");
+        String error(u"unset");
+        EXPECT_EQ(CheckPostedReportFilters(*context, String(u"R_1102"), field, error),
+                  std::string(c.error).empty());
+        EXPECT_EQ(Narrow(field), c.field);
+        EXPECT_EQ(Narrow(error), c.error);
+        EXPECT_EQ(Pref(u"R_1102.Filter.optDateRange.startdate"), "DMY:01/02/2026");
+        EXPECT_EQ(Pref(u"R_1102.Filter.optDateRange.enddate"), "DMY:28/02/2026");
+    }
 }
 
 TEST(ReportFilterDates, FieldAndStoredFormsTurnIntoEachOther) {

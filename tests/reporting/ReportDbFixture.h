@@ -7,6 +7,7 @@
 
 #include "app/VUserPreferenceCache.h"
 #include "base/VStringPairSet.h"
+#include "base/VTsException.h"
 #include "business/BusinessDbFixture.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLRowSet.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class TestReportSession : public IReportSession {
 public:
@@ -56,10 +58,20 @@ public:
         row.GetField(u"PreferenceValue").SetValue(value);
         rows.Insert(0);
     }
+    // As the page's worker does: the message of a refusal written for users; any other
+    // failure is recorded as the worker logs it, the page showing only a reference.
+    Vantrel::String DescribeFailure(const Vantrel::Exception& failure) override {
+        if (const auto* shown = dynamic_cast<const VTsException*>(&failure))
+            return shown->GetMessage();
+        logged.push_back(Narrow(Vantrel::String(failure.GetCodeName())));
+        return Vantrel::String(u"[reference]");
+    }
 
     VUserPreferenceCache preferences;
     VFormatProvider formats;
     std::set<std::string> permissions;
+    // The code names of the failures DescribeFailure logged.
+    std::vector<std::string> logged;
 
 private:
     static std::string Narrow(const Vantrel::String& text) {

@@ -72,13 +72,32 @@ Module Gated(const char16_t* name, Use use, const char16_t* action, HostHandler 
                   }};
 }
 
-// A report operation on the server's report pages.
-Module Report(const char16_t* name, Use use, VReportModules::Operation operation) {
-    return Module{
-        name, use, Gate::Open, nullptr, nullptr, [operation](VUserStatus& worker, String&) {
-            VWorkerHost host(worker);
-            return VReportModules::Run(host, VReportModules::GetReportPages(), operation);
-        }};
+// The report modules are for the users who may use the reports menu; which report a user may
+// open or change the report code decides.
+constexpr const char16_t* kReportRight = u"ReportMenu";
+
+using ReportOp = VReportModules::Operation;
+
+template <ReportOp operation>
+String RunReport(IAdminModuleHost& host) {
+    return VReportModules::Run(host, VReportModules::GetReportPages(), operation);
+}
+
+// A report operation on the server's report pages, gated as the administration modules are.
+template <ReportOp operation>
+Module Report(const char16_t* name, Use use) {
+    return Module{name,
+                  use,
+                  Gate::Action,
+                  kReportRight,
+                  &RunReport<operation>,
+                  [name](VUserStatus& worker, String&) {
+                      VWorkerHost host(worker);
+                      // A PDF download is answered with a PDF, a refusal too.
+                      if (operation == ReportOp::Pdf && !VAdminModule::MayRun(host, kReportRight))
+                          return VReportModules::RefusePdf(host);
+                      return VAdminModule::Run(host, String(name));
+                  }};
 }
 
 // One of the page worker's own modules.
@@ -183,13 +202,13 @@ std::vector<Module> MakeTable() {
               &VGridEditors::UpdateUsersVacation),
         Gated(u"updateuserutilization", Use::Changes, u"AdminMenu",
               &VGridEditors::UpdateUserUtilization),
-        Report(u"updateuserreport", Use::Changes, VReportModules::Operation::UpdateUserReport),
+        Report<ReportOp::UpdateUserReport>(u"updateuserreport", Use::Changes),
         Own(u"flushuserpreferences", Use::Changes, &VUserStatus::FlushUserPreferences),
-        Report(u"openreport", Use::Reads, VReportModules::Operation::Open),
-        Report(u"generatereport", Use::Reads, VReportModules::Operation::Prepare),
-        Report(u"generatereport_directsend", Use::Reads, VReportModules::Operation::Run),
-        Report(u"generatepdfreport", Use::Reads, VReportModules::Operation::Pdf),
-        Report(u"checkreportfilters", Use::Reads, VReportModules::Operation::CheckFilters),
+        Report<ReportOp::Open>(u"openreport", Use::Reads),
+        Report<ReportOp::Prepare>(u"generatereport", Use::Reads),
+        Report<ReportOp::Run>(u"generatereport_directsend", Use::Reads),
+        Report<ReportOp::Pdf>(u"generatepdfreport", Use::Reads),
+        Report<ReportOp::CheckFilters>(u"checkreportfilters", Use::Reads),
         Gated(u"usergroups", Use::Changes, u"AdminMenu", &VOrganisationEditors::UserGroups),
         OnHost(u"approvertypes", Use::Changes, &VApproverTypeModule::ApproverTypes),
         Gated(u"usageststastics", Use::Changes, u"ConfigMenu", &VUsageEditors::UsageStatistics),
@@ -207,7 +226,7 @@ std::vector<Module> MakeTable() {
         OnHost(u"printmemorystats", Use::Changes, &VHeapDiagnosticsModule::PrintMemoryStats),
         OnHost(u"snapshot", Use::Changes, &VHeapDiagnosticsModule::Snapshot),
         OnHost(u"comparememory", Use::Changes, &VHeapDiagnosticsModule::CompareMemory),
-        Report(u"csvpreamble", Use::Reads, VReportModules::Operation::CsvPreamble),
+        Report<ReportOp::CsvPreamble>(u"csvpreamble", Use::Reads),
     };
 }
 

@@ -18,5 +18,8 @@ IReportPages& GetReportPages();
 // Runs the operation of the report code with the host's module context; the empty page when
 // the host has none.
 Vantrel::String Run(IAdminModuleHost& host, IReportPages& reports, Operation operation);
+// The answer to a PDF download the user may not make: a PDF that says so. Returns the empty
+// page.
+Vantrel::String RefusePdf(IAdminModuleHost& host);
 
 } // namespace VReportModules

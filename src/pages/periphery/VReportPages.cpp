@@ -6,6 +6,7 @@
 #include "base/VTsException.h"
 #include "data/ISQLDatabase.h"
 #include "reporting/VModuleReportSession.h"
+#include "reporting/VReportCatalogue.h"
 #include "reporting/VReportConnectionGuard.h"
 #include "reporting/VReportContext.h"
 #include "reporting/VReportSettings.h"
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 using Vantrel::String;
 
@@ -84,10 +86,55 @@ void WithReport(VModuleContext& module, String& nextPage,
         module.SetVariable(pair->name, pair->value);
 }
 
+// The report the request names when the user may open it, its heading on the page; otherwise
+// the page's error says there is no such report (another user's private report is not told
+// apart from one that does not exist).
+bool OpenableReport(VReportContext& context) {
+    const std::optional<VReportEntry> report =
+        FindReport(context.GetDatabase(), context.GetReportCodeName());
+    if (!report || !MayReadReport(context.GetSession(), *report)) {
+        context.SetReportVariable(String(u"_errorfield"), String());
+        context.SetReportVariable(String(u"_error"),
+                                  context.GetReportText(String(u"Error.ReportUnknown")));
+        return false;
+    }
+    context.SetReportVariable(String(u"reportheading"), report->heading);
+    return true;
+}
+
+// Whether the posted filter values pass their check; otherwise the page's error names the
+// field and says why.
+bool PostedFiltersPass(VReportContext& context) {
+    String field;
+    String error;
+    if (CheckPostedReportFilters(context, context.GetReportCodeName(), field, error))
+        return true;
+    context.SetReportVariable(String(u"_errorfield"), field);
+    context.SetReportVariable(String(u"_error"), error);
+    SetReportFilterErrorProgress(context);
+    return false;
+}
+
+// The posted filters become the report's settings only for a report the user may open and
+// only when they pass their check: a refused request stores nothing. A request without a
+// report is left to the run, which refuses it.
+bool TakeFilters(VReportContext& context) {
+    const String codeName = context.GetReportCodeName();
+    if (codeName.IsEmpty())
+        return true;
+    if (!OpenableReport(context) || !PostedFiltersPass(context))
+        return false;
+    StartReportSettings(context, codeName);
+    TakePostedReportFilters(context, codeName);
+    return true;
+}
+
 } // namespace
 
 void VReportPages::OpenReportPage(VModuleContext& module, String& nextPage) {
     WithReport(module, nextPage, [](VReportContext& context) {
+        if (!OpenableReport(context))
+            return;
         const String codeName = context.GetReportCodeName();
         StartReportSettings(context, codeName);
         SetReportFilterPageValues(context, codeName);
@@ -96,16 +143,18 @@ void VReportPages::OpenReportPage(VModuleContext& module, String& nextPage) {
 
 void VReportPages::PrepareReportPage(VModuleContext& module, String& nextPage) {
     WithReport(module, nextPage, [&](VReportContext& context) {
-        StartReportSettings(context, context.GetReportCodeName());
-        TakePostedReportFilters(context, context.GetReportCodeName());
-        GenerateReport(context, SlotsOf(context.GetDatabase()));
+        if (TakeFilters(context))
+            GenerateReport(context, SlotsOf(context.GetDatabase()));
     });
 }
 
 void VReportPages::RunReportPage(VModuleContext& module, String& nextPage) {
     WithReport(module, nextPage, [&](VReportContext& context) {
-        StartReportSettings(context, context.GetReportCodeName());
-        TakePostedReportFilters(context, context.GetReportCodeName());
+        if (!TakeFilters(context)) {
+            WriteReportMessage(context, context.GetReportOutputFormat(),
+                               context.GetReportVariable(String(u"_error")));
+            return;
+        }
         // The rowset asked for as the whole answer comes in its XML document.
         const String* direct = context.GetFormValue(String(u"directContent"));
         if (direct && direct->EqualsText(u"msowcxml"))
@@ -118,7 +167,16 @@ void VReportPages::RunReportPage(VModuleContext& module, String& nextPage) {
 
 void VReportPages::PdfReportPage(VModuleContext& module, String& nextPage) {
     WithReport(module, nextPage, [&](VReportContext& context) {
-        GeneratePdfReport(context, SlotsOf(context.GetDatabase()));
+        // The dates the download posts are the ones it prints, as for the other formats.
+        context.SetReportVariable(String(u"outputformat"), String(u"pdf"));
+        AnswerPdf(context, [&] {
+            if (!TakeFilters(context)) {
+                WriteReportMessage(context, String(u"pdf"),
+                                   context.GetReportVariable(String(u"_error")));
+                return;
+            }
+            GenerateReportDirect(context, SlotsOf(context.GetDatabase()));
+        });
     });
 }
 
@@ -127,7 +185,11 @@ void VReportPages::CheckReportFiltersPage(VModuleContext& module, String& nextPa
         // Filters are checked against a report's definition: without a report there is none.
         if (context.GetReportCodeName().IsEmpty())
             throw VTsHardException(kReportRefused, u"ReportType is not supported by this module.");
-        CheckReportFilterSettings(context);
+        if (!OpenableReport(context) || !PostedFiltersPass(context))
+            return;
+        // Posted dates are the ones the run will take; without any, the stored ones are.
+        if (context.GetFormGroup(String(u"Filter.optDateRange.")).empty())
+            CheckReportFilterSettings(context);
     });
 }
 

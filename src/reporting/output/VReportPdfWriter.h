@@ -58,6 +58,9 @@ public:
     }
     // Lays the report out and writes the document, once.
     void Finish();
+    // The run has nothing for this writer (no data, no report slot): it writes no document,
+    // not even when destroyed.
+    void Discard() { m_finished = true; }
 
 protected:
     VReportLayoutWriter& GetLayoutWriter() { return *m_layout; }

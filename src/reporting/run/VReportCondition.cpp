@@ -112,11 +112,14 @@ String CheckReportFilterSettings(VReportContext& context) {
     if (!ValidateReportFilters(context, definition, field, message)) {
         context.SetReportVariable(String(u"_errorfield"), field);
         context.SetReportVariable(String(u"_error"), message);
-        const String disable(u"1");
-        SetReportProgress(context, String(u"10*1000"),
-                          String(u"Error filter settings, please correct then re-generate the "
-                                 u"report."),
-                          String(u"0"), String(u"5"), &disable);
+        SetReportFilterErrorProgress(context);
     }
     return String();
+}
+
+void SetReportFilterErrorProgress(VReportContext& context) {
+    const String disable(u"1");
+    SetReportProgress(context, String(u"10*1000"),
+                      String(u"Error filter settings, please correct then re-generate the report."),
+                      String(u"0"), String(u"5"), &disable);
 }

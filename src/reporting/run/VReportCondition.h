@@ -18,6 +18,8 @@ VSQLQuery BuildUserGroupCondition(VReportContext& context, const Vantrel::String
 void SetReportProgress(VReportContext& context, const Vantrel::String& interval,
                        const Vantrel::String& message, const Vantrel::String& percentage,
                        const Vantrel::String& display, const Vantrel::String* disable);
+// The progress values of filter settings that failed their check.
+void SetReportFilterErrorProgress(VReportContext& context);
 
 // The page module checkreportfilters: checks the filters of the report named by the page
 // variables; on an error sets "_errorfield", "_error" and the progress values. Returns the

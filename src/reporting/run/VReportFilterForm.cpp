@@ -98,9 +98,11 @@ void TakePostedReportFilters(VReportContext& context, const String& codeName) {
     const String prefix = codeName + u".Filter.";
     for (const auto& [key, value] : context.GetFormGroup(String(u"Filter."))) {
         if (IsDateKey(key)) {
-            // A field that is no date is kept as sent, so the filter check names it.
+            // Empty leaves the report to its default dates; a text that is no date is never
+            // stored, where the next run would fail on it.
             const String stored = ReportDateOfField(value);
-            session.SetPreference(prefix + key, stored.IsEmpty() ? value.Trim() : stored);
+            if (!stored.IsEmpty() || value.Trim().IsEmpty())
+                session.SetPreference(prefix + key, stored);
             continue;
         }
         if (IsApprovalKey(key)) {
@@ -116,6 +118,51 @@ void TakePostedReportFilters(VReportContext& context, const String& codeName) {
         if (known)
             session.SetPreference(prefix + key, value);
     }
+}
+
+bool CheckPostedReportFilters(VReportContext& context, const String& codeName, String& errorField,
+                              String& error) {
+    struct Bound {
+        const char16_t* key;
+        const char16_t* field;
+        const char16_t* invalid;
+        String date; // yyyy-mm-dd, empty when none
+    };
+    Bound bounds[] = {
+        {u"optDateRange.startdate", u"DR_startdate", u"Error.ReportFilter.InvalidStartDate",
+         String()},
+        {u"optDateRange.enddate", u"DR_enddate", u"Error.ReportFilter.InvalidEndDate", String()}};
+    const VReportFormFields posted = context.GetFormGroup(String(u"Filter."));
+    for (Bound& bound : bounds) {
+        const String* value = nullptr;
+        for (const auto& [key, text] : posted)
+            if (key.EqualsText(bound.key))
+                value = &text;
+        if (!value) {
+            bound.date = FieldOfReportDate(
+                context.GetSession().GetPreference(codeName + u".Filter." + bound.key));
+            continue;
+        }
+        if (value->Trim().IsEmpty())
+            continue;
+        bound.date = ReportDateOfField(*value);
+        if (bound.date.IsEmpty()) {
+            errorField = String(bound.field);
+            error = context.GetReportText(String(bound.invalid));
+            return false;
+        }
+        bound.date = value->Trim();
+    }
+    // yyyy-mm-dd compares as text.
+    if (!bounds[0].date.IsEmpty() && !bounds[1].date.IsEmpty() &&
+        bounds[0].date.Compare(bounds[1].date) > 0) {
+        errorField = String(u"DR_startdate");
+        error = context.GetReportText(String(u"Error.ReportFilter.StartDateGreater"));
+        return false;
+    }
+    errorField.Clear();
+    error.Clear();
+    return true;
 }
 
 void SetReportFilterPageValues(VReportContext& context, const String& codeName) {

@@ -9,10 +9,16 @@
 class VReportContext;
 
 // Stores the posted "Filter." fields that the report knows as its filter settings: the
-// filters of its root report, the keys of its date range and, when it has the approval-status
-// filter, the four status check boxes ("1" ticked, anything else clear); other posted fields
-// are left.
+// filters of its root report, the keys of its date range (dates that are no dates are never
+// stored) and, when it has the approval-status filter, the four status check boxes ("1" ticked,
+// anything else clear); other posted fields are left.
 void TakePostedReportFilters(VReportContext& context, const Vantrel::String& codeName);
+// Checks the posted dates of the report's date range before anything is stored, as the
+// stored ones are checked before a run: false, with the error field ("DR_startdate" or
+// "DR_enddate") and the user's text of the error, for a date that is no date or a range that
+// ends before it starts (a date not posted is the stored one).
+bool CheckPostedReportFilters(VReportContext& context, const Vantrel::String& codeName,
+                              Vantrel::String& errorField, Vantrel::String& error);
 
 // Sets the page variables "Filter.optDateRange.startdate" and "Filter.optDateRange.enddate"
 // to the report's stored dates as the date fields show them (yyyy-mm-dd; empty when unset or

@@ -3,6 +3,7 @@
 #include "base/VException.h"
 #include "base/VOutputStream.h"
 #include "data/sources/VDSException.h"
+#include "reporting/IReportSession.h"
 #include "reporting/VReportContext.h"
 #include "reporting/output/VReportPdfWriter.h"
 #include "reporting/pdf/VPdfDocument.h"
@@ -27,27 +28,21 @@ void WriteListing(VReportContext& context, std::initializer_list<String> lines) 
 
 } // namespace
 
-String GeneratePdfReport(VReportContext& context, VReportSlots& slots) {
+void AnswerPdf(VReportContext& context, const std::function<void()>& work) {
     const auto text = [&context](const char16_t* key) {
         return context.GetReportText(String(key));
     };
-    // This module answers PDF only, whatever format the page variables name.
-    context.SetReportVariable(String(u"outputformat"), String(u"pdf"));
     try {
-        GenerateReportDirect(context, slots);
+        work();
     } catch (const Vantrel::Database::VDSException& e) {
+        const String described = context.GetSession().DescribeFailure(e);
         if (e.GetCode() == kConnectionLost)
             WriteListing(context, {text(u"Error.Server"), text(u"Error.ServerConnectionLost"),
                                    text(u"Error.ContactAdministrator")});
         else
-            // The statement text stays in the log; the user sees the message without it.
-            WriteListing(context,
-                         {text(u"Error.Server"),
-                          Vantrel::Database::WithoutStatement(e.GetMessage()), e.GetDetails()});
-    } catch (const VException& e) {
-        WriteListing(context, {text(u"Error.Server"), e.GetMessage()});
+            WriteListing(context, {text(u"Error.Server"), described});
     } catch (const Vantrel::Exception& e) {
-        WriteListing(context, {text(u"Error.Server"), String(e.GetCodeName())});
+        WriteListing(context, {text(u"Error.Server"), context.GetSession().DescribeFailure(e)});
     } catch (...) {
         VPdfDocument document;
         VPdfTextBlock& lines = document.NewPage().BeginText(14);
@@ -55,5 +50,11 @@ String GeneratePdfReport(VReportContext& context, VReportSlots& slots) {
         lines.ShowLine(text(u"Error.Unknown"));
         document.Write(*CreateReportByteSink(context));
     }
+}
+
+String GeneratePdfReport(VReportContext& context, VReportSlots& slots) {
+    // This module answers PDF only, whatever format the page variables name.
+    context.SetReportVariable(String(u"outputformat"), String(u"pdf"));
+    AnswerPdf(context, [&] { GenerateReportDirect(context, slots); });
     return String();
 }

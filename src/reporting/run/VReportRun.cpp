@@ -61,20 +61,25 @@ void VReportRun::Progress(const String& message, int lines, bool disable) {
 }
 
 void VReportRun::WriteMessage(const String& outputFormat, const String& key) {
-    const String text = m_context.GetReportText(key);
+    if (outputFormat.EqualsText(u"msowcxml")) {
+        if (key.EqualsText(u"Error.OutOfReportConnections"))
+            m_context.WriteOutput("<DIE>");
+        return;
+    }
+    WriteReportMessage(m_context, outputFormat, m_context.GetReportText(key));
+}
+
+void WriteReportMessage(VReportContext& context, const String& outputFormat, const String& text) {
     if (outputFormat.EqualsText(u"pdf")) {
         VPdfDocument document;
         document.NewPage().BeginText(16).ShowText(text);
-        document.Write(*CreateReportByteSink(m_context));
+        document.Write(*CreateReportByteSink(context));
     } else if (outputFormat.EqualsText(u"html")) {
         const String cell = String(u"<TR><TD ID=GTL>") +
                             Vantrel::EncodeTextW(text, Vantrel::TextKind::Html) + u"</TD></TR>";
-        m_context.WriteOutput(Vantrel::WideToUtf8(cell).GetText());
-    } else if (outputFormat.EqualsText(u"msowcxml")) {
-        if (key.EqualsText(u"Error.OutOfReportConnections"))
-            m_context.WriteOutput("<DIE>");
-    } else {
-        m_context.WriteOutput(Vantrel::WideToUtf8(text).GetText());
+        context.WriteOutput(Vantrel::WideToUtf8(cell).GetText());
+    } else if (!outputFormat.EqualsText(u"msowcxml")) {
+        context.WriteOutput(Vantrel::WideToUtf8(text).GetText());
     }
 }
 
@@ -91,16 +96,35 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
     CheckReportColumns(database, table, &fields, &order);
     m_context.SetReportVariable(String(u"selected_tablename"), table);
 
-    const VReportConnectionGuard slot(m_slots);
-    if (!slot.IsHeld())
-        return false;
+    const int type = definition.GetTypeCode();
     const bool streamed = mode == 1;
+    const int formatCode = GetReportFormatCode(outputFormat);
+    // The writer reads what it needs of the database (a PDF its heading) here, before the
+    // cursor opens: a statement on the run's connection while the cursor still has rows to
+    // deliver would close it under the run.
+    const bool writesLines = IsGrouped(type) || IsDetailed(type);
+    std::unique_ptr<VReportWriter> writer;
+    if (writesLines)
+        writer = CreateWriter(definition, mode, formatCode, streamed ? csvUnicode : String(u"0"));
+    // A writer that gets no line writes nothing (a PDF's destructor would write an empty one).
+    const auto drop = [&writer] {
+        if (auto* pdf = dynamic_cast<VReportPdfWriter*>(writer.get()))
+            pdf->Discard();
+        writer.reset();
+    };
+
+    const VReportConnectionGuard slot(m_slots);
+    if (!slot.IsHeld()) {
+        drop();
+        return false;
+    }
     VSQLRowSet rows(&database, table.GetText(), fields);
     const std::unique_ptr<VSQLManualFetch> fetch(
         database.CreateManualFetch(rows, condition.IsEmpty() ? nullptr : &condition, &order));
     int fetched = fetch->FetchNext(rows, 0, kBatchSize);
     counts.empty = fetched == 0;
     if (fetched == 0) {
+        drop();
         if (streamed) {
             if (outputFormat.EqualsText(u"pdf"))
                 WriteNoDataPdf(definition);
@@ -114,20 +138,16 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
         }
         return true;
     }
-    const int type = definition.GetTypeCode();
     if (type == REPORT_PT) {
         WriteRowset(definition, *fetch, rows);
         return true;
     }
-    if (!IsGrouped(type) && !IsDetailed(type))
+    if (!writesLines)
         return true; // IR and IR2 write no lines
-    const String timeFormat = session.GetPreference(String(u"Timesheet.TimeFormat"));
-    const int formatCode = GetReportFormatCode(outputFormat);
-    const bool html = formatCode == REPORT_FORMAT_HTML;
-    const std::unique_ptr<VReportWriter> writer =
-        CreateWriter(definition, mode, formatCode, streamed ? csvUnicode : String(u"0"));
     if (!writer)
         throw VTsHardException(555, u"The report format has no writer.");
+    const String timeFormat = session.GetPreference(String(u"Timesheet.TimeFormat"));
+    const bool html = formatCode == REPORT_FORMAT_HTML;
     const int cells = definition.GetFieldCount();
     std::unique_ptr<VReportGrouping> grouping;
     std::unique_ptr<VReportCellRow> current = std::make_unique<VReportCellRow>(cells);
@@ -268,6 +288,18 @@ String VReportRun::GenerateReportDirect() {
     if (type != REPORT_GR2 && type != REPORT_IR2 && type != REPORT_RD2 && type != REPORT_PT)
         UnsupportedType();
     const VReportDefinition definition(session, m_context.GetDatabase(), codeName, typeText);
+    // The settings the report runs with are checked as before a prepared run: dates that do
+    // not parse or a range that ends before it starts are the user's to correct, not a report
+    // without data.
+    String errorField;
+    String error;
+    if (!ValidateReportFilters(m_context, definition, errorField, error)) {
+        m_context.SetReportVariable(String(u"_errorfield"), errorField);
+        m_context.SetReportVariable(String(u"_error"), error);
+        SetReportFilterErrorProgress(m_context);
+        WriteReportMessage(m_context, outputFormat, error);
+        return String();
+    }
     if (IsReportEmpty(definition, m_context.GetDatabase())) {
         m_context.SetReportVariable(String(u"no_of_rows"), String(u"0"));
         // A PDF request is answered with a PDF whatever happens.

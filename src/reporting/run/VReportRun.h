@@ -27,7 +27,9 @@ public:
     // generatereport: the report of the posted fields into page variables for the page
     // template. Returns the next page (always empty).
     Vantrel::String GenerateReport();
-    // generatereport_directsend: the report of the page variables streamed to the response.
+    // generatereport_directsend: the report of the page variables streamed to the response;
+    // filter settings that do not pass their check set "_errorfield" and "_error" and stream
+    // the message in place of the report.
     Vantrel::String GenerateReportDirect();
 
 protected:
@@ -54,6 +56,11 @@ private:
     VReportContext& m_context;
     VReportSlots& m_slots;
 };
+
+// A message in place of a report, in the output format: a one-page PDF, a table row of the
+// HTML report, nothing for an XML rowset, the text itself for anything else.
+void WriteReportMessage(VReportContext& context, const Vantrel::String& outputFormat,
+                        const Vantrel::String& text);
 
 // The page modules' bodies over a fresh run.
 Vantrel::String GenerateReport(VReportContext& context, VReportSlots& slots);

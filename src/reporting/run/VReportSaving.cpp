@@ -45,6 +45,12 @@ private:
     }
     uint32_t User() const { return m_context.GetSession().GetUserId(); }
     String PrivateType() const { return GetUserReportActionType(m_context); }
+    // A report is saved from one the user may open; a public one only by a holder of the report
+    // administration right. Checked before anything is written.
+    void CheckSave(bool isPublic);
+    // A saved report is changed by its owner, a public or system one by a holder of the right;
+    // a code name of no report is left to the update's own refusal.
+    void CheckUpdate();
     // The extension row of the code name; exactly one, else the error.
     void SelectExtension(VSQLRowSet& rows, const VSQLQuery& condition) {
         rows.Select(condition);
@@ -115,7 +121,26 @@ void ReportSaving::ColumnSecurity(const VSQLReference& id, const VSQLDatum& avai
         rows.Insert(0);
 }
 
+void ReportSaving::CheckSave(bool isPublic) {
+    if (isPublic && !m_context.GetSession().HasPermission(String(kReportAdministrationRight)))
+        Fail(u"Permission denied.");
+    const std::optional<VReportEntry> source = FindReport(m_database, Posted(u"reportcodename"));
+    if (source && !MayReadReport(m_context.GetSession(), *source))
+        Fail(u"ActionId not found in Action_RpExtension");
+}
+
+void ReportSaving::CheckUpdate() {
+    const std::optional<VReportEntry> target = FindReport(m_database, Posted(u"reportcodename"));
+    if (!target)
+        return;
+    if (!MayReadReport(m_context.GetSession(), *target))
+        Fail(u"Update Report Failed! The report can't be found in the system.");
+    if (!MayChangeReport(m_context.GetSession(), *target))
+        Fail(u"Permission denied.");
+}
+
 void ReportSaving::Save(bool isPublic) {
+    CheckSave(isPublic);
     VSQLTransaction transaction(&m_database);
     const String created = GetOrCreateReportActionId(
         m_context, String(), isPublic ? Posted(u"actiontype") : PrivateType());
@@ -194,6 +219,7 @@ VSQLReference ReportSaving::UpdateReport(const String& actionType, VSQLDatum& ro
 }
 
 void ReportSaving::UpdatePublic() {
+    CheckUpdate();
     VSQLTransaction transaction(&m_database);
     VSQLDatum root;
     const VSQLReference id = UpdateReport(Posted(u"actiontype"), root);
@@ -204,6 +230,7 @@ void ReportSaving::UpdatePublic() {
 }
 
 void ReportSaving::UpdatePrivate() {
+    CheckUpdate();
     VSQLTransaction transaction(&m_database);
     VSQLDatum root;
     const VSQLReference id = UpdateReport(PrivateType(), root);

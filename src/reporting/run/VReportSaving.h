@@ -1,6 +1,9 @@
 // Saved reports: a user's adjusted report (its settings are the user's preferences named after
 // the report) saved as a new public or private report, updated or deleted. Each save or update
-// runs in one transaction: a failure leaves nothing behind.
+// runs in one transaction: a failure leaves nothing behind. A report is saved only from one the
+// user may open; a private report is changed and deleted only by its owner; saving a public
+// report and changing or deleting a public or system one need the report administration right
+// (kReportAdministrationRight); a system report is never deleted.
 #pragma once
 
 #include "base/StringT.h"

@@ -32,10 +32,11 @@ TEST_P(AdminModuleTest, EveryModuleRunsOnlyForRootOrAHolderOfItsAction) {
     const struct {
         uint32_t user;
         std::vector<std::u16string> holds;
-    } users[] = {{1, {u"ConfigMenu", u"AdminMenu", u"ProjectMenu", u"IntegrationSetup"}},
-                 {2, {u"ConfigMenu", u"AdminMenu", u"ProjectMenu", u"IntegrationSetup"}},
-                 {3, {}},
-                 {4, {u"ConfigMenu"}}};
+    } users[] = {
+        {1, {u"ConfigMenu", u"AdminMenu", u"ProjectMenu", u"ReportMenu", u"IntegrationSetup"}},
+        {2, {u"ConfigMenu", u"AdminMenu", u"ProjectMenu", u"ReportMenu", u"IntegrationSetup"}},
+        {3, {}},
+        {4, {u"ConfigMenu"}}};
     for (const VAdminModule::Module& module : VAdminModule::GetModules()) {
         for (const auto& user : users) {
             const std::string label =

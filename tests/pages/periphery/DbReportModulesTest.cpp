@@ -30,6 +30,9 @@ public:
     String GetErrorPage() const override { return m_host.GetErrorPage(); }
     String GetLanguageText(const char16_t* key) const override { return String(key); }
     void WriteOutput(std::string_view bytes) override { output.append(bytes); }
+    String DescribeFailure(const Vantrel::Exception&) const override {
+        return String(u"The server could not complete the request. Reference 000000.");
+    }
 
     std::string output;
 

@@ -90,6 +90,8 @@ protected:
 };
 
 TEST_P(E2eReportImportPages, ARequestNamingNoReportIsRefusedAndTheCsvPreambleFollowsThePreference) {
+    // Employees who may use the reports menu.
+    Db().Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (2, 1003)");
     SignIn("olga", "Secret-3");
     // Without a report's code name: the error page with the report code's refusal, or for a
     // PDF the error PDF, never a server error.
