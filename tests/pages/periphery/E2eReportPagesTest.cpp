@@ -437,11 +437,15 @@ TEST_P(E2eReportPages, SavedReportsChangeOnlyByTheirOwnerOrTheReportRight) {
                                    .at(0);
     Send(change + "function=DeleteReport&reportcodename=" + shared);
     EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM Action WHERE Name = 'Shared'"), 0);
+    const auto systemSettings = [&] {
+        return Db().Exec(u"SELECT COUNT(*) FROM SystemPreferences WHERE Name LIKE 'R!_1102.%' "
+                         u"ESCAPE '!'");
+    };
+    const auto shipped = systemSettings();
+    EXPECT_GT(shipped, 30);
     Response system = Send(change + "function=DeleteReport&reportcodename=R_1102");
     EXPECT_TRUE(Has(system, "System Report can&#39;t be deleted!")) << system.body;
-    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM SystemPreferences WHERE Name LIKE 'R!_1102.%' "
-                        u"ESCAPE '!'"),
-              35);
+    EXPECT_EQ(systemSettings(), shipped);
     Response byUser = RunFromFilterForm("R_1102", "2026-02-02", "2026-02-02");
     EXPECT_TRUE(Has(byUser, "Emp E499 Total")) << byUser.body.substr(0, 2000);
 }
