@@ -92,6 +92,13 @@ def stamp(offset, seconds):
     return "#!DTTM  %04d  %05d #" % (offset, seconds)
 
 
+def number(value):
+    """A numeric column's value as the program writes it: with eight decimals, so that a record
+    saved again unchanged holds the same text on PostgreSQL, whose numeric keeps the scale it
+    is given."""
+    return "%.8f" % value
+
+
 def clock(hours):
     """A time of day from hours after midnight (9.5 is 09:30:00)."""
     minutes = int(round(hours * 60))
@@ -150,16 +157,17 @@ def main(argv):
             "EstimatedExpenses, EstimatedCost_RU, EstimatedExpenses_RU, EntryStartDate, "
             "EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, "
             "AssignmentFlag, HierarchyTaskName) VALUES (%d, NULL, %d, '%s', '%s', '%05d.', 0, "
-            "NULL, NULL, NULL, %d, 1, 1, %d, 0, 0, 400, 400, 0, 0, 0, 0, '1899-12-31', "
+            "NULL, NULL, NULL, %d, 1, 1, %d, %s, %s, %s, %s, 0, 0, 0, 0, '1899-12-31', "
             "'2100-01-01', '1899-12-31', '2100-01-01', 0, 0, '%s')"
-            % (task, task, name, code, level, project, 0 if code == "ADM" else 2, name))
+            % (task, task, name, code, level, project, 0 if code == "ADM" else 2, number(0),
+               number(0), number(400), number(400), name))
 
     config = {}
     for user, first, last, login, roles, supervisor, paths, costs in PEOPLE:
         add("INSERT INTO UserInfo (Id, FirstName, LastName, Disabled, Email, ExternalEmail, "
             "StartDate, EndDate, ExternalId, LanguageId, HoursPerDay, Info1, Info2, Info3, Info4, "
             "Info5) VALUES (%d, '%s', '%s', 0, '%s@example.com', '', '1899-12-31', "
-            "'2100-01-01', '', 1, 8, '', '', '', '', '')" % (user, first, last, login))
+            "'2100-01-01', '', 1, %s, '', '', '', '', '')" % (user, first, last, login, number(8)))
         add("INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
             "ForcePasswordChange, DisablePasswordChange) VALUES (%d, '%s', '%s', '2100-01-01', "
             "'2100-01-01', 0, 0)" % (user, login, PASSWORD_MARKER))
@@ -202,13 +210,13 @@ def main(argv):
             timeoff = "(SELECT Id FROM Timeoff WHERE Code = '%s')" % code
             add("INSERT INTO UserTimeoff (UserId, TimeoffId, ResetDate, TotalHoursAllowed, "
                 "AccrueFrequencyType, ResetFrequencyType, AccrueExecuteDate, ResetExecuteDate, "
-                "AccrueHours, ResetHours) VALUES (%d, %s, %s, %d, 0, 0, NULL, NULL, NULL, NULL)"
-                % (user, timeoff, day(0), hours))
+                "AccrueHours, ResetHours) VALUES (%d, %s, %s, %s, 0, 0, NULL, NULL, NULL, NULL)"
+                % (user, timeoff, day(0), number(hours)))
             add("INSERT INTO UserTimeOffHistory (Id, UserId, TimeoffId, ResetDate, HoursAccrued, "
                 "HoursTaken, TotalHoursAllowed, ModifiedDate, ModifierId, Action) VALUES "
-                "(%d, %d, %s, %s, 0, 0, %d, %s, %d, 1)"
-                % (keys.take("UserTimeOffHistory"), user, timeoff, day(0), hours,
-                   stamp(0, 32400), DANA))
+                "(%d, %d, %s, %s, %s, %s, %s, %s, %d, 1)"
+                % (keys.take("UserTimeOffHistory"), user, timeoff, day(0), number(0), number(0),
+                   number(hours), stamp(0, 32400), DANA))
 
     def approvals(kind, sheet, user, paths, submitted, status, passed, lines=(), total=None,
                   due=None):
@@ -243,7 +251,7 @@ def main(argv):
                 values.append(line[0] if line else "NULL")
             if kind == 0:
                 columns += ["LineHours", "SheetHours"]
-                values += [line[1] if line else "NULL", total]
+                values += [number(line[1]) if line else "NULL", number(total)]
             add("INSERT INTO %s (%s) VALUES (%s)"
                 % (tables["history"], ", ".join(columns), ", ".join(str(v) for v in values)))
 
@@ -324,7 +332,7 @@ def main(argv):
                     # An entry's position is its line's place in the day's list.
                     add("INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, "
                         "TimeIn, TimeOut, RowPosition) VALUES (%d, %d, %s, %s, %s, %s, %d)"
-                        % (keys.take("TimesheetEntry"), line, day(monday + d), hours,
+                        % (keys.take("TimesheetEntry"), line, day(monday + d), number(hours),
                            clock(starts[d]), clock(starts[d] + hours), position))
                     starts[d] += hours
                     booked[task] = booked.get(task, 0) + hours
@@ -338,7 +346,7 @@ def main(argv):
     # rolled-up hours are the same); a save moves them by what it changes.
     for task, hours in sorted(booked.items()):
         add("UPDATE Task SET ActualHours = %s, ActualHours_RU = %s WHERE Id = %d"
-            % (hours, hours, task))
+            % (number(hours), number(hours), task))
 
     # A few expense sheets: three approved, one waiting.
     for user, week, status, code, amount, text in [
@@ -374,12 +382,12 @@ def main(argv):
         submitted = (monday - 14, 32400)
         add("INSERT INTO TimeOffRequest (Id, UserId, SupervisorId, UnitId, TimeOffId, "
             "ApprovalStatus, SubmittedOn, TotalHours, Comments) VALUES (%d, %d, %s, 1, "
-            "(SELECT Id FROM Timeoff WHERE Code = 'VAC'), %d, %s, %d, 'Family visit')"
+            "(SELECT Id FROM Timeoff WHERE Code = 'VAC'), %d, %s, %s, 'Family visit')"
             % (request, user, PEOPLE_BY_ID[user][5] or "NULL", status, stamp(*submitted),
-               hours))
+               number(hours)))
         for d in range(hours // 8):
             add("INSERT INTO TimeOffRequestEntry (TimeOffRequestId, EntryDate, Hours) VALUES "
-                "(%d, %s, 8)" % (request, day(monday + d)))
+                "(%d, %s, %s)" % (request, day(monday + d), number(8)))
         passed = 0 if status == 1 else len(PATHS[paths][2][1])
         approvals(2, request, user, paths, submitted, status, passed)
 
