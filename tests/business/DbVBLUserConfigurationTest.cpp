@@ -212,6 +212,13 @@ TEST_P(DbVBLUserConfiguration, ARateWithoutItsRecordIsNoneUntilOneIsSet) {
                          u"CostRateId = " +
                          Decimal(named)));
     }
+
+    // A first rate from a date on: before it the user had none, kept as 0.
+    VBLUser stored(udb, ScriptedUser(u"later"));
+    stored.SetCostHistoricalRateSet(Rates({{D(2026, 4, 1), 45}}));
+    stored.Save();
+    EXPECT_EQ(u"1899-12-31=0.00 2026-04-01=45.00",
+              Amounts(VBLUser(udb, stored.GetId()).GetCostHistoricalRateSet()));
 }
 
 TEST_P(DbVBLUserConfiguration, SupervisorsByDate) {

@@ -389,6 +389,11 @@ const char16_t* VBLUserRatePart::GetColumn() const {
 }
 
 VSQLDatum VBLUserRatePart::CreateRecord() {
+    // Before its first rate a user without one had none, which a record holds as 0 from the
+    // first day on (a record is defined at every date).
+    if (history.GetCount() > 0 && !history.IsDefinedAt(VSQLDatum::MinDate()))
+        history.AddHistoricalObject(
+            VBLRateEntry(VBLMoney(history.GetDatabase()), VSQLDatum::MinDate()));
     std::unique_ptr<VBLRateBase> rate = NewRate(m_kind, history.GetDatabase());
     rate->SetHistoricalRateSet(history);
     rate->Save();
