@@ -108,6 +108,25 @@ def go(base, company, product):
         return admin.post(head(version) + '<Request actionOnError="%s">%s</Request>'
                           % (mode, commands))[1]
 
+    # Users stored without timesheet settings (the built-in administrator, and Ella as a script
+    # stores her) are changed like any other: the change is stored, and with it the company's
+    # defaults they followed (the default paths, the system's periods, its working day).
+    for login, user in (("admin", 2), ("ella", 4)):
+        answer = send('<UserMod><UserRef><Id>%d</Id></UserRef><InternalEmail>%s@example.com'
+                      '</InternalEmail></UserMod>' % (user, login))[0]
+        check(answer.get("statusCode") == "0", "UserMod of %s answers 0: %s %s"
+              % (login, answer.get("statusCode"), answer.get("statusMessage")))
+        check(answer.findtext("User/TimesheetApprovalPathId") == "1" and
+              answer.findtext("User/ExpenseApprovalPathId") == "2" and
+              float(answer.findtext("User/HoursPerDay") or 0) == 8,
+              "%s is shown with the company's defaults" % login)
+        check(company.value("SELECT Email FROM UserInfo WHERE Id = %d" % user)
+              == "%s@example.com" % login, "%s's new address is stored" % login)
+        check(company.value("SELECT COUNT(*) FROM TimesheetUserConfig WHERE UserId = %d AND "
+                            "RPTypeLevel = 3 AND TsApprPathId = 1 AND ExpApprPathId = 2 AND "
+                            "TimeOffReqApprPathId = 3 AND EmployeeTypeId = 1" % user) == 1,
+              "%s's timesheet settings are stored with the defaults" % login)
+
     # Groups and currencies.
     groups = send('<UserGroupQuery><SearchParam><UserGroupSetRef><Name>Regions</Name>'
                   '</UserGroupSetRef></SearchParam></UserGroupQuery>')

@@ -6,7 +6,10 @@ department, an employee type and a user group through their pages, then a user w
 them, a cost rate, a vacation allowance, two notifications switched off and two roles; a second
 user of the same login name in capitals is refused on that field with the boxes as chosen. The
 user gets a supervisor, then another from July; a role of three actions, of menus and users,
-is added and disabled, and the description of the shipped Employee role changed. Each
+is added and disabled, and the description of the shipped Employee role changed. The
+built-in administrator's own record, which a new company ships without timesheet settings,
+shows no required field empty, stores the company's defaults when first saved as shown, changes
+no row when saved so again, and stores one field typed over. Each
 new-record form starts at its defaults, never at a template reference, and its text fields take
 no more than their columns hold; the user, the supervisors, the disabled role and the Employee
 role opened and saved without a change leave every table as it was. The stored rows are read
@@ -23,7 +26,7 @@ from selenium.webdriver.common.by import By
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_user, add_user_group_set, choose,  # noqa: E402
                            click, click_button, errors, no_reference_in_fields, open_admin, rows, shown, type_into,
-                           type_over, unchanged, user_id, value)
+                           type_over, unchanged, user_id, user_page_round_trip, value)
 from company_road import add_department, add_employee_type  # noqa: E402
 from foreign_site_road import on_each_product  # noqa: E402
 
@@ -281,6 +284,8 @@ def roles(road, company, product):
 
 def go(road, company, product):
     road.first_sign_in(ADMIN_PASSWORD)
+    # The administrator's own record, as a new company ships it without timesheet settings.
+    user_page_round_trip(road, company, product, user_id(company, "admin"), stores_defaults=True)
     users(road, company, product)
     supervisors(road, company, product)
     roles(road, company, product)

@@ -610,3 +610,93 @@ def unchanged(road, company, what, before):
         print("  %s before: %s" % (table, sorted(set(before.get(table, [])) - set(after[table]))))
         print("  %s after:  %s" % (table, sorted(set(after[table]) - set(before.get(table, [])))))
         before[table] = after[table]
+
+
+def required_but_empty(road):
+    """The ids of the page's required fields that hold nothing, read in one call."""
+    return road.driver.execute_script(
+        "return Array.from(document.querySelectorAll('input[required], select[required], "
+        "textarea[required]')).filter(e => !e.value).map(e => e.id || e.name);")
+
+
+def changed_tables(before, after):
+    """The tables a page's save changed, leaving out what the server writes on its own clock."""
+    return sorted(changed_by_pages(before, after))
+
+
+def user_page_round_trip(road, company, product, user, stores_defaults=False):
+    """The user's page (by id) opened, saved as shown and saved again, then with one field
+    typed over: no required field is empty as shown; a user stored without timesheet settings
+    (stores_defaults) has them stored by the first save, and any other user's first save, like
+    every second one, changes no row; then the hours per day typed over change only those."""
+    what = "%s: the user page of user %d" % (product, user)
+
+    def open_and_save():
+        road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % user)
+        shown(road, "User")
+        road.check(not required_but_empty(road), "%s shows every required field filled: %r"
+                   % (what, required_but_empty(road)))
+        no_reference_in_fields(road, what)
+        click_button(road, "Save")
+        shown(road, "Users")
+        road.check(not errors(road), "%s is saved as shown: %s" % (what, errors(road)))
+
+    before = company.contents()
+    open_and_save()
+    if stores_defaults:
+        after = company.contents()
+        road.check(value(company, "SELECT COUNT(*) FROM TimesheetUserConfig WHERE UserId = %d"
+                                  % user) == 1, "%s: the first save stores the settings" % what)
+        # The settings shown were the company's: its default paths and working day.
+        road.check(rows(company, "SELECT C.TsApprPathId, C.ExpApprPathId, "
+                                 "C.TimeOffReqApprPathId, C.RPTypeLevel FROM "
+                                 "TimesheetUserConfig C WHERE C.UserId = %d" % user) ==
+                   rows(company, "SELECT DftTSApprPathId, DftExpApprPathId, "
+                                 "DftTimeOffReqApprPathId, 3 FROM SystemInformation"),
+                   "%s: the stored settings are the company's defaults" % what)
+        road.check(float(value(company, "SELECT HoursPerDay FROM UserInfo WHERE Id = %d" % user))
+                   == float(value(company, "SELECT PreferenceValue FROM SystemPreferences "
+                                           "WHERE Name = 'DefaultHoursPerDay'")),
+                   "%s: the company's working day is stored" % what)
+        print("note: %s: the first save stored %s" % (what, changed_tables(before, after)))
+        before = after
+    else:
+        unchanged(road, company, what + " saved as shown", before)
+    open_and_save()
+    unchanged(road, company, what + " saved again", before)
+
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % user)
+    shown(road, "User")
+    type_over(road, "uhours", "7.5")
+    click_button(road, "Save")
+    shown(road, "Users")
+    road.check(not errors(road), "%s: the changed hours are saved: %s" % (what, errors(road)))
+    after = company.contents()
+    road.check(float(value(company, "SELECT HoursPerDay FROM UserInfo WHERE Id = %d" % user))
+               == 7.5, "%s: the hours typed are stored" % what)
+    road.check([t.lower() for t in changed_tables(before, after)] == ["userinfo"],
+               "%s: only the user's own row changes: %s" % (what, changed_tables(before, after)))
+
+
+def task_page_round_trip(road, company, product, task):
+    """The task's page (by id) saved as shown changes no row; its estimated hours typed over
+    change the task (and its project's roll-up, in the same table) and nothing else."""
+    what = "%s: the page of task %d" % (product, task)
+    before = company.contents()
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/task&id=%d" % task)
+    shown(road, "Task")
+    road.check(not required_but_empty(road), "%s shows every required field filled: %r"
+               % (what, required_but_empty(road)))
+    no_reference_in_fields(road, what)
+    click_button(road, "Save")
+    shown(road, "Task")
+    unchanged(road, company, what + " saved as shown", before)
+    type_over(road, "taskhours", "36")
+    click_button(road, "Save")
+    shown(road, "Task")
+    road.check(not errors(road), "%s: the changed estimate is saved: %s" % (what, errors(road)))
+    after = company.contents()
+    road.check(float(value(company, "SELECT EstimatedHours FROM Task WHERE Id = %d" % task))
+               == 36, "%s: the estimate typed is stored" % what)
+    road.check([t.lower() for t in changed_tables(before, after)] == ["task"],
+               "%s: only tasks change: %s" % (what, changed_tables(before, after)))

@@ -170,10 +170,11 @@ def try_the_other_site(road, company, product):
 SKIPPED = 77
 
 
-def on_each_product(program, source, sqlite_scripts, postgresql_scripts, go):
+def on_each_product(program, source, sqlite_scripts, postgresql_scripts, go, prepare=None):
     """Runs go(road, company, product) on a new company of SQLite, then of PostgreSQL when the
     test cluster is named; the exit code says whether every check held. ZQ_BROWSER_PRODUCT,
-    when set, names the one product to run on."""
+    when set, names the one product to run on. prepare(company), when given, fills the new
+    company before the server starts and gives it back."""
     products = [("SQLite", lambda folder: SqliteCompany(folder, sqlite_scripts))]
     if os.environ.get("ZQ_PG_PORT"):
         products.append(("PostgreSQL",
@@ -188,6 +189,8 @@ def on_each_product(program, source, sqlite_scripts, postgresql_scripts, go):
     failures = []
     list_tables = os.path.join(sqlite_scripts, "CreateListTables.sql")
     for product, make_company in products:
+        if prepare is not None:
+            make_company = (lambda made: lambda folder: prepare(made(folder)))(make_company)
         with product_road(program, source, list_tables, make_company) as (road, company):
             go(road, company, product)
             failures += road.failures

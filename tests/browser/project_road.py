@@ -3,8 +3,9 @@
 when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). After first-run setup the
 administrator adds two clients, imports a project role, allows cost allocation projects and sets
 the SMTP server in the system configuration, all on the pages; then opens the projects, adds one
-with a client, refuses an empty estimate, gives the project two tasks and a second client with a
-50/50 cost allocation, a billing rate that is then changed, a role whose rate type replaces the
+with a client, refuses an empty estimate, gives the project two tasks (one saved as shown changes
+no row, its estimate typed over changes only tasks) and a second client with a 50/50 cost
+allocation, a billing rate that is then changed, a role whose rate type replaces the
 project rate type for everybody, and a team member, who reaches the project's two tasks, and
 copies it. axe-core runs on every page visited: no serious or critical accessibility violation
 may be found.
@@ -21,7 +22,8 @@ sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_client, add_task, configure,  # noqa: E402
                            errors, import_file, no_reference_in_fields, shown,
-                           submit_form_of, type_over, unchanged, user_id, value)
+                           submit_form_of, task_page_round_trip, type_over, unchanged,
+                           user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
 
@@ -98,8 +100,9 @@ def go(road, company, product):
     project = value(company, "SELECT ProjectId FROM Task WHERE Name = 'Apollo'")
     road.check(value(company, "SELECT COUNT(*) FROM ProjectClient WHERE UnitId = %d AND "
                               "ProjectId = %d" % (globex, project)) == 1, "the client is stored")
-    add_task(road, company, project, "Design")
+    design = add_task(road, company, project, "Design")
     add_task(road, company, project, "Build")
+    task_page_round_trip(road, company, product, design)
     driver.get(road.base + "/zq.exe?nextpage=admin/projects")
     shown(road, "Projects")
 

@@ -17,6 +17,19 @@
 
 class DbVBLUserConfiguration : public UserDb {
 protected:
+    // A user as the company's initial rows store the built-in accounts: information and
+    // login, with neither timesheet settings nor hours per day.
+    VSQLDatum ScriptedUser(const std::u16string& login) {
+        Sql(u"INSERT INTO UserInfo (FirstName, LastName, Email, ExternalEmail, StartDate, "
+            u"EndDate, ExternalId, Disabled, LanguageId) VALUES ('System', 'Administrator', "
+            u"'', '', '1899-12-31', '2100-01-01', '', 0, 1)");
+        const long long id = Sql(u"SELECT MAX(Id) FROM UserInfo");
+        Sql(u"INSERT INTO Login (UserId, LoginName, Password, AccountExpiry, PasswordExpiry, "
+            u"ForcePasswordChange, DisablePasswordChange) VALUES (" +
+            Decimal(id) + u", '" + login + u"', '', '2100-01-01', '2100-01-01', 0, 0)");
+        return Ref(static_cast<uint32_t>(id));
+    }
+
     static VBLDateRange Range(const VSQLDatum& start, const VSQLDatum& end) {
         return VBLDateRange(start, end);
     }
@@ -109,7 +122,7 @@ TEST_P(DbVBLUserConfiguration, NewUserGetsTheDefaultConfigurationAndItsRateRecor
     EXPECT_EQ(u"1899-12-31=40.00 2026-04-01=45.00", Amounts(again.GetCostHistoricalRateSet()));
 }
 
-TEST_P(DbVBLUserConfiguration, ConfigurationNeedsAnEmployeeTypeAndAStoredRow) {
+TEST_P(DbVBLUserConfiguration, ConfigurationNeedsAnEmployeeType) {
     Sql(u"DELETE FROM EmployeeType");
     VBLUser user(udb);
     user.SetLastName(u"Smith");
@@ -121,12 +134,91 @@ TEST_P(DbVBLUserConfiguration, ConfigurationNeedsAnEmployeeTypeAndAStoredRow) {
     EXPECT_TRUE(user.IsNull());
     EXPECT_EQ(0, CountRows(u"UserInfo"));
 
-    Sql(u"INSERT INTO EmployeeType (Name) VALUES ('Staff')");
-    VBLUser saved = SavedUser(u"Jones");
-    Sql(u"DELETE FROM TimesheetUserConfig");
-    VBLUser stored(udb, saved.GetId());
+    // A stored user without a configuration row still needs an employee type to follow.
+    VBLUser stored(udb, ScriptedUser(u"jones"));
     ExpectRefused([&] { stored.GetRPTypeLevel(); }, 600,
-                  u"VBLUser::LoadTimesheetUserConfig - Record does not exist.");
+                  u"VBLUser::LoadTimesheetUserConfig - There are no employee types for this user.");
+}
+
+// A user stored as the built-in accounts and the scripts of a sample company store one (its
+// information and login, no timesheet settings, no hours per day): it follows the company's
+// defaults wherever they are read, and saving it stores them.
+TEST_P(DbVBLUserConfiguration, AUserStoredWithoutSettingsFollowsTheCompanyDefaults) {
+    const VSQLDatum id = ScriptedUser(u"admin");
+    VBLUser user(udb, id);
+    EXPECT_EQ(3, user.GetRPTypeLevel());
+    EXPECT_EQ(11u, user.GetTimesheetApprovalPathId().Value());
+    EXPECT_EQ(12u, user.GetExpenseApprovalPathId().Value());
+    EXPECT_EQ(13u, user.GetTimeOffRequestApprovalPathId().Value());
+    EXPECT_EQ(staffType, user.GetEmployeeTypeId().Value());
+    EXPECT_EQ(8.0, user.GetHoursPerDay());
+    // No rate of the company's: none of the user's either.
+    EXPECT_EQ(u"", Amounts(user.GetCostHistoricalRateSet()));
+    EXPECT_EQ(u"", Amounts(user.GetPayrollHistoricalRateSet()));
+    EXPECT_NO_THROW(user.GetTimesheetPeriodDefinitionSet());
+    EXPECT_EQ(0, UserRows(u"TimesheetUserConfig", id));
+
+    // Saved, the user's row holds the defaults; rate records come only with rates.
+    user.Save();
+    VSQLRowSet rows(proxies[1].get(), u"TimesheetUserConfig");
+    rows.Select(WhereEqual(u"UserId", id));
+    ASSERT_EQ(1, rows.GetRowCount());
+    const Row& row = rows.GetRow(0);
+    EXPECT_EQ(staffType, row.GetField(u"EmployeeTypeId").Value());
+    EXPECT_EQ(3, row.GetField(u"RPTypeLevel").ValueInt());
+    EXPECT_EQ(11u, row.GetField(u"TSApprPathId").Value());
+    EXPECT_EQ(12u, row.GetField(u"ExpApprPathId").Value());
+    EXPECT_EQ(13u, row.GetField(u"TimeOffReqApprPathId").Value());
+    for (const char16_t* table : {u"TaskRate", u"CostRate", u"PayrollRate"})
+        EXPECT_EQ(0, AddedRateRows(table)) << Narrow(table);
+
+    // A path chosen later changes the stored row; nothing else is added.
+    VBLUser again(udb, id);
+    again.SetTimesheetApprovalPathId(Ref(21));
+    again.Save();
+    EXPECT_EQ(21u, VBLUser(udb, id).GetTimesheetApprovalPathId().Value());
+    EXPECT_EQ(1, UserRows(u"TimesheetUserConfig", id));
+}
+
+// A rate whose record the user's row does not name, or names but no longer holds, is no rate;
+// one set then gets a record of its own, which the row names from then on.
+TEST_P(DbVBLUserConfiguration, ARateWithoutItsRecordIsNoneUntilOneIsSet) {
+    const struct {
+        const char16_t* what;
+        const char16_t* last;
+        const char16_t* change;
+    } cases[] = {
+        {u"the row names no cost rate", u"Nobody",
+         u"UPDATE TimesheetUserConfig SET CostRateId = NULL"},
+        {u"the row names a cost rate that is gone", u"Gone", u"DELETE FROM CostRate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.what));
+        VBLUser saved = SavedUser(c.last);
+        Sql(u"DELETE FROM CostRateEntry");
+        Sql(c.change);
+        VBLUser user(udb, saved.GetId());
+        EXPECT_EQ(u"", Amounts(user.GetCostHistoricalRateSet()));
+        EXPECT_EQ(u"1899-12-31=0.00", Amounts(user.GetPayrollHistoricalRateSet()));
+
+        user.SetCostHistoricalRateSet(Rates({{VSQLDatum::MinDate(), 38.5}}));
+        user.Save();
+        VBLUser stored(udb, saved.GetId());
+        EXPECT_EQ(u"1899-12-31=38.50", Amounts(stored.GetCostHistoricalRateSet()));
+        const long long named = Sql(u"SELECT CostRateId FROM TimesheetUserConfig WHERE UserId = " +
+                                    Decimal(saved.GetId().Value()));
+        EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM CostRate WHERE Id = " + Decimal(named)));
+        EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM CostRateEntry WHERE HourlyRate = 38.5 AND "
+                         u"CostRateId = " +
+                         Decimal(named)));
+    }
+
+    // A first rate from a date on: before it the user had none, kept as 0.
+    VBLUser stored(udb, ScriptedUser(u"later"));
+    stored.SetCostHistoricalRateSet(Rates({{D(2026, 4, 1), 45}}));
+    stored.Save();
+    EXPECT_EQ(u"1899-12-31=0.00 2026-04-01=45.00",
+              Amounts(VBLUser(udb, stored.GetId()).GetCostHistoricalRateSet()));
 }
 
 TEST_P(DbVBLUserConfiguration, SupervisorsByDate) {

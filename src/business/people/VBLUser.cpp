@@ -276,6 +276,16 @@ double DefaultHoursPerDay(ISQLDatabase* database) {
     return hours;
 }
 
+// The hours of a user stored without them: the company's default day, or none when the
+// company has no valid default.
+double CompanyHoursPerDay(ISQLDatabase* database) {
+    try {
+        return DefaultHoursPerDay(database);
+    } catch (const VBLObjectSoftException&) {
+        return 0;
+    }
+}
+
 VSQLDatum ReferenceOrNull(const VSQLDatum& id) {
     return id.IsNull() ? NullReference()
                        : VSQLReference::VSQLReferenceFromValue(id.Value(), SQL_NULLABLE);
@@ -321,7 +331,8 @@ void VBLUser::ReadRow(const Row& row) {
     const VSQLDatum& disabled = row.GetField(u"Disabled");
     m_disabled = !disabled.IsNull() && disabled.ValueBit() != 0;
     const VSQLDatum& hours = row.GetField(u"HoursPerDay");
-    m_hoursPerDay = hours.IsNull() ? 0 : hours.ValueNumeric().Value();
+    m_hoursPerDay =
+        hours.IsNull() ? CompanyHoursPerDay(GetDatabase()) : hours.ValueNumeric().Value();
     m_languageId = ReferenceOrNull(row.GetField(u"LanguageId"));
     // The values are made from the row's Info columns when first used.
     m_values = VBLUserDefinedFieldValues(UDF_USER, u"VBLUser");

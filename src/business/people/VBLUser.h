@@ -71,6 +71,7 @@ public:
     Vantrel::String GetExternalId();
     VBLDateRange GetDateRange();
     bool IsDisabled();
+    // A user stored without hours per day works the company's DefaultHoursPerDay.
     double GetHoursPerDay();
     VSQLDatum GetLanguageId();
     // The held value of Info<index + 1>; 616 "VBLUser::GetUserDefinedFieldValue - Invalid

@@ -157,8 +157,12 @@ void VBLUserConfigurationPart::SetDefaults(VBLUser& user) {
 void VBLUserConfigurationPart::Read(VBLUser& user) {
     m_rows.RemoveAllRows();
     m_rows.Select(WhereEqual(u"UserId", user.GetId()));
-    if (m_rows.GetRowCount() == 0)
-        ThrowBLSoft(600, u"VBLUser", u"LoadTimesheetUserConfig", u"Record does not exist.");
+    if (m_rows.GetRowCount() == 0) {
+        // A stored user without a row (one made by a script, or the built-in accounts) follows
+        // the company's defaults; saving the user stores them.
+        SetDefaults(user);
+        return;
+    }
     m_stored = true;
     ReadFields();
 }
@@ -177,7 +181,11 @@ VSQLDatum VBLUserConfigurationPart::GetColumn(const char16_t* name) const {
 }
 
 void VBLUserConfigurationPart::SetEmployeeTypeId(const VSQLDatum& id) {
-    m_rows.GetRow(0).GetField(u"EmployeeTypeId").Assign(id);
+    SetColumn(u"EmployeeTypeId", id);
+}
+
+void VBLUserConfigurationPart::SetColumn(const char16_t* name, const VSQLDatum& id) {
+    m_rows.GetRow(0).GetField(name).Assign(id);
     MarkChanged();
 }
 
@@ -198,11 +206,15 @@ void VBLUserConfigurationPart::Write(VBLUser& user) {
                                                  : VSQLDatum(*id));
     try {
         if (!m_stored) {
-            // The user's rate records are written with the row that names them.
+            // The user's rate records are written with the row that names them. A stored user
+            // whose row is written only now has no rates: its rate records are made when it
+            // is given some.
             for (VBLUserPartKind kind : {VBLUserPartKind::TaskRate, VBLUserPartKind::CostRate,
                                          VBLUserPartKind::PayrollRate})
                 if (user.HasPart(kind)) {
                     auto& rate = user.GetPart<VBLUserRatePart>(kind);
+                    if (rate.history.GetCount() == 0)
+                        continue;
                     row.GetField(rate.GetColumn()).Assign(rate.CreateRecord());
                     rate.ClearChanged();
                 }
@@ -377,10 +389,26 @@ const char16_t* VBLUserRatePart::GetColumn() const {
 }
 
 VSQLDatum VBLUserRatePart::CreateRecord() {
+    // Before its first rate a user without one had none, which a record holds as 0 from the
+    // first day on (a record is defined at every date).
+    if (history.GetCount() > 0 && !history.IsDefinedAt(VSQLDatum::MinDate()))
+        history.AddHistoricalObject(
+            VBLRateEntry(VBLMoney(history.GetDatabase()), VSQLDatum::MinDate()));
     std::unique_ptr<VBLRateBase> rate = NewRate(m_kind, history.GetDatabase());
     rate->SetHistoricalRateSet(history);
     rate->Save();
     return rate->GetId();
+}
+
+bool VBLUserRatePart::RecordExists(const VSQLDatum& id) const {
+    if (id.IsNull())
+        return false;
+    const char16_t* table = m_kind == VBLUserPartKind::TaskRate   ? u"TaskRate"
+                            : m_kind == VBLUserPartKind::CostRate ? u"CostRate"
+                                                                  : u"PayrollRate";
+    VSQLRowSet rows(history.GetDatabase(), table);
+    const VSQLQuery condition = WhereEqual(u"Id", VSQLSequence::VSQLSequenceFromValue(id.Value()));
+    return history.GetDatabase()->Count(rows, &condition) > 0;
 }
 
 void VBLUserRatePart::SetDefaults(VBLUser& user) {
@@ -419,7 +447,16 @@ bool SameEntries(const VBLRateHistory& a, const VBLRateHistory& b) {
 } // namespace
 
 void VBLUserRatePart::Write(VBLUser& user) {
-    const VSQLDatum id = Configuration(user).GetColumn(GetColumn());
+    VBLUserConfigurationPart& configuration = Configuration(user);
+    const VSQLDatum id = configuration.GetColumn(GetColumn());
+    // No record yet (or one that is gone): a new one, named by the configuration row.
+    if (!RecordExists(id)) {
+        if (history.GetCount() == 0)
+            return;
+        configuration.SetColumn(GetColumn(), CreateRecord());
+        configuration.Save(user);
+        return;
+    }
     std::unique_ptr<VBLRateBase> rate = StoredRate(m_kind, history.GetDatabase(), id);
     // A history set again as it is stored keeps its entries (and their Ids).
     if (!id.IsNull() && SameEntries(rate->GetHistoricalRateSet(), history))

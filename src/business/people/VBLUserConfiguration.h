@@ -14,7 +14,8 @@ class ISQLDatabase;
 
 // One row of TimesheetUserConfig. A new user's row names the first employee type, the
 // system level for periods and the system's default approval paths; its first save also
-// creates the user's three rate records.
+// creates the user's three rate records. A stored user without a row reads the same defaults
+// and has no rates; saving the user inserts the row.
 class VBLUserConfigurationPart : public VBLUserPart {
 public:
     explicit VBLUserConfigurationPart(ISQLDatabase* database);
@@ -34,6 +35,8 @@ public:
     // The stored employee type and rate record Ids of the row.
     VSQLDatum GetColumn(const char16_t* name) const;
     void SetEmployeeTypeId(const VSQLDatum& id);
+    // Names another record in a column (employee type, rate records); marks the row changed.
+    void SetColumn(const char16_t* name, const VSQLDatum& id);
 
 protected:
     void SetDefaults(VBLUser& user) override;
@@ -102,7 +105,8 @@ protected:
 
 // The history of one of the user's rate records, named by the configuration row. A new
 // user's rate is 0 in the base currency from the minimum date on; its record is created when
-// the configuration row is first inserted.
+// the configuration row is first inserted. A stored user whose row names no record (or one
+// that is gone) has no rate: an empty history, whose record is made when one is set.
 class VBLUserRatePart : public VBLUserPart {
 public:
     VBLUserRatePart(ISQLDatabase* database, VBLUserPartKind kind)
@@ -123,6 +127,8 @@ protected:
     void Write(VBLUser& user) override;
 
 private:
+    bool RecordExists(const VSQLDatum& id) const;
+
     VBLUserPartKind m_kind;
 };
 

@@ -154,14 +154,19 @@ String Update(IAdminModuleHost& host, const VFormFieldGroup& form) {
         VSQLReference parentId(SQL_NULLABLE);
         const bool projectPosted = ReadPosted(form, u"Task.ProjectId", projectId, lastField);
         const bool parentPosted = ReadPosted(form, u"Task.ParentId", parentId, lastField);
-        if (projectPosted && parentPosted) {
-            if (parentId.IsNull()) {
-                VBLProject project(database, projectId);
-                task.SetParent(project.GetRootTask());
-            } else {
-                VBLTask parent(database, parentId);
-                task.SetParent(parent);
-            }
+        // A new task goes under the project even when its form offered no parent to choose
+        // (a select without options posts nothing); a new task without a project is refused.
+        const bool newTask = task.IsNull();
+        if (projectPosted && parentPosted && !parentId.IsNull()) {
+            VBLTask parent(database, parentId);
+            task.SetParent(parent);
+        } else if (projectPosted && (parentPosted || newTask) && !projectId.IsNull()) {
+            VBLProject project(database, projectId);
+            task.SetParent(project.GetRootTask());
+        }
+        if (newTask && task.GetProjectId().IsNull()) {
+            lastField = String(u"Task.ProjectId");
+            throw VBLObjectSoftException(603, u"VTaskEditor - The task has no project.");
         }
         ApplyFields(host, form, task, lastField);
         readingFields = false;

@@ -92,6 +92,9 @@ bool Amount(IAdminModuleHost& host, State& state, const String& value) {
     VBLRateHistory history = user.GetCostHistoricalRateSet();
 
     if (value.IsEmpty() && !Is(state.operation, u"updaterate")) {
+        // A user without a cost rate shows none; left empty, it keeps none.
+        if (history.GetCount() == 0)
+            return true;
         const VBLRateEntry entry = DefaultEntry(database, history);
         Store(history, Moved(entry, VBLMoney(database), MinDate()));
         user.SetCostHistoricalRateSet(history);
@@ -147,9 +150,13 @@ bool Currency(IAdminModuleHost& host, State& state, const String& value) {
     ISQLDatabase* database = host.GetDatabase();
     VBLUser& user = *state.user;
     const String amountText = Posted(host, valueField);
-    if (amountText.IsEmpty())
-        return Fail(host, state, valueField, String(u"Invalid Currency Value"));
     VBLRateHistory history = user.GetCostHistoricalRateSet();
+    if (amountText.IsEmpty()) {
+        // No amount for a user without a cost rate: still none, in no currency.
+        if (history.GetCount() == 0 && !Is(state.operation, u"updaterate"))
+            return true;
+        return Fail(host, state, valueField, String(u"Invalid Currency Value"));
+    }
 
     if (value.IsEmpty()) {
         VBLRateEntry entry = DefaultEntry(database, history);

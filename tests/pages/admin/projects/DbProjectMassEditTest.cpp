@@ -503,6 +503,39 @@ TEST_P(ProjectMassEditTest, TheTaskEditorAddsEditsAndRefusesDuplicates) {
     EXPECT_EQ(Run(u"updatetask", {{u"module:function", u"edit"}}), "");
 }
 
+// The task form of a project whose tasks offer no parent (its select posts nothing) still
+// puts a new task under the project; a post that names no project stores nothing and names
+// the field.
+TEST_P(ProjectMassEditTest, ANewTaskGoesUnderItsProjectOrIsRefused) {
+    if (IsSkipped())
+        return;
+    const uint32_t p = NewProject(u"Harbour Bridge Survey");
+    const uint32_t root = RootOf(p);
+    EXPECT_EQ(Run(u"updatetask", {{u"module:function", u"update"},
+                                  {u"module:Task.ProjectId", U(p)},
+                                  {u"module:Task.Name", u"Orphan check"}}),
+              "");
+    EXPECT_EQ(database->Exec(u"SELECT COUNT(*) FROM Task WHERE Name = 'Orphan check' AND "
+                             u"ParentId = " +
+                             U(root) + u" AND ProjectId = " + U(p)),
+              1);
+
+    const Fields refused[] = {
+        {{u"module:function", u"update"}, {u"module:Task.Name", u"Nowhere"}},
+        {{u"module:function", u"update"},
+         {u"module:Task.ProjectId", u""},
+         {u"module:Task.ParentId", u""},
+         {u"module:Task.Name", u"Nowhere"}},
+    };
+    for (const Fields& form : refused) {
+        EXPECT_EQ(Run(u"updatetask", form), "current.vhtml");
+        EXPECT_EQ(admin->Var("_error"), "Field cannot be empty.");
+        EXPECT_EQ(admin->Var("_errorfield"), "module:Task.ProjectId");
+    }
+    EXPECT_EQ(database->Exec(u"SELECT COUNT(*) FROM Task WHERE Name = 'Nowhere'"), 0);
+    EXPECT_EQ(database->Exec(u"SELECT COUNT(*) FROM Task WHERE ProjectId IS NULL"), 0);
+}
+
 TEST_P(ProjectMassEditTest, ASortMovesEachChildWithItsSubtree) {
     if (IsSkipped())
         return;
