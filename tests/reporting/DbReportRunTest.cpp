@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 using Vantrel::String;
 
 namespace {
@@ -87,9 +89,11 @@ private:
 
 // xmllint reads the document without an error.
 bool XmlParses(const std::string& document) {
+    // A file of this process's own: the same document is checked on both products at once.
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() /
-        ("zq-rowset-" + std::to_string(std::hash<std::string>{}(document)) + ".xml");
+        ("zq-rowset-" + std::to_string(::getpid()) + "-" +
+         std::to_string(std::hash<std::string>{}(document)) + ".xml");
     std::ofstream(path, std::ios::binary) << document;
     const bool parses =
         std::system(("xmllint --noout " + path.string() + " 2>/dev/null").c_str()) == 0;
