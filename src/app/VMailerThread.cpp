@@ -15,7 +15,9 @@
 #include "email/VSMTPClient.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 using Vantrel::NarrowString;
 using Vantrel::String;
@@ -64,6 +66,18 @@ String ForLog(const String& text) {
         if (clean[i] < 0x20 || clean[i] == 0x7F)
             clean.SetAt(i, u' ');
     return clean;
+}
+
+// "'<subject>' to (<to>)", naming an outgoing message in a log line.
+String Outgoing(const VMimeMessage& message) {
+    return u"'" + ForLog(message.GetSubject()) + u"' to (" +
+           ForLog(BareAddresses(message.To(), u", ")) + u")";
+}
+
+// "'<subject>' from <sender>", naming a received message in a log line.
+String Received(const VMimeMessage& message) {
+    return u"'" + ForLog(message.GetSubject()) + u"' from " +
+           ForLog(Vantrel::AnsiToWide(message.GetFrom().GetAddress()));
 }
 
 } // namespace
@@ -235,15 +249,29 @@ std::unique_ptr<VMailbox> VMailerThread::CreateMailbox(VServerSystemContext& dat
              u"password again on the system configuration page");
         return nullptr;
     }
+    const int port = settings.pop3Port == 0 ? 110 : settings.pop3Port;
+    // A mailbox that cannot be read is tried again on every pass; the log says so when it
+    // starts failing and when it works again, not on every pass.
+    const String mailboxName =
+        settings.pop3Login + u"@" + settings.pop3Server + u":" + String(port, 10);
+    bool& failing = m_mailboxFailing[&database];
     try {
-        auto mailbox = std::make_unique<POP3>(settings.pop3Server,
-                                              settings.pop3Port == 0 ? 110 : settings.pop3Port);
+        auto mailbox = std::make_unique<POP3>(settings.pop3Server, port);
         if (settings.pop3PlainTextPassword)
             mailbox->SetAuthMode(1);
         mailbox->Connect(settings.pop3Login, password);
+        if (failing)
+            LogW(u"mailer reads the mailbox %s again", ForLog(mailboxName));
+        failing = false;
         return mailbox;
-    } catch (...) {
-        // A mailbox that cannot be reached is tried again on a later pass.
+    } catch (const Vantrel::Exception& error) {
+        if (!failing) {
+            const auto* failure = dynamic_cast<const VException*>(&error);
+            LogW(u"mailer cannot read the mailbox %s: %u [%s]; it is tried again on every pass",
+                 ForLog(mailboxName), static_cast<unsigned int>(error.GetCode()),
+                 failure ? ForLog(failure->GetMessage()) : String(error.GetCodeName()));
+        }
+        failing = true;
         return nullptr;
     }
 }
@@ -289,6 +317,7 @@ void VMailerThread::SendQueuedMail(VServerSystemContext& database) {
                 LogSent(*message);
             } catch (const Vantrel::Exception& error) {
                 LogException(error);
+                LogW(u"E-mail %s was not sent; it is stored to be tried again", Outgoing(*message));
                 store(message);
             }
             if (GetStopFlag() || HeartbeatDue(database)) {
@@ -332,15 +361,15 @@ void VMailerThread::SendStoredMail(VServerSystemContext& database) {
             Row& row = rows.GetRow(i);
             if (!ClaimRowForServer(row, database))
                 continue; // another server sends it
+            VMimeMessagePtr message = LoadMailMessage(row);
             try {
-                VMimeMessagePtr message = LoadMailMessage(row);
                 sender->Send(message);
                 LogSent(*message);
                 proxy.DeleteWhere(u"OutgoingEmail", WhereEqual(u"Id", row.GetField(u"Id")));
                 sent = true;
             } catch (const SMTPException& failure) {
                 LogException(failure);
-                RetryOrDrop(proxy, row, failure, retryHours);
+                RetryOrDrop(proxy, row, *message, failure, retryHours);
             }
         }
     } catch (const Vantrel::Exception& error) {
@@ -362,8 +391,8 @@ void VMailerThread::SendStoredMail(VServerSystemContext& database) {
         database.TriggerOutgoingMail();
 }
 
-void VMailerThread::RetryOrDrop(ISQLDatabase& proxy, Row& row, const SMTPException& failure,
-                                double retryHours) {
+void VMailerThread::RetryOrDrop(ISQLDatabase& proxy, Row& row, const VMimeMessage& message,
+                                const SMTPException& failure, double retryHours) {
     const std::time_t now = Now();
     const VSQLDatum id = row.GetField(u"Id");
     const VSQLDatum& sendOn = row.GetField(u"SendOn");
@@ -373,10 +402,19 @@ void VMailerThread::RetryOrDrop(ISQLDatabase& proxy, Row& row, const SMTPExcepti
     // server refused for good is dropped at once.
     const bool expired =
         static_cast<double>(since) + retryHours * 3600.0 < static_cast<double>(now);
-    if (expired || failure.IsPermanent()) {
+    if (failure.IsPermanent()) {
         proxy.DeleteWhere(u"OutgoingEmail", WhereEqual(u"Id", id));
+        LogW(u"E-mail %s was refused for good and has been deleted", Outgoing(message));
         return;
     }
+    if (expired) {
+        proxy.DeleteWhere(u"OutgoingEmail", WhereEqual(u"Id", id));
+        LogW(u"E-mail %s could not be sent within its retry time of %g hours and has been "
+             u"deleted",
+             Outgoing(message), retryHours);
+        return;
+    }
+    LogW(u"E-mail %s was not sent; it is tried again on a later pass", Outgoing(message));
     VSQLFieldList fields;
     fields.AddField(u"SendOn");
     fields.AddField(u"ServerStatusId");
@@ -429,13 +467,17 @@ void VMailerThread::CheckIncomingMail(VServerSystemContext& database) {
                 // compared by its bare address.
                 const String to = BareAddresses(message->To(), u",");
                 if (filter.IsEmpty() || to.IsEmpty() || to.CompareIgnoringCase(filter) == 0) {
-                    SaveMailMessage(String(u"IncomingEmail"), message,
-                                    VSQLDatum::VSQLDatumOfType(TYPE_DATETIME | SQL_NULLABLE),
-                                    proxy);
+                    const std::vector<MailColumnCut> cuts = SaveMailMessage(
+                        String(u"IncomingEmail"), message,
+                        VSQLDatum::VSQLDatumOfType(TYPE_DATETIME | SQL_NULLABLE), proxy);
+                    for (const MailColumnCut& cut : cuts)
+                        LogW(u"E-mail %s: its %s of %i characters is stored cut to %i",
+                             Received(*message), cut.column, cut.length, cut.kept);
                     mailbox->DeleteMessage(i);
                 }
             } catch (const VException& error) {
                 LogException(error);
+                LogW(u"E-mail %s could not be stored; it stays in the mailbox", Received(*message));
             }
             database.TriggerIncomingReplies();
         }

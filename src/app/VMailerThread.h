@@ -21,6 +21,7 @@
 
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 
 class ISQLDatabase;
@@ -84,8 +85,8 @@ private:
     bool HeartbeatDue(VServerSystemContext& database);
     Vantrel::Email::MailSettings ReadMailSettings(VServerSystemContext& database);
     // After a failed send of a claimed stored row: the row is dropped or released.
-    void RetryOrDrop(ISQLDatabase& proxy, Row& row, const Vantrel::Email::SMTPException& failure,
-                     double retryHours);
+    void RetryOrDrop(ISQLDatabase& proxy, Row& row, const VMimeMessage& message,
+                     const Vantrel::Email::SMTPException& failure, double retryHours);
     // Deletes an oversized mailbox message unread, naming its sender and subject.
     void DropOversized(VMailbox& mailbox, int index, int length);
     void LogException(const Vantrel::Exception& error);
@@ -93,4 +94,6 @@ private:
 
     unsigned int m_interval = kPassInterval;
     std::function<std::time_t()> m_clock;
+    // Per database: whether its mailbox failed on the last try (logged once per change).
+    std::map<const VServerSystemContext*, bool> m_mailboxFailing;
 };

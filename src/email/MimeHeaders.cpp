@@ -14,6 +14,9 @@ namespace {
 const char* const kEncodingNames[] = {"", "quoted-printable", "base64", "7bit"};
 constexpr int kEncodingCount = 4;
 
+// The longest encoded word a header may carry.
+constexpr unsigned int kEncodedWordLimit = 75;
+
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -84,21 +87,47 @@ NarrowString EncodeHeaderText(const String& text, const NarrowString& charset) {
         result.AppendChar('"');
         return result;
     }
-    NarrowString bytes = charset.EqualsText("utf-8") ? WideToUtf8(text) : WideToAnsi(text);
+    const bool utf8 = charset.EqualsText("utf-8");
+    NarrowString bytes = utf8 ? WideToUtf8(text) : WideToAnsi(text);
     static const char hex[] = "0123456789ABCDEF";
-    result.SetGrowBy(bytes.GetLength() * 2 + 16);
+    // An encoded word holds at most kEncodedWordLimit characters, its "=?charset?Q?" and "?="
+    // included; a longer text becomes several words, each ending on a whole character.
+    const unsigned int overhead = charset.GetLength() + 7;
+    const unsigned int room = overhead + 12 < kEncodedWordLimit ? kEncodedWordLimit - overhead : 12;
+    result.SetGrowBy(bytes.GetLength() * 3 + 16);
+    const unsigned int length = bytes.GetLength();
+    unsigned int used = 0;
+    unsigned int i = 0;
     result.AppendText("=?");
     result.AppendString(charset);
     result.AppendText("?Q?");
-    for (unsigned int i = 0; i < bytes.GetLength(); ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (IsEncodedWordLiteral(c)) {
-            result.AppendChar(static_cast<char>(c));
-        } else {
-            result.AppendChar('=');
-            result.AppendChar(hex[c >> 4]);
-            result.AppendChar(hex[c & 15]);
+    while (i < length) {
+        // One character: a UTF-8 lead byte and its continuation bytes, or one byte.
+        unsigned int end = i + 1;
+        if (utf8)
+            while (end < length && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+                ++end;
+        unsigned int size = 0;
+        for (unsigned int k = i; k < end; ++k)
+            size += IsEncodedWordLiteral(static_cast<unsigned char>(bytes[k])) ? 1 : 3;
+        if (used != 0 && used + size > room) {
+            result.AppendText("?= =?");
+            result.AppendString(charset);
+            result.AppendText("?Q?");
+            used = 0;
         }
+        for (unsigned int k = i; k < end; ++k) {
+            unsigned char c = static_cast<unsigned char>(bytes[k]);
+            if (IsEncodedWordLiteral(c)) {
+                result.AppendChar(static_cast<char>(c));
+            } else {
+                result.AppendChar('=');
+                result.AppendChar(hex[c >> 4]);
+                result.AppendChar(hex[c & 15]);
+            }
+        }
+        used += size;
+        i = end;
     }
     result.AppendText("?=");
     return result;

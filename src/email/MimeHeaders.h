@@ -17,10 +17,11 @@ NarrowString GetEncodingName(int index);
 int GetEncodingIndex(const NarrowString& name);
 
 // A display name or subject as header text: with an empty charset the text between double
-// quotes (a quote or backslash in it escaped by a backslash); otherwise one encoded word
-// "=?charset?Q?...?=" of the text in that charset (UTF-8 or the system code page). Every byte
-// outside letters, digits and a few safe punctuation marks is escaped, so the word never carries
-// "?", "=", "_", a space or a line break.
+// quotes (a quote or backslash in it escaped by a backslash); otherwise encoded words
+// "=?charset?Q?...?=" of the text in that charset (UTF-8 or the system code page), each of at
+// most 75 characters and ending on a whole character, separated by one space. Every byte outside
+// letters, digits and a few safe punctuation marks is escaped, so a word never carries "?", "=",
+// "_", a space or a line break: a space in the result always separates two words.
 NarrowString EncodeHeaderText(const String& text, const NarrowString& charset);
 
 // The reverse, for reading a received subject or display name: a quoted string loses its

@@ -2,8 +2,10 @@
 
 #include "base/Base64.h"
 #include "base/Exception.h"
+#include "base/Utf8.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
+#include "data/ISQLRowDefinition.h"
 #include "data/Row.h"
 #include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
@@ -13,6 +15,7 @@
 #include "email/MimeHeaders.h"
 
 #include <ctime>
+#include <string_view>
 
 using Vantrel::NarrowString;
 using Vantrel::String;
@@ -81,29 +84,78 @@ String CurrentCharset(ISQLDatabase& database) {
     return charset;
 }
 
+// The text cut to the column's size in characters (code points, as the data layer counts
+// them), never inside a character; an address list loses whole addresses where it can. A cut
+// is recorded for the caller's log.
+String FitColumn(const Row& row, const char16_t* column, const String& text, bool addresses,
+                 std::vector<MailColumnCut>* cuts) {
+    const ISQLRowDefinition* definition = row.GetRowSet().GetRowDefinition();
+    const int index = definition ? definition->FindFieldIndex(column) : -1;
+    if (index < 0)
+        return text;
+    const int type = definition->GetFieldType(index) & SQL_TYPE_MASK;
+    const int size = definition->GetFieldSize(index);
+    if ((type != TYPE_CHAR && type != TYPE_VARCHAR) || size <= 1)
+        return text;
+    const std::u16string_view view = text.GetView();
+    size_t end = 0;
+    int characters = 0;
+    while (end < view.size() && characters < size) {
+        const bool pair = view[end] >= 0xD800 && view[end] <= 0xDBFF && end + 1 < view.size() &&
+                          view[end + 1] >= 0xDC00 && view[end + 1] <= 0xDFFF;
+        end += pair ? 2 : 1;
+        ++characters;
+    }
+    if (end >= view.size())
+        return text;
+    if (addresses) {
+        // The last separator outside a quoted display name.
+        size_t comma = 0;
+        bool quoted = false;
+        for (size_t i = 0; i <= end && i < view.size(); ++i) {
+            if (view[i] == u'\\')
+                ++i;
+            else if (view[i] == u'"')
+                quoted = !quoted;
+            else if (view[i] == u',' && !quoted)
+                comma = i;
+        }
+        if (comma > 0)
+            end = comma;
+    }
+    if (cuts)
+        cuts->push_back({String(column), static_cast<int>(Vantrel::Utf8::CodePoints(view)),
+                         static_cast<int>(Vantrel::Utf8::CodePoints(view.substr(0, end)))});
+    return String(view.substr(0, end));
+}
+
 VSQLDatum NullReference() {
     return VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE | SQL_NULLABLE);
 }
 
 } // namespace
 
-void SaveMailMessage(const String& tableName, const VMimeMessagePtr& message,
-                     const VSQLDatum& sendOn, ISQLDatabase& database) {
+std::vector<MailColumnCut> SaveMailMessage(const String& tableName, const VMimeMessagePtr& message,
+                                           const VSQLDatum& sendOn, ISQLDatabase& database) {
     const VMimeMessage& mail = *message;
     const bool incoming = IsIncomingTable(tableName);
+    std::vector<MailColumnCut> cuts;
 
     VSQLRowSet rows(&database, tableName.GetText());
     Row& row = *rows.AddRow();
-    row.GetField(u"EmailTo").SetValue(NonEmptyText(mail.To().Format(NarrowString())));
-    row.GetField(u"EmailFrom").SetValue(NonEmptyText(mail.GetFrom().Format(NarrowString())));
+    const auto fit = [&](const char16_t* column, const String& text, bool addresses) {
+        row.GetField(column).SetValue(FitColumn(row, column, text, addresses, &cuts));
+    };
+    fit(u"EmailTo", NonEmptyText(mail.To().Format(NarrowString())), true);
+    fit(u"EmailFrom", NonEmptyText(mail.GetFrom().Format(NarrowString())), false);
     const NarrowString cc = mail.CC().Format(NarrowString());
     if (!cc.IsEmpty())
-        row.GetField(u"EmailCC").SetValue(Vantrel::AnsiToWide(cc));
+        fit(u"EmailCC", Vantrel::AnsiToWide(cc), true);
     const NarrowString bcc = mail.BCC().Format(NarrowString());
     if (!bcc.IsEmpty())
-        row.GetField(u"EmailBCC").SetValue(Vantrel::AnsiToWide(bcc));
-    row.GetField(u"ReplyTo").SetValue(NonEmptyText(mail.GetReplyTo().Format(NarrowString())));
-    row.GetField(u"Subject").SetValue(mail.GetSubject());
+        fit(u"EmailBCC", Vantrel::AnsiToWide(bcc), true);
+    fit(u"ReplyTo", NonEmptyText(mail.GetReplyTo().Format(NarrowString())), false);
+    fit(u"Subject", mail.GetSubject(), false);
     // DateSent of a received message is its Date header. In the outgoing queue the column
     // means the message has gone: a queued message stays unsent whatever date it carries
     // (the sender writes the time of sending when the date is not set).
@@ -123,6 +175,7 @@ void SaveMailMessage(const String& tableName, const VMimeMessagePtr& message,
     SaveMailBlock(database, String(BlockTableOf(incoming)), mail.GetRootPart(), id, NullReference(),
                   NullReference());
     transaction.Commit();
+    return cuts;
 }
 
 void SaveMailBlock(ISQLDatabase& database, const String& blockTable, const VMimePart& part,

@@ -10,15 +10,28 @@
 #include "data/VSQLDatum.h"
 #include "email/VMimeMessage.h"
 
+#include <vector>
+
 class ISQLDatabase;
 class Row;
 
+// An envelope value cut to its column: the column, and its length before and after, in
+// characters.
+struct MailColumnCut {
+    Vantrel::String column;
+    int length;
+    int kept;
+};
+
 // Writes the message as a row of the table ("OutgoingEmail" or "IncomingEmail") with its
 // blocks, in one transaction: a failure leaves nothing behind. sendOn goes into SendOn where
-// the table has it; DateReceived, where the table has it, is the current time. A message
-// without parts fails with ERROR_OUTOFRANGE.
-void SaveMailMessage(const Vantrel::String& tableName, const VMimeMessagePtr& message,
-                     const VSQLDatum& sendOn, ISQLDatabase& database);
+// the table has it; DateReceived, where the table has it, is the current time. An envelope
+// value longer than its column (a long CC list, a long subject) is cut to fit, an address list
+// after its last whole address where it can be, rather than refused; the cuts are returned
+// for the caller to log. A message without parts fails with ERROR_OUTOFRANGE.
+std::vector<MailColumnCut> SaveMailMessage(const Vantrel::String& tableName,
+                                           const VMimeMessagePtr& message, const VSQLDatum& sendOn,
+                                           ISQLDatabase& database);
 
 // Writes one part as a row of the block table and then its children, parent before child.
 // rootId and parentId are null for the root part.

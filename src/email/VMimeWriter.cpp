@@ -180,11 +180,19 @@ void VMimeWriter::WriteMessageHeaders(const VMimeMessage& message, const NarrowS
                                       const NarrowString& messageIdDomain) {
     if (!message.GetSubject().IsEmpty()) {
         NarrowString line("Subject: ");
-        line.AppendString(EncodeHeaderText(message.GetSubject(), charset).ReplaceAll("=\r\n", ""));
-        for (unsigned int i = 0; i < line.GetLength(); ++i)
-            if (static_cast<unsigned char>(line[i]) < 32)
-                line.SetAt(i, ' ');
-        m_sink.WriteLine(FoldHeaderLine(line).Left(kHeaderLineLimit));
+        NarrowString text = EncodeHeaderText(message.GetSubject(), charset);
+        if (charset.IsEmpty()) {
+            for (unsigned int i = 0; i < text.GetLength(); ++i)
+                if (static_cast<unsigned char>(text[i]) < 32)
+                    text.SetAt(i, ' ');
+            line.AppendString(text);
+            m_sink.WriteLine(FoldHeaderLine(line).Left(kHeaderLineLimit));
+        } else {
+            // Encoded words, one a line: every line stays short, and a reader joins the words
+            // again without the folding white space between them.
+            line.AppendString(text.ReplaceAll(" ", "\r\n "));
+            m_sink.WriteLine(line);
+        }
     }
     WriteHeader(NarrowString("From: ") + message.GetFrom().Format(charset));
     WriteHeader(NarrowString("To: ") + message.To().Format(charset));
@@ -226,13 +234,16 @@ void VMimeWriter::WritePart(const VMimePart& part) {
         line.AppendChar('"');
     }
     WriteHeader(line);
-    if (part.GetEncoding() != MimeEncoding::None)
+    // A multipart part carries no transfer encoding of its own (only its leaves are encoded),
+    // whatever its composer set; its preamble goes as it is.
+    const bool multipart = part.GetContentType().Left(10).EqualsText("multipart/");
+    if (!multipart && part.GetEncoding() != MimeEncoding::None)
         WriteHeader(NarrowString("Content-Transfer-Encoding: ") +
                     GetEncodingName(part.GetEncoding()));
     if (part.IsAttachment())
         WriteHeader(NarrowString("Content-Disposition: attachment; filename=\"") + fileName + "\"");
     m_sink.WriteLine(NarrowString());
-    m_sink.WriteLine(EncodeBody(part));
+    m_sink.WriteLine(multipart ? MakeDialogueSafe(part.GetBody()) : EncodeBody(part));
     if (part.GetChildCount() == 0)
         return;
     NarrowString delimiter("\r\n--");

@@ -1,5 +1,6 @@
 #include "notify/VBroadcast.h"
 
+#include "base/TextEncoding.h"
 #include "base/VTsException.h"
 #include "business/base/VBLClock.h"
 #include "data/IDatabaseContext.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using Vantrel::NarrowString;
@@ -55,13 +58,65 @@ VMailAddress FirstAddress(const String& text) {
     return list.GetCount() > 0 ? list.GetAddress(0) : VMailAddress();
 }
 
-VMimeMessagePtr NewMessage(const Message& message, const VMailAddress& to) {
+// The recipient's names, for the macros of a broadcast text.
+struct Names {
+    String first;
+    String last;
+};
+
+bool NameAt(std::u16string_view text, size_t at, std::u16string_view name) {
+    if (text.size() - at < name.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char16_t c = text[at + i];
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+        if (c != name[i])
+            return false;
+    }
+    return true;
+}
+
+// The text with "$FIRSTNAME", "$LASTNAME" and "$NAME" (any case) replaced by the recipient's
+// names, in one pass: a name that holds a macro stays as it is. html escapes the names.
+String FillNames(const String& text, const Names& names, bool html) {
+    const auto value = [html](const String& name) {
+        return html ? Vantrel::EncodeTextW(name, Vantrel::TextKind::Html) : name;
+    };
+    const String full = names.first.IsEmpty() ? names.last : names.last + u", " + names.first;
+    const std::pair<std::u16string_view, String> macros[] = {{u"FIRSTNAME", value(names.first)},
+                                                             {u"LASTNAME", value(names.last)},
+                                                             {u"NAME", value(full)}};
+    const std::u16string_view source = text.GetView();
+    String result;
+    size_t from = 0;
+    for (size_t at = source.find(u'$'); at != std::u16string_view::npos;
+         at = source.find(u'$', at)) {
+        const auto* match = std::find_if(std::begin(macros), std::end(macros), [&](const auto& m) {
+            return NameAt(source, at + 1, m.first);
+        });
+        if (match == std::end(macros)) {
+            ++at;
+            continue;
+        }
+        result += String(source.substr(from, at - from));
+        result += match->second;
+        at += 1 + match->first.size();
+        from = at;
+    }
+    result += String(source.substr(from));
+    return result;
+}
+
+// names: the recipient's, for the subject's macros; none leaves the subject as it is.
+VMimeMessagePtr NewMessage(const Message& message, const VMailAddress& to,
+                           const Names* names = nullptr) {
     VMimeMessagePtr mail = NewMimeMessage();
     mail->To().AddOrReplace(to);
     mail->SetFrom(FirstAddress(message.from));
     if (!message.replyTo.IsEmpty())
         mail->SetReplyTo(FirstAddress(message.replyTo));
-    mail->SetSubject(message.subject);
+    mail->SetSubject(names ? FillNames(message.subject, *names, false) : message.subject);
     return mail;
 }
 
@@ -73,17 +128,18 @@ void AddTextPart(VMimePart& parent, const NarrowString& charset, const char* typ
     part.SetBody(Vantrel::WideToUtf8(text));
 }
 
-// The multipart message of the group and unit broadcasts, queued.
+// The multipart message of the group and unit broadcasts, its macros filled for the recipient,
+// queued.
 void QueueAlternative(ISQLDatabase& database, const Message& message, const VMailAddress& to,
-                      const NarrowString& charset) {
-    VMimeMessagePtr mail = NewMessage(message, to);
+                      const Names& names, const NarrowString& charset) {
+    VMimeMessagePtr mail = NewMessage(message, to, &names);
     VMimePart& root = mail->GetRootPart();
     root.SetContentType("multipart/alternative");
     root.SetBody("This is a multipart MIME encoded message");
     if (message.plainBody)
-        AddTextPart(root, charset, "text/plain", *message.plainBody);
+        AddTextPart(root, charset, "text/plain", FillNames(*message.plainBody, names, false));
     if (message.htmlBody)
-        AddTextPart(root, charset, "text/html", *message.htmlBody);
+        AddTextPart(root, charset, "text/html", FillNames(*message.htmlBody, names, true));
     SaveMailMessage(String(u"OutgoingEmail"), mail, SendOnNow(), database);
 }
 
@@ -115,6 +171,7 @@ void UnitMembers(ISQLDatabase& database, const std::optional<VSQLDatum>& unitId,
                 continue;
             const String email = row.GetField(u"Email").ValueString().Trim();
             String name;
+            Names names;
             VSQLRowSet users(&database, u"UserInfo");
             users.Select(WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(userId)));
             if (users.GetRowCount() > 0) {
@@ -123,12 +180,14 @@ void UnitMembers(ISQLDatabase& database, const std::optional<VSQLDatum>& unitId,
                     continue;
                 name = user.GetField(u"FirstName").ValueString() + u" " +
                        user.GetField(u"LastName").ValueString();
+                names = {user.GetField(u"FirstName").ValueString().Trim(),
+                         user.GetField(u"LastName").ValueString().Trim()};
             }
             VMailAddress to = FirstAddress(email);
             // The recipient's whole text stays within 255 characters.
             const size_t room = email.GetLength() < 251 ? 251 - email.GetLength() : 0;
             to.SetDisplay(String(name.GetView().substr(0, room)).Trim());
-            QueueAlternative(database, message, to, charset);
+            QueueAlternative(database, message, to, names, charset);
             ++count;
         }
     }
@@ -174,7 +233,9 @@ void BroadcastToGroup(ISQLDatabase& database, const VSQLDatum& groupKey, const S
                                     .Trim();
             VMailAddress to(name,
                             Vantrel::WideToAnsi(user.GetField(u"Email").ValueString().Trim()));
-            QueueAlternative(database, message, to, charset);
+            const Names names{user.GetField(u"FirstName").ValueString().Trim(),
+                              user.GetField(u"LastName").ValueString().Trim()};
+            QueueAlternative(database, message, to, names, charset);
             ++count;
         }
     }

@@ -201,6 +201,51 @@ TEST_P(MailerTest, OnlyARefusalForGoodDropsAStoredMessage) {
         EXPECT_EQ(Rows(), c.kept);
     }
     EXPECT_TRUE(peer.Messages().empty());
+    // The log names every message that failed or was dropped.
+    EXPECT_EQ(mail->Count("E-mail 'Refused' to (refuse550@example.test) was refused for good "
+                          "and has been deleted"),
+              1u)
+        << mail->server->LogText();
+    EXPECT_EQ(mail->Count("E-mail 'Refused' to (defer451@example.test) was not sent; it is "
+                          "tried again on a later pass"),
+              1u);
+    EXPECT_EQ(mail->Count("E-mail 'Refused' to (refuse550@example.test) was not sent; it is "
+                          "stored to be tried again"),
+              1u);
+}
+
+// A new company retries for a day: a stored message outlasts an outage of its SMTP server
+// and goes once the server is back; one that never goes is dropped after the day, named.
+TEST_P(MailerTest, ANewCompanysStoredMailOutlastsAnOutage) {
+    EXPECT_EQ(database->Exec(u"SELECT COUNT(*) FROM SystemPreferences WHERE "
+                             u"Name = 'SMTP.RetryHours' AND PreferenceValue = '24'"),
+              1);
+    const int port = FreeLoopbackPort();
+    UseSmtp(port);
+    Queue("ann@example.test", "During the outage");
+    mail->TriggeredPass();
+    EXPECT_EQ(Rows(), 1);
+    mail->now += 23 * 3600;
+    mail->TriggeredPass();
+    EXPECT_EQ(Rows(u" WHERE ServerStatusId IS NULL"), 1);
+    EXPECT_EQ(mail->Count("E-mail 'During the outage' to (ann@example.test) was not sent; it is "
+                          "tried again on a later pass"),
+              2u)
+        << mail->server->LogText();
+    {
+        SmtpPeerProcess peer(port);
+        mail->TriggeredPass();
+        EXPECT_EQ(Subjects(peer), std::multiset<std::string>{"During the outage"});
+        EXPECT_EQ(Rows(), 0);
+    }
+    Queue("bob@example.test", "Never");
+    mail->TriggeredPass();
+    mail->now += 24 * 3600 + 1;
+    mail->TriggeredPass();
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(mail->Logged("E-mail 'Never' to (bob@example.test) could not be sent within its "
+                             "retry time of 24 hours and has been deleted"))
+        << mail->server->LogText();
 }
 
 // A message of exactly that many bytes (CR LF line ends), from Ruth to the address.
@@ -303,6 +348,50 @@ TEST_P(MailboxTest, ASealedPasswordIsOpenedToReadTheMailbox) {
     mail->mailer->RunPass();
     EXPECT_EQ(IncomingSubjects(), std::vector<std::string>{"Sealed"});
     EXPECT_EQ(LeftInTheBox(0), 0);
+}
+
+// A reply whose CC list and subject are longer than their columns is stored cut, leaves the
+// mailbox on the first pass, and the log names it and the cuts.
+TEST_P(MailboxTest, AReplyWithALongCcListAndSubjectIsStoredCutOnce) {
+    std::string subject = "Re: [Orvane] Timesheet for week 27 returned";
+    while (subject.size() < 300)
+        subject += " and again";
+    subject.resize(300);
+    std::string cc;
+    for (int i = 0; cc.size() < 700; ++i)
+        cc += (i ? ", " : "") + std::string("Colleague ") + std::to_string(i) + " <colleague" +
+              std::to_string(i) + "@example.test>";
+    std::string text = Sized(1024, subject, "box@example.test");
+    text.insert(text.find("Subject: "), "Cc: " + cc + "\r\n");
+    dovecot.Deliver(text);
+    mail->mailer->RunPass();
+    mail->mailer->RunPass();
+    EXPECT_EQ(IncomingSubjects(), std::vector<std::string>{subject.substr(0, 255)});
+    EXPECT_EQ(LeftInTheBox(0), 0);
+    const std::string named = "E-mail '" + subject + "' from ruth@example.test: its ";
+    EXPECT_EQ(mail->Count(named + "Subject of 300 characters is stored cut to 255"), 1u)
+        << mail->server->LogText();
+    EXPECT_EQ(mail->Count(named + "EmailCC of "), 1u);
+    EXPECT_EQ(mail->Count("holds at most"), 0u);
+}
+
+// A mailbox that refuses the password is logged when it starts failing and when it works
+// again, not on every pass.
+TEST_P(MailboxTest, AWrongPasswordIsLoggedOncePerChangeOfState) {
+    dovecot.Deliver(Sized(400, "Waiting", "box@example.test"));
+    mail->Set(u"POP3.Password", "not-the-password");
+    mail->mailer->RunPass();
+    mail->mailer->RunPass();
+    EXPECT_TRUE(IncomingSubjects().empty());
+    const std::string box = "mailbox " + std::string(DovecotPeer::kUser) +
+                            "@127.0.0.1:" + std::to_string(dovecot.Port());
+    EXPECT_EQ(mail->Count("mailer cannot read the " + box + ": "), 1u) << mail->server->LogText();
+    mail->Set(u"POP3.Password", DovecotPeer::kPassword);
+    mail->mailer->RunPass();
+    mail->mailer->RunPass();
+    EXPECT_EQ(IncomingSubjects(), std::vector<std::string>{"Waiting"});
+    EXPECT_EQ(mail->Count("mailer reads the " + box + " again"), 1u) << mail->server->LogText();
+    EXPECT_EQ(mail->Count("mailer cannot read the "), 1u);
 }
 
 TEST_P(MailerTest, TwoServersOnOneDatabaseSendEachStoredMessageOnce) {

@@ -165,6 +165,7 @@ TEST_P(OfflineRoundTripTest, AFilledInSheetComesBackSavedAndIsAnswered) {
     const std::string sent = MessageWithSubject(smtp, "Orvane Offline TimeSheet for Olga Owner");
     ASSERT_FALSE(sent.empty());
     const std::vector<std::string> items = SmtpPeerProcess::Parse(sent);
+    EXPECT_EQ(SmtpPeerProcess::Defects(sent), std::vector<std::string>());
     EXPECT_NE(std::find_if(items.begin(), items.end(),
                            [](const std::string& item) {
                                return item.rfind("part: 0.1 text/html ", 0) == 0 &&
@@ -226,6 +227,9 @@ TEST_P(OfflineRoundTripTest, AFilledInSheetComesBackSavedAndIsAnswered) {
         MessageWithSubject(smtp, "Orvane - Timesheet delivery was successful");
     ASSERT_FALSE(answer.empty()) << server->LogText();
     const std::vector<std::string> header = SmtpPeerProcess::Parse(answer);
+    // The answer, and every message of the exchange, in strict MIME.
+    for (const std::string& file : smtp.Messages())
+        EXPECT_EQ(SmtpPeerProcess::Defects(file), std::vector<std::string>()) << file;
     EXPECT_NE(std::find(header.begin(), header.end(), "to: |olga.away@example.test"), header.end())
         << testing::PrintToString(header);
 }

@@ -296,13 +296,39 @@ TEST_P(DbMailStore, AMessageThatCannotBeStoredLeavesNoRowBehind) {
     }
     EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM OutgoingEmail"), 0);
     EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM OutgoingEmailBlock"), 0);
+}
 
-    // A subject longer than its column: the database layer refuses it before any block.
-    VMimeMessagePtr tooLong = ComposedMessage();
-    tooLong->SetSubject(String(256, u's'));
-    EXPECT_ANY_THROW(Save(u"IncomingEmail", tooLong));
-    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM IncomingEmail"), 0);
-    EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM IncomingEmailBlock"), 0);
+// A received reply with a CC list and a subject longer than their columns is stored all the
+// same: the subject cut at a whole character, the list after its last whole address, and the
+// cuts reported for the log.
+TEST_P(DbMailStore, AValueLongerThanItsColumnIsCutAndReported) {
+    VMimeMessagePtr message = ComposedMessage();
+    // 254 characters, then a character outside the basic plane at the limit.
+    std::u16string subject = u"Re: " + std::u16string(250, u's') + u"\U0001F4C5" + u"tail";
+    message->SetSubject(String(subject.c_str()));
+    for (int i = 0; i < 20; ++i)
+        message->CC().Add(VMailAddress(String(FormatString(u"Lee, Person %02d", i).GetText()),
+                                       FormatNarrowString("person%02d@example.com", i)));
+    const std::string cc = Narrow(message->CC().Format(NarrowString()));
+    ASSERT_GT(cc.size(), 700u);
+    const std::vector<MailColumnCut> cuts = SaveMailMessage(
+        String(u"IncomingEmail"), message, VSQLDatum::VSQLDatumOfType(TYPE_DATETIME), *mailDb);
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(Utf8(cuts[0].column.GetText()), "EmailCC");
+    EXPECT_EQ(cuts[0].length, static_cast<int>(cc.size()));
+    EXPECT_LE(cuts[0].kept, 512);
+    EXPECT_EQ(Utf8(cuts[1].column.GetText()), "Subject");
+    EXPECT_EQ(cuts[1].length, 259);
+    EXPECT_EQ(cuts[1].kept, 255);
+
+    VMimeMessagePtr loaded = LoadOnly(u"IncomingEmail");
+    EXPECT_EQ(std::u16string(loaded->GetSubject().GetView()), subject.substr(0, 256));
+    // Whole addresses, each with its whole display name.
+    const std::string stored = Narrow(loaded->CC().Format(NarrowString()));
+    EXPECT_EQ(cc.compare(0, stored.size(), stored), 0) << stored;
+    EXPECT_EQ(cc[stored.size()], ',');
+    EXPECT_GT(loaded->CC().GetCount(), 10u);
+    EXPECT_LT(loaded->CC().GetCount(), 20u);
 }
 
 TEST_P(DbMailStore, AnAddressListLongerThanAShortColumnIsStored) {

@@ -57,11 +57,21 @@ TEST(MimeHeaderText, EncodesQuotedStringsAndEncodedWords) {
     EXPECT_EQ("=?utf-8?Q?a=3Fb=3Dc=5Fd=28e=29=2Cf=3Cg=3Eh=20i=09j=0D=0Ak=3Bl=3Am=22n?=",
               Narrow(word));
     EXPECT_EQ("=?utf-8?Q?1+2*3-4/5!?=", Narrow(EncodeHeaderText(u"1+2*3-4/5!", "utf-8")));
-    // No soft line breaks in a long word.
+    // A long text: no soft line breaks, but words of at most 75 characters with a space
+    // between them, ten two-byte characters (60 escaped bytes) to a word.
     NarrowString longWord = EncodeHeaderText(String(300, u'\u00e9'), "utf-8");
     unsigned int at;
     EXPECT_FALSE(longWord.Find("\r\n", at));
-    EXPECT_EQ(6u * 300 + 12, longWord.GetLength());
+    const std::string words = Narrow(longWord);
+    size_t count = 0;
+    for (size_t from = 0; from < words.size(); ++count) {
+        size_t end = words.find(' ', from);
+        if (end == std::string::npos)
+            end = words.size();
+        EXPECT_EQ(words.substr(from, end - from).size(), 12u + 60u);
+        from = end + 1;
+    }
+    EXPECT_EQ(count, 30u);
 }
 
 TEST(MimeHeaderText, DecodesWhatItEncodes) {

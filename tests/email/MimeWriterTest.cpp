@@ -1,5 +1,6 @@
 #include "base/Base64.h"
 #include "base/TextEncoding.h"
+#include "email/MimeHeaders.h"
 #include "email/VMimeMessage.h"
 #include "email/VMimeWriter.h"
 
@@ -136,7 +137,8 @@ TEST(MimeWriter, WritesChildrenBetweenDelimiters) {
     VMimeMessage message;
     VMimePart& root = message.GetRootPart();
     root.SetContentType("multipart/alternative");
-    root.SetEncoding(MimeEncoding::None);
+    // Whatever a composer sets, a multipart part gets no transfer encoding.
+    root.SetEncoding(MimeEncoding::Base64);
     VMimePart& text = root.GetPart(root.AddPart());
     text.SetCharset("utf-8");
     text.SetBody("Hi");
@@ -279,6 +281,41 @@ TEST(MimeWriter, WritesTheMessageHeaderBlock) {
     EXPECT_EQ("Subject:", lines[0]);
     EXPECT_EQ(" \"" + std::string(998 - 8 - 2 - 2, 'a'), lines[1]);
     EXPECT_EQ(0u, lines[2].find("From: "));
+}
+
+// A long subject becomes encoded words of at most 75 characters, one a line, each ending on a
+// whole UTF-8 character: every word on its own reads back as text, and together the subject.
+TEST(MimeWriter, SplitsALongSubjectIntoShortEncodedWordsOnCharacterBoundaries) {
+    const auto repeat = [](const std::u16string& text, int count) {
+        std::u16string result;
+        for (int i = 0; i < count; ++i)
+            result += text;
+        return result;
+    };
+    const std::u16string cases[] = {
+        repeat(u"a", 120), repeat(u"\u00e9", 90), // two bytes a character
+        u"x" + repeat(u"\u20ac", 40),             // three bytes, shifted by one
+        u"ab" + repeat(u"\U0001F4C5", 30),        // four bytes
+    };
+    for (const std::u16string& subject : cases) {
+        VMimeMessage message;
+        message.SetFrom(VMailAddress(u"", "a@example.com"));
+        message.SetSubject(String(subject.c_str()));
+        std::vector<std::string> lines = Lines(Headers(message, "utf-8"));
+        std::string joined;
+        for (size_t i = 0; i < lines.size() && (i == 0 || lines[i][0] == ' '); ++i) {
+            const std::string word = lines[i].substr(i == 0 ? 9 : 1);
+            SCOPED_TRACE(word);
+            EXPECT_LE(word.size(), 75u);
+            ASSERT_EQ(word.find(' '), std::string::npos);
+            const String decoded = Email::DecodeHeaderText(NarrowString(word.c_str()));
+            EXPECT_EQ(std::u16string(decoded.GetView()).find(u'\uFFFD'), std::u16string::npos);
+            joined += (joined.empty() ? "" : " ") + word;
+        }
+        EXPECT_GT(lines.size(), 3u);
+        EXPECT_EQ(std::u16string(Email::DecodeHeaderText(NarrowString(joined.c_str())).GetView()),
+                  subject);
+    }
 }
 
 TEST(MimeWriter, WritesTheZoneOfTheDate) {

@@ -132,6 +132,16 @@ public:
         return lines;
     }
 
+    // What the parser found out of standard in the stored message ("defect: PATH NAME" lines);
+    // empty for a well-formed one.
+    static std::vector<std::string> Defects(const std::string& file) {
+        std::vector<std::string> found;
+        for (const std::string& line : Parse(file))
+            if (line.compare(0, 8, "defect: ") == 0)
+                found.push_back(line);
+        return found;
+    }
+
     // The decoded bytes of the stored message's part at the path ("0", "0.1", ...); empty when
     // the message has no such part.
     static std::string PartBody(const std::string& file, const std::string& path) {

@@ -10,6 +10,8 @@ line, for the mail tests to compare with what they sent:
     message-id: TEXT
     part: PATH TYPE charset=C filename=F  (PATH is 0, 0.1, ... in tree order)
     body: PATH HEX                      (the decoded bytes of a leaf part)
+    defect: PATH NAME                   (what the parser found out of standard in a part or in
+                                         one of its headers; none for a well-formed message)
 
     /usr/bin/python3 read_mail.py FILE
 """
@@ -19,7 +21,17 @@ import email.policy
 import sys
 
 
+def defects(message, path, out):
+    for defect in message.defects:
+        out.append("defect: %s %s" % (path, type(defect).__name__))
+    for key in message.keys():
+        for value in message.get_all(key, []):
+            for defect in getattr(value, "defects", ()):
+                out.append("defect: %s %s %s" % (path, key, type(defect).__name__))
+
+
 def dump(message, path, out):
+    defects(message, path, out)
     charset = message.get_content_charset() or ""
     filename = message.get_filename() or ""
     out.append("part: %s %s charset=%s filename=%s" % (path, message.get_content_type(), charset,

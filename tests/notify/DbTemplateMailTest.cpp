@@ -7,18 +7,23 @@
 
 #include "app/AppTestSupport.h"
 #include "base/VTsException.h"
+#include "data/VFormatProvider.h"
+#include "data/VSQLRowSet.h"
 #include "email/SmtpPeerProcess.h"
+#include "email/VMailStore.h"
 #include "email/VSMTPClient.h"
 #include "notify/EmailMessageIterator.h"
 #include "notify/EmailRootElement.h"
 #include "notify/EmailUserIterator.h"
 #include "notify/TemplateContentReader.h"
+#include "notify/VBroadcast.h"
 #include "notify/VEmailService.h"
 #include "notify/VNotificationService.h"
 #include "pages/sheets/VNotifyingTimesheet.h"
 
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 using Vantrel::String;
@@ -315,6 +320,93 @@ TEST_P(DbTemplateMail, TheOfflineTimesheetIsAttachedWhenTheServerCanRenderIt) {
     // A notice of no period asks for no sheet.
     EXPECT_EQ(std::string(Send(9, Ref(3))[0]->GetRootPart().GetContentType().GetText()),
               "multipart/alternative");
+}
+
+// Every kind of message the server composes, as the peer received it: Python's parser finds
+// nothing out of standard in any part or header, and a long subject in UTF-8 comes in encoded
+// words of at most 75 characters that read back as it was written.
+TEST_P(DbTemplateMail, EveryKindOfMessageArrivesInStrictMime) {
+    Sql(u"UPDATE EmailNotifyTmplt SET AttachOfflineTS = 1 WHERE Id = 9");
+    AddWaitingPeriod();
+    SmtpPeerProcess peer;
+    SmtpMail mail(peer.Port());
+    VNotificationService service(u"/templates/", u"/custom/");
+    VStringPairSet text, html;
+    text.Set(String(u"$RPID"), String(u"7"));
+    // A notice (text and HTML), the welcome and the reset messages, and a notice with the
+    // offline timesheet attached.
+    EXPECT_EQ(service.SendWithService(&mail, *ndb, 8, Ref(6), nullptr, nullptr), 1);
+    EXPECT_EQ(service.SendWithService(&mail, *ndb, 16, Ref(5), nullptr, nullptr), 1);
+    EXPECT_EQ(service.SendWithService(&mail, *ndb, 31, Ref(5), nullptr, nullptr), 1);
+    ShortSheet renderer;
+    VOfflineTimesheetRenderer* previous = SetOfflineTimesheetRenderer(&renderer);
+    EXPECT_EQ(service.SendWithService(&mail, *ndb, 9, Ref(3), &text, &html), 1);
+    SetOfflineTimesheetRenderer(previous);
+
+    // A broadcast to everyone and a reminder to the rows of a table (plain text only), sent
+    // from the queue as the mailer sends them.
+    const std::u16string subject = u"Schlie\u00dfung am Freitag: \u00dcberstunden, K\u00fcche "
+                                   u"und \u0420\u0430\u0431\u043e\u0442\u0430 \U0001F4C5 f\u00fcr "
+                                   u"$FIRSTNAME \u2013 bitte bis Donnerstag erledigen";
+    VBroadcast::Message broadcast;
+    broadcast.from = u"\"Orvane\" <orvane@example.test>";
+    broadcast.subject = String(subject.c_str());
+    broadcast.plainBody = String(u"Dear $FIRSTNAME,\n\nthe office closes on Friday.\n\n$NAME");
+    broadcast.htmlBody = String(u"<html>\nDear $FIRSTNAME,<br>\n</html>");
+    int count = 0;
+    VBroadcast::BroadcastToUnit(*ndb, std::nullopt, false, count, broadcast);
+    EXPECT_EQ(count, 4);
+    VBroadcast::Message reminder;
+    reminder.from = broadcast.from;
+    reminder.subject = u"Reminder";
+    reminder.plainBody = String(u"Please submit.");
+    const VFormatProvider formats;
+    count = 0;
+    VBroadcast::RemindFromDataObject(*ndb, formats, String(u"UserInfo"), String(u"[Id]='6'"),
+                                     String(u"Email"), count, reminder);
+    EXPECT_EQ(count, 1);
+    VSQLRowSet queued(ndb, u"OutgoingEmail");
+    queued.Select();
+    ASSERT_EQ(queued.GetRowCount(), 5);
+    for (int i = 0; i < queued.GetRowCount(); ++i)
+        mail.Send(LoadMailMessage(queued.GetRow(i)));
+
+    ASSERT_TRUE(peer.WaitForMessages(9, std::chrono::seconds(10)));
+    const std::vector<std::string> files = peer.Messages();
+    ASSERT_EQ(files.size(), 9u);
+    std::map<std::string, std::string> firstNames = {{"olga@example.test", "Olga"},
+                                                     {"ann@example.test", "Ann"},
+                                                     {"bob@example.test", "Bob"},
+                                                     {"dee@example.test", "Dee"}};
+    int broadcasts = 0;
+    for (const std::string& file : files) {
+        const auto items = Received(file);
+        SCOPED_TRACE(One(items, "subject"));
+        EXPECT_EQ(SmtpPeerProcess::Defects(file), std::vector<std::string>());
+        // No header line is longer than 78 characters but the first line of a subject.
+        const std::string raw = SmtpPeerProcess::ReadFile(file);
+        const std::string head = raw.substr(0, raw.find("\r\n\r\n") + 2);
+        const std::regex word("=\\?[^?]+\\?[QqBb]\\?[^?]*\\?=");
+        for (auto it = std::sregex_iterator(head.begin(), head.end(), word);
+             it != std::sregex_iterator(); ++it)
+            EXPECT_LE(it->length(), 75) << it->str();
+        if (One(items, "subject").rfind("Schlie", 0) != 0)
+            continue;
+        ++broadcasts;
+        // The broadcast in the recipient's own name, the subject whole.
+        const std::string to = One(items, "envelope-to");
+        ASSERT_EQ(firstNames.count(to), 1u) << to;
+        std::string expected = Vantrel::WideToUtf8(String(subject.c_str())).GetText();
+        expected.replace(expected.find("$FIRSTNAME"), 10, firstNames[to]);
+        EXPECT_EQ(One(items, "subject"), expected);
+        EXPECT_NE(head.find("Subject: =?utf-8?Q?"), std::string::npos);
+        EXPECT_EQ(SmtpPeerProcess::PartBody(file, "0.0").rfind("Dear " + firstNames[to] + ",", 0),
+                  0u);
+        EXPECT_NE(SmtpPeerProcess::PartBody(file, "0.1").find("Dear " + firstNames[to] + ",<br>"),
+                  std::string::npos);
+        firstNames.erase(to);
+    }
+    EXPECT_EQ(broadcasts, 4);
 }
 
 TEST_P(DbTemplateMail, TheHourlyRootFindsNoRecipientsOfSingleNotices) {

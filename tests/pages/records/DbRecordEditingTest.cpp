@@ -387,6 +387,10 @@ TEST_P(RecordEditingTest, MailServerSettingsAreCheckedAndStored) {
     }
     EXPECT_EQ(StoredPreference(u"SMTP.Server"), "<none>");
 
+    // A new company ships its retry time; "add" is for a database without any of the rows
+    // (the configuration page edits them).
+    EXPECT_EQ(StoredPreference(u"SMTP.RetryHours"), "24");
+    database->Exec(u"DELETE FROM SystemPreferences WHERE Name = 'SMTP.RetryHours'");
     EXPECT_EQ(Run(*admin, VRecordEditing::UpdateSmtpRecord,
                   {{u"function", u"add"},
                    {u"*System.Preference.SMTP.Port", u"25"},

@@ -103,6 +103,8 @@ TEST_P(E2ePasswordReset, KnownAndUnknownNamesGetTheSamePageAndOnlyTheKnownOneALi
     const std::vector<std::string> files = m_peer.Messages();
     ASSERT_EQ(files.size(), 1u);
     const std::vector<std::string> mail = SmtpPeerProcess::Parse(files[0]);
+    // Strict MIME: Python's parser finds nothing out of standard.
+    EXPECT_EQ(SmtpPeerProcess::Defects(files[0]), std::vector<std::string>());
     for (const char* line : {"envelope-to: olga@example.com", "subject: Reset your Orvane password",
                              "from: Orvane|orvane@example.test", "to: Olga Owner|olga@example.com"})
         EXPECT_NE(std::find(mail.begin(), mail.end(), line), mail.end()) << line;
