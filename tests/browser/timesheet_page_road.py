@@ -76,7 +76,20 @@ def set_up(road, company, product):
     road.click(driver.find_element(By.XPATH, "//select[@id='tuser']/following::button[1]"))
     shown(road, "Project")
     road.check(not errors(road), "Olga joins Internal: %s" % errors(road))
+    # A new task of it is offered as its project bills; Meetings is left to each entry.
+    driver.get(road.base + "/zq.exe?nextpage=admin/project&id=%d" % internal)
+    shown(road, "Project")
+    road.click(driver.find_element(By.LINK_TEXT, "Add a task"))
+    shown(road, "Task")
+    offered = Select(driver.find_element(By.ID, "taskbillable")).first_selected_option.text
+    road.check(offered == "Not billable", "a new task of Internal bills nothing: %s" % offered)
     meetings = add_task(road, company, internal, "Meetings")
+    driver.get(road.base + "/zq.exe?nextpage=admin/task&id=%d" % meetings)
+    shown(road, "Task")
+    choose(road, "taskbillable", "Billable or not, as each entry says")
+    click_button(road, "Save")
+    shown(road, "Task")
+    road.check(not errors(road), "Meetings is saved: %s" % errors(road))
     road.check(value(company, "SELECT Billable FROM Task WHERE Id = %d" % meetings) == 2,
                "%s: Meetings bills as each entry says" % product)
     sign_out(road)
