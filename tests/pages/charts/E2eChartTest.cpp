@@ -393,12 +393,12 @@ TEST_P(E2eChart, HoursSummaryPieHasASlicePerRow) {
     const long long billable = count(0x0099FF), nonBillable = count(0x00FFFF),
                     timeOff = count(0x9900FF);
     // The stored hours, read back plainly.
-    const long long storedBillable = company.Exec(
-        u"SELECT CAST(TotalHours AS INTEGER) FROM DO_BillingHourSummary WHERE "
-        u"BillingHourType = 'Billable'");
-    const long long storedNonBillable = company.Exec(
-        u"SELECT CAST(TotalHours AS INTEGER) FROM DO_BillingHourSummary WHERE "
-        u"BillingHourType = 'Non-billable'");
+    const long long storedBillable =
+        company.Exec(u"SELECT CAST(TotalHours AS INTEGER) FROM DO_BillingHourSummary WHERE "
+                     u"BillingHourType = 'Billable'");
+    const long long storedNonBillable =
+        company.Exec(u"SELECT CAST(TotalHours AS INTEGER) FROM DO_BillingHourSummary WHERE "
+                     u"BillingHourType = 'Non-billable'");
     ASSERT_EQ(storedBillable + storedNonBillable, 1696);
     // Each slice's share of the pie is its row's (the legend boxes add a little to each).
     const double share = double(billable) / double(billable + nonBillable);
