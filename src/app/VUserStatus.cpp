@@ -294,13 +294,16 @@ void VUserStatus::WriteIntegrityPage(int code, const String& message) {
 
 void VUserStatus::WriteBody(const char* contentType, const std::string& bytes) {
     VResponseStream& stream = GetResponseStream();
+    // An image is bytes, not text: it has no character set.
+    const bool image = std::string_view(contentType).starts_with("image/");
+    const NarrowString charset(image ? "" : "utf-8");
     if (bytes.empty()) {
         // An empty answer still says so, so that a kept-alive connection knows where it ends.
         stream.SendHead();
         stream.WriteNarrow(NarrowString("Content-type: ") + contentType +
-                           "; charset=utf-8\r\nContent-Length: 0\r\n\r\n");
+                           (image ? "" : "; charset=utf-8") + "\r\nContent-Length: 0\r\n\r\n");
     } else {
-        stream.WriteContentHeaders(NarrowString(contentType), NarrowString("utf-8"), bytes.size());
+        stream.WriteContentHeaders(NarrowString(contentType), charset, bytes.size());
         if (!(GetMethod() == "HEAD"))
             stream.WriteNarrowView(bytes);
     }

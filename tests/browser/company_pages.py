@@ -3,6 +3,7 @@ roads that run on a company of each product (foreign_site_road.on_each_product).
 writes to the database; value() only reads the stored rows to check them."""
 import datetime
 import os
+import re
 import shutil
 import sqlite3
 import tempfile
@@ -79,6 +80,17 @@ def user_id(company, login):
 
 def errors(road):
     return [e.text for e in road.driver.find_elements(By.CSS_SELECTOR, "p.error")]
+
+
+def scaled_numbers(road, what):
+    """No number the page shows (its text, and the values of its boxes) has more than two
+    decimals: hours and money are shown at their scale, never as stored."""
+    driver = road.driver
+    texts = [driver.find_element(By.TAG_NAME, "body").text]
+    texts += [box.get_attribute("value") or "" for box in
+              driver.find_elements(By.CSS_SELECTOR, "input[type=text], input:not([type])")]
+    found = [m for text in texts for m in re.findall(r"\d\.\d{3,}|\d,\d{4,}", text)]
+    road.check(not found, "%s: no value has more decimals than its kind: %s" % (what, found))
 
 
 def shown(road, heading):
@@ -455,6 +467,7 @@ def answer(road, login, function, comment, kind="timesheets"):
     road.click(road.driver.find_element(By.PARTIAL_LINK_TEXT, link))
     shown(road, title)
     road.audit("the %s waiting for %s" % (kind, login))
+    scaled_numbers(road, "the %s waiting for %s" % (kind, login))
     road.driver.find_element(By.CSS_SELECTOR, "td form input[type='text']").send_keys(comment)
     road.click(road.driver.find_element(By.XPATH, "//td/form//button[text()='%s']" % function))
     shown(road, title)

@@ -22,8 +22,8 @@ sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_expense_type, add_project,  # noqa: E402
                            add_tax_code, add_user, choose, click_button, enter_expense_line,
-                           errors, rows, shown, sign_in, sign_out, this_week, type_into,
-                           user_id, value)
+                           errors, rows, scaled_numbers, shown, sign_in, sign_out, this_week,
+                           type_into, user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
 # Two lines worked out by hand: units times price is the amount; the tax is a quarter of the
@@ -95,6 +95,16 @@ def go(road, company, product):
     shown(road, "Expense sheet")
     road.audit("the expense sheet with its lines")
     table = driver.find_element(By.CSS_SELECTOR, "table.grid").text
+    cells = [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
+             for tr in driver.find_elements(By.CSS_SELECTOR, "table.grid tbody tr")]
+    stored = rows(company, "SELECT e.NumberOfUnits, e.ExpenseRate FROM ExpenseEntry e JOIN "
+                  "Expense x ON x.Id = e.ExpenseId WHERE x.UserId = %d ORDER BY e.EntryDate"
+                  % olga)
+    wanted = [["" if v is None else "%.2f" % float(v) for v in line] for line in stored]
+    road.check([c[4:6] for c in cells] == wanted,
+               "%s: units and prices as stored, at their scale: %s, stored %s"
+               % (product, [c[4:6] for c in cells], stored))
+    scaled_numbers(road, "the expense sheet with its lines")
     for line in LINES:
         for shown_value in ("Travel", "Harbour", "Sales tax", line["description"],
                             line["amount"], line["net"], line["tax"]):

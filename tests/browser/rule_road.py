@@ -2,7 +2,8 @@
 """A browser goes the rule pages' road, on a company database of each product: SQLite, and
 PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER): the
 administrator opens the overtime rules from the administration menu, sees an empty California
-rule refused, saves a rule and deletes it, saves a timesheet validation rule with a condition,
+rule refused, saves a rule, is refused a second of the same name on its name box, deletes the
+rule, saves a timesheet validation rule with a condition,
 and edits a notification template and sees its preview. axe-core runs on every page visited: no
 serious or critical accessibility violation may be found.
 
@@ -56,6 +57,39 @@ def go(road, company, product):
                               "Name = 'WeeklyOvertimeGreaterStart'") == 1,
                "the weekly threshold is stored")
     road.audit("the list with one overtime rule")
+
+    # A second rule of the same name, whatever its case, is refused on its name.
+    road.click(driver.find_element(By.LINK_TEXT, "Add an overtime rule"))
+    road.heading("Overtime rule")
+    road.fill("otname", "WEEKLY")
+    type_over(road, driver.find_element(By.ID, "otdescription"), "Over forty hours")
+    weekly = driver.find_element(By.NAME, "Overtime.California.WeeklyOvertimeGreaterEnabled"
+                                 ).find_element(By.XPATH, "following-sibling::input")
+    road.click(weekly)
+    for field, text in (("WeeklyOvertimeGreaterStart", "40"), ("WeeklyOvertimeGreaterRate", "2"),
+                        ("StraightHourThreshold", "8")):
+        type_over(road, driver.find_element(By.NAME, "Overtime.California." + field), text)
+    road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
+    road.heading("Overtime rule")
+    errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
+    road.check(errors == ["A record with this name already exists."],
+               "%s: the repeated name is refused: %s" % (product, errors))
+    name = driver.find_element(By.ID, "otname")
+    road.check(name.get_attribute("aria-invalid") == "true" and
+               name.get_attribute("value") == "WEEKLY" and
+               driver.find_element(By.ID, name.get_attribute("aria-describedby")).text ==
+               errors[0], "the name box is marked, described and keeps what was typed")
+    road.check(driver.find_element(By.ID, "otdescription").get_attribute("value") ==
+               "Over forty hours", "the description keeps what was typed")
+    road.audit("the refused repeated name")
+    road.check(value(company, "SELECT COUNT(*) FROM OvertimeRule") == 1,
+               "%s: one rule is stored" % product)
+    road.check(value(company, "SELECT COUNT(*) FROM OvertimeRuleSettings") ==
+               value(company, "SELECT COUNT(*) FROM OvertimeRuleSettings WHERE OvertimeRuleId = "
+                              "(SELECT MIN(Id) FROM OvertimeRule)"),
+               "%s: no settings of the refused rule are stored" % product)
+    driver.get(road.base + "/zq.exe?nextpage=admin/overtimerules")
+    road.heading("Overtime rules")
     road.click(driver.find_element(By.CSS_SELECTOR, "td input[type=checkbox]"))
     road.click(driver.find_element(By.XPATH, "//button[text()='Delete the selected rules']"))
     road.heading("Overtime rules")

@@ -9,6 +9,7 @@ Needs Debian's chromium, chromium-driver and python3-selenium (run with /usr/bin
 axe-core in the user's cache folder, where the test script puts it (tools/axe_core.py).
 """
 import contextlib
+import io
 import json
 import os
 import shutil
@@ -17,6 +18,7 @@ import sys
 import tempfile
 import urllib.request
 
+from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.common.exceptions import TimeoutException, WebDriverException
@@ -186,6 +188,12 @@ def run(program, source, scripts):
         with urllib.request.urlopen(base + "/site.css") as answer:
             style = answer.read().decode("utf-8")
         road.check(":root" in style, "the style sheet is served as /site.css")
+        # The browser's tab icon is there, an icon an image reader opens.
+        with urllib.request.urlopen(base + "/favicon.ico") as answer:
+            kind = answer.headers.get("Content-Type")
+            icon = Image.open(io.BytesIO(answer.read()))
+        road.check(kind == "image/x-icon" and icon.format == "ICO" and icon.size[0] >= 16,
+                   "the icon is served as /favicon.ico: %s %s" % (kind, icon.size))
 
         # A visitor gets the sign-in page, which leads to the first-run setup.
         driver.get(base + "/zq.exe")

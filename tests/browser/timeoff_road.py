@@ -5,7 +5,8 @@ setup the administrator adds an employee and her supervisor, a time-off approval
 level (the supervisor) and puts her on it, all on the pages. The employee opens her time-off
 list, asks for a day and a half off on the request form and sends it, then a third day in a
 request of its own; her supervisor approves both at once from his waiting list; the employee
-sees them approved. axe-core runs on every page visited: no serious
+sees them approved. Hours are shown at their scale on every list; the supervisor, not the employee, has the
+Approvals menu. axe-core runs on every page visited: no serious
 or critical accessibility violation may be found.
 
 usage: timeoff_road.py <zqserver> <source folder> <folder of the SQLite scripts>
@@ -18,9 +19,13 @@ from selenium.webdriver.common.by import By
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from company_pages import (choose, errors, set_up_supervised, shown, sign_in,  # noqa: E402
-                           sign_out, this_week, user_id, value)
+from company_pages import (choose, errors, scaled_numbers, set_up_supervised,  # noqa: E402
+                           shown, sign_in, sign_out, this_week, user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
+
+
+def menu_entries(road, name):
+    return road.driver.find_elements(By.XPATH, "//nav//a[normalize-space()='%s']" % name)
 
 
 def go(road, company, product):
@@ -32,6 +37,7 @@ def go(road, company, product):
     # Time off is taken in timesheet periods: opening her timesheets makes this week's. Olga
     # follows the menu on to her time off and the request form.
     sign_in(road, "olga")
+    road.check(not menu_entries(road, "Approvals"), "Olga approves nothing: no Approvals menu")
     road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
     road.click(driver.find_element(By.LINK_TEXT, "Time off"))
@@ -62,6 +68,7 @@ def go(road, company, product):
     shown(road, "Time off")
     road.check(not errors(road), "the request is accepted %s" % errors(road))
     road.check("Sam Supervisor" in driver.page_source, "the list says who must approve it")
+    scaled_numbers(road, "the list with the waiting request")
     road.check("Waiting for approval" in driver.page_source, "the request waits")
     road.audit("the list with the waiting request")
     road.check(value(company, request % "MAX(ApprovalStatus)") == 1,
@@ -81,9 +88,16 @@ def go(road, company, product):
 
     # Sam approves both at once from his waiting list.
     sign_in(road, "sam")
+    entries = menu_entries(road, "Approvals")
+    road.check(len(entries) == 1, "Sam, her supervisor, has the Approvals menu")
+    road.click(entries[0])
+    shown(road, "Timesheets waiting for your approval")
     driver.get(road.base + "/zq.exe?nextpage=timeoff/approvals")
     shown(road, "Time off waiting for your approval")
     road.check(driver.page_source.count("Owner, Olga") == 2, "Sam sees Olga's two requests")
+    hours = sorted(td.text for td in driver.find_elements(By.CSS_SELECTOR, "tbody td:nth-child(5)"))
+    road.check(hours == ["12.00", "8.00"], "the requests' hours at their scale: %s" % hours)
+    scaled_numbers(road, "the waiting list")
     road.audit("the waiting list")
     for box in driver.find_elements(By.CSS_SELECTOR, "td input[type=checkbox]"):
         road.click(box)
@@ -101,6 +115,7 @@ def go(road, company, product):
     driver.get(road.base + "/zq.exe?nextpage=timeoff/list")
     shown(road, "Time off")
     road.check("Approved" in driver.page_source, "Olga sees her request approved")
+    scaled_numbers(road, "the time-off list with its balances")
     road.audit("the list with the approved request")
 
 

@@ -2,11 +2,13 @@
 """A browser does the timesheet page's whole job, on a company database of each product:
 SQLite, and PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER).
 The administrator sets up a billable project with a billing rate, its team of one employee and
-three tasks, one of them closed. The employee's grid offers the open tasks by their project and
+three tasks, one of them closed, and a project that bills nothing with one task left to bill
+as each entry says. The employee's grid offers the open tasks by their project and
 path; she enters hours with a note on each open task (the second line asked for), saves, and
 opens the week again: every value is shown as she wrote it, and saving it as it stands changes
 no stored row. A cell she spoils is refused by name, with everything else she typed still in
-its box. The stored rows hold the notes, the billing type and the project's rate. axe-core runs
+its box. The stored rows hold the notes, the billing type and the project's rate; her line on the project that bills nothing is stored
+not billed. axe-core runs
 on every page visited.
 
 usage: timesheet_page_road.py <zqserver> <source folder> <folder of the SQLite scripts>
@@ -59,6 +61,37 @@ def set_up(road, company, product):
     road.check(not errors(road), "Archive is saved: %s" % errors(road))
     road.check(value(company, "SELECT ClosedCount FROM Task WHERE Id = %d" % archive) == 1,
                "%s: Archive is closed" % product)
+    # Internal bills nothing; its task is left to bill as each entry says.
+    add_project(road, "Internal", "10")
+    internal = value(company, "SELECT ProjectId FROM Task WHERE Name = 'Internal' AND "
+                              "ParentId IS NULL")
+    driver.get(road.base + "/zq.exe?nextpage=admin/project&id=%d" % internal)
+    shown(road, "Project")
+    choose(road, "pbillable", "Not billable")
+    click(road, "form.card button")
+    shown(road, "Projects")
+    driver.get(road.base + "/zq.exe?nextpage=admin/project&id=%d" % internal)
+    shown(road, "Project")
+    choose(road, "tuser", "Olga Owner")
+    road.click(driver.find_element(By.XPATH, "//select[@id='tuser']/following::button[1]"))
+    shown(road, "Project")
+    road.check(not errors(road), "Olga joins Internal: %s" % errors(road))
+    # A new task of it is offered as its project bills; Meetings is left to each entry.
+    driver.get(road.base + "/zq.exe?nextpage=admin/project&id=%d" % internal)
+    shown(road, "Project")
+    road.click(driver.find_element(By.LINK_TEXT, "Add a task"))
+    shown(road, "Task")
+    offered = Select(driver.find_element(By.ID, "taskbillable")).first_selected_option.text
+    road.check(offered == "Not billable", "a new task of Internal bills nothing: %s" % offered)
+    meetings = add_task(road, company, internal, "Meetings")
+    driver.get(road.base + "/zq.exe?nextpage=admin/task&id=%d" % meetings)
+    shown(road, "Task")
+    choose(road, "taskbillable", "Billable or not, as each entry says")
+    click_button(road, "Save")
+    shown(road, "Task")
+    road.check(not errors(road), "Meetings is saved: %s" % errors(road))
+    road.check(value(company, "SELECT Billable FROM Task WHERE Id = %d" % meetings) == 2,
+               "%s: Meetings bills as each entry says" % product)
     sign_out(road)
     return project
 
@@ -153,6 +186,22 @@ def go(road, company, product):
     road.check(value(company, "SELECT COUNT(*) FROM TaskRateEntry WHERE TaskRateId = %d AND "
                               "HourlyRate = 120" % rate) == 1,
                "%s: the project's rate is 120 an hour" % product)
+
+    # A line on the project that bills nothing is not billed.
+    driver.get(road.base + "/zq.exe?nextpage=timesheets/sheet&period=%d" % period)
+    shown(road, "Timesheet")
+    choose(road, "tstask31", "Internal / Meetings")
+    enter_day(road, 31, 4, "1.5", "14:00", "15:30", "Weekly meeting")
+    click(road, "form.card button")
+    shown(road, "Timesheet")
+    road.check(not errors(road), "the meeting is saved: %s" % errors(road))
+    not_billed = value(company, "SELECT NonBillableTaskRateId FROM SystemInformation")
+    meeting = rows(company, "SELECT T.Billable, T.TaskRateId FROM TimesheetEntry E JOIN "
+                            "TaskTimesheet T ON T.Id = E.TaskTimesheetId WHERE "
+                            "E.Comments = 'Weekly meeting'")
+    road.check(meeting == [(0, not_billed)],
+               "%s: the line of the project that bills nothing is not billed: %s"
+               % (product, meeting))
     sign_out(road)
 
 

@@ -135,6 +135,43 @@ TEST_P(DbTimesheetSaveService, TheValuesBecomeStoredEntries) {
     EXPECT_EQ(Entries(), 0);
 }
 
+// A new line that names no billing is billed as its task and project say: nothing on a task
+// or a project that bills nothing, whatever billing types the project gives; else at the
+// project's billing.
+TEST_P(DbTimesheetSaveService, ANewLineNamingNoBillingIsBilledAsItsTaskAndProjectSay) {
+    const struct {
+        int project, task;  // Billable of the project (its root task) and of the line's task
+        int own, everybody; // a billing type of the owner and of everybody, 0 for none
+        int billed;
+    } cases[] = {
+        // The other billing types need member rates of their own; their choice is the
+        // project billing's, kept as it was.
+        {0, 2, 0, 0, 0}, {0, 1, 1, 0, 0}, {0, 2, 0, 1, 0}, {1, 0, 0, 0, 0},
+        {2, 0, 1, 1, 0}, {2, 2, 0, 0, 1}, {1, 2, 1, 0, 1}, {2, 1, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "project " << c.project << " task " << c.task << " own "
+                                        << c.own << " everybody " << c.everybody);
+        Sql(u"DELETE FROM TimesheetEntry");
+        Sql(u"DELETE FROM TaskTimesheet");
+        Sql(u"DELETE FROM ProjectUserRateType");
+        Sql(u"DELETE FROM ProjectAllRateType");
+        Sql(u"UPDATE Task SET Billable = " + Decimal(c.project) + u" WHERE Id = " + Decimal(root));
+        Sql(u"UPDATE Task SET Billable = " + Decimal(c.task) + u" WHERE Id = " + Decimal(design));
+        if (c.own)
+            Sql(u"INSERT INTO ProjectUserRateType (UserId, ProjectId, RateTypeId) VALUES (" +
+                Decimal(owner) + u", " + Decimal(project) + u", " + Decimal(c.own) + u")");
+        if (c.everybody)
+            Sql(u"INSERT INTO ProjectAllRateType (ProjectId, RateTypeId) VALUES (" +
+                Decimal(project) + u", " + Decimal(c.everybody) + u")");
+        TimesheetSave::Input input = EightHours(D(2026, 3, 17));
+        input.rows[0].billable.reset();
+        const TimesheetSave::Result result = Save(input);
+        ASSERT_FALSE(result.error) << Narrow(result.error->GetField());
+        EXPECT_EQ(Sql(u"SELECT Billable FROM TaskTimesheet"), c.billed);
+    }
+}
+
 // Each save moves the tasks' actual hours by what it changed and rewrites the stored line:
 // hours changed on a line, the line moved to another task, the day emptied, each in a save of
 // its own; then the sheet emptied, which removes the line.

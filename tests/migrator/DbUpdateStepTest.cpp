@@ -45,6 +45,31 @@ TEST_P(DbUpdateStep, TheNewestVersionsFixUpRecordsItsBuildAndKeepsReportSecurity
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
 }
 
+// A company from before overtime rule names were unique, with a name twice (in two cases):
+// the fix-up keeps both rules, tells the later one apart by its Id, and then holds every name
+// once.
+TEST_P(DbUpdateStep, TheFixUpMakesOvertimeRuleNamesUnique) {
+    AdminConnection& direct = company->Kept();
+    direct.Exec(u"UPDATE SystemInformation SET BuildNumber = '6.7.0.1'");
+    direct.Exec(u"DROP INDEX OvertimeRule_Name_unique");
+    for (const char16_t* name : {u"Weekly over 40", u"WEEKLY OVER 40", u"Daily over 8"})
+        direct.Exec(u"INSERT INTO OvertimeRule (Name, Enabled, TemplateType) VALUES ('" +
+                    std::u16string(name) + u"', 1, 1)");
+    const std::string later =
+        direct.Rows(u"SELECT MAX(Id) FROM OvertimeRule WHERE Name <> 'Daily over 8'").at(0);
+    ASSERT_TRUE(UpdateSrc(26)) << Log();
+    EXPECT_EQ(direct.Rows(u"SELECT Name FROM OvertimeRule ORDER BY Id"),
+              (std::vector<std::string>{"Weekly over 40", "WEEKLY OVER 40 (" + later + ")",
+                                        "Daily over 8"}));
+    EXPECT_FALSE(direct.TryExec(u"INSERT INTO OvertimeRule (Name, Enabled, TemplateType) VALUES "
+                                u"('daily OVER 8', 1, 1)"));
+    // Run again, it changes nothing.
+    direct.Exec(u"UPDATE SystemInformation SET BuildNumber = '6.7.0.1'");
+    ASSERT_TRUE(UpdateSrc(26)) << Log();
+    EXPECT_EQ(direct.Rows(u"SELECT COUNT(*) FROM OvertimeRule WHERE Name LIKE '%(%'"),
+              std::vector<std::string>{"1"});
+}
+
 TEST_P(DbUpdateStep, AWalkFromAnOlderReleaseStopsAtItsMissingScript) {
     company->Kept().Exec(u"UPDATE SystemInformation SET BuildNumber = '6.5.0.0'");
     EXPECT_EQ(GetSrcVersion(), 25);

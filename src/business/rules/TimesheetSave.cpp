@@ -465,10 +465,43 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
 
 } // namespace
 
+namespace {
+
+// The lowest billing type of a set, or 0 for an empty one.
+int LowestKind(VBLBillingTypeSet set) {
+    int lowest = 0;
+    for (unsigned int i = 0; i < set.GetCount(); ++i) {
+        const int kind = set.GetObjectAt(i).GetKind();
+        if (kind != NON_BILLABLE && (lowest == 0 || kind < lowest))
+            lowest = kind;
+    }
+    return lowest;
+}
+
+} // namespace
+
+int BillingOfNewLine(ISQLDatabase& database, const VBLUser& owner, const VSQLDatum& taskId) {
+    VBLTask task(&database, taskId);
+    if (task.GetBillable() == 0)
+        return NON_BILLABLE;
+    VBLProject project = task.GetProject();
+    if (project.IsNew())
+        return PROJECT_RATE;
+    // A project that bills nothing bills none of its tasks' lines, whatever a task leaves open.
+    if (project.GetRootTask().GetBillable() == 0)
+        return NON_BILLABLE;
+    VBLBilling& billing = project.GetBilling();
+    if (const int own = LowestKind(billing.GetUserBillingTypeSet(owner)))
+        return own;
+    const int everybody = LowestKind(billing.GetAllBillingTypeSet());
+    return everybody ? everybody : PROJECT_RATE;
+}
+
 void Save(ISQLDatabase& database, const VFormatProvider& formats,
           VBLPreferenceSource& sessionPreferences, ITimesheetNoticeSink& notices,
-          const Input& input, Result& result) {
+          const Input& posted, Result& result) {
     result.error.reset();
+    Input input = posted;
     result.lastField = input.accessField;
     try {
         VSQLTransaction transaction(&database);
@@ -480,6 +513,11 @@ void Save(ISQLDatabase& database, const VFormatProvider& formats,
         if (input.accessMode == VBLTimesheet::OWNER &&
             period.GetUser().GetId().Compare(input.actingUserId) != 0)
             Fail(Code::INVALID_ENTRY, input.accessField);
+        // A new task line that names no billing is billed as its task and project say.
+        for (RowInput& row : input.rows)
+            if (row.rowType == VBLTimesheetRowType::TASK && row.id.IsNull() && !row.billable &&
+                row.taskId && !row.taskId->IsNull())
+                row.billable = BillingOfNewLine(database, period.GetUser(), *row.taskId);
 
         const VBLUser acting(&database, input.actingUserId);
         const VBLModifyingUser modifyingUser(acting, acting);

@@ -18,6 +18,7 @@ class ISQLDatabase;
 class ITimesheetNoticeSink;
 class VBLPreferenceSource;
 class VBLTimesheet;
+class VBLUser;
 class VBLUserTimesheetPeriod;
 class VFormatProvider;
 
@@ -139,6 +140,11 @@ struct Result {
 void Save(ISQLDatabase& database, const VFormatProvider& formats,
           VBLPreferenceSource& sessionPreferences, ITimesheetNoticeSink& notices,
           const Input& input, Result& result);
+
+// The billing type of a new task line of the owner's sheet that names none: none for a
+// non-billable task or project, else the owner's lowest billing type on the project, else
+// everybody's, else the project rate.
+int BillingOfNewLine(ISQLDatabase& database, const VBLUser& owner, const VSQLDatum& taskId);
 
 // Fills in missing cell times of a classic-format timesheet and saves it (before "Submit").
 void CompleteClassicTimesheet(const VBLUserTimesheetPeriod& period,

@@ -166,7 +166,7 @@ void CountValues(const VChart& chart, Layout& layout, bool pie) {
         const std::vector<double>& values = groups[i].values;
         if (values.empty())
             continue;
-        const int c = In(d, {0, 1, 4, 5}) ? 1 : int(values.size());
+        const int c = !pie && In(d, {0, 1, 4, 5}) ? 1 : int(values.size());
         m = std::max(m, c);
         for (int k = 0; k < c; ++k) {
             layout.sum += values[k];
@@ -250,6 +250,16 @@ void DrawLegend(const VChart& chart, Layout& layout, int chartType) {
         canvas.Rect(P + L + 15, y - 2, P + L + h + 15, y + h - 2);
         layout.Text(legendLabels[k], P + L + h + 22, y + 1, ALIGN_LEFT);
     }
+}
+
+// A chart of rows (more than one group, each of one value) is a pie of one slice per row.
+bool SlicesAreRows(const VChart& chart) {
+    if (chart.groups.size() < 2)
+        return false;
+    for (const VChartGroup& group : chart.groups)
+        if (group.values.size() != 1)
+            return false;
+    return true;
 }
 
 void DrawPie(const VChart& chart, Layout& layout) {
@@ -646,6 +656,18 @@ void VChart::Draw(int width, int height, int chartType) {
         for (double& value : group.values)
             value = Bounded(value);
     const bool pie = chartType == CHART_PIE;
+    if (pie && SlicesAreRows(*this)) {
+        // The rows become the values of one group, each named in the legend, so that every
+        // row is drawn and not only the first.
+        VChartGroup slices{String(), {}};
+        legendLabels.clear();
+        for (const VChartGroup& row : groups) {
+            slices.values.push_back(row.values[0]);
+            legendLabels.push_back(row.name);
+        }
+        groups.assign(1, std::move(slices));
+        currentGroup = 0;
+    }
     CountValues(*this, layout, pie);
     if (!pie)
         ScaleValueAxis(*this, layout, chartType);

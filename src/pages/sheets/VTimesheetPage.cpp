@@ -11,7 +11,6 @@
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/sheets/VSheetForm.h"
 #include "server/http/VFormFieldGroup.h"
@@ -70,46 +69,6 @@ bool IsBlankNewRow(FieldReader& row) {
         if (!IsBlankCell(cell))
             return false;
     return true;
-}
-
-// The lowest billing type among rows of a project's billing type table, or 0 without any.
-int LowestRateType(VSQLRowSet& rows) {
-    int lowest = 0;
-    for (int i = 0; i < rows.GetRowCount(); ++i) {
-        const VSQLDatum& type = rows.GetRow(i).GetField(u"RateTypeId");
-        if (!type.IsNull() && (lowest == 0 || static_cast<int>(type.Value()) < lowest))
-            lowest = static_cast<int>(type.Value());
-    }
-    return lowest;
-}
-
-// The billing a new line takes when its form leaves it to the task: nothing for a
-// non-billable task, else the owner's billing type on the task's project (the owner's own,
-// else everybody's, else the project rate).
-int BillingOfTask(ISQLDatabase& database, const VSQLDatum& periodId, const VSQLDatum& taskId) {
-    VSQLRowSet task(&database, u"Task");
-    task.Select(WhereEqual(u"Id", taskId));
-    if (task.GetRowCount() == 0)
-        return 0;
-    const VSQLDatum& billable = task.GetRow(0).GetField(u"Billable");
-    if (billable.IsNull() || billable.Value() == 0)
-        return 0;
-    const VSQLDatum projectId = task.GetRow(0).GetField(u"ProjectId");
-    if (projectId.IsNull())
-        return 1;
-    VSQLRowSet period(&database, u"ReportPeriod");
-    period.Select(WhereEqual(u"Id", periodId));
-    if (period.GetRowCount() > 0) {
-        VSQLRowSet own(&database, u"ProjectUserRateType");
-        own.Select(WhereAnd(WhereEqual(u"ProjectId", projectId),
-                            WhereEqual(u"UserId", period.GetRow(0).GetField(u"UserId"))));
-        if (const int type = LowestRateType(own))
-            return type;
-    }
-    VSQLRowSet everybody(&database, u"ProjectAllRateType");
-    everybody.Select(WhereEqual(u"ProjectId", projectId));
-    const int type = LowestRateType(everybody);
-    return type ? type : 1;
 }
 
 VSQLDatum Now() {
@@ -304,12 +263,6 @@ void SaveTimesheetFromForm(ISQLDatabase& database, const VFormatProvider& format
         const String accessLastField = sheet.LastField();
         ReadSheet(sheet, input);
         sheet.SetLastField(accessLastField);
-        // A new task line that posts no billing is billed as its task and project say.
-        for (TimesheetSave::RowInput& row : input.rows)
-            if (row.rowType == VBLTimesheetRowType::TASK && row.id.IsNull() && !row.billable &&
-                row.taskId && !row.taskId->IsNull())
-                row.billable = BillingOfTask(database, input.periodId, *row.taskId);
-
         VPendingNotificationList pending;
         VTimesheetNoticeQueue notices(&database, pending);
         TimesheetSave::Result result;

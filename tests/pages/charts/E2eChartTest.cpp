@@ -365,6 +365,51 @@ TEST_P(E2eChart, FiveChartKinds) {
     }
 }
 
+// The hours summary as the dashboard asks for it: a row per kind of hours, each a slice of its
+// own share, coloured as the legend names it; the image is bytes without a character set.
+TEST_P(E2eChart, HoursSummaryPieHasASlicePerRow) {
+    AdminConnection company = server->CompanyConnection("127.0.0.1");
+    company.Exec(u"INSERT INTO DO_BillingHourSummary (FirstName, LastName, Department, "
+                 u"BillingHourType, BillingHourMonth, BillingHourQuarter, BillingHourYear, "
+                 u"TotalHours) VALUES ('All', 'All', 'All', 'Billable', 0, 0, 2026, 1466), "
+                 u"('All', 'All', 'All', 'Non-billable', 0, 0, 2026, 230), "
+                 u"('All', 'All', 'All', 'Time off', 0, 0, 2026, 0)");
+    const Response answer =
+        Get("chart=DO_BillingHourSummary&DashboardType=hourssummary&ValueField=TotalHours"
+            "&LabelField=BillingHourType&where=%28%5BFirstName%5D%20%3D%20%27All%27%29%26%28%28"
+            "%5BBillingHourMonth%5D%20%3D%20%270%27%29%26%28%5BBillingHourQuarter%5D%20%3D%20"
+            "%270%27%29%29&order=-BillingHourYear&loadrows=3&type=pie&UnitLabel=hours");
+    ASSERT_TRUE(IsGif(answer)) << answer;
+    EXPECT_EQ(answer.Header("Content-type").value_or(""), "image/gif");
+    const charts_test::DecodedGif gif = Decode(answer);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    auto count = [&](uint32_t colour) {
+        long long found = 0;
+        for (int y = 0; y < gif.height; ++y)
+            for (int x = 0; x < gif.width; ++x)
+                found += gif.Colour(x, y) == colour ? 1 : 0;
+        return found;
+    };
+    const long long billable = count(0x0099FF), nonBillable = count(0x00FFFF),
+                    timeOff = count(0x9900FF);
+    // The stored hours, read back plainly.
+    const long long storedBillable =
+        company.Exec(u"SELECT CAST(TotalHours AS INTEGER) FROM DO_BillingHourSummary WHERE "
+                     u"BillingHourType = 'Billable'");
+    const long long storedNonBillable =
+        company.Exec(u"SELECT CAST(TotalHours AS INTEGER) FROM DO_BillingHourSummary WHERE "
+                     u"BillingHourType = 'Non-billable'");
+    ASSERT_EQ(storedBillable + storedNonBillable, 1696);
+    // Each slice's share of the pie is its row's (the legend boxes add a little to each).
+    const double share = double(billable) / double(billable + nonBillable);
+    EXPECT_NEAR(share, double(storedBillable) / 1696, 0.01)
+        << billable << " billable, " << nonBillable << " non-billable pixels";
+    EXPECT_GT(nonBillable, 1000) << "the second row has its own slice";
+    // A row of no hours has no slice, only its legend box.
+    EXPECT_GT(timeOff, 0);
+    EXPECT_LT(timeOff, 300);
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eChart, testing::Values(Product::SQLite, Product::PostgreSQL),
                          [](const testing::TestParamInfo<Product>& info) {
                              return info.param == Product::SQLite ? "SQLite" : "PostgreSQL";

@@ -1,3 +1,10 @@
 -- Fix-up of a company database of this release: it records the release's build number.
 UPDATE SystemInformation SET BuildNumber = '6.7.0.8'
 ;
+-- Overtime rule names are unique whatever their case: a repeated name (the later rules') takes
+-- its rule's Id, so that every rule stays and can be told apart, and the index then holds.
+UPDATE OvertimeRule SET Name = Name || ' (' || CAST(Id AS VARCHAR) || ')'
+WHERE EXISTS (SELECT 1 FROM OvertimeRule O WHERE UPPER(O.Name) = UPPER(OvertimeRule.Name) AND O.Id < OvertimeRule.Id)
+;
+CREATE UNIQUE INDEX IF NOT EXISTS OvertimeRule_Name_unique ON OvertimeRule (UPPER(Name))
+;

@@ -51,7 +51,7 @@ String UpdateOvertime(IAdminModuleHost& host) {
         [database](const VSQLDatum& id) { VBLOvertimeRule(database, id).Delete(); },
         u"The following overtime rules could not be deleted because they are currently assigned "
         u"to users.  Please remove each rule from all assigned users and try again."};
-    const RulePage page{u"Overtime", &SaveOvertimeRule, 12, &deletion};
+    const RulePage page{u"Overtime", &SaveOvertimeRule, 12, &deletion, u"Name"};
     return RunRulePage(host, page);
 }
 

@@ -32,10 +32,13 @@ String ReportFailure(IAdminModuleHost& host, const QueryProcessException& failur
 }
 
 String ReportFailure(IAdminModuleHost& host, const VBLObjectSoftException& failure,
-                     int duplicateCode) {
+                     const RulePage& page, const VFormFieldGroup& record) {
     int code = 7; // unspecified
+    if (failure.GetCode() == 601 && page.duplicateField)
+        return FieldError(host, page.duplicateCode,
+                          record.FindField(String(page.duplicateField)).GetFullName());
     if (failure.GetCode() == 601)
-        code = duplicateCode;
+        code = page.duplicateCode;
     else if (failure.GetCode() == 651) // a template left empty
         code = 4;
     return host.ShowErrorResult(Vantrel::SimpleError(code));
@@ -59,7 +62,7 @@ bool SaveRecords(IAdminModuleHost& host, const RulePage& page, const VFormFieldG
             errorPage = ReportFailure(host, failure);
             return false;
         } catch (const VBLObjectSoftException& failure) {
-            errorPage = ReportFailure(host, failure, page.duplicateCode);
+            errorPage = ReportFailure(host, failure, page, record);
             return false;
         }
     }

@@ -46,6 +46,8 @@ struct RulePage {
     int duplicateCode;
     // Null when the page deletes nothing.
     const RuleDeletion* deletion;
+    // The field a duplicate is reported on (the one that must be unique); null for none.
+    const char16_t* duplicateField = nullptr;
 };
 
 Vantrel::String RunRulePage(IAdminModuleHost& host, const RulePage& page);
