@@ -528,5 +528,59 @@ TEST_P(E2eConfigurationPages, TheLoginPlugInIsSwappedOnlyForOneThatLoads) {
     EXPECT_TRUE(HasPreference("LoginPageEnabled", "0"));
 }
 
+// The sign-in settings are the sign-in settings module's alone: posted to the configuration
+// form, under any prefix, they leave the stored ones as they were and the sign-in page works.
+// Switched off there in favour of a plug-in, root still signs in from this machine.
+TEST_P(E2eConfigurationPages, NoPostedSettingLocksEveryoneOut) {
+    SignInAsAdministrator();
+    const std::string form = "module=sysconfig&nextpage=admin%2Fsysconfig&errorpage=admin%2F"
+                             "sysconfig&System.Preference.PositiveNumber.MaxRows=20";
+    const std::string posted[] = {
+        "&System.Preference.LoginPageEnabled=0",
+        "&%21System.Preference.LoginPageEnabled=0",
+        "&_System.Preference.LoginPageEnabled=0",
+        "&System.Preference.loginpageenabled=0",
+        "&System.Preference.PositiveNumber.LoginPageEnabled=0",
+        "&System.Preference.LoginDllEnabled=1&System.Preference.LoginDllFilename=%2Ftmp%2Fx.so"
+        "&_System.Preference.LoginDllParam=p",
+    };
+    for (const std::string& keys : posted) {
+        SCOPED_TRACE(keys);
+        const Response answer = Send(form + keys);
+        EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
+        EXPECT_TRUE(HasPreference("LoginPageEnabled", "1"));
+        EXPECT_EQ(Count("FROM SystemPreferences WHERE Name IN ('LoginDllFilename', "
+                        "'LoginDllParam') OR (Name = 'LoginDllEnabled' AND PreferenceValue = "
+                        "'1')"),
+                  0);
+    }
+    EXPECT_TRUE(HasPreference("MaxRows", "20"));
+    const Response page = Get("nextpage=login&donotremember=1");
+    EXPECT_TRUE(Has(page, "name=\"userpass\"")) << page.body;
+    SignIn("admin", "Secret-1");
+    EXPECT_TRUE(Has(Get("nextpage=admin%2Fsysconfig"), "<h1>"));
+
+    // A plug-in that loads takes over and the page is switched off: only root from this
+    // machine still comes in through it.
+    const fs::path plugins = m_server->GetFolder() / "plugins";
+    fs::create_directories(plugins);
+    fs::copy_file(ZQ_TEST_LOGIN_NOINIT, plugins / "noinit.so");
+    const Response off = Send("module=advancedconfig&nextpage=admin%2Floginplugin&.logindll=1"
+                              "&.loginpage=0&.logindllfilename=plugins%2Fnoinit.so");
+    EXPECT_FALSE(Has(off, "class=\"error\"")) << off.body;
+    ASSERT_TRUE(HasPreference("LoginPageEnabled", "0"));
+    auto signsIn = [&](const std::string& login) {
+        const Response first = e2e::Fetch(m_server->GetPort(), "/acme/zq.exe");
+        auto session = first.Cookie(m_cookie);
+        if (!session)
+            return false;
+        m_headers = "Cookie: " + m_cookie + "=" + session->first + "\r\n";
+        const Response in = Send("module=login&userid=" + login + "&userpass=Secret-1");
+        return static_cast<bool>(in.Cookie(m_cookie));
+    };
+    EXPECT_TRUE(signsIn("root"));
+    EXPECT_FALSE(signsIn("admin"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eConfigurationPages,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
