@@ -7,6 +7,7 @@
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "data/sources/VDSException.h"
 
 using Vantrel::String;
 
@@ -64,6 +65,7 @@ String Run(IAdminModuleHost& host, const String& name) {
 
 String Deny(IFormModuleHost& host) {
     host.SetVariable(String(u"_error"), String(u"Permission denied."));
+    host.AnswerForbidden();
     const String page = host.GetErrorPage();
     // The chain must stop here, so that no later module runs for this user either.
     return page.IsEmpty() ? String(u"main") : page;
@@ -155,7 +157,11 @@ String RunRecordEditor(IAdminModuleHost& host, const RecordEditor& editor) {
             rows.Insert();
         else
             rows.Update();
-    } catch (const VSoftException&) {
+    } catch (const Vantrel::Database::VDSSoftException& e) {
+        // Only a key the table already holds is the user's to correct here; a text too long
+        // is named by the page road with its field, and any other failure is an error page.
+        if (e.GetCode() != Vantrel::Database::DS_INTEGRITY)
+            throw;
         return FailWithFieldError(host, String(editor.nameField),
                                   String(u"Record already exists."));
     }

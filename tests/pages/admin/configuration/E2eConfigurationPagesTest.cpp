@@ -327,7 +327,9 @@ TEST_P(E2eConfigurationPages, InformationFieldOptionsAreRenamedAndDeleted) {
     EXPECT_EQ(Count("FROM UserInfo WHERE Id = 3 AND Info2 = 'Bonn'"), 1);
     // Bonn is still used: its deletion is refused, nothing changes.
     const Response refused = Send(field + option(0, "Bonn", "Bonn", 0, 1));
+    EXPECT_EQ(refused.status, "HTTP/1.1 200 OK") << refused;
     EXPECT_TRUE(Has(refused, "Cannot delete drop-down option Bonn")) << refused.body;
+    EXPECT_FALSE(Has(refused, "Server Error")) << refused.body;
     EXPECT_TRUE(HasPreference("User.info2.option", "Bonn"));
 }
 
@@ -580,6 +582,57 @@ TEST_P(E2eConfigurationPages, NoPostedSettingLocksEveryoneOut) {
     };
     EXPECT_TRUE(signsIn("root"));
     EXPECT_FALSE(signsIn("admin"));
+}
+
+// The shared record editor and the module gate answer each refusal for what it is, on the page
+// that posted it with what was typed, and store nothing.
+TEST_P(E2eConfigurationPages, RecordEditorRefusalsSayWhatIsWrong) {
+    SignInAsAdministrator();
+    const std::string before = std::to_string(Count("FROM PaymentMethod"));
+    const std::string form =
+        FormAsShown(Get("nextpage=admin%2Fpaymentmethod").body, "value=\"updatepaymentmethod\"");
+    ASSERT_FALSE(form.empty());
+    auto with = [&](const std::string& field, const std::string& value) {
+        const std::string name = FormEncoded(field) + "=";
+        const size_t at = form.find(name);
+        std::string body = form;
+        if (at == std::string::npos)
+            return body + "&" + name + FormEncoded(value);
+        return body.replace(at + name.size(), body.find('&', at) - at - name.size(),
+                            FormEncoded(value));
+    };
+    const std::string longName(300, 'k');
+    const struct {
+        std::string post;
+        const char* status;
+        std::string message;
+        std::string kept; // what the page shows of what was typed
+    } cases[] = {
+        {with("*PaymentMethod.Name", longName) + "&PaymentMethod.Description=Card", "200 OK",
+         "The text is too long: at most 255 characters.", "value=\"" + longName + "\""},
+        {"module=updatepaymentmethod&function=delete&deletelist=&nextpage=admin%2Fpaymentmethods"
+         "&errorpage=admin%2Fpaymentmethods",
+         "200 OK", "Please select records to delete.", "<h1>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Response answer = Send(c.post);
+        EXPECT_EQ(answer.status, std::string("HTTP/1.1 ") + c.status) << answer;
+        EXPECT_TRUE(Has(answer, c.message)) << answer.body;
+        EXPECT_TRUE(Has(answer, c.kept)) << answer.body;
+        EXPECT_FALSE(Has(answer, "Record already exists.")) << answer.body;
+        EXPECT_EQ(std::to_string(Count("FROM PaymentMethod")), before);
+    }
+    // The too-long name is the input marked.
+    const Response tooLong = Send(cases[0].post);
+    EXPECT_TRUE(Has(tooLong, "aria-describedby=\"pmname-error\"")) << tooLong.body;
+
+    // A module that the session's rights do not reach is refused as a page is.
+    SignIn("olga", "Secret-3");
+    const Response denied = Send(with("*PaymentMethod.Name", "Voucher"));
+    EXPECT_EQ(denied.status, "HTTP/1.1 403 Forbidden") << denied;
+    EXPECT_TRUE(Has(denied, "Permission denied.")) << denied.body;
+    EXPECT_EQ(std::to_string(Count("FROM PaymentMethod")), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eConfigurationPages,
