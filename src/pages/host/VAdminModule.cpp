@@ -5,6 +5,7 @@
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLException.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/sources/VDSException.h"
@@ -142,6 +143,7 @@ String RunRecordEditor(IAdminModuleHost& host, const RecordEditor& editor) {
     if (!host.CheckRequiredFields())
         return RequiredFieldsMissing(host, host.GetCurrentPage());
     ISQLDatabase* database = host.GetDatabase();
+    const char16_t* reading = nullptr;
     try {
         VSQLRowSet rows(database, editor.table);
         Row* row = nullptr;
@@ -151,12 +153,19 @@ String RunRecordEditor(IAdminModuleHost& host, const RecordEditor& editor) {
             SelectPostedRecord(host, rows, editor.idField);
             row = &rows.GetRow(0);
         }
-        for (const Column& column : editor.columns)
+        for (const Column& column : editor.columns) {
+            reading = column.field;
             SetFromPosted(row->GetField(String(column.column)), PostedText(host, column.field));
+        }
+        reading = nullptr;
         if (function == Function::Add)
             rows.Insert();
         else
             rows.Update();
+    } catch (const VSQLParseFailure&) {
+        if (!reading)
+            throw;
+        return FailWithFieldError(host, String(reading), String(u"Invalid entry in field."));
     } catch (const Vantrel::Database::VDSSoftException& e) {
         // Only a key the table already holds is the user's to correct here; a text too long
         // is named by the page road with its field, and any other failure is an error page.
