@@ -5,10 +5,11 @@ ZQ_PG_PORT, ZQ_PG_USER). After first-run setup the administrator defines informa
 for departments, clients and employee types, a tax code, then adds departments (one part of
 another), a client with a billing rate, an employee type and an expense type with its tax
 code, each from its new-record form, which starts empty, never at a template reference; the
-fields are typed into as a person does and the stored rows are read. Each record, fully set,
-is opened and saved without a change: no row of any table changes. One record of each kind
-(and one information field) is deleted from its list. An expense type may not take the name of
-another in other letters. axe-core runs on the pages visited.
+fields are typed into as a person does and the stored rows are read. A client billed at a
+negative rate is refused on the rate with the rate kept, and not stored. Each record, fully
+set, is opened and saved without a change: no row of any table changes. One record of each
+kind (and one information field) is deleted from its list. An expense type may not take the
+name of another in other letters. axe-core runs on the pages visited.
 
 usage: admin_records_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                              <folder of the PostgreSQL scripts>
@@ -171,7 +172,24 @@ def add_client(road, company, name, code, region=None, rate=None):
     return value(company, "SELECT Id FROM Unit WHERE Name = '%s' AND RootId = 2" % name)
 
 
+def negative_rate_refused(road, company, product):
+    """A client billed at a negative rate: refused on the rate, the typed rate kept."""
+    new_form(road, "Clients", "Clients", "Add a client", "Client")
+    type_into(road, "cname", "Refunds")
+    type_into(road, "crate", "-5")
+    click_button(road, "Save")
+    shown(road, "Client")
+    rate = road.driver.find_element(By.ID, "crate")
+    road.check(any("The rate can not be less than 0." in e for e in errors(road)) and
+               rate.get_attribute("aria-invalid") == "true" and
+               rate.get_attribute("value") == "-5",
+               "%s: a rate of -5 is refused on its field: %s" % (product, errors(road)))
+    road.check(value(company, "SELECT COUNT(*) FROM Unit WHERE Name = 'Refunds'") == 0,
+               "%s: the refused client is not stored" % product)
+
+
 def clients(road, company, product, numbers):
+    negative_rate_refused(road, company, product)
     acme = add_client(road, company, "Acme", "AC", "South", "85")
     stored = rows(company, "SELECT Code, Comments, Info%d FROM Unit WHERE Id = %d"
                   % (numbers["Client"], acme))

@@ -39,6 +39,10 @@ void VBLClient::SetFirstEntry(const std::function<void(VBLRateEntry&)>& change) 
 }
 
 void VBLClient::SetDefaultBillingRate(const VBLMoney& rate) {
+    // Work billed at a negative rate would be a credit to the client on every invoice.
+    const VSQLMoney amount = rate.GetAmount();
+    if (!amount.IsNull() && amount.ValueNumeric().Value() < 0)
+        ThrowBLSoft(638, u"VBLClient", u"SetDefaultBillingRate", u"Value less than minimum.");
     SetFirstEntry([&](VBLRateEntry& entry) { entry.SetRate(rate); });
 }
 

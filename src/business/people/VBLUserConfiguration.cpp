@@ -713,6 +713,12 @@ void SetRates(VBLUser& user, VBLUserPartKind kind, const char16_t* method,
 } // namespace
 
 void VBLUser::SetCostHistoricalRateSet(const VBLRateHistory& rates) {
+    // A negative cost would turn the hours worked into income on every cost figure.
+    for (unsigned int i = 0; i < rates.GetCount(); ++i) {
+        const VSQLMoney amount = rates.ElementAt(i).GetRate().GetAmount();
+        if (!amount.IsNull() && amount.ValueNumeric().Value() < 0)
+            ThrowBLSoft(638, u"VBLUser", u"SetCostHistoricalRateSet", u"Value less than minimum.");
+    }
     SetRates(*this, VBLUserPartKind::CostRate, u"SetCostHistoricalRateSet", rates);
 }
 

@@ -310,6 +310,9 @@ VSQLDatum VBLTask::GetEstimatedHours() {
 }
 
 void VBLTask::SetEstimatedHours(const VSQLDatum& hours) {
+    // An estimate of negative hours would take hours off the project's roll-up.
+    if (!hours.IsNull() && NumberOrZero(hours) < 0)
+        ThrowBLSoft(638, u"VBLTask", u"SetEstimatedHours", u"Value less than minimum.");
     Load();
     m_estimatedHours =
         hours.IsNull() ? VSQLDatum(VSQLNumeric(SQL_NULLABLE)) : Numeric(NumberOrZero(hours));

@@ -32,4 +32,6 @@ public:
     // other message (the engine's, the data layer's, a driver's) goes to the log under a short
     // reference, and the text names that reference.
     virtual Vantrel::String FailureText(const VException& failure) = 0;
+    // The answer goes out as 403 Forbidden, as a page refused for rights does.
+    virtual void AnswerForbidden() {}
 };

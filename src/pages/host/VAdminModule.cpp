@@ -5,8 +5,10 @@
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLException.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "data/sources/VDSException.h"
 
 using Vantrel::String;
 
@@ -64,6 +66,7 @@ String Run(IAdminModuleHost& host, const String& name) {
 
 String Deny(IFormModuleHost& host) {
     host.SetVariable(String(u"_error"), String(u"Permission denied."));
+    host.AnswerForbidden();
     const String page = host.GetErrorPage();
     // The chain must stop here, so that no later module runs for this user either.
     return page.IsEmpty() ? String(u"main") : page;
@@ -140,6 +143,7 @@ String RunRecordEditor(IAdminModuleHost& host, const RecordEditor& editor) {
     if (!host.CheckRequiredFields())
         return RequiredFieldsMissing(host, host.GetCurrentPage());
     ISQLDatabase* database = host.GetDatabase();
+    const char16_t* reading = nullptr;
     try {
         VSQLRowSet rows(database, editor.table);
         Row* row = nullptr;
@@ -149,13 +153,24 @@ String RunRecordEditor(IAdminModuleHost& host, const RecordEditor& editor) {
             SelectPostedRecord(host, rows, editor.idField);
             row = &rows.GetRow(0);
         }
-        for (const Column& column : editor.columns)
+        for (const Column& column : editor.columns) {
+            reading = column.field;
             SetFromPosted(row->GetField(String(column.column)), PostedText(host, column.field));
+        }
+        reading = nullptr;
         if (function == Function::Add)
             rows.Insert();
         else
             rows.Update();
-    } catch (const VSoftException&) {
+    } catch (const VSQLParseFailure&) {
+        if (!reading)
+            throw;
+        return FailWithFieldError(host, String(reading), String(u"Invalid entry in field."));
+    } catch (const Vantrel::Database::VDSSoftException& e) {
+        // Only a key the table already holds is the user's to correct here; a text too long
+        // is named by the page road with its field, and any other failure is an error page.
+        if (e.GetCode() != Vantrel::Database::DS_INTEGRITY)
+            throw;
         return FailWithFieldError(host, String(editor.nameField),
                                   String(u"Record already exists."));
     }

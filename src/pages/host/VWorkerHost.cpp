@@ -102,6 +102,10 @@ String VWorkerHost::ShowErrorResult(const Vantrel::IErrorResult& error) {
     return m_worker.WriteErrorResult(error);
 }
 
+void VWorkerHost::AnswerForbidden() {
+    m_worker.SetPageStatus("403 Forbidden");
+}
+
 String VWorkerHost::FailureText(const VException& failure) {
     return m_worker.FailureText(failure);
 }

@@ -35,6 +35,7 @@ public:
     Vantrel::String GetCurrentPage() override;
     Vantrel::String ShowErrorResult(const Vantrel::IErrorResult& error) override;
     Vantrel::String FailureText(const VException& failure) override;
+    void AnswerForbidden() override;
 
     Vantrel::String DeleteRecords(const char16_t* table) override;
     void RebuildThemeStyle(const VSQLDatum& themeId) override;

@@ -107,6 +107,11 @@ String DeleteRecords(IFormModuleHost& host, const char16_t* table) {
     const String* list = host.GetFormValue(u"deletelist");
     if (!list)
         throw VTsRequestException(555, u"List of records to delete not specified.");
+    // A list page posted with nothing ticked: the user's to correct on the page.
+    if (IsBlankText(list->GetView())) {
+        host.SetVariable(String(u"_error"), String(u"Please select records to delete."));
+        return host.GetErrorPage();
+    }
     ISQLDatabase* database = host.GetDatabase();
     VUserContext* user = host.GetUserContext();
     if (!database || !user)

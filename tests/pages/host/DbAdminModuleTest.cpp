@@ -187,7 +187,7 @@ TEST_P(AdminModuleTest, DeletesTakeTheModulesTableAndAllGoBackWhenOneIsRefused) 
     EXPECT_EQ(Count(u"FROM Login"), 2);
 }
 
-TEST_P(AdminModuleTest, ATextThatDoesNotFitItsColumnIsAnsweredOnTheNameField) {
+TEST_P(AdminModuleTest, AValueThatDoesNotFitItsColumnIsAnsweredOnItsField) {
     if (IsSkipped())
         return;
     EXPECT_EQ(Run(u"updateactivity", {{u"function", u"add"},
@@ -195,8 +195,8 @@ TEST_P(AdminModuleTest, ATextThatDoesNotFitItsColumnIsAnsweredOnTheNameField) {
                                       {u"*Activity.Name", u"Design"},
                                       {u"Activity.Enabled", u"maybe"}}),
               "admin/activity");
-    EXPECT_EQ(admin->Var("_error"), "Record already exists.");
-    EXPECT_EQ(admin->Var("_errorfield"), "Activity.Name");
+    EXPECT_EQ(admin->Var("_error"), "Invalid entry in field.");
+    EXPECT_EQ(admin->Var("_errorfield"), "Activity.Enabled");
     EXPECT_EQ(Count(u"FROM Activities"), 0);
     EXPECT_EQ(
         Run(u"updateactivity",

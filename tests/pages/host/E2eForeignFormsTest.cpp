@@ -46,7 +46,8 @@ std::string LowerCase(std::string text) {
 // What each attack posts besides the module's name; other modules get a generic "add".
 std::string Payload(const std::string& module) {
     static const std::map<std::string, std::string> payloads = {
-        {"sysconfig", "System.Preference.LoginPageEnabled=0"},
+        // Lists of one row.
+        {"sysconfig", "System.Preference.PositiveNumber.MaxRows=1"},
         // root's password.
         {"updatepassword", "function=edit&UserLogin.Id=1&%24%2AUserLogin.Password=Evil-pass-1&"
                            "%24%2ARetypePassword=Evil-pass-1"},
@@ -178,9 +179,7 @@ TEST_P(E2eForeignForms, EveryDataChangingModuleRefusesALinkAndAFormWithoutItsSes
     // The administrator is still signed in; the attacks' targets are as they were.
     EXPECT_NE(Request("GET", "nextpage=main", admin).body.find("<strong>admin</strong>"),
               std::string::npos);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM SystemPreferences WHERE Name = 'LoginPageEnabled' AND "
-                    "PreferenceValue = '1'"),
-              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM SystemPreferences WHERE Name = 'MaxRows'"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RolePermission WHERE RoleId = 2"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM SubstituteUsers"), 0);
 }
@@ -277,8 +276,8 @@ TEST_P(E2eForeignForms, TheSameFormsFromTheServersOwnPagesChangeWhatTheySay) {
             "/acme/zq.exe?nextpage=admin%2Fusers\r\n");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Login WHERE UserId = 3 AND Password LIKE '$a1$%'"), 1);
     Request("POST", "module=sysconfig&" + Payload("sysconfig") + token, admin);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM SystemPreferences WHERE Name = 'LoginPageEnabled' AND "
-                    "PreferenceValue = '0'"),
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM SystemPreferences WHERE Name = 'MaxRows' AND "
+                    "PreferenceValue = '1'"),
               1);
 }
 

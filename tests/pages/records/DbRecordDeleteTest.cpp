@@ -69,7 +69,6 @@ TEST_P(RecordDeleteTest, ListsThatAreNotIdsDeleteNothing) {
         const char16_t* list;
         bool parser;
     } cases[] = {
-        {u"", false},
         {u"|([Id]='2')", false},
         {u"([Id]='2')|", false},
         {u"([Id]='2')|   ", false},
@@ -96,6 +95,15 @@ TEST_P(RecordDeleteTest, ListsThatAreNotIdsDeleteNothing) {
         } catch (const VSQLException&) {
             EXPECT_TRUE(c.parser) << list;
         }
+    }
+    EXPECT_EQ(Currencies(), (std::vector<int>{1, 2, 3, 4}));
+
+    // Nothing chosen is the user's to correct on the page.
+    for (const char16_t* blank : {u"", u"  "}) {
+        admin->Post({{u"deletelist", blank}, {u"errorpage", u"admin/currencies"}});
+        EXPECT_EQ(FormModuleStandIn::Narrow(VRecordEditing::DeleteRecords(*admin, u"CurrencyInfo")),
+                  "admin/currencies");
+        EXPECT_EQ(admin->Var("_error"), "Please select records to delete.");
     }
     EXPECT_EQ(Currencies(), (std::vector<int>{1, 2, 3, 4}));
 

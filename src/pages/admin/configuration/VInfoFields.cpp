@@ -10,6 +10,7 @@
 #include "pages/admin/configuration/VSystemConfiguration.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
+#include "server/http/VFormData.h"
 #include "server/http/VFormFieldGroup.h"
 
 #include <cstdio>
@@ -184,6 +185,21 @@ String Answer(IAdminModuleHost& host, const String& field, const String& message
     return host.GetErrorPage();
 }
 
+// The posted name field of the option (without the module prefix); the field's name when no
+// option of the form has that name.
+String OptionNameField(IAdminModuleHost& host, const String& option) {
+    const String prefix = host.GetModulePrefix() + u"info.option";
+    const VFormData& form = host.GetForm();
+    for (unsigned int i = 0; i < form.GetCount(); ++i) {
+        const std::u16string_view name = form.GetItem(i)->GetName().GetView();
+        if (name.size() > prefix.GetLength() && name.ends_with(u".name") &&
+            String(name.substr(0, prefix.GetLength())).CompareIgnoringCase(prefix) == 0 &&
+            form.GetItem(i)->GetValue() == option)
+            return String(name.substr(host.GetModulePrefix().GetLength()));
+    }
+    return String(u"info.name");
+}
+
 } // namespace
 
 String InfoConfig(IAdminModuleHost& host) {
@@ -239,8 +255,10 @@ String InfoConfig(IAdminModuleHost& host) {
     }
     const auto inUse = VBLInfoFieldStore::Replace(database, roots, *entity, n, definition, how);
     context.ClearPreferenceCache();
+    // An option still in use is the administrator's to clear first: refused on its line.
     if (inUse)
-        VAdminModule::Refuse(u"Cannot delete drop-down option " + *inUse);
+        return Answer(host, OptionNameField(host, *inUse),
+                      u"Cannot delete drop-down option " + *inUse);
     return String();
 }
 

@@ -55,7 +55,19 @@ bool IsEditableColumn(std::u16string_view column) {
                        [&](std::u16string_view known) { return EqualsNoCase(known, column); });
 }
 
+// The sign-in settings are written only by the sign-in settings module, which keeps a way in
+// (the page stays on unless a plug-in that loads takes over).
+bool IsSignInKey(std::u16string_view key) {
+    static const std::u16string_view keys[] = {u"LoginPageEnabled", u"LoginDllEnabled",
+                                               u"LoginDllFilename", u"LoginDllParam"};
+    return std::any_of(std::begin(keys), std::end(keys),
+                       [&](std::u16string_view known) { return EqualsNoCase(known, key); });
+}
+
+// Every key this form writes passes here, whatever its prefix made of it.
 void StorePreference(IAdminModuleHost& host, const String& key, const String& value) {
+    if (IsSignInKey(key.GetView()))
+        return;
     if (VSystemContext* context = host.GetSystemContext())
         context->SetSystemPreference(*host.GetDatabase(), key.GetText(), value.GetText());
 }

@@ -217,8 +217,9 @@ String RunGroupEditor(IAdminModuleHost& host, Entity entity) {
             } catch (const VBLObjectSoftException& e) {
                 if (!errorMessage.IsEmpty())
                     continue;
-                errorMessage =
-                    e.GetCode() == 601 ? String(u"Record already exists.") : String(u"Error");
+                errorMessage = e.GetCode() == 601   ? String(u"Record already exists.")
+                               : e.GetCode() == 638 ? String(u"The rate can not be less than 0.")
+                                                    : String(u"Error");
                 if (entity == Entity::EmployeeType)
                     errorField = u"EmployeeType.Name";
                 if (!walk.applying.IsEmpty())

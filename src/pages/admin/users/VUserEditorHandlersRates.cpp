@@ -1,6 +1,7 @@
 // The user editor's handlers of the hourly cost rate: the amount and the currency of the
 // default rate or of one dated rate, each handler working on the history as the previous field
 // left it.
+#include "business/base/VBLObjectException.h"
 #include "business/money/VBLCurrency.h"
 #include "business/money/VBLMoney.h"
 #include "business/people/VBLUser.h"
@@ -226,10 +227,17 @@ bool Currency(IAdminModuleHost& host, State& state, const String& value) {
 } // namespace
 
 bool CostRate(IAdminModuleHost& host, State& state, const String& name, const String& value) {
-    if (IsField(name, u"HourlyCostRate.Value"))
-        return Amount(host, state, value);
-    if (IsField(name, u"HourlyCostRate.Currency"))
-        return Currency(host, state, value);
+    try {
+        if (IsField(name, u"HourlyCostRate.Value"))
+            return Amount(host, state, value);
+        if (IsField(name, u"HourlyCostRate.Currency"))
+            return Currency(host, state, value);
+    } catch (const VBLObjectSoftException& refusal) {
+        if (refusal.GetCode() != 638)
+            throw;
+        EchoRateRow(host);
+        return Fail(host, state, valueField, String(u"The rate can not be less than 0."));
+    }
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "base/VTsException.h"
 #include "business/base/EntryBounds.h"
 #include "business/base/VBLClock.h"
+#include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/people/VBLLoginStore.h"
 #include "business/people/VBLUser.h"
@@ -378,7 +379,15 @@ VSQLDatum CreateQuickAddUser(VUserStatusModuleContext& context, ISQLDatabase* da
         if (context.HasNextPage())
             return VSQLDatum();
     }
-    user.SetCostHistoricalRateSet(cost);
+    try {
+        user.SetCostHistoricalRateSet(cost);
+    } catch (const VBLObjectSoftException& refusal) {
+        if (refusal.GetCode() != 638)
+            throw;
+        context.ReportFieldError(fields.Name(u"User.HourlyCostValue"),
+                                 String(u"The rate can not be less than 0."));
+        return VSQLDatum();
+    }
 
     VBLRateHistory payroll = user.GetPayrollHistoricalRateSet();
     VUserRatePeriods::KeepRateInEffectToday(payroll);

@@ -463,7 +463,9 @@ TEST_P(InfoFieldsTest, DropDownOptionsAreKeptRenamedAndDeletedWithTheirValues) {
     // An option still in use cannot go; nothing changes.
     Fields third = Definition(u"Department", u"7", u"Hue", u"Drop-down");
     AddOption(third, 0, u"Navy", u"Navy", false, false, true);
-    EXPECT_EQ(Refusal(u"infoconfig", third), "Cannot delete drop-down option Navy");
+    Run(u"infoconfig", third);
+    EXPECT_EQ(Var("_error"), "Cannot delete drop-down option Navy");
+    EXPECT_EQ(Var("_errorfield"), "module:info.option0.name");
     EXPECT_EQ(Preference(u"Department.info7"), "Colour");
     EXPECT_EQ(Preference(u"Department.info7.option"), "Navy");
 

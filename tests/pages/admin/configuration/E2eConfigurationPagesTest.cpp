@@ -327,7 +327,9 @@ TEST_P(E2eConfigurationPages, InformationFieldOptionsAreRenamedAndDeleted) {
     EXPECT_EQ(Count("FROM UserInfo WHERE Id = 3 AND Info2 = 'Bonn'"), 1);
     // Bonn is still used: its deletion is refused, nothing changes.
     const Response refused = Send(field + option(0, "Bonn", "Bonn", 0, 1));
+    EXPECT_EQ(refused.status, "HTTP/1.1 200 OK") << refused;
     EXPECT_TRUE(Has(refused, "Cannot delete drop-down option Bonn")) << refused.body;
+    EXPECT_FALSE(Has(refused, "Server Error")) << refused.body;
     EXPECT_TRUE(HasPreference("User.info2.option", "Bonn"));
 }
 
@@ -526,6 +528,111 @@ TEST_P(E2eConfigurationPages, TheLoginPlugInIsSwappedOnlyForOneThatLoads) {
     EXPECT_TRUE(HasPreference("LoginDllFilename", "ZQLogin.dll"));
     EXPECT_TRUE(HasPreference("LoginDllParam", "Realm.Login"));
     EXPECT_TRUE(HasPreference("LoginPageEnabled", "0"));
+}
+
+// The sign-in settings are the sign-in settings module's alone: posted to the configuration
+// form, under any prefix, they leave the stored ones as they were and the sign-in page works.
+// Switched off there in favour of a plug-in, root still signs in from this machine.
+TEST_P(E2eConfigurationPages, NoPostedSettingLocksEveryoneOut) {
+    SignInAsAdministrator();
+    const std::string form = "module=sysconfig&nextpage=admin%2Fsysconfig&errorpage=admin%2F"
+                             "sysconfig&System.Preference.PositiveNumber.MaxRows=20";
+    const std::string posted[] = {
+        "&System.Preference.LoginPageEnabled=0",
+        "&%21System.Preference.LoginPageEnabled=0",
+        "&_System.Preference.LoginPageEnabled=0",
+        "&System.Preference.loginpageenabled=0",
+        "&System.Preference.PositiveNumber.LoginPageEnabled=0",
+        "&System.Preference.LoginDllEnabled=1&System.Preference.LoginDllFilename=%2Ftmp%2Fx.so"
+        "&_System.Preference.LoginDllParam=p",
+    };
+    for (const std::string& keys : posted) {
+        SCOPED_TRACE(keys);
+        const Response answer = Send(form + keys);
+        EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
+        EXPECT_TRUE(HasPreference("LoginPageEnabled", "1"));
+        EXPECT_EQ(Count("FROM SystemPreferences WHERE Name IN ('LoginDllFilename', "
+                        "'LoginDllParam') OR (Name = 'LoginDllEnabled' AND PreferenceValue = "
+                        "'1')"),
+                  0);
+    }
+    EXPECT_TRUE(HasPreference("MaxRows", "20"));
+    const Response page = Get("nextpage=login&donotremember=1");
+    EXPECT_TRUE(Has(page, "name=\"userpass\"")) << page.body;
+    SignIn("admin", "Secret-1");
+    EXPECT_TRUE(Has(Get("nextpage=admin%2Fsysconfig"), "<h1>"));
+
+    // A plug-in that loads takes over and the page is switched off: only root from this
+    // machine still comes in through it.
+    const fs::path plugins = m_server->GetFolder() / "plugins";
+    fs::create_directories(plugins);
+    fs::copy_file(ZQ_TEST_LOGIN_NOINIT, plugins / "noinit.so");
+    const Response off = Send("module=advancedconfig&nextpage=admin%2Floginplugin&.logindll=1"
+                              "&.loginpage=0&.logindllfilename=plugins%2Fnoinit.so");
+    EXPECT_FALSE(Has(off, "class=\"error\"")) << off.body;
+    ASSERT_TRUE(HasPreference("LoginPageEnabled", "0"));
+    auto signsIn = [&](const std::string& login) {
+        const Response first = e2e::Fetch(m_server->GetPort(), "/acme/zq.exe");
+        auto session = first.Cookie(m_cookie);
+        if (!session)
+            return false;
+        m_headers = "Cookie: " + m_cookie + "=" + session->first + "\r\n";
+        const Response in = Send("module=login&userid=" + login + "&userpass=Secret-1");
+        return static_cast<bool>(in.Cookie(m_cookie));
+    };
+    EXPECT_TRUE(signsIn("root"));
+    EXPECT_FALSE(signsIn("admin"));
+}
+
+// The shared record editor and the module gate answer each refusal for what it is, on the page
+// that posted it with what was typed, and store nothing.
+TEST_P(E2eConfigurationPages, RecordEditorRefusalsSayWhatIsWrong) {
+    SignInAsAdministrator();
+    const std::string before = std::to_string(Count("FROM PaymentMethod"));
+    const std::string form =
+        FormAsShown(Get("nextpage=admin%2Fpaymentmethod").body, "value=\"updatepaymentmethod\"");
+    ASSERT_FALSE(form.empty());
+    auto with = [&](const std::string& field, const std::string& value) {
+        const std::string name = FormEncoded(field) + "=";
+        const size_t at = form.find(name);
+        std::string body = form;
+        if (at == std::string::npos)
+            return body + "&" + name + FormEncoded(value);
+        return body.replace(at + name.size(), body.find('&', at) - at - name.size(),
+                            FormEncoded(value));
+    };
+    const std::string longName(300, 'k');
+    const struct {
+        std::string post;
+        const char* status;
+        std::string message;
+        std::string kept; // what the page shows of what was typed
+    } cases[] = {
+        {with("*PaymentMethod.Name", longName) + "&PaymentMethod.Description=Card", "200 OK",
+         "The text is too long: at most 255 characters.", "value=\"" + longName + "\""},
+        {"module=updatepaymentmethod&function=delete&deletelist=&nextpage=admin%2Fpaymentmethods"
+         "&errorpage=admin%2Fpaymentmethods",
+         "200 OK", "Please select records to delete.", "<h1>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Response answer = Send(c.post);
+        EXPECT_EQ(answer.status, std::string("HTTP/1.1 ") + c.status) << answer;
+        EXPECT_TRUE(Has(answer, c.message)) << answer.body;
+        EXPECT_TRUE(Has(answer, c.kept)) << answer.body;
+        EXPECT_FALSE(Has(answer, "Record already exists.")) << answer.body;
+        EXPECT_EQ(std::to_string(Count("FROM PaymentMethod")), before);
+    }
+    // The too-long name is the input marked.
+    const Response tooLong = Send(cases[0].post);
+    EXPECT_TRUE(Has(tooLong, "aria-describedby=\"pmname-error\"")) << tooLong.body;
+
+    // A module that the session's rights do not reach is refused as a page is.
+    SignIn("olga", "Secret-3");
+    const Response denied = Send(with("*PaymentMethod.Name", "Voucher"));
+    EXPECT_EQ(denied.status, "HTTP/1.1 403 Forbidden") << denied;
+    EXPECT_TRUE(Has(denied, "Permission denied.")) << denied.body;
+    EXPECT_EQ(std::to_string(Count("FROM PaymentMethod")), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eConfigurationPages,

@@ -147,6 +147,9 @@ TEST_P(ProjectEditorTest, BusinessRefusalsAreReportedOnTheForm) {
         {{{u"Project.EntryStartDate", u"2026-05-01"}, {u"Project.EntryEndDate", u"2026-04-01"}},
          "End Date cannot be earlier than Start Date.",
          "module:Project.EntryEndDate"},
+        {{{u"Project.EstimatedHours", u"-5"}},
+         "Value less than minimum.",
+         "module:Project.EstimatedHours"},
         // The client allocation rules refuse the save: no field is named.
         {{{u"Project.Client1.ClientId", u"2"}, {u"Project.ClientBillingAllocationMethod", u"0"}},
          "Error",
@@ -162,6 +165,7 @@ TEST_P(ProjectEditorTest, BusinessRefusalsAreReportedOnTheForm) {
         VBLProject stored(db, Ref(apollo));
         EXPECT_EQ(FormModuleStandIn::Narrow(stored.GetName()), "Apollo");
         EXPECT_EQ(Count(u"FROM ProjectClient"), 0);
+        EXPECT_EQ(Count(u"FROM Task WHERE EstimatedHours < 0"), 0);
     }
 }
 

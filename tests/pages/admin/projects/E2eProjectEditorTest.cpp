@@ -723,6 +723,86 @@ TEST_P(E2eProjectEditor, ProjectsAndTasksShowAndKeepTheirInformationFields) {
     EXPECT_TRUE(Has(refused, "name=\"module:Task.Info1\" value=\"T-10\"")) << refused.body;
 }
 
+// A negative rate or estimate, typed into the form of a new client, user, project or task, is
+// refused on its field with what was typed kept, and no record is stored.
+TEST_P(E2eProjectEditor, NegativeAmountsAreRefusedOnTheirFieldAndNothingIsStored) {
+    SignInAsAdministrator();
+    SaveProjectForm("", {{"module:Project.Name", "Mercury"}});
+    const std::string mercury = IdOf("Mercury");
+    ASSERT_NE(mercury, "0");
+    const std::string rate = "The rate can not be less than 0.";
+    const std::string minimum = "Value less than minimum.";
+    const struct {
+        const char* page;
+        const char* marker;
+        std::map<std::string, std::string> fields;
+        const char* typed;
+        std::string error;
+        std::string stored; // what a save would have stored
+    } cases[] = {
+        {"admin%2Fclient",
+         "value=\"updateclient\"",
+         {{"*Client0.Name", "Globex"}, {"Client0.DefaultBillingRate.Rate", "-5"}},
+         "-5",
+         rate,
+         "FROM Unit WHERE Name = 'Globex'"},
+        {"admin%2Fuser",
+         "value=\"updateuser\"",
+         {{"*UserLogin.LastName", "New"},
+          {"*UserLogin.LoginName", "nora"},
+          {"$UserLogin.Password", "Initial-1"},
+          {"HourlyCostRate.Value", "-10"}},
+         "-10",
+         rate,
+         "FROM Login WHERE LoginName = 'nora'"},
+        {"admin%2Fproject",
+         "name=\"module:Project.Name\"",
+         {{"module:Project.Name", "Apollo"}, {"module:Project.EstimatedHours", "-5"}},
+         "-5",
+         minimum,
+         "FROM Task WHERE Name = 'Apollo'"},
+        {"admin%2Ftask&projectid=",
+         "name=\"module:Task.Name\"",
+         {{"module:Task.Name", "Design"}, {"module:Task.EstimatedHours", "-0.5"}},
+         "-0.5",
+         minimum,
+         "FROM Task WHERE Name = 'Design' OR EstimatedHours < 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::string query = std::string("nextpage=") + c.page;
+        if (query.back() == '=')
+            query += mercury;
+        const Response form = Get(query);
+        // The project forms carry inputs outside the form element; the others are posted as
+        // the browser shows them, with the typed fields filled in.
+        std::string body = std::string(c.marker).find("module:") != std::string::npos
+                               ? PostedBy(form.body, c.marker, c.fields)
+                               : e2e::FormAsShown(form.body, c.marker);
+        for (const auto& [field, value] : c.fields) {
+            const std::string name = e2e::FormEncoded(field) + "=";
+            size_t at = body.rfind("&" + name);
+            at = body.rfind(name, 0) == 0 ? 0 : at == std::string::npos ? at : at + 1;
+            if (at == std::string::npos) {
+                body += "&" + name + e2e::FormEncoded(value);
+                continue;
+            }
+            const size_t end = std::min(body.find('&', at), body.size());
+            body.replace(at + name.size(), end - at - name.size(), e2e::FormEncoded(value));
+        }
+        const Response answer = Send(body);
+        EXPECT_TRUE(Has(answer, c.error)) << answer.body;
+        // The input still holds what was typed and is the one marked.
+        const std::string typed = std::string("value=\"") + c.typed + "\"";
+        const size_t at = answer.body.find(typed);
+        ASSERT_NE(at, std::string::npos) << answer.body;
+        const size_t open = answer.body.rfind('<', at);
+        const std::string tag = answer.body.substr(open, answer.body.find('>', at) - open);
+        EXPECT_NE(tag.find("aria-invalid=\"true\""), std::string::npos) << tag;
+        EXPECT_EQ(Count(c.stored), 0) << answer.body;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eProjectEditor,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
 

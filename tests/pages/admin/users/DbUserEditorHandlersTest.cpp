@@ -275,6 +275,20 @@ TEST_P(UserEditorHandlersTest, CostRateHistoryFromTheRateRow) {
           {u"HourlyCostRate.Value", u"30"},
           {u"HourlyCostRate.Currency", u"1"}},
          "Invalid Effective Date. @HourlyCostRate.EffectiveDate"},
+        // A negative cost, as the default rate or as a dated one.
+        {u"edit",
+         {{u"ratefunction", u"editrate"},
+          {u"HourlyCostRate.EffectiveDate", u"1899-12-31"},
+          {u"HourlyCostRate.OldEffectiveDate", u"1899-12-31"},
+          {u"HourlyCostRate.Currency", u"1"},
+          {u"HourlyCostRate.Value", u"-10"}},
+         "The rate can not be less than 0. @HourlyCostRate.Value"},
+        {u"edit",
+         {{u"ratefunction", u"addrate"},
+          {u"HourlyCostRate.EffectiveDate", u"2025-03-01"},
+          {u"HourlyCostRate.Currency", u"1"},
+          {u"HourlyCostRate.Value", u"-0.01"}},
+         "The rate can not be less than 0. @HourlyCostRate.Value"},
     };
     for (const auto& refusal : refusals) {
         EXPECT_EQ(Edit(refusal.fields, refusal.function), "current.vhtml") << refusal.error;
