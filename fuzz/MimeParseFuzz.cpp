@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 using namespace Vantrel;
 using namespace Vantrel::Email;
@@ -57,15 +58,28 @@ void ReadHeaders(const NarrowString& text) {
     GetEncodingIndex(text);
     DecodeHeaderText(text);
 
-    // What the writer encodes, the reader decodes.
+    // What the writer encodes, the reader decodes: encoded words of at most 75 characters,
+    // one blank between two, each "=?utf-8?Q?" with only the encoding's own characters and "?=".
     String wide = Utf8ToWide(text);
     NarrowString word = EncodeHeaderText(wide, "utf-8");
-    for (unsigned int i = 10; i + 2 < word.GetLength(); ++i) {
-        char c = word[i];
-        bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '=' || c == '!' || c == '*' || c == '+' || c == '-' || c == '/';
-        if (!allowed)
+    const std::string_view words(word.GetText(), word.GetLength());
+    for (size_t start = 0; start <= words.size();) {
+        size_t end = words.find(' ', start);
+        if (end == std::string_view::npos)
+            end = words.size();
+        const std::string_view one = words.substr(start, end - start);
+        if (one.size() > 75 || one.size() < 12 || one.substr(0, 10) != "=?utf-8?Q?" ||
+            one.substr(one.size() - 2) != "?=")
             abort();
+        for (size_t i = 10; i + 2 < one.size(); ++i) {
+            const char c = one[i];
+            const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                 (c >= '0' && c <= '9') || c == '=' || c == '!' || c == '*' ||
+                                 c == '+' || c == '-' || c == '/';
+            if (!allowed)
+                abort();
+        }
+        start = end + 1;
     }
     if (!DecodeHeaderText(word).Equals(wide) ||
         !DecodeHeaderText(EncodeHeaderText(wide, "")).Equals(wide))
