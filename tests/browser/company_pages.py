@@ -713,3 +713,12 @@ def task_page_round_trip(road, company, product, task):
                == 36, "%s: the estimate typed is stored" % what)
     road.check([t.lower() for t in changed_tables(before, after)] == ["task"],
                "%s: only tasks change: %s" % (what, changed_tables(before, after)))
+
+
+def type_date(road, element_id, day):
+    """Types a date (a date, or its yyyy-mm-dd text) into a date field as a person does:
+    Chromium's field in its English (United States) form takes the month, the day and the year,
+    in that order."""
+    if isinstance(day, str):
+        day = datetime.date.fromisoformat(day)
+    road.driver.find_element(By.ID, element_id).send_keys(day.strftime("%m%d%Y"))

@@ -17,14 +17,8 @@ from selenium.webdriver.common.by import By
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from company_pages import ADMIN_PASSWORD, add_project, shown, value  # noqa: E402
+from company_pages import ADMIN_PASSWORD, add_project, shown, type_date, value  # noqa: E402
 from foreign_site_road import on_each_product  # noqa: E402
-
-
-def set_date(driver, element_id, value):
-    # Typing into a date field depends on the browser's locale; the value does not.
-    driver.execute_script("document.getElementById(arguments[0]).value = arguments[1]",
-                          element_id, value)
 
 
 def project_id(company, name):
@@ -51,7 +45,7 @@ def go(road, company, product):
     road.audit("the mass edit of two projects")
 
     # The check names Apollo alone and stores nothing.
-    set_date(driver, "mptstart", "2026-03-01")
+    type_date(road, "mptstart", "2026-03-01")
     road.fill("mpdescription", "Moved")
     road.click(driver.find_element(By.CSS_SELECTOR, "button[value='verify']"))
     shown(road, "Change the selected projects")

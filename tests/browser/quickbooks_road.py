@@ -18,6 +18,7 @@ from selenium.webdriver.common.by import By
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from company_pages import type_date  # noqa: E402
 from sign_in_road import started_road  # noqa: E402
 
 ADMIN_PASSWORD = "Ledger-Road-1"
@@ -87,8 +88,7 @@ def run(program, source, scripts):
             road.audit("the QuickBooks page after linking")
 
             for field, day in (("qbstart", "2026-03-09"), ("qbend", "2026-03-15")):
-                driver.execute_script("document.getElementById(arguments[0]).value = "
-                                      "arguments[1];", field, day)
+                type_date(road, field, day)
             road.click(driver.find_element(By.XPATH, "//form[.//input[@id='qbstart']]//button"))
             road.heading("QuickBooks")
             road.check(not driver.find_elements(By.CSS_SELECTOR, "p.error"),

@@ -29,7 +29,7 @@ from selenium.webdriver.common.by import By
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_project, add_task, click_button,  # noqa: E402
-                           errors, shown, type_into, value)
+                           errors, shown, type_date, type_into, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
 
@@ -49,12 +49,6 @@ def hours_last_month(company, task, start, end):
                     "(901, %d, 1, 901)" % task)
     company.execute("INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration) VALUES "
                     "(901, '%s', 6)" % day)
-
-
-def type_date(road, element_id, day):
-    """Types the date into the date field as a person does: Chromium's field in its English
-    (United States) form takes the month, the day and the year, in that order."""
-    road.driver.find_element(By.ID, element_id).send_keys(day.strftime("%m%d%Y"))
 
 
 def download(road, form_button):

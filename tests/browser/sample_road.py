@@ -24,7 +24,7 @@ from selenium.webdriver.common.by import By
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (choose, click, click_button, errors, rows, shown,  # noqa: E402
-                           task_page_round_trip, this_week, type_into,
+                           task_page_round_trip, this_week, type_date, type_into,
                            user_id, user_page_round_trip, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
@@ -99,12 +99,6 @@ def reached(company, table, column, sheet):
 
 def status(company, table, key):
     return value(company, "SELECT ApprovalStatus FROM %s WHERE Id = %d" % (table, key))
-
-
-def type_date(road, element_id, day):
-    """A date typed into a date field as a person does: month, day and year in the browser's
-    order (en-US)."""
-    road.driver.find_element(By.ID, element_id).send_keys(day.strftime("%m%d%Y"))
 
 
 def go(road, company, product):
