@@ -4,9 +4,9 @@
 #include "base/TextEncoding.h"
 #include "base/VStringStream.h"
 #include "data/Row.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 #include "serverpages/VHTMLEngine.h"
 #include "serverpages/VHTMLTemplateCache.h"
 

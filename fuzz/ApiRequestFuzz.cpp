@@ -16,9 +16,9 @@
 #include "base/VXmlDocument.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLTable.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,11 +6,11 @@
 #include "base/Utf8.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLRowDefinition.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLTable.h"
 #include "data/VSQLWhereParser.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 
 #include <cstddef>
 #include <cstdint>

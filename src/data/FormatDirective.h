@@ -25,7 +25,9 @@ struct Directive {
 };
 
 // The letters that end a directive: A-Z, a-z, the Latin-1 letters and every code from 256 up.
-inline bool IsDirectiveLetter(char16_t c) { return Vantrel::IsLetter(c); }
+inline bool IsDirectiveLetter(char16_t c) {
+    return Vantrel::IsLetter(c);
+}
 
 inline int ReadNumber(const char16_t*& f) {
     int n = 0;

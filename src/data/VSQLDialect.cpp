@@ -6,11 +6,11 @@
 #include "data/ISQLCatalog.h"
 #include "data/ISQLRowDefinition.h"
 #include "data/Row.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/VSQLDatum.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLSortOrder.h"
 #include "data/VSQLTable.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 
 #include <algorithm>
 #include <charconv>

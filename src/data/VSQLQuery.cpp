@@ -1,7 +1,7 @@
 #include "data/VSQLQuery.h"
 
+#include "data/SQLCatalogEntry.h"
 #include "data/VSQLTable.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 
 using Vantrel::Exception;
 using Vantrel::String;

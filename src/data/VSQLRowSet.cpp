@@ -3,9 +3,9 @@
 
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/VSQLRowDefinition.h"
 #include "data/VSQLTable.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "base/AsciiText.h"
 #include "base/Exception.h"
-#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/SQLCatalogEntry.h"
 
 using Vantrel::Exception;
 using Vantrel::String;

@@ -7,7 +7,7 @@
 
 #include "base/StringT.h"
 #include "base/VMutex.h"
-#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/SQLCatalogEntry.h"
 #include "server/VKeyedObject.h"
 
 #include <memory>

@@ -9,7 +9,7 @@
 #include "base/VLogRateLimit.h"
 #include "base/VLogger.h"
 #include "base/VMutex.h"
-#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/SQLCatalogEntry.h"
 
 #include <atomic>
 #include <memory>

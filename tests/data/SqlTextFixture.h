@@ -13,9 +13,9 @@
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
 #include "data/RowSet.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLTable.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 
 #include <memory>
 #include <string>

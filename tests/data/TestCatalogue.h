@@ -10,8 +10,8 @@
 //   4 Repeat (concept "."): Index int key; Count int key.
 #pragma once
 
+#include "data/SQLCatalogEntry.h"
 #include "data/VSQLDatum.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 
 namespace TestCatalogue {
 

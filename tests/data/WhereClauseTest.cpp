@@ -1,11 +1,11 @@
 #include "data/ISQLCatalog.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLFieldList.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
 #include "data/VSQLWhereParser.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 
 #include "DataTestUtil.h"
 

@@ -8,9 +8,9 @@
 #include "base/VStringStream.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/VSQLException.h"
 #include "data/VSQLTable.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 #include "serverpages/VHTMLEngine.h"
 
 #include <map>

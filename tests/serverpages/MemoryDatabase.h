@@ -5,11 +5,11 @@
 #include "base/TempFolder.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/VSQLException.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
 #include "data/VSQLTable.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 #include "serverpages/VHTMLEngine.h"
 #include "serverpages/VHTMLRowSet.h"
 

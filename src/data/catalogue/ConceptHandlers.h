@@ -6,7 +6,7 @@
 // ERROR_NOTIMPLEMENTED (7) and a message naming the concept and the operation.
 #pragma once
 
-#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/SQLCatalogEntry.h"
 
 namespace ConceptHandlers {
 

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "base/StringT.h"
-#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/SQLCatalogEntry.h"
 
 #include <deque>
 #include <memory>

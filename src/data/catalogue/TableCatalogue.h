@@ -6,7 +6,7 @@
 // are the CREATE TABLE scripts of the databases that hold them.
 #pragma once
 
-#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/SQLCatalogEntry.h"
 
 // Generated.
 extern const VSQLCatalogRoot g_companyCatalogue;

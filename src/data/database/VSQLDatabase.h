@@ -11,7 +11,7 @@
 #include "base/VMutex.h"
 #include "base/VPointerArray.h"
 #include "data/ISQLCatalog.h"
-#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/sources/VDataSource.h"
 
 #include <functional>

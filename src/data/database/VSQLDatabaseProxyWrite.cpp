@@ -8,6 +8,7 @@
 #include "data/ISQLRowDefinition.h"
 #include "data/Row.h"
 #include "data/RowSet.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLException.h"
 #include "data/VSQLFieldList.h"
@@ -15,7 +16,6 @@
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
 #include "data/VSQLTransaction.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 #include "data/database/VSQLDatabase.h"
 
 #include <algorithm>

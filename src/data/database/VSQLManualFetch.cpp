@@ -2,10 +2,10 @@
 
 #include "data/Row.h"
 #include "data/RowSet.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/VSQLDatabaseLock.h"
 #include "data/VSQLException.h"
 #include "data/VSQLTable.h"
-#include "data/catalogue/SQLCatalogEntry.h"
 #include "data/database/VSQLDatabaseProxy.h"
 
 VSQLManualFetch::VSQLManualFetch(VSQLDatabaseProxy* proxy) : m_proxy(proxy) {}

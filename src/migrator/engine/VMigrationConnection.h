@@ -5,7 +5,7 @@
 
 #include "base/StringT.h"
 #include "base/VMutex.h"
-#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/SQLCatalogEntry.h"
 #include "data/database/VSQLDatabase.h"
 #include "data/database/VSQLDatabaseProxy.h"
 

@@ -2,7 +2,7 @@
 // exports, the detection and the step table.
 #pragma once
 
-#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/SQLCatalogEntry.h"
 #include "migrator/engine/MigratorTypes.h"
 
 class VMigratorBase;

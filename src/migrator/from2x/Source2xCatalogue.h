@@ -2,7 +2,7 @@
 // source of those releases is opened with one of these catalogues attached.
 #pragma once
 
-#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/SQLCatalogEntry.h"
 
 // 2.1 (version row 3) adds the employee types and the users' extra fields, employee type and
 // approval forwarding.

@@ -1,7 +1,7 @@
 // The table descriptions of the old releases whose databases the full migrators read.
 #pragma once
 
-#include "data/catalogue/SQLCatalogEntry.h"
+#include "data/SQLCatalogEntry.h"
 
 // The 3.x family (version rows 4 to 11).
 extern const VSQLCatalogRoot g_release3xCatalogue;

@@ -103,8 +103,9 @@ TEST_P(SelectTogether, EachRowSetGetsWhatItsOwnSelectGives) {
     }
     EXPECT_EQ(db->ReadsTogether(), GetParam() == Product::PostgreSQL);
     // The first and the last read are one select with other values.
-    if (GetParam() == Product::PostgreSQL)
+    if (GetParam() == Product::PostgreSQL) {
         EXPECT_EQ(PreparedTogether(), String(u"2"));
+    }
     transaction.Commit();
 }
 
@@ -135,8 +136,9 @@ TEST_P(SelectTogether, AProcedureViewRunAsASelectGoesAlong) {
     db->SelectTogether(reads);
     EXPECT_EQ(line.GetRowCount(), 3);
     EXPECT_EQ(Listed(actions), Listed(alone));
-    if (GetParam() == Product::PostgreSQL)
+    if (GetParam() == Product::PostgreSQL) {
         EXPECT_EQ(PreparedTogether(), String(u"2"));
+    }
     transaction.Commit();
 }
 
