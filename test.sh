@@ -52,7 +52,8 @@ packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-de
           python3-pil
           fonts-urw-base35 aglfn qpdf poppler-utils libxml2-utils
           python3-aiosmtpd
-          python3-zeep)
+          python3-zeep
+          clang-format)
 # npm fetches axe-core for the browser tests; a Node.js installation that brings its own npm
 # (and conflicts with Debian's npm package) is used as it is.
 command -v npm >/dev/null || packages+=(npm)
@@ -180,7 +181,15 @@ side_builds() {
 }
 
 phase build
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings are errors. The compiler cache hands back a file's warnings with its cached object
+# (and ignores -Werror in its key), so the build's output is read for them too.
+mkdir -p build
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_WERROR=ON 2>&1 | tee build/build-output.log
+if grep -q 'warning:' build/build-output.log; then
+    grep -A3 'warning:' build/build-output.log | head -n 60
+    echo "the build warns; warnings are errors here"
+    exit 1
+fi
 side_pid=
 if ((asan || tsan || fuzz)); then
     # A session of its own, so that a failed run stops the whole group (cmake, ninja, compilers).

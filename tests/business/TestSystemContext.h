@@ -9,8 +9,7 @@
 #include "CompanyContext.h"
 
 struct TestSystemContext {
-    explicit TestSystemContext(CompanyDatabase& company)
-        : context(OpenCompanyContext(company)) {
+    explicit TestSystemContext(CompanyDatabase& company) : context(OpenCompanyContext(company)) {
         db = context->GetProxy(0);
     }
 

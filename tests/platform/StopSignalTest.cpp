@@ -1,6 +1,6 @@
 #include "platform/StopSignal.h"
-#include "platform/Threads.h"
 #include "platform/ServiceControl.h"
+#include "platform/Threads.h"
 #include "platform/Tray.h"
 
 #include <gtest/gtest.h>
