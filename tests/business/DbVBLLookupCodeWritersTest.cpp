@@ -11,6 +11,8 @@
 
 #include <string>
 
+using Vantrel::String;
+
 class DbVBLLookupCodeWriters : public BusinessDb {
 protected:
     static VSQLDatum Ref(long long id) {
@@ -19,8 +21,8 @@ protected:
     long long AddTaxCode(const char16_t* name) {
         VBLTaxCodeWriter code(db);
         code.StartNew();
-        code.Fields().GetField(u"Name").FromText(name);
-        code.Fields().GetField(u"Formula").FromText(u"$net * 0.2");
+        code.SetName(String(name));
+        code.SetFormula(String(u"$net * 0.2"));
         code.Save();
         return Sql(std::u16string(u"SELECT Id FROM TaxCode WHERE Name = '") + name + u"'");
     }
@@ -45,12 +47,43 @@ TEST_P(DbVBLLookupCodeWriters, ATaxCodeIsInUseWhileAnyOfAnExpenseTypesFiveCodesI
     }
     VBLTaxCodeWriter code(db);
     ASSERT_TRUE(code.Find(Ref(vat)));
-    code.Fields().GetField(u"Name").FromText(u"Sales tax");
+    code.SetName(String(u"Sales tax"));
     code.Save();
     EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM TaxCode WHERE Name = 'Sales tax' AND Id = " + vatId));
     EXPECT_EQ(2, Sql(u"SELECT COUNT(*) FROM TaxCode"));
     VBLTaxCodeWriter missing(db);
     EXPECT_FALSE(missing.Find(Ref(vat + other + 1)));
+}
+
+TEST_P(DbVBLLookupCodeWriters, ACodeInUseStaysEnabledWhoeverWritesIt) {
+    const long long vat = AddTaxCode(u"VAT");
+    const long long spare = AddTaxCode(u"Spare");
+    const std::u16string vatId = std::u16string(Vantrel::DecimalText(vat).GetView());
+    Sql(u"INSERT INTO ExpenseType (Name, Disabled, TaxCodeId3) VALUES ('Hotel', 0, " + vatId +
+        u")");
+    VBLTaxCodeWriter used(db);
+    ASSERT_TRUE(used.Find(Ref(vat)));
+    used.SetName(String(u"VAT 20"));
+    used.SetDisabled(true);
+    try {
+        used.Save();
+        ADD_FAILURE() << "a code in use was disabled";
+    } catch (const VBLTaxCodeInUseException& e) {
+        EXPECT_EQ(String(e.GetMessage()),
+                  String(u"This Tax Code is used by one or more Expense Codes."));
+    }
+    EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM TaxCode WHERE Name = 'VAT' AND Disabled = 0 AND "
+                     u"Id = " +
+                     vatId));
+    // Kept enabled, the same code is written; a code nobody uses is disabled.
+    used.SetDisabled(false);
+    used.Save();
+    EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM TaxCode WHERE Name = 'VAT 20' AND Disabled = 0"));
+    VBLTaxCodeWriter unused(db);
+    ASSERT_TRUE(unused.Find(Ref(spare)));
+    unused.SetDisabled(true);
+    unused.Save();
+    EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM TaxCode WHERE Name = 'Spare' AND Disabled = 1"));
 }
 
 TEST_P(DbVBLLookupCodeWriters, ANewTimeOffCodeIsStampedOnceAndKeepsItsStampsWhenWrittenBack) {

@@ -3,10 +3,17 @@
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 
+VBLTaxCodeInUseException::VBLTaxCodeInUseException()
+    : VException(0, u"This Tax Code is used by one or more Expense Codes."),
+      VBLObjectSoftException(0, u"This Tax Code is used by one or more Expense Codes.") {}
+
+VBLTaxCodeInUseException::~VBLTaxCodeInUseException() = default;
+
 VBLTaxCodeWriter::VBLTaxCodeWriter(ISQLDatabase* database) : m_rows(database, u"TaxCode") {}
 
 void VBLTaxCodeWriter::StartNew() {
     m_rows.AddRow();
+    Fields().GetField(u"Disabled").SetBit(0);
     m_new = true;
 }
 
@@ -20,6 +27,22 @@ Row& VBLTaxCodeWriter::Fields() {
     return m_rows.GetRow(0);
 }
 
+void VBLTaxCodeWriter::SetName(const Vantrel::String& name) {
+    Fields().GetField(u"Name").FromText(name.GetText());
+}
+
+void VBLTaxCodeWriter::SetFormula(const Vantrel::String& formula) {
+    Fields().GetField(u"Formula").FromText(formula.GetText());
+}
+
+void VBLTaxCodeWriter::SetDisabled(bool disabled) {
+    Fields().GetField(u"Disabled").SetBit(disabled ? 1 : 0);
+}
+
+const VSQLDatum& VBLTaxCodeWriter::GetField(const char16_t* name) {
+    return Fields().GetField(name);
+}
+
 bool VBLTaxCodeWriter::IsUsedByExpenseTypes() {
     const VSQLDatum& id = Fields().GetField(u"Id");
     VSQLQuery users = WhereEqual(u"TaxCodeId1", id);
@@ -31,8 +54,12 @@ bool VBLTaxCodeWriter::IsUsedByExpenseTypes() {
 }
 
 void VBLTaxCodeWriter::Save() {
-    if (m_new)
+    if (m_new) {
         m_rows.Insert();
-    else
-        m_rows.Update();
+        return;
+    }
+    const VSQLDatum& disabled = Fields().GetField(u"Disabled");
+    if (!disabled.IsNull() && disabled.ValueBit() && IsUsedByExpenseTypes())
+        throw VBLTaxCodeInUseException();
+    m_rows.Update();
 }

@@ -79,30 +79,20 @@ String UpdateTaxCode(IAdminModuleHost& host) {
     }
     try {
         VBLTaxCodeWriter code(host.GetDatabase());
-        if (function == Function::Add) {
-            code.StartNew();
-            Row& row = code.Fields();
-            row.GetField(u"Name").FromText(name.GetText());
-            row.GetField(u"Formula").FromText(formula.GetText());
-            SetFromPosted(row.GetField(u"Disabled"), disabled);
-            code.Save();
-            return SuccessPage(host);
-        }
-        if (!code.Find(PostedId(host, u"TaxCode.Id")))
-            Refuse(String(u"Record Id has not been specified."));
-        Row& row = code.Fields();
         VSQLBit off;
         off = 0u;
         if (!disabled.IsEmpty())
             off.FromText(disabled.GetText());
-        if (!off.IsNull() && off.Value() != 0 && code.IsUsedByExpenseTypes())
-            return FailWithFieldError(
-                host, String(u"TaxCode.Disabled"),
-                String(u"This Tax Code is used by one or more Expense Codes."));
-        row.GetField(u"Name").FromText(name.GetText());
-        row.GetField(u"Formula").FromText(formula.GetText());
-        row.GetField(u"Disabled").Assign(off);
+        if (function == Function::Add)
+            code.StartNew();
+        else if (!code.Find(PostedId(host, u"TaxCode.Id")))
+            Refuse(String(u"Record Id has not been specified."));
+        code.SetName(name);
+        code.SetFormula(formula);
+        code.SetDisabled(!off.IsNull() && off.Value() != 0);
         code.Save();
+    } catch (const VBLTaxCodeInUseException& e) {
+        return FailWithFieldError(host, String(u"TaxCode.Disabled"), e.GetMessage());
     } catch (const VSQLTextTooLongException&) {
         // The page road names the field that the text came from.
         throw;
