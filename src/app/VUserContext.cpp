@@ -2,6 +2,7 @@
 
 #include "app/IApplicationServer.h"
 #include "app/VSystemContext.h"
+#include "base/AsciiText.h"
 #include "base/TextEncoding.h"
 #include "base/TextUtil.h"
 #include "base/VException.h"
@@ -24,9 +25,7 @@ const char16_t kPermissionPrefix[] = u"Permission.";
 
 // The text starts with the prefix, compared without regard to case.
 bool StartsNoCase(const String& text, const char16_t* prefix) {
-    const String p(prefix);
-    return text.GetLength() >= p.GetLength() &&
-           text.Left(p.GetLength()).ToUpper().Compare(p.ToUpper()) == 0;
+    return Vantrel::Ascii::StartsWithNoCase(text.GetView(), prefix);
 }
 
 bool EqualsNoCase(const String& text, const char16_t* other) {

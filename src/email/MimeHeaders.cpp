@@ -1,5 +1,6 @@
 #include "email/MimeHeaders.h"
 
+#include "base/AsciiText.h"
 #include "base/Base64.h"
 #include "base/LocalTime.h"
 #include "base/VMutex.h"
@@ -21,9 +22,7 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // White space of header text: tab, line feed, vertical tab, form feed, carriage return, space.
-bool IsBlank(char c) {
-    return c == ' ' || (c >= 9 && c <= 13);
-}
+using Vantrel::Ascii::IsWhiteSpace;
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -50,7 +49,7 @@ bool ReadNumber(const NarrowString& text, unsigned int& position, int& value) {
 }
 
 void SkipBlanks(const NarrowString& text, unsigned int& position) {
-    while (position < text.GetLength() && IsBlank(text[position]))
+    while (position < text.GetLength() && IsWhiteSpace(text[position]))
         ++position;
 }
 
@@ -212,7 +211,7 @@ String DecodeHeaderText(const NarrowString& text) {
             afterEncodedWord = true;
             continue;
         }
-        if (!IsBlank(text[position]) && afterEncodedWord) {
+        if (!IsWhiteSpace(text[position]) && afterEncodedWord) {
             bytes.Append(text.GetText() + afterWord, position - afterWord);
             afterWord = position;
             afterEncodedWord = false;
@@ -225,7 +224,7 @@ String DecodeHeaderText(const NarrowString& text) {
 
 NarrowString UnfoldHeaderLine(const NarrowString& text, unsigned int position) {
     unsigned int length = text.GetLength();
-    if (position >= length || IsBlank(text[position]))
+    if (position >= length || IsWhiteSpace(text[position]))
         return NarrowString();
     unsigned int end;
     if (!text.Find('\n', end, position))
@@ -235,7 +234,7 @@ NarrowString UnfoldHeaderLine(const NarrowString& text, unsigned int position) {
     NarrowString line;
     unsigned int start = position;
     unsigned int next = end + 1;
-    while (next < length && IsBlank(text[next]) && text[next] != '\r' && text[next] != '\n') {
+    while (next < length && IsWhiteSpace(text[next]) && text[next] != '\r' && text[next] != '\n') {
         unsigned int cut = end;
         if (cut > start && text[cut - 1] == '\r')
             --cut;
@@ -303,7 +302,7 @@ bool ParseMailDate(const NarrowString& text, sql_datetime& date) {
     int day, year, hour, minute, second;
     if (!ReadNumber(text, at, day))
         return false;
-    if (at >= length || !IsBlank(text[at]))
+    if (at >= length || !IsWhiteSpace(text[at]))
         return false;
     SkipBlanks(text, at);
     int month = 0;
@@ -315,7 +314,7 @@ bool ParseMailDate(const NarrowString& text, sql_datetime& date) {
     if (month == 0)
         return false;
     at += 3;
-    if (at >= length || !IsBlank(text[at]))
+    if (at >= length || !IsWhiteSpace(text[at]))
         return false;
     SkipBlanks(text, at);
     if (!ReadNumber(text, at, year) || year < 1900 || year > 2100)

@@ -1,5 +1,6 @@
 #include "email/VMimeWriter.h"
 
+#include "base/AsciiText.h"
 #include "base/Base64.h"
 #include "base/LocalTime.h"
 #include "base/TextEncoding.h"
@@ -28,9 +29,7 @@ bool IsUtf8(const NarrowString& charset) {
     return charset.EqualsText("utf-8");
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || (c >= 9 && c <= 13);
-}
+using Vantrel::Ascii::IsWhiteSpace;
 
 // Base64 in lines of kBase64LineLength characters joined by CRLF.
 NarrowString Base64Lines(const NarrowString& bytes) {
@@ -110,7 +109,7 @@ NarrowString VMimeWriter::FoldHeaderLine(const NarrowString& line) {
         // The last white space within the limit, never the line's first character (which
         // begins every continuation line).
         unsigned int at = kHeaderLineLimit;
-        while (at > 0 && !IsBlank(charAt(at)))
+        while (at > 0 && !IsWhiteSpace(charAt(at)))
             --at;
         unsigned int count = at > 0 ? at - blank : kHeaderLineLimit - blank;
         if (blank)

@@ -1,8 +1,8 @@
 #include "notify/EmailMessageIterator.h"
 
+#include "base/AsciiText.h"
 #include "notify/TemplateContentReader.h"
 
-#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -19,18 +19,10 @@ bool IsTrue(const String& text) {
     return text.GetView() == u"true";
 }
 
-char16_t Fold(char16_t c) {
-    return c < 0x80 ? static_cast<char16_t>(std::towupper(c)) : c;
-}
-
 // The text at the position begins with the name, compared without regard to case.
 bool NameAt(std::u16string_view text, size_t at, std::u16string_view name) {
-    if (name.empty() || text.size() - at < name.size())
-        return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (Fold(text[at + i]) != Fold(name[i]))
-            return false;
-    return true;
+    return !name.empty() && at <= text.size() &&
+           Vantrel::Ascii::StartsWithNoCase(text.substr(at), name);
 }
 
 const char16_t* const instructions[] = {

@@ -1,4 +1,5 @@
 #include "setup/InstallerVariables.h"
+#include "base/AsciiText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,9 +37,7 @@ intptr_t FindSlot(const VInstallerBlock* block, const char* name) {
     return -1;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || (c >= 9 && c <= 13);
-}
+using Vantrel::Ascii::IsWhiteSpace;
 
 } // namespace
 
@@ -67,9 +66,9 @@ void SetInstallerVariable(VInstallerBlock* block, const char* name, const std::s
 std::string TrimBlank(const std::string& text) {
     size_t first = 0;
     size_t last = text.size();
-    while (first < last && IsBlank(text[first]))
+    while (first < last && IsWhiteSpace(text[first]))
         ++first;
-    while (last > first && IsBlank(text[last - 1]))
+    while (last > first && IsWhiteSpace(text[last - 1]))
         --last;
     return text.substr(first, last - first);
 }

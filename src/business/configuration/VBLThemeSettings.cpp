@@ -1,4 +1,5 @@
 #include "business/configuration/VBLThemeSettings.h"
+#include "base/AsciiText.h"
 
 #include <algorithm>
 #include <array>
@@ -169,9 +170,7 @@ constexpr std::array<std::u16string_view, 15> kLengthUnits = {
     u"px", u"em", u"rem", u"%",  u"pt", u"pc",   u"cm",  u"mm",
     u"in", u"ex", u"ch",  u"vw", u"vh", u"vmin", u"vmax"};
 
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
-}
+using Vantrel::Ascii::IsWhiteSpace;
 
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
@@ -315,9 +314,9 @@ std::u16string WithoutComments(std::u16string_view text) {
 } // namespace
 
 std::u16string_view Trimmed(std::u16string_view value) {
-    while (!value.empty() && IsBlank(value.front()))
+    while (!value.empty() && IsWhiteSpace(value.front()))
         value.remove_prefix(1);
-    while (!value.empty() && IsBlank(value.back()))
+    while (!value.empty() && IsWhiteSpace(value.back()))
         value.remove_suffix(1);
     return value;
 }
@@ -369,7 +368,7 @@ List ReadStyleVariables(std::u16string_view styleSheet) {
     for (size_t at = text.find(u":root"); at != std::u16string::npos;
          at = text.find(u":root", at + 1)) {
         size_t open = at + 5;
-        while (open < text.size() && IsBlank(text[open]))
+        while (open < text.size() && IsWhiteSpace(text[open]))
             ++open;
         if (open >= text.size() || text[open] != u'{')
             continue;

@@ -1,6 +1,7 @@
 // The theme editor, the role editor and the check of the journal's date range.
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
+#include "base/AsciiText.h"
 #include "base/VTsException.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLRoleWriter.h"
@@ -25,16 +26,13 @@ namespace VAdminEditors {
 
 namespace {
 
-bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() &&
-           String(text.substr(0, prefix.size())).CompareIgnoringCase(String(prefix)) == 0;
-}
+using Vantrel::Ascii::StartsWithNoCase;
 
 bool ContainsNoCase(std::u16string_view text, std::u16string_view part) {
     if (part.size() > text.size())
         return false;
     for (size_t i = 0; i + part.size() <= text.size(); ++i)
-        if (StartsNoCase(text.substr(i), part))
+        if (StartsWithNoCase(text.substr(i), part))
             return true;
     return false;
 }
@@ -174,7 +172,7 @@ String UpdateRole(IAdminModuleHost& host) {
             const String page = host.StoreFieldValue(*role, item->GetName(), &item->GetValue());
             if (!page.IsEmpty())
                 return page;
-        } else if (StartsNoCase(name, u"Action_") &&
+        } else if (StartsWithNoCase(name, u"Action_") &&
                    item->GetValue().CompareIgnoringCase(String(u"on")) == 0) {
             actions.emplace_back(name.substr(7));
         }

@@ -2,6 +2,7 @@
 
 #include "app/VUserContext.h"
 #include "app/VUserPreferenceCache.h"
+#include "base/AsciiText.h"
 #include "base/TextUtil.h"
 #include "base/VStringArray.h"
 #include "business/base/VBLObjectException.h"
@@ -25,10 +26,7 @@ namespace VProjectMassUpdate {
 
 namespace {
 
-bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() &&
-           String(text.substr(0, prefix.size())).CompareIgnoringCase(String(prefix)) == 0;
-}
+using Vantrel::Ascii::StartsWithNoCase;
 
 // A field that did not parse: the invalid-entry answer is the module's result.
 struct InvalidEntry {
@@ -222,7 +220,7 @@ void ReadChanges(const VFormFieldGroup& form, IAdminModuleHost& host, ProjectCha
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
         const VFormField& field = form.GetAt(i);
         const std::u16string_view name = field.GetName().GetView();
-        if (!StartsNoCase(name, expensePrefix))
+        if (!StartsWithNoCase(name, expensePrefix))
             continue;
         lastField = field.GetName();
         VSQLReference id;

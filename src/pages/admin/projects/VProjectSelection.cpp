@@ -2,6 +2,7 @@
 
 #include "app/VUserContext.h"
 #include "app/VUserPreferenceCache.h"
+#include "base/AsciiText.h"
 #include "base/TextUtil.h"
 #include "business/projects/VBLProject.h"
 #include "data/ISQLDatabase.h"
@@ -19,10 +20,7 @@ namespace {
 constexpr std::u16string_view selectPrefix = u"select_";
 constexpr std::u16string_view idPrefix = u"select_([Id]='";
 
-bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() &&
-           String(text.substr(0, prefix.size())).CompareIgnoringCase(String(prefix)) == 0;
-}
+using Vantrel::Ascii::StartsWithNoCase;
 
 bool IsTrueBit(const String& value) {
     if (value.IsEmpty())
@@ -38,8 +36,8 @@ std::vector<uint32_t> TickedIds(const VFormData& form) {
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
         const VFormDataItem* item = form.GetItem(i);
         const std::u16string_view name = item->GetName().GetView();
-        if (!StartsNoCase(name, selectPrefix) || !IsTrueBit(item->GetValue()) ||
-            !StartsNoCase(name, idPrefix))
+        if (!StartsWithNoCase(name, selectPrefix) || !IsTrueBit(item->GetValue()) ||
+            !StartsWithNoCase(name, idPrefix))
             continue;
         std::u16string_view digits = name.substr(idPrefix.size());
         digits = digits.substr(0, digits.find_first_not_of(u"0123456789"));
@@ -110,7 +108,7 @@ bool ReadIdList(const String& text, std::u16string_view column, std::vector<uint
     };
     const auto take = [&rest, &skipBlanks](std::u16string_view word) {
         skipBlanks();
-        if (!StartsNoCase(rest, word))
+        if (!StartsWithNoCase(rest, word))
             return false;
         rest.remove_prefix(word.size());
         return true;
