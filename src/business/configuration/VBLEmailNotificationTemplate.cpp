@@ -3,6 +3,7 @@
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "data/VSQLTransaction.h"
 
 namespace {
 
@@ -28,6 +29,34 @@ VSQLDatum ContentId(ISQLDatabase* database, const VSQLDatum& templateId,
 VBLEmailNotificationTemplate::VBLEmailNotificationTemplate(ISQLDatabase* database,
                                                            const VSQLDatum& id)
     : VBLObject(templateKind, database, id) {}
+
+void VBLEmailNotificationTemplate::RememberBroadcast(ISQLDatabase* database,
+                                                     const VSQLDatum& languageId,
+                                                     const Vantrel::String& replyTo,
+                                                     const std::optional<Vantrel::String>& subject,
+                                                     const std::optional<Vantrel::String>& body) {
+    VSQLRowSet templates(database, u"EmailNotifyTmplt");
+    templates.Select(WhereEqual(u"NotifyTypeName", VSQLChar::VSQLCharFromValue(u"Broadcast")));
+    if (templates.GetRowCount() == 0 || languageId.IsNull())
+        return;
+    const VSQLDatum templateId = templates.GetRow(0).GetField(u"Id");
+    VSQLRowSet contents(database, u"EmailNotifyTmpltContent");
+    contents.Select(
+        WhereAnd(WhereEqual(u"TemplateId", templateId), WhereEqual(u"LanguageId", languageId)));
+    if (contents.GetRowCount() == 0)
+        return;
+    VSQLTransaction transaction(database);
+    templates.GetRow(0).GetField(u"ReplyTo").SetValue(replyTo.GetText());
+    templates.Update();
+    Row& content = contents.GetRow(0);
+    content.GetField(u"Subject").SetValue(subject.value_or(Vantrel::String()).GetText());
+    if (body)
+        content.GetField(u"Body").SetValue(body->GetText());
+    else
+        content.GetField(u"Body").Null();
+    contents.Update();
+    transaction.Commit();
+}
 
 bool VBLEmailNotificationTemplate::IsDisabled() {
     return Field(u"Disabled").ValueBit() != 0;

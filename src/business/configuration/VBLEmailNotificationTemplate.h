@@ -5,11 +5,21 @@
 
 #include "business/base/VBLObject.h"
 
+#include <optional>
+
 class VBLEmailNotificationTemplate : public VBLObject {
 public:
     VBLEmailNotificationTemplate(ISQLDatabase* database, const VSQLDatum& id);
     VBLEmailNotificationTemplate(const VBLEmailNotificationTemplate&) = default;
     VBLEmailNotificationTemplate& operator=(const VBLEmailNotificationTemplate&) = default;
+
+    // Keeps the texts of a broadcast as posted in the Broadcast template of the language, so
+    // that the page offers them again: its reply-to address, and the subject and body of its
+    // stored content in that language (nothing when either is not stored). One transaction.
+    static void RememberBroadcast(ISQLDatabase* database, const VSQLDatum& languageId,
+                                  const Vantrel::String& replyTo,
+                                  const std::optional<Vantrel::String>& subject,
+                                  const std::optional<Vantrel::String>& body);
 
     bool IsDisabled();
     void SetDisabled(bool disabled);

@@ -3,11 +3,11 @@
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "base/VTsException.h"
+#include "business/configuration/VBLEmailNotificationTemplate.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "notify/VBroadcast.h"
 #include "notify/VNotificationTypes.h"
@@ -52,33 +52,6 @@ void TriggerMailer(IAdminModuleHost& host, int count) {
         context->TriggerOutgoingMail();
 }
 
-// The texts of a broadcast are kept as the Broadcast template of the user's language, as
-// posted, so that the page offers them again.
-void RememberBroadcast(ISQLDatabase& database, const VSQLDatum& languageId, const String& replyTo,
-                       const std::optional<String>& subject, const std::optional<String>& body) {
-    VSQLRowSet templates(&database, u"EmailNotifyTmplt");
-    templates.Select(WhereEqual(u"NotifyTypeName", VSQLChar::VSQLCharFromValue(u"Broadcast")));
-    if (templates.GetRowCount() == 0 || languageId.IsNull())
-        return;
-    const VSQLDatum templateId = templates.GetRow(0).GetField(u"Id");
-    VSQLRowSet contents(&database, u"EmailNotifyTmpltContent");
-    contents.Select(
-        WhereAnd(WhereEqual(u"TemplateId", templateId), WhereEqual(u"LanguageId", languageId)));
-    if (contents.GetRowCount() == 0)
-        return;
-    VSQLTransaction transaction(&database);
-    templates.GetRow(0).GetField(u"ReplyTo").SetValue(replyTo.GetText());
-    templates.Update();
-    Row& content = contents.GetRow(0);
-    content.GetField(u"Subject").SetValue(subject.value_or(String()).GetText());
-    if (body)
-        content.GetField(u"Body").SetValue(body->GetText());
-    else
-        content.GetField(u"Body").Null();
-    contents.Update();
-    transaction.Commit();
-}
-
 String RunBroadcast(IAdminModuleHost& host) {
     if (!VAdminModule::MayRun(host, administrationAction))
         return VAdminModule::Deny(host);
@@ -100,8 +73,8 @@ String RunBroadcast(IAdminModuleHost& host) {
     const String unitText = StarredText(host, u"Broadcast.UnitId");
     const String subunitsText = StarredText(host, u"Broadcast.Subunits");
 
-    RememberBroadcast(database, host.GetUserContext()->GetLanguageId(), message.replyTo, subject,
-                      body);
+    VBLEmailNotificationTemplate::RememberBroadcast(
+        &database, host.GetUserContext()->GetLanguageId(), message.replyTo, subject, body);
 
     String url;
     database.GetContext()->GetSystemPreference(url, u"OrvaneURL");
