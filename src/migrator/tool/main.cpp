@@ -8,11 +8,13 @@
 // "DRIVER={PostgreSQL Unicode};Servername=127.0.0.1;Port=5432;Database=orvane;Username=orvane".
 // "-" reads the string from a line of standard input instead, so that a password need not
 // appear on a command line. The log goes to zqmigrate.log beside the program.
+#include "base/Exception.h"
 #include "base/StringT.h"
 #include "base/VException.h"
 #include "migrator/engine/MigratorExports.h"
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -68,6 +70,15 @@ int main(int argc, char** argv) {
                          FatalError() ? " and left the destination unusable" : "");
     } catch (const VException& e) {
         std::fprintf(stderr, "%s\n", Vantrel::WideToUtf8(e.GetMessage()).GetText());
+        status = 2;
+    } catch (const Vantrel::Exception& e) {
+        // A failure of the base library (a text, a file, a conversion) stops the run as any
+        // other does: with its name, never with an abort.
+        std::fprintf(stderr, "The migration stopped: %s\n",
+                     Vantrel::WideToUtf8(Vantrel::String(e.GetCodeName())).GetText());
+        status = 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The migration stopped: %s\n", e.what());
         status = 2;
     }
     char16_t log[4096];
