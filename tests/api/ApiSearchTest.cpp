@@ -153,3 +153,40 @@ TEST_F(ApiSearchTest, Refusals) {
         EXPECT_EQ(Refusal(c.search), c.refusal);
     }
 }
+
+// Many terms make a tree of small depth whose text still reads as the terms in order; past the
+// bounds on terms and on nesting the search is refused before anything is built.
+TEST_F(ApiSearchTest, BoundsTermsAndNesting) {
+    auto orOf = [](int terms) {
+        std::u16string text = u"<SearchParam><or>";
+        for (int i = 0; i < terms; ++i)
+            text += u"<Status>" + std::u16string(String(i, 10).GetText()) + u"</Status>";
+        return text + u"</or></SearchParam>";
+    };
+    const std::string many = Where(orOf(2000).c_str());
+    const size_t bar = many.find(" |");
+    std::string flat = many.substr(0, bar);
+    int deepest = 0, depth = 0;
+    for (char c : flat) {
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        deepest = std::max(deepest, depth);
+    }
+    EXPECT_LE(deepest, 12) << "the tree is balanced";
+    std::string values = many.substr(bar + 2);
+    EXPECT_EQ(values.substr(0, 8), " 0 1 2 3");
+    EXPECT_EQ(values.substr(values.size() - 10), " 1998 1999");
+
+    EXPECT_EQ(Refusal(orOf(2001).c_str()), "2004 Malformed XML");
+    EXPECT_EQ(Refusal(orOf(20000).c_str()), "2004 Malformed XML");
+    auto nested = [](int levels) {
+        std::u16string text = u"<SearchParam>";
+        for (int i = 0; i < levels; ++i)
+            text += i % 2 ? u"<and>" : u"<or>";
+        text += u"<Status>1</Status>";
+        for (int i = levels - 1; i >= 0; --i)
+            text += i % 2 ? u"</and>" : u"</or>";
+        return text + u"</SearchParam>";
+    };
+    EXPECT_EQ(Where(nested(31).c_str()), "Status = ? | 1");
+    EXPECT_EQ(Refusal(nested(33).c_str()), "2004 Malformed XML");
+}
