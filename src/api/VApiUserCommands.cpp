@@ -157,10 +157,9 @@ void VApiHandler::UserQuery(VXmlCallbackDocument& command) {
 namespace {
 
 VSQLQuery HeldActionCondition(const VSQLQuery& onActionName) {
-    return WhereInSelect(
-        u"Id", u"UserRole", u"UserId",
-        WhereInSelect(u"RoleId", u"RolePermission", u"RoleId",
-                      WhereInSelect(u"ActionId", u"Action", u"Id", onActionName)));
+    return WhereInSelect(u"Id", u"UserRole", u"UserId",
+                         WhereInSelect(u"RoleId", u"RolePermission", u"RoleId",
+                                       WhereInSelect(u"ActionId", u"Action", u"Id", onActionName)));
 }
 
 } // namespace

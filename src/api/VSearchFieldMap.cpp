@@ -37,7 +37,10 @@ bool VSearchFieldMap::OffersWithin(const String& path) const {
 namespace {
 
 // Bounds on what one SearchParam may cost: its field conditions and the depth of its groups.
-constexpr int kMaxSearchTerms = 2000;
+// The SQL text writes a chain of one operator without parentheses, which a database reads as
+// deep as its terms; 800 terms within 32 groups stay below the shallowest limit (SQLite's
+// expression depth of 1000).
+constexpr int kMaxSearchTerms = 800;
 constexpr int kMaxSearchDepth = 32;
 
 struct SearchBudget {
@@ -54,7 +57,7 @@ void Spend(SearchBudget& budget, int terms, int depth) {
 
 // The conditions joined by the operator as a balanced tree, written in one pass: each
 // condition's tokens are copied once, and the tree is only as deep as the logarithm of their
-// number, so that neither building it nor writing its SQL grows faster than the terms.
+// number, so that neither building it nor walking it to write its SQL recurses deeply.
 void AppendJoined(VSQLQuery& out, int kind, const std::vector<VSQLQuery>& parts, size_t first,
                   size_t last) {
     if (last - first == 1) {
@@ -166,9 +169,8 @@ VSQLQuery GroupCondition(const VApiContextRef& context, VXmlCallbackDocument& do
     while (document.FindNextElement(nullptr)) {
         const String name = document.GetName();
         VSQLQuery child =
-            IsGroup(name)
-                ? GroupCondition(context, document, fields, name, budget, depth + 1)
-                : FieldCondition(context, document, fields, String(), budget, depth + 1);
+            IsGroup(name) ? GroupCondition(context, document, fields, name, budget, depth + 1)
+                          : FieldCondition(context, document, fields, String(), budget, depth + 1);
         if (child.IsEmpty()) {
             alwaysTrue = alwaysTrue || isOr;
             alwaysFalse = alwaysFalse || isNot;

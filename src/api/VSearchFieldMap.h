@@ -67,7 +67,7 @@ private:
 
 // The condition of the children of the document's current node, joined as the group ("and",
 // "or", "not") says; the cursor is back on the node afterwards. A field the map lacks: 2018
-// naming it; a bad value: 2016; a bad operator: 2006 (attribute "operator"); more than 2,000
+// naming it; a bad value: 2016; a bad operator: 2006 (attribute "operator"); more than 800
 // field conditions or groups nested deeper than 32: 2004.
 void BuildSearchCondition(VSQLQuery& condition, const VApiContextRef& context,
                           VXmlCallbackDocument& document, const VSearchFieldMap& fields,

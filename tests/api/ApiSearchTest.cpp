@@ -154,8 +154,8 @@ TEST_F(ApiSearchTest, Refusals) {
     }
 }
 
-// Many terms make a tree of small depth whose text still reads as the terms in order; past the
-// bounds on terms and on nesting the search is refused before anything is built.
+// Many terms still read as the terms in order; past the bounds on terms and on nesting the
+// search is refused.
 TEST_F(ApiSearchTest, BoundsTermsAndNesting) {
     auto orOf = [](int terms) {
         std::u16string text = u"<SearchParam><or>";
@@ -163,20 +163,15 @@ TEST_F(ApiSearchTest, BoundsTermsAndNesting) {
             text += u"<Status>" + std::u16string(String(i, 10).GetText()) + u"</Status>";
         return text + u"</or></SearchParam>";
     };
-    const std::string many = Where(orOf(2000).c_str());
+    const std::string many = Where(orOf(800).c_str());
     const size_t bar = many.find(" |");
     std::string flat = many.substr(0, bar);
-    int deepest = 0, depth = 0;
-    for (char c : flat) {
-        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-        deepest = std::max(deepest, depth);
-    }
-    EXPECT_LE(deepest, 12) << "the tree is balanced";
+    EXPECT_EQ(flat.find('('), std::string::npos);
     std::string values = many.substr(bar + 2);
     EXPECT_EQ(values.substr(0, 8), " 0 1 2 3");
-    EXPECT_EQ(values.substr(values.size() - 10), " 1998 1999");
+    EXPECT_EQ(values.substr(values.size() - 8), " 798 799");
 
-    EXPECT_EQ(Refusal(orOf(2001).c_str()), "2004 Malformed XML");
+    EXPECT_EQ(Refusal(orOf(801).c_str()), "2004 Malformed XML");
     EXPECT_EQ(Refusal(orOf(20000).c_str()), "2004 Malformed XML");
     auto nested = [](int levels) {
         std::u16string text = u"<SearchParam>";
