@@ -27,7 +27,7 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
-import urllib.request
+import xml.etree.ElementTree as ElementTree
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -116,7 +116,6 @@ class Peer:
         """The memos of the lines of every bill the company file accepted, one list per bill."""
         with open(self.state, encoding="utf-8") as f:
             transactions = json.load(f)["transactions"]
-        import xml.etree.ElementTree as ElementTree
         return [[line.findtext("Memo") for line in ElementTree.fromstring(t["xml"])
                  .iter("ExpenseLineAdd")] for t in transactions if t["request"] == "BillAddRq"]
 
@@ -215,7 +214,7 @@ def exported(company):
     return done, flying
 
 
-def go(base, company, product, peer_a, peer_b, folder):
+def go(base, company, product, peer_a, peer_b):
     failures = []
     check = checker(failures, product)
     admin = Browser(base)
@@ -319,7 +318,7 @@ def main():
                                     "--exit-after-adds", "2"])
         peers = "127.0.0.1:%d 127.0.0.1:%d" % (peer_a.port, peer_b.port)
         with serving(program, source, scripts, pg_scripts, product, peers) as (base, company):
-            failures = go(base, company, product, peer_a, peer_b, folder)
+            failures = go(base, company, product, peer_a, peer_b)
     finally:
         for peer in (peer_a, peer_b):
             if peer is not None:

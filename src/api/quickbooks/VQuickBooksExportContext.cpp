@@ -10,6 +10,9 @@
 #include "data/Row.h"
 #include "data/VSQLRowSet.h"
 
+#include <set>
+#include <tuple>
+
 using namespace QbExportRows;
 
 namespace {
@@ -161,15 +164,20 @@ void VQuickBooksExportContext::SendTransaction(IQbExportHost& host,
                                                VQuickBooksConnection& connection,
                                                VXmlDocument& document, const char16_t* name,
                                                const std::vector<VQBEntryRef>& entries) {
+    // The lines of one expense sheet name it once each.
+    std::set<std::tuple<int, int, int>> distinct;
     std::vector<VQBEntryRef> marked;
-    for (const VQBEntryRef& entry : entries)
+    for (const VQBEntryRef& entry : entries) {
+        if (!distinct.emplace(entry.timesheetEntryId, entry.expenseId, entry.timeOffEntryId).second)
+            continue;
         if (MarkInFlight(host.GetDatabase(), entry))
             marked.push_back(entry);
+    }
     try {
         SendQbXmlRequest(document, connection);
         CheckQbXmlResponse(document, name, u"Add");
     } catch (const VQbBridgeLost&) {
-        UnansweredEntries += static_cast<int>(entries.size());
+        UnansweredEntries += static_cast<int>(distinct.size());
         throw;
     } catch (const VException&) {
         for (const VQBEntryRef& entry : marked)

@@ -14,6 +14,7 @@
 #include "platform/HttpAccountingBridge.h"
 
 #include <memory>
+#include <set>
 
 using Vantrel::String;
 
@@ -164,6 +165,10 @@ String AttemptLink(IAdminModuleHost& host, PageHost& page) {
 // The six failure counters, what QuickBooks accepted and what it left unanswered: after a
 // finished upload, and after one that stopped half-way, so that the page tells what happened.
 void SetUploadCounts(IAdminModuleHost& host, const VQuickBooksExportContext& context) {
+    // A sheet is listed once per line of a vendor's bill, an entry once per bill and invoice.
+    auto distinct = [](const std::vector<int>& ids) {
+        return static_cast<int>(std::set<int>(ids.begin(), ids.end()).size());
+    };
     const std::pair<const char16_t*, int> counters[] = {
         {u"TSFailedRowsTime", context.TSFailedRowsTime},
         {u"TSFailedRowsVendorBill", context.TSFailedRowsVendorBill},
@@ -171,9 +176,9 @@ void SetUploadCounts(IAdminModuleHost& host, const VQuickBooksExportContext& con
         {u"EXPFailedRowsVendorBill", context.EXPFailedRowsVendorBill},
         {u"EXPFailedRowsClientInvoice", context.EXPFailedRowsClientInvoice},
         {u"TOFailedRowsTime", context.TOFailedRowsTime},
-        {u"QBSentTimesheetEntries", static_cast<int>(context.ExportedTimesheetEntries.size())},
-        {u"QBSentExpenses", static_cast<int>(context.ExportedExpenses.size())},
-        {u"QBSentTimeOffEntries", static_cast<int>(context.ExportedTimeOffEntries.size())}};
+        {u"QBSentTimesheetEntries", distinct(context.ExportedTimesheetEntries)},
+        {u"QBSentExpenses", distinct(context.ExportedExpenses)},
+        {u"QBSentTimeOffEntries", distinct(context.ExportedTimeOffEntries)}};
     int failed = 0;
     for (const auto& [name, count] : counters)
         host.SetVariable(name, String(count, 10));
