@@ -127,7 +127,8 @@ public:
 // The ExportedOn of a status row in flight; no upload runs at that time.
 extern const sql_datetime kQbInFlight;
 
-// Sends the collected bills, then the collected invoices; failures are reported, never thrown.
+// Sends the collected bills, then the collected invoices; failures are reported, never thrown,
+// but for a lost bridge (VQbBridgeLost), which ends the upload.
 void SendBills(IQbExportHost& host, VQuickBooksConnection& connection,
                VQuickBooksExportContext& context);
 void SendInvoices(IQbExportHost& host, VQuickBooksConnection& connection,
@@ -136,7 +137,8 @@ void SendInvoices(IQbExportHost& host, VQuickBooksConnection& connection,
 // QuickBooks.MappedField<i> ("number,KEY").
 void LoadMappedFields(IQbExportHost& host, VStringPairSet& mappedFields);
 
-// The three exports. Each reads its posted options and throws 555 when they are missing.
+// The three exports. Each reads its posted options and throws 555 when they are missing; a
+// lost bridge passes on as VQbBridgeLost, whatever the export was doing.
 void ExportTimesheets(IQbExportHost& host, VQuickBooksConnection& connection,
                       VQuickBooksExportContext& context);
 void ExportExpenses(IQbExportHost& host, VQuickBooksConnection& connection,
