@@ -4,6 +4,11 @@
 // SQLite company and on a PostgreSQL one (the test cluster of ZQ_PG_HOST, ZQ_PG_PORT,
 // ZQ_PG_USER; left out without it). Reported: requests answered per second and the 99th
 // percentile of their times. Every answer is checked (status 200, both results 0).
+//
+// ApiCost, on the same two products: one client adds 2,000 projects, 50 ProjectAdd commands a
+// request, and reports the milliseconds per ProjectAdd of the first and of the last 200 (flat
+// when adding does not slow down as projects accumulate); then the time of a UserQuery whose
+// SearchParam ORs 500 and 800 login names (answered), and 20,000 (refused).
 #include "BenchHttp.h"
 #include "server/PageRoadLoad.h"
 
@@ -152,7 +157,117 @@ void ApiThroughput(benchmark::State& state) {
     }
 }
 
+// A server on a new company of the product with the application authorised; false when it
+// could not be set up.
+bool StartWithApplication(ServerProcess& server, Product product, benchmark::State& state) {
+    server.AddCompany(product, "acme");
+    const std::string digest =
+        Vantrel::ComputeMD5Hex((std::string("admin") + kAdminPassword).c_str()).GetText();
+    server.CompanyConnection("acme").Exec(
+        u"UPDATE Login SET Password = '" +
+        std::u16string(Vantrel::Utf8ToWide(digest.c_str()).GetText()) + u"' WHERE UserId = 2");
+    if (!server.StartServing()) {
+        state.SkipWithError("the server did not start");
+        return false;
+    }
+    const Response setUp =
+        Post(server.GetPort(), "/acme/zq.exe", "text/xml",
+             Api(kHello + "<RegisterApplicationAction><Password>" + kSecret +
+                 "</Password></RegisterApplicationAction><AuthorizeApplicationAction>"
+                 "<UserRef><Id>2</Id></UserRef><Password>" +
+                 kAdminPassword + "</Password></AuthorizeApplicationAction>"));
+    if (setUp.body.find("<AuthorizeApplicationActionRs statusCode=\"0\"") == std::string::npos) {
+        state.SkipWithError("the application could not be authorised");
+        return false;
+    }
+    return true;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+void ApiCost(benchmark::State& state) {
+    const Product product = state.range(0) == 0 ? Product::SQLite : Product::PostgreSQL;
+    const char* name = product == Product::SQLite ? "SQLite" : "PostgreSQL";
+    if (product == Product::PostgreSQL && !PostgresAvailable()) {
+        state.SkipWithError("no PostgreSQL server (ZQ_PG_PORT)");
+        return;
+    }
+    for (auto _ : state) {
+        const std::string service = UniqueServiceName();
+        ServerProcess server(service, "WORKERS=8\n");
+        if (!StartWithApplication(server, product, state))
+            return;
+        const int port = server.GetPort();
+        const std::string cookie = LogIn(port, CookieName(service) + "0A");
+        if (cookie.empty()) {
+            state.SkipWithError("the client could not log in");
+            return;
+        }
+        constexpr int kProjects = 2000, kPerRequest = 50, kWindow = 200;
+        std::vector<double> perAdd;
+        for (int made = 0; made < kProjects; made += kPerRequest) {
+            std::string commands;
+            for (int i = made; i < made + kPerRequest; ++i)
+                commands +=
+                    "<ProjectAdd><Name>Bench project " + std::to_string(i) + "</Name></ProjectAdd>";
+            const auto sent = std::chrono::steady_clock::now();
+            const Response answer = Post(port, "/acme/zq.exe", "text/xml", Api(commands), cookie);
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - sent;
+            if (Count(answer.body, "<ProjectAddRs statusCode=\"0\"") != kPerRequest) {
+                std::fprintf(stderr, "%s\n", answer.body.substr(0, 600).c_str());
+                state.SkipWithError("a ProjectAdd failed");
+                return;
+            }
+            perAdd.push_back(took.count() / kPerRequest);
+        }
+        auto mean = [&](size_t first) {
+            double sum = 0;
+            for (size_t i = first; i < first + kWindow / kPerRequest; ++i)
+                sum += perAdd[i];
+            return sum / (kWindow / kPerRequest);
+        };
+        const double early = mean(0), late = mean(perAdd.size() - kWindow / kPerRequest);
+        state.counters["project_add_first_ms"] = early;
+        state.counters["project_add_last_ms"] = late;
+        std::fprintf(stderr,
+                     "%s: ProjectAdd %.2f ms each for the first %d, %.2f ms for the last %d"
+                     " of %d\n",
+                     name, early, kWindow, late, kWindow, kProjects);
+
+        for (int terms : {500, 800, 20000}) {
+            std::string search = "<UserQuery><SearchParam><or>";
+            for (int i = 0; i + 1 < terms; ++i)
+                search += "<LoginName>nobody" + std::to_string(i) + "</LoginName>";
+            search += "<LoginName>admin</LoginName></or></SearchParam></UserQuery>";
+            const auto sent = std::chrono::steady_clock::now();
+            const Response answer = Post(port, "/acme/zq.exe", "text/xml", Api(search), cookie);
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - sent;
+            const std::string status = Between(answer.body, "<UserQueryRs statusCode=\"", "\"");
+            state.counters["search_" + std::to_string(terms) + "_ms"] = took.count();
+            std::fprintf(stderr, "%s: a search of %d OR terms answered %s in %.1f ms\n", name,
+                         terms, status.c_str(), took.count());
+        }
+        server.Signal(SIGTERM);
+        server.WaitForExit();
+    }
+}
+
 } // namespace
+
+BENCHMARK(ApiCost)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 BENCHMARK(ApiThroughput)
     ->ArgName("postgres")

@@ -53,6 +53,22 @@ private:
     std::map<String, int, NoCase> m_maps[ApiVersions::last - ApiVersions::first + 1];
 };
 
+// What one request may cost: its commands (fewer before a sign-in, when only the handshake
+// has a use, so that a request that nobody signed in for is never answered many times its
+// size) and the characters of its answer.
+constexpr int kMaxCommands = 10000;
+constexpr int kMaxCommandsSignedOut = 10;
+constexpr size_t kMaxAnswerCharacters = size_t(32) << 20;
+
+int CountCommands(VXmlCallbackDocument& request) {
+    int count = 0;
+    request.ResetCurrent();
+    while (request.FindNextElement(nullptr))
+        ++count;
+    request.ResetCurrent();
+    return count;
+}
+
 bool Equals(const String& text, const char16_t* word) {
     return text.CompareIgnoringCase(String(word)) == 0;
 }
@@ -240,6 +256,11 @@ void VApiHandler::Run(VXmlCallbackDocument& document) {
         return;
     }
     document.EnterElement();
+    const int commands = CountCommands(document);
+    if (commands > (m_request.session->IsLoggedIn() ? kMaxCommands : kMaxCommandsSignedOut)) {
+        WriteResponseStart(*m_output, VApiStatus(API_MALFORMED_XML));
+        return;
+    }
     if (m_actionOnError != ROLLBACK) {
         WriteResponseStart(*m_output, VApiStatus());
         m_output->OpenChildren();
@@ -311,6 +332,7 @@ bool VApiHandler::RunCommand(const CommandRow& row, VXmlCallbackDocument& reques
 bool VApiHandler::Dispatch(VXmlCallbackDocument& request) {
     VXmlOutput* real = m_output;
     bool stop = false;
+    size_t answered = 0;
     request.ResetCurrent();
     while (!stop && request.FindNextElement(nullptr)) {
         m_commandName = request.GetName();
@@ -332,6 +354,19 @@ bool VApiHandler::Dispatch(VXmlCallbackDocument& request) {
                 stop = m_actionOnError != CONTINUE;
         }
         m_output = real;
+        answered += buffer.GetXmlText().GetLength();
+        if (answered > kMaxAnswerCharacters) {
+            // The answer would outgrow its bound: this command answers that alone, and no
+            // command runs after it.
+            VApiStatus status(API_GENERAL_FAILURE);
+            status.Insert(String(u"errormessage"),
+                          String(u"The answer is too large; ask for less in each request."));
+            VXmlCallbackDocument refused;
+            refused.AttachContext(this);
+            WriteCommandResult(refused, m_commandId, m_commandName, status);
+            buffer = refused;
+            stop = true;
+        }
         buffer.Reset();
         if (m_actionOnError == ROLLBACK)
             m_buffered.push_back(std::make_unique<VXmlCallbackDocument>(buffer));

@@ -60,6 +60,13 @@ VLoginThrottle& ApplicationThrottle() {
     return throttle;
 }
 
+// Registrations from sessions that are not signed in, per client address: each counts as a
+// failed try, so that a flood of them is held back as a password guesser is.
+VLoginThrottle& RegistrationThrottle() {
+    static VLoginThrottle throttle;
+    return throttle;
+}
+
 // Whether the two texts are equal ignoring ASCII case, in a time that depends on their lengths
 // only.
 bool EqualDigests(const Vantrel::NarrowString& a, const Vantrel::NarrowString& b) {
@@ -247,6 +254,16 @@ void VApiHandler::RegisterApplicationAction(VXmlCallbackDocument& command) {
     if (Named(m_commandName, u"RegisterApplicationAction")) {
         const String name = GetSessionApplicationName();
         const String password = ReadChildText(command, u"Password", false);
+        if (!m_request.session->IsLoggedIn()) {
+            VLoginThrottle& registrations = RegistrationThrottle();
+            const String any(u"RegisterApplicationAction");
+            if (!registrations.MayTry(any, m_request.clientAddress)) {
+                LogRefusal(m_request.GetLog(), u"an application registration", name,
+                           m_request.clientAddress);
+                throw ZQAPIException(API_NO_PRIVILEGE);
+            }
+            registrations.Failed(any, m_request.clientAddress);
+        }
         VBLIntegrationApplication existing(m_request.database, name);
         if (!existing.IsNull())
             throw ZQAPIException(API_EXISTS);

@@ -154,6 +154,16 @@ void VApiHandler::UserQuery(VXmlCallbackDocument& command) {
     RunUserQuery(command);
 }
 
+namespace {
+
+VSQLQuery HeldActionCondition(const VSQLQuery& onActionName) {
+    return WhereInSelect(u"Id", u"UserRole", u"UserId",
+                         WhereInSelect(u"RoleId", u"RolePermission", u"RoleId",
+                                       WhereInSelect(u"ActionId", u"Action", u"Id", onActionName)));
+}
+
+} // namespace
+
 void VApiHandler::RunUserQuery(VXmlCallbackDocument& command) {
     ISQLDatabase* database = m_request.database;
     const bool detailed = IsDetailedInformation(command);
@@ -190,7 +200,9 @@ void VApiHandler::RunUserQuery(VXmlCallbackDocument& command) {
                u"ExpenseApprovalPathRef");
     fields.Add(u"HoursPerDay", TYPE_INT, nullptr, u"HoursPerDay");
     fields.Add(u"HolidayCalendarId", TYPE_REFERENCE, &ReadCalendarRef, u"HolidayCalendarRef");
-    fields.Add(u"ActionName", TYPE_CHAR, nullptr, u"ActionName");
+    // A user matches an action name through the actions of the roles the user holds: the
+    // view has no row per action to compare.
+    fields.AddThrough(u"Name", TYPE_CHAR, &HeldActionCondition, u"ActionName");
     const auto slots = EnabledFieldSlots(database, UDF_USER, userFieldCount);
     OfferFieldSearch(fields, slots);
     VSQLQuery search;

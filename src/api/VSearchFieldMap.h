@@ -31,10 +31,14 @@ using VApiValueReader = void (*)(const VApiContextRef& context, VSQLDatum& value
 
 class VSearchFieldMap {
 public:
+    // Turns the comparison on a column of another table into the condition on the query's
+    // rows (a sub-select).
+    using Condition = VSQLQuery (*)(const VSQLQuery& comparison);
     struct Field {
         Vantrel::String column;
         int type;
         VApiValueReader reader;
+        Condition through = nullptr;
     };
 
     // A field of the tag (and index) on the column, of the datum type, read by the reader when
@@ -42,6 +46,8 @@ public:
     // first field.
     void Add(const char16_t* column, int type, VApiValueReader reader, const char16_t* tag,
              int index = 0);
+    // A field whose column belongs to another table, reached through the condition.
+    void AddThrough(const char16_t* column, int type, Condition through, const char16_t* tag);
     // The field of the tag and index, or null.
     const Field* Find(const Vantrel::String& tag, int index) const;
     // Whether a field's tag is a path inside the element of the path ("MemberUser" for
@@ -61,7 +67,8 @@ private:
 
 // The condition of the children of the document's current node, joined as the group ("and",
 // "or", "not") says; the cursor is back on the node afterwards. A field the map lacks: 2018
-// naming it; a bad value: 2016; a bad operator: 2006 (attribute "operator").
+// naming it; a bad value: 2016; a bad operator: 2006 (attribute "operator"); more than 800
+// field conditions or groups nested deeper than 32: 2004.
 void BuildSearchCondition(VSQLQuery& condition, const VApiContextRef& context,
                           VXmlCallbackDocument& document, const VSearchFieldMap& fields,
                           const Vantrel::String& group);

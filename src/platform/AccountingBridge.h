@@ -62,6 +62,10 @@ public:
     virtual bool GetComputerName(std::u16string& name);
 };
 
+// The system's message for a result code, as the bridge's own platform words it; empty for a
+// code it does not know.
+std::u16string BridgeResultText(int32_t code);
+
 // The factory that tests put in place, or null when none is (the caller then builds the
 // production one from its settings).
 AccountingBridgeFactory* GetAccountingBridgeOverride();

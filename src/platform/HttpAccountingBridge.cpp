@@ -282,9 +282,22 @@ HttpAccountingBridgeFactory::HttpAccountingBridgeFactory(std::vector<BridgePeer>
 
 const BridgePeer* HttpAccountingBridgeFactory::FindPeer(int context, const std::u16string& server) {
     std::string name = ToUtf8(server);
+    // "host:port" chooses among several peers of one host; a bare host takes its first.
+    unsigned long port = 0;
+    size_t colon = name.rfind(':');
+    if (colon != std::string::npos && colon > 0 && colon + 1 < name.size()) {
+        char* stop = nullptr;
+        unsigned long value = std::strtoul(name.c_str() + colon + 1, &stop, 10);
+        if (*stop == 0 && value > 0 && value <= 65535) {
+            port = value;
+            name.resize(colon);
+        }
+    }
     std::u16string computer;
     std::string computerName = GetComputerName(computer) ? ToUtf8(computer) : std::string();
     for (const BridgePeer& peer : m_peers) {
+        if (port != 0 && peer.port != port)
+            continue;
         if (context == kBridgeLocal) {
             if (EqualIgnoringCase(peer.host, "localhost") || peer.host == "127.0.0.1" ||
                 (!computerName.empty() && EqualIgnoringCase(peer.host, computerName)))

@@ -36,7 +36,8 @@ public:
                      std::unique_ptr<AccountingBridge>& bridge) override;
 
     // The allowed peer for an activation, or null: a local activation takes "localhost",
-    // "127.0.0.1" or this computer's name; a remote one the peer named by the server.
+    // "127.0.0.1" or this computer's name; a remote one the peer named by the server. A server
+    // named "host:port" takes only the peer of that host and port.
     const BridgePeer* FindPeer(int context, const std::u16string& server);
 
 private:

@@ -153,3 +153,35 @@ TEST_F(ApiSearchTest, Refusals) {
         EXPECT_EQ(Refusal(c.search), c.refusal);
     }
 }
+
+// Many terms still read as the terms in order; past the bounds on terms and on nesting the
+// search is refused.
+TEST_F(ApiSearchTest, BoundsTermsAndNesting) {
+    auto orOf = [](int terms) {
+        std::u16string text = u"<SearchParam><or>";
+        for (int i = 0; i < terms; ++i)
+            text += u"<Status>" + std::u16string(String(i, 10).GetText()) + u"</Status>";
+        return text + u"</or></SearchParam>";
+    };
+    const std::string many = Where(orOf(800).c_str());
+    const size_t bar = many.find(" |");
+    std::string flat = many.substr(0, bar);
+    EXPECT_EQ(flat.find('('), std::string::npos);
+    std::string values = many.substr(bar + 2);
+    EXPECT_EQ(values.substr(0, 8), " 0 1 2 3");
+    EXPECT_EQ(values.substr(values.size() - 8), " 798 799");
+
+    EXPECT_EQ(Refusal(orOf(801).c_str()), "2004 Malformed XML");
+    EXPECT_EQ(Refusal(orOf(20000).c_str()), "2004 Malformed XML");
+    auto nested = [](int levels) {
+        std::u16string text = u"<SearchParam>";
+        for (int i = 0; i < levels; ++i)
+            text += i % 2 ? u"<and>" : u"<or>";
+        text += u"<Status>1</Status>";
+        for (int i = levels - 1; i >= 0; --i)
+            text += i % 2 ? u"</and>" : u"</or>";
+        return text + u"</SearchParam>";
+    };
+    EXPECT_EQ(Where(nested(31).c_str()), "Status = ? | 1");
+    EXPECT_EQ(Refusal(nested(33).c_str()), "2004 Malformed XML");
+}

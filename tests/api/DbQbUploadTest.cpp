@@ -248,6 +248,48 @@ TEST_P(DbQbUpload, AFailureInTheMiddleKeepsWhatWasAcceptedAndTheNextUploadSendsT
     (void)second;
 }
 
+// The bridge lost after QuickBooks took the second entry, unanswered: the upload stops there,
+// the first is recorded, the second stays in flight, and the next upload, once the bridge is
+// back, sends the third alone.
+TEST_P(DbQbUpload, AnEntryLeftUnansweredIsNeverSentAgain) {
+    MakeHost();
+    int first = AddHours(5, u"2026-03-09", u"1");
+    int second = AddHours(5, u"2026-03-10", u"2");
+    int third = AddHours(5, u"2026-03-11", u"3");
+    file.loseAfterTransactions = 2;
+    EXPECT_THROW(Upload(true, false, false), VQbBridgeLost);
+    EXPECT_EQ(Sent(u"TimeTrackingAddRq").size(), 2u);
+    EXPECT_EQ(StatusRows(), (std::vector<std::u16string>{u"T" + N(first), u"T" + N(second)}));
+    VSQLRowSet flying(db, u"QuickBooks_ExportStatus");
+    flying.Select(
+        WhereBound(WhereEqual(u"TimesheetEntryId", VSQLReference::VSQLReferenceFromValue(second))));
+    ASSERT_EQ(flying.GetRowCount(), 1);
+    EXPECT_EQ(flying.GetRow(0).GetField(u"ExportedOn").ValueDateTime().year, 1900);
+
+    file.lost = false;
+    Upload(true, false, false);
+    ASSERT_EQ(Sent(u"TimeTrackingAddRq").size(), 3u);
+    EXPECT_TRUE(Contains(Sent(u"TimeTrackingAddRq")[2], u"<Duration>PT3H0M</Duration>"));
+    EXPECT_EQ(StatusRows().size(), 3u);
+    (void)third;
+}
+
+// A refused transaction leaves no status row behind: the next upload sends it.
+TEST_P(DbQbUpload, ARefusedBillLeavesNothingInFlight) {
+    MakeHost();
+    int refused = AddExpense(5, u"Trip", {u"10"});
+    int accepted = AddExpense(5, u"Visit", {u"20"});
+    file.failures.push_back({u"BillAddRq", 0, u"3100", u"Error", u"Name in use", u""});
+    Upload(false, true, false);
+    EXPECT_EQ(counters[3], 1);
+    EXPECT_EQ(host->variables[u"EXPVBFailReason0"], u"Name in use (3100)");
+    EXPECT_EQ(host->variables[u"EXPVBFailId0"], N(refused));
+    EXPECT_EQ(StatusRows(), std::vector<std::u16string>{u"E" + N(accepted)});
+    Upload(false, true, false);
+    EXPECT_EQ(Sent(u"BillAddRq").size(), 2u);
+    EXPECT_EQ(StatusRows(), (std::vector<std::u16string>{u"E" + N(refused), u"E" + N(accepted)}));
+}
+
 TEST_P(DbQbUpload, AVendorTypeWithoutDebitAccountIsReportedAndNotInvoiced) {
     MakeHost();
     uploadAsInvoice = 1;

@@ -60,6 +60,20 @@ TEST(QbHttpBridge, OnlyThePeersOfTheSettingsAreReached) {
         EXPECT_EQ(Message(connection, u"books.example").rfind(unreachable, 0), 0u);
     }
     {
+        // "host:port" chooses among the peers of one host by both; another port is not listed.
+        const uint16_t port = static_cast<uint16_t>(peer.Port());
+        HttpAccountingBridgeFactory factory(
+            {{"127.0.0.1", static_cast<uint16_t>(port + 1)}, {"127.0.0.1", port}});
+        VQuickBooksConnection chosen(factory, u"", u"Vantrel Orvane");
+        const std::string server = "127.0.0.1:" + std::to_string(port);
+        EXPECT_EQ(Message(chosen, Vantrel::Utf8ToWide(server.c_str()).GetText()), "(none)");
+        VQuickBooksConnection unlisted(factory, u"", u"Vantrel Orvane");
+        const std::string other = "127.0.0.1:" + std::to_string(port + 2);
+        EXPECT_EQ(
+            Message(unlisted, Vantrel::Utf8ToWide(other.c_str()).GetText()).rfind(unreachable, 0),
+            0u);
+    }
+    {
         // No peer at all: the bridge is not there.
         HttpAccountingBridgeFactory factory({});
         VQuickBooksConnection connection(factory, u"", u"Vantrel Orvane");

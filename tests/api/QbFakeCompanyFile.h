@@ -51,6 +51,10 @@ public:
     std::u16string computerName = u"ledger-host";
     std::vector<std::u16string> versions = {u"1.0", u"1.1", u"2.0"};
     std::vector<Failure> failures;
+    // When not 0: the bridge is lost right after it accepted that many transactions more; the
+    // last of them is kept unanswered, and nothing is answered after it.
+    int loseAfterTransactions = 0;
+    bool lost = false;
 
     // What happened.
     std::vector<std::u16string> activations; // "IU@5:server", "LU@16:server"
@@ -146,8 +150,10 @@ public:
                           std::u16string& response) override {
         if (ticket != u"ticket-1")
             return Vantrel::Platform::kBridgeFail;
+        if (m_file.lost)
+            return Vantrel::Platform::kBridgeServerUnavailable;
         response = m_file.Answer(request);
-        return 0;
+        return m_file.lost ? Vantrel::Platform::kBridgeServerUnavailable : 0;
     }
     std::u16string GetErrorDescription() override { return m_file.errorDescription; }
 
@@ -296,6 +302,8 @@ inline std::u16string QbFakeCompanyFile::Answer(const std::u16string& request) {
         std::u16string content = request.substr(start, end - start + 1);
         if (list == u"TimeTracking" || list == u"Bill" || list == u"Invoice") {
             transactions[requestName].push_back(content);
+            if (loseAfterTransactions > 0 && --loseAfterTransactions == 0)
+                lost = true;
             return respond(u"<" + list + u"Ret><TxnID>TXN-" + Std(Vantrel::String(m_nextId++, 10)) +
                            u"</TxnID></" + list + u"Ret>");
         }

@@ -6,8 +6,14 @@ the call's result code in X-Bridge-Result. GET /log answers the accepted transac
 JSON. Prints "port <n>" once it listens on 127.0.0.1 (port 0: a free one).
 
 Options: --port N, --fail-interactive CODE (the QbConnIU activation fails with CODE, so the
-server falls back to QbConnLU), --until-input-ends (stop when standard input closes).
+server falls back to QbConnLU), --until-input-ends (stop when standard input closes),
+--account NAME (one more expense account; repeatable), --refuse-bills N (the first N BillAddRq
+are refused with status 3100, as QuickBooks refuses a bill whose references it cannot use),
+--state FILE (the company file is kept in FILE and read back at start, so that a peer started
+again holds what the last one accepted), --exit-after-adds N (the process ends, unanswering,
+right after it accepted its N-th transaction: a bridge lost mid-upload).
 """
+import os
 import argparse
 import http.server
 import json
@@ -22,15 +28,35 @@ LISTS = ("Account", "Customer", "Employee", "ItemService", "Vendor")
 
 
 class CompanyFile:
-    def __init__(self):
+    def __init__(self, accounts=(), refuse_bills=0, state=None, exit_after_adds=0):
         self.lock = threading.Lock()
         self.next_id = 100
         self.lists = {name: [] for name in LISTS}
         self.transactions = []
+        self.refuse_bills = refuse_bills
+        self.state = state
+        self.exit_after_adds = exit_after_adds
+        self.adds = 0
+        if state and os.path.exists(state):
+            with open(state, encoding="utf-8") as f:
+                saved = json.load(f)
+            self.next_id, self.lists = saved["next_id"], saved["lists"]
+            self.transactions = saved["transactions"]
+            return
         self.add("Account", "Services", {"AccountType": "Income"})
         self.add("Account", "Accounts Payable", {"AccountType": "AccountsPayable"})
         self.add("Account", "Time Off", {"AccountType": "Expense"})
+        for name in accounts:
+            self.add("Account", name, {"AccountType": "Expense"})
         self.add("Employee", "Ann Smith", {"FirstName": "Ann", "LastName": "Smith"})
+        self.save()
+
+    def save(self):
+        if self.state:
+            with open(self.state + ".new", "w", encoding="utf-8") as f:
+                json.dump({"next_id": self.next_id, "lists": self.lists,
+                           "transactions": self.transactions}, f)
+            os.replace(self.state + ".new", self.state)
 
     def add(self, list_name, full_name, fields=None):
         entry = {"ListID": "L%d" % self.next_id, "FullName": full_name, "fields": fields or {}}
@@ -74,12 +100,23 @@ class CompanyFile:
             elif base.endswith("Add"):
                 list_name = base[:-3]
                 add = request.find(list_name + "Add")
+                if list_name == "Bill" and self.refuse_bills > 0:
+                    self.refuse_bills -= 1
+                    return ('<?xml version="1.0"?><QBXML><QBXMLMsgsRs><BillAddRs '
+                            'statusCode="3100" statusSeverity="Error" statusMessage="The name '
+                            '&quot;Accounts Payable&quot; of the list element is already in '
+                            'use."/></QBXMLMsgsRs></QBXML>')
                 if list_name in ("TimeTracking", "Bill", "Invoice"):
                     self.transactions.append({"request": request.tag,
                                               "xml": ET.tostring(add, encoding="unicode")})
                     body = "<%sRet><TxnID>T%d</TxnID></%sRet>" % (list_name, self.next_id,
                                                                  list_name)
                     self.next_id += 1
+                    self.adds += 1
+                    if self.exit_after_adds and self.adds >= self.exit_after_adds:
+                        # Accepted and kept, never answered: the bridge is gone.
+                        self.save()
+                        os._exit(3)
                 else:
                     full_name = add.findtext("Name")
                     parent = add.findtext("ParentRef/ListID")
@@ -90,6 +127,7 @@ class CompanyFile:
                     if add.findtext("AccountType"):
                         fields["AccountType"] = add.findtext("AccountType")
                     body = self.ret(list_name, self.add(list_name, full_name, fields))
+                self.save()
             else:
                 return ('<?xml version="1.0"?><QBXML><QBXMLMsgsRs><%sRs statusCode="3" '
                         'statusSeverity="Error" statusMessage="Unknown request"/></QBXMLMsgsRs>'
@@ -150,9 +188,16 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--fail-interactive", default="")
     parser.add_argument("--until-input-ends", action="store_true")
+    parser.add_argument("--account", action="append", default=[])
+    parser.add_argument("--refuse-bills", type=int, default=0)
+    parser.add_argument("--state", default=None)
+    parser.add_argument("--exit-after-adds", type=int, default=0)
     options = parser.parse_args()
+    company = CompanyFile(options.account, options.refuse_bills, options.state,
+                          options.exit_after_adds)
+    http.server.ThreadingHTTPServer.allow_reuse_address = True
     server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", options.port), make_handler(CompanyFile(), options.fail_interactive))
+        ("127.0.0.1", options.port), make_handler(company, options.fail_interactive))
     print("port %d" % server.server_address[1], flush=True)
     if options.until_input_ends:
         def watch():

@@ -69,6 +69,23 @@ void ReportLine(IQbExportHost& host, const char16_t* prefix, int n, const VQBExp
     host.SetVariable(Numbered((p + u"Amount").GetText(), n), MoneyText(line.lineAmount));
 }
 
+// A sheet refused as a whole: its lines, its date and its total.
+void ReportSheet(IQbExportHost& host, int n, const VQBExpenseSheet& sheet,
+                 const Vantrel::String& reason) {
+    double total = 0;
+    for (const VQBExpenseLine& line : sheet.lines)
+        total += line.lineAmount;
+    host.SetVariable(Numbered(u"EXPVBFailReason", n), reason);
+    host.SetVariable(Numbered(u"EXPVBFailBillLines", n),
+                     Vantrel::String(static_cast<unsigned>(sheet.lines.size()), 10));
+    host.SetVariable(Numbered(u"EXPVBFailId", n), Vantrel::String(sheet.expenseId, 10));
+    host.SetVariable(Numbered(u"EXPVBFailBillDate", n),
+                     host.FormatUserDate(VSQLDate::VSQLDateFromValue(sheet.expenseDate)));
+    host.SetVariable(Numbered(u"EXPVBFailVendor", n), sheet.description);
+    host.SetVariable(Numbered(u"EXPVBFailAccount", n), Vantrel::String());
+    host.SetVariable(Numbered(u"EXPVBFailAmount", n), MoneyText(total));
+}
+
 struct LineRefs {
     Vantrel::String customer;
     Vantrel::String account;
@@ -111,6 +128,8 @@ void AddExpenseBill(IQbExportHost& host, VQuickBooksConnection& connection,
                                 (sheet.employeeName + u" - " + line.lineDescription).GetText());
             AddListRef(document, u"CustomerRef", refs.customer);
             document.LeaveElement();
+        } catch (const VQbBridgeLost&) {
+            throw;
         } catch (const VException& e) {
             ReportLine(host, u"EXPVBFail", context.EXPFailedRowsVendorBill++, sheet, line,
                        e.GetMessage());
@@ -121,8 +140,16 @@ void AddExpenseBill(IQbExportHost& host, VQuickBooksConnection& connection,
         context.FailedExpenses.insert(sheet.expenseId);
         return;
     }
-    SendQbXmlRequest(document, connection);
-    CheckQbXmlResponse(document, u"Bill", u"Add");
+    try {
+        context.SendTransaction(host, connection, document, u"Bill", {{0, sheet.expenseId, 0}});
+    } catch (const VQbBridgeLost&) {
+        throw;
+    } catch (const VException& e) {
+        // A refusal is the sheet's own: it is reported as failed and the next sheet goes on.
+        ReportSheet(host, context.EXPFailedRowsVendorBill++, sheet, e.GetMessage());
+        context.FailedExpenses.insert(sheet.expenseId);
+        return;
+    }
     context.RecordExpense(host, sheet.expenseId);
 }
 
@@ -140,6 +167,8 @@ void AddExpenseBillLines(IQbExportHost& host, VQuickBooksConnection& connection,
             billLine.customerListId = refs.customer;
             billLine.expenseId = sheet.expenseId;
             bill.lines.push_back(billLine);
+        } catch (const VQbBridgeLost&) {
+            throw;
         } catch (const VException& e) {
             ReportLine(host, u"EXPVBFail", context.EXPFailedRowsVendorBill++, sheet, line,
                        e.GetMessage());
@@ -194,6 +223,8 @@ void AddExpenseInvoiceLines(IQbExportHost& host, VQuickBooksConnection& connecti
             invoiceLine.expenseId = sheet.expenseId;
             invoiceLine.employeeName = sheet.employeeName;
             invoice.lines.push_back(invoiceLine);
+        } catch (const VQbBridgeLost&) {
+            throw;
         } catch (const VException& e) {
             ReportLine(host, u"EXPCIFail", context.EXPFailedRowsClientInvoice++, sheet, line,
                        e.GetMessage());
@@ -234,6 +265,8 @@ void ExportExpenses(IQbExportHost& host, VQuickBooksConnection& connection,
                        sheet.lines.push_back(ReadLine(row));
                    });
         flush();
+    } catch (const VQbBridgeLost&) {
+        throw;
     } catch (const VException& e) {
         host.SetVariable(Numbered(u"EXPVBFailReason", context.EXPFailedRowsVendorBill),
                          e.GetMessage());

@@ -21,6 +21,15 @@ void ExportTimeOff(IQbExportHost& host, VQuickBooksConnection& connection,
         host.GetDatabase(), u"QuickBooks_TimeOffExport", UploadFilter(context, u"EntryDate", false),
         {u"EntryDate", u"TimeOffEntryId"}, [&](const Row& row) {
             Vantrel::String itemName = Cut(Text(row, u"TimeOffName"), 31);
+            auto report = [&](const Vantrel::String& reason) {
+                int n = context.TOFailedRowsTime++;
+                host.SetVariable(Numbered(u"TOTFailUser", n), EmployeeName(row));
+                host.SetVariable(Numbered(u"TOTFailDate", n),
+                                 host.FormatUserDate(row.GetField(u"EntryDate")));
+                host.SetVariable(Numbered(u"TOTFailItem", n), itemName);
+                host.SetVariable(Numbered(u"TOTFailDuration", n), Text(row, u"Duration"));
+                host.SetVariable(Numbered(u"TOTFailReason", n), reason);
+            };
             try {
                 Vantrel::String employee =
                     FindEmployeeListId(Text(row, u"LastName"), Text(row, u"FirstName"), connection,
@@ -36,17 +45,13 @@ void ExportTimeOff(IQbExportHost& host, VQuickBooksConnection& connection,
                 document.AddElement(u"Duration", QbDuration(Number(row, u"Duration")).GetText());
                 document.AddElement(u"Notes", Cut(Text(row, u"Comments"), 4095).GetText());
                 document.AddElement(u"IsBillable", u"false");
-                SendQbXmlRequest(document, connection);
-                CheckQbXmlResponse(document, u"TimeTracking", u"Add");
+                context.SendTransaction(host, connection, document, u"TimeTracking",
+                                        {{0, 0, Id(row, u"TimeOffEntryId")}});
                 context.RecordTimeOffEntry(host, Id(row, u"TimeOffEntryId"));
+            } catch (const VQbBridgeLost&) {
+                throw;
             } catch (const VException& e) {
-                int n = context.TOFailedRowsTime++;
-                host.SetVariable(Numbered(u"TOTFailUser", n), EmployeeName(row));
-                host.SetVariable(Numbered(u"TOTFailDate", n),
-                                 host.FormatUserDate(row.GetField(u"EntryDate")));
-                host.SetVariable(Numbered(u"TOTFailItem", n), itemName);
-                host.SetVariable(Numbered(u"TOTFailDuration", n), Text(row, u"Duration"));
-                host.SetVariable(Numbered(u"TOTFailReason", n), e.GetMessage());
+                report(e.GetMessage());
             }
         });
 }

@@ -67,6 +67,8 @@ void LoadDebitAccounts(IQbExportHost& host, VQuickBooksConnection& connection,
         try {
             accounts[Id(type, u"Id")] = FindListIdByFullName(u"Account", connection, cache,
                                                              type.GetField(field).Format().Trim());
+        } catch (const VQbBridgeLost&) {
+            throw;
         } catch (const VException&) {
             // An account QuickBooks does not know leaves the type without one.
         }
@@ -109,8 +111,10 @@ bool AddTimeTracking(IQbExportHost& host, VQuickBooksConnection& connection, con
         document.AddElement(u"Duration", QbDuration(Number(row, u"Duration")).GetText());
         document.AddElement(u"Notes", Cut(Text(row, u"Comments"), 4095).GetText());
         document.AddElement(u"IsBillable", Number(row, u"Billable") != 0 ? u"true" : u"false");
-        SendQbXmlRequest(document, connection);
-        CheckQbXmlResponse(document, u"TimeTracking", u"Add");
+        context.SendTransaction(host, connection, document, u"TimeTracking",
+                                {{Id(row, u"TimesheetEntryId"), 0, 0}});
+    } catch (const VQbBridgeLost&) {
+        throw;
     } catch (const VException& e) {
         Report(host, u"TSTFail", context.TSFailedRowsTime++, row, clientName + u":" + jobName,
                e.GetMessage());
@@ -143,6 +147,8 @@ bool AddTimesheetBillLine(IQbExportHost& host, VQuickBooksConnection& connection
         line.duration = Number(row, u"Duration");
         line.timesheetEntryId = Id(row, u"TimesheetEntryId");
         context.BillOf(host, vendor, employeeName).lines.push_back(line);
+    } catch (const VQbBridgeLost&) {
+        throw;
     } catch (const VException& e) {
         Report(host, u"TSVBFail", context.TSFailedRowsVendorBill++, row,
                clientName + u":" + jobName, e.GetMessage());
@@ -173,6 +179,8 @@ bool AddTimesheetInvoiceLine(IQbExportHost& host, VQuickBooksConnection& connect
         line.quantity = Number(row, u"Duration");
         line.itemName = itemName;
         context.InvoiceOf(customer).lines.push_back(line);
+    } catch (const VQbBridgeLost&) {
+        throw;
     } catch (const VException& e) {
         Report(host, u"TSCIFail", context.TSFailedRowsClientInvoice++, row,
                clientName + u":" + itemName, e.GetMessage());

@@ -155,6 +155,9 @@ Vantrel::String VQuickBooksConnection::ErrorText(int32_t code) const {
         if (!description.empty())
             return Vantrel::String(std::u16string_view(description));
     }
+    std::u16string system = BridgeResultText(code);
+    if (!system.empty())
+        return Vantrel::String(std::u16string_view(system));
     return Vantrel::FormatString(u"Unknown error #%08X", static_cast<uint32_t>(code));
 }
 
@@ -213,8 +216,12 @@ Vantrel::String VQuickBooksConnection::ProcessRequest(const Vantrel::String& req
                                u"An unknown error occured while processing the request.");
     std::u16string response;
     int32_t result = m_bridge->SubmitRequest(m_ticket, Wide(request), response);
-    if (result < 0)
+    // The request processor's own errors answer the request; anything else left it unanswered.
+    if (result < 0 && static_cast<uint32_t>(result) >= 0x80040400u &&
+        static_cast<uint32_t>(result) <= 0x80040426u)
         Fail(result, nullptr);
+    if (result < 0)
+        throw VQbBridgeLost(ErrorText(result).GetText());
     return Vantrel::String(std::u16string_view(response));
 }
 

@@ -5,10 +5,19 @@
 #pragma once
 
 #include "base/StringT.h"
+#include "base/VTsException.h"
 #include "platform/AccountingBridge.h"
 
 #include <cstdint>
 #include <memory>
+
+// A request that the bridge carried off and never answered: QuickBooks may or may not hold it,
+// and nothing more can be sent on this connection.
+class VQbBridgeLost : public VTsHardException {
+public:
+    explicit VQbBridgeLost(const char16_t* message)
+        : VException(555, message), VTsHardException(555, message) {}
+};
 
 class VQuickBooksConnection {
 public:
@@ -26,7 +35,8 @@ public:
     // Activates the bridge (once), opens the link and begins the session on the company file.
     // An empty server name means this computer.
     void Connect(const Vantrel::String& serverName, const Vantrel::String& companyFile);
-    // Sends one request document; answers the response document.
+    // Sends one request document; answers the response document. A refusal of the request
+    // processor is a VTsHardException; a request left unanswered is a VQbBridgeLost.
     Vantrel::String ProcessRequest(const Vantrel::String& request);
     // Ends the session and the link; never throws.
     void Close();
@@ -34,8 +44,8 @@ public:
     int GetActivationMode() const { return m_mode; }
     bool IsLinkOpen() const { return m_linkOpen; }
 
-    // The text of a failure code when no advice names it: the bridge's description, else
-    // "Unknown error #XXXXXXXX".
+    // The text of a failure code when no advice names it: the bridge's description, else the
+    // system's message for the code, else "Unknown error #XXXXXXXX".
     Vantrel::String ErrorText(int32_t code) const;
 
 private:

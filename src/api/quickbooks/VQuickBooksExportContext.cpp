@@ -7,6 +7,11 @@
 #include "api/quickbooks/VQuickBooksLists.h"
 #include "base/VException.h"
 #include "base/VXmlDocument.h"
+#include "data/Row.h"
+#include "data/VSQLRowSet.h"
+
+#include <set>
+#include <tuple>
 
 using namespace QbExportRows;
 
@@ -18,6 +23,43 @@ VSQLDatum NullReference() {
 
 VSQLDatum Reference(int id) {
     return id == 0 ? NullReference() : VSQLReference::VSQLReferenceFromValue(id);
+}
+
+// Writes take their values as text: ids only.
+VSQLQuery EntryCondition(const VQBEntryRef& entry) {
+    auto equalOrNull = [](const char16_t* field, int id) {
+        return id == 0 ? WhereIsNull(field) : WhereEqual(field, Reference(id));
+    };
+    return WhereAnd(WhereAnd(equalOrNull(u"TimesheetEntryId", entry.timesheetEntryId),
+                             equalOrNull(u"ExpenseId", entry.expenseId)),
+                    equalOrNull(u"TimeOffEntryId", entry.timeOffEntryId));
+}
+
+VSQLDatum InFlightValue() {
+    return VSQLDateTime::VSQLDateTimeFromValue(kQbInFlight);
+}
+
+// A status row in flight for the entry, unless it has a row: a row an accepted request wrote
+// (this upload's bill before its invoice, or an upload of all) stays as it is. True when the
+// row was written.
+bool MarkInFlight(ISQLDatabase& database, const VQBEntryRef& entry) {
+    VSQLRowSet rows(&database, u"QuickBooks_ExportStatus");
+    rows.Select(WhereBound(EntryCondition(entry)), nullptr, 0, 1);
+    if (rows.GetRowCount() > 0)
+        return false;
+    Row& row = *rows.AddRow();
+    row.GetField(u"TimesheetEntryId").AssignDatum(Reference(entry.timesheetEntryId));
+    row.GetField(u"ExpenseId").AssignDatum(Reference(entry.expenseId));
+    row.GetField(u"TimeOffEntryId").AssignDatum(Reference(entry.timeOffEntryId));
+    row.GetField(u"ExportedOn").AssignDatum(InFlightValue());
+    rows.Insert();
+    return true;
+}
+
+// QuickBooks refused the request: it holds none of it.
+void ClearInFlight(ISQLDatabase& database, const VQBEntryRef& entry) {
+    VSQLRowSet rows(&database, u"QuickBooks_ExportStatus");
+    rows.DeleteWhere(WhereAnd(EntryCondition(entry), WhereEqual(u"ExportedOn", InFlightValue())));
 }
 
 // The bill's request, or false when none of its lines is left to send.
@@ -110,6 +152,40 @@ void VQuickBooksExportContext::RecordTimeOffEntry(IQbExportHost& host, int id) {
     ExportedTimeOffEntries.push_back(id);
 }
 
+const sql_datetime kQbInFlight(1900, 1, 1, 0, 0, 0);
+
+int VQuickBooksExportContext::CountInFlight(IQbExportHost& host) const {
+    VSQLRowSet rows(&host.GetDatabase(), u"QuickBooks_ExportStatus");
+    rows.Select(WhereBound(WhereEqual(u"ExportedOn", InFlightValue())));
+    return rows.GetRowCount();
+}
+
+void VQuickBooksExportContext::SendTransaction(IQbExportHost& host,
+                                               VQuickBooksConnection& connection,
+                                               VXmlDocument& document, const char16_t* name,
+                                               const std::vector<VQBEntryRef>& entries) {
+    // The lines of one expense sheet name it once each.
+    std::set<std::tuple<int, int, int>> distinct;
+    std::vector<VQBEntryRef> marked;
+    for (const VQBEntryRef& entry : entries) {
+        if (!distinct.emplace(entry.timesheetEntryId, entry.expenseId, entry.timeOffEntryId).second)
+            continue;
+        if (MarkInFlight(host.GetDatabase(), entry))
+            marked.push_back(entry);
+    }
+    try {
+        SendQbXmlRequest(document, connection);
+        CheckQbXmlResponse(document, name, u"Add");
+    } catch (const VQbBridgeLost&) {
+        UnansweredEntries += static_cast<int>(distinct.size());
+        throw;
+    } catch (const VException&) {
+        for (const VQBEntryRef& entry : marked)
+            ClearInFlight(host.GetDatabase(), entry);
+        throw;
+    }
+}
+
 void SendBills(IQbExportHost& host, VQuickBooksConnection& connection,
                VQuickBooksExportContext& context) {
     for (auto& [vendor, bill] : context.Bills) {
@@ -117,14 +193,22 @@ void SendBills(IQbExportHost& host, VQuickBooksConnection& connection,
             VXmlDocument document;
             if (!WriteBill(connection, context, bill, document))
                 continue;
-            SendQbXmlRequest(document, connection);
-            CheckQbXmlResponse(document, u"Bill", u"Add");
+            std::vector<VQBEntryRef> entries;
+            for (const VQBBillLine& line : bill.lines) {
+                if (line.timesheetEntryId != 0)
+                    entries.push_back({line.timesheetEntryId, 0, 0});
+                if (line.expenseId != 0 && !context.FailedExpenses.count(line.expenseId))
+                    entries.push_back({0, line.expenseId, 0});
+            }
+            context.SendTransaction(host, connection, document, u"Bill", entries);
             for (const VQBBillLine& line : bill.lines) {
                 if (line.timesheetEntryId != 0)
                     context.RecordTimesheetEntry(host, line.timesheetEntryId);
                 if (line.expenseId != 0 && !context.FailedExpenses.count(line.expenseId))
                     context.RecordExpense(host, line.expenseId);
             }
+        } catch (const VQbBridgeLost&) {
+            throw;
         } catch (const VException& e) {
             for (const VQBBillLine& line : bill.lines) {
                 if (line.timesheetEntryId != 0) {
@@ -177,9 +261,19 @@ void SendInvoices(IQbExportHost& host, VQuickBooksConnection& connection,
         }
         if (written == 0)
             continue;
+        std::vector<VQBEntryRef> entries;
+        for (const VQBInvoiceLine& line : invoice.lines) {
+            if (LeftOut(context, line))
+                continue;
+            if (line.timesheetEntryId != 0)
+                entries.push_back({line.timesheetEntryId, 0, 0});
+            if (line.expenseId != 0)
+                entries.push_back({0, line.expenseId, 0});
+        }
         try {
-            SendQbXmlRequest(document, connection);
-            CheckQbXmlResponse(document, u"Invoice", u"Add");
+            context.SendTransaction(host, connection, document, u"Invoice", entries);
+        } catch (const VQbBridgeLost&) {
+            throw;
         } catch (const VException& e) {
             int reported = 0;
             for (const VQBInvoiceLine& line : invoice.lines) {
@@ -197,8 +291,7 @@ void SendInvoices(IQbExportHost& host, VQuickBooksConnection& connection,
                 }
                 if (line.expenseId != 0 && !context.FailedExpenses.count(line.expenseId)) {
                     int n = context.EXPFailedRowsClientInvoice;
-                    if (reported == 0)
-                        host.SetVariable(Numbered(u"EXPCIFailReason", n), e.GetMessage());
+                    host.SetVariable(Numbered(u"EXPCIFailReason", n), e.GetMessage());
                     host.SetVariable(Numbered(u"EXPCIFailId", n),
                                      Vantrel::String(line.expenseId, 10));
                     host.SetVariable(

@@ -2,7 +2,10 @@
 // invoices collected while the exports run, the caches of QuickBooks names, and the failure
 // counters that number the reports. Every request QuickBooks accepts is recorded in
 // QuickBooks_ExportStatus at once, so that an upload that stops half-way, or a later one, never
-// sends the same work twice.
+// sends the same work twice. Before a transaction is sent its entries get a status row marked
+// in flight (kQbInFlight as ExportedOn): QuickBooks's answer completes it (accepted) or removes
+// it (refused); a bridge lost before it answered leaves it, so that later uploads, which take
+// the entry as exported, do not send it a second time.
 #pragma once
 
 #include "base/StringT.h"
@@ -17,6 +20,14 @@
 
 class IQbExportHost;
 class VQuickBooksConnection;
+class VXmlDocument;
+
+// One entry that a transaction carries; exactly one of the ids is not 0.
+struct VQBEntryRef {
+    int timesheetEntryId = 0;
+    int expenseId = 0;
+    int timeOffEntryId = 0;
+};
 
 struct VQBBillLine {
     Vantrel::String accountListId;
@@ -88,6 +99,8 @@ public:
     int EXPFailedRowsVendorBill = 0;
     int EXPFailedRowsClientInvoice = 0;
     int TOFailedRowsTime = 0;
+    // Entries of a transaction that the bridge carried off without an answer, in this upload.
+    int UnansweredEntries = 0;
 
     // The bill of the vendor, made (dated with the upload, on the user's vendor credit account)
     // when there is none yet.
@@ -100,9 +113,22 @@ public:
     void RecordTimesheetEntry(IQbExportHost& host, int id);
     void RecordExpense(IQbExportHost& host, int id);
     void RecordTimeOffEntry(IQbExportHost& host, int id);
+    // The number of entries that earlier uploads left in flight.
+    int CountInFlight(IQbExportHost& host) const;
+    // Sends the add request of the transaction (name: "Bill", "Invoice", "TimeTracking") and
+    // checks QuickBooks's answer, with the entries in flight meanwhile (see above). A refusal
+    // passes on as the check throws it; a lost bridge as VQbBridgeLost, the entries counted as
+    // unanswered.
+    void SendTransaction(IQbExportHost& host, VQuickBooksConnection& connection,
+                         VXmlDocument& document, const char16_t* name,
+                         const std::vector<VQBEntryRef>& entries);
 };
 
-// Sends the collected bills, then the collected invoices; failures are reported, never thrown.
+// The ExportedOn of a status row in flight; no upload runs at that time.
+extern const sql_datetime kQbInFlight;
+
+// Sends the collected bills, then the collected invoices; failures are reported, never thrown,
+// but for a lost bridge (VQbBridgeLost), which ends the upload.
 void SendBills(IQbExportHost& host, VQuickBooksConnection& connection,
                VQuickBooksExportContext& context);
 void SendInvoices(IQbExportHost& host, VQuickBooksConnection& connection,
@@ -111,7 +137,8 @@ void SendInvoices(IQbExportHost& host, VQuickBooksConnection& connection,
 // QuickBooks.MappedField<i> ("number,KEY").
 void LoadMappedFields(IQbExportHost& host, VStringPairSet& mappedFields);
 
-// The three exports. Each reads its posted options and throws 555 when they are missing.
+// The three exports. Each reads its posted options and throws 555 when they are missing; a
+// lost bridge passes on as VQbBridgeLost, whatever the export was doing.
 void ExportTimesheets(IQbExportHost& host, VQuickBooksConnection& connection,
                       VQuickBooksExportContext& context);
 void ExportExpenses(IQbExportHost& host, VQuickBooksConnection& connection,

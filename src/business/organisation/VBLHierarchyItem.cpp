@@ -5,6 +5,7 @@
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
+#include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
@@ -147,12 +148,14 @@ String VBLHierarchyItem::GetNextHierarchyLevel(VBLHierarchyItem& parent) {
         prefix = parent.GetHierarchyLevel();
         siblings = WhereEqual(u"ParentId", Reference(parent.GetId()));
     }
-    VSQLRowSet rows(GetDatabase(), GetTableName());
-    const VSQLSortOrder order =
-        VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(String(u"HierarchyLevel"), 1)});
-    rows.Select(siblings, &order, 0, 1);
+    // The greatest level alone, which an index on the parent and the level answers without
+    // reading every sibling: adding an item costs the same however many it has.
+    VSQLFieldList last;
+    last.Add(VSQLFieldListEntry(String(u"HierarchyLevel"), AGGREGATE_MAX));
+    VSQLRowSet rows(GetDatabase(), GetTableName(), last);
+    rows.Select(siblings);
     int number = 0;
-    if (rows.GetRowCount() > 0) {
+    if (rows.GetRowCount() > 0 && !rows.GetRow(0).GetField(u"HierarchyLevel").IsNull()) {
         const String last = ReadLevel(rows.GetRow(0));
         number = last.MidToEnd(prefix.GetLength()).ToInt() + 1;
     }

@@ -14,6 +14,7 @@
 #include "platform/HttpAccountingBridge.h"
 
 #include <memory>
+#include <set>
 
 using Vantrel::String;
 
@@ -161,9 +162,38 @@ String AttemptLink(IAdminModuleHost& host, PageHost& page) {
     return String();
 }
 
+// The six failure counters, what QuickBooks accepted and what it left unanswered: after a
+// finished upload, and after one that stopped half-way, so that the page tells what happened.
+void SetUploadCounts(IAdminModuleHost& host, const VQuickBooksExportContext& context) {
+    // A sheet is listed once per line of a vendor's bill, an entry once per bill and invoice.
+    auto distinct = [](const std::vector<int>& ids) {
+        return static_cast<int>(std::set<int>(ids.begin(), ids.end()).size());
+    };
+    const std::pair<const char16_t*, int> counters[] = {
+        {u"TSFailedRowsTime", context.TSFailedRowsTime},
+        {u"TSFailedRowsVendorBill", context.TSFailedRowsVendorBill},
+        {u"TSFailedRowsClientInvoice", context.TSFailedRowsClientInvoice},
+        {u"EXPFailedRowsVendorBill", context.EXPFailedRowsVendorBill},
+        {u"EXPFailedRowsClientInvoice", context.EXPFailedRowsClientInvoice},
+        {u"TOFailedRowsTime", context.TOFailedRowsTime},
+        {u"QBSentTimesheetEntries", distinct(context.ExportedTimesheetEntries)},
+        {u"QBSentExpenses", distinct(context.ExportedExpenses)},
+        {u"QBSentTimeOffEntries", distinct(context.ExportedTimeOffEntries)}};
+    int failed = 0;
+    for (const auto& [name, count] : counters)
+        host.SetVariable(name, String(count, 10));
+    if (context.UnansweredEntries > 0)
+        host.SetVariable(u"QBUnanswered", String(context.UnansweredEntries, 10));
+    for (int i = 0; i < 6; ++i)
+        failed += counters[i].second;
+    if (failed > 0)
+        host.SetVariable(u"QBFailedRows", String(failed, 10));
+}
+
 String Upload(IAdminModuleHost& host, PageHost& page) {
+    VQuickBooksExportContext context;
+    bool started = false;
     try {
-        VQuickBooksExportContext context;
         bool posted[4] = {};
         bool timesheets = PostedFlag(page, u"updateTimesheet", &posted[0]);
         bool expenses = PostedFlag(page, u"updateExpense", &posted[1]);
@@ -221,6 +251,12 @@ String Upload(IAdminModuleHost& host, PageHost& page) {
         for (const String& version : versions)
             if (version.CompareIgnoringCase(String(u"2.0")) == 0)
                 context.QBXML2 = 1;
+        started = true;
+        if (!context.ExportAll) {
+            int inFlight = context.CountInFlight(page);
+            if (inFlight > 0)
+                host.SetVariable(u"QBInFlight", String(inFlight, 10));
+        }
         if (timesheets)
             ExportTimesheets(page, connection, context);
         if (expenses)
@@ -229,16 +265,10 @@ String Upload(IAdminModuleHost& host, PageHost& page) {
             ExportTimeOff(page, connection, context);
         SendBills(page, connection, context);
         SendInvoices(page, connection, context);
-        const std::pair<const char16_t*, int> counters[] = {
-            {u"TSFailedRowsTime", context.TSFailedRowsTime},
-            {u"TSFailedRowsVendorBill", context.TSFailedRowsVendorBill},
-            {u"TSFailedRowsClientInvoice", context.TSFailedRowsClientInvoice},
-            {u"EXPFailedRowsVendorBill", context.EXPFailedRowsVendorBill},
-            {u"EXPFailedRowsClientInvoice", context.EXPFailedRowsClientInvoice},
-            {u"TOFailedRowsTime", context.TOFailedRowsTime}};
-        for (const auto& [name, count] : counters)
-            host.SetVariable(name, String(count, 10));
+        SetUploadCounts(host, context);
     } catch (const VException& e) {
+        if (started)
+            SetUploadCounts(host, context);
         return Fail(host, e);
     }
     return String();

@@ -34,7 +34,7 @@ class Field:
 class Entry:
     def __init__(self, id_, kind, name, source):
         self.id, self.kind, self.name, self.source = id_, kind, name, source
-        self.fields, self.params, self.rules = [], [], []
+        self.fields, self.params, self.rules, self.indexes = [], [], [], []
         self.select = self.writes = None
         self.line = 0
 
@@ -84,10 +84,15 @@ def parse(path):
                 elif options:
                     raise SchemaError("only concepts take handlers")
                 current.append(entry)
-            elif head in ("field", "param", "refuse", "delete"):
+            elif head in ("field", "param", "refuse", "delete", "index"):
                 if entry is None:
                     raise SchemaError("%s line outside an entry" % head)
-                if head == "field":
+                if head == "index":
+                    if entry.kind != 0 or len(words) not in (2, 3) or (
+                            len(words) == 3 and words[2] != "plain"):
+                        raise SchemaError("expected in a table: index columns [plain]")
+                    entry.indexes.append((words[1].split(","), len(words) == 3))
+                elif head == "field":
                     entry.fields.append(parse_field(words[1:]))
                 elif head == "param":
                     if entry.kind not in (2, 3):
@@ -410,6 +415,19 @@ def create_tables(entries, dialect):
                 out.append("CREATE UNIQUE INDEX %s_%s_unique ON %s (%s);\n" % (
                     e.source, f.column, e.source, part))
     out.extend(rule_indexes(entries, dialect))
+    for e in entries:
+        if e is None:
+            continue
+        fields = {f.name.lower(): f for f in e.fields}
+        for index, plain in e.indexes:
+            chosen = [fields[c.lower()] for c in index]
+            # Text is indexed as it is compared (through UPPER() on PostgreSQL), unless the
+            # index serves the stored order (MIN, MAX).
+            parts = ["UPPER(%s)" % f.column
+                     if dialect == "postgresql" and f.type in CHARACTER_TYPES and not plain
+                     else f.column for f in chosen]
+            out.append("CREATE INDEX %s_%s_index ON %s (%s);\n" % (
+                e.source, "_".join(f.column for f in chosen), e.source, ", ".join(parts)))
     return "".join(out)
 
 
