@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+namespace Vantrel::Zvn::Api {
+class VApiStatus;
+}
+
 class ISQLDatabase;
 class VLogger;
 class VSystemContext;
@@ -49,6 +53,8 @@ public:
     // Answers a request that could not be parsed, with the API's code of the failure (2004,
     // 2024).
     virtual void ReportError(int code) = 0;
+    // Answers a request refused before it is read, with the status (its message for SOAP).
+    virtual void ReportStatus(const Vantrel::Zvn::Api::VApiStatus& status) = 0;
     // Whether the answer is a failure that the transport reports as such (a SOAP fault).
     virtual bool IsFault() const { return false; }
 };

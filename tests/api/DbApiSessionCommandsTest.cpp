@@ -68,7 +68,8 @@ TEST_P(ApiSessionCommandsTest, TheLoginRoadOfAnApplication) {
         {Credentials("ella", "Ella-pass-1"), "AuthorizeApplicationActionRs 2009"},
         {Credentials("dan", "Dan-pass-1"), "AuthorizeApplicationActionRs 2013"},
         {Credentials("admin", "wrong"), "AuthorizeApplicationActionRs 2012"},
-        {Credentials("nobody", "x"), "AuthorizeApplicationActionRs 2014"},
+        // An unknown name tells no more than a wrong password.
+        {Credentials("nobody", "x"), "AuthorizeApplicationActionRs 2012"},
         {Credentials("admin", "Admin-pass-1") + "<SubstituteUserRef><Id>3</Id></SubstituteUserRef>",
          "AuthorizeApplicationActionRs 2000"},
         {Credentials("admin", "Admin-pass-1"), "AuthorizeApplicationActionRs 0"},
