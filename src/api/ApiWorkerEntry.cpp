@@ -76,18 +76,20 @@ std::string ReadBody(VUserStatus& worker) {
     return body;
 }
 
-// A session that signed in before is what the database now says of it.
-void CheckSignedInSession(VUserStatus& worker) {
+// A session that signed in before is what the database now says of it; true when it must
+// replace its password before anything else.
+bool CheckSignedInSession(VUserStatus& worker) {
     VUserContext* session = worker.GetUserContext();
     if (session == nullptr || !session->IsLoggedIn())
-        return;
+        return false;
     const VPageModuleRegistry::RoadServices& road = VPageModuleRegistry::Get().GetRoadServices();
     if (!road.refreshSession)
-        return;
+        return false;
     const auto state = road.refreshSession(worker);
     if (state == VPageModuleRegistry::SessionState::Deleted ||
         state == VPageModuleRegistry::SessionState::Disabled)
         session->EndSession(worker.GetWorkerIndex());
+    return state == VPageModuleRegistry::SessionState::PasswordChangeDue;
 }
 
 // Answers hold account data: no cache keeps them.
@@ -109,8 +111,9 @@ void Refuse(VUserStatus& worker, const VApiRequestContext& context, const std::s
 } // namespace
 
 void AnswerApiRequest(VUserStatus& worker) {
-    CheckSignedInSession(worker);
-    const VApiRequestContext context = ContextOf(worker);
+    const bool passwordChangeDue = CheckSignedInSession(worker);
+    VApiRequestContext context = ContextOf(worker);
+    context.passwordChangeDue = passwordChangeDue;
     const std::string body = ReadBody(worker);
     // A page of another site may make the browser post here with the session's cookie; such a
     // request is refused as the page road refuses its posts.

@@ -315,6 +315,8 @@ bool VApiHandler::RunCommand(const CommandRow& row, VXmlCallbackDocument& reques
     try {
         if (!row.loginFree && !m_request.session->IsLoggedIn())
             throw ZQAPIException(API_NOT_LOGGED_IN);
+        if (!row.loginFree && m_request.passwordChangeDue)
+            throw ZQAPIException(API_AUTHENTICATION);
         request.CopyCurrent(command);
         command.AttachContext(this);
         command.Reset();

@@ -34,6 +34,9 @@ struct VApiRequestContext {
     // Gives the session a new id once it has signed in, and answers the session under the new
     // id (whose cookie the caller sends); empty: the session keeps its id.
     std::function<VUserContext*()> renewSession;
+    // The session signed in on the pages with a password it must replace first: until it does,
+    // it runs no command that needs a login.
+    bool passwordChangeDue = false;
 
     // Writes the line of a failure that many requests may meet alike into the server's log,
     // once with a count (VServer::LogFailureLine); the reference given may become that of the

@@ -263,6 +263,8 @@ void VApiHandler::LoginAction(VXmlCallbackDocument& command) {
     if (!session->LoadUserInfo(m_request.threadIndex))
         throw ZQAPIException(API_AUTHENTICATION);
     session->SetLoggedIn(1);
+    // This login was checked for a demand to change the password itself.
+    m_request.passwordChangeDue = false;
     session->SetIsProxy(0);
     session->SetIsTimeKeeper(0);
 

@@ -255,6 +255,13 @@ def go(base, company, product):
     forced = login("lee", SAMPLE_PASSWORD)
     check(forced.get("statusCode") == "2012",
           "a password that must be changed first lets no API sign-in past: %s" % forced.attrib)
+    # Signed in on the pages, Lee is held on the password page: his cookie reads nothing either.
+    held = Browser(base)
+    held.sign_in("lee", SAMPLE_PASSWORD)
+    answer = Session(base, held.opener, check, "lee's page cookie").send(
+        "<UserQuery><SearchParam/></UserQuery><HostQuery/>")
+    check(results(answer) == [("UserQueryRs", 2012), ("HostQueryRs", 0)],
+          "a page session that must change its password reads nothing: %s" % results(answer))
     company.execute("UPDATE Login SET ForcePasswordChange = 0 WHERE UserId = %d" % LEE)
     check(login("lee", SAMPLE_PASSWORD).get("statusCode") == "0", "Lee signs in once more")
     status, headers, data = raw_post(base, HEAD + '<Request actionOnError="continue"><HostQuery/>'
