@@ -3,6 +3,7 @@
 // sheets also those of the people they supervise or are asked to approve.
 #include "api/VApiHandler.h"
 #include "app/VUserContext.h"
+#include "base/VPointerArray.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 
@@ -42,15 +43,14 @@ void AddColumn(ISQLDatabase* database, const char16_t* table, const VSQLQuery& c
 // The owners of the sheets that the user is asked to approve or approved.
 void AddApprovedPeople(ISQLDatabase* database, const VSQLDatum& me, std::set<uint32_t>& ids) {
     for (const ApprovalTables& tables : approvalTables) {
-        std::set<uint32_t> sheets;
-        AddColumn(database, tables.request, WhereBound(WhereEqual(u"ApproverId", me)),
-                  tables.sheetColumn, sheets);
-        AddColumn(database, tables.history, WhereBound(WhereEqual(u"ActualUserId", me)),
-                  tables.sheetColumn, sheets);
-        for (uint32_t sheet : sheets)
-            AddColumn(database, tables.sheetTable,
-                      WhereBound(WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(sheet))),
-                      u"UserId", ids);
+        AddColumn(database, tables.sheetTable,
+                  WhereInSelect(u"Id", tables.request, tables.sheetColumn,
+                                WhereBound(WhereEqual(u"ApproverId", me))),
+                  u"UserId", ids);
+        AddColumn(database, tables.sheetTable,
+                  WhereInSelect(u"Id", tables.history, tables.sheetColumn,
+                                WhereBound(WhereEqual(u"ActualUserId", me))),
+                  u"UserId", ids);
     }
 }
 
@@ -75,13 +75,10 @@ VSQLQuery VApiHandler::ReadableUsers(const char16_t* column, bool sheets) {
                   u"UserId", ids);
         AddApprovedPeople(database, me, ids);
     }
-    VSQLQuery scope;
-    for (uint32_t id : ids) {
-        const VSQLQuery one =
-            WhereBound(WhereEqual(column, VSQLReference::VSQLReferenceFromValue(id)));
-        scope = scope.IsEmpty() ? one : WhereOr(scope, one);
-    }
-    return scope;
+    VOwnedRecordArray<VSQLDatum> values;
+    for (uint32_t id : ids)
+        values.Add(new VSQLDatum(VSQLReference::VSQLReferenceFromValue(id)));
+    return MakeWhereColumnInList(column, values);
 }
 
 VSQLQuery VApiHandler::WithinScope(const VSQLQuery& condition, const VSQLQuery& scope) {
