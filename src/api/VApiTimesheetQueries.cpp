@@ -1,6 +1,6 @@
 // The timesheet queries of the XML API: whole timesheets with their rows and cells, the periods
 // that timesheets exist for, and the hours per user, task, day and approval status. They read
-// views only and test no right beyond the login.
+// views only, and of people's sheets only those the user may read on the pages.
 //
 // A detailed timesheet query reads each of its five views once, sorted alike, and joins rows
 // and cells to their timesheets by walking the results in step. A month of a company's sheets

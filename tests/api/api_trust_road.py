@@ -276,17 +276,22 @@ def go(base, company, product):
     # --- UserMod and the rate commands on every person ---
     for user in [ADMIN] + list(PEOPLE):
         name = company.value("SELECT LastName FROM UserInfo WHERE Id = %d" % user)
+        ref = "<UserRef><Id>%d</Id></UserRef>" % user
         answer = admin.send(
-            "<UserMod><UserRef><Id>%d</Id></UserRef><LastName>%s</LastName></UserMod>"
-            "<HistoricalUserCostRateMod><UserRef><Id>%d</Id></UserRef><HistoricalRate><Rate>"
-            "<Amount>61</Amount></Rate><EffectiveDate></EffectiveDate></HistoricalRate>"
-            "</HistoricalUserCostRateMod>"
-            "<HistoricalUserCostRateQuery><SearchParam><UserRef><Id>%d</Id></UserRef>"
-            "</SearchParam></HistoricalUserCostRateQuery>"
-            % (user, name.replace("\x0b", "").replace("\x1b", ""), user, user))
+            "<UserMod>%s<LastName>%s</LastName><HourlyCost><Amount>60</Amount></HourlyCost>"
+            "</UserMod>"
+            "<HistoricalUserCostRateMod>%s<HistoricalRate><Rate><Amount>61</Amount></Rate>"
+            "<EffectiveDate></EffectiveDate></HistoricalRate></HistoricalUserCostRateMod>"
+            "<HistoricalUserCostRateQuery><SearchParam>%s</SearchParam>"
+            "</HistoricalUserCostRateQuery>"
+            "<HistoricalProjectUserRateMod><ProjectRef><Id>60</Id></ProjectRef>%s"
+            "<HistoricalRate><Rate><Amount>90</Amount></Rate><EffectiveDate></EffectiveDate>"
+            "</HistoricalRate></HistoricalProjectUserRateMod>"
+            % (ref, name.replace("\x0b", "").replace("\x1b", ""), ref, ref, ref))
         check(results(answer) == [("UserModRs", 0), ("HistoricalUserCostRateModRs", 0),
-                                  ("HistoricalUserCostRateQueryRs", 0)] and
-              "61" in [(a.text or "")[:2] for a in answer.iterfind(".//Rate/Amount")],
+                                  ("HistoricalUserCostRateQueryRs", 0),
+                                  ("HistoricalProjectUserRateModRs", 0)] and
+              "61" in [(a.text or "")[:2] for a in answer[2].iterfind(".//Rate/Amount")],
               "UserMod and the cost rate of user %d: %s %s"
               % (user, results(answer), [a.attrib for a in answer]))
     return failures
