@@ -80,7 +80,23 @@ bool ProcessApiRequestBody(const VApiRequestContext& context, const String& requ
                            std::string_view body, VXmlOutput* output) {
     String text;
     int code = 0;
-    if (DecodeUtf8(body, text)) {
+    if (!DecodeUtf8(body, text)) {
+        // Not UTF-8: the declaration tells whether it names another encoding.
+        code = API_MALFORMED_XML;
+        try {
+            VXmlDocument declared;
+            declared.LoadFromText(Latin1(body).GetText());
+        } catch (const VXMLException& e) {
+            if (e.GetCode() == XML_ERROR_ENCODING)
+                code = API_ENCODING;
+        }
+        LogRefusedBody(context, String(code == API_ENCODING ? u"an encoding other than UTF-8"
+                                                            : u"the text is not UTF-8"));
+    } else if (!VXmlDocument::HoldsOnlyXmlCharacters(text)) {
+        // Such a character would be stored, and every later answer that carries it unreadable.
+        code = API_MALFORMED_XML;
+        LogRefusedBody(context, String(u"it holds a character that XML does not allow"));
+    } else {
         VXmlCallbackDocument document;
         try {
             document.LoadFromText(text.GetText());
@@ -94,21 +110,17 @@ bool ProcessApiRequestBody(const VApiRequestContext& context, const String& requ
             handler->Run(requestTarget, document);
             return handler->IsFault();
         }
-    } else {
-        // Not UTF-8: the declaration tells whether it names another encoding.
-        code = API_MALFORMED_XML;
-        try {
-            VXmlDocument declared;
-            declared.LoadFromText(Latin1(body).GetText());
-        } catch (const VXMLException& e) {
-            if (e.GetCode() == XML_ERROR_ENCODING)
-                code = API_ENCODING;
-        }
-        LogRefusedBody(context, String(code == API_ENCODING ? u"an encoding other than UTF-8"
-                                                            : u"the text is not UTF-8"));
     }
     std::unique_ptr<VApiProtocolHandler> handler =
         CreateApiHandler(GuessApiProtocol(body), context, output);
     handler->ReportError(code);
+    return handler->IsFault();
+}
+
+bool RefuseApiRequest(const VApiRequestContext& context, std::string_view body,
+                      const VApiStatus& status, VXmlOutput* output) {
+    std::unique_ptr<VApiProtocolHandler> handler =
+        CreateApiHandler(GuessApiProtocol(body), context, output);
+    handler->ReportStatus(status);
     return handler->IsFault();
 }

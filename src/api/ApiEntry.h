@@ -7,6 +7,7 @@
 #pragma once
 
 #include "api/VApiProtocolHandler.h"
+#include "api/VApiStatus.h"
 #include "base/StringT.h"
 
 #include <memory>
@@ -28,3 +29,7 @@ CreateApiHandler(int protocol, const VApiRequestContext& context, VXmlOutput* ou
 // report as a failure (a SOAP fault). The target is the request line's path and query.
 bool ProcessApiRequestBody(const VApiRequestContext& context, const Vantrel::String& requestTarget,
                            std::string_view body, VXmlOutput* output);
+// Answers a request refused before it is read (no company database, a page of another site)
+// with the status in the form of the protocol the body seems to speak; true for a fault.
+bool RefuseApiRequest(const VApiRequestContext& context, std::string_view body,
+                      const Vantrel::Zvn::Api::VApiStatus& status, VXmlOutput* output);

@@ -8,6 +8,7 @@
 #include "app/VPageModuleRegistry.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
+#include "base/VLogger.h"
 #include "base/VTsException.h"
 #include "base/VXmlDocument.h"
 #include "server/http/FormToXml.h"
@@ -75,36 +76,69 @@ std::string ReadBody(VUserStatus& worker) {
     return body;
 }
 
-// A session that signed in before is what the database now says of it.
-void CheckSignedInSession(VUserStatus& worker) {
+// A session that signed in before is what the database now says of it; true when it must
+// replace its password before anything else.
+bool CheckSignedInSession(VUserStatus& worker) {
     VUserContext* session = worker.GetUserContext();
     if (session == nullptr || !session->IsLoggedIn())
-        return;
+        return false;
     const VPageModuleRegistry::RoadServices& road = VPageModuleRegistry::Get().GetRoadServices();
     if (!road.refreshSession)
-        return;
+        return false;
     const auto state = road.refreshSession(worker);
     if (state == VPageModuleRegistry::SessionState::Deleted ||
         state == VPageModuleRegistry::SessionState::Disabled)
         session->EndSession(worker.GetWorkerIndex());
+    return state == VPageModuleRegistry::SessionState::PasswordChangeDue;
+}
+
+// Answers hold account data: no cache keeps them.
+void WriteAnswer(VUserStatus& worker, const std::string& answer) {
+    VResponseStream& stream = worker.GetResponseStream();
+    stream.WriteNarrow("Cache-Control: no-store\r\n");
+    stream.WriteContentHeaders(Vantrel::NarrowString("text/xml"), Vantrel::NarrowString("utf-8"),
+                               answer.size());
+    stream.WriteNarrowView(answer);
+}
+
+void Refuse(VUserStatus& worker, const VApiRequestContext& context, const std::string& body,
+            const Vantrel::Zvn::Api::VApiStatus& status) {
+    VXmlStreamOutput output;
+    RefuseApiRequest(context, body, status, &output);
+    WriteAnswer(worker, output.Finish());
 }
 
 } // namespace
 
 void AnswerApiRequest(VUserStatus& worker) {
-    CheckSignedInSession(worker);
-    const VApiRequestContext context = ContextOf(worker);
+    const bool passwordChangeDue = CheckSignedInSession(worker);
+    VApiRequestContext context = ContextOf(worker);
+    context.passwordChangeDue = passwordChangeDue;
     const std::string body = ReadBody(worker);
+    // A page of another site may make the browser post here with the session's cookie; such a
+    // request is refused as the page road refuses its posts.
+    if (!worker.IsSentFromOwnPage()) {
+        if (VLogger* log = context.GetLog())
+            log->PrintfW(u"XML API: a request sent from another site's page was refused");
+        worker.SetPageStatus("403 Forbidden");
+        Refuse(worker, context, body,
+               Vantrel::Zvn::Api::VApiStatus(Vantrel::Zvn::Api::API_NO_PRIVILEGE));
+        return;
+    }
     VXmlStreamOutput output;
     const bool fault = ProcessApiRequestBody(
         context, Vantrel::Utf8ToWide(worker.GetRequest().GetTarget()), body, &output);
     const std::string& answer = output.Finish();
     if (fault)
         worker.SetPageStatus("500 Internal Server Error");
-    VResponseStream& stream = worker.GetResponseStream();
-    stream.WriteContentHeaders(Vantrel::NarrowString("text/xml"), Vantrel::NarrowString("utf-8"),
-                               answer.size());
-    stream.WriteNarrowView(answer);
+    WriteAnswer(worker, answer);
+}
+
+void AnswerApiWithoutDatabase(VUserStatus& worker) {
+    Vantrel::Zvn::Api::VApiStatus status(Vantrel::Zvn::Api::API_GENERAL_FAILURE);
+    status.Insert(String(u"errormessage"),
+                  String(u"The database you attempted to access is not currently available."));
+    Refuse(worker, ContextOf(worker), ReadBody(worker), status);
 }
 
 String ApiRequest(VUserStatus& worker, String&) {

@@ -14,6 +14,10 @@ namespace ApiWorkerEntry {
 // the answer goes out whole with its length, a SOAP fault with "500 Internal Server Error".
 void AnswerApiRequest(VUserStatus& worker);
 
+// Answers an API request whose session has no company database (an unknown or unavailable
+// company key) with the API's general failure, in the protocol the body seems to speak.
+void AnswerApiWithoutDatabase(VUserStatus& worker);
+
 // The fields posted under "APIRequest" become a request of the current API version run in the
 // session (only a signed-in session's, from its own pages: the page road lets no other post
 // run it); the request and the answer become the page variables under "APIRequest" and

@@ -393,6 +393,7 @@ void VApiHandler::ExpenseSheetQuery(VXmlCallbackDocument& command) {
     VSQLQuery condition;
     if (!ReadSearchParam(command, fields, condition))
         return;
+    condition = WithinScope(condition, ReadableUsers(u"UserId", true));
     VSQLRowSet sheetRows(database, u"XMLAPI_Expense", SheetFields());
     const std::vector<const Row*> sheets = SelectOnce(sheetRows, condition, nullptr);
     VSQLRowSet entryRows(database, u"XMLAPI_Expense_Row", EntryFields());

@@ -9,12 +9,15 @@
 #include "base/VLogger.h"
 #include "base/VMutex.h"
 #include "base/VTsException.h"
+#include "data/VSQLException.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "data/VXmlOutput.h"
 #include "data/sources/VDSException.h"
 #include "server/FailureReference.h"
+
+#include <algorithm>
 
 using Vantrel::String;
 using namespace Vantrel::Zvn::Api;
@@ -73,13 +76,46 @@ bool Equals(const String& text, const char16_t* word) {
     return text.CompareIgnoringCase(String(word)) == 0;
 }
 
+// The name of the element of the command whose text is longer than the size: the one named
+// like the column when there is one, else the first; empty when none is.
+String FindTooLongElement(VXmlCallbackDocument& command, const String& column, unsigned int size,
+                          String& first) {
+    while (command.FindNextElement(nullptr)) {
+        const String name = command.GetName();
+        const String text = command.GetText();
+        if (text.GetLength() > size) {
+            if (name.CompareIgnoringCase(column) == 0)
+                return name;
+            if (first.IsEmpty())
+                first = name;
+        }
+        command.EnterElement();
+        const String inner = FindTooLongElement(command, column, size, first);
+        command.LeaveElement();
+        if (!inner.IsEmpty())
+            return inner;
+    }
+    return String();
+}
+
 // What an exception of a command becomes: its status, and the fragment that goes into the
 // command's result. A database driver's failure goes to the log, and the client gets a
 // reference to it: its text names tables and may carry the statement.
 VApiStatus StatusOf(const std::exception_ptr& failure, VXmlCallbackDocument& fragment,
-                    const VApiRequestContext& request) {
+                    const VApiRequestContext& request, VXmlCallbackDocument& command) {
     try {
         std::rethrow_exception(failure);
+    } catch (const VSQLTextTooLongException& e) {
+        // A text longer than its column holds is a wrong value in the element that gave it.
+        String first;
+        command.Reset();
+        String name = FindTooLongElement(
+            command, e.GetField(), static_cast<unsigned int>(std::max(e.GetSize(), 0)), first);
+        if (name.IsEmpty())
+            name = first.IsEmpty() ? e.GetField() : first;
+        VApiStatus status(API_BAD_VALUE);
+        status.Insert(String(u"tagname"), name);
+        return status;
     } catch (const ZQAPIException& e) {
         VApiStatus status = e.GetStatus();
         if (e.GetCode() == API_GENERAL_FAILURE)
@@ -153,6 +189,10 @@ void VApiHandler::WriteCommandResult(const VApiStatus& status, const char16_t* n
 
 void VApiHandler::ReportError(int code) {
     WriteResponseStart(*m_output, VApiStatus(code));
+}
+
+void VApiHandler::ReportStatus(const VApiStatus& status) {
+    WriteResponseStart(*m_output, status);
 }
 
 bool VApiHandler::RestateResultStatuses(VXmlCallbackDocument& document) {
@@ -292,10 +332,12 @@ void VApiHandler::Run(VXmlCallbackDocument& document) {
 bool VApiHandler::RunCommand(const CommandRow& row, VXmlCallbackDocument& request,
                              VXmlCallbackDocument& buffer) {
     std::exception_ptr failure;
+    VXmlCallbackDocument command;
     try {
         if (!row.loginFree && !m_request.session->IsLoggedIn())
             throw ZQAPIException(API_NOT_LOGGED_IN);
-        VXmlCallbackDocument command;
+        if (!row.loginFree && m_request.passwordChangeDue)
+            throw ZQAPIException(API_AUTHENTICATION);
         request.CopyCurrent(command);
         command.AttachContext(this);
         command.Reset();
@@ -312,7 +354,9 @@ bool VApiHandler::RunCommand(const CommandRow& row, VXmlCallbackDocument& reques
         return true;
     }
     VXmlCallbackDocument fragment;
-    const VApiStatus status = StatusOf(failure, fragment, m_request);
+    VXmlCallbackDocument original;
+    request.CopyCurrent(original);
+    const VApiStatus status = StatusOf(failure, fragment, m_request, original);
     // What the command wrote before it failed goes; its result is the failure alone.
     VXmlCallbackDocument result;
     result.AttachContext(this);

@@ -19,6 +19,7 @@
 #include "api/VApiContext.h"
 #include "api/VApiProtocolHandler.h"
 #include "api/VApiStatus.h"
+#include "data/VSQLQuery.h"
 #include "data/VXmlCallbackDocument.h"
 
 #include <cstdint>
@@ -65,6 +66,7 @@ public:
     void Run(const Vantrel::String& requestTarget, VXmlCallbackDocument& document) override;
     // The "xml" declaration and a Response carrying the code's status alone.
     void ReportError(int code) override;
+    void ReportStatus(const Vantrel::Zvn::Api::VApiStatus& status) override;
 
     // Answers the request document.
     void Run(VXmlCallbackDocument& document);
@@ -232,7 +234,8 @@ private:
     void RunObjectQuery(VXmlCallbackDocument& command, const VSearchFieldMap& fields,
                         const char16_t* view, const VSQLSortOrder* order,
                         const std::function<void()>& writeDefault,
-                        const std::function<void(const Row&)>& writeRow);
+                        const std::function<void(const Row&)>& writeRow,
+                        const VSQLQuery& scope = VSQLQuery());
 
     // From the first child of the entered command: without a SearchParam child, writes the
     // empty result and gives false; else gives the condition of its children (prepare, when
@@ -240,6 +243,15 @@ private:
     bool ReadSearchParam(VXmlCallbackDocument& command, const VSearchFieldMap& fields,
                          VSQLQuery& condition,
                          const std::function<void(VXmlCallbackDocument&)>& prepare = nullptr);
+
+    // --- What the session's user may read ---
+    // Whether the user holds a right that opens every record (administration, integration).
+    bool ReadsEverything();
+    // The condition on the view's user column that keeps a read to what the same user may read
+    // on the pages: none for ReadsEverything; else the user's own rows, and with sheets also
+    // those of the people the user supervises or is asked to approve.
+    VSQLQuery ReadableUsers(const char16_t* column, bool sheets);
+    static VSQLQuery WithinScope(const VSQLQuery& condition, const VSQLQuery& scope);
 
     // After a save: the Id under the command's assignId, the result with the object the writer
     // writes.

@@ -22,7 +22,8 @@ using Vantrel::String;
 void VApiHandler::RunObjectQuery(VXmlCallbackDocument& command, const VSearchFieldMap& fields,
                                  const char16_t* view, const VSQLSortOrder* order,
                                  const std::function<void()>& writeDefault,
-                                 const std::function<void(const Row&)>& writeRow) {
+                                 const std::function<void(const Row&)>& writeRow,
+                                 const VSQLQuery& scope) {
     command.EnterElement();
     if (writeDefault && command.FindNextElement(u"DefaultInformation")) {
         WriteCommandResult(VApiStatus());
@@ -33,6 +34,7 @@ void VApiHandler::RunObjectQuery(VXmlCallbackDocument& command, const VSearchFie
     VSQLQuery condition;
     if (!ReadSearchParam(command, fields, condition))
         return;
+    condition = WithinScope(condition, scope);
     VSQLRowSet rows(m_request.database, view);
     rows.Select(condition, order);
     WriteCommandResult(VApiStatus());

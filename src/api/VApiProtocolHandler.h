@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+namespace Vantrel::Zvn::Api {
+class VApiStatus;
+}
+
 class ISQLDatabase;
 class VLogger;
 class VSystemContext;
@@ -30,6 +34,9 @@ struct VApiRequestContext {
     // Gives the session a new id once it has signed in, and answers the session under the new
     // id (whose cookie the caller sends); empty: the session keeps its id.
     std::function<VUserContext*()> renewSession;
+    // The session signed in on the pages with a password it must replace first: until it does,
+    // it runs no command that needs a login.
+    bool passwordChangeDue = false;
 
     // Writes the line of a failure that many requests may meet alike into the server's log,
     // once with a count (VServer::LogFailureLine); the reference given may become that of the
@@ -49,6 +56,8 @@ public:
     // Answers a request that could not be parsed, with the API's code of the failure (2004,
     // 2024).
     virtual void ReportError(int code) = 0;
+    // Answers a request refused before it is read, with the status (its message for SOAP).
+    virtual void ReportStatus(const Vantrel::Zvn::Api::VApiStatus& status) = 0;
     // Whether the answer is a failure that the transport reports as such (a SOAP fault).
     virtual bool IsFault() const { return false; }
 };

@@ -124,17 +124,41 @@ void VApiHandler::RefuseSubstitute(VXmlCallbackDocument& command) {
 
 VSQLDatum VApiHandler::AuthenticateUser(VXmlCallbackDocument& command) {
     RequireChildElement(command, u"UserRef");
-    VSQLDatum userId;
-    ReadUserRef(GetContextRef(), userId, command, false);
     const String password = ReadChildText(command, u"Password", false);
+    const std::string& client = m_request.clientAddress;
+    VLoginThrottle& throttle = VLoginThrottle::ForSignIn();
+    // A name that is not known is refused as a wrong password is, after as long: the answer
+    // tells nobody which names exist.
+    auto refuseUnknown = [&]() {
+        String named;
+        try {
+            command.ResetCurrent();
+            if (command.FindNextElement(u"UserRef") && command.FindChildElement(u"LoginName"))
+                named = command.GetChildText();
+        } catch (const Vantrel::Exception&) {
+            // No name: the attempt counts under the empty one.
+        }
+        if (throttle.MayTry(named, client))
+            VerifyStoredPassword(UnknownLoginStoredPassword(), named, password);
+        throttle.Failed(named, client);
+        LogRefusal(m_request.GetLog(), u"the login", named, client);
+        throw ZQAPIException(API_AUTHENTICATION);
+    };
+    VSQLDatum userId;
+    try {
+        RequireChildElement(command, u"UserRef");
+        ReadUserRef(GetContextRef(), userId, command, false);
+    } catch (const ZQAPIException& e) {
+        if (e.GetCode() != API_NOT_FOUND)
+            throw;
+        refuseUnknown();
+    }
 
     VBLLoginStore logins(m_request.database);
     if (logins.SelectByUser(userId) != 1)
-        throw ZQAPIException(API_AUTHENTICATION);
+        refuseUnknown();
     const String loginName = logins.LoginName();
     const String stored = logins.StoredPassword();
-    const std::string& client = m_request.clientAddress;
-    VLoginThrottle& throttle = VLoginThrottle::ForSignIn();
     if (!throttle.MayTry(loginName, client)) {
         LogRefusal(m_request.GetLog(), u"the held-back login", loginName, client);
         throw ZQAPIException(API_AUTHENTICATION);
@@ -219,6 +243,13 @@ void VApiHandler::LoginAction(VXmlCallbackDocument& command) {
     const bool root = !GetRootUserId().IsNull() && userId.Value() == GetRootUserId().Value();
     if (!root && user.IsDisabled())
         throw ZQAPIException(API_ACCOUNT_DISABLED);
+    // A password that must be replaced is replaced on the pages first: the API does not let a
+    // sign-in past that demand.
+    if (VBLLoginStore::MustChangePassword(m_request.database, userId)) {
+        LogRefusal(m_request.GetLog(), u"the login whose password must be changed first",
+                   user.GetLoginName(), m_request.clientAddress);
+        throw ZQAPIException(API_AUTHENTICATION);
+    }
     RefuseSubstitute(command);
 
     // A signed-in session gets a new id, with the application's conversation in it.
@@ -239,6 +270,8 @@ void VApiHandler::LoginAction(VXmlCallbackDocument& command) {
     if (!session->LoadUserInfo(m_request.threadIndex))
         throw ZQAPIException(API_AUTHENTICATION);
     session->SetLoggedIn(1);
+    // This login was checked for a demand to change the password itself.
+    m_request.passwordChangeDue = false;
     session->SetIsProxy(0);
     session->SetIsTimeKeeper(0);
 

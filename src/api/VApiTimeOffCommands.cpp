@@ -268,10 +268,13 @@ void VApiHandler::UserTimeOffQuery(VXmlCallbackDocument& command) {
     fields.Add(u"TimeOffId", TYPE_REFERENCE, &ReadTimeOffRef, u"TimeOffRef");
     fields.Add(u"AccrueType", TYPE_CHAR, nullptr, u"AccrueType");
     fields.Add(u"ResetType", TYPE_CHAR, nullptr, u"ResetType");
-    RunObjectQuery(command, fields, u"XMLAPI_UserTimeOff", nullptr, nullptr, [&](const Row& row) {
-        VBLUser user(database, row.GetField(u"UserId"));
-        WriteUserTimeOff(*m_output, user, row.GetField(u"TimeOffId"));
-    });
+    RunObjectQuery(
+        command, fields, u"XMLAPI_UserTimeOff", nullptr, nullptr,
+        [&](const Row& row) {
+            VBLUser user(database, row.GetField(u"UserId"));
+            WriteUserTimeOff(*m_output, user, row.GetField(u"TimeOffId"));
+        },
+        ReadableUsers(u"UserId", false));
 }
 
 void VApiHandler::UserTimeOffAdd(VXmlCallbackDocument& command) {

@@ -1,6 +1,6 @@
 // The timesheet queries of the XML API: whole timesheets with their rows and cells, the periods
 // that timesheets exist for, and the hours per user, task, day and approval status. They read
-// views only and test no right beyond the login.
+// views only, and of people's sheets only those the user may read on the pages.
 //
 // A detailed timesheet query reads each of its five views once, sorted alike, and joins rows
 // and cells to their timesheets by walking the results in step. A month of a company's sheets
@@ -284,7 +284,7 @@ void VApiHandler::TimeSheetQuery(VXmlCallbackDocument& command) {
     }
     VSQLQuery condition;
     BuildSearchCondition(condition, GetContextRef(), command, fields, String(u"and"));
-    writer.Run(condition, detailed);
+    writer.Run(WithinScope(condition, ReadableUsers(u"UserId", true)), detailed);
     VXmlDocument sheets;
     sheets.SetLimits(VXmlDocument::builtInMaxDepth, std::numeric_limits<int32_t>::max() - 1);
     const std::string& text = stream.Finish();
@@ -319,13 +319,15 @@ void VApiHandler::CustomTimesheetTaskHoursQuery(VXmlCallbackDocument& command) {
     fields.Add(u"EntryDate", TYPE_DATE, nullptr, u"EntryDate");
     fields.Add(u"ApprovalStatus", TYPE_CHAR, nullptr, u"ApprovalStatus");
     fields.Add(u"Duration", TYPE_NUMERIC, nullptr, u"Duration");
-    RunObjectQuery(command, fields, u"XMLAPI_CustomTsTaskHrsQry", nullptr, nullptr,
-                   [&](const Row& row) {
-                       m_output->StartElement(u"TaskHours");
-                       m_output->OpenChildren();
-                       for (const char16_t* column :
-                            {u"UserId", u"TaskId", u"EntryDate", u"ApprovalStatus", u"Duration"})
-                           m_output->WriteElement(column, row.GetField(column));
-                       m_output->EndElement();
-                   });
+    RunObjectQuery(
+        command, fields, u"XMLAPI_CustomTsTaskHrsQry", nullptr, nullptr,
+        [&](const Row& row) {
+            m_output->StartElement(u"TaskHours");
+            m_output->OpenChildren();
+            for (const char16_t* column :
+                 {u"UserId", u"TaskId", u"EntryDate", u"ApprovalStatus", u"Duration"})
+                m_output->WriteElement(column, row.GetField(column));
+            m_output->EndElement();
+        },
+        ReadableUsers(u"UserId", true));
 }

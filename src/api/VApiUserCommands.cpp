@@ -211,6 +211,7 @@ void VApiHandler::RunUserQuery(VXmlCallbackDocument& command) {
     VSQLQuery condition = WhereNotEqual(u"Id", GetRootUserId());
     if (!search.IsEmpty())
         condition = WhereAnd(search, condition);
+    condition = WithinScope(condition, ReadableUsers(u"Id", false));
     const VSQLSortOrder order = VSQLSortOrder::VSQLSortOrderFromFields(
         {VSQLSortField(u"LastName"), VSQLSortField(u"FirstName"), VSQLSortField(u"Id")});
     VSQLRowSet users(database, u"XMLAPI_User");
@@ -618,11 +619,13 @@ void VApiHandler::HistoricalUserCostRateQuery(VXmlCallbackDocument& command) {
     fields.Add(u"HistRate_EffUntilDate", TYPE_DATE_MAX, nullptr,
                u"HistoricalRate.EffectiveUntilDate");
     RunObjectQuery(
-        command, fields, u"XMLAPI_HistUserCostRate", nullptr, nullptr, [&](const Row& row) {
+        command, fields, u"XMLAPI_HistUserCostRate", nullptr, nullptr,
+        [&](const Row& row) {
             const VBLMoney rate(VBLCurrency(database, row.GetField(u"HistRate_Rate_CurrencyId")),
                                 row.GetField(u"HistRate_Rate_Amount"));
             WriteUserCostRate(row.GetField(u"UserId"),
                               VBLRateEntry(rate, row.GetField(u"HistRate_EffDate")),
                               row.GetField(u"HistRate_EffUntilDate"));
-        });
+        },
+        ReadableUsers(u"UserId", false));
 }

@@ -7,6 +7,7 @@
 #include "data/ISQLRowDefinition.h"
 #include "data/Row.h"
 #include "data/VSQLRowSet.h"
+#include "data/sources/VDSException.h"
 
 #include <cstdint>
 #include <mutex>
@@ -169,6 +170,7 @@ void VFlatFileImport::WarnDroppedRecord(const Row& row, const RowSet& rows, cons
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     for (int f = 0; f < definition.GetFieldCount(); ++f)
         text += definition.ColumnName(f) + u": " + row.GetFieldAt(f).Format() + u"\n";
+    // The database's reason, without the statement: the values are listed below it.
     if (m_log)
-        m_log->PrintfW(u"WARNING: %s\n%s", message, text);
+        m_log->PrintfW(u"WARNING: %s\n%s", Vantrel::Database::WithoutStatement(message), text);
 }

@@ -78,6 +78,10 @@ void VSoapHandler::ReportError(int code) {
         WriteSoapFault(String(u"Unknown error occurred. Code: ") + String(code, 10), false);
 }
 
+void VSoapHandler::ReportStatus(const VApiStatus& status) {
+    WriteSoapFault(status.GetMessage(), status.GetCode() != API_UNEXPECTED);
+}
+
 void VSoapHandler::Run(const String& requestTarget, VXmlCallbackDocument& document) {
     unsigned int question = 0;
     if (!requestTarget.Find(u'?', question)) {

@@ -65,6 +65,7 @@ public:
     // The fault "Malformed XML" (2004), "Unsupported Encoding specified" (2024), else
     // "Unknown error occurred. Code: " and the code.
     void ReportError(int code) override;
+    void ReportStatus(const Vantrel::Zvn::Api::VApiStatus& status) override;
     bool IsFault() const override { return m_fault; }
 
     // The envelope opened, with its namespaces.

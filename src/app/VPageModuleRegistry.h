@@ -42,6 +42,8 @@ public:
             drawImage;
         // Answers an XML API request of the worker (its content headers and answer).
         std::function<void(VUserStatus&)> answerApiRequest;
+        // Answers an XML API request whose session has no company database, in the API's form.
+        std::function<void(VUserStatus&)> answerApiWithoutDatabase;
     };
 
     // The one registry of the process.

@@ -713,6 +713,15 @@ void VUserStatus::HandleApiRequest() {
     stream.WriteNarrow(answer);
 }
 
+void VUserStatus::HandleApiRequestWithoutDatabase() {
+    const VPageModuleRegistry::RoadServices& road = VPageModuleRegistry::Get().GetRoadServices();
+    if (road.answerApiWithoutDatabase) {
+        road.answerApiWithoutDatabase(*this);
+        return;
+    }
+    VRequestWorker::HandleApiRequestWithoutDatabase();
+}
+
 // ---------------------------------------------------------------------------------------
 // The page modules of this file.
 

@@ -56,6 +56,7 @@ public:
     // stay open) and a failure while rendering never leaves half a page behind.
     void HandlePageRequest() override;
     void HandleApiRequest() override;
+    void HandleApiRequestWithoutDatabase() override;
     // Whether the page that the calling thread renders is for a signed-in session with the
     // administration right (AdminMenu, or the root user): the log folder is open to it alone.
     static bool ServingMayReadLogs();

@@ -122,11 +122,37 @@ void EncodeUrl(std::basic_string_view<CharT> text, Output<CharT>& out) {
     }
 }
 
-// Kinds 3, 4, 5, 10 and 11.
+// Whether XML 1.0 lets the unit at i stand in a document: not a control character other than
+// tab, line feed and carriage return, nor U+FFFE, U+FFFF or half of a surrogate pair. A narrow
+// text is UTF-8, whose bytes from 128 on are parts of characters.
+template <typename CharT>
+bool IsXmlUnit(std::basic_string_view<CharT> text, size_t i) {
+    const unsigned int u = Code(text[i]);
+    if (u < 0x20)
+        return u == '\t' || u == '\n' || u == '\r';
+    if constexpr (sizeof(CharT) == 1) {
+        return true;
+    } else {
+        if (u == 0xFFFE || u == 0xFFFF)
+            return false;
+        if (u >= 0xD800 && u <= 0xDBFF)
+            return i + 1 < text.size() && Code(text[i + 1]) >= 0xDC00 &&
+                   Code(text[i + 1]) <= 0xDFFF;
+        if (u >= 0xDC00 && u <= 0xDFFF)
+            return i > 0 && Code(text[i - 1]) >= 0xD800 && Code(text[i - 1]) <= 0xDBFF;
+        return true;
+    }
+}
+
+// Kinds 3, 4, 5, 10 and 11. Kind 11 leaves out what XML cannot hold at all: stored text may
+// carry such characters from elsewhere, and one of them would make the whole document
+// unreadable.
 template <typename CharT>
 void EncodeMarkup(std::basic_string_view<CharT> text, int kind, Output<CharT>& out) {
-    for (CharT c : text) {
-        const unsigned int u = Code(c);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned int u = Code(text[i]);
+        if (kind == TextKind::Xml && !IsXmlUnit(text, i))
+            continue;
         switch (u) {
         case '"':
             out.Chars("&quot;");

@@ -181,6 +181,74 @@ String Sub(const String& text, unsigned int start, unsigned int end) {
     return Vantrel::StringFromChars(end - start, text.GetText() + start);
 }
 
+bool IsXmlCharacter(uint32_t c) {
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    return (c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The character of the reference "&#...;" at p (decimal, or hexadecimal after "x"), and its
+// length; 0 when there is none or it names no XML character.
+size_t MatchCharacterReference(const char16_t* p, size_t n, uint32_t& value) {
+    if (n < 4 || p[0] != u'&' || p[1] != u'#')
+        return 0;
+    size_t i = 2;
+    const bool hex = p[i] == u'x';
+    if (hex)
+        ++i;
+    const size_t digits = i;
+    uint32_t v = 0;
+    for (; i < n && p[i] != u';'; ++i) {
+        int d;
+        if (p[i] >= u'0' && p[i] <= u'9')
+            d = p[i] - u'0';
+        else if (hex && Ascii::IsHexDigit(p[i]))
+            d = 10 + (Ascii::ToLower(p[i]) - u'a');
+        else
+            return 0;
+        v = v * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+        if (v > 0x10FFFF)
+            return 0;
+    }
+    if (i == digits || i >= n || !IsXmlCharacter(v))
+        return 0;
+    value = v;
+    return i + 1;
+}
+
+// Entities decoded: the five named ones, and character references to XML characters. Any
+// other "&" stays as it is written.
+String DecodeXmlText(const String& raw) {
+    const char16_t* p = raw.GetText();
+    const size_t n = raw.GetLength();
+    unsigned int position;
+    if (!raw.Find(u"&#", position))
+        return Vantrel::DecodeTextW(raw, Vantrel::TextKind::Xml);
+    String out;
+    size_t from = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = 0;
+        const size_t length = p[i] == u'&' ? MatchCharacterReference(p + i, n - i, c) : 0;
+        if (length == 0)
+            continue;
+        out += Vantrel::DecodeTextW(
+            Sub(raw, static_cast<unsigned int>(from), static_cast<unsigned int>(i)),
+            Vantrel::TextKind::Xml);
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        i += length - 1;
+        from = i + 1;
+    }
+    out += Vantrel::DecodeTextW(
+        Sub(raw, static_cast<unsigned int>(from), static_cast<unsigned int>(n)),
+        Vantrel::TextKind::Xml);
+    return out;
+}
+
 bool HasCDataEnd(const String& text) {
     unsigned int position;
     return text.Find(u"]]>", position);
@@ -200,7 +268,7 @@ String BuildNodeText(int type, const char16_t* text) {
     case XML_NODE_CDATA:
         if (HasCDataEnd(value))
             throw VXMLException(XML_ERROR_CDATA, u"CDATA cannot contain ']]>'");
-        return u"<![CDATA[" + value + u"]]>";
+        return u"<![CDATA[" + VXmlDocument::XmlCharactersOf(value) + u"]]>";
     case XML_NODE_PI:
         return u"<?" + value + u"?>";
     case XML_NODE_COMMENT:
@@ -216,7 +284,7 @@ String BuildNodeText(int type, const char16_t* text) {
 String BuildTextNode(const String& text, bool asCData, int& type) {
     if (asCData && !HasCDataEnd(text)) {
         type = XML_NODE_CDATA;
-        return u"<![CDATA[" + text + u"]]>";
+        return u"<![CDATA[" + VXmlDocument::XmlCharactersOf(text) + u"]]>";
     }
     type = XML_NODE_TEXT;
     return Vantrel::EncodeTextW(text, Vantrel::TextKind::Xml);
@@ -250,6 +318,53 @@ unsigned int VXmlDocument::GetDefaultMaxDepth() {
 }
 unsigned int VXmlDocument::GetDefaultMaxLength() {
     return defaultMaxLength;
+}
+
+String VXmlDocument::XmlCharactersOf(const String& text) {
+    // Kind 11 leaves them out; with nothing to escape, the rest is the same text.
+    const char16_t* p = text.GetText();
+    String out;
+    for (size_t i = 0; i < text.GetLength(); ++i) {
+        uint32_t c = p[i];
+        size_t units = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.GetLength() && p[i + 1] >= 0xDC00 &&
+            p[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00u);
+            units = 2;
+        }
+        if (IsXmlCharacter(c))
+            out += Vantrel::StringFromChars(static_cast<unsigned int>(units), p + i);
+        i += units - 1;
+    }
+    return out;
+}
+
+bool VXmlDocument::HoldsOnlyXmlCharacters(const String& text) {
+    const char16_t* p = text.GetText();
+    const size_t n = text.GetLength();
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = p[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00u);
+            ++i;
+        }
+        if (!IsXmlCharacter(c))
+            return false;
+        if (c == u'&' && i + 1 < n && p[i + 1] == u'#') {
+            uint32_t named = 0;
+            if (MatchCharacterReference(p + i, n - i, named) == 0) {
+                // A reference that is well formed but names no XML character is refused; any
+                // other "&#" is left to the reader as text.
+                size_t j = i + 2 + (i + 2 < n && p[i + 2] == u'x' ? 1 : 0);
+                const size_t digits = j;
+                while (j < n && Ascii::IsHexDigit(p[j]))
+                    ++j;
+                if (j > digits && j < n && p[j] == u';')
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 void VXmlDocument::SetLimits(unsigned int maxDepth, unsigned int maxLength) {
@@ -354,7 +469,7 @@ String VXmlDocument::TextOf(int index) const {
         return String();
     }
     case XML_NODE_TEXT:
-        return Vantrel::DecodeTextW(Sub(m_text, start, end + 1), Vantrel::TextKind::Xml);
+        return DecodeXmlText(Sub(m_text, start, end + 1));
     case XML_NODE_WHITESPACE:
         return Sub(m_text, start, end + 1);
     case XML_NODE_CDATA:
@@ -362,7 +477,7 @@ String VXmlDocument::TextOf(int index) const {
     case XML_NODE_COMMENT:
         return Sub(m_text, start + 4, end - 2);
     case XML_NODE_DOCTYPE:
-        return Vantrel::DecodeTextW(Sub(m_text, start + 10, end), Vantrel::TextKind::Xml);
+        return DecodeXmlText(Sub(m_text, start + 10, end));
     default:
         throw VXMLException(XML_ERROR_INVALID_NODE, invalidNode);
     }
@@ -440,7 +555,7 @@ String VXmlDocument::AttributeOf(int index, const char16_t* name) const {
     Attribute a{};
     if (!FindAttribute(index, name, a))
         return String();
-    return Vantrel::DecodeTextW(Sub(m_text, a.valueStart, a.valueEnd), Vantrel::TextKind::Xml);
+    return DecodeXmlText(Sub(m_text, a.valueStart, a.valueEnd));
 }
 
 void VXmlDocument::SetAttributeOf(int index, const char16_t* name, const char16_t* value) {

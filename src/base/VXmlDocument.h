@@ -60,6 +60,14 @@ public:
     static unsigned int GetDefaultMaxDepth();
     static unsigned int GetDefaultMaxLength();
 
+    // Whether every character of the text, and every character reference in it, is one that
+    // XML 1.0 allows (no control character but tab, line feed and carriage return, no
+    // surrogate alone, no U+FFFE or U+FFFF). The reader takes what it is given; a door that
+    // must answer only XML asks this first.
+    static bool HoldsOnlyXmlCharacters(const Vantrel::String& text);
+    // The text without the characters XML 1.0 forbids (CDATA sections cannot escape them).
+    static Vantrel::String XmlCharactersOf(const Vantrel::String& text);
+
     // Empty: no text, node 0 only, cursor at the top.
     VXmlDocument();
     // Load of the text (800 and 808 as Load raises them).

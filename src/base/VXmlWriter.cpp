@@ -242,5 +242,5 @@ void VXmlWriter::SetText(const char16_t* text, bool asCData) {
     unsigned int position;
     if (value.Find(u"]]>", position))
         throw VXMLException(XML_ERROR_CDATA, u"CDATA cannot contain ']]>'");
-    m_text = u"<![CDATA[" + value + u"]]>";
+    m_text = u"<![CDATA[" + VXmlDocument::XmlCharactersOf(value) + u"]]>";
 }

@@ -1182,8 +1182,7 @@ void VRequestWorker::ProcessRequest() {
                 HandleApiRequest();
             } else {
                 SetPageStatus("503 Service Unavailable");
-                WriteErrorPage(m_stream,
-                               u"The database you attempted to access is not currently available.");
+                HandleApiRequestWithoutDatabase();
             }
             EndAnswer();
             return;
@@ -1221,6 +1220,10 @@ void VRequestWorker::ProcessRequest() {
         page += kPageClose;
         AnswerFailure(page.GetText(), "500 Internal Server Error");
     }
+}
+
+void VRequestWorker::HandleApiRequestWithoutDatabase() {
+    WriteErrorPage(m_stream, u"The database you attempted to access is not currently available.");
 }
 
 void VRequestWorker::AnswerFailure(const char* page, const char* status) {

@@ -115,6 +115,9 @@ public:
     // An XML API request whose session has a database, after the session cookie (its head held
     // as a page's is): the raw body holds the XML (zero-terminated).
     virtual void HandleApiRequest() = 0;
+    // An XML API request whose session has no database (an unknown or unavailable company),
+    // its status set to 503: by default the error page.
+    virtual void HandleApiRequestWithoutDatabase();
 
     // The status of the page or API answer being written ("404 Not Found"; "200 OK" unless
     // set): it goes out with the answer's head, so it must be set before the content headers.

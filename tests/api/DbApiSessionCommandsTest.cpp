@@ -5,6 +5,7 @@
 
 #include "app/VLoginThrottle.h"
 #include "business/base/VBLClock.h"
+#include "business/people/VBLPassword.h"
 
 using Vantrel::String;
 
@@ -68,7 +69,8 @@ TEST_P(ApiSessionCommandsTest, TheLoginRoadOfAnApplication) {
         {Credentials("ella", "Ella-pass-1"), "AuthorizeApplicationActionRs 2009"},
         {Credentials("dan", "Dan-pass-1"), "AuthorizeApplicationActionRs 2013"},
         {Credentials("admin", "wrong"), "AuthorizeApplicationActionRs 2012"},
-        {Credentials("nobody", "x"), "AuthorizeApplicationActionRs 2014"},
+        // An unknown name tells no more than a wrong password.
+        {Credentials("nobody", "x"), "AuthorizeApplicationActionRs 2012"},
         {Credentials("admin", "Admin-pass-1") + "<SubstituteUserRef><Id>3</Id></SubstituteUserRef>",
          "AuthorizeApplicationActionRs 2000"},
         {Credentials("admin", "Admin-pass-1"), "AuthorizeApplicationActionRs 0"},
@@ -112,6 +114,20 @@ TEST_P(ApiSessionCommandsTest, TheLoginRoadOfAnApplication) {
                   (std::vector<std::string>{c.result}))
             << c.credentials;
     EXPECT_EQ(Results(Send("<SessionQuery/>")), (std::vector<std::string>{"SessionQueryRs 2007"}));
+
+    // A name that does not exist costs the password hashing that a wrong password costs, and
+    // gets the same answer.
+    UnknownLoginStoredPassword(); // made once, before the counting
+    for (const char* name : {"ella", "nemo"}) {
+        const uint64_t before = PasswordHashCount();
+        EXPECT_EQ(
+            Results(Send("<LoginAction><ApplicationPassword>" +
+                         ApplicationPassword(banner, "app-secret") + "</ApplicationPassword>" +
+                         Credentials(name, "Wrong-pass-9") + "</LoginAction>")),
+            (std::vector<std::string>{"LoginActionRs 2012"}))
+            << name;
+        EXPECT_EQ(PasswordHashCount() - before, 1u) << name;
+    }
 
     std::string upper = ApplicationPassword(banner, "app-secret");
     for (char& c : upper)

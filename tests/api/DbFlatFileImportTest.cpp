@@ -141,6 +141,24 @@ TEST_P(FlatFileImportTest, RefusedRecordsAreDroppedWithAWarningAndTheRestStay) {
     EXPECT_GE(logs, 2);
 }
 
+// The log says why each record was refused, in the database's words, without the statement
+// (the record's values follow them).
+TEST_P(FlatFileImportTest, TheLogSaysWhyARecordWasRefused) {
+    if (IsSkipped())
+        return;
+    EXPECT_EQ(Import(Utf16("5,Existing,E,,1\n")), "");
+    EXPECT_EQ(Import(Utf16("5,Again,A,,1\n6," + std::string(300, 'n') + ",S,,1\n")), "");
+    const std::string log = Log();
+    const bool sqlite = GetParam() == Product::SQLite;
+    EXPECT_NE(log.find(sqlite ? "UNIQUE constraint failed: Activities.Id"
+                              : "duplicate key value violates unique constraint"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Activities.Name holds at most 255 characters"), std::string::npos) << log;
+    EXPECT_EQ(log.find("INSERT INTO"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Statement"), std::string::npos) << log;
+}
+
 TEST_P(FlatFileImportTest, UnreadableFilesAndRefusedTextEndTheImport) {
     if (IsSkipped())
         return;

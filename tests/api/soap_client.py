@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A real SOAP client (Debian's python3-zeep) calls the server: with no service registered,
 a call without a service in its address and a call of the service "Billing" are both answered
-with SOAP faults that the client reads as such, with the server's fault texts. On a new SQLite
+with SOAP faults that the client reads as such, with the server's fault texts; so are a call
+sent from another site's page and one to a company that does not exist. On a new SQLite
 company.
 
 usage: soap_client.py <zqserver> <source folder> <folder of the SQLite scripts>
@@ -11,6 +12,7 @@ import os
 import sys
 import tempfile
 
+import requests
 import zeep
 import zeep.exceptions
 
@@ -53,13 +55,17 @@ WSDL = """<?xml version="1.0"?>
 """
 
 
-def fault_of(address):
-    """The fault text the client reads from a call at the address; None when none came."""
+def fault_of(address, origin=None):
+    """The fault text the client reads from a call at the address, sent from a page of the
+    origin when one is named; None when none came."""
     with tempfile.NamedTemporaryFile("w", suffix=".wsdl", delete=False) as f:
         f.write(WSDL % address)
         path = f.name
     try:
-        client = zeep.Client("file://" + path)
+        session = requests.Session()
+        if origin:
+            session.headers["Origin"] = origin
+        client = zeep.Client("file://" + path, transport=zeep.Transport(session=session))
         try:
             client.service.GetBill(Id=7)
         except zeep.exceptions.Fault as fault:
@@ -71,9 +77,16 @@ def fault_of(address):
 
 def go(base, company, product):
     failures = []
-    for target, text in (("/zq.exe", "Unable to determine service requested"),
-                         ("/zq.exe?Billing", "Billing is an unknown service")):
-        got = fault_of(base + target)
+    for target, text, origin in (
+            ("/zq.exe", "Unable to determine service requested", None),
+            ("/zq.exe?Billing", "Billing is an unknown service", None),
+            # A page of another site cannot make a browser call the service.
+            ("/zq.exe?Billing", "Access Denied - Insufficient privileges", "http://evil.example"),
+            # An unknown company is answered as a fault, not an HTML page.
+            ("/nosuch/zq.exe?Billing",
+             "General failure: The database you attempted to access is not currently available.",
+             None)):
+        got = fault_of(base + target, origin)
         if got != text:
             failures.append("%s: %s answers the fault %r, not %r" % (product, target, got, text))
     return failures

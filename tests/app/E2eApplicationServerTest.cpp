@@ -111,19 +111,14 @@ TEST(E2eApplicationServer, ErrorPagesNameTheFaultAndModulesWaitForSignIn) {
     ASSERT_TRUE(server.StartServing()) << server.Log();
     const int port = server.GetPort();
     WarmUp(port, "/acme/zq.exe");
-    const std::string errorHead =
-        "<head><title>Orvane Error</title></head><body><h1>Orvane Error</h1><p>Orvane cannot "
-        "process your request due to the following error:<br>\n<b>";
-    const std::string errorTail =
-        "</b><br>\nmost likely due to misconfiguration.<p>Please contact the administrator to "
-        "resolve this problem.<p></body>";
-
-    // An API request for a company that is not there.
+    // An API request for a company that is not there: a body that is not the API's own
+    // documents is answered as SOAP, with a fault.
     const std::string xml = "<?xml version=\"1.0\"?><Request/>";
     Response api = Post(port, "/nosuch/zq.exe", "text/xml", xml);
-    EXPECT_EQ(api.body, errorHead +
-                            "The database you attempted to access is not currently available." +
-                            errorTail)
+    EXPECT_EQ(api.status, "HTTP/1.1 503 Service Unavailable") << api;
+    EXPECT_NE(api.body.find("<faultstring>General failure: The database you attempted to access "
+                            "is not currently available.</faultstring>"),
+              std::string::npos)
         << api;
 
     // Modules do not run for a visitor who has not signed in: the sign-in page says why.

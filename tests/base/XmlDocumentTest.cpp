@@ -390,6 +390,57 @@ TEST(XmlDocument, TextIsEscapedAndCDataFallsBack) {
     ExpectConsistent(nodes);
 }
 
+// Character references name characters by number; only those of XML characters are read as
+// such, and anything else written with "&#" stays as it is.
+TEST(XmlDocument, ReadsCharacterReferences) {
+    const struct {
+        const char16_t* written;
+        std::u16string read;
+    } cases[] = {
+        {u"Ren&#233;e", u"Ren\u00e9e"},
+        {u"Ren&#xE9;e &#xe9;", u"Ren\u00e9e \u00e9"},
+        {u"&#x1F600;&#128512;", u"\U0001F600\U0001F600"},
+        {u"&#x10FFFF;&#9;", u"\U0010FFFF\t"},
+        {u"&amp;#233; &lt;&#60;", u"&#233; <<"},
+        {u"&#11;&#xFFFE;&#xD800;&#1114112;", u"&#11;&#xFFFE;&#xD800;&#1114112;"},
+        {u"&#;&#x;&#xZZ;&#X41;&#65", u"&#;&#x;&#xZZ;&#X41;&#65"},
+    };
+    for (const auto& c : cases) {
+        VXmlDocument doc(
+            (u"<r a=\"" + std::u16string(c.written) + u"\">" + c.written + u"</r>").c_str());
+        doc.FindNextElement();
+        EXPECT_EQ(Str(doc.GetText()), c.read) << WideToUtf8(String(c.written)).GetText();
+        EXPECT_EQ(Str(doc.GetAttribute(u"a")), c.read) << WideToUtf8(String(c.written)).GetText();
+    }
+}
+
+TEST(XmlDocument, KnowsTheCharactersXmlAllows) {
+    const struct {
+        std::u16string text;
+        bool allowed;
+    } cases[] = {
+        {u"plain \t\r\n text", true},
+        {u"\u00e9\U0001F600\uFFFD\uE000", true},
+        {u"&#233;&#x1F600;&#9;&amp;&#;&#xZZ;", true},
+        {u"a\u000Bb", false},
+        {u"a\u001Bb", false},
+        {u"a\u0001b", false},
+        {u"a\uFFFEb", false},
+        {u"a\uFFFF", false},
+        {std::u16string{u'a', char16_t(0xD800), u'b'}, false},
+        {std::u16string{u'a', char16_t(0xDC00)}, false},
+        {u"&#11;", false},
+        {u"&#x1b;", false},
+        {u"&#xFFFE;", false},
+        {u"&#xD800;", false},
+        {u"&#1114112;", false},
+        {u"&#99999999999999;", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VXmlDocument::HoldsOnlyXmlCharacters(String(c.text.c_str())), c.allowed)
+            << WideToUtf8(String(c.text.c_str())).GetText();
+}
+
 TEST(XmlDocument, BuildsADocumentFromNothing) {
     VXmlDocument doc;
     doc.AddNode(XML_NODE_PI, u"xml version=\"1.0\"");

@@ -101,6 +101,31 @@ TEST(XmlWriter, DeclarationAttributesAndText) {
                          "<s>\xC3\xA9\xE2\x82\xAC</s>");
 }
 
+// Text held from elsewhere may carry characters that XML cannot hold at all, escaped or not:
+// they are left out, and the document stays readable; an emoji's surrogate pair stays.
+TEST(XmlWriter, LeavesOutWhatXmlCannotHold) {
+    const std::u16string forbidden = u"a\u000Bb\u001Bc\uFFFEd\uFFFF";
+    const std::u16string lone = {u'e', char16_t(0xD800), u'f', char16_t(0xDC00), u'g'};
+    Output out;
+    {
+        VXmlWriter writer(&out.stream);
+        writer.StartElement(u"r");
+        writer.SetAttribute(u"v", (forbidden + lone).c_str());
+        writer.OpenChildren();
+        writer.StartElement(u"t", (forbidden + u"\t\n\U0001F600").c_str());
+        writer.StartElement(u"c");
+        writer.SetText((forbidden + lone).c_str(), true);
+    }
+    EXPECT_EQ(out.Get(), "<r v=\"abcdefg\"><t>abcd\t\n\xF0\x9F\x98\x80</t>"
+                         "<c><![CDATA[abcdefg]]></c></r>");
+
+    VXmlDocument doc(u"<r/>");
+    doc.FindNextElement();
+    doc.SetText((forbidden + lone).c_str());
+    doc.SetAttribute(u"v", forbidden.c_str());
+    EXPECT_EQ(Str(doc.GetXmlText()), u"<r v=\"abcd\">abcdefg</r>");
+}
+
 TEST(XmlWriter, DestructorClosesOpenElementsAndFlushes) {
     NarrowString bytes;
     CountingStream stream(&bytes);

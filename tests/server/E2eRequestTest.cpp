@@ -400,7 +400,7 @@ TEST(E2eRequest, DisabledAndUnknownCompaniesAreRedirected) {
         EXPECT_EQ(answer.body, "");
     }
     // An API request is answered even for a disabled company; without a company it gets the
-    // error page.
+    // API's general failure, in XML.
     const std::string xml = "<?xml version=\"1.0\"?><?zqapi version=\"6.7.4\"?><Request "
                             "actionOnError=\"stop\"/>";
     Response disabledApi = Post(port, "/shut/zq.exe", "text/xml", xml);
@@ -410,10 +410,11 @@ TEST(E2eRequest, DisabledAndUnknownCompaniesAreRedirected) {
         << disabledApi;
     Response unknownApi = Post(port, "/nosuch/zq.exe", "text/xml", xml);
     EXPECT_EQ(unknownApi.status, "HTTP/1.1 503 Service Unavailable") << unknownApi;
-    EXPECT_EQ(unknownApi.Header("Content-type"), "text/html");
-    EXPECT_NE(
-        unknownApi.body.find("The database you attempted to access is not currently available."),
-        std::string::npos)
+    EXPECT_EQ(unknownApi.Header("Content-type"), "text/xml; charset=utf-8");
+    EXPECT_NE(unknownApi.body.find("<Response statusCode=\"2001\" statusMessage=\"General "
+                                   "failure: The database you attempted to access is not "
+                                   "currently available.\""),
+              std::string::npos)
         << unknownApi;
 
     // The enabled company is still served.

@@ -268,6 +268,7 @@ void Register() {
         road.mustChangePassword = &VPasswordModules::MustChangePassword;
         road.drawImage = &DrawWorkerImage;
         road.answerApiRequest = &ApiWorkerEntry::AnswerApiRequest;
+        road.answerApiWithoutDatabase = &ApiWorkerEntry::AnswerApiWithoutDatabase;
         registry.SetRoadServices(std::move(road));
         VOfflineSheetMail::Install();
     });

@@ -7,6 +7,8 @@
 #include "base/VTsException.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
+#include "data/VSQLException.h"
+#include "data/sources/VDSException.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/host/VAdminModule.h"
 #include "server/http/VFormData.h"
@@ -57,6 +59,16 @@ String LanguageText(IFormModuleHost& host, const char16_t* key) {
     return text;
 }
 
+String RefusalReason(IFormModuleHost& host, const VException& e) {
+    if (const auto* tooLong = dynamic_cast<const VSQLTextTooLongException*>(&e))
+        return Vantrel::FormatString(LanguageText(host, u"Page.Import.TooLong").GetText(),
+                                     tooLong->GetField(), tooLong->GetSize());
+    if (dynamic_cast<const Vantrel::Database::VDSException*>(&e) &&
+        e.GetCode() == Vantrel::Database::DS_INTEGRITY)
+        return LanguageText(host, u"Page.Import.Integrity");
+    return host.FailureText(e);
+}
+
 // What became of each record, one line each, for "_importreport": the user sees which
 // records were stored and why the others were not. A long file lists its first records and
 // counts the rest.
@@ -102,8 +114,9 @@ String ImportFlatFile(IFormModuleHost& host) {
     const String shown =
         clientName && !clientName->GetValue().IsEmpty() ? clientName->GetValue() : reference;
     VFlatFileImport import(database);
-    // The database's own words go to the log; the user gets its refusal or a reference.
-    import.SetReasonWriter([&host](const VException& e) { return host.FailureText(e);
+    // The database's own words go to the log; the user gets the reason in the page's words,
+    // or a reference to the log where there is none.
+    import.SetReasonWriter([&host](const VException& e) { return RefusalReason(host, e);
 });
 String failure;
 try {

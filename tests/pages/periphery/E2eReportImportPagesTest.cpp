@@ -409,13 +409,17 @@ TEST_P(E2eReportImportPages, AnImportTellsWhichRecordsItStoredAndWhyItRefusedThe
         {"nextpage", "admin/import"}, {"errorpage", "admin/import"}};
     // The second record repeats the first one's Id: the block is refused as a whole, then
     // taken record by record.
-    Response page =
-        Upload(form, "activities.csv", Utf16("51,Design,D1,,1\n51,Again,D2,,1\n52,Build,B1,,1\n"));
+    // The fourth one's name is longer than the column holds.
+    Response page = Upload(form, "activities.csv",
+                           Utf16("51,Design,D1,,1\n51,Again,D2,,1\n52,Build,B1,,1\n53," +
+                                 std::string(256, 'n') + ",L1,,1\n"));
     EXPECT_EQ(page.status, "HTTP/1.1 200 OK") << page;
-    EXPECT_TRUE(Has(page, "2 records stored, 1 refused.")) << page.body;
+    EXPECT_TRUE(Has(page, "2 records stored, 2 refused.")) << page.body;
     EXPECT_TRUE(Has(page, "Record 1 (51, Design, D1): stored.")) << page.body;
-    EXPECT_TRUE(Has(page, "Record 2 (51, Again, D2): refused: ")) << page.body;
+    EXPECT_TRUE(Has(page, "Record 2 (51, Again, D2): refused: it repeats an Id")) << page.body;
     EXPECT_TRUE(Has(page, "Record 3 (52, Build, B1): stored.")) << page.body;
+    EXPECT_TRUE(Has(page, "refused: Name holds at most 255 characters.")) << page.body;
+    EXPECT_FALSE(Has(page, "Reference")) << page.body;
     // The database's own words stay in the log.
     for (const char* engine : {"UNIQUE", "unique", "duplicate", "constraint", "SQL"})
         EXPECT_FALSE(Has(page, engine)) << engine << "\n" << page.body;
