@@ -438,8 +438,6 @@ bool VSQLDatabaseProxy::SelectHeld(RowSet& rows, const VSQLQuery& condition) {
         const Row shape(rows);
         const BoundRowValues bound(*this, shape);
         rows.Reset();
-        // Read to the end, so that the hold counts as read: a deadlock's replay never runs the
-        // writes after it without it.
         while (statement.Fetch())
             FetchNewRow(rows, shape);
         VSQLSelectState& state = rows.GetSelectState();
