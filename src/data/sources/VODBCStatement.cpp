@@ -388,6 +388,7 @@ void VODBCDataSource::Stmt::ExecuteKept(const String& text, const VPointerArray&
             m_source.ExecuteOnce(
                 entry, u"PREPARE " + name + u" AS " + NumberedMarkers(text, values.GetCount()),
                 false, nullptr);
+            known->second.name = std::move(name);
         } catch (const VDSException& failure) {
             // A text the server cannot prepare (a value whose type nothing around it tells)
             // keeps running with its values written in; the failed PREPARE undid only itself.
@@ -395,7 +396,6 @@ void VODBCDataSource::Stmt::ExecuteKept(const String& text, const VPointerArray&
                 throw;
             known->second.name = kNotPrepared;
         }
-        known->second.name = std::move(name);
     }
     if (known->second.name == kNotPrepared) {
         m_source.Execute(entry, WithValuesWritten(m_source.m_dialect, text, values));
