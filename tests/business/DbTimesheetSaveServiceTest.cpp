@@ -3,14 +3,18 @@
 // raises no notice.
 #include "business/RuleTestHelpers.h"
 #include "business/RulesDbFixture.h"
+#include "business/base/VBLTransaction.h"
 #include "business/rules/TimesheetSave.h"
 #include "business/timesheet/TimesheetNotices.h"
 #include "data/VFormatProvider.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -560,6 +564,57 @@ TEST_P(DbTimesheetSaveService, ASaveWaitingForAnotherSaveOfTheSheetSeesItAndIsRe
     ASSERT_TRUE(refusal);
     EXPECT_EQ(TimesheetSave::Code::TS_MODIFIED, refusal->GetCode());
     EXPECT_EQ("LastModified", Narrow(result.error->GetField()));
+    EXPECT_EQ(entries, Entries());
+    EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM ReportPeriod WHERE SavedOn = '2026-03-20 18:05:00'"));
+}
+
+// Two saves of one sheet at once, on connections of their own: the other save has taken the
+// sheet as a save does and written its time of saving, not committed yet. This save must wait
+// for it to end (PostgreSQL: its read of the sheet's row for an update waits; SQLite: its first
+// write waits for the other writer), then find the other save's time and be refused as saved
+// since, storing nothing.
+TEST_P(DbTimesheetSaveService, TwoSavesOfOneSheetTakeItInTurn) {
+    ASSERT_FALSE(Save(EightHours(D(2026, 3, 17))).error);
+    const VSQLDatum opened = VBLUserTimesheetPeriod(tdb, period).GetSavedOn();
+    const long long entries = Entries();
+
+    ISQLDatabase* other = context->GetProxy(1);
+    auto held = std::make_unique<VSQLTransaction>(other);
+    TakeSheetRow(*other, u"ReportPeriod", period);
+    VSQLFieldList fields;
+    fields.AddField(u"SavedOn");
+    VSQLRowSet saved(other, u"ReportPeriod", fields);
+    saved.AddRow()
+        ->GetField(u"SavedOn")
+        .Assign(VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 3, 20, 18, 5, 0)));
+    ASSERT_EQ(1, other->UpdateWhere(saved.GetRow(0), WhereEqual(u"Id", period)));
+
+    TimesheetSave::Input late = EightHours(D(2026, 3, 18));
+    late.lastModified = opened;
+    TimesheetSave::Result result;
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        result = Save(late);
+        ended = true;
+    });
+    if (GetParam() == Product::PostgreSQL) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (Sql(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                   u"AND wait_event_type = 'Lock'") == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_FALSE(ended) << "the save went on while the other save held the sheet";
+    held->Commit();
+    held.reset();
+    worker.join();
+
+    ASSERT_TRUE(result.error) << "the later save wrote over the other one";
+    const auto* refusal = dynamic_cast<const Vantrel::SimpleError*>(result.error.get());
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(TimesheetSave::Code::TS_MODIFIED, refusal->GetCode());
     EXPECT_EQ(entries, Entries());
     EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM ReportPeriod WHERE SavedOn = '2026-03-20 18:05:00'"));
 }

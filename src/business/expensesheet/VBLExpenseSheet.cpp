@@ -597,9 +597,8 @@ void VBLExpenseSheet::BeginAction() {
     if (m_id.IsNull())
         return;
     // Takes the sheet's row, then reads its status afresh.
-    TakeSheetRow(*GetDatabase(), u"Expense", m_id);
     VSQLRowSet stored(GetDatabase(), u"Expense");
-    stored.Select(WhereEqual(u"Id", m_id));
+    TakeAndReadSheetRow(stored, m_id);
     if (stored.GetRowCount() > 0)
         m_status = stored.GetRow(0).GetField(u"ApprovalStatus").ValueInt();
 }

@@ -64,6 +64,9 @@ public:
     void SelectNext(RowSet& previous, RowSet& output, int count) override;
     void SelectTogether(std::span<const TogetherSelect> selects) override;
     bool ReadsTogether() override { return m_statement->RunsSelectsTogether(); }
+    // PostgreSQL: the select runs as a statement the server prepared, by its name, as the
+    // selects read together do: its plan is kept, and it goes with the transaction's start.
+    bool SelectHeld(RowSet& rows, const VSQLQuery& condition) override;
     void Insert(RowSet& rows, int reload, int explicitSequence) override;
     void Update(RowSet& rows) override;
     void Delete(RowSet& rows) override;
