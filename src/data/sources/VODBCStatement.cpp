@@ -376,7 +376,7 @@ void VODBCDataSource::Stmt::ExecuteKept(const String& text, const VPointerArray&
     if (known == handle.kept.end()) {
         // Seen once: run with its values written in, as a text that does not recur would be.
         if (handle.kept.size() < VODBCStatementHandle::kKeptLimit)
-            handle.kept.emplace(std::move(key), VODBCStatementHandle::Kept{});
+            handle.kept.emplace(std::move(key), VODBCStatementHandle::Kept());
         m_source.Execute(entry, WithValuesWritten(m_source.m_dialect, text, values));
         return;
     }
