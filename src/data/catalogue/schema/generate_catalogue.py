@@ -34,7 +34,7 @@ class Field:
 class Entry:
     def __init__(self, id_, kind, name, source):
         self.id, self.kind, self.name, self.source = id_, kind, name, source
-        self.fields, self.params, self.rules = [], [], []
+        self.fields, self.params, self.rules, self.indexes = [], [], [], []
         self.select = self.writes = None
         self.line = 0
 
@@ -84,6 +84,12 @@ def parse(path):
                 elif options:
                     raise SchemaError("only concepts take handlers")
                 current.append(entry)
+            elif head == "index":
+                if entry is None or entry.kind != 0:
+                    raise SchemaError("only tables take indexes")
+                if len(words) != 2 or not all(words[1].split(",")):
+                    raise SchemaError("expected: index column[,column...]")
+                entry.indexes.append(words[1].split(","))
             elif head in ("field", "param", "refuse", "delete"):
                 if entry is None:
                     raise SchemaError("%s line outside an entry" % head)
@@ -182,6 +188,11 @@ def check(catalogues):
         for e in entries:
             if e is None:
                 continue
+            names = {f.name.lower() for f in e.fields}
+            for columns in e.indexes:
+                for c in columns:
+                    if c.lower() not in names:
+                        raise SchemaError("entry %s: index on unknown field %s" % (e.name, c))
             for table, columns, _ in e.rules:
                 target = by_name.get(table.lower())
                 if target is None or target.kind != 0:
@@ -409,8 +420,21 @@ def create_tables(entries, dialect):
                         if dialect == "postgresql" and f.type in CHARACTER_TYPES else f.column)
                 out.append("CREATE UNIQUE INDEX %s_%s_unique ON %s (%s);\n" % (
                     e.source, f.column, e.source, part))
+        out.extend(read_indexes(e))
     out.extend(rule_indexes(entries, dialect))
     return "".join(out)
+
+
+def read_indexes(e):
+    """The table's indexes for the reads that grow with the company, named after their columns
+    (the update step of an existing company creates them under the same names)."""
+    fields = {f.name.lower(): f for f in e.fields}
+    out = []
+    for columns in e.indexes:
+        chosen = [fields[c.lower()].column for c in columns]
+        out.append("CREATE INDEX %s_%s_index ON %s (%s);\n" % (
+            e.source, "_".join(chosen), e.source, ", ".join(chosen)))
+    return out
 
 
 def rule_indexes(entries, dialect):

@@ -8,3 +8,7 @@ WHERE EXISTS (SELECT 1 FROM OvertimeRule O WHERE UPPER(O.Name) = UPPER(OvertimeR
 ;
 CREATE UNIQUE INDEX IF NOT EXISTS OvertimeRule_Name_unique ON OvertimeRule (UPPER(Name))
 ;
+-- The reads of a range of days (the reports, the refresh of the dashboard) go through an index
+-- of the entries by date that holds their row and hours.
+CREATE INDEX IF NOT EXISTS TimesheetEntry_EntryDate_TaskTimesheetId_Duration_index ON TimesheetEntry (EntryDate, TaskTimesheetId, Duration)
+;
