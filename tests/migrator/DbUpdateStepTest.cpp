@@ -85,10 +85,13 @@ TEST_P(DbUpdateStep, TheFixUpGivesAnOlderCompanyTheIndexesANewCompanyIsMadeWith)
                  u"current_schema() AND indexname LIKE '%\\_index' ESCAPE '\\' ORDER BY indexname";
     const std::vector<std::string> made = direct.Rows(listing);
     ASSERT_FALSE(made.empty());
-    std::string first = made.front();
-    std::transform(first.begin(), first.end(), first.begin(), ::tolower);
-    EXPECT_NE(first.find("(entrydate, tasktimesheetid, duration)"), std::string::npos)
-        << made.front();
+    std::string all;
+    for (const std::string& index : made)
+        all += index + "\n";
+    std::transform(all.begin(), all.end(), all.begin(), ::tolower);
+    for (const char* columns :
+         {"(entrydate, tasktimesheetid, duration)", "(entrydate, timeofftimesheetid, duration)"})
+        EXPECT_NE(all.find(columns), std::string::npos) << columns << " in " << all;
     for (const std::string& index : made)
         direct.Exec(u"DROP INDEX " +
                     std::u16string(

@@ -8,7 +8,9 @@ WHERE EXISTS (SELECT 1 FROM OvertimeRule O WHERE O.Name = OvertimeRule.Name AND 
 ;
 CREATE UNIQUE INDEX IF NOT EXISTS OvertimeRule_Name_unique ON OvertimeRule (Name)
 ;
--- The reads of a range of days (the reports, the refresh of the dashboard) go through an index
--- of the entries by date that holds their row and hours.
+-- The reads of a range of days (the reports, the refresh of the dashboard) go through indexes
+-- of the entries by date that hold their row and hours.
 CREATE INDEX IF NOT EXISTS TimesheetEntry_EntryDate_TaskTimesheetId_Duration_index ON TimesheetEntry (EntryDate, TaskTimesheetId, Duration)
+;
+CREATE INDEX IF NOT EXISTS TimeOffEntry_EntryDate_TimeOffTimesheetId_Duration_index ON TimeOffEntry (EntryDate, TimeOffTimesheetId, Duration)
 ;
