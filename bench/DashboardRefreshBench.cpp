@@ -102,6 +102,10 @@ std::string Company(const Dialect& d, int rowsPerSheet) {
          "CROSS JOIN n;\n";
     s += "INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
          "('NumberOfMonthsToRefreshForDO', '24');\n";
+    // PostgreSQL's autovacuum analyzes a company's tables soon after they grow; SQLite keeps no
+    // statistics unless told.
+    if (!d.sqlite)
+        s += "ANALYZE;\n";
     return s;
 }
 
@@ -135,6 +139,7 @@ void FullRefresh(benchmark::State& state, BenchDb::Product product) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             seconds += group;
             longest = std::max(longest, group);
+            state.counters["group_" + std::to_string(object)] = group;
         }
     }
     VSQLRowSet written(opened.proxy.get(), u"DO_Utilization");
