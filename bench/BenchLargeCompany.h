@@ -247,6 +247,15 @@ public:
     LargeCompany& operator=(const LargeCompany&) = delete;
     ~LargeCompany() { DropBenchDatabase(m_product, m_folder, m_name); }
 
+    // Drops the indexes of the entries by date from the working copy.
+    void DropDateIndexes() {
+        DirectOdbc admin(connection);
+        for (const char* index : {"TimesheetEntry_EntryDate_TaskTimesheetId_Duration_index",
+                                  "TimeOffEntry_EntryDate_TimeOffTimesheetId_Duration_index"})
+            admin.Exec(Wide(std::string("DROP INDEX IF EXISTS ") + index));
+        admin.Exec(u"ANALYZE");
+    }
+
     std::u16string connection;
 
 private:

@@ -4,6 +4,8 @@
 // reads the month's some 43,000 entries through its cursor, 500 rows at a time, and writes one
 // line per project and user (or user and project) with the totals (the PDF: some hundred
 // pages). Reported: the time of a run and the bytes written. Goal: under 100 ms a run as HTML.
+// With ZQ_BENCH_NO_DATE_INDEXES=1 the entries' date indexes are dropped first (the figures
+// before them).
 #include "BenchDatabase.h"
 #include "BenchLargeCompany.h"
 #include "base/VStringPairSet.h"
@@ -61,6 +63,10 @@ void RunReport(benchmark::State& state, BenchDb::Product product, const char16_t
     if (BenchDb::Skip(state, product))
         return;
     BenchDb::LargeCompany company(product);
+    // ZQ_BENCH_NO_DATE_INDEXES=1 measures the company as it was before the entries' date
+    // indexes, in the same sitting.
+    if (BenchDb::Env("ZQ_BENCH_NO_DATE_INDEXES", "") == "1")
+        company.DropDateIndexes();
     Opened opened(company.connection);
     ISQLDatabase& db = *opened.proxy;
 
