@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace BenchDb {
 using namespace ODBC;
@@ -197,6 +198,23 @@ inline std::string Scalar(DirectOdbc& direct, const std::string& select) {
     return value;
 }
 
+// The first column of every row of a select, as texts.
+inline std::vector<std::string> Column(DirectOdbc& direct, const std::string& select) {
+    EntryPoints& api = direct.Api();
+    const std::u16string text = Wide(select);
+    std::vector<std::string> values;
+    api.SQLExecDirectW(direct.stmt, text.c_str(), SQL_NTS);
+    while (Succeeded(api.SQLFetch(direct.stmt))) {
+        char buffer[256] = {};
+        SQLLEN length = 0;
+        if (Succeeded(api.SQLGetData(direct.stmt, 1, SQL_C_CHAR, buffer, sizeof buffer, &length)) &&
+            length > 0)
+            values.emplace_back(buffer);
+    }
+    api.SQLFreeStmt(direct.stmt, SQL_CLOSE);
+    return values;
+}
+
 } // namespace Large
 
 // A working copy of the large company, made from the kept one (which is made first when there
@@ -216,6 +234,11 @@ public:
             const auto kept = std::filesystem::temp_directory_path() /
                               ("zq_large_company_" + std::string(key) + ".db");
             if (!std::filesystem::exists(kept)) {
+                // A company of other scripts is of no more use.
+                for (const auto& entry :
+                     std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+                    if (entry.path().filename().string().rfind("zq_large_company_", 0) == 0)
+                        std::filesystem::remove(entry.path());
                 const auto making = kept.string() + ".making." + unique;
                 std::filesystem::remove(making);
                 Make(Wide("DRIVER=SQLite3;Database=" + making), schema, rows);
@@ -231,6 +254,11 @@ public:
             DirectOdbc server(PgConnection("postgres"));
             if (Large::Scalar(server, "SELECT 1 FROM pg_database WHERE datname = '" + kept + "'")
                     .empty()) {
+                // A company of other scripts is of no more use.
+                for (const std::string& old :
+                     Large::Column(server, "SELECT datname FROM pg_database WHERE datname LIKE "
+                                           "'zq\\_large\\_company\\_%'"))
+                    server.Exec(Wide("DROP DATABASE IF EXISTS " + old + " WITH (FORCE)"));
                 const std::string making = "zq_large_making_" + unique;
                 server.Exec(Wide("DROP DATABASE IF EXISTS " + making));
                 server.Exec(Wide("CREATE DATABASE " + making));
