@@ -3,8 +3,10 @@
 #include "app/IApplicationServer.h"
 #include "app/VServerDatabaseProxy.h"
 #include "data/ISQLDatabase.h"
+#include "data/VSQLException.h"
 #include "data/VSQLRowSet.h"
 #include "data/database/VSQLDatabase.h"
+#include "migrator/engine/UnfinishedMark.h"
 #include "platform/Random.h"
 
 using Vantrel::String;
@@ -53,6 +55,13 @@ int VServerSystemContext::Initialize(int threadIndex, VLogger* logger) {
     }
     const long count = ConnectionCountForPool(source != nullptr ? source->GetPoolSize() : 1);
     m_connectionSemaphore = std::make_unique<VSemaphore>(count, count);
+
+    // A migration still filling the database (or one that stopped half way) has not made it a
+    // company yet: opening it would serve and change a partial copy.
+    if (IsMarkedUnfinished(RequireProxy(threadIndex)))
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
+                                u"The company database is the destination of an unfinished "
+                                u"migration and is not opened. Run the migration into it again.");
 
     RegisterServerStatus(threadIndex);
 

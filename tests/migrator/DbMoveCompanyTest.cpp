@@ -164,6 +164,67 @@ TEST_P(DbMoveCompany, RefusesADestinationThatHoldsACompany) {
     EXPECT_NE(logged.find("| ERROR: User Specified"), std::string::npos) << logged;
 }
 
+// Rows a person adds to a new company, each written as the product takes it.
+const char16_t* const kAddedRows[] = {
+    u"INSERT INTO Project (TaskRateId, AllAssignments, ClientBillingAllocationMethod) "
+    u"VALUES (1, 1, 0)",
+    u"INSERT INTO ExpenseType (Name, Description, Code, Disabled) VALUES ('Parking', "
+    u"'Parking at the client', 'PARK', 0)",
+    u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('CompanyMotto', 'Mine')",
+};
+
+TEST_P(DbMoveCompany, ADestinationWithOneRowMoreThanANewCompanyIsLeftAsItWas) {
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    for (const char16_t* added : kAddedRows) {
+        SCOPED_TRACE(Vantrel::WideToUtf8(added).GetText());
+        TestDatabase destination(GetParam(), NewCompany(GetParam()));
+        destination.Direct().Exec(added);
+        const std::string before = Dump(GetParam(), destination);
+        ASSERT_GT(before.size(), 100000u) << before.substr(0, 1000);
+        g_errors.clear();
+        EXPECT_TRUE(SetupRawOdbcSrc(source.ConnectionString().GetText(), log.Get()));
+        ErrorCallback(KeepError);
+        EXPECT_TRUE(SetupRawOdbcDst(destination.ConnectionString().GetText()));
+        EXPECT_THROW(Migrate(26), VMigratorException);
+        CleanUp();
+        EXPECT_EQ(g_errors, std::vector<std::string>{"The destination database is not empty."
+                                                     "|Please create a clean Orvane database."});
+        EXPECT_EQ(FirstDifference(before, Dump(GetParam(), destination)), "");
+    }
+}
+
+TEST_P(DbMoveCompany, ASourceNamedAsItsOwnDestinationIsRefusedUntouched) {
+    TestDatabase company(GetParam(), NewCompany(GetParam()));
+    const std::string before = Dump(GetParam(), company);
+    std::vector<Vantrel::String> names{company.ConnectionString()};
+    if (GetParam() == Product::SQLite) {
+        // The same file by another path.
+        const std::filesystem::path file = ConnectionKey(company, "Database");
+        names.push_back(Vantrel::AnsiToWide(
+            ("DRIVER=SQLite3;Database=" + (file.parent_path() / "." / file.filename()).string())
+                .c_str()));
+    } else {
+        names.push_back(company.ConnectionString(u";UseDeclareFetch=0"));
+    }
+    for (const Vantrel::String& destination : names) {
+        EXPECT_TRUE(SetupRawOdbcSrc(company.ConnectionString().GetText(), log.Get()));
+        EXPECT_TRUE(SetupRawOdbcDst(destination.GetText()));
+        try {
+            Migrate(26);
+            ADD_FAILURE() << "moved onto itself";
+        } catch (const VMigratorException& e) {
+            EXPECT_NE(std::string(Vantrel::WideToUtf8(e.GetMessage()).GetText())
+                          .find("the same database"),
+                      std::string::npos);
+        }
+        CleanUp();
+        EXPECT_EQ(FirstDifference(before, Dump(GetParam(), company)), "");
+    }
+    // Another database of the same product is no reason to refuse.
+    TestDatabase other(GetParam());
+    EXPECT_TRUE(Move(company.ConnectionString(), other.ConnectionString()));
+}
+
 INSTANTIATE_LIVE(DbMoveCompany);
 
 } // namespace

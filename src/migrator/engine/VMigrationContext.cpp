@@ -1,5 +1,45 @@
 #include "migrator/engine/VMigrationContext.h"
 
+#include "data/ISQLDatabase.h"
+#include "data/VSQLDialect.h"
+#include "data/VSQLRowSet.h"
+
+#include <filesystem>
+#include <string>
+
+using Vantrel::String;
+
+namespace {
+
+// The query's first row, its columns' texts joined by tabs; empty without a row.
+std::string FirstRow(ISQLDatabase& database, const char16_t* text) {
+    VSQLRowSet rows;
+    database.SelectManual(rows, text, 0, 1, {});
+    std::string row;
+    if (rows.GetRowCount() == 0)
+        return row;
+    for (int f = 0; f < rows.GetRow(0).GetFieldCount(); ++f) {
+        if (f > 0)
+            row += '\t';
+        row += Vantrel::WideToUtf8(rows.GetRow(0).GetFieldAt(f).Format()).GetText();
+    }
+    return row;
+}
+
+// The file of a SQLite connection's main database.
+std::filesystem::path MainFile(ISQLDatabase& database) {
+    VSQLRowSet rows;
+    database.SelectManual(rows, u"PRAGMA database_list", 0, -1, {});
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+        const Row& row = rows.GetRow(i);
+        if (row.GetFieldCount() >= 3 && row.GetFieldAt(1).Format().EqualsText(u"main"))
+            return Vantrel::WideToUtf8(row.GetFieldAt(2).Format()).GetText();
+    }
+    return {};
+}
+
+} // namespace
+
 VMigrationContext::VMigrationContext(VLogger* log)
     : m_source(std::make_unique<VMigrationConnection>(log)),
       m_destination(std::make_unique<VMigrationConnection>(log)) {}
@@ -109,4 +149,35 @@ int VMigrationContext::SetupRawOdbcDestination(const char16_t* connectionString)
 
 void VMigrationContext::ExchangeConnections() {
     m_source.swap(m_destination);
+}
+
+bool VMigrationContext::EndsAreOneDatabase() {
+    const int dbms = m_source->GetDBMS();
+    if (dbms != m_destination->GetDBMS())
+        return false;
+    ISQLDatabase& source = *m_source->GetDatabase();
+    ISQLDatabase& destination = *m_destination->GetDatabase();
+    if (dbms == DBMS_SQLITE) {
+        const std::filesystem::path a = MainFile(source);
+        const std::filesystem::path b = MainFile(destination);
+        std::error_code error;
+        return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error);
+    }
+    if (dbms == DBMS_POSTGRESQL) {
+        // The same server, known by its start time, holds the destination's own session in
+        // the database the source is connected to.
+        const std::string started = FirstRow(source, u"SELECT CAST(pg_postmaster_start_time() AS "
+                                                     u"VARCHAR)");
+        if (started != FirstRow(destination, u"SELECT CAST(pg_postmaster_start_time() AS "
+                                             u"VARCHAR)"))
+            return false;
+        const std::string pid = FirstRow(destination, u"SELECT pg_backend_pid()");
+        const String query = String(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") +
+                             Vantrel::Utf8ToWide(pid.c_str()) +
+                             u" AND datname = current_database()";
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        return FirstRow(source, query.GetText()) == "1";
+    }
+    return false;
 }

@@ -4,8 +4,10 @@
 #include "data/VSQLRowSet.h"
 #include "data/database/VSQLDatabaseProxy.h"
 #include "migrator/engine/MigratorState.h"
+#include "migrator/engine/UnfinishedMark.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/engine/VersionTable.h"
+#include "migrator/full/VMigratorFrom5x.h"
 #include "migrator/steps/StepTable.h"
 
 #include <algorithm>
@@ -118,7 +120,13 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
     }
 
     const bool oldRelease = IsOldRelease(source);
-    const int destination = context.DestinationVersion();
+    // A copy onto itself would empty the source before reading it.
+    if (context.EndsAreOneDatabase())
+        throw VMigratorException(
+            u"The source and the destination are the same database. Choose another destination.");
+    // A destination that an interrupted migration left is cleared and filled anew.
+    const bool unfinished = IsMarkedUnfinished(*context.DestinationDatabase());
+    const int destination = unfinished ? VERSION_NONE : context.DestinationVersion();
     const bool create = destination == VERSION_NONE;
     const int filled = create ? CreatedVersion(source, target) : destination;
     if (oldRelease) {
@@ -141,9 +149,22 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
     const VFullMigratorFactory factory = GetVersionRow(source).factory;
     if (factory == nullptr)
         throw VMigratorException(u"Version of Source Database is unknown");
+    // Nothing is written into a destination that holds more than a new company.
+    if (!create && !IsDestinationEmpty(*context.DestinationDatabase())) {
+        if (state.error)
+            state.error(u"The destination database is not empty.",
+                        u"Please create a clean Orvane database.");
+        throw VMigratorException(
+            u"The destination database is not empty. Create a clean Orvane database.\n");
+    }
     VMigratorBase* migrator = factory(state.module, state.log);
     VMigratorBase& step = Adopt(state, migrator);
+    // Marked before the first write and cleared after the last step: a run that stops anywhere
+    // between leaves a destination that nothing takes for a company.
+    MarkUnfinished(*context.DestinationDatabase());
     if (create) {
+        if (unfinished)
+            step.ClearDestination(filled);
         step.CreateDestination(filled);
         context.DestinationVersion();
     }
@@ -158,7 +179,10 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
         RestoreBuildNumber(*context.DestinationDatabase(), build);
     context.SourceConnection().Disconnect();
     context.ExchangeConnections();
-    return WalkVersionChain(target, false, !ok);
+    const bool done = WalkVersionChain(target, false, !ok);
+    if (!state.step || !state.step->GetFatalFlag())
+        ClearUnfinishedMark(*context.SourceDatabase());
+    return done;
 }
 
 bool RunStep(int from, int to, bool final) {

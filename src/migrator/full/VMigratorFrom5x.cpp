@@ -5,6 +5,7 @@
 #include "data/VSQLDialect.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
+#include "data/catalogue/InitialRows.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
 
@@ -43,11 +44,20 @@ void ForEachPlainTable(ISQLCatalog& catalog, Visit visit) {
 } // namespace
 
 bool IsDestinationEmpty(ISQLDatabase& destination) {
-    VSQLRowSet users(&destination, u"UserInfo");
-    if (users.Count() > 2)
-        return false;
-    VSQLRowSet entries(&destination, u"TimesheetEntry");
-    return entries.Count() == 0;
+    // Any table with more rows than a new company gets holds somebody's work.
+    bool empty = true;
+    ForEachPlainTable(*destination.GetCatalog(), [&](const VSQLTable& table) {
+        if (!empty)
+            return;
+        int initial = 0;
+        for (const InitialRowCount* count = GetInitialRowCounts(); count->table; ++count)
+            if (table.GetName().CompareIgnoringCase(Vantrel::AnsiToWide(count->table)) == 0)
+                initial = count->rows;
+        VSQLRowSet rows(&destination, &table);
+        if (rows.Count() > initial)
+            empty = false;
+    });
+    return empty;
 }
 
 VMigratorFrom5x::VMigratorFrom5x(VModuleHandle module, VLogger* log) : VMigratorBase(module, log) {}

@@ -67,5 +67,6 @@ private:
     std::vector<Vantrel::String> m_indexDrops;
 };
 
-// A destination counts as empty with at most the two built-in users and no timesheet entry.
+// A destination counts as empty when no table of its catalogue holds more rows than a new
+// company's initial rows.
 bool IsDestinationEmpty(ISQLDatabase& destination);
