@@ -58,6 +58,9 @@ public:
     // Whether SelectTogether sends its selects in one exchange: a read that is most often left
     // out when it would find nothing may then simply go with the others.
     virtual bool ReadsTogether() { return false; }
+    // explicitSequence: 0 lets the database choose sequence keys; 1 writes them as the rows
+    // hold them and moves the identity past them; 2 writes them and leaves the identity to the
+    // caller (a bulk copy that moves it once at its end).
     virtual void Insert(RowSet& rows, int reload, int explicitSequence) = 0;
     virtual void Update(RowSet& rows) = 0;
     virtual void Delete(RowSet& rows) = 0;

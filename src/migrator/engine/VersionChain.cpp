@@ -150,7 +150,7 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
     if (factory == nullptr)
         throw VMigratorException(u"Version of Source Database is unknown");
     // Nothing is written into a destination that holds more than a new company.
-    if (!create && !IsDestinationEmpty(*context.DestinationDatabase())) {
+    if (!create && !HoldsOnlyInitialRows(*context.DestinationDatabase())) {
         if (state.error)
             state.error(u"The destination database is not empty.",
                         u"Please create a clean Orvane database.");

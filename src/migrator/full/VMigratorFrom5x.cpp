@@ -17,7 +17,8 @@ using Vantrel::String;
 
 namespace {
 
-constexpr int kCopyPage = 500;
+// Rows read from the source at a time; the destination takes them in its own groups.
+constexpr int kCopyPage = 5000;
 
 const char16_t kConsistency1[] =
     u"insert into rptbsecurity (RootActionId, RoleId, Virtual_Table, Physical_Table, ColumnList, "
@@ -44,6 +45,14 @@ void ForEachPlainTable(ISQLCatalog& catalog, Visit visit) {
 } // namespace
 
 bool IsDestinationEmpty(ISQLDatabase& destination) {
+    VSQLRowSet users(&destination, u"UserInfo");
+    if (users.Count() > 2)
+        return false;
+    VSQLRowSet entries(&destination, u"TimesheetEntry");
+    return entries.Count() == 0;
+}
+
+bool HoldsOnlyInitialRows(ISQLDatabase& destination) {
     // Any table with more rows than a new company gets holds somebody's work.
     bool empty = true;
     ForEachPlainTable(*destination.GetCatalog(), [&](const VSQLTable& table) {
@@ -75,7 +84,7 @@ int VMigratorFrom5x::DestinationDBMS() {
 void VMigratorFrom5x::Run() {
     ISQLDatabase& source = *m_context->SourceDatabase();
     ISQLDatabase& destination = *m_context->DestinationDatabase();
-    if (!IsDestinationEmpty(destination)) {
+    if (!HoldsOnlyInitialRows(destination)) {
         if (m_error)
             m_error(u"The destination database is not empty.",
                     u"Please create a clean Orvane database.");
@@ -173,7 +182,8 @@ void VMigratorFrom5x::CopyTableRows(ISQLDatabase& source, ISQLDatabase& destinat
     unsigned long total = 0;
     while (page->GetRowCount() > 0) {
         rows.Assign(*page);
-        destination.Insert(rows, 0, 1);
+        // The identity moves once, after the table (EndTableCopy).
+        destination.Insert(rows, 0, 2);
         m_current += page->GetRowCount();
         Progress(nullptr);
         total += static_cast<unsigned long>(page->GetRowCount());
@@ -185,9 +195,31 @@ void VMigratorFrom5x::CopyTableRows(ISQLDatabase& source, ISQLDatabase& destinat
     std::fputs("\n", stdout);
 }
 
+void VMigratorFrom5x::CatchUpIdentity(ISQLDatabase& destination, const String& table) {
+    VSQLRowSet described(&destination, table.GetText());
+    const ISQLRowDefinition& definition = *described.GetRowDefinition();
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        if ((definition.GetFieldType(f) & SQL_TYPE_MASK) != TYPE_SEQUENCE)
+            continue;
+        const String& name = described.GetTable()->GetDatabaseName();
+        const String column = definition.ColumnName(f);
+        VSQLRowSet largest;
+        destination.SelectManual(largest, String(u"SELECT MAX(") + column + u") FROM " + name, 0, 1,
+                                 {});
+        if (largest.GetRowCount() == 1 && !largest.GetRow(0).GetFieldAt(0).IsNull()) {
+            const String text = destination.GetDialect().KeyCatchUpText(
+                name, column, largest.GetRow(0).GetFieldAt(0));
+            if (!text.IsEmpty())
+                ExecuteStatement(destination, text);
+        }
+        return;
+    }
+}
+
 void VMigratorFrom5x::EndTableCopy(ISQLDatabase& destination, const String& table) {
     if (destination.GetCatalog()->FindTableIfAny(table.GetText()) == -1)
         return;
+    CatchUpIdentity(destination, table);
     const int dbms = DestinationDBMS();
     if ((dbms == DBMS_SQLSERVER || dbms == DBMS_MSDE) && HasSequenceColumn(destination, table)) {
         ExecuteStatement(destination, String(u"SET IDENTITY_INSERT ") + table + u" OFF");

@@ -31,6 +31,8 @@ public:
                        const Vantrel::String& table, const VSQLQuery* condition,
                        const VSQLSortOrder* order);
     void EndTableCopy(ISQLDatabase& destination, const Vantrel::String& table);
+    // Moves the table's identity past its largest key, where the product keeps one apart.
+    static void CatchUpIdentity(ISQLDatabase& destination, const Vantrel::String& table);
     static bool HasSequenceColumn(ISQLDatabase& database, const Vantrel::String& table);
 
     // The statements of the destination's create script (VMigratorFrom5xScripts.cpp).
@@ -67,6 +69,9 @@ private:
     std::vector<Vantrel::String> m_indexDrops;
 };
 
-// A destination counts as empty when no table of its catalogue holds more rows than a new
-// company's initial rows.
+// A destination counts as empty with at most the two built-in users and no timesheet entry: the
+// test of the old releases' migrators, which write their defaults before it.
 bool IsDestinationEmpty(ISQLDatabase& destination);
+// Whether no table of the destination's catalogue holds more rows than a new company's initial
+// rows: the test made before anything is written.
+bool HoldsOnlyInitialRows(ISQLDatabase& destination);
