@@ -164,6 +164,42 @@ TEST_P(DbMoveCompany, RefusesADestinationThatHoldsACompany) {
     EXPECT_NE(logged.find("| ERROR: User Specified"), std::string::npos) << logged;
 }
 
+TEST_P(DbMoveCompany, TextsWithQuotesBracesAndLineBreaksArriveAsTheyWere) {
+    const std::vector<std::string> comments{"It's \"done\"",
+                                            "C:\\temp\\new",
+                                            "{a,b}",
+                                            "first line\nsecond line",
+                                            "NULL",
+                                            "",
+                                            "\xc3\xa9t\xc3\xa9 100",
+                                            "tab\there, comma",
+                                            "'{\"x\"}'"};
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    for (size_t i = 0; i < comments.size(); ++i) {
+        std::string quoted;
+        for (char c : comments[i])
+            quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        const Vantrel::String insert = Vantrel::Utf8ToWide(
+            ("INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, Comments, "
+             "RowPosition, IsReportable) VALUES (" +
+             std::to_string(700 + i) + ", 1, '2026-03-0" + std::to_string(1 + i % 9) +
+             "', 7.25, '" + quoted + "', " + std::to_string(i) + ", 1)")
+                .c_str());
+        source.Direct().Exec(std::u16string(insert.GetText(), insert.GetLength()));
+    }
+    source.Direct().Exec(u"INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, "
+                         u"Comments, RowPosition, IsReportable) VALUES (800, 1, '2026-03-10', 0, "
+                         u"NULL, 0, 0)");
+    TestDatabase destination(GetParam());
+    ASSERT_TRUE(Move(source.ConnectionString(), destination.ConnectionString()));
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < comments.size(); ++i)
+        expected.push_back(std::to_string(700 + i) + "\t" + comments[i]);
+    expected.push_back("800\t\\N");
+    EXPECT_EQ(destination.Direct().Rows(u"SELECT Id, Comments FROM TimesheetEntry ORDER BY Id"),
+              expected);
+}
+
 // Rows a person adds to a new company, each written as the product takes it.
 const char16_t* const kAddedRows[] = {
     u"INSERT INTO Project (TaskRateId, AllAssignments, ClientBillingAllocationMethod) "
