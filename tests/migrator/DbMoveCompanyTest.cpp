@@ -261,6 +261,35 @@ TEST_P(DbMoveCompany, ASourceNamedAsItsOwnDestinationIsRefusedUntouched) {
     EXPECT_TRUE(Move(company.ConnectionString(), other.ConnectionString()));
 }
 
+// The command-line front end whose log beside it cannot be written (a folder holds its name):
+// the move itself goes on, and no log is named that does not exist.
+TEST_P(DbMoveCompany, TheToolNamesNoLogItCouldNotWrite) {
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    TestDatabase destination(GetParam());
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zq_move_tool_" + UniqueTestName());
+    std::filesystem::create_directories(folder / "zqmigrate.log");
+    std::filesystem::copy_file(ZQMIGRATE_PATH, folder / "zqmigrate");
+    const std::string command = (folder / "zqmigrate").string() + " '" +
+                                Vantrel::WideToUtf8(source.ConnectionString()).GetText() + "' '" +
+                                Vantrel::WideToUtf8(destination.ConnectionString()).GetText() +
+                                "' 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = ::pclose(pipe);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_EQ(output.find("Log: "), std::string::npos) << output;
+    EXPECT_NE(output.find("No log was written: " + (folder / "zqmigrate.log").string()),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(destination.Direct().Exec(u"SELECT COUNT(*) FROM UserInfo"),
+              source.Direct().Exec(u"SELECT COUNT(*) FROM UserInfo"));
+}
+
 INSTANTIATE_LIVE(DbMoveCompany);
 
 } // namespace
