@@ -6,6 +6,7 @@
 #include "data/VSQLException.h"
 #include "data/VSQLRowSet.h"
 #include "data/database/VSQLDatabase.h"
+#include "data/database/VSQLDatabaseProxy.h"
 #include "migrator/engine/UnfinishedMark.h"
 #include "platform/Random.h"
 
@@ -41,6 +42,16 @@ long VServerSystemContext::ConnectionCountForPool(int poolSize) {
     return poolSize <= 3 ? 1 : poolSize - 2;
 }
 
+void VServerSystemContext::CheckBeforeSchema(VSQLDatabase& database) {
+    VMutex reader;
+    VMutex lock;
+    VSQLDatabaseProxy probe(&database, &reader, &lock, 0, 1);
+    if (IsMarkedUnfinished(probe))
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
+                                u"The company database is the destination of an unfinished "
+                                u"migration and is not opened. Run the migration into it again.");
+}
+
 int VServerSystemContext::Load(int threadIndex, VLogger* logger) {
     return Initialize(threadIndex, logger);
 }
@@ -55,13 +66,6 @@ int VServerSystemContext::Initialize(int threadIndex, VLogger* logger) {
     }
     const long count = ConnectionCountForPool(source != nullptr ? source->GetPoolSize() : 1);
     m_connectionSemaphore = std::make_unique<VSemaphore>(count, count);
-
-    // A migration still filling the database (or one that stopped half way) has not made it a
-    // company yet: opening it would serve and change a partial copy.
-    if (IsMarkedUnfinished(RequireProxy(threadIndex)))
-        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
-                                u"The company database is the destination of an unfinished "
-                                u"migration and is not opened. Run the migration into it again.");
 
     RegisterServerStatus(threadIndex);
 
