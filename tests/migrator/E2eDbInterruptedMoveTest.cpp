@@ -1,6 +1,6 @@
 // A move killed part way (SIGKILL of the command-line front end) leaves a destination that the
-// server refuses to open, and running the same move again clears it and completes it, on both
-// products.
+// server refuses to open, and running the same move again clears it and completes it; a move
+// from a company a server runs on is refused. On both products.
 #include "app/E2eDbSupport.h"
 #include "data/sources/DbTestDatabases.h"
 #include "migrator/MigratorDbSupport.h"
@@ -154,6 +154,47 @@ TEST_P(E2eDbInterruptedMove, TheServerRefusesTheRemainsAndARerunCompletesThem) {
         const std::string opened = ServeUntil(destination, "listening on address");
         EXPECT_EQ(opened.find(kRefusal), std::string::npos) << opened;
     }
+}
+
+TEST_P(E2eDbInterruptedMove, AMoveFromACompanyThatAServerRunsOnIsRefused) {
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    const int port = FreeLoopbackPort();
+    fs::create_symlink(DatabaseName(source), home / "company.db");
+    auto server = std::make_unique<BackgroundProgram>(
+        std::vector<std::string>{"/bin/bash", ZQ_SOURCE_DIR "/tools/serve.sh"},
+        std::vector<std::pair<std::string, std::string>>{{"ZQ_PROGRAM", ZQSERVER_PATH},
+                                                         {"ZQ_SCRIPTS", ZQ_CATALOGUE_OUT},
+                                                         {"ZQ_HOME", home.string()},
+                                                         {"ZQ_PORT", std::to_string(port)},
+                                                         {"ZQ_ADDRESS", "127.0.0.1"},
+                                                         {"ZQ_DB", "sqlite"}},
+        home / "server.txt");
+    ASSERT_TRUE(
+        WaitForText(home / "log" / "zqserver.log", "listening on address", 120s, server.get()) &&
+        WaitForPort(port))
+        << ReadFile(home / "server.txt");
+    // The company opens at its first request and writes its status row.
+    WarmUp(port, "/zq.exe");
+    ASSERT_GT(source.Direct().Exec(u"SELECT COUNT(*) FROM ServerStatus"), 0);
+
+    TestDatabase destination(GetParam());
+    {
+        auto move = StartMove(source, destination, home / "refused.txt");
+        EXPECT_NE(move->Wait(120s), 0);
+    }
+    const std::string refused = ReadFile(home / "refused.txt");
+    EXPECT_NE(refused.find("A server is running on the source database"), std::string::npos)
+        << refused;
+    EXPECT_EQ(destination.Direct().Exec(GetParam() == Product::SQLite
+                                            ? u"SELECT COUNT(*) FROM sqlite_master"
+                                            : u"SELECT COUNT(*) FROM pg_tables WHERE schemaname = "
+                                              u"'public'"),
+              0);
+
+    // A server that stopped took its row with it.
+    EXPECT_EQ(server->Stop(), 0);
+    auto move = StartMove(source, destination, home / "moved.txt");
+    EXPECT_EQ(move->Wait(180s), 0) << ReadFile(home / "moved.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eDbInterruptedMove,

@@ -1,6 +1,9 @@
 #include "migrator/engine/VersionChain.h"
 
+#include "data/ISQLCatalog.h"
+#include "data/VSQLDatum.h"
 #include "data/VSQLDialect.h"
+#include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/database/VSQLDatabaseProxy.h"
 #include "migrator/engine/MigratorState.h"
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 using Vantrel::String;
@@ -35,6 +39,27 @@ String FirstValue(ISQLDatabase& database, const char16_t* text) {
     if (rows.GetRowCount() == 0 || rows.GetRow(0).GetFieldCount() == 0)
         return String();
     return rows.GetRow(0).GetFieldAt(0).Format();
+}
+
+// How long a server's status row says it runs: the servers' own default for counting a row
+// stale.
+constexpr std::time_t kServerStatusLifetime = 600;
+
+// A server running on the source goes on saving while the copy reads it: what it saves after a
+// table's copy would be missing from the destination.
+void RefuseServedSource(VMigrationContext& context) {
+    ISQLDatabase& source = *context.SourceDatabase();
+    if (source.GetCatalog()->FindTableIfAny(u"ServerStatus") == -1)
+        return;
+    VSQLDatum since = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
+    since.SetFromTimeT(std::time(nullptr) - kServerStatusLifetime);
+    VSQLRowSet rows(&source, u"ServerStatus");
+    rows.Select(WhereGreater(u"LastUpdated", since), nullptr, 0, 1);
+    if (rows.GetRowCount() > 0)
+        throw VMigratorException(
+            u"A server is running on the source database. Stop it before moving the company (a "
+            u"server that ended without stopping counts as running for ten minutes after its "
+            u"last status).");
 }
 
 // The 2.x, 3.x and 4.x releases.
@@ -124,6 +149,7 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
     if (context.EndsAreOneDatabase())
         throw VMigratorException(
             u"The source and the destination are the same database. Choose another destination.");
+    RefuseServedSource(context);
     // A destination that an interrupted migration left is cleared and filled anew.
     const bool unfinished = IsMarkedUnfinished(*context.DestinationDatabase());
     const int destination = unfinished ? VERSION_NONE : context.DestinationVersion();
