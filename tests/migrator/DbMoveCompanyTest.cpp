@@ -261,6 +261,26 @@ TEST_P(DbMoveCompany, ASourceNamedAsItsOwnDestinationIsRefusedUntouched) {
     EXPECT_TRUE(Move(company.ConnectionString(), other.ConnectionString()));
 }
 
+TEST_P(DbMoveCompany, AMistypedSourceFileIsRefusedAndNotMade) {
+    TestDatabase destination(GetParam());
+    TestDatabase folder(Product::SQLite);
+    const std::filesystem::path missing =
+        std::filesystem::path(ConnectionKey(folder, "Database")).parent_path() / "compnay.db";
+    for (const std::string& text : {"DRIVER=SQLite3;Database=" + missing.string(),
+                                    "driver={SQLite3}; database=" + missing.string()}) {
+        try {
+            SetupRawOdbcSrc(Vantrel::AnsiToWide(text.c_str()).GetText(), log.Get());
+            ADD_FAILURE() << "set up " << text;
+        } catch (const VMigratorException& e) {
+            EXPECT_NE(std::string(Vantrel::WideToUtf8(e.GetMessage()).GetText())
+                          .find(missing.string() + " does not exist"),
+                      std::string::npos);
+        }
+        CleanUp();
+        EXPECT_FALSE(std::filesystem::exists(missing)) << text;
+    }
+}
+
 // The command-line front end whose log beside it cannot be written (a folder holds its name):
 // the move itself goes on, and no log is named that does not exist.
 TEST_P(DbMoveCompany, TheToolNamesNoLogItCouldNotWrite) {

@@ -3,7 +3,10 @@
 #include "data/ISQLDatabase.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLRowSet.h"
+#include "migrator/engine/VMigratorException.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -36,6 +39,50 @@ std::filesystem::path MainFile(ISQLDatabase& database) {
             return Vantrel::WideToUtf8(row.GetFieldAt(2).Format()).GetText();
     }
     return {};
+}
+
+// The value of a key of an ODBC connection string (keys without regard to case, a value in
+// braces without them); empty when the key is missing.
+std::string ConnectionValue(const std::string& text, const std::string& key) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        if (equals != std::string::npos) {
+            std::string name = pair.substr(0, equals);
+            name.erase(0, name.find_first_not_of(' '));
+            name.erase(name.find_last_not_of(' ') + 1);
+            if (name.size() == key.size() &&
+                std::equal(name.begin(), name.end(), key.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) ==
+                           std::tolower(static_cast<unsigned char>(b));
+                })) {
+                std::string value = pair.substr(equals + 1);
+                if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
+                    value = value.substr(1, value.size() - 2);
+                return value;
+            }
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+// A SQLite source is a file that exists: the driver would make an empty one for a mistyped
+// path, which then tells nothing but an unknown version.
+void RequireSqliteSourceFile(const std::string& driver, const std::string& file) {
+    std::string lower(driver);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("sqlite") == std::string::npos || file.empty())
+        return;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        throw VMigratorException(String(u"The source database file ") +
+                                 Vantrel::Utf8ToWide(file.c_str()) + u" does not exist.");
 }
 
 } // namespace
@@ -125,10 +172,19 @@ int VMigrationContext::SetupSource(const char16_t* server, const char16_t* datab
 int VMigrationContext::SetupDSNlessSource(const char16_t* driver, const char16_t* server,
                                           const char16_t* database, const char16_t* user,
                                           const char16_t* password) {
+    if (driver != nullptr)
+        RequireSqliteSourceFile(
+            Vantrel::WideToUtf8(driver).GetText(),
+            Vantrel::WideToUtf8(database && *database ? database : (server ? server : u""))
+                .GetText());
     return m_source->ConnectDSNless(driver, server, database, user, password);
 }
 
 int VMigrationContext::SetupRawOdbcSource(const char16_t* connectionString) {
+    if (connectionString != nullptr) {
+        const std::string text = Vantrel::WideToUtf8(connectionString).GetText();
+        RequireSqliteSourceFile(ConnectionValue(text, "DRIVER"), ConnectionValue(text, "Database"));
+    }
     return m_source->ConnectRawOdbc(connectionString);
 }
 
