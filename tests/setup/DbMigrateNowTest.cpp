@@ -102,26 +102,36 @@ TEST_P(DbMigrateNow, ADestinationThatCannotBeOpenedIsAFailure) {
     EXPECT_FALSE(block.Get("DLL_ERRMSG").empty());
 }
 
+// The host's command line for a move from the source into the destination with the
+// variables more, and what the command prints.
+std::string HostMove(Product product, const TestDatabase& source, const TestDatabase& destination,
+                     const std::string& more, int& status) {
+    TestBlock block(48);
+    NameDatabase(block, product, destination);
+    std::string command = std::string(ZQSETUP_RUN) + " MigrateNow";
+    for (const char* name : {"DBTYPE", "SQLTYPE", "DLL_SVRNAME", "DLL_DBNAME", "DLL_UID"})
+        command += std::string(" ") + name + "='" + block.Get(name) + "'";
+    command += " DLL_MIGRATOR='" MIGRATOR_LIBRARY "' DLL_SRCDBNAME='" +
+               ConnectionValue(source, "Database") + "' " + more;
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    status = WEXITSTATUS(::pclose(pipe));
+    return output;
+}
+
 // In a host process of its own: the process keeps the first log it made.
 TEST_P(DbMigrateNow, ALogThatCannotBeWrittenIsAFailure) {
     TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
     const std::string before =
         source.Direct().Rows(u"SELECT BuildNumber FROM SystemInformation")[0];
     TestDatabase destination(GetParam());
-    TestBlock block(48);
-    NameDatabase(block, GetParam(), destination);
-    std::string command = std::string(ZQSETUP_RUN) + " MigrateNow";
-    for (const char* name : {"DBTYPE", "SQLTYPE", "DLL_SVRNAME", "DLL_DBNAME", "DLL_UID"})
-        command += std::string(" ") + name + "='" + block.Get(name) + "'";
-    command += " DLL_MIGRATOR='" MIGRATOR_LIBRARY "' DLL_SRCDBNAME='" +
-               ConnectionValue(source, "Database") + "' MAINDIR=/nonexistent/dir 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = ::pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    int status = 0;
+    const std::string output =
+        HostMove(GetParam(), source, destination, "MAINDIR=/nonexistent/dir 2>&1", status);
+    EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("DLL_ERRMSG=The migration log /nonexistent/dir/Migrator.log cannot be "
                           "written"),
               std::string::npos)
@@ -134,6 +144,28 @@ TEST_P(DbMigrateNow, ALogThatCannotBeWrittenIsAFailure) {
         EXPECT_EQ(destination.Direct().Exec(u"SELECT COUNT(*) FROM pg_tables WHERE schemaname = "
                                             u"'public'"),
                   0);
+}
+
+// The host's standard output holds the variables only; the library's progress lines go to its
+// standard error.
+TEST_P(DbMigrateNow, TheHostPrintsOnlyTheVariables) {
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    TestDatabase destination(GetParam());
+    TemporaryFolder folder;
+    int status = 0;
+    const std::string output =
+        HostMove(GetParam(), source, destination,
+                 "MAINDIR='" + folder.path.string() + "' 2>/dev/null", status);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("DLL_ERRMSG=0\n"), std::string::npos) << output;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(!line.empty() && line.find('=') != std::string::npos &&
+                    line.find('\b') == std::string::npos &&
+                    line.substr(0, line.find('='))
+                            .find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789") ==
+                        std::string::npos)
+            << line;
 }
 
 INSTANTIATE_LIVE(DbMigrateNow);
