@@ -150,6 +150,10 @@ TEST_P(E2eDbInterruptedMove, TheServerRefusesTheRemainsAndARerunCompletesThem) {
         EXPECT_EQ(destination.Direct().Rows(kSummary), expected);
         EXPECT_EQ(destination.Direct().Exec(u"SELECT COUNT(*) FROM UserInfo"),
                   source.Direct().Exec(u"SELECT COUNT(*) FROM UserInfo"));
+        // The entries' key holds again: a second row with a copied key is refused.
+        EXPECT_FALSE(destination.Direct().TryExec(
+            u"INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, RowPosition, "
+            u"IsReportable) VALUES (1, 1, '2025-01-01', 1, 0, 1)"));
 
         const std::string opened = ServeUntil(destination, "listening on address");
         EXPECT_EQ(opened.find(kRefusal), std::string::npos) << opened;

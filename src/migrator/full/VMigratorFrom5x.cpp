@@ -26,6 +26,8 @@ namespace {
 
 // Rows read from the source at a time; the destination takes them in its own groups.
 constexpr int kCopyPage = 5000;
+// Tables of more rows than this have their primary key built after their copy.
+constexpr int kBulkRows = 20000;
 
 const char16_t kConsistency1[] =
     u"insert into rptbsecurity (RootActionId, RoleId, Virtual_Table, Physical_Table, ColumnList, "
@@ -153,9 +155,16 @@ int VMigratorFrom5x::CopyAllTables(ISQLDatabase& source, ISQLDatabase& destinati
         // only the tables that get initial rows have rows to remove.
         if (InitialRowsOf(name) > 0)
             ExecuteStatement(destination, String(u"DELETE FROM ") + target->GetDatabaseName());
+        // A large table takes its rows without its primary key, which is then built once
+        // over all of them.
+        std::vector<String> keys;
+        if (DestinationDBMS() == DBMS_POSTGRESQL && VSQLRowSet(&source, &table).Count() > kBulkRows)
+            keys = DropPrimaryKey(destination, target->GetDatabaseName());
         BeginTableCopy(destination, name);
         CopyTableRows(source, destination, name, nullptr, nullptr);
         EndTableCopy(destination, name);
+        for (const String& key : keys)
+            ExecuteStatement(destination, key);
         ++tables;
     });
     return tables;
@@ -393,6 +402,29 @@ void VMigratorFrom5x::CopyTableRows(ISQLDatabase& source, ISQLDatabase& destinat
             ExecuteStatement(destination, text);
     }
     std::fputs("\n", stdout);
+}
+
+std::vector<String> VMigratorFrom5x::DropPrimaryKey(ISQLDatabase& destination,
+                                                    const String& table) {
+    // Not a key that a foreign key refers to: that one stays while the rows come.
+    VSQLRowSet keys;
+    destination.SelectManual(
+        keys,
+        String(u"SELECT quote_ident(c.conname), pg_get_constraintdef(c.oid) FROM pg_constraint c "
+               u"WHERE c.contype = 'p' AND c.conrelid = to_regclass(") +
+            table.SqlQuote() +
+            u") AND NOT EXISTS (SELECT 1 FROM pg_constraint f WHERE f.contype = 'f' AND "
+            u"f.confrelid = c.conrelid)",
+        0, -1, {});
+    std::vector<String> additions;
+    for (int i = 0; i < keys.GetRowCount(); ++i) {
+        const String constraint = keys.GetRow(i).GetFieldAt(0).Format();
+        ExecuteStatement(destination,
+                         String(u"ALTER TABLE ") + table + u" DROP CONSTRAINT " + constraint);
+        additions.push_back(String(u"ALTER TABLE ") + table + u" ADD CONSTRAINT " + constraint +
+                            u" " + keys.GetRow(i).GetFieldAt(1).Format());
+    }
+    return additions;
 }
 
 void VMigratorFrom5x::LoadColumnTypes(ISQLDatabase& destination) {

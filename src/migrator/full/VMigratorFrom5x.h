@@ -67,6 +67,9 @@ private:
     // PostgreSQL: the columns and types of every table of the destination, by lower-case
     // names; the types of a row set's fields in its order (empty when one is missing).
     void LoadColumnTypes(ISQLDatabase& destination);
+    // PostgreSQL: drops the table's primary key; the statements that add it again.
+    static std::vector<Vantrel::String> DropPrimaryKey(ISQLDatabase& destination,
+                                                       const Vantrel::String& table);
     std::vector<Vantrel::String> ColumnTypes(const VSQLRowSet& rows) const;
 
     std::vector<Vantrel::String> m_foreignKeys;
