@@ -214,7 +214,8 @@ bool CanUpdateSrc(int target) {
     if (!HasSource())
         return false;
     const int source = MigratorState().context->SourceVersion();
-    return target > 6 && target >= source && source > 5;
+    return target > 6 && target >= source && source > 5 &&
+           ChainHasScripts(source, target, MigratorState().context->SourceConnection().GetDBMS());
 }
 
 int GetSrcVersion() {

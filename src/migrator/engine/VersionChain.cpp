@@ -211,6 +211,23 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
     return done;
 }
 
+bool ChainHasScripts(int source, int target, int dbms) {
+    auto scripted = [dbms](int from, int to) {
+        const int row = FindStepRow(from, to);
+        return row >= 0 &&
+               ScriptIdForDBMS(GetStepTable()[static_cast<size_t>(row)].scripts, dbms) != 0;
+    };
+    // The steps WalkVersionChain runs: below the target each version's fix-up (from the first
+    // scripted version on) and its upgrade, then the target's fix-up.
+    for (int version = source; version < target; ++version) {
+        if (version >= kFirstScriptedVersion && !scripted(version, version))
+            return false;
+        if (!scripted(version, version + 1))
+            return false;
+    }
+    return scripted(target, target);
+}
+
 bool RunStep(int from, int to, bool final) {
     VMigratorState& state = MigratorState();
     state.step.reset();
