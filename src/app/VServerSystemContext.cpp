@@ -3,8 +3,11 @@
 #include "app/IApplicationServer.h"
 #include "app/VServerDatabaseProxy.h"
 #include "data/ISQLDatabase.h"
+#include "data/VSQLException.h"
 #include "data/VSQLRowSet.h"
 #include "data/database/VSQLDatabase.h"
+#include "data/database/VSQLDatabaseProxy.h"
+#include "migrator/engine/UnfinishedMark.h"
 #include "platform/Random.h"
 
 using Vantrel::String;
@@ -37,6 +40,16 @@ ISQLDatabase* VServerSystemContext::CreateProxy(VMutex* readerMutexes, VMutex* d
 
 long VServerSystemContext::ConnectionCountForPool(int poolSize) {
     return poolSize <= 3 ? 1 : poolSize - 2;
+}
+
+void VServerSystemContext::CheckBeforeSchema(VSQLDatabase& database) {
+    VMutex reader;
+    VMutex lock;
+    VSQLDatabaseProxy probe(&database, &reader, &lock, 0, 1);
+    if (IsMarkedUnfinished(probe))
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
+                                u"The company database is the destination of an unfinished "
+                                u"migration and is not opened. Run the migration into it again.");
 }
 
 int VServerSystemContext::Load(int threadIndex, VLogger* logger) {

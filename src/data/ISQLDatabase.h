@@ -64,6 +64,9 @@ public:
     // holds of them wait for it; true. False, with nothing read or held, on a product without
     // such a read (SQLite, whose transaction holds the whole database from its first write).
     virtual bool SelectHeld(RowSet& rows, const VSQLQuery& condition);
+    // explicitSequence: 0 lets the database choose sequence keys; 1 writes them as the rows
+    // hold them and moves the identity past them; 2 writes them and leaves the identity to the
+    // caller (a bulk copy that moves it once at its end).
     virtual void Insert(RowSet& rows, int reload, int explicitSequence) = 0;
     virtual void Update(RowSet& rows) = 0;
     virtual void Delete(RowSet& rows) = 0;

@@ -108,6 +108,8 @@ TEST_P(DbUpdateStep, TheFixUpGivesAnOlderCompanyTheIndexesANewCompanyIsMadeWith)
 TEST_P(DbUpdateStep, AWalkFromAnOlderReleaseStopsAtItsMissingScript) {
     company->Kept().Exec(u"UPDATE SystemInformation SET BuildNumber = '6.5.0.0'");
     EXPECT_EQ(GetSrcVersion(), 25);
+    // Not offered as an update: the installer moves such a company instead.
+    EXPECT_FALSE(CanUpdateSrc(26));
     try {
         UpdateSrc(26);
         FAIL();

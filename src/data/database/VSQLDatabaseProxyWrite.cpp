@@ -267,16 +267,42 @@ void VSQLDatabaseProxy::Insert(RowSet& rows, int reload, int explicitSequence) {
     if (reload && !explicitSequence && limit > 1 && rows.GetRowCount() > 1 &&
         InsertWithKeysAhead(rows))
         i = rows.GetRowCount();
-    if (!reload && !explicitSequence && limit > 1)
+    if (!reload && limit > 1)
         while (rows.GetRowCount() - i > 1) {
             const int count = std::min(limit, rows.GetRowCount() - i);
-            if (!InsertRowGroup(rows, i, count))
+            if (!InsertRowGroup(rows, i, count, explicitSequence != 0))
                 break;
             i += count;
         }
+    // Explicit keys written in groups move the identity once, past the largest of them.
+    if (explicitSequence == 1 && i > 0)
+        CatchUpKeys(rows, i);
     for (; i < rows.GetRowCount(); ++i)
         InsertRow(rows, rows.GetRow(i), reload, explicitSequence);
     transaction.Commit();
+}
+
+void VSQLDatabaseProxy::CatchUpKeys(RowSet& rows, int count) {
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        if ((definition.GetFieldType(f) & SQL_TYPE_MASK) != TYPE_SEQUENCE)
+            continue;
+        const VSQLDatum* largest = nullptr;
+        for (int r = 0; r < count; ++r) {
+            const VSQLDatum& key = rows.GetRow(r).GetFieldAt(f);
+            if (!key.IsNull() && (largest == nullptr || key.Value() > largest->Value()))
+                largest = &key;
+        }
+        if (largest == nullptr)
+            return;
+        const String catchUp = GetDialect().KeyCatchUpText(rows.GetTable()->GetDatabaseName(),
+                                                           definition.ColumnName(f), *largest);
+        if (!catchUp.IsEmpty()) {
+            m_statement->Execute(catchUp);
+            m_statement->CloseResults();
+        }
+        return;
+    }
 }
 
 void VSQLDatabaseProxy::Update(RowSet& rows) {
@@ -389,7 +415,7 @@ void VSQLDatabaseProxy::InsertRow(RowSet& rows, Row& row, int reload, int explic
         if (!objects.empty())
             WriteLargeObjects(source, statement, tableName, row, definition, nullptr, objects);
     }
-    if (hasSequence && explicitSequence) {
+    if (hasSequence && explicitSequence == 1) {
         const String catchUp = dialect.KeyCatchUpText(tableName, keyColumn, row.GetFieldAt(0));
         if (!catchUp.IsEmpty()) {
             statement.Execute(catchUp);
