@@ -154,6 +154,11 @@ TEST_P(E2eDbInterruptedMove, TheServerRefusesTheRemainsAndARerunCompletesThem) {
         EXPECT_FALSE(destination.Direct().TryExec(
             u"INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, RowPosition, "
             u"IsReportable) VALUES (1, 1, '2025-01-01', 1, 0, 1)"));
+        // And the identity carries on past the copied keys.
+        EXPECT_TRUE(destination.Direct().TryExec(
+            u"INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration, RowPosition, "
+            u"IsReportable) VALUES (1, '2025-01-01', 1, 0, 1)"));
+        EXPECT_GT(destination.Direct().Exec(u"SELECT MAX(Id) FROM TimesheetEntry"), kEntries);
 
         const std::string opened = ServeUntil(destination, "listening on address");
         EXPECT_EQ(opened.find(kRefusal), std::string::npos) << opened;

@@ -6,9 +6,11 @@
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
 #include "data/catalogue/InitialRows.h"
+#include "migrator/engine/VMigrationConnection.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -158,7 +160,9 @@ int VMigratorFrom5x::CopyAllTables(ISQLDatabase& source, ISQLDatabase& destinati
         // A large table takes its rows without its primary key, which is then built once
         // over all of them.
         std::vector<String> keys;
-        if (DestinationDBMS() == DBMS_POSTGRESQL && VSQLRowSet(&source, &table).Count() > kBulkRows)
+        m_parallelCopy =
+            DestinationDBMS() == DBMS_POSTGRESQL && VSQLRowSet(&source, &table).Count() > kBulkRows;
+        if (m_parallelCopy)
             keys = DropPrimaryKey(destination, target->GetDatabaseName());
         BeginTableCopy(destination, name);
         CopyTableRows(source, destination, name, nullptr, nullptr);
@@ -224,16 +228,31 @@ public:
         m_thread.join();
     }
 
-    // The next page; an empty one after the last. A failure of the reader is thrown here.
+    // The next page; an empty one after the last, and to every later call (several writers may
+    // take pages). A failure of the reader is thrown here.
     Page Next() {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_pages.empty() || m_failure; });
-        if (m_pages.empty())
-            std::rethrow_exception(m_failure);
+        m_changed.wait(lock, [this] { return !m_pages.empty() || m_failure || m_ended || m_stop; });
+        if (m_pages.empty()) {
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+            return {std::make_unique<VSQLRowSet>(), String()};
+        }
         Page page = std::move(m_pages.front());
         m_pages.pop_front();
+        if (page.rows->GetRowCount() == 0)
+            m_ended = true;
         m_changed.notify_all();
         return page;
+    }
+    // Ends the reading early: every later Next gives an empty page.
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            m_pages.clear();
+        }
+        m_changed.notify_all();
     }
 
 private:
@@ -252,7 +271,7 @@ private:
                 if (m_build && page->GetRowCount() > 0)
                     statement = m_build(*page);
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_pages.size() < 2 || m_stop; });
+                m_changed.wait(lock, [this] { return m_pages.size() < 3 || m_stop; });
                 if (m_stop)
                     return;
                 m_pages.push_back({std::move(page), std::move(statement)});
@@ -274,6 +293,7 @@ private:
     std::deque<Page> m_pages;
     std::exception_ptr m_failure;
     bool m_stop = false;
+    bool m_ended = false;
     std::thread m_thread;
 };
 
@@ -341,6 +361,25 @@ String ArrayInsertText(const VSQLDialect& dialect, const VSQLRowSet& names, cons
     return String(static_cast<unsigned int>(text.size()), text.data());
 }
 
+// The field of the row set's sequence key, or -1.
+int SequenceField(const VSQLRowSet& rows) {
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    for (int f = 0; f < definition.GetFieldCount(); ++f)
+        if ((definition.GetFieldType(f) & SQL_TYPE_MASK) == TYPE_SEQUENCE)
+            return f;
+    return -1;
+}
+
+void KeepLargestKey(VSQLDatum& largest, const VSQLRowSet& page, int field) {
+    if (field < 0 || page.GetRowDefinition()->GetFieldCount() <= field)
+        return;
+    for (int r = 0; r < page.GetRowCount(); ++r) {
+        const VSQLDatum& key = page.GetRow(r).GetFieldAt(field);
+        if (!key.IsNull() && (largest.IsNull() || key.Value() > largest.Value()))
+            largest = key;
+    }
+}
+
 } // namespace
 
 void VMigratorFrom5x::CopyTableRows(ISQLDatabase& source, ISQLDatabase& destination,
@@ -358,6 +397,38 @@ void VMigratorFrom5x::CopyTableRows(ISQLDatabase& source, ISQLDatabase& destinat
             return ArrayInsertText(dialect, names, page, types);
         };
     PageReader reader(source, table, condition, order, std::move(build));
+    // A large table's pages go to the server over two connections at once: the server, not the
+    // reading, is what takes the time.
+    struct SecondWriter {
+        PageReader& reader;
+        std::unique_ptr<VMigrationSecondConnection> connection;
+        std::atomic<long> rows{0};
+        VSQLDatum largest;
+        std::exception_ptr failure;
+        std::thread thread;
+        ~SecondWriter() {
+            if (thread.joinable()) {
+                reader.Stop();
+                thread.join();
+            }
+        }
+    } second{reader, nullptr};
+    if (!types.empty() && m_parallelCopy)
+        second.connection = m_context->DestinationConnection().OpenSecond();
+    if (second.connection)
+        second.thread = std::thread([&second, keyField = SequenceField(names)] {
+            try {
+                for (PageReader::Page taken = second.reader.Next(); taken.rows->GetRowCount() > 0;
+                     taken = second.reader.Next()) {
+                    ExecuteStatement(second.connection->Database(), taken.statement);
+                    KeepLargestKey(second.largest, *taken.rows, keyField);
+                    second.rows += taken.rows->GetRowCount();
+                }
+            } catch (...) {
+                second.failure = std::current_exception();
+                second.reader.Stop();
+            }
+        });
     PageReader::Page page = reader.Next();
     Progress(nullptr);
     std::string line = Vantrel::WideToUtf8(table).GetText();
@@ -368,19 +439,12 @@ void VMigratorFrom5x::CopyTableRows(ISQLDatabase& source, ISQLDatabase& destinat
         line += std::string(16, '\b') + "0 Records Copied";
     std::fputs(line.c_str(), stdout);
     const ISQLRowDefinition& definition = *names.GetRowDefinition();
-    int keyField = -1;
-    for (int f = 0; f < definition.GetFieldCount() && keyField < 0; ++f)
-        if ((definition.GetFieldType(f) & SQL_TYPE_MASK) == TYPE_SEQUENCE)
-            keyField = f;
+    const int keyField = SequenceField(names);
     VSQLDatum largest;
     unsigned long total = 0;
+    const int start = m_current;
     while (page.rows->GetRowCount() > 0) {
-        if (keyField >= 0 && page.rows->GetRowDefinition()->GetFieldCount() > keyField)
-            for (int r = 0; r < page.rows->GetRowCount(); ++r) {
-                const VSQLDatum& key = page.rows->GetRow(r).GetFieldAt(keyField);
-                if (!key.IsNull() && (largest.IsNull() || key.Value() > largest.Value()))
-                    largest = key;
-            }
+        KeepLargestKey(largest, *page.rows, keyField);
         // The identity moves once, after the table (EndTableCopy).
         if (!page.statement.IsEmpty()) {
             ExecuteStatement(destination, page.statement);
@@ -388,11 +452,25 @@ void VMigratorFrom5x::CopyTableRows(ISQLDatabase& source, ISQLDatabase& destinat
             rows.Assign(*page.rows);
             destination.Insert(rows, 0, 2);
         }
-        m_current += page.rows->GetRowCount();
-        Progress(nullptr);
         total += static_cast<unsigned long>(page.rows->GetRowCount());
-        std::printf("%s%6lu Records Copied", std::string(21, '\b').c_str(), total);
+        const long others = second.rows;
+        m_current = start + static_cast<int>(total + static_cast<unsigned long>(others));
+        Progress(nullptr);
+        std::printf("%s%6lu Records Copied", std::string(21, '\b').c_str(),
+                    total + static_cast<unsigned long>(others));
         page = reader.Next();
+    }
+    if (second.thread.joinable()) {
+        second.thread.join();
+        if (second.failure)
+            std::rethrow_exception(second.failure);
+        if (!second.largest.IsNull() &&
+            (largest.IsNull() || second.largest.Value() > largest.Value()))
+            largest = second.largest;
+        total += static_cast<unsigned long>(second.rows.load());
+        m_current = start + static_cast<int>(total);
+        Progress(nullptr);
+        std::printf("%s%6lu Records Copied", std::string(21, '\b').c_str(), total);
     }
     // The identity moves once, past the largest key copied.
     if (!largest.IsNull()) {

@@ -78,6 +78,8 @@ private:
     std::vector<Vantrel::String> m_indexDrops;
     std::map<Vantrel::String, std::vector<std::pair<Vantrel::String, Vantrel::String>>>
         m_columnTypes;
+    // The table being copied is large: its pages go over a second connection too.
+    bool m_parallelCopy = false;
 };
 
 // A destination counts as empty with at most the two built-in users and no timesheet entry: the
