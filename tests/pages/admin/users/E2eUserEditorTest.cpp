@@ -5,6 +5,8 @@
 #include "pages/E2eCompanyPages.h"
 #include "pages/E2eFormAsShown.h"
 
+#include <chrono>
+#include <cstdio>
 #include <regex>
 
 using namespace e2e;
@@ -164,6 +166,105 @@ TEST_P(E2eUserEditor, TheUserFormGivesAndTakesTheOvertimeRule) {
         std::smatch found;
         EXPECT_FALSE(std::regex_search(page.body, found, unresolved)) << found.str();
     }
+}
+
+// A validation rule made on its page and chosen on the user's form refuses that user's sheet;
+// the form shows it chosen and saved unchanged keeps it, and choosing none lets the sheet go.
+TEST_P(E2eUserEditor, AValidationRuleChosenOnTheUserFormRefusesTheUsersSheet) {
+    // A rule chosen for a saved user holds from today on: Olga's week is the one after next.
+    using namespace std::chrono;
+    const sys_days today = floor<days>(system_clock::now());
+    const sys_days monday = today + days(14) - (weekday(today) - Monday);
+    auto text = [](sys_days day) {
+        const year_month_day date(day);
+        char out[16];
+        std::snprintf(out, sizeof out, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
+                      unsigned(date.day()));
+        return std::string(out);
+    };
+    AdminConnection db = Db();
+    db.Exec(Wide("INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
+                 "DueDate, Paid) VALUES (70, 3, '" +
+                 text(monday) + "', '" + text(monday + days(6)) + "', 0, '" +
+                 text(monday + days(7)) + "', 0)"));
+    db.Exec(u"INSERT INTO TaskRate (Id, Description) VALUES (50, 'project')");
+    db.Exec(u"INSERT INTO Project (Id, TaskRateId, AllAssignments, "
+            u"ClientBillingAllocationMethod) VALUES (60, 50, 0, 0)");
+    db.Exec(u"INSERT INTO Task (Id, ParentId, Name, LevelCount, Level1, Level2, Level3, "
+            u"ProjectId, TimeEntryAllowed, ApprovalRequired, Billable, ActualHours, "
+            u"ActualHours_RU, EstimatedHours, EstimatedHours_RU, EstimatedCost, "
+            u"EstimatedExpenses, EstimatedCost_RU, EstimatedExpenses_RU, EntryStartDate, "
+            u"EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, "
+            u"AssignmentFlag, HierarchyTaskName) VALUES (101, NULL, 'Apollo', 0, NULL, NULL, "
+            u"NULL, 60, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, '1899-12-31', '2100-01-01', "
+            u"'1899-12-31', '2100-01-01', 0, 0, '')");
+    // The user form's save gives Olga the default paths, whose timesheet path approves at once.
+    db.Exec(u"INSERT INTO UserPreferences (UserId, Name, PreferenceValue) VALUES (3, "
+            u"'Timesheet.Format', 'Classic')");
+    db.Exec(u"INSERT INTO RolePermission (RoleId, ActionId) SELECT 2, Id FROM Action WHERE "
+            u"Name = 'ClassicTimesheet'");
+
+    SignInAsAdministrator();
+    const Response made =
+        Send("module=updatevalidationrule&function=update&nextpage=admin%2Fvalidationrules&"
+             "errorpage=admin%2Fvalidationrule&%2AValidationRule.Name=Full+days&"
+             "ValidationRule.Description=&ValidationRule.Enabled=0&ValidationRule.Enabled=1&"
+             "ValidationRule.Condition0.Range=day&ValidationRule.Condition0.Operator=%3E%3D&"
+             "ValidationRule.Condition0.Value=8&ValidationRule.Condition0.DayTypes.WorkDays=1");
+    ASSERT_FALSE(Has(made, "class=\"error\"")) << made.body;
+    const std::string rule =
+        std::to_string(Db().Exec(u"SELECT Id FROM ValidationRule WHERE Name = 'Full days'"));
+
+    const Response shown = Get("nextpage=admin%2Fuser&id=3");
+    EXPECT_TRUE(Has(shown, "<label for=\"uvalidation\">Timesheet validation rule</label>"))
+        << shown.body;
+    auto choose = [&](const std::string& page, const std::string& choice) {
+        std::string form = FormAsShown(page, "value=\"updateuser\"");
+        const std::string field = "TimesheetValidationRule.RuleId=";
+        const size_t at = form.find(field);
+        EXPECT_NE(at, std::string::npos) << form;
+        if (at != std::string::npos)
+            form.replace(at, form.find('&', at) - at, field + choice);
+        return Send(form);
+    };
+    const Response chosen = choose(shown.body, rule);
+    EXPECT_FALSE(Has(chosen, "class=\"error\"")) << chosen.body;
+    // The rule holds from today on, also through the view the rules are read from.
+    EXPECT_EQ(Count("FROM UserValidationRule WHERE UserId = 3 AND ValidationRuleId = " + rule +
+                    " AND EndDate > '2099-01-01'"),
+              1);
+    EXPECT_EQ(Count("FROM UserTimesheetValidationRule WHERE UserId = 3"), 1);
+    const Response edit = Get("nextpage=admin%2Fuser&id=3");
+    EXPECT_TRUE(Has(edit, "<option value=\"" + rule + "\" selected>Full days</option>"))
+        << edit.body;
+    const std::vector<std::string> assigned =
+        Db().Rows(u"SELECT * FROM UserValidationRule ORDER BY UserId");
+    EXPECT_FALSE(Has(Send(FormAsShown(edit.body, "value=\"updateuser\"")), "class=\"error\""));
+    EXPECT_EQ(Db().Rows(u"SELECT * FROM UserValidationRule ORDER BY UserId"), assigned);
+
+    // Two hours on the Tuesday: refused by the rule, nothing stored.
+    const std::string p = "module%3ATimesheet1.";
+    const std::string twoHours =
+        "module=updatetimesheet&module%3Afunction=update&errorpage=timesheets%2Fsheet&"
+        "nextpage=timesheets%2Fsheet&period=70&" +
+        p + "Id=70&" + p + "ModifyingUser.UserId=3&" + p + "ModifyingUser.ModificationLevel=0&" +
+        p + "Save=1&" + p + "Row1.Type=Task&" + p + "Row1.TaskId=101&" + p + "Row1.Billable=0&" +
+        p + "Row1.Cell2.Date=" + text(monday + days(1)) + "&" + p + "Row1.Cell2.Duration=2&" + p +
+        "Approval.Function=Submit";
+    SignIn("olga", "Secret-3");
+    const Response refused = Send(twoHours);
+    EXPECT_TRUE(Has(refused, "must be greater than or equal to 8")) << refused.body;
+    EXPECT_EQ(Count("FROM ReportPeriod WHERE Id = 70 AND ApprovalStatus = 0"), 1);
+    EXPECT_EQ(Count("FROM TimesheetEntry"), 0);
+
+    // No rule chosen on the form: the same sheet goes.
+    SignInAsAdministrator();
+    EXPECT_FALSE(Has(choose(Get("nextpage=admin%2Fuser&id=3").body, ""), "class=\"error\""));
+    EXPECT_EQ(Count("FROM UserValidationRule WHERE UserId = 3"), 0);
+    SignIn("olga", "Secret-3");
+    const Response accepted = Send(twoHours);
+    EXPECT_FALSE(Has(accepted, "role=\"alert\"")) << accepted.body;
+    EXPECT_EQ(Count("FROM ReportPeriod WHERE Id = 70 AND ApprovalStatus = 0"), 0);
 }
 
 // Every field the editor takes is on the user's form: a new user filled in on the form as shown
