@@ -197,16 +197,25 @@ TEST_P(E2eProjectEditor, AnOverlappingRateIsRefusedAndTeamChangesReachTheTasks) 
     const std::string apollo = IdOf("Apollo");
     ASSERT_NE(apollo, "0");
     const std::string rate = "module%3AProject.Id=" + apollo +
-                             "&module%3AProject.Billing.DefaultRate1.ratefunction=addrate&"
-                             "module%3AProject.Billing.DefaultRate1.EffectiveDate=2026-06-01&"
-                             "module%3AProject.Billing.DefaultRate1.Rate=";
+                             "&module%3AProject.Billing.DefaultRate0.ratefunction=addrate&"
+                             "module%3AProject.Billing.DefaultRate0.EffectiveDate=2026-06-01&"
+                             "module%3AProject.Billing.DefaultRate0.Rate=";
     const long long before = Count("FROM TaskRateEntry");
     Response added = Update(rate + "80");
     EXPECT_FALSE(Has(added, "class=\"error\"")) << added.body;
     EXPECT_EQ(Count("FROM TaskRateEntry"), before + 1);
-    Response overlap = Update(rate + "90&default=1");
+    Response overlap = Update(rate + "90&default=1&id=" + apollo);
     EXPECT_TRUE(Has(overlap, "Rate already exists for this date")) << overlap.body;
-    EXPECT_TRUE(Has(overlap, "module:Project.Billing.DefaultRate1.EffectiveDate")) << overlap.body;
+    // Beside the new entry's date, which keeps what was typed, as does its amount.
+    EXPECT_TRUE(Has(overlap, "<span class=\"error\" id=\"rdate-error\" role=\"alert\">Effective "
+                             "from: Rate already exists for this date"))
+        << overlap.body;
+    EXPECT_TRUE(Has(overlap, "value=\"2026-06-01\" required aria-invalid=\"true\""))
+        << overlap.body;
+    EXPECT_TRUE(Has(overlap, "id=\"rrate\" name=\"module:Project.Billing.DefaultRate0.Rate\" "
+                             "value=\"90\""))
+        << overlap.body;
+    EXPECT_FALSE(Has(overlap, "(module:")) << overlap.body;
     EXPECT_EQ(Count("FROM TaskRateEntry"), before + 1);
     EXPECT_EQ(Count("FROM TaskRateEntry WHERE HourlyRate = 90"), 0);
 
@@ -800,6 +809,98 @@ TEST_P(E2eProjectEditor, NegativeAmountsAreRefusedOnTheirFieldAndNothingIsStored
         const std::string tag = answer.body.substr(open, answer.body.find('>', at) - open);
         EXPECT_NE(tag.find("aria-invalid=\"true\""), std::string::npos) << tag;
         EXPECT_EQ(Count(c.stored), 0) << answer.body;
+    }
+}
+
+// A refusal keeps what was typed and names the field by its label, beside its input or, for a
+// list's line, in the message above the form; no field reference is ever shown.
+TEST_P(E2eProjectEditor, ARefusalNamesItsFieldByItsLabelAndKeepsWhatWasTyped) {
+    SignInAsAdministrator();
+    // The projects' and tasks' first information field: a number of at most 10.
+    for (const char* entity : {"Project", "Task"})
+        Send(std::string("module=infoconfig&nextpage=admin%2Fmenu&module%3Afunction=update&"
+                         "module%3Ainfotable=") +
+             entity +
+             "&module%3Ainfo.enabled=1&module%3Ainfo.required=0&module%3Ainfoindex=1&"
+             "module%3Ainfo.name=Phase&module%3Ainfo.type=Number&module%3Ainfo.minimum=0&"
+             "module%3Ainfo.maximum=10&module%3Ainfo.decimalplaces=0");
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> fields;
+        std::string message; // as the page shows it
+        std::string kept;    // an input that holds what was typed
+    } cases[] = {
+        {"end before start",
+         {{"module:Project.Name", "Apollo"},
+          {"module:Project.EntryStartDate", "2026-05-01"},
+          {"module:Project.EntryEndDate", "2026-04-30"}},
+         "<span class=\"error\" id=\"pend-error\" role=\"alert\">Time entry until: End Date "
+         "cannot be earlier than Start Date.</span>",
+         "name=\"module:Project.EntryEndDate\" value=\"2026-04-30\" aria-invalid=\"true\""},
+        {"expense end before start",
+         {{"module:Project.Name", "Apollo"},
+          {"module:Project.ExpenseEntryStartDate", "2026-05-01"},
+          {"module:Project.ExpenseEntryEndDate", "2026-04-30"}},
+         "End Date cannot be earlier than Start Date.",
+         "name=\"module:Project.ExpenseEntryEndDate\" value=\"2026-04-30\" aria-invalid=\"true\""},
+        {"a client line's client",
+         {{"module:Project.Name", "Apollo"},
+          {"module:Project.Client1.ClientId", "abc"},
+          {"module:Project.Client1.BillingPercentage", "100"}},
+         "Invalid entry in field. (Client)</p>",
+         "name=\"module:Project.Name\" value=\"Apollo\""},
+        {"an information field above its maximum",
+         {{"module:Project.Name", "Apollo"}, {"module:Project.Info1", "11"}},
+         "<span class=\"error\" id=\"info1-error\" role=\"alert\">Phase: Value greater than "
+         "maximum.</span>",
+         "name=\"module:Project.Info1\" value=\"11\" inputmode=\"decimal\" aria-invalid=\"true\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The new project's form as shown, with the typed fields; a line the form does not
+        // show yet is added as its line posts it.
+        std::string body = PostedBy(Get("nextpage=admin%2Fproject").body,
+                                    "name=\"module:Project.Name\"", c.fields);
+        for (const auto& [field, value] : c.fields)
+            if (body.find("&" + e2e::FormEncoded(field) + "=") == std::string::npos)
+                body += "&" + e2e::FormEncoded(field) + "=" + e2e::FormEncoded(value);
+        const Response answer = Send(body);
+        EXPECT_TRUE(Has(answer, c.message)) << answer.body;
+        EXPECT_TRUE(Has(answer, c.kept)) << answer.body;
+        EXPECT_FALSE(Has(answer, "(module:")) << answer.body;
+        EXPECT_FALSE(Has(answer, "(Project.")) << answer.body;
+        EXPECT_EQ(Count("FROM Task WHERE Name = 'Apollo'"), 0);
+    }
+
+    // The same on a task's page.
+    SaveProjectForm("", {{"module:Project.Name", "Mercury"}});
+    const std::string mercury = IdOf("Mercury");
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> fields;
+        std::string message;
+        std::string kept;
+    } taskCases[] = {
+        {"end before start",
+         {{"module:Task.Name", "Design"},
+          {"module:Task.EntryStartDate", "2026-05-01"},
+          {"module:Task.EntryEndDate", "2026-04-30"}},
+         "<span class=\"error\" id=\"taskend-error\" role=\"alert\">Time entry until: End "
+         "Date cannot be earlier than Start Date.</span>",
+         "name=\"module:Task.EntryEndDate\" value=\"2026-04-30\" aria-invalid=\"true\""},
+        {"an information field above its maximum",
+         {{"module:Task.Name", "Design"}, {"module:Task.Info1", "12"}},
+         "<span class=\"error\" id=\"info1-error\" role=\"alert\">Phase: Value greater than "
+         "maximum.</span>",
+         "name=\"module:Task.Info1\" value=\"12\" inputmode=\"decimal\" aria-invalid=\"true\""},
+    };
+    for (const auto& c : taskCases) {
+        SCOPED_TRACE(std::string("task: ") + c.what);
+        const Response answer = SaveTaskForm("projectid=" + mercury, c.fields);
+        EXPECT_TRUE(Has(answer, c.message)) << answer.body;
+        EXPECT_TRUE(Has(answer, c.kept)) << answer.body;
+        EXPECT_FALSE(Has(answer, "(module:")) << answer.body;
+        EXPECT_EQ(Count("FROM Task WHERE Name = 'Design'"), 0);
     }
 }
 
