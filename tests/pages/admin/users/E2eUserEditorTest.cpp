@@ -32,6 +32,27 @@ protected:
                     login + "&%24UserLogin.Password=" + password +
                     "&UserRole.RoleId=&UserRole.RoleId2=2");
     }
+    static std::string DayText(std::chrono::sys_days day) {
+        const std::chrono::year_month_day date(day);
+        char out[16];
+        std::snprintf(out, sizeof out, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
+                      unsigned(date.day()));
+        return std::string(out);
+    }
+    // The form of the page that holds the marker, as shown, with the fields given new values.
+    static std::string Typed(const std::string& page, const std::string& marker,
+                             const std::vector<std::pair<std::string, std::string>>& typed) {
+        std::string form = OwnedFormAsShown(page, marker);
+        for (const auto& [field, value] : typed) {
+            const std::string name = FormEncoded(field) + "=";
+            const size_t at = form.find(name);
+            if (at == std::string::npos)
+                return "field-not-shown:" + field;
+            const size_t end = std::min(form.find('&', at), form.size());
+            form.replace(at + name.size(), end - at - name.size(), FormEncoded(value));
+        }
+        return form;
+    }
     std::string IdOf(const std::string& login) {
         return std::to_string(
             Db().Exec(Wide("SELECT UserId FROM Login WHERE LoginName = '" + login + "'")));
@@ -175,13 +196,7 @@ TEST_P(E2eUserEditor, AValidationRuleChosenOnTheUserFormRefusesTheUsersSheet) {
     using namespace std::chrono;
     const sys_days today = floor<days>(system_clock::now());
     const sys_days monday = today + days(14) - (weekday(today) - Monday);
-    auto text = [](sys_days day) {
-        const year_month_day date(day);
-        char out[16];
-        std::snprintf(out, sizeof out, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
-                      unsigned(date.day()));
-        return std::string(out);
-    };
+    const auto text = DayText;
     AdminConnection db = Db();
     db.Exec(Wide("INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
                  "DueDate, Paid) VALUES (70, 3, '" +
@@ -265,6 +280,112 @@ TEST_P(E2eUserEditor, AValidationRuleChosenOnTheUserFormRefusesTheUsersSheet) {
     const Response accepted = Send(twoHours);
     EXPECT_FALSE(Has(accepted, "role=\"alert\"")) << accepted.body;
     EXPECT_EQ(Count("FROM ReportPeriod WHERE Id = 70 AND ApprovalStatus = 0"), 0);
+}
+
+// The rates page keeps each of a user's rates as a dated history: a raise dated next month
+// leaves this month's cost as it was, an entry is changed and removed on its line, saved
+// unchanged it changes no row, and a date that is no date is refused on its field with what
+// was typed kept.
+TEST_P(E2eUserEditor, ARaiseDatedNextMonthLeavesThisMonthsCostAsItWas) {
+    using namespace std::chrono;
+    const year_month_day today(floor<days>(system_clock::now()));
+    const year_month first = today.year() / today.month();
+    const std::string nextMonth = DayText(sys_days((first + months(1)) / 1));
+    const std::string monthEnd = DayText(sys_days((first + months(1)) / 1) - days(1));
+
+    SignInAsAdministrator();
+    const Response added =
+        Send("module=updateuser&function=add&nextpage=admin%2Fusers&errorpage=admin%2Fuser"
+             "&%2AUserLogin.LastName=New&%2AUserLogin.LoginName=nora&%24UserLogin.Password="
+             "Initial-1&UserRole.RoleId=&UserRole.RoleId2=2&HourlyCostRate.Currency=1&"
+             "HourlyCostRate.Value=40");
+    ASSERT_FALSE(Has(added, "class=\"error\"")) << added.body;
+    const std::string nora = IdOf("nora");
+    const std::string costs = "SELECT e.EffectiveDate, e.EndDate, e.HourlyRate FROM CostRateEntry "
+                              "e JOIN TimesheetUserConfig c ON c.CostRateId = e.CostRateId WHERE "
+                              "c.UserId = " +
+                              nora + " ORDER BY e.EffectiveDate";
+    auto rows = [&](const std::string& sql) { return Db().Rows(Wide(sql)); };
+    const std::vector<std::string> opening = rows(costs);
+    ASSERT_EQ(opening.size(), 1u);
+
+    const std::string page = "nextpage=admin%2Fuserrates&id=" + nora;
+    const Response shown = Get(page);
+    EXPECT_EQ(shown.status, "HTTP/1.1 200 OK") << shown;
+    EXPECT_TRUE(Has(shown, "<h2 id=\"HourlyCostRate\">Hourly cost</h2>")) << shown.body;
+    EXPECT_TRUE(Has(shown, "<h2 id=\"HourlyPayrollRate\">Hourly payroll rate</h2>")) << shown.body;
+    std::smatch unresolved;
+    EXPECT_FALSE(
+        std::regex_search(shown.body, unresolved, std::regex("#[A-Za-z_][A-Za-z0-9_.:']*#")))
+        << unresolved.str();
+    EXPECT_TRUE(
+        Has(Get("nextpage=admin%2Fuser&id=" + nora), "nextpage=admin/userrates&amp;id=" + nora));
+
+    // The raise from the first of next month: the opening entry now ends the day before.
+    const Response raised =
+        Send(Typed(shown.body, "value=\"HourlyCostRate.new\"",
+                   {{"HourlyCostRate.EffectiveDate", nextMonth}, {"HourlyCostRate.Value", "55"}}));
+    EXPECT_FALSE(Has(raised, "class=\"error\"")) << raised.body;
+    std::vector<std::string> stored = rows(costs);
+    ASSERT_EQ(stored.size(), 2u) << testing::PrintToString(stored);
+    EXPECT_NE(stored[0].find(monthEnd), std::string::npos) << stored[0];
+    EXPECT_NE(stored[0].find("\t40"), std::string::npos) << stored[0];
+    EXPECT_EQ(stored[0].substr(0, stored[0].find('\t')),
+              opening[0].substr(0, opening[0].find('\t')));
+    EXPECT_EQ(stored[1].rfind(nextMonth, 0), 0u) << stored[1];
+    EXPECT_NE(stored[1].find("\t55"), std::string::npos) << stored[1];
+
+    // Each line saved as shown changes nothing.
+    const std::string entry = std::to_string(Db().Exec(
+        Wide("SELECT MAX(e.Id) FROM CostRateEntry e JOIN TimesheetUserConfig c ON c.CostRateId "
+             "= e.CostRateId WHERE c.UserId = " +
+             nora)));
+    const std::string line = "value=\"HourlyCostRate" + entry + "\"";
+    const Response both = Get(page);
+    for (const std::string& marker : {line, std::string("value=\"HourlyCostRate")}) {
+        SCOPED_TRACE(marker);
+        const std::string form = Typed(both.body, marker, {});
+        ASSERT_NE(form.find("ratefunction=editrate"), std::string::npos) << form;
+        ASSERT_NE(form.find("HourlyCostRate.Value="), std::string::npos) << form;
+        EXPECT_FALSE(Has(Send(form), "class=\"error\""));
+        EXPECT_EQ(rows(costs), stored);
+    }
+
+    // Changed on its line; a date that is no date is refused there, with what was typed.
+    EXPECT_FALSE(
+        Has(Send(Typed(both.body, line, {{"HourlyCostRate.Value", "60"}})), "class=\"error\""));
+    stored = rows(costs);
+    EXPECT_NE(stored[1].find("\t60"), std::string::npos) << stored[1];
+    const Response refused = Send(
+        Typed(Get(page).body, "value=\"HourlyCostRate.new\"",
+              {{"HourlyCostRate.EffectiveDate", "2026-02-31"}, {"HourlyCostRate.Value", "70"}}));
+    EXPECT_TRUE(Has(refused, "Effective from: Invalid Effective Date.")) << refused.body;
+    EXPECT_TRUE(Has(refused, "value=\"2026-02-31\" required aria-invalid=\"true\""))
+        << refused.body;
+    EXPECT_TRUE(Has(refused, "name=\"HourlyCostRate.Value\" value=\"70\"")) << refused.body;
+    EXPECT_EQ(rows(costs), stored);
+
+    // Removed: the opening entry holds for all time again.
+    const Response removed =
+        Send(FormAsShown(Get(page).body, "name=\"ratefunction\" value=\"removerate\""));
+    EXPECT_FALSE(Has(removed, "class=\"error\"")) << removed.body;
+    stored = rows(costs);
+    ASSERT_EQ(stored.size(), 1u) << testing::PrintToString(stored);
+    EXPECT_NE(stored[0].find("2100-01-01"), std::string::npos) << stored[0];
+
+    // The payroll rate: an opening one and a raise next month.
+    const std::string payroll = "SELECT e.EffectiveDate, e.HourlyRate FROM PayrollRateEntry e "
+                                "JOIN TimesheetUserConfig c ON c.PayrollRateId = e.PayrollRateId "
+                                "WHERE c.UserId = " +
+                                nora + " ORDER BY e.EffectiveDate";
+    const Response paid = Send(
+        Typed(Get(page).body, "value=\"HourlyPayrollRate.new\"",
+              {{"HourlyPayrollRate.EffectiveDate", nextMonth}, {"HourlyPayrollRate.Value", "30"}}));
+    EXPECT_FALSE(Has(paid, "class=\"error\"")) << paid.body;
+    const std::vector<std::string> pay = rows(payroll);
+    ASSERT_FALSE(pay.empty());
+    EXPECT_EQ(pay.back().rfind(nextMonth, 0), 0u) << pay.back();
+    EXPECT_NE(pay.back().find("\t30"), std::string::npos) << pay.back();
 }
 
 // Every field the editor takes is on the user's form: a new user filled in on the form as shown
