@@ -188,6 +188,8 @@ const Page pages[] = {
     {u"admin/userrateline", Need::Never, nullptr},
     {u"admin/userratepost", Need::Never, nullptr},
     {u"admin/ruledeleteerrors", Need::Never, nullptr},
+    {u"admin/taskassignmentrow", Need::Never, nullptr},
+    {u"admin/taskassignments", Need::Never, nullptr},
     {u"admin/taskfigures", Need::Never, nullptr},
     {u"admin/taxcodeform", Need::Never, nullptr},
     {u"admin/timeoffcodeform", Need::Never, nullptr},

@@ -904,6 +904,84 @@ TEST_P(E2eProjectEditor, ARefusalNamesItsFieldByItsLabelAndKeepsWhatWasTyped) {
     }
 }
 
+// Who may enter time on a task is chosen on the task's page: users and everybody allowed or
+// denied, an allowed user joining the project's team; the page shows the stored choice, saved as
+// shown it changes no row, and after a refusal it shows the boxes as posted.
+TEST_P(E2eProjectEditor, ATasksAssignmentsAreChosenOnItsPage) {
+    SignInAsAdministrator();
+    SaveProjectForm("", {{"module:Project.Name", "Apollo"}});
+    const std::string apollo = IdOf("Apollo");
+    SaveTaskForm("projectid=" + apollo, {{"module:Task.Name", "Design"}});
+    const std::string design = TaskNamed("Design");
+    ASSERT_NE(design, "0");
+    const std::string query = "id=" + design;
+    auto ticked = [&](const std::map<std::string, std::string>& changed,
+                      const std::vector<std::string>& boxes) {
+        // The boxes ticked are those given, whatever the page showed ticked.
+        const std::string shown = PostedBy(Get("nextpage=admin%2Ftask&" + query).body,
+                                           "name=\"module:Task.Name\"", changed);
+        std::string body;
+        for (size_t at = 0; at <= shown.size();) {
+            const size_t end = std::min(shown.find('&', at), shown.size());
+            const std::string field = shown.substr(at, end - at);
+            if (field.find("listbox.") == std::string::npos)
+                body += (body.empty() ? "" : "&") + field;
+            at = end + 1;
+        }
+        for (const std::string& box : boxes) {
+            const std::string kind = box[0] == '+' ? "allowed" : "denied";
+            body += "&" + e2e::FormEncoded("module:" + kind + "listbox." + box.substr(1)) + "=" +
+                    box.substr(1);
+        }
+        return Send(body);
+    };
+    auto assignments = [&] {
+        return Db().Rows(Wide("SELECT Type, UserId, DepartmentId, AllowDeny FROM "
+                              "TaskUserAssignments WHERE TaskId = " +
+                              design + " ORDER BY Type, UserId"));
+    };
+    const Response page = Get("nextpage=admin%2Ftask&" + query);
+    EXPECT_TRUE(Has(page, "<th scope=\"row\" id=\"whoU3\">Owner, Olga</th>")) << page.body;
+    EXPECT_TRUE(Has(page, "name=\"module:deniedlistbox.A\" value=\"A\"")) << page.body;
+    EXPECT_TRUE(Has(page, "name=\"module:SetTaskAssignments\" value=\"1\"")) << page.body;
+
+    // Olga allowed, the administrator denied; Olga joins the team.
+    const Response chosen = ticked({}, {"+U3", "-U2"});
+    EXPECT_FALSE(Has(chosen, "class=\"error\"")) << chosen.body;
+    EXPECT_EQ(assignments(), (std::vector<std::string>{"1\t2\t\\N\t0", "1\t3\t\\N\t1"}));
+    EXPECT_EQ(Count("FROM UserProjectAssignments WHERE ProjectId = " + apollo + " AND UserId = 3"),
+              1);
+    const Response shown = Get("nextpage=admin%2Ftask&" + query);
+    EXPECT_TRUE(Has(shown,
+                    "name=\"module:allowedlistbox.U3\" value=\"U3\" aria-labelledby=\"allowed "
+                    "whoU3\" checked"))
+        << shown.body;
+    EXPECT_TRUE(Has(shown, "name=\"module:deniedlistbox.U2\" value=\"U2\" aria-labelledby=\"denied "
+                           "whoU2\" checked"))
+        << shown.body;
+
+    // Saved as shown: not one row changes.
+    const auto before = ProjectRows();
+    const Response same = Send(PostedBy(shown.body, "name=\"module:Task.Name\""));
+    EXPECT_FALSE(Has(same, "class=\"error\"")) << same.body;
+    EXPECT_EQ(ProjectRows(), before);
+
+    // Refused for its empty name: the boxes come back as posted, nothing is stored.
+    const Response refused = ticked({{"module:Task.Name", ""}}, {"+U1", "-A"});
+    EXPECT_TRUE(Has(refused, "class=\"error\"")) << refused.body;
+    EXPECT_TRUE(Has(refused, "name=\"module:allowedlistbox.U1\" value=\"U1\" aria-labelledby="
+                             "\"allowed whoU1\" checked"))
+        << refused.body;
+    EXPECT_FALSE(Has(refused, "name=\"module:allowedlistbox.U3\" value=\"U3\" aria-labelledby="
+                              "\"allowed whoU3\" checked"))
+        << refused.body;
+    EXPECT_EQ(ProjectRows(), before);
+
+    // Nobody listed any more: the task has no assignments.
+    EXPECT_FALSE(Has(ticked({}, {}), "class=\"error\""));
+    EXPECT_TRUE(assignments().empty()) << testing::PrintToString(assignments());
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eProjectEditor,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
 
