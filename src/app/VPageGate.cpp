@@ -173,6 +173,8 @@ const Page pages[] = {
     {u"admin/currencychoice", Need::Never, nullptr},
     {u"admin/infovalues", Need::Never, nullptr},
     {u"admin/listrows", Need::Never, nullptr},
+    {u"admin/masstimeoff", Need::Never, nullptr},
+    {u"admin/masstimeoffschedule", Need::Never, nullptr},
     {u"admin/listsort", Need::Never, nullptr},
     {u"admin/paymentmethodform", Need::Never, nullptr},
     {u"admin/projectbillingkind", Need::Never, nullptr},

@@ -5,6 +5,7 @@
 #include "pages/E2eCompanyPages.h"
 #include "pages/E2eFormAsShown.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <regex>
@@ -386,6 +387,104 @@ TEST_P(E2eUserEditor, ARaiseDatedNextMonthLeavesThisMonthsCostAsItWas) {
     ASSERT_FALSE(pay.empty());
     EXPECT_EQ(pay.back().rfind(nextMonth, 0), 0u) << pay.back();
     EXPECT_NE(pay.back().find("\t30"), std::string::npos) << pay.back();
+}
+
+// The mass edit gives the users chosen a time-off allowance in days, each at his own hours per
+// day, keeps their other allowances, takes one from them, and refuses a date that is no date
+// on its field with what was typed kept.
+TEST_P(E2eUserEditor, AMassEditGivesTimeOffInDaysAndKeepsTheOthers) {
+    SignInAsAdministrator();
+    ASSERT_FALSE(Has(AddUser("nora", "Initial-1"), "class=\"error\""));
+    const std::string nora = IdOf("nora");
+    Db().Exec(u"UPDATE UserInfo SET HoursPerDay = 7.5 WHERE Id = 3");
+    Db().Exec(Wide("UPDATE UserInfo SET HoursPerDay = 8 WHERE Id = " + nora));
+    auto type = [&](const char* name) {
+        return std::to_string(
+            Db().Exec(Wide(std::string("SELECT Id FROM Timeoff WHERE Name = '") + name + "'")));
+    };
+    const std::string vacation = type("Vacation");
+    const std::string sick = type("Sick");
+    const std::string page = "nextpage=admin%2Fusermassedit&MassEdit.UserList=3%2C" + nora;
+    auto allowances = [&] {
+        return Db().Rows(Wide("SELECT UserId, TimeoffId, ResetDate, TotalHoursAllowed, "
+                              "AccrueFrequencyType, AccrueHours FROM UserTimeoff ORDER BY UserId, "
+                              "TimeoffId"));
+    };
+    auto hours = [&](const std::string& user, const std::string& kind) {
+        return Db().Exec(Wide("SELECT CAST(ROUND(TotalHoursAllowed * 100) AS INTEGER) FROM "
+                              "UserTimeoff WHERE UserId = " +
+                              user + " AND TimeoffId = " + kind));
+    };
+    const Response shown = Get(page);
+    EXPECT_TRUE(Has(shown, "name=\"UserTimeoff.daysallowed" + vacation + "\"")) << shown.body;
+    EXPECT_TRUE(Has(shown, "name=\"UserTimeoff.AccrueDays" + vacation + "\"")) << shown.body;
+    EXPECT_TRUE(Has(shown, "name=\"UserTimeoff.ResetDays" + vacation + "\"")) << shown.body;
+    EXPECT_TRUE(Has(shown, "name=\"UserTimeoff.unassign" + vacation + "\"")) << shown.body;
+    EXPECT_TRUE(Has(shown, "name=\"UserTimeoff.Maintain\" value=\"1\"")) << shown.body;
+
+    auto send = [&](const std::string& kind,
+                    std::vector<std::pair<std::string, std::string>> typed) {
+        std::string form = FormAsShown(Get(page).body, "value=\"massedit\"");
+        for (auto& [field, value] : typed) {
+            const std::string name = FormEncoded(field + kind) + "=";
+            const size_t at = form.find(name);
+            if (at == std::string::npos) {
+                form += "&" + name + FormEncoded(value); // a box ticked
+                continue;
+            }
+            const size_t end = std::min(form.find('&', at), form.size());
+            form.replace(at + name.size(), end - at - name.size(), FormEncoded(value));
+        }
+        return Send(form);
+    };
+    // Ten days of vacation from 1 January, with a day more each month.
+    Response given = send(vacation, {{"UserTimeoff.TimeOffId", vacation},
+                                     {"UserTimeoff.daysallowed", "10"},
+                                     {"UserTimeoff.asof", "2026-01-01"},
+                                     {"UserTimeoff.AccrueFrequencyType", "4"},
+                                     {"UserTimeoff.AccrueDate", "2026-02-01"},
+                                     {"UserTimeoff.AccrueDays", "1"}});
+    EXPECT_FALSE(Has(given, "class=\"error\"")) << given.body;
+    EXPECT_EQ(hours("3", vacation), 7500);
+    EXPECT_EQ(hours(nora, vacation), 8000);
+    EXPECT_EQ(Db().Exec(Wide("SELECT CAST(ROUND(AccrueHours * 100) AS INTEGER) FROM UserTimeoff "
+                             "WHERE UserId = " +
+                             nora + " AND TimeoffId = " + vacation)),
+              800);
+
+    // Sick leave in hours: the vacation stays as it was.
+    auto of = [&](const std::string& kind) {
+        return Db().Rows(
+            Wide("SELECT * FROM UserTimeoff WHERE TimeoffId = " + kind + " ORDER BY UserId"));
+    };
+    const std::vector<std::string> vacations = of(vacation);
+    EXPECT_FALSE(Has(send(sick, {{"UserTimeoff.TimeOffId", sick},
+                                 {"UserTimeoff.hoursallowed", "40"},
+                                 {"UserTimeoff.asof", "2026-01-01"}}),
+                     "class=\"error\""));
+    EXPECT_EQ(hours("3", sick), 4000);
+    EXPECT_EQ(hours(nora, sick), 4000);
+    EXPECT_EQ(of(vacation), vacations);
+
+    // A date that is no date: refused on its field, what was typed kept, nothing stored.
+    const std::vector<std::string> held = allowances();
+    const Response refused = send(sick, {{"UserTimeoff.TimeOffId", sick},
+                                         {"UserTimeoff.hoursallowed", "32"},
+                                         {"UserTimeoff.asof", "2026-02-31"}});
+    EXPECT_TRUE(Has(refused, "as of: Invalid As Of Date.")) << refused.body;
+    EXPECT_TRUE(Has(refused, "name=\"UserTimeoff.asof" + sick +
+                                 "\" value=\"2026-02-31\" aria-invalid=\"true\""))
+        << refused.body;
+    EXPECT_TRUE(Has(refused, "name=\"UserTimeoff.hoursallowed" + sick + "\" value=\"32\""))
+        << refused.body;
+    EXPECT_EQ(allowances(), held);
+
+    // The vacation taken from both; the sick leave stays.
+    EXPECT_FALSE(
+        Has(send(vacation, {{"UserTimeoff.TimeOffId", vacation}, {"UserTimeoff.unassign", "1"}}),
+            "class=\"error\""));
+    EXPECT_EQ(Count("FROM UserTimeoff WHERE TimeoffId = " + vacation), 0);
+    EXPECT_EQ(Count("FROM UserTimeoff WHERE TimeoffId = " + sick), 2);
 }
 
 // Every field the editor takes is on the user's form: a new user filled in on the form as shown
