@@ -982,6 +982,33 @@ TEST_P(E2eProjectEditor, ATasksAssignmentsAreChosenOnItsPage) {
     EXPECT_TRUE(assignments().empty()) << testing::PrintToString(assignments());
 }
 
+// A project as older companies hold it, its root task without code, description and the
+// currencies of its estimates and roll-ups (which read as the base currency), saved as shown:
+// not one row changes. (The estimated hours are given as the data layer writes a number.)
+TEST_P(E2eProjectEditor, AnOlderProjectSavedAsShownChangesNoRow) {
+    SignInAsAdministrator();
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO TaskRate (Id, Description) VALUES (50, 'project')");
+    db.Exec(u"INSERT INTO TaskRateEntry (TaskRateId, EffectiveDate, EndDate, CurrencyId, "
+            u"HourlyRate, Description) VALUES (50, '1899-12-31', '2100-01-01', 1, 0, '')");
+    db.Exec(u"INSERT INTO Project (Id, TaskRateId, AllAssignments, "
+            u"ClientBillingAllocationMethod) VALUES (60, 50, 0, 0)");
+    db.Exec(u"INSERT INTO Task (Id, ProjectId, RootId, ParentId, Name, TimeEntryAllowed, "
+            u"ApprovalRequired, Billable, ActualHours, ActualHours_RU, EstimatedHours, "
+            u"EstimatedHours_RU, EstimatedCost, EstimatedExpenses, EstimatedCost_RU, "
+            u"EstimatedExpenses_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, "
+            u"ExpenseEntryEndDate, ClosedCount, AssignmentFlag, HierarchyLevel, LevelCount, "
+            u"HierarchyTaskName) VALUES (101, 60, 101, NULL, 'Legacy', 1, 1, 2, 0, 0, "
+            u"0.00000000, 0, 0, 0, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', "
+            u"0, 0, '00000.', 0, 'Legacy')");
+    const auto before = ProjectRows();
+    const Response saved = SaveProjectForm("60");
+    EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+    const auto after = ProjectRows();
+    for (const auto& [table, rows] : before)
+        EXPECT_EQ(after.at(table), rows) << table;
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eProjectEditor,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
 
