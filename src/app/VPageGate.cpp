@@ -171,6 +171,7 @@ const Page pages[] = {
     {u"admin/infofieldoption", Need::Never, nullptr},
     {u"admin/billablechoice", Need::Never, nullptr},
     {u"admin/currencychoice", Need::Never, nullptr},
+    {u"admin/holidayrow", Need::Never, nullptr},
     {u"admin/infovalues", Need::Never, nullptr},
     {u"admin/listrows", Need::Never, nullptr},
     {u"admin/masstimeoff", Need::Never, nullptr},
