@@ -323,6 +323,11 @@ TEST_P(E2eConfigurationPages, InformationFieldOptionsAreRenamedAndDeleted) {
     };
     Send(field + option(0, "Berlin", "", 0, 0) + option(1, "Paris", "", 0, 0));
     EXPECT_TRUE(HasPreference("User.info2.option1", "Paris"));
+    // The page counts the options from 1.
+    const Response page = Get("nextpage=admin%2Finfofields&infoentity=User&infofield=2");
+    EXPECT_TRUE(Has(page, "<label for=\"ifopt0\">Option 1</label>")) << page.body;
+    EXPECT_TRUE(Has(page, "<label for=\"ifopt1\">Option 2</label>")) << page.body;
+    EXPECT_FALSE(Has(page, "Option 0<")) << page.body;
     // Berlin becomes Bonn (the stored value follows); Paris goes.
     Send(field + option(0, "Bonn", "Berlin", 1, 0) + option(1, "Paris", "Paris", 0, 1));
     EXPECT_TRUE(HasPreference("User.info2.option", "Bonn"));
