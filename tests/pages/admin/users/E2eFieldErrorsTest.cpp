@@ -235,6 +235,26 @@ TEST_P(E2eFieldErrors, ARefusedValueKeepsWhatWasTypedAndNamesItsField) {
             EXPECT_TRUE(Has(answer, kept)) << kept << answer.body;
         EXPECT_EQ(Count(c.stored), 0);
     }
+
+    // A supervisor period that overlaps Olga's stored one is refused with the choice and the
+    // dates kept (the refusal names no field).
+    const std::string page = "admin%2Fsupervisors&userid=3";
+    EXPECT_FALSE(Has(Send(typed(page, "value=\"updatesupervisor\"",
+                                {{"*UserHierarchy.SupervisorId", "2"},
+                                 {"UserHierarchy.StartDate", "2026-01-01"}})),
+                     "class=\"error\""));
+    ASSERT_EQ(Count("FROM UserHierarchy WHERE UserId = 3"), 1);
+    const Response overlap = Send(typed(page, "value=\"updatesupervisor\"",
+                                        {{"*UserHierarchy.SupervisorId", "1"},
+                                         {"UserHierarchy.StartDate", "2026-03-01"},
+                                         {"UserHierarchy.EndDate", "2026-04-30"}}));
+    EXPECT_TRUE(Has(overlap, "Supervisors cannot have overlapping date ranges.")) << overlap.body;
+    EXPECT_TRUE(Has(overlap, "<option value=\"1\" selected>")) << overlap.body;
+    EXPECT_TRUE(Has(overlap, "id=\"sstart\" name=\"UserHierarchy.StartDate\" value=\"2026-03-01\""))
+        << overlap.body;
+    EXPECT_TRUE(Has(overlap, "id=\"send\" name=\"UserHierarchy.EndDate\" value=\"2026-04-30\""))
+        << overlap.body;
+    EXPECT_EQ(Count("FROM UserHierarchy WHERE UserId = 3"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eFieldErrors,
