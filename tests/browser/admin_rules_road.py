@@ -4,8 +4,9 @@ a company database of each product: SQLite, and PostgreSQL when the test cluster
 (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). Each new-record form starts at its defaults, never at a
 template reference; each is filled as a person types and its stored rows are read back. Then
 every stored record is opened and saved without a change: an overtime rule, a validation rule
-with a condition (chosen on a user's page, where it is shown), a department's billing-rate entries, a currency with its exchange rates, an
-approver type and an approval path of each kind. Not one row of any table may change. A second
+with a condition (chosen on a user's page, where it is shown), a department's billing-rate
+entries, a currency with its exchange rates, an approver type and an approval path of each
+kind. Not one row of any table may change. A second
 billing-rate entry ends the first the day before it starts. axe-core runs on the pages visited.
 
 usage: admin_rules_road.py <zqserver> <source folder> <folder of the SQLite scripts>
