@@ -118,5 +118,23 @@ TEST_P(E2eUserQuickAdd, CurrenciesAreChosenByName) {
               1);
 }
 
+// A cost that is no number is refused on its field, which points at the message; what was
+// typed stays and nobody is added.
+TEST_P(E2eUserQuickAdd, ACostThatIsNoNumberIsRefusedOnItsField) {
+    const long long before = Users();
+    const Response refused =
+        QuickAdd(Row(0, "Able", "ann",
+                     "&User.HourlyCostValue0=lots&User.HourlyCostValue0.Init="
+                     "&User.HourlyCostCurrency0=1&User.HourlyCostCurrency0.Init=1"));
+    EXPECT_TRUE(Has(refused, "role=\"alert\" id=\"qaerror\"")) << refused.body;
+    EXPECT_TRUE(Has(refused, "name=\"User.HourlyCostValue0\" value=\"lots\"")) << refused.body;
+    const size_t at = refused.body.find("name=\"User.HourlyCostValue0\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string tag = refused.body.substr(at, refused.body.find('>', at) - at);
+    EXPECT_NE(tag.find("aria-invalid=\"true\" aria-describedby=\"qaerror\""), std::string::npos)
+        << tag;
+    EXPECT_EQ(Users(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eUserQuickAdd,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);
