@@ -34,6 +34,14 @@ bool IsScheduled(const String& frequency) {
     return view.size() == 1 && view[0] >= u'1' && view[0] <= u'5';
 }
 
+// A choice whose "0" means none, as a NULL does: a stored NULL stays NULL when "0" is posted, so
+// that a record saved as shown keeps its row.
+void SetChoice(VSQLDatum& column, const String& text, bool adding) {
+    if (!adding && column.IsNull() && text.Trim() == String(u"0"))
+        return;
+    SetFromPosted(column, text);
+}
+
 // The posted Id of the record being edited; 555 "Record Id has not been specified." when it is
 // not posted.
 VSQLReference PostedId(IAdminModuleHost& host, const char16_t* field) {
@@ -125,10 +133,11 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
             {u"*Timeoff.Name", u"Name"},
             {u"Timeoff.Code", u"Code"},
             {u"Timeoff.Description", u"Description"},
-            {u"Timeoff.Disabled", u"Disabled"},
-            {u"Timeoff.DisplayAs", u"DisplayAs"}};
+            {u"Timeoff.Disabled", u"Disabled"}};
         for (const auto& [field, column] : plain)
             SetFromPosted(row->GetField(column), PostedText(host, field));
+        SetChoice(row->GetField(u"DisplayAs"), PostedText(host, u"Timeoff.DisplayAs"),
+                  function == Function::Add);
         // The accrual, then the reset schedule: a date and hours when the frequency is real.
         struct Schedule {
             const char16_t* kind;
@@ -139,7 +148,7 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
             const String kind(schedule.kind);
             const String frequency =
                 PostedText(host, (u"Timeoff." + kind + u"FrequencyType").GetText());
-            SetFromPosted(row->GetField(kind + u"FrequencyType"), frequency);
+            SetChoice(row->GetField(kind + u"FrequencyType"), frequency, function == Function::Add);
             if (!IsScheduled(frequency))
                 continue;
             const String dateField = u"Timeoff." + kind + u"Date";

@@ -194,6 +194,8 @@ TEST_P(ConfigurationPagesTest, BucketAndCostAllocationSwitchesStayOnWhileProject
     EXPECT_EQ(Preference(u"AllowBucketProjects"), "<none>");
     EXPECT_EQ(Preference(u"ClientColumnIsMandatory"), "1");
     // No cost-allocated project: that switch may go off.
+    database->Exec(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
+                   u"('AllowCostAllocationProjects', '1')");
     EXPECT_EQ(Run(u"sysconfig", {{u"System.Preference.AllowCostAllocationProjects", u"0"}}), "");
     EXPECT_EQ(Preference(u"AllowCostAllocationProjects"), "0");
 }
