@@ -2,10 +2,11 @@
 
 #include "api/ApiWorkerEntry.h"
 #include "app/VUserStatus.h"
-#include "pages/admin/configuration/VAdminEditors.h"
 #include "pages/admin/configuration/VDashboardEditors.h"
 #include "pages/admin/configuration/VInfoFields.h"
+#include "pages/admin/configuration/VLookupEditors.h"
 #include "pages/admin/configuration/VSystemConfiguration.h"
+#include "pages/admin/configuration/VThemeRoleEditors.h"
 #include "pages/admin/configuration/VUsageEditors.h"
 #include "pages/admin/organisation/VCurrencyHolidayPages.h"
 #include "pages/admin/organisation/VOrganisationEditors.h"
@@ -122,7 +123,7 @@ std::vector<Module> MakeTable() {
         OnHost(u"logout", Use::Changes, &VSignInModules::Logout),
         OnHost(u"updatesmtprecord", Use::Changes, &VRecordEditing::UpdateSmtpRecord),
         OnHost(u"updaterecord", Use::Changes, &VRecordEditing::UpdateRecord),
-        Gated(u"updatejournal", Use::Changes, nullptr, &VAdminEditors::UpdateJournal),
+        Gated(u"updatejournal", Use::Changes, nullptr, &VThemeRoleEditors::UpdateJournal),
         OnHost(u"updatehiearchy", Use::Changes, &VRecordEditing::UpdateHierarchy),
         OnHost(u"selectedrecords", Use::Reads, &VRecordEditing::SelectedRecords),
         OnHost(u"selectedlistuserrecords", Use::Reads, &VRecordEditing::SelectedListUserRecords),
@@ -141,7 +142,7 @@ std::vector<Module> MakeTable() {
               &VSupervisorModules::UpdateSupervisorHistory),
         Gated(u"updateemployeetype", Use::Changes, u"AdminMenu",
               &VOrganisationEditors::UpdateEmployeeType),
-        Gated(u"updaterole", Use::Changes, u"AdminMenu", &VAdminEditors::UpdateRole),
+        Gated(u"updaterole", Use::Changes, u"AdminMenu", &VThemeRoleEditors::UpdateRole),
         Gated(u"updatetask", Use::Changes, u"ProjectMenu", &VTaskEditor::UpdateTask),
         Gated(u"updateproject", Use::Changes, u"ProjectMenu", &VProjectEditor::UpdateProject),
         Gated(u"massupdateproject", Use::Changes, u"ProjectMenu",
@@ -183,11 +184,12 @@ std::vector<Module> MakeTable() {
         OnHost(u"selectedExpenseSheets", Use::Reads, &VExpenseSheetPage::SelectedExpenseSheets),
         Gated(u"updateexpensetype", Use::Changes, u"ConfigMenu", &VRateEditors::UpdateExpenseType),
         Gated(u"updatepaymentmethod", Use::Changes, u"ConfigMenu",
-              &VAdminEditors::UpdatePaymentMethod),
-        Gated(u"updateactivity", Use::Changes, u"ConfigMenu", &VAdminEditors::UpdateActivity),
-        Gated(u"updatetaxcode", Use::Changes, u"ConfigMenu", &VAdminEditors::UpdateTaxCode),
-        Gated(u"updatetimeoffcode", Use::Changes, u"ConfigMenu", &VAdminEditors::UpdateTimeOffCode),
-        Gated(u"updatethemes", Use::Changes, u"ConfigMenu", &VAdminEditors::UpdateThemes),
+              &VLookupEditors::UpdatePaymentMethod),
+        Gated(u"updateactivity", Use::Changes, u"ConfigMenu", &VLookupEditors::UpdateActivity),
+        Gated(u"updatetaxcode", Use::Changes, u"ConfigMenu", &VLookupEditors::UpdateTaxCode),
+        Gated(u"updatetimeoffcode", Use::Changes, u"ConfigMenu",
+              &VLookupEditors::UpdateTimeOffCode),
+        Gated(u"updatethemes", Use::Changes, u"ConfigMenu", &VThemeRoleEditors::UpdateThemes),
         // Any signed-in user for the own switches; the module checks the rest.
         Gated(u"emails", Use::Changes, nullptr, &VEmailsModule::Emails),
         OnHost(u"listreportperiods", Use::Reads, &VListModules::ListReportPeriods),
