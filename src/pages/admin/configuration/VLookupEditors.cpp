@@ -1,6 +1,7 @@
 // The lookup-table editors: payment methods and activities are plain record editors; tax
 // codes check their formula and stay enabled while expense types use them; time-off codes
 // read their accrual and reset schedules only for a real frequency.
+#include "pages/admin/configuration/VLookupEditors.h"
 #include "app/VUserContext.h"
 #include "base/VStringPairSet.h"
 #include "base/VTsException.h"
@@ -10,13 +11,12 @@
 #include "business/timeoff/VBLTimeOffCodeWriter.h"
 #include "data/Row.h"
 #include "data/VSQLException.h"
-#include "pages/admin/configuration/VAdminEditors.h"
 #include "pages/host/VAdminModule.h"
 
 using Vantrel::String;
 using namespace VAdminModule;
 
-namespace VAdminEditors {
+namespace VLookupEditors {
 
 namespace {
 
@@ -194,4 +194,4 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
     return SuccessPage(host);
 }
 
-} // namespace VAdminEditors
+} // namespace VLookupEditors

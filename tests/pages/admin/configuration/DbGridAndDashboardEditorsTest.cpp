@@ -305,7 +305,8 @@ TEST_P(GridAndDashboardEditorsTest, IntegrationApplicationsAreAuthorizedAndDenie
     // A decision leaves the stored password alone; an unknown application is refused.
     EXPECT_EQ(Count(u"FROM IntegrationApplication WHERE Password = ''"), 1);
     admin->Post({{u"module:function", u"deny"}, {u"module:integrationapplicationid", u"999"}});
-    EXPECT_THROW(VAdminModule::Run(*admin, String(u"integrationsetup")), VSoftException);
+    EXPECT_THROW(VAdminModule::Run(*admin, *VAdminModule::FindModule(String(u"integrationsetup"))),
+                 VSoftException);
 }
 
 INSTANTIATE_PRODUCTS(GridAndDashboardEditorsTest);
