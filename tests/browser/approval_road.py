@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (add_project, add_user, choose, click, errors, set_supervisor,  # noqa: E402
                            shown, sign_in, sign_out, type_into, user_id,
                            value, open_admin, add_path, set_paths, this_week,
-                           add_approver_type, answer,
+                           add_approver_type, answer, rows, type_over,
                            ADMIN_PASSWORD)
 from foreign_site_road import on_each_product  # noqa: E402
 
@@ -173,6 +173,7 @@ def expense_road(road, company, product, olga):
     choose(road, "type", "Meals")
     type_into(road, "linedate", "2026-12-15")
     type_into(road, "amount", "42.50")
+    type_into(road, "linedescription", "Dinner")
     road.audit("the new expense sheet")
     road.click(road.driver.find_element(By.XPATH, "//button[text()='Save']"))
     shown(road, "Expense sheets")
@@ -180,6 +181,7 @@ def expense_road(road, company, product, olga):
     sheet = value(company, "SELECT MAX(Id) FROM Expense WHERE UserId = %d" % olga)
     road.click(road.driver.find_element(By.PARTIAL_LINK_TEXT, "2026"))
     shown(road, "Expense sheet")
+    add_meal(road, "8.00", "Parking")
     road.click(road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']"))
     shown(road, "Expense sheets")
     road.check(status(company, "Expense", sheet) == 1,
@@ -196,6 +198,28 @@ def expense_road(road, company, product, olga):
     shown(road, "Expense sheet")
     road.check("No receipt" in road.driver.page_source, "the expense sheet shows the reason")
     road.audit("the rejected expense sheet")
+
+    # She mends it: the dinner changed, the parking deleted, a taxi added.
+    road.click(road.driver.find_element(By.XPATH, "//tr[td[text()='Dinner']]//a[text()='Change']"))
+    shown(road, "Expense sheet")
+    road.check(road.driver.find_element(By.ID, "amount").get_attribute("value") == "42.50" and
+               road.driver.find_element(By.ID, "linedescription").get_attribute("value") ==
+               "Dinner", "the line to change is shown with its values")
+    road.audit("the line being changed")
+    type_over(road, "amount", "40.00")
+    road.click(road.driver.find_element(By.XPATH, "//button[text()='Save']"))
+    shown(road, "Expense sheet")
+    road.check(not errors(road), "the changed line is saved: %s" % errors(road))
+    road.click(road.driver.find_element(
+        By.XPATH, "//tr[td[text()='Parking']]//button[text()='Delete']"))
+    shown(road, "Expense sheet")
+    road.check(not errors(road), "the line is deleted: %s" % errors(road))
+    add_meal(road, "15.00", "Taxi")
+    lines = [(d, float(a), float(n)) for d, a, n in rows(
+        company, "SELECT Description, Amount, NetAmount FROM ExpenseEntry WHERE ExpenseId = %d "
+        "ORDER BY Id" % sheet)]
+    road.check(lines == [("Dinner", 40.0, 40.0), ("Taxi", 15.0, 15.0)],
+               "%s: the mended lines are stored: %r" % (product, lines))
     type_into(road, "comments", "Receipt handed in")
     road.click(road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']"))
     shown(road, "Expense sheets")
@@ -204,6 +228,17 @@ def expense_road(road, company, product, olga):
     sign_out(road)
 
     both_levels_approve(road, company, product, "expenses", "Expense", sheet)
+
+
+def add_meal(road, amount, what):
+    """On the open expense sheet, a meal of the day typed in and saved."""
+    choose(road, "type", "Meals")
+    type_into(road, "linedate", "2026-12-15")
+    type_into(road, "amount", amount)
+    type_into(road, "linedescription", what)
+    road.click(road.driver.find_element(By.XPATH, "//button[text()='Save']"))
+    shown(road, "Expense sheet")
+    road.check(not errors(road), "the line %s is saved: %s" % (what, errors(road)))
 
 
 def time_off_road(road, company, product, olga):
