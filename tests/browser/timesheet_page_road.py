@@ -14,6 +14,7 @@ on every page visited.
 usage: timesheet_page_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                               <folder of the PostgreSQL scripts>
 """
+import datetime
 import os
 import sys
 
@@ -24,8 +25,8 @@ sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_project, add_project_rate, add_task,  # noqa: E402
                            add_user, choose, click, click_button, enter_day, errors, rows,
-                           shown, sign_in, sign_out, this_week, timesheet_cell, user_id,
-                           value)
+                           shown, sign_in, sign_out, this_week, timesheet_cell, type_into,
+                           user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
 
@@ -202,7 +203,55 @@ def go(road, company, product):
     road.check(meeting == [(0, not_billed)],
                "%s: the line of the project that bills nothing is not billed: %s"
                % (product, meeting))
+    other_weeks(road, company, product, olga)
     sign_out(road)
+
+
+def other_weeks(road, company, product, olga):
+    """Last week, forgotten, is opened from this one, entered and submitted; next week is
+    opened by typing one of its days."""
+    driver = road.driver
+    today = datetime.date.today()
+    monday = today - datetime.timedelta(days=today.weekday())
+    last, following = monday - datetime.timedelta(days=7), monday + datetime.timedelta(days=7)
+
+    def period_of(start):
+        return value(company, "SELECT Id FROM ReportPeriod WHERE UserId = %d AND StartDate = "
+                              "'%s'" % (olga, start.isoformat()))
+    road.check(period_of(last) is None and period_of(following) is None,
+               "%s: only this week is stored yet" % product)
+    road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
+    shown(road, "My timesheets")
+    road.click(driver.find_element(By.CSS_SELECTOR, "p.current a"))
+    shown(road, "Timesheet")
+    road.click(driver.find_element(By.LINK_TEXT, "Previous period"))
+    shown(road, "Timesheet")
+    road.check(not errors(road), "last week opens: %s" % errors(road))
+    week = period_of(last)
+    road.check(week is not None, "%s: last week is made when opened" % product)
+    road.audit("last week")
+    choose(road, "tstask31", "Apollo / Design")
+    enter_day(road, 31, 1, "7", "08:00", "15:00", "Forgotten")
+    click_button(road, "Submit for approval")
+    shown(road, "Timesheet")
+    road.check(not errors(road), "last week is submitted: %s" % errors(road))
+    stored = rows(company, "SELECT E.EntryDate, E.Duration, E.Comments FROM TimesheetEntry E "
+                           "JOIN TaskTimesheet T ON T.Id = E.TaskTimesheetId WHERE "
+                           "T.ReportPeriodId = %d" % week)
+    road.check([(str(d)[:10], float(h), c) for d, h, c in stored] ==
+               [(last.isoformat(), 7.0, "Forgotten")],
+               "%s: last week's Monday is stored in last week: %s" % (product, stored))
+    road.check(value(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % week)
+               in (1, 2), "%s: last week is submitted" % product)
+
+    road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
+    shown(road, "My timesheets")
+    type_into(road, "openday", (following + datetime.timedelta(days=2)).isoformat())
+    click_button(road, "Open")
+    shown(road, "Timesheet")
+    road.check(not errors(road), "next week opens: %s" % errors(road))
+    road.check(period_of(following) is not None, "%s: next week is made when opened" % product)
+    road.check(driver.find_elements(By.ID, "tstask31"), "next week can be planned")
 
 
 if __name__ == "__main__":
