@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (add_project, add_user, choose, click, errors, set_supervisor,  # noqa: E402
                            shown, sign_in, sign_out, type_into, user_id,
                            value, open_admin, add_path, set_paths, this_week,
-                           add_approver_type, answer, rows, type_over,
+                           add_approver_type, answer, rows, type_over, WAITING_LISTS,
                            ADMIN_PASSWORD)
 from foreign_site_road import on_each_product  # noqa: E402
 
@@ -144,8 +144,8 @@ def go(road, company, product):
                == 1, "%s: the corrected week waits again" % product)
     sign_out(road)
 
-    # Sam's level, then the administrator's.
-    answer(road, "sam", "Approve", "Fine")
+    # Sam's level, answered on the sheet itself, then the administrator's.
+    answer_on_sheet(road, "sam", "timesheets", ("Apollo", "6.00", "09:00 - 15:00"), "Fine")
     road.check(value(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % period)
                == 1, "%s: after the first level the week still waits" % product)
     answer(road, "admin", "Approve", "")
@@ -227,7 +227,41 @@ def expense_road(road, company, product, olga):
                "%s: the expense sheet waits again" % product)
     sign_out(road)
 
-    both_levels_approve(road, company, product, "expenses", "Expense", sheet)
+    # Sam approves on the sheet itself, then the administrator.
+    answer_on_sheet(road, "sam", "expenses", ("Dinner", "40.00", "Taxi", "15.00", "55.00"), "")
+    road.check(status(company, "Expense", sheet) == 1,
+               "%s: after the first level the expense sheet still waits" % product)
+    answer(road, "admin", "Approve", "", "expenses")
+    road.check(status(company, "Expense", sheet) == 2,
+               "%s: the expense sheet is approved" % product)
+
+
+# The heading of the sheet an approver opens from the waiting list of each kind.
+SHEET_TITLES = {"timesheets": "Timesheet to approve", "expenses": "Expense sheet to approve"}
+
+
+def answer_on_sheet(road, login, kind, wanted, comment):
+    """The approver follows the waiting list of the kind to its one sheet, reads there what he
+    approves (the texts wanted), with nothing to change, and approves it from the sheet."""
+    sign_in(road, login)
+    link, title = WAITING_LISTS[kind]
+    road.click(road.driver.find_element(By.PARTIAL_LINK_TEXT, link))
+    shown(road, title)
+    road.click(road.driver.find_element(By.CSS_SELECTOR, "table.grid td a[href*='review']"))
+    shown(road, SHEET_TITLES[kind])
+    sheet = road.driver.find_element(By.ID, "review")
+    for text in wanted:
+        road.check(text in sheet.text, "%s reads %s on the %s: %s" % (login, text, kind,
+                                                                         sheet.text))
+    road.check(not sheet.find_elements(By.CSS_SELECTOR, "input, select, textarea"),
+               "the sheet shown to its approver holds nothing to change")
+    road.audit("the %s opened by %s" % (kind, login))
+    if comment:
+        type_into(road, "reviewcomment", comment)
+    road.click(road.driver.find_element(By.XPATH, "//form//button[text()='Approve']"))
+    shown(road, title)
+    road.check(not errors(road), "%s's approval on the sheet is taken: %s" % (login, errors(road)))
+    sign_out(road)
 
 
 def add_meal(road, amount, what):
