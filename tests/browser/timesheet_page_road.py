@@ -112,6 +112,8 @@ def go(road, company, product):
     road.check("Apollo / Design" in offered and "Apollo / Build" in offered and
                "Apollo / Archive" not in offered,
                "the open tasks by project and path, the closed one not: %s" % offered)
+    road.check(not [o for o in offered if o in ("Apollo", "Internal")],
+               "a project's root is not offered as a task: %s" % offered)
     road.check(not driver.find_elements(By.ID, "tstask32"), "one new line")
     road.audit("the empty grid")
 
@@ -243,6 +245,15 @@ def other_weeks(road, company, product, olga):
                "%s: last week's Monday is stored in last week: %s" % (product, stored))
     road.check(value(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % week)
                in (1, 2), "%s: last week is submitted" % product)
+    driver.get(road.base + "/zq.exe?nextpage=timesheets/sheet&period=%d" % week)
+    shown(road, "Timesheet")
+    enabled = [e.get_attribute("name") for e in
+               driver.find_elements(By.CSS_SELECTOR, "#entry input, #entry select")
+               if e.get_attribute("type") != "hidden" and e.is_enabled()]
+    road.check(not enabled, "a submitted week has nothing to type into: %s" % enabled)
+    road.check(timesheet_cell(road, 11, 1, "Duration").get_attribute("value") == "7.00",
+               "the submitted week still shows its hours")
+    road.audit("the submitted week")
 
     road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
