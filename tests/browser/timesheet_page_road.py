@@ -233,7 +233,18 @@ def other_weeks(road, company, product, olga):
     road.check(week is not None, "%s: last week is made when opened" % product)
     road.audit("last week")
     choose(road, "tstask31", "Apollo / Design")
-    enter_day(road, 31, 1, "7", "08:00", "15:00", "Forgotten")
+    for name, text in (("Duration", "7"), ("StartTime", "08:00"), ("Comments", "Forgotten")):
+        timesheet_cell(road, 31, 1, name).send_keys(text)
+    # Sent without the end time: refused, the error beside the day that lacks it.
+    click_button(road, "Submit for approval")
+    shown(road, "Timesheet")
+    hours = timesheet_cell(road, 31, 1, "Duration")
+    said = driver.find_element(By.ID, hours.get_attribute("aria-describedby") or "none").text \
+        if hours.get_attribute("aria-describedby") else ""
+    road.check("%s %d, %d" % (last.strftime("%B"), last.day, last.year) in said and
+               "start and an end time" in said,
+               "the refusal names the day without its end time: %r" % said)
+    timesheet_cell(road, 31, 1, "EndTime").send_keys("15:00")
     click_button(road, "Submit for approval")
     shown(road, "Timesheet")
     road.check(not errors(road), "last week is submitted: %s" % errors(road))

@@ -537,6 +537,39 @@ TEST_P(DbTimesheetSaveService, HoursOfACellAndOfADayStayWithinADay) {
     }
 }
 
+// A submit refused for a day with hours but without its start or end time names that day's
+// hours field, so that the page can say which day it is; a day with both times passes.
+TEST_P(DbTimesheetSaveService, ASubmitRefusedForMissingTimesNamesTheDay) {
+    const VSQLDatum untimed = VSQLDatum::VSQLDatumOfType(TYPE_TIME | SQL_NULLABLE);
+    TimesheetSave::Input input = EightHours(D(2026, 3, 16));
+    input.rows[0].cells[0].durationField = u"Row1.Cell1.Duration";
+    input.rows[0].cells[0].startTime = VSQLTime::VSQLTimeFromValue(sql_time(9, 0, 0));
+    input.rows[0].cells[0].endTime = VSQLTime::VSQLTimeFromValue(sql_time(17, 0, 0));
+    TimesheetSave::CellInput tuesday = input.rows[0].cells[0];
+    tuesday.date = D(2026, 3, 17);
+    tuesday.dateField = u"Row1.Cell2.Date";
+    tuesday.durationField = u"Row1.Cell2.Duration";
+    tuesday.endTime = untimed;
+    input.rows[0].cells.push_back(tuesday);
+    input.approval = SheetAction::Submit;
+    input.approvalField = u"Approval.Function";
+    VBLUserPreferences preferences(tdb, Ref(owner));
+    TimesheetSave::Result result;
+    try {
+        TimesheetSave::Save(*tdb, formats, preferences, sink, input, result);
+        ADD_FAILURE() << "a day without its end time was submitted";
+    } catch (const VBLObjectSoftException& refusal) {
+        EXPECT_EQ(649, refusal.GetCode());
+    }
+    EXPECT_EQ(u"Row1.Cell2.Duration", Text(result.lastField));
+    EXPECT_EQ(0, Entries());
+
+    // Both times given, the week goes.
+    input.rows[0].cells[1].endTime = VSQLTime::VSQLTimeFromValue(sql_time(17, 0, 0));
+    EXPECT_FALSE(Save(input).error);
+    EXPECT_EQ(2, Entries());
+}
+
 // A save from a window opened before another save of the sheet: the other save holds the
 // sheet's row when this one starts and commits while this one waits for it. This one checks
 // the time the sheet was last saved as stored once it has the row, so it is refused as saved
