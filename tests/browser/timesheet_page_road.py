@@ -116,6 +116,24 @@ def go(road, company, product):
                "a project's root is not offered as a task: %s" % offered)
     road.check(not driver.find_elements(By.ID, "tstask32"), "one new line")
     road.audit("the empty grid")
+    # Each box of a day says what it takes, and the week with its totals fits a window 1280
+    # pixels wide.
+    hints = [timesheet_cell(road, 31, 1, name).get_attribute("placeholder")
+             for name in ("Duration", "StartTime", "EndTime", "Comments")]
+    road.check(hints == ["Hours", "Start time", "End time", "Note"],
+               "the day's boxes say what they take: %s" % hints)
+    road.check(driver.find_element(By.ID, "tslegend").is_displayed(), "the grid has its legend")
+    size = driver.get_window_size()
+    driver.set_window_size(1280, 900)
+    total_right, shown_right, hidden = driver.execute_script(
+        "const card = document.querySelector('form.card.sheet');"
+        "return [document.querySelector('#entry thead th:last-child').getBoundingClientRect()"
+        ".right, Math.min(card.getBoundingClientRect().right,"
+        " document.documentElement.clientWidth), card.scrollWidth - card.clientWidth];")
+    road.check(total_right <= shown_right and hidden <= 0,
+               "the Total column shows at 1280 pixels: it ends at %s, the sheet at %s, %s "
+               "pixels scrolled out of sight" % (total_right, shown_right, hidden))
+    driver.set_window_size(size["width"], size["height"])
 
     # Design on Monday; a second line asked for (the first is saved with it), Build on Tuesday.
     choose(road, "tstask31", "Apollo / Design")
