@@ -497,6 +497,11 @@ TEST_P(DbTimesheetSaveService, HoursOfACellAndOfADayStayWithinADay) {
         std::optional<double> off;
         const char16_t* field; // null: saved
     };
+    // Beyond a day the refusal says so; below the least a cell takes, the value is invalid.
+    const auto key = [](const Case& c) {
+        return c.task < -24 || (c.off && *c.off < -24) ? "Error.InvalidEntry"
+                                                       : "Error.TSHoursBeyondADay";
+    };
     const Case cases[] = {
         {"cell -25", -25, {}, u"Row1.Cell1.Duration"},
         {"cell -5", -5, {}, nullptr},
@@ -519,6 +524,7 @@ TEST_P(DbTimesheetSaveService, HoursOfACellAndOfADayStayWithinADay) {
         if (c.field) {
             ASSERT_TRUE(result.error);
             EXPECT_EQ(Narrow(c.field), Narrow(result.error->GetField()));
+            EXPECT_EQ(key(c), Narrow(result.error->GetLanguageKey()));
             EXPECT_EQ(0, Entries());
             EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TaskTimesheet"));
             EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TimeOffEntry"));

@@ -100,7 +100,7 @@ void CheckDayTotals(VBLTimesheet& timesheet, const std::map<int, String>& daysPo
                     timesheet.GetTimesheetCell(rows.GetObject(r), column)->GetDuration().GetHours();
         }
         if (!(total <= EntryBounds::kMaxHoursPerDay))
-            Fail(Code::INVALID_ENTRY, field);
+            Fail(Code::HOURS_BEYOND_A_DAY, field);
     }
 }
 
@@ -225,6 +225,8 @@ void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider
         } else {
             if (cell.duration && !cell.duration->IsNull()) {
                 const double hours = cell.duration->ValueNumeric().Value();
+                if (hours > EntryBounds::kMaxCellHours)
+                    Fail(Code::HOURS_BEYOND_A_DAY, HoursField(cell));
                 if (!(hours >= EntryBounds::kMinCellHours && hours <= EntryBounds::kMaxCellHours))
                     Fail(Code::INVALID_ENTRY, HoursField(cell));
             }
