@@ -14,7 +14,6 @@
 #include "data/VSQLTransaction.h"
 
 #include <cmath>
-#include <functional>
 
 using Vantrel::String;
 
