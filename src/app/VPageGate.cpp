@@ -48,6 +48,9 @@ const Page pages[] = {
     {u"timesheets/approvals", Need::SignedIn, nullptr},
     {u"timesheets/history", Need::SignedIn, nullptr},
     {u"expenses/approvals", Need::SignedIn, nullptr},
+    // A sheet as its approver sees it: the page shows it only to an approver it asked.
+    {u"timesheets/review", Need::SignedIn, nullptr},
+    {u"expenses/review", Need::SignedIn, nullptr},
     {u"timeoff/approvals", Need::SignedIn, nullptr},
 
     // Timesheets, time off and expenses.

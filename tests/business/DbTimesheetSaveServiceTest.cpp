@@ -501,6 +501,11 @@ TEST_P(DbTimesheetSaveService, HoursOfACellAndOfADayStayWithinADay) {
         std::optional<double> off;
         const char16_t* field; // null: saved
     };
+    // Beyond a day the refusal says so; below the least a cell takes, the value is invalid.
+    const auto key = [](const Case& c) {
+        return c.task < -24 || (c.off && *c.off < -24) ? "Error.InvalidEntry"
+                                                       : "Error.TSHoursBeyondADay";
+    };
     const Case cases[] = {
         {"cell -25", -25, {}, u"Row1.Cell1.Duration"},
         {"cell -5", -5, {}, nullptr},
@@ -523,6 +528,7 @@ TEST_P(DbTimesheetSaveService, HoursOfACellAndOfADayStayWithinADay) {
         if (c.field) {
             ASSERT_TRUE(result.error);
             EXPECT_EQ(Narrow(c.field), Narrow(result.error->GetField()));
+            EXPECT_EQ(key(c), Narrow(result.error->GetLanguageKey()));
             EXPECT_EQ(0, Entries());
             EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TaskTimesheet"));
             EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TimeOffEntry"));
@@ -539,6 +545,39 @@ TEST_P(DbTimesheetSaveService, HoursOfACellAndOfADayStayWithinADay) {
             EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TimeOffEntry"));
         }
     }
+}
+
+// A submit refused for a day with hours but without its start or end time names that day's
+// hours field, so that the page can say which day it is; a day with both times passes.
+TEST_P(DbTimesheetSaveService, ASubmitRefusedForMissingTimesNamesTheDay) {
+    const VSQLDatum untimed = VSQLDatum::VSQLDatumOfType(TYPE_TIME | SQL_NULLABLE);
+    TimesheetSave::Input input = EightHours(D(2026, 3, 16));
+    input.rows[0].cells[0].durationField = u"Row1.Cell1.Duration";
+    input.rows[0].cells[0].startTime = VSQLTime::VSQLTimeFromValue(sql_time(9, 0, 0));
+    input.rows[0].cells[0].endTime = VSQLTime::VSQLTimeFromValue(sql_time(17, 0, 0));
+    TimesheetSave::CellInput tuesday = input.rows[0].cells[0];
+    tuesday.date = D(2026, 3, 17);
+    tuesday.dateField = u"Row1.Cell2.Date";
+    tuesday.durationField = u"Row1.Cell2.Duration";
+    tuesday.endTime = untimed;
+    input.rows[0].cells.push_back(tuesday);
+    input.approval = SheetAction::Submit;
+    input.approvalField = u"Approval.Function";
+    VBLUserPreferences preferences(tdb, Ref(owner));
+    TimesheetSave::Result result;
+    try {
+        TimesheetSave::Save(*tdb, formats, preferences, sink, input, result);
+        ADD_FAILURE() << "a day without its end time was submitted";
+    } catch (const VBLObjectSoftException& refusal) {
+        EXPECT_EQ(649, refusal.GetCode());
+    }
+    EXPECT_EQ(u"Row1.Cell2.Duration", Text(result.lastField));
+    EXPECT_EQ(0, Entries());
+
+    // Both times given, the week goes.
+    input.rows[0].cells[1].endTime = VSQLTime::VSQLTimeFromValue(sql_time(17, 0, 0));
+    EXPECT_FALSE(Save(input).error);
+    EXPECT_EQ(2, Entries());
 }
 
 // A save from a window opened before another save of the sheet: the other save holds the

@@ -176,6 +176,10 @@ void VBLExpenseSheet::ReadEntry(const Row& row) {
         // As stored: the amount is not computed again from them.
         entry.InitExpenseRate(VBLMoney(currency, MoneyOf(row.GetField(u"ExpenseRate"))));
         entry.InitNumberOfUnits(NumberOr0(row.GetField(u"NumberOfUnits")));
+    } else if (!row.GetField(u"NumberOfUnits").IsNull() || !row.GetField(u"ExpenseRate").IsNull()) {
+        // A plain type's noted units and price, as stored.
+        entry.InitExpenseRate(VBLMoney(currency, MoneyOf(row.GetField(u"ExpenseRate"))));
+        entry.InitNumberOfUnits(NumberOr0(row.GetField(u"NumberOfUnits")));
     }
     entry.SetRequestReimbursement(BitOrFalse(row.GetField(u"RequestReimbursement")));
     entry.SetBillToClient(BitOrFalse(row.GetField(u"BillToClient")));

@@ -91,8 +91,10 @@ void VExpenseNoticeQueue::Approved(const ExpenseSheetNotice& sheet) {
     QueueForOwner(VExpenseNotification::APPROVED, sheet);
 }
 
-void VExpenseNoticeQueue::Rejected(const ExpenseSheetNotice& sheet, const VSQLDatum&) {
-    QueueForOwner(VExpenseNotification::REJECTED, sheet);
+void VExpenseNoticeQueue::Rejected(const ExpenseSheetNotice& sheet, const VSQLDatum&,
+                                   const String& reason) {
+    VPendingNotification& n = QueueForOwner(VExpenseNotification::REJECTED, sheet);
+    SetBoth(*n.text, *n.html, String(u"$COMMENT"), reason);
 }
 
 void VExpenseNoticeQueue::Modified(const ExpenseSheetNotice& sheet, const VSQLDatum& byUserId,
