@@ -140,10 +140,11 @@ TEST_P(DbMigrateNow, ALogThatCannotBeWrittenIsAFailure) {
     EXPECT_FALSE(std::filesystem::exists("/nonexistent/dir/Migrator.log"));
     // Nothing ran.
     EXPECT_EQ(source.Direct().Rows(u"SELECT BuildNumber FROM SystemInformation")[0], before);
-    if (GetParam() == Product::PostgreSQL)
+    if (GetParam() == Product::PostgreSQL) {
         EXPECT_EQ(destination.Direct().Exec(u"SELECT COUNT(*) FROM pg_tables WHERE schemaname = "
                                             u"'public'"),
                   0);
+    }
 }
 
 // The host's standard output holds the variables only; the library's progress lines go to its

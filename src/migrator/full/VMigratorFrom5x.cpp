@@ -406,13 +406,14 @@ void VMigratorFrom5x::CopyTableRows(ISQLDatabase& source, ISQLDatabase& destinat
         VSQLDatum largest;
         std::exception_ptr failure;
         std::thread thread;
+        explicit SecondWriter(PageReader& pages) : reader(pages) {}
         ~SecondWriter() {
             if (thread.joinable()) {
                 reader.Stop();
                 thread.join();
             }
         }
-    } second{reader, nullptr};
+    } second(reader);
     if (!types.empty() && m_parallelCopy)
         second.connection = m_context->DestinationConnection().OpenSecond();
     if (second.connection)
