@@ -138,7 +138,8 @@ void VTimeOffNoticeQueue::WaitingApprover(VBLTimeOffRequest& request, const VBLU
     arguments.AddStringCopy(request.GetComments().IsNull() ? String()
                                                            : request.GetComments().ValueString());
     arguments.AddStringCopy(String(inDays ? u"days" : u"hours"));
-    arguments.AddStringCopy(totalDatum.Format());
+    // Hours and days to two places, as the days above show their hours.
+    arguments.AddStringCopy(totalDatum.Format(u"%i%p%2d"));
     SetBody(n, approver.GetId(), u"Email.TimeOffRequest.NotificationWaitingText",
             u"Email.TimeOffRequest.NotificationWaitingHTML", arguments);
 }
