@@ -73,7 +73,8 @@ VPendingNotification& VTimeOffNoticeQueue::Queue(VBLTimeOffRequest& request, int
     String url;
     if (IDatabaseContext* context = m_database->GetContext())
         context->GetSystemPreference(url, u"OrvaneURL");
-    notification.text->Set(String(u"$URL"), url);
+    // The plain text leads where the HTML link does.
+    notification.text->Set(String(u"$URL"), url + link);
     notification.html->Set(String(u"$URL"),
                            u"<a href=\"" + Html(url + link) + u"\">" + Html(url) + u"</a>");
     VBLUser owner = request.GetUser();
