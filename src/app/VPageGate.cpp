@@ -158,6 +158,7 @@ const Page pages[] = {
     {u"layout/bottom", Need::Never, nullptr},
     {u"layout/formtoken", Need::Never, nullptr},
     {u"layout/fielderror", Need::Never, nullptr},
+    {u"layout/offlinesent", Need::Never, nullptr},
     {u"dashboards/object", Need::Never, nullptr},
     {u"approvalpath/form", Need::Never, nullptr},
     {u"approvals/nav", Need::Never, nullptr},

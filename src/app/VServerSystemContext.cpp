@@ -97,6 +97,11 @@ void VServerSystemContext::RegisterServerStatus(int threadIndex) {
                 // The row is gone (a server thought this one dead): a new one follows.
             }
         }
+        // Outside cluster mode this server is the database's only one: a row it finds at its
+        // first registration was left by its own earlier run, whose claims (mail being sent,
+        // replies being handled, locks) are free at once, not after the cluster time-out.
+        if (!written && m_serverStatusId.IsNull() && GetServer()->IsClustered() == 0)
+            proxy.DeleteWhere(u"ServerStatus", WhereIsNotNull(u"Id"));
         if (!written) {
             VSQLRowSet rows(&proxy, u"ServerStatus");
             rows.AddRow()->GetField(u"LastUpdated") = Now(now);

@@ -44,6 +44,7 @@ def set_up(road, company):
     type_over(road, "cfgsmtpserver", "mail.example.test")
     type_over(road, "cfgsmtpport", "2525")
     type_over(road, "cfgsmtphours", "6")
+    type_over(road, "cfgpop3address", "orvane@example.test")
     submit_form_of(road, "cfgsmtpserver")
     shown(road, "System configuration")
     road.check(not errors(road), "the mail settings are saved: %s" % errors(road))

@@ -58,7 +58,8 @@ VPendingNotification& VExpenseNoticeQueue::Queue(int templateId, const ExpenseSh
     n.recipientId = recipientId;
     String base;
     m_database->GetContext()->GetSystemPreference(base, u"OrvaneURL");
-    n.text->Set(String(u"$URL"), base);
+    // The plain text leads where the HTML link does.
+    n.text->Set(String(u"$URL"), base + link);
     n.html->Set(String(u"$URL"),
                 u"<a href=\"" + Vantrel::EncodeTextW(base + link, Vantrel::TextKind::Html) +
                     u"\">" + Vantrel::EncodeTextW(base, Vantrel::TextKind::Html) + u"</a>");

@@ -158,12 +158,14 @@ TEST_P(E2eConfigurationPages, TheSmtpServerIsSetOnTheConfigurationPage) {
         EXPECT_TRUE(Has(page, std::string("name=\"") + field + "\"")) << field << page.body;
     std::string form = FormAsShown(page.body, "updatesmtprecord");
     ASSERT_FALSE(form.empty()) << page.body;
-    auto with = [&](const std::string& server, const std::string& port, const std::string& hours) {
+    auto with = [&](const std::string& server, const std::string& port, const std::string& hours,
+                    const std::string& sender = "orvane@example.test") {
         std::string body = form;
         for (const auto& [field, value] :
              {std::pair<std::string, std::string>{"*System.Preference.SMTP.Server", server},
               {"*System.Preference.SMTP.Port", port},
-              {"System.Preference.SMTP.RetryHours", hours}}) {
+              {"System.Preference.SMTP.RetryHours", hours},
+              {"System.Preference.POP3.EmailAddress", sender}}) {
             const std::string name = FormEncoded(field) + "=";
             const size_t at = body.find(name);
             EXPECT_NE(at, std::string::npos) << field << body;
@@ -181,28 +183,40 @@ TEST_P(E2eConfigurationPages, TheSmtpServerIsSetOnTheConfigurationPage) {
                     "IN ('12', '12.0')"),
               1);
     EXPECT_TRUE(Has(stored, "value=\"mail.example.test\"")) << stored.body;
+    // The sender address is on the same form: mail goes out from it.
+    EXPECT_TRUE(HasPreference("POP3.EmailAddress", "orvane@example.test"));
+    EXPECT_TRUE(Has(stored, "value=\"orvane@example.test\"")) << stored.body;
 
     const struct {
         const char* server;
         const char* port;
         const char* hours;
+        const char* sender;
         const char* message;
         const char* label;
     } refusals[] = {
-        {"other.example.test", "25x", "1", "Invalid type of entry in the field.", "(SMTP port)"},
-        {"other.example.test", "-1", "1", "Negative Retry  Port Number.", "(SMTP port)"},
-        {"other.example.test", "25", "-2", "Negative Retry Hours.",
+        {"other.example.test", "25x", "1", "a@example.test", "Invalid type of entry in the field.",
+         "(SMTP port)"},
+        {"other.example.test", "-1", "1", "a@example.test", "Negative Retry  Port Number.",
+         "(SMTP port)"},
+        {"other.example.test", "25", "-2", "a@example.test", "Negative Retry Hours.",
          "(Hours to retry a message that could not be sent)"},
-        {"", "25", "1", "All required fields have not been entered.", "(SMTP server)"},
+        {"", "25", "1", "a@example.test", "All required fields have not been entered.",
+         "(SMTP server)"},
+        {"other.example.test", "25", "1", "", "A sender address is needed to send mail.",
+         "(E-mail address of the server)"},
+        {"other.example.test", "25", "1", "orvane@example", "Please enter a valid e-mail address.",
+         "(E-mail address of the server)"},
     };
     for (const auto& refusal : refusals) {
-        const Response refused = with(refusal.server, refusal.port, refusal.hours);
+        const Response refused = with(refusal.server, refusal.port, refusal.hours, refusal.sender);
         EXPECT_TRUE(Has(refused, refusal.message)) << refusal.message << refused.body;
         EXPECT_TRUE(Has(refused, refusal.label)) << refusal.label << refused.body;
         EXPECT_TRUE(Has(refused, std::string("value=\"") + refusal.port + "\""))
             << refusal.port << refused.body;
         EXPECT_TRUE(HasPreference("SMTP.Server", "mail.example.test")) << refusal.message;
         EXPECT_TRUE(HasPreference("SMTP.Port", "2525")) << refusal.message;
+        EXPECT_TRUE(HasPreference("POP3.EmailAddress", "orvane@example.test")) << refusal.message;
     }
 }
 
