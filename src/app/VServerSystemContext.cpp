@@ -5,9 +5,9 @@
 #include "data/ISQLDatabase.h"
 #include "data/VSQLException.h"
 #include "data/VSQLRowSet.h"
+#include "data/database/UnfinishedMark.h"
 #include "data/database/VSQLDatabase.h"
 #include "data/database/VSQLDatabaseProxy.h"
-#include "migrator/engine/UnfinishedMark.h"
 #include "platform/Random.h"
 
 using Vantrel::String;

@@ -1,8 +1,8 @@
 // The mark of a database that a migration is still filling: a table of its own that no copy
 // touches, made before the first write and dropped after the last step. A database with the
 // mark is no company yet: the migrator detects it as of no version, the server refuses to open
-// it, and a migration into it clears it and starts again. Header-only, so that the server tests
-// for the mark without the migrator's library.
+// it, and a migration into it clears it and starts again. It lives with the company databases,
+// below both the migrator and the server, which test for it.
 #pragma once
 
 #include "data/ISQLDatabase.h"
