@@ -123,6 +123,9 @@ public:
     // datums (the shape is a row of that row set); each datum is what copying the shape after
     // FetchRow would give. Returns the new row's index.
     int FetchNewRow(RowSet& rows, const Row& shape);
+    // Replaces the row set's rows by the rows of the statement's current result, and records
+    // the condition and order they were read with (no paging: the whole result).
+    void ReadWholeResult(RowSet& rows, const VSQLQuery& condition, const VSQLSortOrder& order);
     // For its life, the value columns of the statement's result (typed as the shape's datums)
     // are bound to the datums FetchNewRow reads them into: each Fetch writes them at once,
     // instead of a read per column; the text columns to kept buffers where the source also

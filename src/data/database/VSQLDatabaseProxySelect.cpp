@@ -394,17 +394,7 @@ void VSQLDatabaseProxy::SelectTogether(std::span<const TogetherSelect> selects) 
             if (i > 0 && !statement.NextResult())
                 throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
                                         u"VSQLDatabaseProxy::SelectTogether: a result is missing");
-            RowSet& rows = *selects[i].rows;
-            const Row shape(rows);
-            const BoundRowValues bound(*this, shape);
-            rows.Reset();
-            while (statement.Fetch())
-                FetchNewRow(rows, shape);
-            VSQLSelectState& state = rows.GetSelectState();
-            state.SetTotal(0);
-            state.SetFirst(0);
-            state.GetCondition() = conditions[i];
-            state.GetSortOrder() = orders[i];
+            ReadWholeResult(*selects[i].rows, conditions[i], orders[i]);
         }
         statement.CloseCursor();
         statement.Cancel();
@@ -412,6 +402,20 @@ void VSQLDatabaseProxy::SelectTogether(std::span<const TogetherSelect> selects) 
         AbandonCursor();
         throw;
     }
+}
+
+void VSQLDatabaseProxy::ReadWholeResult(RowSet& rows, const VSQLQuery& condition,
+                                        const VSQLSortOrder& order) {
+    const Row shape(rows);
+    const BoundRowValues bound(*this, shape);
+    rows.Reset();
+    while (m_statement->Fetch())
+        FetchNewRow(rows, shape);
+    VSQLSelectState& state = rows.GetSelectState();
+    state.SetTotal(0);
+    state.SetFirst(0);
+    state.GetCondition() = condition;
+    state.GetSortOrder() = order;
 }
 
 bool VSQLDatabaseProxy::SelectHeld(RowSet& rows, const VSQLQuery& condition) {
@@ -435,16 +439,7 @@ bool VSQLDatabaseProxy::SelectHeld(RowSet& rows, const VSQLQuery& condition) {
     VDataSource::Stmt& statement = *m_statement;
     try {
         statement.ExecuteSelectsTogether(run);
-        const Row shape(rows);
-        const BoundRowValues bound(*this, shape);
-        rows.Reset();
-        while (statement.Fetch())
-            FetchNewRow(rows, shape);
-        VSQLSelectState& state = rows.GetSelectState();
-        state.SetTotal(0);
-        state.SetFirst(0);
-        state.GetCondition() = conditionCopy;
-        state.GetSortOrder() = VSQLSortOrder();
+        ReadWholeResult(rows, conditionCopy, VSQLSortOrder());
         statement.CloseCursor();
         statement.Cancel();
     } catch (...) {

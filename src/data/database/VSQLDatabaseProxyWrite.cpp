@@ -882,6 +882,31 @@ void VSQLDatabaseProxy::DeleteWhere(const VSQLTable& table, const VSQLQuery& con
 
 namespace {
 
+// Runs one keyed update of the rows: bound, the keys as markers and the statement kept on the
+// connection; otherwise with its WHERE text of literal keys. Answers the rows it changed.
+template <typename Rows>
+int RunKeyedUpdate(VDataSource::Stmt& statement, VDataSource& source, const String& table,
+                   const String& keyColumn, const String& assignments, const String& where,
+                   const Rows& rows, int key, BoundValues& values, bool bind) {
+    String text;
+    if (bind) {
+        String markers;
+        for (const Row* row : rows) {
+            markers += markers.IsEmpty() ? u"?" : u",?";
+            values.Add(row->GetFieldAt(key));
+        }
+        source.FormatUpdate(text, table, assignments,
+                            source.GetDialect().KeyOrderUpdateWhere(table, keyColumn, markers));
+        statement.ExecuteKept(text, values);
+    } else {
+        source.FormatUpdate(text, table, assignments, where);
+        statement.Execute(text);
+    }
+    const int changed = statement.GetRowCount();
+    statement.CloseResults();
+    return changed;
+}
+
 // Writes the key or the value of the i-th row into a keyed statement's text: its literal, or a
 // "?" marker with its datum bound.
 using KeyedPart = std::function<void(String& out, size_t i)>;
@@ -1074,22 +1099,8 @@ int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
             assignments +=
                 KeyedValues(column, keyColumn, views, added.size() == ordered.size(), keyOf, sumOf);
         }
-        String text;
-        if (bind) {
-            String markers;
-            for (const Row* row : ordered) {
-                markers += markers.IsEmpty() ? u"?" : u",?";
-                values.Add(row->GetFieldAt(key));
-            }
-            source.FormatUpdate(text, table, assignments,
-                                dialect.KeyOrderUpdateWhere(table, keyColumn, markers));
-            m_statement->ExecuteKept(text, values);
-        } else {
-            source.FormatUpdate(text, table, assignments, where);
-            m_statement->Execute(text);
-        }
-        changed = m_statement->GetRowCount();
-        m_statement->CloseResults();
+        changed = RunKeyedUpdate(*m_statement, source, table, keyColumn, assignments, where,
+                                 ordered, key, values, bind);
     }
     transaction.Commit();
     return changed;
@@ -1194,22 +1205,8 @@ int VSQLDatabaseProxy::UpdateEach(RowSet& rows) {
             };
             assignments += KeyedValues(column, keyColumn, literals, true, keyOf, valueOf);
         }
-        String text;
-        if (bind) {
-            String markers;
-            for (const Row* row : group) {
-                markers += markers.IsEmpty() ? u"?" : u",?";
-                values.Add(row->GetFieldAt(key));
-            }
-            source.FormatUpdate(text, tableName, assignments,
-                                dialect.KeyOrderUpdateWhere(tableName, keyColumn, markers));
-            m_statement->ExecuteKept(text, values);
-        } else {
-            source.FormatUpdate(text, tableName, assignments, where);
-            m_statement->Execute(text);
-        }
-        changed += m_statement->GetRowCount();
-        m_statement->CloseResults();
+        changed += RunKeyedUpdate(*m_statement, source, tableName, keyColumn, assignments, where,
+                                  group, key, values, bind);
     }
     transaction.Commit();
     return changed;
