@@ -96,7 +96,7 @@ bool VMigrator23::IsDestinationEmpty(ISQLDatabase& destination) {
 void VMigrator23::Run() {
     std::printf("Initializing the Migrator...          \n");
     std::printf("     Getting Database Defaults...          ");
-    ReadDestinationDefaults();
+    // A destination that is refused is left as it was found.
     if (!IsDestinationEmpty(Destination())) {
         if (m_error)
             m_error(u"The destination database is not empty.",
@@ -104,6 +104,7 @@ void VMigrator23::Run() {
         throw VMigratorException(
             u"The destination database is not empty. Create a clean Orvane Database.\n");
     }
+    ReadDestinationDefaults();
     m_sourceVersion = m_context->SourceVersion();
     LoadLoginNames();
     std::printf("Migrating Currency Information...          ");

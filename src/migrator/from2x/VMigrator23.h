@@ -138,6 +138,9 @@ private:
     ISQLDatabase& Destination();
     // The first destination row the condition selects; the data layer's index error without one.
     void ReadFirst(VSQLRowSet& rows, const VSQLQuery* condition);
+    // The role's Id, or -1 without one.
+    int32_t FindRole(const char16_t* name);
+    // The role's Id; a role the destination lacks is made with the rights it stands for.
     int32_t RoleId(const char16_t* name);
     // Where a duplicate is found the name gets its count in brackets; true then.
     static bool MakeUnique(VStringIntMap& names, const Vantrel::String& key, Vantrel::String& name);
