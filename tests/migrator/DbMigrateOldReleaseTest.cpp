@@ -484,6 +484,47 @@ TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
               2);
 }
 
+// A sheet and an expense waiting for Bob: the new schema keeps waiting approvals as requests on
+// the sheet's approval path and shows them through views of the old names.
+const char k3xWaiting[] =
+    "INSERT INTO TimesheetApprovalRequest (Id, ReportPeriodId, ApproverId) VALUES "
+    "(1501, 1102, 603);\n"
+    "INSERT INTO Expense (Id, ApprovalStatus, UserId, SupervisorId, UsersUnitId, ExpenseDate, "
+    "SubmittedOn, Description, SavedOn, Paid) VALUES (1801, 1, 602, 603, 803, '2026-03-11', "
+    "'2026-03-12 09:30:00', 'Fares to the site', '2026-03-12 09:00:00', 0);\n"
+    "INSERT INTO ExpenseApprovalRequest (Id, ExpenseId, ApproverId) VALUES (1502, 1801, 603);\n";
+
+TEST_P(DbMigrateOldRelease, Keeps3xApprovalsWaiting) {
+    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows, k3xWaiting});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    Migrate<VMigratorFrom3x>(source, destination, console, 11);
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    // Waiting for the supervisor's approver type.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TSApprovalRequest r JOIN "
+                                  u"ReportPeriod p ON p.Id = r.ReportPeriodId JOIN UserInfo u ON "
+                                  u"u.Id = p.UserId JOIN UserInfo a ON a.Id = r.ApproverId WHERE "
+                                  u"u.FirstName = 'Ann' AND a.FirstName = 'Bob' AND p.StartDate = "
+                                  u"'2026-03-09' AND p.ApprovalStatus = 1 AND r.DueDate = "
+                                  u"'2026-03-16' AND r.ApproverTypeId = 4"),
+              1);
+    EXPECT_EQ(
+        Number(
+            destination,
+            u"SELECT COUNT(*) FROM ExpApprovalRequest r JOIN Expense e "
+            u"ON e.Id = r.ExpenseId JOIN UserInfo a ON a.Id = r.ApproverId "
+            u"WHERE e.Description = 'Fares to the site' AND a.FirstName = "
+            u"'Bob' AND e.ApprovalStatus = 1 AND r.ApproverTypeId = 4 AND r.EffectiveDate IS NOT "
+            u"NULL"),
+        1);
+    // Each on a path of one step that is not approved yet.
+    for (const char16_t* path : {u"TSApprovalPath", u"ExpApprovalPath"})
+        EXPECT_EQ(Number(destination, std::u16string(u"SELECT COUNT(*) FROM ") + path +
+                                          u" WHERE NodeId = 1 AND IsApproved = 0"),
+                  1)
+            << Vantrel::WideToUtf8(path).GetText();
+}
+
 TEST_P(DbMigrateOldRelease, Ends3xAtARowThatCannotBeMigrated) {
     TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows, kOrphanLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));

@@ -94,6 +94,12 @@ void VOldReleaseMigrator::RunSteps(const VCopyStep* steps, size_t count) {
 }
 
 void VOldReleaseMigrator::Copy(const VCopyStep& step, VStringIntMap& columns) {
+    if (const char16_t* requests = WaitingApprovalTable(step.table)) {
+        CopyTableWithIdMap(&VOldReleaseMigrator::MapWaitingApprovalRow, columns,
+                           IdMap(step.fills ? step.fills : step.table), step.table, requests,
+                           nullptr, nullptr);
+        return;
+    }
     if (!DestinationHas(step.table)) {
         // The current schema dropped the table; its rows cannot go anywhere.
         const int rows = CountTable(step.table);

@@ -141,10 +141,6 @@ bool VOldReleaseMigrator::SourceHas(const char16_t* table) {
     return Source().GetCatalog()->FindTableIfAny(table) != -1;
 }
 
-bool VOldReleaseMigrator::DestinationHas(const char16_t* table) {
-    return Destination().GetCatalog()->FindTableIfAny(table) != -1;
-}
-
 bool VOldReleaseMigrator::SourceHasColumn(const char16_t* table, const char16_t* column) {
     ISQLCatalog& catalog = *Source().GetCatalog();
     const int index = catalog.FindTableIfAny(table);

@@ -66,6 +66,8 @@ public:
     int MapProjectStatusRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     int MapUnitRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     int MapUserHierarchyRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    // A waiting approval request as the request of its approver on a one-step supervisor path.
+    int MapWaitingApprovalRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
 
     // The destination's root units, and the source's roots mapped onto them.
     void SetUpUnitRoots();
@@ -76,7 +78,11 @@ public:
 
     bool SourceHas(const char16_t* table);
     bool SourceHasColumn(const char16_t* table, const char16_t* column);
+    // Whether the destination has a table of the name (a view does not count).
     bool DestinationHas(const char16_t* table);
+    // The table that keeps the rows the destination shows through the view of the source
+    // table's name, for waiting approvals; null otherwise.
+    const char16_t* WaitingApprovalTable(const char16_t* table);
 
     int GetClientRootId() const { return m_clientRootId; }
     int GetDepartmentRootId() const { return m_departmentRootId; }
@@ -131,6 +137,8 @@ protected:
     static void CopyFieldsByName(const Row& from, Row& to, int firstField);
     ISQLDatabase& Source();
     ISQLDatabase& Destination();
+    // What the destination's supervisor approver type lets an approver do on a sheet.
+    uint32_t SupervisorRights(bool timesheet);
 
     bool m_release4x;
     int m_pendingRootId = 0;
