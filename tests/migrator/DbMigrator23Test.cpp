@@ -20,10 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -808,6 +813,82 @@ TEST_P(DbMigrator23, RefusesADestinationThatHoldsUsers) {
 }
 
 INSTANTIATE_LIVE(DbMigrator23);
+
+// A 2.1 company of its own file, written from the release's description.
+std::string Release21Company() {
+    std::ifstream file(ZQ_SOURCE_DIR "/tests/migrator/sources/Release21Company.sql");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Every row of every table of the database, sorted, as an independent reader sees it.
+std::vector<std::string> Dump(TestDatabase& database, Product product) {
+    std::vector<std::string> dump;
+    const std::vector<std::string> tables = database.Kept().Rows(
+        product == Product::SQLite
+            ? u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"
+            : u"SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename");
+    for (const std::string& table : tables) {
+        std::vector<std::string> rows =
+            database.Kept().Rows(u"SELECT * FROM " + TestDatabase::Wide(table));
+        std::sort(rows.begin(), rows.end());
+        for (const std::string& row : rows)
+            dump.push_back(table + "\t" + row);
+    }
+    return dump;
+}
+
+// The front end on a destination it must refuse: a message, a failure status (never an abort),
+// and the destination as it was.
+class DbMigrator23Tool : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_SERVER(); }
+};
+
+TEST_P(DbMigrator23Tool, RefusesADestinationItCannotUseAndLeavesItAsItWas) {
+    const std::string company = Release21Company();
+    ASSERT_FALSE(company.empty());
+    struct Case {
+        const char* what;
+        const char16_t* change; // what makes the new company unfit
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a destination without the Clients unit", u"DELETE FROM Unit WHERE Name = 'Clients'",
+         "The destination database lacks a new company's unit \"Clients\"."},
+        {"a destination without the admin login", u"DELETE FROM Login WHERE LoginName = 'admin'",
+         "The destination database lacks a new company's login \"admin\"."},
+        {"a destination that holds a company",
+         u"INSERT INTO UserInfo (FirstName, LastName, Email, ExternalEmail, StartDate, EndDate, "
+         u"ExternalId, Disabled, LanguageId) VALUES ('Kept', 'Person', '', '', '1899-12-31', "
+         u"'2100-01-01', '', 0, 1)",
+         "The destination database is not empty."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase source(Product::SQLite, {company.c_str()});
+        TestDatabase destination(GetParam(), NewCompany(GetParam()));
+        destination.Kept().Exec(c.change);
+        const std::vector<std::string> before = Dump(destination, GetParam());
+        const std::string command = std::string(ZQMIGRATE_PATH) + " - - 2>&1 <<'EOF'\n" +
+                                    Utf8(source.ConnectionString()) + "\n" +
+                                    Utf8(destination.ConnectionString()) + "\nEOF\n";
+        FILE* tool = popen(command.c_str(), "r");
+        ASSERT_NE(tool, nullptr);
+        std::string output;
+        char buffer[4096];
+        while (size_t read = fread(buffer, 1, sizeof buffer, tool))
+            output.append(buffer, read);
+        const int status = pclose(tool);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_EQ(Dump(destination, GetParam()), before);
+    }
+}
+
+INSTANTIATE_LIVE(DbMigrator23Tool);
 
 // The library's entry as an installer calls it: the engine recognises the 2.x release, creates
 // the destination at the newest version and runs the migrator and that version's final step.
