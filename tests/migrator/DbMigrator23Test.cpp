@@ -174,6 +174,28 @@ INSERT INTO UserReportPeriod VALUES (1, 1, 10, NULL, 1);
 INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-02', 7.5, 150, 1);
 )SQL";
 
+// Categories and project templates as 2.1 kept them; the current schema has neither.
+const char kCategoriesAndTemplates[] = R"SQL(
+CREATE TABLE CategoryGroups (Id INTEGER PRIMARY KEY, CategoryGroups VARCHAR(50),
+  Required INTEGER, AllowMultiSelection INTEGER, Comments TEXT);
+CREATE TABLE Categories (Id INTEGER PRIMARY KEY, CategoryGroupId INTEGER,
+  CategoryName VARCHAR(50), Comments TEXT);
+CREATE TABLE TaskCategories (TaskId INTEGER, CategoryId INTEGER);
+CREATE TABLE ProjectTemplate (Id INTEGER PRIMARY KEY, ProjectName VARCHAR(255),
+  Description TEXT, HourlyRate NUMERIC, FixedCost NUMERIC, EstimatedHours REAL,
+  HourlyRateCurrencyId INTEGER, FixedCostCurrencyId INTEGER);
+CREATE TABLE TaskTemplate (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCHAR(255),
+  Description TEXT, HourlyRate NUMERIC, FixedCost NUMERIC, EstimatedHours REAL,
+  HourlyRateCurrencyId INTEGER, FixedCostCurrencyId INTEGER);
+CREATE TABLE ExpenseTypeTemplate (ProjectId INTEGER, ExpenseType VARCHAR(255));
+INSERT INTO CategoryGroups VALUES (1, ' Phase ', 1, 0, NULL), (2, 'Kind', 0, 1, 'what');
+INSERT INTO Categories VALUES (1, 1, 'Design', NULL), (2, 1, 'Build', NULL), (3, 2, 'Fix', NULL);
+INSERT INTO TaskCategories VALUES (1, 1), (1, 1), (4, 3), (2, 2);
+INSERT INTO ProjectTemplate VALUES (1, 'Bridge', 'A bridge', 80, NULL, 100, 1, NULL);
+INSERT INTO TaskTemplate VALUES (1, 1, 'Survey', NULL, NULL, NULL, 8, NULL, NULL),
+  (2, 1, 'Pour', NULL, NULL, NULL, 40, NULL, NULL);
+)SQL";
+
 // A login name longer than the current schema's column.
 const char kOverlongLogin[] = R"SQL(
 INSERT INTO UserInfo VALUES (14, 'a-login-name-of-sixty-characters-that-no-longer-fits-anywhere',
@@ -789,6 +811,30 @@ TEST_P(DbMigrator23, ARowTheNewSchemaRefusesEndsTheMigration) {
     EXPECT_NE(g_errors[1].find("Password: ********"), std::string::npos) << g_errors[1];
     const std::string logged = log.Text();
     EXPECT_EQ(logged.find("TOOLONG"), std::string::npos);
+}
+
+TEST_P(DbMigrator23, NamesTheCategoriesAndTemplatesItLeavesOutWithTheirCounts) {
+    bool result = true;
+    Migrate({kSharedTables, kSource21, kCategoriesAndTemplates}, result);
+    EXPECT_FALSE(result);
+    const std::string logged = log.Text();
+    for (const char* line :
+         {"The table CategoryGroups is not part of the current schema: 2 rows were not migrated.",
+          "The table Categories is not part of the current schema: 3 rows were not migrated.",
+          "The table TaskCategories is not part of the current schema: 4 rows were not migrated.",
+          "The table ProjectTemplate is not part of the current schema: 1 rows were not migrated.",
+          "The table TaskTemplate is not part of the current schema: 2 rows were not migrated."})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    // An empty table and a table the source lacks leave nothing to say.
+    EXPECT_EQ(logged.find("ExpenseTypeTemplate"), std::string::npos) << logged;
+}
+
+TEST_P(DbMigrator23, ASourceWithoutCategoriesOrTemplatesLogsNoneOfThem) {
+    bool result = true;
+    Migrate({kSharedTables, kSource20}, result, 2);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(log.Text().find("is not part of the current schema"), std::string::npos)
+        << log.Text();
 }
 
 TEST_P(DbMigrator23, RefusesADestinationThatHoldsUsers) {

@@ -11,6 +11,7 @@
 #include "migrator/engine/VMigratorBase.h"
 #include "migrator/full/VIdMaps.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +71,10 @@ public:
     // Per-user rates of each project, with a history of the rates the user's time was billed at.
     void CreateTaskRates();
     void CreateUserTaskRateHistories();
+
+    // Categories and project templates: the current schema has no place for them, so their
+    // tables are named in the log with the rows left out.
+    void LogLeftOutTables(std::initializer_list<const char16_t*> tables);
 
     // Per-project expense types merged by name, and expenses as entries on sheets.
     void MigrateExpenses();
