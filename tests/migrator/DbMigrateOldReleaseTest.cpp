@@ -392,6 +392,13 @@ TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
     const std::string logged = log.Text();
     EXPECT_NE(logged.find("ERROR: Data consistency failure"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("3A7543BB"), std::string::npos);
+    // The dump in the log one line per field, as the report has it, never with escaped breaks.
+    for (const char* line : {"| Dropping Record:", "| Table Name: Login", "| LoginName: ghost",
+                             "| Password: ********"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(logged.find("\\n"), std::string::npos) << logged;
+    // Each table copied before it is counted in the log.
+    EXPECT_NE(logged.find("| UserInfo: 3 records read"), std::string::npos) << logged;
     // Nothing is undone: the users are there, the logins of that page are not.
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserInfo"), 3);
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login"), 0);
@@ -468,6 +475,10 @@ TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
         << logged;
     EXPECT_NE(logged.find("The second occurance of 'Staff' has been changed to 'Staff (2)'"),
               std::string::npos);
+    // The count of every table read, in the log as on the console.
+    for (const char* line : {"| CurrencyInfo: 2 records read", "| UserInfo: 3 records read",
+                             "| TimesheetEntry: 2 records read"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
     // Rows of a table the current schema no longer has are left out, and said so.
     EXPECT_NE(logged.find("The table CategoryGroups is not part of the current schema: 1 rows "
                           "were not migrated."),

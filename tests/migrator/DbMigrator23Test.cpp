@@ -837,6 +837,23 @@ TEST_P(DbMigrator23, ASourceWithoutCategoriesOrTemplatesLogsNoneOfThem) {
         << log.Text();
 }
 
+TEST_P(DbMigrator23, ATaskWithoutItsProjectEndsTheRunNamingTheTask) {
+    bool result = true;
+    EXPECT_THROW(Migrate({kSharedTables, kSource20,
+                          "INSERT INTO TaskInfo VALUES (2, 77, 'Orphan task', NULL, 0, NULL, "
+                          "NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2');"},
+                         result, 2),
+                 VMigratorException);
+    const std::string logged = log.Text();
+    for (const char* line :
+         {"| ERROR: Parent ID for Task could not be found.", "| Table Name: TaskInfo",
+          "| TaskName: Orphan task", "| ProjectId: 77"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(logged.find("\\n"), std::string::npos) << logged;
+    // Each table copied before it is counted in the log.
+    EXPECT_NE(logged.find("| UserInfo -> Login: 1 records read"), std::string::npos) << logged;
+}
+
 TEST_P(DbMigrator23, RefusesADestinationThatHoldsUsers) {
     source = std::make_unique<TestDatabase>(Product::SQLite, TestScripts{kSharedTables, kSource21});
     destination = std::make_unique<TestDatabase>(GetParam(), NewCompany(GetParam()));

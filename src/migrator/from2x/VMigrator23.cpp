@@ -241,6 +241,10 @@ void VMigrator23::CopyPages(RowCallback callback, AfterInsertHook hook, const ch
         ShowCounter(read);
     });
     std::printf("\n");
+    // The console's count in the log as well, which outlives the console.
+    if (m_log)
+        m_log->Printf("%s -> %s: %d records read", String(sourceTable), String(destinationTable),
+                      static_cast<int>(read));
 }
 
 void VMigrator23::InsertRowsOneByOne(VSQLRowSet& rows, int reload) {

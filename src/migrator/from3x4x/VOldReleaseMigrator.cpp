@@ -1,5 +1,6 @@
 #include "migrator/from3x4x/VOldReleaseMigrator.h"
 
+#include "base/VLogger.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -180,6 +181,9 @@ void VOldReleaseMigrator::CopyPages(const char16_t* sourceTable, const VSQLQuery
         NextPage(page, console, total);
     }
     console.End();
+    // The console's count in the log as well, which outlives the console.
+    if (m_log)
+        m_log->Printf("%s: %d records read", String(sourceTable), static_cast<int>(total));
 }
 
 void VOldReleaseMigrator::CopyTableWithIdMap(RowCallback callback, VStringIntMap& columns,
