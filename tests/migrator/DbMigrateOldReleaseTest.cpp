@@ -371,6 +371,29 @@ TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
               2);
 }
 
+// 4.x tables whose rows this build does not read yet: two tax codes and a payment method, and
+// an empty table of notifications.
+const char kUnreadTables[] =
+    "CREATE TABLE TaxCode (Id INTEGER PRIMARY KEY, Name VARCHAR(50), Rate NUMERIC);\n"
+    "INSERT INTO TaxCode VALUES (1, 'VAT', 20), (2, 'GST', 5);\n"
+    "CREATE TABLE PaymentMethod (Id INTEGER PRIMARY KEY, Name VARCHAR(50));\n"
+    "INSERT INTO PaymentMethod VALUES (1, 'Company card');\n"
+    "CREATE TABLE EmailNotification (Id INTEGER PRIMARY KEY, Name VARCHAR(50));\n";
+
+TEST_P(DbMigrateOldRelease, NamesThe4xRowsItDoesNotReadWithTheirCounts) {
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kUnreadTables});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    // Rows left behind make the run not successful.
+    EXPECT_FALSE(Migrate(source, destination, console));
+    const std::string logged = log.Text();
+    for (const char* line :
+         {"The table TaxCode is not read from this release: 2 rows were not migrated.",
+          "The table PaymentMethod is not read from this release: 1 rows were not migrated."})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(logged.find("EmailNotification is not read"), std::string::npos) << logged;
+}
+
 TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
     TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));

@@ -103,6 +103,8 @@ protected:
     virtual void BeforeStep(int) {}
     virtual void AfterStep(int) {}
     virtual void FillColumns(const VCopyStep& step, VStringIntMap& columns);
+    // Logs the rows of a table the source's description lacks, when the database has them.
+    void LogUndescribedRows(const char16_t* table);
     // Copies the step's table; a table the current schema no longer has is left out, logged.
     void Copy(const VCopyStep& step, VStringIntMap& columns);
     bool m_exportStatus = false;
