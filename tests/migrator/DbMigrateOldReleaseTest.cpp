@@ -394,6 +394,20 @@ TEST_P(DbMigrateOldRelease, NamesThe4xRowsItDoesNotReadWithTheirCounts) {
     EXPECT_EQ(logged.find("EmailNotification is not read"), std::string::npos) << logged;
 }
 
+TEST_P(DbMigrateOldRelease, ReadsOnlyThe4xTablesTheSourceHas) {
+    // A build from before the approval paths had their nodes.
+    TestDatabase source(Product::SQLite,
+                        {g_release4xSqliteScript, kPeople, kRows, "DROP TABLE ApprovalPathNodes;"});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    const long long seeded = Number(destination, u"SELECT COUNT(*) FROM ApprovalPathNodes");
+    std::string console;
+    Migrate(source, destination, console);
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    ExpectUsersSignIn(destination);
+    // The new company's own nodes stay where the source has none to replace them.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM ApprovalPathNodes"), seeded);
+}
+
 TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
     TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));

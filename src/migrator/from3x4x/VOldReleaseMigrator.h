@@ -9,7 +9,9 @@
 #include "migrator/engine/VMigratorBase.h"
 #include "migrator/full/VIdMaps.h"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ISQLDatabase;
@@ -76,6 +78,7 @@ public:
     // Empties the destination tables that a new database fills with defaults.
     void ClearSeededTables();
 
+    // Whether the source's description has the table and its database holds it.
     bool SourceHas(const char16_t* table);
     bool SourceHasColumn(const char16_t* table, const char16_t* column);
     // Whether the destination has a table of the name (a view does not count).
@@ -165,6 +168,8 @@ private:
         std::unique_ptr<VIdMap> map;
     };
     std::vector<Slot> m_idMaps;
+    // Whether the source database holds each described table asked about.
+    std::map<std::u16string, bool> m_sourceTables;
 };
 
 // The console line of one table copy: its name padded to 55 columns, then the running count.
