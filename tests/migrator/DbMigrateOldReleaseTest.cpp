@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -743,6 +745,70 @@ TEST_P(DbMigrateOldReleaseEntry, TheCommandLineToolMigratesA4xCompany) {
     EXPECT_NE(output.find("] Migrating Actions\n"), std::string::npos) << output;
     EXPECT_NE(output.find("[100%] Update Complete\n"), std::string::npos) << output;
     ExpectUsersSignIn(destination);
+}
+
+// Whether the destination carries the mark of a migration that has not finished, read from
+// the product's own table list.
+bool MarkedUnfinished(TestDatabase& destination, Product product) {
+    return Number(destination, product == Product::SQLite
+                                   ? u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                     u"lower(name) = 'migrationunfinished'"
+                                   : u"SELECT COUNT(*) FROM pg_tables WHERE tablename = "
+                                     u"'migrationunfinished'") == 1;
+}
+
+std::string Release21Company() {
+    std::ifstream file(ZQ_SOURCE_DIR "/tests/migrator/sources/Release21Company.sql");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST_P(DbMigrateOldReleaseEntry, AFailedRunLeavesItsDestinationMarkedAndARerunRepeatsIt) {
+    const std::string company21 = Release21Company();
+    ASSERT_FALSE(company21.empty());
+    // A task whose project the source lacks stops a 2.x run after its users and projects.
+    const char orphanTask[] = "INSERT INTO TaskInfo VALUES (2, 77, 'Orphan task', NULL, 0, NULL, "
+                              "NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2');";
+    struct Family {
+        const char* what;
+        TestScripts failing;
+        TestScripts good;
+        int version;
+    };
+    const Family families[] = {
+        {"2.1", {company21.c_str(), orphanTask}, {company21.c_str()}, 3},
+        {"4.9",
+         {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin},
+         {g_release4xSqliteScript, kPeople, kRows},
+         17},
+    };
+    for (const Family& family : families) {
+        SCOPED_TRACE(family.what);
+        TestDatabase destination(GetParam());
+        {
+            TestDatabase failing(Product::SQLite, family.failing);
+            EXPECT_THROW(Run(failing, destination, family.version), VMigratorException);
+            CleanUp();
+        }
+        EXPECT_TRUE(MarkedUnfinished(destination, GetParam()));
+        // What was copied of the old release does not make the destination pass for it.
+        EXPECT_EQ(destination.Kept().Rows(u"SELECT BuildNumber FROM SystemInformation"),
+                  std::vector<std::string>{"6.7.0.8"});
+        {
+            TestDatabase good(Product::SQLite, family.good);
+            g_errors.clear();
+            Run(good, destination, family.version);
+            CleanUp();
+        }
+        EXPECT_FALSE(MarkedUnfinished(destination, GetParam()));
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task WHERE Name = 'Orphan task'"), 0);
+        if (family.version == 17)
+            ExpectUsersSignIn(destination);
+        else
+            EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login WHERE LoginName = 'ann'"),
+                      1);
+    }
 }
 
 TEST_P(DbMigrateOldReleaseEntry, ARowThatCannotBeMigratedEndsTheRunAsAnyFailure) {
