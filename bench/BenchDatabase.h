@@ -43,8 +43,9 @@ private:
 
 // The database object with the catalogue and one proxy.
 struct Opened {
-    explicit Opened(const Database& database) {
-        object.Open(u"", database.connection.c_str(), 1);
+    explicit Opened(const Database& database) : Opened(database.connection) {}
+    explicit Opened(const std::u16string& connection) {
+        object.Open(u"", connection.c_str(), 1);
         object.AttachCatalogue(GetTableCatalogue()->entries);
         object.CheckSchema();
         proxy = std::make_unique<VSQLDatabaseProxy>(&object, &reader, &lock, 0, 1);

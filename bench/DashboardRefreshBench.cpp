@@ -3,8 +3,10 @@
 // waiting for approval, the rest approved), 40 clients and 5 weekdays a row. The rows per sheet
 // set the size: 1, 2 and 5 rows give about 208,000, 416,000 and 1,040,000 entries. Reported:
 // the time of a refresh and the time per million entries (counter seconds_per_million), and the
-// fitted complexity. Goal: the time per million entries stays the same as the entries grow, so a
-// refresh grows linearly with them. Run with ZQ_PG_PORT set for the PostgreSQL cases.
+// fitted complexity, and the longest refresh of one group (the longest the monitor's thread is
+// held, as its pass gives the thread back between groups). Goal: the time per million entries stays
+// the same as the entries grow, so a refresh grows linearly with them. Run with ZQ_PG_PORT set for
+// the PostgreSQL cases.
 #include "BenchDatabase.h"
 #include "business/base/VBLClock.h"
 #include "data/VSQLRowSet.h"
@@ -14,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -99,6 +102,10 @@ std::string Company(const Dialect& d, int rowsPerSheet) {
          "CROSS JOIN n;\n";
     s += "INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
          "('NumberOfMonthsToRefreshForDO', '24');\n";
+    // PostgreSQL's autovacuum analyzes a company's tables soon after they grow; SQLite keeps no
+    // statistics unless told.
+    if (!d.sqlite)
+        s += "ANALYZE;\n";
     return s;
 }
 
@@ -123,17 +130,26 @@ void FullRefresh(benchmark::State& state, BenchDb::Product product) {
     VBLClockOverride installed(clock);
     KestrixContext context(*opened.proxy, VSQLDatum());
     double seconds = 0;
+    double longest = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int object : kGroups)
+        for (int object : kGroups) {
+            const auto start = std::chrono::steady_clock::now();
             KestrixRefreshObject(context, VSQLReference::VSQLReferenceFromValue(uint32_t(object)));
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double group =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds += group;
+            longest = std::max(longest, group);
+            state.counters["group_" + std::to_string(object)] = group;
+        }
     }
     VSQLRowSet written(opened.proxy.get(), u"DO_Utilization");
     if (written.Count() == 0)
         state.SkipWithError("the refresh wrote no utilization");
     state.SetComplexityN(entries);
     state.counters["entries"] = double(entries);
+    // The monitor's pass gives its thread back between groups: the longest group is the
+    // longest the thread is held.
+    state.counters["longest_group_seconds"] = longest;
     state.counters["seconds_per_million"] =
         seconds / double(state.iterations()) / (double(entries) / 1e6);
 }

@@ -1,7 +1,9 @@
-// Moving a company from SQLite to PostgreSQL with the migration library: rows copied a second.
-// The company has 400 users and ZQ_BENCH_ENTRIES timesheet entries (default 1000000) beside a
-// new company's initial rows; the destination is an empty database on the PostgreSQL server
-// that ZQ_PG_PORT names. Run by hand: build/bench/MigrateCompanyBench
+// Moving a company from SQLite to PostgreSQL with the migration library: rows copied a second,
+// against the product's own copy of the same data (pg_dump of the moved company piped into psql
+// and a new database) measured in the same run. The company has 400 users and ZQ_BENCH_ENTRIES
+// timesheet entries (default 300000) beside a new company's initial rows; the destination is an
+// empty database on the PostgreSQL server that ZQ_PG_PORT names. Goal: slowdown (the move's
+// time over the dump's) at most 3. Run by hand: build/bench/MigrateCompanyBench
 #include "data/catalogue/InitialRows.h"
 #include "data/catalogue/TableCatalogue.h"
 #include "data/sources/DbTestDatabases.h"
@@ -14,11 +16,13 @@
 #include <cstdlib>
 #include <string>
 
+using Vantrel::WideToUtf8;
+
 namespace {
 
 long long Entries() {
     const char* given = std::getenv("ZQ_BENCH_ENTRIES");
-    return given && *given ? std::atoll(given) : 1000000;
+    return given && *given ? std::atoll(given) : 300000;
 }
 
 void MigrateCompanyToPostgreSQL(benchmark::State& state) {
@@ -58,9 +62,31 @@ void MigrateCompanyToPostgreSQL(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!moved)
             state.SkipWithError("the migration failed");
+
+        // The same rows through the product's own tools, schema and indexes included.
+        TestDatabase copy(Product::PostgreSQL);
+        const std::string connection = " -h '" + EnvOr("ZQ_PG_HOST", "127.0.0.1") + "' -p '" +
+                                       EnvOr("ZQ_PG_PORT", "5432") + "' -U '" +
+                                       EnvOr("ZQ_PG_USER", "postgres") + "' ";
+        auto name = [](const TestDatabase& database) {
+            const std::string text = WideToUtf8(database.ConnectionString()).GetText();
+            const size_t at = text.find("Database=") + 9;
+            return text.substr(at, text.find(';', at) - at);
+        };
+        const std::string command = "pg_dump --no-owner" + connection + "'" + name(destination) +
+                                    "' | psql -q -o /dev/null" + connection + "'" + name(copy) +
+                                    "'";
+        const auto dumped = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("pg_dump | psql failed");
+        const double dump =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - dumped).count();
+
         state.SetIterationTime(seconds);
         state.counters["rows"] = static_cast<double>(rows);
         state.counters["rows_per_second"] = static_cast<double>(rows) / seconds;
+        state.counters["dump_rows_per_second"] = static_cast<double>(rows) / dump;
+        state.counters["slowdown"] = seconds / dump;
     }
 }
 

@@ -6,10 +6,11 @@
 // each workday, each save on a week of its own. Each employee has two years of full weeks
 // before the saved one, as one who has used the system for a while. Counters: requests per
 // second and the 99th percentile of the time a save takes, and the processor time of a save
-// (the process's, and PostgreSQL's own where it runs on this machine), on SQLite and on
-// PostgreSQL (with ZQ_PG_PORT; ZQ_PG_HOST names the server's address, or the socket folder of a
-// cluster on this machine, through which the run script's server reaches its own cluster).
-// Goal: the 99th percentile under 23.5 ms with eight employees.
+// (the process's, PostgreSQL's own where it runs on this machine, and the two together), on
+// SQLite and on PostgreSQL (with ZQ_PG_PORT; ZQ_PG_HOST names the server's address, or the
+// socket folder of a cluster on this machine, through which the run script's server reaches its
+// own cluster). Goals: the 99th percentile under 23.5 ms with eight employees; a save alone at
+// most 3 ms of processor time in all, server and database.
 //
 // The server runs in this process (so that the benchmark can sign the sessions in), as in
 // PageRoadBench; the page after the save is a one-line template, so the save is what is timed.
@@ -59,7 +60,9 @@ using namespace BenchHttp;
 
 constexpr int kUsers = 8;
 constexpr int kRows = 20;
-constexpr int kSavesPerUser = 25;
+// A round's saves per employee: enough for a sheet's history to grow as a sheet's does in use,
+// saved some fifty times.
+constexpr int kSavesPerUser = 50;
 // The kinds of post.
 enum Kind { kDay, kWeek, kNewWeek };
 // The first of the empty weeks the new-week saves fill, kSavesPerUser an employee.
@@ -300,18 +303,19 @@ public:
     }
 
     // Every save adds a line entry per row to the sheet's approval history, which the next
-    // save reads back, and a new week's save fills its week: each round starts from the sheets
-    // as the set-up left them, so that the figures do not drift with the number of rounds.
+    // save reads back: that history stays and grows from round to round, as a sheet's does in
+    // use. A new week's save must find its week empty: those weeks start each round as the
+    // set-up left them.
     void ResetSheets() {
-        DirectOdbc database(ODBC::Wide(m_connection));
-        database.Exec(u"DELETE FROM TSHistory");
         if (m_kind != kNewWeek)
             return;
-        const std::u16string newWeeks = u"SELECT Id FROM TaskTimesheet WHERE ReportPeriodId >= " +
-                                        ODBC::Wide(std::to_string(kFirstNewWeek));
+        DirectOdbc database(ODBC::Wide(m_connection));
+        const std::u16string first = ODBC::Wide(std::to_string(kFirstNewWeek));
+        database.Exec(u"DELETE FROM TSHistory WHERE ReportPeriodId >= " + first);
+        const std::u16string newWeeks =
+            u"SELECT Id FROM TaskTimesheet WHERE ReportPeriodId >= " + first;
         database.Exec(u"DELETE FROM TimesheetEntry WHERE TaskTimesheetId IN (" + newWeeks + u")");
-        database.Exec(u"DELETE FROM TaskTimesheet WHERE ReportPeriodId >= " +
-                      ODBC::Wide(std::to_string(kFirstNewWeek)));
+        database.Exec(u"DELETE FROM TaskTimesheet WHERE ReportPeriodId >= " + first);
     }
 
     // The first `users` employees save kSavesPerUser times each on a connection of their
@@ -515,6 +519,9 @@ void BM_TimesheetSave(benchmark::State& state, Product product) {
     // half of a save's cost, which the process's figures leave out.
     if (product == ODBC::POSTGRESQL)
         state.counters["db_cpu_ms_per_save"] = database * 1000 / saves;
+    // What a save costs the machine: the process's processor time and the database's.
+    state.counters["total_cpu_ms_per_save"] =
+        (processor.user + processor.system + database) * 1000 / saves;
 }
 // The arguments: the number of employees saving at once (8 is the goal's load; 1 gives the
 // time a save takes alone), and the kind of post (0 a day of every row, 1 the whole week, 2 a

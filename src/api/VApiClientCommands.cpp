@@ -5,6 +5,7 @@
 #include "api/ApiElementReaders.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiText.h"
 #include "api/ApiUserDefinedFields.h"
 #include "api/ApiValueWriters.h"
 #include "api/VApiHandler.h"
@@ -25,9 +26,7 @@ namespace {
 constexpr unsigned int clientFieldCount = 12;
 constexpr const char16_t* administration = u"AdminMenu";
 
-bool Named(const String& name, const char16_t* word) {
-    return name.CompareIgnoringCase(String(word)) == 0;
-}
+using ApiText::Named;
 
 void ApplyClientElement(VXmlCallbackDocument& command, const VApiContextRef& context,
                         VBLClient& client, bool adding) {

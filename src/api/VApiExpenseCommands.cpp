@@ -5,6 +5,7 @@
 #include "api/ApiElementReaders.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiText.h"
 #include "api/ApiUserDefinedFields.h"
 #include "api/ApiValueWriters.h"
 #include "api/VApiHandler.h"
@@ -24,9 +25,7 @@ using namespace Vantrel::Zvn::Api;
 
 namespace {
 
-bool Named(const String& text, const char16_t* word) {
-    return text.CompareIgnoringCase(String(word)) == 0;
-}
+using ApiText::Named;
 
 void WriteTaxCode(VXmlOutput& output, VBLTaxCode& taxCode, bool detailed) {
     output.StartElement(u"TaxCode");

@@ -6,6 +6,7 @@
 #include "api/ApiElementReaders.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiText.h"
 #include "api/VApiHandler.h"
 #include "api/VSearchFieldMap.h"
 #include "api/ZQAPIException.h"
@@ -25,9 +26,7 @@ namespace {
 
 constexpr const char16_t* setupPermission = u"IntegrationSetup";
 
-bool Named(const String& name, const char16_t* word) {
-    return name.CompareIgnoringCase(String(word)) == 0;
-}
+using ApiText::Named;
 
 void WriteObjectKeyMapping(VXmlOutput& output, const VBLObjectKeyMapping& mapping) {
     output.StartElement(u"ObjectKeyMapping");

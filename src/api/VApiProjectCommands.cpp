@@ -5,6 +5,7 @@
 #include "api/ApiElementReaders.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiText.h"
 #include "api/ApiValueWriters.h"
 #include "api/VApiHandler.h"
 #include "api/VSearchFieldMap.h"
@@ -29,9 +30,7 @@ using namespace Vantrel::Zvn::Api;
 
 namespace {
 
-bool Named(const String& name, const char16_t* word) {
-    return name.CompareIgnoringCase(String(word)) == 0;
-}
+using ApiText::Named;
 
 int ParseAllocationMethod(const String& text) {
     static const char16_t* const methods[] = {u"NoClient", u"Single", u"Bucket",

@@ -144,16 +144,23 @@ void VApiHandler::QueryProjectRates(VXmlCallbackDocument& command,
     fields.Add(u"HistRate_EffDate", TYPE_DATE_MIN, nullptr, u"HistoricalRate.EffectiveDate");
     fields.Add(u"HistRate_EffUntilDate", TYPE_DATE_MAX, nullptr,
                u"HistoricalRate.EffectiveUntilDate");
-    RunObjectQuery(command, fields, member.view, nullptr, nullptr, [&](const Row& row) {
-        const VBLMoney rate(VBLCurrency(database, row.GetField(u"HistRate_Rate_CurrencyId")),
-                            row.GetField(u"HistRate_Rate_Amount"));
-        const VSQLDatum memberId =
-            member.column != nullptr ? row.GetField(member.column) : VSQLReference(SQL_NULLABLE);
-        WriteHistoricalProjectMemberRate(*m_output, member.element, row.GetField(u"ProjectId"),
-                                         member.idElement, memberId,
-                                         VBLRateEntry(rate, row.GetField(u"HistRate_EffDate")),
-                                         row.GetField(u"HistRate_EffUntilDate"));
-    });
+    // A person's own rates on the projects are theirs to read; everybody's are the
+    // administrators'.
+    const VSQLQuery scope =
+        &member == &USER_RATE_MEMBER ? ReadableUsers(member.column, false) : VSQLQuery();
+    RunObjectQuery(
+        command, fields, member.view, nullptr, nullptr,
+        [&](const Row& row) {
+            const VBLMoney rate(VBLCurrency(database, row.GetField(u"HistRate_Rate_CurrencyId")),
+                                row.GetField(u"HistRate_Rate_Amount"));
+            const VSQLDatum memberId = member.column != nullptr ? row.GetField(member.column)
+                                                                : VSQLReference(SQL_NULLABLE);
+            WriteHistoricalProjectMemberRate(*m_output, member.element, row.GetField(u"ProjectId"),
+                                             member.idElement, memberId,
+                                             VBLRateEntry(rate, row.GetField(u"HistRate_EffDate")),
+                                             row.GetField(u"HistRate_EffUntilDate"));
+        },
+        scope);
 }
 
 void VApiHandler::HistoricalProjectRateMod(VXmlCallbackDocument& command) {

@@ -10,6 +10,7 @@
 #include "api/ApiElementReaders.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiText.h"
 #include "api/ApiVersions.h"
 #include "api/VApiHandler.h"
 #include "api/ZQAPIException.h"
@@ -35,9 +36,7 @@ using namespace Vantrel::Zvn::Api;
 
 namespace {
 
-bool Named(const String& name, const char16_t* word) {
-    return name.CompareIgnoringCase(String(word)) == 0;
-}
+using ApiText::Named;
 
 const char16_t* StatusText(VBLIntegrationApplication& application) {
     if (application.IsNull())

@@ -4,6 +4,7 @@
 #include "api/ApiElementReaders.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiText.h"
 #include "api/ApiUserDefinedFields.h"
 #include "api/ApiValueWriters.h"
 #include "api/VApiHandler.h"
@@ -32,9 +33,7 @@ namespace {
 constexpr unsigned int taskFieldCount = 10;
 const char16_t* const billingOptions[] = {u"Non-Billable", u"Billable", u"Both"};
 
-bool Named(const String& name, const char16_t* word) {
-    return name.CompareIgnoringCase(String(word)) == 0;
-}
+using ApiText::Named;
 
 void CheckTaskPermission(VApiContext& context, VBLTask& task) {
     VBLProject project = task.GetProject();

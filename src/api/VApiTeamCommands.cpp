@@ -8,6 +8,7 @@
 #include "api/ApiElementReaders.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiText.h"
 #include "api/VApiHandler.h"
 #include "api/VSearchFieldMap.h"
 #include "api/ZQAPIException.h"
@@ -27,9 +28,7 @@ using namespace Vantrel::Zvn::Api;
 
 namespace {
 
-bool Named(const String& name, const char16_t* word) {
-    return name.CompareIgnoringCase(String(word)) == 0;
-}
+using ApiText::Named;
 
 // The lists of rate types: a department's, a user's and everybody's.
 enum ListKind { DEPARTMENT_LIST = 0, USER_LIST = 1, ALL_LIST = 2 };

@@ -6,6 +6,7 @@
 #include "api/ApiHistoricalRates.h"
 #include "api/ApiQueryOptions.h"
 #include "api/ApiReferenceReaders.h"
+#include "api/ApiText.h"
 #include "api/ApiUserDefinedFields.h"
 #include "api/ApiValueWriters.h"
 #include "api/VApiHandler.h"
@@ -35,9 +36,7 @@ namespace {
 
 constexpr unsigned int userFieldCount = 5;
 
-bool Named(const String& name, const char16_t* word) {
-    return name.CompareIgnoringCase(String(word)) == 0;
-}
+using ApiText::Named;
 
 VSQLDatum Today() {
     return VSQLDate::VSQLDateFromValue(VBLClock::Today());

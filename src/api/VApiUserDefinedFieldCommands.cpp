@@ -4,6 +4,7 @@
 // preferences kept by the business layer.
 #include "api/ApiElementReaders.h"
 #include "api/ApiQueryOptions.h"
+#include "api/ApiText.h"
 #include "api/VApiHandler.h"
 #include "api/VSearchFieldMap.h"
 #include "api/ZQAPIException.h"
@@ -46,9 +47,7 @@ const FieldType fieldTypes[] = {
     {u"Dropdown", UDF_DROPDOWN},
 };
 
-bool Named(const String& text, const char16_t* word) {
-    return text.CompareIgnoringCase(String(word)) == 0;
-}
+using ApiText::Named;
 
 // The record kind of an API class name, or -1.
 int ReadUserDefinedFieldClass(const String& text) {

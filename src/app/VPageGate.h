@@ -1,8 +1,8 @@
 // The page gate: what a session needs to render each page template. Every template under
 // templates/ has a line in one table: open to anyone, open to any signed-in user, open to the
-// holders of an action (the action names of the roles, as the module table uses them), or a
-// part of other pages that is never a page of its own. A page without a line is refused, so a
-// new template gets its line here (a test walks the template folder).
+// holders of an action (the action names of the roles), or a part of other pages that is never a
+// page of its own. A page without a line is refused, so a new template gets its line here (a test
+// walks the template folder). The page layer's gated modules name a page and share its line.
 #pragma once
 
 #include "base/StringT.h"

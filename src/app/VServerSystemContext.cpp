@@ -3,8 +3,11 @@
 #include "app/IApplicationServer.h"
 #include "app/VServerDatabaseProxy.h"
 #include "data/ISQLDatabase.h"
+#include "data/VSQLException.h"
 #include "data/VSQLRowSet.h"
+#include "data/database/UnfinishedMark.h"
 #include "data/database/VSQLDatabase.h"
+#include "data/database/VSQLDatabaseProxy.h"
 #include "platform/Random.h"
 
 using Vantrel::String;
@@ -37,6 +40,16 @@ ISQLDatabase* VServerSystemContext::CreateProxy(VMutex* readerMutexes, VMutex* d
 
 long VServerSystemContext::ConnectionCountForPool(int poolSize) {
     return poolSize <= 3 ? 1 : poolSize - 2;
+}
+
+void VServerSystemContext::CheckBeforeSchema(VSQLDatabase& database) {
+    VMutex reader;
+    VMutex lock;
+    VSQLDatabaseProxy probe(&database, &reader, &lock, 0, 1);
+    if (IsMarkedUnfinished(probe))
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
+                                u"The company database is the destination of an unfinished "
+                                u"migration and is not opened. Run the migration into it again.");
 }
 
 int VServerSystemContext::Load(int threadIndex, VLogger* logger) {
@@ -84,6 +97,11 @@ void VServerSystemContext::RegisterServerStatus(int threadIndex) {
                 // The row is gone (a server thought this one dead): a new one follows.
             }
         }
+        // Outside cluster mode this server is the database's only one: a row it finds at its
+        // first registration was left by its own earlier run, whose claims (mail being sent,
+        // replies being handled, locks) are free at once, not after the cluster time-out.
+        if (!written && m_serverStatusId.IsNull() && GetServer()->IsClustered() == 0)
+            proxy.DeleteWhere(u"ServerStatus", WhereIsNotNull(u"Id"));
         if (!written) {
             VSQLRowSet rows(&proxy, u"ServerStatus");
             rows.AddRow()->GetField(u"LastUpdated") = Now(now);

@@ -27,6 +27,9 @@ public:
     int Load(int threadIndex, VLogger* logger) override;
     ISQLDatabase* CreateProxy(VMutex* readerMutexes, VMutex* databaseLock, int index,
                               int count) override;
+    // Refuses a database that a migration is still filling, or left unfinished: its schema
+    // and rows are partial.
+    void CheckBeforeSchema(VSQLDatabase& database) override;
     // The "_System." values of the base, then "_System.IsClustered" and
     // "_System.IsProfiling" (the server's SERVER/CLUSTER and SERVER/PROFILE).
     bool GetValue(int owner, const Vantrel::String& name, Vantrel::String& out,

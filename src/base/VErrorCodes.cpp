@@ -29,6 +29,7 @@ const ErrorCodeKey errorCodes[kErrorCodeCount] = {
     {21, u"Error.UnableToSubmitEmptyExps"},
     {22, u"Error.TSTimeRangeNotSpecified"},
     {23, u"Error.TSValidationRuleViolation"},
+    {24, u"Error.TSHoursBeyondADay"},
 };
 
 // Filled once, on first use, from any thread.

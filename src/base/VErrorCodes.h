@@ -10,6 +10,6 @@ struct ErrorCodeKey {
 
 // The 24 codes and their keys, in code order.
 const ErrorCodeKey* GetErrorCodeTable();
-constexpr int kErrorCodeCount = 24;
+constexpr int kErrorCodeCount = 25;
 // The key of the code; "Error.Unspecified" for a code that has none.
 Vantrel::String GetErrorLanguageKey(int code);

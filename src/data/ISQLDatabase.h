@@ -58,6 +58,15 @@ public:
     // Whether SelectTogether sends its selects in one exchange: a read that is most often left
     // out when it would find nothing may then simply go with the others.
     virtual bool ReadsTogether() { return false; }
+    // Inside a transaction, on a product that holds the rows a transaction reads for an update
+    // (PostgreSQL: SELECT ... FOR UPDATE): replaces the row set's rows by the matching rows of
+    // its table, held until the transaction ends, so that another transaction's writes and
+    // holds of them wait for it; true. False, with nothing read or held, on a product without
+    // such a read (SQLite, whose transaction holds the whole database from its first write).
+    virtual bool SelectHeld(RowSet& rows, const VSQLQuery& condition);
+    // explicitSequence: 0 lets the database choose sequence keys; 1 writes them as the rows
+    // hold them and moves the identity past them; 2 writes them and leaves the identity to the
+    // caller (a bulk copy that moves it once at its end).
     virtual void Insert(RowSet& rows, int reload, int explicitSequence) = 0;
     virtual void Update(RowSet& rows) = 0;
     virtual void Delete(RowSet& rows) = 0;
@@ -106,6 +115,10 @@ public:
 // definition without one, with several, or with a text key is refused with
 // SQL_ERROR_NOT_ALLOWED, naming the method.
 int SingleKeyColumn(const ISQLRowDefinition& definition, const char16_t* method);
+
+inline bool ISQLDatabase::SelectHeld(RowSet&, const VSQLQuery&) {
+    return false;
+}
 
 inline int ISQLDatabase::AddToWhere(Row&, const VSQLQuery&) {
     throw Vantrel::Exception(Vantrel::ERROR_NOTIMPLEMENTED);

@@ -778,7 +778,7 @@ VSQLDialectSettings VSQLDialectSettings::ForODBC(int dbms) {
         s.keyCatchUp = true;
         s.keysAhead = true;
         s.limitClause = true;
-        s.insertRows = 100;
+        s.insertRows = 1000;
         s.sharedValues = true;
         s.typedValueLists = true;
         s.keyOrderUpdate = true;

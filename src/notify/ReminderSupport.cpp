@@ -48,7 +48,8 @@ String Preference(const VReminderRun& run, const char16_t* name) {
 }
 
 void SetLinkMacro(const VReminderRun& run, const String& url, const String& target) {
-    run.text.SetString(u"$URL", url);
+    // The plain text leads where the HTML link does.
+    run.text.SetString(u"$URL", target);
     run.html.SetString(u"$URL", u"<a href=\"" + Html(target) + u"\">" + Html(url) + u"</a>");
 }
 

@@ -26,8 +26,8 @@ Vantrel::String Html(const Vantrel::String& text);
 // The system preference; empty when it is not set.
 Vantrel::String Preference(const VReminderRun& run, const char16_t* name);
 
-// "$URL": the company's address in the text set; in the HTML set a link to the target with
-// that address as its text.
+// "$URL": the target in the text set; in the HTML set a link to the target with the company's
+// address as its text.
 void SetLinkMacro(const VReminderRun& run, const Vantrel::String& url,
                   const Vantrel::String& target);
 

@@ -33,8 +33,8 @@ String Decimal(const VSQLDatum& id) {
     return id.IsNull() ? String() : id.Format();
 }
 
-// "$URL" of the employee: the company's address, in the HTML set as a link to the period's
-// timesheet.
+// "$URL" of the employee: the link to the period's timesheet (in the HTML set showing the
+// company's address).
 void SetTimesheetLink(const VReminderRun& run, const String& url, const VSQLDatum& userId,
                       const VSQLDatum& periodId) {
     const String link = url + u"?assign=startpage,timesheet&assign=startpageuserid," +

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 namespace Vantrel::Platform {
@@ -16,6 +17,26 @@ std::string GetComputerName() {
         return {};
     name[HOST_NAME_MAX] = '\0';
     return name;
+}
+
+int SendStandardOutputToError() {
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    if (saved < 0)
+        return -1;
+    if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        ::close(saved);
+        return -1;
+    }
+    return saved;
+}
+
+void RestoreStandardOutput(int saved) {
+    if (saved < 0)
+        return;
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
 }
 
 } // namespace Vantrel::Platform

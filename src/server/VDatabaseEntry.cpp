@@ -60,6 +60,8 @@ int VDatabaseEntry::Load(int, VLogger*) {
     return 1;
 }
 
+void VDatabaseEntry::CheckBeforeSchema(VSQLDatabase&) {}
+
 ISQLDatabase* VDatabaseEntry::CreateProxy(VMutex* readerMutexes, VMutex* databaseLock, int index,
                                           int count) {
     return new VSQLDatabaseProxy(m_database.get(), readerMutexes, databaseLock, index, count);
@@ -71,6 +73,7 @@ void VDatabaseEntry::MakeReady(Attach attach) {
     m_ready = 0;
     DestroyProxies();
     attach();
+    CheckBeforeSchema(*m_database);
     m_database->CheckSchema();
     // The proxies keep pointers to the mutexes: the old ones go only after the old proxies.
     m_threadMutexes = std::make_unique<VMutex[]>(static_cast<size_t>(m_threadSlotCount));

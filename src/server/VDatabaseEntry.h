@@ -40,6 +40,9 @@ public:
     // A new proxy on the entry's database for the thread index; the caller owns it.
     virtual ISQLDatabase* CreateProxy(VMutex* readerMutexes, VMutex* databaseLock, int index,
                                       int count);
+    // Runs on the opened database before its schema is checked; an exception refuses it. The
+    // base accepts every database.
+    virtual void CheckBeforeSchema(VSQLDatabase& database);
 
     // Under the entry mutex: attach the tables, check the schema, make the per-thread
     // mutexes and the proxies; ready afterwards. An exception (a schema that does not match)

@@ -294,6 +294,15 @@ def go(base, company, product):
               "61" in [(a.text or "")[:2] for a in answer[2].iterfind(".//Rate/Amount")],
               "UserMod and the cost rate of user %d: %s %s"
               % (user, results(answer), [a.attrib for a in answer]))
+    # Now that every person has a rate on the project, each reads only their own.
+    rates = ("<HistoricalProjectUserRateQuery><SearchParam/></HistoricalProjectUserRateQuery>",
+             ".//HistoricalProjectUserRate/UserId")
+    stored_rates = stored("SELECT DISTINCT UserId FROM ProjectUserRate")
+    check(owners(admin, *rates) == stored_rates and set(PEOPLE) <= set(stored_rates),
+          "the administrator reads every person's project rates: %s" % stored_rates)
+    for session in (sam, sam_page):
+        check(owners(session, *rates) == [SAM],
+              "%s reads only his own project rates: %s" % (session.who, owners(session, *rates)))
     return failures
 
 

@@ -80,7 +80,12 @@ protected:
             GTEST_SKIP() << "no PostgreSQL server (ZQ_PG_PORT)";
         database = std::make_unique<NewCompanyDatabase>(GetParam());
         database->AddSystemInformation();
-        server = std::make_unique<TestApplicationServer>(std::string());
+        StartServer(std::string());
+    }
+    // The server (its ini after the SERVICE section), its context and its worker.
+    void StartServer(const std::string& sections) {
+        worker.reset();
+        server = std::make_unique<TestApplicationServer>(sections);
         ASSERT_EQ(server->loaded, 1);
         auto made = Connect();
         context = made.get();
@@ -345,6 +350,8 @@ TEST_P(EmailWorkerTest, TwoServersOnOneDatabaseNeverBothHandleAReply) {
     // into lock waits of many seconds.
     if (GetParam() == Product::SQLite)
         GTEST_SKIP() << "a cluster shares a PostgreSQL database";
+    // Two servers of a cluster: each keeps the other's row as a live server's.
+    StartServer("[SERVER]\nCLUSTER=1\n");
     std::unique_ptr<VServerSystemContext> otherContext = Connect();
     RecordingWorker other(server.get(), index);
     constexpr int total = 40;

@@ -28,9 +28,12 @@ namespace {
 
 // One server with a mailer on the test's company database.
 struct MailerServer {
-    MailerServer(const NewCompanyDatabase& database, const std::string& name) {
+    // clustered: one server of a cluster, which shares the database with others.
+    MailerServer(const NewCompanyDatabase& database, const std::string& name,
+                 bool clustered = false) {
         server = std::make_unique<TestApplicationServer>(
-            "[SERVER]\nGETEMAILFREQUENCY=10\n[FOLDERS]\nFILETEMPLATES=" + templates.Path() + "\n",
+            std::string("[SERVER]\nGETEMAILFREQUENCY=10\n") + (clustered ? "CLUSTER=1\n" : "") +
+                "[FOLDERS]\nFILETEMPLATES=" + templates.Path() + "\n",
             name);
         EXPECT_EQ(server->loaded, 1);
         auto made = std::make_unique<VServerSystemContext>(u"company", server.get());
@@ -398,7 +401,9 @@ TEST_P(MailerTest, TwoServersOnOneDatabaseSendEachStoredMessageOnce) {
     if (GetParam() != Product::PostgreSQL)
         GTEST_SKIP() << "servers share a company database on PostgreSQL";
     SmtpPeerProcess peer;
-    MailerServer other(*database, "zqmailer2");
+    // Two servers of a cluster: each keeps the other's row as a live server's.
+    mail = std::make_unique<MailerServer>(*database, "zqmailer", true);
+    MailerServer other(*database, "zqmailer2", true);
     ASSERT_NE(other.context->GetServerStatusId().Value(),
               mail->context->GetServerStatusId().Value());
     for (MailerServer* server : {mail.get(), &other}) {
@@ -430,6 +435,46 @@ TEST_P(MailerTest, TwoServersOnOneDatabaseSendEachStoredMessageOnce) {
     EXPECT_EQ(mail->Count("sent to: (ann@example.test)") +
                   other.Count("sent to: (ann@example.test)"),
               static_cast<size_t>(count));
+}
+
+// A server stopped while it sent a stored mail leaves its row and its claim on the mail. Alone
+// on its database, the restarted server takes the mail back at once and sends it; a server of
+// a cluster leaves it to the claim's holder until that row is stale.
+TEST_P(MailerTest, ARestartedServerTakesBackItsOwnClaimAtOnce) {
+    SmtpPeerProcess peer;
+    for (const bool clustered : {false, true}) {
+        SCOPED_TRACE(clustered ? "cluster" : "alone");
+        peer.RemoveMessages();
+        mail.reset();
+        database->Exec(u"DELETE FROM OutgoingEmail");
+        database->Exec(u"DELETE FROM ServerStatus");
+        // The earlier run's row, fresh, and its claim on a stored mail.
+        VSQLDatum sendOn = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
+        sendOn.SetFromTimeT(std::time(nullptr) - 60);
+        {
+            MailerServer before(*database, "zqmailer", clustered);
+            SaveMailMessage(String(u"OutgoingEmail"), Mail("ann@example.test", "Interrupted"),
+                            sendOn, *before.context->GetProxy(0));
+            database->Exec(
+                u"UPDATE OutgoingEmail SET ServerStatusId = " +
+                std::u16string(
+                    Vantrel::String(before.context->GetServerStatusId().Value(), 10).GetView()));
+        } // stopped without its goodbye: its row stays
+        ASSERT_EQ(database->Exec(u"SELECT COUNT(*) FROM ServerStatus"), 1);
+        ASSERT_EQ(Rows(u" WHERE ServerStatusId IS NOT NULL"), 1);
+
+        mail = std::make_unique<MailerServer>(*database, "zqmailer", clustered);
+        UseSmtp(peer.Port());
+        mail->TriggeredPass();
+        if (!clustered) {
+            EXPECT_EQ(Subjects(peer), std::multiset<std::string>{"Interrupted"})
+                << mail->server->LogText();
+            EXPECT_EQ(Rows(), 0);
+        } else {
+            EXPECT_TRUE(peer.Messages().empty());
+            EXPECT_EQ(Rows(u" WHERE ServerStatusId IS NOT NULL"), 1);
+        }
+    }
 }
 
 INSTANTIATE_PRODUCTS(MailerTest);

@@ -200,6 +200,9 @@ TEST_P(MidnightWorkTest, WorkLeftUnfinishedIsTakenOverAfterTheTimeOut) {
 }
 
 TEST_P(MidnightWorkTest, OfTwoServersOnOneDatabaseExactlyOneDoesTheDaysWork) {
+    // Two servers of a cluster: each keeps the other's row as a live server's.
+    server.clustered = 1;
+    Start();
     const int walker = static_cast<int>(AddUser(u"Ann", u"Walker", VSQLDate(2026, 1, 1)));
     std::unique_ptr<VServerSystemContext> other = Connect();
     ASSERT_EQ(other->Load(0, &server.log), 1);

@@ -111,6 +111,8 @@ TEST_P(ServerContextTest, RowsAreClaimedFromNobodyAndFromDeadServersButNotFromLi
 }
 
 TEST_P(ServerContextTest, OfTwoServersClaimingTheSameRowsEachRowGoesToExactlyOne) {
+    // Two servers of a cluster: each keeps the other's row as a live server's.
+    server.clustered = 1;
     Start();
     std::unique_ptr<VServerSystemContext> other = Connect();
     ASSERT_EQ(other->Load(0, &server.log), 1);

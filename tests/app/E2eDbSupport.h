@@ -127,6 +127,11 @@ public:
         }
         return m_pid > 0 ? -1 : m_status;
     }
+    // Sends the signal to the program itself (not the processes it started).
+    void Signal(int signal) {
+        if (m_pid > 0)
+            ::kill(m_pid, signal);
+    }
     // SIGTERM, then up to the time for the end (then SIGKILL for all it started); its exit
     // status, 128 + signal, or -1 when it had to be killed.
     int Stop(std::chrono::milliseconds limit = 20s) {

@@ -149,13 +149,13 @@ TEST(PageGate, APageNeedsTheActionOfTheModulesItsFormsPostTo) {
         const std::string text = ReadText(file);
         for (std::sregex_iterator it(text.begin(), text.end(), posted), end; it != end; ++it) {
             const VAdminModule::Module* module = VAdminModule::FindModule(Wide((*it)[1].str()));
-            if (!module || !module->action)
+            if (!module || !module->Action())
                 continue;
             ++checked;
             EXPECT_TRUE(page.need == Need::Action && page.action &&
-                        String(page.action) == String(module->action))
+                        String(page.action) == String(module->Action()))
                 << Narrow(page.name) << " posts to " << (*it)[1].str() << ", which needs "
-                << Narrow(module->action);
+                << Narrow(module->Action());
         }
     }
     EXPECT_GT(checked, 40);

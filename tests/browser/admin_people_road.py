@@ -9,7 +9,8 @@ user gets a supervisor, then another from July; a role of three actions, of menu
 is added and disabled, and the description of the shipped Employee role changed. The
 built-in administrator's own record, which a new company ships without timesheet settings,
 shows no required field empty, stores the company's defaults when first saved as shown, changes
-no row when saved so again, and stores one field typed over. Each
+no row when saved so again, and stores one field typed over. A raise typed on the user's rates
+page from next month leaves this month's cost as it was. Each
 new-record form starts at its defaults, never at a template reference, and its text fields take
 no more than their columns hold; the user, the supervisors, the disabled role and the Employee
 role opened and saved without a change leave every table as it was. The stored rows are read
@@ -18,6 +19,7 @@ after each step. axe-core runs on the pages visited.
 usage: admin_people_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                             <folder of the PostgreSQL scripts>
 """
+import datetime
 import os
 import sys
 
@@ -141,6 +143,42 @@ def users(road, company, product):
     click_button(road, "Save")
     shown(road, "Users")
     unchanged(road, company, product + ": " + "the user", before)
+
+
+def rates(road, company, product):
+    """Ella's raise from the first of next month, typed on her rates page: this month keeps the
+    cost of 42; a payroll rate is added the same way; a line saved as shown changes nothing."""
+    today = datetime.date.today()
+    first = (today.replace(day=1) + datetime.timedelta(days=32)).replace(day=1)
+    ella = user_id(company, "ella")
+    open_user(road, company, "ella")
+    road.click(road.driver.find_element(By.LINK_TEXT, "Hourly cost and payroll rates over time"))
+    shown(road, "Hourly rates")
+    road.audit("the rates page")
+    no_reference_in_fields(road, "the rates page")
+    for kind, amount in (("HourlyCostRate", "55"), ("HourlyPayrollRate", "30")):
+        type_into(road, kind + "newdate", first.isoformat())
+        type_over(road, road.driver.find_element(By.ID, kind + "newamount"), amount)
+        road.click(road.driver.find_element(
+            By.XPATH, "//input[@id='%snewamount']/following::button[1]" % kind))
+        shown(road, "Hourly rates")
+        road.check(not errors(road), "%s: the %s from %s is added: %s"
+                   % (product, kind, first, errors(road)))
+    costs = rows(company, "SELECT E.EffectiveDate, E.EndDate, E.HourlyRate FROM CostRateEntry E "
+                          "JOIN TimesheetUserConfig C ON C.CostRateId = E.CostRateId WHERE "
+                          "C.UserId = %d ORDER BY E.EffectiveDate" % ella)
+    road.check([(str(r[1])[:10], float(r[2])) for r in costs] ==
+               [((first - datetime.timedelta(days=1)).isoformat(), 42.0), ("2100-01-01", 55.0)],
+               "%s: this month costs 42 until its end, the raise 55 from %s: %r"
+               % (product, first, costs))
+    road.check(value(company, "SELECT COUNT(*) FROM PayrollRateEntry E JOIN TimesheetUserConfig C "
+                              "ON C.PayrollRateId = E.PayrollRateId WHERE C.UserId = %d AND "
+                              "E.HourlyRate = 30" % ella) == 1,
+               "%s: the payroll rate is stored" % product)
+    before = company.contents()
+    road.click(road.driver.find_elements(By.XPATH, "//table//button[text()='Change']")[0])
+    shown(road, "Hourly rates")
+    unchanged(road, company, product + ": the opening cost rate saved as shown", before)
 
 
 def supervisors(road, company, product):
@@ -287,6 +325,7 @@ def go(road, company, product):
     # The administrator's own record, as a new company ships it without timesheet settings.
     user_page_round_trip(road, company, product, user_id(company, "admin"), stores_defaults=True)
     users(road, company, product)
+    rates(road, company, product)
     supervisors(road, company, product)
     roles(road, company, product)
 

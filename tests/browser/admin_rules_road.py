@@ -4,8 +4,9 @@ a company database of each product: SQLite, and PostgreSQL when the test cluster
 (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). Each new-record form starts at its defaults, never at a
 template reference; each is filled as a person types and its stored rows are read back. Then
 every stored record is opened and saved without a change: an overtime rule, a validation rule
-with a condition, a department's billing-rate entries, a currency with its exchange rates, an
-approver type and an approval path of each kind. Not one row of any table may change. A second
+with a condition (chosen on a user's page, where it is shown), a department's billing-rate
+entries, a currency with its exchange rates, an approver type and an approval path of each
+kind. Not one row of any table may change. A second
 billing-rate entry ends the first the day before it starts. axe-core runs on the pages visited.
 
 usage: admin_rules_road.py <zqserver> <source folder> <folder of the SQLite scripts>
@@ -19,7 +20,7 @@ from selenium.webdriver.common.by import By
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_approver_type, add_path, add_user, add_weekly_overtime_rule,  # noqa: E402
-                           click, click_button, errors, no_reference_in_fields, open_admin, shown, type_into,
+                           choose, click, click_button, errors, no_reference_in_fields, open_admin, shown, type_into,
                            type_over, unchanged, value)
 from company_road import add_department  # noqa: E402
 from foreign_site_road import on_each_product  # noqa: E402
@@ -113,6 +114,20 @@ def go(road, company, product):
     road.check(value(company, "SELECT COUNT(*) FROM OvertimeRuleSettings WHERE OvertimeRuleId = %d"
                               % rule) > 0, "%s: the overtime rule has its settings" % product)
     validation = validation_rule(road, company)
+    # The rule chosen on Olga's page holds for her from today on.
+    olga = value(company, "SELECT UserId FROM Login WHERE LoginName = 'olga'")
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % olga)
+    shown(road, "User")
+    choose(road, "uvalidation", "Long days")
+    click_button(road, "Save")
+    shown(road, "Users")
+    road.check(value(company, "SELECT COUNT(*) FROM UserValidationRule WHERE UserId = %d AND "
+                              "ValidationRuleId = %d" % (olga, validation)) == 1,
+               "%s: the validation rule chosen on the user page is Olga's" % product)
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/user&id=%d" % olga)
+    shown(road, "User")
+    road.check(road.driver.find_element(By.CSS_SELECTOR, "#uvalidation option:checked").text ==
+               "Long days", "%s: the user page shows the rule chosen" % product)
     billing_rates(road, company, product, department)
     swiss = currency(road, company)
     open_admin(road, "Approver types", "Approver types")

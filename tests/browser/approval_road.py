@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (add_project, add_user, choose, click, errors, set_supervisor,  # noqa: E402
                            shown, sign_in, sign_out, type_into, user_id,
                            value, open_admin, add_path, set_paths, this_week,
-                           add_approver_type, answer,
+                           add_approver_type, answer, rows, type_over, WAITING_LISTS,
                            ADMIN_PASSWORD)
 from foreign_site_road import on_each_product  # noqa: E402
 
@@ -144,8 +144,8 @@ def go(road, company, product):
                == 1, "%s: the corrected week waits again" % product)
     sign_out(road)
 
-    # Sam's level, then the administrator's.
-    answer(road, "sam", "Approve", "Fine")
+    # Sam's level, answered on the sheet itself, then the administrator's.
+    answer_on_sheet(road, "sam", "timesheets", ("Apollo", "6.00", "09:00 - 15:00"), "Fine")
     road.check(value(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % period)
                == 1, "%s: after the first level the week still waits" % product)
     answer(road, "admin", "Approve", "")
@@ -173,6 +173,7 @@ def expense_road(road, company, product, olga):
     choose(road, "type", "Meals")
     type_into(road, "linedate", "2026-12-15")
     type_into(road, "amount", "42.50")
+    type_into(road, "linedescription", "Dinner")
     road.audit("the new expense sheet")
     road.click(road.driver.find_element(By.XPATH, "//button[text()='Save']"))
     shown(road, "Expense sheets")
@@ -180,6 +181,7 @@ def expense_road(road, company, product, olga):
     sheet = value(company, "SELECT MAX(Id) FROM Expense WHERE UserId = %d" % olga)
     road.click(road.driver.find_element(By.PARTIAL_LINK_TEXT, "2026"))
     shown(road, "Expense sheet")
+    add_meal(road, "8.00", "Parking")
     road.click(road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']"))
     shown(road, "Expense sheets")
     road.check(status(company, "Expense", sheet) == 1,
@@ -196,6 +198,28 @@ def expense_road(road, company, product, olga):
     shown(road, "Expense sheet")
     road.check("No receipt" in road.driver.page_source, "the expense sheet shows the reason")
     road.audit("the rejected expense sheet")
+
+    # She mends it: the dinner changed, the parking deleted, a taxi added.
+    road.click(road.driver.find_element(By.XPATH, "//tr[td[text()='Dinner']]//a[text()='Change']"))
+    shown(road, "Expense sheet")
+    road.check(road.driver.find_element(By.ID, "amount").get_attribute("value") == "42.50" and
+               road.driver.find_element(By.ID, "linedescription").get_attribute("value") ==
+               "Dinner", "the line to change is shown with its values")
+    road.audit("the line being changed")
+    type_over(road, "amount", "40.00")
+    road.click(road.driver.find_element(By.XPATH, "//button[text()='Save']"))
+    shown(road, "Expense sheet")
+    road.check(not errors(road), "the changed line is saved: %s" % errors(road))
+    road.click(road.driver.find_element(
+        By.XPATH, "//tr[td[text()='Parking']]//button[text()='Delete']"))
+    shown(road, "Expense sheet")
+    road.check(not errors(road), "the line is deleted: %s" % errors(road))
+    add_meal(road, "15.00", "Taxi")
+    lines = [(d, float(a), float(n)) for d, a, n in rows(
+        company, "SELECT Description, Amount, NetAmount FROM ExpenseEntry WHERE ExpenseId = %d "
+        "ORDER BY Id" % sheet)]
+    road.check(lines == [("Dinner", 40.0, 40.0), ("Taxi", 15.0, 15.0)],
+               "%s: the mended lines are stored: %r" % (product, lines))
     type_into(road, "comments", "Receipt handed in")
     road.click(road.driver.find_element(By.XPATH, "//button[text()='Submit for approval']"))
     shown(road, "Expense sheets")
@@ -203,7 +227,52 @@ def expense_road(road, company, product, olga):
                "%s: the expense sheet waits again" % product)
     sign_out(road)
 
-    both_levels_approve(road, company, product, "expenses", "Expense", sheet)
+    # Sam approves on the sheet itself, then the administrator.
+    answer_on_sheet(road, "sam", "expenses", ("Dinner", "40.00", "Taxi", "15.00", "55.00"), "")
+    road.check(status(company, "Expense", sheet) == 1,
+               "%s: after the first level the expense sheet still waits" % product)
+    answer(road, "admin", "Approve", "", "expenses")
+    road.check(status(company, "Expense", sheet) == 2,
+               "%s: the expense sheet is approved" % product)
+
+
+# The heading of the sheet an approver opens from the waiting list of each kind.
+SHEET_TITLES = {"timesheets": "Timesheet to approve", "expenses": "Expense sheet to approve"}
+
+
+def answer_on_sheet(road, login, kind, wanted, comment):
+    """The approver follows the waiting list of the kind to its one sheet, reads there what he
+    approves (the texts wanted), with nothing to change, and approves it from the sheet."""
+    sign_in(road, login)
+    link, title = WAITING_LISTS[kind]
+    road.click(road.driver.find_element(By.PARTIAL_LINK_TEXT, link))
+    shown(road, title)
+    road.click(road.driver.find_element(By.CSS_SELECTOR, "table.grid td a[href*='review']"))
+    shown(road, SHEET_TITLES[kind])
+    sheet = road.driver.find_element(By.ID, "review")
+    for text in wanted:
+        road.check(text in sheet.text, "%s reads %s on the %s: %s" % (login, text, kind,
+                                                                         sheet.text))
+    road.check(not sheet.find_elements(By.CSS_SELECTOR, "input, select, textarea"),
+               "the sheet shown to its approver holds nothing to change")
+    road.audit("the %s opened by %s" % (kind, login))
+    if comment:
+        type_into(road, "reviewcomment", comment)
+    road.click(road.driver.find_element(By.XPATH, "//form//button[text()='Approve']"))
+    shown(road, title)
+    road.check(not errors(road), "%s's approval on the sheet is taken: %s" % (login, errors(road)))
+    sign_out(road)
+
+
+def add_meal(road, amount, what):
+    """On the open expense sheet, a meal of the day typed in and saved."""
+    choose(road, "type", "Meals")
+    type_into(road, "linedate", "2026-12-15")
+    type_into(road, "amount", amount)
+    type_into(road, "linedescription", what)
+    road.click(road.driver.find_element(By.XPATH, "//button[text()='Save']"))
+    shown(road, "Expense sheet")
+    road.check(not errors(road), "the line %s is saved: %s" % (what, errors(road)))
 
 
 def time_off_road(road, company, product, olga):

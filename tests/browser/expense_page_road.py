@@ -22,7 +22,8 @@ sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_expense_type, add_project,  # noqa: E402
                            add_tax_code, add_user, choose, click_button, enter_expense_line,
-                           errors, rows, scaled_numbers, shown, sign_in, sign_out, this_week,
+                           errors, rows, scaled_numbers, shown, sign_in, sign_in_admin,
+                           sign_out, this_week,
                            type_into, user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
@@ -116,13 +117,20 @@ def go(road, company, product):
     # The stored rows hold the amounts worked out by hand.
     stored = rows(company, "SELECT e.Description, e.Amount, e.NetAmount, e.TaxCodeId1, "
                   "e.TaxAmount1, e.ExpenseTypeId FROM ExpenseEntry e JOIN Expense x ON "
-                  "x.Id = e.ExpenseId WHERE x.UserId = %d ORDER BY e.EntryDate" % olga)
+                  "x.Id = e.ExpenseId WHERE x.UserId = %d AND e.ExpenseTypeId = %d "
+                  "ORDER BY e.EntryDate" % (olga, kind))
     wanted = [(line["description"], float(line["amount"]), float(line["net"]), tax,
                float(line["tax"]), kind) for line in LINES]
     road.check([(d, float(a), float(n), t, float(x), k) for d, a, n, t, x, k in stored] == wanted,
                "%s: the stored lines %r" % (product, stored))
     road.check(value(company, "SELECT COUNT(*) FROM ExpenseEntry WHERE ProjectId IS NULL") == 0,
                "%s: every line keeps its project" % product)
+    units = rows(company, "SELECT NumberOfUnits, ExpenseRate FROM ExpenseEntry WHERE "
+                 "ExpenseTypeId = %d ORDER BY EntryDate" % kind)
+    road.check([(float(u), float(p)) for u, p in units] == [(40.0, 0.5), (3.0, 12.5)],
+               "%s: units and prices typed on a plain type are stored: %r" % (product, units))
+
+    worked_out(road, company, product, olga)
 
     # A time-off request whose last day comes before its first is refused with that reason.
     driver.get(road.base + "/zq.exe?nextpage=timeoff/request")
@@ -138,6 +146,59 @@ def go(road, company, product):
     road.check("The last day comes before the first day." in said,
                "the request is refused with its reason: %r" % said)
     road.audit("the refused time-off request")
+
+
+def worked_out(road, company, product, olga):
+    """A hotel night of 120.00 with VAT picked and its amount left empty: the sheet works out
+    a net amount of 100.00 and a tax of 20.00. Then 150 km of a per-unit type of 0.40 a km:
+    the page offers the rate and works out 60.00."""
+    driver = road.driver
+    sign_out(road)
+    sign_in_admin(road)
+    vat = add_tax_code(road, company, "VAT", "$net*0.2")
+    hotel = add_expense_type(road, company, "Hotel", ("VAT",))
+    mileage = add_expense_type(road, company, "Car mileage", per_unit=("km", "0.40"))
+    sign_out(road)
+    sign_in(road, "olga")
+    driver.get(road.base + "/zq.exe?nextpage=expenses/list")
+    shown(road, "Expense sheets")
+    road.click(driver.find_element(By.CSS_SELECTOR, "td a[href*='expense=']"))
+    shown(road, "Expense sheet")
+    choose(road, "type", "Hotel")
+    type_into(road, "linedate", this_week(3))
+    type_into(road, "amount", "120.00")
+    choose(road, "taxcode1", "VAT")
+    road.check(field(road, "netamount") == "",
+               "the page leaves the net amount to be worked out: %r" % field(road, "netamount"))
+    type_into(road, "linedescription", "Hotel night")
+    click_button(road, "Save")
+    shown(road, "Expense sheet")
+    road.check(not errors(road), "the hotel night is saved: %s" % errors(road))
+    stored = [(float(a), float(n), t, float(x)) for a, n, t, x in rows(
+        company, "SELECT Amount, NetAmount, TaxCodeId1, TaxAmount1 FROM ExpenseEntry WHERE "
+        "ExpenseTypeId = %d" % hotel)]
+    road.check(stored == [(120.0, 100.0, vat, 20.0)],
+               "%s: VAT worked out on the line: %r" % (product, stored))
+    table = driver.find_element(By.CSS_SELECTOR, "table.grid").text
+    road.check("100.00" in table and "20.00" in table, "the sheet shows the net and the tax")
+
+    choose(road, "type", "Car mileage")
+    road.check(field(road, "unitprice") == "0.40",
+               "the page offers the type's rate: %r" % field(road, "unitprice"))
+    type_into(road, "linedate", this_week(4))
+    type_into(road, "units", "150")
+    road.check(field(road, "amount") == "60.00",
+               "the page works out 150 km: %r" % field(road, "amount"))
+    type_into(road, "linedescription", "To the harbour")
+    road.audit("a per-unit line")
+    click_button(road, "Save")
+    shown(road, "Expense sheet")
+    road.check(not errors(road), "the mileage is saved: %s" % errors(road))
+    stored = [(float(u), float(p), float(a)) for u, p, a in rows(
+        company, "SELECT NumberOfUnits, ExpenseRate, Amount FROM ExpenseEntry WHERE "
+        "ExpenseTypeId = %d" % mileage)]
+    road.check(stored == [(150.0, 0.4, 60.0)],
+               "%s: the mileage priced from its type: %r" % (product, stored))
 
 
 if __name__ == "__main__":

@@ -44,6 +44,7 @@ def set_up(road, company):
     type_over(road, "cfgsmtpserver", "mail.example.test")
     type_over(road, "cfgsmtpport", "2525")
     type_over(road, "cfgsmtphours", "6")
+    type_over(road, "cfgpop3address", "orvane@example.test")
     submit_form_of(road, "cfgsmtpserver")
     shown(road, "System configuration")
     road.check(not errors(road), "the mail settings are saved: %s" % errors(road))
@@ -83,8 +84,15 @@ def go(road, company, product):
     road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     shown(road, "Project")
     errors = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "p.error")]
-    road.check(errors == ["Invalid entry in field. (module:Project.EstimatedHours)"],
+    road.check(errors == ["Invalid entry in field."],
                "an empty estimate is refused: %s" % errors)
+    beside = driver.find_elements(By.ID, "phours-error")
+    road.check(len(beside) == 1 and beside[0].text.endswith(": Invalid entry in field.") and
+               driver.find_element(By.ID, "phours").get_attribute("aria-invalid") == "true",
+               "the refusal stands beside the estimate, which is marked: %s"
+               % [e.text for e in beside])
+    road.check("module:" not in driver.find_element(By.TAG_NAME, "main").text,
+               "no field reference is shown")
     road.audit("the refused project form")
     road.check(value(company, "SELECT COUNT(*) FROM Project") == 0, "nothing is stored")
 

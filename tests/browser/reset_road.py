@@ -2,7 +2,9 @@
 """A browser goes the forgotten-password road, on a company database of each product: SQLite,
 and PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER). After
 first-run setup the administrator points the mail at a real SMTP server (Debian's aiosmtpd,
-started here) in the system configuration and adds a user with an e-mail address on the user
+started here) on the Mail form of the system configuration, which refuses to save without a
+sender address and keeps what was typed, and whose "Send a test message" reaches the address
+typed; then he adds a user with an e-mail address on the user
 page; her welcome message arrives, and she sets a password of her own at her first sign-in. She
 changes her address on her own e-mail page, which stores it only with her current password:
 without it, and with a wrong one, the form shows the error at the password field, keeps the
@@ -84,18 +86,55 @@ def text_of(message):
     return message.get_body(preferencelist=("plain",)).get_content()
 
 
-def set_up(road, company, product, peer, seen):
+def mail_form(road, company, product, peer, seen):
+    """The Mail form holds what sending needs: without a sender address it is refused on that
+    field and keeps what was typed; "Send a test message" saves it and the message reaches the
+    address typed, as the page says."""
+    driver = road.driver
+    type_over(road, "cfgsmtpserver", "127.0.0.1")
+    type_over(road, "cfgsmtpport", str(peer.port))
+    # The browser itself holds the form back: the sender field is required (the server's own
+    # refusal of an empty sender is the configuration pages' test).
+    driver.find_element(By.ID, "cfgpop3address").find_element(
+        By.XPATH, "./ancestor::form//button[not(@name)]").click()
+    road.check(driver.execute_script(
+                   "return document.getElementById('cfgpop3address').validity.valueMissing"),
+               "%s: without a sender the form is held back on that field" % product)
+    road.check(field_value(road, "cfgsmtpserver") == "127.0.0.1" and
+               field_value(road, "cfgsmtpport") == str(peer.port),
+               "%s: the typed server and port are kept" % product)
+    road.check(value(company, "SELECT COUNT(*) FROM SystemPreferences WHERE "
+                              "Name = 'SMTP.Server' AND PreferenceValue = '127.0.0.1'") == 0,
+               "%s: nothing is stored without a sender" % product)
+    road.audit("the Mail form refused without a sender")
+    type_over(road, "cfgpop3address", "orvane@example.test")
+    type_into(road, "cfgsmtptest", "tess@example.org")
+    road.click(driver.find_element(By.CSS_SELECTOR, "button[name=smtptest]"))
+    shown(road, "System configuration")
+    road.check(not errors(road), "%s: the mail settings are saved: %s" % (product, errors(road)))
+    status = " ".join(e.text for e in driver.find_elements(By.CSS_SELECTOR, "p[role=status]"))
+    road.check("The mail server took the test message to tess@example.org" in status,
+               "%s: the page says the test message was taken: %r" % (product, status))
+    road.audit("the Mail form after a test message")
+    test = peer.wait_for("Orvane test message", seen)
+    road.check(test is not None and test["to"].addresses[0].addr_spec == "tess@example.org" and
+               test["from"].addresses[0].addr_spec == "orvane@example.test",
+               "%s: the test message reaches the address typed" % product)
+
+
+def set_up(road, company, product, peer, seen, check_form=False):
     """The mail goes to the peer; Olga, an employee with an e-mail address, gets her welcome
     message and sets a password of her own."""
     road.first_sign_in(ADMIN_PASSWORD)
     open_admin(road, "System configuration", "System configuration")
-    type_over(road, "cfgpop3address", "orvane@example.test")
-    submit_form_of(road, "cfgpop3address")
-    shown(road, "System configuration")
-    type_over(road, "cfgsmtpserver", "127.0.0.1")
-    type_over(road, "cfgsmtpport", str(peer.port))
-    submit_form_of(road, "cfgsmtpserver")
-    shown(road, "System configuration")
+    if check_form:
+        mail_form(road, company, product, peer, seen)
+    else:
+        type_over(road, "cfgsmtpserver", "127.0.0.1")
+        type_over(road, "cfgsmtpport", str(peer.port))
+        type_over(road, "cfgpop3address", "orvane@example.test")
+        submit_form_of(road, "cfgsmtpserver")
+        shown(road, "System configuration")
     road.check(not errors(road), "%s: the mail settings are saved: %s" % (product, errors(road)))
     address = value(company, "SELECT PreferenceValue FROM SystemPreferences "
                              "WHERE Name = 'OrvaneURL'")
@@ -182,7 +221,7 @@ def change_address(road, company, product, olga):
 def go(road, company, product, peer):
     driver = road.driver
     seen = set(peer.messages())
-    olga = set_up(road, company, product, peer, seen)
+    olga = set_up(road, company, product, peer, seen, check_form=True)
     change_address(road, company, product, olga)
 
     # The sign-in page offers the forgotten-password form.

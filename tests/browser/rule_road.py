@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """A browser goes the rule pages' road, on a company database of each product: SQLite, and
 PostgreSQL when the test cluster is named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER): the
-administrator opens the overtime rules from the administration menu, sees an empty California
-rule refused, saves a rule, is refused a second of the same name on its name box, deletes the
-rule, saves a timesheet validation rule with a condition,
-and edits a notification template and sees its preview. axe-core runs on every page visited: no
+administrator opens the overtime rules from the administration menu, sees only the chosen
+template's parameters on the form, sees an empty California rule refused, saves a rule, is
+refused a second of the same name on its name box, deletes the rule, saves a timesheet
+validation rule with a condition, and edits a notification template and sees its preview. axe-core runs on every page visited: no
 serious or critical accessibility violation may be found.
 
 usage: rule_road.py <zqserver> <source folder> <folder of the SQLite scripts>
@@ -14,6 +14,7 @@ import os
 import sys
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -35,6 +36,18 @@ def go(road, company, product):
     road.click(driver.find_element(By.LINK_TEXT, "Add an overtime rule"))
     road.heading("Overtime rule")
     road.audit("the new overtime rule form")
+
+    # Only the parameters of the template chosen are shown: California's at first, one
+    # condition's once that is chosen, and California's again.
+    def shown_templates():
+        return [f.get_attribute("class").split()[1] for f in
+                driver.find_elements(By.CSS_SELECTOR, "fieldset.ottemplate") if f.is_displayed()]
+    road.check(shown_templates() == ["ot1"], "the new form shows California's parameters only: %r"
+               % shown_templates())
+    Select(driver.find_element(By.ID, "ottype")).select_by_value("2")
+    road.check(shown_templates() == ["ot2"], "one condition chosen, its parameters only: %r"
+               % shown_templates())
+    Select(driver.find_element(By.ID, "ottype")).select_by_value("1")
     road.fill("otname", "Weekly")
     road.click(driver.find_element(By.CSS_SELECTOR, "form.card button"))
     road.heading("Overtime rule")

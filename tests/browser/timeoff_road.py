@@ -46,6 +46,10 @@ def go(road, company, product):
     road.click(driver.find_element(By.LINK_TEXT, "Request time off"))
     shown(road, "Request time off")
     road.audit("the request form")
+    labels = [label.text for label in driver.find_elements(By.CSS_SELECTOR, "form.card label")]
+    road.check(len(labels) == len(set(labels)) and
+               not [t for t in labels if t in ("Comment", "Comments")],
+               "each field of the form says what it takes: %s" % labels)
 
     # A day that is no date is refused and the form keeps what she typed.
     choose(road, "type", "Vacation")

@@ -14,6 +14,7 @@ on every page visited.
 usage: timesheet_page_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                               <folder of the PostgreSQL scripts>
 """
+import datetime
 import os
 import sys
 
@@ -24,8 +25,8 @@ sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_project, add_project_rate, add_task,  # noqa: E402
                            add_user, choose, click, click_button, enter_day, errors, rows,
-                           shown, sign_in, sign_out, this_week, timesheet_cell, user_id,
-                           value)
+                           shown, sign_in, sign_out, this_week, timesheet_cell, type_into,
+                           user_id, value)
 from foreign_site_road import on_each_product  # noqa: E402
 
 
@@ -111,8 +112,28 @@ def go(road, company, product):
     road.check("Apollo / Design" in offered and "Apollo / Build" in offered and
                "Apollo / Archive" not in offered,
                "the open tasks by project and path, the closed one not: %s" % offered)
+    road.check(not [o for o in offered if o in ("Apollo", "Internal")],
+               "a project's root is not offered as a task: %s" % offered)
     road.check(not driver.find_elements(By.ID, "tstask32"), "one new line")
     road.audit("the empty grid")
+    # Each box of a day says what it takes, and the week with its totals fits a window 1280
+    # pixels wide.
+    hints = [timesheet_cell(road, 31, 1, name).get_attribute("placeholder")
+             for name in ("Duration", "StartTime", "EndTime", "Comments")]
+    road.check(hints == ["Hours", "Start time", "End time", "Note"],
+               "the day's boxes say what they take: %s" % hints)
+    road.check(driver.find_element(By.ID, "tslegend").is_displayed(), "the grid has its legend")
+    size = driver.get_window_size()
+    driver.set_window_size(1280, 900)
+    total_right, shown_right, hidden = driver.execute_script(
+        "const card = document.querySelector('form.card.sheet');"
+        "return [document.querySelector('#entry thead th:last-child').getBoundingClientRect()"
+        ".right, Math.min(card.getBoundingClientRect().right,"
+        " document.documentElement.clientWidth), card.scrollWidth - card.clientWidth];")
+    road.check(total_right <= shown_right and hidden <= 0,
+               "the Total column shows at 1280 pixels: it ends at %s, the sheet at %s, %s "
+               "pixels scrolled out of sight" % (total_right, shown_right, hidden))
+    driver.set_window_size(size["width"], size["height"])
 
     # Design on Monday; a second line asked for (the first is saved with it), Build on Tuesday.
     choose(road, "tstask31", "Apollo / Design")
@@ -202,7 +223,75 @@ def go(road, company, product):
     road.check(meeting == [(0, not_billed)],
                "%s: the line of the project that bills nothing is not billed: %s"
                % (product, meeting))
+    other_weeks(road, company, product, olga)
     sign_out(road)
+
+
+def other_weeks(road, company, product, olga):
+    """Last week, forgotten, is opened from this one, entered and submitted; next week is
+    opened by typing one of its days."""
+    driver = road.driver
+    today = datetime.date.today()
+    monday = today - datetime.timedelta(days=today.weekday())
+    last, following = monday - datetime.timedelta(days=7), monday + datetime.timedelta(days=7)
+
+    def period_of(start):
+        return value(company, "SELECT Id FROM ReportPeriod WHERE UserId = %d AND StartDate = "
+                              "'%s'" % (olga, start.isoformat()))
+    road.check(period_of(last) is None and period_of(following) is None,
+               "%s: only this week is stored yet" % product)
+    road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
+    shown(road, "My timesheets")
+    road.click(driver.find_element(By.CSS_SELECTOR, "p.current a"))
+    shown(road, "Timesheet")
+    road.click(driver.find_element(By.LINK_TEXT, "Previous period"))
+    shown(road, "Timesheet")
+    road.check(not errors(road), "last week opens: %s" % errors(road))
+    week = period_of(last)
+    road.check(week is not None, "%s: last week is made when opened" % product)
+    road.audit("last week")
+    choose(road, "tstask31", "Apollo / Design")
+    for name, text in (("Duration", "7"), ("StartTime", "08:00"), ("Comments", "Forgotten")):
+        timesheet_cell(road, 31, 1, name).send_keys(text)
+    # Sent without the end time: refused, the error beside the day that lacks it.
+    click_button(road, "Submit for approval")
+    shown(road, "Timesheet")
+    hours = timesheet_cell(road, 31, 1, "Duration")
+    said = driver.find_element(By.ID, hours.get_attribute("aria-describedby") or "none").text \
+        if hours.get_attribute("aria-describedby") else ""
+    road.check("%s %d, %d" % (last.strftime("%B"), last.day, last.year) in said and
+               "start and an end time" in said,
+               "the refusal names the day without its end time: %r" % said)
+    timesheet_cell(road, 31, 1, "EndTime").send_keys("15:00")
+    click_button(road, "Submit for approval")
+    shown(road, "Timesheet")
+    road.check(not errors(road), "last week is submitted: %s" % errors(road))
+    stored = rows(company, "SELECT E.EntryDate, E.Duration, E.Comments FROM TimesheetEntry E "
+                           "JOIN TaskTimesheet T ON T.Id = E.TaskTimesheetId WHERE "
+                           "T.ReportPeriodId = %d" % week)
+    road.check([(str(d)[:10], float(h), c) for d, h, c in stored] ==
+               [(last.isoformat(), 7.0, "Forgotten")],
+               "%s: last week's Monday is stored in last week: %s" % (product, stored))
+    road.check(value(company, "SELECT ApprovalStatus FROM ReportPeriod WHERE Id = %d" % week)
+               in (1, 2), "%s: last week is submitted" % product)
+    driver.get(road.base + "/zq.exe?nextpage=timesheets/sheet&period=%d" % week)
+    shown(road, "Timesheet")
+    enabled = [e.get_attribute("name") for e in
+               driver.find_elements(By.CSS_SELECTOR, "#entry input, #entry select")
+               if e.get_attribute("type") != "hidden" and e.is_enabled()]
+    road.check(not enabled, "a submitted week has nothing to type into: %s" % enabled)
+    road.check(timesheet_cell(road, 11, 1, "Duration").get_attribute("value") == "7.00",
+               "the submitted week still shows its hours")
+    road.audit("the submitted week")
+
+    road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
+    shown(road, "My timesheets")
+    type_into(road, "openday", (following + datetime.timedelta(days=2)).isoformat())
+    click_button(road, "Open")
+    shown(road, "Timesheet")
+    road.check(not errors(road), "next week opens: %s" % errors(road))
+    road.check(period_of(following) is not None, "%s: next week is made when opened" % product)
+    road.check(driver.find_elements(By.ID, "tstask31"), "next week can be planned")
 
 
 if __name__ == "__main__":

@@ -71,7 +71,9 @@ def approve(road, login, comment, period):
     shown(road, "Timesheets waiting for your approval")
     road.check("Owner, Olga" in road.driver.page_source, login + " sees Olga's week waiting")
     road.audit("the waiting list of " + login)
-    # The week's approval history is open to its approvers.
+    # The week's approval history is open to its approvers, from the week itself.
+    road.click(road.driver.find_element(By.CSS_SELECTOR, "a[href*='timesheets/review']"))
+    shown(road, "Timesheet to approve")
     road.click(road.driver.find_element(By.CSS_SELECTOR, "a[href*='timesheets/history']"))
     shown(road, "Timesheet history")
     road.check("Week done" in road.driver.page_source, login + " sees Olga's history")

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,14 +28,17 @@ public:
     void Approved(const ExpenseSheetNotice& sheet) override {
         Add("approved", sheet.ownerId, sheet);
     }
-    void Rejected(const ExpenseSheetNotice& sheet, const VSQLDatum& byUserId) override {
+    void Rejected(const ExpenseSheetNotice& sheet, const VSQLDatum& byUserId,
+                  const Vantrel::String& reason) override {
         Add("rejected", byUserId, sheet);
+        reasons.push_back(Narrow(reason));
     }
     void Modified(const ExpenseSheetNotice& sheet, const VSQLDatum& byUserId,
                   const VSQLDatum&) override {
         Add("modified", byUserId, sheet);
     }
     std::vector<std::string> notices;
+    std::vector<std::string> reasons;
 
 private:
     void Add(const char* kind, const VSQLDatum& userId, const ExpenseSheetNotice& sheet) {
@@ -122,6 +126,25 @@ protected:
         ExpenseSheetSave::Save(*pdb, formats, sink, input, result);
         return result;
     }
+
+    // A tax code of the formula, and a plain type using it with its own formula for it
+    // (empty: the code's) and a net formula.
+    uint32_t TaxedType(const char16_t* name, const std::u16string& codeFormula,
+                       const std::u16string& typeFormula, const std::u16string& netFormula) {
+        Sql(u"INSERT INTO TaxCode (Name, Formula, Disabled) VALUES ('VAT " + std::u16string(name) +
+            u"', '" + codeFormula + u"', 0)");
+        const std::u16string code = Decimal(Sql(u"SELECT MAX(Id) FROM TaxCode"));
+        Sql(u"INSERT INTO ExpenseType (Name, Disabled, TaxCodeId1, Formula1, NetFormula) VALUES "
+            u"('" +
+            std::u16string(name) + u"', 0, " + code + u", '" + typeFormula + u"', '" + netFormula +
+            u"')");
+        return static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM ExpenseType"));
+    }
+    // The value of the column of the rows, to the cent.
+    double Cents(const std::u16string& column, const std::u16string& rows) {
+        return Sql(u"SELECT CAST(ROUND(" + column + u" * 100) AS INTEGER)" + rows) / 100.0;
+    }
+    uint32_t LastTaxCode() { return static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM TaxCode")); }
 
     uint32_t SheetId() { return static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM Expense")); }
     long long Entries() { return Sql(u"SELECT COUNT(*) FROM ExpenseEntry"); }
@@ -252,6 +275,133 @@ TEST_P(DbExpenseSheetSaveService, ApprovalActionsRaiseTheirNotices) {
     EXPECT_EQ(sink.notices,
               std::vector<std::string>{"approved " + std::to_string(owner) + " Trip"});
     EXPECT_EQ(Sql(u"SELECT ApprovalStatus FROM Expense"), 2);
+}
+
+// A tax code picked without its amount is worked out by its formula on the net amount, and a
+// net amount left empty from the gross one: by the type's net formula, or as what is left
+// once the taxes are taken. What the person typed stands.
+TEST_P(DbExpenseSheetSaveService, TaxesAndANetAmountLeftEmptyAreWorkedOut) {
+    struct Case {
+        const char* name;
+        const char16_t *codeFormula, *typeFormula, *netFormula;
+        double gross;
+        std::optional<double> net, tax; // as typed; none: left empty
+        double storedNet, storedTax;
+    };
+    const Case cases[] = {
+        {"a fifth of the net on 120", u"$net*0.2", u"", u"", 120, {}, {}, 100, 20},
+        {"to the cent, adding up", u"$net*0.2", u"", u"", 10, {}, {}, 8.33, 1.67},
+        {"the net typed", u"$net*0.2", u"", u"", 120, 100, {}, 100, 20},
+        {"the type's own formula first", u"$net*0.2", u"$net*0.1", u"", 110, {}, {}, 100, 10},
+        {"the type's net formula", u"$net*0.25", u"", u"$gross/1.25", 50, {}, {}, 40, 10},
+        {"a net formula and no tax", u"", u"", u"$gross*0.9", 100, {}, {}, 90, 0},
+        {"the tax typed", u"$net*0.2", u"", u"", 120, {}, 18, 102, 18},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::u16string name = u"Kind" + Decimal(++n);
+        const uint32_t type = TaxedType(name.c_str(), c.codeFormula, c.typeFormula, c.netFormula);
+        ExpenseSheetSave::LineInput line = Meal(c.gross);
+        line.expenseTypeId.value = VSQLDatum(Ref(type));
+        line.netAmount.field = u"Line1.NetAmount";
+        line.netAmount.value = c.net ? VSQLDatum(M(*c.net)) : VSQLDatum(VSQLMoney(SQL_NULLABLE));
+        if (*c.codeFormula)
+            line.taxes[0].taxCodeId = Given(VSQLDatum(Ref(LastTaxCode())), u"Line1.TaxCodeId1");
+        line.taxes[0].amount.field = u"Line1.TaxAmount1";
+        line.taxes[0].amount.value =
+            c.tax ? VSQLDatum(M(*c.tax)) : VSQLDatum(VSQLMoney(SQL_NULLABLE));
+        ExpenseSheetSave::Input input = NewSheet({line});
+        input.generatedKey.value = VSQLDatum(VSQLInt::VSQLIntFromValue(100 + n));
+        const ExpenseSheetSave::Result result = Save(input);
+        ASSERT_FALSE(result.error) << c.name << ": " << Narrow(result.error->GetField());
+        const std::u16string entry = u" FROM ExpenseEntry WHERE ExpenseTypeId = " + Decimal(type);
+        EXPECT_DOUBLE_EQ(Cents(u"NetAmount", entry), c.storedNet) << c.name;
+        EXPECT_DOUBLE_EQ(Cents(u"COALESCE(TaxAmount1, 0)", entry), c.storedTax) << c.name;
+        EXPECT_DOUBLE_EQ(Cents(u"Amount", entry), c.gross) << c.name;
+    }
+
+    // Typed figures that do not add up are refused on the net amount.
+    TaxedType(u"Checked", u"$net*0.2", u"", u"");
+    ExpenseSheetSave::LineInput wrong = Meal(120);
+    wrong.expenseTypeId.value =
+        VSQLDatum(Ref(static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM ExpenseType"))));
+    wrong.netAmount = Given(VSQLDatum(M(120)), u"Line1.NetAmount");
+    wrong.taxes[0].taxCodeId = Given(VSQLDatum(Ref(LastTaxCode())), u"Line1.TaxCodeId1");
+    wrong.taxes[0].amount = Given(VSQLDatum(VSQLMoney(SQL_NULLABLE)), u"Line1.TaxAmount1");
+    const long long stored = Entries();
+    const ExpenseSheetSave::Result result = Save(NewSheet({wrong}));
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(Text(result.error->GetField()), u"Line1.NetAmount");
+    EXPECT_EQ(Entries(), stored);
+}
+
+// A per-unit type's line with no price typed is priced at the type's rate of the line's day;
+// units and a price noted on a plain type are stored beside the amount entered.
+TEST_P(DbExpenseSheetSaveService, APerUnitLineIsPricedFromItsTypeAndPlainUnitsAreKept) {
+    Sql(u"INSERT INTO TaskRate (Description) VALUES ('Mileage')");
+    const std::u16string rate = Decimal(Sql(u"SELECT MAX(Id) FROM TaskRate"));
+    const std::u16string usd = Decimal(dollar->GetId().Value());
+    Sql(u"INSERT INTO TaskRateEntry (TaskRateId, EffectiveDate, EndDate, CurrencyId, HourlyRate) "
+        u"VALUES (" +
+        rate + u", '1899-12-31', '2026-02-28', " + usd + u", 0.40), (" + rate +
+        u", '2026-03-01', '9999-12-31', " + usd + u", 0.45)");
+    Sql(u"INSERT INTO ExpenseType (Name, Disabled, TaskRateId, ExpenseUnitLabel) VALUES "
+        u"('Car mileage', 0, " +
+        rate + u", 'km')");
+    const uint32_t mileage = static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM ExpenseType"));
+
+    struct Case {
+        const char* name;
+        VSQLDatum day;
+        std::optional<double> price;
+        double storedPrice, storedAmount;
+    };
+    const Case cases[] = {
+        {"the rate of March", D(2026, 3, 2), {}, 0.45, 67.5},
+        {"the rate of February", D(2026, 2, 27), {}, 0.40, 60},
+        {"a price typed", D(2026, 3, 2), 0.5, 0.5, 75},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ExpenseSheetSave::LineInput line = Meal(0);
+        line.expenseTypeId.value = VSQLDatum(Ref(mileage));
+        line.date.value = c.day;
+        line.amount.value.reset();
+        line.netAmount.value.reset();
+        line.numberOfUnits = Given(VSQLDatum(N(150)), u"Line1.NumberOfUnits");
+        line.expenseRate =
+            Given(c.price ? VSQLDatum(M(*c.price)) : VSQLDatum(VSQLMoney(SQL_NULLABLE)),
+                  u"Line1.ExpenseRate");
+        ExpenseSheetSave::Input input = NewSheet({line});
+        input.generatedKey.value = VSQLDatum(VSQLInt::VSQLIntFromValue(200 + ++n));
+        const ExpenseSheetSave::Result result = Save(input);
+        ASSERT_FALSE(result.error) << c.name << ": " << Narrow(result.error->GetField());
+        const std::u16string entry = u" FROM ExpenseEntry WHERE Id = (SELECT MAX(Id) FROM "
+                                     u"ExpenseEntry)";
+        EXPECT_DOUBLE_EQ(Cents(u"ExpenseRate", entry), c.storedPrice) << c.name;
+        EXPECT_DOUBLE_EQ(Cents(u"NumberOfUnits", entry), 150) << c.name;
+        EXPECT_DOUBLE_EQ(Cents(u"Amount", entry), c.storedAmount) << c.name;
+    }
+
+    // A plain line: what is noted is stored, and kept when the sheet is saved again.
+    ExpenseSheetSave::LineInput meal = Meal(20);
+    meal.numberOfUnits = Given(VSQLDatum(N(40)), u"Line1.NumberOfUnits");
+    meal.expenseRate = Given(VSQLDatum(M(0.5)), u"Line1.ExpenseRate");
+    ASSERT_FALSE(Save(NewSheet({meal})).error);
+    const std::u16string last = u" FROM ExpenseEntry WHERE Id = (SELECT MAX(Id) FROM ExpenseEntry)";
+    EXPECT_DOUBLE_EQ(Cents(u"NumberOfUnits", last), 40);
+    EXPECT_DOUBLE_EQ(Cents(u"ExpenseRate", last), 0.5);
+    EXPECT_DOUBLE_EQ(Cents(u"Amount", last), 20);
+    ExpenseSheetSave::Input again = NewSheet({});
+    again.id = VSQLDatum(Ref(SheetId()));
+    again.description = Given(Vantrel::String(u"Trip again"), u"Description");
+    ASSERT_FALSE(Save(again).error);
+    EXPECT_DOUBLE_EQ(Cents(u"NumberOfUnits", last), 40);
+    EXPECT_DOUBLE_EQ(Cents(u"ExpenseRate", last), 0.5);
+    // Without units noted nothing is stored for them.
+    ASSERT_FALSE(Save(NewSheet({Meal(7)})).error);
+    EXPECT_EQ(
+        Sql(u"SELECT COUNT(*)" + last + u" AND NumberOfUnits IS NULL AND ExpenseRate IS NULL"), 1);
 }
 
 // A save from a window opened before another save of the sheet, which holds the sheet's row

@@ -3,14 +3,18 @@
 // raises no notice.
 #include "business/RuleTestHelpers.h"
 #include "business/RulesDbFixture.h"
+#include "business/base/VBLTransaction.h"
 #include "business/rules/TimesheetSave.h"
 #include "business/timesheet/TimesheetNotices.h"
 #include "data/VFormatProvider.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -497,6 +501,11 @@ TEST_P(DbTimesheetSaveService, HoursOfACellAndOfADayStayWithinADay) {
         std::optional<double> off;
         const char16_t* field; // null: saved
     };
+    // Beyond a day the refusal says so; below the least a cell takes, the value is invalid.
+    const auto key = [](const Case& c) {
+        return c.task < -24 || (c.off && *c.off < -24) ? "Error.InvalidEntry"
+                                                       : "Error.TSHoursBeyondADay";
+    };
     const Case cases[] = {
         {"cell -25", -25, {}, u"Row1.Cell1.Duration"},
         {"cell -5", -5, {}, nullptr},
@@ -519,6 +528,7 @@ TEST_P(DbTimesheetSaveService, HoursOfACellAndOfADayStayWithinADay) {
         if (c.field) {
             ASSERT_TRUE(result.error);
             EXPECT_EQ(Narrow(c.field), Narrow(result.error->GetField()));
+            EXPECT_EQ(key(c), Narrow(result.error->GetLanguageKey()));
             EXPECT_EQ(0, Entries());
             EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TaskTimesheet"));
             EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TimeOffEntry"));
@@ -535,6 +545,39 @@ TEST_P(DbTimesheetSaveService, HoursOfACellAndOfADayStayWithinADay) {
             EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM TimeOffEntry"));
         }
     }
+}
+
+// A submit refused for a day with hours but without its start or end time names that day's
+// hours field, so that the page can say which day it is; a day with both times passes.
+TEST_P(DbTimesheetSaveService, ASubmitRefusedForMissingTimesNamesTheDay) {
+    const VSQLDatum untimed = VSQLDatum::VSQLDatumOfType(TYPE_TIME | SQL_NULLABLE);
+    TimesheetSave::Input input = EightHours(D(2026, 3, 16));
+    input.rows[0].cells[0].durationField = u"Row1.Cell1.Duration";
+    input.rows[0].cells[0].startTime = VSQLTime::VSQLTimeFromValue(sql_time(9, 0, 0));
+    input.rows[0].cells[0].endTime = VSQLTime::VSQLTimeFromValue(sql_time(17, 0, 0));
+    TimesheetSave::CellInput tuesday = input.rows[0].cells[0];
+    tuesday.date = D(2026, 3, 17);
+    tuesday.dateField = u"Row1.Cell2.Date";
+    tuesday.durationField = u"Row1.Cell2.Duration";
+    tuesday.endTime = untimed;
+    input.rows[0].cells.push_back(tuesday);
+    input.approval = SheetAction::Submit;
+    input.approvalField = u"Approval.Function";
+    VBLUserPreferences preferences(tdb, Ref(owner));
+    TimesheetSave::Result result;
+    try {
+        TimesheetSave::Save(*tdb, formats, preferences, sink, input, result);
+        ADD_FAILURE() << "a day without its end time was submitted";
+    } catch (const VBLObjectSoftException& refusal) {
+        EXPECT_EQ(649, refusal.GetCode());
+    }
+    EXPECT_EQ(u"Row1.Cell2.Duration", Text(result.lastField));
+    EXPECT_EQ(0, Entries());
+
+    // Both times given, the week goes.
+    input.rows[0].cells[1].endTime = VSQLTime::VSQLTimeFromValue(sql_time(17, 0, 0));
+    EXPECT_FALSE(Save(input).error);
+    EXPECT_EQ(2, Entries());
 }
 
 // A save from a window opened before another save of the sheet: the other save holds the
@@ -560,6 +603,57 @@ TEST_P(DbTimesheetSaveService, ASaveWaitingForAnotherSaveOfTheSheetSeesItAndIsRe
     ASSERT_TRUE(refusal);
     EXPECT_EQ(TimesheetSave::Code::TS_MODIFIED, refusal->GetCode());
     EXPECT_EQ("LastModified", Narrow(result.error->GetField()));
+    EXPECT_EQ(entries, Entries());
+    EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM ReportPeriod WHERE SavedOn = '2026-03-20 18:05:00'"));
+}
+
+// Two saves of one sheet at once, on connections of their own: the other save has taken the
+// sheet as a save does and written its time of saving, not committed yet. This save must wait
+// for it to end (PostgreSQL: its read of the sheet's row for an update waits; SQLite: its first
+// write waits for the other writer), then find the other save's time and be refused as saved
+// since, storing nothing.
+TEST_P(DbTimesheetSaveService, TwoSavesOfOneSheetTakeItInTurn) {
+    ASSERT_FALSE(Save(EightHours(D(2026, 3, 17))).error);
+    const VSQLDatum opened = VBLUserTimesheetPeriod(tdb, period).GetSavedOn();
+    const long long entries = Entries();
+
+    ISQLDatabase* other = context->GetProxy(1);
+    auto held = std::make_unique<VSQLTransaction>(other);
+    TakeSheetRow(*other, u"ReportPeriod", period);
+    VSQLFieldList fields;
+    fields.AddField(u"SavedOn");
+    VSQLRowSet saved(other, u"ReportPeriod", fields);
+    saved.AddRow()
+        ->GetField(u"SavedOn")
+        .Assign(VSQLDateTime::VSQLDateTimeFromValue(sql_datetime(2026, 3, 20, 18, 5, 0)));
+    ASSERT_EQ(1, other->UpdateWhere(saved.GetRow(0), WhereEqual(u"Id", period)));
+
+    TimesheetSave::Input late = EightHours(D(2026, 3, 18));
+    late.lastModified = opened;
+    TimesheetSave::Result result;
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        result = Save(late);
+        ended = true;
+    });
+    if (GetParam() == Product::PostgreSQL) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (Sql(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                   u"AND wait_event_type = 'Lock'") == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_FALSE(ended) << "the save went on while the other save held the sheet";
+    held->Commit();
+    held.reset();
+    worker.join();
+
+    ASSERT_TRUE(result.error) << "the later save wrote over the other one";
+    const auto* refusal = dynamic_cast<const Vantrel::SimpleError*>(result.error.get());
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(TimesheetSave::Code::TS_MODIFIED, refusal->GetCode());
     EXPECT_EQ(entries, Entries());
     EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM ReportPeriod WHERE SavedOn = '2026-03-20 18:05:00'"));
 }

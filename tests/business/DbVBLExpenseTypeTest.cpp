@@ -194,6 +194,35 @@ TEST_P(DbVBLExpenseType, UnchangedTypeWritesNothing) {
     EXPECT_EQ(u"HT", TextColumn(u"ExpenseType", id, u"Code"));
 }
 
+// A type stored with its texts NULL, as older companies hold them, given the same empty texts
+// again (as its form posts them) keeps them NULL; a text given is stored.
+TEST_P(DbVBLExpenseType, EmptyTextsLeaveNullColumnsNull) {
+    Sql(u"INSERT INTO ExpenseType (Name, Disabled) VALUES ('Parking', 0)");
+    VSQLRowSet rows(db, u"ExpenseType");
+    rows.Select(WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(u"Parking")));
+    ASSERT_EQ(1, rows.GetRowCount());
+    const VSQLDatum id = rows.GetRow(0).GetField(u"Id");
+    const char16_t* const texts[] = {u"Description", u"Code",     u"Info1",     u"Info5",
+                                     u"Formula1",    u"Formula5", u"NetFormula"};
+    {
+        VBLExpenseType type(db, id);
+        type.SetName(u"Parking");
+        type.SetDescription(u"");
+        type.SetCode(u"");
+        for (unsigned int i = 0; i < VBLExpenseType::infoCount; ++i)
+            type.SetInfoField(i, u"");
+        type.SetTaxCodeSet(VBLExpenseTypeTaxCodeSet(db));
+        type.Save();
+    }
+    for (const char16_t* column : texts)
+        EXPECT_TRUE(Column(u"ExpenseType", id, column).IsNull()) << Narrow(column);
+    VBLExpenseType type(db, id);
+    type.SetDescription(u"Car parks");
+    type.Save();
+    EXPECT_EQ(u"Car parks", TextColumn(u"ExpenseType", id, u"Description"));
+    EXPECT_TRUE(Column(u"ExpenseType", id, u"Code").IsNull());
+}
+
 TEST_P(DbVBLExpenseType, NameNamesOneTypeWhateverItsCaseOrBlanks) {
     const VSQLDatum meals = SavedType(u"Meals");
     const VSQLDatum hotel = SavedType(u"  Hotel ");

@@ -6,6 +6,10 @@
 #include "business/organisation/VBLHolidayCalendar.h"
 #include "business/people/VBLUserPreferences.h"
 #include "data/VSQLQuery.h"
+#include "data/VSQLRowSet.h"
+
+#include <algorithm>
+#include <vector>
 
 class DbVBLHolidayCalendar : public BusinessDb {
 protected:
@@ -115,6 +119,48 @@ TEST_P(DbVBLHolidayCalendar, DeletingTheEntriesLeavesTheLoadedObjectAndTheOtherC
     EXPECT_EQ(2u, calendar.GetCalendarDetails().GetCount()) << "the object keeps what it read";
     EXPECT_TRUE(calendar.IsHoliday(VSQLDate(2026, 3, 16)));
     EXPECT_EQ(0u, VBLHolidayCalendar(db, id).GetCalendarDetails().GetCount());
+}
+
+// The days a form gives replace the entries: an entry the same in date, description and icon
+// keeps its row and Id; one that differs in any of them, or is not given, goes; a day not
+// stored is added. Another calendar's entry of the same day is never taken over.
+TEST_P(DbVBLHolidayCalendar, ReplacingTheEntriesKeepsThoseGivenAsTheyAre) {
+    const VSQLDatum id = MakeCalendar(u"Office", {2, 16, 20});
+    const VSQLDatum other = MakeCalendar(u"Branch", {23});
+    const auto rows = [&](const VSQLDatum& calendar) {
+        VSQLRowSet entries(db, u"CalendarDetail");
+        entries.Select(WhereEqual(u"CalendarId", calendar));
+        std::vector<std::pair<uint32_t, int>> out;
+        for (int i = 0; i < entries.GetRowCount(); ++i)
+            out.push_back({entries.GetRow(i).GetField(u"Id").Value(),
+                           entries.GetRow(i).GetField(u"DateInfo").ValueDate().Day()});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = rows(id);
+    ASSERT_EQ(3u, before.size());
+    const auto branch = rows(other);
+    using Day = VBLHolidayCalendar::Day;
+    VBLHolidayCalendar calendar(db, id);
+    calendar.ReplaceCalendarDetails({Day{VSQLDate(2026, 3, 2), u"Day 2", u"star.gif"},
+                                     Day{VSQLDate(2026, 3, 16), u"Day 16", u"star.gif"},
+                                     Day{VSQLDate(2026, 3, 20), u"Day 20", u"star.gif"}});
+    EXPECT_EQ(before, rows(id)) << "the same days keep their rows";
+
+    calendar.ReplaceCalendarDetails({Day{VSQLDate(2026, 3, 2), u"Day 2", u"star.gif"},
+                                     Day{VSQLDate(2026, 3, 16), u"Renamed", u"star.gif"},
+                                     Day{VSQLDate(2026, 3, 23), u"Day 23", u"star.gif"}});
+    const auto after = rows(id);
+    ASSERT_EQ(3u, after.size());
+    EXPECT_EQ(before[0], after[0]) << "the 2nd stays as it was";
+    EXPECT_EQ(16, after[1].second);
+    EXPECT_NE(before[1].first, after[1].first) << "the renamed 16th is written anew";
+    EXPECT_EQ(23, after[2].second);
+    EXPECT_EQ(branch, rows(other)) << "the other calendar's 23rd stays its own";
+    VSQLRowSet renamed(db, u"CalendarDetail");
+    renamed.Select(WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(after[1].first)));
+    ASSERT_EQ(1, renamed.GetRowCount());
+    EXPECT_EQ(u"Renamed", Text(renamed.GetRow(0).GetField(u"Description").ValueString()));
 }
 
 TEST_P(DbVBLHolidayCalendar, RenamingWritesOnlyTheCalendarRow) {

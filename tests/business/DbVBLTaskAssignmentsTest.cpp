@@ -142,6 +142,32 @@ TEST_P(DbVBLTaskAssignments, SavedAssignmentsLoadBack) {
     EXPECT_EQ(7u, read.GetDepartmentAssignment(0).GetId().Value());
     EXPECT_EQ(ASSIGNMENT_DENY, read.GetAllAssignmentState(0));
 
+    // The stored set again, in another order of setting: its rows stay as they are, Ids and
+    // all, while a set that differs in one state replaces them.
+    const auto ids = [&] {
+        VSQLRowSet rows(proxies[1].get(), u"TaskUserAssignments");
+        rows.Select(WhereEqual(u"TaskId", Ref(task)));
+        std::vector<uint32_t> out;
+        for (int i = 0; i < rows.GetRowCount(); ++i)
+            out.push_back(rows.GetRow(i).GetField(u"Id").Value());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<uint32_t> stored = ids();
+    VBLTaskAssignmentSet same(db);
+    same.SetAllAssignmentState(VBLAllAssignment(db), ASSIGNMENT_DENY);
+    same.SetDepartmentAssignmentState(Department(7), ASSIGNMENT_ALLOW);
+    same.SetUserAssignmentState(User(3), ASSIGNMENT_DENY);
+    same.SetUserAssignmentState(User(5), ASSIGNMENT_ALLOW);
+    Store(task, same);
+    EXPECT_EQ(stored, ids());
+    VBLTaskAssignmentSet switched(same);
+    switched.SetUserAssignmentState(User(5), ASSIGNMENT_DENY);
+    Store(task, switched);
+    EXPECT_NE(stored, ids());
+    EXPECT_EQ((std::vector<Stored>{{0, 0, 7, 1}, {1, 3, 0, 0}, {1, 5, 0, 0}, {2, 0, 0, 0}}),
+              Assignments(task));
+
     // A new set replaces the stored rows as a whole.
     VBLTaskAssignmentSet fewer(db);
     fewer.SetUserAssignmentState(User(3), ASSIGNMENT_ALLOW);

@@ -164,6 +164,152 @@ TEST_P(DbMoveCompany, RefusesADestinationThatHoldsACompany) {
     EXPECT_NE(logged.find("| ERROR: User Specified"), std::string::npos) << logged;
 }
 
+TEST_P(DbMoveCompany, TextsWithQuotesBracesAndLineBreaksArriveAsTheyWere) {
+    const std::vector<std::string> comments{"It's \"done\"",
+                                            "C:\\temp\\new",
+                                            "{a,b}",
+                                            "first line\nsecond line",
+                                            "NULL",
+                                            "",
+                                            "\xc3\xa9t\xc3\xa9 100",
+                                            "tab\there, comma",
+                                            "'{\"x\"}'"};
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    for (size_t i = 0; i < comments.size(); ++i) {
+        std::string quoted;
+        for (char c : comments[i])
+            quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        const Vantrel::String insert = Vantrel::Utf8ToWide(
+            ("INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, Comments, "
+             "RowPosition, IsReportable) VALUES (" +
+             std::to_string(700 + i) + ", 1, '2026-03-0" + std::to_string(1 + i % 9) +
+             "', 7.25, '" + quoted + "', " + std::to_string(i) + ", 1)")
+                .c_str());
+        source.Direct().Exec(std::u16string(insert.GetText(), insert.GetLength()));
+    }
+    source.Direct().Exec(u"INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, "
+                         u"Comments, RowPosition, IsReportable) VALUES (800, 1, '2026-03-10', 0, "
+                         u"NULL, 0, 0)");
+    TestDatabase destination(GetParam());
+    ASSERT_TRUE(Move(source.ConnectionString(), destination.ConnectionString()));
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < comments.size(); ++i)
+        expected.push_back(std::to_string(700 + i) + "\t" + comments[i]);
+    expected.push_back("800\t\\N");
+    EXPECT_EQ(destination.Direct().Rows(u"SELECT Id, Comments FROM TimesheetEntry ORDER BY Id"),
+              expected);
+}
+
+// Rows a person adds to a new company, each written as the product takes it.
+const char16_t* const kAddedRows[] = {
+    u"INSERT INTO Project (TaskRateId, AllAssignments, ClientBillingAllocationMethod) "
+    u"VALUES (1, 1, 0)",
+    u"INSERT INTO ExpenseType (Name, Description, Code, Disabled) VALUES ('Parking', "
+    u"'Parking at the client', 'PARK', 0)",
+    u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('CompanyMotto', 'Mine')",
+};
+
+TEST_P(DbMoveCompany, ADestinationWithOneRowMoreThanANewCompanyIsLeftAsItWas) {
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    for (const char16_t* added : kAddedRows) {
+        SCOPED_TRACE(Vantrel::WideToUtf8(added).GetText());
+        TestDatabase destination(GetParam(), NewCompany(GetParam()));
+        destination.Direct().Exec(added);
+        const std::string before = Dump(GetParam(), destination);
+        ASSERT_GT(before.size(), 100000u) << before.substr(0, 1000);
+        g_errors.clear();
+        EXPECT_TRUE(SetupRawOdbcSrc(source.ConnectionString().GetText(), log.Get()));
+        ErrorCallback(KeepError);
+        EXPECT_TRUE(SetupRawOdbcDst(destination.ConnectionString().GetText()));
+        EXPECT_THROW(Migrate(26), VMigratorException);
+        CleanUp();
+        EXPECT_EQ(g_errors, std::vector<std::string>{"The destination database is not empty."
+                                                     "|Please create a clean Orvane database."});
+        EXPECT_EQ(FirstDifference(before, Dump(GetParam(), destination)), "");
+    }
+}
+
+TEST_P(DbMoveCompany, ASourceNamedAsItsOwnDestinationIsRefusedUntouched) {
+    TestDatabase company(GetParam(), NewCompany(GetParam()));
+    const std::string before = Dump(GetParam(), company);
+    std::vector<Vantrel::String> names{company.ConnectionString()};
+    if (GetParam() == Product::SQLite) {
+        // The same file by another path.
+        const std::filesystem::path file = ConnectionKey(company, "Database");
+        names.push_back(Vantrel::AnsiToWide(
+            ("DRIVER=SQLite3;Database=" + (file.parent_path() / "." / file.filename()).string())
+                .c_str()));
+    } else {
+        names.push_back(company.ConnectionString(u";UseDeclareFetch=0"));
+    }
+    for (const Vantrel::String& destination : names) {
+        EXPECT_TRUE(SetupRawOdbcSrc(company.ConnectionString().GetText(), log.Get()));
+        EXPECT_TRUE(SetupRawOdbcDst(destination.GetText()));
+        try {
+            Migrate(26);
+            ADD_FAILURE() << "moved onto itself";
+        } catch (const VMigratorException& e) {
+            EXPECT_NE(std::string(Vantrel::WideToUtf8(e.GetMessage()).GetText())
+                          .find("the same database"),
+                      std::string::npos);
+        }
+        CleanUp();
+        EXPECT_EQ(FirstDifference(before, Dump(GetParam(), company)), "");
+    }
+    // Another database of the same product is no reason to refuse.
+    TestDatabase other(GetParam());
+    EXPECT_TRUE(Move(company.ConnectionString(), other.ConnectionString()));
+}
+
+TEST_P(DbMoveCompany, AMistypedSourceFileIsRefusedAndNotMade) {
+    TestDatabase destination(GetParam());
+    TestDatabase folder(Product::SQLite);
+    const std::filesystem::path missing =
+        std::filesystem::path(ConnectionKey(folder, "Database")).parent_path() / "compnay.db";
+    for (const std::string& text : {"DRIVER=SQLite3;Database=" + missing.string(),
+                                    "driver={SQLite3}; database=" + missing.string()}) {
+        try {
+            SetupRawOdbcSrc(Vantrel::AnsiToWide(text.c_str()).GetText(), log.Get());
+            ADD_FAILURE() << "set up " << text;
+        } catch (const VMigratorException& e) {
+            EXPECT_NE(std::string(Vantrel::WideToUtf8(e.GetMessage()).GetText())
+                          .find(missing.string() + " does not exist"),
+                      std::string::npos);
+        }
+        CleanUp();
+        EXPECT_FALSE(std::filesystem::exists(missing)) << text;
+    }
+}
+
+// The command-line front end whose log beside it cannot be written (a folder holds its name):
+// the move itself goes on, and no log is named that does not exist.
+TEST_P(DbMoveCompany, TheToolNamesNoLogItCouldNotWrite) {
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    TestDatabase destination(GetParam());
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zq_move_tool_" + UniqueTestName());
+    std::filesystem::create_directories(folder / "zqmigrate.log");
+    std::filesystem::copy_file(ZQMIGRATE_PATH, folder / "zqmigrate");
+    const std::string command = (folder / "zqmigrate").string() + " '" +
+                                Vantrel::WideToUtf8(source.ConnectionString()).GetText() + "' '" +
+                                Vantrel::WideToUtf8(destination.ConnectionString()).GetText() +
+                                "' 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = ::pclose(pipe);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_EQ(output.find("Log: "), std::string::npos) << output;
+    EXPECT_NE(output.find("No log was written: " + (folder / "zqmigrate.log").string()),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(destination.Direct().Exec(u"SELECT COUNT(*) FROM UserInfo"),
+              source.Direct().Exec(u"SELECT COUNT(*) FROM UserInfo"));
+}
+
 INSTANTIATE_LIVE(DbMoveCompany);
 
 } // namespace

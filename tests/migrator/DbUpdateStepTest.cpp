@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace {
@@ -70,9 +72,44 @@ TEST_P(DbUpdateStep, TheFixUpMakesOvertimeRuleNamesUnique) {
               std::vector<std::string>{"1"});
 }
 
+// A company made before the indexes of the reads by date: the fix-up creates them as a new
+// company is made with them (same names, same definitions), and a second run changes nothing.
+TEST_P(DbUpdateStep, TheFixUpGivesAnOlderCompanyTheIndexesANewCompanyIsMadeWith) {
+    AdminConnection& direct = company->Kept();
+    const bool sqlite = GetParam() == Product::SQLite;
+    const std::u16string listing =
+        sqlite ? u"SELECT name, trim(sql, char(10, 13, 32)) FROM sqlite_master WHERE type = "
+                 u"'index' AND name LIKE "
+                 u"'%\\_index' ESCAPE '\\' ORDER BY name"
+               : u"SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = "
+                 u"current_schema() AND indexname LIKE '%\\_index' ESCAPE '\\' ORDER BY indexname";
+    const std::vector<std::string> made = direct.Rows(listing);
+    ASSERT_FALSE(made.empty());
+    std::string all;
+    for (const std::string& index : made)
+        all += index + "\n";
+    std::transform(all.begin(), all.end(), all.begin(), ::tolower);
+    for (const char* columns :
+         {"(entrydate, tasktimesheetid, duration)", "(entrydate, timeofftimesheetid, duration)"})
+        EXPECT_NE(all.find(columns), std::string::npos) << columns << " in " << all;
+    for (const std::string& index : made)
+        direct.Exec(u"DROP INDEX " +
+                    std::u16string(
+                        Vantrel::Utf8ToWide(index.substr(0, index.find('\t')).c_str()).GetText()));
+    ASSERT_TRUE(direct.Rows(listing).empty());
+    direct.Exec(u"UPDATE SystemInformation SET BuildNumber = '6.7.0.1'");
+    ASSERT_TRUE(UpdateSrc(26)) << Log();
+    EXPECT_EQ(direct.Rows(listing), made);
+    direct.Exec(u"UPDATE SystemInformation SET BuildNumber = '6.7.0.1'");
+    ASSERT_TRUE(UpdateSrc(26)) << Log();
+    EXPECT_EQ(direct.Rows(listing), made);
+}
+
 TEST_P(DbUpdateStep, AWalkFromAnOlderReleaseStopsAtItsMissingScript) {
     company->Kept().Exec(u"UPDATE SystemInformation SET BuildNumber = '6.5.0.0'");
     EXPECT_EQ(GetSrcVersion(), 25);
+    // Not offered as an update: the installer moves such a company instead.
+    EXPECT_FALSE(CanUpdateSrc(26));
     try {
         UpdateSrc(26);
         FAIL();

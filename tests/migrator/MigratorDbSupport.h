@@ -10,6 +10,7 @@
 
 #include "base/VLogger.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -147,3 +148,56 @@ private:
     VMutex m_lock;
     std::unique_ptr<VSQLDatabaseProxy> m_proxy;
 };
+
+// The value of a key of a test database's connection string.
+inline std::string ConnectionKey(const TestDatabase& database, const std::string& key) {
+    const std::string text = Vantrel::WideToUtf8(database.ConnectionString()).GetText();
+    const size_t at = text.find(key + "=");
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + key.size() + 1;
+    return text.substr(start, text.find(';', start) - start);
+}
+
+// The database's whole content as the product's own dump program writes it: the reader that
+// shows a change the migrator's own reads might not.
+inline std::string Dump(Product product, const TestDatabase& database) {
+    const std::string name = ConnectionKey(database, "Database");
+    const std::string command = product == Product::SQLite
+                                    ? "sqlite3 '" + name + "' .dump"
+                                    : "pg_dump --no-owner -h '" + EnvOr("ZQ_PG_HOST", "127.0.0.1") +
+                                          "' -p '" + EnvOr("ZQ_PG_PORT", "5432") + "' -U '" +
+                                          EnvOr("ZQ_PG_USER", "postgres") + "' '" + name + "'";
+    std::string raw;
+    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[65536];
+        size_t read = 0;
+        while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            raw.append(buffer, read);
+        ::pclose(pipe);
+    }
+    // pg_dump fences its output with a random key on each run.
+    std::string text;
+    std::istringstream lines(raw);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("\\restrict ", 0) != 0 && line.rfind("\\unrestrict ", 0) != 0)
+            text += line + "\n";
+    return text;
+}
+
+// Empty when the texts are the same, else the first line where they part.
+inline std::string FirstDifference(const std::string& expected, const std::string& actual) {
+    std::istringstream a(expected);
+    std::istringstream b(actual);
+    std::string left;
+    std::string right;
+    for (int line = 1;; ++line) {
+        const bool moreLeft = static_cast<bool>(std::getline(a, left));
+        const bool moreRight = static_cast<bool>(std::getline(b, right));
+        if (!moreLeft && !moreRight)
+            return {};
+        if (moreLeft != moreRight || left != right)
+            return "line " + std::to_string(line) + ": \"" + (moreLeft ? left : "<end>") +
+                   "\" became \"" + (moreRight ? right : "<end>") + "\"";
+    }
+}

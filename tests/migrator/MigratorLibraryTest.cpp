@@ -5,6 +5,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -28,30 +31,49 @@ protected:
 
 void* MigratorLibrary::handle = nullptr;
 
+const std::set<std::string> kExports{"CanUpdateSrc",
+                                     "CleanUp",
+                                     "ErrorCallback",
+                                     "FatalError",
+                                     "GetDatabaseVersionInfo",
+                                     "GetDstDBMS",
+                                     "GetFirstDatabaseVersion",
+                                     "GetLogFileName",
+                                     "GetNextDatabaseVersion",
+                                     "GetPrevDatabaseVersion",
+                                     "GetSrcDBMS",
+                                     "GetSrcVersion",
+                                     "IsSrcDbReleaseVersion",
+                                     "Migrate",
+                                     "ProgressCallback",
+                                     "SetupDSNlessDst",
+                                     "SetupDSNlessSrc",
+                                     "SetupDst",
+                                     "SetupRawOdbcDst",
+                                     "SetupRawOdbcSrc",
+                                     "SetupSrc",
+                                     "UpdateSrc"};
+
 TEST_F(MigratorLibrary, AnswersItsTwentyTwoExports) {
-    for (const char* name : {"CanUpdateSrc",
-                             "CleanUp",
-                             "ErrorCallback",
-                             "FatalError",
-                             "GetDatabaseVersionInfo",
-                             "GetDstDBMS",
-                             "GetFirstDatabaseVersion",
-                             "GetLogFileName",
-                             "GetNextDatabaseVersion",
-                             "GetPrevDatabaseVersion",
-                             "GetSrcDBMS",
-                             "GetSrcVersion",
-                             "IsSrcDbReleaseVersion",
-                             "Migrate",
-                             "ProgressCallback",
-                             "SetupDSNlessDst",
-                             "SetupDSNlessSrc",
-                             "SetupDst",
-                             "SetupRawOdbcDst",
-                             "SetupRawOdbcSrc",
-                             "SetupSrc",
-                             "UpdateSrc"})
-        EXPECT_NE(dlsym(handle, name), nullptr) << name;
+    for (const std::string& name : kExports)
+        EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
+}
+
+// Read from the file by the system's own symbol lister: nothing else leaves the library, so a
+// host's copies of the shared code never bind to the library's.
+TEST_F(MigratorLibrary, ExportsNothingButItsInterface) {
+    FILE* pipe = ::popen("nm -D --defined-only '" MIGRATOR_LIBRARY "'", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> defined;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::istringstream fields(line);
+        std::string address, kind, name;
+        if (fields >> address >> kind >> name)
+            defined.insert(name.substr(0, name.find('@')));
+    }
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(defined, kExports);
 }
 
 TEST_F(MigratorLibrary, WalksTheVersionsWithoutASetUp) {

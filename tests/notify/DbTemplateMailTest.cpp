@@ -220,6 +220,33 @@ TEST_P(DbTemplateMail, AWaitingTimesheetReachesTheApproverInHerLanguageAndHerSub
               std::string::npos);
 }
 
+// A notice that links to the sheet leads there from its plain text too, not to the
+// application's first page.
+TEST_P(DbTemplateMail, ThePlainTextLinkLeadsWhereTheHtmlLinkDoes) {
+    AddWaitingPeriod();
+    VPendingNotificationList pending;
+    VTimesheetNoticeQueue notices(ndb, pending);
+    notices.Approved(Ref(7));
+    ASSERT_EQ(pending.size(), 1u);
+    SmtpPeerProcess peer;
+    SmtpMail mail(peer.Port());
+    VNotificationService service(u"/templates/", u"/custom/");
+    ASSERT_EQ(service.SendWithService(&mail, *ndb, pending[0].templateId, pending[0].recipientId,
+                                      pending[0].text.get(), pending[0].html.get()),
+              1);
+    ASSERT_EQ(peer.Messages().size(), 1u);
+    const std::string text = SmtpPeerProcess::PartBody(peer.Messages()[0], "0.0");
+    const std::string html = SmtpPeerProcess::PartBody(peer.Messages()[0], "0.1");
+    const std::regex href("<a href=\"(https://orvane\\.example\\.test/zq\\.exe\\?[^\"]+)\">");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(html, found, href)) << html;
+    std::string link = found[1].str();
+    for (size_t at = link.find("&amp;"); at != std::string::npos; at = link.find("&amp;"))
+        link.replace(at, 5, "&");
+    EXPECT_NE(link.find("startpageobjectid,7"), std::string::npos) << link;
+    EXPECT_NE(text.find(link + "\r\n"), std::string::npos) << text;
+}
+
 TEST_P(DbTemplateMail, WhoGetsANotice) {
     Sql(u"UPDATE EmailNotifyTmplt SET Disabled = 1 WHERE Id = 9");
     AddSetting(5, u"Notify.TimesheetApproved.Disabled", u"1");

@@ -26,10 +26,14 @@ protected:
     }
     std::string Run(AdminModuleStandIn& host, const char16_t* module, const Fields& fields) {
         host.Post(fields);
+        const VAdminModule::Module* row = VAdminModule::FindModule(Vantrel::String(module));
+        // A module that is not an administration module runs nothing.
+        if (!row)
+            return std::string();
         if (!reportUnexpected)
-            return FormModuleStandIn::Narrow(VAdminModule::Run(host, Vantrel::String(module)));
+            return FormModuleStandIn::Narrow(VAdminModule::Run(host, *row));
         try {
-            return FormModuleStandIn::Narrow(VAdminModule::Run(host, Vantrel::String(module)));
+            return FormModuleStandIn::Narrow(VAdminModule::Run(host, *row));
         } catch (const VTsHardException&) {
             throw;
         } catch (const VException& e) {

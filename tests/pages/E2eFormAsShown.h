@@ -106,4 +106,32 @@ inline std::string FormAsShown(const std::string& page, const std::string& marke
     return body;
 }
 
+// The same for a form whose fields stand partly outside it, bound to it by their form
+// attribute (a table row's inputs): those come first, as they stand before the form.
+inline std::string OwnedFormAsShown(const std::string& page, const std::string& marker) {
+    const std::string inside = FormAsShown(page, marker);
+    const size_t at = page.find(marker);
+    const size_t begin = at == std::string::npos ? at : page.rfind("<form", at);
+    if (begin == std::string::npos)
+        return inside;
+    const std::string id = AttributeOf(page.substr(begin, page.find('>', begin) - begin), "id");
+    if (id.empty())
+        return inside;
+    std::string owned = "<form>";
+    const std::regex bound("<(input|select|textarea)\\b[^>]*\\sform=\"" + id + "\"[^>]*>",
+                           std::regex::icase);
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), bound);
+         it != std::sregex_iterator(); ++it) {
+        const std::string kind = (*it)[1].str();
+        size_t end = it->position() + it->length();
+        if (kind != "input")
+            end = page.find("</" + kind + ">", end);
+        owned += page.substr(it->position(), end - it->position());
+        if (kind != "input")
+            owned += "</" + kind + ">";
+    }
+    const std::string outside = FormAsShown(owned + "</form>", "<form>");
+    return outside.empty() ? inside : inside.empty() ? outside : outside + "&" + inside;
+}
+
 } // namespace e2e

@@ -198,7 +198,14 @@ TEST_P(ReportFigures, EveryTotalIsTheDatabasesOwnSum) {
          true,
          {2, 3},
          " AND approvalstatus = 2"},
-        {u"R_1104", "Rp_V_ExpenseEntries", "expensedate", {"username"}, {"amount"}, false, {5}, ""},
+        {u"R_1104",
+         "Rp_V_ExpenseEntries",
+         "expensedate",
+         {"username"},
+         {"netamount", "taxamount", "amount"},
+         false,
+         {5, 6, 7},
+         ""},
     };
     for (const auto& report : reports) {
         SCOPED_TRACE(Narrow(String(report.report)));
@@ -214,15 +221,17 @@ TEST_P(ReportFigures, EveryTotalIsTheDatabasesOwnSum) {
     // The expense lines themselves, each as stored.
     std::multiset<std::string> lines;
     for (const auto& line : ReadCsv(Run(u"R_1104", u"csv")))
-        if (line.size() == 6 && line[0].empty() && !line[1].empty() &&
+        if (line.size() == 8 && line[0].empty() && !line[1].empty() &&
             line[1].rfind("[Count]", 0) != 0)
-            lines.insert(line[5]);
+            lines.insert(line[5] + "|" + line[6] + "|" + line[7]);
     std::multiset<std::string> stored;
-    for (const auto& [key, value] :
-         Sums("Rp_V_ExpenseEntries", "expensedate", {"expenseentryid"}, {"amount"}))
+    for (const auto& [key, value] : Sums("Rp_V_ExpenseEntries", "expensedate", {"expenseentryid"},
+                                         {"netamount", "taxamount", "amount"}))
         stored.insert(value);
     EXPECT_EQ(lines, stored);
-    EXPECT_EQ(lines.count("412.80"), static_cast<size_t>(kPeople));
+    // Net and tax beside the amount: 38.10 and 3.05 make 41.15.
+    EXPECT_EQ(lines.count("412.80|0.00|412.80"), static_cast<size_t>(kPeople));
+    EXPECT_EQ(lines.count("38.10|3.05|41.15"), static_cast<size_t>(kPeople));
 }
 
 TEST_P(ReportFigures, HtmlAndPdfShowTheTotalsTheCsvShows) {
@@ -323,17 +332,20 @@ TEST_P(ReportFigures, PythonsCsvReaderFindsTheHeadingsFieldsOnEveryLine) {
     }
     // Dates written with a comma, texts with commas, quotes and line breaks stay one field.
     const auto expenses = PythonCsv(Run(u"R_1104", u"csv"));
-    EXPECT_EQ(Join(expenses[0], 0, 6), "User|Date|Project|Expense type|Description|Amount");
+    EXPECT_EQ(Join(expenses[0], 0, 8),
+              "User|Date|Project|Expense type|Description|Net amount|Tax|Amount");
     std::set<std::string> shown;
     for (const auto& record : expenses)
-        if (record.size() == 6 && record[0].empty())
-            shown.insert(Join(record, 1, 6));
-    EXPECT_EQ(shown.count("November 25, 2026|Apollo, Inc.|Travel|Taxi, airport \"express\"|412.80"),
-              1u);
-    // A line break in a text becomes a space, as it does in every text cell of the CSV.
+        if (record.size() == 8 && record[0].empty())
+            shown.insert(Join(record, 1, 8));
     EXPECT_EQ(
-        shown.count("November 3, 2026|Borealis \"B\"|Meals, drinks|Dinner with the client|41.15"),
+        shown.count(
+            "November 25, 2026|Apollo, Inc.|Travel|Taxi, airport \"express\"|412.80|0.00|412.80"),
         1u);
+    // A line break in a text becomes a space, as it does in every text cell of the CSV.
+    EXPECT_EQ(shown.count("November 3, 2026|Borealis \"B\"|Meals, drinks|Dinner with the "
+                          "client|38.10|3.05|41.15"),
+              1u);
     std::set<std::string> users;
     for (size_t r = 1; r < expenses.size(); ++r)
         if (const auto& record = expenses[r];

@@ -74,10 +74,24 @@ void VBLTransaction::Forget(const VBLObject& object) noexcept {
 }
 
 void TakeSheetRow(ISQLDatabase& database, const char16_t* table, const VSQLDatum& id) {
+    VSQLRowSet held(&database, table, VSQLFieldList::OfNames({u"Id"}));
+    if (database.SelectHeld(held, WhereEqual(u"Id", id)))
+        return;
     // The status plus nothing: the only write that needs none of the row's values.
     VSQLFieldList fields;
     fields.AddField(u"ApprovalStatus");
     VSQLRowSet take(&database, table, fields);
     take.AddRow()->GetField(u"ApprovalStatus").SetValue(0u);
     database.AddToWhere(take.GetRow(0), WhereEqual(u"Id", id));
+}
+
+void TakeAndReadSheetRow(VSQLRowSet& rows, const VSQLDatum& id) {
+    ISQLDatabase& database = *rows.GetDatabase();
+    const VSQLQuery ofSheet = WhereEqual(u"Id", id);
+    if (database.SelectHeld(rows, ofSheet))
+        return;
+    Vantrel::String table;
+    rows.GetTableName(table);
+    TakeSheetRow(database, table.GetText(), id);
+    rows.Select(ofSheet);
 }

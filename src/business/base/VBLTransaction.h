@@ -28,6 +28,7 @@
 class ISQLDatabase;
 class VBLObject;
 class VSQLDatum;
+class VSQLRowSet;
 class VSQLTransaction;
 
 class VBLTransaction {
@@ -81,7 +82,12 @@ decltype(auto) RunBusinessAction(ISQLDatabase* database, Work&& work) {
 }
 
 // Inside a transaction: takes the stored row of a sheet in its table (ReportPeriod, Expense,
-// TimeOffRequest) by adding 0 to its ApprovalStatus, a write that changes nothing, so that other
-// saves and actions on the sheet wait for the transaction and what it reads next is what is
-// stored.
+// TimeOffRequest), so that other saves and actions on the sheet wait for the transaction and
+// what it reads next is what is stored. PostgreSQL holds the row it reads for an update; on
+// SQLite a write makes the transaction the database's only writer, here one that adds 0 to the
+// row's ApprovalStatus and so changes nothing.
 void TakeSheetRow(ISQLDatabase& database, const char16_t* table, const VSQLDatum& id);
+// Takes the sheet's row as TakeSheetRow does and reads it, as stored now, into the row set of
+// its table (no row when it is gone): where the product holds the rows it reads, in one
+// statement.
+void TakeAndReadSheetRow(VSQLRowSet& rows, const VSQLDatum& id);

@@ -131,5 +131,11 @@ Vantrel::String VBLEmailNotificationTemplateContent::GetBody() {
 }
 
 void VBLEmailNotificationTemplateContent::SetBody(const Vantrel::String& body) {
-    SetField(u"Body", VSQLText::VSQLTextFromValue(body));
+    // A browser ends every line it sends with CR LF; a body stored with lines ending in LF alone
+    // keeps that ending, so that a template saved as it was keeps its row.
+    const Vantrel::String stored = Field(u"Body").Format();
+    unsigned int at = 0;
+    const bool lineFeeds = stored.Find(u"\n", at) && !stored.Find(u"\r\n", at, 0);
+    SetField(u"Body",
+             VSQLText::VSQLTextFromValue(lineFeeds ? body.ReplaceAll(u"\r\n", u"\n") : body));
 }

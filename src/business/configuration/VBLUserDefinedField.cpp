@@ -672,6 +672,11 @@ void VBLUserDefinedFieldValues::Write(ISQLDatabase* database, Row& row) {
     for (unsigned int i = 0; i < m_values.size(); ++i) {
         const auto field = VBLUserDefinedField::GetNewUserDefinedField(database, m_entity, i);
         const String column = String(u"Info") + Vantrel::DecimalText(i + 1);
-        row.GetField(column).FromText(field->FormatValue(*m_values[i]).GetText());
+        const String text = field->FormatValue(*m_values[i]);
+        // No value leaves a NULL column NULL, so that a record saved as it was keeps its row.
+        VSQLDatum& stored = row.GetField(column);
+        if (text.IsEmpty() && stored.IsNull())
+            continue;
+        stored.FromText(text.GetText());
     }
 }

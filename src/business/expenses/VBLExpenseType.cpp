@@ -19,8 +19,13 @@ const char16_t* const taxCodeColumns[] = {u"TaxCodeId1", u"TaxCodeId2", u"TaxCod
 const char16_t* const formulaColumns[] = {u"Formula1", u"Formula2", u"Formula3", u"Formula4",
                                           u"Formula5"};
 
+// An empty text leaves a NULL column NULL: both read as no text, and a type saved as it was
+// keeps its row.
 void PutText(Row& row, const char16_t* column, const String& text) {
-    row.GetField(column).SetValue(text.GetText());
+    VSQLDatum& field = row.GetField(column);
+    if (text.IsEmpty() && field.IsNull())
+        return;
+    field.SetValue(text.GetText());
 }
 
 } // namespace

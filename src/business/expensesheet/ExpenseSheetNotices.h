@@ -21,7 +21,9 @@ public:
     virtual ~IExpenseSheetNoticeSink() = default;
     virtual void WaitingApprover(const ExpenseSheetNotice& sheet, const VSQLDatum& approverId) = 0;
     virtual void Approved(const ExpenseSheetNotice& sheet) = 0;
-    virtual void Rejected(const ExpenseSheetNotice& sheet, const VSQLDatum& byUserId) = 0;
+    // The reason is the rejecting approver's comment.
+    virtual void Rejected(const ExpenseSheetNotice& sheet, const VSQLDatum& byUserId,
+                          const Vantrel::String& reason) = 0;
     virtual void Modified(const ExpenseSheetNotice& sheet, const VSQLDatum& byUserId,
                           const VSQLDatum& effectiveDate) = 0;
 };
@@ -45,8 +47,8 @@ public:
     }
     void NotifyApproved(const VSQLDatum&) override { m_sink.Approved(Notice()); }
     void NotifyRejected(const VBLModifyingUser& user, const VSQLDatum&,
-                        const Vantrel::String&) override {
-        m_sink.Rejected(Notice(), user.GetUser().GetId());
+                        const Vantrel::String& comments) override {
+        m_sink.Rejected(Notice(), user.GetUser().GetId(), comments);
     }
     void NotifyModified(const VBLModifyingUser& user, const VSQLDatum& effectiveDate) override {
         m_sink.Modified(Notice(), user.GetUser().GetId(), effectiveDate);

@@ -1,5 +1,6 @@
 #include "business/expensesheet/ExpenseSheetSave.h"
 
+#include "business/base/VBLFormula.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
@@ -101,6 +102,118 @@ void CheckTotals(const LineInput& line, VBLExpenseRow& row) {
         Fail(Code::INVALID_ENTRY, line.netAmount.field);
 }
 
+// The price of a unit of a per-unit type on the line's day when none is typed: the type's
+// rate in force that day (its latest when the line has no day yet).
+VBLMoney TypeRate(VBLExpenseRow& row, const LineInput& line, ISQLDatabase& database) {
+    VBLRateHistory rates = row.GetExpenseType().GetExpenseHistoricalRateSet();
+    if (rates.GetCount() == 0)
+        return VBLMoney(&database);
+    const VSQLDatum day = row.GetEntryDate();
+    unsigned int at = rates.GetCount() - 1;
+    if (!day.IsNull()) {
+        if (!rates.IsDefinedAt(day))
+            Fail(Code::INVALID_ENTRY, line.date.field);
+        at = rates.GetHistoricalObject(day);
+    }
+    return rates.GetAt(at).GetRate();
+}
+
+double Cents(double value) {
+    return std::round(value * 100.0) / 100.0;
+}
+
+double Evaluate(const VBLExpenseFormula& formula, double input, const String& field) {
+    VBLFormula f(formula.GetText());
+    f.SetVariable(formula.GetInputVariable(), Vantrel::FormatString(u"%.17g", input));
+    try {
+        return f.Evaluate();
+    } catch (const VBLObjectSoftException&) {
+        Fail(Code::INVALID_ENTRY, field);
+    }
+}
+
+// The formula that gives a tax code's amount on the line's type: the type's own for the code,
+// else the code's default one; empty when neither has one.
+VBLExpenseFormula TaxFormula(VBLExpenseType& type, const VSQLDatum& taxCodeId,
+                             ISQLDatabase& database) {
+    VBLExpenseTypeTaxCodeSet codes = type.GetTaxCodeSet();
+    for (unsigned int i = 0; i < codes.GetCount(); ++i) {
+        VBLExpenseTypeTaxCode code = codes.GetObjectAt(i);
+        if (code.GetId().Compare(taxCodeId) == 0 && !code.GetFormula().IsEmpty())
+            return code.GetFormula();
+    }
+    return VBLTaxCode(&database, taxCodeId).GetFormula();
+}
+
+// A tax code given without its amount is worked out from the net amount by its formula; the
+// net amount, when not given, from the gross amount by the type's net formula, or else as
+// what is left of the gross amount once every tax is taken, which makes them add up. Amounts
+// typed by the person are kept as typed; worked-out ones are to the cent.
+void ComputeTaxes(const LineInput& line, VBLExpenseRow& row, ISQLDatabase& database) {
+    std::vector<std::pair<unsigned int, VBLExpenseFormula>> open;
+    double typed = 0;
+    VBLExpenseType type = row.GetExpenseType();
+    for (unsigned int k = 0; k < 5; ++k) {
+        const VSQLDatum code = row.GetTaxCodeId(k);
+        const VSQLDatum amount = row.GetTaxAmount(k);
+        if (!amount.IsNull())
+            typed += amount.ValueNumeric().Value();
+        else if (!code.IsNull()) {
+            VBLExpenseFormula formula = TaxFormula(type, code, database);
+            if (!formula.IsEmpty())
+                open.emplace_back(k, formula);
+        }
+    }
+    // A net amount left empty is worked out; one not posted at all is left as it is unless a
+    // tax needs working out.
+    const bool netGiven = line.netAmount.value && !line.netAmount.value->IsNull();
+    const bool netLeftEmpty = line.netAmount.value && line.netAmount.value->IsNull();
+    if (open.empty() && !netLeftEmpty)
+        return;
+    const VBLExpenseFormula netFormula = type.GetNetFormula();
+    const double gross = row.GetAmount().GetAmount().ValueNumeric().Value();
+    auto taxesOn = [&](double net) {
+        double sum = 0;
+        for (const auto& [k, formula] : open)
+            sum += Evaluate(formula, net, line.taxes[k].amount.field);
+        return sum;
+    };
+    double net = 0;
+    bool rest = false;
+    if (netGiven) {
+        net = line.netAmount.value->ValueNumeric().Value();
+    } else if (!netFormula.IsEmpty()) {
+        net = Cents(Evaluate(netFormula, gross, line.netAmount.field));
+    } else {
+        // net + taxes(net) = gross less the typed taxes, found by the secant method: exact at
+        // once for taxes that are a share of the net amount.
+        const double target = gross - typed;
+        auto miss = [&](double n) { return n + taxesOn(n) - target; };
+        double a = target, b = target / 2, fa = miss(a), fb = miss(b);
+        for (int i = 0; i < 50 && std::fabs(fb) > 1e-9 && fb != fa; ++i) {
+            const double c = b - fb * (b - a) / (fb - fa);
+            a = b, fa = fb, b = c, fb = miss(b);
+        }
+        if (!std::isfinite(b) || std::fabs(fb) > 0.005)
+            Fail(Code::INVALID_ENTRY, line.netAmount.field);
+        net = Cents(b);
+        rest = true;
+    }
+    double computed = 0;
+    for (const auto& [k, formula] : open) {
+        const double tax = Cents(Evaluate(formula, net, line.taxes[k].amount.field));
+        MustNotBeNegative(VSQLMoney::VSQLMoneyFromValue(tax), line.taxes[k].amount.field);
+        row.SetTaxAmount(k, VSQLMoney::VSQLMoneyFromValue(tax));
+        computed += tax;
+    }
+    if (rest)
+        net = Cents(gross - typed - computed);
+    if (!netGiven) {
+        MustNotBeNegative(VSQLMoney::VSQLMoneyFromValue(net), line.netAmount.field);
+        row.SetNetAmount(VSQLMoney::VSQLMoneyFromValue(net));
+    }
+}
+
 void ApplyLine(const LineInput& line, ISQLDatabase& database, const VFormatProvider& formats,
                VBLExpenseSheet& sheet, Result& result) {
     const std::optional<VSQLDatum>& id = Use(line.id, result);
@@ -134,12 +247,30 @@ void ApplyLine(const LineInput& line, ISQLDatabase& database, const VFormatProvi
         row->SetEntryDate(*date);
 
     if (!row->GetExpenseType().HasTaskRate()) {
-        row->SetAmount(Money(line, line.amount, database, result));
-    } else {
-        row->SetExpenseRate(Money(line, line.expenseRate, database, result));
+        VBLMoney amount = Money(line, line.amount, database, result);
+        row->SetAmount(amount);
+        // Units and a price typed on a plain type are kept as given; the amount stays the one
+        // entered.
         if (const auto& units = Use(line.numberOfUnits, result)) {
             MustNotBeNegative(*units, line.numberOfUnits.field);
-            row->SetNumberOfUnits(*units);
+            row->InitNumberOfUnits(*units);
+        }
+        if (const auto& price = Use(line.expenseRate, result)) {
+            MustNotBeNegative(*price, line.expenseRate.field);
+            VBLMoney rate = amount;
+            rate.SetAmount(price->IsNull() ? VSQLDatum(VSQLMoney::VSQLMoneyFromValue(0)) : *price);
+            row->InitExpenseRate(rate);
+        }
+    } else {
+        const std::optional<VSQLDatum>& price = Use(line.expenseRate, result);
+        if (price && !price->IsNull())
+            row->SetExpenseRate(Money(line, line.expenseRate, database, result));
+        else
+            row->SetExpenseRate(TypeRate(*row, line, database));
+        if (const auto& units = Use(line.numberOfUnits, result)) {
+            MustNotBeNegative(*units, line.numberOfUnits.field);
+            if (!units->IsNull())
+                row->SetNumberOfUnits(*units);
         }
     }
 
@@ -180,6 +311,7 @@ void ApplyLine(const LineInput& line, ISQLDatabase& database, const VFormatProvi
             MustNotBeNegative(*tax, line.taxes[k].amount.field);
         row->SetTaxAmount(k, tax ? *tax : none[1]);
     }
+    ComputeTaxes(line, *row, database);
     result.lastField = line.netAmount.field;
     CheckTotals(line, *row);
 }

@@ -176,6 +176,10 @@ void VBLExpenseSheet::ReadEntry(const Row& row) {
         // As stored: the amount is not computed again from them.
         entry.InitExpenseRate(VBLMoney(currency, MoneyOf(row.GetField(u"ExpenseRate"))));
         entry.InitNumberOfUnits(NumberOr0(row.GetField(u"NumberOfUnits")));
+    } else if (!row.GetField(u"NumberOfUnits").IsNull() || !row.GetField(u"ExpenseRate").IsNull()) {
+        // A plain type's noted units and price, as stored.
+        entry.InitExpenseRate(VBLMoney(currency, MoneyOf(row.GetField(u"ExpenseRate"))));
+        entry.InitNumberOfUnits(NumberOr0(row.GetField(u"NumberOfUnits")));
     }
     entry.SetRequestReimbursement(BitOrFalse(row.GetField(u"RequestReimbursement")));
     entry.SetBillToClient(BitOrFalse(row.GetField(u"BillToClient")));
@@ -597,9 +601,8 @@ void VBLExpenseSheet::BeginAction() {
     if (m_id.IsNull())
         return;
     // Takes the sheet's row, then reads its status afresh.
-    TakeSheetRow(*GetDatabase(), u"Expense", m_id);
     VSQLRowSet stored(GetDatabase(), u"Expense");
-    stored.Select(WhereEqual(u"Id", m_id));
+    TakeAndReadSheetRow(stored, m_id);
     if (stored.GetRowCount() > 0)
         m_status = stored.GetRow(0).GetField(u"ApprovalStatus").ValueInt();
 }

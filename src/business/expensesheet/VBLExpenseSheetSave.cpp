@@ -63,6 +63,23 @@ void VBLExpenseSheet::WriteEntry(Row& row, VBLExpenseRow& entry) {
     if (type.HasTaskRate()) {
         row.GetField(u"ExpenseRate").SetValue(entry.GetExpenseRate().GetAmount().ValueNumeric());
         row.GetField(u"NumberOfUnits").Assign(entry.GetNumberOfUnits());
+    } else {
+        // On a plain type units and a price are what the person noted beside the amount: none
+        // is stored as none.
+        const VSQLDatum units = entry.GetNumberOfUnits();
+        const bool noted = !units.IsNull() && units.ValueNumeric().Value() != 0;
+        const double price = entry.GetExpenseRate().GetAmount().ValueNumeric().Value();
+        if (noted)
+            row.GetField(u"NumberOfUnits").Assign(units);
+        else
+            row.GetField(u"NumberOfUnits")
+                .Assign(VSQLDatum::VSQLDatumOfType(TYPE_NUMERIC | SQL_NULLABLE));
+        if (noted || price != 0)
+            row.GetField(u"ExpenseRate")
+                .SetValue(entry.GetExpenseRate().GetAmount().ValueNumeric());
+        else
+            row.GetField(u"ExpenseRate")
+                .Assign(VSQLDatum::VSQLDatumOfType(TYPE_MONEY | SQL_NULLABLE));
     }
     row.GetField(u"RequestReimbursement")
         .Assign(VSQLBit::VSQLBitFromValue(entry.GetRequestReimbursement()));

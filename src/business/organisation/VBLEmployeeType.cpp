@@ -72,7 +72,9 @@ void VBLEmployeeType::ReadRow(const Row& row) {
 
 void VBLEmployeeType::WriteRow(Row& row) {
     row.GetField(u"Name").SetValue(m_name);
-    row.GetField(u"Description").SetValue(m_description);
+    // No description leaves a NULL column NULL: a type saved as it was keeps its row.
+    if (!m_description.IsEmpty() || !row.GetField(u"Description").IsNull())
+        row.GetField(u"Description").SetValue(m_description);
     m_values.Write(GetDatabase(), row);
 }
 

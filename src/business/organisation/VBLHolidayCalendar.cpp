@@ -62,6 +62,41 @@ void VBLHolidayCalendar::DeleteCalendarDetails() {
     GetDatabase()->DeleteWhere(u"CalendarDetail", WhereEqual(u"CalendarId", GetId()));
 }
 
+void VBLHolidayCalendar::ReplaceCalendarDetails(const std::vector<Day>& days) {
+    ISQLDatabase* database = GetDatabase();
+    VSQLRowSet stored(database, u"CalendarDetail");
+    stored.Select(WhereEqual(u"CalendarId", GetId()));
+    std::vector<bool> kept(static_cast<size_t>(stored.GetRowCount()), false);
+    std::vector<const Day*> added;
+    for (const Day& day : days) {
+        bool found = false;
+        for (int i = 0; i < stored.GetRowCount() && !found; ++i) {
+            const Row& row = stored.GetRow(i);
+            const VSQLDatum& date = row.GetField(u"DateInfo");
+            if (kept[i] || date.IsNull() || date.ValueDate() != day.date.ValueDate() ||
+                !row.GetField(u"Description").Format().Equals(day.description) ||
+                !row.GetField(u"Icon").Format().Equals(day.icon))
+                continue;
+            kept[i] = true;
+            found = true;
+        }
+        if (!found)
+            added.push_back(&day);
+    }
+    for (int i = 0; i < stored.GetRowCount(); ++i)
+        if (!kept[i])
+            database->DeleteWhere(u"CalendarDetail",
+                                  WhereEqual(u"Id", stored.GetRow(i).GetField(u"Id")));
+    for (const Day* day : added) {
+        VBLCalendar entry(database, VSQLReference(SQL_NULLABLE));
+        entry.SetCalendarId(GetId());
+        entry.SetDateInfo(day->date);
+        entry.SetDescription(day->description);
+        entry.SetIcon(day->icon);
+        entry.SaveCalendar();
+    }
+}
+
 bool VBLHolidayCalendar::NameTaken(ISQLDatabase* database, const Vantrel::String& name,
                                    const VSQLDatum& id) {
     VSQLRowSet rows(database, u"Calendar");

@@ -7,6 +7,8 @@
 #include "business/base/VBLObject.h"
 #include "business/organisation/VBLCalendar.h"
 
+#include <vector>
+
 class VBLHolidayCalendar : public VBLObject {
 public:
     // A stored calendar (null Id: a new one, of Type 1), loaded with its entries on first use.
@@ -30,6 +32,17 @@ public:
     // Deletes every stored entry of the calendar, in the running transaction; the entries
     // this object holds stay.
     void DeleteCalendarDetails();
+    // One date of the calendar as a form gives it.
+    struct Day {
+        VSQLDatum date; // a DATE datum
+        Vantrel::String description;
+        Vantrel::String icon;
+    };
+    // The stored entries become the days given, in the running transaction: an entry the same
+    // in date, description and icon as a day keeps its row; the other entries are deleted and
+    // the other days added. Entries are matched by what they hold, never by a posted Id, so
+    // that no form can take over another calendar's entry.
+    void ReplaceCalendarDetails(const std::vector<Day>& days);
 
     // Writes the calendar's row when it changed (601 "VBLHolidayCalendar::SaveHolidayCalendar
     // - Record already exists." for a refused key).

@@ -231,8 +231,13 @@ std::unique_ptr<VBLUserPartRead> VBLUserTimesheetPeriod::ReadSupervisorsAlong() 
 void VBLUserTimesheetPeriod::TakeRow() {
     if (IsNull())
         return;
-    TakeSheetRow(*m_database, u"ReportPeriod", m_id);
-    m_loaded = 0;
+    // The row is read as it is taken; a row gone is refused when it is first used.
+    TakeAndReadSheetRow(m_rows, m_id);
+    m_loaded = m_rows.GetRowCount() > 0;
+    if (!m_loaded)
+        return;
+    m_rangeKnown = 1;
+    ReadRow();
 }
 
 // --- VBLAutoUserTimesheetPeriod ---

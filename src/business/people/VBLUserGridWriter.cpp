@@ -16,29 +16,69 @@ VSQLDatum FindTimeOffType(ISQLDatabase& database, uint32_t id) {
     return types.GetRow(0).GetField(u"Id");
 }
 
+namespace {
+
+bool SameValue(const VSQLDatum& a, const VSQLDatum& b) {
+    if (a.IsNull() || b.IsNull())
+        return a.IsNull() && b.IsNull();
+    return a.ValueNumeric().Value() == b.ValueNumeric().Value();
+}
+
+// A date of no lower bound, null or the minimum date, reads as the minimum date.
+sql_date DateOf(const VSQLDatum& date) {
+    return date.IsNull() ? sql_date::MinimumDate() : date.ValueDate();
+}
+
+// The history's action codes for an allowance given and one whose hours changed.
+constexpr int ADDED = 1;
+constexpr int HOURS_CHANGED = 2;
+
+} // namespace
+
 void SetAllowances(ISQLDatabase& database, const VSQLDatum& timeOffId,
                    const std::vector<VBLAllowanceEntry>& entries, const VSQLDatum& modifierId,
                    const sql_datetime& at) {
     VSQLTransaction transaction(&database);
     VSQLDateTime now;
     now.SetValue(at);
-    VSQLRowSet allowances(&database, u"UserTimeoff");
+    VSQLRowSet changed(&database, u"UserTimeoff");
+    VSQLRowSet added(&database, u"UserTimeoff");
     VSQLRowSet history(&database, u"UserTimeOffHistory");
     for (const VBLAllowanceEntry& entry : entries) {
-        Row& row = *allowances.AddRow();
-        row.GetField(u"UserId") = entry.userId;
-        row.GetField(u"TimeoffId") = timeOffId;
-        row.GetField(u"TotalHoursAllowed") = entry.hours;
-        row.GetField(u"ResetDate") = entry.resetDate;
         VSQLRowSet stored(&database, u"UserTimeoff");
         stored.Select(
             WhereAnd(WhereEqual(u"UserId", entry.userId), WhereEqual(u"TimeoffId", timeOffId)),
             nullptr, 0, 1);
-        if (stored.GetRowCount() == 1)
-            for (const char16_t* column :
-                 {u"AccrueFrequencyType", u"AccrueExecuteDate", u"AccrueHours",
-                  u"ResetFrequencyType", u"ResetExecuteDate", u"ResetHours"})
+        const bool held = stored.GetRowCount() == 1;
+        // An allowance as it is stays untouched, and a user without one who is given none
+        // gets none: the grid saves every row it shows.
+        if (held && SameValue(stored.GetRow(0).GetField(u"TotalHoursAllowed"), entry.hours) &&
+            DateOf(stored.GetRow(0).GetField(u"ResetDate")) == DateOf(entry.resetDate))
+            continue;
+        if (!held && (entry.hours.IsNull() || entry.hours.ValueNumeric().Value() == 0) &&
+            DateOf(entry.resetDate) == sql_date::MinimumDate())
+            continue;
+        // Only a user there is can be given an allowance; for any other the update fails as
+        // for a row that is gone, and the grid is saved not at all.
+        bool exists = held;
+        if (!held) {
+            VSQLRowSet user(&database, u"UserInfo");
+            user.Select(WhereEqual(u"Id", entry.userId), nullptr, 0, 1);
+            exists = user.GetRowCount() == 1;
+        }
+        Row& row = *(held || !exists ? changed : added).AddRow();
+        row.GetField(u"UserId") = entry.userId;
+        row.GetField(u"TimeoffId") = timeOffId;
+        row.GetField(u"TotalHoursAllowed") = entry.hours;
+        row.GetField(u"ResetDate") = entry.resetDate;
+        // The user's own accrual and reset stay; a new allowance has none.
+        for (const char16_t* column : {u"AccrueFrequencyType", u"AccrueExecuteDate", u"AccrueHours",
+                                       u"ResetFrequencyType", u"ResetExecuteDate", u"ResetHours"}) {
+            if (held)
                 row.GetField(column) = stored.GetRow(0).GetField(column);
+            else
+                row.GetField(column).Null();
+        }
         Row& change = *history.AddRow();
         change.GetField(u"UserId") = entry.userId;
         change.GetField(u"TimeoffId") = timeOffId;
@@ -46,12 +86,14 @@ void SetAllowances(ISQLDatabase& database, const VSQLDatum& timeOffId,
         change.GetField(u"TotalHoursAllowed") = entry.hours;
         change.GetField(u"ModifiedDate") = now;
         change.GetField(u"ModifierId") = modifierId;
-        change.GetField(u"Action") = 2;
+        change.GetField(u"Action") = held ? HOURS_CHANGED : ADDED;
     }
-    if (allowances.GetRowCount() > 0) {
-        allowances.Update();
+    if (changed.GetRowCount() > 0)
+        changed.Update();
+    if (added.GetRowCount() > 0)
+        added.Insert();
+    if (history.GetRowCount() > 0)
         history.Insert();
-    }
     transaction.Commit();
 }
 

@@ -30,9 +30,10 @@ namespace VBLUserGridWriter {
 // The Id of the time-off type; null when there is no such type.
 VSQLDatum FindTimeOffType(ISQLDatabase& database, uint32_t id);
 
-// Writes each user's allowance of the type (keeping the user's own accrual and reset settings
-// where the user has an allowance of it) and records each as an hours change by the modifier
-// at the moment given.
+// Writes each user's allowance of the type that differs from the stored one (keeping the
+// user's own accrual and reset settings), or gives it to a user who has none when the entry
+// holds hours or a date, and records each as an hours change, or an addition, by the modifier
+// at the moment given. Allowances as stored are left alone.
 void SetAllowances(ISQLDatabase& database, const VSQLDatum& timeOffId,
                    const std::vector<VBLAllowanceEntry>& entries, const VSQLDatum& modifierId,
                    const sql_datetime& at);

@@ -289,6 +289,9 @@ void VBLBilling::SetProjectHistoricalRateSet(const VBLRateHistory& history) {
 }
 
 VSQLDatum VBLBilling::GetProjectRateId() {
+    // A stored project names its rate itself: the rate's history is read when it is asked for.
+    if (!m_loaded[PROJECT_RATE_PART] && !m_project->IsNew())
+        return m_project->GetTaskRateId();
     LoadProjectRate();
     return m_projectRate.GetId();
 }

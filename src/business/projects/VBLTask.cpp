@@ -61,6 +61,25 @@ VBLMoney MoneyOf(ISQLDatabase* database, const Row& row, const char16_t* amount,
     return VBLMoney(VBLCurrency(database, id), money);
 }
 
+// The estimate's currency; a stored NULL stays NULL while the estimate is in the base
+// currency, which a NULL reads as, so that a task saved as it was keeps its row.
+void PutCurrency(ISQLDatabase* database, Row& row, const char16_t* column, VBLMoney money,
+                 bool stored) {
+    const VSQLDatum currency = money.GetCurrency().GetId();
+    if (stored && row.GetField(column).IsNull() && !currency.IsNull() &&
+        SameId(currency, VBLCurrency::GetBaseCurrencyId(database)))
+        return;
+    Put(row, column, currency);
+}
+
+// No text leaves a NULL column NULL.
+void PutText(Row& row, const char16_t* column, const String& text) {
+    VSQLDatum& field = row.GetField(column);
+    if (text.IsEmpty() && field.IsNull())
+        return;
+    field.SetValue(text);
+}
+
 VSQLDatum NumericOrZero(const VSQLDatum& value) {
     return Numeric(NumberOrZero(value));
 }
@@ -199,13 +218,13 @@ void VBLTask::ReadTaskMembers(const Row& row) {
 void VBLTask::WriteRow(Row& row) {
     Put(row, u"ProjectId", m_projectId);
     row.GetField(u"Name").SetValue(m_name);
-    row.GetField(u"TaskCode").SetValue(m_taskCode);
-    row.GetField(u"Description").SetValue(m_description);
+    PutText(row, u"TaskCode", m_taskCode);
+    PutText(row, u"Description", m_description);
     row.GetField(u"TimeEntryAllowed").SetBit(m_timeEntryAllowed ? 1 : 0);
     Put(row, u"EstimatedHours", m_estimatedHours);
-    Put(row, u"EstimatedCostCurrencyId", m_estimatedCost.GetCurrency().GetId());
+    PutCurrency(GetDatabase(), row, u"EstimatedCostCurrencyId", m_estimatedCost, !IsNull());
     Put(row, u"EstimatedCost", m_estimatedCost.GetStoredAmount());
-    Put(row, u"EstimatedExpensesCurrencyId", m_estimatedExpenses.GetCurrency().GetId());
+    PutCurrency(GetDatabase(), row, u"EstimatedExpensesCurrencyId", m_estimatedExpenses, !IsNull());
     Put(row, u"EstimatedExpenses", m_estimatedExpenses.GetStoredAmount());
     Put(row, u"EntryStartDate", m_entryRange.GetStartDate());
     Put(row, u"EntryEndDate", m_entryRange.GetEndDate());

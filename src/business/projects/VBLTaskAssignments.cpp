@@ -144,6 +144,14 @@ void VBLTask::GetUserAssignments(VBLTaskAssignmentSet& assignments) {
 }
 
 void VBLTask::SetUserAssignments(const VBLTaskAssignmentSet& assignments) {
+    // The stored assignments again leave their rows as they are: written anew they would take
+    // new Ids and log changes that nobody made.
+    if (!m_assignmentsDirty) {
+        VBLTaskAssignmentChangeList changes;
+        ComputeAssignmentChanges(assignments, changes);
+        if (changes.empty())
+            return;
+    }
     m_assignments = assignments;
     m_assignmentsLoaded = true;
     m_assignmentsDirty = true;

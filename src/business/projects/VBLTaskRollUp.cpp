@@ -389,8 +389,9 @@ void VBLTask::RollUpEstimates(VBLTaskTreeContext& context, int index, double& ho
         out = own.IsNull() ? VBLMoney(GetDatabase(), value) : VBLMoney(own, value);
         out.SetDate(today);
         out += children;
+        // A NULL roll-up currency reads as the base currency.
         const VSQLDatum& storedCurrency = row.GetField(currencyRU);
-        if (!SameId(storedCurrency, baseId) ||
+        if (!(storedCurrency.IsNull() || SameId(storedCurrency, baseId)) ||
             AmountDiffers(row.GetField(amountRU),
                           out.GetAmountInBaseCurrency().ValueNumeric().Value()))
             changed = true;

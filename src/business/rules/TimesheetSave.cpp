@@ -100,7 +100,7 @@ void CheckDayTotals(VBLTimesheet& timesheet, const std::map<int, String>& daysPo
                     timesheet.GetTimesheetCell(rows.GetObject(r), column)->GetDuration().GetHours();
         }
         if (!(total <= EntryBounds::kMaxHoursPerDay))
-            Fail(Code::INVALID_ENTRY, field);
+            Fail(Code::HOURS_BEYOND_A_DAY, field);
     }
 }
 
@@ -225,6 +225,8 @@ void ApplyRow(const RowInput& row, ISQLDatabase& database, const VFormatProvider
         } else {
             if (cell.duration && !cell.duration->IsNull()) {
                 const double hours = cell.duration->ValueNumeric().Value();
+                if (hours > EntryBounds::kMaxCellHours)
+                    Fail(Code::HOURS_BEYOND_A_DAY, HoursField(cell));
                 if (!(hours >= EntryBounds::kMinCellHours && hours <= EntryBounds::kMaxCellHours))
                     Fail(Code::INVALID_ENTRY, HoursField(cell));
             }
@@ -300,12 +302,32 @@ void Reorder(VBLTimesheet& timesheet, Positions (&rowPositions)[2],
     }
 }
 
+// The hours field of the first posted task day that has hours but was posted without its
+// start or end time: the day a refused submit names.
+const String* DayWithoutTimes(const Input& input) {
+    for (const RowInput& row : input.rows) {
+        if (row.rowType != VBLTimesheetRowType::TASK)
+            continue;
+        for (const CellInput& cell : row.cells) {
+            const bool hours = cell.duration && !cell.duration->IsNull() &&
+                               cell.duration->ValueNumeric().Value() != 0;
+            const bool untimed = (cell.startTime && cell.startTime->IsNull()) ||
+                                 (cell.endTime && cell.endTime->IsNull());
+            if (hours && untimed && !cell.blank && !cell.empty)
+                return &HoursField(cell);
+        }
+    }
+    return nullptr;
+}
+
 // Runs the posted action on the sheet; the submit and the administrator's approval check
-// the sheet's rules first.
+// the sheet's rules first. A submit refused for a day without its times names that day's
+// field in lastField.
 std::shared_ptr<Vantrel::IErrorResult>
 ApplyApproval(const Input& input, ISQLDatabase& database, const VBLUserTimesheetPeriod& period,
               const VBLModifyingUser& modifyingUser, ITimesheetNoticeSink& notices,
-              VNoticeTimesheet& timesheet, VBLUser& owner, VBLPreferenceSource& preferences) {
+              VNoticeTimesheet& timesheet, VBLUser& owner, VBLPreferenceSource& preferences,
+              String& lastField) {
     const VSQLDatum& time = input.time;
     switch (*input.approval) {
     case SheetAction::Delete: {
@@ -322,8 +344,15 @@ ApplyApproval(const Input& input, ISQLDatabase& database, const VBLUserTimesheet
                                VBLUserTimesheetPeriod(&database, period.GetId()), notices);
         if (auto error = Validate(database, fresh, owner, preferences))
             return error;
-        SubmitAlongPath<VBLTimesheetApprovalPath>(
-            fresh, &database, owner.GetTimesheetApprovalPathId(), time, input.approvalComments);
+        try {
+            SubmitAlongPath<VBLTimesheetApprovalPath>(
+                fresh, &database, owner.GetTimesheetApprovalPathId(), time, input.approvalComments);
+        } catch (const VBLObjectSoftException& refusal) {
+            if (refusal.GetCode() == 649)
+                if (const String* day = DayWithoutTimes(input))
+                    lastField = *day;
+            throw;
+        }
         return nullptr;
     }
     case SheetAction::AdminApprove:
@@ -438,7 +467,7 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
     if (input.approval) {
         result.lastField = input.approvalField;
         if (auto error = ApplyApproval(input, database, period, modifyingUser, notices, timesheet,
-                                       owner, *preferences))
+                                       owner, *preferences, result.lastField))
             return error;
     }
 

@@ -28,6 +28,8 @@ namespace TimesheetSave {
 namespace Code {
 constexpr int INVALID_ENTRY = 0;
 constexpr int TS_MODIFIED = 9;
+// Hours of a cell, or of a day's lines together, beyond a day.
+constexpr int HOURS_BEYOND_A_DAY = 24;
 } // namespace Code
 
 // A posted text of a user-defined field of the sheet, a row or a cell (Info1 to Info5), parsed

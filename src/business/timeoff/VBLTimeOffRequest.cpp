@@ -321,9 +321,8 @@ void VBLTimeOffRequest::BeginAction() {
     if (m_id.IsNull())
         return;
     // Takes the request's row, then reads its status afresh.
-    TakeSheetRow(*GetDatabase(), kTable, m_id);
     VSQLRowSet stored(GetDatabase(), kTable);
-    stored.Select(WhereEqual(u"Id", m_id));
+    TakeAndReadSheetRow(stored, m_id);
     if (stored.GetRowCount() > 0)
         m_status = stored.GetRow(0).GetField(u"ApprovalStatus").ValueInt();
 }

@@ -227,9 +227,8 @@ void VBLTimesheet::BeginAction() {
     if (m_period.IsNull() || m_rowTakenByCaller)
         return;
     // Takes the period's row, then reads its status afresh.
-    TakeSheetRow(*GetDatabase(), u"ReportPeriod", m_period.GetId());
     VSQLRowSet stored(GetDatabase(), u"ReportPeriod");
-    stored.Select(WhereEqual(u"Id", m_period.GetId()));
+    TakeAndReadSheetRow(stored, m_period.GetId());
     if (stored.GetRowCount() > 0) {
         const int status = stored.GetRow(0).GetField(u"ApprovalStatus").ValueInt();
         if (status != m_period.GetApprovalStatus())

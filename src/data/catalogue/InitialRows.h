@@ -12,3 +12,11 @@
 const char* GetCreateViewsScript(SchemaDialect dialect);
 // INSERT statements for the initial rows (on PostgreSQL with the identities moved past them).
 const char* GetInitialRowsScript(SchemaDialect dialect);
+
+struct InitialRowCount {
+    const char* table; // the catalogue's name
+    int rows;
+};
+// How many initial rows each table gets; tables without any are not listed. Ended by a null
+// table.
+const InitialRowCount* GetInitialRowCounts();

@@ -64,6 +64,9 @@ public:
     void SelectNext(RowSet& previous, RowSet& output, int count) override;
     void SelectTogether(std::span<const TogetherSelect> selects) override;
     bool ReadsTogether() override { return m_statement->RunsSelectsTogether(); }
+    // PostgreSQL: the select runs as a statement the server prepared, by its name, as the
+    // selects read together do: its plan is kept, and it goes with the transaction's start.
+    bool SelectHeld(RowSet& rows, const VSQLQuery& condition) override;
     void Insert(RowSet& rows, int reload, int explicitSequence) override;
     void Update(RowSet& rows) override;
     void Delete(RowSet& rows) override;
@@ -211,6 +214,8 @@ private:
     // or (withKeys) as the rows hold them; false, with nothing written, when one of them needs
     // the large-object statements.
     bool InsertRowGroup(RowSet& rows, int first, int count, bool withKeys = false);
+    // Moves the identity past the largest key of the first count rows.
+    void CatchUpKeys(RowSet& rows, int count);
     // Inserts rows whose keys are read back in groups, where the product hands out keys ahead
     // (KeysAheadText: the rows take theirs first, then go in with them) or holds the database
     // to the inserting writer (KeysFollowOwnInsert: the first row goes in alone, the others

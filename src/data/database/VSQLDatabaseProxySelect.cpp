@@ -414,6 +414,46 @@ void VSQLDatabaseProxy::SelectTogether(std::span<const TogetherSelect> selects) 
     }
 }
 
+bool VSQLDatabaseProxy::SelectHeld(RowSet& rows, const VSQLQuery& condition) {
+    if (Source().GetDBMS() != DBMS_POSTGRESQL || !m_statement->RunsSelectsTogether())
+        return false;
+    if (rows.GetTableKind() != SQL_KIND_TABLE)
+        throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                u"VSQLDatabaseProxy::SelectHeld: only a table's rows are held");
+    if (!OwnsRowSet(rows))
+        throw VSQLHardException(SQL_ERROR_OTHER_ROWSET,
+                                u"VSQLDatabaseProxy::SelectHeld: Alien rowset");
+    const VSQLQuery conditionCopy = CopyOf(&condition);
+    SelectText text = ComposeSelect(rows, &conditionCopy, nullptr);
+    text.select += u" FOR UPDATE";
+    Datums values;
+    for (const VSQLDatum* datum : text.values)
+        values.Add(*datum);
+    const VDataSource::Stmt::SelectText run[] = {{&text.select, &values}};
+
+    VSQLDatabaseLock lock(this);
+    VDataSource::Stmt& statement = *m_statement;
+    try {
+        statement.ExecuteSelectsTogether(run);
+        const Row shape(rows);
+        const BoundRowValues bound(*this, shape);
+        rows.Reset();
+        while (statement.Fetch())
+            FetchNewRow(rows, shape);
+        VSQLSelectState& state = rows.GetSelectState();
+        state.SetTotal(0);
+        state.SetFirst(0);
+        state.GetCondition() = conditionCopy;
+        state.GetSortOrder() = VSQLSortOrder();
+        statement.CloseCursor();
+        statement.Cancel();
+    } catch (...) {
+        AbandonCursor();
+        throw;
+    }
+    return true;
+}
+
 void VSQLDatabaseProxy::SelectNext(RowSet& previous, RowSet& output, int count) {
     if (IsPartial(previous))
         throw VSQLHardException(

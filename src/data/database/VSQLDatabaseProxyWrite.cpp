@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -88,9 +89,14 @@ String BoundPrimaryWhere(const Row& row, BoundValues& values) {
     return out;
 }
 
-// Runs an update whose markers take the values; the count of rows it changed.
-int RunBound(VDataSource::Stmt& statement, const String& text, const VPointerArray& values) {
-    statement.ExecuteWithValues(text, values);
+// Runs an update whose markers take the values (`kept`: as a statement the server keeps); the
+// count of rows it changed.
+int RunBound(VDataSource::Stmt& statement, const String& text, const VPointerArray& values,
+             bool kept = false) {
+    if (kept)
+        statement.ExecuteKept(text, values);
+    else
+        statement.ExecuteWithValues(text, values);
     const int changed = statement.GetRowCount();
     statement.CloseResults();
     return changed;
@@ -202,7 +208,7 @@ void AddLiteral(String& list, const String& literal) {
 // text comes again for every row it is run for. The count of rows it changed.
 int RunBoundUpdate(VDataSource& source, const ISQLCatalog* catalog, VDataSource::Stmt& statement,
                    RowSet& rows, const String& assignments, const VSQLQuery& condition,
-                   VPointerArray& values) {
+                   VPointerArray& values, bool kept = false) {
     if (assignments.IsEmpty())
         return 0;
     String where = BoundComparison(condition, *rows.GetFullDefinition(), values);
@@ -210,7 +216,7 @@ int RunBoundUpdate(VDataSource& source, const ISQLCatalog* catalog, VDataSource:
         where = source.GetDialect().WhereText(catalog, condition, *rows.GetFullDefinition());
     String text;
     source.FormatUpdate(text, rows.GetTable()->GetDatabaseName(), assignments, where);
-    return RunBound(statement, text, values);
+    return RunBound(statement, text, values, kept);
 }
 
 } // namespace
@@ -261,16 +267,42 @@ void VSQLDatabaseProxy::Insert(RowSet& rows, int reload, int explicitSequence) {
     if (reload && !explicitSequence && limit > 1 && rows.GetRowCount() > 1 &&
         InsertWithKeysAhead(rows))
         i = rows.GetRowCount();
-    if (!reload && !explicitSequence && limit > 1)
+    if (!reload && limit > 1)
         while (rows.GetRowCount() - i > 1) {
             const int count = std::min(limit, rows.GetRowCount() - i);
-            if (!InsertRowGroup(rows, i, count))
+            if (!InsertRowGroup(rows, i, count, explicitSequence != 0))
                 break;
             i += count;
         }
+    // Explicit keys written in groups move the identity once, past the largest of them.
+    if (explicitSequence == 1 && i > 0)
+        CatchUpKeys(rows, i);
     for (; i < rows.GetRowCount(); ++i)
         InsertRow(rows, rows.GetRow(i), reload, explicitSequence);
     transaction.Commit();
+}
+
+void VSQLDatabaseProxy::CatchUpKeys(RowSet& rows, int count) {
+    const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+    for (int f = 0; f < definition.GetFieldCount(); ++f) {
+        if ((definition.GetFieldType(f) & SQL_TYPE_MASK) != TYPE_SEQUENCE)
+            continue;
+        const VSQLDatum* largest = nullptr;
+        for (int r = 0; r < count; ++r) {
+            const VSQLDatum& key = rows.GetRow(r).GetFieldAt(f);
+            if (!key.IsNull() && (largest == nullptr || key.Value() > largest->Value()))
+                largest = &key;
+        }
+        if (largest == nullptr)
+            return;
+        const String catchUp = GetDialect().KeyCatchUpText(rows.GetTable()->GetDatabaseName(),
+                                                           definition.ColumnName(f), *largest);
+        if (!catchUp.IsEmpty()) {
+            m_statement->Execute(catchUp);
+            m_statement->CloseResults();
+        }
+        return;
+    }
 }
 
 void VSQLDatabaseProxy::Update(RowSet& rows) {
@@ -383,7 +415,7 @@ void VSQLDatabaseProxy::InsertRow(RowSet& rows, Row& row, int reload, int explic
         if (!objects.empty())
             WriteLargeObjects(source, statement, tableName, row, definition, nullptr, objects);
     }
-    if (hasSequence && explicitSequence) {
+    if (hasSequence && explicitSequence == 1) {
         const String catchUp = dialect.KeyCatchUpText(tableName, keyColumn, row.GetFieldAt(0));
         if (!catchUp.IsEmpty()) {
             statement.Execute(catchUp);
@@ -749,11 +781,11 @@ int VSQLDatabaseProxy::AddToWhere(Row& row, const VSQLQuery& condition) {
     const ISQLRowDefinition& definition = *rows.GetRowDefinition();
     VDataSource& source = Source();
     const VSQLDialect& dialect = source.GetDialect();
-    // An add is mostly the first write of a unit of work (a sheet's row taken before its
-    // action). On PostgreSQL it goes as text: the driver sends the transaction's start with a
-    // text, but on its own before a prepared statement, and the statement savepoint goes along
-    // with a text too.
-    const bool bind = BindsUpdates(source) && source.GetDBMS() != DBMS_POSTGRESQL;
+    // On PostgreSQL an add goes as text, with the statement the server keeps for it: the driver
+    // sends the transaction's start with a text, but on its own before a prepared statement,
+    // and the statement savepoint goes along with a text too.
+    const bool bind = BindsUpdates(source);
+    const bool kept = source.GetDBMS() == DBMS_POSTGRESQL;
     BoundValues values;
     String assignments;
     for (int f = 0; f < definition.GetFieldCount(); ++f) {
@@ -780,7 +812,7 @@ int VSQLDatabaseProxy::AddToWhere(Row& row, const VSQLQuery& condition) {
         assignments += u')';
     }
     const int changed = bind ? RunBoundUpdate(source, GetCatalog(), *m_statement, rows, assignments,
-                                              condition, values)
+                                              condition, values, kept)
                              : RunUpdate(rows, assignments, condition);
     transaction.Commit();
     return changed;
@@ -850,28 +882,33 @@ void VSQLDatabaseProxy::DeleteWhere(const VSQLTable& table, const VSQLQuery& con
 
 namespace {
 
-// The expression a column of a keyed statement takes: values[i] for the row whose key literal
-// is keys[i], the column itself for any row not listed. Rows that give one value share it: all
-// of them plainly, when every row of the statement is listed; else in one branch over their
-// keys, where that is the shorter text (a statement is parsed anew on each run).
-String KeyedValues(const String& column, const String& keyColumn, const std::vector<String>& keys,
-                   std::span<const std::u16string_view> values, bool everyRow) {
-    // The distinct values in the order they come, each with its rows; compared exactly, as
-    // texts that differ only in case are different values.
+// Writes the key or the value of the i-th row into a keyed statement's text: its literal, or a
+// "?" marker with its datum bound.
+using KeyedPart = std::function<void(String& out, size_t i)>;
+
+// The expression a column of a keyed statement takes: the value of row i for the row with the
+// key of row i, the column itself for any row not listed. Rows that give one value (`values`,
+// each row's literal, compared exactly, as texts that differ only in case are different
+// values) share it: all of them plainly, when every row of the statement is listed; else in
+// one branch over their keys, where that is the shorter text.
+String KeyedValues(const String& column, const String& keyColumn,
+                   std::span<const std::u16string_view> values, bool everyRow, const KeyedPart& key,
+                   const KeyedPart& value) {
+    // The distinct values in the order they come, each with its rows.
     std::vector<std::pair<std::u16string_view, std::vector<size_t>>> groups;
     for (size_t i = 0; i < values.size(); ++i) {
-        const std::u16string_view value = values[i];
+        const std::u16string_view literal = values[i];
         auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&](const auto& g) { return g.first == value; });
+                                  [&](const auto& g) { return g.first == literal; });
         if (group == groups.end())
-            groups.push_back({value, {i}});
+            groups.push_back({literal, {i}});
         else
             group->second.push_back(i);
     }
     String out;
     out.SetGrowBy(1024);
     if (groups.size() == 1 && everyRow) {
-        out += values[0];
+        value(out, 0);
         return out;
     }
     out += u"CASE";
@@ -880,26 +917,26 @@ String KeyedValues(const String& column, const String& keyColumn, const std::vec
         out += keyColumn;
         for (size_t i = 0; i < values.size(); ++i) {
             out += u" WHEN ";
-            out += keys[i];
+            key(out, i);
             out += u" THEN ";
-            out += values[i];
+            value(out, i);
         }
     } else {
-        for (const auto& [value, members] : groups) {
+        for (const auto& [literal, members] : groups) {
             out += u" WHEN ";
             out += keyColumn;
             out += u" IN (";
             for (size_t m = 0; m < members.size(); ++m) {
                 if (m > 0)
                     out += u',';
-                out += keys[members[m]];
+                key(out, members[m]);
             }
             out += u") THEN ";
-            out += value;
+            value(out, members.front());
         }
     }
-    // The ELSE also gives the column's type to products that type the branches' literals
-    // from it.
+    // The ELSE also gives the column's type to products that type the branches' literals or
+    // markers from it.
     out += u" ELSE ";
     out += column;
     out += u" END";
@@ -983,7 +1020,11 @@ int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
         }
     } else {
         // Per column, the amounts over the keys, which leave the column of a row without a value
-        // as it is. The amounts are the datums' own literals, never text from outside.
+        // as it is. The amounts are the datums' own literals, never text from outside; where
+        // updates go with their values bound, each key and amount is a marker instead, and the
+        // statement, whose text then differs only with the grouping of its amounts, is kept.
+        const bool bind = BindsUpdates(source);
+        BoundValues values;
         std::vector<String> keyLiterals;
         keyLiterals.reserve(ordered.size());
         for (const Row* row : ordered)
@@ -992,31 +1033,61 @@ int VSQLDatabaseProxy::AddToEach(RowSet& rows) {
         assignments.SetGrowBy(256);
         for (int f : columns) {
             const String column = definition.ColumnName(f);
-            std::vector<String> keys;
-            std::vector<String> sums;
+            std::vector<size_t> added; // the rows with an amount for the column
+            std::vector<String> amounts;
             for (size_t r = 0; r < ordered.size(); ++r) {
                 const VSQLDatum& amount = ordered[r]->GetFieldAt(f);
                 if (amount.IsNull())
                     continue;
-                keys.push_back(keyLiterals[r]);
-                sums.push_back(Vantrel::FormatString(u"COALESCE(%s,0)+(%s)", column,
-                                                     dialect.LiteralText(amount)));
+                added.push_back(r);
+                amounts.push_back(dialect.LiteralText(amount));
             }
-            if (sums.empty())
+            if (added.empty())
                 continue;
             if (!assignments.IsEmpty())
                 assignments += u',';
             assignments += column;
             assignments += u'=';
             std::vector<std::u16string_view> views;
-            for (const String& sum : sums)
-                views.push_back(sum.GetView());
+            for (const String& amount : amounts)
+                views.push_back(amount.GetView());
+            const KeyedPart keyOf = [&](String& out, size_t i) {
+                if (!bind) {
+                    out += keyLiterals[added[i]];
+                    return;
+                }
+                out += u'?';
+                values.Add(ordered[added[i]]->GetFieldAt(key));
+            };
+            const KeyedPart sumOf = [&](String& out, size_t i) {
+                out += u"COALESCE(";
+                out += column;
+                out += u",0)+(";
+                if (bind) {
+                    out += u'?';
+                    values.Add(ordered[added[i]]->GetFieldAt(f));
+                } else {
+                    out += amounts[i];
+                }
+                out += u')';
+            };
             assignments +=
-                KeyedValues(column, keyColumn, keys, views, keys.size() == ordered.size());
+                KeyedValues(column, keyColumn, views, added.size() == ordered.size(), keyOf, sumOf);
         }
         String text;
-        source.FormatUpdate(text, table, assignments, where);
-        m_statement->Execute(text);
+        if (bind) {
+            String markers;
+            for (const Row* row : ordered) {
+                markers += markers.IsEmpty() ? u"?" : u",?";
+                values.Add(row->GetFieldAt(key));
+            }
+            source.FormatUpdate(text, table, assignments,
+                                dialect.KeyOrderUpdateWhere(table, keyColumn, markers));
+            m_statement->ExecuteKept(text, values);
+        } else {
+            source.FormatUpdate(text, table, assignments, where);
+            m_statement->Execute(text);
+        }
         changed = m_statement->GetRowCount();
         m_statement->CloseResults();
     }
@@ -1078,8 +1149,12 @@ int VSQLDatabaseProxy::UpdateEach(RowSet& rows) {
             continue;
         }
         // Texts go in as the dialect's quoted literals, as UpdateWhere writes them on products
-        // that take no bound values.
+        // that take no bound values; where updates go with their values bound, each key and
+        // value is a marker instead, and the statement, whose text then differs only with the
+        // grouping of its values, is kept.
         // A row's value like the row's before it takes that one's literal.
+        const bool bind = BindsUpdates(source);
+        BoundValues values;
         std::vector<String> made;
         made.reserve(group.size()); // never moved: the views point into them
         std::vector<std::u16string_view> literals(group.size());
@@ -1101,11 +1176,38 @@ int VSQLDatabaseProxy::UpdateEach(RowSet& rows) {
                 assignments += u',';
             assignments += column;
             assignments += u'=';
-            assignments += KeyedValues(column, keyColumn, keyLiterals, literals, true);
+            const KeyedPart keyOf = [&](String& out, size_t i) {
+                if (!bind) {
+                    out += keyLiterals[i];
+                    return;
+                }
+                out += u'?';
+                values.Add(group[i]->GetFieldAt(key));
+            };
+            const KeyedPart valueOf = [&](String& out, size_t i) {
+                if (!bind) {
+                    out += literals[i];
+                    return;
+                }
+                out += u'?';
+                values.Add(group[i]->GetFieldAt(f));
+            };
+            assignments += KeyedValues(column, keyColumn, literals, true, keyOf, valueOf);
         }
         String text;
-        source.FormatUpdate(text, tableName, assignments, where);
-        m_statement->Execute(text);
+        if (bind) {
+            String markers;
+            for (const Row* row : group) {
+                markers += markers.IsEmpty() ? u"?" : u",?";
+                values.Add(row->GetFieldAt(key));
+            }
+            source.FormatUpdate(text, tableName, assignments,
+                                dialect.KeyOrderUpdateWhere(tableName, keyColumn, markers));
+            m_statement->ExecuteKept(text, values);
+        } else {
+            source.FormatUpdate(text, tableName, assignments, where);
+            m_statement->Execute(text);
+        }
         changed += m_statement->GetRowCount();
         m_statement->CloseResults();
     }

@@ -110,6 +110,12 @@ public:
     // order) as bound parameters, never as text. A source without bound parameters raises
     // DS_CAPABILITY.
     virtual void ExecuteWithValues(const Vantrel::String& text, const VPointerArray& values);
+    // Logs and executes a write that recurs with other values, its "?" markers taking the
+    // values: where the server keeps a statement it prepared, the text is prepared once a
+    // connection and run by its name. The default runs it as ExecuteWithValues does.
+    virtual void ExecuteKept(const Vantrel::String& text, const VPointerArray& values) {
+        ExecuteWithValues(text, values);
+    }
     // Whether SELECTs run together in one text (ExecuteSelectsTogether), their results read in
     // turn (NextResult).
     virtual bool RunsSelectsTogether() { return false; }

@@ -48,6 +48,15 @@ public:
     // The server keeps them for the session, which ends with this handle.
     std::unordered_map<std::u16string, Vantrel::String> together;
     uint32_t togetherNames = 0;
+    // PostgreSQL: the writes run by the name the server prepared them under (ExecuteKept), by
+    // their text; a text is prepared when it comes the second time, so that one that does not
+    // recur costs the server nothing to keep. At most kKeptLimit texts are known.
+    struct Kept {
+        Vantrel::String name; // empty until prepared
+    };
+    static constexpr size_t kKeptLimit = 128;
+    std::unordered_map<std::u16string, Kept> kept;
+    uint32_t keptNames = 0;
     // The handle the statement-level savepoints run on (PostgreSQL), made when first needed.
     ODBC::SQLHSTMT savepoint = nullptr;
     int16_t columnCount = 0;
@@ -315,6 +324,9 @@ public:
     // On PostgreSQL, whose driver sends a text of several statements in one exchange.
     bool RunsSelectsTogether() override;
     void ExecuteSelectsTogether(std::span<const SelectText> selects) override;
+    // PostgreSQL: PREPARE once, then EXECUTE by name with the values written in, in a text that
+    // carries the statement savepoint's moves; elsewhere ExecuteWithValues.
+    void ExecuteKept(const Vantrel::String& text, const VPointerArray& values) override;
     bool NextResult() override;
     int GetColumnCount() override;
     void CloseResults() override;

@@ -7,6 +7,7 @@
 #include "base/VThread.h"
 #include "data/VSQLDatum.h"
 #include "data/sources/VDSException.h"
+#include "data/sources/VStatementLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,6 +64,9 @@ String NumberedMarkers(const String& text, unsigned int count) {
     return ReplaceMarkers(text, count,
                           [](unsigned int i) { return u"$" + Vantrel::DecimalText(i + 1); });
 }
+
+// The name of a kept text the server could not prepare.
+constexpr const char16_t* kNotPrepared = u"-";
 
 } // namespace
 
@@ -175,9 +179,13 @@ void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointer
     // A savepoint move that is due (a write ran since the last one) would take a round trip of
     // its own before a prepared run: the text runs directly instead, with its values written
     // in, and carries the move with it.
+    // A write that recurs runs by the name the server prepared it under, in such a text.
     if (kept && !narrow && m_source.UndoesFailedStatements(entry) &&
         entry.connection.rollback.unsaved) {
-        m_source.Execute(entry, WithValuesWritten(m_source.m_dialect, text, values));
+        if (VStatementLog::StartsWithSelect(text.GetView()))
+            m_source.Execute(entry, WithValuesWritten(m_source.m_dialect, text, values));
+        else
+            ExecuteKept(text, values);
         return;
     }
     // Every value in a buffer of its own that lives until the statement has run.
@@ -316,7 +324,12 @@ void VODBCDataSource::Stmt::ExecuteSelectsTogether(std::span<const SelectText> s
         const std::u16string key(select.text->GetView());
         auto known = handle.together.find(key);
         if (known == handle.together.end()) {
-            String name = u"zq_together_" + Vantrel::DecimalText(++handle.togetherNames);
+            // A select that holds its rows (FOR UPDATE) is named as no read is: it counts as a
+            // write, so that a failed statement after it goes back to a savepoint behind it
+            // rather than to the transaction's start, and a deadlock's replay takes it again.
+            const bool holds = key.ends_with(u" FOR UPDATE");
+            String name = (holds ? u"zq_held_" : u"zq_together_") +
+                          Vantrel::DecimalText(++handle.togetherNames);
             if (!prepares.IsEmpty())
                 prepares += u";\n";
             prepares += u"PREPARE " + name + u" AS " +
@@ -349,6 +362,59 @@ void VODBCDataSource::Stmt::ExecuteSelectsTogether(std::span<const SelectText> s
         }
     }
     m_source.Execute(entry, text);
+}
+
+void VODBCDataSource::Stmt::ExecuteKept(const String& text, const VPointerArray& values) {
+    VODBCEnvironment& entry = Take();
+    if (entry.connection.dbms != DBMS_POSTGRESQL) {
+        ExecuteWithValues(text, values);
+        return;
+    }
+    VODBCStatementHandle& handle = *entry.connection.statement;
+    std::u16string key(text.GetView());
+    auto known = handle.kept.find(key);
+    if (known == handle.kept.end()) {
+        // Seen once: run with its values written in, as a text that does not recur would be.
+        if (handle.kept.size() < VODBCStatementHandle::kKeptLimit)
+            handle.kept.emplace(std::move(key), VODBCStatementHandle::Kept());
+        m_source.Execute(entry, WithValuesWritten(m_source.m_dialect, text, values));
+        return;
+    }
+    if (known->second.name.IsEmpty()) {
+        String name = u"zq_kept_" + Vantrel::DecimalText(++handle.keptNames);
+        // Outside the statement log, as the selects read together are prepared: the server
+        // keeps the statement whatever becomes of the transaction, so a replay finds it.
+        try {
+            m_source.ExecuteOnce(
+                entry, u"PREPARE " + name + u" AS " + NumberedMarkers(text, values.GetCount()),
+                false, nullptr);
+            known->second.name = std::move(name);
+        } catch (const VDSException& failure) {
+            // A text the server cannot prepare (a value whose type nothing around it tells)
+            // keeps running with its values written in; the failed PREPARE undid only itself.
+            if (entry.connection.broken.is || failure.GetCode() == DS_DEADLOCK)
+                throw;
+            known->second.name = kNotPrepared;
+        }
+    }
+    if (known->second.name == kNotPrepared) {
+        m_source.Execute(entry, WithValuesWritten(m_source.m_dialect, text, values));
+        return;
+    }
+    String run;
+    run.SetGrowBy(256);
+    run += u"EXECUTE ";
+    run += known->second.name;
+    if (values.GetCount() != 0) {
+        run += u'(';
+        for (unsigned int i = 0; i < values.GetCount(); ++i) {
+            if (i != 0)
+                run += u',';
+            run += m_source.m_dialect.LiteralText(*static_cast<const VSQLDatum*>(values.GetAt(i)));
+        }
+        run += u')';
+    }
+    m_source.Execute(entry, run);
 }
 
 bool VODBCDataSource::Stmt::NextResult() {

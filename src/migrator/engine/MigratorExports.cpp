@@ -5,6 +5,7 @@
 #include "base/VFile.h"
 #include "base/VLogger.h"
 #include "data/VSQLDialect.h"
+#include "data/database/UnfinishedMark.h"
 #include "migrator/engine/MigratorState.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/engine/VersionChain.h"
@@ -74,6 +75,14 @@ VMigrationContext& EnsureContext() {
 bool HasSource() {
     VMigratorState& state = MigratorState();
     return state.context && state.context->SourceConnected();
+}
+
+// A database an interrupted migration left is no company to read from.
+void RefuseUnfinishedSource() {
+    if (IsMarkedUnfinished(*MigratorState().context->SourceDatabase()))
+        throw VMigratorException(
+            u"The source database is the destination of an unfinished migration. Run that "
+            u"migration again.");
 }
 
 void CopyCut(char16_t* buffer, int length, const char16_t* text) {
@@ -170,6 +179,7 @@ bool Migrate(int target) {
     VMigratorState& state = MigratorState();
     if (!state.context || !state.context->BothConnected())
         return false;
+    RefuseUnfinishedSource();
     if (!state.context->SourceIsRelease())
         throw VMigratorException(kNotReleased);
     Log(u"%s", u"Beginning Migration");
@@ -184,6 +194,7 @@ bool UpdateSrc(int target) {
     if (!HasSource() || target < 7 || source > target || source < 6)
         throw VMigratorException(
             u"The given destination database cannot be updated to the requested version.");
+    RefuseUnfinishedSource();
     if (!state.context->SourceIsRelease())
         throw VMigratorException(kNotReleased);
     if (state.context->SourceConnection().GetDBMS() == DBMS_ACCESS) {
@@ -203,7 +214,8 @@ bool CanUpdateSrc(int target) {
     if (!HasSource())
         return false;
     const int source = MigratorState().context->SourceVersion();
-    return target > 6 && target >= source && source > 5;
+    return target > 6 && target >= source && source > 5 &&
+           ChainHasScripts(source, target, MigratorState().context->SourceConnection().GetDBMS());
 }
 
 int GetSrcVersion() {

@@ -23,7 +23,25 @@ const char16_t* const kUnsupportedBuilds[] = {u"5.0.0.0.unsupported"};
 
 } // namespace
 
+VMigrationSecondConnection::VMigrationSecondConnection(
+    const std::function<void(VSQLDatabase&)>& open) {
+    open(m_database);
+    m_proxy =
+        std::make_unique<VSQLDatabaseProxy>(&m_database, &m_readerMutex, &m_databaseLock, 0, 1);
+}
+
+VMigrationSecondConnection::~VMigrationSecondConnection() {
+    m_proxy.reset();
+    m_database.Close();
+}
+
 VMigrationConnection::VMigrationConnection(VLogger* log) : m_log(log) {}
+
+std::unique_ptr<VMigrationSecondConnection> VMigrationConnection::OpenSecond() {
+    if (!m_connected || !m_open)
+        return nullptr;
+    return std::make_unique<VMigrationSecondConnection>(m_open);
+}
 
 VMigrationConnection::~VMigrationConnection() {
     Close();
@@ -40,6 +58,7 @@ void VMigrationConnection::Close() {
     if (m_connected)
         m_database.Close();
     m_connected = false;
+    m_open = nullptr;
 }
 
 template <typename OpenDatabase>
@@ -65,8 +84,12 @@ int VMigrationConnection::Connect(const char16_t* server, const char16_t* databa
     Close();
     if (server == nullptr)
         return 0;
-    return Open(
-        [&] { m_database.Open(server, OrEmpty(database), OrEmpty(user), OrEmpty(password), 1); });
+    m_open = [server = String(server), database = String(OrEmpty(database)),
+              user = String(OrEmpty(user)),
+              password = String(OrEmpty(password))](VSQLDatabase& opened) {
+        opened.Open(server.GetText(), database.GetText(), user.GetText(), password.GetText(), 1);
+    };
+    return Open([&] { m_open(m_database); });
 }
 
 int VMigrationConnection::ConnectDSNless(const char16_t* driver, const char16_t* server,
@@ -75,16 +98,23 @@ int VMigrationConnection::ConnectDSNless(const char16_t* driver, const char16_t*
     Close();
     if (driver == nullptr || server == nullptr)
         return 0;
-    return Open([&] {
-        m_database.Open(driver, server, OrEmpty(database), OrEmpty(user), OrEmpty(password), 1);
-    });
+    m_open = [driver = String(driver), server = String(server),
+              database = String(OrEmpty(database)), user = String(OrEmpty(user)),
+              password = String(OrEmpty(password))](VSQLDatabase& opened) {
+        opened.Open(driver.GetText(), server.GetText(), database.GetText(), user.GetText(),
+                    password.GetText(), 1);
+    };
+    return Open([&] { m_open(m_database); });
 }
 
 int VMigrationConnection::ConnectRawOdbc(const char16_t* connectionString) {
     Close();
     if (connectionString == nullptr)
         return 0;
-    return Open([&] { m_database.Open(u"", connectionString, 1); });
+    m_open = [text = String(connectionString)](VSQLDatabase& opened) {
+        opened.Open(u"", text.GetText(), 1);
+    };
+    return Open([&] { m_open(m_database); });
 }
 
 int VMigrationConnection::Disconnect() {

@@ -9,10 +9,30 @@
 #include "data/database/VSQLDatabase.h"
 #include "data/database/VSQLDatabaseProxy.h"
 
+#include <functional>
 #include <memory>
 
 class ISQLDatabase;
 class VLogger;
+
+// A second connection to the database of a VMigrationConnection, for a writer thread of its own:
+// plain statements only, no catalogue.
+class VMigrationSecondConnection {
+public:
+    explicit VMigrationSecondConnection(const std::function<void(VSQLDatabase&)>& open);
+    VMigrationSecondConnection(const VMigrationSecondConnection&) = delete;
+    VMigrationSecondConnection& operator=(const VMigrationSecondConnection&) = delete;
+    ~VMigrationSecondConnection();
+    ISQLDatabase& Database() { return *m_proxy; }
+
+private:
+    VSQLDatabase m_database;
+    // How the database was opened, for OpenSecond.
+    std::function<void(VSQLDatabase&)> m_open;
+    VMutex m_readerMutex;
+    VMutex m_databaseLock;
+    std::unique_ptr<VSQLDatabaseProxy> m_proxy;
+};
 
 class VMigrationConnection {
 public:
@@ -47,6 +67,8 @@ public:
     bool IsMigrationMarkAbsent();
     // The data source's kind (VSQLDBMS); 0 while not connected.
     int GetDBMS();
+    // Another connection the way this one was opened; null while not connected.
+    std::unique_ptr<VMigrationSecondConnection> OpenSecond();
 
 private:
     template <typename Open>
@@ -58,6 +80,8 @@ private:
     int ProbeSchema();
 
     VSQLDatabase m_database;
+    // How the database was opened, for OpenSecond.
+    std::function<void(VSQLDatabase&)> m_open;
     VMutex m_readerMutex;
     VMutex m_databaseLock;
     std::unique_ptr<VSQLDatabaseProxy> m_proxy;

@@ -1,5 +1,92 @@
 #include "migrator/engine/VMigrationContext.h"
 
+#include "data/ISQLDatabase.h"
+#include "data/VSQLDialect.h"
+#include "data/VSQLRowSet.h"
+#include "migrator/engine/VMigratorException.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+using Vantrel::String;
+
+namespace {
+
+// The query's first row, its columns' texts joined by tabs; empty without a row.
+std::string FirstRow(ISQLDatabase& database, const char16_t* text) {
+    VSQLRowSet rows;
+    database.SelectManual(rows, text, 0, 1, {});
+    std::string row;
+    if (rows.GetRowCount() == 0)
+        return row;
+    for (int f = 0; f < rows.GetRow(0).GetFieldCount(); ++f) {
+        if (f > 0)
+            row += '\t';
+        row += Vantrel::WideToUtf8(rows.GetRow(0).GetFieldAt(f).Format()).GetText();
+    }
+    return row;
+}
+
+// The file of a SQLite connection's main database.
+std::filesystem::path MainFile(ISQLDatabase& database) {
+    VSQLRowSet rows;
+    database.SelectManual(rows, u"PRAGMA database_list", 0, -1, {});
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+        const Row& row = rows.GetRow(i);
+        if (row.GetFieldCount() >= 3 && row.GetFieldAt(1).Format().EqualsText(u"main"))
+            return Vantrel::WideToUtf8(row.GetFieldAt(2).Format()).GetText();
+    }
+    return {};
+}
+
+// The value of a key of an ODBC connection string (keys without regard to case, a value in
+// braces without them); empty when the key is missing.
+std::string ConnectionValue(const std::string& text, const std::string& key) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        if (equals != std::string::npos) {
+            std::string name = pair.substr(0, equals);
+            name.erase(0, name.find_first_not_of(' '));
+            name.erase(name.find_last_not_of(' ') + 1);
+            if (name.size() == key.size() &&
+                std::equal(name.begin(), name.end(), key.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) ==
+                           std::tolower(static_cast<unsigned char>(b));
+                })) {
+                std::string value = pair.substr(equals + 1);
+                if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
+                    value = value.substr(1, value.size() - 2);
+                return value;
+            }
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+// A SQLite source is a file that exists: the driver would make an empty one for a mistyped
+// path, which then tells nothing but an unknown version.
+void RequireSqliteSourceFile(const std::string& driver, const std::string& file) {
+    std::string lower(driver);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("sqlite") == std::string::npos || file.empty())
+        return;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        throw VMigratorException(String(u"The source database file ") +
+                                 Vantrel::Utf8ToWide(file.c_str()) + u" does not exist.");
+}
+
+} // namespace
+
 VMigrationContext::VMigrationContext(VLogger* log)
     : m_source(std::make_unique<VMigrationConnection>(log)),
       m_destination(std::make_unique<VMigrationConnection>(log)) {}
@@ -85,10 +172,19 @@ int VMigrationContext::SetupSource(const char16_t* server, const char16_t* datab
 int VMigrationContext::SetupDSNlessSource(const char16_t* driver, const char16_t* server,
                                           const char16_t* database, const char16_t* user,
                                           const char16_t* password) {
+    if (driver != nullptr)
+        RequireSqliteSourceFile(
+            Vantrel::WideToUtf8(driver).GetText(),
+            Vantrel::WideToUtf8(database && *database ? database : (server ? server : u""))
+                .GetText());
     return m_source->ConnectDSNless(driver, server, database, user, password);
 }
 
 int VMigrationContext::SetupRawOdbcSource(const char16_t* connectionString) {
+    if (connectionString != nullptr) {
+        const std::string text = Vantrel::WideToUtf8(connectionString).GetText();
+        RequireSqliteSourceFile(ConnectionValue(text, "DRIVER"), ConnectionValue(text, "Database"));
+    }
     return m_source->ConnectRawOdbc(connectionString);
 }
 
@@ -109,4 +205,35 @@ int VMigrationContext::SetupRawOdbcDestination(const char16_t* connectionString)
 
 void VMigrationContext::ExchangeConnections() {
     m_source.swap(m_destination);
+}
+
+bool VMigrationContext::EndsAreOneDatabase() {
+    const int dbms = m_source->GetDBMS();
+    if (dbms != m_destination->GetDBMS())
+        return false;
+    ISQLDatabase& source = *m_source->GetDatabase();
+    ISQLDatabase& destination = *m_destination->GetDatabase();
+    if (dbms == DBMS_SQLITE) {
+        const std::filesystem::path a = MainFile(source);
+        const std::filesystem::path b = MainFile(destination);
+        std::error_code error;
+        return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error);
+    }
+    if (dbms == DBMS_POSTGRESQL) {
+        // The same server, known by its start time, holds the destination's own session in
+        // the database the source is connected to.
+        const std::string started = FirstRow(source, u"SELECT CAST(pg_postmaster_start_time() AS "
+                                                     u"VARCHAR)");
+        if (started != FirstRow(destination, u"SELECT CAST(pg_postmaster_start_time() AS "
+                                             u"VARCHAR)"))
+            return false;
+        const std::string pid = FirstRow(destination, u"SELECT pg_backend_pid()");
+        const String query = String(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") +
+                             Vantrel::Utf8ToWide(pid.c_str()) +
+                             u" AND datname = current_database()";
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        return FirstRow(source, query.GetText()) == "1";
+    }
+    return false;
 }

@@ -42,6 +42,9 @@ public:
                                 const char16_t* database, const char16_t* user,
                                 const char16_t* password);
     int SetupRawOdbcDestination(const char16_t* connectionString);
+    // Whether both ends reach the same database: the same file, or the same database of the
+    // same server. Unknown products answer false.
+    bool EndsAreOneDatabase();
     // The former destination becomes the source.
     void ExchangeConnections();
 

@@ -8,6 +8,7 @@
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLDatum.h"
+#include "data/VSQLDialect.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "migrator/engine/ScriptSplitter.h"
@@ -252,4 +253,44 @@ void VMigratorBase::CreateDestination(int version) {
     if (m_progress)
         m_progress(u"Creating Destination Database", 0, m_total);
     RunScript(*destination.GetDatabase(), script.GetPath(), true, true);
+}
+
+void VMigratorBase::ClearDestination(int version) {
+    VMigrationConnection& destination = m_context->DestinationConnection();
+    const int dbms = destination.GetDBMS();
+    const int id = ScriptIdForDBMS(GetVersionRow(version).createScripts, dbms);
+    if (id == 0)
+        throw VMigratorException(
+            u"Could not create the destination database. Unknown destination version.");
+    VScriptResourceFile script(m_module, id);
+    int size = 0;
+    const String text = ReadScriptFile(script.GetPath(), size);
+    // Only what the create script makes goes, views before the tables they read.
+    std::vector<String> views;
+    std::vector<String> tables;
+    SplitScriptStatements(text, [&](const String& statement, size_t) {
+        for (const char16_t* kind : {u"CREATE VIEW ", u"CREATE TABLE "}) {
+            const String prefix(kind);
+            if (statement.GetLength() <= prefix.GetLength() ||
+                statement.CompareN(prefix, prefix.GetLength()) != 0)
+                continue;
+            unsigned int end = prefix.GetLength();
+            while (end < statement.GetLength()) {
+                const char16_t c = statement.GetText()[end];
+                if (c == u' ' || c == u'(' || c == u'\n' || c == u'\r' || c == u'\t')
+                    break;
+                ++end;
+            }
+            const String name = statement.Mid(prefix.GetLength(), end - prefix.GetLength());
+            (prefix.GetLength() == 12 ? views : tables).push_back(name);
+        }
+    });
+    const char16_t* cascade = dbms == DBMS_POSTGRESQL ? u" CASCADE" : u"";
+    ISQLDatabase& database = *destination.GetDatabase();
+    if (m_progress)
+        m_progress(u"Clearing the unfinished destination", 0, 1);
+    for (auto view = views.rbegin(); view != views.rend(); ++view)
+        ExecuteStatement(database, String(u"DROP VIEW IF EXISTS ") + *view + cascade);
+    for (auto table = tables.rbegin(); table != tables.rend(); ++table)
+        ExecuteStatement(database, String(u"DROP TABLE IF EXISTS ") + *table + cascade);
 }

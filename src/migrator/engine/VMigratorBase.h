@@ -52,6 +52,9 @@ public:
     [[noreturn]] void ReportDroppedRecord(const Vantrel::String& message, const Row& row);
     // Runs the create script of the version on the destination.
     void CreateDestination(int version);
+    // Drops from the destination every view and table that the create script of the version
+    // makes, where it exists: what an interrupted migration left.
+    void ClearDestination(int version);
     // The script file's text, found at the path, else in the program's folder, else in its
     // "scripts/" folder; size receives its length in bytes.
     static Vantrel::String ReadScriptFile(const Vantrel::String& path, int& size);

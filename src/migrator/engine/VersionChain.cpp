@@ -1,15 +1,21 @@
 #include "migrator/engine/VersionChain.h"
 
+#include "data/ISQLCatalog.h"
+#include "data/VSQLDatum.h"
 #include "data/VSQLDialect.h"
+#include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "data/database/UnfinishedMark.h"
 #include "data/database/VSQLDatabaseProxy.h"
 #include "migrator/engine/MigratorState.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/engine/VersionTable.h"
+#include "migrator/full/VMigratorFrom5x.h"
 #include "migrator/steps/StepTable.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 using Vantrel::String;
@@ -33,6 +39,27 @@ String FirstValue(ISQLDatabase& database, const char16_t* text) {
     if (rows.GetRowCount() == 0 || rows.GetRow(0).GetFieldCount() == 0)
         return String();
     return rows.GetRow(0).GetFieldAt(0).Format();
+}
+
+// How long a server's status row says it runs: the servers' own default for counting a row
+// stale.
+constexpr std::time_t kServerStatusLifetime = 600;
+
+// A server running on the source goes on saving while the copy reads it: what it saves after a
+// table's copy would be missing from the destination.
+void RefuseServedSource(VMigrationContext& context) {
+    ISQLDatabase& source = *context.SourceDatabase();
+    if (source.GetCatalog()->FindTableIfAny(u"ServerStatus") == -1)
+        return;
+    VSQLDatum since = VSQLDatum::VSQLDatumOfType(TYPE_DATETIME);
+    since.SetFromTimeT(std::time(nullptr) - kServerStatusLifetime);
+    VSQLRowSet rows(&source, u"ServerStatus");
+    rows.Select(WhereGreater(u"LastUpdated", since), nullptr, 0, 1);
+    if (rows.GetRowCount() > 0)
+        throw VMigratorException(
+            u"A server is running on the source database. Stop it before moving the company (a "
+            u"server that ended without stopping counts as running for ten minutes after its "
+            u"last status).");
 }
 
 // The 2.x, 3.x and 4.x releases.
@@ -118,7 +145,14 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
     }
 
     const bool oldRelease = IsOldRelease(source);
-    const int destination = context.DestinationVersion();
+    // A copy onto itself would empty the source before reading it.
+    if (context.EndsAreOneDatabase())
+        throw VMigratorException(
+            u"The source and the destination are the same database. Choose another destination.");
+    RefuseServedSource(context);
+    // A destination that an interrupted migration left is cleared and filled anew.
+    const bool unfinished = IsMarkedUnfinished(*context.DestinationDatabase());
+    const int destination = unfinished ? VERSION_NONE : context.DestinationVersion();
     const bool create = destination == VERSION_NONE;
     const int filled = create ? CreatedVersion(source, target) : destination;
     if (oldRelease) {
@@ -141,9 +175,22 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
     const VFullMigratorFactory factory = GetVersionRow(source).factory;
     if (factory == nullptr)
         throw VMigratorException(u"Version of Source Database is unknown");
+    // Nothing is written into a destination that holds more than a new company.
+    if (!create && !HoldsOnlyInitialRows(*context.DestinationDatabase())) {
+        if (state.error)
+            state.error(u"The destination database is not empty.",
+                        u"Please create a clean Orvane database.");
+        throw VMigratorException(
+            u"The destination database is not empty. Create a clean Orvane database.\n");
+    }
     VMigratorBase* migrator = factory(state.module, state.log);
     VMigratorBase& step = Adopt(state, migrator);
+    // Marked before the first write and cleared after the last step: a run that stops anywhere
+    // between leaves a destination that nothing takes for a company.
+    MarkUnfinished(*context.DestinationDatabase());
     if (create) {
+        if (unfinished)
+            step.ClearDestination(filled);
         step.CreateDestination(filled);
         context.DestinationVersion();
     }
@@ -158,7 +205,27 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
         RestoreBuildNumber(*context.DestinationDatabase(), build);
     context.SourceConnection().Disconnect();
     context.ExchangeConnections();
-    return WalkVersionChain(target, false, !ok);
+    const bool done = WalkVersionChain(target, false, !ok);
+    if (!state.step || !state.step->GetFatalFlag())
+        ClearUnfinishedMark(*context.SourceDatabase());
+    return done;
+}
+
+bool ChainHasScripts(int source, int target, int dbms) {
+    auto scripted = [dbms](int from, int to) {
+        const int row = FindStepRow(from, to);
+        return row >= 0 &&
+               ScriptIdForDBMS(GetStepTable()[static_cast<size_t>(row)].scripts, dbms) != 0;
+    };
+    // The steps WalkVersionChain runs: below the target each version's fix-up (from the first
+    // scripted version on) and its upgrade, then the target's fix-up.
+    for (int version = source; version < target; ++version) {
+        if (version >= kFirstScriptedVersion && !scripted(version, version))
+            return false;
+        if (!scripted(version, version + 1))
+            return false;
+    }
+    return scripted(target, target);
 }
 
 bool RunStep(int from, int to, bool final) {

@@ -10,3 +10,6 @@ bool WalkVersionChain(int target, bool migrate, bool failed);
 bool RunStep(int from, int to, bool final);
 // The checks a migration into an older SQL Server or Oracle needs.
 void CheckTargetServer(int target, bool migrate);
+// Whether every step of the in-place walk from source to target has a script for the product
+// (VSQLDBMS): a walk that would stop at a missing one is no update to offer.
+bool ChainHasScripts(int source, int target, int dbms);

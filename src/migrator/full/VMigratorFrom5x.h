@@ -7,9 +7,12 @@
 #include "base/StringT.h"
 #include "migrator/engine/VMigratorBase.h"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 class VSQLQuery;
+class VSQLRowSet;
 class VSQLSortOrder;
 
 class VMigratorFrom5x : public VMigratorBase {
@@ -31,6 +34,7 @@ public:
                        const Vantrel::String& table, const VSQLQuery* condition,
                        const VSQLSortOrder* order);
     void EndTableCopy(ISQLDatabase& destination, const Vantrel::String& table);
+
     static bool HasSequenceColumn(ISQLDatabase& database, const Vantrel::String& table);
 
     // The statements of the destination's create script (VMigratorFrom5xScripts.cpp).
@@ -60,12 +64,27 @@ private:
     void SwitchForeignKeys(ISQLDatabase& destination, const Vantrel::String& table, bool enable);
     void RunSelectedStatements(ISQLDatabase& destination, const Vantrel::String& query);
     int DestinationDBMS();
+    // PostgreSQL: the columns and types of every table of the destination, by lower-case
+    // names; the types of a row set's fields in its order (empty when one is missing).
+    void LoadColumnTypes(ISQLDatabase& destination);
+    // PostgreSQL: drops the table's primary key; the statements that add it again.
+    static std::vector<Vantrel::String> DropPrimaryKey(ISQLDatabase& destination,
+                                                       const Vantrel::String& table);
+    std::vector<Vantrel::String> ColumnTypes(const VSQLRowSet& rows) const;
 
     std::vector<Vantrel::String> m_foreignKeys;
     std::vector<Vantrel::String> m_foreignKeyDrops;
     std::vector<Vantrel::String> m_indexes;
     std::vector<Vantrel::String> m_indexDrops;
+    std::map<Vantrel::String, std::vector<std::pair<Vantrel::String, Vantrel::String>>>
+        m_columnTypes;
+    // The table being copied is large: its pages go over a second connection too.
+    bool m_parallelCopy = false;
 };
 
-// A destination counts as empty with at most the two built-in users and no timesheet entry.
+// A destination counts as empty with at most the two built-in users and no timesheet entry: the
+// test of the old releases' migrators, which write their defaults before it.
 bool IsDestinationEmpty(ISQLDatabase& destination);
+// Whether no table of the destination's catalogue holds more rows than a new company's initial
+// rows: the test made before anything is written.
+bool HoldsOnlyInitialRows(ISQLDatabase& destination);

@@ -1,4 +1,5 @@
 #include "migrator/steps/DashboardSeed.h"
+#include "base/TextUtil.h"
 
 #include "data/ISQLDatabase.h"
 #include "data/VSQLDialect.h"
@@ -126,10 +127,6 @@ const DashboardObject kObjects[] = {
     {21, u"Hours Summary Chart", nullptr, u"", u"BillingHourSummaryChartDO", 4, u"1", 1, 0, 3022},
 };
 
-String Number(int value) {
-    return Vantrel::AnsiToWide(std::to_string(value).c_str());
-}
-
 String Quoted(const char16_t* text) {
     return String(u"'") + text + u"'";
 }
@@ -143,20 +140,20 @@ std::vector<String> DashboardSeedStatements(int dbms) {
     std::vector<String> statements;
     for (const Named& f : kFrequencies)
         statements.push_back(String(u"INSERT INTO DashboardFrequency (Id, Name) VALUES (") +
-                             Number(f.id) + u", " + Quoted(f.name) + u")");
+                             Vantrel::DecimalText(f.id) + u", " + Quoted(f.name) + u")");
     for (const Named& t : kActionTypes)
         statements.push_back(String(u"INSERT INTO ActionType (Id, Name, Description) VALUES (") +
-                             Number(t.id) + u", " + Quoted(t.name) + u", " + Quoted(t.description) +
-                             u")");
+                             Vantrel::DecimalText(t.id) + u", " + Quoted(t.name) + u", " +
+                             Quoted(t.description) + u")");
     for (const Action& a : kActions)
         statements.push_back(
             String(u"INSERT INTO Action (Id, ActionTypeId, Name, Description) VALUES (") +
-            Number(a.id) + u", " + Number(a.type) + u", " + Quoted(a.name) + u", " +
-            Quoted(a.description) + u")");
+            Vantrel::DecimalText(a.id) + u", " + Vantrel::DecimalText(a.type) + u", " +
+            Quoted(a.name) + u", " + Quoted(a.description) + u")");
     for (const auto& d : kDependencies)
         statements.push_back(
             String(u"INSERT INTO ActionDependencyMap (ActionId, DependentActionId) VALUES (") +
-            Number(d[0]) + u", " + Number(d[1]) + u")");
+            Vantrel::DecimalText(d[0]) + u", " + Vantrel::DecimalText(d[1]) + u")");
     for (const DashboardObject& o : kObjects) {
         const char16_t* date = o.id <= 16 ? u"2001-07-27" : u"2001-08-01";
         const String executed =
@@ -166,10 +163,11 @@ std::vector<String> DashboardSeedStatements(int dbms) {
             String(u"INSERT INTO DASHBOARDOBJECT (Id, Name, Description, StoredProcedureName, "
                    u"DashboardFrequencyId, Enabled, LastTimeExecuted, Status, OccursEvery, "
                    u"DayExecute, HourExecute, MinuteExecute, IsAM, ActionId) VALUES (") +
-            Number(o.id) + u", " + Quoted(name) + u", " + Quoted(o.description) + u", " +
-            Quoted(o.procedure) + u", " + Number(o.frequency) + u", 1, " + executed +
-            u", 'Successful', NULL, " + o.day + u", " + Number(o.hour) + u", " + Number(o.minute) +
-            u", 1, " + Number(o.action) + u")");
+            Vantrel::DecimalText(o.id) + u", " + Quoted(name) + u", " + Quoted(o.description) +
+            u", " + Quoted(o.procedure) + u", " + Vantrel::DecimalText(o.frequency) + u", 1, " +
+            executed + u", 'Successful', NULL, " + o.day + u", " + Vantrel::DecimalText(o.hour) +
+            u", " + Vantrel::DecimalText(o.minute) + u", 1, " + Vantrel::DecimalText(o.action) +
+            u")");
     }
     return statements;
 }

@@ -4,6 +4,7 @@
 #include "migrator/updates/VUpdate11To12.h"
 #include "migrator/updates/VUpdate12To14.h"
 #include "migrator/updates/VUpdate14To17.h"
+#include "migrator/updates/VUpdate21To22.h"
 #include "migrator/updates/VUpdate6To11.h"
 
 namespace {
@@ -45,7 +46,7 @@ const VStepRow kSteps[] = {
     {20, 20, CreateUpdateStep, Scripts(2031, 2189, 2149), u"5.6.0.0"},
     {20, 21, CreateUpdateStep, Scripts(2030, 2188, 2148), u"5.7.0.0"},
     {21, 21, CreateUpdateStep, Scripts(2013, 2171, 2131), u"5.7.0.0"},
-    {21, 22, CreateUpdateStep, Scripts(2014, 2172, 2132), u"5.8.0.0"},
+    {21, 22, CreateUpdate21To22, Scripts(2014, 2172, 2132), u"5.8.0.0"},
     {22, 22, CreateUpdateStep, Scripts(2035, 2193, 2153), u"5.8.0.0"},
     {22, 23, CreateUpdateStep, Scripts(2034, 2192, 2152), u"6.1.0.0"},
     {23, 23, CreateUpdateStep, Scripts(2021, 2179, 2139), u"6.1.0.0"},

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -84,6 +85,13 @@ int main(int argc, char** argv) {
     char16_t log[4096];
     GetLogFileName(log, sizeof log / sizeof log[0]);
     CleanUp();
-    std::fprintf(status == 0 ? stdout : stderr, "Log: %s\n", Vantrel::WideToUtf8(log).GetText());
+    // Only a log that was written is named as one.
+    const std::string path = Vantrel::WideToUtf8(log).GetText();
+    std::error_code error;
+    if (!path.empty() && std::filesystem::is_regular_file(path, error))
+        std::fprintf(status == 0 ? stdout : stderr, "Log: %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "No log was written: %s cannot be written.\n",
+                     path.empty() ? "the log" : path.c_str());
     return status;
 }

@@ -1,4 +1,5 @@
 #include "migrator/updates/VDataRepairStep.h"
+#include "base/TextUtil.h"
 
 #include "base/VLogger.h"
 #include "data/ISQLDatabase.h"
@@ -15,10 +16,6 @@ using Vantrel::String;
 namespace {
 
 constexpr int kPage = 256;
-
-String Number(long long value) {
-    return Vantrel::AnsiToWide(std::to_string(value).c_str());
-}
 
 // The base currency of the single SystemInformation row; false when the table is empty.
 bool ReadBaseCurrency(ISQLDatabase& database, VSQLDatum& currency) {
@@ -168,7 +165,7 @@ void VDataRepairStep::MakeDuplicateNamesUnique(const String& query, const char16
         }
         if (id == current)
             continue;
-        renames[id] = trimmed + u" (" + Number(counter) + u")";
+        renames[id] = trimmed + u" (" + Vantrel::DecimalText(counter) + u")";
         current = id;
         ++counter;
     }

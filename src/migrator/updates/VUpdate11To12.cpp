@@ -1,4 +1,5 @@
 #include "migrator/updates/VUpdate11To12.h"
+#include "base/TextUtil.h"
 
 #include "base/VLogger.h"
 #include "data/ISQLDatabase.h"
@@ -19,10 +20,6 @@ using Vantrel::String;
 namespace {
 
 constexpr int kPage = 256;
-
-String Number(long long value) {
-    return String(value, 10);
-}
 
 String Text(const VSQLDatum& value) {
     return value.IsNull() ? String() : value.Format();
@@ -200,7 +197,7 @@ String VUpdate11To12::NextRootHierarchyLevel() {
                    const std::string level = Vantrel::WideToUtf8(Text(row.GetFieldAt(1))).GetText();
                    largest = std::max(largest, std::strtol(level.c_str(), nullptr, 10));
                });
-    return Number(largest + 1) + u".";
+    return Vantrel::DecimalText(largest + 1) + u".";
 }
 
 void VUpdate11To12::IncrementHierarchyLevel(String& level) {
@@ -213,7 +210,7 @@ void VUpdate11To12::IncrementHierarchyLevel(String& level) {
     const std::string number =
         Vantrel::WideToUtf8(String(text.substr(start, last - start).c_str())).GetText();
     level = String(text.substr(0, start).c_str()) +
-            Number(std::strtol(number.c_str(), nullptr, 10) + 1) + u".";
+            Vantrel::DecimalText(std::strtol(number.c_str(), nullptr, 10) + 1) + u".";
 }
 
 bool VUpdate11To12::ConvertPayrollItemsToTasks() {
@@ -398,11 +395,12 @@ void VUpdate11To12::MergeDuplicateTaskTimesheets() {
                            if (CountWhere(u"TaskTimesheet", condition.GetText()) == 0)
                                throw VMigratorException(u"A TaskTimesheet record disappeared "
                                                         u"while the migrator was working on it.");
-                           ExecuteStatement(database,
-                                            String(u"UPDATE TaskTimesheet SET TaskApprovalStatus "
-                                                   u"= ") +
-                                                Number(taskStatus) + u", ClientApprovalStatus = " +
-                                                Number(clientStatus) + u" WHERE Id = " + keptId);
+                           ExecuteStatement(
+                               database,
+                               String(u"UPDATE TaskTimesheet SET TaskApprovalStatus "
+                                      u"= ") +
+                                   Vantrel::DecimalText(taskStatus) + u", ClientApprovalStatus = " +
+                                   Vantrel::DecimalText(clientStatus) + u" WHERE Id = " + keptId);
                        }
                    }
                    StepRecord();
@@ -471,7 +469,8 @@ void VUpdate11To12::FlattenClientUnits() {
                            LogAndFlag("Client Id %d - ParentId points to a non-existant client",
                                       id);
                    }
-                   clients.emplace(id, std::pair{name, rootLevel + Number(counter++) + u"."});
+                   clients.emplace(
+                       id, std::pair{name, rootLevel + Vantrel::DecimalText(counter++) + u"."});
                    StepRecord();
                });
     ForEachRow(String(u"SELECT Id") + below + u"Id", {TYPE_REFERENCE}, [&](const Row& unit) {

@@ -1,4 +1,5 @@
 // The conversions of the 3.3 to 4.0 upgrade that run on the 4.0 schema.
+#include "base/TextUtil.h"
 #include "base/VLogger.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLDatum.h"
@@ -15,10 +16,6 @@
 using Vantrel::String;
 
 namespace {
-
-String Number(long long value) {
-    return String(value, 10);
-}
 
 String Id(ISQLDatabase& database, int32_t id) {
     return IdLiteral(database, static_cast<uint32_t>(id));
@@ -70,7 +67,7 @@ void VUpdate11To12::RenumberTaskHierarchy() {
                    {TYPE_REFERENCE});
         for (int c = 0; c < children.GetRowCount(); ++c) {
             const String id = Literal(database, children.GetRow(c).GetFieldAt(0));
-            const String level = prefix + Number(c) + u".";
+            const String level = prefix + Vantrel::DecimalText(c) + u".";
             ExecuteStatement(database, String(u"UPDATE Task SET HierarchyLevel = ") +
                                            TextLiteral(database, level) + u" WHERE Id = " + id);
             StepRecord();
@@ -89,61 +86,62 @@ void VUpdate11To12::ConvertTaskHierarchyLevels() {
     constexpr const char16_t* kMissing =
         u"Task ParentId references non-existant task, or HierarchyLevel is inaccurate.";
     // The level texts do not change during the scan, so its pages stay in place.
-    ForEachRow(u"SELECT Id, ParentId, Name, HierarchyLevel, ClosedCount FROM Task ORDER BY "
-               u"HierarchyLevel, Id",
-               {TYPE_REFERENCE, TYPE_REFERENCE | SQL_NULLABLE, TYPE_TEXT | SQL_NULLABLE,
-                TYPE_TEXT | SQL_NULLABLE, TYPE_INT},
-               [&](const Row& row) {
-                   const int32_t id = row.GetFieldAt(0).ValueInt();
-                   const String name =
-                       row.GetFieldAt(2).IsNull() ? String() : row.GetFieldAt(2).Format();
-                   TaskNode node;
-                   node.name = name;
-                   node.level = row.GetFieldAt(3).IsNull() ? String() : row.GetFieldAt(3).Format();
-                   node.closedCount = row.GetFieldAt(4).ValueInt();
-                   String moved;
-                   if (!row.GetFieldAt(1).IsNull()) {
-                       const auto parentAt = nodes.find(row.GetFieldAt(1).ValueInt());
-                       if (parentAt == nodes.end())
-                           throw VMigratorException(kMissing);
-                       TaskNode& parent = parentAt->second;
-                       if (parent.levelCount == 4) {
-                           // Deeper than four levels: lifted under the ancestor with three above
-                           // it.
-                           const auto liftAt = nodes.find(parent.levelIds[3]);
-                           if (liftAt == nodes.end())
-                               throw VMigratorException(kMissing);
-                           TaskNode& lift = liftAt->second;
-                           node.name = parent.name + u" / " + name;
-                           node.level = lift.level + Number(lift.childCounter++) + u".";
-                           node.closedCount = lift.closedCount;
-                           node.levelCount = 4;
-                           node.levelIds = parent.levelIds;
-                           rewrites.emplace(id, node.level);
-                           moved = String(u", ParentId = ") + Id(database, liftAt->first) +
-                                   u", Name = " + TextLiteral(database, node.name) +
-                                   u", ClosedCount = " + Number(node.closedCount);
-                       } else {
-                           node.levelCount = parent.levelCount + 1;
-                           node.levelIds = parent.levelIds;
-                           node.levelIds[static_cast<size_t>(parent.levelCount)] = parentAt->first;
-                           if (node.levelCount == 4) {
-                               node.level = parent.level + Number(parent.childCounter) + u".";
-                               rewrites.emplace(id, node.level);
-                           }
-                           ++parent.childCounter;
-                       }
-                   }
-                   String levels;
-                   for (size_t l = 0; l < node.levelIds.size(); ++l)
-                       levels += String(u", Level") + Number(static_cast<long long>(l + 1)) +
-                                 u" = " + LevelReference(database, node.levelIds[l]);
-                   ExecuteStatement(database, String(u"UPDATE Task SET LevelCount = ") +
-                                                  Number(node.levelCount) + levels + moved +
-                                                  u" WHERE Id = " + Id(database, id));
-                   nodes.emplace(id, std::move(node));
-                   StepRecord();
-               });
+    ForEachRow(
+        u"SELECT Id, ParentId, Name, HierarchyLevel, ClosedCount FROM Task ORDER BY "
+        u"HierarchyLevel, Id",
+        {TYPE_REFERENCE, TYPE_REFERENCE | SQL_NULLABLE, TYPE_TEXT | SQL_NULLABLE,
+         TYPE_TEXT | SQL_NULLABLE, TYPE_INT},
+        [&](const Row& row) {
+            const int32_t id = row.GetFieldAt(0).ValueInt();
+            const String name = row.GetFieldAt(2).IsNull() ? String() : row.GetFieldAt(2).Format();
+            TaskNode node;
+            node.name = name;
+            node.level = row.GetFieldAt(3).IsNull() ? String() : row.GetFieldAt(3).Format();
+            node.closedCount = row.GetFieldAt(4).ValueInt();
+            String moved;
+            if (!row.GetFieldAt(1).IsNull()) {
+                const auto parentAt = nodes.find(row.GetFieldAt(1).ValueInt());
+                if (parentAt == nodes.end())
+                    throw VMigratorException(kMissing);
+                TaskNode& parent = parentAt->second;
+                if (parent.levelCount == 4) {
+                    // Deeper than four levels: lifted under the ancestor with three above
+                    // it.
+                    const auto liftAt = nodes.find(parent.levelIds[3]);
+                    if (liftAt == nodes.end())
+                        throw VMigratorException(kMissing);
+                    TaskNode& lift = liftAt->second;
+                    node.name = parent.name + u" / " + name;
+                    node.level = lift.level + Vantrel::DecimalText(lift.childCounter++) + u".";
+                    node.closedCount = lift.closedCount;
+                    node.levelCount = 4;
+                    node.levelIds = parent.levelIds;
+                    rewrites.emplace(id, node.level);
+                    moved = String(u", ParentId = ") + Id(database, liftAt->first) + u", Name = " +
+                            TextLiteral(database, node.name) + u", ClosedCount = " +
+                            Vantrel::DecimalText(node.closedCount);
+                } else {
+                    node.levelCount = parent.levelCount + 1;
+                    node.levelIds = parent.levelIds;
+                    node.levelIds[static_cast<size_t>(parent.levelCount)] = parentAt->first;
+                    if (node.levelCount == 4) {
+                        node.level =
+                            parent.level + Vantrel::DecimalText(parent.childCounter) + u".";
+                        rewrites.emplace(id, node.level);
+                    }
+                    ++parent.childCounter;
+                }
+            }
+            String levels;
+            for (size_t l = 0; l < node.levelIds.size(); ++l)
+                levels += String(u", Level") + Vantrel::DecimalText(static_cast<long long>(l + 1)) +
+                          u" = " + LevelReference(database, node.levelIds[l]);
+            ExecuteStatement(database, String(u"UPDATE Task SET LevelCount = ") +
+                                           Vantrel::DecimalText(node.levelCount) + levels + moved +
+                                           u" WHERE Id = " + Id(database, id));
+            nodes.emplace(id, std::move(node));
+            StepRecord();
+        });
 
     for (const auto& [id, level] : rewrites) {
         const String condition = String(u"Id = ") + Id(database, id);
@@ -426,7 +424,7 @@ void VUpdate11To12::ConvertRolePermissions() {
         VSQLRowSet holders;
         SelectRows(database, holders,
                    String(u"SELECT RoleId FROM RolePermission WHERE ActionId = ") +
-                       Number(trigger) + u" ORDER BY RoleId",
+                       Vantrel::DecimalText(trigger) + u" ORDER BY RoleId",
                    {TYPE_REFERENCE});
         for (int r = 0; r < holders.GetRowCount(); ++r) {
             GrantRolePermissions({holders.GetRow(r).GetFieldAt(0)}, actions);

@@ -26,7 +26,7 @@ const std::vector<std::reference_wrapper<const Module>>& GetModules() {
     static const std::vector<std::reference_wrapper<const Module>> gated = [] {
         std::vector<std::reference_wrapper<const Module>> modules;
         for (const Module& module : VPageModuleTable::GetModules())
-            if (module.gate == VPageModuleTable::Gate::Action)
+            if (module.gate)
                 modules.push_back(std::cref(module));
         return modules;
     }();
@@ -55,13 +55,10 @@ bool MayRun(IFormModuleHost& host, const char16_t* action) {
     return session->HasPermission(String(action)) != 0;
 }
 
-String Run(IAdminModuleHost& host, const String& name) {
-    const Module* module = FindModule(name);
-    if (!module)
-        return String();
-    if (!MayRun(host, module->action))
+String Run(IAdminModuleHost& host, const Module& module) {
+    if (!MayRun(host, module.Action()))
         return Deny(host);
-    return module->handler(host);
+    return module.handler(host);
 }
 
 String Deny(IFormModuleHost& host) {

@@ -15,9 +15,8 @@
 namespace VAdminModule {
 
 using Handler = VPageModuleTable::HostHandler;
-// An administration module of the page-module table: its module name, the action a user needs
-// to run it (null for a self-service module, which acts only on the signed-in user's own
-// records) and its handler.
+// An administration module: a gated row of the page-module table (its gate is the page gate's
+// line of a page that posts to it).
 using Module = VPageModuleTable::Module;
 
 // The administration modules (the gated ones of the page-module table), in table order.
@@ -25,10 +24,10 @@ const std::vector<std::reference_wrapper<const Module>>& GetModules();
 // The administration module of that name (compared without regard to case), or null.
 const Module* FindModule(const Vantrel::String& name);
 
-// Runs the named module when the signed-in user may: root, or a session whose permission set
-// holds the module's action. A refused user gets "_error" = "Permission denied." and the error page
-// (the posted "errorpage", else the current page, else "main"): the chain stops there.
-Vantrel::String Run(IAdminModuleHost& host, const Vantrel::String& name);
+// Runs the module's handler when the signed-in user may: root, or a session whose permission
+// set holds the gate's action. A refused user gets "_error" = "Permission denied." and the error
+// page (the posted "errorpage", else the current page, else "main"): the chain stops there.
+Vantrel::String Run(IAdminModuleHost& host, const Module& module);
 // Whether the signed-in user is root or the session's permission set holds the action.
 bool MayRun(IFormModuleHost& host, const char16_t* action);
 // The refusal of Run: "_error" = "Permission denied." and the error page, never empty.

@@ -4,6 +4,7 @@
 // application's registry once at start.
 #pragma once
 
+#include "app/VPageGate.h"
 #include "app/VPageModuleRegistry.h"
 #include "base/StringT.h"
 
@@ -17,19 +18,22 @@ using Use = VPageModuleRegistry::Use;
 // A module that runs with the worker as its host.
 using HostHandler = Vantrel::String (*)(IAdminModuleHost& host);
 
-// Who may run a module before it runs: anyone (the module checks for itself), or a signed-in
-// user who is root or holds the action (no action: any signed-in user, for a module that acts
-// only on the user's own records).
-enum class Gate { Open, Action };
-
 struct Module {
     const char16_t* name;
     Use use;
-    Gate gate;
-    const char16_t* action;
-    // The gated modules' handler; the others run through `worker`.
+    // Who may run the module before it runs. Null: anyone (the module checks for itself).
+    // Otherwise the page gate's line of a page whose forms post to the module, so that page and
+    // module keep one permission: root, or a signed-in user holding the line's action (no
+    // action: any signed-in user, for a module that acts only on the user's own records).
+    const PageGate::Page* gate;
+    // The gated modules' handler, run through VAdminModule::Run; the others run `worker`.
     HostHandler handler;
     VPageModuleRegistry::Handler worker;
+    // A gated module's answer to a refused user on the page road; null: VAdminModule::Run's.
+    HostHandler refusal = nullptr;
+
+    // The action the gate needs; null when any signed-in user (or anyone) may run it.
+    const char16_t* Action() const { return gate ? gate->action : nullptr; }
 };
 
 // The whole table, in order.

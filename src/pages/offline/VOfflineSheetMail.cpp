@@ -241,12 +241,18 @@ String SendOfflineSheets(IFormModuleHost& host, const SheetKind& kind) {
         user.Save();
     }
 
+    // The page tells what was sent and to whom, and how many users have no address at all.
+    String sentTo;
+    unsigned int unsent = 0;
     for (const Recipient& recipient : recipients) {
         const VSQLDatum userId = Reference(recipient.userId);
         VBLUser user(database, userId);
         const String address = StoredAddress(user);
-        if (address.IsEmpty())
-            continue; // nowhere to send it
+        if (address.IsEmpty()) {
+            ++unsent; // nowhere to send it
+            continue;
+        }
+        sentTo += (sentTo.IsEmpty() ? u"" : u", ") + address;
         VMimeMessagePtr message = NewMimeMessage();
         VMailAddress to;
         to.Parse(Vantrel::WideToAnsi(address));
@@ -259,6 +265,8 @@ String SendOfflineSheets(IFormModuleHost& host, const SheetKind& kind) {
         context->QueueOutgoingMail(message);
     }
     context->TriggerOutgoingMail();
+    host.SetVariable(String(u"offlinesent"), sentTo);
+    host.SetVariable(String(u"offlineunsent"), String(unsent, 10));
     return String();
 }
 

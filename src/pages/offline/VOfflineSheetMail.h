@@ -5,7 +5,8 @@
 // A session sends only its own user's sheets unless it may administer users, never creates a
 // user, and sends only to the address stored on the user (the offline address, else the
 // e-mail address): a posted address is stored first by "saveandsend", and otherwise only
-// tells which entries of a mass send are meant.
+// tells which entries of a mass send are meant. The page is told what happened: "offlinesent"
+// holds the addresses the sheets went to, "offlineunsent" how many users had no address.
 #pragma once
 
 #include "base/StringT.h"

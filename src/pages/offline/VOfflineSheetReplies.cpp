@@ -319,6 +319,20 @@ public:
         const String prefix = m_kind == Kind::Timesheet ? u"Timesheet" : u"Expense";
         VStringArray keys;
         m_root->ListKeys(keys, prefix, String(u"."), String(VSheetForm::digits));
+        // A reply that asks neither to save nor to submit a sheet changes nothing: it is no
+        // delivery to confirm (a page that left its save field out sends such a reply).
+        bool asksSomething = false;
+        for (unsigned int i = 0; i < keys.GetCount(); ++i) {
+            const VFormFieldGroup sheet = m_root->GetSubGroup(prefix + *keys.Get(i) + u".");
+            asksSomething = asksSomething || sheet.HasField(String(u"Save")) ||
+                            sheet.HasField(String(u"Approval.Function"));
+        }
+        if (!asksSomething) {
+            m_log(u"Offline sheet: the reply of the login \"" + m_login.loginName +
+                  u"\" asks neither to save nor to submit a sheet; nothing was saved");
+            Send(Table().dataError);
+            return;
+        }
         for (unsigned int i = 0; i < keys.GetCount(); ++i)
             if (!MayBeSaved(m_database, m_kind, m_root->GetSubGroup(prefix + *keys.Get(i) + u"."),
                             m_login.userId)) {
@@ -334,6 +348,9 @@ public:
                 if (!SaveSheet(sheet))
                     return;
             } catch (const VBLObjectSoftException& refusal) {
+                m_log(u"Offline sheet: the reply of the login \"" + m_login.loginName +
+                      u"\" was not saved: " + String(refusal.GetCode(), 10) + u" " +
+                      refusal.GetMessage());
                 if (refusal.GetCode() == 628)
                     Send(Table().submitted);
                 else if (refusal.GetCode() == 600 && m_kind == Kind::Timesheet)

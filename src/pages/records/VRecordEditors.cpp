@@ -9,7 +9,12 @@
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
 #include "data/VSQLTransaction.h"
+#include "email/MailExceptions.h"
+#include "email/VMailAddress.h"
+#include "email/VMimeMessage.h"
+#include "email/VSMTPClient.h"
 #include "pages/host/IFormModuleHost.h"
+#include "pages/host/VFormValidation.h"
 #include "pages/records/VRecordEditing.h"
 #include "server/http/VFormData.h"
 
@@ -17,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 using Vantrel::String;
 
@@ -490,6 +496,40 @@ String UpdateRecord(IFormModuleHost& host) {
     return String();
 }
 
+// Sends one short message to the address through the stored mail server, at once and on
+// this request, so that the page can tell what the server answered. Empty when it was taken.
+String SendTestMessage(ISQLDatabase& database, VSystemContext& context, const String& to) {
+    const String server = context.GetSystemPreference(database, u"SMTP.Server").Trim();
+    const String portText = context.GetSystemPreference(database, u"SMTP.Port").Trim();
+    const int port = portText.IsEmpty() ? 0 : static_cast<int>(portText.ToInt());
+    try {
+        VSMTPClient client(server, port == 0 ? 25 : port,
+                           Vantrel::WideToAnsi(context.GetSystemPreference(database, u"Charset")));
+        // A server that does not answer must not hold the page for long.
+        client.SetTimeout(20000);
+        VMimeMessagePtr message = NewMimeMessage();
+        VMailAddress from;
+        from.Parse(Vantrel::WideToAnsi(
+            u"Orvane <" + context.GetSystemPreference(database, u"POP3.EmailAddress").Trim() +
+            u">"));
+        message->SetFrom(from);
+        VMailAddress recipient;
+        recipient.Parse(Vantrel::WideToAnsi(to));
+        message->To().Add(recipient);
+        message->SetSubject(u"Orvane test message");
+        message->GetRootPart().SetContentType("text/plain");
+        message->GetRootPart().SetBody(
+            Vantrel::NarrowString("This is a test message from Orvane: the mail settings of the "
+                                  "system configuration can send mail.\r\n"));
+        client.Send(message);
+    } catch (const Vantrel::Email::SMTPException& failure) {
+        return failure.GetMessage();
+    } catch (const VException& failure) {
+        return failure.GetMessage();
+    }
+    return String();
+}
+
 String UpdateSmtpRecord(IFormModuleHost& host) {
     const Function function = ReadFunction(host, u"updaterecords");
     if (function == Function::Delete)
@@ -532,19 +572,50 @@ String UpdateSmtpRecord(IFormModuleHost& host) {
         return FieldError(host, hoursField, u"Negative Retry Hours.");
     posted = Posted(host, u"*System.Preference.SMTP.Server");
     const String server = posted ? posted->Trim() : String();
+    // Every message goes out from the sender address: the form that posts it may not store an
+    // empty or malformed one.
+    constexpr const char16_t* senderField = u"System.Preference.POP3.EmailAddress";
+    const String* sender = Posted(host, senderField);
+    if (sender) {
+        const String address = sender->Trim();
+        if (address.IsEmpty())
+            return FieldError(host, senderField, u"A sender address is needed to send mail.");
+        const String refusal = VFormValidation::CheckEmailAddress(&address);
+        if (!refusal.IsEmpty())
+            return FieldError(host, senderField, refusal.GetText());
+    }
+    // "Send a test message" names the address it goes to; it is checked before anything is
+    // stored.
+    constexpr const char16_t* testField = u"SmtpTest.Address";
+    const bool test = Posted(host, u"smtptest") != nullptr;
+    String testAddress;
+    if (test) {
+        const String* typed = Posted(host, testField);
+        testAddress = typed ? typed->Trim() : String();
+        if (testAddress.IsEmpty())
+            return FieldError(host, testField, u"Type the address to send the test message to.");
+        const String refusal = VFormValidation::CheckEmailAddress(&testAddress);
+        if (!refusal.IsEmpty())
+            return FieldError(host, testField, refusal.GetText());
+    }
 
     ISQLDatabase* database = host.GetDatabase();
     VSystemContext* context = host.GetSystemContext();
     if (!database || !context)
         return Deny(host);
-    const std::pair<const char16_t*, String> settings[] = {
+    std::vector<std::pair<const char16_t*, String>> settings = {
         {u"SMTP.Port", String(static_cast<int>(port), 10)},
         {u"SMTP.RetryHours", NumberText(hours)},
         {u"SMTP.Server", server}};
+    if (sender)
+        settings.push_back({u"POP3.EmailAddress", sender->Trim()});
     try {
         VSQLTransaction transaction(database);
         for (const auto& [name, value] : settings)
-            WriteSetting(*database, name, value, function == Function::Add);
+            // The sender address may be there already, stored with the incoming mailbox.
+            WriteSetting(*database, name, value,
+                         function == Function::Add &&
+                             std::u16string_view(name) != u"POP3.EmailAddress");
         transaction.Commit();
     } catch (const VSoftException&) {
         host.SetVariable(String(u"_error"), String(alreadyExists));
@@ -553,6 +624,13 @@ String UpdateSmtpRecord(IFormModuleHost& host) {
     // The cached preferences take the committed values.
     for (const auto& [name, value] : settings)
         context->SetSystemPreference(*database, name, value.GetText());
+    if (test) {
+        const String failure = SendTestMessage(*database, *context, testAddress);
+        if (failure.IsEmpty())
+            host.SetVariable(String(u"smtptestsent"), testAddress);
+        else
+            host.SetVariable(String(u"smtptestfailed"), failure);
+    }
     if (Posted(host, u"addmore")) {
         const String* more = Posted(host, u"morepage");
         return more ? *more : String();

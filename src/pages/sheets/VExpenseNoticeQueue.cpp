@@ -58,7 +58,8 @@ VPendingNotification& VExpenseNoticeQueue::Queue(int templateId, const ExpenseSh
     n.recipientId = recipientId;
     String base;
     m_database->GetContext()->GetSystemPreference(base, u"OrvaneURL");
-    n.text->Set(String(u"$URL"), base);
+    // The plain text leads where the HTML link does.
+    n.text->Set(String(u"$URL"), base + link);
     n.html->Set(String(u"$URL"),
                 u"<a href=\"" + Vantrel::EncodeTextW(base + link, Vantrel::TextKind::Html) +
                     u"\">" + Vantrel::EncodeTextW(base, Vantrel::TextKind::Html) + u"</a>");
@@ -91,8 +92,10 @@ void VExpenseNoticeQueue::Approved(const ExpenseSheetNotice& sheet) {
     QueueForOwner(VExpenseNotification::APPROVED, sheet);
 }
 
-void VExpenseNoticeQueue::Rejected(const ExpenseSheetNotice& sheet, const VSQLDatum&) {
-    QueueForOwner(VExpenseNotification::REJECTED, sheet);
+void VExpenseNoticeQueue::Rejected(const ExpenseSheetNotice& sheet, const VSQLDatum&,
+                                   const String& reason) {
+    VPendingNotification& n = QueueForOwner(VExpenseNotification::REJECTED, sheet);
+    SetBoth(*n.text, *n.html, String(u"$COMMENT"), reason);
 }
 
 void VExpenseNoticeQueue::Modified(const ExpenseSheetNotice& sheet, const VSQLDatum& byUserId,

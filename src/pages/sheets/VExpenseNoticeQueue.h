@@ -23,7 +23,8 @@ public:
 
     void WaitingApprover(const ExpenseSheetNotice& sheet, const VSQLDatum& approverId) override;
     void Approved(const ExpenseSheetNotice& sheet) override;
-    void Rejected(const ExpenseSheetNotice& sheet, const VSQLDatum& byUserId) override;
+    void Rejected(const ExpenseSheetNotice& sheet, const VSQLDatum& byUserId,
+                  const Vantrel::String& reason) override;
     void Modified(const ExpenseSheetNotice& sheet, const VSQLDatum& byUserId,
                   const VSQLDatum& effectiveDate) override;
 

@@ -87,9 +87,10 @@ ExpenseSheetSave::LineInput ReadLine(FieldReader& line) {
     in.date = ReadPosted(line, u"Date", TYPE_DATE);
     in.currencyId = ReadPosted(line, u"CurrencyId", TYPE_REFERENCE);
     in.amount = ReadPosted(line, u"Amount", TYPE_MONEY);
-    in.expenseRate = ReadPosted(line, u"ExpenseRate", TYPE_MONEY);
+    in.expenseRate = ReadPosted(line, u"ExpenseRate", TYPE_MONEY | SQL_NULLABLE);
     in.numberOfUnits = ReadPosted(line, u"NumberOfUnits", TYPE_NUMERIC | SQL_NULLABLE);
-    in.netAmount = ReadPosted(line, u"NetAmount", TYPE_MONEY);
+    // An empty net amount is worked out by the save.
+    in.netAmount = ReadPosted(line, u"NetAmount", TYPE_MONEY | SQL_NULLABLE);
     in.billToClient = ReadPostedBit(line, u"BillToClient");
     in.requestReimbursement = ReadPostedBit(line, u"RequestReimbursement");
     in.description = ReadPostedText(line, u"Description");

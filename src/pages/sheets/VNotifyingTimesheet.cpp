@@ -25,10 +25,11 @@ VPendingNotification& VTimesheetNoticeQueue::Queue(int templateId, const VSQLDat
     VPendingNotification notification;
     notification.templateId = templateId;
     notification.recipientId = recipientId;
-    // The application's address; in the HTML set a link to it, or to the sheet.
+    // The address of the sheet (or of the application): in the plain text as it is, in the
+    // HTML set a link to it that shows the application's address.
     Vantrel::String url;
     m_database->GetContext()->GetSystemPreference(url, u"OrvaneURL");
-    notification.text->Set(Vantrel::String(u"$URL"), url);
+    notification.text->Set(Vantrel::String(u"$URL"), url + link);
     notification.html->Set(Vantrel::String(u"$URL"),
                            u"<a href=\"" +
                                Vantrel::EncodeTextW(url + link, Vantrel::TextKind::Html) + u"\">" +

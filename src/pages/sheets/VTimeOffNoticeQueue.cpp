@@ -73,7 +73,8 @@ VPendingNotification& VTimeOffNoticeQueue::Queue(VBLTimeOffRequest& request, int
     String url;
     if (IDatabaseContext* context = m_database->GetContext())
         context->GetSystemPreference(url, u"OrvaneURL");
-    notification.text->Set(String(u"$URL"), url);
+    // The plain text leads where the HTML link does.
+    notification.text->Set(String(u"$URL"), url + link);
     notification.html->Set(String(u"$URL"),
                            u"<a href=\"" + Html(url + link) + u"\">" + Html(url) + u"</a>");
     VBLUser owner = request.GetUser();
@@ -138,7 +139,8 @@ void VTimeOffNoticeQueue::WaitingApprover(VBLTimeOffRequest& request, const VBLU
     arguments.AddStringCopy(request.GetComments().IsNull() ? String()
                                                            : request.GetComments().ValueString());
     arguments.AddStringCopy(String(inDays ? u"days" : u"hours"));
-    arguments.AddStringCopy(totalDatum.Format());
+    // Hours and days to two places, as the days above show their hours.
+    arguments.AddStringCopy(totalDatum.Format(u"%i%p%2d"));
     SetBody(n, approver.GetId(), u"Email.TimeOffRequest.NotificationWaitingText",
             u"Email.TimeOffRequest.NotificationWaitingHTML", arguments);
 }

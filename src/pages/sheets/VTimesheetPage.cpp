@@ -54,8 +54,20 @@ bool IsBlankCell(FieldReader& cell) {
     return true;
 }
 
-// A new line of the entry grid left as it was offered: no task (or time-off code) chosen and
-// every day blank. It is not a line at all.
+// A day of a new line that holds nothing: its duration and every other value not posted or
+// blank (a form that leaves empty fields out posts only the date).
+bool IsEmptyNewCell(FieldReader& cell) {
+    if (cell.Has(u"Function"))
+        return false;
+    for (const char16_t* name : {u"Duration", u"Comments", u"StartTime", u"EndTime", u"Info1",
+                                 u"Info2", u"Info3", u"Info4", u"Info5"})
+        if (!IsBlankField(cell, name))
+            return false;
+    return true;
+}
+
+// A new line of the entry grid left as it was offered: no task (or time-off code) chosen, or
+// none posted, and every day empty. It is not a line at all.
 bool IsBlankNewRow(FieldReader& row) {
     if (!IsBlankField(row, u"Id") || row.Has(u"Function"))
         return false;
@@ -63,10 +75,10 @@ bool IsBlankNewRow(FieldReader& row) {
     const char16_t* what = Same(type, u"Task")      ? u"TaskId"
                            : Same(type, u"TimeOff") ? u"TimeOffId"
                                                     : nullptr;
-    if (!what || !row.Has(what) || !IsBlankField(row, what))
+    if (!what || !IsBlankField(row, what))
         return false;
     for (FieldReader& cell : row.Subs(u"Cell"))
-        if (!IsBlankCell(cell))
+        if (!IsEmptyNewCell(cell))
             return false;
     return true;
 }

@@ -22,3 +22,7 @@ void KestrixContext::Progress(int, int) {}
 sql_datetime KestrixContext::GetNow() const {
     return VBLClock::Now();
 }
+
+bool KestrixContext::ShouldYield() {
+    return false;
+}

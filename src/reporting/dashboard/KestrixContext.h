@@ -27,6 +27,9 @@ public:
     virtual void Progress(int index, int last);
     // The local date and time the run works with (the business clock).
     virtual sql_datetime GetNow() const;
+    // Asked after each object's refresh: true when the thread is to be given back before the
+    // next one (the pass goes on at the next call). Never here.
+    virtual bool ShouldYield();
 
 private:
     ISQLDatabase& m_database;

@@ -29,22 +29,47 @@ std::vector<VSQLDatum> KestrixGetObjectIds(KestrixContext& context) {
 }
 
 int KestrixRunScheduler(KestrixContext& context) {
-    const sql_datetime now = context.GetNow();
-    const std::vector<VSQLDatum> ids = KestrixGetObjectIds(context);
-    const int last = static_cast<int>(ids.size()) - 1;
+    KestrixPass pass;
+    int result = 0;
+    do
+        result = KestrixRunSchedulerPart(context, pass);
+    while (pass.IsUnderWay() && !context.IsStopping());
+    return result;
+}
+
+int KestrixRunSchedulerPart(KestrixContext& context, KestrixPass& pass) {
+    if (!pass.IsUnderWay()) {
+        pass.now = context.GetNow();
+        pass.remaining = KestrixGetObjectIds(context);
+        pass.ranAny = false;
+        if (pass.remaining.empty())
+            return 0;
+    }
+    // Progress counts over the objects this part looks at.
+    const int count = static_cast<int>(pass.remaining.size());
+    const int last = count - 1;
     context.Progress(0, last);
     const VSQLDatum enabled = VSQLBit::VSQLBitFromValue(true);
-    int result = 0;
-    for (int i = 0; i <= last; ++i) {
-        if (context.IsStopping())
-            return result;
+    for (int i = 0; i < count; ++i) {
+        if (context.IsStopping()) {
+            pass.remaining.clear();
+            return pass.ranAny ? 1 : 0;
+        }
+        const VSQLDatum id = pass.remaining[static_cast<size_t>(i)];
         VSQLRowSet rows(&context.GetDatabase(), u"DashboardObject");
-        rows.Select(WhereAnd(WhereEqual(u"Id", ids[static_cast<size_t>(i)]),
-                             WhereEqual(u"Enabled", enabled)));
-        if (rows.GetRowCount() > 0 && KestrixSchedule::FromRow(rows.GetRow(0)).IsDue(now) &&
-            KestrixRunObject(context, ids[static_cast<size_t>(i)]) == 1)
-            result = 1;
+        rows.Select(WhereAnd(WhereEqual(u"Id", id), WhereEqual(u"Enabled", enabled)));
+        bool ran = false;
+        if (rows.GetRowCount() > 0 && KestrixSchedule::FromRow(rows.GetRow(0)).IsDue(pass.now) &&
+            KestrixRunObject(context, id) == 1) {
+            pass.ranAny = true;
+            ran = true;
+        }
         context.Progress(i, last);
+        if (ran && i < last && context.ShouldYield()) {
+            pass.remaining.erase(pass.remaining.begin(), pass.remaining.begin() + i + 1);
+            return 1;
+        }
     }
-    return result;
+    pass.remaining.clear();
+    return pass.ranAny ? 1 : 0;
 }

@@ -108,6 +108,10 @@ String WrapReportComment(const String& text, int length) {
 }
 
 String EncodeReportHtml(const String& text) {
+    // Most cells (names, numbers, dates) hold nothing that the encoding or the markers change.
+    const std::u16string_view plain(text.GetText(), text.GetLength());
+    if (plain.find_first_of(std::u16string_view(u"\"&<>{}\n\0", 8)) == std::u16string_view::npos)
+        return text;
     const std::u16string html(Vantrel::EncodeTextW(text, Vantrel::TextKind::Html).GetText());
     // The report's own mail links ({_{A href="mailto:...}_}...{_{/A}_}, made by the cell texts)
     // and indents are the only markup; any other marker is dropped.

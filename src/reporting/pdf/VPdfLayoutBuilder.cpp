@@ -238,7 +238,7 @@ void VPdfLayoutBuilder::PlaceGroup(const VReportLayoutGroup& group, int depth) {
 std::unique_ptr<VPdfDocument> BuildReportPdf(const VReportLayout& layout, bool landscape) {
     VColumnMeasurer measurer;
     const std::unique_ptr<VPdfPageSettings> settings =
-        MakePageSettings(layout, measurer, landscape);
+        FitColumnsToPage(layout, measurer, landscape);
     std::vector<std::shared_ptr<PageRenderNode>> pages;
     {
         VPdfLayoutBuilder builder(*settings, layout);

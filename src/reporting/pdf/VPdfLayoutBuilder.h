@@ -3,7 +3,7 @@
 // each column band of a page row is a page of its own.
 #pragma once
 
-#include "reporting/pdf/VPdfPageSettings.h"
+#include "reporting/pdf/VPdfColumnFitting.h"
 #include "reporting/pdf/VRenderNode.h"
 #include "reporting/pdf/VReportLayout.h"
 #include "reporting/pdf/VTextMetrics.h"

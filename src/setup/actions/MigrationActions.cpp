@@ -8,6 +8,7 @@
 #include "setup/ProgressReporter.h"
 #include "setup/SetupExports.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,11 +32,30 @@ Vantrel::String GetMigrationLogName(VInstallerBlock* block) {
     return folder + u"Migrator.log";
 }
 
-// The process's migration log, made at its first use; its path stays for the process.
+bool LogIsWritten(VFileLogger& log) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(Vantrel::WideToUtf8(log.GetPath()).GetText()), error);
+}
+
+// The process's migration log, made at its first use; its path stays for the process while its
+// file can be written. Null when no log can be written: a log nobody can read is no log, and a
+// later call with another MAINDIR may still make one.
 VFileLogger* GetMigrationLog(VInstallerBlock* block) {
     std::lock_guard<std::mutex> lock(g_logMutex);
-    if (!g_migrationLog)
-        g_migrationLog = std::make_unique<VFileLogger>(GetMigrationLogName(block), 0);
+    if (g_migrationLog && !LogIsWritten(*g_migrationLog)) {
+        // Gone with its folder, say: written again if it can be, else left.
+        g_migrationLog->Printf("%s", "Migration log opened");
+        if (!LogIsWritten(*g_migrationLog))
+            g_migrationLog.reset();
+    }
+    if (!g_migrationLog) {
+        auto log = std::make_unique<VFileLogger>(GetMigrationLogName(block), 0);
+        log->Printf("%s", "Migration log opened");
+        if (!LogIsWritten(*log))
+            return nullptr;
+        g_migrationLog = std::move(log);
+    }
     return g_migrationLog.get();
 }
 
@@ -133,10 +153,23 @@ void MigrateThread(VInstallerBlock* block, VMigratorLibrary& migrator, int& resu
         g_migrationError = false;
         migrator.ProgressCallback(ReportProgress);
         migrator.ErrorCallback(ReportError);
-        WriteVariable(block, "DLL_LOGFILE", GetMigrationLogName(block));
+        // The log actually written: the process keeps the first one it made.
+        VFileLogger* log = GetMigrationLog(block);
+        if (log == nullptr) {
+            WriteVariable(block, "DLL_ERRMSG",
+                          u"The migration log " + GetMigrationLogName(block) +
+                              u" cannot be written. Choose a folder that can be written.");
+            migrator.CleanUp();
+            return;
+        }
+        WriteVariable(block, "DLL_LOGFILE", log->GetPath());
         bool done = false;
         if (needed) {
-            SetupDestination(block);
+            // Without its destination the run would only report that nothing was done.
+            if (!SetupDestination(block)) {
+                migrator.CleanUp();
+                return;
+            }
             done = migrator.Migrate(kTargetVersion);
         } else {
             done = migrator.UpdateSrc(kTargetVersion);

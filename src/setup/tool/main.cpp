@@ -10,6 +10,7 @@
 #include "base/StringT.h"
 #include "base/VFile.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/ProcessControl.h"
 #include "setup/InstallerVariables.h"
 
 #include <cstdio>
@@ -70,7 +71,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zqsetup-run: no action %s\n", argv[1]);
         return 64;
     }
+    // Only the variables go to the standard output: the actions' own progress lines (the
+    // migration library prints a line a table) go to the standard error.
+    const int saved = Vantrel::Platform::SendStandardOutputToError();
     const int result = action(&block);
+    Vantrel::Platform::RestoreStandardOutput(saved);
     for (int i = 0; i < static_cast<int>(block.count); ++i) {
         const std::string value = Slot(values, i, kValueSize);
         if (i < given && value == before[i])

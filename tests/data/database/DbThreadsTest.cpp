@@ -274,3 +274,51 @@ TEST_P(ThreadSlots, ContextProxyReachesItsSystemContext) {
     }
     EXPECT_THROW(given.GetApplication(), Vantrel::Exception);
 }
+
+// A held read holds the rows it read until its transaction ends (PostgreSQL: a read for an
+// update): another connection's held read of them waits, then reads what the first wrote
+// through the rows it read; a row not read stays free. SQLite has no such read: nothing is read.
+TEST_P(ThreadSlots, AHeldReadHoldsItsRowsUntilItsTransactionEnds) {
+    const VSQLDatum held =
+        VSQLReference::VSQLReferenceFromValue(InsertRole(*db, u"Held", u"before"));
+    const VSQLDatum free = VSQLReference::VSQLReferenceFromValue(InsertRole(*db, u"Free"));
+    VSQLRowSet mine(db, u"Role");
+    if (GetParam() != Product::PostgreSQL) {
+        VSQLTransaction work(db);
+        EXPECT_FALSE(db->SelectHeld(mine, WhereEqual(u"Id", held)));
+        EXPECT_EQ(mine.GetRowCount(), 0);
+        return;
+    }
+    std::atomic<bool> freeRead{false};
+    std::atomic<bool> heldRead{false};
+    String seen;
+    std::thread other;
+    {
+        VSQLTransaction work(db);
+        ASSERT_TRUE(db->SelectHeld(mine, WhereEqual(u"Id", held)));
+        ASSERT_EQ(mine.GetRowCount(), 1);
+        EXPECT_TRUE(mine.GetRow(0).GetField(u"Description").ValueString().Equals(u"before"));
+        other = std::thread([&] {
+            VSQLDatabaseProxy& theirs = *proxies[1];
+            VSQLTransaction their(&theirs);
+            VSQLRowSet rows(&theirs, u"Role");
+            theirs.SelectHeld(rows, WhereEqual(u"Id", free));
+            freeRead = rows.GetRowCount() == 1;
+            theirs.SelectHeld(rows, WhereEqual(u"Id", held));
+            heldRead = true;
+            if (rows.GetRowCount() == 1)
+                seen = rows.GetRow(0).GetField(u"Description").ValueString();
+            their.Commit();
+        });
+        for (int i = 0; i < 500 && !freeRead; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(freeRead) << "a row the transaction did not read was held";
+        EXPECT_FALSE(heldRead) << "the other read went on while the rows were held";
+        mine.GetRow(0).GetField(u"Description").SetValue(u"after");
+        mine.Update();
+        work.Commit();
+    }
+    other.join();
+    EXPECT_TRUE(seen.Equals(u"after")) << "the waiting read did not read what was written";
+}

@@ -5,6 +5,7 @@
 #include "base/Exception.h"
 #include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
+#include "data/VSQLTransaction.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,44 @@ TEST_P(UpdateEach, ConcurrentUpdatesOfOverlappingRowsAllSucceed) {
         << "every row written by the same statement last";
     EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TimesheetEntry WHERE Duration = " + Decimal(kRounds)),
               kRows);
+}
+
+// PostgreSQL keeps a rewrite that recurs, as a save's rewrite of its rows does with other
+// values: each run, the first of its transaction's writes or after another one (as in a save),
+// stores its own values, and the connection holds one statement for it, prepared once and run
+// by its name (the server's own list of the connection's prepared statements tells).
+TEST_P(UpdateEach, ARewriteThatRecursIsPreparedOnceAndEachRunStoresItsOwnValues) {
+    if (GetParam() != Product::PostgreSQL)
+        GTEST_SKIP() << "the server's list of prepared statements is PostgreSQL's";
+    InsertEntries({1, 2, 3, 4});
+    constexpr int kRuns = 8;
+    for (int run = 0; run < kRuns; ++run) {
+        {
+            VSQLTransaction transaction(db);
+            if (run % 2 == 1)
+                db->DeleteWhere(u"TimesheetEntry",
+                                WhereEqual(u"Id", VSQLReference::VSQLReferenceFromValue(99)));
+            VSQLRowSet rows(db, u"TimesheetEntry");
+            for (int id = 1; id <= 4; ++id)
+                Fill(*rows.AddRow(), id, Entry{2, (id % 2 ? 1.0 : 0.5) + run, nullptr, -1, -1});
+            ASSERT_EQ(4, db->UpdateEach(rows));
+            transaction.Commit();
+        }
+        EXPECT_EQ(Sql(u"SELECT COUNT(*) FROM TimesheetEntry WHERE (Id IN (1, 3) AND Duration = " +
+                      Decimal(run) + u" + 1) OR (Id IN (2, 4) AND Duration = " + Decimal(run) +
+                      u" + 0.5)"),
+                  4)
+            << "run " << run;
+    }
+    VSQLRowSet prepared;
+    db->SelectManual(
+        prepared,
+        Vantrel::String(u"SELECT CAST(generic_plans + custom_plans AS VARCHAR) FROM "
+                        u"pg_prepared_statements WHERE statement LIKE '%UPDATE TimesheetEntry%'"),
+        0, -1, {});
+    ASSERT_EQ(1, prepared.GetRowCount()) << "one statement kept for the rewrite";
+    // The first run goes with its values written in; every later one by the statement's name.
+    EXPECT_EQ(u"7", prepared.GetRow(0).GetFieldAt(0).ValueString().GetView());
 }
 
 TEST_P(UpdateEach, TheKeyMustBeOneColumnThatIsNotAText) {

@@ -423,6 +423,41 @@ TEST_P(LiveSource, BoundTextsRunAgainWithOtherValues) {
     EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM T WHERE NAME = 'it''s ?'"), 5);
 }
 
+// A write that recurs (ExecuteKept), run again and again in one transaction with other values,
+// each after another write as in a save: every run counts once, with its own values, quotes and
+// markers in its texts taken as text. A text the server cannot prepare (nothing tells the type
+// of its first value) still runs each time, and the writes before it stay.
+TEST_P(LiveSource, AKeptWriteRunsAgainWithOtherValuesAndKeepsTheWritesBeforeIt) {
+    Connect(1);
+    Run(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), AMOUNT INTEGER)");
+    Run(u"INSERT INTO T (ID, NAME, AMOUNT) VALUES (1, 'row', 0), (2, 'row', 0)");
+    VDataSource::StmtPtr s = source.CreateStatement();
+    const String add(u"UPDATE T SET AMOUNT = AMOUNT + ?, NAME = ? WHERE ID = ?");
+    const String unprepared(
+        u"UPDATE T SET AMOUNT = CASE WHEN ? IS NULL THEN AMOUNT ELSE AMOUNT + 100 END "
+        u"WHERE ID = ?");
+    constexpr int kRounds = 8;
+    for (int round = 1; round <= kRounds; ++round) {
+        const VSQLDatum amount = VSQLInt::VSQLIntFromValue(round);
+        const VSQLDatum name = VSQLChar::VSQLCharFromValue(round % 2 ? u"it's ?" : u"'; --");
+        const VSQLDatum first = VSQLInt::VSQLIntFromValue(1);
+        const VSQLDatum second = VSQLInt::VSQLIntFromValue(2);
+        s->ExecuteKept(add, Values{&amount, &name, &first});
+        EXPECT_EQ(s->GetRowCount(), 1) << round;
+        s->CloseResults();
+        s->ExecuteKept(add, Values{&amount, &name, &second});
+        s->CloseResults();
+        const VSQLDatum some = VSQLInt::VSQLIntFromValue(round);
+        s->ExecuteKept(unprepared, Values{&some, &second});
+        s->CloseResults();
+    }
+    s->CommitAndRelease();
+    EXPECT_EQ(QueryInt(u"SELECT AMOUNT FROM T WHERE ID = 1"), kRounds * (kRounds + 1) / 2);
+    EXPECT_EQ(QueryInt(u"SELECT AMOUNT FROM T WHERE ID = 2"),
+              kRounds * (kRounds + 1) / 2 + 100 * kRounds);
+    EXPECT_EQ(QueryInt(u"SELECT COUNT(*) FROM T WHERE NAME = ''';' || ' --'"), 2);
+}
+
 // A refused write with bound values names its statement with the values written in, after
 // reads and writes of the same transaction.
 TEST_P(LiveSource, ARefusedWriteWithValuesNamesItsStatementWithTheValues) {

@@ -193,6 +193,56 @@ TEST_P(E2eDashboardPage, EveryObjectRendersOnTheMainPage) {
     EXPECT_EQ(images, 13);
 }
 
+// The project productivity chart draws one bar per project: the year's row of each, not its
+// quarter, month, people or client rows beside it.
+TEST_P(E2eDashboardPage, TheProductivityChartDrawsABarPerProject) {
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO UserDashboardObject (UserId, DashboardObjectId, Sequence) VALUES "
+            u"(3, 2, 3)");
+    db.Exec(u"INSERT INTO Role (Id, Name, Description, Disabled) VALUES "
+            u"(3, 'Dashboards', 'Sees the dashboards', 0)");
+    db.Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (3, 1009)");
+    db.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 3)");
+    const std::string year = DayOfThisMonth(1).substr(0, 4);
+    // Month, quarter and year rows of two projects, by project, by person and by client.
+    for (const auto& [project, hours] : {std::pair{"Apollo", 40}, {"Borealis", 20}})
+        for (const char* period : {"0, 0", "1, 1", "0, 1"})
+            for (const char* who : {"'Apollo', 'Project'", "'Olga', 'Owner'"})
+                db.Exec(Wide(std::string("INSERT INTO DO_ProjectUtilization (UtilizationMonth, "
+                                         "UtilizationQuarter, UtilizationYear, Project, "
+                                         "FirstName, LastName, TotalHours, Disabled) VALUES (") +
+                             period + ", " + year + ", '" + project + "', " + who + ", " +
+                             std::to_string(hours) + ", 0)"));
+    db.Exec(Wide("INSERT INTO DO_ProjectUtilization (UtilizationMonth, UtilizationQuarter, "
+                 "UtilizationYear, Project, FirstName, LastName, TotalHours, Disabled) VALUES "
+                 "(0, 0, " +
+                 year + ", 'root', 'Acme', 'Client', 60, 0)"));
+    SignIn("olga", "Secret-3");
+    const Response main = Get("nextpage=main");
+    const std::string address = ImageAddress(main, "chart=DO_ProjectUtilization");
+    ASSERT_FALSE(address.empty()) << main.body;
+    const Response answer = Get(address);
+    ASSERT_TRUE(IsGif(answer)) << answer;
+    const charts_test::DecodedGif gif = charts_test::DecodeWithPillow(
+        reinterpret_cast<const uint8_t*>(answer.body.data()), answer.body.size());
+    ASSERT_TRUE(gif.ok) << gif.error;
+    // Across the plot each bar is a run of the bars' colour; the legend adds at most one.
+    const uint32_t bar = 0x0099FF;
+    int most = 0;
+    for (int y = 0; y < gif.height; ++y) {
+        int runs = 0;
+        bool in = false;
+        for (int x = 0; x < gif.width; ++x) {
+            const bool here = gif.Colour(x, y) == bar;
+            runs += here && !in ? 1 : 0;
+            in = here;
+        }
+        most = std::max(most, runs);
+    }
+    EXPECT_GE(most, 2);
+    EXPECT_LE(most, 3) << "more bars than projects";
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eDashboardPage,
                          testing::Values(Product::SQLite, Product::PostgreSQL),
                          [](const testing::TestParamInfo<Product>& info) {

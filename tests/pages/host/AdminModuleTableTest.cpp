@@ -1,5 +1,5 @@
 // Every administration module is reached through the permission gate: the page-module table
-// holds each one once, gated, and the names are unique.
+// holds each one once, gated by the line of its page, and the names are unique.
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VPageModuleTable.h"
 
@@ -18,7 +18,13 @@ TEST(AdminModuleTable, EveryAdministrationModuleGoesThroughTheGate) {
             if (Vantrel::String(row.name).CompareIgnoringCase(Vantrel::String(module.name)) != 0)
                 continue;
             ++rows;
-            EXPECT_TRUE(row.gate == VPageModuleTable::Gate::Action) << label;
+            ASSERT_NE(row.gate, nullptr) << label;
+            // The gate is the page's own line, not a copy of its permission; a module without a
+            // page of its own acts only on the user's own records.
+            const PageGate::Page* page = PageGate::FindPage(Vantrel::String(row.gate->name));
+            EXPECT_TRUE(page == row.gate ||
+                        (row.gate->need == PageGate::Need::SignedIn && !row.gate->action))
+                << label;
         }
         EXPECT_EQ(rows, 1) << label;
         EXPECT_EQ(VAdminModule::FindModule(Vantrel::String(module.name).ToUpper()), &module)

@@ -42,8 +42,8 @@ TEST_P(AdminModuleTest, EveryModuleRunsOnlyForRootOrAHolderOfItsAction) {
             const std::string label =
                 FormModuleStandIn::Narrow(String(module.name)) + " by " + std::to_string(user.user);
             const bool may =
-                !module.action || std::find(user.holds.begin(), user.holds.end(),
-                                            std::u16string(module.action)) != user.holds.end();
+                !module.Action() || std::find(user.holds.begin(), user.holds.end(),
+                                              std::u16string(module.Action())) != user.holds.end();
             AdminModuleStandIn host(context.get(), db, user.user);
             // An empty form: a module that runs refuses it or passes it; only the gate answers
             // "Permission denied.".

@@ -306,6 +306,43 @@ TEST_P(OfflineSheetsTest, RefusedRepliesSaveNothingAndAreAnswered) {
     EXPECT_TRUE(Answers().empty());
 }
 
+// Lines left empty on the page, which post their type and dates but no task and no hours, are
+// no lines; a reply that asks neither to save nor to submit (a page that left its save field
+// out) saves nothing and is not answered as a delivery.
+TEST_P(OfflineSheetsTest, EmptyLinesAreSkippedAndAReplyThatAsksNothingIsNoDelivery) {
+    if (IsSkipped())
+        return;
+    Handle(Reply("Sesame-7", {{u"Timesheet.Row2.Type", u"Task"},
+                              {u"Timesheet.Row2.Cell1.Date", u"2026-06-02"},
+                              {u"Timesheet.Row2.Cell2.Date", u"2026-06-03"},
+                              {u"Timesheet.Row3.Type", u"Task"},
+                              {u"Timesheet.Row3.TaskId", u""},
+                              {u"Timesheet.Row3.Cell1.Date", u"2026-06-02"},
+                              {u"Timesheet.Row3.Cell1.Duration", u""}}));
+    EXPECT_EQ(Entries(), 1);
+    EXPECT_EQ(database->Exec(u"SELECT COUNT(*) FROM TaskTimesheet"), 1);
+    EXPECT_EQ(Status(period), 1);
+    ASSERT_EQ(Answers().size(), 1u);
+    EXPECT_EQ(Answers()[0].subject, "Orvane - Timesheet delivery was successful");
+
+    database->Exec(u"DELETE FROM OutgoingEmail");
+    Fields nothing;
+    for (const auto& field : Reply("Sesame-7"))
+        if (field.first != u"Timesheet.Save" && field.first != u"Timesheet.Approval.Function")
+            nothing.push_back(field);
+    const long long before = Entries();
+    Handle(nothing);
+    EXPECT_EQ(Entries(), before);
+    ASSERT_EQ(Answers().size(), 1u);
+    EXPECT_EQ(Answers()[0].subject, "Orvane - Error - Data Error");
+    EXPECT_NE(std::find_if(logLines.begin(), logLines.end(),
+                           [](const std::string& line) {
+                               return line.find("asks neither to save nor to submit") !=
+                                      std::string::npos;
+                           }),
+              logLines.end());
+}
+
 TEST_P(OfflineSheetsTest, ASheetAlreadySubmittedIsAnsweredWithItsThreeSteps) {
     if (IsSkipped())
         return;

@@ -125,5 +125,25 @@ TEST_P(E2eRecordEditing, AnEmployeeWritesNoOtherRowsAndDeletesInUseAreRefused) {
     EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM CurrencyInfo"), 1);
 }
 
+// A row whose key the table already holds is answered "Record already exists." on the field
+// the form names, and nothing of the request is kept.
+TEST_P(E2eRecordEditing, ADuplicateKeyIsAnsweredRecordAlreadyExists) {
+    SignInAsAdministrator();
+    const std::string rate = "module=updaterecord&function=add&nextpage=admin%2Fcurrencies&"
+                             "errorpage=admin%2Fcurrencies&"
+                             "duplicateerrorfield=ExchangeRate.EffectiveDate&"
+                             "ExchangeRate.CurrencyId=1&ExchangeRate.EffectiveDate=2026-03-01&"
+                             "ExchangeRate.EndDate=2100-01-01&ExchangeRate.ExchangeValue=";
+    const Response first = Send(rate + "1.25");
+    EXPECT_EQ(first.body.find("Record already exists."), std::string::npos) << first.body;
+    const Response again = Send(rate + "2");
+    EXPECT_EQ(again.status, "HTTP/1.1 200 OK") << again;
+    EXPECT_NE(again.body.find("Record already exists."), std::string::npos) << again.body;
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ExchangeRate WHERE CurrencyId = 1 AND "
+                        u"EffectiveDate = '2026-03-01' AND ExchangeValue = 1.25"),
+              1);
+    EXPECT_EQ(Db().Exec(u"SELECT COUNT(*) FROM ExchangeRate WHERE ExchangeValue = 2"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, E2eRecordEditing,
                          testing::Values(Product::SQLite, Product::PostgreSQL), ProductName);

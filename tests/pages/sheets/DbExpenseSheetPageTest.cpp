@@ -262,6 +262,43 @@ TEST_P(ExpenseSheetPageTest, SubmissionAndApprovalNotifyAfterTheCommit) {
     EXPECT_EQ(Count(u"SELECT COUNT(*) FROM Expense WHERE Paid <> 0"), 1);
 }
 
+// The owner is told why her sheet was rejected: the approver's reason is in both parts of
+// the mail, and kept as text in the HTML one.
+TEST_P(ExpenseSheetPageTest, TheRejectionMailCarriesTheReason) {
+    if (IsSkipped())
+        return;
+    GiveOwnerAPath();
+    database->Exec(u"UPDATE UserInfo SET Email = 'u' || Id || '@example.test'");
+    database->Exec(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
+                   u"('POP3.EmailAddress', 'orvane@example.test')");
+    Fields submit = NewSheet(u"Trip", u"10");
+    submit.push_back({u"Approval.Function", u"Submit"});
+    ASSERT_EQ(Run(*owner, Sheet(3, 0, 0, submit)), "");
+    const uint32_t id = SheetId();
+    VMimeMessagePtr message;
+    while (context->TakeQueuedMail(message)) {
+    }
+    server.notifications.clear();
+    server.compose = true;
+    FormModuleStandIn approver(context.get(), db, 4);
+    ASSERT_EQ(
+        Run(approver, Sheet(4, 1, id,
+                            {{u"Approval.Function", u"Reject"},
+                             {u"Approval.Comments", u"No%20receipt%20%3Cb%3Efor%3C/b%3E%20taxi"}})),
+        "");
+    EXPECT_EQ(Status(), 3);
+    ASSERT_EQ(server.notifications.size(), 1u);
+    EXPECT_EQ(server.notifications[0].type, VExpenseNotification::REJECTED);
+    ASSERT_TRUE(context->TakeQueuedMail(message));
+    EXPECT_EQ(std::string(message->To().GetAddress(0).GetAddress().GetText()), "u3@example.test");
+    VMimePart& root = message->GetRootPart();
+    const std::string text = root.GetPart(0).GetBody().GetText();
+    const std::string html = root.GetPart(1).GetBody().GetText();
+    EXPECT_NE(text.find("No receipt <b>for</b> taxi"), std::string::npos) << text;
+    EXPECT_NE(html.find("No receipt &lt;b&gt;for&lt;/b&gt; taxi"), std::string::npos) << html;
+    EXPECT_EQ(html.find("<b>for"), std::string::npos) << html;
+}
+
 TEST_P(ExpenseSheetPageTest, TheListSelectsTickedSheets) {
     if (IsSkipped())
         return;

@@ -311,8 +311,7 @@ TEST_P(TimeOffRequestPageTest, TheWaitingMailDescribesTheDaysAndTheTotal) {
         const char* total;
     };
     // 2 June all day, 3 June all day, 4 June 4 hours: 20 hours.
-    for (const Case& c :
-         {Case{"hours", u"1", "20.0000 hours"}, Case{"days", u"0", "2.5000 days"}}) {
+    for (const Case& c : {Case{"hours", u"1", "20.00 hours"}, Case{"days", u"0", "2.50 days"}}) {
         SCOPED_TRACE(c.name);
         context->SetSystemPreference(*db, u"TimeOffAccrualInHours", c.inHours);
         VPendingNotificationList pending;
@@ -331,7 +330,9 @@ TEST_P(TimeOffRequestPageTest, TheWaitingMailDescribesTheDaysAndTheTotal) {
         ASSERT_EQ(pending.size(), 1u);
         const std::string text = N(*pending[0].text->FindValue(String(u"$BODY")));
         const std::string html = N(*pending[0].html->FindValue(String(u"$BODY")));
-        EXPECT_NE(text.find("Type: Vacation"), std::string::npos) << text;
+        // The notice's template says that the request waits; the body only describes it.
+        EXPECT_EQ(text.rfind("Type: Vacation\n", 0), 0u) << text;
+        EXPECT_EQ(html.rfind("<ul><li>Type: Vacation</li>", 0), 0u) << html;
         EXPECT_NE(text.find("June 2, 2026 - Full Day Off"), std::string::npos) << text;
         EXPECT_NE(text.find("June 4, 2026 - Partial Day Off: 4.00 Hours Off"), std::string::npos)
             << text;

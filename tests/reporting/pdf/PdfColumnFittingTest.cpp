@@ -1,4 +1,4 @@
-#include "reporting/pdf/VPdfPageSettings.h"
+#include "reporting/pdf/VPdfColumnFitting.h"
 #include "reporting/pdf/VReportLayout.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ TEST(PdfColumnFitting, PageSettingsPlaceColumnsInBands) {
     root.AppendRow(row);
     VColumnMeasurer measurer;
     for (bool landscape : {false, true}) {
-        const auto settings = MakePageSettings(layout, measurer, landscape);
+        const auto settings = FitColumnsToPage(layout, measurer, landscape);
         EXPECT_EQ(settings->width, landscape ? 792 : 612);
         EXPECT_GT(settings->bands, 1);
         ASSERT_EQ(settings->columns.size(), 12u);
@@ -95,9 +95,9 @@ TEST(PdfColumnFitting, PageSettingsPlaceColumnsInBands) {
     // More texts in a row than there are columns.
     row.push_back(u"extra");
     root.AppendRow(row);
-    EXPECT_THROW(MakePageSettings(layout, measurer, false), Vantrel::Exception);
+    EXPECT_THROW(FitColumnsToPage(layout, measurer, false), Vantrel::Exception);
     VReportLayout empty;
-    const auto none = MakePageSettings(empty, measurer, false);
+    const auto none = FitColumnsToPage(empty, measurer, false);
     EXPECT_TRUE(none->columns.empty());
     EXPECT_EQ(none->bands, 1);
 }

@@ -187,6 +187,11 @@ def check(catalogues):
         for e in entries:
             if e is None:
                 continue
+            names = {f.name.lower() for f in e.fields}
+            for columns, _ in e.indexes:
+                for c in columns:
+                    if c.lower() not in names:
+                        raise SchemaError("entry %s: index on unknown field %s" % (e.name, c))
             for table, columns, _ in e.rules:
                 target = by_name.get(table.lower())
                 if target is None or target.kind != 0:

@@ -261,6 +261,11 @@ def main():
             "const char* GetInitialRowsScript(SchemaDialect dialect) {",
             "    return dialect == SchemaDialect::PostgreSQL ? rows_postgresql : rows_sqlite;",
             "}", ""]
+    cpp += ["const InitialRowCount* GetInitialRowCounts() {",
+            "    static const InitialRowCount counts[] = {"]
+    for name in rows.order:
+        cpp.append('        {"%s", %d},' % (name, len(rows.rows[name][1])))
+    cpp += ["        {nullptr, 0},", "    };", "    return counts;", "}", ""]
     write_if_changed(os.path.join(folder, "InitialRowsData.cpp"), "\n".join(cpp))
 
 

@@ -1,6 +1,7 @@
 // The lookup-table editors: payment methods and activities are plain record editors; tax
 // codes check their formula and stay enabled while expense types use them; time-off codes
 // read their accrual and reset schedules only for a real frequency.
+#include "pages/admin/configuration/VLookupEditors.h"
 #include "app/VUserContext.h"
 #include "base/VStringPairSet.h"
 #include "base/VTsException.h"
@@ -10,13 +11,12 @@
 #include "business/timeoff/VBLTimeOffCodeWriter.h"
 #include "data/Row.h"
 #include "data/VSQLException.h"
-#include "pages/admin/configuration/VAdminEditors.h"
 #include "pages/host/VAdminModule.h"
 
 using Vantrel::String;
 using namespace VAdminModule;
 
-namespace VAdminEditors {
+namespace VLookupEditors {
 
 namespace {
 
@@ -32,6 +32,14 @@ constexpr Column activityColumns[] = {{u"*Activity.Name", u"Name"},
 bool IsScheduled(const String& frequency) {
     const std::u16string_view view = frequency.GetView();
     return view.size() == 1 && view[0] >= u'1' && view[0] <= u'5';
+}
+
+// A choice whose "0" means none, as a NULL does: a stored NULL stays NULL when "0" is posted, so
+// that a record saved as shown keeps its row.
+void SetChoice(VSQLDatum& column, const String& text, bool adding) {
+    if (!adding && column.IsNull() && text.Trim() == String(u"0"))
+        return;
+    SetFromPosted(column, text);
 }
 
 // The posted Id of the record being edited; 555 "Record Id has not been specified." when it is
@@ -125,10 +133,11 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
             {u"*Timeoff.Name", u"Name"},
             {u"Timeoff.Code", u"Code"},
             {u"Timeoff.Description", u"Description"},
-            {u"Timeoff.Disabled", u"Disabled"},
-            {u"Timeoff.DisplayAs", u"DisplayAs"}};
+            {u"Timeoff.Disabled", u"Disabled"}};
         for (const auto& [field, column] : plain)
             SetFromPosted(row->GetField(column), PostedText(host, field));
+        SetChoice(row->GetField(u"DisplayAs"), PostedText(host, u"Timeoff.DisplayAs"),
+                  function == Function::Add);
         // The accrual, then the reset schedule: a date and hours when the frequency is real.
         struct Schedule {
             const char16_t* kind;
@@ -139,7 +148,7 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
             const String kind(schedule.kind);
             const String frequency =
                 PostedText(host, (u"Timeoff." + kind + u"FrequencyType").GetText());
-            SetFromPosted(row->GetField(kind + u"FrequencyType"), frequency);
+            SetChoice(row->GetField(kind + u"FrequencyType"), frequency, function == Function::Add);
             if (!IsScheduled(frequency))
                 continue;
             const String dateField = u"Timeoff." + kind + u"Date";
@@ -185,4 +194,4 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
     return SuccessPage(host);
 }
 
-} // namespace VAdminEditors
+} // namespace VLookupEditors

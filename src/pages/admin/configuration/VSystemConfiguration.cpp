@@ -64,12 +64,33 @@ bool IsSignInKey(std::u16string_view key) {
                        [&](std::u16string_view known) { return EqualsNoCase(known, key); });
 }
 
+// The settings the form shows at what the pages read when the setting was never stored: a
+// switch off, the list size 20. Posted at that value, such a setting stays unstored, so that
+// the form saved as shown adds no row.
+bool ShownAsUnset(std::u16string_view key, const String& value) {
+    static const std::pair<std::u16string_view, const char16_t*> unset[] = {
+        {u"DCAACompliance", u"0"},
+        {u"POP3.PlainTextPassword", u"0"},
+        {u"AllowCostAllocationProjects", u"0"},
+        {u"AllowBucketProjects", u"0"},
+        {u"UsersSelectDropdown", u"0"},
+        {u"MaxRows", u"20"}};
+    return std::any_of(std::begin(unset), std::end(unset), [&](const auto& entry) {
+        return EqualsNoCase(entry.first, key) && value.EqualsText(entry.second);
+    });
+}
+
 // Every key this form writes passes here, whatever its prefix made of it.
 void StorePreference(IAdminModuleHost& host, const String& key, const String& value) {
     if (IsSignInKey(key.GetView()))
         return;
-    if (VSystemContext* context = host.GetSystemContext())
-        context->SetSystemPreference(*host.GetDatabase(), key.GetText(), value.GetText());
+    VSystemContext* context = host.GetSystemContext();
+    if (!context)
+        return;
+    if (ShownAsUnset(key.GetView(), value) &&
+        context->GetSystemPreference(*host.GetDatabase(), key.GetText()).IsEmpty())
+        return;
+    context->SetSystemPreference(*host.GetDatabase(), key.GetText(), value.GetText());
 }
 
 // The mailbox password is a secret the mailer sends on: it is stored sealed, never echoed

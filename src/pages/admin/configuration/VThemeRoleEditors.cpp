@@ -1,4 +1,5 @@
 // The theme editor, the role editor and the check of the journal's date range.
+#include "pages/admin/configuration/VThemeRoleEditors.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "base/AsciiText.h"
@@ -10,7 +11,6 @@
 #include "business/configuration/VBLThemeSettings.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
-#include "pages/admin/configuration/VAdminEditors.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VFormValidation.h"
 #include "server/http/VFormData.h"
@@ -22,7 +22,7 @@
 using Vantrel::String;
 using namespace VAdminModule;
 
-namespace VAdminEditors {
+namespace VThemeRoleEditors {
 
 namespace {
 
@@ -232,4 +232,4 @@ String UpdateJournal(IAdminModuleHost& host) {
     return String();
 }
 
-} // namespace VAdminEditors
+} // namespace VThemeRoleEditors

@@ -251,17 +251,10 @@ String UpdateHoliday(IAdminModuleHost& host) {
                                 u"Record already exists.");
                 calendar.SetName(name);
                 calendar.SaveHolidayCalendar();
-                calendar.DeleteCalendarDetails();
-                // The posted rows replace the former dates: each is written as a new date,
-                // so that an Id posted with it can never take over another calendar's date.
-                for (const Day& day : days) {
-                    VBLCalendar entry(database, VSQLReference(SQL_NULLABLE));
-                    entry.SetCalendarId(calendar.GetId());
-                    entry.SetDateInfo(day.date);
-                    entry.SetDescription(day.description);
-                    entry.SetIcon(day.icon);
-                    entry.SaveCalendar();
-                }
+                std::vector<VBLHolidayCalendar::Day> given;
+                for (const Day& day : days)
+                    given.push_back({day.date, day.description, day.icon});
+                calendar.ReplaceCalendarDetails(given);
             });
         } catch (const VBLObjectSoftException& e) {
             if (e.GetCode() == 601)

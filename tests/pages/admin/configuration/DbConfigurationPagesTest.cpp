@@ -176,7 +176,8 @@ TEST_P(ConfigurationPagesTest, PostedSystemSettingsAreStoredByTheModuleOnceCheck
     AdminModuleStandIn employee(context.get(), db, 3);
     employee.Post({{u"_System.Preference.LoginDllFilename", u"/tmp/evil.so"},
                    {u"System.Preference.Plain", u"changed"}});
-    EXPECT_EQ(FormModuleStandIn::Narrow(VAdminModule::Run(employee, String(u"sysconfig"))),
+    EXPECT_EQ(FormModuleStandIn::Narrow(
+                  VAdminModule::Run(employee, *VAdminModule::FindModule(String(u"sysconfig")))),
               "current.vhtml");
     EXPECT_EQ(Preference(u"LoginDllFilename"), "<none>");
     EXPECT_EQ(Preference(u"Plain"), "text");
@@ -194,6 +195,8 @@ TEST_P(ConfigurationPagesTest, BucketAndCostAllocationSwitchesStayOnWhileProject
     EXPECT_EQ(Preference(u"AllowBucketProjects"), "<none>");
     EXPECT_EQ(Preference(u"ClientColumnIsMandatory"), "1");
     // No cost-allocated project: that switch may go off.
+    database->Exec(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
+                   u"('AllowCostAllocationProjects', '1')");
     EXPECT_EQ(Run(u"sysconfig", {{u"System.Preference.AllowCostAllocationProjects", u"0"}}), "");
     EXPECT_EQ(Preference(u"AllowCostAllocationProjects"), "0");
 }
@@ -213,7 +216,8 @@ TEST_P(ConfigurationPagesTest, TheLogoIsPublishedOnlyFromAnUploadedImage) {
         admin->Post({{u"CustomerLogoclientfilename", clientName}});
         admin->form.form.Add(
             new VFormDataItem(String(u"CustomerLogo"), String(path.c_str()), 0, file ? 1 : 0));
-        return FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(u"sysconfig")));
+        return FormModuleStandIn::Narrow(
+            VAdminModule::Run(*admin, *VAdminModule::FindModule(String(u"sysconfig"))));
     };
     // Not stored: no extension, not an image extension, not an image, a path that no upload
     // of this request wrote.
@@ -242,7 +246,8 @@ TEST_P(ConfigurationPagesTest, TheLogoIsPublishedOnlyFromAnUploadedImage) {
     admin->Post({{u"CustomerLogoclientfilename", u"larger.png"},
                  {u"System.Preference.Before", u"not stored"}});
     admin->form.form.Add(new VFormDataItem(String(u"CustomerLogo"), String(large.c_str()), 0, 1));
-    EXPECT_EQ(FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(u"sysconfig"))),
+    EXPECT_EQ(FormModuleStandIn::Narrow(
+                  VAdminModule::Run(*admin, *VAdminModule::FindModule(String(u"sysconfig")))),
               "current.vhtml");
     EXPECT_EQ(admin->Var("_errorfield"), "CustomerLogo");
     EXPECT_NE(admin->Var("_error").find("Customer Logo is too large"), std::string::npos);

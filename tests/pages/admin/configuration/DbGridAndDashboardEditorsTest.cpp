@@ -70,25 +70,45 @@ TEST_P(GridAndDashboardEditorsTest, TheAllowanceGridSavesFlaggedRowsUntilTheFirs
     EXPECT_EQ(Count(u"FROM UserTimeoff WHERE UserId = 3 AND TotalHoursAllowed = 40"), 1);
     EXPECT_EQ(Count(u"FROM UserTimeoff WHERE UserId = 4 AND TotalHoursAllowed = 0"), 1);
 
-    // A value that does not parse is named; a user without an allowance rolls the grid back.
-    EXPECT_EQ(Run(u"updateusersvacation", {{u"timeoffTypeId", u"7"},
-                                           {u"usersvacation.dirtyrow21", u"1"},
-                                           {u"usersvacation.userid21", u"3"},
-                                           {u"usersvacation.hoursallowed21", u"lots"}}),
-              "current.vhtml");
-    EXPECT_EQ(Var("_error"), "Invalid entry in field.");
-    EXPECT_EQ(Var("_errorfield"), "usersvacation.hoursallowed21");
+    // A value that does not parse is named, and nothing is saved.
     EXPECT_EQ(Run(u"updateusersvacation", {{u"timeoffTypeId", u"7"},
                                            {u"usersvacation.dirtyrow21", u"1"},
                                            {u"usersvacation.userid21", u"3"},
                                            {u"usersvacation.hoursallowed21", u"12"},
                                            {u"usersvacation.dirtyrow22", u"1"},
-                                           {u"usersvacation.userid22", u"5"},
-                                           {u"usersvacation.hoursallowed22", u"12"}}),
+                                           {u"usersvacation.userid22", u"4"},
+                                           {u"usersvacation.hoursallowed22", u"lots"}}),
               "current.vhtml");
-    EXPECT_NE(Var("_error"), "<unset>");
+    EXPECT_EQ(Var("_error"), "Invalid entry in field.");
+    EXPECT_EQ(Var("_errorfield"), "usersvacation.hoursallowed22");
     EXPECT_EQ(Count(u"FROM UserTimeoff WHERE TotalHoursAllowed = 12"), 0);
     EXPECT_EQ(Count(u"FROM UserTimeOffHistory"), 2);
+
+    // The grid saves every row it shows: rows as stored change nothing, a user without an
+    // allowance left empty is given none, and one given hours has them from then on.
+    EXPECT_EQ(Run(u"updateusersvacation", {{u"timeoffTypeId", u"7"},
+                                           {u"usersvacation.dirtyrow21", u"1"},
+                                           {u"usersvacation.userid21", u"3"},
+                                           {u"usersvacation.hoursallowed21", u"40"},
+                                           {u"usersvacation.asof21", u"2026-01-01"},
+                                           {u"usersvacation.dirtyrow22", u"1"},
+                                           {u"usersvacation.userid22", u"5"},
+                                           {u"usersvacation.hoursallowed22", u""},
+                                           {u"usersvacation.asof22", u""}}),
+              "");
+    EXPECT_EQ(Count(u"FROM UserTimeoff WHERE UserId = 5"), 0);
+    EXPECT_EQ(Count(u"FROM UserTimeOffHistory"), 2);
+    EXPECT_EQ(Run(u"updateusersvacation", {{u"timeoffTypeId", u"7"},
+                                           {u"usersvacation.dirtyrow21", u"1"},
+                                           {u"usersvacation.userid21", u"5"},
+                                           {u"usersvacation.hoursallowed21", u"12"},
+                                           {u"usersvacation.asof21", u"2026-01-01"}}),
+              "");
+    EXPECT_EQ(Count(u"FROM UserTimeoff WHERE UserId = 5 AND TotalHoursAllowed = 12 AND "
+                    u"ResetDate = '2026-01-01' AND AccrueFrequencyType IS NULL"),
+              1);
+    EXPECT_EQ(Count(u"FROM UserTimeOffHistory WHERE UserId = 5 AND Action = 1"), 1);
+    EXPECT_EQ(Count(u"FROM UserTimeOffHistory"), 3);
 
     // Hours from zero up to every hour of a leap year.
     const struct {
@@ -285,7 +305,8 @@ TEST_P(GridAndDashboardEditorsTest, IntegrationApplicationsAreAuthorizedAndDenie
     // A decision leaves the stored password alone; an unknown application is refused.
     EXPECT_EQ(Count(u"FROM IntegrationApplication WHERE Password = ''"), 1);
     admin->Post({{u"module:function", u"deny"}, {u"module:integrationapplicationid", u"999"}});
-    EXPECT_THROW(VAdminModule::Run(*admin, String(u"integrationsetup")), VSoftException);
+    EXPECT_THROW(VAdminModule::Run(*admin, *VAdminModule::FindModule(String(u"integrationsetup"))),
+                 VSoftException);
 }
 
 INSTANTIATE_PRODUCTS(GridAndDashboardEditorsTest);

@@ -7,6 +7,9 @@
 #include "pages/E2eCompanyPages.h"
 #include "pages/E2eFormAsShown.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace e2e;
 
 class E2eConfigurationPages : public E2eCompanyPages {
@@ -155,12 +158,14 @@ TEST_P(E2eConfigurationPages, TheSmtpServerIsSetOnTheConfigurationPage) {
         EXPECT_TRUE(Has(page, std::string("name=\"") + field + "\"")) << field << page.body;
     std::string form = FormAsShown(page.body, "updatesmtprecord");
     ASSERT_FALSE(form.empty()) << page.body;
-    auto with = [&](const std::string& server, const std::string& port, const std::string& hours) {
+    auto with = [&](const std::string& server, const std::string& port, const std::string& hours,
+                    const std::string& sender = "orvane@example.test") {
         std::string body = form;
         for (const auto& [field, value] :
              {std::pair<std::string, std::string>{"*System.Preference.SMTP.Server", server},
               {"*System.Preference.SMTP.Port", port},
-              {"System.Preference.SMTP.RetryHours", hours}}) {
+              {"System.Preference.SMTP.RetryHours", hours},
+              {"System.Preference.POP3.EmailAddress", sender}}) {
             const std::string name = FormEncoded(field) + "=";
             const size_t at = body.find(name);
             EXPECT_NE(at, std::string::npos) << field << body;
@@ -178,28 +183,40 @@ TEST_P(E2eConfigurationPages, TheSmtpServerIsSetOnTheConfigurationPage) {
                     "IN ('12', '12.0')"),
               1);
     EXPECT_TRUE(Has(stored, "value=\"mail.example.test\"")) << stored.body;
+    // The sender address is on the same form: mail goes out from it.
+    EXPECT_TRUE(HasPreference("POP3.EmailAddress", "orvane@example.test"));
+    EXPECT_TRUE(Has(stored, "value=\"orvane@example.test\"")) << stored.body;
 
     const struct {
         const char* server;
         const char* port;
         const char* hours;
+        const char* sender;
         const char* message;
         const char* label;
     } refusals[] = {
-        {"other.example.test", "25x", "1", "Invalid type of entry in the field.", "(SMTP port)"},
-        {"other.example.test", "-1", "1", "Negative Retry  Port Number.", "(SMTP port)"},
-        {"other.example.test", "25", "-2", "Negative Retry Hours.",
+        {"other.example.test", "25x", "1", "a@example.test", "Invalid type of entry in the field.",
+         "(SMTP port)"},
+        {"other.example.test", "-1", "1", "a@example.test", "Negative Retry  Port Number.",
+         "(SMTP port)"},
+        {"other.example.test", "25", "-2", "a@example.test", "Negative Retry Hours.",
          "(Hours to retry a message that could not be sent)"},
-        {"", "25", "1", "All required fields have not been entered.", "(SMTP server)"},
+        {"", "25", "1", "a@example.test", "All required fields have not been entered.",
+         "(SMTP server)"},
+        {"other.example.test", "25", "1", "", "A sender address is needed to send mail.",
+         "(E-mail address of the server)"},
+        {"other.example.test", "25", "1", "orvane@example", "Please enter a valid e-mail address.",
+         "(E-mail address of the server)"},
     };
     for (const auto& refusal : refusals) {
-        const Response refused = with(refusal.server, refusal.port, refusal.hours);
+        const Response refused = with(refusal.server, refusal.port, refusal.hours, refusal.sender);
         EXPECT_TRUE(Has(refused, refusal.message)) << refusal.message << refused.body;
         EXPECT_TRUE(Has(refused, refusal.label)) << refusal.label << refused.body;
         EXPECT_TRUE(Has(refused, std::string("value=\"") + refusal.port + "\""))
             << refusal.port << refused.body;
         EXPECT_TRUE(HasPreference("SMTP.Server", "mail.example.test")) << refusal.message;
         EXPECT_TRUE(HasPreference("SMTP.Port", "2525")) << refusal.message;
+        EXPECT_TRUE(HasPreference("POP3.EmailAddress", "orvane@example.test")) << refusal.message;
     }
 }
 
@@ -320,6 +337,11 @@ TEST_P(E2eConfigurationPages, InformationFieldOptionsAreRenamedAndDeleted) {
     };
     Send(field + option(0, "Berlin", "", 0, 0) + option(1, "Paris", "", 0, 0));
     EXPECT_TRUE(HasPreference("User.info2.option1", "Paris"));
+    // The page counts the options from 1.
+    const Response page = Get("nextpage=admin%2Finfofields&infoentity=User&infofield=2");
+    EXPECT_TRUE(Has(page, "<label for=\"ifopt0\">Option 1</label>")) << page.body;
+    EXPECT_TRUE(Has(page, "<label for=\"ifopt1\">Option 2</label>")) << page.body;
+    EXPECT_FALSE(Has(page, "Option 0<")) << page.body;
     // Berlin becomes Bonn (the stored value follows); Paris goes.
     Send(field + option(0, "Bonn", "Berlin", 1, 0) + option(1, "Paris", "Paris", 0, 1));
     EXPECT_TRUE(HasPreference("User.info2.option", "Bonn"));
@@ -536,7 +558,7 @@ TEST_P(E2eConfigurationPages, TheLoginPlugInIsSwappedOnlyForOneThatLoads) {
 TEST_P(E2eConfigurationPages, NoPostedSettingLocksEveryoneOut) {
     SignInAsAdministrator();
     const std::string form = "module=sysconfig&nextpage=admin%2Fsysconfig&errorpage=admin%2F"
-                             "sysconfig&System.Preference.PositiveNumber.MaxRows=20";
+                             "sysconfig&System.Preference.PositiveNumber.MaxRows=25";
     const std::string posted[] = {
         "&System.Preference.LoginPageEnabled=0",
         "&%21System.Preference.LoginPageEnabled=0",
@@ -556,7 +578,7 @@ TEST_P(E2eConfigurationPages, NoPostedSettingLocksEveryoneOut) {
                         "'1')"),
                   0);
     }
-    EXPECT_TRUE(HasPreference("MaxRows", "20"));
+    EXPECT_TRUE(HasPreference("MaxRows", "25"));
     const Response page = Get("nextpage=login&donotremember=1");
     EXPECT_TRUE(Has(page, "name=\"userpass\"")) << page.body;
     SignIn("admin", "Secret-1");
@@ -633,6 +655,95 @@ TEST_P(E2eConfigurationPages, RecordEditorRefusalsSayWhatIsWrong) {
     EXPECT_EQ(denied.status, "HTTP/1.1 403 Forbidden") << denied;
     EXPECT_TRUE(Has(denied, "Permission denied.")) << denied.body;
     EXPECT_EQ(std::to_string(Count("FROM PaymentMethod")), before);
+}
+
+// Records as older companies hold them (columns left NULL, line ends of one kind, settings
+// never stored), each opened and saved as shown, as a browser posts it (a text area's lines
+// end in CR LF): not one row of any table changes.
+TEST_P(E2eConfigurationPages, ARecordSavedAsShownChangesNoRow) {
+    SignInAsAdministrator();
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO Timeoff (Name, SystemRequired, Disabled) VALUES ('Jury duty', 0, 0)");
+    db.Exec(u"INSERT INTO ExpenseType (Name, Disabled) VALUES ('Parking', 0)");
+    db.Exec(u"INSERT INTO EmployeeType (Name) VALUES ('Contractor')");
+    db.Exec(u"INSERT INTO Calendar (Name, Type) VALUES ('Office', 0)");
+    const std::string calendar =
+        std::to_string(Db().Exec(u"SELECT Id FROM Calendar WHERE Name = 'Office'"));
+    db.Exec(Wide("INSERT INTO CalendarDetail (CalendarId, DateInfo, Description, Icon) VALUES (" +
+                 calendar + ", '2026-12-25', 'Christmas', '')"));
+    db.Exec(u"UPDATE EmailNotifyTmpltContent SET Body = 'Dear user,\nplease submit.\n' WHERE "
+            u"TemplateId = 5");
+    auto id = [&](const char* select) { return std::to_string(Db().Exec(Wide(select))); };
+    const struct {
+        const char* what;
+        std::string page;
+        const char* marker;
+    } cases[] = {
+        {"time-off code",
+         "admin%2Ftimeoffcode&id=" + id("SELECT Id FROM Timeoff WHERE Name = 'Jury duty'"),
+         "value=\"updatetimeoffcode\""},
+        {"expense type",
+         "admin%2Fexpensetype&id=" + id("SELECT Id FROM ExpenseType WHERE Name = 'Parking'"),
+         "value=\"updateexpensetype\""},
+        {"employee type",
+         "admin%2Femployeetype&id=" + id("SELECT Id FROM EmployeeType WHERE Name = 'Contractor'"),
+         "value=\"updateemployeetype\""},
+        {"notification template", "admin%2Fnotificationtemplate&id=5",
+         "value=\"updateemailnotificationtemplate\""},
+        {"holiday calendar", "admin%2Fholiday&id=" + calendar, "value=\"updateholiday\""},
+        {"system configuration", "admin%2Fsysconfig", "value=\"sysconfig\""},
+    };
+    const std::vector<std::string> tables = {"Timeoff",
+                                             "ExpenseType",
+                                             "EmployeeType",
+                                             "EmailNotifyTmplt",
+                                             "EmailNotifyTmpltContent",
+                                             "Calendar",
+                                             "CalendarDetail",
+                                             "SystemPreferences",
+                                             "SystemInformation",
+                                             "TaskRate",
+                                             "TaskRateEntry",
+                                             "EmployeeTypeRPType",
+                                             "TaskExpenseAllowed"};
+    auto dump = [&] {
+        std::vector<std::vector<std::string>> all;
+        for (const std::string& table : tables) {
+            std::vector<std::string> rows;
+            try {
+                rows = Db().Rows(Wide("SELECT * FROM " + table));
+            } catch (...) {
+                rows = {"<no table " + table + ">"};
+            }
+            std::sort(rows.begin(), rows.end());
+            all.push_back(rows);
+        }
+        return all;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Response shown = Get("nextpage=" + c.page);
+        std::string form = FormAsShown(shown.body, c.marker);
+        ASSERT_FALSE(form.empty()) << shown.body;
+        // A browser sends a text area's line ends as CR LF.
+        for (size_t at = form.find("%0A"); at != std::string::npos; at = form.find("%0A", at + 6))
+            if (at < 3 || form.compare(at - 3, 3, "%0D") != 0)
+                form.insert(at, "%0D");
+        const auto before = dump();
+        const Response saved = Send(form);
+        EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+        const auto after = dump();
+        for (size_t t = 0; t < tables.size(); ++t) {
+            std::vector<std::string> gone, added;
+            std::set_difference(before[t].begin(), before[t].end(), after[t].begin(),
+                                after[t].end(), std::back_inserter(gone));
+            std::set_difference(after[t].begin(), after[t].end(), before[t].begin(),
+                                before[t].end(), std::back_inserter(added));
+            EXPECT_TRUE(gone.empty() && added.empty())
+                << tables[t] << ": before " << testing::PrintToString(gone) << ", after "
+                << testing::PrintToString(added);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eConfigurationPages,

@@ -153,6 +153,69 @@ TEST_P(E2eOrganisationPages, ExpenseTypeChargedPerUnitKeepsItsRate) {
     EXPECT_EQ(Count(charged + " AND R.HourlyRate = 0.5"), 1);
 }
 
+// The allowance grid lists every user by name, whether or not he has an allowance of the type;
+// what is typed into a row is saved without any box to tick, hours show as hours, a grid saved
+// as shown changes no row, and a refusal keeps the type and what was typed, on its field.
+TEST_P(E2eOrganisationPages, TheAllowanceGridListsEveryUserAndSavesWhatIsTyped) {
+    SignInAsAdministrator();
+    const std::string sick = Scalar("SELECT Id FROM Timeoff WHERE Name = 'Sick'");
+    const std::string query = "nextpage=admin%2Fusersvacation&timeoffTypeId=" + sick;
+    const Response grid = Shown(query);
+    EXPECT_TRUE(Has(grid, "<option value=\"" + sick + "\" selected>Sick</option>")) << grid.body;
+    // Olga's row, by her name.
+    const std::smatch row = [&] {
+        std::smatch found;
+        std::regex_search(grid.body, found, std::regex("id=\"vwho([0-9]+)\">Owner, Olga<"));
+        return found;
+    }();
+    ASSERT_FALSE(row.empty()) << grid.body;
+    const std::string n = row.str(1);
+    EXPECT_TRUE(
+        Has(grid, "<input type=\"hidden\" name=\"usersvacation.dirtyrow" + n + "\" value=\"1\">"))
+        << grid.body;
+    EXPECT_FALSE(Has(grid, "type=\"checkbox\"")) << grid.body;
+    auto typed = [&](const std::string& page, const std::string& hours, const std::string& asOf) {
+        std::string form = FormAsShown(page, "value=\"updateusersvacation\"");
+        for (const auto& [field, value] : {std::pair{"usersvacation.hoursallowed" + n, hours},
+                                           std::pair{"usersvacation.asof" + n, asOf}}) {
+            const std::string name = FormEncoded(field) + "=";
+            const size_t at = form.find(name);
+            if (at == std::string::npos)
+                return std::string("field-not-shown");
+            const size_t end = std::min(form.find('&', at), form.size());
+            form.replace(at + name.size(), end - at - name.size(), FormEncoded(value));
+        }
+        return form;
+    };
+    const Response saved = Send(typed(grid.body, "40", "2026-01-01"));
+    EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+    EXPECT_EQ(Count("FROM UserTimeoff WHERE UserId = 3 AND TimeoffId = " + sick +
+                    " AND TotalHoursAllowed = 40 AND ResetDate = '2026-01-01'"),
+              1);
+    EXPECT_EQ(Count("FROM UserTimeoff"), 1);
+    EXPECT_EQ(Count("FROM UserTimeOffHistory WHERE UserId = 3 AND Action = 1"), 1);
+
+    const Response again = Shown(query);
+    EXPECT_TRUE(Has(again, "name=\"usersvacation.hoursallowed" + n + "\" value=\"40.00\""))
+        << again.body;
+    const std::vector<std::string> before[] = {Db().Rows(u"SELECT * FROM UserTimeoff"),
+                                               Db().Rows(u"SELECT * FROM UserTimeOffHistory")};
+    EXPECT_FALSE(
+        Has(Send(FormAsShown(again.body, "value=\"updateusersvacation\"")), "class=\"error\""));
+    EXPECT_EQ(Db().Rows(u"SELECT * FROM UserTimeoff"), before[0]);
+    EXPECT_EQ(Db().Rows(u"SELECT * FROM UserTimeOffHistory"), before[1]);
+
+    const Response refused = Send(typed(again.body, "lots", "2026-01-01"));
+    EXPECT_TRUE(Has(refused, "Hours allowed: Invalid entry in field.")) << refused.body;
+    EXPECT_TRUE(Has(refused, "name=\"usersvacation.hoursallowed" + n +
+                                 "\" value=\"lots\" inputmode=\"decimal\""))
+        << refused.body;
+    EXPECT_TRUE(Has(refused, "aria-describedby=\"vhours" + n + "-error\"")) << refused.body;
+    EXPECT_TRUE(Has(refused, "<option value=\"" + sick + "\" selected>Sick</option>"))
+        << refused.body;
+    EXPECT_EQ(Db().Rows(u"SELECT * FROM UserTimeoff"), before[0]);
+}
+
 TEST_P(E2eOrganisationPages, GridsGroupsAndIntegrationsAnswerOverHttp) {
     SignInAsAdministrator();
     // The allowance grid stops at the first row number that was not posted.

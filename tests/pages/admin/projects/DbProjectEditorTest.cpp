@@ -33,7 +33,8 @@ protected:
 
     std::string Run(const Fields& fields) {
         admin->Post(fields);
-        return FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(u"updateproject")));
+        return FormModuleStandIn::Narrow(
+            VAdminModule::Run(*admin, *VAdminModule::FindModule(String(u"updateproject"))));
     }
     // An update of the fields, each posted under "module:".
     std::string Update(const Fields& fields) {

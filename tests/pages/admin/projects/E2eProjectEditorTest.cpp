@@ -197,16 +197,25 @@ TEST_P(E2eProjectEditor, AnOverlappingRateIsRefusedAndTeamChangesReachTheTasks) 
     const std::string apollo = IdOf("Apollo");
     ASSERT_NE(apollo, "0");
     const std::string rate = "module%3AProject.Id=" + apollo +
-                             "&module%3AProject.Billing.DefaultRate1.ratefunction=addrate&"
-                             "module%3AProject.Billing.DefaultRate1.EffectiveDate=2026-06-01&"
-                             "module%3AProject.Billing.DefaultRate1.Rate=";
+                             "&module%3AProject.Billing.DefaultRate0.ratefunction=addrate&"
+                             "module%3AProject.Billing.DefaultRate0.EffectiveDate=2026-06-01&"
+                             "module%3AProject.Billing.DefaultRate0.Rate=";
     const long long before = Count("FROM TaskRateEntry");
     Response added = Update(rate + "80");
     EXPECT_FALSE(Has(added, "class=\"error\"")) << added.body;
     EXPECT_EQ(Count("FROM TaskRateEntry"), before + 1);
-    Response overlap = Update(rate + "90&default=1");
+    Response overlap = Update(rate + "90&default=1&id=" + apollo);
     EXPECT_TRUE(Has(overlap, "Rate already exists for this date")) << overlap.body;
-    EXPECT_TRUE(Has(overlap, "module:Project.Billing.DefaultRate1.EffectiveDate")) << overlap.body;
+    // Beside the new entry's date, which keeps what was typed, as does its amount.
+    EXPECT_TRUE(Has(overlap, "<span class=\"error\" id=\"rdate-error\" role=\"alert\">Effective "
+                             "from: Rate already exists for this date"))
+        << overlap.body;
+    EXPECT_TRUE(Has(overlap, "value=\"2026-06-01\" required aria-invalid=\"true\""))
+        << overlap.body;
+    EXPECT_TRUE(Has(overlap, "id=\"rrate\" name=\"module:Project.Billing.DefaultRate0.Rate\" "
+                             "value=\"90\""))
+        << overlap.body;
+    EXPECT_FALSE(Has(overlap, "(module:")) << overlap.body;
     EXPECT_EQ(Count("FROM TaskRateEntry"), before + 1);
     EXPECT_EQ(Count("FROM TaskRateEntry WHERE HourlyRate = 90"), 0);
 
@@ -801,6 +810,203 @@ TEST_P(E2eProjectEditor, NegativeAmountsAreRefusedOnTheirFieldAndNothingIsStored
         EXPECT_NE(tag.find("aria-invalid=\"true\""), std::string::npos) << tag;
         EXPECT_EQ(Count(c.stored), 0) << answer.body;
     }
+}
+
+// A refusal keeps what was typed and names the field by its label, beside its input or, for a
+// list's line, in the message above the form; no field reference is ever shown.
+TEST_P(E2eProjectEditor, ARefusalNamesItsFieldByItsLabelAndKeepsWhatWasTyped) {
+    SignInAsAdministrator();
+    // The projects' and tasks' first information field: a number of at most 10.
+    for (const char* entity : {"Project", "Task"})
+        Send(std::string("module=infoconfig&nextpage=admin%2Fmenu&module%3Afunction=update&"
+                         "module%3Ainfotable=") +
+             entity +
+             "&module%3Ainfo.enabled=1&module%3Ainfo.required=0&module%3Ainfoindex=1&"
+             "module%3Ainfo.name=Phase&module%3Ainfo.type=Number&module%3Ainfo.minimum=0&"
+             "module%3Ainfo.maximum=10&module%3Ainfo.decimalplaces=0");
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> fields;
+        std::string message; // as the page shows it
+        std::string kept;    // an input that holds what was typed
+    } cases[] = {
+        {"end before start",
+         {{"module:Project.Name", "Apollo"},
+          {"module:Project.EntryStartDate", "2026-05-01"},
+          {"module:Project.EntryEndDate", "2026-04-30"}},
+         "<span class=\"error\" id=\"pend-error\" role=\"alert\">Time entry until: End Date "
+         "cannot be earlier than Start Date.</span>",
+         "name=\"module:Project.EntryEndDate\" value=\"2026-04-30\" aria-invalid=\"true\""},
+        {"expense end before start",
+         {{"module:Project.Name", "Apollo"},
+          {"module:Project.ExpenseEntryStartDate", "2026-05-01"},
+          {"module:Project.ExpenseEntryEndDate", "2026-04-30"}},
+         "End Date cannot be earlier than Start Date.",
+         "name=\"module:Project.ExpenseEntryEndDate\" value=\"2026-04-30\" aria-invalid=\"true\""},
+        {"a client line's client",
+         {{"module:Project.Name", "Apollo"},
+          {"module:Project.Client1.ClientId", "abc"},
+          {"module:Project.Client1.BillingPercentage", "100"}},
+         "Invalid entry in field. (Client)</p>",
+         "name=\"module:Project.Name\" value=\"Apollo\""},
+        {"an information field above its maximum",
+         {{"module:Project.Name", "Apollo"}, {"module:Project.Info1", "11"}},
+         "<span class=\"error\" id=\"info1-error\" role=\"alert\">Phase: Value greater than "
+         "maximum.</span>",
+         "name=\"module:Project.Info1\" value=\"11\" inputmode=\"decimal\" aria-invalid=\"true\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The new project's form as shown, with the typed fields; a line the form does not
+        // show yet is added as its line posts it.
+        std::string body = PostedBy(Get("nextpage=admin%2Fproject").body,
+                                    "name=\"module:Project.Name\"", c.fields);
+        for (const auto& [field, value] : c.fields)
+            if (body.find("&" + e2e::FormEncoded(field) + "=") == std::string::npos)
+                body += "&" + e2e::FormEncoded(field) + "=" + e2e::FormEncoded(value);
+        const Response answer = Send(body);
+        EXPECT_TRUE(Has(answer, c.message)) << answer.body;
+        EXPECT_TRUE(Has(answer, c.kept)) << answer.body;
+        EXPECT_FALSE(Has(answer, "(module:")) << answer.body;
+        EXPECT_FALSE(Has(answer, "(Project.")) << answer.body;
+        EXPECT_EQ(Count("FROM Task WHERE Name = 'Apollo'"), 0);
+    }
+
+    // The same on a task's page.
+    SaveProjectForm("", {{"module:Project.Name", "Mercury"}});
+    const std::string mercury = IdOf("Mercury");
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> fields;
+        std::string message;
+        std::string kept;
+    } taskCases[] = {
+        {"end before start",
+         {{"module:Task.Name", "Design"},
+          {"module:Task.EntryStartDate", "2026-05-01"},
+          {"module:Task.EntryEndDate", "2026-04-30"}},
+         "<span class=\"error\" id=\"taskend-error\" role=\"alert\">Time entry until: End "
+         "Date cannot be earlier than Start Date.</span>",
+         "name=\"module:Task.EntryEndDate\" value=\"2026-04-30\" aria-invalid=\"true\""},
+        {"an information field above its maximum",
+         {{"module:Task.Name", "Design"}, {"module:Task.Info1", "12"}},
+         "<span class=\"error\" id=\"info1-error\" role=\"alert\">Phase: Value greater than "
+         "maximum.</span>",
+         "name=\"module:Task.Info1\" value=\"12\" inputmode=\"decimal\" aria-invalid=\"true\""},
+    };
+    for (const auto& c : taskCases) {
+        SCOPED_TRACE(std::string("task: ") + c.what);
+        const Response answer = SaveTaskForm("projectid=" + mercury, c.fields);
+        EXPECT_TRUE(Has(answer, c.message)) << answer.body;
+        EXPECT_TRUE(Has(answer, c.kept)) << answer.body;
+        EXPECT_FALSE(Has(answer, "(module:")) << answer.body;
+        EXPECT_EQ(Count("FROM Task WHERE Name = 'Design'"), 0);
+    }
+}
+
+// Who may enter time on a task is chosen on the task's page: users and everybody allowed or
+// denied, an allowed user joining the project's team; the page shows the stored choice, saved as
+// shown it changes no row, and after a refusal it shows the boxes as posted.
+TEST_P(E2eProjectEditor, ATasksAssignmentsAreChosenOnItsPage) {
+    SignInAsAdministrator();
+    SaveProjectForm("", {{"module:Project.Name", "Apollo"}});
+    const std::string apollo = IdOf("Apollo");
+    SaveTaskForm("projectid=" + apollo, {{"module:Task.Name", "Design"}});
+    const std::string design = TaskNamed("Design");
+    ASSERT_NE(design, "0");
+    const std::string query = "id=" + design;
+    auto ticked = [&](const std::map<std::string, std::string>& changed,
+                      const std::vector<std::string>& boxes) {
+        // The boxes ticked are those given, whatever the page showed ticked.
+        const std::string shown = PostedBy(Get("nextpage=admin%2Ftask&" + query).body,
+                                           "name=\"module:Task.Name\"", changed);
+        std::string body;
+        for (size_t at = 0; at <= shown.size();) {
+            const size_t end = std::min(shown.find('&', at), shown.size());
+            const std::string field = shown.substr(at, end - at);
+            if (field.find("listbox.") == std::string::npos)
+                body += (body.empty() ? "" : "&") + field;
+            at = end + 1;
+        }
+        for (const std::string& box : boxes) {
+            const std::string kind = box[0] == '+' ? "allowed" : "denied";
+            body += "&" + e2e::FormEncoded("module:" + kind + "listbox." + box.substr(1)) + "=" +
+                    box.substr(1);
+        }
+        return Send(body);
+    };
+    auto assignments = [&] {
+        return Db().Rows(Wide("SELECT Type, UserId, DepartmentId, AllowDeny FROM "
+                              "TaskUserAssignments WHERE TaskId = " +
+                              design + " ORDER BY Type, UserId"));
+    };
+    const Response page = Get("nextpage=admin%2Ftask&" + query);
+    EXPECT_TRUE(Has(page, "<th scope=\"row\" id=\"whoU3\">Owner, Olga</th>")) << page.body;
+    EXPECT_TRUE(Has(page, "name=\"module:deniedlistbox.A\" value=\"A\"")) << page.body;
+    EXPECT_TRUE(Has(page, "name=\"module:SetTaskAssignments\" value=\"1\"")) << page.body;
+
+    // Olga allowed, the administrator denied; Olga joins the team.
+    const Response chosen = ticked({}, {"+U3", "-U2"});
+    EXPECT_FALSE(Has(chosen, "class=\"error\"")) << chosen.body;
+    EXPECT_EQ(assignments(), (std::vector<std::string>{"1\t2\t\\N\t0", "1\t3\t\\N\t1"}));
+    EXPECT_EQ(Count("FROM UserProjectAssignments WHERE ProjectId = " + apollo + " AND UserId = 3"),
+              1);
+    const Response shown = Get("nextpage=admin%2Ftask&" + query);
+    EXPECT_TRUE(Has(shown,
+                    "name=\"module:allowedlistbox.U3\" value=\"U3\" aria-labelledby=\"allowed "
+                    "whoU3\" checked"))
+        << shown.body;
+    EXPECT_TRUE(Has(shown, "name=\"module:deniedlistbox.U2\" value=\"U2\" aria-labelledby=\"denied "
+                           "whoU2\" checked"))
+        << shown.body;
+
+    // Saved as shown: not one row changes.
+    const auto before = ProjectRows();
+    const Response same = Send(PostedBy(shown.body, "name=\"module:Task.Name\""));
+    EXPECT_FALSE(Has(same, "class=\"error\"")) << same.body;
+    EXPECT_EQ(ProjectRows(), before);
+
+    // Refused for its empty name: the boxes come back as posted, nothing is stored.
+    const Response refused = ticked({{"module:Task.Name", ""}}, {"+U1", "-A"});
+    EXPECT_TRUE(Has(refused, "class=\"error\"")) << refused.body;
+    EXPECT_TRUE(Has(refused, "name=\"module:allowedlistbox.U1\" value=\"U1\" aria-labelledby="
+                             "\"allowed whoU1\" checked"))
+        << refused.body;
+    EXPECT_FALSE(Has(refused, "name=\"module:allowedlistbox.U3\" value=\"U3\" aria-labelledby="
+                              "\"allowed whoU3\" checked"))
+        << refused.body;
+    EXPECT_EQ(ProjectRows(), before);
+
+    // Nobody listed any more: the task has no assignments.
+    EXPECT_FALSE(Has(ticked({}, {}), "class=\"error\""));
+    EXPECT_TRUE(assignments().empty()) << testing::PrintToString(assignments());
+}
+
+// A project as older companies hold it, its root task without code, description and the
+// currencies of its estimates and roll-ups (which read as the base currency), saved as shown:
+// not one row changes. (The estimated hours are given as the data layer writes a number.)
+TEST_P(E2eProjectEditor, AnOlderProjectSavedAsShownChangesNoRow) {
+    SignInAsAdministrator();
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO TaskRate (Id, Description) VALUES (50, 'project')");
+    db.Exec(u"INSERT INTO TaskRateEntry (TaskRateId, EffectiveDate, EndDate, CurrencyId, "
+            u"HourlyRate, Description) VALUES (50, '1899-12-31', '2100-01-01', 1, 0, '')");
+    db.Exec(u"INSERT INTO Project (Id, TaskRateId, AllAssignments, "
+            u"ClientBillingAllocationMethod) VALUES (60, 50, 0, 0)");
+    db.Exec(u"INSERT INTO Task (Id, ProjectId, RootId, ParentId, Name, TimeEntryAllowed, "
+            u"ApprovalRequired, Billable, ActualHours, ActualHours_RU, EstimatedHours, "
+            u"EstimatedHours_RU, EstimatedCost, EstimatedExpenses, EstimatedCost_RU, "
+            u"EstimatedExpenses_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, "
+            u"ExpenseEntryEndDate, ClosedCount, AssignmentFlag, HierarchyLevel, LevelCount, "
+            u"HierarchyTaskName) VALUES (101, 60, 101, NULL, 'Legacy', 1, 1, 2, 0, 0, "
+            u"0.00000000, 0, 0, 0, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', "
+            u"0, 0, '00000.', 0, 'Legacy')");
+    const auto before = ProjectRows();
+    const Response saved = SaveProjectForm("60");
+    EXPECT_FALSE(Has(saved, "class=\"error\"")) << saved.body;
+    const auto after = ProjectRows();
+    for (const auto& [table, rows] : before)
+        EXPECT_EQ(after.at(table), rows) << table;
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eProjectEditor,

@@ -20,7 +20,8 @@ protected:
     std::string Run(const char16_t* module, Fields fields) {
         fields.insert(fields.begin(), {u"errorpage", u"admin/form"});
         admin->Post(fields);
-        return FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(module)));
+        return FormModuleStandIn::Narrow(
+            VAdminModule::Run(*admin, *VAdminModule::FindModule(String(module))));
     }
     std::string Error() {
         return admin->Var("_errortype") + " on '" + admin->Var("_errorfield") + "'";

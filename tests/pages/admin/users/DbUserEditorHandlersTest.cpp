@@ -33,7 +33,8 @@ protected:
         Fields posted = {{u"function", function}, {u"UserLogin.Id", tess}};
         posted.insert(posted.end(), fields.begin(), fields.end());
         admin->Post(posted);
-        return FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(u"updateuser")));
+        return FormModuleStandIn::Narrow(
+            VAdminModule::Run(*admin, *VAdminModule::FindModule(String(u"updateuser"))));
     }
     std::string Error() { return admin->Var("_error") + " @" + admin->Var("_errorfield"); }
 

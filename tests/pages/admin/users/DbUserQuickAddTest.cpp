@@ -32,7 +32,8 @@ protected:
             }
         fields.insert(fields.end(), more.begin(), more.end());
         admin->Post(fields);
-        return FormModuleStandIn::Narrow(VAdminModule::Run(*admin, String(u"userquickadd")));
+        return FormModuleStandIn::Narrow(
+            VAdminModule::Run(*admin, *VAdminModule::FindModule(String(u"userquickadd"))));
     }
     static RowValues Person(const std::string& first, const std::string& last,
                             const std::string& login, RowValues more = {}) {

@@ -3,6 +3,9 @@
 // written, with the form shown again as posted, also by the editors that turn other refusals
 // into messages of their own; login names are one login whatever their case.
 #include "pages/E2eCompanyPages.h"
+#include "pages/E2eFormAsShown.h"
+
+#include <algorithm>
 
 using namespace e2e;
 
@@ -152,6 +155,106 @@ TEST_P(E2eFieldErrors, LoginNamesAreTakenWhateverTheirCase) {
         std::u16string(nora.begin(), nora.end()) +
         u"9, 'OLGA', 'x', '9999-12-31', '9999-12-31', 0, 0)"));
     EXPECT_EQ(Count("FROM Login WHERE UPPER(LoginName) = 'OLGA'"), 1);
+}
+
+// A value refused on a form of the organisation comes back in its field, marked and pointing at
+// its error, with everything else that was typed; nothing is stored.
+TEST_P(E2eFieldErrors, ARefusedValueKeepsWhatWasTypedAndNamesItsField) {
+    SaveUnit("Department", "updatedepartment", "department", "Sales");
+    const std::string sales =
+        std::to_string(Db().Exec(u"SELECT Id FROM Unit WHERE Name = 'Sales'"));
+    auto typed = [&](const std::string& page, const std::string& marker,
+                     const std::vector<std::pair<std::string, std::string>>& fields) {
+        std::string form = FormAsShown(Get("nextpage=" + page).body, marker);
+        for (const auto& [field, value] : fields) {
+            const std::string name = FormEncoded(field) + "=";
+            size_t at = form.find("&" + name);
+            at = form.rfind(name, 0) == 0 ? 0 : at == std::string::npos ? at : at + 1;
+            if (at == std::string::npos)
+                return "field-not-shown:" + field;
+            const size_t end = std::min(form.find('&', at), form.size());
+            form.replace(at + name.size(), end - at - name.size(), FormEncoded(value));
+        }
+        return form;
+    };
+    // Each form as the page shows it just before it is posted, as a person goes.
+    const struct {
+        const char* what;
+        std::string page;
+        std::string marker;
+        std::vector<std::pair<std::string, std::string>> fields;
+        std::string id;                // the input refused
+        std::vector<std::string> kept; // what the page shows of what was typed
+        std::string stored;            // a FROM clause that must count nothing
+    } cases[] = {
+        {"a billing rate from a day that is none",
+         "admin%2Frate&id=" + sales,
+         "name=\"ratepage\"",
+         {{"*RateEntry.EffectiveDate", "2026-02-31"}, {"*RateEntry.HourlyRate", "95"}},
+         "rdate",
+         {"value=\"2026-02-31\"", "value=\"95\""},
+         "FROM TaskRateEntry WHERE HourlyRate = 95"},
+        {"a new currency's negative rate",
+         "admin%2Fcurrency",
+         "value=\"updatecurrency\"",
+         {{"*module:Currency.Name", "Swiss franc"},
+          {"*module:Currency.Symbol", "CHF"},
+          {"module:Currency.ExchangeRate.ExchangeRate", "-2"}},
+         "curate",
+         {"value=\"Swiss franc\"", "value=\"CHF\"", "value=\"-2\""},
+         "FROM CurrencyInfo WHERE Name = 'Swiss franc'"},
+        {"a user's start on a day that is none",
+         "admin%2Fuser",
+         "value=\"updateuser\"",
+         {{"*UserLogin.LastName", "New"},
+          {"*UserLogin.LoginName", "lena"},
+          {"$UserLogin.Password", "Initial-1"},
+          {"UserLogin.StartDate", "2026-02-31"}},
+         "ustart",
+         {"value=\"New\"", "value=\"lena\"", "value=\"2026-02-31\""},
+         "FROM Login WHERE LoginName = 'lena'"},
+        {"a holiday on a day that is none",
+         "admin%2Fholiday",
+         "value=\"updateholiday\"",
+         {{"*Calendar.Name", "Office"},
+          {"CalendarDetail01.DateInfo", "2026-02-31"},
+          {"CalendarDetail01.Description", "Leap day"}},
+         "hdate01",
+         {"value=\"Office\"", "value=\"2026-02-31\"", "value=\"Leap day\""},
+         "FROM Calendar WHERE Name = 'Office'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string form = typed(c.page, c.marker, c.fields);
+        ASSERT_EQ(form.find("field-not-shown"), std::string::npos) << form;
+        const Response answer = Send(form);
+        EXPECT_EQ(answer.status, "HTTP/1.1 200 OK") << answer;
+        EXPECT_TRUE(PointsAtItsError(answer, c.id)) << answer.body;
+        EXPECT_TRUE(Has(answer, "id=\"" + c.id + "-error\"")) << answer.body;
+        for (const std::string& kept : c.kept)
+            EXPECT_TRUE(Has(answer, kept)) << kept << answer.body;
+        EXPECT_EQ(Count(c.stored), 0);
+    }
+
+    // A supervisor period that overlaps Olga's stored one is refused with the choice and the
+    // dates kept (the refusal names no field).
+    const std::string page = "admin%2Fsupervisors&userid=3";
+    EXPECT_FALSE(Has(Send(typed(page, "value=\"updatesupervisor\"",
+                                {{"*UserHierarchy.SupervisorId", "2"},
+                                 {"UserHierarchy.StartDate", "2026-01-01"}})),
+                     "class=\"error\""));
+    ASSERT_EQ(Count("FROM UserHierarchy WHERE UserId = 3"), 1);
+    const Response overlap = Send(typed(page, "value=\"updatesupervisor\"",
+                                        {{"*UserHierarchy.SupervisorId", "1"},
+                                         {"UserHierarchy.StartDate", "2026-03-01"},
+                                         {"UserHierarchy.EndDate", "2026-04-30"}}));
+    EXPECT_TRUE(Has(overlap, "Supervisors cannot have overlapping date ranges.")) << overlap.body;
+    EXPECT_TRUE(Has(overlap, "<option value=\"1\" selected>")) << overlap.body;
+    EXPECT_TRUE(Has(overlap, "id=\"sstart\" name=\"UserHierarchy.StartDate\" value=\"2026-03-01\""))
+        << overlap.body;
+    EXPECT_TRUE(Has(overlap, "id=\"send\" name=\"UserHierarchy.EndDate\" value=\"2026-04-30\""))
+        << overlap.body;
+    EXPECT_EQ(Count("FROM UserHierarchy WHERE UserId = 3"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eFieldErrors,

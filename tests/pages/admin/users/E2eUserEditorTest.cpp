@@ -5,6 +5,9 @@
 #include "pages/E2eCompanyPages.h"
 #include "pages/E2eFormAsShown.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <regex>
 
 using namespace e2e;
@@ -29,6 +32,27 @@ protected:
                     "&UserLogin.FirstName=Nora&%2AUserLogin.LastName=New&%2AUserLogin.LoginName=" +
                     login + "&%24UserLogin.Password=" + password +
                     "&UserRole.RoleId=&UserRole.RoleId2=2");
+    }
+    static std::string DayText(std::chrono::sys_days day) {
+        const std::chrono::year_month_day date(day);
+        char out[16];
+        std::snprintf(out, sizeof out, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
+                      unsigned(date.day()));
+        return std::string(out);
+    }
+    // The form of the page that holds the marker, as shown, with the fields given new values.
+    static std::string Typed(const std::string& page, const std::string& marker,
+                             const std::vector<std::pair<std::string, std::string>>& typed) {
+        std::string form = OwnedFormAsShown(page, marker);
+        for (const auto& [field, value] : typed) {
+            const std::string name = FormEncoded(field) + "=";
+            const size_t at = form.find(name);
+            if (at == std::string::npos)
+                return "field-not-shown:" + field;
+            const size_t end = std::min(form.find('&', at), form.size());
+            form.replace(at + name.size(), end - at - name.size(), FormEncoded(value));
+        }
+        return form;
     }
     std::string IdOf(const std::string& login) {
         return std::to_string(
@@ -164,6 +188,303 @@ TEST_P(E2eUserEditor, TheUserFormGivesAndTakesTheOvertimeRule) {
         std::smatch found;
         EXPECT_FALSE(std::regex_search(page.body, found, unresolved)) << found.str();
     }
+}
+
+// A validation rule made on its page and chosen on the user's form refuses that user's sheet;
+// the form shows it chosen and saved unchanged keeps it, and choosing none lets the sheet go.
+TEST_P(E2eUserEditor, AValidationRuleChosenOnTheUserFormRefusesTheUsersSheet) {
+    // A rule chosen for a saved user holds from today on: Olga's week is the one after next.
+    using namespace std::chrono;
+    const sys_days today = floor<days>(system_clock::now());
+    const sys_days monday = today + days(14) - (weekday(today) - Monday);
+    const auto text = DayText;
+    AdminConnection db = Db();
+    db.Exec(Wide("INSERT INTO ReportPeriod (Id, UserId, StartDate, EndDate, ApprovalStatus, "
+                 "DueDate, Paid) VALUES (70, 3, '" +
+                 text(monday) + "', '" + text(monday + days(6)) + "', 0, '" +
+                 text(monday + days(7)) + "', 0)"));
+    db.Exec(u"INSERT INTO TaskRate (Id, Description) VALUES (50, 'project')");
+    db.Exec(u"INSERT INTO Project (Id, TaskRateId, AllAssignments, "
+            u"ClientBillingAllocationMethod) VALUES (60, 50, 0, 0)");
+    db.Exec(u"INSERT INTO Task (Id, ParentId, Name, LevelCount, Level1, Level2, Level3, "
+            u"ProjectId, TimeEntryAllowed, ApprovalRequired, Billable, ActualHours, "
+            u"ActualHours_RU, EstimatedHours, EstimatedHours_RU, EstimatedCost, "
+            u"EstimatedExpenses, EstimatedCost_RU, EstimatedExpenses_RU, EntryStartDate, "
+            u"EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate, ClosedCount, "
+            u"AssignmentFlag, HierarchyTaskName) VALUES (101, NULL, 'Apollo', 0, NULL, NULL, "
+            u"NULL, 60, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, '1899-12-31', '2100-01-01', "
+            u"'1899-12-31', '2100-01-01', 0, 0, '')");
+    // The user form's save gives Olga the default paths, whose timesheet path approves at once.
+    db.Exec(u"INSERT INTO UserPreferences (UserId, Name, PreferenceValue) VALUES (3, "
+            u"'Timesheet.Format', 'Classic')");
+    db.Exec(u"INSERT INTO RolePermission (RoleId, ActionId) SELECT 2, Id FROM Action WHERE "
+            u"Name = 'ClassicTimesheet'");
+
+    SignInAsAdministrator();
+    const Response made =
+        Send("module=updatevalidationrule&function=update&nextpage=admin%2Fvalidationrules&"
+             "errorpage=admin%2Fvalidationrule&%2AValidationRule.Name=Full+days&"
+             "ValidationRule.Description=&ValidationRule.Enabled=0&ValidationRule.Enabled=1&"
+             "ValidationRule.Condition0.Range=day&ValidationRule.Condition0.Operator=%3E%3D&"
+             "ValidationRule.Condition0.Value=8&ValidationRule.Condition0.DayTypes.WorkDays=1");
+    ASSERT_FALSE(Has(made, "class=\"error\"")) << made.body;
+    const std::string rule =
+        std::to_string(Db().Exec(u"SELECT Id FROM ValidationRule WHERE Name = 'Full days'"));
+
+    const Response shown = Get("nextpage=admin%2Fuser&id=3");
+    EXPECT_TRUE(Has(shown, "<label for=\"uvalidation\">Timesheet validation rule</label>"))
+        << shown.body;
+    auto choose = [&](const std::string& page, const std::string& choice) {
+        std::string form = FormAsShown(page, "value=\"updateuser\"");
+        const std::string field = "TimesheetValidationRule.RuleId=";
+        const size_t at = form.find(field);
+        EXPECT_NE(at, std::string::npos) << form;
+        if (at != std::string::npos)
+            form.replace(at, form.find('&', at) - at, field + choice);
+        return Send(form);
+    };
+    const Response chosen = choose(shown.body, rule);
+    EXPECT_FALSE(Has(chosen, "class=\"error\"")) << chosen.body;
+    // The rule holds from today on, also through the view the rules are read from.
+    EXPECT_EQ(Count("FROM UserValidationRule WHERE UserId = 3 AND ValidationRuleId = " + rule +
+                    " AND EndDate > '2099-01-01'"),
+              1);
+    EXPECT_EQ(Count("FROM UserTimesheetValidationRule WHERE UserId = 3"), 1);
+    const Response edit = Get("nextpage=admin%2Fuser&id=3");
+    EXPECT_TRUE(Has(edit, "<option value=\"" + rule + "\" selected>Full days</option>"))
+        << edit.body;
+    const std::vector<std::string> assigned =
+        Db().Rows(u"SELECT * FROM UserValidationRule ORDER BY UserId");
+    EXPECT_FALSE(Has(Send(FormAsShown(edit.body, "value=\"updateuser\"")), "class=\"error\""));
+    EXPECT_EQ(Db().Rows(u"SELECT * FROM UserValidationRule ORDER BY UserId"), assigned);
+
+    // Two hours on the Tuesday: refused by the rule, nothing stored.
+    const std::string p = "module%3ATimesheet1.";
+    const std::string twoHours =
+        "module=updatetimesheet&module%3Afunction=update&errorpage=timesheets%2Fsheet&"
+        "nextpage=timesheets%2Fsheet&period=70&" +
+        p + "Id=70&" + p + "ModifyingUser.UserId=3&" + p + "ModifyingUser.ModificationLevel=0&" +
+        p + "Save=1&" + p + "Row1.Type=Task&" + p + "Row1.TaskId=101&" + p + "Row1.Billable=0&" +
+        p + "Row1.Cell2.Date=" + text(monday + days(1)) + "&" + p + "Row1.Cell2.Duration=2&" + p +
+        "Approval.Function=Submit";
+    SignIn("olga", "Secret-3");
+    const Response refused = Send(twoHours);
+    EXPECT_TRUE(Has(refused, "must be greater than or equal to 8")) << refused.body;
+    EXPECT_EQ(Count("FROM ReportPeriod WHERE Id = 70 AND ApprovalStatus = 0"), 1);
+    EXPECT_EQ(Count("FROM TimesheetEntry"), 0);
+
+    // No rule chosen on the form: the same sheet goes.
+    SignInAsAdministrator();
+    EXPECT_FALSE(Has(choose(Get("nextpage=admin%2Fuser&id=3").body, ""), "class=\"error\""));
+    EXPECT_EQ(Count("FROM UserValidationRule WHERE UserId = 3"), 0);
+    SignIn("olga", "Secret-3");
+    const Response accepted = Send(twoHours);
+    EXPECT_FALSE(Has(accepted, "role=\"alert\"")) << accepted.body;
+    EXPECT_EQ(Count("FROM ReportPeriod WHERE Id = 70 AND ApprovalStatus = 0"), 0);
+}
+
+// The rates page keeps each of a user's rates as a dated history: a raise dated next month
+// leaves this month's cost as it was, an entry is changed and removed on its line, saved
+// unchanged it changes no row, and a date that is no date is refused on its field with what
+// was typed kept.
+TEST_P(E2eUserEditor, ARaiseDatedNextMonthLeavesThisMonthsCostAsItWas) {
+    using namespace std::chrono;
+    const year_month_day today(floor<days>(system_clock::now()));
+    const year_month first = today.year() / today.month();
+    const std::string nextMonth = DayText(sys_days((first + months(1)) / 1));
+    const std::string monthEnd = DayText(sys_days((first + months(1)) / 1) - days(1));
+
+    SignInAsAdministrator();
+    const Response added =
+        Send("module=updateuser&function=add&nextpage=admin%2Fusers&errorpage=admin%2Fuser"
+             "&%2AUserLogin.LastName=New&%2AUserLogin.LoginName=nora&%24UserLogin.Password="
+             "Initial-1&UserRole.RoleId=&UserRole.RoleId2=2&HourlyCostRate.Currency=1&"
+             "HourlyCostRate.Value=40");
+    ASSERT_FALSE(Has(added, "class=\"error\"")) << added.body;
+    const std::string nora = IdOf("nora");
+    const std::string costs = "SELECT e.EffectiveDate, e.EndDate, e.HourlyRate FROM CostRateEntry "
+                              "e JOIN TimesheetUserConfig c ON c.CostRateId = e.CostRateId WHERE "
+                              "c.UserId = " +
+                              nora + " ORDER BY e.EffectiveDate";
+    auto rows = [&](const std::string& sql) { return Db().Rows(Wide(sql)); };
+    const std::vector<std::string> opening = rows(costs);
+    ASSERT_EQ(opening.size(), 1u);
+
+    const std::string page = "nextpage=admin%2Fuserrates&id=" + nora;
+    const Response shown = Get(page);
+    EXPECT_EQ(shown.status, "HTTP/1.1 200 OK") << shown;
+    EXPECT_TRUE(Has(shown, "<h2 id=\"HourlyCostRate\">Hourly cost</h2>")) << shown.body;
+    EXPECT_TRUE(Has(shown, "<h2 id=\"HourlyPayrollRate\">Hourly payroll rate</h2>")) << shown.body;
+    std::smatch unresolved;
+    EXPECT_FALSE(
+        std::regex_search(shown.body, unresolved, std::regex("#[A-Za-z_][A-Za-z0-9_.:']*#")))
+        << unresolved.str();
+    EXPECT_TRUE(
+        Has(Get("nextpage=admin%2Fuser&id=" + nora), "nextpage=admin/userrates&amp;id=" + nora));
+
+    // The raise from the first of next month: the opening entry now ends the day before.
+    const Response raised =
+        Send(Typed(shown.body, "value=\"HourlyCostRate.new\"",
+                   {{"HourlyCostRate.EffectiveDate", nextMonth}, {"HourlyCostRate.Value", "55"}}));
+    EXPECT_FALSE(Has(raised, "class=\"error\"")) << raised.body;
+    std::vector<std::string> stored = rows(costs);
+    ASSERT_EQ(stored.size(), 2u) << testing::PrintToString(stored);
+    EXPECT_NE(stored[0].find(monthEnd), std::string::npos) << stored[0];
+    EXPECT_NE(stored[0].find("\t40"), std::string::npos) << stored[0];
+    EXPECT_EQ(stored[0].substr(0, stored[0].find('\t')),
+              opening[0].substr(0, opening[0].find('\t')));
+    EXPECT_EQ(stored[1].rfind(nextMonth, 0), 0u) << stored[1];
+    EXPECT_NE(stored[1].find("\t55"), std::string::npos) << stored[1];
+
+    // Each line saved as shown changes nothing.
+    const std::string entry = std::to_string(Db().Exec(
+        Wide("SELECT MAX(e.Id) FROM CostRateEntry e JOIN TimesheetUserConfig c ON c.CostRateId "
+             "= e.CostRateId WHERE c.UserId = " +
+             nora)));
+    const std::string line = "value=\"HourlyCostRate" + entry + "\"";
+    const Response both = Get(page);
+    for (const std::string& marker : {line, std::string("value=\"HourlyCostRate")}) {
+        SCOPED_TRACE(marker);
+        const std::string form = Typed(both.body, marker, {});
+        ASSERT_NE(form.find("ratefunction=editrate"), std::string::npos) << form;
+        ASSERT_NE(form.find("HourlyCostRate.Value="), std::string::npos) << form;
+        EXPECT_FALSE(Has(Send(form), "class=\"error\""));
+        EXPECT_EQ(rows(costs), stored);
+    }
+
+    // Changed on its line; a date that is no date is refused there, with what was typed.
+    EXPECT_FALSE(
+        Has(Send(Typed(both.body, line, {{"HourlyCostRate.Value", "60"}})), "class=\"error\""));
+    stored = rows(costs);
+    EXPECT_NE(stored[1].find("\t60"), std::string::npos) << stored[1];
+    const Response refused = Send(
+        Typed(Get(page).body, "value=\"HourlyCostRate.new\"",
+              {{"HourlyCostRate.EffectiveDate", "2026-02-31"}, {"HourlyCostRate.Value", "70"}}));
+    EXPECT_TRUE(Has(refused, "Effective from: Invalid Effective Date.")) << refused.body;
+    EXPECT_TRUE(Has(refused, "value=\"2026-02-31\" required aria-invalid=\"true\""))
+        << refused.body;
+    EXPECT_TRUE(Has(refused, "name=\"HourlyCostRate.Value\" value=\"70\"")) << refused.body;
+    EXPECT_EQ(rows(costs), stored);
+
+    // Removed: the opening entry holds for all time again.
+    const Response removed =
+        Send(FormAsShown(Get(page).body, "name=\"ratefunction\" value=\"removerate\""));
+    EXPECT_FALSE(Has(removed, "class=\"error\"")) << removed.body;
+    stored = rows(costs);
+    ASSERT_EQ(stored.size(), 1u) << testing::PrintToString(stored);
+    EXPECT_NE(stored[0].find("2100-01-01"), std::string::npos) << stored[0];
+
+    // The payroll rate: an opening one and a raise next month.
+    const std::string payroll = "SELECT e.EffectiveDate, e.HourlyRate FROM PayrollRateEntry e "
+                                "JOIN TimesheetUserConfig c ON c.PayrollRateId = e.PayrollRateId "
+                                "WHERE c.UserId = " +
+                                nora + " ORDER BY e.EffectiveDate";
+    const Response paid = Send(
+        Typed(Get(page).body, "value=\"HourlyPayrollRate.new\"",
+              {{"HourlyPayrollRate.EffectiveDate", nextMonth}, {"HourlyPayrollRate.Value", "30"}}));
+    EXPECT_FALSE(Has(paid, "class=\"error\"")) << paid.body;
+    const std::vector<std::string> pay = rows(payroll);
+    ASSERT_FALSE(pay.empty());
+    EXPECT_EQ(pay.back().rfind(nextMonth, 0), 0u) << pay.back();
+    EXPECT_NE(pay.back().find("\t30"), std::string::npos) << pay.back();
+}
+
+// The mass edit gives the users chosen a time-off allowance in days, each at his own hours per
+// day, keeps their other allowances, takes one from them, and refuses a date that is no date
+// on its field with what was typed kept.
+TEST_P(E2eUserEditor, AMassEditGivesTimeOffInDaysAndKeepsTheOthers) {
+    SignInAsAdministrator();
+    ASSERT_FALSE(Has(AddUser("nora", "Initial-1"), "class=\"error\""));
+    const std::string nora = IdOf("nora");
+    Db().Exec(u"UPDATE UserInfo SET HoursPerDay = 7.5 WHERE Id = 3");
+    Db().Exec(Wide("UPDATE UserInfo SET HoursPerDay = 8 WHERE Id = " + nora));
+    auto type = [&](const char* name) {
+        return std::to_string(
+            Db().Exec(Wide(std::string("SELECT Id FROM Timeoff WHERE Name = '") + name + "'")));
+    };
+    const std::string vacation = type("Vacation");
+    const std::string sick = type("Sick");
+    const std::string page = "nextpage=admin%2Fusermassedit&MassEdit.UserList=3%2C" + nora;
+    auto allowances = [&] {
+        return Db().Rows(Wide("SELECT UserId, TimeoffId, ResetDate, TotalHoursAllowed, "
+                              "AccrueFrequencyType, AccrueHours FROM UserTimeoff ORDER BY UserId, "
+                              "TimeoffId"));
+    };
+    auto hours = [&](const std::string& user, const std::string& kind) {
+        return Db().Exec(Wide("SELECT CAST(ROUND(TotalHoursAllowed * 100) AS INTEGER) FROM "
+                              "UserTimeoff WHERE UserId = " +
+                              user + " AND TimeoffId = " + kind));
+    };
+    const Response shown = Get(page);
+    EXPECT_TRUE(Has(shown, "name=\"UserTimeoff.daysallowed" + vacation + "\"")) << shown.body;
+    EXPECT_TRUE(Has(shown, "name=\"UserTimeoff.AccrueDays" + vacation + "\"")) << shown.body;
+    EXPECT_TRUE(Has(shown, "name=\"UserTimeoff.ResetDays" + vacation + "\"")) << shown.body;
+    EXPECT_TRUE(Has(shown, "name=\"UserTimeoff.unassign" + vacation + "\"")) << shown.body;
+    EXPECT_TRUE(Has(shown, "name=\"UserTimeoff.Maintain\" value=\"1\"")) << shown.body;
+
+    auto send = [&](const std::string& kind,
+                    std::vector<std::pair<std::string, std::string>> typed) {
+        std::string form = FormAsShown(Get(page).body, "value=\"massedit\"");
+        for (auto& [field, value] : typed) {
+            const std::string name = FormEncoded(field + kind) + "=";
+            const size_t at = form.find(name);
+            if (at == std::string::npos) {
+                form += "&" + name + FormEncoded(value); // a box ticked
+                continue;
+            }
+            const size_t end = std::min(form.find('&', at), form.size());
+            form.replace(at + name.size(), end - at - name.size(), FormEncoded(value));
+        }
+        return Send(form);
+    };
+    // Ten days of vacation from 1 January, with a day more each month.
+    Response given = send(vacation, {{"UserTimeoff.TimeOffId", vacation},
+                                     {"UserTimeoff.daysallowed", "10"},
+                                     {"UserTimeoff.asof", "2026-01-01"},
+                                     {"UserTimeoff.AccrueFrequencyType", "4"},
+                                     {"UserTimeoff.AccrueDate", "2026-02-01"},
+                                     {"UserTimeoff.AccrueDays", "1"}});
+    EXPECT_FALSE(Has(given, "class=\"error\"")) << given.body;
+    EXPECT_EQ(hours("3", vacation), 7500);
+    EXPECT_EQ(hours(nora, vacation), 8000);
+    EXPECT_EQ(Db().Exec(Wide("SELECT CAST(ROUND(AccrueHours * 100) AS INTEGER) FROM UserTimeoff "
+                             "WHERE UserId = " +
+                             nora + " AND TimeoffId = " + vacation)),
+              800);
+
+    // Sick leave in hours: the vacation stays as it was.
+    auto of = [&](const std::string& kind) {
+        return Db().Rows(
+            Wide("SELECT * FROM UserTimeoff WHERE TimeoffId = " + kind + " ORDER BY UserId"));
+    };
+    const std::vector<std::string> vacations = of(vacation);
+    EXPECT_FALSE(Has(send(sick, {{"UserTimeoff.TimeOffId", sick},
+                                 {"UserTimeoff.hoursallowed", "40"},
+                                 {"UserTimeoff.asof", "2026-01-01"}}),
+                     "class=\"error\""));
+    EXPECT_EQ(hours("3", sick), 4000);
+    EXPECT_EQ(hours(nora, sick), 4000);
+    EXPECT_EQ(of(vacation), vacations);
+
+    // A date that is no date: refused on its field, what was typed kept, nothing stored.
+    const std::vector<std::string> held = allowances();
+    const Response refused = send(sick, {{"UserTimeoff.TimeOffId", sick},
+                                         {"UserTimeoff.hoursallowed", "32"},
+                                         {"UserTimeoff.asof", "2026-02-31"}});
+    EXPECT_TRUE(Has(refused, "as of: Invalid As Of Date.")) << refused.body;
+    EXPECT_TRUE(Has(refused, "name=\"UserTimeoff.asof" + sick +
+                                 "\" value=\"2026-02-31\" aria-invalid=\"true\""))
+        << refused.body;
+    EXPECT_TRUE(Has(refused, "name=\"UserTimeoff.hoursallowed" + sick + "\" value=\"32\""))
+        << refused.body;
+    EXPECT_EQ(allowances(), held);
+
+    // The vacation taken from both; the sick leave stays.
+    EXPECT_FALSE(
+        Has(send(vacation, {{"UserTimeoff.TimeOffId", vacation}, {"UserTimeoff.unassign", "1"}}),
+            "class=\"error\""));
+    EXPECT_EQ(Count("FROM UserTimeoff WHERE TimeoffId = " + vacation), 0);
+    EXPECT_EQ(Count("FROM UserTimeoff WHERE TimeoffId = " + sick), 2);
 }
 
 // Every field the editor takes is on the user's form: a new user filled in on the form as shown

@@ -1,11 +1,13 @@
 -- The cost of the hours of approved timesheets worked for each client from StartDate to
 -- EndDate, each hour at the cost rate of its user in effect on its day, in the home currency:
 -- one row per client with approved hours in the period.
+-- The entries lead (CROSS JOIN keeps them first): read by date they are far fewer than the
+-- rows with a client, which the grouping by client would otherwise walk.
 SELECT t.ClientId AS ClientId,
        (SELECT MIN(si.BaseCurrencySymbol) FROM SystemInformation si) AS HomeCurrencySymbol,
        COALESCE(SUM(e.Duration * COALESCE(r.HourlyRate, 0)), 0) AS HomeCostAmount
   FROM TimesheetEntry e
-  JOIN TaskTimesheet t ON t.Id = e.TaskTimesheetId
+  CROSS JOIN TaskTimesheet t ON t.Id = e.TaskTimesheetId
   JOIN ReportPeriod rp ON rp.Id = t.ReportPeriodId
   LEFT JOIN TimesheetUserConfig uc ON uc.UserId = rp.UserId
   LEFT JOIN CostRateEntry r ON r.CostRateId = uc.CostRateId

@@ -1,7 +1,7 @@
 -- One row per expense line for the expense report: the line's day, the user with the
--- department of the sheet, project (its root task's name), expense type, the line's net amount
--- with its taxes in the base currency (over the line's exchange value) and the sheet's
--- approval status.
+-- department of the sheet, project (its root task's name), expense type, the line's net
+-- amount, its taxes and the two together in the base currency (over the line's exchange
+-- value) and the sheet's approval status.
 CREATE VIEW Rp_V_ExpenseEntries AS
 SELECT ee.Id AS expenseentryid,
        ee.EntryDate AS expensedate,
@@ -15,6 +15,10 @@ SELECT ee.Id AS expenseentryid,
        pt.Name AS projectname,
        et.Name AS expensetypename,
        ee.Description AS description,
+       ee.NetAmount / COALESCE(NULLIF(ee.ExchangeValue, 0), 1) AS netamount,
+       (COALESCE(ee.TaxAmount1, 0) + COALESCE(ee.TaxAmount2, 0) + COALESCE(ee.TaxAmount3, 0)
+            + COALESCE(ee.TaxAmount4, 0) + COALESCE(ee.TaxAmount5, 0))
+            / COALESCE(NULLIF(ee.ExchangeValue, 0), 1) AS taxamount,
        (ee.NetAmount + COALESCE(ee.TaxAmount1, 0) + COALESCE(ee.TaxAmount2, 0)
             + COALESCE(ee.TaxAmount3, 0) + COALESCE(ee.TaxAmount4, 0)
             + COALESCE(ee.TaxAmount5, 0)) / COALESCE(NULLIF(ee.ExchangeValue, 0), 1) AS amount,

@@ -1,6 +1,6 @@
-// The page of a PDF report and its column table: every column gets a width and a place in a
-// column band; a report too wide for one page spreads its columns over several bands, each
-// printed on a page of its own.
+// The column fitting of a PDF report: every column gets a width and a place in a column band of
+// the page; a report too wide for one page spreads its columns over several bands, each printed
+// on a page of its own.
 #pragma once
 
 #include "reporting/pdf/VTextMetrics.h"
@@ -18,6 +18,7 @@ struct VPdfColumn {
     int band = 0;
 };
 
+// The page with its fitted columns.
 struct VPdfPageSettings {
     int top = 36, bottom = 36, left = 36, right = 36;
     int width = 612, height = 792;
@@ -62,5 +63,6 @@ struct VColumnBands {
 };
 int AssignBands(const std::vector<int>& widestWords, int usable, VColumnBands& bands);
 
-std::unique_ptr<VPdfPageSettings> MakePageSettings(const VReportLayout& layout,
+// The page, portrait or landscape, with the layout's columns measured, fitted and banded.
+std::unique_ptr<VPdfPageSettings> FitColumnsToPage(const VReportLayout& layout,
                                                    VColumnMeasurer& measurer, bool landscape);

@@ -1,4 +1,4 @@
-#include "reporting/pdf/VPdfPageSettings.h"
+#include "reporting/pdf/VPdfColumnFitting.h"
 
 #include "base/Exception.h"
 #include "reporting/pdf/VReportLayout.h"
@@ -134,7 +134,7 @@ std::vector<int> ComputeColumnWidths(const std::vector<int>& widestLines,
     return widths;
 }
 
-std::unique_ptr<VPdfPageSettings> MakePageSettings(const VReportLayout& layout,
+std::unique_ptr<VPdfPageSettings> FitColumnsToPage(const VReportLayout& layout,
                                                    VColumnMeasurer& measurer, bool landscape) {
     auto settings = std::make_unique<VPdfPageSettings>();
     if (landscape) {
