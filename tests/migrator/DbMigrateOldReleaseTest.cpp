@@ -770,6 +770,14 @@ TEST_P(DbMigrateOldReleaseEntry, AFailedRunLeavesItsDestinationMarkedAndARerunRe
     // A task whose project the source lacks stops a 2.x run after its users and projects.
     const char orphanTask[] = "INSERT INTO TaskInfo VALUES (2, 77, 'Orphan task', NULL, 0, NULL, "
                               "NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2');";
+    // A task of a project the source lacks stops a 4.x run after its system information.
+    const char strayTask[] =
+        "INSERT INTO Task (Id, ProjectId, RootId, ParentId, Name, TimeEntryAllowed, ActualHours, "
+        "ActualHours_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, "
+        "ExpenseEntryEndDate, ClosedCount, AssignmentFlag, Billable, LevelCount, "
+        "ApprovalRequired, HierarchyTaskName, Level1) VALUES (1005, 999, 1005, NULL, 'Stray', 1, "
+        "0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', 0, 0, 1, 1, 0, 'Stray', "
+        "NULL);";
     struct Family {
         const char* what;
         TestScripts failing;
@@ -779,7 +787,7 @@ TEST_P(DbMigrateOldReleaseEntry, AFailedRunLeavesItsDestinationMarkedAndARerunRe
     const Family families[] = {
         {"2.1", {company21.c_str(), orphanTask}, {company21.c_str()}, 3},
         {"4.9",
-         {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin},
+         {g_release4xSqliteScript, kPeople, kRows, strayTask},
          {g_release4xSqliteScript, kPeople, kRows},
          17},
     };

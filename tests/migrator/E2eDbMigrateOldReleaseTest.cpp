@@ -32,14 +32,15 @@ protected:
 
     // Migrates the source into the destination that the server of this product will use; the
     // front end's exit status.
-    int Migrate(const std::string& sourceScript) {
+    int Migrate(const std::string& sourceScript, bool keepDestination = false) {
         sourceText = sourceScript;
         source = std::make_unique<TestDatabase>(Product::SQLite, TestScripts{sourceText.c_str()});
         std::string to;
         if (GetParam() == Product::SQLite) {
             to = "DRIVER=SQLite3;Database=" + (home / "company.db").string();
         } else {
-            destination = std::make_unique<TestDatabase>(Product::PostgreSQL);
+            if (!keepDestination)
+                destination = std::make_unique<TestDatabase>(Product::PostgreSQL);
             to = Vantrel::WideToUtf8(destination->ConnectionString()).GetText();
         }
         BackgroundProgram move(
@@ -49,7 +50,9 @@ protected:
     }
     std::string MigrateOutput() { return ReadFile(home / "migrate.txt"); }
 
-    bool Serve() {
+    // Starts the run script's server on the destination; with a text, waits for it in the log
+    // instead of for the server to listen.
+    bool Serve(const std::string& awaited = std::string()) {
         std::vector<std::pair<std::string, std::string>> environment{
             {"ZQ_PROGRAM", ZQSERVER_PATH},
             {"ZQ_SCRIPTS", ZQ_CATALOGUE_OUT},
@@ -70,13 +73,18 @@ protected:
         program = std::make_unique<BackgroundProgram>(
             std::vector<std::string>{"/bin/bash", ZQ_SOURCE_DIR "/tools/serve.sh"}, environment,
             home / "output.txt");
-        if (!WaitForText(home / "log" / "zqserver.log", kListening, 180s, program.get()) ||
-            !WaitForPort(port))
+        const fs::path log = home / "log" / "zqserver.log";
+        if (!awaited.empty() && GetParam() == Product::PostgreSQL)
+            return WaitForText(log, awaited, 120s, program.get());
+        if (!WaitForText(log, kListening, 180s, program.get()) || !WaitForPort(port))
             return false;
         WarmUp(port, "/zq.exe");
-        return true;
+        // The SQLite company list opens the company at its first request.
+        return awaited.empty() || WaitForText(log, awaited, 60s, program.get());
     }
-    std::string ServerOutput() { return ReadFile(home / "output.txt"); }
+    std::string ServerOutput() {
+        return ReadFile(home / "log" / "zqserver.log") + ReadFile(home / "output.txt");
+    }
 
     fs::path home;
     int port = 0;
@@ -148,6 +156,31 @@ TEST_P(E2eDbMigrateOldRelease, People2xOfEveryUserTypeSignInAndSeeTheirSheets) {
     const std::string list = ann.Get("/zq.exe?nextpage=timesheets/list").body;
     EXPECT_EQ(RowOf(list, "June 1, 2003 - June 7, 2003"), "Approved 13.75") << list;
     EXPECT_EQ(RowOf(list, "June 8, 2003 - June 14, 2003"), "Waiting for approval 3.00") << list;
+    EXPECT_EQ(program->Stop(), 0);
+}
+
+TEST_P(E2eDbMigrateOldRelease, TheServerRefusesWhatAFailed2xRunLeftAndARerunCompletesIt) {
+    // A task of a project the company lacks stops the run after its people and projects.
+    const std::string company = ReadSource("Release21Company.sql");
+    ASSERT_NE(Migrate(company + "INSERT INTO TaskInfo VALUES (2, 77, 'Orphan task', NULL, 0, "
+                                "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2');"),
+              0)
+        << MigrateOutput();
+    EXPECT_NE(MigrateOutput().find("Parent ID for Task could not be found."), std::string::npos)
+        << MigrateOutput();
+    const std::string refusal = "destination of an unfinished migration";
+    EXPECT_TRUE(Serve(refusal)) << ServerOutput();
+    if (GetParam() == Product::SQLite) {
+        Browser refused(port);
+        EXPECT_FALSE(SignIn(refused, "ann", "ANN-PW"));
+    }
+    program->Stop();
+
+    // The same company, whole, into the same destination.
+    ASSERT_EQ(Migrate(company, true), 0) << MigrateOutput();
+    ASSERT_TRUE(Serve()) << ServerOutput();
+    Browser ann(port);
+    EXPECT_TRUE(SignIn(ann, "ann", "ANN-PW")) << ann.Bodies();
     EXPECT_EQ(program->Stop(), 0);
 }
 
