@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -371,6 +373,43 @@ TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
               2);
 }
 
+// 4.x tables whose rows this build does not read yet: two tax codes and a payment method, and
+// an empty table of notifications.
+const char kUnreadTables[] =
+    "CREATE TABLE TaxCode (Id INTEGER PRIMARY KEY, Name VARCHAR(50), Rate NUMERIC);\n"
+    "INSERT INTO TaxCode VALUES (1, 'VAT', 20), (2, 'GST', 5);\n"
+    "CREATE TABLE PaymentMethod (Id INTEGER PRIMARY KEY, Name VARCHAR(50));\n"
+    "INSERT INTO PaymentMethod VALUES (1, 'Company card');\n"
+    "CREATE TABLE EmailNotification (Id INTEGER PRIMARY KEY, Name VARCHAR(50));\n";
+
+TEST_P(DbMigrateOldRelease, NamesThe4xRowsItDoesNotReadWithTheirCounts) {
+    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kUnreadTables});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    // Rows left behind make the run not successful.
+    EXPECT_FALSE(Migrate(source, destination, console));
+    const std::string logged = log.Text();
+    for (const char* line :
+         {"The table TaxCode is not read from this release: 2 rows were not migrated.",
+          "The table PaymentMethod is not read from this release: 1 rows were not migrated."})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(logged.find("EmailNotification is not read"), std::string::npos) << logged;
+}
+
+TEST_P(DbMigrateOldRelease, ReadsOnlyThe4xTablesTheSourceHas) {
+    // A build from before the approval paths had their nodes.
+    TestDatabase source(Product::SQLite,
+                        {g_release4xSqliteScript, kPeople, kRows, "DROP TABLE ApprovalPathNodes;"});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    const long long seeded = Number(destination, u"SELECT COUNT(*) FROM ApprovalPathNodes");
+    std::string console;
+    Migrate(source, destination, console);
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    ExpectUsersSignIn(destination);
+    // The new company's own nodes stay where the source has none to replace them.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM ApprovalPathNodes"), seeded);
+}
+
 TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
     TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
@@ -392,6 +431,13 @@ TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
     const std::string logged = log.Text();
     EXPECT_NE(logged.find("ERROR: Data consistency failure"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("3A7543BB"), std::string::npos);
+    // The dump in the log one line per field, as the report has it, never with escaped breaks.
+    for (const char* line : {"| Dropping Record:", "| Table Name: Login", "| LoginName: ghost",
+                             "| Password: ********"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(logged.find("\\n"), std::string::npos) << logged;
+    // Each table copied before it is counted in the log.
+    EXPECT_NE(logged.find("| UserInfo: 3 records read"), std::string::npos) << logged;
     // Nothing is undone: the users are there, the logins of that page are not.
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserInfo"), 3);
     EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login"), 0);
@@ -468,6 +514,10 @@ TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
         << logged;
     EXPECT_NE(logged.find("The second occurance of 'Staff' has been changed to 'Staff (2)'"),
               std::string::npos);
+    // The count of every table read, in the log as on the console.
+    for (const char* line : {"| CurrencyInfo: 2 records read", "| UserInfo: 3 records read",
+                             "| TimesheetEntry: 2 records read"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
     // Rows of a table the current schema no longer has are left out, and said so.
     EXPECT_NE(logged.find("The table CategoryGroups is not part of the current schema: 1 rows "
                           "were not migrated."),
@@ -482,6 +532,47 @@ TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
                                   u"'2026-03-02' AND ApprovalStatus = 2) OR (StartDate = "
                                   u"'2026-03-09' AND ApprovalStatus = 1)"),
               2);
+}
+
+// A sheet and an expense waiting for Bob: the new schema keeps waiting approvals as requests on
+// the sheet's approval path and shows them through views of the old names.
+const char k3xWaiting[] =
+    "INSERT INTO TimesheetApprovalRequest (Id, ReportPeriodId, ApproverId) VALUES "
+    "(1501, 1102, 603);\n"
+    "INSERT INTO Expense (Id, ApprovalStatus, UserId, SupervisorId, UsersUnitId, ExpenseDate, "
+    "SubmittedOn, Description, SavedOn, Paid) VALUES (1801, 1, 602, 603, 803, '2026-03-11', "
+    "'2026-03-12 09:30:00', 'Fares to the site', '2026-03-12 09:00:00', 0);\n"
+    "INSERT INTO ExpenseApprovalRequest (Id, ExpenseId, ApproverId) VALUES (1502, 1801, 603);\n";
+
+TEST_P(DbMigrateOldRelease, Keeps3xApprovalsWaiting) {
+    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows, k3xWaiting});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    Migrate<VMigratorFrom3x>(source, destination, console, 11);
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    // Waiting for the supervisor's approver type.
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TSApprovalRequest r JOIN "
+                                  u"ReportPeriod p ON p.Id = r.ReportPeriodId JOIN UserInfo u ON "
+                                  u"u.Id = p.UserId JOIN UserInfo a ON a.Id = r.ApproverId WHERE "
+                                  u"u.FirstName = 'Ann' AND a.FirstName = 'Bob' AND p.StartDate = "
+                                  u"'2026-03-09' AND p.ApprovalStatus = 1 AND r.DueDate = "
+                                  u"'2026-03-16' AND r.ApproverTypeId = 4"),
+              1);
+    EXPECT_EQ(
+        Number(
+            destination,
+            u"SELECT COUNT(*) FROM ExpApprovalRequest r JOIN Expense e "
+            u"ON e.Id = r.ExpenseId JOIN UserInfo a ON a.Id = r.ApproverId "
+            u"WHERE e.Description = 'Fares to the site' AND a.FirstName = "
+            u"'Bob' AND e.ApprovalStatus = 1 AND r.ApproverTypeId = 4 AND r.EffectiveDate IS NOT "
+            u"NULL"),
+        1);
+    // Each on a path of one step that is not approved yet.
+    for (const char16_t* path : {u"TSApprovalPath", u"ExpApprovalPath"})
+        EXPECT_EQ(Number(destination, std::u16string(u"SELECT COUNT(*) FROM ") + path +
+                                          u" WHERE NodeId = 1 AND IsApproved = 0"),
+                  1)
+            << Vantrel::WideToUtf8(path).GetText();
 }
 
 TEST_P(DbMigrateOldRelease, Ends3xAtARowThatCannotBeMigrated) {
@@ -654,6 +745,78 @@ TEST_P(DbMigrateOldReleaseEntry, TheCommandLineToolMigratesA4xCompany) {
     EXPECT_NE(output.find("] Migrating Actions\n"), std::string::npos) << output;
     EXPECT_NE(output.find("[100%] Update Complete\n"), std::string::npos) << output;
     ExpectUsersSignIn(destination);
+}
+
+// Whether the destination carries the mark of a migration that has not finished, read from
+// the product's own table list.
+bool MarkedUnfinished(TestDatabase& destination, Product product) {
+    return Number(destination, product == Product::SQLite
+                                   ? u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                     u"lower(name) = 'migrationunfinished'"
+                                   : u"SELECT COUNT(*) FROM pg_tables WHERE tablename = "
+                                     u"'migrationunfinished'") == 1;
+}
+
+std::string Release21Company() {
+    std::ifstream file(ZQ_SOURCE_DIR "/tests/migrator/sources/Release21Company.sql");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST_P(DbMigrateOldReleaseEntry, AFailedRunLeavesItsDestinationMarkedAndARerunRepeatsIt) {
+    const std::string company21 = Release21Company();
+    ASSERT_FALSE(company21.empty());
+    // A task whose project the source lacks stops a 2.x run after its users and projects.
+    const char orphanTask[] = "INSERT INTO TaskInfo VALUES (2, 77, 'Orphan task', NULL, 0, NULL, "
+                              "NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2');";
+    // A task of a project the source lacks stops a 4.x run after its system information.
+    const char strayTask[] =
+        "INSERT INTO Task (Id, ProjectId, RootId, ParentId, Name, TimeEntryAllowed, ActualHours, "
+        "ActualHours_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, "
+        "ExpenseEntryEndDate, ClosedCount, AssignmentFlag, Billable, LevelCount, "
+        "ApprovalRequired, HierarchyTaskName, Level1) VALUES (1005, 999, 1005, NULL, 'Stray', 1, "
+        "0, 0, '1899-12-31', '2100-01-01', '1899-12-31', '2100-01-01', 0, 0, 1, 1, 0, 'Stray', "
+        "NULL);";
+    struct Family {
+        const char* what;
+        TestScripts failing;
+        TestScripts good;
+        int version;
+    };
+    const Family families[] = {
+        {"2.1", {company21.c_str(), orphanTask}, {company21.c_str()}, 3},
+        {"4.9",
+         {g_release4xSqliteScript, kPeople, kRows, strayTask},
+         {g_release4xSqliteScript, kPeople, kRows},
+         17},
+    };
+    for (const Family& family : families) {
+        SCOPED_TRACE(family.what);
+        TestDatabase destination(GetParam());
+        {
+            TestDatabase failing(Product::SQLite, family.failing);
+            EXPECT_THROW(Run(failing, destination, family.version), VMigratorException);
+            CleanUp();
+        }
+        EXPECT_TRUE(MarkedUnfinished(destination, GetParam()));
+        // What was copied of the old release does not make the destination pass for it.
+        EXPECT_EQ(destination.Kept().Rows(u"SELECT BuildNumber FROM SystemInformation"),
+                  std::vector<std::string>{"6.7.0.8"});
+        {
+            TestDatabase good(Product::SQLite, family.good);
+            g_errors.clear();
+            Run(good, destination, family.version);
+            CleanUp();
+        }
+        EXPECT_FALSE(MarkedUnfinished(destination, GetParam()));
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task WHERE Name = 'Orphan task'"), 0);
+        if (family.version == 17)
+            ExpectUsersSignIn(destination);
+        else
+            EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Login WHERE LoginName = 'ann'"),
+                      1);
+    }
 }
 
 TEST_P(DbMigrateOldReleaseEntry, ARowThatCannotBeMigratedEndsTheRunAsAnyFailure) {

@@ -20,10 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +172,28 @@ INSERT INTO TaskInfo VALUES
 INSERT INTO ReportPeriod VALUES (1, '2003-06-01', '2003-06-07', '2003-06-09', 0, 0);
 INSERT INTO UserReportPeriod VALUES (1, 1, 10, NULL, 1);
 INSERT INTO Timesheet VALUES (1, 10, 1, '2003-06-02', 7.5, 150, 1);
+)SQL";
+
+// Categories and project templates as 2.1 kept them; the current schema has neither.
+const char kCategoriesAndTemplates[] = R"SQL(
+CREATE TABLE CategoryGroups (Id INTEGER PRIMARY KEY, CategoryGroups VARCHAR(50),
+  Required INTEGER, AllowMultiSelection INTEGER, Comments TEXT);
+CREATE TABLE Categories (Id INTEGER PRIMARY KEY, CategoryGroupId INTEGER,
+  CategoryName VARCHAR(50), Comments TEXT);
+CREATE TABLE TaskCategories (TaskId INTEGER, CategoryId INTEGER);
+CREATE TABLE ProjectTemplate (Id INTEGER PRIMARY KEY, ProjectName VARCHAR(255),
+  Description TEXT, HourlyRate NUMERIC, FixedCost NUMERIC, EstimatedHours REAL,
+  HourlyRateCurrencyId INTEGER, FixedCostCurrencyId INTEGER);
+CREATE TABLE TaskTemplate (Id INTEGER PRIMARY KEY, ProjectId INTEGER, TaskName VARCHAR(255),
+  Description TEXT, HourlyRate NUMERIC, FixedCost NUMERIC, EstimatedHours REAL,
+  HourlyRateCurrencyId INTEGER, FixedCostCurrencyId INTEGER);
+CREATE TABLE ExpenseTypeTemplate (ProjectId INTEGER, ExpenseType VARCHAR(255));
+INSERT INTO CategoryGroups VALUES (1, ' Phase ', 1, 0, NULL), (2, 'Kind', 0, 1, 'what');
+INSERT INTO Categories VALUES (1, 1, 'Design', NULL), (2, 1, 'Build', NULL), (3, 2, 'Fix', NULL);
+INSERT INTO TaskCategories VALUES (1, 1), (1, 1), (4, 3), (2, 2);
+INSERT INTO ProjectTemplate VALUES (1, 'Bridge', 'A bridge', 80, NULL, 100, 1, NULL);
+INSERT INTO TaskTemplate VALUES (1, 1, 'Survey', NULL, NULL, NULL, 8, NULL, NULL),
+  (2, 1, 'Pour', NULL, NULL, NULL, 40, NULL, NULL);
 )SQL";
 
 // A login name longer than the current schema's column.
@@ -786,6 +813,47 @@ TEST_P(DbMigrator23, ARowTheNewSchemaRefusesEndsTheMigration) {
     EXPECT_EQ(logged.find("TOOLONG"), std::string::npos);
 }
 
+TEST_P(DbMigrator23, NamesTheCategoriesAndTemplatesItLeavesOutWithTheirCounts) {
+    bool result = true;
+    Migrate({kSharedTables, kSource21, kCategoriesAndTemplates}, result);
+    EXPECT_FALSE(result);
+    const std::string logged = log.Text();
+    for (const char* line :
+         {"The table CategoryGroups is not part of the current schema: 2 rows were not migrated.",
+          "The table Categories is not part of the current schema: 3 rows were not migrated.",
+          "The table TaskCategories is not part of the current schema: 4 rows were not migrated.",
+          "The table ProjectTemplate is not part of the current schema: 1 rows were not migrated.",
+          "The table TaskTemplate is not part of the current schema: 2 rows were not migrated."})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    // An empty table and a table the source lacks leave nothing to say.
+    EXPECT_EQ(logged.find("ExpenseTypeTemplate"), std::string::npos) << logged;
+}
+
+TEST_P(DbMigrator23, ASourceWithoutCategoriesOrTemplatesLogsNoneOfThem) {
+    bool result = true;
+    Migrate({kSharedTables, kSource20}, result, 2);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(log.Text().find("is not part of the current schema"), std::string::npos)
+        << log.Text();
+}
+
+TEST_P(DbMigrator23, ATaskWithoutItsProjectEndsTheRunNamingTheTask) {
+    bool result = true;
+    EXPECT_THROW(Migrate({kSharedTables, kSource20,
+                          "INSERT INTO TaskInfo VALUES (2, 77, 'Orphan task', NULL, 0, NULL, "
+                          "NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'T2');"},
+                         result, 2),
+                 VMigratorException);
+    const std::string logged = log.Text();
+    for (const char* line :
+         {"| ERROR: Parent ID for Task could not be found.", "| Table Name: TaskInfo",
+          "| TaskName: Orphan task", "| ProjectId: 77"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(logged.find("\\n"), std::string::npos) << logged;
+    // Each table copied before it is counted in the log.
+    EXPECT_NE(logged.find("| UserInfo -> Login: 1 records read"), std::string::npos) << logged;
+}
+
 TEST_P(DbMigrator23, RefusesADestinationThatHoldsUsers) {
     source = std::make_unique<TestDatabase>(Product::SQLite, TestScripts{kSharedTables, kSource21});
     destination = std::make_unique<TestDatabase>(GetParam(), NewCompany(GetParam()));
@@ -808,6 +876,82 @@ TEST_P(DbMigrator23, RefusesADestinationThatHoldsUsers) {
 }
 
 INSTANTIATE_LIVE(DbMigrator23);
+
+// A 2.1 company of its own file, written from the release's description.
+std::string Release21Company() {
+    std::ifstream file(ZQ_SOURCE_DIR "/tests/migrator/sources/Release21Company.sql");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Every row of every table of the database, sorted, as an independent reader sees it.
+std::vector<std::string> Dump(TestDatabase& database, Product product) {
+    std::vector<std::string> dump;
+    const std::vector<std::string> tables = database.Kept().Rows(
+        product == Product::SQLite
+            ? u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"
+            : u"SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename");
+    for (const std::string& table : tables) {
+        std::vector<std::string> rows =
+            database.Kept().Rows(u"SELECT * FROM " + TestDatabase::Wide(table));
+        std::sort(rows.begin(), rows.end());
+        for (const std::string& row : rows)
+            dump.push_back(table + "\t" + row);
+    }
+    return dump;
+}
+
+// The front end on a destination it must refuse: a message, a failure status (never an abort),
+// and the destination as it was.
+class DbMigrator23Tool : public testing::TestWithParam<Product> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_SERVER(); }
+};
+
+TEST_P(DbMigrator23Tool, RefusesADestinationItCannotUseAndLeavesItAsItWas) {
+    const std::string company = Release21Company();
+    ASSERT_FALSE(company.empty());
+    struct Case {
+        const char* what;
+        const char16_t* change; // what makes the new company unfit
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a destination without the Clients unit", u"DELETE FROM Unit WHERE Name = 'Clients'",
+         "The destination database lacks a new company's unit \"Clients\"."},
+        {"a destination without the admin login", u"DELETE FROM Login WHERE LoginName = 'admin'",
+         "The destination database lacks a new company's login \"admin\"."},
+        {"a destination that holds a company",
+         u"INSERT INTO UserInfo (FirstName, LastName, Email, ExternalEmail, StartDate, EndDate, "
+         u"ExternalId, Disabled, LanguageId) VALUES ('Kept', 'Person', '', '', '1899-12-31', "
+         u"'2100-01-01', '', 0, 1)",
+         "The destination database is not empty."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase source(Product::SQLite, {company.c_str()});
+        TestDatabase destination(GetParam(), NewCompany(GetParam()));
+        destination.Kept().Exec(c.change);
+        const std::vector<std::string> before = Dump(destination, GetParam());
+        const std::string command = std::string(ZQMIGRATE_PATH) + " - - 2>&1 <<'EOF'\n" +
+                                    Utf8(source.ConnectionString()) + "\n" +
+                                    Utf8(destination.ConnectionString()) + "\nEOF\n";
+        FILE* tool = popen(command.c_str(), "r");
+        ASSERT_NE(tool, nullptr);
+        std::string output;
+        char buffer[4096];
+        while (size_t read = fread(buffer, 1, sizeof buffer, tool))
+            output.append(buffer, read);
+        const int status = pclose(tool);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_EQ(Dump(destination, GetParam()), before);
+    }
+}
+
+INSTANTIATE_LIVE(DbMigrator23Tool);
 
 // The library's entry as an installer calls it: the engine recognises the 2.x release, creates
 // the destination at the newest version and runs the migrator and that version's final step.

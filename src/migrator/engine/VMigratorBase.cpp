@@ -208,22 +208,31 @@ void VMigratorBase::UpdateHierarchyChildren(ISQLDatabase& database, const char16
 
 void VMigratorBase::ReportDroppedRecord(const String& message, const Row& row) {
     m_error_flag = 1;
-    String details(u"Dropping Record:\n");
+    // The log escapes a line break inside a message: each line of the dump is a message.
+    std::vector<String> lines{String(u"Dropping Record:")};
     String table;
     row.GetRowSet().GetTableName(table);
-    if (!table.IsEmpty())
-        details += String(u"Table Name: ") + table;
-    details += u"\n";
+    lines.push_back(table.IsEmpty() ? String() : String(u"Table Name: ") + table);
     for (int i = 0; i < row.GetFieldCount(); ++i) {
         String name;
         row.GetFieldName(name, i);
         // Passwords and secrets stay out of the log and the caller's report.
         const String value =
             IsSecretColumn(name) ? String(u"********") : row.GetFieldAt(i).Format();
-        details += name + u": " + value + u"\n";
+        lines.push_back(name + u": " + value);
     }
-    if (m_log)
-        m_log->Printf("ERROR: %s\n%s", message, details);
+    String details;
+    for (const String& line : lines)
+        details += line + u"\n";
+    if (m_log) {
+        String heading = message;
+        while (heading.GetLength() > 0 && heading.GetText()[heading.GetLength() - 1] == u'\n')
+            heading = heading.Left(heading.GetLength() - 1);
+        m_log->Printf("ERROR: %s", heading);
+        for (const String& line : lines)
+            if (!line.IsEmpty())
+                m_log->Printf("%s", line);
+    }
     if (m_error)
         m_error(message.GetText(), details.GetText());
     throw VMigratorException(message);

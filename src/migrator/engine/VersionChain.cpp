@@ -198,11 +198,26 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
                                                  u"SELECT BuildNumber FROM SystemInformation")
                                     : String();
     ++state.stepIndex;
-    const bool ok = step.Execute();
+    // The copied system information holds the old release's build number: it goes also when
+    // the run stops, so that only the mark tells what the destination is.
+    auto restoreBuild = [&] {
+        if (oldRelease)
+            RestoreBuildNumber(*context.DestinationDatabase(), build);
+    };
+    bool ok = false;
+    try {
+        ok = step.Execute();
+    } catch (...) {
+        try {
+            restoreBuild();
+        } catch (...) {
+            // The run's own failure is the one to report.
+        }
+        throw;
+    }
+    restoreBuild();
     if (!ok && step.GetFatalFlag())
         return false;
-    if (oldRelease)
-        RestoreBuildNumber(*context.DestinationDatabase(), build);
     context.SourceConnection().Disconnect();
     context.ExchangeConnections();
     const bool done = WalkVersionChain(target, false, !ok);

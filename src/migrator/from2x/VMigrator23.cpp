@@ -1,5 +1,6 @@
 #include "migrator/from2x/VMigrator23.h"
 
+#include "base/Exception.h"
 #include "base/VException.h"
 #include "base/VLogger.h"
 #include "data/ISQLCatalog.h"
@@ -14,6 +15,7 @@
 #include "migrator/full/VMigratorFrom5x.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -96,7 +98,7 @@ bool VMigrator23::IsDestinationEmpty(ISQLDatabase& destination) {
 void VMigrator23::Run() {
     std::printf("Initializing the Migrator...          \n");
     std::printf("     Getting Database Defaults...          ");
-    ReadDestinationDefaults();
+    // A destination that is refused is left as it was found.
     if (!IsDestinationEmpty(Destination())) {
         if (m_error)
             m_error(u"The destination database is not empty.",
@@ -104,6 +106,7 @@ void VMigrator23::Run() {
         throw VMigratorException(
             u"The destination database is not empty. Create a clean Orvane Database.\n");
     }
+    ReadDestinationDefaults();
     m_sourceVersion = m_context->SourceVersion();
     LoadLoginNames();
     std::printf("Migrating Currency Information...          ");
@@ -119,8 +122,12 @@ void VMigrator23::Run() {
     MigrateProjects();
     std::printf("Migrating Task Information...          ");
     MigrateTasks();
+    std::printf("Migrating Category Information...          \n");
+    LogLeftOutTables({u"CategoryGroups", u"Categories", u"TaskCategories"});
     std::printf("Migrating Expense Information...          \n");
     MigrateExpenses();
+    std::printf("Migrating Template Information...          \n");
+    LogLeftOutTables({u"ProjectTemplate", u"TaskTemplate", u"ExpenseTypeTemplate"});
     std::printf("Migrating System Information...          \n");
     MigrateSystemInformation();
     std::printf("Migrating Timesheet Information...          ");
@@ -234,6 +241,10 @@ void VMigrator23::CopyPages(RowCallback callback, AfterInsertHook hook, const ch
         ShowCounter(read);
     });
     std::printf("\n");
+    // The console's count in the log as well, which outlives the console.
+    if (m_log)
+        m_log->Printf("%s -> %s: %d records read", String(sourceTable), String(destinationTable),
+                      static_cast<int>(read));
 }
 
 void VMigrator23::InsertRowsOneByOne(VSQLRowSet& rows, int reload) {
@@ -256,6 +267,29 @@ void VMigrator23::ReadFirst(VSQLRowSet& rows, const VSQLQuery* condition) {
     rows.Select(condition, nullptr, 0, 1);
     // An absent default row fails here with the data layer's index error.
     rows.GetRow(0);
+}
+
+void VMigrator23::LogLeftOutTables(std::initializer_list<const char16_t*> tables) {
+    for (const char16_t* table : tables) {
+        // Not in the release's description: a source without the table has no rows of it.
+        int rows = 0;
+        try {
+            VSQLRowSet count;
+            Source().SelectManual(count, String(u"SELECT COUNT(*) FROM ") + table, 0, 1, {});
+            if (count.GetRowCount() > 0)
+                rows = std::atoi(
+                    Vantrel::WideToUtf8(count.GetRow(0).GetFieldAt(0).Format()).GetText());
+        } catch (const Vantrel::Exception&) {
+            continue;
+        }
+        if (rows == 0)
+            continue;
+        if (m_log)
+            m_log->Printf("The table %s is not part of the current schema: %d rows were not "
+                          "migrated.",
+                          String(table), rows);
+        m_error_flag = 1;
+    }
 }
 
 void VMigrator23::LogChange(const char* heading, const String& line) {

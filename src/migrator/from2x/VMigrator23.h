@@ -11,6 +11,7 @@
 #include "migrator/engine/VMigratorBase.h"
 #include "migrator/full/VIdMaps.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +71,10 @@ public:
     // Per-user rates of each project, with a history of the rates the user's time was billed at.
     void CreateTaskRates();
     void CreateUserTaskRateHistories();
+
+    // Categories and project templates: the current schema has no place for them, so their
+    // tables are named in the log with the rows left out.
+    void LogLeftOutTables(std::initializer_list<const char16_t*> tables);
 
     // Per-project expense types merged by name, and expenses as entries on sheets.
     void MigrateExpenses();
@@ -138,6 +143,9 @@ private:
     ISQLDatabase& Destination();
     // The first destination row the condition selects; the data layer's index error without one.
     void ReadFirst(VSQLRowSet& rows, const VSQLQuery* condition);
+    // The role's Id, or -1 without one.
+    int32_t FindRole(const char16_t* name);
+    // The role's Id; a role the destination lacks is made with the rights it stands for.
     int32_t RoleId(const char16_t* name);
     // Where a duplicate is found the name gets its count in brackets; true then.
     static bool MakeUnique(VStringIntMap& names, const Vantrel::String& key, Vantrel::String& name);

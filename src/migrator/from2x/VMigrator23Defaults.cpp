@@ -7,35 +7,98 @@
 #include "data/VSQLDatum.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "migrator/engine/VMigratorException.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 using Vantrel::String;
 
-int32_t VMigrator23::RoleId(const char16_t* name) {
+namespace {
+
+// What each role the 2.x user types and permissions become lets its people do, by today's
+// action names: a new company seeds only its administrator and employee roles, and a role
+// without actions signs nobody in.
+struct RoleRights {
+    const char16_t* role;
+    std::initializer_list<const char16_t*> actions;
+};
+
+const RoleRights kRoleRights[] = {
+    {u"Timesheet", {u"TimesheetMenu"}},
+    {u"Reports", {u"ReportMenu"}},
+    {u"Expenses", {u"ExpenseMenu"}},
+    // Sees what the people under them submit, approves or rejects it, and reports on it.
+    {u"Supervisor",
+     {u"ApprovalMenu", u"ReportMenu", u"ApproveTimesheetTask", u"ApproveTimesheetTimeOff",
+      u"ApproveExpense"}},
+    // Sets up the projects they lead with their tasks and teams, approves and edits the lines
+    // charged to them, and reports on them.
+    {u"Project Leader",
+     {u"ProjectMenu", u"ApprovalMenu", u"ReportMenu", u"ProjectLeader", u"AddProjects",
+      u"EditProjectInformation", u"EditProjectTasks", u"EditProjectAssignments",
+      u"EditProjectRates", u"EditProjectExpenses", u"EditProjectRoles", u"ApproveTimesheetTask",
+      u"ApproverEditTimesheetTask", u"ApprovalTaskProgress", u"ApproveExpense"}},
+};
+
+// The destination's row the condition selects, or a refusal that names what a new company
+// should have held; nothing has been written when it is thrown.
+void ReadDefaultRow(VSQLRowSet& rows, const VSQLQuery* condition, const String& what) {
+    rows.Select(condition, nullptr, 0, 1);
+    if (rows.GetRowCount() == 0)
+        throw VMigratorException(String(u"The destination database lacks a new company's ") + what +
+                                 u". Create a clean Orvane Database.");
+}
+
+} // namespace
+
+int32_t VMigrator23::FindRole(const char16_t* name) {
     VSQLRowSet roles(&Destination(), u"Role");
     const VSQLQuery condition = WhereEqual(u"Name", TextValue(name));
     roles.Select(&condition, nullptr, 0, 1);
-    if (roles.GetRowCount() > 0)
-        return roles.GetRow(0).GetField(u"Id").ValueInt();
-    // A new company holds only its administrator and employee roles; the 2.x permissions and
-    // user types need roles of their own to keep who may do what.
+    return roles.GetRowCount() > 0 ? roles.GetRow(0).GetField(u"Id").ValueInt() : -1;
+}
+
+int32_t VMigrator23::RoleId(const char16_t* name) {
+    const int32_t found = FindRole(name);
+    if (found != -1)
+        return found;
     VSQLRowSet added(&Destination(), u"Role");
     Row& role = *added.AddRow();
     role.GetField(u"Name").SetValue(name);
     role.GetField(u"Description").SetValue(name);
     role.GetField(u"Disabled").SetBit(0);
     added.Insert(1);
-    return added.GetRow(0).GetField(u"Id").ValueInt();
+    const int32_t id = added.GetRow(0).GetField(u"Id").ValueInt();
+    for (const RoleRights& rights : kRoleRights) {
+        if (std::u16string_view(rights.role) != name)
+            continue;
+        for (const char16_t* action : rights.actions) {
+            VSQLRowSet actions(&Destination(), u"Action");
+            const VSQLQuery byName = WhereEqual(u"Name", TextValue(action));
+            actions.Select(&byName, nullptr, 0, 1);
+            if (actions.GetRowCount() == 0)
+                continue;
+            VSQLRowSet permissions(&Destination(), u"RolePermission");
+            Row& permission = *permissions.AddRow();
+            permission.GetField(u"RoleId").SetValue(id);
+            permission.GetField(u"ActionId").SetValue(actions.GetRow(0).GetField(u"Id").ValueInt());
+            permissions.Insert(0);
+        }
+    }
+    return id;
 }
 
 void VMigrator23::ReadDestinationDefaults() {
     ISQLDatabase& destination = Destination();
+    // Everything is read before anything is written, so that a destination lacking a row is
+    // refused as it was found.
     {
         VSQLRowSet system(&destination, u"SystemInformation");
-        ReadFirst(system, nullptr);
+        ReadDefaultRow(system, nullptr, u"system information");
         const Row& row = system.GetRow(0);
         m_baseCurrencyId = row.GetField(u"BaseCurrencyId").ValueInt();
         m_rootUserId = row.GetField(u"RootUserId").ValueInt();
@@ -45,39 +108,48 @@ void VMigrator23::ReadDestinationDefaults() {
         m_expensePathId = row.GetField(u"DftExpApprPathId").ValueInt();
         m_timeOffPathId = row.GetField(u"DftTimeOffReqApprPathId").ValueInt();
     }
-    auto rootUnit = [&](const char16_t* unitName, const char16_t* preference) {
+    auto rootUnit = [&](const char16_t* unitName) {
         VSQLRowSet units(&destination, u"Unit");
         const VSQLQuery byName = WhereEqual(u"Name", TextValue(unitName));
-        ReadFirst(units, &byName);
-        const int32_t id = units.GetRow(0).GetField(u"Id").ValueInt();
-        VSQLRowSet preferences(&destination, u"SystemPreferences");
-        const VSQLQuery byPreference = WhereEqual(u"Name", TextValue(preference));
-        ReadFirst(preferences, &byPreference);
-        preferences.GetRow(0).GetField(u"PreferenceValue").SetValue(Decimal(id));
-        preferences.Update();
-        return id;
+        ReadDefaultRow(units, &byName, String(u"unit \"") + unitName + u"\"");
+        return units.GetRow(0).GetField(u"Id").ValueInt();
     };
-    m_departmentsUnitId = rootUnit(u"Departments", u"DepartmentRootId");
-    m_clientsUnitId = rootUnit(u"Clients", u"ClientRootId");
+    m_departmentsUnitId = rootUnit(u"Departments");
+    m_clientsUnitId = rootUnit(u"Clients");
+    auto preference = [&](const char16_t* name) {
+        auto rows = std::make_unique<VSQLRowSet>(&destination, u"SystemPreferences");
+        const VSQLQuery byName = WhereEqual(u"Name", TextValue(name));
+        ReadDefaultRow(*rows, &byName, String(u"preference \"") + name + u"\"");
+        return rows;
+    };
+    const auto departmentRoot = preference(u"DepartmentRootId");
+    const auto clientRoot = preference(u"ClientRootId");
     {
         VSQLRowSet logins(&destination, u"Login");
         const VSQLQuery admin = WhereEqual(u"LoginName", TextValue(u"admin"));
-        ReadFirst(logins, &admin);
+        ReadDefaultRow(logins, &admin, u"login \"admin\"");
         m_adminUserId = logins.GetRow(0).GetField(u"UserId").ValueInt();
     }
+    const int32_t administrator = FindRole(u"Administrator");
+    if (administrator == -1)
+        throw VMigratorException(u"The destination database lacks a new company's role "
+                                 u"\"Administrator\". Create a clean Orvane Database.");
+
+    departmentRoot->GetRow(0).GetField(u"PreferenceValue").SetValue(Decimal(m_departmentsUnitId));
+    departmentRoot->Update();
+    clientRoot->GetRow(0).GetField(u"PreferenceValue").SetValue(Decimal(m_clientsUnitId));
+    clientRoot->Update();
     m_timesheetRoleId = RoleId(u"Timesheet");
     m_reportsRoleId = RoleId(u"Reports");
     m_expensesRoleId = RoleId(u"Expenses");
     const uint32_t periodTypes[][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 6}};
     for (const auto& pair : periodTypes)
         AddIdPair(m_reportPeriodTypes, pair[0], static_cast<int32_t>(pair[1]));
-    const int32_t administrator = RoleId(u"Administrator");
-    const int32_t timesheet = RoleId(u"Timesheet");
     m_supervisorRoleId = RoleId(u"Supervisor");
     const int32_t leader = RoleId(u"Project Leader");
     AddIdPair(m_userTypeRoles, 0, administrator);
     AddIdPair(m_userTypeRoles, 1, leader);
-    AddIdPair(m_userTypeRoles, 2, timesheet);
+    AddIdPair(m_userTypeRoles, 2, m_timesheetRoleId);
     VSQLRowSet preferences(&destination, u"SystemPreferences");
     preferences.DeleteWhere(WhereEqual(u"Name", TextValue(u"InitialSetup")));
     std::printf("\n");

@@ -309,7 +309,7 @@ void VMigrator23::CopyTasks() {
             const std::optional<int32_t> project =
                 FindMappedField(m_projectIds, source, u"ProjectId");
             if (!project)
-                throw VMigratorException(u"Parent ID for Task could not be found.\n");
+                ReportDroppedRecord(u"Parent ID for Task could not be found.", source);
             AddIdPair(m_projectOfTask, source.GetField(u"Id").Value(), *project);
             Row& task = *tasks.AddRow();
             SetTaskDefaults(task);

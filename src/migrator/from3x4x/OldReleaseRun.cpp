@@ -1,7 +1,10 @@
 // The run that the 3.x and 4.x migrators share: the checks and preparation, then their steps,
 // each under its condition, with its progress text, its column map and its copy.
+#include "base/Exception.h"
 #include "base/VLogger.h"
 #include "data/ISQLDatabase.h"
+#include "data/Row.h"
+#include "data/VSQLDatum.h"
 #include "data/VSQLRowSet.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
@@ -9,6 +12,7 @@
 #include "migrator/full/VMigratorFrom5x.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 using Vantrel::String;
 
@@ -25,6 +29,25 @@ int VOldReleaseMigrator::CountTable(const char16_t* table) {
         return 0;
     VSQLRowSet rows(&Source(), table);
     return rows.Count();
+}
+
+void VOldReleaseMigrator::LogUndescribedRows(const char16_t* table) {
+    // The release's description lacks the table; rows the database holds in it are named.
+    int rows = 0;
+    try {
+        VSQLRowSet count;
+        Source().SelectManual(count, String(u"SELECT COUNT(*) FROM ") + table, 0, 1, {});
+        if (count.GetRowCount() > 0)
+            rows = std::atoi(Vantrel::WideToUtf8(count.GetRow(0).GetFieldAt(0).Format()).GetText());
+    } catch (const Vantrel::Exception&) {
+        return;
+    }
+    if (rows == 0)
+        return;
+    if (m_log)
+        m_log->Printf("The table %s is not read from this release: %d rows were not migrated.",
+                      String(table), rows);
+    m_error_flag = 1;
 }
 
 void VOldReleaseMigrator::PrepareRun() {
@@ -76,8 +99,11 @@ void VOldReleaseMigrator::RunSteps(const VCopyStep* steps, size_t count) {
     VStringIntMap columns;
     for (size_t i = 0; i < count; ++i) {
         const VCopyStep& step = steps[i];
-        if (!Applies(step))
+        if (!Applies(step)) {
+            if (step.condition == StepIf::SourceHas)
+                LogUndescribedRows(step.conditionTable);
             continue;
+        }
         if (step.text != nullptr)
             Progress(step.text);
         if (step.copy == StepCopy::Special) {
@@ -94,6 +120,12 @@ void VOldReleaseMigrator::RunSteps(const VCopyStep* steps, size_t count) {
 }
 
 void VOldReleaseMigrator::Copy(const VCopyStep& step, VStringIntMap& columns) {
+    if (const char16_t* requests = WaitingApprovalTable(step.table)) {
+        CopyTableWithIdMap(&VOldReleaseMigrator::MapWaitingApprovalRow, columns,
+                           IdMap(step.fills ? step.fills : step.table), step.table, requests,
+                           nullptr, nullptr);
+        return;
+    }
     if (!DestinationHas(step.table)) {
         // The current schema dropped the table; its rows cannot go anywhere.
         const int rows = CountTable(step.table);

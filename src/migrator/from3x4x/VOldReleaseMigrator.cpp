@@ -1,5 +1,7 @@
 #include "migrator/from3x4x/VOldReleaseMigrator.h"
 
+#include "base/Exception.h"
+#include "base/VLogger.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -138,11 +140,23 @@ int VOldReleaseMigrator::IdMapSlot(const char16_t* table) {
 }
 
 bool VOldReleaseMigrator::SourceHas(const char16_t* table) {
-    return Source().GetCatalog()->FindTableIfAny(table) != -1;
-}
-
-bool VOldReleaseMigrator::DestinationHas(const char16_t* table) {
-    return Destination().GetCatalog()->FindTableIfAny(table) != -1;
+    if (Source().GetCatalog()->FindTableIfAny(table) == -1)
+        return false;
+    // The description covers the family's last build; an earlier build lacks some of its
+    // tables, and what the database lacks is not read.
+    const std::u16string name(table);
+    const auto known = m_sourceTables.find(name);
+    if (known != m_sourceTables.end())
+        return known->second;
+    bool present = true;
+    try {
+        VSQLRowSet probe;
+        Source().SelectManual(probe, String(u"SELECT COUNT(*) FROM ") + table, 0, 1, {});
+    } catch (const Vantrel::Exception&) {
+        present = false;
+    }
+    m_sourceTables.emplace(name, present);
+    return present;
 }
 
 bool VOldReleaseMigrator::SourceHasColumn(const char16_t* table, const char16_t* column) {
@@ -184,6 +198,9 @@ void VOldReleaseMigrator::CopyPages(const char16_t* sourceTable, const VSQLQuery
         NextPage(page, console, total);
     }
     console.End();
+    // The console's count in the log as well, which outlives the console.
+    if (m_log)
+        m_log->Printf("%s: %d records read", String(sourceTable), static_cast<int>(total));
 }
 
 void VOldReleaseMigrator::CopyTableWithIdMap(RowCallback callback, VStringIntMap& columns,

@@ -9,7 +9,9 @@
 #include "migrator/engine/VMigratorBase.h"
 #include "migrator/full/VIdMaps.h"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ISQLDatabase;
@@ -66,6 +68,8 @@ public:
     int MapProjectStatusRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     int MapUnitRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     int MapUserHierarchyRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    // A waiting approval request as the request of its approver on a one-step supervisor path.
+    int MapWaitingApprovalRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
 
     // The destination's root units, and the source's roots mapped onto them.
     void SetUpUnitRoots();
@@ -74,9 +78,14 @@ public:
     // Empties the destination tables that a new database fills with defaults.
     void ClearSeededTables();
 
+    // Whether the source's description has the table and its database holds it.
     bool SourceHas(const char16_t* table);
     bool SourceHasColumn(const char16_t* table, const char16_t* column);
+    // Whether the destination has a table of the name (a view does not count).
     bool DestinationHas(const char16_t* table);
+    // The table that keeps the rows the destination shows through the view of the source
+    // table's name, for waiting approvals; null otherwise.
+    const char16_t* WaitingApprovalTable(const char16_t* table);
 
     int GetClientRootId() const { return m_clientRootId; }
     int GetDepartmentRootId() const { return m_departmentRootId; }
@@ -97,6 +106,8 @@ protected:
     virtual void BeforeStep(int) {}
     virtual void AfterStep(int) {}
     virtual void FillColumns(const VCopyStep& step, VStringIntMap& columns);
+    // Logs the rows of a table the source's description lacks, when the database has them.
+    void LogUndescribedRows(const char16_t* table);
     // Copies the step's table; a table the current schema no longer has is left out, logged.
     void Copy(const VCopyStep& step, VStringIntMap& columns);
     bool m_exportStatus = false;
@@ -131,6 +142,8 @@ protected:
     static void CopyFieldsByName(const Row& from, Row& to, int firstField);
     ISQLDatabase& Source();
     ISQLDatabase& Destination();
+    // What the destination's supervisor approver type lets an approver do on a sheet.
+    uint32_t SupervisorRights(bool timesheet);
 
     bool m_release4x;
     int m_pendingRootId = 0;
@@ -155,6 +168,8 @@ private:
         std::unique_ptr<VIdMap> map;
     };
     std::vector<Slot> m_idMaps;
+    // Whether the source database holds each described table asked about.
+    std::map<std::u16string, bool> m_sourceTables;
 };
 
 // The console line of one table copy: its name padded to 55 columns, then the running count.
