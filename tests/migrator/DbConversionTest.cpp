@@ -145,6 +145,38 @@ TEST_P(DbConversion, CurrencySymbolsAreFilledAndNumbered) {
               std::string::npos);
 }
 
+// A symbol filled in meets a stored one that sorts apart from it, an empty symbol sorts apart
+// from a missing one on one product, or a number is already some currency's symbol: every
+// currency still ends with a symbol of its own.
+TEST_P(DbConversion, CurrencySymbolsEndDistinctWhereverTheySort) {
+    struct Case {
+        const char* rows;
+        Lines symbols;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"(1, '', 'Peso'), (2, 'SYM', 'Old Peso'), (3, '$', 'Dollar')",
+         {"1\tSYM", "2\tSYM(2)", "3\t$"},
+         "Converted duplicate symbol for \"Old Peso\" to \"SYM(2)\" in CurrencyInfo"},
+        {"(1, '', 'Peso'), (2, '$', 'Dollar'), (3, NULL, 'Rand')",
+         {"1\tSYM", "2\t$", "3\tSYM(2)"},
+         "Converted duplicate symbol for \"Rand\" to \"SYM(2)\" in CurrencyInfo"},
+        {"(1, '$', 'US Dollar'), (2, '$', 'Canadian Dollar'), (3, '$(2)', 'Old Dollar')",
+         {"1\t$", "2\t$(3)", "3\t$(2)"},
+         "Converted duplicate symbol for \"Canadian Dollar\" to \"$(3)\" in CurrencyInfo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        Sql("DELETE FROM CurrencyInfo");
+        Sql(std::string("INSERT INTO CurrencyInfo VALUES ") + c.rows);
+        step->MakeCurrencySymbolsUnique();
+        EXPECT_EQ(Rows("SELECT Id, Symbol FROM CurrencyInfo ORDER BY Id"), c.symbols);
+        EXPECT_EQ(Rows("SELECT COUNT(*) - COUNT(DISTINCT Symbol) FROM CurrencyInfo"), (Lines{"0"}));
+        const std::string logged = log.Text();
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+    }
+}
+
 INSTANTIATE_LIVE(DbConversion);
 
 } // namespace

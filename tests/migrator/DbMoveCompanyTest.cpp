@@ -200,6 +200,51 @@ TEST_P(DbMoveCompany, TextsWithQuotesBracesAndLineBreaksArriveAsTheyWere) {
               expected);
 }
 
+// A date or time column of a SQLite file holds any text; one the reading cannot take is
+// reported as a dropped row, with the text as it is stored, and nothing is moved.
+TEST_P(DbMoveCompany, AnUnreadableDateInTheSourceIsReportedAndNothingIsMoved) {
+    struct Case {
+        const char* column;
+        const char* value;
+    };
+    for (const Case& c : {Case{"TimeIn", "garbage"}, Case{"EntryDate", "31/02/2026"}}) {
+        SCOPED_TRACE(c.column);
+        TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+        const std::string insert =
+            std::string("INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, TimeIn, "
+                        "Duration, RowPosition, IsReportable) VALUES (901, 1, '2026-03-02', "
+                        "'08:30:00', 1.5, 0, 1)");
+        source.Direct().Exec(std::u16string(Vantrel::Utf8ToWide(insert.c_str()).GetText()));
+        const std::string spoil = std::string("UPDATE TimesheetEntry SET ") + c.column + " = '" +
+                                  c.value + "' WHERE Id = 901";
+        source.Direct().Exec(std::u16string(Vantrel::Utf8ToWide(spoil.c_str()).GetText()));
+        TestDatabase destination(GetParam(), NewCompany(GetParam()));
+        const std::string before = Dump(GetParam(), destination);
+        g_errors.clear();
+        EXPECT_TRUE(SetupRawOdbcSrc(source.ConnectionString().GetText(), log.Get()));
+        ErrorCallback(KeepError);
+        EXPECT_TRUE(SetupRawOdbcDst(destination.ConnectionString().GetText()));
+        EXPECT_THROW(Migrate(26), VMigratorException);
+        CleanUp();
+        ASSERT_EQ(g_errors.size(), 1u);
+        const std::string& error = g_errors[0];
+        EXPECT_EQ(error.rfind("A date or time of TimesheetEntry cannot be read; the company is "
+                              "not moved.|Dropping Record:\nTable Name: TimesheetEntry\n",
+                              0),
+                  0u)
+            << error;
+        EXPECT_NE(error.find("\nId: 901\n"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("\n") + c.column + ": " + c.value + "\n"),
+                  std::string::npos)
+            << error;
+        const std::string logged = log.Text();
+        EXPECT_NE(logged.find("ERROR: A date or time of TimesheetEntry cannot be read"),
+                  std::string::npos)
+            << logged;
+        EXPECT_EQ(FirstDifference(before, Dump(GetParam(), destination)), "");
+    }
+}
+
 // Rows a person adds to a new company, each written as the product takes it.
 const char16_t* const kAddedRows[] = {
     u"INSERT INTO Project (TaskRateId, AllAssignments, ClientBillingAllocationMethod) "

@@ -24,6 +24,9 @@ public:
     virtual ~VMigratorBase();
     // The progress units the step will report.
     virtual int GetProgressTotal() = 0;
+    // Reads the source before anything is written into the destination, and throws for a
+    // source the step cannot move as it is.
+    virtual void CheckSource() {}
 
     // Also clears both failure flags.
     void SetContext(VMigrationContext* context);

@@ -185,6 +185,7 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
     }
     VMigratorBase* migrator = factory(state.module, state.log);
     VMigratorBase& step = Adopt(state, migrator);
+    step.CheckSource();
     // Marked before the first write and cleared after the last step: a run that stops anywhere
     // between leaves a destination that nothing takes for a company.
     MarkUnfinished(*context.DestinationDatabase());

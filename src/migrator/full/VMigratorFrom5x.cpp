@@ -142,6 +142,50 @@ int VMigratorFrom5x::CountRecords() {
     return sum;
 }
 
+void VMigratorFrom5x::CheckSource() {
+    ISQLDatabase& source = *m_context->SourceDatabase();
+    if (source.GetDBMS() == DBMS_SQLITE)
+        RefuseUnreadableDates(source);
+}
+
+void VMigratorFrom5x::RefuseUnreadableDates(ISQLDatabase& source) {
+    ForEachPlainTable(*source.GetCatalog(), [&](const VSQLTable& table) {
+        VSQLRowSet rows(&source, &table);
+        const ISQLRowDefinition& definition = *rows.GetRowDefinition();
+        String columns;
+        std::vector<int> types;
+        String unreadable;
+        for (int f = 0; f < definition.GetFieldCount(); ++f) {
+            const String column = definition.ColumnName(f);
+            columns += String(f > 0 ? u", " : u"") + u"CAST(" + column + u" AS TEXT) AS " + column;
+            types.push_back(TYPE_TEXT | SQL_NULLABLE);
+            switch (definition.GetFieldType(f) & SQL_TYPE_MASK) {
+            case TYPE_DATE:
+            case TYPE_TIME:
+            case TYPE_DATETIME:
+            case TYPE_DATE_MIN:
+            case TYPE_DATE_MAX:
+                unreadable += String(unreadable.IsEmpty() ? u"" : u" OR ") + u"(typeof(" + column +
+                              u") = 'text' AND julianday(" + column + u") IS NULL)";
+                break;
+            default:
+                break;
+            }
+        }
+        if (unreadable.IsEmpty())
+            return;
+        VSQLRowSet bad(&source, &table);
+        source.SelectManual(bad,
+                            String(u"SELECT ") + columns + u" FROM " + table.GetDatabaseName() +
+                                u" WHERE " + unreadable,
+                            0, 1, types);
+        if (bad.GetRowCount() > 0)
+            ReportDroppedRecord(String(u"A date or time of ") + table.GetName() +
+                                    u" cannot be read; the company is not moved.",
+                                bad.GetRow(0));
+    });
+}
+
 int VMigratorFrom5x::CopyAllTables(ISQLDatabase& source, ISQLDatabase& destination) {
     int tables = 0;
     if (DestinationDBMS() == DBMS_POSTGRESQL)

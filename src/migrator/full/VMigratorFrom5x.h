@@ -22,6 +22,7 @@ public:
     static VMigratorBase* Create(VModuleHandle module, VLogger* log);
 
     void Run() override;
+    void CheckSource() override;
     // The rows of every table of the source catalogue.
     int GetProgressTotal() override { return CountRecords(); }
     virtual int CountRecords();
@@ -29,6 +30,9 @@ public:
     virtual void EndRun() {}
 
     int CopyAllTables(ISQLDatabase& source, ISQLDatabase& destination);
+    // SQLite keeps any text in a date or time column, which the reading would turn into no
+    // value: such a row is reported as dropped (which ends the move) before anything is written.
+    void RefuseUnreadableDates(ISQLDatabase& source);
     void BeginTableCopy(ISQLDatabase& destination, const Vantrel::String& table);
     void CopyTableRows(ISQLDatabase& source, ISQLDatabase& destination,
                        const Vantrel::String& table, const VSQLQuery* condition,

@@ -9,7 +9,10 @@
 #include "migrator/updates/SourceSql.h"
 #include "migrator/updates/VDataRepairStep.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 using Vantrel::String;
 
@@ -97,32 +100,60 @@ void VDataRepairStep::MakeCurrencySymbolsUnique() {
     SelectRows(database, currencies,
                u"SELECT Id, Symbol, Name FROM CurrencyInfo ORDER BY Symbol, Id",
                {TYPE_REFERENCE, TYPE_TEXT | SQL_NULLABLE, TYPE_TEXT | SQL_NULLABLE});
-    bool havePrevious = false;
-    String previous;
-    int n = 1;
+    struct Currency {
+        int row;
+        long long id;
+        String stored;
+        String name;
+        String symbol;
+    };
+    std::vector<Currency> all;
+    std::set<std::u16string> taken;
     for (int r = 0; r < currencies.GetRowCount(); ++r) {
         const Row& row = currencies.GetRow(r);
-        const String stored = row.GetFieldAt(1).IsNull() ? String() : row.GetFieldAt(1).Format();
-        const String name = row.GetFieldAt(2).IsNull() ? String() : row.GetFieldAt(2).Format();
-        String symbol = stored;
-        if (symbol.Trim().IsEmpty())
+        Currency currency{r, row.GetFieldAt(0).Value(),
+                          row.GetFieldAt(1).IsNull() ? String() : row.GetFieldAt(1).Format(),
+                          row.GetFieldAt(2).IsNull() ? String() : row.GetFieldAt(2).Format(),
+                          String()};
+        currency.symbol = currency.stored;
+        if (currency.symbol.Trim().IsEmpty())
             // The old releases' code 128 is the euro sign of the Windows code page.
-            symbol =
-                name.CompareIgnoringCase(String(u"Euro")) == 0 ? String(u"\u20ac") : String(u"SYM");
-        if (!havePrevious || symbol.Compare(previous) != 0) {
-            previous = symbol;
-            havePrevious = true;
-            n = 1;
-        } else {
-            ++n;
-            symbol = symbol + u"(" + Vantrel::AnsiToWide(std::to_string(n).c_str()) + u")";
+            currency.symbol = currency.name.CompareIgnoringCase(String(u"Euro")) == 0
+                                  ? String(u"\u20ac")
+                                  : String(u"SYM");
+        taken.insert(std::u16string(currency.symbol.GetView()));
+        all.push_back(std::move(currency));
+    }
+    // Equal symbols are numbered in a run by key, whether stored or filled in, wherever the
+    // products sort an empty or missing symbol; a number goes past a symbol already in use.
+    std::sort(all.begin(), all.end(), [](const Currency& a, const Currency& b) {
+        const int order = a.symbol.GetView().compare(b.symbol.GetView());
+        return order != 0 ? order < 0 : a.id < b.id;
+    });
+    for (size_t i = 0; i < all.size(); ++i) {
+        Currency& currency = all[i];
+        if (i > 0 && currency.symbol.Compare(all[i - 1].symbol) == 0)
+            continue;
+        int n = 1;
+        for (size_t j = i + 1; j < all.size() && all[j].symbol.Compare(currency.symbol) == 0; ++j) {
+            String numbered;
+            do {
+                ++n;
+                numbered =
+                    currency.symbol + u"(" + Vantrel::AnsiToWide(std::to_string(n).c_str()) + u")";
+            } while (taken.count(std::u16string(numbered.GetView())) > 0);
+            taken.insert(std::u16string(numbered.GetView()));
+            all[j].symbol = numbered;
             if (m_log)
                 m_log->Printf("Converted duplicate symbol for \"%s\" to \"%s\" in CurrencyInfo",
-                              name, symbol);
+                              all[j].name, numbered);
         }
-        if (symbol.Compare(stored) != 0 || row.GetFieldAt(1).IsNull())
+    }
+    for (const Currency& currency : all) {
+        const Row& row = currencies.GetRow(currency.row);
+        if (currency.symbol.Compare(currency.stored) != 0 || row.GetFieldAt(1).IsNull())
             ExecuteStatement(database, String(u"UPDATE CurrencyInfo SET Symbol = ") +
-                                           TextLiteral(database, symbol) + u" WHERE Id = " +
-                                           Literal(database, row.GetFieldAt(0)));
+                                           TextLiteral(database, currency.symbol) +
+                                           u" WHERE Id = " + Literal(database, row.GetFieldAt(0)));
     }
 }
