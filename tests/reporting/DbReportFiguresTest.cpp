@@ -234,6 +234,28 @@ TEST_P(ReportFigures, EveryTotalIsTheDatabasesOwnSum) {
     EXPECT_EQ(lines.count("38.10|3.05|41.15"), static_cast<size_t>(kPeople));
 }
 
+// Each total of the expense report counts its lines once, beside its label, and not again
+// under every text column; the counts are the database's own.
+TEST_P(ReportFigures, TheExpenseTotalsCountTheirLinesOnce) {
+    if (IsSkipped())
+        return;
+    const auto counted = Sums("Rp_V_ExpenseEntries", "expensedate", {"username"}, {"1"});
+    const auto all = Sums("Rp_V_ExpenseEntries", "expensedate", {}, {"1"});
+    std::multiset<std::string> expected;
+    for (const auto& [user, sum] : counted)
+        expected.insert(sum.substr(0, sum.find('.')));
+    expected.insert(all.at("*").substr(0, all.at("*").find('.')));
+    ASSERT_GT(expected.size(), 2u);
+    const std::string html = Run(u"R_1104", u"html");
+    std::multiset<std::string> shown;
+    const std::string count = "Count:";
+    for (size_t at = html.find(count); at != std::string::npos; at = html.find(count, at + 1)) {
+        const size_t from = at + count.size();
+        shown.insert(html.substr(from, html.find('<', from) - from));
+    }
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_P(ReportFigures, HtmlAndPdfShowTheTotalsTheCsvShows) {
     if (IsSkipped())
         return;

@@ -240,7 +240,10 @@ void DrawLegend(const VChart& chart, Layout& layout, int chartType) {
     const int P = layout.P -= 7 + h + g;
     if (In(d, {0, 1, 2}) || legendLabels.size() < 2)
         return;
+    // A value without a name (a status, a mark) has no box; the named keep their colours.
     for (size_t k = 0; k < legendLabels.size(); ++k) {
+        if (legendLabels[k].IsEmpty())
+            continue;
         const int y = T + 2 + int(k) * (h + 5);
         canvas.SetColor(kShadow);
         canvas.FillRect(P + L + 17, y, P + L + h + 17, y + h);

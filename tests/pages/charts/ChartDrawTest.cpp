@@ -256,6 +256,34 @@ TEST(ChartDraw, ValuesOutsideThePlotAreDrawnWithinTheCanvas) {
     }
 }
 
+// The legend draws a box for each named value only: a utilisation chart whose status and
+// on-target values have no name draws the image of one that lists only the named values.
+TEST(ChartDraw, UnnamedValuesDrawNoLegendBox) {
+    const auto draw = [](bool unnamedListed) {
+        VChart chart;
+        chart.dashboardType = DASHBOARD_UTILIZATION_HISTORY;
+        for (const char16_t* month : {u"Jan", u"Feb"}) {
+            chart.AddGroup(String(month));
+            chart.AddValue(120, String(u"Target"));
+            chart.AddValue(100, String(u"Accrued"));
+            chart.AddValue(2);
+            chart.AddValue(110);
+        }
+        if (!unnamedListed)
+            chart.legendLabels.resize(2);
+        EXPECT_EQ(chart.legendLabels.size(), unnamedListed ? 4u : 2u);
+        chart.Draw(400, 250, CHART_BAR);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < chart.canvas->GetHeight(); ++y)
+            for (int x = 0; x < chart.canvas->GetWidth(); ++x)
+                pixels.push_back(chart.canvas->GetPixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> named = draw(false);
+    ASSERT_FALSE(named.empty());
+    EXPECT_TRUE(draw(true) == named);
+}
+
 TEST(ChartDraw, ChartModel) {
     VChart chart;
     chart.AddValue(1); // no group yet: nothing happens

@@ -219,6 +219,35 @@ TEST_P(E2eAdminPages, TimeOffCodesAreAddedEditedFromTheirFormAndDeleted) {
     EXPECT_EQ(Count("FROM Timeoff WHERE Name = 'Leave'"), 0);
 }
 
+// The frequencies offered for an accrual or a reset are the ones the nightly batch applies
+// (weekly, semi-monthly, monthly, yearly); a code stored with another keeps showing it.
+TEST_P(E2eAdminPages, OnlyFrequenciesTheBatchAppliesAreOffered) {
+    SignInAsAdministrator();
+    const auto offered = [](const Response& page, const std::string& select) {
+        std::string values;
+        const size_t from = page.body.find("<select id=\"" + select + "\"");
+        const size_t to = page.body.find("</select>", from);
+        if (from == std::string::npos || to == std::string::npos)
+            return std::string("<no " + select + ">");
+        const std::string options = page.body.substr(from, to - from);
+        const std::regex option("<option value=\"([^\"]*)\"");
+        for (std::sregex_iterator it(options.begin(), options.end(), option), end; it != end; ++it)
+            values += (values.empty() ? "" : ",") + (*it)[1].str();
+        return values;
+    };
+    const Response fresh = Get("nextpage=admin%2Ftimeoffcode");
+    for (const char* select : {"toaccruefrequency", "toresetfrequency"})
+        EXPECT_EQ(offered(fresh, select), "0,1,3,4,5") << select << fresh.body;
+
+    Db().Exec(u"INSERT INTO Timeoff (Name, SystemRequired, Disabled, AccrueFrequencyType, "
+              u"ResetFrequencyType) VALUES ('Old', 0, 0, 2, 4)");
+    const std::string id = std::to_string(Db().Exec(u"SELECT Id FROM Timeoff WHERE Name = 'Old'"));
+    const Response old = Get("nextpage=admin%2Ftimeoffcode&id=" + id);
+    EXPECT_EQ(offered(old, "toaccruefrequency"), "0,1,2,3,4,5") << old.body;
+    EXPECT_EQ(offered(old, "toresetfrequency"), "0,1,3,4,5") << old.body;
+    EXPECT_TRUE(Has(old, "<option value=\"2\" selected>")) << old.body;
+}
+
 TEST_P(E2eAdminPages, SavingTheDefaultThemeRebuildsTheStyle) {
     InstallSiteStyleSheet();
     SignInAsAdministrator();

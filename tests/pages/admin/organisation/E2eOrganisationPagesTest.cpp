@@ -574,6 +574,8 @@ TEST_P(E2eOrganisationPages, PeriodPagesListTheStoredDefinitions) {
         {"employeetypereportperiods", "employeetype", "EmployeeTypeRPType", "EmployeeTypeId",
          Scalar("SELECT Id FROM EmployeeType WHERE Name = 'Employee'")},
     };
+    const std::string monthly = Db().Rows(u"SELECT Name FROM ReportPeriodType WHERE Id = 4").at(0);
+    ASSERT_FALSE(monthly.empty());
     for (const auto& o : owners) {
         const std::string page = "nextpage=admin%2F" + o.page + "&id=" + o.id;
         EXPECT_TRUE(Has(Shown("nextpage=admin%2F" + o.ownerPage + "&id=" + o.id),
@@ -588,6 +590,9 @@ TEST_P(E2eOrganisationPages, PeriodPagesListTheStoredDefinitions) {
                      o.table + ".ReportPeriodTypeId=4&" + o.table + ".ReportPeriodOffset=3&" +
                      o.table + ".PeriodCorrectionType=0");
             ExpectShown(o.page, added);
+            // The kind is shown by the name the database gives it, not by its number.
+            EXPECT_TRUE(Has(added, "<td>" + monthly + "</td>")) << added.body;
+            EXPECT_FALSE(Has(added, "<td>4</td>")) << added.body;
             // The page after an add lists the stored rows, not the posted fields again.
             EXPECT_EQ(Has(added, "January 1, 2026") && Has(added, "March 1, 2026"),
                       std::string(date) == "2026-03-01")
@@ -629,6 +634,8 @@ TEST_P(E2eOrganisationPages, PeriodPagesListTheStoredDefinitions) {
                      "SystemRPType.PeriodCorrectionType=0");
     ExpectShown("reportperiods", added);
     EXPECT_TRUE(Has(added, "January 1, 2026") && Has(added, "March 1, 2026")) << added.body;
+    EXPECT_TRUE(Has(added, "<td>" + monthly + "</td>")) << added.body;
+    EXPECT_FALSE(Has(added, "<td>4</td>")) << added.body;
 }
 
 TEST_P(E2eOrganisationPages, TheUserGroupSetPageEditsGroupsAndMembers) {
