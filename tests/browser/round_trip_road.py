@@ -125,26 +125,38 @@ def go(road, company, product, login, password):
     opened = set()
     # The login names of the users, by the id a user's page is opened with.
     logins = {str(i): n for i, n in rows(company, "SELECT UserId, LoginName FROM Login")}
-    for entry in menu:
-        road.driver.get(entry)
-        records = []
-        kinds = {}
+    kinds = {}
+
+    def records_linked(opened):
+        """The pages of records the page shown links to, a few of each kind over the walk."""
+        found = []
         for url in links(road):
             page, query = page_of(road, url)
             # A record's page may belong to another part (approval paths are the timesheets',
             # the expenses' and the time off's).
-            if not page or url in opened or url in records:
+            if not page or page in NOT_RECORDS or url in opened or url in found:
                 continue
             if not any(k.lower().endswith("id") for k in query):
                 continue
             if kinds.get(page, 0) >= RECORDS:
                 continue
             kinds[page] = kinds.get(page, 0) + 1
-            records.append(url)
-        for url in [entry] + records:
-            if url not in opened:
-                opened.add(url)
-                round_trip(road, company, product, entry, url, pressed, logins)
+            found.append(url)
+        return found
+
+    for entry in menu:
+        # The list, the records it links to, and the records their pages link to (a project's
+        # tasks and rates, a user's histories).
+        waiting = [(entry, 0)]
+        while waiting:
+            url, depth = waiting.pop(0)
+            if url in opened:
+                continue
+            opened.add(url)
+            road.driver.get(url)
+            if depth < 2:
+                waiting += [(linked, depth + 1) for linked in records_linked(opened)]
+            round_trip(road, company, product, entry, url, pressed, logins)
     print("%s: %d saves on %d pages:" % (product, len(pressed), len(opened)))
     for what in pressed:
         print("  " + what)
