@@ -138,9 +138,12 @@ def go(road, company, product, login, password):
                 continue
             if not any(k.lower().endswith("id") for k in query):
                 continue
-            if kinds.get(page, 0) >= RECORDS:
+            # A page opened by a record's id and the same page opened by its parent's (a new
+            # task of a project) are kinds of their own.
+            kind = (page, tuple(sorted(k.lower() for k in query if k.lower().endswith("id"))))
+            if kinds.get(kind, 0) >= RECORDS:
                 continue
-            kinds[page] = kinds.get(page, 0) + 1
+            kinds[kind] = kinds.get(kind, 0) + 1
             found.append(url)
         return found
 
