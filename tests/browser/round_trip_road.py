@@ -159,7 +159,10 @@ def go(road, company, product, login, password):
             road.driver.get(url)
             if depth < 2:
                 waiting += [(linked, depth + 1) for linked in records_linked(opened)]
+            saves = len(pressed)
             round_trip(road, company, product, entry, url, pressed, logins)
+            if depth == 0 and len(pressed) == saves and not any(d for _, d in waiting):
+                print("%s: %s holds no record to save" % (product, url[len(road.base):]))
     print("%s: %d saves on %d pages:" % (product, len(pressed), len(opened)))
     for what in pressed:
         print("  " + what)
