@@ -5,10 +5,10 @@ named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER); on a new company after first-run set
 the installer actions' host is given, on the sample company it loads (as sample_road does).
 
 The administrator goes as a person does: from the start page to the administration menu, from
-the menu to each list, and from each list to the records it links to (a few of each kind). On
-each page reached, each of its own Save buttons is pressed in turn, the page opened afresh
-before each, with no field touched; a form that holds a required field empty (a form for a new
-record) is left alone. Before and after each press every table is read with the product's own
+the menu to each list, from each list to the records it links to, and from those to the records
+their pages link to (a few of each kind). On each page reached, each of its own Save buttons is
+pressed in turn, the page opened afresh before each, with no field touched; a form that holds a
+required field empty (a form for a new record) is left alone. Before and after each press every table is read with the product's own
 client: no row of any table may differ, and the page shows no error.
 
 usage: round_trip_road.py <zqserver> <source folder> <folder of the SQLite scripts>
