@@ -4,10 +4,10 @@
 
 namespace Vantrel::Platform {
 
-void* LoadDynamicLibrary(const char* path) {
+void* LoadDynamicLibrary(const char* path, bool resident) {
     if (!path || !*path)
         return nullptr;
-    return ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    return ::dlopen(path, RTLD_NOW | RTLD_LOCAL | (resident ? RTLD_NODELETE : 0));
 }
 
 void UnloadDynamicLibrary(void* library) {

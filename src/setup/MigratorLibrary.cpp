@@ -5,7 +5,9 @@
 using Vantrel::Platform::FindLibrarySymbol;
 
 VMigratorLibrary::VMigratorLibrary(const char* path) {
-    m_module = Vantrel::Platform::LoadDynamicLibrary(path && *path ? path : "libMigrator.so");
+    // Resident: the library keeps its log and context for the process, from one action to the
+    // next, so an unload must not take them (and what they hold) away.
+    m_module = Vantrel::Platform::LoadDynamicLibrary(path && *path ? path : "libMigrator.so", true);
 }
 
 VMigratorLibrary::~VMigratorLibrary() {

@@ -135,7 +135,10 @@ def go(base, company, product):
     one = len(raw(admin, request(user_query("", detailed=True))))
     each = len(raw(admin, request(user_query("", detailed=True) * 2))) - one
     count = (32 << 20) // each + 50
-    if count <= 10000:
+    if os.environ.get("ASAN_OPTIONS"):
+        # Under the sanitizers a 32 MiB answer takes minutes; the plain build checks its bound.
+        print("the answer's bound is not reached under the sanitizers")
+    elif count <= 10000:
         big = ElementTree.fromstring(raw(admin, request(user_query("", True) * count)))
         codes = [code for _, code in results(big)]
         check(codes and codes[-1] == 2001 and set(codes[:-1]) == {0} and len(codes) < count,
