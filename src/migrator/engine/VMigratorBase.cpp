@@ -238,16 +238,21 @@ void VMigratorBase::ReportDroppedRecord(const String& message, const Row& row) {
     throw VMigratorException(message);
 }
 
+int VMigratorBase::DestinationCreateScript(int version) {
+    const int id = ScriptIdForDBMS(GetVersionRow(version).createScripts,
+                                   m_context->DestinationConnection().GetDBMS());
+    if (id == 0)
+        throw VMigratorException(
+            u"Could not create the destination database. Unknown destination version.");
+    return id;
+}
+
 void VMigratorBase::CreateDestination(int version) {
     if (m_context == nullptr || !m_context->DestinationConnected())
         throw VMigratorException(
             u"Could not create the destination database. No destination given.");
     VMigrationConnection& destination = m_context->DestinationConnection();
-    const int id = ScriptIdForDBMS(GetVersionRow(version).createScripts, destination.GetDBMS());
-    if (id == 0)
-        throw VMigratorException(
-            u"Could not create the destination database. Unknown destination version.");
-    VScriptResourceFile script(m_module, id);
+    VScriptResourceFile script(m_module, DestinationCreateScript(version));
     m_total = script.GetSize();
     m_current = 0;
     if (m_progress)
@@ -258,11 +263,7 @@ void VMigratorBase::CreateDestination(int version) {
 void VMigratorBase::ClearDestination(int version) {
     VMigrationConnection& destination = m_context->DestinationConnection();
     const int dbms = destination.GetDBMS();
-    const int id = ScriptIdForDBMS(GetVersionRow(version).createScripts, dbms);
-    if (id == 0)
-        throw VMigratorException(
-            u"Could not create the destination database. Unknown destination version.");
-    VScriptResourceFile script(m_module, id);
+    VScriptResourceFile script(m_module, DestinationCreateScript(version));
     int size = 0;
     const String text = ReadScriptFile(script.GetPath(), size);
     // Only what the create script makes goes, views before the tables they read.

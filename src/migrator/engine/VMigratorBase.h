@@ -53,6 +53,9 @@ public:
                          int digits);
     // Logs and reports the row, flags the error and throws VMigratorException with the message.
     [[noreturn]] void ReportDroppedRecord(const Vantrel::String& message, const Row& row);
+    // The resource id of the version's create script for the destination's product;
+    // VMigratorException when the version has none for it.
+    int DestinationCreateScript(int version);
     // Runs the create script of the version on the destination.
     void CreateDestination(int version);
     // Drops from the destination every view and table that the create script of the version

@@ -35,11 +35,7 @@ bool IsSqlServer(int dbms) {
 void VMigratorFrom5x::PrepareScripts() {
     VMigrationConnection& destination = m_context->DestinationConnection();
     const int dbms = destination.GetDBMS();
-    const int id = ScriptIdForDBMS(GetVersionRow(destination.DetectVersion()).createScripts, dbms);
-    if (id == 0)
-        throw VMigratorException(
-            u"Could not create the destination database. Unknown destination version.");
-    VScriptResourceFile script(m_module, id);
+    VScriptResourceFile script(m_module, DestinationCreateScript(destination.DetectVersion()));
     int size = 0;
     const String text = ReadScriptFile(script.GetPath(), size);
     if (size < script.GetSize())
