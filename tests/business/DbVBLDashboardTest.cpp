@@ -39,8 +39,7 @@ TEST_P(DbVBLDashboard, SubGroupsAreAddedChangedAndDeletedWithTheirGroups) {
 
     // Only the sub groups of the selected groups go; the groups themselves stay for their
     // own delete.
-    VBLDashboard::DeleteSubGroupsOf(
-        *db, [&](VSQLRowSet&) { return std::vector<VSQLQuery>{WhereEqual(u"Id", Ref(sales))}; });
+    VBLDashboard::DeleteSubGroupsOf(*db, {static_cast<uint32_t>(sales)});
     EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM DO_Group WHERE Name = 'West'"));
     EXPECT_EQ(3, Sql(u"SELECT COUNT(*) FROM DO_Group"));
 }

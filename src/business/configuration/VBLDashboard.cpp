@@ -18,17 +18,11 @@ String OrSpace(const String& text) {
 
 } // namespace
 
-void DeleteSubGroupsOf(ISQLDatabase& database,
-                       const std::function<std::vector<VSQLQuery>(VSQLRowSet& groups)>& select) {
+void DeleteSubGroupsOf(ISQLDatabase& database, const std::vector<uint32_t>& groupIds) {
     VSQLRowSet groups(&database, u"DO_Group");
-    const std::vector<VSQLQuery> conditions = select(groups);
     VSQLTransaction transaction(&database);
-    for (const VSQLQuery& condition : conditions) {
-        VSQLRowSet listed(&database, u"DO_Group");
-        listed.Select(condition, nullptr, 0, -1);
-        for (int i = 0; i < listed.GetRowCount(); ++i)
-            groups.DeleteWhere(WhereEqual(u"ParentId", listed.GetRow(i).GetField(u"Id")));
-    }
+    for (uint32_t id : groupIds)
+        groups.DeleteWhere(WhereEqual(u"ParentId", VSQLReference::VSQLReferenceFromValue(id)));
     transaction.Commit();
 }
 

@@ -7,18 +7,15 @@
 #include "data/VSQLDatum.h"
 #include "data/VSQLQuery.h"
 
-#include <functional>
+#include <cstdint>
 #include <vector>
 
 class ISQLDatabase;
-class VSQLRowSet;
 
 namespace VBLDashboard {
 
-// Deletes the sub groups of the groups that the conditions select; the conditions are read
-// from the DO_Group row set given, before anything is deleted.
-void DeleteSubGroupsOf(ISQLDatabase& database,
-                       const std::function<std::vector<VSQLQuery>(VSQLRowSet& groups)>& select);
+// Deletes the sub groups of the groups of the Ids, in one transaction.
+void DeleteSubGroupsOf(ISQLDatabase& database, const std::vector<uint32_t>& groupIds);
 
 // A sub group's texts; an empty code or comment is stored as one space.
 struct SubGroup {

@@ -719,17 +719,12 @@ bool VBLProject::IsCostAllocationMethodInUse(ISQLDatabase* database, int method)
     return rows.GetRowCount() > 0;
 }
 
-void VBLProject::RecordAssignmentRemovals(
-    ISQLDatabase* database,
-    const std::function<std::vector<VSQLQuery>(VSQLRowSet& projects)>& select) {
-    VSQLRowSet projects(database, u"Project");
-    for (const VSQLQuery& condition : select(projects)) {
-        projects.Select(condition);
-        for (int i = 0; i < projects.GetRowCount(); ++i) {
-            VBLProject project(database, projects.GetRow(i).GetField(u"Id"));
-            VBLTask root(project.GetRootTask());
-            root.RecordAssignmentRemoval(true);
-        }
+void VBLProject::RecordAssignmentRemovals(ISQLDatabase* database,
+                                          const std::vector<uint32_t>& projectIds) {
+    for (uint32_t id : projectIds) {
+        VBLProject project(database, VSQLReference::VSQLReferenceFromValue(id));
+        VBLTask root(project.GetRootTask());
+        root.RecordAssignmentRemoval(true);
     }
 }
 

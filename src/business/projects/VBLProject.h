@@ -161,11 +161,9 @@ public:
     static bool IsCostAllocationMethodAllowed(ISQLDatabase* database, int method);
     // Some project has the method.
     static bool IsCostAllocationMethodInUse(ISQLDatabase* database, int method);
-    // Logs the assignments of every task of the projects that select(rows of Project) picks,
-    // one condition at a time, as withdrawn.
-    static void RecordAssignmentRemovals(
-        ISQLDatabase* database,
-        const std::function<std::vector<VSQLQuery>(VSQLRowSet& projects)>& select);
+    // Logs the assignments of every task of the projects of the Ids, in order, as withdrawn.
+    static void RecordAssignmentRemovals(ISQLDatabase* database,
+                                         const std::vector<uint32_t>& projectIds);
     // The projects among the Ids that the user leads.
     static std::vector<uint32_t> LedBy(ISQLDatabase* database,
                                        const std::vector<uint32_t>& projectIds, uint32_t userId);

@@ -8,7 +8,6 @@
 
 class Row;
 class VModuleContext;
-class VSQLRowSet;
 class VStringPairSet;
 
 // The page worker as the administration modules see it: a form module host that can also

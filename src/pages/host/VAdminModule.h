@@ -1,6 +1,6 @@
 // What every administration module shares: the gate that runs a module only for root or a holder of
-// that action, the reading of the operation field "function", the record Id check and the one-row
-// record editor that the simple lookup tables use.
+// that action, the reading of the operation field "function" and of posted values, and the field
+// error answer.
 #pragma once
 
 #include "base/StringT.h"
@@ -9,7 +9,6 @@
 #include "pages/host/VPageModuleTable.h"
 
 #include <functional>
-#include <span>
 #include <vector>
 
 namespace VAdminModule {
@@ -45,10 +44,6 @@ enum class Function { Delete, Add, Edit };
 // function for module '<invalidLiteral>'." (the literal when null).
 Function ReadFunction(IFormModuleHost& host, const char16_t* literal,
                       const char16_t* invalidLiteral = nullptr);
-// Selects the row of the posted Id into the row set; 555 with the message when the field is
-// not posted or the select does not give exactly one row.
-void SelectPostedRecord(IFormModuleHost& host, VSQLRowSet& rows, const char16_t* idField,
-                        const char16_t* message = u"Record Id has not been specified.");
 // The column from a posted text in the type's default format; a blank text makes a column that
 // may be null null (a missing check box or an empty number is no value, not a parse error).
 void SetFromPosted(VSQLDatum& column, const Vantrel::String& text);
@@ -61,22 +56,5 @@ Vantrel::String RequiredFieldsMissing(IFormModuleHost& host, const Vantrel::Stri
 // _error and _errorfield (the bare name of the field), then the error page.
 Vantrel::String FailWithFieldError(IFormModuleHost& host, const Vantrel::String& field,
                                    const Vantrel::String& message);
-
-// A lookup table edited one row at a time: posted field -> column.
-struct Column {
-    const char16_t* field;
-    const char16_t* column;
-};
-struct RecordEditor {
-    const char16_t* literal; // the module's name in its messages
-    const char16_t* table;
-    const char16_t* idField;
-    const char16_t* nameField; // the required name field as posted, with its marker
-    std::span<const Column> columns;
-};
-// delete, add or edit of one row: the shared delete, the echo, the required fields, the row
-// written from the posted texts, "Record already exists." on the name field when the write
-// or a posted text is refused.
-Vantrel::String RunRecordEditor(IAdminModuleHost& host, const RecordEditor& editor);
 
 } // namespace VAdminModule

@@ -7,13 +7,11 @@
 #include "app/VUserContext.h"
 #include "base/VStringStream.h"
 #include "base/VTsException.h"
+#include "business/approval/StoredSheetOwner.h"
 #include "business/base/VBLObjectException.h"
 #include "business/organisation/VBLUserTimesheetPeriod.h"
 #include "business/people/VBLUser.h"
 #include "data/ISQLDatabase.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "email/VMailAddress.h"
 #include "notify/EmailMessageIterator.h"
@@ -129,8 +127,8 @@ using Builder = void (*)(ISQLDatabase&, VSystemContext&, const VMimeMessagePtr&,
                          uint32_t);
 
 struct SheetKind {
-    const char16_t* name;  // in messages
-    const char16_t* table; // whose rows name their user
+    const char16_t* name; // in messages
+    StoredSheet stored;
     Builder builder;
 };
 
@@ -162,9 +160,8 @@ bool SheetOfUser(ISQLDatabase& database, const SheetKind& kind, const VSQLDatum&
                  const VSQLDatum& userId) {
     if (objectId.IsNull())
         return true;
-    VSQLRowSet rows(&database, kind.table);
-    rows.Select(WhereEqual(u"Id", objectId));
-    return rows.GetRowCount() == 1 && rows.GetRow(0).GetField(u"UserId").Compare(userId) == 0;
+    const VSQLDatum owner = StoredSheetOwner(database, kind.stored, objectId);
+    return !owner.IsNull() && owner.Compare(userId) == 0;
 }
 
 String SendOfflineSheets(IFormModuleHost& host, const SheetKind& kind) {
@@ -270,8 +267,8 @@ String SendOfflineSheets(IFormModuleHost& host, const SheetKind& kind) {
     return String();
 }
 
-const SheetKind kTimesheet{u"Offline TimeSheet", u"ReportPeriod", &BuildOfflineTimesheet};
-const SheetKind kExpense{u"Offline Expense", u"Expense", &BuildOfflineExpense};
+const SheetKind kTimesheet{u"Offline TimeSheet", StoredSheet::Timesheet, &BuildOfflineTimesheet};
+const SheetKind kExpense{u"Offline Expense", StoredSheet::ExpenseSheet, &BuildOfflineExpense};
 
 // The offline timesheet that notices attach.
 class NoticeRenderer : public VOfflineTimesheetRenderer {

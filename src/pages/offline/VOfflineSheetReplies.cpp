@@ -5,6 +5,7 @@
 #include "app/VSystemContext.h"
 #include "base/TextEncoding.h"
 #include "base/VStringArray.h"
+#include "business/approval/StoredSheetOwner.h"
 #include "business/base/VBLObjectException.h"
 #include "business/language/VLanguage.h"
 #include "business/organisation/VBLUserTimesheetPeriod.h"
@@ -12,9 +13,6 @@
 #include "business/people/VBLPassword.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
-#include "data/Row.h"
-#include "data/VSQLQuery.h"
-#include "data/VSQLRowSet.h"
 #include "email/VMailStore.h"
 #include "email/VMimeMessage.h"
 #include "pages/sheets/VExpenseSheetPage.h"
@@ -220,14 +218,6 @@ Check Authenticate(ISQLDatabase& database, const VBLLoginRecord& login, VBLUser&
     return Check::IncorrectPassword;
 }
 
-VSQLDatum OwnerOf(ISQLDatabase& database, const char16_t* table, const VSQLDatum& id) {
-    VSQLRowSet rows(&database, table);
-    rows.Select(WhereEqual(u"Id", id));
-    if (rows.GetRowCount() == 0)
-        return VSQLDatum();
-    return rows.GetRow(0).GetField(u"UserId");
-}
-
 // A sheet of the reply that may be saved: the user's own, in the owner's mode, at most
 // submitted. Whether it parses is the save's to say.
 bool MayBeSaved(ISQLDatabase& database, Kind kind, const VFormFieldGroup& sheet, uint32_t userId) {
@@ -246,8 +236,9 @@ bool MayBeSaved(ISQLDatabase& database, Kind kind, const VFormFieldGroup& sheet,
     if (!idField.GetValue().Trim().IsEmpty()) {
         if (!idField.GetDatum(id))
             return true; // the save refuses it
-        const VSQLDatum owner =
-            OwnerOf(database, kind == Kind::Timesheet ? u"ReportPeriod" : u"Expense", id);
+        const VSQLDatum owner = StoredSheetOwner(
+            database, kind == Kind::Timesheet ? StoredSheet::Timesheet : StoredSheet::ExpenseSheet,
+            id);
         return owner.IsNull() || owner.Compare(user) == 0; // a missing sheet is the save's
     }
     if (kind == Kind::Expense) {

@@ -101,6 +101,18 @@ std::vector<VSQLQuery> ParseDeleteList(VSQLRowSet& rows, const String& list,
     return conditions;
 }
 
+std::vector<uint32_t> DeleteListIds(ISQLDatabase& database, const char16_t* table,
+                                    const String& list, const VFormatProvider& formats) {
+    VSQLRowSet rows(&database, table);
+    std::vector<uint32_t> ids;
+    for (const VSQLQuery& condition : ParseDeleteList(rows, list, formats)) {
+        rows.Select(condition, nullptr, 0, -1);
+        for (int i = 0; i < rows.GetRowCount(); ++i)
+            ids.push_back(rows.GetRow(i).GetField(u"Id").Value());
+    }
+    return ids;
+}
+
 String DeleteRecords(IFormModuleHost& host, const char16_t* table) {
     if (!table || !*table)
         throw VTsHardException(555, u"Table to delete from not specified.");

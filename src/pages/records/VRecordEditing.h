@@ -11,9 +11,11 @@
 #include "base/StringT.h"
 #include "data/VSQLQuery.h"
 
+#include <cstdint>
 #include <vector>
 
 class IFormModuleHost;
+class ISQLDatabase;
 class VFormData;
 class VFormatProvider;
 class VSQLRowSet;
@@ -35,6 +37,11 @@ Vantrel::String SelectRecords(IFormModuleHost& host, const Vantrel::String& word
 // condition throws VTsRequestException 555.
 std::vector<VSQLQuery> ParseDeleteList(VSQLRowSet& rows, const Vantrel::String& list,
                                        const VFormatProvider& formats);
+// The Ids of the table's rows that the delete list names, piece by piece in posted order (a
+// row named by two pieces is listed twice), for a module that acts on them before the shared
+// delete. A list ParseDeleteList refuses throws as it does.
+std::vector<uint32_t> DeleteListIds(ISQLDatabase& database, const char16_t* table,
+                                    const Vantrel::String& list, const VFormatProvider& formats);
 
 // Deletes the rows of the caller's table that the posted "deletelist" names, all in one
 // transaction, and answers the empty page. The table is the calling module's, never a posted

@@ -7,13 +7,16 @@
 #include "app/VUserContext.h"
 #include "base/VTsException.h"
 #include "business/configuration/VBLDashboard.h"
-#include "data/VSQLRowSet.h"
 #include "pages/host/VAdminModule.h"
+#include "pages/records/VLookupRecordEditor.h"
 #include "pages/records/VRecordEditing.h"
 #include "server/http/VFormData.h"
 
 using Vantrel::String;
 using namespace VAdminModule;
+using VRecordEditing::Column;
+using VRecordEditing::RecordEditor;
+using VRecordEditing::RunRecordEditor;
 
 namespace VDashboardEditors {
 
@@ -42,9 +45,9 @@ void DeleteSubGroups(IAdminModuleHost& host) {
     VUserContext* session = host.GetUserContext();
     if (!list || list->Trim().IsEmpty() || !session)
         return;
-    VBLDashboard::DeleteSubGroupsOf(*host.GetDatabase(), [&](VSQLRowSet& groups) {
-        return VRecordEditing::ParseDeleteList(groups, *list, *session);
-    });
+    ISQLDatabase& database = *host.GetDatabase();
+    VBLDashboard::DeleteSubGroupsOf(
+        database, VRecordEditing::DeleteListIds(database, u"DO_Group", *list, *session));
 }
 
 } // namespace

@@ -12,9 +12,13 @@
 #include "data/Row.h"
 #include "data/VSQLException.h"
 #include "pages/host/VAdminModule.h"
+#include "pages/records/VLookupRecordEditor.h"
 
 using Vantrel::String;
 using namespace VAdminModule;
+using VRecordEditing::Column;
+using VRecordEditing::RecordEditor;
+using VRecordEditing::RunRecordEditor;
 
 namespace VLookupEditors {
 

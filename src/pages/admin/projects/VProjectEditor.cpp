@@ -11,7 +11,6 @@
 #include "business/projects/VBLProject.h"
 #include "business/projects/VBLTask.h"
 #include "data/ISQLDatabase.h"
-#include "data/VSQLRowSet.h"
 #include "data/VSQLTransaction.h"
 #include "pages/admin/projects/VTaskAssignments.h"
 #include "pages/host/IAdminModuleHost.h"
@@ -668,9 +667,9 @@ String DeleteProjects(IAdminModuleHost& host) {
         const String* list = host.GetFormValue(u"deletelist");
         if (!list)
             VAdminModule::Refuse(String(u"List of records to delete not specified."));
-        VBLProject::RecordAssignmentRemovals(database, [&](VSQLRowSet& projects) {
-            return VRecordEditing::ParseDeleteList(projects, *list, *host.GetUserContext());
-        });
+        VBLProject::RecordAssignmentRemovals(
+            database,
+            VRecordEditing::DeleteListIds(*database, u"Project", *list, *host.GetUserContext()));
     }
     host.DeleteRecords(u"Project");
     action.Commit();
