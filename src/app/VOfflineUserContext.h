@@ -9,8 +9,8 @@
 #pragma once
 
 #include "app/IPreferenceAccessor.h"
-#include "app/VLanguageFormatProvider.h"
 #include "app/VUserPreferenceCache.h"
+#include "business/language/VLanguageFormatProvider.h"
 #include "business/people/VBLUser.h"
 #include "serverpages/VHTMLProviderChain.h"
 

@@ -10,10 +10,10 @@
 #pragma once
 
 #include "app/IPreferenceAccessor.h"
-#include "app/VLanguageTextCache.h"
 #include "app/VUserPreferenceCache.h"
 #include "base/StringT.h"
 #include "base/VMutex.h"
+#include "business/language/VLanguageTextCache.h"
 #include "data/VSQLDatum.h"
 #include "server/VSession.h"
 #include "serverpages/VHTMLProviderChain.h"

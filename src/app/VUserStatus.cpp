@@ -2,7 +2,6 @@
 #include "app/VUserStatus.h"
 
 #include "app/VApplicationServer.h"
-#include "app/VLanguageFormatProvider.h"
 #include "app/VPageRequestRules.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
@@ -12,6 +11,7 @@
 #include "base/VTsException.h"
 #include "business/base/VBLAllocation.h"
 #include "business/base/VBLObjectException.h"
+#include "business/language/VLanguageFormatProvider.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLException.h"

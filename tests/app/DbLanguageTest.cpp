@@ -3,9 +3,9 @@
 // format provider that speaks a language.
 #include "AppTestSupport.h"
 
-#include "app/VLanguageFormatProvider.h"
 #include "base/VErrorCodes.h"
 #include "business/language/VLanguage.h"
+#include "business/language/VLanguageFormatProvider.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLRowSet.h"

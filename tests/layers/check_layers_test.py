@@ -36,6 +36,10 @@ class IncludeChecker(unittest.TestCase):
         ('business/Planted.cpp', 'app/VPageGate.h', True, ['above business']),
         ('business/timesheet/Planted.cpp', 'business/people/VBLUser.h', False, []),
         ('pages/sheets/Planted.cpp', 'business/timeoff/VBLTimeOff.h', False, []),
+        ('pages/sheetform/Planted.cpp', 'pages/sheets/VTimesheetPage.h', True,
+         ['zq_pages', 'zq_sheetform']),
+        ('pages/offline/Planted.cpp', 'pages/sheetform/VTimesheetForm.h', False, []),
+        ('notify/Planted.cpp', 'app/VPendingNotificationSend.h', True, ['above notify']),
         ('zqserver/Planted.cpp', 'migrator/engine/VersionChain.h', False, []),
     ]
 

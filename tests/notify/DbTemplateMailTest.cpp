@@ -19,7 +19,7 @@
 #include "notify/VBroadcast.h"
 #include "notify/VEmailService.h"
 #include "notify/VNotificationService.h"
-#include "pages/sheets/VNotifyingTimesheet.h"
+#include "notify/VTimesheetNoticeQueue.h"
 
 #include <fstream>
 #include <map>

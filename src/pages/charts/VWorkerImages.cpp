@@ -1,9 +1,9 @@
 #include "pages/charts/VWorkerImages.h"
 
-#include "app/VLanguageFormatProvider.h"
 #include "app/VUserContext.h"
 #include "app/VUserStatus.h"
 #include "business/configuration/VBLDashboardVisibility.h"
+#include "business/language/VLanguageFormatProvider.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "pages/charts/IChartRequest.h"

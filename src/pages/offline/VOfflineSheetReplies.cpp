@@ -15,9 +15,9 @@
 #include "data/ISQLDatabase.h"
 #include "email/VMailStore.h"
 #include "email/VMimeMessage.h"
-#include "pages/sheets/VExpenseSheetPage.h"
-#include "pages/sheets/VSheetForm.h"
-#include "pages/sheets/VTimesheetPage.h"
+#include "pages/sheetform/VExpenseSheetForm.h"
+#include "pages/sheetform/VSheetForm.h"
+#include "pages/sheetform/VTimesheetForm.h"
 #include "server/http/VFormData.h"
 #include "server/http/VFormFieldGroup.h"
 
@@ -375,9 +375,9 @@ private:
     // Saves one sheet; false when its refusal was answered.
     bool SaveSheet(const VFormFieldGroup& sheet) {
         if (m_kind == Kind::Timesheet) {
-            VTimesheetPage::UserPreferences preferences(*m_user);
-            VTimesheetPage::SaveOutcome outcome;
-            VTimesheetPage::SaveTimesheetFromForm(m_database, *m_user, preferences, sheet, m_userId,
+            VTimesheetForm::UserPreferences preferences(*m_user);
+            VTimesheetForm::SaveOutcome outcome;
+            VTimesheetForm::SaveTimesheetFromForm(m_database, *m_user, preferences, sheet, m_userId,
                                                   false, outcome);
             if (!outcome.error || !outcome.error->IsError())
                 return true;
@@ -393,7 +393,7 @@ private:
         }
         String lastField;
         const std::shared_ptr<Vantrel::IErrorResult> error =
-            VExpenseSheetPage::SaveExpenseSheetFromForm(lastField, m_database, *m_user, sheet,
+            VExpenseSheetForm::SaveExpenseSheetFromForm(lastField, m_database, *m_user, sheet,
                                                         m_userId, false);
         if (!error || !error->IsError())
             return true;

@@ -1,5 +1,6 @@
 #include "pages/sheets/VTimeOffRequestPage.h"
 
+#include "app/VPendingNotificationSend.h"
 #include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "base/TextEncoding.h"
@@ -7,9 +8,9 @@
 #include "business/base/VBLObjectException.h"
 #include "business/timeoff/TimeOffRequestSave.h"
 #include "data/ISQLDatabase.h"
+#include "notify/VTimeOffNoticeQueue.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/host/VAdminModule.h"
-#include "pages/sheets/VTimeOffNoticeQueue.h"
 #include "server/http/VFormFieldGroup.h"
 
 #include <utility>

@@ -9,8 +9,8 @@
 #include "business/approval/VBLApproverType.h"
 #include "business/base/VBLClock.h"
 #include "business/expensesheet/VBLExpenseApprovers.h"
+#include "notify/VExpenseNoticeQueue.h"
 #include "pages/FormModuleStandIn.h"
-#include "pages/sheets/VExpenseNoticeQueue.h"
 #include "pages/sheets/VExpenseSheetPage.h"
 
 using Vantrel::String;

@@ -6,8 +6,8 @@
 
 #include "business/base/VBLClock.h"
 #include "business/timeoff/VBLTimeOffRequestApprovers.h"
+#include "notify/VTimeOffNoticeQueue.h"
 #include "pages/FormModuleStandIn.h"
-#include "pages/sheets/VTimeOffNoticeQueue.h"
 #include "pages/sheets/VTimeOffRequestPage.h"
 
 using Vantrel::String;

@@ -6,9 +6,9 @@
 #include "business/approval/VBLApproverType.h"
 #include "business/base/VBLClock.h"
 #include "business/projects/VBLTask.h"
+#include "notify/VTimesheetNoticeQueue.h"
 #include "pages/FormModuleStandIn.h"
 #include "pages/sheets/VApprovalPathModules.h"
-#include "pages/sheets/VNotifyingTimesheet.h"
 #include "pages/sheets/VTimesheetPage.h"
 
 using Vantrel::String;

@@ -1,7 +1,7 @@
-// What the sheet pages (timesheets, expense sheets) share in reading a posted sheet: a reader
-// of one field group that remembers the last field it read and ends the save with an error
-// code on a field, the checks of who the session may act as, and the error output of one
-// sheet group.
+// What the saves of posted sheets (timesheets, expense sheets) share in reading them, for the
+// sheet pages and the replies to offline sheets alike: a reader of one field group that
+// remembers the last field it read and ends the save with an error code on a field, the checks
+// of who the session may act as, and the page error codes of business refusals.
 #pragma once
 
 #include "base/StringT.h"
@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-class IFormModuleHost;
 class ISQLDatabase;
 class VFormatProvider;
 class VUserContext;
@@ -140,18 +139,11 @@ private:
 
 // The user the session acts as: the signed-in user, or the user it works for as a proxy.
 VSQLDatum ActingUserId(VUserContext& session);
-// Root, or a session whose permission set holds the administration menu.
-bool IsAdministrator(IFormModuleHost& host);
 
 // Reads ModifyingUser.UserId and ModifyingUser.ModificationLevel (0 to 2) of the sheet: the
 // modifying user must be the acting user, and the administrator's mode is the
 // administrator's. Answers the mode.
 int ReadAccessMode(FieldReader& sheet, const VSQLDatum& actingUserId, bool actingIsAdministrator);
-
-// The error of one sheet as the page variables of its group: "<prefix>error", "errorfield",
-// "errortype", "errorsubmessage" (the count, then each) and "error.languageKey".
-void WriteErrorVariables(IFormModuleHost& host, const Vantrel::String& prefix,
-                         const Vantrel::IErrorResult& error);
 
 // The page error code of a business refusal that every sheet page reports alike (11 to 20),
 // or `otherwise` for a refusal the page maps itself or not at all.

@@ -1,11 +1,11 @@
 // The e-mail notifications of an expense sheet's state changes (waiting for an approver,
 // approved, rejected, modified by someone else), composed when the save raises them and
-// appended to a list owned by the page; the page hands them to the mail queue only after the
+// appended to a list owned by the caller; the caller hands them to the mail queue only after the
 // save's commit, so a rolled-back save sends nothing.
 #pragma once
 
 #include "business/expensesheet/ExpenseSheetNotices.h"
-#include "pages/sheets/VNotifyingTimesheet.h"
+#include "notify/VTimesheetNoticeQueue.h"
 
 // The notification templates of expense sheets.
 namespace VExpenseNotification {

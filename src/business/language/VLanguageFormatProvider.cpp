@@ -1,4 +1,4 @@
-#include "app/VLanguageFormatProvider.h"
+#include "business/language/VLanguageFormatProvider.h"
 
 #include "business/language/VLanguage.h"
 #include "data/IDatabaseContext.h"

@@ -1,6 +1,6 @@
 // The sheet pages' field reader: which field it names as the last one read, across the readers
 // of a sheet's rows and cells, which end before the sheet's reader does.
-#include "pages/sheets/VSheetForm.h"
+#include "pages/sheetform/VSheetForm.h"
 
 #include "data/VSQLDatum.h"
 #include "server/http/VFormData.h"

@@ -5,8 +5,8 @@
 
 #include "business/base/VBLClock.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
+#include "notify/VTimesheetNotificationTexts.h"
 #include "pages/FormModuleStandIn.h"
-#include "pages/sheets/VTimesheetNotificationTexts.h"
 
 #include <map>
 

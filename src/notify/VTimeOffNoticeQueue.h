@@ -1,12 +1,12 @@
 // The e-mails of the time-off workflow (waiting for an approver, approved, rejected,
 // cancelled), composed from the language texts of the recipient when the save raises them and
-// appended to a list owned by the page; the page hands them to the mail queue only after the
+// appended to a list owned by the caller; the caller hands them to the mail queue only after the
 // save's commit, so a rolled-back save sends nothing.
 #pragma once
 
 #include "base/VStringArray.h"
 #include "business/timeoff/TimeOffRequestNotices.h"
-#include "pages/sheets/VNotifyingTimesheet.h"
+#include "notify/VTimesheetNoticeQueue.h"
 
 // The notification types (e-mail templates) of time-off requests.
 namespace VTimeOffRequestNotification {

@@ -1,7 +1,7 @@
 // The e-mail notifications of a timesheet's state changes (waiting for an approver, approved,
 // rejected, modified by someone else), composed when the save raises them and appended to a
-// list owned by the page; the page hands them to the mail queue only after the save's commit,
-// so a rolled-back save sends nothing.
+// list owned by the caller; the caller hands them to the mail queue only after the save's
+// commit (SendPendingNotifications), so a rolled-back save sends nothing.
 #pragma once
 
 #include "base/VStringPairSet.h"
@@ -49,6 +49,3 @@ private:
     ISQLDatabase* m_database;
     VPendingNotificationList& m_pending;
 };
-
-// Hands the notifications to the mail queue of the database's server, in order.
-void SendPendingNotifications(ISQLDatabase& database, const VPendingNotificationList& pending);

@@ -1,4 +1,4 @@
-#include "pages/sheets/VTimesheetChangeTable.h"
+#include "notify/VTimesheetChangeTable.h"
 
 #include "base/TextEncoding.h"
 #include "business/approval/VBLApproverPermissions.h"

@@ -1,11 +1,11 @@
-#include "pages/sheets/VExpenseNoticeQueue.h"
+#include "notify/VExpenseNoticeQueue.h"
 
-#include "app/VLanguageFormatProvider.h"
 #include "base/TextEncoding.h"
+#include "business/language/VLanguageFormatProvider.h"
 #include "business/people/VBLUserRecordWriter.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
-#include "pages/sheets/VTimesheetNotificationTexts.h"
+#include "notify/VTimesheetNotificationTexts.h"
 
 using Vantrel::String;
 

@@ -1,12 +1,12 @@
-#include "pages/sheets/VTimeOffNoticeQueue.h"
+#include "notify/VTimeOffNoticeQueue.h"
 
-#include "app/VLanguageFormatProvider.h"
 #include "base/TextEncoding.h"
 #include "business/language/VLanguage.h"
+#include "business/language/VLanguageFormatProvider.h"
 #include "data/DatumValues.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
-#include "pages/sheets/VTimesheetNotificationTexts.h"
+#include "notify/VTimesheetNotificationTexts.h"
 
 using Vantrel::String;
 

@@ -1,16 +1,16 @@
-#include "pages/sheets/VTimesheetNotificationTexts.h"
+#include "notify/VTimesheetNotificationTexts.h"
 
-#include "app/VLanguageFormatProvider.h"
 #include "base/TextEncoding.h"
 #include "business/base/VBLClock.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/language/VLanguage.h"
+#include "business/language/VLanguageFormatProvider.h"
 #include "business/people/VBLUser.h"
 #include "business/timesheet/VBLTimesheetNoticeFacts.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
-#include "pages/sheets/VTimesheetChangeTable.h"
+#include "notify/VTimesheetChangeTable.h"
 
 using Vantrel::String;
 namespace facts = VBLTimesheetNoticeFacts;

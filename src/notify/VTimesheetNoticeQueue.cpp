@@ -1,10 +1,9 @@
-#include "pages/sheets/VNotifyingTimesheet.h"
+#include "notify/VTimesheetNoticeQueue.h"
 
-#include "app/VServerDatabaseProxy.h"
 #include "base/TextEncoding.h"
 #include "business/timesheet/VBLTimesheetNoticeFacts.h"
 #include "data/IDatabaseContext.h"
-#include "pages/sheets/VTimesheetNotificationTexts.h"
+#include "notify/VTimesheetNotificationTexts.h"
 
 namespace texts = VTimesheetNotificationTexts;
 namespace facts = VBLTimesheetNoticeFacts;
@@ -82,12 +81,4 @@ void VTimesheetNoticeQueue::Modified(const VSQLDatum& periodId, const VSQLDatum&
         Queue(VTimesheetNotification::MODIFIED, periodId, period->userId, SheetLink(*period));
     texts::SetModifiedTimesheetMacros(*m_database, *period, byUserId, modifiedOn, changes, *n.text,
                                       *n.html);
-}
-
-void SendPendingNotifications(ISQLDatabase& database, const VPendingNotificationList& pending) {
-    IDatabaseApplication* application = database.GetApplication();
-    if (!application)
-        return;
-    for (const VPendingNotification& n : pending)
-        application->QueueNotification(n.templateId, n.recipientId, *n.text, *n.html);
 }

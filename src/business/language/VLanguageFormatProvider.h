@@ -4,8 +4,8 @@
 // changes.
 #pragma once
 
-#include "app/VLanguageTextCache.h"
 #include "base/VMutex.h"
+#include "business/language/VLanguageTextCache.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLDatum.h"
 

@@ -1,13 +1,7 @@
-#include "pages/sheets/VSheetForm.h"
+#include "pages/sheetform/VSheetForm.h"
 
-#include "app/VSystemContext.h"
 #include "app/VUserContext.h"
 #include "base/AsciiText.h"
-#include "business/language/VLanguage.h"
-#include "data/IDatabaseContext.h"
-#include "data/ISQLDatabase.h"
-#include "pages/host/IFormModuleHost.h"
-#include "pages/host/VAdminModule.h"
 
 #include <algorithm>
 
@@ -185,10 +179,6 @@ VSQLDatum ActingUserId(VUserContext& session) {
     return id;
 }
 
-bool IsAdministrator(IFormModuleHost& host) {
-    return VAdminModule::MayRun(host, u"AdminMenu");
-}
-
 int ReadAccessMode(FieldReader& sheet, const VSQLDatum& actingUserId, bool actingIsAdministrator) {
     constexpr int administratorMode = 2;
     VSQLDatum modifyingUserId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
@@ -204,25 +194,6 @@ int ReadAccessMode(FieldReader& sheet, const VSQLDatum& actingUserId, bool actin
     if (accessMode == administratorMode && !actingIsAdministrator)
         Fail(INVALID_ENTRY, sheet.FullName(u"ModifyingUser.ModificationLevel"));
     return accessMode;
-}
-
-void WriteErrorVariables(IFormModuleHost& host, const String& prefix,
-                         const Vantrel::IErrorResult& error) {
-    const String key = error.GetLanguageKey();
-    String text = key;
-    VSystemContext* context = host.GetSystemContext();
-    VUserContext* session = host.GetUserContext();
-    if (context && session)
-        context->GetLanguageRegistry()->LookupLanguageText(text, session->GetLanguageId(), key,
-                                                           error.GetArguments());
-    host.SetVariable(prefix + u"error", text);
-    host.SetVariable(prefix + u"errorfield", error.GetField());
-    host.SetVariable(prefix + u"errortype", key);
-    const VStringArray& subMessages = error.GetSubMessages();
-    host.SetVariable(prefix + u"errorsubmessage", String(subMessages.GetCount(), 10));
-    for (unsigned int i = 0; i < subMessages.GetCount(); ++i)
-        host.SetVariable(prefix + u"errorsubmessage" + String(i, 10), *subMessages.Get(i));
-    host.SetVariable(prefix + u"error.languageKey", String(u"1"));
 }
 
 int SharedRefusalCode(int businessCode, int otherwise) {

@@ -1,4 +1,4 @@
-#include "app/VLanguageTextCache.h"
+#include "business/language/VLanguageTextCache.h"
 
 #include "business/language/VLanguage.h"
 #include "data/VFormatProvider.h"
