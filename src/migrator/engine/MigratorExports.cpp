@@ -204,6 +204,8 @@ bool UpdateSrc(int target) {
         if (state.progress)
             state.progress(u"Repairing database", 0, 1);
     }
+    // The source was opened only to read.
+    state.context->SourceConnection().OpenForWriting();
     Log(u"%s", u"Beginning Update");
     const bool result = Logged([target] { return UpdateToVersion(target, false); });
     Log(u"%s", u"Completed Update");
