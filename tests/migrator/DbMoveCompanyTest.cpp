@@ -355,6 +355,105 @@ TEST_P(DbMoveCompany, TheToolNamesNoLogItCouldNotWrite) {
               source.Direct().Exec(u"SELECT COUNT(*) FROM UserInfo"));
 }
 
+std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A backup is often a file that nobody may write, in a folder that nobody may write: it is
+// moved in either journal mode and left byte for byte as it was, journal mode included, with no
+// log or index file beside it.
+TEST_P(DbMoveCompany, ASourceThatCannotBeWrittenIsMovedAndLeftAsItWas) {
+    namespace fs = std::filesystem;
+    for (const std::string mode : {"delete", "wal"}) {
+        SCOPED_TRACE(mode);
+        TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+        {
+            OpenedCompany company(source.ConnectionString());
+            EXPECT_GT(SeedEveryTable(company, 2), 100);
+        }
+        const fs::path file = ConnectionKey(source, "Database");
+        const std::string setMode =
+            "sqlite3 '" + file.string() + "' 'PRAGMA journal_mode=" + mode + "' >/dev/null";
+        ASSERT_EQ(std::system(setMode.c_str()), 0);
+        const std::string before = FileBytes(file);
+        // The file format's versions: 1 for a rollback journal, 2 for a write-ahead log.
+        ASSERT_GT(before.size(), 100u);
+        ASSERT_EQ(before[18], mode == "wal" ? 2 : 1);
+        fs::permissions(file,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+        TestDatabase destination(GetParam());
+        const bool moved = Move(source.ConnectionString(), destination.ConnectionString());
+        fs::permissions(file.parent_path(), fs::perms::owner_all);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        ASSERT_TRUE(moved);
+        EXPECT_TRUE(FileBytes(file) == before) << "the source changed";
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(fs::exists(file.string() + suffix)) << suffix;
+        OpenedCompany original(source.ConnectionString());
+        OpenedCompany copy(destination.ConnectionString());
+        ExpectSameRows(original, copy);
+    }
+}
+
+// A file that holds no company of a known release (a text, an empty file, another program's
+// database) or an empty database is refused with the run's own error, and the log names it;
+// neither it nor the destination is changed.
+TEST_P(DbMoveCompany, ASourceThatIsNoCompanyIsNamedInTheLog) {
+    namespace fs = std::filesystem;
+    TestDatabase files(Product::SQLite);
+    const fs::path folder = fs::path(ConnectionKey(files, "Database")).parent_path();
+    struct Case {
+        std::string name;    // the file, or the database on the server
+        std::string content; // of the file
+        std::string sql;     // run on the file by the sqlite3 program
+    };
+    std::vector<Case> cases{
+        {(folder / "notes.txt").string(), "Milk\nEggs\nCall the plumber\n", ""},
+        {(folder / "empty.db").string(), "", ""},
+        {(folder / "recipes.db").string(), "",
+         "CREATE TABLE Recipe (Name TEXT); INSERT INTO Recipe VALUES ('Soup');"}};
+    const TestDatabase server(GetParam());
+    if (GetParam() == Product::PostgreSQL)
+        cases.push_back({ConnectionKey(server, "Database"), "", ""});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool onServer = GetParam() == Product::PostgreSQL && &c == &cases.back();
+        Vantrel::String connection = server.ConnectionString();
+        if (!onServer) {
+            std::ofstream(c.name, std::ios::binary) << c.content;
+            if (!c.sql.empty()) {
+                ASSERT_EQ(std::system(("sqlite3 '" + c.name + "' \"" + c.sql + "\"").c_str()), 0);
+            }
+            connection = Vantrel::AnsiToWide(("DRIVER=SQLite3;Database=" + c.name).c_str());
+        }
+        const std::string file = onServer ? "" : FileBytes(c.name);
+        TestDatabase destination(GetParam());
+        const std::string before = Dump(GetParam(), destination);
+        TemporaryLog caseLog;
+        EXPECT_TRUE(SetupRawOdbcSrc(connection.GetText(), caseLog.Get()));
+        EXPECT_TRUE(SetupRawOdbcDst(destination.ConnectionString().GetText()));
+        try {
+            Migrate(26);
+            ADD_FAILURE() << "moved";
+        } catch (const VMigratorException& e) {
+            EXPECT_EQ(std::string(Vantrel::WideToUtf8(e.GetMessage()).GetText()),
+                      "Version of Source Database is unknown");
+        }
+        CleanUp();
+        const std::string logged = caseLog.Text();
+        EXPECT_NE(logged.find("| The source \"" + c.name +
+                              "\" is not a company database of a known release."),
+                  std::string::npos)
+            << logged;
+        if (!onServer) {
+            EXPECT_TRUE(FileBytes(c.name) == file) << "the source changed";
+        }
+        EXPECT_EQ(FirstDifference(before, Dump(GetParam(), destination)), "");
+    }
+}
+
 INSTANTIATE_LIVE(DbMoveCompany);
 
 } // namespace

@@ -47,6 +47,7 @@ TEST_P(DbUpdate21To22, StoredDateTextsTakeTheDayMonthYearForm) {
 
     VMigrationContext context(log.Get());
     context.SetupRawOdbcSource(company.ConnectionString().GetText());
+    context.SourceConnection().OpenForWriting();
     const int row = FindStepRow(21, 22);
     ASSERT_GE(row, 0);
     std::unique_ptr<VMigratorBase> made(

@@ -114,6 +114,8 @@ protected:
             std::make_unique<TestDatabase>(GetParam(), TestScripts{FixtureTables(GetParam())});
         context = std::make_unique<BuildNumberContext>(log.Get());
         context->SetupRawOdbcSource(database->ConnectionString().GetText());
+        // The steps update it in place, as UpdateSrc has them do.
+        context->SourceConnection().OpenForWriting();
         step = std::make_unique<Repairs>(log.Get(), context.get());
     }
     void TearDown() override {

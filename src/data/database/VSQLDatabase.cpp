@@ -101,6 +101,7 @@ void VSQLDatabaseBase::CreateDataSource(int driverType) {
     default:
         throw VDSHardException(DS_LOAD, u"Invalid Driver Type", u"");
     }
+    m_dataSource->SetReadOnly(m_readOnly);
 }
 
 void VSQLDatabaseBase::ConnectDriver(int driverType, const char16_t* driver, const char16_t* server,

@@ -49,6 +49,8 @@ public:
     virtual void Connect(int driverType, const char16_t* connectionString, int poolSize);
     // Disconnects the data source, which stays until the next connect.
     virtual void Close();
+    // For the connects that follow: the data source only reads (VDataSource::SetReadOnly).
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     // The current data source, or null.
     VDataSource* GetDataSource();
@@ -61,6 +63,7 @@ protected:
     void ReleaseDataSource();
 
     VDataSource* m_dataSource = nullptr;
+    bool m_readOnly = false;
     VMutex m_databaseMutex;
 };
 

@@ -44,6 +44,11 @@ public:
     virtual void ConnectServer(const char16_t* dataSourceName, const char16_t* catalog,
                                const char16_t* user, const char16_t* password, int poolSize) = 0;
     virtual void Connect(const char16_t* connectionString, int poolSize) = 0;
+    // For the connects that follow: the connections only read. A file database is opened so
+    // that nothing in it changes, its journal mode included, and one that cannot be written
+    // (a backup, a read-only folder) opens; a data source that says it is read only is taken.
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool IsReadOnly() const { return m_readOnly; }
     // Closes the pool; hard 156 while statements exist (the pool then stays as it was).
     virtual void Disconnect() = 0;
     virtual int IsConnected() = 0;
@@ -89,6 +94,9 @@ public:
     virtual void SetTrace(int trace) = 0;
     // How often statements had to wait for a connection (net of those that did not).
     virtual uint32_t GetWaitIndicator() = 0;
+
+protected:
+    bool m_readOnly = false;
 };
 
 class VDataSource::Stmt {

@@ -168,6 +168,11 @@ public:
     // is known; an existing file, an in-memory database and a file the string asks the driver
     // not to create (NoCreat) are left alone.
     static void CreateMissingSqliteFile(const Vantrel::String& connectionString);
+    // The connection string that opens the SQLite file it names only to read: its Database
+    // becomes a URI with mode=ro, and with immutable=1 where the file's write-ahead log has no
+    // file of its own beside it, so that a reader makes no index or log file next to it. Other
+    // drivers' strings, an in-memory database and a URI are given back as they are.
+    static Vantrel::String ReadOnlySqliteConnection(const Vantrel::String& connectionString);
     // "VODBCDataSource::Connect: cannot connect [server][database][user][driver]", the
     // password of a connection string masked.
     static Vantrel::String FormatConnectFailure(const Vantrel::String& server,
@@ -198,6 +203,8 @@ private:
     void UseWriteAheadLog(VODBCEnvironment& entry);
     // SQLite: statement journals and sorts in memory, not in files of their own.
     void KeepTemporaryFilesInMemory(VODBCEnvironment& entry);
+    // SQLite: runs a setting that answers nothing to read, before autocommit goes off.
+    void RunSqlitePragma(VODBCEnvironment& entry, const char16_t* text);
     // PostgreSQL: standard_conforming_strings on for the session, checked.
     void RequireStandardStrings(VODBCEnvironment& entry);
     void DisconnectPool(bool checkStatements, bool reportErrors);

@@ -72,7 +72,84 @@ bool ContainsNoCase(std::u16string_view text, std::u16string_view part) {
     return false;
 }
 
+// Whether the file can be opened to read.
+bool IsReadable(const std::string& path) {
+    const int file = Vantrel::Platform::OpenFile(path.c_str(), Vantrel::Platform::FileRead);
+    if (file == -1)
+        return false;
+    Vantrel::Platform::CloseFile(file);
+    return true;
+}
+
+// Whether the SQLite file's header names the write-ahead log (format versions 2).
+bool KeepsWriteAheadLog(const std::string& path) {
+    const int file = Vantrel::Platform::OpenFile(path.c_str(), Vantrel::Platform::FileRead);
+    if (file == -1)
+        return false;
+    unsigned char header[20] = {};
+    const int64_t read = Vantrel::Platform::ReadFile(file, header, sizeof header);
+    Vantrel::Platform::CloseFile(file);
+    return read == static_cast<int64_t>(sizeof header) &&
+           std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 && header[19] == 2;
+}
+
+// The file as a SQLite URI: '%' and the characters that end a path or a connection-string
+// value written as %HH.
+std::u16string FileUri(std::u16string_view path) {
+    std::u16string uri = path.substr(0, 1) == u"/" ? u"file://" : u"file:";
+    for (const char16_t c : path) {
+        if (std::u16string_view(u"%?#;{}").find(c) == std::u16string_view::npos) {
+            uri += c;
+            continue;
+        }
+        constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+        uri += u'%';
+        uri += kDigits[(c >> 4) & 0xF];
+        uri += kDigits[c & 0xF];
+    }
+    return uri;
+}
+
 } // namespace
+
+String VODBCDataSource::ReadOnlySqliteConnection(const String& connectionString) {
+    const std::u16string_view text = connectionString.GetView();
+    std::u16string driver;
+    AnyPair(text, [&](std::u16string_view key, std::u16string_view value) {
+        if (Vantrel::Ascii::EqualsNoCase(Trimmed(key), u"DRIVER"))
+            driver = PairValue(value);
+        return false;
+    });
+    if (!ContainsNoCase(driver, u"sqlite"))
+        return connectionString;
+    std::u16string rebuilt;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = Vantrel::ConnectionPairEnd(text, start);
+        std::u16string pair(text.substr(start, end - start));
+        start = end + 1;
+        const size_t equals = pair.find(u'=');
+        if (equals != std::u16string::npos &&
+            Vantrel::Ascii::EqualsNoCase(Trimmed(std::u16string_view(pair).substr(0, equals)),
+                                         u"Database")) {
+            const std::u16string database = PairValue(std::u16string_view(pair).substr(equals + 1));
+            // An in-memory database and a URI stay as they were written.
+            if (!database.empty() && database != u":memory:" &&
+                !Vantrel::Ascii::StartsWithNoCase(database, u"file:")) {
+                const std::string path = Vantrel::NativePath(String(database.c_str())).GetText();
+                // A write-ahead log without its file holds nothing: the file alone is the
+                // database, read without the index and log files a reader would make beside it
+                // (and could not make in a folder that cannot be written).
+                const bool alone = KeepsWriteAheadLog(path) && !IsReadable(path + "-wal");
+                pair = u"Database=" + FileUri(Vantrel::Utf8ToWide(path.c_str()).GetView()) +
+                       u"?mode=ro" + (alone ? u"&immutable=1" : u"");
+            }
+        }
+        if (!rebuilt.empty())
+            rebuilt += u';';
+        rebuilt += pair;
+    }
+    return String(rebuilt.c_str());
+}
 
 void VODBCDataSource::CreateMissingSqliteFile(const String& connectionString) {
     std::u16string driver, database;
@@ -214,7 +291,8 @@ void VODBCDataSource::AddPoolEntries(int poolSize) {
                 (m_dbms == DBMS_SQLSERVER || m_dbms == DBMS_MSDE || m_dbms == DBMS_POSTGRESQL) ? 1
                                                                                                : 0;
             m_readsBesideTransactions = m_concurrentTransactions;
-            if (m_dbms == DBMS_SQLITE && entry->connection.writeAheadLog)
+            // Readers of a database that nobody writes through this source share it too.
+            if (m_dbms == DBMS_SQLITE && (entry->connection.writeAheadLog || m_readOnly))
                 m_concurrentReads = m_readsBesideTransactions = 1;
             m_dialect.SetSettings(VSQLDialectSettings::ForODBC(m_dbms));
             if (m_dbms == DBMS_ACCESS)
@@ -265,6 +343,8 @@ bool VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
                         m_database, m_user, m_password);
         if (m_ownStatementRollback)
             text += kFailuresLeftToTheSource;
+        if (m_readOnly)
+            text = ReadOnlySqliteConnection(text);
         CreateMissingSqliteFile(text);
         CheckConnection(m_api.SQLDriverConnectW(connection.handle, nullptr, text.GetText(),
                                                 static_cast<SQLSMALLINT>(text.GetLength()), nullptr,
@@ -317,7 +397,7 @@ bool VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
     CheckConnection(m_api.SQLGetInfoW(connection.handle, SQL_DATA_SOURCE_READ_ONLY, readOnly,
                                       sizeof(readOnly), nullptr),
                     entry);
-    if (readOnly[0] == u'Y' || readOnly[0] == u'y')
+    if (!m_readOnly && (readOnly[0] == u'Y' || readOnly[0] == u'y'))
         throw VDSHardException(DS_READ_ONLY, u"The data source is read only", u"");
     SQLWCHAR escape[2] = {};
     CheckConnection(m_api.SQLGetInfoW(connection.handle, SQL_SEARCH_PATTERN_ESCAPE, escape,
@@ -331,7 +411,11 @@ bool VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
     NewStatementHandle(entry);
     // Before autocommit goes off: the journal mode cannot change inside a transaction.
     if (connection.dbms == DBMS_SQLITE) {
-        UseWriteAheadLog(entry);
+        // A database opened only to read keeps the journal mode it has.
+        if (m_readOnly)
+            RunSqlitePragma(entry, u"PRAGMA query_only=1");
+        else
+            UseWriteAheadLog(entry);
         KeepTemporaryFilesInMemory(entry);
     }
     CheckConnection(m_api.SQLSetConnectAttrW(connection.handle, SQL_ATTR_AUTOCOMMIT,
@@ -413,7 +497,11 @@ void VODBCDataSource::KeepTemporaryFilesInMemory(VODBCEnvironment& entry) {
     // A statement that writes many rows inside a transaction keeps a journal of its own, to
     // undo just itself; past 64 KiB SQLite moves it to a file that it creates and removes
     // again within the statement (a week of new entries passes that). Sorts spill alike.
-    Execute(entry, String(u"PRAGMA temp_store=MEMORY"));
+    RunSqlitePragma(entry, u"PRAGMA temp_store=MEMORY");
+}
+
+void VODBCDataSource::RunSqlitePragma(VODBCEnvironment& entry, const char16_t* text) {
+    Execute(entry, String(text));
     m_api.SQLFreeStmt(entry.connection.statement->handle, SQL_CLOSE);
     entry.ClearLog();
 }

@@ -6,6 +6,7 @@
 #include "base/VLogger.h"
 #include "data/VSQLDialect.h"
 #include "data/database/UnfinishedMark.h"
+#include "data/sources/VDSException.h"
 #include "migrator/engine/MigratorState.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/engine/VersionChain.h"
@@ -79,7 +80,14 @@ bool HasSource() {
 
 // A database an interrupted migration left is no company to read from.
 void RefuseUnfinishedSource() {
-    if (IsMarkedUnfinished(*MigratorState().context->SourceDatabase()))
+    bool marked = false;
+    try {
+        marked = IsMarkedUnfinished(*MigratorState().context->SourceDatabase());
+    } catch (const Vantrel::Database::VDSException&) {
+        // Not even the product's list of tables can be read (a file of another kind): there is
+        // no mark, and the walk finds no known release in it.
+    }
+    if (marked)
         throw VMigratorException(
             u"The source database is the destination of an unfinished migration. Run that "
             u"migration again.");
@@ -204,6 +212,8 @@ bool UpdateSrc(int target) {
         if (state.progress)
             state.progress(u"Repairing database", 0, 1);
     }
+    // The source was opened only to read.
+    state.context->SourceConnection().OpenForWriting();
     Log(u"%s", u"Beginning Update");
     const bool result = Logged([target] { return UpdateToVersion(target, false); });
     Log(u"%s", u"Completed Update");

@@ -40,7 +40,11 @@ VMigrationConnection::VMigrationConnection(VLogger* log) : m_log(log) {}
 std::unique_ptr<VMigrationSecondConnection> VMigrationConnection::OpenSecond() {
     if (!m_connected || !m_open)
         return nullptr;
-    return std::make_unique<VMigrationSecondConnection>(m_open);
+    return std::make_unique<VMigrationSecondConnection>(
+        [open = m_open, readOnly = m_readOnly](VSQLDatabase& opened) {
+            opened.SetReadOnly(readOnly);
+            open(opened);
+        });
 }
 
 VMigrationConnection::~VMigrationConnection() {
@@ -64,6 +68,7 @@ void VMigrationConnection::Close() {
 template <typename OpenDatabase>
 int VMigrationConnection::Open(OpenDatabase open) {
     try {
+        m_database.SetReadOnly(m_readOnly);
         open();
         m_connected = true;
         m_proxy =
@@ -114,6 +119,17 @@ int VMigrationConnection::ConnectRawOdbc(const char16_t* connectionString) {
     m_open = [text = String(connectionString)](VSQLDatabase& opened) {
         opened.Open(u"", text.GetText(), 1);
     };
+    return Open([&] { m_open(m_database); });
+}
+
+int VMigrationConnection::OpenForWriting() {
+    const bool reopen = m_readOnly && m_connected && m_open;
+    m_readOnly = false;
+    if (!reopen)
+        return DetectVersion();
+    const std::function<void(VSQLDatabase&)> open = m_open;
+    Close();
+    m_open = open;
     return Open([&] { m_open(m_database); });
 }
 

@@ -52,6 +52,12 @@ public:
     int ConnectDSNless(const char16_t* driver, const char16_t* server, const char16_t* database,
                        const char16_t* user, const char16_t* password);
     int ConnectRawOdbc(const char16_t* connectionString);
+    // For the connects that follow: the database is opened only to read (a move's source is
+    // left as it was, and one that cannot be written is moved all the same).
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // A database opened only to read is opened again to be written (an update in place writes
+    // to its source); one already open to be written stays as it is. The detected version.
+    int OpenForWriting();
     int Disconnect();
     bool IsConnected();
 
@@ -86,5 +92,6 @@ private:
     VMutex m_databaseLock;
     std::unique_ptr<VSQLDatabaseProxy> m_proxy;
     bool m_connected = false;
+    bool m_readOnly = false;
     VLogger* m_log;
 };

@@ -96,18 +96,26 @@ VMigrationContext::~VMigrationContext() {
 }
 
 void VMigrationContext::SetupRawOdbc(const char16_t* source, const char16_t* destination) {
+    OpenEnds();
     m_source->ConnectRawOdbc(source);
     m_destination->ConnectRawOdbc(destination);
 }
 
 int VMigrationContext::SetupDSNless(const char16_t* const s[5], const char16_t* const d[5]) {
+    OpenEnds();
     m_source->ConnectDSNless(s[0], s[1], s[2], s[3], s[4]);
     return m_destination->ConnectDSNless(d[0], d[1], d[2], d[3], d[4]);
 }
 
 int VMigrationContext::Setup(const char16_t* const s[4], const char16_t* const d[4]) {
+    OpenEnds();
     m_source->Connect(s[0], s[1], s[2], s[3]);
     return m_destination->Connect(d[0], d[1], d[2], d[3]);
+}
+
+void VMigrationContext::OpenEnds() {
+    m_source->SetReadOnly(true);
+    m_destination->SetReadOnly(false);
 }
 
 void VMigrationContext::DisconnectAll() {
@@ -166,6 +174,7 @@ VMigrationConnection& VMigrationContext::DestinationConnection() {
 
 int VMigrationContext::SetupSource(const char16_t* server, const char16_t* database,
                                    const char16_t* user, const char16_t* password) {
+    m_source->SetReadOnly(true);
     return m_source->Connect(server, database, user, password);
 }
 
@@ -177,6 +186,7 @@ int VMigrationContext::SetupDSNlessSource(const char16_t* driver, const char16_t
             Vantrel::WideToUtf8(driver).GetText(),
             Vantrel::WideToUtf8(database && *database ? database : (server ? server : u""))
                 .GetText());
+    m_source->SetReadOnly(true);
     return m_source->ConnectDSNless(driver, server, database, user, password);
 }
 
@@ -185,26 +195,46 @@ int VMigrationContext::SetupRawOdbcSource(const char16_t* connectionString) {
         const std::string text = Vantrel::WideToUtf8(connectionString).GetText();
         RequireSqliteSourceFile(ConnectionValue(text, "DRIVER"), ConnectionValue(text, "Database"));
     }
+    m_source->SetReadOnly(true);
     return m_source->ConnectRawOdbc(connectionString);
 }
 
 int VMigrationContext::SetupDestination(const char16_t* server, const char16_t* database,
                                         const char16_t* user, const char16_t* password) {
+    m_destination->SetReadOnly(false);
     return m_destination->Connect(server, database, user, password);
 }
 
 int VMigrationContext::SetupDSNlessDestination(const char16_t* driver, const char16_t* server,
                                                const char16_t* database, const char16_t* user,
                                                const char16_t* password) {
+    m_destination->SetReadOnly(false);
     return m_destination->ConnectDSNless(driver, server, database, user, password);
 }
 
 int VMigrationContext::SetupRawOdbcDestination(const char16_t* connectionString) {
+    m_destination->SetReadOnly(false);
     return m_destination->ConnectRawOdbc(connectionString);
 }
 
 void VMigrationContext::ExchangeConnections() {
     m_source.swap(m_destination);
+}
+
+String VMigrationContext::SourceName() {
+    try {
+        ISQLDatabase& source = *m_source->GetDatabase();
+        switch (m_source->GetDBMS()) {
+        case DBMS_SQLITE:
+            return Vantrel::Utf8ToWide(MainFile(source).string().c_str());
+        case DBMS_POSTGRESQL:
+            return Vantrel::Utf8ToWide(FirstRow(source, u"SELECT current_database()").c_str());
+        default:
+            return String();
+        }
+    } catch (const Vantrel::Exception&) {
+        return String();
+    }
 }
 
 bool VMigrationContext::EndsAreOneDatabase() {

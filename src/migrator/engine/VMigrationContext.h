@@ -31,6 +31,8 @@ public:
     virtual VMigrationConnection& SourceConnection();
     virtual VMigrationConnection& DestinationConnection();
 
+    // A source is opened only to read: a move leaves it as it was (an update in place opens it
+    // again to write, VMigrationConnection::OpenForWriting); a destination to be written.
     int SetupSource(const char16_t* server, const char16_t* database, const char16_t* user,
                     const char16_t* password);
     int SetupDSNlessSource(const char16_t* driver, const char16_t* server, const char16_t* database,
@@ -42,6 +44,9 @@ public:
                                 const char16_t* database, const char16_t* user,
                                 const char16_t* password);
     int SetupRawOdbcDestination(const char16_t* connectionString);
+    // The source's file (SQLite) or database name (PostgreSQL); empty for other products or
+    // when it cannot be read.
+    Vantrel::String SourceName();
     // Whether both ends reach the same database: the same file, or the same database of the
     // same server. Unknown products answer false.
     bool EndsAreOneDatabase();
@@ -49,6 +54,9 @@ public:
     void ExchangeConnections();
 
 private:
+    // The source to be opened only to read, the destination to be written.
+    void OpenEnds();
+
     std::unique_ptr<VMigrationConnection> m_source;
     std::unique_ptr<VMigrationConnection> m_destination;
 };

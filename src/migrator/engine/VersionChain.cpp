@@ -1,5 +1,6 @@
 #include "migrator/engine/VersionChain.h"
 
+#include "base/VLogger.h"
 #include "data/ISQLCatalog.h"
 #include "data/VSQLDatum.h"
 #include "data/VSQLDialect.h"
@@ -60,6 +61,18 @@ void RefuseServedSource(VMigrationContext& context) {
             u"A server is running on the source database. Stop it before moving the company (a "
             u"server that ended without stopping counts as running for ten minutes after its "
             u"last status).");
+}
+
+// The run's error says only that the version is unknown; the log names the database that is
+// no company of a known release (an empty file, another program's file, a mistyped name).
+void LogUnknownSource(VMigrationContext& context) {
+    VLogger* log = MigratorState().log;
+    if (log == nullptr)
+        return;
+    const String name = context.SourceName();
+    log->PrintfW(u"%s", String(u"The source ") +
+                            (name.IsEmpty() ? String(u"database") : u"\"" + name + u"\"") +
+                            u" is not a company database of a known release.");
 }
 
 // The 2.x, 3.x and 4.x releases.
@@ -170,11 +183,12 @@ bool WalkVersionChain(int target, bool migrate, bool failed) {
             throw VMigratorException(
                 u"The given destination database cannot be updated to the requested version.");
     }
-    if (source < VERSION_FIRST)
+    const VFullMigratorFactory factory =
+        source < VERSION_FIRST ? nullptr : GetVersionRow(source).factory;
+    if (factory == nullptr) {
+        LogUnknownSource(context);
         throw VMigratorException(u"Version of Source Database is unknown");
-    const VFullMigratorFactory factory = GetVersionRow(source).factory;
-    if (factory == nullptr)
-        throw VMigratorException(u"Version of Source Database is unknown");
+    }
     // Nothing is written into a destination that holds more than a new company.
     if (!create && !HoldsOnlyInitialRows(*context.DestinationDatabase())) {
         if (state.error)

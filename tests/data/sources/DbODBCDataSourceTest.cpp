@@ -14,9 +14,12 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Vantrel::Database;
 using Vantrel::String;
@@ -731,4 +734,105 @@ TEST(SQLiteFile, ANewDatabaseFileAndItsJournalsAreItsOwnersAlone) {
         EXPECT_FALSE(folder.Exists("none.db"));
     }
     ::umask(old);
+}
+
+namespace {
+
+// Runs the sqlite3 program on the file: the file made and set as another program would.
+void Sqlite3(const std::string& file, const std::string& sql) {
+    const std::string command = "sqlite3 '" + file + "' \"" + sql + "\" >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+int CountRows(VDataSource& source, const char16_t* text) {
+    VDataSource::StmtPtr s = source.CreateStatement();
+    s->Execute(String(text));
+    EXPECT_EQ(s->Fetch(), 1);
+    int32_t count = 0;
+    int64_t length = 0;
+    s->GetData(1, TYPE_INT, &count, sizeof(count), &length);
+    s->CommitAndRelease();
+    return count;
+}
+
+// A write through a read-only source fails and changes nothing.
+void ExpectWriteRefused(VDataSource& source) {
+    VDataSource::StmtPtr s = source.CreateStatement();
+    EXPECT_THROW(s->Execute(String(u"INSERT INTO T (ID) VALUES (9)")), VDSException);
+    s->Rollback();
+    s->CommitAndRelease();
+}
+
+} // namespace
+
+// A file opened only to read (a backup, mode 0444, in a folder that cannot be written where
+// the tests do not run as root) is read in either journal mode and left byte for byte as it
+// was, with no journal, log or index file made beside it; a name with characters a URI gives
+// a meaning of their own names that file.
+TEST(SQLiteFile, AFileOpenedOnlyToReadIsLeftAsItWas) {
+    TempFolder folder;
+    struct Case {
+        const char* file;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"rollback.db", "delete"}, {"wal.db", "wal"}, {"old copy #2 100%.db", "wal"}};
+    std::vector<std::string> before;
+    for (const Case& c : cases) {
+        Sqlite3(folder.PathOf(c.file), std::string("CREATE TABLE T (ID INTEGER); INSERT INTO T "
+                                                   "VALUES (1), (2), (3); PRAGMA journal_mode=") +
+                                           c.mode + ";");
+        ::chmod(folder.PathOf(c.file).c_str(), 0444);
+        before.push_back(folder.Read(c.file));
+    }
+    ::chmod(folder.Path().c_str(), 0555);
+    struct Writable {
+        const std::string& path;
+        ~Writable() { ::chmod(path.c_str(), 0755); }
+    } writable{folder.Path()};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.file);
+        {
+            VODBCDataSource source;
+            source.SetReadOnly(true);
+            source.Connect((u"DRIVER=SQLite3;Database=" +
+                            Text(Vantrel::Utf8ToWide(folder.PathOf(c.file).c_str())))
+                               .c_str(),
+                           2);
+            EXPECT_EQ(CountRows(source, u"SELECT COUNT(*) FROM T"), 3);
+            ExpectWriteRefused(source);
+            // Not even while it is open: a folder that cannot be written has no room for them.
+            for (const char* suffix : {"-wal", "-shm", "-journal"})
+                EXPECT_FALSE(folder.Exists(std::string(c.file) + suffix)) << suffix << " made";
+            source.Disconnect();
+        }
+        EXPECT_TRUE(folder.Read(c.file) == before[i]) << "the file changed";
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(folder.Exists(std::string(c.file) + suffix)) << suffix;
+    }
+}
+
+// Rows a writer has committed to the write-ahead log, and not yet into the file, are read.
+TEST(SQLiteFile, AFileOpenedOnlyToReadShowsWhatAWriterCommittedToItsLog) {
+    TempFolder folder;
+    Sqlite3(folder.PathOf("live.db"),
+            "CREATE TABLE T (ID INTEGER); INSERT INTO T VALUES (1); PRAGMA journal_mode=wal;");
+    const std::u16string connection =
+        u"DRIVER=SQLite3;Database=" + Text(folder.WidePathOf("live.db"));
+    VODBCDataSource writer;
+    writer.Connect(connection.c_str(), 1);
+    VDataSource::StmtPtr insert = writer.CreateStatement();
+    insert->Execute(String(u"INSERT INTO T (ID) VALUES (2)"));
+    insert->CommitAndRelease();
+    insert.Release();
+    ASSERT_TRUE(folder.Exists("live.db-wal"));
+
+    VODBCDataSource reader;
+    reader.SetReadOnly(true);
+    reader.Connect(connection.c_str(), 1);
+    EXPECT_EQ(CountRows(reader, u"SELECT COUNT(*) FROM T"), 2);
+    ExpectWriteRefused(reader);
+    reader.Disconnect();
+    writer.Disconnect();
 }
