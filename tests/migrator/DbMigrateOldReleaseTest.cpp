@@ -11,7 +11,6 @@
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/engine/VersionTable.h"
-#include "migrator/from3x4x/ReleaseCatalogues.h"
 #include "migrator/from3x4x/VMigratorFrom3x.h"
 #include "migrator/from3x4x/VMigratorFrom4x.h"
 
@@ -21,11 +20,27 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A file of tests/migrator/sources, read once: the old releases' tables and companies, each
+// written from what the release held.
+const char* OldSource(const char* name) {
+    static std::map<std::string, std::string> files;
+    auto [file, added] = files.try_emplace(name);
+    if (added) {
+        std::ifstream in(std::string(ZQ_SOURCE_DIR "/tests/migrator/sources/") + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        file->second = text.str();
+    }
+    EXPECT_FALSE(file->second.empty()) << name;
+    return file->second.c_str();
+}
 
 // The users of both releases' companies, with keys far from the new database's own, so that a
 // key copied untranslated shows.
@@ -244,7 +259,7 @@ void ExpectUsersSignIn(TestDatabase& destination) {
 }
 
 TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
+    TestDatabase source(Product::SQLite, {OldSource("Release49Tables.sql"), kPeople, kRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     // Renamed duplicates count as changed data.
@@ -252,20 +267,21 @@ TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
     EXPECT_TRUE(g_errors.empty());
 
     // The fixed step texts, in order, for a source of the newest 4.x build: no step of the
-    // first build, no step of a table the source lacks.
+    // first build, each step of a table the source has.
     const std::vector<std::string> texts = Texts();
-    const std::vector<std::string> first(texts.begin(), texts.begin() + 8);
+    const std::vector<std::string> first(texts.begin(), texts.begin() + 10);
     EXPECT_EQ(first,
               (std::vector<std::string>{"Migrating Actions", "Migrating Currency Info",
                                         "Migrating Task Rates", "Migrating Task Rate Entries",
                                         "Migrating Payroll Rates", "Migrating Payroll Rate Entries",
-                                        "Migrating Employee Types", "Migrating Expense Types"}));
+                                        "Migrating Employee Types", "Migrating Tax Codes",
+                                        "Migrating Payment Methods", "Migrating Expense Types"}));
     const std::vector<std::string> last(texts.end() - 4, texts.end());
     EXPECT_EQ(last,
               (std::vector<std::string>{"Updating Hierarchy Information", "Updating Task Hierarchy",
                                         "Updating Unit Hierarchy", "Migrating Servers"}));
-    for (const char* absent : {"Migrating Tax Codes", "Migrating Category Groups",
-                               "Migrating Payroll Items", "Migrating Timekeepers"})
+    for (const char* absent :
+         {"Migrating Category Groups", "Migrating Payroll Items", "Migrating Timekeepers"})
         EXPECT_EQ(std::count(texts.begin(), texts.end(), absent), 0) << absent;
     ASSERT_FALSE(g_progress.empty());
     // The run ends at its total, which counts each source table once.
@@ -373,33 +389,58 @@ TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
               2);
 }
 
-// 4.x tables whose rows this build does not read yet: two tax codes and a payment method, and
-// an empty table of notifications.
-const char kUnreadTables[] =
-    "CREATE TABLE TaxCode (Id INTEGER PRIMARY KEY, Name VARCHAR(50), Rate NUMERIC);\n"
-    "INSERT INTO TaxCode VALUES (1, 'VAT', 20), (2, 'GST', 5);\n"
-    "CREATE TABLE PaymentMethod (Id INTEGER PRIMARY KEY, Name VARCHAR(50));\n"
-    "INSERT INTO PaymentMethod VALUES (1, 'Company card');\n"
-    "CREATE TABLE EmailNotification (Id INTEGER PRIMARY KEY, Name VARCHAR(50));\n";
+// An expense sheet whose line uses a tax code and a payment method, and user permissions, a
+// table today's schema dropped.
+const char kExpenseRows[] =
+    "INSERT INTO TaxCode (Id, Name, Formula, Disabled) VALUES (1451, 'VAT', '$net*0.2', 0), "
+    "(1452, 'GST ''federal''', '$net*0.05', 0);\n"
+    "INSERT INTO PaymentMethod (Id, Name, Description, Disabled) VALUES "
+    "(1461, 'Company card', 'Corporate Visa', 0);\n"
+    "INSERT INTO ExpenseType (Id, Name, Disabled, TaxCodeId1, Formula1) VALUES "
+    "(1471, 'Hotel', 0, 1452, '$net*0.05');\n"
+    "INSERT INTO Expense (Id, ApprovalStatus, UserId, ExpenseDate, SubmittedOn, Description, "
+    "SavedOn, ReimbursementCurrencyId, Paid) VALUES (1481, 1, 602, '2026-03-04', "
+    "'2026-03-05 09:00:00', 'Trip to Malm\u00f6', '2026-03-05 09:00:00', 501, 0);\n"
+    "INSERT INTO ExpenseEntry (Id, ExpenseId, ProjectId, ExpenseTypeId, EntryDate, Amount, "
+    "NetAmount, CurrencyId, RequestReimbursement, BillToClient, ExchangeValue, "
+    "PaymentMethodId, TaxCodeId1, TaxAmount1, UserId, TaskId) VALUES (1491, 1481, 901, 1471, "
+    "'2026-03-04', 105, 100, 501, 1, 0, 1, 1461, 1452, 5, 602, 1002);\n"
+    "INSERT INTO UserPermission (UserId) VALUES (602), (603);\n";
 
-TEST_P(DbMigrateOldRelease, NamesThe4xRowsItDoesNotReadWithTheirCounts) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kUnreadTables});
+TEST_P(DbMigrateOldRelease, Copies4xExpenseTablesAndNamesWhatTodaysSchemaDroppedWithCounts) {
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kExpenseRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     // Rows left behind make the run not successful.
     EXPECT_FALSE(Migrate(source, destination, console));
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    // The line arrives under its sheet, with its tax code, payment method and type translated.
+    EXPECT_EQ(Number(destination,
+                     u"SELECT COUNT(*) FROM ExpenseEntry e JOIN Expense x ON x.Id = e.ExpenseId "
+                     u"JOIN UserInfo u ON u.Id = x.UserId JOIN TaxCode t ON t.Id = e.TaxCodeId1 "
+                     u"JOIN PaymentMethod m ON m.Id = e.PaymentMethodId JOIN ExpenseType y ON "
+                     u"y.Id = e.ExpenseTypeId JOIN Project p ON p.Id = e.ProjectId WHERE "
+                     u"u.FirstName = 'Ann' AND t.Name = 'GST ''federal''' AND m.Name = 'Company "
+                     u"card' AND y.Name = 'Hotel' AND e.NetAmount = 100 AND x.Description = "
+                     u"'Trip to Malm\u00f6'"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TaxCode WHERE Name IN ('VAT', 'GST "
+                                  u"''federal''')"),
+              2);
     const std::string logged = log.Text();
     for (const char* line :
-         {"The table TaxCode is not read from this release: 2 rows were not migrated.",
-          "The table PaymentMethod is not read from this release: 1 rows were not migrated."})
+         {"TaxCode: 2 records read", "PaymentMethod: 1 records read", "Expense: 1 records read",
+          "ExpenseEntry: 1 records read",
+          "The table UserPermission is not part of the current schema: 2 rows were not migrated."})
         EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
-    EXPECT_EQ(logged.find("EmailNotification is not read"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("is not read from this release"), std::string::npos) << logged;
 }
 
 TEST_P(DbMigrateOldRelease, ReadsOnlyThe4xTablesTheSourceHas) {
     // A build from before the approval paths had their nodes.
-    TestDatabase source(Product::SQLite,
-                        {g_release4xSqliteScript, kPeople, kRows, "DROP TABLE ApprovalPathNodes;"});
+    TestDatabase source(Product::SQLite, {OldSource("Release49Tables.sql"), kPeople, kRows,
+                                          "DROP TABLE ApprovalPathNodes;"});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     const long long seeded = Number(destination, u"SELECT COUNT(*) FROM ApprovalPathNodes");
     std::string console;
@@ -411,7 +452,8 @@ TEST_P(DbMigrateOldRelease, ReadsOnlyThe4xTablesTheSourceHas) {
 }
 
 TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kOrphanLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     try {
@@ -445,7 +487,7 @@ TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
 }
 
 TEST_P(DbMigrateOldRelease, RefusesADestinationThatHoldsACompany) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
+    TestDatabase source(Product::SQLite, {OldSource("Release49Tables.sql"), kPeople, kRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     destination.Kept().Exec(u"INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration) "
                             u"VALUES (1, '2026-03-03', 1)");
@@ -458,7 +500,7 @@ TEST_P(DbMigrateOldRelease, RefusesADestinationThatHoldsACompany) {
 }
 
 TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
-    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows});
+    TestDatabase source(Product::SQLite, {OldSource("Release33Tables.sql"), kPeople, k3xRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     EXPECT_FALSE(Migrate<VMigratorFrom3x>(source, destination, console, 11));
@@ -545,7 +587,8 @@ const char k3xWaiting[] =
     "INSERT INTO ExpenseApprovalRequest (Id, ExpenseId, ApproverId) VALUES (1502, 1801, 603);\n";
 
 TEST_P(DbMigrateOldRelease, Keeps3xApprovalsWaiting) {
-    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows, k3xWaiting});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release33Tables.sql"), kPeople, k3xRows, k3xWaiting});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     Migrate<VMigratorFrom3x>(source, destination, console, 11);
@@ -576,7 +619,8 @@ TEST_P(DbMigrateOldRelease, Keeps3xApprovalsWaiting) {
 }
 
 TEST_P(DbMigrateOldRelease, Ends3xAtARowThatCannotBeMigrated) {
-    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows, kOrphanLogin});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release33Tables.sql"), kPeople, k3xRows, kOrphanLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     EXPECT_THROW(Migrate<VMigratorFrom3x>(source, destination, console, 11), VMigratorException);
@@ -590,7 +634,8 @@ TEST_P(DbMigrateOldRelease, Ends3xAtARowThatCannotBeMigrated) {
 }
 
 TEST_P(DbMigrateOldRelease, KeepsHistoryOfVanishedSheetsAndSkipsStaleExportStatus) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kVanished});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kVanished});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     Migrate(source, destination, console);
@@ -611,7 +656,7 @@ TEST_P(DbMigrateOldRelease, KeepsHistoryOfVanishedSheetsAndSkipsStaleExportStatu
 
 TEST_P(DbMigrateOldRelease, EndsAtALoginTheNewSchemaRefuses) {
     TestDatabase source(Product::SQLite,
-                        {g_release4xSqliteScript, kPeople, kRows, kDuplicateLogin});
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kDuplicateLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     EXPECT_THROW(Migrate(source, destination, console), VMigratorException);
@@ -702,9 +747,12 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesEachFamilyIntoANewDatabase) {
         const char* firstStep;
     };
     const Family families[] = {
-        {"4.9", {g_release4xSqliteScript, kPeople, kRows, kDistinctNames}, 17, "Migrating Actions"},
+        {"4.9",
+         {OldSource("Release49Tables.sql"), kPeople, kRows, kDistinctNames},
+         17,
+         "Migrating Actions"},
         {"3.3",
-         {g_release3xSqliteScript, kPeople, k3xRows, kDistinctNames,
+         {OldSource("Release33Tables.sql"), kPeople, k3xRows, kDistinctNames,
           "DELETE FROM CategoryGroups;\n"},
          11,
          "Migrating Currency Info"},
@@ -728,7 +776,8 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesEachFamilyIntoANewDatabase) {
 }
 
 TEST_P(DbMigrateOldReleaseEntry, TheCommandLineToolMigratesA4xCompany) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kDistinctNames});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kDistinctNames});
     TestDatabase destination(GetParam());
     // The connection strings go in on standard input, as a password would.
     const std::string command = std::string(ZQMIGRATE_PATH) + " - - 2>&1 <<'EOF'\n" +
@@ -787,8 +836,8 @@ TEST_P(DbMigrateOldReleaseEntry, AFailedRunLeavesItsDestinationMarkedAndARerunRe
     const Family families[] = {
         {"2.1", {company21.c_str(), orphanTask}, {company21.c_str()}, 3},
         {"4.9",
-         {g_release4xSqliteScript, kPeople, kRows, strayTask},
-         {g_release4xSqliteScript, kPeople, kRows},
+         {OldSource("Release49Tables.sql"), kPeople, kRows, strayTask},
+         {OldSource("Release49Tables.sql"), kPeople, kRows},
          17},
     };
     for (const Family& family : families) {
@@ -820,7 +869,8 @@ TEST_P(DbMigrateOldReleaseEntry, AFailedRunLeavesItsDestinationMarkedAndARerunRe
 }
 
 TEST_P(DbMigrateOldReleaseEntry, ARowThatCannotBeMigratedEndsTheRunAsAnyFailure) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kOrphanLogin});
     TestDatabase destination(GetParam());
     EXPECT_THROW(Run(source, destination, 17), VMigratorException);
     EXPECT_FALSE(FatalError());
@@ -832,7 +882,7 @@ TEST_P(DbMigrateOldReleaseEntry, ARowThatCannotBeMigratedEndsTheRunAsAnyFailure)
 }
 
 TEST_P(DbMigrateOldReleaseEntry, RefusesATargetBelowTheNewest) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
+    TestDatabase source(Product::SQLite, {OldSource("Release49Tables.sql"), kPeople, kRows});
     TestDatabase destination(GetParam());
     try {
         Run(source, destination, 17, 17);

@@ -24,21 +24,23 @@ constexpr int kRelease32 = 7;
 
 } // namespace
 
-int VOldReleaseMigrator::CountTable(const char16_t* table) {
-    if (!SourceHas(table))
+int VOldReleaseMigrator::CountSourceRows(const char16_t* table) {
+    VSQLRowSet count;
+    Source().SelectManual(count, String(u"SELECT COUNT(*) FROM ") + table, 0, 1, {});
+    if (count.GetRowCount() == 0)
         return 0;
-    VSQLRowSet rows(&Source(), table);
-    return rows.Count();
+    return std::atoi(Vantrel::WideToUtf8(count.GetRow(0).GetFieldAt(0).Format()).GetText());
+}
+
+int VOldReleaseMigrator::CountTable(const char16_t* table) {
+    return SourceHas(table) ? CountSourceRows(table) : 0;
 }
 
 void VOldReleaseMigrator::LogUndescribedRows(const char16_t* table) {
     // The release's description lacks the table; rows the database holds in it are named.
     int rows = 0;
     try {
-        VSQLRowSet count;
-        Source().SelectManual(count, String(u"SELECT COUNT(*) FROM ") + table, 0, 1, {});
-        if (count.GetRowCount() > 0)
-            rows = std::atoi(Vantrel::WideToUtf8(count.GetRow(0).GetFieldAt(0).Format()).GetText());
+        rows = CountSourceRows(table);
     } catch (const Vantrel::Exception&) {
         return;
     }

@@ -92,6 +92,10 @@ public:
     int GetSourceVersion() const { return m_sourceVersion; }
     // The rows of the source table; 0 when the source lacks it.
     int CountTable(const char16_t* table);
+    // The rows the source database holds in the table, counted without the description's
+    // columns (a table that is only counted may hold columns no step reads); fails when the
+    // database lacks the table.
+    int CountSourceRows(const char16_t* table);
 
 protected:
     // The checks and preparation before the first step: the destination must be new, its
