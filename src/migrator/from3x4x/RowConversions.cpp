@@ -77,6 +77,7 @@ bool VOldReleaseMigrator::ConvertColumns(const Row& source, Row& target, VString
         case Miss::Keep:
             break;
         case Miss::Drop:
+            ++m_leftOut;
             return false;
         }
     }

@@ -154,6 +154,8 @@ protected:
     int m_clientRootId = 0;
     int m_departmentRootId = 0;
     int m_placeholder = 2147483647;
+    // The rows of the table being copied that a rule left out.
+    int m_leftOut = 0;
     VStringIntMap m_employeeTypeNames;
     VStringIntMap m_taskNames;
 
