@@ -775,6 +775,132 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesEachFamilyIntoANewDatabase) {
     }
 }
 
+// The rows the log accounts for, by table (names compared without regard to case): the rows
+// each copy read, and the rows of tables named as not migrated.
+std::map<std::string, long long> AccountedRows(const std::string& logged) {
+    std::map<std::string, long long> rows;
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    std::istringstream lines(logged);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t bar = line.find("| ");
+        const std::string text = bar == std::string::npos ? line : line.substr(bar + 2);
+        char table[128];
+        long long count = 0;
+        char rest[16];
+        if (std::sscanf(text.c_str(), "%127[A-Za-z0-9_]: %lld records rea%1s", table, &count,
+                        rest) == 3 ||
+            std::sscanf(text.c_str(),
+                        "The table %127[A-Za-z0-9_] is not part of the current "
+                        "schema: %lld rows wer%1s",
+                        table, &count, rest) == 3 ||
+            std::sscanf(text.c_str(),
+                        "The table %127[A-Za-z0-9_] is not read from this "
+                        "release: %lld rows wer%1s",
+                        table, &count, rest) == 3)
+            rows[lower(table)] += count;
+    }
+    return rows;
+}
+
+// Every table of the source that holds rows is accounted for in the log with its count, as
+// the source's own table list and counts give them.
+void ExpectEveryRowAccountedFor(TestDatabase& source, const std::string& logged) {
+    const std::map<std::string, long long> accounted = AccountedRows(logged);
+    const std::vector<std::string> tables =
+        source.Kept().Rows(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    ASSERT_FALSE(tables.empty());
+    for (const std::string& table : tables) {
+        const long long rows =
+            source.Kept().Exec(u"SELECT COUNT(*) FROM " + TestDatabase::Wide(table));
+        if (rows == 0)
+            continue;
+        std::string key = table;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto found = accounted.find(key);
+        EXPECT_EQ(found == accounted.end() ? -1 : found->second, rows) << table;
+    }
+}
+
+TEST_P(DbMigrateOldReleaseEntry, MigratesACompanyOfEachReleaseAccountingForEveryRow) {
+    struct Release {
+        const char* name;
+        const char* tables;
+        const char* company;
+        int version;
+    };
+    const Release releases[] = {
+        {"4.5", "Release45Tables.sql", "Release45Company.sql", 15},
+        {"4.9", "Release49Tables.sql", "Release49Company.sql", 17},
+        {"3.3", "Release33Tables.sql", "Release33Company.sql", 11},
+    };
+    for (const Release& release : releases) {
+        SCOPED_TRACE(release.name);
+        g_progress.clear();
+        g_errors.clear();
+        TestDatabase source(Product::SQLite,
+                            {OldSource(release.tables), OldSource(release.company)});
+        TestDatabase destination(GetParam());
+        const size_t before = log.Text().size();
+        // Logged changes (renamed names, rows a rule left out) make the run not successful.
+        Run(source, destination, release.version);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        const std::string logged = log.Text().substr(before);
+        CleanUp();
+        ExpectEveryRowAccountedFor(source, logged);
+
+        // The people sign in with their old passwords, non-ASCII ones among them.
+        OpenedCompany company(destination.ConnectionString());
+        for (auto [name, password] :
+             {std::pair{u"ann", u"secret1"}, std::pair{u"zoe", u"p\u00e4ssword"}}) {
+            VBLLoginRecord record;
+            ASSERT_EQ(VBLLoginStore::FindForSignIn(company.Db(), name, record), 1);
+            EXPECT_EQ(VerifyStoredPassword(record.stored, record.loginName, password),
+                      VBLPasswordMatch::RightOldForm);
+        }
+        // Ann's sheets keep their states and lines; the long comment is cut to today's limit.
+        EXPECT_EQ(destination.Kept().Rows(
+                      u"SELECT p.StartDate, p.ApprovalStatus, COUNT(e.Id), MAX(LENGTH(e.Comments)) "
+                      u"FROM ReportPeriod p JOIN UserInfo u ON u.Id = p.UserId JOIN TaskTimesheet "
+                      u"t ON t.ReportPeriodId = p.Id JOIN TimesheetEntry e ON e.TaskTimesheetId = "
+                      u"t.Id WHERE u.FirstName = 'Ann' GROUP BY p.StartDate, p.ApprovalStatus "
+                      u"ORDER BY p.StartDate"),
+                  (std::vector<std::string>{"2026-03-02\t2\t1\t3999", "2026-03-09\t1\t1\t16"}));
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserInfo WHERE FirstName = "
+                                      u"'Zo\u00eb' AND LastName = 'O''Brien'"),
+                  1);
+        // The waiting week still waits on Bob.
+        EXPECT_EQ(Number(destination,
+                         u"SELECT COUNT(*) FROM TSApprovalRequest r JOIN ReportPeriod p ON p.Id = "
+                         u"r.ReportPeriodId JOIN UserInfo a ON a.Id = r.ApproverId WHERE "
+                         u"a.FirstName = 'Bob' AND p.ApprovalStatus = 1"),
+                  1);
+        // The waiting expense sheet still waits on Bob.
+        EXPECT_EQ(Number(destination,
+                         u"SELECT COUNT(*) FROM ExpApprovalRequest r JOIN Expense x ON x.Id = "
+                         u"r.ExpenseId JOIN UserInfo a ON a.Id = r.ApproverId WHERE a.FirstName = "
+                         u"'Bob' AND x.ApprovalStatus = 1"),
+                  1);
+        if (release.version < 12)
+            continue;
+        // The expense line keeps its tax code, payment method and project.
+        EXPECT_EQ(Number(destination,
+                         u"SELECT COUNT(*) FROM ExpenseEntry e JOIN Expense x ON x.Id = "
+                         u"e.ExpenseId JOIN TaxCode c ON c.Id = e.TaxCodeId1 JOIN PaymentMethod m "
+                         u"ON m.Id = e.PaymentMethodId JOIN Project p ON p.Id = e.ProjectId "
+                         u"WHERE x.Description LIKE 'Trip to Malm%' AND c.Name = 'VAT' AND "
+                         u"m.Name = 'Company card'"),
+                  1);
+        EXPECT_NE(logged.find("QuickBooks_ExportStatus: 1 of 2 rows were not migrated"),
+                  std::string::npos)
+            << logged;
+    }
+}
+
 TEST_P(DbMigrateOldReleaseEntry, TheCommandLineToolMigratesA4xCompany) {
     TestDatabase source(Product::SQLite,
                         {OldSource("Release49Tables.sql"), kPeople, kRows, kDistinctNames});

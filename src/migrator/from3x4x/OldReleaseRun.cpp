@@ -64,9 +64,41 @@ void VOldReleaseMigrator::PrepareRun() {
             u"The destination database is not empty. Create a clean Orvane Database.\n");
     }
     std::fputs("Preparing database for Migration...          \n", stdout);
+    KeepDefaultPaths();
     ClearSeededTables();
     SetUpUnitRoots();
     std::fputs("Transfering Data...          \n", stdout);
+}
+
+void VOldReleaseMigrator::KeepDefaultPaths() {
+    m_defaultPaths.clear();
+    if (!m_release4x || SourceHas(u"ApprovalPath") || !DestinationHas(u"SystemInformation"))
+        return;
+    VSQLRowSet system(&Destination(), u"SystemInformation");
+    system.Select(nullptr, nullptr, 0, 1);
+    if (system.GetRowCount() == 0)
+        return;
+    const Row& row = system.GetRow(0);
+    const struct {
+        const char16_t* system;
+        const char16_t* config;
+    } paths[] = {{u"DftTSApprPathId", u"TsApprPathId"},
+                 {u"DftExpApprPathId", u"ExpApprPathId"},
+                 {u"DftTimeOffReqApprPathId", u"TimeOffReqApprPathId"}};
+    for (const auto& path : paths) {
+        if (row.FindFieldIndex(path.system) == -1)
+            continue;
+        m_defaultPaths.emplace(path.system, row.GetField(path.system));
+        m_defaultPaths.emplace(path.config, row.GetField(path.system));
+    }
+}
+
+void VOldReleaseMigrator::FillDefaultPaths(Row& row) {
+    for (const auto& [column, value] : m_defaultPaths) {
+        const int index = row.FindFieldIndex(column.c_str());
+        if (index != -1 && row.GetFieldAt(index).IsNull())
+            row.GetFieldAt(index).Assign(value);
+    }
 }
 
 void VOldReleaseMigrator::EndRun() {

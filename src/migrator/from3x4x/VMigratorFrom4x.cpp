@@ -52,7 +52,7 @@ const VCopyStep kSteps[] = {
     {24, u"Migrating Approver Types", StepIf::SourceHas, u"ApproverType", StepCopy::Keyed, &M::MapReferences, u"ApproverType", u"ApproverType", nullptr},
     {25, u"Migrating Approval Paths", StepIf::SourceHas, u"ApprovalPath", StepCopy::Keyed, &M::MapReferences, u"ApprovalPath", u"ApprovalPath", nullptr},
     {26, nullptr, StepIf::SourceHas, u"ApprovalPathNodes", StepCopy::Bulk, &M::MapReferences, u"ApprovalPathNodes", nullptr, u"ApprovalPathId=ApprovalPath?,ApproverTypeId=ApproverType?"},
-    {27, u"Migrating System Information", StepIf::SourceHas, u"SystemInformation", StepCopy::Bulk, &M::MapReferences, u"SystemInformation", nullptr, u"RootUserId=UserInfo?,DefaultLocationId=Location?,BaseCurrencyId=CurrencyInfo?,DftTSApprPathId=ApprovalPath?,DftEXPApprPathId=ApprovalPath?"},
+    {27, u"Migrating System Information", StepIf::SourceHas, u"SystemInformation", StepCopy::Bulk, &M::MapSystemInformationRow, u"SystemInformation", nullptr, u"RootUserId=UserInfo?,DefaultLocationId=Location?,BaseCurrencyId=CurrencyInfo?,DftTSApprPathId=ApprovalPath?,DftEXPApprPathId=ApprovalPath?"},
     {28, u"Migrating Roles", StepIf::Always, nullptr, StepCopy::Keyed, &M::MapReferences, u"Role", u"Role", nullptr},
     {29, u"Migrating User Roles", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"UserRole", nullptr, u"UserId=UserInfo,RoleId=Role"},
     {30, u"Migrating Role Permissions", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"RolePermission", nullptr, u"RoleId=Role"},

@@ -6,6 +6,7 @@
 
 #include "base/StringT.h"
 #include "base/VStringMap.h"
+#include "data/VSQLDatum.h"
 #include "migrator/engine/VMigratorBase.h"
 #include "migrator/full/VIdMaps.h"
 
@@ -68,6 +69,7 @@ public:
     int MapProjectStatusRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     int MapUnitRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     int MapUserHierarchyRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapSystemInformationRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     // A waiting approval request as the request of its approver on a one-step supervisor path.
     int MapWaitingApprovalRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
 
@@ -77,6 +79,10 @@ public:
     void CopyEmailNotifyTemplates();
     // Empties the destination tables that a new database fills with defaults.
     void ClearSeededTables();
+    // A 4.x build before the approval paths names none: its system information and timesheet
+    // settings take the new company's default paths, which it keeps. Read before the clearing.
+    void KeepDefaultPaths();
+    void FillDefaultPaths(Row& row);
 
     // Whether the source's description has the table and its database holds it.
     bool SourceHas(const char16_t* table);
@@ -156,6 +162,8 @@ protected:
     int m_placeholder = 2147483647;
     // The rows of the table being copied that a rule left out.
     int m_leftOut = 0;
+    // Column name to the new company's default path, for a source without approval paths.
+    std::map<std::u16string, VSQLDatum> m_defaultPaths;
     VStringIntMap m_employeeTypeNames;
     VStringIntMap m_taskNames;
 

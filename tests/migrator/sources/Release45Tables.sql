@@ -1,7 +1,7 @@
 -- The tables of a 4.5 company database, a 4.9 company without the calendars, approver types
 -- and approval paths that 4.9 brought, and with the approval request and history tables of
 -- the older approvals. A column a row leaves out takes the value the forms of the release stored
--- for an empty field.
+-- for an empty field. Columns that name an approval path hold none, as the paths came with 4.9.
 CREATE TABLE ActionType (
   Id INTEGER NOT NULL DEFAULT 0,
   Name VARCHAR(50) NOT NULL DEFAULT '',
@@ -173,9 +173,9 @@ CREATE TABLE SystemInformation (
   SystemMaxDate DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
   BaseCurrencyId INTEGER NOT NULL DEFAULT 0,
   BaseCurrencySymbol VARCHAR(16) NOT NULL DEFAULT '',
-  DftTSApprPathId INTEGER NOT NULL DEFAULT 0,
-  DftExpApprPathId INTEGER NOT NULL DEFAULT 0,
-  DftTimeOffReqApprPathId INTEGER NOT NULL DEFAULT 0,
+  DftTSApprPathId INTEGER,
+  DftExpApprPathId INTEGER,
+  DftTimeOffReqApprPathId INTEGER,
   DefaultLanguageId INTEGER NOT NULL DEFAULT 0,
   DefaultThemeId INTEGER NOT NULL DEFAULT 0,
   BuildNumber VARCHAR(50) NOT NULL DEFAULT '',
@@ -230,9 +230,9 @@ CREATE TABLE TimesheetUserConfig (
   TaskRateId INTEGER,
   CostRateId INTEGER,
   PayrollRateId INTEGER,
-  TsApprPathId INTEGER NOT NULL DEFAULT 0,
-  ExpApprPathId INTEGER NOT NULL DEFAULT 0,
-  TimeOffReqApprPathId INTEGER NOT NULL DEFAULT 0);
+  TsApprPathId INTEGER,
+  ExpApprPathId INTEGER,
+  TimeOffReqApprPathId INTEGER);
 CREATE TABLE TimesheetUnitConfig (
   UnitId INTEGER NOT NULL DEFAULT 0,
   TaskRateId INTEGER NOT NULL DEFAULT 0,
