@@ -1021,6 +1021,24 @@ TEST_P(DbMigrator23Tool, AFinishedRunWithRowsLeftOutSaysItFinishedAndCountsEachT
     EXPECT_EQ(logged.find("gave the administrator login a password"), std::string::npos);
 }
 
+TEST_P(DbMigrator23Tool, ASourceWithoutAnAdministratorLeavesTheAdminLoginNamedInTheLog) {
+    const std::string company = Release21Company();
+    ASSERT_FALSE(company.empty());
+    // The administrator signs in under another name: no source user maps onto admin.
+    TestDatabase source(Product::SQLite,
+                        {company.c_str(), "UPDATE UserInfo SET LoginName = 'ada' WHERE Id = 1;\n"});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    const ToolRun run = RunToolCopy(source, destination);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.log.find("No source user gave the administrator login a password: set one "
+                           "before anyone signs in as the administrator."),
+              std::string::npos)
+        << run.log;
+    OpenedCompany opened(destination.ConnectionString());
+    EXPECT_TRUE(VerifyUserSignIn(&opened.Db(), u"admin", u"").IsNull());
+    EXPECT_EQ(VerifyUserSignIn(&opened.Db(), u"ada", u"BOSS-PW").ValueInt(), 3);
+}
+
 INSTANTIATE_LIVE(DbMigrator23Tool);
 
 // The library's entry as an installer calls it: the engine recognises the 2.x release, creates
