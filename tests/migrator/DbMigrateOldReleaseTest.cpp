@@ -11,7 +11,6 @@
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/engine/VersionTable.h"
-#include "migrator/from3x4x/ReleaseCatalogues.h"
 #include "migrator/from3x4x/VMigratorFrom3x.h"
 #include "migrator/from3x4x/VMigratorFrom4x.h"
 
@@ -21,11 +20,27 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A file of tests/migrator/sources, read once: the old releases' tables and companies, each
+// written from what the release held.
+const char* OldSource(const char* name) {
+    static std::map<std::string, std::string> files;
+    auto [file, added] = files.try_emplace(name);
+    if (added) {
+        std::ifstream in(std::string(ZQ_SOURCE_DIR "/tests/migrator/sources/") + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        file->second = text.str();
+    }
+    EXPECT_FALSE(file->second.empty()) << name;
+    return file->second.c_str();
+}
 
 // The users of both releases' companies, with keys far from the new database's own, so that a
 // key copied untranslated shows.
@@ -244,7 +259,7 @@ void ExpectUsersSignIn(TestDatabase& destination) {
 }
 
 TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
+    TestDatabase source(Product::SQLite, {OldSource("Release49Tables.sql"), kPeople, kRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     // Renamed duplicates count as changed data.
@@ -252,20 +267,21 @@ TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
     EXPECT_TRUE(g_errors.empty());
 
     // The fixed step texts, in order, for a source of the newest 4.x build: no step of the
-    // first build, no step of a table the source lacks.
+    // first build, each step of a table the source has.
     const std::vector<std::string> texts = Texts();
-    const std::vector<std::string> first(texts.begin(), texts.begin() + 8);
+    const std::vector<std::string> first(texts.begin(), texts.begin() + 10);
     EXPECT_EQ(first,
               (std::vector<std::string>{"Migrating Actions", "Migrating Currency Info",
                                         "Migrating Task Rates", "Migrating Task Rate Entries",
                                         "Migrating Payroll Rates", "Migrating Payroll Rate Entries",
-                                        "Migrating Employee Types", "Migrating Expense Types"}));
+                                        "Migrating Employee Types", "Migrating Tax Codes",
+                                        "Migrating Payment Methods", "Migrating Expense Types"}));
     const std::vector<std::string> last(texts.end() - 4, texts.end());
     EXPECT_EQ(last,
               (std::vector<std::string>{"Updating Hierarchy Information", "Updating Task Hierarchy",
                                         "Updating Unit Hierarchy", "Migrating Servers"}));
-    for (const char* absent : {"Migrating Tax Codes", "Migrating Category Groups",
-                               "Migrating Payroll Items", "Migrating Timekeepers"})
+    for (const char* absent :
+         {"Migrating Category Groups", "Migrating Payroll Items", "Migrating Timekeepers"})
         EXPECT_EQ(std::count(texts.begin(), texts.end(), absent), 0) << absent;
     ASSERT_FALSE(g_progress.empty());
     // The run ends at its total, which counts each source table once.
@@ -373,33 +389,58 @@ TEST_P(DbMigrateOldRelease, Copies4xCompanyWithNewKeysAndRepairs) {
               2);
 }
 
-// 4.x tables whose rows this build does not read yet: two tax codes and a payment method, and
-// an empty table of notifications.
-const char kUnreadTables[] =
-    "CREATE TABLE TaxCode (Id INTEGER PRIMARY KEY, Name VARCHAR(50), Rate NUMERIC);\n"
-    "INSERT INTO TaxCode VALUES (1, 'VAT', 20), (2, 'GST', 5);\n"
-    "CREATE TABLE PaymentMethod (Id INTEGER PRIMARY KEY, Name VARCHAR(50));\n"
-    "INSERT INTO PaymentMethod VALUES (1, 'Company card');\n"
-    "CREATE TABLE EmailNotification (Id INTEGER PRIMARY KEY, Name VARCHAR(50));\n";
+// An expense sheet whose line uses a tax code and a payment method, and user permissions, a
+// table today's schema dropped.
+const char kExpenseRows[] =
+    "INSERT INTO TaxCode (Id, Name, Formula, Disabled) VALUES (1451, 'VAT', '$net*0.2', 0), "
+    "(1452, 'GST ''federal''', '$net*0.05', 0);\n"
+    "INSERT INTO PaymentMethod (Id, Name, Description, Disabled) VALUES "
+    "(1461, 'Company card', 'Corporate Visa', 0);\n"
+    "INSERT INTO ExpenseType (Id, Name, Disabled, TaxCodeId1, Formula1) VALUES "
+    "(1471, 'Hotel', 0, 1452, '$net*0.05');\n"
+    "INSERT INTO Expense (Id, ApprovalStatus, UserId, ExpenseDate, SubmittedOn, Description, "
+    "SavedOn, ReimbursementCurrencyId, Paid) VALUES (1481, 1, 602, '2026-03-04', "
+    "'2026-03-05 09:00:00', 'Trip to Malm\u00f6', '2026-03-05 09:00:00', 501, 0);\n"
+    "INSERT INTO ExpenseEntry (Id, ExpenseId, ProjectId, ExpenseTypeId, EntryDate, Amount, "
+    "NetAmount, CurrencyId, RequestReimbursement, BillToClient, ExchangeValue, "
+    "PaymentMethodId, TaxCodeId1, TaxAmount1, UserId, TaskId) VALUES (1491, 1481, 901, 1471, "
+    "'2026-03-04', 105, 100, 501, 1, 0, 1, 1461, 1452, 5, 602, 1002);\n"
+    "INSERT INTO UserPermission (UserId) VALUES (602), (603);\n";
 
-TEST_P(DbMigrateOldRelease, NamesThe4xRowsItDoesNotReadWithTheirCounts) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kUnreadTables});
+TEST_P(DbMigrateOldRelease, Copies4xExpenseTablesAndNamesWhatTodaysSchemaDroppedWithCounts) {
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kExpenseRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     // Rows left behind make the run not successful.
     EXPECT_FALSE(Migrate(source, destination, console));
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    // The line arrives under its sheet, with its tax code, payment method and type translated.
+    EXPECT_EQ(Number(destination,
+                     u"SELECT COUNT(*) FROM ExpenseEntry e JOIN Expense x ON x.Id = e.ExpenseId "
+                     u"JOIN UserInfo u ON u.Id = x.UserId JOIN TaxCode t ON t.Id = e.TaxCodeId1 "
+                     u"JOIN PaymentMethod m ON m.Id = e.PaymentMethodId JOIN ExpenseType y ON "
+                     u"y.Id = e.ExpenseTypeId JOIN Project p ON p.Id = e.ProjectId WHERE "
+                     u"u.FirstName = 'Ann' AND t.Name = 'GST ''federal''' AND m.Name = 'Company "
+                     u"card' AND y.Name = 'Hotel' AND e.NetAmount = 100 AND x.Description = "
+                     u"'Trip to Malm\u00f6'"),
+              1);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TaxCode WHERE Name IN ('VAT', 'GST "
+                                  u"''federal''')"),
+              2);
     const std::string logged = log.Text();
     for (const char* line :
-         {"The table TaxCode is not read from this release: 2 rows were not migrated.",
-          "The table PaymentMethod is not read from this release: 1 rows were not migrated."})
+         {"TaxCode: 2 records read", "PaymentMethod: 1 records read", "Expense: 1 records read",
+          "ExpenseEntry: 1 records read",
+          "The table UserPermission is not part of the current schema: 2 rows were not migrated."})
         EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
-    EXPECT_EQ(logged.find("EmailNotification is not read"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("is not read from this release"), std::string::npos) << logged;
 }
 
 TEST_P(DbMigrateOldRelease, ReadsOnlyThe4xTablesTheSourceHas) {
     // A build from before the approval paths had their nodes.
-    TestDatabase source(Product::SQLite,
-                        {g_release4xSqliteScript, kPeople, kRows, "DROP TABLE ApprovalPathNodes;"});
+    TestDatabase source(Product::SQLite, {OldSource("Release49Tables.sql"), kPeople, kRows,
+                                          "DROP TABLE ApprovalPathNodes;"});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     const long long seeded = Number(destination, u"SELECT COUNT(*) FROM ApprovalPathNodes");
     std::string console;
@@ -411,7 +452,8 @@ TEST_P(DbMigrateOldRelease, ReadsOnlyThe4xTablesTheSourceHas) {
 }
 
 TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kOrphanLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     try {
@@ -445,7 +487,7 @@ TEST_P(DbMigrateOldRelease, Ends4xAtARowThatCannotBeMigrated) {
 }
 
 TEST_P(DbMigrateOldRelease, RefusesADestinationThatHoldsACompany) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
+    TestDatabase source(Product::SQLite, {OldSource("Release49Tables.sql"), kPeople, kRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     destination.Kept().Exec(u"INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration) "
                             u"VALUES (1, '2026-03-03', 1)");
@@ -458,7 +500,7 @@ TEST_P(DbMigrateOldRelease, RefusesADestinationThatHoldsACompany) {
 }
 
 TEST_P(DbMigrateOldRelease, Copies3xCompanyWithNewKeysAndRepairs) {
-    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows});
+    TestDatabase source(Product::SQLite, {OldSource("Release33Tables.sql"), kPeople, k3xRows});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     EXPECT_FALSE(Migrate<VMigratorFrom3x>(source, destination, console, 11));
@@ -545,7 +587,8 @@ const char k3xWaiting[] =
     "INSERT INTO ExpenseApprovalRequest (Id, ExpenseId, ApproverId) VALUES (1502, 1801, 603);\n";
 
 TEST_P(DbMigrateOldRelease, Keeps3xApprovalsWaiting) {
-    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows, k3xWaiting});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release33Tables.sql"), kPeople, k3xRows, k3xWaiting});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     Migrate<VMigratorFrom3x>(source, destination, console, 11);
@@ -576,7 +619,8 @@ TEST_P(DbMigrateOldRelease, Keeps3xApprovalsWaiting) {
 }
 
 TEST_P(DbMigrateOldRelease, Ends3xAtARowThatCannotBeMigrated) {
-    TestDatabase source(Product::SQLite, {g_release3xSqliteScript, kPeople, k3xRows, kOrphanLogin});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release33Tables.sql"), kPeople, k3xRows, kOrphanLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     EXPECT_THROW(Migrate<VMigratorFrom3x>(source, destination, console, 11), VMigratorException);
@@ -590,7 +634,8 @@ TEST_P(DbMigrateOldRelease, Ends3xAtARowThatCannotBeMigrated) {
 }
 
 TEST_P(DbMigrateOldRelease, KeepsHistoryOfVanishedSheetsAndSkipsStaleExportStatus) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kVanished});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kVanished});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     Migrate(source, destination, console);
@@ -611,7 +656,7 @@ TEST_P(DbMigrateOldRelease, KeepsHistoryOfVanishedSheetsAndSkipsStaleExportStatu
 
 TEST_P(DbMigrateOldRelease, EndsAtALoginTheNewSchemaRefuses) {
     TestDatabase source(Product::SQLite,
-                        {g_release4xSqliteScript, kPeople, kRows, kDuplicateLogin});
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kDuplicateLogin});
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     EXPECT_THROW(Migrate(source, destination, console), VMigratorException);
@@ -702,9 +747,12 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesEachFamilyIntoANewDatabase) {
         const char* firstStep;
     };
     const Family families[] = {
-        {"4.9", {g_release4xSqliteScript, kPeople, kRows, kDistinctNames}, 17, "Migrating Actions"},
+        {"4.9",
+         {OldSource("Release49Tables.sql"), kPeople, kRows, kDistinctNames},
+         17,
+         "Migrating Actions"},
         {"3.3",
-         {g_release3xSqliteScript, kPeople, k3xRows, kDistinctNames,
+         {OldSource("Release33Tables.sql"), kPeople, k3xRows, kDistinctNames,
           "DELETE FROM CategoryGroups;\n"},
          11,
          "Migrating Currency Info"},
@@ -727,8 +775,135 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesEachFamilyIntoANewDatabase) {
     }
 }
 
+// The rows the log accounts for, by table (names compared without regard to case): the rows
+// each copy read, and the rows of tables named as not migrated.
+std::map<std::string, long long> AccountedRows(const std::string& logged) {
+    std::map<std::string, long long> rows;
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    std::istringstream lines(logged);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t bar = line.find("| ");
+        const std::string text = bar == std::string::npos ? line : line.substr(bar + 2);
+        char table[128];
+        long long count = 0;
+        char rest[16];
+        if (std::sscanf(text.c_str(), "%127[A-Za-z0-9_]: %lld records rea%1s", table, &count,
+                        rest) == 3 ||
+            std::sscanf(text.c_str(),
+                        "The table %127[A-Za-z0-9_] is not part of the current "
+                        "schema: %lld rows wer%1s",
+                        table, &count, rest) == 3 ||
+            std::sscanf(text.c_str(),
+                        "The table %127[A-Za-z0-9_] is not read from this "
+                        "release: %lld rows wer%1s",
+                        table, &count, rest) == 3)
+            rows[lower(table)] += count;
+    }
+    return rows;
+}
+
+// Every table of the source that holds rows is accounted for in the log with its count, as
+// the source's own table list and counts give them.
+void ExpectEveryRowAccountedFor(TestDatabase& source, const std::string& logged) {
+    const std::map<std::string, long long> accounted = AccountedRows(logged);
+    const std::vector<std::string> tables =
+        source.Kept().Rows(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    ASSERT_FALSE(tables.empty());
+    for (const std::string& table : tables) {
+        const long long rows =
+            source.Kept().Exec(u"SELECT COUNT(*) FROM " + TestDatabase::Wide(table));
+        if (rows == 0)
+            continue;
+        std::string key = table;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto found = accounted.find(key);
+        EXPECT_EQ(found == accounted.end() ? -1 : found->second, rows) << table;
+    }
+}
+
+TEST_P(DbMigrateOldReleaseEntry, MigratesACompanyOfEachReleaseAccountingForEveryRow) {
+    struct Release {
+        const char* name;
+        const char* tables;
+        const char* company;
+        int version;
+    };
+    const Release releases[] = {
+        {"4.5", "Release45Tables.sql", "Release45Company.sql", 15},
+        {"4.9", "Release49Tables.sql", "Release49Company.sql", 17},
+        {"3.3", "Release33Tables.sql", "Release33Company.sql", 11},
+    };
+    for (const Release& release : releases) {
+        SCOPED_TRACE(release.name);
+        g_progress.clear();
+        g_errors.clear();
+        TestDatabase source(Product::SQLite,
+                            {OldSource(release.tables), OldSource(release.company)});
+        TestDatabase destination(GetParam());
+        const size_t before = log.Text().size();
+        // Logged changes (renamed names, rows a rule left out) make the run not successful.
+        Run(source, destination, release.version);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        const std::string logged = log.Text().substr(before);
+        CleanUp();
+        ExpectEveryRowAccountedFor(source, logged);
+
+        // The people sign in with their old passwords, non-ASCII ones among them.
+        OpenedCompany company(destination.ConnectionString());
+        for (auto [name, password] :
+             {std::pair{u"ann", u"secret1"}, std::pair{u"zoe", u"p\u00e4ssword"}}) {
+            VBLLoginRecord record;
+            ASSERT_EQ(VBLLoginStore::FindForSignIn(company.Db(), name, record), 1);
+            EXPECT_EQ(VerifyStoredPassword(record.stored, record.loginName, password),
+                      VBLPasswordMatch::RightOldForm);
+        }
+        // Ann's sheets keep their states and lines; the long comment is cut to today's limit.
+        EXPECT_EQ(destination.Kept().Rows(
+                      u"SELECT p.StartDate, p.ApprovalStatus, COUNT(e.Id), MAX(LENGTH(e.Comments)) "
+                      u"FROM ReportPeriod p JOIN UserInfo u ON u.Id = p.UserId JOIN TaskTimesheet "
+                      u"t ON t.ReportPeriodId = p.Id JOIN TimesheetEntry e ON e.TaskTimesheetId = "
+                      u"t.Id WHERE u.FirstName = 'Ann' GROUP BY p.StartDate, p.ApprovalStatus "
+                      u"ORDER BY p.StartDate"),
+                  (std::vector<std::string>{"2026-03-02\t2\t1\t3999", "2026-03-09\t1\t1\t16"}));
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM UserInfo WHERE FirstName = "
+                                      u"'Zo\u00eb' AND LastName = 'O''Brien'"),
+                  1);
+        // The waiting week still waits on Bob.
+        EXPECT_EQ(Number(destination,
+                         u"SELECT COUNT(*) FROM TSApprovalRequest r JOIN ReportPeriod p ON p.Id = "
+                         u"r.ReportPeriodId JOIN UserInfo a ON a.Id = r.ApproverId WHERE "
+                         u"a.FirstName = 'Bob' AND p.ApprovalStatus = 1"),
+                  1);
+        // The waiting expense sheet still waits on Bob.
+        EXPECT_EQ(Number(destination,
+                         u"SELECT COUNT(*) FROM ExpApprovalRequest r JOIN Expense x ON x.Id = "
+                         u"r.ExpenseId JOIN UserInfo a ON a.Id = r.ApproverId WHERE a.FirstName = "
+                         u"'Bob' AND x.ApprovalStatus = 1"),
+                  1);
+        if (release.version < 12)
+            continue;
+        // The expense line keeps its tax code, payment method and project.
+        EXPECT_EQ(Number(destination,
+                         u"SELECT COUNT(*) FROM ExpenseEntry e JOIN Expense x ON x.Id = "
+                         u"e.ExpenseId JOIN TaxCode c ON c.Id = e.TaxCodeId1 JOIN PaymentMethod m "
+                         u"ON m.Id = e.PaymentMethodId JOIN Project p ON p.Id = e.ProjectId "
+                         u"WHERE x.Description LIKE 'Trip to Malm%' AND c.Name = 'VAT' AND "
+                         u"m.Name = 'Company card'"),
+                  1);
+        EXPECT_NE(logged.find("QuickBooks_ExportStatus: 1 of 2 rows were not migrated"),
+                  std::string::npos)
+            << logged;
+    }
+}
+
 TEST_P(DbMigrateOldReleaseEntry, TheCommandLineToolMigratesA4xCompany) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kDistinctNames});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kDistinctNames});
     TestDatabase destination(GetParam());
     // The connection strings go in on standard input, as a password would.
     const std::string command = std::string(ZQMIGRATE_PATH) + " - - 2>&1 <<'EOF'\n" +
@@ -787,8 +962,8 @@ TEST_P(DbMigrateOldReleaseEntry, AFailedRunLeavesItsDestinationMarkedAndARerunRe
     const Family families[] = {
         {"2.1", {company21.c_str(), orphanTask}, {company21.c_str()}, 3},
         {"4.9",
-         {g_release4xSqliteScript, kPeople, kRows, strayTask},
-         {g_release4xSqliteScript, kPeople, kRows},
+         {OldSource("Release49Tables.sql"), kPeople, kRows, strayTask},
+         {OldSource("Release49Tables.sql"), kPeople, kRows},
          17},
     };
     for (const Family& family : families) {
@@ -820,7 +995,8 @@ TEST_P(DbMigrateOldReleaseEntry, AFailedRunLeavesItsDestinationMarkedAndARerunRe
 }
 
 TEST_P(DbMigrateOldReleaseEntry, ARowThatCannotBeMigratedEndsTheRunAsAnyFailure) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows, kOrphanLogin});
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kOrphanLogin});
     TestDatabase destination(GetParam());
     EXPECT_THROW(Run(source, destination, 17), VMigratorException);
     EXPECT_FALSE(FatalError());
@@ -832,7 +1008,7 @@ TEST_P(DbMigrateOldReleaseEntry, ARowThatCannotBeMigratedEndsTheRunAsAnyFailure)
 }
 
 TEST_P(DbMigrateOldReleaseEntry, RefusesATargetBelowTheNewest) {
-    TestDatabase source(Product::SQLite, {g_release4xSqliteScript, kPeople, kRows});
+    TestDatabase source(Product::SQLite, {OldSource("Release49Tables.sql"), kPeople, kRows});
     TestDatabase destination(GetParam());
     try {
         Run(source, destination, 17, 17);

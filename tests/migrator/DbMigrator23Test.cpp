@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -949,6 +950,93 @@ TEST_P(DbMigrator23Tool, RefusesADestinationItCannotUseAndLeavesItAsItWas) {
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
         EXPECT_EQ(Dump(destination, GetParam()), before);
     }
+}
+
+// Runs a copy of zqmigrate of its own folder, so that its log beside it is this run's alone:
+// its output, its exit status and the log it wrote.
+struct ToolRun {
+    std::string output;
+    int status = -1;
+    std::string log;
+};
+ToolRun RunToolCopy(const TestDatabase& source, const TestDatabase& destination) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zq_migrate23_tool_" + UniqueTestName());
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(ZQMIGRATE_PATH, folder / "zqmigrate");
+    const std::string command = (folder / "zqmigrate").string() + " - - 2>&1 <<'EOF'\n" +
+                                Utf8(source.ConnectionString()) + "\n" +
+                                Utf8(destination.ConnectionString()) + "\nEOF\n";
+    ToolRun run;
+    if (FILE* tool = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (size_t read = fread(buffer, 1, sizeof buffer, tool))
+            run.output.append(buffer, read);
+        const int ended = pclose(tool);
+        run.status = WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
+    }
+    std::ifstream file(folder / "zqmigrate.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    run.log = text.str();
+    std::filesystem::remove_all(folder);
+    return run;
+}
+
+TEST_P(DbMigrator23Tool, AFinishedRunWithRowsLeftOutSaysItFinishedAndCountsEachTable) {
+    const std::string company = Release21Company();
+    ASSERT_FALSE(company.empty());
+    // A second day of Ann's time on the same task and date: the run keeps the first and logs
+    // the second.
+    const char twice[] = "INSERT INTO Timesheet VALUES (4, 10, 1, '2003-06-02', 1, 40, 1, "
+                         "'twice');\n";
+    TestDatabase source(Product::SQLite, {company.c_str(), twice});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    const ToolRun run = RunToolCopy(source, destination);
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 1) << output;
+    EXPECT_NE(output.find("The migration finished."), std::string::npos) << output;
+    EXPECT_EQ(output.find("did not succeed"), std::string::npos) << output;
+
+    // Each hand-written copy names its rows, counted as the source holds them.
+    const std::string& logged = run.log;
+    ASSERT_FALSE(logged.empty()) << output;
+    auto count = [&](const char16_t* table) {
+        return std::to_string(source.Kept().Exec(std::u16string(u"SELECT COUNT(*) FROM ") + table));
+    };
+    for (const std::string& line :
+         {"CurrencyInfo -> CurrencyInfo: " + count(u"CurrencyInfo") + " records read",
+          "UserReportPeriod -> ReportPeriod: " + count(u"UserReportPeriod") + " records read",
+          "Timesheet -> TimesheetEntry: " + count(u"Timesheet") + " records read",
+          "Timesheet: 1 of " + count(u"Timesheet") + " rows were not migrated."})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(logged.find("UserReportPeriod: 1 of"), std::string::npos) << logged;
+    EXPECT_EQ(destination.Kept().Exec(u"SELECT COUNT(*) FROM TimesheetEntry"), 3);
+
+    // Without a ZVN Admin the source's administrator signs in as admin with the old password,
+    // in the capitals 2.x compared it in.
+    OpenedCompany opened(destination.ConnectionString());
+    EXPECT_EQ(VerifyUserSignIn(&opened.Db(), u"admin", u"BOSS-PW").ValueInt(), 2);
+    EXPECT_TRUE(VerifyUserSignIn(&opened.Db(), u"admin", u"").IsNull());
+    EXPECT_EQ(logged.find("gave the administrator login a password"), std::string::npos);
+}
+
+TEST_P(DbMigrator23Tool, ASourceWithoutAnAdministratorLeavesTheAdminLoginNamedInTheLog) {
+    const std::string company = Release21Company();
+    ASSERT_FALSE(company.empty());
+    // The administrator signs in under another name: no source user maps onto admin.
+    TestDatabase source(Product::SQLite,
+                        {company.c_str(), "UPDATE UserInfo SET LoginName = 'ada' WHERE Id = 1;\n"});
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    const ToolRun run = RunToolCopy(source, destination);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.log.find("No source user gave the administrator login a password: set one "
+                           "before anyone signs in as the administrator."),
+              std::string::npos)
+        << run.log;
+    OpenedCompany opened(destination.ConnectionString());
+    EXPECT_TRUE(VerifyUserSignIn(&opened.Db(), u"admin", u"").IsNull());
+    EXPECT_EQ(VerifyUserSignIn(&opened.Db(), u"ada", u"BOSS-PW").ValueInt(), 3);
 }
 
 INSTANTIATE_LIVE(DbMigrator23Tool);

@@ -269,16 +269,35 @@ void VMigrator23::ReadFirst(VSQLRowSet& rows, const VSQLQuery* condition) {
     rows.GetRow(0);
 }
 
+int VMigrator23::CountSourceRows(const char16_t* table) {
+    VSQLRowSet count;
+    Source().SelectManual(count, String(u"SELECT COUNT(*) FROM ") + table, 0, 1, {});
+    if (count.GetRowCount() == 0)
+        return 0;
+    return std::atoi(Vantrel::WideToUtf8(count.GetRow(0).GetFieldAt(0).Format()).GetText());
+}
+
+void VMigrator23::LogCopied(const char16_t* sourceTable, const char16_t* destinationTable,
+                            unsigned long written) {
+    const int rows = CountSourceRows(sourceTable);
+    if (m_log)
+        m_log->Printf("%s -> %s: %d records read", String(sourceTable), String(destinationTable),
+                      rows);
+    if (static_cast<unsigned long>(rows) <= written)
+        return;
+    // The lines above name the rows where a rule left them out; the count covers all of them.
+    if (m_log)
+        m_log->Printf("%s: %d of %d rows were not migrated.", String(sourceTable),
+                      rows - static_cast<int>(written), rows);
+    m_error_flag = 1;
+}
+
 void VMigrator23::LogLeftOutTables(std::initializer_list<const char16_t*> tables) {
     for (const char16_t* table : tables) {
         // Not in the release's description: a source without the table has no rows of it.
         int rows = 0;
         try {
-            VSQLRowSet count;
-            Source().SelectManual(count, String(u"SELECT COUNT(*) FROM ") + table, 0, 1, {});
-            if (count.GetRowCount() > 0)
-                rows = std::atoi(
-                    Vantrel::WideToUtf8(count.GetRow(0).GetFieldAt(0).Format()).GetText());
+            rows = CountSourceRows(table);
         } catch (const Vantrel::Exception&) {
             continue;
         }

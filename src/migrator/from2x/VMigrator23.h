@@ -153,6 +153,11 @@ private:
     // Counts a copied page: progress, and the console counter of the copy.
     void PageCopied(const VSQLRowSet& page, unsigned long& done);
     void LogChange(const char* heading, const Vantrel::String& line);
+    // The rows the source database holds in the table.
+    int CountSourceRows(const char16_t* table);
+    // The count line of a copy the run makes row by row, and the rows it left out, counted.
+    void LogCopied(const char16_t* sourceTable, const char16_t* destinationTable,
+                   unsigned long written);
     void CopyUnits(bool departments);
     void CopyProjects();
     void CopyTasks();
@@ -194,12 +199,15 @@ private:
     int MakeUserUnitRow(const Row& source, VSQLRowSet& destination);
     int MakeDepartmentConfigRow(const Row& source, VSQLRowSet& destination);
     int MakeClientConfigRow(const Row& source, VSQLRowSet& destination);
-    void CopyUserPeriods(const Row& period);
+    // The user periods of the period; the rows written are added to written.
+    void CopyUserPeriods(const Row& period, unsigned long& written);
     // Calls visit(row, first) for the source timesheet rows in task and date order.
     template <typename Visit>
     void ForEachTimesheetRow(const VSQLQuery& condition, Visit visit);
     void ReportUnmigratedTime(const VSQLQuery& condition, int32_t sourceUser);
-    void CopyPeriodTime(const Row& period, int32_t sourceUser, const VSQLQuery& inPeriod);
+    // The time of the period; the entries written are added to written.
+    void CopyPeriodTime(const Row& period, int32_t sourceUser, const VSQLQuery& inPeriod,
+                        unsigned long& written);
     // The user's rate on the project of the destination task, if any.
     std::optional<int32_t> UserRateOfTask(int32_t task, const VSQLDatum& user);
     // The field of the source row with the Id, as text; empty without one.

@@ -217,5 +217,6 @@ int VMigrator23::MigrateCurrencies() {
         ShowCounter(++done);
     });
     std::printf("\n");
+    LogCopied(u"CurrencyInfo", u"CurrencyInfo", done);
     return 1;
 }

@@ -67,6 +67,7 @@ void VMigrator23::ReportUnmigratedTime(const VSQLQuery& condition, int32_t sourc
 }
 
 void VMigrator23::MigrateTimesheetData() {
+    unsigned long written = 0;
     VSQLDatum zeroHours = VSQLDatum::VSQLDatumOfType(TYPE_REAL);
     zeroHours.SetReal(0.0);
     for (auto* item = static_cast<VIdMapItem*>(m_userIds.First()); item != nullptr;
@@ -94,15 +95,20 @@ void VMigrator23::MigrateTimesheetData() {
             lastEnd = end;
             CopyPeriodTime(period, old,
                            WhereAnd(ofUser, WhereAnd(WhereGreaterEqual(u"Date", start),
-                                                     WhereLessEqual(u"Date", end))));
+                                                     WhereLessEqual(u"Date", end))),
+                           written);
             Progress(nullptr);
         }
         ReportUnmigratedTime(WhereAnd(WhereAnd(ofUser, WhereGreater(u"Date", lastEnd)), withHours),
                              old);
     }
+    // Rows of users that were not migrated, and rows without hours outside every period, have
+    // no line of their own above: the count names them too.
+    LogCopied(u"Timesheet", u"TimesheetEntry", written);
 }
 
-void VMigrator23::CopyPeriodTime(const Row& period, int32_t sourceUser, const VSQLQuery& inPeriod) {
+void VMigrator23::CopyPeriodTime(const Row& period, int32_t sourceUser, const VSQLQuery& inPeriod,
+                                 unsigned long& written) {
     VSQLRowSet entries(&Destination(), u"TimesheetEntry");
     int32_t task = 0;
     int32_t line = 0;
@@ -164,6 +170,7 @@ void VMigrator23::CopyPeriodTime(const Row& period, int32_t sourceUser, const VS
     });
     if (entries.GetRowCount() > 0)
         entries.Insert(0);
+    written += static_cast<unsigned long>(entries.GetRowCount());
 }
 
 std::optional<int32_t> VMigrator23::UserRateOfTask(int32_t task, const VSQLDatum& user) {

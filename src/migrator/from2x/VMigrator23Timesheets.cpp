@@ -51,15 +51,17 @@ void VMigrator23::MigrateTimesheets() {
 }
 
 void VMigrator23::MigrateReportPeriods() {
+    unsigned long written = 0;
     ForEachSourcePage(u"ReportPeriod", nullptr, nullptr, kPage, [&](VSQLRowSet& periods) {
         for (int p = 0; p < periods.GetRowCount(); ++p)
-            CopyUserPeriods(periods.GetRow(p));
+            CopyUserPeriods(periods.GetRow(p), written);
         m_current += periods.GetRowCount();
         Progress(nullptr);
     });
+    LogCopied(u"UserReportPeriod", u"ReportPeriod", written);
 }
 
-void VMigrator23::CopyUserPeriods(const Row& period) {
+void VMigrator23::CopyUserPeriods(const Row& period, unsigned long& written) {
     const VSQLQuery ofPeriod =
         WhereEqual(u"ReportPeriodId", IntValue(period.GetField(u"Id").ValueInt()));
     const VSQLDatum now = NowValue();
@@ -100,6 +102,7 @@ void VMigrator23::CopyUserPeriods(const Row& period) {
                                                                      : u"SupervisorId")
                     .SetValue(*approver);
             ++count;
+            ++written;
             rows.Insert(1);
             AddIdPair(m_userReportPeriods, source.GetField(u"Id").Value(),
                       rows.GetRow(0).GetField(u"Id").ValueInt());

@@ -134,13 +134,37 @@ void VMigrator23::UpdateAdministrators() {
         ++m_current;
     };
     takeUser(u"admin", m_adminUserId, m_administratorSourceId, true);
+    bool adminPassword = false;
     {
         VSQLRowSet source(&Source(), u"UserInfo");
         if (firstSource(WhereAnd(WhereEqual(u"FirstName", TextValue(u"ZVN")),
                                  WhereEqual(u"LastName", TextValue(u"Admin"))),
-                        source))
+                        source)) {
             takeLogin(source.GetRow(0), m_adminUserId);
+            adminPassword = true;
+        }
     }
+    if (!adminPassword && m_administratorSourceId != 0) {
+        // The source's administrator became the built-in one, whose login would otherwise keep
+        // the new company's empty password and refuse every sign-in: it signs in as "admin"
+        // with its old password, compared as the other 2.x passwords are.
+        VSQLRowSet source(&Source(), u"UserInfo");
+        VSQLRowSet logins(&Destination(), u"Login");
+        if (firstSource(WhereEqual(u"Id", IntValue(m_administratorSourceId)), source) &&
+            destinationRows(logins, u"UserId", m_adminUserId)) {
+            Row& login = logins.GetRow(0);
+            const VSQLDatum& password = source.GetRow(0).GetField(u"Password");
+            login.GetField(u"Password")
+                .SetValue(
+                    StoredPassword(login.GetField(u"LoginName").Format(),
+                                   password.IsNull() ? String() : password.Format().ToUpper()));
+            logins.Update();
+            adminPassword = !password.IsNull() && !password.Format().IsEmpty();
+        }
+    }
+    if (!adminPassword && m_log)
+        m_log->Printf("%s", String(u"No source user gave the administrator login a password: "
+                                   u"set one before anyone signs in as the administrator."));
     takeUser(u"root", m_rootUserId, m_rootSourceId, false);
     {
         VSQLRowSet source(&Source(), u"UserInfo");

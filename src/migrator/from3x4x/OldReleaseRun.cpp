@@ -24,21 +24,23 @@ constexpr int kRelease32 = 7;
 
 } // namespace
 
-int VOldReleaseMigrator::CountTable(const char16_t* table) {
-    if (!SourceHas(table))
+int VOldReleaseMigrator::CountSourceRows(const char16_t* table) {
+    VSQLRowSet count;
+    Source().SelectManual(count, String(u"SELECT COUNT(*) FROM ") + table, 0, 1, {});
+    if (count.GetRowCount() == 0)
         return 0;
-    VSQLRowSet rows(&Source(), table);
-    return rows.Count();
+    return std::atoi(Vantrel::WideToUtf8(count.GetRow(0).GetFieldAt(0).Format()).GetText());
+}
+
+int VOldReleaseMigrator::CountTable(const char16_t* table) {
+    return SourceHas(table) ? CountSourceRows(table) : 0;
 }
 
 void VOldReleaseMigrator::LogUndescribedRows(const char16_t* table) {
     // The release's description lacks the table; rows the database holds in it are named.
     int rows = 0;
     try {
-        VSQLRowSet count;
-        Source().SelectManual(count, String(u"SELECT COUNT(*) FROM ") + table, 0, 1, {});
-        if (count.GetRowCount() > 0)
-            rows = std::atoi(Vantrel::WideToUtf8(count.GetRow(0).GetFieldAt(0).Format()).GetText());
+        rows = CountSourceRows(table);
     } catch (const Vantrel::Exception&) {
         return;
     }
@@ -62,9 +64,41 @@ void VOldReleaseMigrator::PrepareRun() {
             u"The destination database is not empty. Create a clean Orvane Database.\n");
     }
     std::fputs("Preparing database for Migration...          \n", stdout);
+    KeepDefaultPaths();
     ClearSeededTables();
     SetUpUnitRoots();
     std::fputs("Transfering Data...          \n", stdout);
+}
+
+void VOldReleaseMigrator::KeepDefaultPaths() {
+    m_defaultPaths.clear();
+    if (!m_release4x || SourceHas(u"ApprovalPath") || !DestinationHas(u"SystemInformation"))
+        return;
+    VSQLRowSet system(&Destination(), u"SystemInformation");
+    system.Select(nullptr, nullptr, 0, 1);
+    if (system.GetRowCount() == 0)
+        return;
+    const Row& row = system.GetRow(0);
+    const struct {
+        const char16_t* system;
+        const char16_t* config;
+    } paths[] = {{u"DftTSApprPathId", u"TsApprPathId"},
+                 {u"DftExpApprPathId", u"ExpApprPathId"},
+                 {u"DftTimeOffReqApprPathId", u"TimeOffReqApprPathId"}};
+    for (const auto& path : paths) {
+        if (row.FindFieldIndex(path.system) == -1)
+            continue;
+        m_defaultPaths.emplace(path.system, row.GetField(path.system));
+        m_defaultPaths.emplace(path.config, row.GetField(path.system));
+    }
+}
+
+void VOldReleaseMigrator::FillDefaultPaths(Row& row) {
+    for (const auto& [column, value] : m_defaultPaths) {
+        const int index = row.FindFieldIndex(column.c_str());
+        if (index != -1 && row.GetFieldAt(index).IsNull())
+            row.GetFieldAt(index).Assign(value);
+    }
 }
 
 void VOldReleaseMigrator::EndRun() {

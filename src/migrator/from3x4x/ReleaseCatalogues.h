@@ -5,8 +5,5 @@
 
 // The 3.x family (version rows 4 to 11).
 extern const VSQLCatalogRoot g_release3xCatalogue;
-extern const char g_release3xSqliteScript[];
 // The 4.x family (version rows 12 to 17).
 extern const VSQLCatalogRoot g_release4xCatalogue;
-// Its tables as CREATE TABLE statements on SQLite.
-extern const char g_release4xSqliteScript[];

@@ -77,6 +77,7 @@ bool VOldReleaseMigrator::ConvertColumns(const Row& source, Row& target, VString
         case Miss::Keep:
             break;
         case Miss::Drop:
+            ++m_leftOut;
             return false;
         }
     }
@@ -304,6 +305,15 @@ int VOldReleaseMigrator::MapTimesheetUserConfigRow(const Row& source, VSQLRowSet
     Row row = ConvertStrictly(source, destination, columns, {.anyId = true});
     if (HasField(row, u"TotalReferenceOrders") && !HasField(source, u"TotalReferenceOrders"))
         row.GetField(u"TotalReferenceOrders").SetValue(1u);
+    FillDefaultPaths(row);
+    destination.AddRowObject(std::move(row));
+    return 1;
+}
+
+int VOldReleaseMigrator::MapSystemInformationRow(const Row& source, VSQLRowSet& destination,
+                                                 VStringIntMap& columns) {
+    Row row = ConvertStrictly(source, destination, columns, {});
+    FillDefaultPaths(row);
     destination.AddRowObject(std::move(row));
     return 1;
 }

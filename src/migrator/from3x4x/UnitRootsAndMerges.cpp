@@ -1,5 +1,6 @@
 // Joining the migrated data to what a new database already holds: its two root units, the
 // system preferences that name them, and its default e-mail templates.
+#include "base/VLogger.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLDatum.h"
@@ -120,4 +121,6 @@ void VOldReleaseMigrator::CopyEmailNotifyTemplates() {
     VCopyConsoleLine console(u"EmailNotifyTmplt", false);
     console.Count(static_cast<unsigned long>(source.GetRowCount()));
     console.End();
+    if (m_log)
+        m_log->Printf("%s: %d records read", String(u"EmailNotifyTmplt"), source.GetRowCount());
 }

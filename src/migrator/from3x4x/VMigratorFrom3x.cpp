@@ -278,7 +278,7 @@ int VMigratorFrom3x::CountRecords() {
             continue;
         // A table every 3.x release has: its absence fails the lookup.
         VSQLRowSet rows(&Source(), name);
-        sum += rows.Count();
+        sum += CountSourceRows(name);
     }
     return sum;
 }

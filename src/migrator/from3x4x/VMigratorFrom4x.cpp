@@ -52,7 +52,7 @@ const VCopyStep kSteps[] = {
     {24, u"Migrating Approver Types", StepIf::SourceHas, u"ApproverType", StepCopy::Keyed, &M::MapReferences, u"ApproverType", u"ApproverType", nullptr},
     {25, u"Migrating Approval Paths", StepIf::SourceHas, u"ApprovalPath", StepCopy::Keyed, &M::MapReferences, u"ApprovalPath", u"ApprovalPath", nullptr},
     {26, nullptr, StepIf::SourceHas, u"ApprovalPathNodes", StepCopy::Bulk, &M::MapReferences, u"ApprovalPathNodes", nullptr, u"ApprovalPathId=ApprovalPath?,ApproverTypeId=ApproverType?"},
-    {27, u"Migrating System Information", StepIf::SourceHas, u"SystemInformation", StepCopy::Bulk, &M::MapReferences, u"SystemInformation", nullptr, u"RootUserId=UserInfo?,DefaultLocationId=Location?,BaseCurrencyId=CurrencyInfo?,DftTSApprPathId=ApprovalPath?,DftEXPApprPathId=ApprovalPath?"},
+    {27, u"Migrating System Information", StepIf::SourceHas, u"SystemInformation", StepCopy::Bulk, &M::MapSystemInformationRow, u"SystemInformation", nullptr, u"RootUserId=UserInfo?,DefaultLocationId=Location?,BaseCurrencyId=CurrencyInfo?,DftTSApprPathId=ApprovalPath?,DftEXPApprPathId=ApprovalPath?"},
     {28, u"Migrating Roles", StepIf::Always, nullptr, StepCopy::Keyed, &M::MapReferences, u"Role", u"Role", nullptr},
     {29, u"Migrating User Roles", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"UserRole", nullptr, u"UserId=UserInfo,RoleId=Role"},
     {30, u"Migrating Role Permissions", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"RolePermission", nullptr, u"RoleId=Role"},
@@ -412,7 +412,9 @@ void VMigratorFrom4x::MergeActions() {
         const bool withOptional = marker != nullptr && SourceHasColumn(table, marker);
         auto page = std::make_unique<VSQLRowSet>(&Source(), table);
         page->Select(nullptr, nullptr, 0, 256);
+        int read = 0;
         while (page->GetRowCount() > 0) {
+            read += page->GetRowCount();
             for (int i = 0; i < page->GetRowCount(); ++i) {
                 const Row& from = page->GetRow(i);
                 if (!missing(table, from.GetField(u"Id")))
@@ -436,6 +438,9 @@ void VMigratorFrom4x::MergeActions() {
             next->SelectNext(*page, 256);
             page = std::move(next);
         }
+        // The source's actions that the new company has already are merged into its own.
+        if (m_log)
+            m_log->Printf("%s: %d records read", String(table), read);
     };
     merge(u"ActionType", {u"Name", u"Description", u"Picture"}, {u"ToolTip"}, u"ToolTip");
     merge(u"Action", {u"ActionTypeId", u"Name", u"Description"},
@@ -456,4 +461,14 @@ void VMigratorFrom4x::CopyDashboardObjects() {
     }
     m_current += source.GetRowCount();
     Progress(nullptr);
+    if (m_log)
+        m_log->Printf("%s: %d records read", String(u"DashboardObject"), source.GetRowCount());
+    // Only the new company's own objects run; a source object beyond them has no place.
+    if (source.GetRowCount() > seeded.GetRowCount()) {
+        if (m_log)
+            m_log->Printf("DashboardObject: %d of %d rows were not migrated: the new company has "
+                          "no object in their place.",
+                          source.GetRowCount() - seeded.GetRowCount(), source.GetRowCount());
+        m_error_flag = 1;
+    }
 }

@@ -188,6 +188,7 @@ void VOldReleaseMigrator::CopyFieldsByName(const Row& from, Row& to, int firstFi
 template <typename PerPage>
 void VOldReleaseMigrator::CopyPages(const char16_t* sourceTable, const VSQLQuery* condition,
                                     const VSQLSortOrder* order, PerPage perPage) {
+    m_leftOut = 0;
     auto page = std::make_unique<VSQLRowSet>(&Source(), sourceTable);
     page->Select(condition, order, 0, kPage);
     Progress(nullptr);
@@ -201,6 +202,14 @@ void VOldReleaseMigrator::CopyPages(const char16_t* sourceTable, const VSQLQuery
     // The console's count in the log as well, which outlives the console.
     if (m_log)
         m_log->Printf("%s: %d records read", String(sourceTable), static_cast<int>(total));
+    // Rows a rule leaves out are named by their count, as every row left out is.
+    if (m_leftOut > 0) {
+        if (m_log)
+            m_log->Printf("%s: %d of %d rows were not migrated: a row they refer to was not "
+                          "migrated, or the new schema refused them.",
+                          String(sourceTable), m_leftOut, static_cast<int>(total));
+        m_error_flag = 1;
+    }
 }
 
 void VOldReleaseMigrator::CopyTableWithIdMap(RowCallback callback, VStringIntMap& columns,
@@ -260,6 +269,7 @@ void VOldReleaseMigrator::InsertRowsOneByOne(VSQLRowSet& rows, int reload, bool 
         } catch (const VException& e) {
             if (!tolerate)
                 ReportDroppedRecord(RefusalText(e), rows.GetRow(i));
+            ++m_leftOut;
         }
         one.RemoveAllRows();
     }

@@ -6,6 +6,7 @@
 
 #include "base/StringT.h"
 #include "base/VStringMap.h"
+#include "data/VSQLDatum.h"
 #include "migrator/engine/VMigratorBase.h"
 #include "migrator/full/VIdMaps.h"
 
@@ -68,6 +69,7 @@ public:
     int MapProjectStatusRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     int MapUnitRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     int MapUserHierarchyRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    int MapSystemInformationRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     // A waiting approval request as the request of its approver on a one-step supervisor path.
     int MapWaitingApprovalRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
 
@@ -77,6 +79,10 @@ public:
     void CopyEmailNotifyTemplates();
     // Empties the destination tables that a new database fills with defaults.
     void ClearSeededTables();
+    // A 4.x build before the approval paths names none: its system information and timesheet
+    // settings take the new company's default paths, which it keeps. Read before the clearing.
+    void KeepDefaultPaths();
+    void FillDefaultPaths(Row& row);
 
     // Whether the source's description has the table and its database holds it.
     bool SourceHas(const char16_t* table);
@@ -92,6 +98,10 @@ public:
     int GetSourceVersion() const { return m_sourceVersion; }
     // The rows of the source table; 0 when the source lacks it.
     int CountTable(const char16_t* table);
+    // The rows the source database holds in the table, counted without the description's
+    // columns (a table that is only counted may hold columns no step reads); fails when the
+    // database lacks the table.
+    int CountSourceRows(const char16_t* table);
 
 protected:
     // The checks and preparation before the first step: the destination must be new, its
@@ -150,6 +160,10 @@ protected:
     int m_clientRootId = 0;
     int m_departmentRootId = 0;
     int m_placeholder = 2147483647;
+    // The rows of the table being copied that a rule left out.
+    int m_leftOut = 0;
+    // Column name to the new company's default path, for a source without approval paths.
+    std::map<std::u16string, VSQLDatum> m_defaultPaths;
     VStringIntMap m_employeeTypeNames;
     VStringIntMap m_taskNames;
 

@@ -4,8 +4,8 @@
 usage: generate_release_catalogue.py <schema file> <output .cpp>
 
 The schema file holds one catalogue, in the company schema's format; the output defines
-g_<name>Catalogue and g_<name>SqliteScript (the CREATE TABLE text of that release on SQLite,
-from which the tests build old databases).
+g_<name>Catalogue. The tests build their old databases from files of their own, never from this
+description.
 """
 import os
 import sys
@@ -34,10 +34,6 @@ def main():
     out.append("} // namespace")
     out.append("")
     out.append("const VSQLCatalogRoot g_%sCatalogue = {%s_entries, %d};" % (name, name, len(entries)))
-    out.append("const char g_%sSqliteScript[] =" % name)
-    for line in gc.create_tables(entries, "sqlite").split("\n")[:-1]:
-        out.append('    "%s\\n"' % line.replace("\\", "\\\\").replace('"', '\\"'))
-    out.append("    ;")
     gc.write_if_changed(target, "\n".join(out) + "\n")
 
 

@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: zqmigrate SOURCE DESTINATION\n"
                              "  each an ODBC connection string, or - to read it from standard "
-                             "input\n");
+                             "input\n"
+                             "exit status: 0 migrated as it was, 1 finished with rows changed or "
+                             "left out (see the log), 2 stopped\n");
         return 64;
     }
     const Vantrel::String source = Vantrel::Utf8ToWide(Argument(argv[1]).c_str());
@@ -66,9 +68,13 @@ int main(int argc, char** argv) {
         SetupRawOdbcSrc(source.GetText(), nullptr);
         SetupRawOdbcDst(destination.GetText());
         status = Migrate(Newest()) ? 0 : 1;
-        if (status != 0)
-            std::fprintf(stderr, "The migration did not succeed%s; see the log.\n",
-                         FatalError() ? " and left the destination unusable" : "");
+        // A run that returns has finished; only a fatal one left nothing usable behind.
+        if (status != 0 && FatalError())
+            std::fprintf(stderr, "The migration did not succeed and left the destination "
+                                 "unusable; see the log.\n");
+        else if (status != 0)
+            std::fprintf(stderr, "The migration finished. It changed or left out rows, each "
+                                 "named in the log with its table's count.\n");
     } catch (const VException& e) {
         std::fprintf(stderr, "%s\n", Vantrel::WideToUtf8(e.GetMessage()).GetText());
         status = 2;
