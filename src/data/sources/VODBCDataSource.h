@@ -19,6 +19,9 @@
 class VODBCDataSource;
 class VODBCConnection;
 
+// The page cache each SQLite connection may fill, in KiB.
+constexpr int kSqlitePageCacheKiB = 32768;
+
 // The diagnostics and the statement handles of a connection: its own, on which texts run
 // directly, and on SQLite and PostgreSQL those of the texts with bound values it has prepared.
 class VODBCStatementHandle {
@@ -198,6 +201,8 @@ private:
     void UseWriteAheadLog(VODBCEnvironment& entry);
     // SQLite: statement journals and sorts in memory, not in files of their own.
     void KeepTemporaryFilesInMemory(VODBCEnvironment& entry);
+    // SQLite: a page cache of kSqlitePageCacheKiB a connection.
+    void SizePageCache(VODBCEnvironment& entry);
     // PostgreSQL: standard_conforming_strings on for the session, checked.
     void RequireStandardStrings(VODBCEnvironment& entry);
     void DisconnectPool(bool checkStatements, bool reportErrors);

@@ -333,6 +333,7 @@ bool VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
     if (connection.dbms == DBMS_SQLITE) {
         UseWriteAheadLog(entry);
         KeepTemporaryFilesInMemory(entry);
+        SizePageCache(entry);
     }
     CheckConnection(m_api.SQLSetConnectAttrW(connection.handle, SQL_ATTR_AUTOCOMMIT,
                                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
@@ -414,6 +415,15 @@ void VODBCDataSource::KeepTemporaryFilesInMemory(VODBCEnvironment& entry) {
     // undo just itself; past 64 KiB SQLite moves it to a file that it creates and removes
     // again within the statement (a week of new entries passes that). Sorts spill alike.
     Execute(entry, String(u"PRAGMA temp_store=MEMORY"));
+    m_api.SQLFreeStmt(entry.connection.statement->handle, SQL_CLOSE);
+    entry.ClearLog();
+}
+
+void VODBCDataSource::SizePageCache(VODBCEnvironment& entry) {
+    // SQLite's own default (2 MiB) holds less than a month's sheet rows and periods of a
+    // company of some hundred users, so a monthly report read them again from the file
+    // system page by page. The cache fills only as pages are read.
+    Execute(entry, Vantrel::FormatString(u"PRAGMA cache_size=-%i", kSqlitePageCacheKiB));
     m_api.SQLFreeStmt(entry.connection.statement->handle, SQL_CLOSE);
     entry.ClearLog();
 }
