@@ -139,10 +139,18 @@ void VReportCellRow::Clear() {
     for (String& text : texts)
         text = String();
     counters[0] = counters[1] = 0;
+    // In place: the lists keep their storage for the next row's cells.
     for (int i = 0; i < m_columnCount; ++i) {
-        const unsigned char flag = m_cells[i].flag;
-        m_cells[i] = VReportCell();
-        m_cells[i].flag = flag;
+        VReportCell& cell = m_cells[i];
+        cell.kind = 0;
+        cell.text = String();
+        cell.number = cell.number2 = cell.number3 = 0;
+        cell.labels.clear();
+        cell.list2.clear();
+        cell.amounts.clear();
+        cell.list4.clear();
+        cell.list5.clear();
+        cell.entries.clear();
     }
 }
 

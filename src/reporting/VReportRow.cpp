@@ -10,45 +10,48 @@
 
 using Vantrel::String;
 
-size_t VReportRow::Position(const String& upper) const {
+size_t VReportRow::Position(const String& name) const {
     const auto it = std::lower_bound(
-        m_names.begin(), m_names.end(), upper,
+        m_names.begin(), m_names.end(), name,
         [](const String& a, const String& b) { return a.CompareIgnoringCase(b) < 0; });
     return static_cast<size_t>(it - m_names.begin());
 }
 
+// Names compare ignoring ASCII case, which is all ToUpper changes, so a lookup needs no
+// upper-cased copy of the name; only a new entry keeps one.
+const String* VReportRow::Find(const String& name) const {
+    const size_t at = Position(name);
+    if (at < m_names.size() && m_names[at].CompareIgnoringCase(name) == 0)
+        return &m_values[at];
+    return nullptr;
+}
+
 void VReportRow::Set(const String& name, const String& value) {
-    const String upper = name.ToUpper();
-    const size_t at = Position(upper);
-    if (at < m_names.size() && m_names[at].CompareIgnoringCase(upper) == 0) {
+    const size_t at = Position(name);
+    if (at < m_names.size() && m_names[at].CompareIgnoringCase(name) == 0) {
         m_values[at] = value;
         return;
     }
-    m_names.insert(m_names.begin() + static_cast<std::ptrdiff_t>(at), upper);
+    m_names.insert(m_names.begin() + static_cast<std::ptrdiff_t>(at), name.ToUpper());
     m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(at), value);
 }
 
 bool VReportRow::Has(const String& name) const {
-    const String upper = name.ToUpper();
-    const size_t at = Position(upper);
-    return at < m_names.size() && m_names[at].CompareIgnoringCase(upper) == 0;
+    return Find(name) != nullptr;
 }
 
 String VReportRow::Get(const String& name) const {
-    const String upper = name.ToUpper();
-    const size_t at = Position(upper);
-    if (at < m_names.size() && m_names[at].CompareIgnoringCase(upper) == 0)
-        return m_values[at];
-    return String();
+    const String* value = Find(name);
+    return value ? *value : String();
 }
 
 double VReportRow::GetNumber(const String& name) const {
-    const String value = Get(name);
-    if (value.IsEmpty())
+    const String* value = Find(name);
+    if (!value || value->IsEmpty())
         return 0;
     VSQLReal number;
     try {
-        number.FromTextWithProvider(value.GetText(), *m_formats);
+        number.FromTextWithProvider(value->GetText(), *m_formats);
     } catch (const Vantrel::Exception&) {
         return 0;
     }
@@ -99,10 +102,16 @@ class CellValues {
 public:
     CellValues(const VReportRow& row, bool html) : m_row(row), m_html(html) {}
     String operator()(const String& name) const {
-        String value = m_row.Get(name);
-        if (m_html)
-            for (const char16_t* marker : {u"{_{", u"}_}"})
-                value = value.ReplaceAll(marker, u"");
+        const String* stored = m_row.Find(name);
+        if (!stored)
+            return String();
+        unsigned int at = 0;
+        // Most values hold no brace at all and are returned as they are.
+        if (!m_html || !stored->FindOneOf(u"{}", at))
+            return *stored;
+        String value = *stored;
+        for (const char16_t* marker : {u"{_{", u"}_}"})
+            value = value.ReplaceAll(marker, u"");
         return value;
     }
     String operator()(const char16_t* name) const { return (*this)(String(name)); }

@@ -25,9 +25,11 @@ public:
     // The value of the key column of the field's user-defined field type.
     Vantrel::String GetKeyColumnValue(const VReportField& field) const;
     int GetCount() const { return static_cast<int>(m_names.size()); }
+    // The stored value, or null when the name is absent.
+    const Vantrel::String* Find(const Vantrel::String& name) const;
 
 private:
-    size_t Position(const Vantrel::String& upper) const;
+    size_t Position(const Vantrel::String& name) const;
 
     const VFormatProvider* m_formats;
     std::vector<Vantrel::String> m_names;

@@ -151,6 +151,31 @@ TEST_P(ReportRowFill, DatabaseValuesReadInTheUsersFormats) {
     EXPECT_EQ(Narrow(values.Get(String(u"firstname"))), "Ann");
 }
 
+// A run fills every row into the values of the row before: a column that is null in the
+// next row reads empty there, not as the last row's value.
+TEST_P(ReportRowFill, ValuesKeptFromTheRowBeforeTakeEveryColumnOfTheNext) {
+    if (IsSkipped())
+        return;
+    Setting(u"fieldlist", u"2");
+    Listed(0, u"firstname", 1, 0, 0);
+    Listed(1, u"lastname", 1, 0, 0);
+    const VReportDefinition definition(*session, *db, String(u"R_10001"), String(u"RD"));
+    VSQLRowSet rows(db, u"UserInfo");
+    Row& first = *rows.AddRow();
+    first.GetField(u"FirstName").SetValue(String(u"Ann"));
+    first.GetField(u"LastName").SetValue(String(u"Lee"));
+    Row& second = *rows.AddRow();
+    second.GetField(u"FirstName").SetValue(String(u"Bob"));
+    VReportRow values(session->GetFormatProvider());
+    FillReportRow(*context, first, row, String(), definition, String(u"html"), values);
+    EXPECT_EQ(Narrow(row.GetCell(0).text), "Ann");
+    EXPECT_EQ(Narrow(row.GetCell(1).text), "Lee");
+    FillReportRow(*context, second, row, String(), definition, String(u"html"), values);
+    EXPECT_EQ(Narrow(row.GetCell(0).text), "Bob");
+    EXPECT_EQ(Narrow(row.GetCell(1).text), "");
+    EXPECT_EQ(Narrow(values.Get(String(u"lastname"))), "");
+}
+
 INSTANTIATE_REPORT_DB(ReportRowFill);
 
 } // namespace

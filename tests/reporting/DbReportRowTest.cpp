@@ -29,6 +29,20 @@ TEST_P(ReportRow, NamesAreFoundWithoutRegardToCaseAndNumbersReadAsNumbers) {
     EXPECT_EQ(row.GetNumber(String(u"absent")), 0);
     EXPECT_EQ(row.GetInteger(String(u"mid")), 0);
     EXPECT_EQ(Narrow(row.Get(String(u"absent"))), "");
+    // An underscore sorts between the upper- and the lower-case letters: names that hold one
+    // are found whichever case they are asked for in.
+    for (const char16_t* name : {u"a_b", u"AB", u"Ac", u"a_", u"A_z"})
+        row.Set(String(name), String(name));
+    const struct {
+        const char16_t* asked;
+        const char* value;
+    } lookups[] = {{u"A_B", "a_b"}, {u"ab", "AB"}, {u"aC", "Ac"}, {u"A_", "a_"},
+                   {u"a_Z", "A_z"}, {u"a_c", ""},  {u"A", ""}};
+    for (const auto& lookup : lookups) {
+        EXPECT_EQ(Narrow(row.Get(String(lookup.asked))), lookup.value) << Narrow(lookup.asked);
+        EXPECT_EQ(row.Has(String(lookup.asked)), *lookup.value != 0) << Narrow(lookup.asked);
+    }
+    EXPECT_EQ(row.GetCount(), 8);
     VReportField field;
     field.userDefinedType = String(u"user");
     row.Set(String(u"userid"), String(u"7"));

@@ -19,6 +19,9 @@
 class VODBCDataSource;
 class VODBCConnection;
 
+// The page cache each SQLite connection may fill, in KiB.
+constexpr int kSqlitePageCacheKiB = 32768;
+
 // The diagnostics and the statement handles of a connection: its own, on which texts run
 // directly, and on SQLite and PostgreSQL those of the texts with bound values it has prepared.
 class VODBCStatementHandle {
@@ -205,6 +208,8 @@ private:
     void KeepTemporaryFilesInMemory(VODBCEnvironment& entry);
     // SQLite: runs a setting that answers nothing to read, before autocommit goes off.
     void RunSqlitePragma(VODBCEnvironment& entry, const char16_t* text);
+    // SQLite: a page cache of kSqlitePageCacheKiB a connection.
+    void SizePageCache(VODBCEnvironment& entry);
     // PostgreSQL: standard_conforming_strings on for the session, checked.
     void RequireStandardStrings(VODBCEnvironment& entry);
     void DisconnectPool(bool checkStatements, bool reportErrors);

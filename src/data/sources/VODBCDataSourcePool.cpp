@@ -417,6 +417,7 @@ bool VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
         else
             UseWriteAheadLog(entry);
         KeepTemporaryFilesInMemory(entry);
+        SizePageCache(entry);
     }
     CheckConnection(m_api.SQLSetConnectAttrW(connection.handle, SQL_ATTR_AUTOCOMMIT,
                                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
@@ -504,6 +505,14 @@ void VODBCDataSource::RunSqlitePragma(VODBCEnvironment& entry, const char16_t* t
     Execute(entry, String(text));
     m_api.SQLFreeStmt(entry.connection.statement->handle, SQL_CLOSE);
     entry.ClearLog();
+}
+
+void VODBCDataSource::SizePageCache(VODBCEnvironment& entry) {
+    // SQLite's own default (2 MiB) holds less than a month's sheet rows and periods of a
+    // company of some hundred users, so a monthly report read them again from the file
+    // system page by page. The cache fills only as pages are read.
+    RunSqlitePragma(entry,
+                    Vantrel::FormatString(u"PRAGMA cache_size=-%i", kSqlitePageCacheKiB).c_str());
 }
 
 void VODBCDataSource::NewStatementHandle(VODBCEnvironment& entry) {

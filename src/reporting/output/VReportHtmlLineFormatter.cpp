@@ -43,14 +43,19 @@ String VReportHtmlLineFormatter::CellText(const VReportCellRow& row, int column,
                                           VReportLineKind kind, int indent) const {
     const VReportCell& cell = row.GetCell(column);
     const int code = Definition().GetField(column).format;
-    const String empty = String(u"<TD ID=L") + m_suffix + u"></TD>";
+    const auto empty = [this] {
+        String text(u"<TD ID=L");
+        text += m_suffix;
+        text += u"></TD>";
+        return text;
+    };
     String id;
     String value;
     const bool total = kind == GroupTail || kind == GroupHead;
     const String prefix = kind == GrandTotal ? String(u"GT") : total ? String(u"T") : String();
     switch (cell.kind) {
     case 0:
-        return empty;
+        return empty();
     case 1:
         id = prefix + (IsRightCode(code) ? u"R" : code == 3 ? u"C" : u"L");
         value = m_values->FormatCell(row, column);
@@ -66,13 +71,13 @@ String VReportHtmlLineFormatter::CellText(const VReportCellRow& row, int column,
         break;
     case 4:
         if (kind != DetailLine)
-            return empty;
+            return empty();
         id = String((code == 2 || code == 5) ? u"R" : (code == 3 || code == 6) ? u"C" : u"L");
         value = m_values->FormatCell(row, column);
         break;
     case 5:
         if (kind != DetailLine)
-            return empty;
+            return empty();
         id = String(u"L");
         value = m_values->FormatCell(row, column);
         break;
@@ -88,9 +93,18 @@ String VReportHtmlLineFormatter::CellText(const VReportCellRow& row, int column,
         }
         break;
     }
+    // Built in place: a report writes some ten thousand cells.
+    String text(u"<TD ID=");
+    text += id;
     // The grand total never takes the interleaved ids.
-    const String suffix = kind == GrandTotal ? String() : m_suffix;
-    return String(u"<TD ID=") + id + suffix + u">" + Indent(indent) + value + u"</TD>";
+    if (kind != GrandTotal)
+        text += m_suffix;
+    text += u">";
+    if (indent > 0)
+        text += Indent(indent);
+    text += value;
+    text += u"</TD>";
+    return text;
 }
 
 String VReportHtmlLineFormatter::LineText(bool summaryOnly, int lineNumber, VReportCellRow& row,
@@ -148,7 +162,8 @@ String VReportHtmlLineFormatter::LineText(bool summaryOnly, int lineNumber, VRep
         text = String(u"<TR valign=TOP>");
         for (int i = first; i < count; ++i)
             text += CellText(row, i, DetailLine, i == first ? first : 0);
-        return text + u"</TR>";
+        text += u"</TR>";
+        return text;
     }
     return text;
 }

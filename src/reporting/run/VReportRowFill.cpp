@@ -392,8 +392,14 @@ void FillReportCells(VReportContext& context, VReportRow& values, VReportCellRow
 
 void FillReportRow(VReportContext& context, const Row& row, VReportCellRow& target,
                    const String& timeFormat, const VReportDefinition& definition,
-                   const String& outputFormat) {
-    VReportRow values(context.GetSession().GetFormatProvider());
+                   const String& outputFormat, VReportRow& values) {
     BuildReportValueMap(context, row, timeFormat, values);
     FillReportCells(context, values, target, definition, outputFormat);
+}
+
+void FillReportRow(VReportContext& context, const Row& row, VReportCellRow& target,
+                   const String& timeFormat, const VReportDefinition& definition,
+                   const String& outputFormat) {
+    VReportRow values(context.GetSession().GetFormatProvider());
+    FillReportRow(context, row, target, timeFormat, definition, outputFormat, values);
 }

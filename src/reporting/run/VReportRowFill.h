@@ -23,3 +23,8 @@ void FillReportCells(VReportContext& context, VReportRow& values, VReportCellRow
 void FillReportRow(VReportContext& context, const Row& row, VReportCellRow& target,
                    const Vantrel::String& timeFormat, const VReportDefinition& definition,
                    const Vantrel::String& outputFormat);
+// The same into values kept from the run's previous row: the rows of one run have the same
+// columns, each set again here, so the names are not made again for every row.
+void FillReportRow(VReportContext& context, const Row& row, VReportCellRow& target,
+                   const Vantrel::String& timeFormat, const VReportDefinition& definition,
+                   const Vantrel::String& outputFormat, VReportRow& values);

@@ -14,6 +14,7 @@
 #include "reporting/VReportContext.h"
 #include "reporting/VReportDefinition.h"
 #include "reporting/VReportFilters.h"
+#include "reporting/VReportRow.h"
 #include "reporting/VReportSortOrder.h"
 #include "reporting/VReportTableChoice.h"
 #include "reporting/output/VReportGrouping.h"
@@ -163,17 +164,18 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
         writer->Begin();
     }
     const auto lines = [&] { return writer->GetLineCount(); };
+    VReportRow values(session.GetFormatProvider());
     while (fetched > 0) {
         for (int i = 0; i < rows.GetRowCount(); ++i) {
             ++counts.rows;
             if (grouping) {
                 FillReportRow(m_context, rows.GetRow(i), *incoming, timeFormat, definition,
-                              outputFormat);
+                              outputFormat, values);
                 if (grouping->Consolidate(current, incoming, spare))
                     grouping->AddRow(*spare, 0);
             } else {
                 FillReportRow(m_context, rows.GetRow(i), *current, timeFormat, definition,
-                              outputFormat);
+                              outputFormat, values);
                 writer->WriteLine(*current, DetailLine, 0, String());
             }
         }

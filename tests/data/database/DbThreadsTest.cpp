@@ -165,7 +165,7 @@ TEST_P(ThreadSlots, AReaderThatSavesAfterAnotherSaveStillSaves) {
 }
 
 // The company database on SQLite keeps a write-ahead log, which lets its readers go on beside
-// the writer, and makes no temporary files.
+// the writer, makes no temporary files and keeps a page cache of its own size.
 TEST_P(ThreadSlots, SQLiteKeepsAWriteAheadLog) {
     if (GetParam() != Product::SQLite)
         GTEST_SKIP() << "SQLite only";
@@ -181,6 +181,12 @@ TEST_P(ThreadSlots, SQLiteKeepsAWriteAheadLog) {
     db->SelectManual(store, String(u"PRAGMA temp_store"), 0, 1, {});
     ASSERT_EQ(store.GetRowCount(), 1);
     EXPECT_EQ(store.GetRow(0).GetFieldAt(0).Format(), u"2");
+    // Its page cache holds a month's sheet rows of a large company (SQLite's default is 2 MiB;
+    // a negative size is in KiB).
+    VSQLRowSet cache;
+    db->SelectManual(cache, String(u"PRAGMA cache_size"), 0, 1, {});
+    ASSERT_EQ(cache.GetRowCount(), 1);
+    EXPECT_EQ(cache.GetRow(0).GetFieldAt(0).Format(), u"-32768");
 }
 
 // A connection string may ask the driver to step through rows as they are fetched: every
