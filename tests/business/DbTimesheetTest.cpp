@@ -559,7 +559,7 @@ TEST_P(DbTimesheet, ALoadLooksForNoEntriesOfAKindWithoutLines) {
     auto sheet = Sheet(VBLTimesheet::OWNER);
     Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
     sheet->Save(Now());
-    Sql(u"DROP VIEW UserAndTimeOffEntry");
+    Sql(u"ALTER TABLE TimeOffEntry RENAME TO TimeOffEntryGone");
 
     auto again = Sheet(VBLTimesheet::OWNER);
     ASSERT_EQ(again->GetTimesheetTaskRowSequence().GetCount(), 1u);
@@ -575,7 +575,7 @@ TEST_P(DbTimesheet, ASheetThatFailedToLoadRefusesToSave) {
         .SetDuration(VBLDuration(2.0));
     sheet->Save(Now());
     // The time-off entries cannot be read, after the task lines and entries were.
-    Sql(u"DROP VIEW UserAndTimeOffEntry");
+    Sql(u"ALTER TABLE TimeOffEntry RENAME TO TimeOffEntryGone");
 
     auto broken = Sheet(VBLTimesheet::OWNER);
     EXPECT_ANY_THROW(broken->Load());

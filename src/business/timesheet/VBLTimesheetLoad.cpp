@@ -98,20 +98,19 @@ enum { TIME_OFF_ROW_ID, TIME_OFF_ROW_TIME_OFF, TIME_OFF_ROW_INFO };
 // An entry of either kind: its line, its Id, then what both kinds hold; the task entries add
 // their times, the time-off entries whether the user changed them.
 const char16_t* const kTaskEntryColumns[] = {
-    u"TaskTimesheetId", u"TimesheetEntryId", u"EntryDate", u"RowPosition", u"Duration",
-    u"Comments",        u"TEInfo1",          u"TEInfo2",   u"TEInfo3",     u"TEInfo4",
-    u"TEInfo5",         u"TimeIn",           u"TimeOut"};
+    u"TaskTimesheetId", u"Id",    u"EntryDate", u"RowPosition", u"Duration", u"Comments", u"Info1",
+    u"Info2",           u"Info3", u"Info4",     u"Info5",       u"TimeIn",   u"TimeOut"};
 const char16_t* const kTimeOffEntryColumns[] = {u"TimeOffTimesheetId",
-                                                u"TimeOffEntryId",
+                                                u"Id",
                                                 u"EntryDate",
                                                 u"RowPosition",
                                                 u"Duration",
                                                 u"Comments",
-                                                u"TEInfo1",
-                                                u"TEInfo2",
-                                                u"TEInfo3",
-                                                u"TEInfo4",
-                                                u"TEInfo5",
+                                                u"Info1",
+                                                u"Info2",
+                                                u"Info3",
+                                                u"Info4",
+                                                u"Info5",
                                                 u"IsUserModified"};
 enum {
     ENTRY_ROW,
@@ -185,20 +184,23 @@ void VBLTimesheet::LoadParts() {
                 row->SetInfoField(i, *rowFields.Parse(i, stored.GetFieldAt(info[i])));
     };
 
-    // Entries of the user within the period's dates, on the period's own lines: every entry
-    // must lie on a line read below, and without the period the database would go through
-    // every line of every period the user ever had to find them.
-    const VSQLQuery ofUser =
-        WhereAnd(ofPeriod, WhereAnd(WhereEqual(u"UserId", m_period.GetUser().GetId()),
-                                    WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
-                                             WhereLessEqual(u"EntryDate", range.GetEndDate()))));
+    // Entries within the period's dates, on the period's own lines: every entry must lie on a
+    // line read below, and without the period the database would go through every line of
+    // every period the user ever had to find them. Read from the entry tables themselves: the
+    // period is the user's, so the entry views' joins to the period would only add work.
+    const VSQLQuery inDates = WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
+                                       WhereLessEqual(u"EntryDate", range.GetEndDate()));
+    const VSQLQuery ofTaskLines =
+        WhereAnd(WhereInSelect(u"TaskTimesheetId", u"TaskTimesheet", u"Id", ofPeriod), inDates);
+    const VSQLQuery ofTimeOffLines = WhereAnd(
+        WhereInSelect(u"TimeOffTimesheetId", u"TimeOffTimesheet", u"Id", ofPeriod), inDates);
     const VSQLSortOrder anyOrder = VSQLSortOrder::AnyOrder();
     VBLTimesheetFieldDefinitions& entryFields = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     EntryColumns taskEntryColumns(kTaskEntryColumns, ENTRY_INFO, entryFields);
-    VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry",
+    VSQLRowSet taskEntries(database, u"TimesheetEntry",
                            VSQLFieldList::OfNames(taskEntryColumns.selected));
     EntryColumns timeOffEntryColumns(kTimeOffEntryColumns, ENTRY_INFO, entryFields);
-    VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry",
+    VSQLRowSet timeOffEntries(database, u"TimeOffEntry",
                               VSQLFieldList::OfNames(timeOffEntryColumns.selected));
 
     // The lines and their entries. An entry lies on a line of its period, so a period without
@@ -214,7 +216,7 @@ void VBLTimesheet::LoadParts() {
     if (database->ReadsTogether()) {
         const ISQLDatabase::TogetherSelect reads[] = {{&taskRows, &ofPeriod, &byPosition},
                                                       {&timeOffRows, &ofPeriod, &byPosition},
-                                                      {&taskEntries, &ofUser, &anyOrder}};
+                                                      {&taskEntries, &ofTaskLines, &anyOrder}};
         // The save's reads of the approval data (LoadApprovalDataForSave) see what these do.
         if (m_loadingForSave)
             ReadApprovalDataAlong(GetStatus() == WAITING, reads);
@@ -224,14 +226,14 @@ void VBLTimesheet::LoadParts() {
         taskRows.Select(ofPeriod, &byPosition);
         timeOffRows.Select(ofPeriod, &byPosition);
         if (taskRows.GetRowCount() > 0)
-            taskEntries.Select(ofUser, &anyOrder);
+            taskEntries.Select(ofTaskLines, &anyOrder);
         // Read now rather than in the save, so that the save knows from the history whether
         // the changes it makes go to an audit (ChangesGoUnaudited).
         if (m_loadingForSave)
             ReadApprovalDataAlong(GetStatus() == WAITING, {});
     }
     if (timeOffRows.GetRowCount() > 0)
-        timeOffEntries.Select(ofUser, &anyOrder);
+        timeOffEntries.Select(ofTimeOffLines, &anyOrder);
 
     // Task rows.
     const ColumnPositions taskColumns(taskRows, kTaskRowColumns);
