@@ -25,10 +25,11 @@ VSQLSortOrder ByPosition() {
     return VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"RowPosition")});
 }
 
-// The indexes of the entry rows by date, then position (none first): the order the grid takes
-// them in. The database returns them as it finds them, which spares it sorting every entry of
-// the week for each load.
-std::vector<int> ByDateAndPosition(VSQLRowSet& rows, int dateColumn, int positionColumn) {
+// The indexes of the entry rows dated from first to last, by date, then position (none
+// first): the order the grid takes them in. The database returns them as it finds them, which
+// spares it sorting every entry of the week for each load.
+std::vector<int> ByDateAndPosition(VSQLRowSet& rows, int dateColumn, int positionColumn,
+                                   const sql_date& first, const sql_date& last) {
     struct Key {
         sql_date date;
         int64_t position;
@@ -38,9 +39,11 @@ std::vector<int> ByDateAndPosition(VSQLRowSet& rows, int dateColumn, int positio
     keys.reserve(static_cast<size_t>(rows.GetRowCount()));
     for (int r = 0; r < rows.GetRowCount(); ++r) {
         const Row& row = rows.GetRow(r);
+        const sql_date date = row.GetFieldAt(dateColumn).ValueDate();
+        if (date.Compare(first) < 0 || last.Compare(date) < 0)
+            continue;
         const VSQLDatum& position = row.GetFieldAt(positionColumn);
-        keys.push_back({row.GetFieldAt(dateColumn).ValueDate(),
-                        position.IsNull() ? INT64_MIN : int64_t(position.ValueInt()), r});
+        keys.push_back({date, position.IsNull() ? INT64_MIN : int64_t(position.ValueInt()), r});
     }
     // Rows alike in both keep the order they came in.
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
@@ -165,9 +168,10 @@ void VBLTimesheet::LoadParts() {
     const VBLDateRange range = m_period.GetDateRange();
 
     // Day columns.
-    sql_date day = range.GetStartDate().ValueDate();
-    const sql_date last = range.GetEndDate().ValueDate();
-    for (; !(last < day); day.NextDay()) {
+    const sql_date firstDay = range.GetStartDate().ValueDate();
+    const sql_date lastDay = range.GetEndDate().ValueDate();
+    sql_date day = firstDay;
+    for (; !(lastDay < day); day.NextDay()) {
         VBLTimesheetColumn* column = CreateColumn(VSQLDate::VSQLDateFromValue(day));
         MapColumnDate(column->GetDate(), column->GetIndex());
         GetTimesheetColumnSequence().AddObject(column);
@@ -184,16 +188,17 @@ void VBLTimesheet::LoadParts() {
                 row->SetInfoField(i, *rowFields.Parse(i, stored.GetFieldAt(info[i])));
     };
 
-    // Entries within the period's dates, on the period's own lines: every entry must lie on a
-    // line read below, and without the period the database would go through every line of
-    // every period the user ever had to find them. Read from the entry tables themselves: the
-    // period is the user's, so the entry views' joins to the period would only add work.
-    const VSQLQuery inDates = WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
-                                       WhereLessEqual(u"EntryDate", range.GetEndDate()));
+    // Entries on the period's own lines: every entry must lie on a line read below, and
+    // without the period the database would go through every line of every period the user
+    // ever had to find them. Read from the entry tables themselves: the period is the user's,
+    // so the entry views' joins to the period would only add work. The few entries of a line
+    // dated outside the period's days are left out as they are read (ByDateAndPosition): a
+    // condition on the dates would have PostgreSQL plan the read anew for each week whose days
+    // its statistics have not seen yet (a new week's), where the lines find the entries alone.
     const VSQLQuery ofTaskLines =
-        WhereAnd(WhereInSelect(u"TaskTimesheetId", u"TaskTimesheet", u"Id", ofPeriod), inDates);
-    const VSQLQuery ofTimeOffLines = WhereAnd(
-        WhereInSelect(u"TimeOffTimesheetId", u"TimeOffTimesheet", u"Id", ofPeriod), inDates);
+        WhereInSelect(u"TaskTimesheetId", u"TaskTimesheet", u"Id", ofPeriod);
+    const VSQLQuery ofTimeOffLines =
+        WhereInSelect(u"TimeOffTimesheetId", u"TimeOffTimesheet", u"Id", ofPeriod);
     const VSQLSortOrder anyOrder = VSQLSortOrder::AnyOrder();
     VBLTimesheetFieldDefinitions& entryFields = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     EntryColumns taskEntryColumns(kTaskEntryColumns, ENTRY_INFO, entryFields);
@@ -311,7 +316,7 @@ void VBLTimesheet::LoadParts() {
 
     taskEntryColumns.Find(taskEntries);
     for (const int e : ByDateAndPosition(taskEntries, taskEntryColumns.at[ENTRY_DATE],
-                                         taskEntryColumns.at[ENTRY_POSITION])) {
+                                         taskEntryColumns.at[ENTRY_POSITION], firstDay, lastDay)) {
         const Row& stored = taskEntries.GetRow(e);
         VBLTimesheetCell* cell =
             readEntry(stored, taskEntryColumns.at, g_timesheetTaskRowType, m_taskEntryPositions, 1);
@@ -330,8 +335,9 @@ void VBLTimesheet::LoadParts() {
     m_loadedPartsCurrent = true;
 
     timeOffEntryColumns.Find(timeOffEntries);
-    for (const int e : ByDateAndPosition(timeOffEntries, timeOffEntryColumns.at[ENTRY_DATE],
-                                         timeOffEntryColumns.at[ENTRY_POSITION])) {
+    for (const int e :
+         ByDateAndPosition(timeOffEntries, timeOffEntryColumns.at[ENTRY_DATE],
+                           timeOffEntryColumns.at[ENTRY_POSITION], firstDay, lastDay)) {
         const Row& stored = timeOffEntries.GetRow(e);
         const VSQLDatum& bit = stored.GetFieldAt(timeOffEntryColumns.at[ENTRY_USER_MODIFIED]);
         const int userModified = !bit.IsNull() && bit.ValueBit() != 0 ? 1 : 0;
