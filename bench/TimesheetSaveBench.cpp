@@ -82,8 +82,10 @@ std::string NewWeekDay(int i, int day) {
     return text;
 }
 
-// Two years of weeks before the saved one, each of twenty rows with an hour on each workday: an
-// employee's history, which a save must not have to read (periods from 200, lines from 20000).
+// Two years of weeks before the saved one, each of twenty rows with an hour on each workday and
+// the approval history of a few saves: an employee's history, which a save must not have to
+// read, and which the planner's statistics see as a used company's (periods from 200, lines
+// from 20000).
 constexpr int kPastWeeks = 104;
 
 // Appends INSERT statements of the table's column list for the value groups, some hundreds
@@ -99,12 +101,24 @@ void AppendInserts(std::string& sql, const char* head, const std::vector<std::st
 
 void AppendHistory(std::string& sql, int u) {
     const std::string user = std::to_string(10 + u);
-    std::vector<std::string> periods, lines, entries;
+    std::vector<std::string> periods, lines, entries, history;
     for (int w = 0; w < kPastWeeks; ++w) {
         const int week = -2 - w; // the week before the saved one and earlier
         const std::string period = std::to_string(200 + u * kPastWeeks + w);
         periods.push_back(period + ", " + user + ", '" + NewWeekDay(week, 0) + "', '" +
                           NewWeekDay(week, 6) + "', 0, '" + NewWeekDay(week, 7) + "', 0");
+        // Each week's own saves left their trace in the approval history, as every save does:
+        // a line for the sheet and one for each of its rows, for each of a few saves.
+        const std::string saved =
+            ", '" + NewWeekDay(week, 4) + " 17:00:00', 0, " + user + ", " + user + ", '', ";
+        for (int save = 0; save < 3; ++save) {
+            history.push_back(period + saved + "NULL, NULL, " + std::to_string(5 * kRows) +
+                              ", 0, 0, 0, 1");
+            for (int t = 0; t < kRows; ++t)
+                history.push_back(period + saved +
+                                  std::to_string(20000 + (u * kPastWeeks + w) * kRows + t) +
+                                  ", 5, " + std::to_string(5 * kRows) + ", 0, 0, 0, 1");
+        }
         for (int t = 0; t < kRows; ++t) {
             const std::string line = std::to_string(20000 + (u * kPastWeeks + w) * kRows + t);
             lines.push_back(line + ", " + std::to_string(200 + t) + ", 0, " + period + ", " +
@@ -126,6 +140,11 @@ void AppendHistory(std::string& sql, int u) {
                   "INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration, "
                   "RowPosition) VALUES ",
                   entries);
+    AppendInserts(sql,
+                  "INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, "
+                  "UserId, ApprovalComments, TaskTimesheetId, LineHours, SheetHours, "
+                  "IsLastSubmit, Permissions, IsForwardGenerated, IsValid) VALUES ",
+                  history);
 }
 
 // Eight employees (Ids 10 to 17), each with the week from Monday 1 June 2026 (period 100 + i)

@@ -528,6 +528,26 @@ TEST_P(DbTimesheet, EntriesOnAnotherPeriodsLinesAreNotTheSheets) {
     EXPECT_EQ(Count(u"TaskTimesheet", u"ReportPeriodId = " + Decimal(other)), 1);
 }
 
+// The sheet reads its lines' entries within its own days: one on its line but dated after the
+// period (left there by a change of the period's days) is not a cell of the sheet, and a save
+// leaves it as it is.
+TEST_P(DbTimesheet, EntriesOfItsLinesOutsideItsDaysAreNotTheSheets) {
+    auto sheet = Sheet(VBLTimesheet::OWNER);
+    Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
+    sheet->Save(Now());
+    Sql(u"INSERT INTO TimesheetEntry (TaskTimesheetId, EntryDate, Duration, RowPosition) "
+        u"VALUES ((SELECT MAX(Id) FROM TaskTimesheet), '2026-03-30', 3, 0)");
+
+    auto again = Sheet(VBLTimesheet::OWNER);
+    ASSERT_EQ(again->GetTimesheetTaskRowSequence().GetCount(), 1u);
+    VBLTimesheetRow* row = again->GetTimesheetTaskRowSequence().GetObject(0);
+    EXPECT_DOUBLE_EQ(Cell(*again, row, 16).GetDuration().GetHours(), 8);
+    Book(*again, row, 16, 6);
+    again->Save(Now());
+    EXPECT_EQ(Count(u"TimesheetEntry", u"Duration = 6 AND EntryDate = '2026-03-16'"), 1);
+    EXPECT_EQ(Count(u"TimesheetEntry", u"Duration = 3 AND EntryDate = '2026-03-30'"), 1);
+}
+
 // A day's lines come in the order of their entries' positions, whatever order the database
 // finds the entries in (here the reverse of the lines').
 TEST_P(DbTimesheet, ADaysLinesLoadInTheOrderOfTheirEntries) {
@@ -559,7 +579,7 @@ TEST_P(DbTimesheet, ALoadLooksForNoEntriesOfAKindWithoutLines) {
     auto sheet = Sheet(VBLTimesheet::OWNER);
     Book(*sheet, AddTaskRow(*sheet, design), 16, 8);
     sheet->Save(Now());
-    Sql(u"DROP VIEW UserAndTimeOffEntry");
+    Sql(u"ALTER TABLE TimeOffEntry RENAME TO TimeOffEntryGone");
 
     auto again = Sheet(VBLTimesheet::OWNER);
     ASSERT_EQ(again->GetTimesheetTaskRowSequence().GetCount(), 1u);
@@ -575,7 +595,7 @@ TEST_P(DbTimesheet, ASheetThatFailedToLoadRefusesToSave) {
         .SetDuration(VBLDuration(2.0));
     sheet->Save(Now());
     // The time-off entries cannot be read, after the task lines and entries were.
-    Sql(u"DROP VIEW UserAndTimeOffEntry");
+    Sql(u"ALTER TABLE TimeOffEntry RENAME TO TimeOffEntryGone");
 
     auto broken = Sheet(VBLTimesheet::OWNER);
     EXPECT_ANY_THROW(broken->Load());

@@ -25,10 +25,11 @@ VSQLSortOrder ByPosition() {
     return VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"RowPosition")});
 }
 
-// The indexes of the entry rows by date, then position (none first): the order the grid takes
-// them in. The database returns them as it finds them, which spares it sorting every entry of
-// the week for each load.
-std::vector<int> ByDateAndPosition(VSQLRowSet& rows, int dateColumn, int positionColumn) {
+// The indexes of the entry rows dated from first to last, by date, then position (none
+// first): the order the grid takes them in. The database returns them as it finds them, which
+// spares it sorting every entry of the week for each load.
+std::vector<int> ByDateAndPosition(VSQLRowSet& rows, int dateColumn, int positionColumn,
+                                   const sql_date& first, const sql_date& last) {
     struct Key {
         sql_date date;
         int64_t position;
@@ -38,9 +39,11 @@ std::vector<int> ByDateAndPosition(VSQLRowSet& rows, int dateColumn, int positio
     keys.reserve(static_cast<size_t>(rows.GetRowCount()));
     for (int r = 0; r < rows.GetRowCount(); ++r) {
         const Row& row = rows.GetRow(r);
+        const sql_date date = row.GetFieldAt(dateColumn).ValueDate();
+        if (date.Compare(first) < 0 || last.Compare(date) < 0)
+            continue;
         const VSQLDatum& position = row.GetFieldAt(positionColumn);
-        keys.push_back({row.GetFieldAt(dateColumn).ValueDate(),
-                        position.IsNull() ? INT64_MIN : int64_t(position.ValueInt()), r});
+        keys.push_back({date, position.IsNull() ? INT64_MIN : int64_t(position.ValueInt()), r});
     }
     // Rows alike in both keep the order they came in.
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
@@ -98,20 +101,19 @@ enum { TIME_OFF_ROW_ID, TIME_OFF_ROW_TIME_OFF, TIME_OFF_ROW_INFO };
 // An entry of either kind: its line, its Id, then what both kinds hold; the task entries add
 // their times, the time-off entries whether the user changed them.
 const char16_t* const kTaskEntryColumns[] = {
-    u"TaskTimesheetId", u"TimesheetEntryId", u"EntryDate", u"RowPosition", u"Duration",
-    u"Comments",        u"TEInfo1",          u"TEInfo2",   u"TEInfo3",     u"TEInfo4",
-    u"TEInfo5",         u"TimeIn",           u"TimeOut"};
+    u"TaskTimesheetId", u"Id",    u"EntryDate", u"RowPosition", u"Duration", u"Comments", u"Info1",
+    u"Info2",           u"Info3", u"Info4",     u"Info5",       u"TimeIn",   u"TimeOut"};
 const char16_t* const kTimeOffEntryColumns[] = {u"TimeOffTimesheetId",
-                                                u"TimeOffEntryId",
+                                                u"Id",
                                                 u"EntryDate",
                                                 u"RowPosition",
                                                 u"Duration",
                                                 u"Comments",
-                                                u"TEInfo1",
-                                                u"TEInfo2",
-                                                u"TEInfo3",
-                                                u"TEInfo4",
-                                                u"TEInfo5",
+                                                u"Info1",
+                                                u"Info2",
+                                                u"Info3",
+                                                u"Info4",
+                                                u"Info5",
                                                 u"IsUserModified"};
 enum {
     ENTRY_ROW,
@@ -166,9 +168,10 @@ void VBLTimesheet::LoadParts() {
     const VBLDateRange range = m_period.GetDateRange();
 
     // Day columns.
-    sql_date day = range.GetStartDate().ValueDate();
-    const sql_date last = range.GetEndDate().ValueDate();
-    for (; !(last < day); day.NextDay()) {
+    const sql_date firstDay = range.GetStartDate().ValueDate();
+    const sql_date lastDay = range.GetEndDate().ValueDate();
+    sql_date day = firstDay;
+    for (; !(lastDay < day); day.NextDay()) {
         VBLTimesheetColumn* column = CreateColumn(VSQLDate::VSQLDateFromValue(day));
         MapColumnDate(column->GetDate(), column->GetIndex());
         GetTimesheetColumnSequence().AddObject(column);
@@ -185,20 +188,24 @@ void VBLTimesheet::LoadParts() {
                 row->SetInfoField(i, *rowFields.Parse(i, stored.GetFieldAt(info[i])));
     };
 
-    // Entries of the user within the period's dates, on the period's own lines: every entry
-    // must lie on a line read below, and without the period the database would go through
-    // every line of every period the user ever had to find them.
-    const VSQLQuery ofUser =
-        WhereAnd(ofPeriod, WhereAnd(WhereEqual(u"UserId", m_period.GetUser().GetId()),
-                                    WhereAnd(WhereGreaterEqual(u"EntryDate", range.GetStartDate()),
-                                             WhereLessEqual(u"EntryDate", range.GetEndDate()))));
+    // Entries on the period's own lines: every entry must lie on a line read below, and
+    // without the period the database would go through every line of every period the user
+    // ever had to find them. Read from the entry tables themselves: the period is the user's,
+    // so the entry views' joins to the period would only add work. The few entries of a line
+    // dated outside the period's days are left out as they are read (ByDateAndPosition): a
+    // condition on the dates would have PostgreSQL plan the read anew for each week whose days
+    // its statistics have not seen yet (a new week's), where the lines find the entries alone.
+    const VSQLQuery ofTaskLines =
+        WhereInSelect(u"TaskTimesheetId", u"TaskTimesheet", u"Id", ofPeriod);
+    const VSQLQuery ofTimeOffLines =
+        WhereInSelect(u"TimeOffTimesheetId", u"TimeOffTimesheet", u"Id", ofPeriod);
     const VSQLSortOrder anyOrder = VSQLSortOrder::AnyOrder();
     VBLTimesheetFieldDefinitions& entryFields = GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     EntryColumns taskEntryColumns(kTaskEntryColumns, ENTRY_INFO, entryFields);
-    VSQLRowSet taskEntries(database, u"UserAndTimesheetEntry",
+    VSQLRowSet taskEntries(database, u"TimesheetEntry",
                            VSQLFieldList::OfNames(taskEntryColumns.selected));
     EntryColumns timeOffEntryColumns(kTimeOffEntryColumns, ENTRY_INFO, entryFields);
-    VSQLRowSet timeOffEntries(database, u"UserAndTimeOffEntry",
+    VSQLRowSet timeOffEntries(database, u"TimeOffEntry",
                               VSQLFieldList::OfNames(timeOffEntryColumns.selected));
 
     // The lines and their entries. An entry lies on a line of its period, so a period without
@@ -214,7 +221,7 @@ void VBLTimesheet::LoadParts() {
     if (database->ReadsTogether()) {
         const ISQLDatabase::TogetherSelect reads[] = {{&taskRows, &ofPeriod, &byPosition},
                                                       {&timeOffRows, &ofPeriod, &byPosition},
-                                                      {&taskEntries, &ofUser, &anyOrder}};
+                                                      {&taskEntries, &ofTaskLines, &anyOrder}};
         // The save's reads of the approval data (LoadApprovalDataForSave) see what these do.
         if (m_loadingForSave)
             ReadApprovalDataAlong(GetStatus() == WAITING, reads);
@@ -224,14 +231,14 @@ void VBLTimesheet::LoadParts() {
         taskRows.Select(ofPeriod, &byPosition);
         timeOffRows.Select(ofPeriod, &byPosition);
         if (taskRows.GetRowCount() > 0)
-            taskEntries.Select(ofUser, &anyOrder);
+            taskEntries.Select(ofTaskLines, &anyOrder);
         // Read now rather than in the save, so that the save knows from the history whether
         // the changes it makes go to an audit (ChangesGoUnaudited).
         if (m_loadingForSave)
             ReadApprovalDataAlong(GetStatus() == WAITING, {});
     }
     if (timeOffRows.GetRowCount() > 0)
-        timeOffEntries.Select(ofUser, &anyOrder);
+        timeOffEntries.Select(ofTimeOffLines, &anyOrder);
 
     // Task rows.
     const ColumnPositions taskColumns(taskRows, kTaskRowColumns);
@@ -309,7 +316,7 @@ void VBLTimesheet::LoadParts() {
 
     taskEntryColumns.Find(taskEntries);
     for (const int e : ByDateAndPosition(taskEntries, taskEntryColumns.at[ENTRY_DATE],
-                                         taskEntryColumns.at[ENTRY_POSITION])) {
+                                         taskEntryColumns.at[ENTRY_POSITION], firstDay, lastDay)) {
         const Row& stored = taskEntries.GetRow(e);
         VBLTimesheetCell* cell =
             readEntry(stored, taskEntryColumns.at, g_timesheetTaskRowType, m_taskEntryPositions, 1);
@@ -328,8 +335,9 @@ void VBLTimesheet::LoadParts() {
     m_loadedPartsCurrent = true;
 
     timeOffEntryColumns.Find(timeOffEntries);
-    for (const int e : ByDateAndPosition(timeOffEntries, timeOffEntryColumns.at[ENTRY_DATE],
-                                         timeOffEntryColumns.at[ENTRY_POSITION])) {
+    for (const int e :
+         ByDateAndPosition(timeOffEntries, timeOffEntryColumns.at[ENTRY_DATE],
+                           timeOffEntryColumns.at[ENTRY_POSITION], firstDay, lastDay)) {
         const Row& stored = timeOffEntries.GetRow(e);
         const VSQLDatum& bit = stored.GetFieldAt(timeOffEntryColumns.at[ENTRY_USER_MODIFIED]);
         const int userModified = !bit.IsNull() && bit.ValueBit() != 0 ? 1 : 0;
