@@ -512,7 +512,7 @@ void VODBCDataSource::SizePageCache(VODBCEnvironment& entry) {
     // company of some hundred users, so a monthly report read them again from the file
     // system page by page. The cache fills only as pages are read.
     RunSqlitePragma(entry,
-                    Vantrel::FormatString(u"PRAGMA cache_size=-%i", kSqlitePageCacheKiB).c_str());
+                    Vantrel::FormatString(u"PRAGMA cache_size=-%i", kSqlitePageCacheKiB).GetText());
 }
 
 void VODBCDataSource::NewStatementHandle(VODBCEnvironment& entry) {
