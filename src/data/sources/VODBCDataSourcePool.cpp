@@ -412,12 +412,16 @@ bool VODBCDataSource::EstablishSteps(VODBCEnvironment& entry) {
     // Before autocommit goes off: the journal mode cannot change inside a transaction.
     if (connection.dbms == DBMS_SQLITE) {
         // A database opened only to read keeps the journal mode it has.
-        if (m_readOnly)
-            RunSqlitePragma(entry, u"PRAGMA query_only=1");
-        else
-            UseWriteAheadLog(entry);
         KeepTemporaryFilesInMemory(entry);
-        SizePageCache(entry);
+        if (m_readOnly) {
+            // Read once, table by table (a move's source): a larger cache gains nothing, and
+            // sizing it reads the file, which a file of another kind refuses before the caller
+            // can ask it what it is.
+            RunSqlitePragma(entry, u"PRAGMA query_only=1");
+        } else {
+            UseWriteAheadLog(entry);
+            SizePageCache(entry);
+        }
     }
     CheckConnection(m_api.SQLSetConnectAttrW(connection.handle, SQL_ATTR_AUTOCOMMIT,
                                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
