@@ -136,7 +136,7 @@ TEST_P(DbUpdateStep, RefusesTargetsItCannotReach) {
 INSTANTIATE_LIVE(DbUpdateStep);
 
 // A company made before the expense report's net and tax columns, the rejection notice's
-// reason and the utilisation legend's texts, with the rows as they were shipped then; beside
+// reason and the new page texts, with the rows as they were shipped then; beside
 // it, rows the customer changed. The fix-up brings the shipped rows to those of a new company,
 // keeps the customer's, and a second run changes nothing.
 class DbUpdateStepShippedRows : public DbUpdateStep {
@@ -146,10 +146,11 @@ protected:
         u"ESCAPE '\\' ORDER BY Name";
     static constexpr const char16_t* kRejectionBody =
         u"SELECT Body FROM EmailNotifyTmpltContent WHERE TemplateId = 14 AND LanguageId = 1";
-    static constexpr const char16_t* kLegendTexts =
+    static constexpr const char16_t* kNewTexts =
         u"SELECT e.Name, e.ParameterCount, c.TextValue FROM LanguageTextEntry e JOIN "
         u"LanguageContent c ON c.LanguageTextEntryId = e.Id AND c.LanguageId = 1 WHERE e.Name IN "
-        u"('Page.Main.Dashboard.TargetHours', 'Page.Main.Dashboard.HoursWorked') ORDER BY e.Name";
+        u"('Page.Main.Dashboard.TargetHours', 'Page.Main.Dashboard.HoursWorked', "
+        u"'Error.TimesheetList.NotADay') ORDER BY e.Name";
 
     // The rows and the view as the release before shipped them.
     void MakeOlder(AdminConnection& direct) {
@@ -168,9 +169,10 @@ protected:
                     u"'R_1104.FieldConsolidateAttr.description')");
         direct.Exec(u"DELETE FROM LanguageContent WHERE LanguageTextEntryId IN (SELECT Id FROM "
                     u"LanguageTextEntry WHERE Name IN ('Page.Main.Dashboard.TargetHours', "
-                    u"'Page.Main.Dashboard.HoursWorked'))");
+                    u"'Page.Main.Dashboard.HoursWorked', 'Error.TimesheetList.NotADay'))");
         direct.Exec(u"DELETE FROM LanguageTextEntry WHERE Name IN "
-                    u"('Page.Main.Dashboard.TargetHours', 'Page.Main.Dashboard.HoursWorked')");
+                    u"('Page.Main.Dashboard.TargetHours', 'Page.Main.Dashboard.HoursWorked', "
+                    u"'Error.TimesheetList.NotADay')");
         direct.Exec(u"DROP VIEW Rp_V_ExpenseEntries");
         direct.Exec(u"CREATE VIEW Rp_V_ExpenseEntries AS SELECT ee.Id AS expenseentryid, "
                     u"ee.EntryDate AS expensedate, x.UserId AS userid, ee.Description AS "
@@ -197,8 +199,8 @@ TEST_P(DbUpdateStepShippedRows, OlderShippedRowsBecomeANewCompanysAndTheViewGain
     AdminConnection& direct = company->Kept();
     const std::vector<std::string> report = direct.Rows(kReportRows);
     const std::vector<std::string> body = direct.Rows(kRejectionBody);
-    const std::vector<std::string> legend = direct.Rows(kLegendTexts);
-    ASSERT_EQ(legend.size(), 2u);
+    const std::vector<std::string> texts = direct.Rows(kNewTexts);
+    ASSERT_EQ(texts.size(), 3u);
     ASSERT_NE(body.at(0).find("$COMMENT"), std::string::npos);
     MakeOlder(direct);
     ASSERT_NE(direct.Rows(kReportRows), report);
@@ -211,7 +213,7 @@ TEST_P(DbUpdateStepShippedRows, OlderShippedRowsBecomeANewCompanysAndTheViewGain
         ASSERT_TRUE(UpdateSrc(26)) << Log();
         EXPECT_EQ(direct.Rows(kReportRows), report);
         EXPECT_EQ(direct.Rows(kRejectionBody), body);
-        EXPECT_EQ(direct.Rows(kLegendTexts), legend);
+        EXPECT_EQ(direct.Rows(kNewTexts), texts);
     }
     // The view of this release: a line of 100.00 net with 20.00 and 5.00 of taxes.
     direct.Exec(u"INSERT INTO Expense (Id, ApprovalStatus, UserId, ExpenseDate, Description, "

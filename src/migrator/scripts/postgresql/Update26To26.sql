@@ -76,19 +76,23 @@ WHERE Name IN ('R_1104.FieldConsolidateAttr.projectname', 'R_1104.FieldConsolida
                'R_1104.FieldConsolidateAttr.description')
   AND PreferenceValue = '2'
 ;
--- The legend texts of the utilisation chart's two hour series, in English, for a company that
--- has not got them.
+-- The texts of this release's new page parts, in English, for a company that has not got them:
+-- the utilisation chart's legend and the refusal of a day that is no date.
 INSERT INTO LanguageTextEntry (Name, ParameterCount)
 SELECT n.Name, 0 FROM (
     SELECT 'Page.Main.Dashboard.TargetHours' AS Name
-    UNION ALL SELECT 'Page.Main.Dashboard.HoursWorked') n
+    UNION ALL SELECT 'Page.Main.Dashboard.HoursWorked'
+    UNION ALL SELECT 'Error.TimesheetList.NotADay') n
 WHERE NOT EXISTS (SELECT 1 FROM LanguageTextEntry e WHERE UPPER(e.Name) = UPPER(n.Name))
 ;
 INSERT INTO LanguageContent (LanguageId, LanguageTextEntryId, TextValue)
-SELECT 1, e.Id, CASE e.Name WHEN 'Page.Main.Dashboard.TargetHours' THEN 'Target hours' ELSE 'Hours worked' END
-FROM LanguageTextEntry e
-WHERE e.Name IN ('Page.Main.Dashboard.TargetHours', 'Page.Main.Dashboard.HoursWorked')
-  AND EXISTS (SELECT 1 FROM Language l WHERE l.Id = 1)
+SELECT 1, e.Id, n.TextValue
+FROM (
+    SELECT 'Page.Main.Dashboard.TargetHours' AS Name, 'Target hours' AS TextValue
+    UNION ALL SELECT 'Page.Main.Dashboard.HoursWorked', 'Hours worked'
+    UNION ALL SELECT 'Error.TimesheetList.NotADay', 'Please type a day of the calendar as YYYY-MM-DD.') n
+JOIN LanguageTextEntry e ON e.Name = n.Name
+WHERE EXISTS (SELECT 1 FROM Language l WHERE l.Id = 1)
   AND NOT EXISTS (SELECT 1 FROM LanguageContent c WHERE c.LanguageId = 1 AND c.LanguageTextEntryId = e.Id)
 ;
 -- The report's view gives the net amount and the taxes of each line: it is made again from
