@@ -259,6 +259,51 @@ TEST_P(DbUpdateStepShippedRows, RowsTheCustomerChangedAreKept) {
               std::vector<std::string>{"0"});
 }
 
+// A company of an older release lacks this release's keys, here the timesheet page's and the
+// time-off notices' (texts of several lines), and the English text of another key; it has a
+// text of its own and a second language of one text. The fix-up adds every shipped key and
+// English text it lacks and keeps its own text and its other language as they are.
+TEST_P(DbUpdateStepShippedRows, EveryShippedTextTheCompanyLacksIsAddedAndItsOwnAreKept) {
+    AdminConnection& direct = company->Kept();
+    const std::u16string english =
+        u"SELECT e.Name, e.ParameterCount, c.TextValue FROM LanguageTextEntry e JOIN "
+        u"LanguageContent c ON c.LanguageTextEntryId = e.Id AND c.LanguageId = 1 ORDER BY e.Name";
+    std::vector<std::string> shipped = direct.Rows(english);
+    ASSERT_GT(shipped.size(), 1000u);
+    const auto lacking = [&](const std::u16string& condition) {
+        direct.Exec(u"DELETE FROM LanguageContent WHERE LanguageTextEntryId IN (SELECT Id FROM "
+                    u"LanguageTextEntry WHERE " +
+                    condition + u")");
+        direct.Exec(u"DELETE FROM LanguageTextEntry WHERE " + condition);
+    };
+    lacking(u"Name LIKE 'Page.Timesheet.%' OR Name LIKE 'Email.TimeOffRequest.%'");
+    direct.Exec(u"DELETE FROM LanguageContent WHERE LanguageTextEntryId = (SELECT Id FROM "
+                u"LanguageTextEntry WHERE Name = 'Menu.Reports')");
+    direct.Exec(u"UPDATE LanguageContent SET TextValue = 'Stunden' WHERE LanguageTextEntryId = "
+                u"(SELECT Id FROM LanguageTextEntry WHERE Name = 'Page.Main.Dashboard.Hours')");
+    direct.Exec(u"INSERT INTO Language (Id, Name, ISOName) VALUES (2, 'Deutsch', 'de')");
+    direct.Exec(u"INSERT INTO LanguageContent (LanguageId, LanguageTextEntryId, TextValue) "
+                u"SELECT 2, Id, 'Berichte' FROM LanguageTextEntry WHERE Name = 'Menu.Reports'");
+    const size_t left = direct.Rows(english).size();
+    ASSERT_LT(left + 30, shipped.size());
+    for (std::string& row : shipped)
+        if (row.rfind("Page.Main.Dashboard.Hours\t", 0) == 0)
+            row = "Page.Main.Dashboard.Hours\t0\tStunden";
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        direct.Exec(u"UPDATE SystemInformation SET BuildNumber = '6.7.0.1'");
+        ASSERT_TRUE(UpdateSrc(26)) << Log();
+        EXPECT_EQ(direct.Rows(english), shipped);
+        EXPECT_EQ(direct.Rows(u"SELECT COUNT(*), MIN(TextValue) FROM LanguageContent WHERE "
+                              u"LanguageId = 2"),
+                  std::vector<std::string>{"1\tBerichte"});
+        EXPECT_EQ(direct.Rows(u"SELECT COUNT(*) FROM LanguageTextEntry GROUP BY UPPER(Name) "
+                              u"HAVING COUNT(*) > 1"),
+                  std::vector<std::string>{});
+    }
+}
+
 INSTANTIATE_LIVE(DbUpdateStepShippedRows);
 
 } // namespace

@@ -21,13 +21,13 @@ CREATE INDEX IF NOT EXISTS Task_ParentId_HierarchyLevel_index ON Task (ParentId,
 CREATE INDEX IF NOT EXISTS Task_ParentId_Name_index ON Task (ParentId, Name)
 ;
 -- The expense rejection notice carries the approver's reason: the English text as shipped
--- before gets it; a text the company has written itself is left as it is.
+-- before gets it, and a text the company has written itself is left as it is.
 UPDATE EmailNotifyTmpltContent SET Body = 'Dear $FIRSTNAME,' || char(10) || char(10) || 'Your expense sheet "$EXPNAME" of $EXPDATE has been rejected.' || char(10) || char(10) || '$COMMENT' || char(10) || char(10) || 'Please correct it and submit it again:' || char(10) || '$URL'
 WHERE TemplateId = 14 AND LanguageId = 1
   AND Body = 'Dear $FIRSTNAME,' || char(10) || char(10) || 'Your expense sheet "$EXPNAME" of $EXPDATE has been rejected.' || char(10) || char(10) || 'Please correct it and submit it again:' || char(10) || '$URL'
 ;
 -- The Expenses report lists each line's net amount and taxes before its amount. Its fields
--- are described whatever its list; the list changes only while it is still the shipped one
+-- are described whatever its list, and the list changes only while it is still the shipped one
 -- (date, project, type, description, amount), and each step tests for the one before, so
 -- that a second run changes nothing.
 INSERT INTO SystemPreferences (Name, PreferenceValue)
@@ -76,26 +76,8 @@ WHERE Name IN ('R_1104.FieldConsolidateAttr.projectname', 'R_1104.FieldConsolida
                'R_1104.FieldConsolidateAttr.description')
   AND PreferenceValue = '2'
 ;
--- The texts of this release's new page parts, in English, for a company that has not got them:
--- the utilisation chart's legend and the refusal of a day that is no date.
-INSERT INTO LanguageTextEntry (Name, ParameterCount)
-SELECT n.Name, 0 FROM (
-    SELECT 'Page.Main.Dashboard.TargetHours' AS Name
-    UNION ALL SELECT 'Page.Main.Dashboard.HoursWorked'
-    UNION ALL SELECT 'Error.TimesheetList.NotADay') n
-WHERE NOT EXISTS (SELECT 1 FROM LanguageTextEntry e WHERE UPPER(e.Name) = UPPER(n.Name))
-;
-INSERT INTO LanguageContent (LanguageId, LanguageTextEntryId, TextValue)
-SELECT 1, e.Id, n.TextValue
-FROM (
-    SELECT 'Page.Main.Dashboard.TargetHours' AS Name, 'Target hours' AS TextValue
-    UNION ALL SELECT 'Page.Main.Dashboard.HoursWorked', 'Hours worked'
-    UNION ALL SELECT 'Error.TimesheetList.NotADay', 'Please type a day of the calendar as YYYY-MM-DD.') n
-JOIN LanguageTextEntry e ON e.Name = n.Name
-WHERE EXISTS (SELECT 1 FROM Language l WHERE l.Id = 1)
-  AND NOT EXISTS (SELECT 1 FROM LanguageContent c WHERE c.LanguageId = 1 AND c.LanguageTextEntryId = e.Id)
-;
--- The report's view gives the net amount and the taxes of each line: it is made again from
--- its definition of this release, which the script's next part is.
+-- The shipped texts the company lacks follow (generated from the language packs), then the
+-- report's view, which gives the net amount and the taxes of each line, made again from its
+-- definition of this release.
 DROP VIEW IF EXISTS Rp_V_ExpenseEntries
 ;
