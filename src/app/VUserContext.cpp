@@ -180,6 +180,21 @@ void VUserContext::EndSession(int threadIndex) {
             CommitUserPreferences(threadIndex);
         }
         VSession::Logout(threadIndex);
+        // Nothing of the person stays with the session: the page it is shown next (the
+        // sign-in page after an idle time) has no menu, name or right of theirs.
+        m_loginName = String();
+        m_signedInLoginName = String();
+        m_firstName = String();
+        m_lastName = String();
+        m_pluginLoginKey = String();
+        m_pluginLoggedIn = 0;
+        m_userId = 0;
+        m_proxyId = 0;
+        m_isProxy = 0;
+        m_isTimeKeeper = 0;
+        m_permissions.SetLimit(nullptr);
+        m_permissions.Clear();
+        SetRootUser(0);
     }
     if (m_sessionOwner)
         m_sessionOwner->TouchSession(this);

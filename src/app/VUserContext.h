@@ -42,8 +42,8 @@ public:
     // The same from the rows of a VPermissionSet::Read the caller has selected.
     void ReloadPermissions(VSQLRowSet& read);
     // Logs the user out of the login plug-in when it signed him in, commits the preferences
-    // (a failure is logged), then logs the session out; the session manager then files the
-    // session as not logged in.
+    // (a failure is logged), then logs the session out and forgets who was signed in (names,
+    // ids, rights); the session manager then files the session as not logged in.
     void EndSession(int threadIndex);
     void Logout(int threadIndex) override { EndSession(threadIndex); }
     // A session without a language takes the database's default language.

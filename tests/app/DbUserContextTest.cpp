@@ -287,10 +287,19 @@ TEST_P(UserContextTest, EndingASessionCommitsPreferencesAndLogsOut) {
     user->EndSession(0);
     EXPECT_TRUE(Stored(5).empty());
 
+    user->SetUserId(5);
+    user->SetLoginName(u"clerk");
+    user->SetRootUser(1);
     user->SetLoggedIn(1);
+    ASSERT_EQ(1, user->HasPermission(u"TimesheetMenu"));
     user->EndSession(0);
     EXPECT_EQ(0, user->IsLoggedIn());
     EXPECT_EQ(u"green", Stored(5)[u"Color"]);
+    // Nothing of the person stays for the pages the session is shown next.
+    EXPECT_EQ(0u, user->GetUserId());
+    EXPECT_TRUE(user->GetLoginName().IsEmpty());
+    EXPECT_EQ(0, user->IsRootUser());
+    EXPECT_EQ(0, user->HasPermission(u"TimesheetMenu"));
 }
 
 INSTANTIATE_PRODUCTS(UserContextTest);

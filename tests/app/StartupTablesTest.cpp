@@ -29,7 +29,7 @@ TEST(StartupTables, PageModulesAreAllListedOnceWithTheirOldNames) {
     std::vector<std::string> names;
     for (const VPageModuleRegistry::Module& module : VPageModuleRegistry::Get().GetModules())
         names.push_back(Utf8(module.name));
-    ASSERT_EQ(names.size(), 87u);
+    ASSERT_EQ(names.size(), 88u);
     EXPECT_EQ(names.front(), "login");
     EXPECT_EQ(names.back(), "csvpreamble");
     std::set<std::string> lower;

@@ -19,6 +19,7 @@ import os
 import sys
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
@@ -228,8 +229,8 @@ def go(road, company, product):
 
 
 def other_weeks(road, company, product, olga):
-    """Last week, forgotten, is opened from this one, entered and submitted; next week is
-    opened by typing one of its days."""
+    """Last week, forgotten, is opened from this one, entered and submitted; a day that is no
+    date is refused on its field; next week is opened by typing one of its days."""
     driver = road.driver
     today = datetime.date.today()
     monday = today - datetime.timedelta(days=today.weekday())
@@ -286,6 +287,27 @@ def other_weeks(road, company, product, olga):
 
     road.click(driver.find_element(By.LINK_TEXT, "Timesheets"))
     shown(road, "My timesheets")
+    # A day that is not one of the calendar comes back on its field, as typed; nothing is made.
+    periods = value(company, "SELECT COUNT(*) FROM ReportPeriod WHERE UserId = %d" % olga)
+    for typed in ("%d-02-30" % following.year, "next Monday"):
+        type_into(road, "openday", typed)
+        click_button(road, "Open")
+        shown(road, "My timesheets")
+        box = driver.find_element(By.ID, "openday")
+        said = driver.find_element(By.ID, box.get_attribute("aria-describedby") or "none").text \
+            if box.get_attribute("aria-describedby") else ""
+        road.check(box.get_attribute("aria-invalid") == "true" and
+                   said.startswith("Open the timesheet of the day:") and "YYYY-MM-DD" in said,
+                   "%r is refused on its field, named: %r" % (typed, said))
+        road.check(box.get_attribute("value") == typed,
+                   "the day stays as typed: %r" % box.get_attribute("value"))
+        road.check("Invalid entry" not in driver.find_element(By.TAG_NAME, "body").text,
+                   "no parser's text is shown")
+        road.audit("a day refused")
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(Keys.DELETE)
+    road.check(value(company, "SELECT COUNT(*) FROM ReportPeriod WHERE UserId = %d" % olga) ==
+               periods, "%s: no period is made for a day refused" % product)
     type_into(road, "openday", (following + datetime.timedelta(days=2)).isoformat())
     click_button(road, "Open")
     shown(road, "Timesheet")

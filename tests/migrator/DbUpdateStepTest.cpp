@@ -135,4 +135,175 @@ TEST_P(DbUpdateStep, RefusesTargetsItCannotReach) {
 
 INSTANTIATE_LIVE(DbUpdateStep);
 
+// A company made before the expense report's net and tax columns, the rejection notice's
+// reason and the new page texts, with the rows as they were shipped then; beside
+// it, rows the customer changed. The fix-up brings the shipped rows to those of a new company,
+// keeps the customer's, and a second run changes nothing.
+class DbUpdateStepShippedRows : public DbUpdateStep {
+protected:
+    static constexpr const char16_t* kReportRows =
+        u"SELECT Name, PreferenceValue FROM SystemPreferences WHERE Name LIKE 'R\\_1104.%' "
+        u"ESCAPE '\\' ORDER BY Name";
+    static constexpr const char16_t* kRejectionBody =
+        u"SELECT Body FROM EmailNotifyTmpltContent WHERE TemplateId = 14 AND LanguageId = 1";
+    static constexpr const char16_t* kNewTexts =
+        u"SELECT e.Name, e.ParameterCount, c.TextValue FROM LanguageTextEntry e JOIN "
+        u"LanguageContent c ON c.LanguageTextEntryId = e.Id AND c.LanguageId = 1 WHERE e.Name IN "
+        u"('Page.Main.Dashboard.TargetHours', 'Page.Main.Dashboard.HoursWorked', "
+        u"'Error.TimesheetList.NotADay') ORDER BY e.Name";
+
+    // The rows and the view as the release before shipped them.
+    void MakeOlder(AdminConnection& direct) {
+        direct.Exec(u"UPDATE SystemInformation SET BuildNumber = '6.7.0.1'");
+        direct.Exec(Body(u"has been rejected.' || NL || NL || 'Please correct"));
+        direct.Exec(u"DELETE FROM SystemPreferences WHERE Name LIKE 'R\\_1104.%netamount' ESCAPE "
+                    u"'\\' OR Name LIKE 'R\\_1104.%taxamount' ESCAPE '\\' OR Name IN "
+                    u"('R_1104.fieldlist5', 'R_1104.fieldlist6')");
+        direct.Exec(u"UPDATE SystemPreferences SET PreferenceValue = '5' WHERE Name = "
+                    u"'R_1104.fieldlist'");
+        direct.Exec(u"UPDATE SystemPreferences SET PreferenceValue = 'amount' WHERE Name = "
+                    u"'R_1104.fieldlist4'");
+        direct.Exec(u"UPDATE SystemPreferences SET PreferenceValue = '2' WHERE Name IN "
+                    u"('R_1104.FieldConsolidateAttr.projectname', "
+                    u"'R_1104.FieldConsolidateAttr.expensetypename', "
+                    u"'R_1104.FieldConsolidateAttr.description')");
+        direct.Exec(u"DELETE FROM LanguageContent WHERE LanguageTextEntryId IN (SELECT Id FROM "
+                    u"LanguageTextEntry WHERE Name IN ('Page.Main.Dashboard.TargetHours', "
+                    u"'Page.Main.Dashboard.HoursWorked', 'Error.TimesheetList.NotADay'))");
+        direct.Exec(u"DELETE FROM LanguageTextEntry WHERE Name IN "
+                    u"('Page.Main.Dashboard.TargetHours', 'Page.Main.Dashboard.HoursWorked', "
+                    u"'Error.TimesheetList.NotADay')");
+        direct.Exec(u"DROP VIEW Rp_V_ExpenseEntries");
+        direct.Exec(u"CREATE VIEW Rp_V_ExpenseEntries AS SELECT ee.Id AS expenseentryid, "
+                    u"ee.EntryDate AS expensedate, x.UserId AS userid, ee.Description AS "
+                    u"description, ee.NetAmount AS amount, x.ApprovalStatus AS approvalstatus "
+                    u"FROM ExpenseEntry ee JOIN Expense x ON x.Id = ee.ExpenseId");
+    }
+
+    // The statement that sets the rejection body, the text between its sentence and the
+    // request to correct given in SQL (NL a line feed).
+    std::u16string Body(const std::u16string& middle) const {
+        const std::u16string nl = GetParam() == Product::SQLite ? u"char(10)" : u"chr(10)";
+        std::u16string text = u"UPDATE EmailNotifyTmpltContent SET Body = 'Dear $FIRSTNAME,' || "
+                              u"NL || NL || 'Your expense sheet \"$EXPNAME\" of $EXPDATE " +
+                              middle +
+                              u" it and submit it again:' || NL || '$URL' WHERE TemplateId = 14 "
+                              u"AND LanguageId = 1";
+        for (size_t at = text.find(u"NL"); at != std::u16string::npos; at = text.find(u"NL", at))
+            text.replace(at, 2, nl);
+        return text;
+    }
+};
+
+TEST_P(DbUpdateStepShippedRows, OlderShippedRowsBecomeANewCompanysAndTheViewGainsItsColumns) {
+    AdminConnection& direct = company->Kept();
+    const std::vector<std::string> report = direct.Rows(kReportRows);
+    const std::vector<std::string> body = direct.Rows(kRejectionBody);
+    const std::vector<std::string> texts = direct.Rows(kNewTexts);
+    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_NE(body.at(0).find("$COMMENT"), std::string::npos);
+    MakeOlder(direct);
+    ASSERT_NE(direct.Rows(kReportRows), report);
+    ASSERT_EQ(direct.Rows(kRejectionBody).at(0).find("$COMMENT"), std::string::npos);
+    ASSERT_FALSE(direct.TryExec(u"SELECT netamount FROM Rp_V_ExpenseEntries"));
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        direct.Exec(u"UPDATE SystemInformation SET BuildNumber = '6.7.0.1'");
+        ASSERT_TRUE(UpdateSrc(26)) << Log();
+        EXPECT_EQ(direct.Rows(kReportRows), report);
+        EXPECT_EQ(direct.Rows(kRejectionBody), body);
+        EXPECT_EQ(direct.Rows(kNewTexts), texts);
+    }
+    // The view of this release: a line of 100.00 net with 20.00 and 5.00 of taxes.
+    direct.Exec(u"INSERT INTO Expense (Id, ApprovalStatus, UserId, ExpenseDate, Description, "
+                u"SavedOn, Paid) VALUES (900, 0, 1, '2026-03-02', 'Trip', '2026-03-02 10:00:00', "
+                u"0)");
+    direct.Exec(u"INSERT INTO ExpenseEntry (ExpenseId, ExpenseTypeId, EntryDate, Amount, "
+                u"NetAmount, CurrencyId, RequestReimbursement, BillToClient, ExchangeValue, "
+                u"TaxAmount1, TaxAmount2) VALUES (900, (SELECT MIN(Id) FROM ExpenseType), "
+                u"'2026-03-02', 125, 100, 1, 1, 0, 1, 20, 5)");
+    EXPECT_EQ(direct.Rows(u"SELECT CAST(netamount AS INTEGER), CAST(taxamount AS INTEGER), "
+                          u"CAST(amount AS INTEGER) FROM Rp_V_ExpenseEntries"),
+              std::vector<std::string>{"100\t25\t125"});
+}
+
+TEST_P(DbUpdateStepShippedRows, RowsTheCustomerChangedAreKept) {
+    AdminConnection& direct = company->Kept();
+    MakeOlder(direct);
+    // The customer's own notice text, an Expenses report without its description and a count
+    // of projects asked for as a sum.
+    direct.Exec(Body(u"was refused.' || NL || NL || 'Correct"));
+    direct.Exec(u"UPDATE SystemPreferences SET PreferenceValue = '4' WHERE Name = "
+                u"'R_1104.fieldlist'");
+    direct.Exec(u"UPDATE SystemPreferences SET PreferenceValue = 'amount' WHERE Name = "
+                u"'R_1104.fieldlist3'");
+    direct.Exec(u"DELETE FROM SystemPreferences WHERE Name = 'R_1104.fieldlist4'");
+    direct.Exec(u"UPDATE SystemPreferences SET PreferenceValue = '1' WHERE Name = "
+                u"'R_1104.FieldConsolidateAttr.projectname'");
+    const std::vector<std::string> body = direct.Rows(kRejectionBody);
+    const std::u16string kept =
+        u"SELECT Name, PreferenceValue FROM SystemPreferences WHERE Name LIKE "
+        u"'R\\_1104.fieldlist%' ESCAPE '\\' OR Name = 'R_1104.FieldConsolidateAttr.projectname' "
+        u"ORDER BY Name";
+    const std::vector<std::string> list = direct.Rows(kept);
+    ASSERT_TRUE(UpdateSrc(26)) << Log();
+    EXPECT_EQ(direct.Rows(kRejectionBody), body);
+    EXPECT_EQ(direct.Rows(kept), list);
+    // The new columns are described, ready to be chosen, and the other counts are mended.
+    EXPECT_EQ(direct.Rows(u"SELECT PreferenceValue FROM SystemPreferences WHERE Name = "
+                          u"'R_1104.FieldHeading.taxamount'"),
+              std::vector<std::string>{"Tax"});
+    EXPECT_EQ(direct.Rows(u"SELECT PreferenceValue FROM SystemPreferences WHERE Name = "
+                          u"'R_1104.FieldConsolidateAttr.description'"),
+              std::vector<std::string>{"0"});
+}
+
+// A company of an older release lacks this release's keys, here the timesheet page's and the
+// time-off notices' (texts of several lines), and the English text of another key; it has a
+// text of its own and a second language of one text. The fix-up adds every shipped key and
+// English text it lacks and keeps its own text and its other language as they are.
+TEST_P(DbUpdateStepShippedRows, EveryShippedTextTheCompanyLacksIsAddedAndItsOwnAreKept) {
+    AdminConnection& direct = company->Kept();
+    const std::u16string english =
+        u"SELECT e.Name, e.ParameterCount, c.TextValue FROM LanguageTextEntry e JOIN "
+        u"LanguageContent c ON c.LanguageTextEntryId = e.Id AND c.LanguageId = 1 ORDER BY e.Name";
+    std::vector<std::string> shipped = direct.Rows(english);
+    ASSERT_GT(shipped.size(), 1000u);
+    const auto lacking = [&](const std::u16string& condition) {
+        direct.Exec(u"DELETE FROM LanguageContent WHERE LanguageTextEntryId IN (SELECT Id FROM "
+                    u"LanguageTextEntry WHERE " +
+                    condition + u")");
+        direct.Exec(u"DELETE FROM LanguageTextEntry WHERE " + condition);
+    };
+    lacking(u"Name LIKE 'Page.Timesheet.%' OR Name LIKE 'Email.TimeOffRequest.%'");
+    direct.Exec(u"DELETE FROM LanguageContent WHERE LanguageTextEntryId = (SELECT Id FROM "
+                u"LanguageTextEntry WHERE Name = 'Menu.Reports')");
+    direct.Exec(u"UPDATE LanguageContent SET TextValue = 'Stunden' WHERE LanguageTextEntryId = "
+                u"(SELECT Id FROM LanguageTextEntry WHERE Name = 'Page.Main.Dashboard.Hours')");
+    direct.Exec(u"INSERT INTO Language (Id, Name, ISOName) VALUES (2, 'Deutsch', 'de')");
+    direct.Exec(u"INSERT INTO LanguageContent (LanguageId, LanguageTextEntryId, TextValue) "
+                u"SELECT 2, Id, 'Berichte' FROM LanguageTextEntry WHERE Name = 'Menu.Reports'");
+    const size_t left = direct.Rows(english).size();
+    ASSERT_LT(left + 30, shipped.size());
+    for (std::string& row : shipped)
+        if (row.rfind("Page.Main.Dashboard.Hours\t", 0) == 0)
+            row = "Page.Main.Dashboard.Hours\t0\tStunden";
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        direct.Exec(u"UPDATE SystemInformation SET BuildNumber = '6.7.0.1'");
+        ASSERT_TRUE(UpdateSrc(26)) << Log();
+        EXPECT_EQ(direct.Rows(english), shipped);
+        EXPECT_EQ(direct.Rows(u"SELECT COUNT(*), MIN(TextValue) FROM LanguageContent WHERE "
+                              u"LanguageId = 2"),
+                  std::vector<std::string>{"1\tBerichte"});
+        EXPECT_EQ(direct.Rows(u"SELECT COUNT(*) FROM LanguageTextEntry GROUP BY UPPER(Name) "
+                              u"HAVING COUNT(*) > 1"),
+                  std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_LIVE(DbUpdateStepShippedRows);
+
 } // namespace

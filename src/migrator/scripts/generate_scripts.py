@@ -4,7 +4,8 @@ Usage: generate_scripts.py <out.cpp> [--table=<name>] <id>=<file>[,<file>...] ..
 The table is g_scriptResources unless named.
 A script made of several files is their texts in order. The script runner ends a statement only
 at a line that begins with ";", "/" or "GO"; the generated database scripts end each statement
-with ";" at the end of its last line, so that ";" is moved onto a line of its own.
+with ";" at the end of its last line, so that ";" is moved onto a line of its own. A file whose
+last statement has no terminator (a view body of the catalogue) gets one.
 """
 import os
 import sys
@@ -19,6 +20,16 @@ def runner_form(text):
         else:
             lines.append(line)
     return "\n".join(lines)
+
+
+def terminated(text):
+    """The text with a ";" line after its last statement when it has none."""
+    for line in reversed(text.split("\n")):
+        stripped = line.strip()
+        if not stripped or stripped.startswith("--"):
+            continue
+        return text if stripped == ";" else text.rstrip("\n") + "\n;\n"
+    return text
 
 
 def literal(data):
@@ -47,7 +58,7 @@ def main(argv):
         text = ""
         for name in files.split(","):
             with open(name, encoding="utf-8") as f:
-                text += runner_form(f.read())
+                text += terminated(runner_form(f.read()))
                 if not text.endswith("\n"):
                     text += "\n"
         entries.append((int(number), text.encode("utf-8")))

@@ -143,6 +143,8 @@ void VChart::LoadData(IChartRequest& request, const String& table, int& width, i
     const String* dashboard = field(u"DashboardType");
     dashboardType = DashboardCode(dashboard);
     const String legend = field(u"Legend1Label") ? *field(u"Legend1Label") : String();
+    // The utilisation history's second hour series is named by its own field.
+    const String secondLegend = field(u"Legend2Label") ? *field(u"Legend2Label") : String();
     if (const String* unit = field(u"UnitLabel"))
         unitLabel = *unit;
 
@@ -293,7 +295,8 @@ void VChart::LoadData(IChartRequest& request, const String& table, int& width, i
             AddValue(number(row, Equals(&valueField, u"Revenue") ? u"RevenuePercentage"
                                                                  : u"ProfitPercentage"));
         } else if (dashboardType == DASHBOARD_UTILIZATION_HISTORY) {
-            AddValue(number(row, Required(request, u"ValueField1").GetText()) * factor);
+            AddValue(number(row, Required(request, u"ValueField1").GetText()) * factor,
+                     secondLegend);
             AddValue(number(row, u"UtilizationStatus"));
             const String* onTarget = field(u"OnTargetValue");
             if (i == rowCount - 1 && Filled(onTarget) && LeadingDouble(*onTarget) == 1)

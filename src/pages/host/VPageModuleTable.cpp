@@ -153,6 +153,7 @@ std::vector<Module> MakeTable() {
         OnHost(u"submittimeoffrequest", Use::Changes, &VTimeOffRequestPage::SubmitTimeOffRequest),
         Gated(u"updatereportperiod", Use::Changes, u"admin/reportperiods", &VRateEditors::UpdateReportPeriod),
         OnHost(u"updatetimesheet", Use::Changes, &VTimesheetPage::UpdateTimesheet),
+        OnHost(u"opentimesheetday", Use::Reads, &VTimesheetPage::OpenTimesheetDay),
         OnHost(u"updatetsapprpath", Use::Changes, &VApprovalPathModules::UpdateTimesheetApprovalPath),
         OnHost(u"updateexpapprpath", Use::Changes, &VApprovalPathModules::UpdateExpenseApprovalPath),
         OnHost(u"updateTimeOffRequestApprovalPath", Use::Changes, &VApprovalPathModules::UpdateTimeOffRequestApprovalPath),

@@ -10,6 +10,8 @@
 #include "pages/sheets/VSheetPageAnswers.h"
 #include "server/http/VFormFieldGroup.h"
 
+#include <cstdio>
+
 using Vantrel::String;
 
 namespace VTimesheetPage {
@@ -62,6 +64,43 @@ String UpdateTimesheet(IFormModuleHost& host) {
     }
     if (requestError)
         return host.ShowErrorResult(*requestError);
+    return String();
+}
+
+namespace {
+
+// A day typed that is no date: its own text, which says how to type one.
+class NotADayError : public Vantrel::IErrorResult {
+public:
+    int IsError() const override { return 1; }
+    String GetField() const override { return String(u"day"); }
+    String GetLanguageKey() const override { return String(u"Error.TimesheetList.NotADay"); }
+    const VStringArray& GetArguments() const override { return m_none; }
+    const VStringArray& GetSubMessages() const override { return m_none; }
+
+private:
+    VStringArray m_none;
+};
+
+} // namespace
+
+String OpenTimesheetDay(IFormModuleHost& host) {
+    const String* typed = host.GetFormValue(u"day");
+    VUserContext* user = host.GetUserContext();
+    VSQLDate day;
+    try {
+        if (!typed || typed->Trim().IsEmpty() || !user)
+            throw VSQLParseFailure(typed ? typed->GetText() : u"");
+        day.FromTextWithProvider(typed->Trim().GetText(), *user);
+    } catch (const VSQLSoftException&) {
+        return host.ShowErrorResult(NotADayError());
+    }
+    // The timesheet page reads the day in its conditions: it gets the one form they all read.
+    const sql_date date = day.ValueDate();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(date.year), int(date.month),
+                  int(date.day));
+    host.SetVariable(String(u"day"), Vantrel::AnsiToWide(text));
     return String();
 }
 

@@ -21,4 +21,9 @@ namespace VTimesheetPage {
 // The module "updatetimesheet".
 Vantrel::String UpdateTimesheet(IFormModuleHost& host);
 
+// The module "opentimesheetday" of the timesheet list: the posted "day" read as a date under
+// the user's formats goes on to the timesheet page as year-month-day; one that is no date is
+// refused on the field, for the error page, with the text as typed left to show.
+Vantrel::String OpenTimesheetDay(IFormModuleHost& host);
+
 } // namespace VTimesheetPage

@@ -130,9 +130,16 @@ TEST_P(DbChartData, UtilizationLabels) {
                                {u"ValueField1", u"TargetHours"},
                                {u"LabelField", u"UtilizationMonth"},
                                {u"OnTargetValue", u"1"},
+                               {u"Legend1Label", u"Hours worked"},
+                               {u"Legend2Label", u"Target hours"},
                                {u"order", u"Id"}},
                               u"DO_Utilization", width, height);
     EXPECT_EQ(Names(chart), (std::vector<std::string>{"Mar", "2", "2025", "14"}));
+    // Both hour series are named; the status has no legend entry.
+    ASSERT_EQ(chart.legendLabels.size(), 3u);
+    EXPECT_EQ(Text(chart.legendLabels[0]), "Hours worked");
+    EXPECT_EQ(Text(chart.legendLabels[1]), "Target hours");
+    EXPECT_TRUE(chart.legendLabels[2].IsEmpty());
     EXPECT_EQ(chart.groups[0].values, (std::vector<double>{100, 120, 2}));
     EXPECT_EQ(chart.groups[3].values, (std::vector<double>{400, 420, 1, 410}));
 }

@@ -33,6 +33,25 @@ std::string DayOfThisMonth(int day) {
     return text;
 }
 
+// The query field's value, its percent escapes and "+" read back.
+std::string QueryField(const std::string& query, const std::string& name) {
+    const std::regex field("(?:^|&)" + name + "=([^&]*)");
+    std::smatch found;
+    if (!std::regex_search(query, found, field))
+        return std::string();
+    const std::string raw = found[1].str();
+    std::string text;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size()) {
+            text += char(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            text += raw[i] == '+' ? ' ' : raw[i];
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 class E2eDashboardPage : public E2eCompanyPages {
@@ -241,6 +260,37 @@ TEST_P(E2eDashboardPage, TheProductivityChartDrawsABarPerProject) {
     }
     EXPECT_GE(most, 2);
     EXPECT_LE(most, 3) << "more bars than projects";
+}
+
+// The utilisation chart names its two hour series: the page asks for the legend texts of the
+// company's language pack, and the image draws them.
+TEST_P(E2eDashboardPage, TheUtilizationLegendNamesBothHourSeries) {
+    AdminConnection db = Db();
+    db.Exec(u"INSERT INTO Role (Id, Name, Description, Disabled) VALUES "
+            u"(3, 'Dashboards', 'Sees the dashboards', 0)");
+    db.Exec(u"INSERT INTO RolePermission (RoleId, ActionId) VALUES (3, 1009)");
+    db.Exec(u"INSERT INTO UserRole (UserId, RoleId) VALUES (3, 3)");
+    Refresh(1);
+    SignIn("olga", "Secret-3");
+    const std::string address = ImageAddress(Get("nextpage=main"), "chart=DO_Utilization");
+    ASSERT_FALSE(address.empty());
+    EXPECT_EQ(QueryField(address, "Legend1Label"), "Target hours") << address;
+    EXPECT_EQ(QueryField(address, "Legend2Label"), "Hours worked") << address;
+
+    // The named legend is drawn: the image differs from the one asked without the names.
+    const Response named = Get(address);
+    ASSERT_TRUE(IsGif(named)) << named;
+    const std::string unnamedAddress =
+        std::regex_replace(address, std::regex("&Legend[12]Label=[^&]*"), "");
+    ASSERT_EQ(QueryField(unnamedAddress, "Legend1Label"), "");
+    const Response unnamed = Get(unnamedAddress);
+    ASSERT_TRUE(IsGif(unnamed)) << unnamed;
+    const charts_test::DecodedGif withNames = charts_test::DecodeWithPillow(
+        reinterpret_cast<const uint8_t*>(named.body.data()), named.body.size());
+    const charts_test::DecodedGif without = charts_test::DecodeWithPillow(
+        reinterpret_cast<const uint8_t*>(unnamed.body.data()), unnamed.body.size());
+    ASSERT_TRUE(withNames.ok && without.ok) << withNames.error << without.error;
+    EXPECT_NE(withNames.indexes, without.indexes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eDashboardPage,

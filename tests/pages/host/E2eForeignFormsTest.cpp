@@ -35,7 +35,8 @@ const std::set<std::string> kReading = {"help",
                                         "generatereport_directsend",
                                         "generatepdfreport",
                                         "checkreportfilters",
-                                        "csvpreamble"};
+                                        "csvpreamble",
+                                        "opentimesheetday"};
 
 std::string LowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
