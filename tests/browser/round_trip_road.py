@@ -150,6 +150,8 @@ def enter_records(road, company, product):
     record("admin/overtimerule", id=add_weekly_overtime_rule(road, company, "Round trip week",
                                                              "40", "1.5"))
     record("admin/validationrule", id=add_validation_rule(road, company, "Round trip days"))
+    # A period definition of the system, and a manual one (its offset the last day of its
+    # first period) of the department from the department's page; each list saves its rows.
     open_admin(road, "Timesheet periods", "Timesheet periods")
     type_into(road, "rdate", "2027-01-04")
     choose(road, "rkind", "BiWeekly")
@@ -157,6 +159,21 @@ def enter_records(road, company, product):
     click(road, "form.card button")
     shown(road, "Timesheet periods")
     road.check(not errors(road), "the timesheet period is added: %s" % errors(road))
+    record("admin/reportperiods")
+    road.driver.get(road.base + "/zq.exe?nextpage=admin/department&id=%d" % department)
+    shown(road, "Department")
+    road.click(road.driver.find_element(By.LINK_TEXT,
+                                                "Timesheet periods of a department or client"))
+    shown(road, "Timesheet periods of a department or client")
+    type_into(road, "rdate", "2027-02-01")
+    choose(road, "rkind", "Manual")
+    type_into(road, "roffset", "2027-02-14")
+    click(road, "form.card button")
+    shown(road, "Timesheet periods of a department or client")
+    road.check(not errors(road) and value(
+        company, "SELECT ReportPeriodOffset FROM UnitRPType WHERE UnitId = %d" % department) == 14,
+        "the department's manual period is stored with 14 days: %s" % errors(road))
+    record("admin/unitreportperiods", id=department)
     add_record(road, "Activities", "Activities", "Add an activity", "Activity",
                (("acname", "Round trip activity"), ("accode", "RTA")))
     record("admin/activity", id=value(company, "SELECT Id FROM Activities WHERE "
