@@ -4,12 +4,22 @@ change, on a company database of each product: SQLite, and PostgreSQL when the t
 named (ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_USER); on a new company after first-run setup, or, when
 the installer actions' host is given, on the sample company it loads (as sample_road does).
 
-The administrator goes as a person does: from the start page to the administration menu, from
-the menu to each list, from each list to the records it links to, and from those to the records
-their pages link to (a few of each kind). On each page reached, each of its own Save buttons is
-pressed in turn, the page opened afresh before each, with no field touched; a form that holds a
-required field empty (a form for a new record) is left alone. Before and after each press every table is read with the product's own
-client: no row of any table may differ, and the page shows no error.
+First the administrator enters, through the pages and typing as a person does, one record of
+each kind a company's lists may hold none of: a department with a manual timesheet period, a
+client with a billing rate, a payment method, a tax code, a holiday calendar of two dates, an
+overtime rule, a validation rule with a condition, a system timesheet period, an activity, a
+drop-down information field of users, a user group set with a member, a dashboard group with a
+sub group, and a project with a task and a sub-task.
+
+Then the administrator goes as a person does: from the start page to the administration menu,
+from the menu to each list, from each list to the records it links to, and from those to the
+records their pages link to (a few of each kind, and every record entered). On each page
+reached, each of its own Save buttons is pressed in turn, the page opened afresh before each,
+with no field touched; a form that holds a required field empty (a form for a new record) is
+left alone, and so is a form a link showed already changed (a condition added or taken away).
+Before and after each press every table is read with the product's own client: no row of any
+table may differ, and the page shows no error. Every record entered must be reached from its
+list and saved.
 
 usage: round_trip_road.py <zqserver> <source folder> <folder of the SQLite scripts>
                           <folder of the PostgreSQL scripts> [<zqsetup-run>]
@@ -23,7 +33,7 @@ from selenium.webdriver.common.by import By
 sys.dont_write_bytecode = True  # leave no cache files in the source folder
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from company_pages import (ADMIN_PASSWORD, add_dashboard_group,  # noqa: E402
-                           add_dashboard_sub_group, add_project, add_task, add_user_group_set,
+                           add_dashboard_sub_group, add_group_member, add_project, add_task, add_user_group_set,
                            add_weekly_overtime_rule, changed_by_pages, choose, click, errors,
                            open_admin, rows, shown, type_into, type_over, unchanged, value)
 from foreign_site_road import on_each_product  # noqa: E402
@@ -108,7 +118,7 @@ def add_user_field(road, company, label, options):
                               "'User.info%%' AND PreferenceValue = '%s'" % label))
 
 
-def enter_records(road, company, product):
+def enter_records(road, company, product, login):
     """One record of each kind whose list may hold none, entered through the pages as a person
     types, some optional fields filled and some left empty; gives the addresses of the records'
     pages (as record_key gives them), each of which the walk must reach and save."""
@@ -181,6 +191,7 @@ def enter_records(road, company, product):
     field = add_user_field(road, company, "Round trip badge", ("Blue", "Green"))
     record("admin/infofields", infoentity="User", infofield=field)
     group_set = add_user_group_set(road, company, "Round trip offices", "North")
+    add_group_member(road, company, group_set, "North", login)
     record("admin/usergroup", set=group_set)
     group = add_dashboard_group(road, company, "Round trip regions", "RTR")
     add_dashboard_sub_group(road, company, group, "Round trip east", "RTE")
@@ -267,7 +278,7 @@ def go(road, company, product, login, password):
     road.fill("userpass", password)
     click(road, "form.card button")
     shown(road, "Start page")
-    entered = enter_records(road, company, product)
+    entered = enter_records(road, company, product, login)
     road.click(road.driver.find_element(By.LINK_TEXT, "Administration"))
     shown(road, "Administration")
     menu = []
