@@ -169,6 +169,7 @@ def enter_records(road, company, product, login):
     click(road, "form.card button")
     shown(road, "Timesheet periods")
     road.check(not errors(road), "the timesheet period is added: %s" % errors(road))
+    road.audit("the timesheet periods with a stored definition")
     record("admin/reportperiods")
     road.driver.get(road.base + "/zq.exe?nextpage=admin/department&id=%d" % department)
     shown(road, "Department")
@@ -183,6 +184,7 @@ def enter_records(road, company, product, login):
     road.check(not errors(road) and value(
         company, "SELECT ReportPeriodOffset FROM UnitRPType WHERE UnitId = %d" % department) == 14,
         "the department's manual period is stored with 14 days: %s" % errors(road))
+    road.audit("a department's timesheet periods with a manual definition")
     record("admin/unitreportperiods", id=department)
     add_record(road, "Activities", "Activities", "Add an activity", "Activity",
                (("acname", "Round trip activity"), ("accode", "RTA")))
