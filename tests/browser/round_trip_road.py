@@ -227,10 +227,11 @@ def links(road):
 
 def save_buttons(road):
     """The indexes, among the page's buttons, of its Save buttons ("Save", "Save the path"; not
-    "Save and add") whose forms hold every required field filled."""
+    "Save and add") and of the Change buttons of a history's lines, whose forms hold every
+    required field filled."""
     return road.driver.execute_script(
         "return Array.from(document.querySelectorAll('button')).map((b, i) => [b, i])"
-        ".filter(([b]) => /^Save( the [a-z]+)?$/.test(b.textContent.trim()) && b.form &&"
+        ".filter(([b]) => /^(Save( the [a-z]+)?|Change)$/.test(b.textContent.trim()) && b.form &&"
         " !Array.from(b.form.querySelectorAll('[required]')).some(e => !e.value))"
         ".map(([b, i]) => i);")
 
