@@ -94,6 +94,16 @@ protected:
         }
         return out;
     }
+    std::vector<uint32_t> StoredIds(const Kind& kind, const VSQLDatum& rateId) {
+        VSQLRowSet rows(proxies[1].get(), kind.entryTable);
+        const VSQLSortOrder order =
+            VSQLSortOrder::VSQLSortOrderFromFields({VSQLSortField(u"EffectiveDate")});
+        rows.Select(WhereEqual(kind.keyColumn, rateId), &order);
+        std::vector<uint32_t> out;
+        for (int i = 0; i < rows.GetRowCount(); ++i)
+            out.push_back(rows.GetRow(i).GetField(u"Id").Value());
+        return out;
+    }
 };
 
 TEST_P(DbVBLRateBase, EveryKindSavesItsHistoryWithDerivedEndDates) {
@@ -132,6 +142,63 @@ TEST_P(DbVBLRateBase, EveryKindSavesItsHistoryWithDerivedEndDates) {
         stored->Save();
         EXPECT_EQ((std::vector<StoredEntry>{{minDate, maxDate, usd, 20, u""}}),
                   StoredEntries(kind, rate->GetId()));
+    }
+}
+
+// A history set again with the entries it holds, as a page posts them unchanged, keeps its
+// rows (their Ids too); a changed amount, date or description is written.
+TEST_P(DbVBLRateBase, AHistorySetAgainAsStoredKeepsItsRows) {
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::unique_ptr<VBLRateBase> rate = kind.make(db);
+        rate->SetHistoricalRateSet(History({Entry(10, VSQLDatum::MinDate(), nullptr, u"Standard"),
+                                            Entry(12.5, D(2026, 3, 1), euro.get())}));
+        rate->Save();
+        const std::vector<uint32_t> ids = StoredIds(kind, rate->GetId());
+        const std::vector<StoredEntry> entries = StoredEntries(kind, rate->GetId());
+        ASSERT_EQ(2u, ids.size());
+
+        const std::u16string standard = kind.described ? u"Standard" : u"";
+        std::unique_ptr<VBLRateBase> stored = kind.open(db, rate->GetId());
+        stored->SetHistoricalRateSet(
+            History({Entry(10, VSQLDatum::MinDate(), nullptr, standard.c_str()),
+                     Entry(12.5, D(2026, 3, 1), euro.get())}));
+        stored->Save();
+        EXPECT_EQ(ids, StoredIds(kind, rate->GetId()));
+        EXPECT_EQ(entries, StoredEntries(kind, rate->GetId()));
+
+        const struct {
+            const char* what;
+            VBLRateHistory history;
+        } changes[] = {
+            {"an amount", History({Entry(10, VSQLDatum::MinDate(), nullptr, standard.c_str()),
+                                   Entry(13, D(2026, 3, 1), euro.get())})},
+            {"a date", History({Entry(10, VSQLDatum::MinDate(), nullptr, standard.c_str()),
+                                Entry(13, D(2026, 4, 1), euro.get())})},
+            {"a currency", History({Entry(10, VSQLDatum::MinDate(), nullptr, standard.c_str()),
+                                    Entry(13, D(2026, 4, 1), dollar.get())})},
+        };
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.what);
+            std::unique_ptr<VBLRateBase> changed = kind.open(db, rate->GetId());
+            changed->SetHistoricalRateSet(c.history);
+            changed->Save();
+            const std::vector<StoredEntry> now = StoredEntries(kind, rate->GetId());
+            ASSERT_EQ(2u, now.size());
+            EXPECT_EQ(now[1].effective, c.history.ElementAt(1).GetEffectiveDate().ValueDate());
+            EXPECT_EQ(13, now[1].amount);
+            EXPECT_EQ(c.what == std::string("a currency") ? dollar->GetId().Value()
+                                                          : euro->GetId().Value(),
+                      now[1].currency);
+        }
+        if (kind.described) {
+            std::unique_ptr<VBLRateBase> described = kind.open(db, rate->GetId());
+            described->SetHistoricalRateSet(
+                History({Entry(10, VSQLDatum::MinDate(), nullptr, u"Reduced"),
+                         Entry(13, D(2026, 4, 1), dollar.get())}));
+            described->Save();
+            EXPECT_EQ(u"Reduced", StoredEntries(kind, rate->GetId()).at(0).description);
+        }
     }
 }
 

@@ -24,6 +24,21 @@ const VBLRateTables taskTables{&taskRate, u"TaskRateEntry", u"TaskRateId"};
 const VBLRateTables costTables{&costRate, u"CostRateEntry", u"CostRateId"};
 const VBLRateTables payrollTables{&payrollRate, u"PayrollRateEntry", u"PayrollRateId"};
 
+// The same entries: their dates, amounts with their currencies, and descriptions.
+bool SameEntries(const VBLRateHistory& a, const VBLRateHistory& b) {
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (unsigned int i = 0; i < a.GetCount(); ++i) {
+        const VBLRateEntry& x = a.ElementAt(i);
+        const VBLRateEntry& y = b.ElementAt(i);
+        if (x.GetEffectiveDate().ValueDate() != y.GetEffectiveDate().ValueDate() ||
+            !(x.GetDescription() == y.GetDescription()) ||
+            !x.GetRate().CurrencyAndAmountEqual(y.GetRate()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 VBLRateBase::VBLRateBase(const VBLRateTables& tables, ISQLDatabase* database)
@@ -153,6 +168,13 @@ void VBLRateBase::SetHistoricalRateSet(const VBLRateHistory& history) {
         Fail(609, u"SetHistoricalRateSet", u"HistoricalRateSet is Empty.");
     if (history.ElementAt(0).GetEffectiveDate().ValueDate() != sql_date::MinimumDate())
         Fail(610, u"SetHistoricalRateSet", u"Undefined at Past.");
+    // A stored history set again as it is stays as it is: the save writes the entries anew,
+    // each under a new Id.
+    if (!m_entriesChanged && !IsNull()) {
+        LoadHistoricalRateSet();
+        if (SameEntries(m_history, history))
+            return;
+    }
     m_history = history;
     m_entriesLoaded = true;
     m_entriesChanged = true;

@@ -4,6 +4,7 @@
 #include "pages/E2eCompanyPages.h"
 #include "pages/E2eFormAsShown.h"
 
+#include <algorithm>
 #include <regex>
 
 using namespace e2e;
@@ -590,9 +591,9 @@ TEST_P(E2eOrganisationPages, PeriodPagesListTheStoredDefinitions) {
                      o.table + ".ReportPeriodTypeId=4&" + o.table + ".ReportPeriodOffset=3&" +
                      o.table + ".PeriodCorrectionType=0");
             ExpectShown(o.page, added);
-            // The kind is shown by the name the database gives it, not by its number.
-            EXPECT_TRUE(Has(added, "<td>" + monthly + "</td>")) << added.body;
-            EXPECT_FALSE(Has(added, "<td>4</td>")) << added.body;
+            // The kind is chosen on its row by the name the database gives it.
+            EXPECT_TRUE(Has(added, "<option value=\"4\" selected>" + monthly + "</option>"))
+                << added.body;
             // The page after an add lists the stored rows, not the posted fields again.
             EXPECT_EQ(Has(added, "January 1, 2026") && Has(added, "March 1, 2026"),
                       std::string(date) == "2026-03-01")
@@ -634,8 +635,7 @@ TEST_P(E2eOrganisationPages, PeriodPagesListTheStoredDefinitions) {
                      "SystemRPType.PeriodCorrectionType=0");
     ExpectShown("reportperiods", added);
     EXPECT_TRUE(Has(added, "January 1, 2026") && Has(added, "March 1, 2026")) << added.body;
-    EXPECT_TRUE(Has(added, "<td>" + monthly + "</td>")) << added.body;
-    EXPECT_FALSE(Has(added, "<td>4</td>")) << added.body;
+    EXPECT_TRUE(Has(added, "<option value=\"4\" selected>" + monthly + "</option>")) << added.body;
 }
 
 TEST_P(E2eOrganisationPages, TheUserGroupSetPageEditsGroupsAndMembers) {
@@ -685,6 +685,70 @@ TEST_P(E2eOrganisationPages, TheUserGroupSetPageEditsGroupsAndMembers) {
     EXPECT_EQ(Count("FROM UserGroup WHERE UserGroupSetId = " + set), 1);
     EXPECT_TRUE(Has(clash, "There is already a User Group with the name")) << clash.body;
     EXPECT_TRUE(Has(clash, "name=\"module:usergroupset.name\" value=\"Areas\"")) << clash.body;
+}
+
+// A stored period definition is changed on its row of the list: the row shows the stored kind
+// and offset (a manual kind's as the last day of its first period, as it is typed), posted as
+// shown it keeps every row as it was, and an offset typed over replaces the stored one only.
+TEST_P(E2eOrganisationPages, APeriodDefinitionIsChangedOnItsRow) {
+    SignInAsAdministrator();
+    Send("module=updatedepartment&function=update&nextpage=admin%2Fdepartments&"
+         "Department0.Id=&%2ADepartment0.Name=Sales&Department0.DisabledSetting=0");
+    const std::string sales = Scalar("SELECT Id FROM Unit WHERE Name = 'Sales'");
+    const struct {
+        std::string page, table, owner; // the owner's column and id, none for the system's
+    } lists[] = {
+        {"reportperiods", "SystemRPType", ""},
+        {"unitreportperiods&id=" + sales, "UnitRPType", "UnitId=" + sales},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.table);
+        const std::string page = l.page.substr(0, l.page.find('&'));
+        const std::string owner = l.owner.empty() ? "" : "&" + l.table + "." + l.owner;
+        const std::string add = "module=updatereportperiod&function=add&nextpage=admin%2F" + page +
+                                "&errorpage=admin%2F" + page + owner + "&" + l.table +
+                                ".PeriodCorrectionType=0&%2A" + l.table + ".EffectiveDate=";
+        // A weekly one from a Monday, and a manual one whose first period ends on May 14.
+        Send(add + "2026-03-02&" + l.table + ".ReportPeriodTypeId=1&" + l.table +
+             ".ReportPeriodOffset=1");
+        Send(add + "2026-05-01&" + l.table + ".ReportPeriodTypeId=6&" + l.table +
+             ".ReportPeriodOffset=2026-05-14");
+        const std::u16string rows = Wide("SELECT EffectiveDate, ReportPeriodTypeId, "
+                                         "ReportPeriodOffset, PeriodCorrectionType FROM " +
+                                         l.table + " ORDER BY EffectiveDate");
+        const std::vector<std::string> stored = Db().Rows(rows);
+        ASSERT_GE(stored.size(), 2u);
+        ASSERT_EQ(Count("FROM " + l.table +
+                        " WHERE ReportPeriodTypeId = 6 AND "
+                        "ReportPeriodOffset = 14"),
+                  1);
+
+        const Response list = Shown("nextpage=admin%2F" + l.page);
+        const std::string weekly = OwnedFormAsShown(list.body, "aria-label=\"Save March 2, 2026\"");
+        const std::string manual = OwnedFormAsShown(list.body, "aria-label=\"Save May 1, 2026\"");
+        EXPECT_NE(weekly.find(l.table + ".ReportPeriodOffset=1&"), std::string::npos) << weekly;
+        EXPECT_NE(manual.find("ReportPeriodOffset=" + FormEncoded("May 14, 2026")),
+                  std::string::npos)
+            << manual;
+        for (const std::string& form : {weekly, manual}) {
+            const Response saved = Send(form);
+            ExpectShown(page, saved);
+            EXPECT_EQ(Db().Rows(rows), stored) << form;
+        }
+
+        // The weekly one from Thursdays.
+        std::string changed = weekly;
+        const std::string offset = l.table + ".ReportPeriodOffset=1&";
+        changed.replace(changed.find(offset), offset.size(), l.table + ".ReportPeriodOffset=4&");
+        ExpectShown(page, Send(changed));
+        EXPECT_EQ(Count("FROM " + l.table +
+                        " WHERE ReportPeriodTypeId = 1 AND "
+                        "ReportPeriodOffset = 4"),
+                  1);
+        const std::vector<std::string> after = Db().Rows(rows);
+        EXPECT_EQ(after.size(), stored.size());
+        EXPECT_EQ(std::count(after.begin(), after.end(), stored.back()), 1) << stored.back();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, E2eOrganisationPages,

@@ -222,6 +222,16 @@ TEST_P(E2eFieldErrors, ARefusedValueKeepsWhatWasTypedAndNamesItsField) {
          "hdate01",
          {"value=\"Office\"", "value=\"2026-02-31\"", "value=\"Leap day\""},
          "FROM Calendar WHERE Name = 'Office'"},
+        {"an overtime rule's negative rate",
+         "admin%2Fovertimerule",
+         "value=\"updateovertime\"",
+         {{"*Overtime.Name", "Late hours"},
+          {"Overtime.Type", "2"},
+          {"Overtime.SingleCondition.Hours", "40"},
+          {"Overtime.SingleCondition.Rate", "-1.5"}},
+         "ot25",
+         {"value=\"Late hours\"", "value=\"40\"", "value=\"-1.5\""},
+         "FROM OvertimeRule WHERE Name = 'Late hours'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
