@@ -21,24 +21,9 @@ namespace ExpenseSheetSave {
 
 namespace {
 
-// An error of the input, on its field; it ends the save.
-struct InputError {
-    int code;
-    String field;
-};
-
-[[noreturn]] void Fail(int code, const String& field) {
-    throw InputError{code, field};
-}
-
-// The value when posted, with the field it came from as the one being applied.
-template <class T>
-const std::optional<T>& Use(const Posted<T>& posted, Result& result) {
-    result.lastField = posted.field;
-    if (posted.unreadable)
-        Fail(Code::INVALID_ENTRY, posted.field);
-    return posted.value;
-}
+using SheetSaveInput::Fail;
+using SheetSaveInput::InputError;
+using SheetSaveInput::Use;
 
 // A value that must be posted.
 template <class T>

@@ -1,6 +1,7 @@
 #include "business/rules/TimesheetSave.h"
 
 #include "base/TextEncoding.h"
+#include "business/approval/SheetSaveInput.h"
 #include "business/base/EntryBounds.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
@@ -26,15 +27,8 @@ namespace TimesheetSave {
 
 namespace {
 
-// An error of the input, on its field; it ends the save.
-struct InputError {
-    int code;
-    String field;
-};
-
-[[noreturn]] void Fail(int code, const String& field) {
-    throw InputError{code, field};
-}
+using SheetSaveInput::Fail;
+using SheetSaveInput::InputError;
 
 bool Same(const String& text, const char16_t* word) {
     return text.CompareIgnoringCase(String(word)) == 0;
