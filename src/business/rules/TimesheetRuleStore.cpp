@@ -54,7 +54,7 @@ void TimesheetRuleStore::Load(VBLTimesheetRule& rule) {
     const VSQLDatum& description = row.GetField(u"Description");
     rule.SetDescription(description.IsNull() ? Vantrel::String() : description.Format());
     const VSQLDatum& enabled = row.GetField(u"Enabled");
-    rule.SetEnabled(!enabled.IsNull() && enabled.ValueBit() != 0 ? 1 : 0);
+    rule.SetEnabled(!enabled.IsNull() && enabled.ValueBit() != 0);
 
     VSQLRowSet settings(m_database, u"ValidationRuleSettings");
     const VSQLSortOrder order =

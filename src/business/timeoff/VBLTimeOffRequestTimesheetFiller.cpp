@@ -162,7 +162,7 @@ VBLTimesheetTimeOffCell& VBLTimeOffRequestTimesheetFiller::Cell(VBLTimesheetColu
 
 bool VBLTimeOffRequestTimesheetFiller::ShouldFill(VBLTimesheetColumn& column, int row,
                                                   VBLTimeOffRequestEntry& entry) {
-    if (Cell(column, row).IsUserModified() == 1)
+    if (Cell(column, row).IsUserModified())
         return false;
     return !IsHoliday(entry) && !IsWeeklyDayOff(entry);
 }
@@ -173,8 +173,8 @@ void VBLTimeOffRequestTimesheetFiller::FillCell(VBLTimesheetColumn& column, int 
         return;
     VBLTimesheetTimeOffCell& cell = Cell(column, row);
     const VSQLDatum comments = m_request.GetComments();
-    cell.SetDuration(VBLDuration(entry.GetHours()), 0);
-    cell.SetComment(comments.IsNull() ? Vantrel::String() : comments.ValueString(), 0);
+    cell.SetDuration(VBLDuration(entry.GetHours()), false);
+    cell.SetComment(comments.IsNull() ? Vantrel::String() : comments.ValueString(), false);
     cell.SetModifyComment(kAdded);
 }
 
@@ -183,7 +183,7 @@ void VBLTimeOffRequestTimesheetFiller::ClearCell(VBLTimesheetColumn& column, int
     if (!ShouldFill(column, row, entry))
         return;
     VBLTimesheetTimeOffCell& cell = Cell(column, row);
-    cell.SetDuration(VBLDuration(0.0), 0);
-    cell.SetComment(Vantrel::String(), 0);
+    cell.SetDuration(VBLDuration(0.0), false);
+    cell.SetComment(Vantrel::String(), false);
     cell.SetModifyComment(kRemoved);
 }

@@ -106,7 +106,7 @@ VBLTimesheetCell& VBLTimesheetCell::operator=(const VBLTimesheetCell& other) {
     return *this;
 }
 
-void VBLTimesheetCell::SetDuration(const VBLDuration& duration, int) {
+void VBLTimesheetCell::SetDuration(const VBLDuration& duration, bool) {
     CheckWritable(u"SetDuration");
     RecordChange(VBLCellField::DURATION, 0, VBLTimesheetFieldValueDuration(duration),
                  VBLTimesheetFieldValueDuration(m_duration));
@@ -114,7 +114,7 @@ void VBLTimesheetCell::SetDuration(const VBLDuration& duration, int) {
     MarkModified();
 }
 
-void VBLTimesheetCell::SetComment(const Vantrel::String& comment, int) {
+void VBLTimesheetCell::SetComment(const Vantrel::String& comment, bool) {
     CheckWritable(u"SetComment");
     RecordChange(VBLCellField::COMMENT, 0, VBLTimesheetFieldValueText(comment),
                  VBLTimesheetFieldValueText(m_comment));
@@ -247,7 +247,7 @@ VBLTimesheetCell& VBLTimesheetTaskCell::operator=(const VBLTimesheetCell& other)
     return *this;
 }
 
-void VBLTimesheetTaskCell::SetDuration(const VBLDuration& duration, int userModified) {
+void VBLTimesheetTaskCell::SetDuration(const VBLDuration& duration, bool userModified) {
     VBLTimesheetCell::SetDuration(duration, userModified);
     if (!m_timeRange.IsStartTimeNull())
         m_timeRange = VBLTimeRange(m_timeRange.GetStartTime(), m_duration);
@@ -303,22 +303,22 @@ VBLTimesheetCell& VBLTimesheetTimeOffCell::operator=(const VBLTimesheetCell& oth
         m_userModified = static_cast<const VBLTimesheetTimeOffCell&>(other).m_userModified;
         AssignUserDefinedValues(other);
     } else {
-        m_userModified = 1;
+        m_userModified = true;
         ClearUserDefinedValues();
     }
     return *this;
 }
 
-void VBLTimesheetTimeOffCell::SetDuration(const VBLDuration& duration, int userModified) {
+void VBLTimesheetTimeOffCell::SetDuration(const VBLDuration& duration, bool userModified) {
     VBLTimesheetCell::SetDuration(duration, userModified);
     if (userModified)
-        m_userModified = 1;
+        m_userModified = true;
 }
 
-void VBLTimesheetTimeOffCell::SetComment(const Vantrel::String& comment, int userModified) {
+void VBLTimesheetTimeOffCell::SetComment(const Vantrel::String& comment, bool userModified) {
     VBLTimesheetCell::SetComment(comment, userModified);
     if (userModified)
-        m_userModified = 1;
+        m_userModified = true;
 }
 
 void VBLTimesheetTimeOffCell::Empty() {

@@ -278,7 +278,7 @@ void VBLTimesheet::LoadParts() {
     }
 
     auto readEntry = [&](const Row& stored, const int* columns, const VBLApprovableLineType& type,
-                         std::map<int, int>& positions, int userModified) {
+                         std::map<int, int>& positions, bool userModified) {
         auto field = [&](int column) -> const VSQLDatum& {
             return stored.GetFieldAt(columns[column]);
         };
@@ -332,7 +332,7 @@ void VBLTimesheet::LoadParts() {
                                          timeOffEntryColumns.at[ENTRY_POSITION])) {
         const Row& stored = timeOffEntries.GetRow(e);
         const VSQLDatum& bit = stored.GetFieldAt(timeOffEntryColumns.at[ENTRY_USER_MODIFIED]);
-        const int userModified = !bit.IsNull() && bit.ValueBit() != 0 ? 1 : 0;
+        const bool userModified = !bit.IsNull() && bit.ValueBit() != 0;
         VBLTimesheetCell* cell =
             readEntry(stored, timeOffEntryColumns.at, g_timesheetTimeOffRowType,
                       m_timeOffEntryPositions, userModified);

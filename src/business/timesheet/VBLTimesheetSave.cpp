@@ -294,7 +294,7 @@ private:
     std::map<uint32_t, double> m_hoursLeft;
 };
 
-void VBLTimesheet::Save(const VSQLDatum& effectiveDate, int keepSavedOn) {
+void VBLTimesheet::Save(const VSQLDatum& effectiveDate, bool keepSavedOn) {
     Load();
     if (m_loadFailed)
         ThrowBLSoft(650, kClass, u"Save", u"Timesheet cannot be changed.");
@@ -370,7 +370,7 @@ struct VBLTimesheet::SaveState {
     EntryRewrites entryUpdates[2][2];
 };
 
-void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn) {
+void VBLTimesheet::SaveParts(const VSQLDatum& effectiveDate, bool keepSavedOn) {
     ISQLDatabase* database = GetDatabase();
     const VBLModifyingUser user = GetModifyingUser();
     LoadApprovalDataForSave();
@@ -785,7 +785,7 @@ void VBLTimesheet::SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cel
     positions[cellKey] = stored;
 }
 
-void VBLTimesheet::SavePeriodRow(const VSQLDatum& effectiveDate, int keepSavedOn) {
+void VBLTimesheet::SavePeriodRow(const VSQLDatum& effectiveDate, bool keepSavedOn) {
     if (!IsEntriesModified())
         return;
     if (!keepSavedOn)
