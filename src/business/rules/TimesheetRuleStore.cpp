@@ -1,5 +1,6 @@
 #include "business/rules/TimesheetRuleStore.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
@@ -12,7 +13,8 @@
 namespace {
 
 [[noreturn]] void ThrowNameTaken() {
-    ThrowBLSoft(601, u"VBLOvertimeRule", u"Save", u"Record already exists.");
+    ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, u"VBLOvertimeRule", u"Save",
+                u"Record already exists.");
 }
 
 } // namespace

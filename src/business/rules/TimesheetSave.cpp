@@ -3,6 +3,7 @@
 #include "base/TextEncoding.h"
 #include "business/approval/SheetSaveInput.h"
 #include "business/base/EntryBounds.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/language/VLanguage.h"
@@ -342,7 +343,7 @@ ApplyApproval(const Input& input, ISQLDatabase& database, const VBLUserTimesheet
             SubmitAlongPath<VBLTimesheetApprovalPath>(
                 fresh, &database, owner.GetTimesheetApprovalPathId(), time, input.approvalComments);
         } catch (const VBLObjectSoftException& refusal) {
-            if (refusal.GetCode() == 649)
+            if (refusal.GetCode() == VBLErrorCode::NO_TIME_RANGE)
                 if (const String* day = DayWithoutTimes(input))
                     lastField = *day;
             throw;

@@ -1,5 +1,6 @@
 #include "business/timeoff/TimeOffRequestSave.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/timeoff/TimeOffRequestNotices.h"
 #include "business/timeoff/VBLTimeOffRequestApprovers.h"
@@ -68,9 +69,11 @@ void ApplyApproval(SheetAction approval, const Input& input, ISQLDatabase& datab
     case SheetAction::Delete: {
         const int status = request.GetStatus();
         if (status == VBLApprovableSheet::APPROVED)
-            ThrowBLSoft(629, u"VTimeOffRequestPage", u"Delete", u"Already approved.");
+            ThrowBLSoft(VBLErrorCode::ALREADY_APPROVED, u"VTimeOffRequestPage", u"Delete",
+                        u"Already approved.");
         if (status != VBLApprovableSheet::OPEN && status != VBLApprovableSheet::CANCELLED)
-            ThrowBLSoft(628, u"VTimeOffRequestPage", u"Delete", u"Already submitted.");
+            ThrowBLSoft(VBLErrorCode::ALREADY_SUBMITTED, u"VTimeOffRequestPage", u"Delete",
+                        u"Already submitted.");
         if (!request.GetSheetId().IsNull())
             DeleteRequest(database, request.GetSheetId());
         break;

@@ -1,6 +1,7 @@
 #include "business/timeoff/VBLTimeOffRequestTimesheetFiller.h"
 
 #include "business/base/VBLClock.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/organisation/VBLUserTimesheetPeriod.h"
@@ -52,8 +53,8 @@ void VBLTimeOffRequestTimesheetFiller::FillTimesheets() {
     ForEachDay([&](VBLTimesheet& timesheet, bool locked, VBLTimeOff& timeOff,
                    VBLTimeOffRequestEntry& entry) {
         if (locked)
-            ThrowBLSoft(650, u"VBLTimeOffRequestTimesheetFiller", u"FillTimesheets",
-                        u"Timesheet cannot be changed.");
+            ThrowBLSoft(VBLErrorCode::CHANGE_REFUSED, u"VBLTimeOffRequestTimesheetFiller",
+                        u"FillTimesheets", u"Timesheet cannot be changed.");
         VBLTimesheetColumn* column = timesheet.GetTimesheetColumn(entry.GetEntryDate());
         int row = FindTimeOffRow(timesheet, timeOff);
         if (row == -1)

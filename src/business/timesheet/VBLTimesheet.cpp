@@ -1,6 +1,7 @@
 #include "business/timesheet/VBLTimesheet.h"
 
 #include "business/approval/VBLApprovalTables.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/timesheet/VBLTimesheetApprovers.h"
@@ -37,7 +38,7 @@ VBLTimesheet::~VBLTimesheet() = default;
 
 void VBLTimesheet::Allow(const char16_t* action, bool allowed) const {
     if (!allowed)
-        ThrowBLSoft(625, kClass, action, u"Permission denied.");
+        ThrowBLSoft(VBLErrorCode::PERMISSION_DENIED, kClass, action, u"Permission denied.");
 }
 
 // --- Actions ---
@@ -69,7 +70,8 @@ void VBLTimesheet::AdminReject(const VSQLDatum& effectiveDate) {
 
 void VBLTimesheet::RequireCompleteData() {
     if (!CheckForCompleteData())
-        ThrowBLSoft(649, kClass, u"CheckForCompleteData", u"Time range not specified.");
+        ThrowBLSoft(VBLErrorCode::NO_TIME_RANGE, kClass, u"CheckForCompleteData",
+                    u"Time range not specified.");
 }
 
 void VBLTimesheet::Submit(const VSQLDatum& effectiveDate, const String& comments,
@@ -78,7 +80,7 @@ void VBLTimesheet::Submit(const VSQLDatum& effectiveDate, const String& comments
     if (GetAccessMode() == OWNER && IsBlank(comments) &&
         CountHistoryActions(VBLApprovalAction::SUBMIT) > 0 &&
         !GetUser().HoldsAction(String(u"AllowBlankResubmitComment")))
-        ThrowBLSoft(633, kClass, u"Submit", u"Comment required.");
+        ThrowBLSoft(VBLErrorCode::COMMENT_REQUIRED, kClass, u"Submit", u"Comment required.");
     RequireCompleteData();
     VBLApprovableSheet::Submit(GetModifyingUser(), effectiveDate, comments, path);
 }
@@ -140,7 +142,7 @@ VBLApprovableLine* VBLTimesheet::GetApprovableLine(const VBLApprovableLineType& 
                             : GetTimesheetTimeOffRowUniqueKey(id);
         return GetRows().at(key).get();
     } catch (const VBLObjectSoftException& e) {
-        if (e.GetCode() != 600)
+        if (e.GetCode() != VBLErrorCode::RECORD_MISSING)
             throw;
         return nullptr;
     }

@@ -4,6 +4,7 @@
 // changed (and none for the others), the period row when entries changed, the change audit,
 // the approval upkeep and last the tasks' actual hours, all as one action: when any step fails
 // nothing of it stays, and the sheet takes back the Ids and marks it had.
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/projects/VBLProject.h"
 #include "business/projects/VBLTaskHours.h"
@@ -163,7 +164,8 @@ Row& RowBuffer(VBLTimesheetRow* line, VSQLRowSet& stored, std::map<uint32_t, int
     }
     auto found = existing.find(line->GetId().Value());
     if (found == existing.end())
-        ThrowBLSoft(600, kClass, u"Save", u"Timesheet row does not exist.");
+        ThrowBLSoft(VBLErrorCode::RECORD_MISSING, kClass, u"Save",
+                    u"Timesheet row does not exist.");
     Row& buffer = stored.GetRow(found->second);
     existing.erase(found);
     return buffer;
@@ -297,11 +299,13 @@ private:
 void VBLTimesheet::Save(const VSQLDatum& effectiveDate, bool keepSavedOn) {
     Load();
     if (m_loadFailed)
-        ThrowBLSoft(650, kClass, u"Save", u"Timesheet cannot be changed.");
+        ThrowBLSoft(VBLErrorCode::CHANGE_REFUSED, kClass, u"Save", u"Timesheet cannot be changed.");
     if (GetAccessMode() == OWNER && !IsEditable())
-        ThrowBLSoft(628, kClass, u"Save", u"Sheet has already been submitted.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_SUBMITTED, kClass, u"Save",
+                    u"Sheet has already been submitted.");
     if (GetAccessMode() == APPROVER && !IsEditable())
-        ThrowBLSoft(630, kClass, u"Save", u"Not waiting for approver.");
+        ThrowBLSoft(VBLErrorCode::NOT_WAITING_FOR_APPROVER, kClass, u"Save",
+                    u"Not waiting for approver.");
     if (GetStatus() == WAITING)
         RequireCompleteData();
 
@@ -595,9 +599,11 @@ void VBLTimesheet::SaveTaskRow(SaveState& save, VBLTimesheetRow* line, unsigned 
     const VBLClient& client = definition.GetClient();
     if (project.GetClientBillingAllocationMethod() == 2) {
         if (client.IsNull())
-            ThrowBLSoft(644, u"VBLTimeSheet", u"Save", u"Client must be specified.");
+            ThrowBLSoft(VBLErrorCode::CLIENT_REQUIRED, u"VBLTimeSheet", u"Save",
+                        u"Client must be specified.");
     } else if (!client.IsNull()) {
-        ThrowBLSoft(645, u"VBLTimeSheet", u"Save", u"Client must not be specified.");
+        ThrowBLSoft(VBLErrorCode::CLIENT_NOT_ALLOWED, u"VBLTimeSheet", u"Save",
+                    u"Client must not be specified.");
     }
     const VSQLDatum clientFilter = ClientFilterOf(definition);
     const VSQLDatum rateId = RateOfRow(save, definition, billing);
@@ -827,7 +833,8 @@ void VBLTimesheet::Delete(const VSQLDatum& effectiveDate) {
     Allow(u"Delete", GetAccessMode() != APPROVER);
     const int status = GetStatus();
     if (GetAccessMode() == OWNER && (status == WAITING || status == APPROVED))
-        ThrowBLSoft(628, kClass, u"Delete", u"Sheet has already been submitted.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_SUBMITTED, kClass, u"Delete",
+                    u"Sheet has already been submitted.");
     (void)effectiveDate;
     if (m_period.IsNull())
         return;
