@@ -3,10 +3,6 @@
 // mode may do (0 owner, 1 approver, anything else administrator), loads its rows and cells
 // on first use, saves what changed (rows, entries, task hours, the period row, the change
 // audit and the approval upkeep) as one action, and deletes a whole period.
-//
-// The operations live in VBLTimesheet.cpp (construction, the actions and what the sheet gives
-// the approval workflow), VBLTimesheetLoad.cpp (Load) and VBLTimesheetSave.cpp (Save,
-// CheckForCompleteData, Delete).
 #pragma once
 
 #include "business/organisation/VBLUserTimesheetPeriod.h"
