@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/StringT.h"
+#include "base/VErrorCodes.h"
 
 #include <optional>
 
@@ -11,7 +12,7 @@ namespace SheetSaveInput {
 
 // Error codes of the input, the same in every sheet save.
 namespace Code {
-constexpr int INVALID_ENTRY = 0;
+constexpr int INVALID_ENTRY = PageErrorCode::INVALID_ENTRY;
 } // namespace Code
 
 // A value that may be posted, and the field it is read from.

@@ -56,5 +56,6 @@ constexpr uint16_t ALLOCATION_LOCKED = 647;          // the cost allocation can 
 constexpr uint16_t PROJECT_TYPE_NOT_ALLOWED = 648;   // by the system preferences
 constexpr uint16_t NO_TIME_RANGE = 649;
 constexpr uint16_t CHANGE_REFUSED = 650; // a change refused, or an internal failure
+constexpr uint16_t EMPTY_OVERTIME_RULE = 651;
 
 } // namespace VBLErrorCode

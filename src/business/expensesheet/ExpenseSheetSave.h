@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/StringT.h"
+#include "base/VErrorCodes.h"
 #include "base/VPageErrors.h"
 #include "business/approval/SheetAction.h"
 #include "business/approval/SheetSaveInput.h"
@@ -28,8 +29,8 @@ namespace ExpenseSheetSave {
 // Error codes of the results.
 namespace Code {
 constexpr int INVALID_ENTRY = SheetSaveInput::Code::INVALID_ENTRY;
-constexpr int UNDEFINED_PARAMETER = 1;
-constexpr int DATA_EXPIRED = 3;
+constexpr int UNDEFINED_PARAMETER = PageErrorCode::UNDEFINED_PARAMETER;
+constexpr int DATA_EXPIRED = PageErrorCode::DATA_EXPIRED;
 } // namespace Code
 
 // A value that may be posted, and the field it is read from.
