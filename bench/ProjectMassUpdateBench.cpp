@@ -76,7 +76,7 @@ public:
                 SetVariable(name, form.GetItem(i)->GetValue());
         }
     }
-    String StoreFieldValue(Row&, const String&, const String*) override { return String(); }
+    String StoreFieldValue(VSQLDatum&, const String&, const String*) override { return String(); }
     void QueueNotification(int, const VSQLDatum&, const VStringPairSet&,
                            const VStringPairSet&) override {}
     VModuleContext* GetModuleContext() override { return nullptr; }

@@ -133,7 +133,7 @@ Company Fill(ISQLDatabase* db) {
 
     VBLTimesheetRule validation(db);
     validation.SetName(u"Full days");
-    validation.SetEnabled(1);
+    validation.SetEnabled(true);
     auto condition = validation.CreateCondition(0);
     condition->SetValue(u"dayTypes", u"WorkDays");
     condition->SetValue(u"operator", u">=");

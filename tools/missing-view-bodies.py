@@ -30,7 +30,8 @@ def main():
         folder = catalogue / "sql" / product
         for kind, label in (("view", "views"), ("procview", "procedure views")):
             names = [name for k, name in entries if k == kind]
-            missing = [name for name in names if not (folder / (name + ".sql")).exists()]
+            missing = [name for name in names if not (folder / (name + ".sql")).exists() and
+                       not (catalogue / "sql/shared" / (name + ".sql")).exists()]
             print(f"[ {product} ] {label} without a body: {len(missing)} of {len(names)}")
             if missing:
                 print("  " + " ".join(missing))

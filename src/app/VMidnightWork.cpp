@@ -9,6 +9,7 @@
 #include "base/VMutex.h"
 #include "base/VStringPairSet.h"
 #include "business/base/VBLClock.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObject.h"
 #include "business/base/VBLObjectException.h"
 #include "business/organisation/VBLUserTimesheetPeriod.h"
@@ -226,7 +227,7 @@ int VMidnightWork::SendNewPeriodNotices(ISQLDatabase& proxy) {
                 LogException(e.GetCode(), e.GetMessage());
                 if (m_log)
                     m_log->PrintfW(u"* Exception [User Id :%s]", userId.Format());
-                if (e.GetCode() != 621)
+                if (e.GetCode() != VBLErrorCode::NO_PERIOD_FOR_DATE)
                     throw;
             }
         }

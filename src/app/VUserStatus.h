@@ -140,6 +140,9 @@ public:
     // error page after a value that does not parse.
     Vantrel::String StoreFieldValue(Row& row, const Vantrel::String& postedName,
                                     const Vantrel::String* postedValue);
+    // The same into a column's value held elsewhere (a record writer's).
+    Vantrel::String StoreFieldValue(VSQLDatum& field, const Vantrel::String& postedName,
+                                    const Vantrel::String* postedValue);
     // The posted "errorpage", trimmed, else the current page.
     Vantrel::String GetErrorPage();
     Vantrel::String FailWithFieldError(const Vantrel::String& field,

@@ -168,14 +168,19 @@ String VUserStatus::StoreFieldValue(Row& row, const String& postedName, const St
     const std::u16string_view name = postedName.GetView();
     const size_t last = name.find_last_of(u"$*+.");
     const String column(last == std::u16string_view::npos ? name : name.substr(last + 1));
+    return StoreFieldValue(row.GetField(column), postedName, postedValue);
+}
+
+String VUserStatus::StoreFieldValue(VSQLDatum& field, const String& postedName,
+                                    const String* postedValue) {
     VFormatProvider defaults;
     VUserContext* user = GetUserContext();
     const VFormatProvider& formats = user ? static_cast<const VFormatProvider&>(*user) : defaults;
-    if (ParseFormValue(row.GetField(column), postedValue, formats))
+    if (ParseFormValue(field, postedValue, formats))
         return String();
     SetVariable(String(u"_error"),
                 String(u"Invalid entry in field or numeric value is too large."));
-    SetVariable(String(u"_errorfield"), String(BareName(name)));
+    SetVariable(String(u"_errorfield"), String(BareName(postedName.GetView())));
     return GetCurrentPage();
 }
 

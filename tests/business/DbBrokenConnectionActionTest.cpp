@@ -29,9 +29,9 @@ protected:
     long long Make(const char16_t* name, const char16_t* action) {
         VBLRoleWriter writer(db);
         writer.StartNew();
-        writer.Fields().GetField(u"Name").FromText(name);
-        writer.Fields().GetField(u"Description").FromText(u"as before");
-        writer.Fields().GetField(u"Disabled").SetValue(0u);
+        writer.Column(u"Name").FromText(name);
+        writer.Column(u"Description").FromText(u"as before");
+        writer.Column(u"Disabled").SetValue(0u);
         EXPECT_EQ(VBLRoleWriter::Saved::Yes, writer.Save({String(action)}));
         return Sql(u"SELECT Id FROM Role WHERE Name = '" + std::u16string(name) + u"'");
     }
@@ -39,7 +39,7 @@ protected:
     void Edit(long long id, const String& description, const std::vector<String>& actions) {
         VBLRoleWriter writer(db);
         ASSERT_TRUE(writer.Find(VSQLReference::VSQLReferenceFromValue(static_cast<uint32_t>(id))));
-        writer.Fields().GetField(u"Description").FromText(description.GetText());
+        writer.Column(u"Description").FromText(description.GetText());
         EXPECT_EQ(VBLRoleWriter::Saved::Yes, writer.Save(actions));
     }
     // The role's description and its actions, as committed.
@@ -106,7 +106,7 @@ TEST_P(DbBrokenConnectionAction, TheActionFailsWholeAndTheNextOnesRunWhole) {
         VBLRoleWriter writer(db);
         ASSERT_TRUE(
             writer.Find(VSQLReference::VSQLReferenceFromValue(static_cast<uint32_t>(clerk))));
-        writer.Fields().GetField(u"Description").FromText(Long().GetText());
+        writer.Column(u"Description").FromText(Long().GetText());
         writer.Save({String(u"1004"), String(u"1005")});
         action.Commit();
         action.End();

@@ -45,7 +45,7 @@ TEST_P(DbTimeOffRequest, ApprovedRequestFillsTheTimesheetAndCancelEmptiesIt) {
         VBLTimesheetRow* row =
             sheet.GetTimesheetTimeOffRowSequence().AddRow(TimeOffDefinition(vacation));
         sheet.GetTimesheetCell(row, sheet.GetTimesheetColumn(VSQLDate(2026, 3, 18)))
-            ->SetDuration(VBLDuration(3.0), 1);
+            ->SetDuration(VBLDuration(3.0), true);
         sheet.Save(Now());
     }
 

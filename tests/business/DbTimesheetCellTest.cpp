@@ -157,7 +157,7 @@ TEST_P(DbTimesheetCell, CopiesAcrossKindsAndTheUserModifiedFlag) {
     VBLTimesheetTaskCell& task = day.Task();
     VBLTimesheetTimeOffCell& timeOff = day.TimeOff();
 
-    timeOff.SetDuration(VBLDuration(2.5), 0);
+    timeOff.SetDuration(VBLDuration(2.5), false);
     EXPECT_EQ(0, timeOff.IsUserModified());
     task.SetTimeRange(VBLTimeRange(T(9, 0), T(11, 0)));
     task = timeOff;
@@ -169,10 +169,10 @@ TEST_P(DbTimesheetCell, CopiesAcrossKindsAndTheUserModifiedFlag) {
 
     timeOff = task;
     EXPECT_EQ(1, timeOff.IsUserModified()) << "copied from a task cell";
-    timeOff.SetUserModified(0);
-    timeOff.SetComment(u"by hand", 1);
+    timeOff.SetUserModified(false);
+    timeOff.SetComment(u"by hand", true);
     EXPECT_EQ(1, timeOff.IsUserModified());
-    timeOff.SetDuration(VBLDuration(1), 0);
+    timeOff.SetDuration(VBLDuration(1), false);
     EXPECT_EQ(1, timeOff.IsUserModified()) << "a zero flag leaves it set";
 
     // Index 4 is the last user-defined value.

@@ -219,7 +219,7 @@ TEST_P(DbTimesheet, LoadsWhatWasSavedAndAnUnchangedSaveWritesNoEntry) {
     Cell(*sheet, row, 20).SetComment(u"Call");
     VBLTimesheetRow* off =
         sheet->GetTimesheetTimeOffRowSequence().AddRow(TimeOffDefinition(vacation));
-    Cell(*sheet, off, 17).SetDuration(VBLDuration(4.0), 1);
+    Cell(*sheet, off, 17).SetDuration(VBLDuration(4.0), true);
     sheet->Save(Now());
     const long long savedOn = Count(u"ReportPeriod", u"SavedOn IS NOT NULL");
     const long long lastEntry = Sql(u"SELECT MAX(Id) FROM TimesheetEntry");

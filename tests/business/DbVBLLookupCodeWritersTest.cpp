@@ -89,8 +89,8 @@ TEST_P(DbVBLLookupCodeWriters, ACodeInUseStaysEnabledWhoeverWritesIt) {
 TEST_P(DbVBLLookupCodeWriters, ANewTimeOffCodeIsStampedOnceAndKeepsItsStampsWhenWrittenBack) {
     VBLTimeOffCodeWriter added(db);
     added.StartNew();
-    added.Fields().GetField(u"Name").FromText(u"Vacation");
-    added.Fields().GetField(u"Disabled").FromText(u"0");
+    added.Column(u"Name").FromText(u"Vacation");
+    added.Column(u"Disabled").FromText(u"0");
     added.Save();
     EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM Timeoff WHERE Name = 'Vacation' AND "
                      u"SystemRequired = 0 AND AccrueLastTimeExecuted IS NOT NULL AND "
@@ -101,7 +101,7 @@ TEST_P(DbVBLLookupCodeWriters, ANewTimeOffCodeIsStampedOnceAndKeepsItsStampsWhen
 
     VBLTimeOffCodeWriter found(db);
     ASSERT_TRUE(found.Find(Ref(id)));
-    found.Fields().GetField(u"Name").FromText(u"Holiday");
+    found.Column(u"Name").FromText(u"Holiday");
     found.Save();
     EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM Timeoff WHERE Name = 'Holiday' AND "
                      u"SystemRequired = 1 AND AccrueLastTimeExecuted IS NULL"));

@@ -16,12 +16,11 @@ protected:
     bool Write(bool add, const char16_t* unit, const char16_t* date, const char16_t* offset) {
         VBLPeriodDefinitionWriter writer(db);
         writer.StartNew(units);
-        Row& row = writer.Fields();
-        row.GetField(u"UnitId").FromText(unit);
-        row.GetField(u"EffectiveDate").FromText(date);
-        row.GetField(u"ReportPeriodTypeId").FromText(u"1");
-        row.GetField(u"ReportPeriodOffset").FromText(offset);
-        row.GetField(u"PeriodCorrectionType").FromText(u"0");
+        writer.Column(u"UnitId").FromText(unit);
+        writer.Column(u"EffectiveDate").FromText(date);
+        writer.Column(u"ReportPeriodTypeId").FromText(u"1");
+        writer.Column(u"ReportPeriodOffset").FromText(offset);
+        writer.Column(u"PeriodCorrectionType").FromText(u"0");
         return writer.Save(add);
     }
     bool Delete(const char16_t* list) {

@@ -26,9 +26,9 @@ protected:
                    const std::vector<std::pair<String, String>>& choices) {
         VBLRoleWriter writer(db);
         writer.StartNew();
-        writer.Fields().GetField(u"Name").FromText(name);
-        writer.Fields().GetField(u"Description").FromText(u"");
-        writer.Fields().GetField(u"Disabled").SetValue(0u);
+        writer.Column(u"Name").FromText(name);
+        writer.Column(u"Description").FromText(u"");
+        writer.Column(u"Disabled").SetValue(0u);
         EXPECT_TRUE(writer.ChooseReportSecurity(choices));
         EXPECT_EQ(VBLRoleWriter::Saved::Yes, writer.Save(actions));
         return Sql(u"SELECT Id FROM Role WHERE Name = '" + std::u16string(name) + u"'");
@@ -50,7 +50,7 @@ TEST_P(DbVBLRoleWriter, AnEditReplacesTheActionsAndOnlyTheChosenRootActionsSecur
 
     VBLRoleWriter writer(db);
     ASSERT_TRUE(writer.Find(VSQLReference::VSQLReferenceFromValue(static_cast<uint32_t>(id))));
-    writer.Fields().GetField(u"Description").FromText(u"Reads reports");
+    writer.Column(u"Description").FromText(u"Reads reports");
     ASSERT_TRUE(writer.ChooseReportSecurity({{u"1003", u"ALL"}}));
     EXPECT_EQ(VBLRoleWriter::Saved::Yes, writer.Save({u"1005"}));
     EXPECT_EQ(
@@ -86,7 +86,7 @@ TEST_P(DbVBLRoleWriter, RefusalsLeaveTheRolesAsTheyWere) {
         // A refused write in an edit undoes the role's row and its deleted actions.
         VBLRoleWriter writer(db);
         ASSERT_TRUE(writer.Find(auditor));
-        writer.Fields().GetField(u"Description").FromText(u"Changed");
+        writer.Column(u"Description").FromText(u"Changed");
         ASSERT_TRUE(writer.ChooseReportSecurity({{u"1003", u"ALL"}}));
         EXPECT_EQ(VBLRoleWriter::Saved::Refused, writer.Save({u"1005", u"1005"}));
     }
@@ -99,9 +99,9 @@ TEST_P(DbVBLRoleWriter, RefusalsLeaveTheRolesAsTheyWere) {
         // A new role is refused whatever failed, and is not kept.
         VBLRoleWriter writer(db);
         writer.StartNew();
-        writer.Fields().GetField(u"Name").FromText(u"Reviewer");
-        writer.Fields().GetField(u"Description").FromText(u"");
-        writer.Fields().GetField(u"Disabled").SetValue(0u);
+        writer.Column(u"Name").FromText(u"Reviewer");
+        writer.Column(u"Description").FromText(u"");
+        writer.Column(u"Disabled").SetValue(0u);
         EXPECT_EQ(VBLRoleWriter::Saved::Refused, writer.Save({u"1003", u"x"}));
     }
     EXPECT_EQ(0, Sql(u"SELECT COUNT(*) FROM Role WHERE Name = 'Reviewer'"));

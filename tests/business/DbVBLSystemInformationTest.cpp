@@ -33,7 +33,7 @@ TEST_P(DbVBLSystemInformation, TheRowIsWrittenBackInTheCallersTransaction) {
         VSQLTransaction outer(db);
         VBLSystemInformation information(db);
         ASSERT_TRUE(information.Load());
-        information.Fields().GetField(u"DefaultThemeId") = Ref(8);
+        information.Column(u"DefaultThemeId") = Ref(8);
         information.Save();
         // No commit: the outer scope rolls the change back.
     }
@@ -41,8 +41,8 @@ TEST_P(DbVBLSystemInformation, TheRowIsWrittenBackInTheCallersTransaction) {
 
     VBLSystemInformation information(db);
     ASSERT_TRUE(information.Load());
-    information.Fields().GetField(u"DefaultThemeId") = Ref(8);
-    information.Fields().GetField(u"DefaultLanguageId") = Ref(2);
+    information.Column(u"DefaultThemeId") = Ref(8);
+    information.Column(u"DefaultLanguageId") = Ref(2);
     information.Save();
     EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM SystemInformation WHERE DefaultThemeId = 8 AND "
                      u"DefaultLanguageId = 2 AND RootUserId = 1 AND BaseCurrencySymbol = '$'"));

@@ -26,8 +26,8 @@ protected:
         return Sql(u"SELECT COUNT(*) FROM TaskNote WHERE " + where);
     }
     void Write(VBLTaskNote& note, const char16_t* subject) {
-        note.Fields().GetField(u"Subject").FromText(subject);
-        note.Fields().GetField(u"Body").FromText(u"body");
+        note.Column(u"Subject").FromText(subject);
+        note.Column(u"Body").FromText(u"body");
     }
 
     // "hh:mm:ss" of a moment of the test's day, 16 March 2026; "other day" else.
@@ -46,15 +46,14 @@ protected:
 TEST_P(DbVBLTaskNote, ANoteIsFoundByTaskUserAndMomentAndWrittenBack) {
     VBLTaskNote added(db);
     added.StartNew(Ref(3), made);
-    added.Fields().GetField(u"TaskId") = Ref(101);
+    added.Column(u"TaskId") = Ref(101);
     Write(added, u"Kickoff");
     added.Save();
     EXPECT_EQ(1, Notes(u"TaskId = 101 AND UserId = 3 AND Subject = 'Kickoff'"));
 
     VBLTaskNote found(db);
     found.Find(Ref(101), Ref(3), At(made));
-    EXPECT_EQ(u"Kickoff",
-              std::u16string(found.Fields().GetField(u"Subject").ValueString().GetView()));
+    EXPECT_EQ(u"Kickoff", std::u16string(found.Column(u"Subject").ValueString().GetView()));
     Write(found, u"Changed");
     found.Save();
     EXPECT_EQ(1, Notes(u"Subject = 'Changed'"));
@@ -82,7 +81,7 @@ TEST_P(DbVBLTaskNote, ASaveJoinsTheCallersTransaction) {
         VSQLTransaction outer(db);
         VBLTaskNote added(db);
         added.StartNew(Ref(3), made);
-        added.Fields().GetField(u"TaskId") = Ref(101);
+        added.Column(u"TaskId") = Ref(101);
         Write(added, u"Kickoff");
         added.Save();
         // No commit: the outer scope rolls the note back.
@@ -96,7 +95,7 @@ TEST_P(DbVBLTaskNote, NotesMadeInOneSecondAreAllKeptInTheOrderTheyWereWritten) {
     const auto add = [&](uint32_t task, uint32_t user, const char16_t* subject) {
         VBLTaskNote note(db);
         note.StartNew(Ref(user), made);
-        note.Fields().GetField(u"TaskId") = Ref(task);
+        note.Column(u"TaskId") = Ref(task);
         Write(note, subject);
         note.Save();
     };
@@ -126,8 +125,7 @@ TEST_P(DbVBLTaskNote, NotesMadeInOneSecondAreAllKeptInTheOrderTheyWereWritten) {
     // Each is found again by its own key.
     VBLTaskNote found(db);
     found.Find(Ref(101), Ref(3), At(sql_datetime(2026, 3, 16, 9, 30, 3)));
-    EXPECT_EQ(u"Third",
-              std::u16string(found.Fields().GetField(u"Subject").ValueString().GetView()));
+    EXPECT_EQ(u"Third", std::u16string(found.Column(u"Subject").ValueString().GetView()));
 }
 
 // Another writer's note of the same moment, not yet committed when this one looks: the insert
@@ -139,14 +137,14 @@ TEST_P(DbVBLTaskNote, ANoteOfTheSameMomentFromAnotherWriterSendsASaveToTheNextSe
     auto held = std::make_unique<VSQLTransaction>(other);
     VBLTaskNote theirs(other);
     theirs.StartNew(Ref(3), made);
-    theirs.Fields().GetField(u"TaskId") = Ref(101);
+    theirs.Column(u"TaskId") = Ref(101);
     Write(theirs, u"Theirs");
     theirs.Save();
 
     RunUntilItWaitsThenCommit(std::move(held), [&] {
         VBLTaskNote mine(db);
         mine.StartNew(Ref(3), made);
-        mine.Fields().GetField(u"TaskId") = Ref(101);
+        mine.Column(u"TaskId") = Ref(101);
         Write(mine, u"Mine");
         mine.Save();
     });

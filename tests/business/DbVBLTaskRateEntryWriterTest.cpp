@@ -23,11 +23,11 @@ protected:
     static VBLTaskRateEntryWriter::Plan NewEntry(VBLTaskRateEntryWriter& writer,
                                                  const char16_t* amount, const char16_t* date) {
         writer.StartNew();
-        writer.Fields().GetField(u"CurrencyId").FromText(u"1");
-        writer.Fields().GetField(u"HourlyRate").FromText(amount);
+        writer.Column(u"CurrencyId").FromText(u"1");
+        writer.Column(u"HourlyRate").FromText(amount);
         VBLTaskRateEntryWriter::Plan plan;
         if (date) {
-            VSQLDatum effective = writer.Fields().GetField(u"EffectiveDate");
+            VSQLDatum effective = writer.Column(u"EffectiveDate");
             effective.FromText(date);
             plan.effectiveDate = effective;
         }
@@ -146,7 +146,7 @@ TEST_P(DbVBLTaskRateEntryWriter, AFoundEntryIsWrittenBackUnderItsOwnRate) {
         static_cast<uint32_t>(Sql(u"SELECT Id FROM TaskRateEntry WHERE TaskRateId = 3")));
     VBLTaskRateEntryWriter writer(db);
     ASSERT_TRUE(writer.Find(id));
-    writer.Fields().GetField(u"HourlyRate").FromText(u"75");
+    writer.Column(u"HourlyRate").FromText(u"75");
     ASSERT_TRUE(writer.FindOwner(String(u"TimesheetUnitConfig"), Unit(1)));
     EXPECT_EQ(Outcome::Stored, writer.Save({}));
     EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM TaskRateEntry WHERE TaskRateId = 3 AND "
@@ -167,8 +167,8 @@ TEST_P(DbVBLTaskRateEntryWriter, AFoundEntrySavedUnchangedIsNotWritten) {
         static_cast<uint32_t>(Sql(u"SELECT Id FROM TaskRateEntry WHERE TaskRateId = 3")));
     VBLTaskRateEntryWriter writer(db);
     ASSERT_TRUE(writer.Find(id));
-    writer.Fields().GetField(u"HourlyRate").FromText(u"50");
-    writer.Fields().GetField(u"Description").Null();
+    writer.Column(u"HourlyRate").FromText(u"50");
+    writer.Column(u"Description").Null();
     ASSERT_TRUE(writer.FindOwner(String(u"TimesheetUnitConfig"), Unit(1)));
     EXPECT_EQ(Outcome::Stored, writer.Save({}));
     EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM TaskRateEntry WHERE TaskRateId = 3 AND "
@@ -177,7 +177,7 @@ TEST_P(DbVBLTaskRateEntryWriter, AFoundEntrySavedUnchangedIsNotWritten) {
     // A changed description is written.
     VBLTaskRateEntryWriter edit(db);
     ASSERT_TRUE(edit.Find(id));
-    edit.Fields().GetField(u"Description").FromText(u"Senior");
+    edit.Column(u"Description").FromText(u"Senior");
     ASSERT_TRUE(edit.FindOwner(String(u"TimesheetUnitConfig"), Unit(1)));
     EXPECT_EQ(Outcome::Stored, edit.Save({}));
     EXPECT_EQ(1, Sql(u"SELECT COUNT(*) FROM TaskRateEntry WHERE TaskRateId = 3 AND "

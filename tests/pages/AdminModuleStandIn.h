@@ -68,12 +68,10 @@ public:
                 form.SetVariable(name, form.form.GetItem(i)->GetValue());
         }
     }
-    Vantrel::String StoreFieldValue(Row& row, const Vantrel::String& name,
+    Vantrel::String StoreFieldValue(VSQLDatum& field, const Vantrel::String&,
                                     const Vantrel::String* value) override {
-        const std::u16string_view view = name.GetView();
-        const Vantrel::String column(view.substr(view.find_last_of(u"$*+.") + 1));
         try {
-            row.GetField(column).FromText(value ? value->GetText() : u"");
+            field.FromText(value ? value->GetText() : u"");
         } catch (const VSoftException&) {
             form.SetVariable(Vantrel::String(u"_error"),
                              Vantrel::String(u"Invalid entry in field or numeric value is too "

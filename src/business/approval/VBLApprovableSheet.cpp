@@ -1,5 +1,6 @@
 #include "business/approval/VBLApprovableSheet.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "data/ISQLDatabase.h"
 
@@ -12,7 +13,7 @@ namespace {
 }
 
 [[noreturn]] void RefuseCancelled(const char16_t* method) {
-    Refuse(642, method, u"Object has been cancelled.");
+    Refuse(VBLErrorCode::CANCELLED, method, u"Object has been cancelled.");
 }
 
 // The system acting: both users without Id.
@@ -132,7 +133,7 @@ bool VBLApprovableSheet::OwesModify() {
         return false;
     if (GetStatus() == CANCELLED)
         // The double dash is the message callers know.
-        throw VBLObjectSoftException(642,
+        throw VBLObjectSoftException(VBLErrorCode::CANCELLED,
                                      u"VBLApprovableSheet::Modify -- Object has been cancelled.");
     return true;
 }
@@ -160,7 +161,7 @@ void VBLApprovableSheet::Submit(const VBLModifyingUser& user, const VSQLDatum& e
         if (status == CANCELLED)
             RefuseCancelled(u"Submit");
         if (status == WAITING || status == APPROVED)
-            Refuse(628, u"Submit", u"Sheet already submitted.");
+            Refuse(VBLErrorCode::ALREADY_SUBMITTED, u"Submit", u"Sheet already submitted.");
         CopyApprovalPath(path);
         SetStatus(WAITING);
         RecordAction(user, SUBMIT, effectiveDate, comments);
@@ -175,7 +176,7 @@ void VBLApprovableSheet::Reopen(const VBLModifyingUser& user, const VSQLDatum& e
         if (status == CANCELLED)
             RefuseCancelled(u"Reopen");
         if (status == OPEN || status == REJECTED)
-            Refuse(626, u"Reopen", u"Sheet not submitted.");
+            Refuse(VBLErrorCode::NOT_SUBMITTED, u"Reopen", u"Sheet not submitted.");
         RecordAction(user, REOPEN, effectiveDate);
         EndCycle(OPEN);
     });
@@ -186,7 +187,7 @@ void VBLApprovableSheet::AdminApprove(const VBLModifyingUser& user,
     RunAction([&] {
         const int status = GetStatus();
         if (status == APPROVED)
-            Refuse(629, u"AdminApprove", u"Sheet already approved.");
+            Refuse(VBLErrorCode::ALREADY_APPROVED, u"AdminApprove", u"Sheet already approved.");
         if (status == CANCELLED)
             RefuseCancelled(u"AdminApprove");
         RecordAction(user, ADMIN_APPROVE, effectiveDate);
@@ -199,11 +200,11 @@ void VBLApprovableSheet::Unsubmit(const VBLModifyingUser& user, const VSQLDatum&
     RunAction([&] {
         const int status = GetStatus();
         if (status == APPROVED)
-            Refuse(627, u"Unsubmit", u"Cannot unsubmit.");
+            Refuse(VBLErrorCode::CANNOT_UNSUBMIT, u"Unsubmit", u"Cannot unsubmit.");
         if (status == CANCELLED)
             RefuseCancelled(u"Unsubmit");
         if (status == OPEN || status == REJECTED)
-            Refuse(626, u"Unsubmit", u"Sheet not submitted.");
+            Refuse(VBLErrorCode::NOT_SUBMITTED, u"Unsubmit", u"Sheet not submitted.");
         // An approval by a real user since the newest Submit holds the sheet; the system's
         // own approvals do not.
         EnsureHistoryLoaded();
@@ -211,7 +212,7 @@ void VBLApprovableSheet::Unsubmit(const VBLModifyingUser& user, const VSQLDatum&
             if ((*e)->action == SUBMIT)
                 break;
             if ((*e)->action == APPROVE && IsRealActor(**e))
-                Refuse(627, u"Unsubmit", u"Cannot unsubmit.");
+                Refuse(VBLErrorCode::CANNOT_UNSUBMIT, u"Unsubmit", u"Cannot unsubmit.");
         }
         RecordAction(user, UNSUBMIT, effectiveDate);
         EndCycle(OPEN);
@@ -232,10 +233,12 @@ void VBLApprovableSheet::AdminReject(const VBLModifyingUser& user, const VSQLDat
                     break;
                 }
                 if ((*e)->action == ADMIN_REJECT)
-                    Refuse(631, u"AdminReject", u"Sheet has already been admin rejected.");
+                    Refuse(VBLErrorCode::ALREADY_ADMIN_REJECTED, u"AdminReject",
+                           u"Sheet has already been admin rejected.");
             }
             if (!submitted)
-                Refuse(632, u"AdminReject", u"Sheet has never been submitted.");
+                Refuse(VBLErrorCode::NEVER_SUBMITTED, u"AdminReject",
+                       u"Sheet has never been submitted.");
         }
         RecordAction(user, ADMIN_REJECT, effectiveDate);
         EndCycle(REJECTED);
@@ -245,7 +248,8 @@ void VBLApprovableSheet::AdminReject(const VBLModifyingUser& user, const VSQLDat
 void VBLApprovableSheet::Cancel(const VBLModifyingUser& user, const VSQLDatum& effectiveDate) {
     RunAction([&] {
         if (GetStatus() == CANCELLED)
-            Refuse(643, u"Cancel", u"Object has already been cancelled.");
+            Refuse(VBLErrorCode::ALREADY_CANCELLED, u"Cancel",
+                   u"Object has already been cancelled.");
         VBLUserIdSet notify;
         std::map<int, VBLApprovalRequest> requests;
         GetApprovalRequests(requests);
@@ -292,7 +296,8 @@ void VBLApprovableSheet::Approve(const VBLModifyingUser& user, const VSQLDatum& 
             RefuseCancelled(u"Approve");
         const VBLUser approving = user.GetUser();
         if (!IsWaitingForApprover(approving))
-            Refuse(630, u"Approve", u"Not waiting for approver.");
+            Refuse(VBLErrorCode::NOT_WAITING_FOR_APPROVER, u"Approve",
+                   u"Not waiting for approver.");
         EnsureRequestsLoaded();
         RecordAnswers(user, APPROVE, effectiveDate, comments);
         RemoveApproverRequests(approving);
@@ -329,10 +334,10 @@ void VBLApprovableSheet::Reject(const VBLModifyingUser& user, const VSQLDatum& e
                 break;
         }
         if (!found)
-            throw VBLObjectSoftException(630,
+            throw VBLObjectSoftException(VBLErrorCode::NOT_WAITING_FOR_APPROVER,
                                          u"VBLApprovableSheet::Reject- Not waiting for approver.");
         if (commentRequired && blank)
-            Refuse(633, u"Reject", u"Comment required.");
+            Refuse(VBLErrorCode::COMMENT_REQUIRED, u"Reject", u"Comment required.");
         RecordAnswers(user, REJECT, effectiveDate, comments);
         EndCycle(REJECTED);
         NotifyRejected(user, effectiveDate, comments);

@@ -1,5 +1,6 @@
 #include "business/approval/VBLApprovalPath.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
@@ -212,7 +213,7 @@ void VBLApprovalPath::SaveApprovalPathNodes() {
     } catch (const Vantrel::Database::VDSSoftException& e) {
         if (e.GetCode() != Vantrel::Database::DS_INTEGRITY)
             throw;
-        Fail(601, u"SaveApprovalPathNodes", u"Record already exists.");
+        Fail(VBLErrorCode::ALREADY_EXISTS, u"SaveApprovalPathNodes", u"Record already exists.");
     }
     m_nodesChanged = false;
     action.Commit();
@@ -235,7 +236,8 @@ std::function<void()> VBLApprovalPath::CaptureState() {
 void VBLApprovalPath::CheckNodeKinds(VBLApprovalPathNodeSet& nodes, const char16_t* className) {
     for (unsigned int i = 0; i < nodes.GetCount(); ++i)
         if (nodes.GetObjectAt(i).GetObject()->GetKind() != m_kind)
-            ThrowBLSoft(617, className, u"SetApprovalPathNodeSet", u"Invalid ApproverType.");
+            ThrowBLSoft(VBLErrorCode::WRONG_APPROVER_TYPE, className, u"SetApprovalPathNodeSet",
+                        u"Invalid ApproverType.");
 }
 
 void VBLApprovalPath::SetApprovalPathNodeSet(VBLApprovalPathNodeSet& nodes,
@@ -256,7 +258,7 @@ void VBLApprovalPath::SetApprovalPathNodeSet(VBLApprovalPathNodeSet& nodes,
     }
     m_nodesChanged = true;
     if (HasCycle(m_nodes, m_links))
-        Fail(634, u"SetApprovalPathNodeSet", u"Circular reference.");
+        Fail(VBLErrorCode::CIRCULAR_PATH, u"SetApprovalPathNodeSet", u"Circular reference.");
     if (m_nodes.GetCount() == 0) {
         const VBLApproverType system = VBLApproverType::GetSystemApproverType(GetDatabase());
         AddNode(IntId(1), system.GetId());

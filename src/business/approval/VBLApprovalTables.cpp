@@ -1,6 +1,7 @@
 #include "business/approval/VBLApprovalTables.h"
 
 #include "base/VException.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "data/Row.h"
 
@@ -79,7 +80,8 @@ public:
     const char16_t* GetSheetIdColumn() const override { return u"TimeOffRequestId"; }
     VSQLDatum GetLineId(const Row&) const override { return NullReference(); }
     const char16_t* GetLineIdColumn(const VBLApprovableLineType&) const override {
-        throw VBLObjectSoftException(641, u"Lines should not be used for a time off request");
+        throw VBLObjectSoftException(VBLErrorCode::INVALID_TIME_OFF,
+                                     u"Lines should not be used for a time off request");
     }
     const VBLApprovableLineType* GetLineType(const Row&) const override { return nullptr; }
 

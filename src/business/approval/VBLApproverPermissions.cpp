@@ -1,6 +1,7 @@
 #include "business/approval/VBLApproverPermissions.h"
 
 #include "business/approval/VBLApprovableSheet.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -129,7 +130,8 @@ void VBLApproverTypePermissionSet::Save() {
     for (const VBLPermissionTableEntry* e = GetPermissionTable(); e->column; ++e)
         row.GetField(e->column).SetValue(HasPermission(VBLApproverTypePermission(e->id)) ? 1u : 0u);
     if (GetDatabase()->UpdateWhere(row, WhereEqual(u"Id", m_approverType.GetId())) == 0)
-        ThrowBLSoft(600, u"VBLApproverTypePermissionSet", u"Save", u"Record does not exist.");
+        ThrowBLSoft(VBLErrorCode::RECORD_MISSING, u"VBLApproverTypePermissionSet", u"Save",
+                    u"Record does not exist.");
 }
 
 VBLPermissionIdSet VBLApproverTypePermissionSet::GetEffectivePermissions(const VBLUser& user) {

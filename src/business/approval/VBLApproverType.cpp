@@ -1,5 +1,6 @@
 #include "business/approval/VBLApproverType.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -86,9 +87,10 @@ VBLApproverType VBLApproverType::GetSystemApproverType(ISQLDatabase* database) {
     VSQLRowSet rows(database, u"ApproverType");
     rows.Select(WhereEqual(u"ApproverRole", VSQLInt::VSQLIntFromValue(SYSTEM)), nullptr, 0, 1);
     if (rows.GetRowCount() == 0)
-        throw VBLObjectHardException(600, VBLMessage(u"VBLApproverType", u"GetSystemApproverType",
-                                                     u"System approver type does not exist.")
-                                              .GetText());
+        throw VBLObjectHardException(VBLErrorCode::RECORD_MISSING,
+                                     VBLMessage(u"VBLApproverType", u"GetSystemApproverType",
+                                                u"System approver type does not exist.")
+                                         .GetText());
     return VBLApproverType(database, rows.GetRow(0).GetField(u"Id"));
 }
 

@@ -1,5 +1,6 @@
 #include "business/base/VBLDateRange.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 
 #include <cmath>
@@ -29,24 +30,24 @@ VBLDateRange::VBLDateRange(const VSQLDatum& start) : m_start(start), m_end(VSQLD
 VBLDateRange::VBLDateRange(const VSQLDatum& start, const VSQLDatum& end)
     : m_start(start), m_end(end) {
     if (CompareDates(start, end) > 0)
-        RangeFails(604, u"VBLDateRange", startAfterEnd);
+        RangeFails(VBLErrorCode::START_AFTER_END, u"VBLDateRange", startAfterEnd);
 }
 
 void VBLDateRange::SetStartDate(const VSQLDatum& date) {
     if (CompareDates(date, m_end) > 0)
-        RangeFails(604, u"SetStartDate", startAfterEnd);
+        RangeFails(VBLErrorCode::START_AFTER_END, u"SetStartDate", startAfterEnd);
     AssignStartDate(date);
 }
 
 void VBLDateRange::SetEndDate(const VSQLDatum& date) {
     if (CompareDates(m_start, date) > 0)
-        RangeFails(604, u"SetEndDate", startAfterEnd);
+        RangeFails(VBLErrorCode::START_AFTER_END, u"SetEndDate", startAfterEnd);
     AssignEndDate(date);
 }
 
 void VBLDateRange::SetStartDateAndEndDate(const VSQLDatum& start, const VSQLDatum& end) {
     if (CompareDates(start, end) > 0)
-        RangeFails(604, u"SetStartDateAndEndDate", startAfterEnd);
+        RangeFails(VBLErrorCode::START_AFTER_END, u"SetStartDateAndEndDate", startAfterEnd);
     AssignDates(start, end);
 }
 
@@ -65,7 +66,8 @@ void VBLDateRange::AssignDates(const VSQLDatum& start, const VSQLDatum& end) {
 
 int VBLDateRange::GetDifference() const {
     if (IsStartOpen() || IsEndOpen())
-        RangeFails(615, u"GetDifference", u"Start date and end date cannot be infinite.");
+        RangeFails(VBLErrorCode::OPEN_ENDED_RANGE, u"GetDifference",
+                   u"Start date and end date cannot be infinite.");
     return m_end.ValueDate().DaysBetween(m_start.ValueDate());
 }
 
@@ -112,7 +114,8 @@ VBLTimeRange::VBLTimeRange(const VSQLDatum& start, const VSQLDatum& end)
 
 VBLTimeRange::VBLTimeRange(const VSQLDatum& start, const VBLDuration& hours) : VBLTimeRange() {
     if (start.IsNull())
-        ThrowBLSoft(637, u"VBLTimeRange", u"VBLTimeRange", u"Start time is null.");
+        ThrowBLSoft(VBLErrorCode::NULL_VALUE, u"VBLTimeRange", u"VBLTimeRange",
+                    u"Start time is null.");
     const sql_time from = start.ValueTime();
     double x = hours.GetHours();
     if (!std::isfinite(x))

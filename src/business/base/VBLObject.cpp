@@ -1,5 +1,6 @@
 #include "business/base/VBLObject.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
@@ -79,7 +80,8 @@ void VBLObject::Load() {
     } else {
         rows.Select(WhereEqual(u"Id", m_id));
         if (rows.GetRowCount() == 0)
-            Fail(600, m_description->loadMethod, u"Record does not exist.");
+            Fail(VBLErrorCode::RECORD_MISSING, m_description->loadMethod,
+                 u"Record does not exist.");
     }
     ReadRow(rows.GetRow(0));
     m_loaded = 1;
@@ -106,7 +108,7 @@ void VBLObject::Save() {
         // on as it is.
         if (!m_description->uniqueKeys || e.GetCode() != Vantrel::Database::DS_INTEGRITY)
             throw;
-        Fail(601, m_description->saveMethod, u"Record already exists.");
+        Fail(VBLErrorCode::ALREADY_EXISTS, m_description->saveMethod, u"Record already exists.");
     }
     SaveParts();
     m_dirty = 0;
@@ -115,7 +117,7 @@ void VBLObject::Save() {
 
 void VBLObject::Delete() {
     if (IsNull())
-        Fail(602, u"Delete", m_description->deleteNullText);
+        Fail(VBLErrorCode::NULL_OBJECT, u"Delete", m_description->deleteNullText);
     VBLTransaction action(m_database);
     VBLTransaction::Record(*this);
     DeleteDependents();

@@ -2,6 +2,7 @@
 
 #include "base/Base64.h"
 #include "base/VBuffer.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLSecretBox.h"
 #include "data/Row.h"
@@ -93,16 +94,17 @@ Vantrel::String VBLIntegrationApplication::GetPassword() {
     Load();
     if (m_passwordSealedAway)
         throw VBLObjectHardException(
-            650, VBLMessage(u"VBLIntegrationApplication", u"GetPassword",
-                            u"The password cannot be opened with the secret key.")
-                     .GetText());
+            VBLErrorCode::CHANGE_REFUSED,
+            VBLMessage(u"VBLIntegrationApplication", u"GetPassword",
+                       u"The password cannot be opened with the secret key.")
+                .GetText());
     return m_password;
 }
 
 void VBLIntegrationApplication::SetPassword(const Vantrel::String& password) {
     Load();
     if (password.GetLength() > MaxPasswordLength)
-        throw VBLObjectSoftException(618, u"Password too long");
+        throw VBLObjectSoftException(VBLErrorCode::INVALID_ARGUMENT, u"Password too long");
     m_password = password;
     m_passwordSealedAway = false;
     MarkDirty();
@@ -120,8 +122,9 @@ void VBLIntegrationApplication::Decide(ISQLDatabase& database, const VSQLDatum& 
     VSQLRowSet applications(&database, u"IntegrationApplication");
     applications.Select(WhereEqual(u"Id", id), nullptr, 0, 1);
     if (applications.GetRowCount() == 0)
-        throw VBLObjectSoftException(600, u"VBLIntegrationApplication::Load - Record does not "
-                                          u"exist.");
+        throw VBLObjectSoftException(VBLErrorCode::RECORD_MISSING,
+                                     u"VBLIntegrationApplication::Load - Record does not "
+                                     u"exist.");
     applications.GetRow(0).GetField(u"Status") = static_cast<int32_t>(status);
     applications.Update();
 }

@@ -1,5 +1,6 @@
 #include "business/configuration/VBLIntegrationProfile.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLStringPairs.h"
 #include "business/base/VBLTransaction.h"
@@ -82,7 +83,7 @@ void VBLIntegrationProfile::WriteRow(Row& row) {
         same = WhereAnd(same, WhereNotEqual(u"Id", GetId()));
     VSQLRowSet others(GetDatabase(), u"IntegrationProfile");
     if (others.Count(&same) > 0)
-        Fail(601, u"SaveIntegrationProfile", u"Record already exists.");
+        Fail(VBLErrorCode::ALREADY_EXISTS, u"SaveIntegrationProfile", u"Record already exists.");
 }
 
 void VBLIntegrationProfile::PrepareInsert(Row& row) {
@@ -250,7 +251,8 @@ void VBLObjectKeyMapping::Save() {
         } catch (const Vantrel::Database::VDSSoftException& e) {
             if (e.GetCode() != Vantrel::Database::DS_INTEGRITY)
                 throw;
-            ThrowBLSoft(601, u"VBLObjectKeyMapping", u"Save", u"Record already exists.");
+            ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, u"VBLObjectKeyMapping", u"Save",
+                        u"Record already exists.");
         }
     });
 }

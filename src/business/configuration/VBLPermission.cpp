@@ -1,5 +1,6 @@
 #include "business/configuration/VBLPermission.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
@@ -23,7 +24,8 @@ VBLPermission::VBLPermission(ISQLDatabase* database, const Vantrel::String& name
     VSQLRowSet actions(m_database, u"Action");
     actions.Select(WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(name)), nullptr, 0, 1);
     if (actions.GetRowCount() == 0)
-        ThrowBLSoft(600, u"VBLPermission", u"VBLPermission", u"Invalid Permission Name.");
+        ThrowBLSoft(VBLErrorCode::RECORD_MISSING, u"VBLPermission", u"VBLPermission",
+                    u"Invalid Permission Name.");
     m_id = actions.GetRow(0).GetField(u"Id");
     m_loaded = true;
 }
@@ -70,7 +72,7 @@ void VBLPermissionRole::SavePermissions() {
         return;
     // Without the role's Id the rows would belong to no role.
     if (IsNull())
-        Fail(602, u"SavePermissions", u"Id is null.");
+        Fail(VBLErrorCode::NULL_OBJECT, u"SavePermissions", u"Id is null.");
     VBLTransaction::Record(*this);
     GetDatabase()->DeleteWhere(u"RolePermission", WhereEqual(u"RoleId", GetId()));
     VSQLRowSet rows(GetDatabase(), u"RolePermission");

@@ -1,6 +1,7 @@
 #include "business/configuration/VBLRoleWriter.h"
 
 #include "base/VException.h"
+#include "business/base/VBLWritableColumns.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLException.h"
@@ -23,8 +24,14 @@ bool VBLRoleWriter::Find(const VSQLDatum& id) {
     return m_roles.GetRowCount() == 1;
 }
 
-Row& VBLRoleWriter::Fields() {
-    return m_roles.GetRow(0);
+bool VBLRoleWriter::Writes(std::u16string_view column) {
+    return column == u"Name" || column == u"Description" || column == u"Disabled";
+}
+
+VSQLDatum& VBLRoleWriter::Column(std::u16string_view name) {
+    if (!Writes(name))
+        RefuseColumn(u"Role", name);
+    return m_roles.GetRow(0).GetField(String(name));
 }
 
 bool VBLRoleWriter::ChooseReportSecurity(const std::vector<std::pair<String, String>>& choices) {
@@ -49,7 +56,7 @@ VBLRoleWriter::Saved VBLRoleWriter::Save(const std::vector<String>& actionIds) {
     VSQLRowSet permissions(m_database, u"RolePermission");
     try {
         VSQLTransaction transaction(m_database);
-        Row& role = Fields();
+        Row& role = m_roles.GetRow(0);
         if (m_new) {
             m_roles.Insert(1);
         } else {

@@ -1,18 +1,19 @@
 // Writes a security role: its Role row, the actions it permits (RolePermission) and its report
 // security choices (RpTbSecurity rows copied from the root action's first row with the chosen
-// option). The caller starts a new role or finds one, writes the role's own columns into
-// Fields(), chooses the report security, then saves it all in one transaction.
+// option). The caller starts a new role or finds one, fills the role's own columns (its name,
+// description and disabled flag), chooses the report security, then saves it all in one
+// transaction.
 #pragma once
 
 #include "base/StringT.h"
 #include "data/VSQLDatum.h"
 #include "data/VSQLRowSet.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
 class ISQLDatabase;
-class Row;
 
 class VBLRoleWriter {
 public:
@@ -22,8 +23,12 @@ public:
     void StartNew();
     // The role of the Id; false unless there is exactly one.
     bool Find(const VSQLDatum& id);
-    // The held role's row (StartNew or Find first).
-    Row& Fields();
+    // Whether the caller fills the column of the Role row: the name, description and disabled
+    // flag, spelt as the table spells them.
+    static bool Writes(std::u16string_view column);
+    // The held role's column for the caller to fill (StartNew or Find first); VTsHardException
+    // 555 for a column it does not write.
+    VSQLDatum& Column(std::u16string_view name);
 
     // The report security choices, each (root action Id text, option): every root action must
     // have a security row to copy from; false at the first that has none, and the role is

@@ -2,6 +2,7 @@
 
 #include "base/Base64.h"
 #include "base/VBuffer.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "platform/FileSystem.h"
 
@@ -30,7 +31,8 @@ unsigned char g_key[crypto_secretbox_KEYBYTES];
 bool g_hasKey = false;
 
 [[noreturn]] void Fail(const char16_t* method, const char16_t* text) {
-    throw VBLObjectHardException(650, VBLMessage(u"VBLSecretBox", method, text).GetText());
+    throw VBLObjectHardException(VBLErrorCode::CHANGE_REFUSED,
+                                 VBLMessage(u"VBLSecretBox", method, text).GetText());
 }
 
 void InitSodium() {

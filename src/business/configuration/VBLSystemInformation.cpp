@@ -1,5 +1,6 @@
 #include "business/configuration/VBLSystemInformation.h"
 
+#include "business/base/VBLWritableColumns.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLTransaction.h"
@@ -12,8 +13,16 @@ bool VBLSystemInformation::Load() {
     return m_rows.GetRowCount() > 0;
 }
 
-Row& VBLSystemInformation::Fields() {
-    return m_rows.GetRow(0);
+bool VBLSystemInformation::Writes(std::u16string_view column) {
+    return IsOneOfColumns(column, {u"SystemMinDate", u"SystemMaxDate", u"DftTSApprPathId",
+                                   u"DftExpApprPathId", u"DftTimeOffReqApprPathId",
+                                   u"DefaultLanguageId", u"DefaultThemeId"});
+}
+
+VSQLDatum& VBLSystemInformation::Column(std::u16string_view name) {
+    if (!Writes(name))
+        RefuseColumn(u"SystemInformation", name);
+    return m_rows.GetRow(0).GetField(Vantrel::String(name));
 }
 
 void VBLSystemInformation::Save() {

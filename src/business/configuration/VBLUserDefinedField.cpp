@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/TextUtil.h"
 #include "business/base/VBLClock.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
@@ -109,7 +110,8 @@ int VBLUserDefinedField::GetObjectByPreferencePrefix(const String& prefix) {
     for (const Entity* e = entities; e->prefix; ++e)
         if (prefix == e->prefix)
             return e->code;
-    ThrowBLSoft(618, u"VBLUserDefinedField", u"GetObjectByPreferencePrefix", u"Invalid prefix.");
+    ThrowBLSoft(VBLErrorCode::INVALID_ARGUMENT, u"VBLUserDefinedField",
+                u"GetObjectByPreferencePrefix", u"Invalid prefix.");
 }
 
 const char16_t* VBLUserDefinedField::GetEntityName(int entityCode) {
@@ -166,9 +168,11 @@ VBLUserDefinedField::VBLUserDefinedField(ISQLDatabase* database, int entityCode,
     : m_database(database), m_entity(entityCode), m_index(index), m_kind(kind) {
     const Entity* entity = FindEntity(entityCode);
     if (!entity)
-        ThrowBLSoft(618, u"VBLUserDefinedField", u"VBLUserDefinedField", u"Invalid object.");
+        ThrowBLSoft(VBLErrorCode::INVALID_ARGUMENT, u"VBLUserDefinedField", u"VBLUserDefinedField",
+                    u"Invalid object.");
     if (index >= entity->count)
-        ThrowBLSoft(616, u"VBLUserDefinedField", u"VBLUserDefinedField", u"Invalid index.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, u"VBLUserDefinedField", u"VBLUserDefinedField",
+                    u"Invalid index.");
 }
 
 VBLUserDefinedField::~VBLUserDefinedField() = default;
@@ -247,9 +251,11 @@ void VBLUserDefinedField::SaveSettings() {
 
 void VBLUserDefinedField::Validate(const VBLUserDefinedFieldValue& value) {
     if (value.GetKind() != m_kind)
-        ThrowBLSoft(614, u"VBLUserDefinedField", u"Validate", u"Invalid type.");
+        ThrowBLSoft(VBLErrorCode::WRONG_TYPE, u"VBLUserDefinedField", u"Validate",
+                    u"Invalid type.");
     if (value.IsNull() && GetRequired())
-        ThrowBLSoft(637, u"VBLUserDefinedField", u"Validate", u"Value is null.");
+        ThrowBLSoft(VBLErrorCode::NULL_VALUE, u"VBLUserDefinedField", u"Validate",
+                    u"Value is null.");
 }
 
 // --- No kind ---
@@ -317,7 +323,8 @@ void VBLUserDefinedFieldText::Validate(const VBLUserDefinedFieldValue& value) {
     LoadTextSettings();
     const String& text = static_cast<const VBLUserDefinedFieldValueText&>(value).GetText();
     if (!m_maximum.IsNull() && text.GetLength() > m_maximum.Value())
-        ThrowBLSoft(640, u"VBLUserDefinedFieldText", u"Validate", u"String too long.");
+        ThrowBLSoft(VBLErrorCode::TEXT_TOO_LONG, u"VBLUserDefinedFieldText", u"Validate",
+                    u"String too long.");
 }
 
 String VBLUserDefinedFieldText::FormatValue(const VBLUserDefinedFieldValue& value) {
@@ -393,9 +400,10 @@ void VBLUserDefinedFieldBounded::Validate(const VBLUserDefinedFieldValue& value)
     LoadKindSettings();
     const VSQLDatum& datum = static_cast<const VBLUserDefinedFieldValueDatum&>(value).GetDatum();
     if (!m_minimum.IsNull() && datum.Compare(m_minimum) < 0)
-        ThrowBLSoft(638, m_className, u"Validate", u"Value less than min.");
+        ThrowBLSoft(VBLErrorCode::BELOW_MINIMUM, m_className, u"Validate", u"Value less than min.");
     if (!m_maximum.IsNull() && datum.Compare(m_maximum) > 0)
-        ThrowBLSoft(639, m_className, u"Validate", u"Value greater than max.");
+        ThrowBLSoft(VBLErrorCode::ABOVE_MAXIMUM, m_className, u"Validate",
+                    u"Value greater than max.");
 }
 
 VBLUserDefinedFieldDate::VBLUserDefinedFieldDate(ISQLDatabase* database, int entityCode,
@@ -596,7 +604,8 @@ void VBLUserDefinedFieldDropdown::Validate(const VBLUserDefinedFieldValue& value
     if (value.IsNull())
         return;
     if (!HasOption(static_cast<const VBLUserDefinedFieldValueText&>(value).GetText()))
-        ThrowBLSoft(618, u"VBLUserDefinedFieldDropdown", u"Validate", u"Invalid value.");
+        ThrowBLSoft(VBLErrorCode::INVALID_ARGUMENT, u"VBLUserDefinedFieldDropdown", u"Validate",
+                    u"Invalid value.");
 }
 
 String VBLUserDefinedFieldDropdown::FormatValue(const VBLUserDefinedFieldValue& value) {
@@ -635,7 +644,7 @@ VBLUserDefinedFieldValues::~VBLUserDefinedFieldValues() = default;
 
 void VBLUserDefinedFieldValues::CheckIndex(unsigned int index, const char16_t* method) const {
     if (index >= VBLUserDefinedField::GetFieldCount(m_entity))
-        ThrowBLSoft(616, m_className, method, u"Invalid index.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, m_className, method, u"Invalid index.");
 }
 
 void VBLUserDefinedFieldValues::Load(ISQLDatabase* database, const Row& row) {

@@ -1,6 +1,7 @@
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 
 #include "base/Exception.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLException.h"
@@ -12,7 +13,7 @@ VBLUserDefinedFieldValue::~VBLUserDefinedFieldValue() = default;
 void VBLUserDefinedFieldValue::CheckKind(const VBLUserDefinedFieldValue& other,
                                          const char16_t* className) const {
     if (other.m_kind != m_kind)
-        ThrowBLSoft(614, className, u"operator=", u"Invalid type.");
+        ThrowBLSoft(VBLErrorCode::WRONG_TYPE, className, u"operator=", u"Invalid type.");
 }
 
 // --- None ---

@@ -1,5 +1,6 @@
 #include "business/expenses/VBLExpenseRow.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedField.h"
 
@@ -219,7 +220,7 @@ void VBLExpenseRow::SetPaymentMethodId(const VSQLDatum& id) {
 
 void VBLExpenseRow::CheckSlot(unsigned int slot, const char16_t* method) const {
     if (slot >= taxSlotCount)
-        ThrowBLSoft(616, u"VBLExpenseRow", method, u"Invalid index.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, u"VBLExpenseRow", method, u"Invalid index.");
 }
 
 VSQLDatum VBLExpenseRow::GetTaxCodeId(unsigned int slot) const {
@@ -244,7 +245,8 @@ void VBLExpenseRow::SetTaxAmount(unsigned int slot, const VSQLDatum& amount) {
 
 VBLUserDefinedFieldValue& VBLExpenseRow::GetUserDefinedFieldValue(unsigned int index) {
     if (index >= userDefinedCount)
-        ThrowBLSoft(616, u"VBLExpenseRow", u"GetUserDefinedFieldValue", u"Invalid index.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, u"VBLExpenseRow", u"GetUserDefinedFieldValue",
+                    u"Invalid index.");
     if (index >= m_userDefined.size())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
     return *m_userDefined[index];
@@ -253,7 +255,8 @@ VBLUserDefinedFieldValue& VBLExpenseRow::GetUserDefinedFieldValue(unsigned int i
 void VBLExpenseRow::SetUserDefinedFieldValue(unsigned int index,
                                              const VBLUserDefinedFieldValue& value, bool validate) {
     if (index >= userDefinedCount)
-        ThrowBLSoft(616, u"VBLExpenseRow", u"SetUserDefinedFieldValue", u"Invalid index.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, u"VBLExpenseRow", u"SetUserDefinedFieldValue",
+                    u"Invalid index.");
     if (index >= m_userDefined.size())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
     VBLUserDefinedFieldValue& held = *m_userDefined[index];

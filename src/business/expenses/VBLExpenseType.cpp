@@ -1,5 +1,6 @@
 #include "business/expenses/VBLExpenseType.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/money/VBLRateBase.h"
 #include "data/Row.h"
@@ -109,7 +110,8 @@ void VBLExpenseType::RefuseSharedName(const Row& row) {
     VSQLRowSet found(GetDatabase(), u"ExpenseType");
     found.Select(same, nullptr, 0, 1);
     if (found.GetRowCount() > 0)
-        ThrowBLSoft(601, u"VBLExpenseType", u"SaveExpenseType", u"Record already exists.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, u"VBLExpenseType", u"SaveExpenseType",
+                    u"Record already exists.");
 }
 
 void VBLExpenseType::PrepareInsert(Row& row) {
@@ -193,7 +195,7 @@ void VBLExpenseType::SetNetFormula(const VBLExpenseFormula& formula) {
 
 void VBLExpenseType::SetInfoField(unsigned int index, const String& text) {
     if (index >= infoCount)
-        Fail(616, u"SetInfoField", u"Invalid index.");
+        Fail(VBLErrorCode::OUT_OF_RANGE, u"SetInfoField", u"Invalid index.");
     Load();
     m_info[index] = text;
     MarkDirty();
@@ -219,7 +221,7 @@ VBLRateHistory VBLExpenseType::GetExpenseHistoricalRateSet() {
 void VBLExpenseType::SetExpenseHistoricalRateSet(const VBLRateHistory& history) {
     LoadRates();
     if (history.GetCount() == 0)
-        Fail(611, u"SetExpenseHistoricalRateSet", u"Set is empty.");
+        Fail(VBLErrorCode::EMPTY_SET, u"SetExpenseHistoricalRateSet", u"Set is empty.");
     m_rates = history;
     // New rates alone are worth a save.
     MarkDirty();
@@ -239,7 +241,7 @@ void VBLExpenseType::SetTaxCodeSet(const VBLExpenseTypeTaxCodeSet& taxCodes) {
     Load();
     VBLExpenseTypeTaxCodeSet copy(taxCodes);
     if (copy.GetCount() > maxTaxCodes)
-        Fail(616, u"SetTaxCodeSet", u"Too many tax codes.");
+        Fail(VBLErrorCode::OUT_OF_RANGE, u"SetTaxCodeSet", u"Too many tax codes.");
     m_taxCodes = copy;
     MarkDirty();
 }

@@ -1,5 +1,6 @@
 #include "business/expensesheet/ExpenseSheetSave.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLFormula.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
@@ -21,24 +22,9 @@ namespace ExpenseSheetSave {
 
 namespace {
 
-// An error of the input, on its field; it ends the save.
-struct InputError {
-    int code;
-    String field;
-};
-
-[[noreturn]] void Fail(int code, const String& field) {
-    throw InputError{code, field};
-}
-
-// The value when posted, with the field it came from as the one being applied.
-template <class T>
-const std::optional<T>& Use(const Posted<T>& posted, Result& result) {
-    result.lastField = posted.field;
-    if (posted.unreadable)
-        Fail(Code::INVALID_ENTRY, posted.field);
-    return posted.value;
-}
+using SheetSaveInput::Fail;
+using SheetSaveInput::InputError;
+using SheetSaveInput::Use;
 
 // A value that must be posted.
 template <class T>
@@ -56,7 +42,7 @@ void MustExist(Object object, Loader load, const String& field) {
     try {
         load(object);
     } catch (const VBLObjectSoftException& refusal) {
-        if (refusal.GetCode() == 600)
+        if (refusal.GetCode() == VBLErrorCode::RECORD_MISSING)
             Fail(Code::INVALID_ENTRY, field);
         throw;
     }
@@ -339,7 +325,8 @@ void ApplyApproval(const Input& input, SheetAction action, VBLExpenseSheet& expe
     case SheetAction::Unpaid:
         // Paying out is the administrator's business, whatever mode the caller asks for.
         if (!input.actingIsAdministrator)
-            ThrowBLSoft(625, u"VBLExpenseSheet", u"SetPaid", u"Permission denied.");
+            ThrowBLSoft(VBLErrorCode::PERMISSION_DENIED, u"VBLExpenseSheet", u"SetPaid",
+                        u"Permission denied.");
         expense.SetPaid(action == SheetAction::Paid);
         return;
     default:

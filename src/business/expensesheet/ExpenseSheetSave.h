@@ -9,8 +9,10 @@
 #pragma once
 
 #include "base/StringT.h"
+#include "base/VErrorCodes.h"
 #include "base/VPageErrors.h"
 #include "business/approval/SheetAction.h"
+#include "business/approval/SheetSaveInput.h"
 #include "data/VSQLDatum.h"
 
 #include <array>
@@ -26,19 +28,14 @@ namespace ExpenseSheetSave {
 
 // Error codes of the results.
 namespace Code {
-constexpr int INVALID_ENTRY = 0;
-constexpr int UNDEFINED_PARAMETER = 1;
-constexpr int DATA_EXPIRED = 3;
+constexpr int INVALID_ENTRY = SheetSaveInput::Code::INVALID_ENTRY;
+constexpr int UNDEFINED_PARAMETER = PageErrorCode::UNDEFINED_PARAMETER;
+constexpr int DATA_EXPIRED = PageErrorCode::DATA_EXPIRED;
 } // namespace Code
 
 // A value that may be posted, and the field it is read from.
 template <class T>
-struct Posted {
-    std::optional<T> value;
-    Vantrel::String field;
-    // Posted but unreadable: an error on the field once the save comes to use the value.
-    bool unreadable = false;
-};
+using Posted = SheetSaveInput::Posted<T>;
 
 // The texts of the user-defined fields of a line (Info1 to Info5), parsed against the
 // fields' definitions.

@@ -1,6 +1,7 @@
 #include "business/expensesheet/VBLExpenseSheet.h"
 
 #include "business/approval/VBLApprovalTables.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/configuration/VBLUserDefinedField.h"
@@ -113,7 +114,7 @@ void VBLExpenseSheet::CopyEntries(const VBLExpenseSheet& other) {
 
 void VBLExpenseSheet::Allow(const char16_t* action, bool allowed) const {
     if (!allowed)
-        ThrowBLSoft(625, kClass, action, u"Permission denied.");
+        ThrowBLSoft(VBLErrorCode::PERMISSION_DENIED, kClass, action, u"Permission denied.");
 }
 
 // --- Loading ---
@@ -141,7 +142,8 @@ void VBLExpenseSheet::Load() {
             m_rows.RemoveAllRows();
             m_rows.Select(WhereEqual(u"Id", m_id));
             if (m_rows.GetRowCount() == 0)
-                ThrowBLSoft(600, kClass, u"Load", u"Record does not exist.");
+                ThrowBLSoft(VBLErrorCode::RECORD_MISSING, kClass, u"Load",
+                            u"Record does not exist.");
             VSQLRowSet entries(GetDatabase(), u"ExpenseEntry");
             entries.Select(WhereEqual(u"ExpenseId", m_id));
             for (int i = 0; i < entries.GetRowCount(); ++i)
@@ -344,7 +346,8 @@ VBLExpenseRow& VBLExpenseSheet::AddEntry(const VBLExpenseType& type) {
 int VBLExpenseSheet::GetExpenseRowUniqueKey(const VSQLDatum& id) {
     auto found = id.IsNull() ? m_keys.end() : m_keys.find(id.Value());
     if (found == m_keys.end())
-        ThrowBLSoft(600, kClass, u"GetExpenseRowUniqueKey", u"Invalid Id.");
+        ThrowBLSoft(VBLErrorCode::RECORD_MISSING, kClass, u"GetExpenseRowUniqueKey",
+                    u"Invalid Id.");
     return found->second;
 }
 
@@ -383,7 +386,8 @@ void VBLExpenseSheet::SaveExpense(const VSQLDatum& savedOn) {
             } catch (const Vantrel::Database::VDSSoftException& e) {
                 if (e.GetCode() != Vantrel::Database::DS_INTEGRITY)
                     throw;
-                ThrowBLSoft(601, kClass, u"SaveExpense", u"Record already exists.");
+                ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, kClass, u"SaveExpense",
+                            u"Record already exists.");
             }
             transaction.Commit();
         }
@@ -439,8 +443,10 @@ void VBLExpenseSheet::Save(const VSQLDatum& effectiveDate) {
     UpdateEditable();
     if (!m_editable) {
         if (m_accessMode == OWNER)
-            ThrowBLSoft(628, kClass, u"Save", u"Sheet has already been submitted.");
-        ThrowBLSoft(630, kClass, u"Save", u"Not waiting for approver.");
+            ThrowBLSoft(VBLErrorCode::ALREADY_SUBMITTED, kClass, u"Save",
+                        u"Sheet has already been submitted.");
+        ThrowBLSoft(VBLErrorCode::NOT_WAITING_FOR_APPROVER, kClass, u"Save",
+                    u"Not waiting for approver.");
     }
     State state = Capture();
     try {
@@ -458,11 +464,13 @@ void VBLExpenseSheet::Save(const VSQLDatum& effectiveDate) {
 
 void VBLExpenseSheet::Delete() {
     if (m_id.IsNull())
-        ThrowBLSoft(602, kClass, u"DeleteExpense", u"Cannot delete a null Expense.");
+        ThrowBLSoft(VBLErrorCode::NULL_OBJECT, kClass, u"DeleteExpense",
+                    u"Cannot delete a null Expense.");
     Allow(u"Delete", m_accessMode != APPROVER);
     Load();
     if (m_accessMode == OWNER && (m_status == WAITING || m_status == APPROVED))
-        ThrowBLSoft(628, kClass, u"Delete", u"Sheet has already been submitted.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_SUBMITTED, kClass, u"Delete",
+                    u"Sheet has already been submitted.");
     {
         VSQLTransaction transaction(GetDatabase());
         GetDatabase()->DeleteWhere(u"Expense", WhereEqual(u"Id", m_id));
@@ -509,7 +517,7 @@ void VBLExpenseSheet::Submit(const VSQLDatum& effectiveDate, const String& comme
     Allow(u"Submit", m_accessMode != APPROVER);
     Load();
     if (m_current->GetCount() == 0)
-        ThrowBLSoft(635, kClass, u"Submit", u"Cannot submit empty sheet.");
+        ThrowBLSoft(VBLErrorCode::EMPTY_SHEET, kClass, u"Submit", u"Cannot submit empty sheet.");
     State state = Capture();
     try {
         RunAction([&] {

@@ -1,4 +1,5 @@
 // Saving the entries of an expense sheet.
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedField.h"
 #include "business/expensesheet/VBLExpenseSheet.h"
@@ -38,9 +39,10 @@ void CheckClient(ISQLDatabase* database, VBLExpenseRow& entry) {
     }
     const bool hasClient = !entry.GetClient().GetId().IsNull();
     if (method == 2 && !hasClient)
-        ThrowBLSoft(644, kClass, kMethod, u"Client must be specified.");
+        ThrowBLSoft(VBLErrorCode::CLIENT_REQUIRED, kClass, kMethod, u"Client must be specified.");
     if (method != 2 && hasClient)
-        ThrowBLSoft(645, kClass, kMethod, u"Client must not be specified.");
+        ThrowBLSoft(VBLErrorCode::CLIENT_NOT_ALLOWED, kClass, kMethod,
+                    u"Client must not be specified.");
 }
 
 } // namespace
@@ -169,7 +171,7 @@ void VBLExpenseSheet::SaveExpenseRowSet(const VSQLDatum& effectiveDate) {
     } catch (const Vantrel::Database::VDSSoftException& e) {
         if (e.GetCode() != Vantrel::Database::DS_INTEGRITY)
             throw;
-        ThrowBLSoft(601, kClass, kMethod, u"Record already exists.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, kClass, kMethod, u"Record already exists.");
     }
     for (size_t i = 0; i < inserted.size(); ++i) {
         const VSQLDatum id = VSQLReference::VSQLReferenceFromValue(

@@ -1,5 +1,6 @@
 #include "business/money/VBLCurrency.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/DatumValues.h"
@@ -23,7 +24,8 @@ Row& SystemInformation(VSQLRowSet& rows, const char16_t* method) {
     rows.Select();
     if (rows.GetRowCount() == 0)
         throw VBLObjectHardException(
-            600, VBLMessage(u"VBLCurrency", method, u"Record does not exist.").GetText());
+            VBLErrorCode::RECORD_MISSING,
+            VBLMessage(u"VBLCurrency", method, u"Record does not exist.").GetText());
     return rows.GetRow(0);
 }
 
@@ -67,9 +69,9 @@ void VBLCurrency::LoadCurrencyInfo() {
     try {
         Load();
     } catch (const VBLObjectSoftException& e) {
-        if (e.GetCode() != 600)
+        if (e.GetCode() != VBLErrorCode::RECORD_MISSING)
             throw;
-        Fail(600, u"LoadCurrencyInfo", u"Record does not exist.");
+        Fail(VBLErrorCode::RECORD_MISSING, u"LoadCurrencyInfo", u"Record does not exist.");
     }
 }
 
@@ -91,9 +93,9 @@ void VBLCurrency::SaveCurrencyInfo() {
     try {
         VBLObject::Save();
     } catch (const VBLObjectSoftException& e) {
-        if (e.GetCode() != 601)
+        if (e.GetCode() != VBLErrorCode::ALREADY_EXISTS)
             throw;
-        Fail(601, u"SaveCurrencyInfo", u"Record already exists.");
+        Fail(VBLErrorCode::ALREADY_EXISTS, u"SaveCurrencyInfo", u"Record already exists.");
     }
 }
 
@@ -248,7 +250,7 @@ VBLCurrency VBLCurrency::GetBaseCurrency(ISQLDatabase* database) {
 
 void VBLCurrency::SetBaseCurrency() {
     if (IsNull())
-        Fail(602, u"SetBaseCurrency", u"Cannot have a null Base Currency.");
+        Fail(VBLErrorCode::NULL_OBJECT, u"SetBaseCurrency", u"Cannot have a null Base Currency.");
     ISQLDatabase* database = GetDatabase();
     LoadExchangeRates();
     VSQLRowSet currencies(database, u"CurrencyInfo");

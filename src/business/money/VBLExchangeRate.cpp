@@ -1,5 +1,6 @@
 #include "business/money/VBLExchangeRate.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 
 VBLExchangeRate::VBLExchangeRate() : m_value(VSQLNumeric::VSQLNumericFromValue(1.0)) {}
@@ -14,7 +15,8 @@ VBLExchangeRate::VBLExchangeRate(double value) : VBLExchangeRate() {
 
 void VBLExchangeRate::SetAmount(const VSQLDatum& value) {
     if (value.IsNull())
-        ThrowBLSoft(618, u"VBLExchangeRate", u"SetAmount", u"Invalid value.");
+        ThrowBLSoft(VBLErrorCode::INVALID_ARGUMENT, u"VBLExchangeRate", u"SetAmount",
+                    u"Invalid value.");
     VSQLNumeric number;
     number.Assign(value);
     SetAmount(number.ValueNumeric().Value());
@@ -23,7 +25,8 @@ void VBLExchangeRate::SetAmount(const VSQLDatum& value) {
 void VBLExchangeRate::SetAmount(double value) {
     // Written so that a value that is not a number is refused as well.
     if (!(value >= minimum))
-        ThrowBLSoft(618, u"VBLExchangeRate", u"SetAmount", u"Invalid value.");
+        ThrowBLSoft(VBLErrorCode::INVALID_ARGUMENT, u"VBLExchangeRate", u"SetAmount",
+                    u"Invalid value.");
     m_value.SetValue(sql_numeric(value));
 }
 

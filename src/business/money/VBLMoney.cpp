@@ -1,5 +1,6 @@
 #include "business/money/VBLMoney.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "data/sql_numeric.h"
 
@@ -8,7 +9,7 @@
 namespace {
 
 [[noreturn]] void Fail(const char16_t* method, const char16_t* text) {
-    ThrowBLSoft(602, u"VBLMoney", method, text);
+    ThrowBLSoft(VBLErrorCode::NULL_OBJECT, u"VBLMoney", method, text);
 }
 
 // A date that is null until set.

@@ -1,6 +1,7 @@
 #include "business/money/VBLRateBase.h"
 
 #include "base/VPointerArray.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
@@ -74,9 +75,9 @@ void VBLRateBase::LoadRate() {
     try {
         Load();
     } catch (const VBLObjectSoftException& e) {
-        if (e.GetCode() != 600)
+        if (e.GetCode() != VBLErrorCode::RECORD_MISSING)
             throw;
-        Fail(600, u"LoadRate", u"Record does not exist.");
+        Fail(VBLErrorCode::RECORD_MISSING, u"LoadRate", u"Record does not exist.");
     }
 }
 
@@ -165,9 +166,9 @@ VBLRateHistory VBLRateBase::GetHistoricalRateSet() {
 
 void VBLRateBase::SetHistoricalRateSet(const VBLRateHistory& history) {
     if (history.GetCount() == 0)
-        Fail(609, u"SetHistoricalRateSet", u"HistoricalRateSet is Empty.");
+        Fail(VBLErrorCode::RATES_EMPTY, u"SetHistoricalRateSet", u"HistoricalRateSet is Empty.");
     if (history.ElementAt(0).GetEffectiveDate().ValueDate() != sql_date::MinimumDate())
-        Fail(610, u"SetHistoricalRateSet", u"Undefined at Past.");
+        Fail(VBLErrorCode::RATES_TOO_LATE, u"SetHistoricalRateSet", u"Undefined at Past.");
     // A stored history set again as it is stays as it is: the save writes the entries anew,
     // each under a new Id.
     if (!m_entriesChanged && !IsNull()) {

@@ -1,6 +1,7 @@
 #include "business/money/VBLTaskRateEntryWriter.h"
 
 #include "base/VTsException.h"
+#include "business/base/VBLWritableColumns.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLSortOrder.h"
@@ -75,8 +76,14 @@ bool VBLTaskRateEntryWriter::Find(const VSQLDatum& entryId) {
     return m_found;
 }
 
-Row& VBLTaskRateEntryWriter::Fields() {
-    return m_entries.GetRow(0);
+bool VBLTaskRateEntryWriter::Writes(std::u16string_view column) {
+    return !IsOneOfColumns(column, {u"Id", u"TaskRateId"});
+}
+
+VSQLDatum& VBLTaskRateEntryWriter::Column(std::u16string_view name) {
+    if (!Writes(name))
+        RefuseColumn(u"TaskRateEntry", name);
+    return m_entries.GetRow(0).GetField(String(name));
 }
 
 bool VBLTaskRateEntryWriter::FindOwner(const String& table, const VBLRateOwnerKeys& keys) {
@@ -139,7 +146,7 @@ VBLTaskRateEntryWriter::Outcome VBLTaskRateEntryWriter::Save(const Plan& plan) {
         }
     }
     if (plan.entries) {
-        Row& entry = Fields();
+        Row& entry = m_entries.GetRow(0);
         const VSQLDatum rateId = rates.GetRow(0).GetField(u"Id");
         VSQLRowSet latest(m_database, u"TaskRateEntry");
         const VSQLSortOrder newestFirst =

@@ -1,11 +1,12 @@
 // One entry of the task rate of a rate owner: a task, a user's or a unit's timesheet settings,
 // an employee type, a unit's task rate (keyed by unit and task) or an expense type. The owner
 // row is found by its own key only; an owner without a rate gets a new one, linked to it, when
-// its rate is saved. The caller fills a new or found entry's columns into Fields() and saves:
+// its rate is saved. The caller fills a new or found entry's columns (all but its keys) and
+// saves:
 //
 //     VBLTaskRateEntryWriter writer(database);
 //     writer.StartNew();                       // or writer.Find(entryId)
-//     writer.Fields().GetField(u"HourlyRate") = amount;
+//     writer.Column(u"HourlyRate") = amount;
 //     if (!writer.FindOwner(u"Task", keys)) ...
 //     switch (writer.Save(plan)) ...
 //
@@ -19,10 +20,10 @@
 #include "data/VSQLRowSet.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class ISQLDatabase;
-class Row;
 
 // The keys that name a rate owner; each owner table reads only the ones of its own key.
 struct VBLRateOwnerKeys {
@@ -58,8 +59,12 @@ public:
     void StartNew();
     // The stored entry with the Id: false unless there is exactly one (or for a null Id).
     bool Find(const VSQLDatum& entryId);
-    // The held entry's row (StartNew or a successful Find first).
-    Row& Fields();
+    // Whether the caller fills the entry's column: any but its keys, the Id and the rate it
+    // belongs to (compared ignoring case).
+    static bool Writes(std::u16string_view column);
+    // The held entry's column for the caller to fill (StartNew or a successful Find first);
+    // VTsHardException 555 for a key.
+    VSQLDatum& Column(std::u16string_view name);
 
     // The owner row of the table (compared ignoring case) by its key: false when the table is
     // no rate owner the database holds, a key column is null or no row has the key.

@@ -1,5 +1,6 @@
 #include "business/organisation/VBLClient.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 
 using Vantrel::String;
@@ -12,7 +13,7 @@ VBLClient::VBLClient(ISQLDatabase* database, const VSQLDatum& id)
 VBLRateEntry VBLClient::DefaultEntry() {
     const VBLRateHistory history = GetHistoricalRateSet();
     if (!history.IsDefinedAt(VSQLDatum::MinDate()))
-        ThrowBLSoft(610, u"VBLClient", u"GetDefaultBillingRate",
+        ThrowBLSoft(VBLErrorCode::RATES_TOO_LATE, u"VBLClient", u"GetDefaultBillingRate",
                     u"HistoricalRateSet undefined at past.");
     return history.GetAt(history.GetHistoricalObject(VSQLDatum::MinDate()));
 }
@@ -42,7 +43,8 @@ void VBLClient::SetDefaultBillingRate(const VBLMoney& rate) {
     // Work billed at a negative rate would be a credit to the client on every invoice.
     const VSQLMoney amount = rate.GetAmount();
     if (!amount.IsNull() && amount.ValueNumeric().Value() < 0)
-        ThrowBLSoft(638, u"VBLClient", u"SetDefaultBillingRate", u"Value less than minimum.");
+        ThrowBLSoft(VBLErrorCode::BELOW_MINIMUM, u"VBLClient", u"SetDefaultBillingRate",
+                    u"Value less than minimum.");
     SetFirstEntry([&](VBLRateEntry& entry) { entry.SetRate(rate); });
 }
 

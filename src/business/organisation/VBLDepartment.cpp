@@ -1,5 +1,6 @@
 #include "business/organisation/VBLDepartment.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 
 VBLDepartment::VBLDepartment(ISQLDatabase* database) : VBLUnit(database, Tree::Department) {}
@@ -10,7 +11,8 @@ VBLDepartment::VBLDepartment(ISQLDatabase* database, const VSQLDatum& id)
 VBLDepartment::VBLDepartment(VBLUnit& unit)
     : VBLUnit(unit.GetDatabase(), unit.GetId(), Tree::Department) {
     if (!unit.IsDepartment())
-        ThrowBLSoft(612, u"VBLDepartment", u"VBLDepartment", u"Unit is not a Department.");
+        ThrowBLSoft(VBLErrorCode::NOT_A_DEPARTMENT, u"VBLDepartment", u"VBLDepartment",
+                    u"Unit is not a Department.");
 }
 
 VBLDepartment VBLDepartment::GetParent() {

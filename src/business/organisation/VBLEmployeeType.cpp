@@ -1,5 +1,6 @@
 #include "business/organisation/VBLEmployeeType.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "data/DatumValues.h"
 #include "data/Row.h"
@@ -86,5 +87,6 @@ void VBLEmployeeType::SaveParts() {
         WhereAnd(WhereEqual(u"Name", GetRow().GetField(u"Name")), WhereNotEqual(u"Id", GetId())),
         nullptr, 0, 1);
     if (same.GetRowCount() > 0)
-        ThrowBLSoft(601, u"VBLEmployeeType", u"SaveEmployeeType", u"Record already exists.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, u"VBLEmployeeType", u"SaveEmployeeType",
+                    u"Record already exists.");
 }

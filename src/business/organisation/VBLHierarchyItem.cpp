@@ -1,6 +1,7 @@
 #include "business/organisation/VBLHierarchyItem.h"
 
 #include "base/Exception.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
@@ -186,7 +187,7 @@ void VBLHierarchyItem::SetParent(VBLHierarchyItem& parent) {
     if (SameId(m_parentId, parentId))
         return;
     if (!IsNull() && !parentId.IsNull() && IsSelfOrAncestorOf(parentId))
-        Fail(616, u"SetParent", u"The parent is inside the item's subtree.");
+        Fail(VBLErrorCode::OUT_OF_RANGE, u"SetParent", u"The parent is inside the item's subtree.");
     PlaceUnder(parent);
 }
 
@@ -306,7 +307,8 @@ VBLHierarchyItemWithLevel::~VBLHierarchyItemWithLevel() = default;
 
 void VBLHierarchyItemWithLevel::CheckIndex(int index) const {
     if (index < 0 || index >= GetMaxLevels())
-        ThrowBLSoft(616, u"VBLHierarchyItemWithLevel", u"SetLevel", u"Out of range.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, u"VBLHierarchyItemWithLevel", u"SetLevel",
+                    u"Out of range.");
 }
 
 VSQLDatum VBLHierarchyItemWithLevel::GetLevel(int index) {
@@ -359,7 +361,7 @@ void VBLHierarchyItemWithLevel::SetParentWithLevels(VBLHierarchyItemWithLevel& p
 
 void VBLHierarchyItemWithLevel::CopyChildren(VBLHierarchyItemWithLevel& source) {
     if (IsNull())
-        ThrowBLSoft(602, CLASS, u"CopyChildren", u"Parent object is null.");
+        ThrowBLSoft(VBLErrorCode::NULL_OBJECT, CLASS, u"CopyChildren", u"Parent object is null.");
     const String sourceLevel = source.GetHierarchyLevel();
     VSQLRowSet rows(GetDatabase(), GetTableName());
     SelectDescendants(rows, sourceLevel, source.GetId());

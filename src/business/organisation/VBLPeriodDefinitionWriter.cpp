@@ -1,6 +1,7 @@
 #include "business/organisation/VBLPeriodDefinitionWriter.h"
 
 #include "base/VTsException.h"
+#include "business/base/VBLWritableColumns.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLTransaction.h"
@@ -91,10 +92,19 @@ VBLPeriodDefinitionWriter::VBLPeriodDefinitionWriter(ISQLDatabase* database)
 void VBLPeriodDefinitionWriter::StartNew(const VBLPeriodDefinitionTable& table) {
     m_rows.SetTableByName(m_database, table.table);
     m_rows.AddRow();
+    m_table = &table;
 }
 
-Row& VBLPeriodDefinitionWriter::Fields() {
-    return m_rows.GetRow(0);
+bool VBLPeriodDefinitionWriter::Writes(std::u16string_view column) const {
+    return IsOneOfColumns(column, {u"EffectiveDate", u"ReportPeriodTypeId", u"ReportPeriodOffset",
+                                   u"PeriodCorrectionType"}) ||
+           (m_table && m_table->ownerColumn && IsOneOfColumns(column, {m_table->ownerColumn}));
+}
+
+VSQLDatum& VBLPeriodDefinitionWriter::Column(std::u16string_view name) {
+    if (!m_table || !Writes(name))
+        RefuseColumn(m_table ? m_table->table : u"", name);
+    return m_rows.GetRow(0).GetField(String(name));
 }
 
 bool VBLPeriodDefinitionWriter::Save(bool add) {

@@ -1,8 +1,8 @@
 // The rows of the timesheet period definition tables, written one at a time: the system's
 // (SystemRPType), a unit's (UnitRPType) and an employee type's (EmployeeTypeRPType). These
 // tables have no Id; a row is keyed by its effective date and, below the system level, by its
-// owner. The caller fills a new row's columns into Fields() and saves it as a new row or over
-// the stored one with its key; each save and each delete runs in one transaction (joining the
+// owner. The caller fills a new row's columns and saves it as a new row or over the stored one
+// with its key; each save and each delete runs in one transaction (joining the
 // caller's, when there is one).
 #pragma once
 
@@ -12,7 +12,6 @@
 #include <string_view>
 
 class ISQLDatabase;
-class Row;
 class VFormatProvider;
 
 struct VBLPeriodDefinitionTable {
@@ -35,13 +34,18 @@ public:
 
     // A new row of the table.
     void StartNew(const VBLPeriodDefinitionTable& table);
-    // The held row (StartNew first).
-    Row& Fields();
+    // Whether the caller fills the column of the held row's table (compared ignoring case): the
+    // effective date, the owner, the period kind, its offset and correction type (StartNew
+    // first).
+    bool Writes(std::u16string_view column) const;
+    // The held row's column for the caller to fill; VTsHardException 555 for any other.
+    VSQLDatum& Column(std::u16string_view name);
     // Inserts the row (add) or writes it over the stored row with its key: false when the
     // database refuses it (a row with the key is already there, on an insert).
     bool Save(bool add);
 
 private:
     ISQLDatabase* m_database;
+    const VBLPeriodDefinitionTable* m_table = nullptr;
     VSQLRowSet m_rows;
 };

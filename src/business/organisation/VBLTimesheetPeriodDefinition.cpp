@@ -1,6 +1,7 @@
 #include "business/organisation/VBLTimesheetPeriodDefinition.h"
 
 #include "business/base/VBLDateRange.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "data/sql_date.h"
 
@@ -25,8 +26,8 @@ constexpr const char16_t* MANUAL = u"VBLTimesheetPeriodDefinitionManual";
 
 const KindRange& RangeOf(int kind) {
     if (kind < VBLTimesheetPeriodDefinition::Weekly || kind > VBLTimesheetPeriodDefinition::Manual)
-        ThrowBLSoft(618, u"VBLTimesheetPeriodDefinition", u"VBLTimesheetPeriodDefinition",
-                    u"Invalid type.");
+        ThrowBLSoft(VBLErrorCode::INVALID_ARGUMENT, u"VBLTimesheetPeriodDefinition",
+                    u"VBLTimesheetPeriodDefinition", u"Invalid type.");
     static constexpr KindRange manual{MANUAL, 1, 0x7fffffff};
     return kind == VBLTimesheetPeriodDefinition::Manual ? manual : KIND_RANGES[kind - 1];
 }
@@ -63,7 +64,7 @@ VBLTimesheetPeriodDefinition::VBLTimesheetPeriodDefinition(const VSQLDatum& effe
                                                            int lowest, int highest)
     : m_effectiveDate(DateOf(effectiveDate)), m_kind(kind), m_offset(offset) {
     if (offset < lowest || offset > highest)
-        ThrowBLSoft(618, className, u"SetOffset", u"Invalid offset.");
+        ThrowBLSoft(VBLErrorCode::INVALID_ARGUMENT, className, u"SetOffset", u"Invalid offset.");
 }
 
 VBLTimesheetPeriodDefinition::~VBLTimesheetPeriodDefinition() = default;

@@ -1,5 +1,6 @@
 #include "business/organisation/VBLUnit.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/money/VBLRateBase.h"
@@ -182,7 +183,7 @@ void VBLUnit::Validate() {
         LoadHistoricalRateSet();
     }
     if (m_name.IsEmpty())
-        ThrowBLSoft(622, u"VBLUnit", u"Validate", u"Name is not defined.");
+        ThrowBLSoft(VBLErrorCode::NAME_MISSING, u"VBLUnit", u"Validate", u"Name is not defined.");
     RunBusinessAction(GetDatabase(), [&] {
         VBLTransaction::Record(*this);
         Save();
@@ -201,7 +202,8 @@ void VBLUnit::LoadTimesheetUnitConfig() {
     } else {
         m_config.Select(WhereEqual(u"UnitId", GetId()));
         if (m_config.GetRowCount() == 0)
-            ThrowBLSoft(600, u"VBLUnit", u"LoadTimesheetUnitConfig", u"Record does not exist.");
+            ThrowBLSoft(VBLErrorCode::RECORD_MISSING, u"VBLUnit", u"LoadTimesheetUnitConfig",
+                        u"Record does not exist.");
     }
     m_configLoaded = true;
 }
@@ -232,7 +234,8 @@ void VBLUnit::SaveTimesheetUnitConfig() {
         // As for the unit's own row: only a refused key is reported as such.
         if (e.GetCode() != Vantrel::Database::DS_INTEGRITY)
             throw;
-        ThrowBLSoft(601, u"VBLUnit", u"SaveTimesheetUnitConfig", u"Record already exists.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, u"VBLUnit", u"SaveTimesheetUnitConfig",
+                    u"Record already exists.");
     }
     m_configNew = false;
     action.Commit();
@@ -272,7 +275,7 @@ VBLRateHistory VBLUnit::GetHistoricalRateSet() {
 
 void VBLUnit::SetHistoricalRateSet(const VBLRateHistory& history) {
     if (history.GetCount() == 0)
-        ThrowBLSoft(611, u"VBLUnit", u"SetHistoricalRateSet", u"Set is empty.");
+        ThrowBLSoft(VBLErrorCode::EMPTY_SET, u"VBLUnit", u"SetHistoricalRateSet", u"Set is empty.");
     m_rates = history;
     m_ratesLoaded = true;
     m_ratesChanged = true;
@@ -359,8 +362,9 @@ void VBLUnit::PlaceUnderRoot(Row& row) {
     roots.Select(condition, &order);
     if (roots.GetRowCount() == 0) {
         if (client)
-            ThrowBLSoft(600, u"VBLClient", u"LoadHierarchyItem", u"Root client does not exist.");
-        ThrowBLSoft(600, u"VBLDepartment", u"LoadHierarchyItem",
+            ThrowBLSoft(VBLErrorCode::RECORD_MISSING, u"VBLClient", u"LoadHierarchyItem",
+                        u"Root client does not exist.");
+        ThrowBLSoft(VBLErrorCode::RECORD_MISSING, u"VBLDepartment", u"LoadHierarchyItem",
                     u"Root department does not exist.");
     }
     const Row& root = roots.GetRow(0);
@@ -413,7 +417,7 @@ void VBLUnit::SaveParts() {
                          WhereNotEqual(u"Id", GetId())),
                 nullptr, 0, 1);
     if (same.GetRowCount() > 0)
-        ThrowBLSoft(601, u"VBLUnit", u"Save", u"Record already exists.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, u"VBLUnit", u"Save", u"Record already exists.");
     if (m_disabledChangePending) {
         UpdateChildrenDisabled();
         m_disabledChangePending = false;

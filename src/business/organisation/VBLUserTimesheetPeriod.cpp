@@ -1,5 +1,6 @@
 #include "business/organisation/VBLUserTimesheetPeriod.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/people/VBLUser.h"
@@ -114,7 +115,8 @@ void VBLUserTimesheetPeriod::Load() {
     } else {
         m_rows.Select(WhereEqual(u"Id", m_id));
         if (m_rows.GetRowCount() == 0)
-            ThrowBLSoft(600, kClass, u"Save", u"Timesheet Period does not exist.");
+            ThrowBLSoft(VBLErrorCode::RECORD_MISSING, kClass, u"Save",
+                        u"Timesheet Period does not exist.");
     }
     m_loaded = 1;
     m_rangeKnown = 1;
@@ -182,7 +184,8 @@ void VBLUserTimesheetPeriod::SetApprovalStatus(int status) {
 
 VBLUserDefinedFieldValue& VBLUserTimesheetPeriod::GetUserDefinedFieldValue(unsigned int index) {
     if (index > 4)
-        ThrowBLSoft(616, kClass, u"GetUserDefinedFieldValue", u"Invalid index.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, kClass, u"GetUserDefinedFieldValue",
+                    u"Invalid index.");
     Row& row = TheRow();
     return m_values.Get(m_database, row, index);
 }
@@ -190,7 +193,8 @@ VBLUserDefinedFieldValue& VBLUserTimesheetPeriod::GetUserDefinedFieldValue(unsig
 void VBLUserTimesheetPeriod::SetUserDefinedFieldValue(unsigned int index,
                                                       const VBLUserDefinedFieldValue& value) {
     if (index > 4)
-        ThrowBLSoft(616, kClass, u"SetUserDefinedFieldValue", u"Invalid index.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, kClass, u"SetUserDefinedFieldValue",
+                    u"Invalid index.");
     Row& row = TheRow();
     m_values.Set(m_database, row, index, value);
     m_dirty = 1;
@@ -276,8 +280,8 @@ void VBLAutoUserTimesheetPeriod::Make(const VSQLDatum& start, const VSQLDatum& e
 
 void VBLAutoUserTimesheetPeriod::GetUserTimesheetPeriodSet(const VBLDateRange& range) {
     const auto fail = [] {
-        ThrowBLSoft(621, u"VBLAutoUserTimesheetPeriod", u"GetUserTimesheetPeriodSet",
-                    u"Unable to generate timesheet period for date.");
+        ThrowBLSoft(VBLErrorCode::NO_PERIOD_FOR_DATE, u"VBLAutoUserTimesheetPeriod",
+                    u"GetUserTimesheetPeriodSet", u"Unable to generate timesheet period for date.");
     };
     const VBLDateRange user = m_user->GetDateRange();
     const VSQLDatum& rs = range.GetStartDate();

@@ -1,5 +1,6 @@
 #include "business/people/VBLExpenseProjectOrder.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
@@ -9,12 +10,14 @@
 VBLExpenseProjectOrder::VBLExpenseProjectOrder(ISQLDatabase* database, const VSQLDatum& expenseId)
     : m_database(database) {
     if (expenseId.IsNull())
-        throw VBLObjectHardException(650, u"In VBLExpenseProjectOrder::VBLExpenseProjectOrder");
+        throw VBLObjectHardException(VBLErrorCode::CHANGE_REFUSED,
+                                     u"In VBLExpenseProjectOrder::VBLExpenseProjectOrder");
     m_expenseId = expenseId;
     VSQLRowSet expenses(m_database, u"Expense");
     const VSQLQuery sheet = WhereEqual(u"Id", m_expenseId);
     if (expenses.Count(&sheet) != 1)
-        throw VBLObjectHardException(650, u"In VBLExpenseProjectOrder::VBLExpenseProjectOrder");
+        throw VBLObjectHardException(VBLErrorCode::CHANGE_REFUSED,
+                                     u"In VBLExpenseProjectOrder::VBLExpenseProjectOrder");
 }
 
 void VBLExpenseProjectOrder::AddProject(const VSQLDatum& projectId, const VSQLDatum& clientId,

@@ -1,5 +1,6 @@
 #include "business/people/VBLUser.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/people/VBLPassword.h"
@@ -177,11 +178,11 @@ void VBLUser::LoadAll() {
 
 void VBLUser::Validate() {
     if (IsLoaded() && m_lastName.IsEmpty())
-        Fail(622, u"Validate", u"Last Name is not defined.");
+        Fail(VBLErrorCode::NAME_MISSING, u"Validate", u"Last Name is not defined.");
     const VBLUserPart* login = Slot(VBLUserPartKind::Login);
     if (login && login->IsLoaded() &&
         static_cast<const VBLUserLoginPart*>(login)->loginName.IsEmpty())
-        Fail(623, u"Validate", u"Login Name is not defined.");
+        Fail(VBLErrorCode::LOGIN_NAME_MISSING, u"Validate", u"Login Name is not defined.");
 }
 
 void VBLUser::Save() {
@@ -266,13 +267,13 @@ double DefaultHoursPerDay(ISQLDatabase* database) {
     rows.Select(WhereEqual(u"Name", VSQLChar::VSQLCharFromValue(u"DefaultHoursPerDay")), nullptr, 0,
                 1);
     if (rows.GetRowCount() == 0)
-        throw VBLObjectSoftException(616, hoursMessage);
+        throw VBLObjectSoftException(VBLErrorCode::OUT_OF_RANGE, hoursMessage);
     const std::string text =
         Vantrel::WideToUtf8(rows.GetRow(0).GetField(u"PreferenceValue").Format()).GetText();
     char* end = nullptr;
     const double hours = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || !ValidHoursPerDay(hours))
-        throw VBLObjectSoftException(616, hoursMessage);
+        throw VBLObjectSoftException(VBLErrorCode::OUT_OF_RANGE, hoursMessage);
     return hours;
 }
 
@@ -411,7 +412,7 @@ VSQLDatum VBLUser::GetLanguageId() {
 
 VBLUserDefinedFieldValue& VBLUser::GetUserDefinedFieldValue(unsigned int index) {
     if (index >= VBLUserDefinedField::GetFieldCount(UDF_USER))
-        Fail(616, u"GetUserDefinedFieldValue", u"Invalid index.");
+        Fail(VBLErrorCode::OUT_OF_RANGE, u"GetUserDefinedFieldValue", u"Invalid index.");
     return m_values.Get(GetDatabase(), GetRow(), index);
 }
 
@@ -427,7 +428,7 @@ void VBLUser::SetFirstName(const Vantrel::String& name) {
 
 void VBLUser::SetLastName(const Vantrel::String& name) {
     if (name.IsEmpty())
-        Fail(603, u"SetLastName", u"Last name cannot be empty.");
+        Fail(VBLErrorCode::EMPTY_TEXT, u"SetLastName", u"Last name cannot be empty.");
     SetInformation([&] { m_lastName = name; });
 }
 
@@ -457,7 +458,7 @@ void VBLUser::SetDisabled(bool disabled) {
 
 void VBLUser::SetHoursPerDay(double hours) {
     if (!ValidHoursPerDay(hours))
-        throw VBLObjectSoftException(616, hoursMessage);
+        throw VBLObjectSoftException(VBLErrorCode::OUT_OF_RANGE, hoursMessage);
     SetInformation([&] { m_hoursPerDay = hours; });
 }
 
@@ -467,10 +468,10 @@ void VBLUser::SetLanguageId(const VSQLDatum& languageId) {
 
 void VBLUser::SetUserDefinedFieldValue(unsigned int index, const VBLUserDefinedFieldValue& value) {
     if (index >= VBLUserDefinedField::GetFieldCount(UDF_USER))
-        Fail(616, u"SetUserDefinedFieldValue", u"Invalid index.");
+        Fail(VBLErrorCode::OUT_OF_RANGE, u"SetUserDefinedFieldValue", u"Invalid index.");
     Row& row = GetRow();
     if (!VBLUserDefinedField::GetNewUserDefinedField(GetDatabase(), UDF_USER, index)->GetEnabled())
-        Fail(636, u"SetUserDefinedFieldValue", u"Object disabled.");
+        Fail(VBLErrorCode::DISABLED, u"SetUserDefinedFieldValue", u"Object disabled.");
     m_values.Set(GetDatabase(), row, index, value);
     MarkDirty();
 }
@@ -523,14 +524,17 @@ Vantrel::String VBLUser::GetDomain() {
 void VBLUser::CheckPassword(const Vantrel::String& loginName,
                             const Vantrel::String& password) const {
     if (password.GetLength() < 6)
-        ThrowBLSoft(605, u"VBLUser", u"SetPassword", u"Password too short.");
+        ThrowBLSoft(VBLErrorCode::PASSWORD_TOO_SHORT, u"VBLUser", u"SetPassword",
+                    u"Password too short.");
     if (EqualNoCase(password, loginName))
-        ThrowBLSoft(606, u"VBLUser", u"SetPassword", u"Password same as login name.");
+        ThrowBLSoft(VBLErrorCode::PASSWORD_IS_LOGIN, u"VBLUser", u"SetPassword",
+                    u"Password same as login name.");
 }
 
 void VBLUser::SetPassword(const Vantrel::String& password) {
     if (password.GetLength() < 6)
-        ThrowBLSoft(605, u"VBLUser", u"SetPassword", u"Password too short.");
+        ThrowBLSoft(VBLErrorCode::PASSWORD_TOO_SHORT, u"VBLUser", u"SetPassword",
+                    u"Password too short.");
     VBLUserLoginPart& login = Login();
     CheckPassword(login.loginName, password);
     login.domainLogin = false;
@@ -553,7 +557,7 @@ Vantrel::String CleanDomain(const Vantrel::String& domain) {
 void VBLUser::SetDomain(const Vantrel::String& domain) {
     const Vantrel::String clean = CleanDomain(domain);
     if (clean.IsEmpty())
-        ThrowBLSoft(603, u"VBLUser", u"SetDomain", u"Domain cannot be empty.");
+        ThrowBLSoft(VBLErrorCode::EMPTY_TEXT, u"VBLUser", u"SetDomain", u"Domain cannot be empty.");
     VBLUserLoginPart& login = Login();
     login.domainLogin = true;
     login.domain = clean;
@@ -563,7 +567,8 @@ void VBLUser::SetDomain(const Vantrel::String& domain) {
 void VBLUser::SetLoginNameAndPassword(const Vantrel::String& loginName,
                                       const Vantrel::String& password) {
     if (loginName.IsEmpty())
-        ThrowBLSoft(603, u"VBLUser", u"SetLoginNameAndPassword", u"Login name cannot be empty.");
+        ThrowBLSoft(VBLErrorCode::EMPTY_TEXT, u"VBLUser", u"SetLoginNameAndPassword",
+                    u"Login name cannot be empty.");
     CheckPassword(loginName, password);
     VBLUserLoginPart& login = Login();
     login.loginName = loginName;
@@ -574,9 +579,10 @@ void VBLUser::SetLoginNameAndPassword(const Vantrel::String& loginName,
 void VBLUser::SetLoginNameAndDomain(const Vantrel::String& loginName,
                                     const Vantrel::String& domain) {
     if (loginName.IsEmpty())
-        ThrowBLSoft(603, u"VBLUser", u"SetLoginNameAndPassword", u"Login name cannot be empty.");
+        ThrowBLSoft(VBLErrorCode::EMPTY_TEXT, u"VBLUser", u"SetLoginNameAndPassword",
+                    u"Login name cannot be empty.");
     if (CleanDomain(domain).IsEmpty())
-        ThrowBLSoft(603, u"VBLUser", u"SetDomain", u"Domain cannot be empty.");
+        ThrowBLSoft(VBLErrorCode::EMPTY_TEXT, u"VBLUser", u"SetDomain", u"Domain cannot be empty.");
     VBLUserLoginPart& login = Login();
     login.loginName = loginName;
     login.MarkChanged();

@@ -1,6 +1,7 @@
 #include "business/people/VBLUserConfiguration.h"
 
 #include "business/base/VBLClock.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/money/VBLRateBase.h"
@@ -133,7 +134,7 @@ void VBLUserConfigurationPart::SetDefaults(VBLUser& user) {
     VSQLRowSet types(database, u"EmployeeType");
     types.Select(nullptr, nullptr, 0, 1);
     if (types.GetRowCount() == 0)
-        ThrowBLSoft(600, u"VBLUser", u"LoadTimesheetUserConfig",
+        ThrowBLSoft(VBLErrorCode::RECORD_MISSING, u"VBLUser", u"LoadTimesheetUserConfig",
                     u"There are no employee types for this user.");
     m_rows.RemoveAllRows();
     Row& row = *m_rows.AddRow();
@@ -225,7 +226,8 @@ void VBLUserConfigurationPart::Write(VBLUser& user) {
             m_rows.Update();
         }
     } catch (const VSoftException&) {
-        ThrowBLSoft(601, u"VBLUser", u"SaveTimesheetUserConfig", u"Record already exists.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, u"VBLUser", u"SaveTimesheetUserConfig",
+                    u"Record already exists.");
     }
 }
 
@@ -625,7 +627,8 @@ VBLUserAssignmentHistory VBLUser::GetHistoricalUnitSet() {
 void VBLUser::SetHistoricalUnitSet(const VBLUserAssignmentHistory& units) {
     VBLUserHistoryPart& part = History(*this, VBLUserPartKind::Units);
     if (units.GetCount() > 0 && !OpenAtBothEnds(units))
-        ThrowBLSoft(641, u"VBLUser", u"SetHistoricalUnitSet", u"Invalid date range.");
+        ThrowBLSoft(VBLErrorCode::INVALID_TIME_OFF, u"VBLUser", u"SetHistoricalUnitSet",
+                    u"Invalid date range.");
     part.history = units;
     part.MarkChanged();
 }
@@ -649,9 +652,11 @@ VBLUserAssignmentHistory VBLUser::GetHistoricalEmployeeTypeSet() {
 void VBLUser::SetHistoricalEmployeeTypeSet(const VBLUserAssignmentHistory& types) {
     auto& part = GetPart<VBLUserEmployeeTypePart>(VBLUserPartKind::EmployeeTypes);
     if (types.GetCount() == 0)
-        ThrowBLSoft(611, u"VBLUser", u"SetHistoricalEmployeeTypeSet", u"Set is empty.");
+        ThrowBLSoft(VBLErrorCode::EMPTY_SET, u"VBLUser", u"SetHistoricalEmployeeTypeSet",
+                    u"Set is empty.");
     if (!OpenAtBothEnds(types))
-        ThrowBLSoft(641, u"VBLUser", u"SetHistoricalEmployeeTypeSet", u"Invalid date range.");
+        ThrowBLSoft(VBLErrorCode::INVALID_TIME_OFF, u"VBLUser", u"SetHistoricalEmployeeTypeSet",
+                    u"Invalid date range.");
     part.history = types;
     part.MarkChanged();
 }
@@ -682,7 +687,8 @@ VBLTimesheetPeriodDefinitionSet VBLUser::GetTimesheetPeriodDefinitionSet() {
     case Set::SystemLevel:
         return Set(GetDatabase());
     default:
-        ThrowBLSoft(618, u"VBLUser", u"GetTimesheetPeriodDefinitionSet", u"Invalid type.");
+        ThrowBLSoft(VBLErrorCode::INVALID_ARGUMENT, u"VBLUser", u"GetTimesheetPeriodDefinitionSet",
+                    u"Invalid type.");
     }
 }
 
@@ -704,7 +710,7 @@ namespace {
 void SetRates(VBLUser& user, VBLUserPartKind kind, const char16_t* method,
               const VBLRateHistory& rates) {
     if (rates.GetCount() == 0)
-        ThrowBLSoft(611, u"VBLUser", method, u"Set is empty.");
+        ThrowBLSoft(VBLErrorCode::EMPTY_SET, u"VBLUser", method, u"Set is empty.");
     auto& part = user.GetPart<VBLUserRatePart>(kind);
     part.history = rates;
     part.MarkChanged();
@@ -717,7 +723,8 @@ void VBLUser::SetCostHistoricalRateSet(const VBLRateHistory& rates) {
     for (unsigned int i = 0; i < rates.GetCount(); ++i) {
         const VSQLMoney amount = rates.ElementAt(i).GetRate().GetAmount();
         if (!amount.IsNull() && amount.ValueNumeric().Value() < 0)
-            ThrowBLSoft(638, u"VBLUser", u"SetCostHistoricalRateSet", u"Value less than minimum.");
+            ThrowBLSoft(VBLErrorCode::BELOW_MINIMUM, u"VBLUser", u"SetCostHistoricalRateSet",
+                        u"Value less than minimum.");
     }
     SetRates(*this, VBLUserPartKind::CostRate, u"SetCostHistoricalRateSet", rates);
 }

@@ -2,6 +2,7 @@
 
 #include "business/base/VBLClock.h"
 #include "business/base/VBLDateRange.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/people/VBLUser.h"
 #include "data/ISQLDatabase.h"
@@ -414,7 +415,7 @@ bool VBLUser::HoldsAction(const Vantrel::String& name) {
     try {
         return HasPermission(name);
     } catch (const VBLObjectSoftException& e) {
-        if (e.GetCode() != 600)
+        if (e.GetCode() != VBLErrorCode::RECORD_MISSING)
             throw;
         return false;
     }

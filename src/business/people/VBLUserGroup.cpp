@@ -1,5 +1,6 @@
 #include "business/people/VBLUserGroup.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
@@ -57,10 +58,10 @@ void VBLUserGroupSet::Save() {
     try {
         VBLObject::Save();
     } catch (const VBLObjectSoftException& e) {
-        if (e.GetCode() != 601)
+        if (e.GetCode() != VBLErrorCode::ALREADY_EXISTS)
             throw;
-        ThrowBLSoft(601, u"VBLUserGroupSetObject", u"SaveUserGroupSetObject",
-                    u"Record already exists.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, u"VBLUserGroupSetObject",
+                    u"SaveUserGroupSetObject", u"Record already exists.");
     }
 }
 
@@ -195,7 +196,7 @@ void RefuseSecondRow(ISQLDatabase* database, const char16_t* table, const VSQLQu
     VSQLRowSet rows(database, table);
     rows.Select(sameName, nullptr, 0, 2);
     if (rows.GetRowCount() > 1)
-        throw VBLObjectSoftException(601, u"Record already exists.");
+        throw VBLObjectSoftException(VBLErrorCode::ALREADY_EXISTS, u"Record already exists.");
 }
 
 } // namespace

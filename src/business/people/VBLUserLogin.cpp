@@ -1,6 +1,7 @@
 #include "business/people/VBLUserLogin.h"
 
 #include "base/Exception.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/people/VBLPassword.h"
@@ -53,7 +54,8 @@ void VBLUserLoginPart::Read(VBLUser& user) {
     m_rows.RemoveAllRows();
     m_rows.Select(WhereEqual(u"UserId", user.GetId()));
     if (m_rows.GetRowCount() == 0)
-        ThrowBLSoft(600, u"VBLUser", u"LoadLogin", u"Record does not exist.");
+        ThrowBLSoft(VBLErrorCode::RECORD_MISSING, u"VBLUser", u"LoadLogin",
+                    u"Record does not exist.");
     m_stored = true;
     ReadFields();
 }
@@ -99,7 +101,8 @@ void VBLUserLoginPart::Write(VBLUser& user) {
             m_rows.Update();
         }
     } catch (const Vantrel::Database::VDSSoftException&) {
-        ThrowBLSoft(601, u"VBLUser", u"SaveLogin", u"Record already exists.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, u"VBLUser", u"SaveLogin",
+                    u"Record already exists.");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "business/projects/VBLBilling.h"
 
 #include "business/base/VBLClock.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/projects/VBLProject.h"
@@ -31,7 +32,7 @@ VBLRateHistory HistoryFromStart(ISQLDatabase* database, const VBLMoney& rate,
 }
 
 void ThrowEmptySet(const char16_t* text) {
-    throw VBLObjectSoftException(611, text);
+    throw VBLObjectSoftException(VBLErrorCode::EMPTY_SET, text);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "business/projects/VBLBillingType.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 
 VBLBillingType::VBLBillingType(ISQLDatabase* database, int kind, const VSQLDatum& projectRoleId)
@@ -31,7 +32,8 @@ VBLBillingTypeRoleRate::VBLBillingTypeRoleRate(const VBLRole& role)
 VBLBillingTypeRoleRate::VBLBillingTypeRoleRate(const VBLBillingType& type) : VBLBillingType(type) {
     if (type.GetKind() != ROLE_RATE)
         throw VBLObjectSoftException(
-            614, u"VBLBillingType::VBLBillingTypeRoleRate - Billing Type is not ROLE_RATE.");
+            VBLErrorCode::WRONG_TYPE,
+            u"VBLBillingType::VBLBillingTypeRoleRate - Billing Type is not ROLE_RATE.");
 }
 
 VBLRole VBLBillingTypeRoleRate::GetRole() const {

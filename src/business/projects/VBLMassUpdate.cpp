@@ -1,6 +1,7 @@
 #include "business/projects/VBLMassUpdate.h"
 
 #include "base/VPointerArray.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/money/VBLCurrency.h"
 #include "business/projects/VBLProject.h"
 #include "data/ISQLDatabase.h"
@@ -94,7 +95,7 @@ bool ChangeRange(VBLDateRange& range, const std::optional<VSQLDatum>& start,
         range.SetStartDateAndEndDate(start ? *start : range.GetStartDate(),
                                      end ? *end : range.GetEndDate());
     } catch (const VBLObjectSoftException& e) {
-        if (e.GetCode() != 604)
+        if (e.GetCode() != VBLErrorCode::START_AFTER_END)
             throw;
         return false;
     }

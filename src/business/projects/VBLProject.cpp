@@ -1,6 +1,7 @@
 #include "business/projects/VBLProject.h"
 
 #include "base/VPointerArray.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/IDatabaseContext.h"
@@ -132,7 +133,8 @@ void VBLProject::LoadProject() {
     if (!IsNew()) {
         m_row.Select(WhereEqual(u"Id", m_id));
         if (m_row.GetRowCount() == 0)
-            Refuse(600, u"VBLProject::LoadProject - Record does not exist.");
+            Refuse(VBLErrorCode::RECORD_MISSING,
+                   u"VBLProject::LoadProject - Record does not exist.");
     } else {
         // A new project is assigned to everybody, without cost allocation.
         m_row.RemoveAllRows();
@@ -217,7 +219,8 @@ void VBLProject::LoadRootTask() {
         VSQLRowSet rows(m_database, u"Task", fields);
         rows.Select(WhereAnd(WhereEqual(u"ProjectId", m_id), WhereIsNull(u"ParentId")));
         if (rows.GetRowCount() == 0)
-            Refuse(600, u"VBLProject::LoadRootTask - Record does not exist.");
+            Refuse(VBLErrorCode::RECORD_MISSING,
+                   u"VBLProject::LoadRootTask - Record does not exist.");
         m_rootTask = VBLTask(m_database, rows.GetRow(0).GetField(u"Id"));
     } else {
         // Everybody may work on a new project's tasks.
@@ -233,7 +236,7 @@ void VBLProject::LoadRootTask() {
 
 VBLTask& VBLProject::GetRootTask() {
     if (IsNew())
-        Refuse(602, u"VBLProject::GetRootTask - Project is null.");
+        Refuse(VBLErrorCode::NULL_OBJECT, u"VBLProject::GetRootTask - Project is null.");
     LoadRootTask();
     return m_rootTask;
 }
@@ -305,13 +308,13 @@ void VBLProject::SetApprovalRequired(bool required) {
 
 VBLUserDefinedFieldValue& VBLProject::GetInfoField(unsigned int index) {
     if (index >= 10)
-        Refuse(616, u"VBLProject::GetInfoField - Invalid index.");
+        Refuse(VBLErrorCode::OUT_OF_RANGE, u"VBLProject::GetInfoField - Invalid index.");
     return Root().GetUserDefinedFieldValue(index);
 }
 
 void VBLProject::SetInfoField(unsigned int index, const VBLUserDefinedFieldValue& value) {
     if (index >= 10)
-        Refuse(616, u"VBLProject::SetInfoField - Invalid index.");
+        Refuse(VBLErrorCode::OUT_OF_RANGE, u"VBLProject::SetInfoField - Invalid index.");
     ChangeRoot([&](VBLTask& root) { root.SetUserDefinedFieldValue(index, value); });
 }
 
@@ -512,10 +515,12 @@ void VBLProject::SaveProject() {
     const int oldMethod = row.GetField(u"ClientBillingAllocationMethod").ValueInt();
     if (IsCostAllocationChangeRestricted(oldMethod, m_method) &&
         (HasExpenseEntries() || HasTimesheetEntries()))
-        Refuse(647, u"The project cost allocation can not be changed if timesheets or expenses "
-                    u"have been entered against the project.");
+        Refuse(VBLErrorCode::ALLOCATION_LOCKED,
+               u"The project cost allocation can not be changed if timesheets or expenses "
+               u"have been entered against the project.");
     if (!IsCostAllocationMethodAllowed(m_database, m_method))
-        Refuse(648, u"The system preferences do not allow for this type of project ");
+        Refuse(VBLErrorCode::PROJECT_TYPE_NOT_ALLOWED,
+               u"The system preferences do not allow for this type of project ");
     row.GetField(u"ProjectLeaderId").Assign(m_leader.IsNull() ? NullRef() : m_leader.GetId());
     row.GetField(u"ClientUserId").Assign(m_clientUser.IsNull() ? NullRef() : m_clientUser.GetId());
     AssignConverted(row.GetField(u"ClientBillingAllocationMethod"), IntValue(m_method));
@@ -533,7 +538,7 @@ void VBLProject::SaveProject() {
     } catch (const Vantrel::Database::VDSSoftException& e) {
         if (e.GetCode() != Vantrel::Database::DS_INTEGRITY)
             throw;
-        Refuse(601, u"VBLProject::SaveProject - Record already exists.");
+        Refuse(VBLErrorCode::ALREADY_EXISTS, u"VBLProject::SaveProject - Record already exists.");
     }
     action.Commit();
     m_dirty[ROW] = false;
@@ -639,10 +644,12 @@ void VBLProject::SaveClients() {
         return;
     LoadProject();
     if (m_method == COST_ALLOCATION_NONE && m_clients.GetCount() > 0)
-        Refuse(646, u"A project with cost allocation 'None' can not have clients.");
+        Refuse(VBLErrorCode::CLIENTS_AGAINST_ALLOCATION,
+               u"A project with cost allocation 'None' can not have clients.");
     if (m_method == COST_ALLOCATION_SINGLE && m_clients.GetCount() > 1)
-        Refuse(646, u"Multiple clients can not be assigned to a project when the cost "
-                    u"allocation method is 'Single'.");
+        Refuse(VBLErrorCode::CLIENTS_AGAINST_ALLOCATION,
+               u"Multiple clients can not be assigned to a project when the cost "
+               u"allocation method is 'Single'.");
     VBLTransaction action(m_database);
     m_database->DeleteWhere(u"ProjectClient", WhereEqual(u"ProjectId", m_id));
     VSQLRowSet rows(m_database, u"ProjectClient");
@@ -661,7 +668,7 @@ void VBLProject::SaveClients() {
 
 void VBLProject::Delete() {
     if (IsNew())
-        Refuse(602, u"VBLProject::Delete - Cannot delete a null Project.");
+        Refuse(VBLErrorCode::NULL_OBJECT, u"VBLProject::Delete - Cannot delete a null Project.");
     VBLTransaction action(m_database);
     m_database->DeleteWhere(u"Project", WhereEqual(u"Id", m_id));
     action.Commit();

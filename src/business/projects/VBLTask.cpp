@@ -1,6 +1,7 @@
 // The task object: its row, parts, accessors, tree place, hierarchy names, save and delete.
 #include "business/projects/VBLTask.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/money/VBLCurrency.h"
@@ -270,7 +271,7 @@ void VBLTask::DoUpdate() {
         Put(values, name.GetText(), row.GetField(name));
     }
     if (GetDatabase()->UpdateWhere(values, WhereEqual(u"Id", GetId())) == 0)
-        Refuse(602, u"DoUpdate", u"Task does not exist.");
+        Refuse(VBLErrorCode::NULL_OBJECT, u"DoUpdate", u"Task does not exist.");
 }
 
 // --- Accessors ---
@@ -282,7 +283,7 @@ String VBLTask::GetName() {
 
 void VBLTask::SetName(const String& name, bool refresh) {
     if (name.IsEmpty())
-        Refuse(603, u"SetName", u"Name cannot be empty.");
+        Refuse(VBLErrorCode::EMPTY_TEXT, u"SetName", u"Name cannot be empty.");
     Load();
     m_name = name;
     MarkDirty();
@@ -331,7 +332,8 @@ VSQLDatum VBLTask::GetEstimatedHours() {
 void VBLTask::SetEstimatedHours(const VSQLDatum& hours) {
     // An estimate of negative hours would take hours off the project's roll-up.
     if (!hours.IsNull() && NumberOrZero(hours) < 0)
-        ThrowBLSoft(638, u"VBLTask", u"SetEstimatedHours", u"Value less than minimum.");
+        ThrowBLSoft(VBLErrorCode::BELOW_MINIMUM, u"VBLTask", u"SetEstimatedHours",
+                    u"Value less than minimum.");
     Load();
     m_estimatedHours =
         hours.IsNull() ? VSQLDatum(VSQLNumeric(SQL_NULLABLE)) : Numeric(NumberOrZero(hours));
@@ -470,13 +472,13 @@ VBLMoney VBLTask::GetEstimatedExpensesRolledUp() {
 
 VBLUserDefinedFieldValue& VBLTask::GetUserDefinedFieldValue(unsigned int index) {
     if (index >= 10)
-        Refuse(616, u"GetUserDefinedFieldValue", u"Invalid index.");
+        Refuse(VBLErrorCode::OUT_OF_RANGE, u"GetUserDefinedFieldValue", u"Invalid index.");
     return m_fields.Get(GetDatabase(), GetRow(), index);
 }
 
 void VBLTask::SetUserDefinedFieldValue(unsigned int index, const VBLUserDefinedFieldValue& value) {
     if (index >= 10)
-        Refuse(616, u"SetUserDefinedFieldValue", u"Invalid index.");
+        Refuse(VBLErrorCode::OUT_OF_RANGE, u"SetUserDefinedFieldValue", u"Invalid index.");
     m_fields.Set(GetDatabase(), GetRow(), index, value);
     MarkDirty();
 }
@@ -628,7 +630,7 @@ void VBLTask::Save() {
             if (!isNew)
                 condition = WhereAnd(condition, WhereNotEqual(u"Id", Reference(GetId())));
             if (same.Count(&condition) > 0)
-                Refuse(601, u"Save", u"Record already exists.");
+                Refuse(VBLErrorCode::ALREADY_EXISTS, u"Save", u"Record already exists.");
         }
         VBLObject::Save();
     }
@@ -685,7 +687,7 @@ std::function<void()> VBLTask::CaptureState() {
 
 void VBLTask::CopyChildren(VBLTask& source) {
     if (IsNull())
-        Refuse(602, u"CopyChildren", u"Parent object is null.");
+        Refuse(VBLErrorCode::NULL_OBJECT, u"CopyChildren", u"Parent object is null.");
     VBLHierarchyItemWithLevel::CopyChildren(source);
 }
 

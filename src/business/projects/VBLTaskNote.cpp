@@ -1,6 +1,7 @@
 #include "business/projects/VBLTaskNote.h"
 
 #include "base/VTsException.h"
+#include "business/base/VBLWritableColumns.h"
 #include "data/Row.h"
 #include "data/VSQLFieldList.h"
 #include "data/VSQLQuery.h"
@@ -28,8 +29,11 @@ void VBLTaskNote::Find(const VSQLDatum& taskId, const VSQLDatum& userId,
     m_new = false;
 }
 
-Row& VBLTaskNote::Fields() {
-    return m_rows.GetRow(0);
+VSQLDatum& VBLTaskNote::Column(std::u16string_view name) {
+    if (!IsOneOfColumns(name, {u"Subject", u"Body"}) &&
+        !(m_new && IsOneOfColumns(name, {u"TaskId"})))
+        RefuseColumn(u"TaskNote", name);
+    return m_rows.GetRow(0).GetField(Vantrel::String(name));
 }
 
 namespace {

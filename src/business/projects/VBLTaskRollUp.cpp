@@ -1,5 +1,6 @@
 // A task's actual hours, estimate roll-ups and closed counts.
 #include "business/base/VBLClock.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/projects/VBLTask.h"
@@ -54,7 +55,7 @@ void VBLTask::AddHours(const VSQLDatum& hours, bool own) {
     const int changed = own ? AddToRows({u"ActualHours", u"ActualHours_RU"}, {GetId()}, amount)
                             : AddToRows({u"ActualHours_RU"}, {GetId()}, amount);
     if (changed == 0)
-        Refuse(602, u"AddActualHours", u"Task does not exist.");
+        Refuse(VBLErrorCode::NULL_OBJECT, u"AddActualHours", u"Task does not exist.");
     AddToRows({u"ActualHours_RU"}, AncestorIds(), amount);
     // The members follow the database.
     VSQLFieldList fields;
@@ -221,7 +222,8 @@ void AddActualHoursOfTasks(ISQLDatabase* database, const std::map<uint32_t, doub
         VSQLRowSet stored(database, u"Task", found);
         stored.Select(WhereIdIn(u"Id", owners));
         if (stored.GetRowCount() < static_cast<int>(owners.size()))
-            ThrowBLSoft(602, u"VBLTask", u"AddActualHours", u"Task does not exist.");
+            ThrowBLSoft(VBLErrorCode::NULL_OBJECT, u"VBLTask", u"AddActualHours",
+                        u"Task does not exist.");
     }
     action.Commit();
 }
@@ -450,7 +452,7 @@ void VBLTask::SetClosed(bool closed) {
 
 void VBLTask::UpdateClosedCount() {
     if (IsNull())
-        Refuse(602, u"UpdateClosedCount", u"Object is null.");
+        Refuse(VBLErrorCode::NULL_OBJECT, u"UpdateClosedCount", u"Object is null.");
     LoadClosedState();
     // The change since the counts were stored: a flag set and set back changes nothing.
     const int delta = (m_closed ? 1 : 0) - (m_closedStored ? 1 : 0);

@@ -1,5 +1,6 @@
 #include "business/rules/ApplyBusinessRule.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/language/VLanguage.h"
@@ -173,10 +174,10 @@ void ApplyBusinessRule::ApplyOvertimeRule(IOvertimeRule& rule, const VBLDateRang
     const VSQLDatum& first = result.GetStartDate();
     const VSQLDatum& last = result.GetEndDate();
     if (first.IsNull() || CompareDates(first, VSQLDatum::MinDate()) == 0)
-        ThrowBLSoft(638, u"ApplyBusinessRule", u"ApplyOvertimeRule",
+        ThrowBLSoft(VBLErrorCode::BELOW_MINIMUM, u"ApplyBusinessRule", u"ApplyOvertimeRule",
                     u"The StartDate in the results from the rule cannot be the min date.");
     if (last.IsNull() || CompareDates(last, VSQLDatum::MaxDate()) == 0)
-        ThrowBLSoft(639, u"ApplyBusinessRule", u"ApplyOvertimeRule",
+        ThrowBLSoft(VBLErrorCode::ABOVE_MAXIMUM, u"ApplyBusinessRule", u"ApplyOvertimeRule",
                     u"The EndDate in the results from the rule cannot be the max date.");
     const VSQLDatum start =
         CompareDates(assignment.GetStartDate(), first) > 0 ? assignment.GetStartDate() : first;

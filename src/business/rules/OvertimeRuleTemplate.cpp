@@ -2,6 +2,7 @@
 #include "business/rules/OvertimeRuleTemplate.h"
 
 #include "base/Exception.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 
 #include <typeinfo>
@@ -373,8 +374,8 @@ OvertimeRuleTemplateFactory::GetOvertimeRuleTemplate(int templateType) {
     case 6:
         return std::make_shared<DailyOvertimeRuleTemplate>();
     default:
-        ThrowBLSoft(618, u"OvertimeRuleTemplateFactory", u"GetOvertimeRuleTemplate",
-                    u"Unknown Template Type.");
+        ThrowBLSoft(VBLErrorCode::INVALID_ARGUMENT, u"OvertimeRuleTemplateFactory",
+                    u"GetOvertimeRuleTemplate", u"Unknown Template Type.");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/Exception.h"
 #include "base/TextUtil.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/rules/OvertimeRuleSettings.h"
 
@@ -298,7 +299,7 @@ std::shared_ptr<IOvertimeRuleTemplateParameters>
 OvertimeRuleTemplateParametersFactory::GetOvertimeRuleTemplateParameters(const VSQLDatum& ruleId,
                                                                          int templateType) {
     if (templateType < 1 || templateType > 6)
-        ThrowBLSoft(618, u"OvertimeRuleTemplateParametersFactory",
+        ThrowBLSoft(VBLErrorCode::INVALID_ARGUMENT, u"OvertimeRuleTemplateParametersFactory",
                     u"GetOvertimeRuleTemplateParameters", u"Unknown Template Type.");
     std::unique_ptr<OvertimeRuleSettingMap> map = OvertimeRuleSettingStore(m_database).Load(ruleId);
     switch (templateType) {

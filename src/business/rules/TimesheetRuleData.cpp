@@ -2,6 +2,7 @@
 #include "business/rules/TimesheetRuleData.h"
 
 #include "base/VLogger.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/organisation/VBLUserTimesheetPeriod.h"
 #include "business/people/VBLUser.h"
@@ -94,7 +95,7 @@ bool TimesheetDay::IsOfDayType(const DayTypes& types) {
 TimesheetWeek::TimesheetWeek(const VSQLDatum& startDate, VBLPreferenceSource&)
     : m_startDate(AsDate(startDate)) {
     if (WeekdayOf(m_startDate) != 0)
-        ThrowBLSoft(618, u"TimesheetWeek", u"TimesheetWeek",
+        ThrowBLSoft(VBLErrorCode::INVALID_ARGUMENT, u"TimesheetWeek", u"TimesheetWeek",
                     u"startDate is not the first day of a week.");
 }
 

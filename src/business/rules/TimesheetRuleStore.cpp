@@ -1,5 +1,6 @@
 #include "business/rules/TimesheetRuleStore.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/ISQLDatabase.h"
@@ -12,7 +13,8 @@
 namespace {
 
 [[noreturn]] void ThrowNameTaken() {
-    ThrowBLSoft(601, u"VBLOvertimeRule", u"Save", u"Record already exists.");
+    ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, u"VBLOvertimeRule", u"Save",
+                u"Record already exists.");
 }
 
 } // namespace
@@ -54,7 +56,7 @@ void TimesheetRuleStore::Load(VBLTimesheetRule& rule) {
     const VSQLDatum& description = row.GetField(u"Description");
     rule.SetDescription(description.IsNull() ? Vantrel::String() : description.Format());
     const VSQLDatum& enabled = row.GetField(u"Enabled");
-    rule.SetEnabled(!enabled.IsNull() && enabled.ValueBit() != 0 ? 1 : 0);
+    rule.SetEnabled(!enabled.IsNull() && enabled.ValueBit() != 0);
 
     VSQLRowSet settings(m_database, u"ValidationRuleSettings");
     const VSQLSortOrder order =

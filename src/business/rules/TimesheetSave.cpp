@@ -1,7 +1,9 @@
 #include "business/rules/TimesheetSave.h"
 
 #include "base/TextEncoding.h"
+#include "business/approval/SheetSaveInput.h"
 #include "business/base/EntryBounds.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/language/VLanguage.h"
@@ -26,15 +28,8 @@ namespace TimesheetSave {
 
 namespace {
 
-// An error of the input, on its field; it ends the save.
-struct InputError {
-    int code;
-    String field;
-};
-
-[[noreturn]] void Fail(int code, const String& field) {
-    throw InputError{code, field};
-}
+using SheetSaveInput::Fail;
+using SheetSaveInput::InputError;
 
 bool Same(const String& text, const char16_t* word) {
     return text.CompareIgnoringCase(String(word)) == 0;
@@ -348,7 +343,7 @@ ApplyApproval(const Input& input, ISQLDatabase& database, const VBLUserTimesheet
             SubmitAlongPath<VBLTimesheetApprovalPath>(
                 fresh, &database, owner.GetTimesheetApprovalPathId(), time, input.approvalComments);
         } catch (const VBLObjectSoftException& refusal) {
-            if (refusal.GetCode() == 649)
+            if (refusal.GetCode() == VBLErrorCode::NO_TIME_RANGE)
                 if (const String* day = DayWithoutTimes(input))
                     lastField = *day;
             throw;

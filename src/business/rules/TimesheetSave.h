@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/StringT.h"
+#include "base/VErrorCodes.h"
 #include "base/VPageErrors.h"
 #include "business/approval/SheetAction.h"
 #include "data/VSQLDatum.h"
@@ -26,10 +27,10 @@ namespace TimesheetSave {
 
 // Error codes of the results.
 namespace Code {
-constexpr int INVALID_ENTRY = 0;
-constexpr int TS_MODIFIED = 9;
+constexpr int INVALID_ENTRY = PageErrorCode::INVALID_ENTRY;
+constexpr int TS_MODIFIED = PageErrorCode::TS_MODIFIED;
 // Hours of a cell, or of a day's lines together, beyond a day.
-constexpr int HOURS_BEYOND_A_DAY = 24;
+constexpr int HOURS_BEYOND_A_DAY = PageErrorCode::TS_HOURS_BEYOND_A_DAY;
 } // namespace Code
 
 // A posted text of a user-defined field of the sheet, a row or a cell (Info1 to Info5), parsed

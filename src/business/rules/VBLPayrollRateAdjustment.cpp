@@ -2,6 +2,7 @@
 
 #include "business/base/VBLClock.h"
 #include "business/base/VBLDateRange.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "data/DatumValues.h"
@@ -106,7 +107,8 @@ void VBLPayrollRateAdjustmentSet::TakeByDates(const VSQLRowSet& rows, const VSQL
 
 VBLPayrollRateAdjustment VBLPayrollRateAdjustmentSet::GetObject(unsigned int index) const {
     if (index >= m_adjustments.size())
-        ThrowBLSoft(616, u"VBLObjectSet<Object>", u"GetObject", u"Out of range.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, u"VBLObjectSet<Object>", u"GetObject",
+                    u"Out of range.");
     return std::next(m_adjustments.begin(), index)->second;
 }
 

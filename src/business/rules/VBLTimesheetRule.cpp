@@ -106,9 +106,9 @@ void VBLTimesheetRule::SetDescription(const Vantrel::String& description) {
     m_changed = 1;
 }
 
-void VBLTimesheetRule::SetEnabled(int enabled) {
+void VBLTimesheetRule::SetEnabled(bool enabled) {
     Load();
-    m_enabled = enabled;
+    m_enabled = enabled ? 1 : 0;
     m_changed = 1;
 }
 

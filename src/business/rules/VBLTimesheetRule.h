@@ -71,7 +71,7 @@ public:
 
     void SetName(const Vantrel::String& name);
     void SetDescription(const Vantrel::String& description);
-    void SetEnabled(int enabled);
+    void SetEnabled(bool enabled);
     // Never saved (does not load).
     bool IsNew() const { return m_id.IsNull(); }
     bool IsChanged() const { return m_changed != 0; }

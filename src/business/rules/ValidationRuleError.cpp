@@ -9,5 +9,5 @@ ValidationRuleError::ValidationRuleError(const Vantrel::String& text) {
 ValidationRuleError::~ValidationRuleError() = default;
 
 Vantrel::String ValidationRuleError::GetLanguageKey() const {
-    return GetErrorLanguageKey(23);
+    return GetErrorLanguageKey(PageErrorCode::TS_VALIDATION_RULE_VIOLATION);
 }

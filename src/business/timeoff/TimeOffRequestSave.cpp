@@ -1,5 +1,6 @@
 #include "business/timeoff/TimeOffRequestSave.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/timeoff/TimeOffRequestNotices.h"
 #include "business/timeoff/VBLTimeOffRequestApprovers.h"
@@ -16,24 +17,9 @@ namespace TimeOffRequestSave {
 
 namespace {
 
-// An error of the input, on its field; it ends the save.
-struct InputError {
-    int code;
-    String field;
-};
-
-[[noreturn]] void Fail(int code, const String& field) {
-    throw InputError{code, field};
-}
-
-// The value when posted, with the field it came from as the one being applied.
-template <class T>
-const std::optional<T>& Use(const Posted<T>& posted, Result& result) {
-    result.lastField = posted.field;
-    if (posted.unreadable)
-        Fail(Code::INVALID_ENTRY, posted.field);
-    return posted.value;
-}
+using SheetSaveInput::Fail;
+using SheetSaveInput::InputError;
+using SheetSaveInput::Use;
 
 // The day into the entry: true when both its date and its hours were given.
 bool ApplyDay(const DayInput& day, VBLTimeOffRequestEntry& entry, Result& result) {
@@ -83,9 +69,11 @@ void ApplyApproval(SheetAction approval, const Input& input, ISQLDatabase& datab
     case SheetAction::Delete: {
         const int status = request.GetStatus();
         if (status == VBLApprovableSheet::APPROVED)
-            ThrowBLSoft(629, u"VTimeOffRequestPage", u"Delete", u"Already approved.");
+            ThrowBLSoft(VBLErrorCode::ALREADY_APPROVED, u"VTimeOffRequestPage", u"Delete",
+                        u"Already approved.");
         if (status != VBLApprovableSheet::OPEN && status != VBLApprovableSheet::CANCELLED)
-            ThrowBLSoft(628, u"VTimeOffRequestPage", u"Delete", u"Already submitted.");
+            ThrowBLSoft(VBLErrorCode::ALREADY_SUBMITTED, u"VTimeOffRequestPage", u"Delete",
+                        u"Already submitted.");
         if (!request.GetSheetId().IsNull())
             DeleteRequest(database, request.GetSheetId());
         break;

@@ -10,6 +10,7 @@
 #include "base/StringT.h"
 #include "base/VPageErrors.h"
 #include "business/approval/SheetAction.h"
+#include "business/approval/SheetSaveInput.h"
 #include "data/VSQLDatum.h"
 
 #include <memory>
@@ -22,17 +23,12 @@ namespace TimeOffRequestSave {
 
 // Error codes of the results.
 namespace Code {
-constexpr int INVALID_ENTRY = 0;
+constexpr int INVALID_ENTRY = SheetSaveInput::Code::INVALID_ENTRY;
 } // namespace Code
 
 // A value that may be posted, and the field it is read from.
 template <class T>
-struct Posted {
-    std::optional<T> value;
-    Vantrel::String field;
-    // Posted but unreadable: an error on the field once the save comes to use the value.
-    bool unreadable = false;
-};
+using Posted = SheetSaveInput::Posted<T>;
 
 // A day of the request: its date with its hours; a date without its hours leaves the day as
 // it was.

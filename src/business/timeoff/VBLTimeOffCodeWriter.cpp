@@ -1,5 +1,6 @@
 #include "business/timeoff/VBLTimeOffCodeWriter.h"
 
+#include "business/base/VBLWritableColumns.h"
 #include "data/Row.h"
 #include "data/VSQLQuery.h"
 
@@ -16,8 +17,12 @@ bool VBLTimeOffCodeWriter::Find(const VSQLDatum& id) {
     return m_rows.GetRowCount() == 1;
 }
 
-Row& VBLTimeOffCodeWriter::Fields() {
-    return m_rows.GetRow(0);
+VSQLDatum& VBLTimeOffCodeWriter::Column(std::u16string_view name) {
+    if (!IsOneOfColumns(name, {u"Name", u"Code", u"Description", u"Disabled", u"DisplayAs",
+                               u"AccrueFrequencyType", u"AccrueDate", u"AccrueHours",
+                               u"ResetFrequencyType", u"ResetDate", u"ResetHours"}))
+        RefuseColumn(u"Timeoff", name);
+    return m_rows.GetRow(0).GetField(Vantrel::String(name));
 }
 
 void VBLTimeOffCodeWriter::Save() {
@@ -25,7 +30,7 @@ void VBLTimeOffCodeWriter::Save() {
         m_rows.Update();
         return;
     }
-    Row& row = Fields();
+    Row& row = m_rows.GetRow(0);
     const VSQLDatum now = VSQLDateTime::VSQLDateTimeFromValue(sql_datetime::Now());
     row.GetField(u"AccrueLastTimeExecuted").Assign(now);
     row.GetField(u"ResetLastTimeExecuted").Assign(now);

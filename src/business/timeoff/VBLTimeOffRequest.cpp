@@ -1,5 +1,6 @@
 #include "business/timeoff/VBLTimeOffRequest.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObject.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
@@ -59,7 +60,7 @@ void VBLTimeOffRequest::Load() {
         VSQLRowSet rows(GetDatabase(), kTable);
         rows.Select(WhereEqual(u"Id", m_id));
         if (rows.GetRowCount() == 0)
-            ThrowBLSoft(600, kClass, u"Load", u"Record does not exist.");
+            ThrowBLSoft(VBLErrorCode::RECORD_MISSING, kClass, u"Load", u"Record does not exist.");
         const Row& row = rows.GetRow(0);
         m_entries = VBLTimeOffRequestEntryCollection(GetDatabase(), m_id);
         m_user = VBLUser(GetDatabase(), row.GetField(u"UserId"));
@@ -148,9 +149,10 @@ VSQLDatum VBLTimeOffRequest::GetTotalHours() {
 void VBLTimeOffRequest::Validate() {
     Load();
     if (m_user.GetId().IsNull())
-        ThrowBLSoft(641, kClass, u"Validate", u"User was null.");
+        ThrowBLSoft(VBLErrorCode::INVALID_TIME_OFF, kClass, u"Validate", u"User was null.");
     if (m_timeOff.GetId().IsNull())
-        ThrowBLSoft(641, kClass, u"Validate", u"Time off code was null.");
+        ThrowBLSoft(VBLErrorCode::INVALID_TIME_OFF, kClass, u"Validate",
+                    u"Time off code was null.");
 }
 
 void VBLTimeOffRequest::CheckSave() {
@@ -158,9 +160,11 @@ void VBLTimeOffRequest::CheckSave() {
     if (m_modifiable)
         return;
     if (m_accessMode == OWNER)
-        ThrowBLSoft(628, kClass, u"Save", u"Sheet has already been submitted.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_SUBMITTED, kClass, u"Save",
+                    u"Sheet has already been submitted.");
     if (m_accessMode == APPROVER)
-        ThrowBLSoft(630, kClass, u"Save", u"Not waiting for approver.");
+        ThrowBLSoft(VBLErrorCode::NOT_WAITING_FOR_APPROVER, kClass, u"Save",
+                    u"Not waiting for approver.");
 }
 
 // --- Saving ---
@@ -208,7 +212,7 @@ void VBLTimeOffRequest::Save(const VSQLDatum& time) {
 
 void VBLTimeOffRequest::Allow(const char16_t* action, bool allowed) const {
     if (!allowed)
-        ThrowBLSoft(625, kClass, action, u"Permission denied.");
+        ThrowBLSoft(VBLErrorCode::PERMISSION_DENIED, kClass, action, u"Permission denied.");
 }
 
 void VBLTimeOffRequest::Approve(const VSQLDatum& time, const String& comments) {
@@ -286,7 +290,8 @@ std::unique_ptr<VBLSheetApproverType> VBLTimeOffRequest::NewApproverType(const V
 VBLApprovableLine* VBLTimeOffRequest::GetApprovableLine(const VBLApprovableLineType&,
                                                         const VSQLDatum&) {
     throw VBLObjectSoftException(
-        641, u"Time Off Request should not be trying to access approvable lines");
+        VBLErrorCode::INVALID_TIME_OFF,
+        u"Time Off Request should not be trying to access approvable lines");
 }
 
 void VBLTimeOffRequest::GetApprovableLines(VBLApprovableLineSet& lines) {

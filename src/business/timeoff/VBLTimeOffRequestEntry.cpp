@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "business/base/EntryBounds.h"
 #include "business/base/VBLClock.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObject.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
@@ -42,7 +43,7 @@ void WriteTimeOffRow(VSQLRowSet& rows, VSQLDatum& id, const char16_t* className,
         else
             rows.Update();
     } catch (const VSoftException&) {
-        ThrowBLSoft(601, className, method, u"Record already exists.");
+        ThrowBLSoft(VBLErrorCode::ALREADY_EXISTS, className, method, u"Record already exists.");
     }
     action.Commit();
     if (id.IsNull())
@@ -95,7 +96,7 @@ void VBLTimeOffRequestEntry::Load() {
     rows.Select(WhereEqual(u"Id", m_id));
     if (rows.GetRowCount() == 0) {
         m_loaded = false;
-        ThrowBLSoft(600, kEntry, u"Load", u"Record does not exist.");
+        ThrowBLSoft(VBLErrorCode::RECORD_MISSING, kEntry, u"Load", u"Record does not exist.");
     }
     m_date = rows.GetRow(0).GetField(u"EntryDate");
     m_hours = rows.GetRow(0).GetField(u"Hours");
@@ -121,11 +122,13 @@ void VBLTimeOffRequestEntry::SetEntry(const VSQLDatum& date, const VSQLDatum& ho
 void VBLTimeOffRequestEntry::Validate() {
     Load();
     if (m_date.IsNull())
-        ThrowBLSoft(641, kEntry, u"Validate", u"Date was null.");
+        ThrowBLSoft(VBLErrorCode::INVALID_TIME_OFF, kEntry, u"Validate", u"Date was null.");
     if (!(HoursOf(m_hours) > 0))
-        ThrowBLSoft(641, kEntry, u"Validate", u"Hours value was not greater than zero.");
+        ThrowBLSoft(VBLErrorCode::INVALID_TIME_OFF, kEntry, u"Validate",
+                    u"Hours value was not greater than zero.");
     if (!(HoursOf(m_hours) <= EntryBounds::kMaxHoursPerDay))
-        ThrowBLSoft(641, kEntry, u"Validate", u"Hours value was greater than 24.");
+        ThrowBLSoft(VBLErrorCode::INVALID_TIME_OFF, kEntry, u"Validate",
+                    u"Hours value was greater than 24.");
 }
 
 void VBLTimeOffRequestEntry::Save(const VSQLDatum& requestId) {
@@ -226,7 +229,7 @@ void VBLTimeOffRequestEntryCollection::SetStartEnd(const VBLTimeOffRequestEntry&
     if (!firstDate.IsNull() && !lastDate.IsNull() &&
         firstDate.ValueDate() == lastDate.ValueDate() &&
         HoursOf(first.GetHours()) != HoursOf(last.GetHours()))
-        ThrowBLSoft(641, kCollection, u"Validate",
+        ThrowBLSoft(VBLErrorCode::INVALID_TIME_OFF, kCollection, u"Validate",
                     u"Only one day specified, but start and end have different hours.");
     SetStart(first);
     SetEnd(last);
@@ -238,9 +241,10 @@ void VBLTimeOffRequestEntryCollection::Validate() {
     m_state.start.Validate();
     m_state.end.Validate();
     if (m_state.end.GetEntryDate().ValueDate() < m_state.start.GetEntryDate().ValueDate())
-        ThrowBLSoft(641, kCollection, u"Validate", u"Start date later than end date.");
+        ThrowBLSoft(VBLErrorCode::INVALID_TIME_OFF, kCollection, u"Validate",
+                    u"Start date later than end date.");
     if (!(HoursOf(m_state.fullDayHours) > 0))
-        ThrowBLSoft(641, kCollection, u"Validate",
+        ThrowBLSoft(VBLErrorCode::INVALID_TIME_OFF, kCollection, u"Validate",
                     u"Hours for a full day must be greater than zero.");
 }
 
@@ -263,7 +267,8 @@ void VBLTimeOffRequestEntryCollection::Load() {
         VSQLRowSet request(m_database, u"TimeOffRequest");
         request.Select(WhereEqual(u"Id", m_state.requestId));
         if (request.GetRowCount() == 0)
-            ThrowBLSoft(600, kCollection, u"Load", u"Record does not exist.");
+            ThrowBLSoft(VBLErrorCode::RECORD_MISSING, kCollection, u"Load",
+                        u"Record does not exist.");
         VBLUser owner(m_database, request.GetRow(0).GetField(u"UserId"));
         m_state.fullDayHours = Hours(owner.GetHoursPerDay());
         m_state.start = entries.front();

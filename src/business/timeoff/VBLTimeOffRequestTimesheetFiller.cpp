@@ -1,6 +1,7 @@
 #include "business/timeoff/VBLTimeOffRequestTimesheetFiller.h"
 
 #include "business/base/VBLClock.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/organisation/VBLUserTimesheetPeriod.h"
@@ -52,8 +53,8 @@ void VBLTimeOffRequestTimesheetFiller::FillTimesheets() {
     ForEachDay([&](VBLTimesheet& timesheet, bool locked, VBLTimeOff& timeOff,
                    VBLTimeOffRequestEntry& entry) {
         if (locked)
-            ThrowBLSoft(650, u"VBLTimeOffRequestTimesheetFiller", u"FillTimesheets",
-                        u"Timesheet cannot be changed.");
+            ThrowBLSoft(VBLErrorCode::CHANGE_REFUSED, u"VBLTimeOffRequestTimesheetFiller",
+                        u"FillTimesheets", u"Timesheet cannot be changed.");
         VBLTimesheetColumn* column = timesheet.GetTimesheetColumn(entry.GetEntryDate());
         int row = FindTimeOffRow(timesheet, timeOff);
         if (row == -1)
@@ -162,7 +163,7 @@ VBLTimesheetTimeOffCell& VBLTimeOffRequestTimesheetFiller::Cell(VBLTimesheetColu
 
 bool VBLTimeOffRequestTimesheetFiller::ShouldFill(VBLTimesheetColumn& column, int row,
                                                   VBLTimeOffRequestEntry& entry) {
-    if (Cell(column, row).IsUserModified() == 1)
+    if (Cell(column, row).IsUserModified())
         return false;
     return !IsHoliday(entry) && !IsWeeklyDayOff(entry);
 }
@@ -173,8 +174,8 @@ void VBLTimeOffRequestTimesheetFiller::FillCell(VBLTimesheetColumn& column, int 
         return;
     VBLTimesheetTimeOffCell& cell = Cell(column, row);
     const VSQLDatum comments = m_request.GetComments();
-    cell.SetDuration(VBLDuration(entry.GetHours()), 0);
-    cell.SetComment(comments.IsNull() ? Vantrel::String() : comments.ValueString(), 0);
+    cell.SetDuration(VBLDuration(entry.GetHours()), false);
+    cell.SetComment(comments.IsNull() ? Vantrel::String() : comments.ValueString(), false);
     cell.SetModifyComment(kAdded);
 }
 
@@ -183,7 +184,7 @@ void VBLTimeOffRequestTimesheetFiller::ClearCell(VBLTimesheetColumn& column, int
     if (!ShouldFill(column, row, entry))
         return;
     VBLTimesheetTimeOffCell& cell = Cell(column, row);
-    cell.SetDuration(VBLDuration(0.0), 0);
-    cell.SetComment(Vantrel::String(), 0);
+    cell.SetDuration(VBLDuration(0.0), false);
+    cell.SetComment(Vantrel::String(), false);
     cell.SetModifyComment(kRemoved);
 }

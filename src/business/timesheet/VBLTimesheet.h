@@ -3,10 +3,6 @@
 // mode may do (0 owner, 1 approver, anything else administrator), loads its rows and cells
 // on first use, saves what changed (rows, entries, task hours, the period row, the change
 // audit and the approval upkeep) as one action, and deletes a whole period.
-//
-// The operations live in VBLTimesheet.cpp (construction, the actions and what the sheet gives
-// the approval workflow), VBLTimesheetLoad.cpp (Load) and VBLTimesheetSave.cpp (Save,
-// CheckForCompleteData, Delete).
 #pragma once
 
 #include "business/organisation/VBLUserTimesheetPeriod.h"
@@ -64,7 +60,7 @@ public:
 
     // Writes what changed since loading, as one action. keepSavedOn leaves the period's
     // SavedOn as it was.
-    void Save(const VSQLDatum& effectiveDate, int keepSavedOn = 0);
+    void Save(const VSQLDatum& effectiveDate, bool keepSavedOn = false);
     // 1 when every non-empty task cell has a start and an end time.
     int CheckForCompleteData();
     // Removes the period with its rows, entries, approval path copy, requests, history and
@@ -120,7 +116,7 @@ private:
     void Allow(const char16_t* action, bool allowed) const;
     void RequireCompleteData();
     void LoadParts();
-    void SaveParts(const VSQLDatum& effectiveDate, int keepSavedOn);
+    void SaveParts(const VSQLDatum& effectiveDate, bool keepSavedOn);
 
     // The steps of SaveParts, in its order; the state holds what they share.
     struct SaveState;
@@ -161,7 +157,7 @@ private:
     void SaveEntry(SaveState& save, int cellKey, VBLTimesheetCell* cell,
                    VBLTimesheetFieldDefinitions& entryFormats);
     // The period row, when entries changed.
-    void SavePeriodRow(const VSQLDatum& effectiveDate, int keepSavedOn);
+    void SavePeriodRow(const VSQLDatum& effectiveDate, bool keepSavedOn);
     void WriteChangeAudit(const VSQLDatum& effectiveDate);
     // The header's change, the added, removed and changed lines, and the routing.
     void UpkeepApproval(SaveState& save, const VSQLDatum& effectiveDate);

@@ -1,6 +1,7 @@
 #include "business/timesheet/VBLTimesheetCell.h"
 
 #include "base/Exception.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedField.h"
 #include "business/timesheet/VBLTimesheetColumn.h"
@@ -36,7 +37,7 @@ VBLTimesheetGrid* VBLTimesheetCell::GetTimesheet() const {
 void VBLTimesheetCell::CheckRowAndMakeValues(int rowType, const char16_t* typeName) {
     if (m_row->GetRowType() != rowType) {
         const Vantrel::String text = Vantrel::String(u"Type is not ") + typeName + u".";
-        ThrowBLSoft(614, ClassName(), ClassName(), text.GetText());
+        ThrowBLSoft(VBLErrorCode::WRONG_TYPE, ClassName(), ClassName(), text.GetText());
     }
     VBLTimesheetFieldDefinitions& fields = GetTimesheet()->GetFieldDefinitions(UDF_TIMESHEET_ENTRY);
     for (unsigned int i = 0; i < userDefinedFieldCount; ++i)
@@ -45,12 +46,14 @@ void VBLTimesheetCell::CheckRowAndMakeValues(int rowType, const char16_t* typeNa
 
 void VBLTimesheetCell::CheckReadable(const char16_t* method) const {
     if (!m_readable)
-        ThrowBLSoft(619, cellClass, method, u"Timesheet Cell is not readable.");
+        ThrowBLSoft(VBLErrorCode::CELL_NOT_READABLE, cellClass, method,
+                    u"Timesheet Cell is not readable.");
 }
 
 void VBLTimesheetCell::CheckWritable(const char16_t* method) const {
     if (!m_writable)
-        ThrowBLSoft(620, cellClass, method, u"Timesheet Cell is not writable.");
+        ThrowBLSoft(VBLErrorCode::CELL_NOT_WRITABLE, cellClass, method,
+                    u"Timesheet Cell is not writable.");
 }
 
 void VBLTimesheetCell::MarkModified() {
@@ -106,7 +109,7 @@ VBLTimesheetCell& VBLTimesheetCell::operator=(const VBLTimesheetCell& other) {
     return *this;
 }
 
-void VBLTimesheetCell::SetDuration(const VBLDuration& duration, int) {
+void VBLTimesheetCell::SetDuration(const VBLDuration& duration, bool) {
     CheckWritable(u"SetDuration");
     RecordChange(VBLCellField::DURATION, 0, VBLTimesheetFieldValueDuration(duration),
                  VBLTimesheetFieldValueDuration(m_duration));
@@ -114,7 +117,7 @@ void VBLTimesheetCell::SetDuration(const VBLDuration& duration, int) {
     MarkModified();
 }
 
-void VBLTimesheetCell::SetComment(const Vantrel::String& comment, int) {
+void VBLTimesheetCell::SetComment(const Vantrel::String& comment, bool) {
     CheckWritable(u"SetComment");
     RecordChange(VBLCellField::COMMENT, 0, VBLTimesheetFieldValueText(comment),
                  VBLTimesheetFieldValueText(m_comment));
@@ -164,7 +167,8 @@ VBLUserDefinedFieldValue& VBLTimesheetCell::GetUserDefinedFieldValue(unsigned in
 const VBLUserDefinedFieldValue&
 VBLTimesheetCell::GetUserDefinedFieldValue(unsigned int index) const {
     if (index >= userDefinedFieldCount)
-        ThrowBLSoft(616, ClassName(), u"GetUserDefinedFieldValue", u"Invalid index.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, ClassName(), u"GetUserDefinedFieldValue",
+                    u"Invalid index.");
     if (index >= m_values.size())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
     return *m_values[index];
@@ -173,7 +177,8 @@ VBLTimesheetCell::GetUserDefinedFieldValue(unsigned int index) const {
 void VBLTimesheetCell::SetUserDefinedFieldValue(unsigned int index,
                                                 const VBLUserDefinedFieldValue& value) {
     if (index >= userDefinedFieldCount)
-        ThrowBLSoft(616, ClassName(), u"SetUserDefinedFieldValue", u"Invalid index.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, ClassName(), u"SetUserDefinedFieldValue",
+                    u"Invalid index.");
     GetTimesheet()->GetFieldDefinitions(UDF_TIMESHEET_ENTRY).Validate(index, value);
     if (index >= m_values.size())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
@@ -247,7 +252,7 @@ VBLTimesheetCell& VBLTimesheetTaskCell::operator=(const VBLTimesheetCell& other)
     return *this;
 }
 
-void VBLTimesheetTaskCell::SetDuration(const VBLDuration& duration, int userModified) {
+void VBLTimesheetTaskCell::SetDuration(const VBLDuration& duration, bool userModified) {
     VBLTimesheetCell::SetDuration(duration, userModified);
     if (!m_timeRange.IsStartTimeNull())
         m_timeRange = VBLTimeRange(m_timeRange.GetStartTime(), m_duration);
@@ -303,22 +308,22 @@ VBLTimesheetCell& VBLTimesheetTimeOffCell::operator=(const VBLTimesheetCell& oth
         m_userModified = static_cast<const VBLTimesheetTimeOffCell&>(other).m_userModified;
         AssignUserDefinedValues(other);
     } else {
-        m_userModified = 1;
+        m_userModified = true;
         ClearUserDefinedValues();
     }
     return *this;
 }
 
-void VBLTimesheetTimeOffCell::SetDuration(const VBLDuration& duration, int userModified) {
+void VBLTimesheetTimeOffCell::SetDuration(const VBLDuration& duration, bool userModified) {
     VBLTimesheetCell::SetDuration(duration, userModified);
     if (userModified)
-        m_userModified = 1;
+        m_userModified = true;
 }
 
-void VBLTimesheetTimeOffCell::SetComment(const Vantrel::String& comment, int userModified) {
+void VBLTimesheetTimeOffCell::SetComment(const Vantrel::String& comment, bool userModified) {
     VBLTimesheetCell::SetComment(comment, userModified);
     if (userModified)
-        m_userModified = 1;
+        m_userModified = true;
 }
 
 void VBLTimesheetTimeOffCell::Empty() {

@@ -46,8 +46,8 @@ public:
     // nothing.
     virtual VBLTimesheetCell& operator=(const VBLTimesheetCell& other);
     // The user-modified flag matters to time-off cells only.
-    virtual void SetDuration(const VBLDuration& duration, int userModified = 0);
-    virtual void SetComment(const Vantrel::String& comment, int userModified = 0);
+    virtual void SetDuration(const VBLDuration& duration, bool userModified = false);
+    virtual void SetComment(const Vantrel::String& comment, bool userModified = false);
     // Exchanges the content of the two cells; records nothing.
     virtual void Swap(VBLTimesheetCell& other);
     // No hours, no comment (and no times or user-defined values); records nothing.
@@ -138,7 +138,7 @@ public:
     using VBLTimesheetCell::operator=;
     VBLTimesheetCell& operator=(const VBLTimesheetCell& other) override;
     // With a start time the end follows the new hours (not recorded).
-    void SetDuration(const VBLDuration& duration, int userModified = 0) override;
+    void SetDuration(const VBLDuration& duration, bool userModified = false) override;
     void Swap(VBLTimesheetCell& other) override;
     void Empty() override;
     bool IsEmpty() const override;
@@ -166,18 +166,18 @@ public:
     using VBLTimesheetCell::operator=;
     VBLTimesheetCell& operator=(const VBLTimesheetCell& other) override;
     // A non-zero user-modified flag marks the cell changed by hand.
-    void SetDuration(const VBLDuration& duration, int userModified = 0) override;
-    void SetComment(const Vantrel::String& comment, int userModified = 0) override;
+    void SetDuration(const VBLDuration& duration, bool userModified = false) override;
+    void SetComment(const Vantrel::String& comment, bool userModified = false) override;
     void Empty() override;
     bool IsEmpty() const override;
 
-    int IsUserModified() const { return m_userModified; }
+    bool IsUserModified() const { return m_userModified; }
     // As stored (used by loading).
-    void SetUserModified(int userModified) { m_userModified = userModified; }
+    void SetUserModified(bool userModified) { m_userModified = userModified; }
 
 protected:
     const char16_t* ClassName() const override { return u"VBLTimesheetTimeOffCell"; }
 
 private:
-    int m_userModified = 0;
+    bool m_userModified = false;
 };

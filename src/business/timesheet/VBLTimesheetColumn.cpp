@@ -1,6 +1,7 @@
 #include "business/timesheet/VBLTimesheetColumn.h"
 
 #include "business/base/VBLDateRange.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/timesheet/VBLTimesheetCell.h"
 #include "business/timesheet/VBLTimesheetGrid.h"
@@ -62,14 +63,15 @@ VBLTimesheetRow* RowAtKey(VBLTimesheetRowSequence& sequence, int key) {
 
 VBLTimesheetRow* VBLTimesheetTaskRowSequence::GetTimesheetTaskRow(const VSQLDatum& id) {
     if (id.IsNull())
-        ThrowBLSoft(602, u"VBLTimesheetTaskRowSequence", u"GetTimesheetTaskRow", u"Id is null.");
+        ThrowBLSoft(VBLErrorCode::NULL_OBJECT, u"VBLTimesheetTaskRowSequence",
+                    u"GetTimesheetTaskRow", u"Id is null.");
     return RowAtKey(*this, GetTimesheet()->GetTimesheetTaskRowUniqueKey(id));
 }
 
 VBLTimesheetRow* VBLTimesheetTimeOffRowSequence::GetTimesheetTimeOffRow(const VSQLDatum& id) {
     if (id.IsNull())
-        ThrowBLSoft(602, u"VBLTimesheetTimeOffRowSequence", u"GetTimesheetTimeOffRow",
-                    u"Id is null.");
+        ThrowBLSoft(VBLErrorCode::NULL_OBJECT, u"VBLTimesheetTimeOffRowSequence",
+                    u"GetTimesheetTimeOffRow", u"Id is null.");
     return RowAtKey(*this, GetTimesheet()->GetTimesheetTimeOffRowUniqueKey(id));
 }
 
@@ -103,7 +105,8 @@ void VBLTimesheetColumnSequence::AddObject(VBLTimesheetColumn* column) {
 
 VBLTimesheetColumn* VBLTimesheetColumnSequence::GetTimesheetColumn(const VSQLDatum& date) {
     if (date.IsNull())
-        ThrowBLSoft(602, u"VBLTimesheetColumnSequence", u"GetTimesheetColumn", u"Date is null.");
+        ThrowBLSoft(VBLErrorCode::NULL_OBJECT, u"VBLTimesheetColumnSequence", u"GetTimesheetColumn",
+                    u"Date is null.");
     const int position = FindObject(m_sheet->GetTimesheetColumnUniqueKey(date));
     if (position < 0)
         ThrowSequenceOutOfRange(u"VBLObjectSequencePtr", u"GetObject");

@@ -1,5 +1,6 @@
 #include "business/timesheet/VBLTimesheetGrid.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "data/VSQLTransaction.h"
 
@@ -27,7 +28,8 @@ int DateKey(const VSQLDatum& date) {
 int MappedKey(const std::map<int, int>& map, int value) {
     auto found = map.find(value);
     if (found == map.end())
-        ThrowBLSoft(600, u"VBLTimesheet", u"GetTimesheetTaskRowUniqueKey", u"Invalid Id.");
+        ThrowBLSoft(VBLErrorCode::RECORD_MISSING, u"VBLTimesheet", u"GetTimesheetTaskRowUniqueKey",
+                    u"Invalid Id.");
     return found->second;
 }
 
@@ -117,7 +119,8 @@ VBLTimesheetRow* VBLTimesheetGrid::GetTimesheetRow(int rowKey) {
         return row;
     if (VBLTimesheetRow* row = m_timeOffRows->GetObjectByKey(rowKey))
         return row;
-    ThrowBLSoft(624, u"VBLTimesheet", u"GetTimesheetRow", u"Invalid row key.");
+    ThrowBLSoft(VBLErrorCode::UNKNOWN_ROW_KEY, u"VBLTimesheet", u"GetTimesheetRow",
+                u"Invalid row key.");
 }
 
 VBLTimesheetColumn* VBLTimesheetGrid::GetTimesheetColumn(const VSQLDatum& date) {

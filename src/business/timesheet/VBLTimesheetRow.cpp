@@ -1,6 +1,7 @@
 #include "business/timesheet/VBLTimesheetRow.h"
 
 #include "base/Exception.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLObjectSet.h"
 #include "business/configuration/VBLUserDefinedField.h"
@@ -65,7 +66,8 @@ void VBLTimesheetRow::SetTimesheetRowDefinition(
 
 VBLTimesheetCell& VBLTimesheetRow::operator[](VBLTimesheetColumn& column) {
     if (column.GetTimesheet() != m_timesheet)
-        ThrowBLSoft(616, u"VBLTimesheetRow", u"operator[]", u"Different timesheets.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, u"VBLTimesheetRow", u"operator[]",
+                    u"Different timesheets.");
     if (VBLTimesheetCell* cell = FindCell(column.GetUniqueKey()))
         return *cell;
     VBLTimesheetCell* cell = m_timesheet->CreateCell(this, &column);
@@ -81,7 +83,7 @@ VBLTimesheetCell* VBLTimesheetRow::FindCell(int columnKey) const {
 
 VBLUserDefinedFieldValue& VBLTimesheetRow::GetInfoField(unsigned int index) {
     if (index >= infoFieldCount)
-        ThrowBLSoft(616, ClassName(), u"GetInfoField", u"Invalid index.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, ClassName(), u"GetInfoField", u"Invalid index.");
     if (index >= m_infoFields.size())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
     return *m_infoFields[index];
@@ -89,7 +91,7 @@ VBLUserDefinedFieldValue& VBLTimesheetRow::GetInfoField(unsigned int index) {
 
 void VBLTimesheetRow::SetInfoField(unsigned int index, const VBLUserDefinedFieldValue& value) {
     if (index >= infoFieldCount)
-        ThrowBLSoft(616, ClassName(), u"SetInfoField", u"Invalid index.");
+        ThrowBLSoft(VBLErrorCode::OUT_OF_RANGE, ClassName(), u"SetInfoField", u"Invalid index.");
     m_timesheet->GetFieldDefinitions(UDF_TASK_TIMESHEET).Validate(index, value);
     if (index >= m_infoFields.size())
         throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);

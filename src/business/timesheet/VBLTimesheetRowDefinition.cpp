@@ -1,5 +1,6 @@
 #include "business/timesheet/VBLTimesheetRowDefinition.h"
 
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/projects/VBLProject.h"
 
@@ -41,15 +42,15 @@ bool VBLTimesheetRowDefinition::operator==(const VBLTimesheetRowDefinition& othe
 
 const VBLTimesheetTaskRowDefinition& VBLTimesheetRowDefinition::AsTaskRowDefinition() const {
     if (m_rowType.GetValue() != VBLTimesheetRowType::TASK)
-        ThrowBLSoft(614, u"VBLTimesheetRowDefinition", u"VBLTimesheetTaskRowDefinition",
-                    u"Type is not TASK.");
+        ThrowBLSoft(VBLErrorCode::WRONG_TYPE, u"VBLTimesheetRowDefinition",
+                    u"VBLTimesheetTaskRowDefinition", u"Type is not TASK.");
     return static_cast<const VBLTimesheetTaskRowDefinition&>(*this);
 }
 
 const VBLTimesheetTimeOffRowDefinition& VBLTimesheetRowDefinition::AsTimeOffRowDefinition() const {
     if (m_rowType.GetValue() != VBLTimesheetRowType::TIME_OFF)
-        ThrowBLSoft(614, u"VBLTimesheetRowDefinition", u"VBLTimesheetTimeOffRowDefinition",
-                    u"Type is not TIME_OFF.");
+        ThrowBLSoft(VBLErrorCode::WRONG_TYPE, u"VBLTimesheetRowDefinition",
+                    u"VBLTimesheetTimeOffRowDefinition", u"Type is not TIME_OFF.");
     return static_cast<const VBLTimesheetTimeOffRowDefinition&>(*this);
 }
 
@@ -59,15 +60,15 @@ namespace {
 
 const VBLTask& CheckedTask(const VBLTask& task) {
     if (task.IsNull())
-        ThrowBLSoft(602, u"VBLTimesheetTaskRowDefinition", u"VBLTimesheetTaskRowDefinition",
-                    u"Task is null.");
+        ThrowBLSoft(VBLErrorCode::NULL_OBJECT, u"VBLTimesheetTaskRowDefinition",
+                    u"VBLTimesheetTaskRowDefinition", u"Task is null.");
     return task;
 }
 
 const VBLTimeOff& CheckedTimeOff(const VBLTimeOff& timeOff) {
     if (timeOff.IsNull())
-        ThrowBLSoft(602, u"VBLTimesheetTimeOffRowDefinition", u"VBLTimesheetTimeOffRowDefinition",
-                    u"Time Off is null.");
+        ThrowBLSoft(VBLErrorCode::NULL_OBJECT, u"VBLTimesheetTimeOffRowDefinition",
+                    u"VBLTimesheetTimeOffRowDefinition", u"Time Off is null.");
     return timeOff;
 }
 
@@ -162,7 +163,7 @@ VBLClient VBLTimesheetTaskRowDefinitionUtil::GetClientFromTimesheetClientFilter(
     if (project.GetClientBillingAllocationMethod() != COST_ALLOCATION_BUCKET)
         return VBLClient(client.GetDatabase());
     if (filter.GetFlag() == 1 || client.IsNull())
-        ThrowBLSoft(644, u"VBLTimesheetTaskRowDefinitionUtil",
+        ThrowBLSoft(VBLErrorCode::CLIENT_REQUIRED, u"VBLTimesheetTaskRowDefinitionUtil",
                     u"GetClientFromTimesheetClientFilter", u"Client must be specified.");
     return client;
 }

@@ -21,9 +21,9 @@ public:
     virtual void RebuildThemeStyle(const VSQLDatum& themeId) = 0;
     // Every posted field whose name holds one of the characters into a page variable.
     virtual void EchoFields(const char16_t* characters) = 0;
-    // The posted value parsed into the row's column named after the field's last part; the
-    // error page after a value that does not parse, else empty.
-    virtual Vantrel::String StoreFieldValue(Row& row, const Vantrel::String& name,
+    // The posted value of the named field parsed into the column's value (a record writer's);
+    // the error page, naming the field, after a value that does not parse, else empty.
+    virtual Vantrel::String StoreFieldValue(VSQLDatum& field, const Vantrel::String& name,
                                             const Vantrel::String* value) = 0;
     // Queues a notification of the type for the user with its text and HTML variables (the
     // application's notification service); call it after the commit that it reports.

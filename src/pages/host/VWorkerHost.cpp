@@ -125,8 +125,8 @@ void VWorkerHost::EchoFields(const char16_t* characters) {
         m_worker.SetVariable(String(u"addmore"), *addMore);
 }
 
-String VWorkerHost::StoreFieldValue(Row& row, const String& name, const String* value) {
-    return m_worker.StoreFieldValue(row, name, value);
+String VWorkerHost::StoreFieldValue(VSQLDatum& field, const String& name, const String* value) {
+    return m_worker.StoreFieldValue(field, name, value);
 }
 
 void VWorkerHost::QueueNotification(int type, const VSQLDatum& userId, const VStringPairSet& text,

@@ -40,7 +40,7 @@ public:
     Vantrel::String DeleteRecords(const char16_t* table) override;
     void RebuildThemeStyle(const VSQLDatum& themeId) override;
     void EchoFields(const char16_t* characters) override;
-    Vantrel::String StoreFieldValue(Row& row, const Vantrel::String& name,
+    Vantrel::String StoreFieldValue(VSQLDatum& field, const Vantrel::String& name,
                                     const Vantrel::String* value) override;
     void QueueNotification(int type, const VSQLDatum& userId, const VStringPairSet& text,
                            const VStringPairSet& html) override;

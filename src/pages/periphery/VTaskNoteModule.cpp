@@ -4,7 +4,6 @@
 #include "app/VUserStatus.h"
 #include "business/base/VBLClock.h"
 #include "business/projects/VBLTaskNote.h"
-#include "data/Row.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VUserStatusModuleContext.h"
@@ -74,15 +73,16 @@ String UpdateTaskNote(IAdminModuleHost& host) {
     if (!host.CheckRequiredFields())
         return VAdminModule::RequiredFieldsMissing(host, host.GetCurrentPage());
 
-    Row& note = notes.Fields();
     if (adding) {
-        String page = host.StoreFieldValue(note, String(u"*TaskNote.TaskID"),
+        String page = host.StoreFieldValue(notes.Column(u"TaskID"), String(u"*TaskNote.TaskID"),
                                            host.GetFormValue(u"*TaskNote.TaskID"));
         if (!page.IsEmpty())
             return page;
     }
-    for (const char16_t* field : {u"*TaskNote.Subject", u"*TaskNote.Body"}) {
-        String page = host.StoreFieldValue(note, String(field), host.GetFormValue(field));
+    for (const auto& [field, column] :
+         {std::pair{u"*TaskNote.Subject", u"Subject"}, std::pair{u"*TaskNote.Body", u"Body"}}) {
+        String page =
+            host.StoreFieldValue(notes.Column(column), String(field), host.GetFormValue(field));
         if (!page.IsEmpty())
             return page;
     }

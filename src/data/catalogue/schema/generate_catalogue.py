@@ -273,6 +273,26 @@ def emit_catalogue(out, prefix, entries):
     out.append("")
 
 
+# The folder of the bodies that both products run as they are.
+SHARED_BODIES = "shared"
+
+
+def body_path(folder, dialect, source):
+    """The file of the object's body for the product: its own, else the shared one; None when
+    neither is written. A shared body that a product's folder also holds is refused, so that
+    one of the two never goes stale unseen."""
+    own = os.path.join(folder, dialect, source + ".sql")
+    shared = os.path.join(folder, SHARED_BODIES, source + ".sql")
+    if os.path.exists(shared):
+        for product in ("sqlite", "postgresql"):
+            other = os.path.join(folder, product, source + ".sql")
+            if os.path.exists(other):
+                raise SchemaError("%s: also written in %s; keep one body" % (shared, other))
+    if os.path.exists(own):
+        return own
+    return shared if os.path.exists(shared) else None
+
+
 def procview_bodies(entries, folder):
     """The procedure-view bodies written for each product: {dialect: [(source, text)]}."""
     bodies = {"sqlite": [], "postgresql": []}
@@ -280,8 +300,8 @@ def procview_bodies(entries, folder):
         if e is None or e.kind != 2:
             continue
         for dialect in bodies:
-            path = os.path.join(folder, dialect, e.source + ".sql")
-            if os.path.exists(path):
+            path = body_path(folder, dialect, e.source)
+            if path:
                 with open(path, encoding="utf-8") as f:
                     # Comment lines stay in the file: the statement starts with its SELECT.
                     lines = [l for l in f.read().split("\n") if not l.strip().startswith("--")]
@@ -496,8 +516,12 @@ def main():
     files = {"company": "CreateTables.sql", "list": "CreateListTables.sql"}
     for (catalogue, dialect), text in scripts.items():
         write_if_changed(os.path.join(folder, dialect, files[catalogue]), text)
-    bodies = procview_bodies(catalogues["company"],
-                             os.path.join(os.path.dirname(os.path.abspath(schema)), "..", "sql"))
+    try:
+        bodies = procview_bodies(
+            catalogues["company"],
+            os.path.join(os.path.dirname(os.path.abspath(schema)), "..", "sql"))
+    except SchemaError as e:
+        sys.exit("error: %s" % e)
     write_if_changed(os.path.join(folder, "CatalogueData.cpp"),
                      emit_cpp(catalogues, scripts, bodies))
 

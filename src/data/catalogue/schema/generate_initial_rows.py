@@ -3,8 +3,9 @@
 
 usage: generate_initial_rows.py <schema file> <view folder> <rows folder> <output folder>
 
-Views: the bodies <view folder>/<product>/<SourceName>.sql of the schema's views, in catalogue
-order, become <output>/<product>/CreateViews.sql.
+Views: the bodies <view folder>/<product>/<SourceName>.sql of the schema's views (or, for a
+body both products run as it is, <view folder>/shared/<SourceName>.sql), in catalogue order,
+become <output>/<product>/CreateViews.sql.
 
 Initial rows: every file of <rows folder>, in name order, becomes INSERT statements in
 <output>/<product>/InitialRows.sql, checked against the schema (tables, columns, types, null).
@@ -29,7 +30,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from generate_catalogue import SchemaError, parse, write_if_changed  # noqa: E402
+from generate_catalogue import SchemaError, body_path, parse, write_if_changed  # noqa: E402
 
 PRODUCTS = ("sqlite", "postgresql")
 ROWS_PER_STATEMENT = 200
@@ -208,8 +209,8 @@ def views_script(entries, folder, product):
     for e in entries:
         if e is None or e.kind != 1:
             continue
-        path = os.path.join(folder, product, e.source + ".sql")
-        if not os.path.exists(path):
+        path = body_path(folder, product, e.source)
+        if not path:
             continue
         with open(path, encoding="utf-8") as f:
             body = f.read().strip().rstrip(";").strip()

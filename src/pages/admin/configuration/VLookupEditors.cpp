@@ -9,7 +9,6 @@
 #include "business/base/VBLObjectException.h"
 #include "business/expenses/VBLTaxCodeWriter.h"
 #include "business/timeoff/VBLTimeOffCodeWriter.h"
-#include "data/Row.h"
 #include "data/VSQLException.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/records/VLookupRecordEditor.h"
@@ -132,15 +131,14 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
             code.StartNew();
         else if (!code.Find(PostedId(host, u"Timeoff.Id")))
             Refuse(String(u"Record Id has not been specified."));
-        Row* row = &code.Fields();
         const std::pair<const char16_t*, const char16_t*> plain[] = {
             {u"*Timeoff.Name", u"Name"},
             {u"Timeoff.Code", u"Code"},
             {u"Timeoff.Description", u"Description"},
             {u"Timeoff.Disabled", u"Disabled"}};
         for (const auto& [field, column] : plain)
-            SetFromPosted(row->GetField(column), PostedText(host, field));
-        SetChoice(row->GetField(u"DisplayAs"), PostedText(host, u"Timeoff.DisplayAs"),
+            SetFromPosted(code.Column(column), PostedText(host, field));
+        SetChoice(code.Column(u"DisplayAs"), PostedText(host, u"Timeoff.DisplayAs"),
                   function == Function::Add);
         // The accrual, then the reset schedule: a date and hours when the frequency is real.
         struct Schedule {
@@ -152,14 +150,15 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
             const String kind(schedule.kind);
             const String frequency =
                 PostedText(host, (u"Timeoff." + kind + u"FrequencyType").GetText());
-            SetChoice(row->GetField(kind + u"FrequencyType"), frequency, function == Function::Add);
+            SetChoice(code.Column((kind + u"FrequencyType").GetView()), frequency,
+                      function == Function::Add);
             if (!IsScheduled(frequency))
                 continue;
             const String dateField = u"Timeoff." + kind + u"Date";
             // The form shows a date in the user's date format; a date and time is read too.
             const String dateText = PostedText(host, dateField.GetText());
             try {
-                VSQLDatum& column = row->GetField(kind + u"Date");
+                VSQLDatum& column = code.Column((kind + u"Date").GetView());
                 try {
                     VSQLDate date;
                     date.FromTextWithProvider(dateText.GetText(), formats, 1);
@@ -180,7 +179,7 @@ String UpdateTimeOffCode(IAdminModuleHost& host) {
             try {
                 VSQLNumeric number;
                 number.FromText(hours.GetText(), nullptr, 1);
-                row->GetField(kind + u"Hours").Assign(number);
+                code.Column((kind + u"Hours").GetView()).Assign(number);
             } catch (const VSoftException&) {
                 return FailWithFieldError(
                     host, hoursField,

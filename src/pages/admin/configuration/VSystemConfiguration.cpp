@@ -9,7 +9,6 @@
 #include "business/configuration/VBLSecretBox.h"
 #include "business/configuration/VBLSystemInformation.h"
 #include "business/projects/VBLProject.h"
-#include "data/Row.h"
 #include "data/VSQLTransaction.h"
 #include "pages/host/IAdminModuleHost.h"
 #include "pages/host/VAdminModule.h"
@@ -41,18 +40,6 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 
 bool EqualsNoCase(std::u16string_view left, std::u16string_view right) {
     return String(left).CompareIgnoringCase(String(right)) == 0;
-}
-
-// Only the columns the configuration form edits: the root user, the base currency (changed on
-// the currencies page with its rates), the build and the non-billable rate are not the
-// form's to write.
-bool IsEditableColumn(std::u16string_view column) {
-    static const std::u16string_view columns[] = {
-        u"SystemMinDate",           u"SystemMaxDate",     u"DftTSApprPathId", u"DftExpApprPathId",
-        u"DftTimeOffReqApprPathId", u"DefaultLanguageId", u"DefaultThemeId",
-    };
-    return std::any_of(std::begin(columns), std::end(columns),
-                       [&](std::u16string_view known) { return EqualsNoCase(known, column); });
 }
 
 // The sign-in settings are written only by the sign-in settings module, which keeps a way in
@@ -288,7 +275,6 @@ String SysConfig(IAdminModuleHost& host) {
             String(u"Customer Logo is too large: the file may have at most 1 MB."));
 
     const VFormData& form = host.GetForm();
-    Row& row = information.Fields();
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
         const VFormDataItem* item = form.GetItem(i);
         if (item->IsFile())
@@ -311,12 +297,13 @@ String SysConfig(IAdminModuleHost& host) {
         rest.remove_prefix(dot + 1);
 
         if (EqualsNoCase(group, u"SystemInformation")) {
-            if (!IsEditableColumn(rest))
+            if (!VBLSystemInformation::Writes(rest))
                 continue;
-            const String page = host.StoreFieldValue(row, name, &value);
+            VSQLDatum& column = information.Column(rest);
+            const String page = host.StoreFieldValue(column, name, &value);
             if (EqualsNoCase(rest, u"DefaultThemeId") && page.IsEmpty()) {
                 try {
-                    host.RebuildThemeStyle(row.GetField(u"DefaultThemeId"));
+                    host.RebuildThemeStyle(column);
                 } catch (const VSoftException&) {
                     // The default theme still changes; its style follows at the next start.
                 }

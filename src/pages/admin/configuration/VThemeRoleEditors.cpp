@@ -10,7 +10,6 @@
 #include "business/configuration/VBLTheme.h"
 #include "business/configuration/VBLThemeSettings.h"
 #include "data/ISQLDatabase.h"
-#include "data/Row.h"
 #include "pages/host/VAdminModule.h"
 #include "pages/host/VFormValidation.h"
 #include "server/http/VFormData.h"
@@ -145,7 +144,6 @@ String UpdateRole(IAdminModuleHost& host) {
         if (!writer.Find(id))
             Refuse(String(u"Record has been deleted."));
     }
-    Row* role = &writer.Fields();
     std::vector<String> actions;
     // (root action, option) of every posted non-empty option, in posting order.
     std::vector<std::pair<String, String>> options;
@@ -166,10 +164,10 @@ String UpdateRole(IAdminModuleHost& host) {
             while (!table.empty() &&
                    (table.front() == u'*' || table.front() == u'$' || table.front() == u'+'))
                 table.remove_prefix(1);
-            if (table != u"Role" ||
-                (column != u"Name" && column != u"Description" && column != u"Disabled"))
+            if (table != u"Role" || !VBLRoleWriter::Writes(column))
                 continue;
-            const String page = host.StoreFieldValue(*role, item->GetName(), &item->GetValue());
+            const String page =
+                host.StoreFieldValue(writer.Column(column), item->GetName(), &item->GetValue());
             if (!page.IsEmpty())
                 return page;
         } else if (StartsWithNoCase(name, u"Action_") &&

@@ -3,6 +3,7 @@
 #include "pages/admin/configuration/VUsageEditors.h"
 
 #include "app/VUserContext.h"
+#include "base/VErrorCodes.h"
 #include "base/VPageErrors.h"
 #include "business/configuration/VBLIntegrationApplication.h"
 #include "business/configuration/VBLUsageStatistics.h"
@@ -18,7 +19,8 @@ namespace VUsageEditors {
 String UsageStatistics(IAdminModuleHost& host) {
     const String* function = host.GetFormValue(u"function");
     if (!function)
-        return host.ShowErrorResult(Vantrel::SimpleFieldError(1, String()));
+        return host.ShowErrorResult(
+            Vantrel::SimpleFieldError(PageErrorCode::UNDEFINED_PARAMETER, String()));
     const String* before = host.GetFormValue(u"beforedate");
     VUserContext* session = host.GetUserContext();
     if (function->CompareIgnoringCase(String(u"clear")) != 0 || !before || !session)

@@ -1,8 +1,10 @@
 #include "pages/admin/organisation/VCurrencyHolidayPages.h"
 
 #include "app/VUserContext.h"
+#include "base/VErrorCodes.h"
 #include "base/VPageErrors.h"
 #include "base/VStringArray.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/money/VBLCurrency.h"
@@ -21,13 +23,11 @@ namespace VCurrencyHolidayPages {
 
 namespace {
 
-enum ErrorCode {
-    InvalidEntry = 0,
-    UndefinedParameter = 1,
-    EmptyRequired = 4,
-    AlreadyExists = 5,
-    Unspecified = 7
-};
+constexpr int InvalidEntry = PageErrorCode::INVALID_ENTRY;
+constexpr int UndefinedParameter = PageErrorCode::UNDEFINED_PARAMETER;
+constexpr int EmptyRequired = PageErrorCode::EMPTY_REQUIRED_PARAMETER;
+constexpr int AlreadyExists = PageErrorCode::ALREADY_EXISTS;
+constexpr int Unspecified = PageErrorCode::UNSPECIFIED;
 
 const String digits(u"0123456789");
 
@@ -152,16 +152,16 @@ String SaveCurrencies(IAdminModuleHost& host, const VFormFieldGroup& group) {
     } catch (const FieldError& error) {
         return Fail(host, error.code, error.field);
     } catch (const VBLObjectSoftException& e) {
-        if (e.GetCode() == 601 && postedName) {
+        if (e.GetCode() == VBLErrorCode::ALREADY_EXISTS && postedName) {
             // The currency's own row does not count: its name is taken only by another.
             const bool nameTaken = VBLCurrency::NameTaken(database, *postedName, id);
             return Fail(host, AlreadyExists,
                         host.GetModulePrefix() +
                             (nameTaken ? u"Currency.Name" : u"Currency.Symbol"));
         }
-        const int code = e.GetCode() == 601   ? AlreadyExists
-                         : e.GetCode() == 618 ? InvalidEntry
-                                              : Unspecified;
+        const int code = e.GetCode() == VBLErrorCode::ALREADY_EXISTS     ? AlreadyExists
+                         : e.GetCode() == VBLErrorCode::INVALID_ARGUMENT ? InvalidEntry
+                                                                         : Unspecified;
         return Fail(host, code, saving ? String() : lastField);
     }
     return String();
@@ -257,9 +257,11 @@ String UpdateHoliday(IAdminModuleHost& host) {
                 calendar.ReplaceCalendarDetails(given);
             });
         } catch (const VBLObjectSoftException& e) {
-            if (e.GetCode() == 601)
+            if (e.GetCode() == VBLErrorCode::ALREADY_EXISTS)
                 return Fail(host, AlreadyExists, String(u"Calendar.Name"));
-            return Fail(host, e.GetCode() == 618 ? InvalidEntry : Unspecified, String());
+            return Fail(host,
+                        e.GetCode() == VBLErrorCode::INVALID_ARGUMENT ? InvalidEntry : Unspecified,
+                        String());
         }
     } else if (Is(function, u"delete")) {
         const String page =

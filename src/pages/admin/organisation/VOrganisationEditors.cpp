@@ -5,6 +5,7 @@
 #include "app/VUserContext.h"
 #include "base/TextUtil.h"
 #include "base/VStringArray.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/money/VBLCurrency.h"
@@ -217,9 +218,11 @@ String RunGroupEditor(IAdminModuleHost& host, Entity entity) {
             } catch (const VBLObjectSoftException& e) {
                 if (!errorMessage.IsEmpty())
                     continue;
-                errorMessage = e.GetCode() == 601   ? String(u"Record already exists.")
-                               : e.GetCode() == 638 ? String(u"The rate can not be less than 0.")
-                                                    : String(u"Error");
+                errorMessage = e.GetCode() == VBLErrorCode::ALREADY_EXISTS
+                                   ? String(u"Record already exists.")
+                               : e.GetCode() == VBLErrorCode::BELOW_MINIMUM
+                                   ? String(u"The rate can not be less than 0.")
+                                   : String(u"Error");
                 if (entity == Entity::EmployeeType)
                     errorField = u"EmployeeType.Name";
                 if (!walk.applying.IsEmpty())
@@ -357,7 +360,7 @@ String UserGroups(IAdminModuleHost& host) {
         // The page road names the field that the text came from.
         throw;
     } catch (const VException& e) {
-        if (e.GetCode() == 100 || e.GetCode() == 601)
+        if (e.GetCode() == 100 || e.GetCode() == VBLErrorCode::ALREADY_EXISTS)
             host.SetVariable(String(u"_error"), u"There is already a User Group" +
                                                     String(savingSet ? u" Set" : u"") +
                                                     u" with the name '" + messageName + u"'.");

@@ -18,7 +18,6 @@
 #include "business/organisation/VBLPeriodDefinitionWriter.h"
 #include "data/IDatabaseContext.h"
 #include "data/ISQLDatabase.h"
-#include "data/Row.h"
 #include "data/VSQLException.h"
 #include "data/VSQLTransaction.h"
 #include "pages/host/VAdminModule.h"
@@ -96,11 +95,6 @@ constexpr std::pair<const char16_t*, VSQLReference VBLRateOwnerKeys::*> keyField
 }
 
 // Entry columns that a form may set: the keys of an entry belong to the module.
-bool IsEntryKey(std::u16string_view column) {
-    return String(column).CompareIgnoringCase(String(u"Id")) == 0 ||
-           String(column).CompareIgnoringCase(String(u"TaskRateId")) == 0;
-}
-
 // --- Period definitions ---
 
 // The offsets each period kind accepts (kind 6, manual, has no upper bound).
@@ -211,10 +205,11 @@ String UpdateRate(IAdminModuleHost& host) {
         const size_t first = name.find(u'.');
         if (first != std::u16string_view::npos && entries && held &&
             String(name.substr(0, first)).CompareIgnoringCase(String(u"RateEntry")) == 0) {
-            if (IsEntryKey(name.substr(name.find_last_of(u"*$+.") + 1)))
+            const std::u16string_view column = name.substr(name.find_last_of(u"*$+.") + 1);
+            if (!VBLTaskRateEntryWriter::Writes(column))
                 continue;
             const String page =
-                host.StoreFieldValue(writer.Fields(), String(name), &item.GetValue());
+                host.StoreFieldValue(writer.Column(column), String(name), &item.GetValue());
             if (!page.IsEmpty())
                 return page;
             continue;
@@ -231,7 +226,7 @@ String UpdateRate(IAdminModuleHost& host) {
     plan.entries = entries;
     if (add && entries) {
         // A new entry is effective today unless a date is posted in the user's format.
-        VSQLDatum effective = writer.Fields().GetField(u"EffectiveDate");
+        VSQLDatum effective = writer.Column(u"EffectiveDate");
         effective.SetValue(VBLClock::Today());
         const String posted = PostedText(host, u"*RateEntry.EffectiveDate");
         if (posted.Trim().IsEmpty() || VFormValidation::ReadDate(posted, Formats(host), effective))
@@ -266,7 +261,6 @@ String UpdateReportPeriod(IAdminModuleHost& host) {
     VBLPeriodDefinitionWriter writer(host.GetDatabase());
     bool manual = false;
     const VBLPeriodDefinitionTable* table = nullptr;
-    Row* row = nullptr;
     std::optional<String> offsetText;
     const VFormData& form = host.GetForm();
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
@@ -284,7 +278,6 @@ String UpdateReportPeriod(IAdminModuleHost& host) {
             if (!table)
                 continue;
             writer.StartNew(*table);
-            row = &writer.Fields();
         }
         if (tableName.CompareIgnoringCase(String(table->table)) != 0)
             continue;
@@ -292,10 +285,9 @@ String UpdateReportPeriod(IAdminModuleHost& host) {
             offsetText = item.GetValue();
             continue;
         }
-        if (Same(column, u"EffectiveDate") || Same(column, u"ReportPeriodTypeId") ||
-            Same(column, u"PeriodCorrectionType") ||
-            (table->ownerColumn && Same(column, table->ownerColumn))) {
-            const String page = host.StoreFieldValue(*row, String(name), &item.GetValue());
+        if (writer.Writes(column.GetView())) {
+            const String page = host.StoreFieldValue(writer.Column(column.GetView()), String(name),
+                                                     &item.GetValue());
             if (!page.IsEmpty())
                 return page;
         }
@@ -312,16 +304,16 @@ String UpdateReportPeriod(IAdminModuleHost& host) {
     };
     if (manual && offsetText && !readEndDate())
         return host.GetCurrentPage();
-    if (offsetText && row) {
-        const VSQLDatum& kindDatum = row->GetField(u"ReportPeriodTypeId");
+    if (offsetText && table) {
+        const VSQLDatum& kindDatum = writer.Column(u"ReportPeriodTypeId");
         if (kindDatum.IsNull())
             Refuse(String(u"Invalid ReportPeriodTypeId."));
         const uint32_t kind = kindDatum.Value();
-        VSQLDatum& offset = row->GetField(u"ReportPeriodOffset");
+        VSQLDatum& offset = writer.Column(u"ReportPeriodOffset");
         if (kind == 6) {
             if (!manual && !readEndDate())
                 return host.GetCurrentPage();
-            const VSQLDatum& effective = row->GetField(u"EffectiveDate");
+            const VSQLDatum& effective = writer.Column(u"EffectiveDate");
             if (effective.IsNull())
                 offset.Null();
             else
@@ -350,8 +342,8 @@ String UpdateReportPeriod(IAdminModuleHost& host) {
             return host.GetCurrentPage();
         }
     }
-    if (!row || row->GetField(u"EffectiveDate").IsNull() ||
-        (table->ownerColumn && row->GetField(table->ownerColumn).IsNull()))
+    if (!table || writer.Column(u"EffectiveDate").IsNull() ||
+        (table->ownerColumn && writer.Column(table->ownerColumn).IsNull()))
         Refuse(String(u"Primary key for record has not been specified."));
     if (!writer.Save(add)) {
         host.SetVariable(String(u"_error"), String(u"Record already exists."));

@@ -5,6 +5,7 @@
 #include "base/AsciiText.h"
 #include "base/TextUtil.h"
 #include "base/VStringArray.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/projects/VBLMassUpdate.h"
@@ -447,7 +448,7 @@ String MassUpdateProject(IAdminModuleHost& host) {
             } catch (const VBLObjectSoftException& e) {
                 // A refused information field ends the request on the form itself.
                 host.SetVariable(String(u"_error"), String(BusinessErrorText(e.GetCode())));
-                if (e.GetCode() == 601)
+                if (e.GetCode() == VBLErrorCode::ALREADY_EXISTS)
                     host.SetVariable(String(u"_errorfield"), prefix + u"Project.Name");
                 host.EchoPostedForm();
                 return false;

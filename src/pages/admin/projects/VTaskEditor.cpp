@@ -2,6 +2,7 @@
 
 #include "app/VUserContext.h"
 #include "base/TextUtil.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/configuration/VBLUserDefinedFieldValue.h"
 #include "business/money/VBLCurrency.h"
@@ -182,7 +183,7 @@ String Update(IAdminModuleHost& host, const VFormFieldGroup& form) {
     } catch (const VBLObjectSoftException& e) {
         host.SetVariable(String(u"_error"),
                          String(VProjectMassUpdate::BusinessErrorText(e.GetCode())));
-        if (e.GetCode() == 601)
+        if (e.GetCode() == VBLErrorCode::ALREADY_EXISTS)
             host.SetVariable(String(u"_errorfield"), prefix + u"Task.Name");
         if (readingFields)
             host.SetVariable(String(u"_errorfield"), prefix + lastField);

@@ -2,8 +2,10 @@
 
 #include "app/VUserContext.h"
 #include "base/TextUtil.h"
+#include "base/VErrorCodes.h"
 #include "base/VPageErrors.h"
 #include "base/VTsException.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "pages/host/QueryProcessException.h"
@@ -33,14 +35,14 @@ String ReportFailure(IAdminModuleHost& host, const QueryProcessException& failur
 
 String ReportFailure(IAdminModuleHost& host, const VBLObjectSoftException& failure,
                      const RulePage& page, const VFormFieldGroup& record) {
-    int code = 7; // unspecified
-    if (failure.GetCode() == 601 && page.duplicateField)
+    int code = PageErrorCode::UNSPECIFIED;
+    if (failure.GetCode() == VBLErrorCode::ALREADY_EXISTS && page.duplicateField)
         return FieldError(host, page.duplicateCode,
                           record.FindField(String(page.duplicateField)).GetFullName());
-    if (failure.GetCode() == 601)
+    if (failure.GetCode() == VBLErrorCode::ALREADY_EXISTS)
         code = page.duplicateCode;
-    else if (failure.GetCode() == 651) // a template left empty
-        code = 4;
+    else if (failure.GetCode() == VBLErrorCode::EMPTY_OVERTIME_RULE) // a template left empty
+        code = PageErrorCode::EMPTY_REQUIRED_PARAMETER;
     return host.ShowErrorResult(Vantrel::SimpleError(code));
 }
 
@@ -120,7 +122,8 @@ String RunRulePage(IAdminModuleHost& host, const RulePage& page) {
     if (form.FindField(String(u"donothing")).IsPresent())
         return String();
     if (form.HasEmptyRequiredField())
-        return FieldError(host, 4, form.GetFirstEmptyRequiredField().GetFullName());
+        return FieldError(host, PageErrorCode::EMPTY_REQUIRED_PARAMETER,
+                          form.GetFirstEmptyRequiredField().GetFullName());
 
     const VFormField& function = form.FindField(String(u"function"));
     if (function.IsPresent() && function.GetValue().CompareIgnoringCase(String(u"update")) == 0) {

@@ -77,7 +77,7 @@ void SaveValidationRule(ISQLDatabase& database, const VFormFieldGroup& record) {
         rule.SetDescription(description.GetValue());
     bool enabled = false;
     if (ReadFlag(record.FindField(String(u"Enabled")), enabled))
-        rule.SetEnabled(enabled ? 1 : 0);
+        rule.SetEnabled(enabled);
 
     VStringArray keys;
     record.ListKeys(keys, String(u"Condition"), String(u"."), String(u"0123456789"));

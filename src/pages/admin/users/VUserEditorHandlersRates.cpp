@@ -1,6 +1,7 @@
 // The user editor's handlers of the hourly cost rate: the amount and the currency of the
 // default rate or of one dated rate, each handler working on the history as the previous field
 // left it.
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/money/VBLCurrency.h"
 #include "business/money/VBLMoney.h"
@@ -233,7 +234,7 @@ bool CostRate(IAdminModuleHost& host, State& state, const String& name, const St
         if (IsField(name, u"HourlyCostRate.Currency"))
             return Currency(host, state, value);
     } catch (const VBLObjectSoftException& refusal) {
-        if (refusal.GetCode() != 638)
+        if (refusal.GetCode() != VBLErrorCode::BELOW_MINIMUM)
             throw;
         EchoRateRow(host);
         return Fail(host, state, valueField, String(u"The rate can not be less than 0."));

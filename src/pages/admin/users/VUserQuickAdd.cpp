@@ -4,6 +4,7 @@
 #include "base/VTsException.h"
 #include "business/base/EntryBounds.h"
 #include "business/base/VBLClock.h"
+#include "business/base/VBLErrorCodes.h"
 #include "business/base/VBLObjectException.h"
 #include "business/base/VBLTransaction.h"
 #include "business/people/VBLLoginStore.h"
@@ -382,7 +383,7 @@ VSQLDatum CreateQuickAddUser(VUserStatusModuleContext& context, ISQLDatabase* da
     try {
         user.SetCostHistoricalRateSet(cost);
     } catch (const VBLObjectSoftException& refusal) {
-        if (refusal.GetCode() != 638)
+        if (refusal.GetCode() != VBLErrorCode::BELOW_MINIMUM)
             throw;
         context.ReportFieldError(fields.Name(u"User.HourlyCostValue"),
                                  String(u"The rate can not be less than 0."));

@@ -1,6 +1,0 @@
--- The tax codes as the XML API searches them.
-CREATE VIEW XMLAPI_TaxCode AS
-SELECT Id AS Id,
-       Name AS Name,
-       CAST(CASE WHEN COALESCE(Disabled, 0) = 0 THEN 1 ELSE 0 END AS SMALLINT) AS Enabled
-  FROM TaxCode
