@@ -157,6 +157,7 @@ const Page pages[] = {
     {u"layout/top", Need::Never, nullptr},
     {u"layout/bottom", Need::Never, nullptr},
     {u"layout/formtoken", Need::Never, nullptr},
+    {u"admin/periodrow", Need::Never, nullptr},
     {u"layout/fielderror", Need::Never, nullptr},
     {u"layout/offlinesent", Need::Never, nullptr},
     {u"dashboards/object", Need::Never, nullptr},
