@@ -1,5 +1,6 @@
 #include "setup/OdbcConfig.h"
 
+#include "platform/CharacterSet.h"
 #include "platform/DynamicLibrary.h"
 
 #include <cstdlib>
@@ -40,6 +41,8 @@ Bindings& Api() {
     static Bindings api;
     static std::once_flag once;
     std::call_once(once, [] {
+        // As for every load of the driver manager: its text conversions need the UTF-8 set.
+        Vantrel::Platform::UseUtf8CharacterSet();
         void* manager = Vantrel::Platform::LoadDynamicLibrary("libodbc.so.2");
         void* installer = Vantrel::Platform::LoadDynamicLibrary("libodbcinst.so.2");
         if (!manager || !installer)

@@ -81,6 +81,9 @@ private:
             return false;
         }
         m_connected = true;
+        SQLWCHAR product[64] = {};
+        Odbc().SQLGetInfoW(m_connection, SQL_DBMS_NAME, product, sizeof(product), nullptr);
+        m_sqlite = Vantrel::String(product).CompareIgnoringCase(Vantrel::String(u"SQLite")) == 0;
         Odbc().SQLSetConnectAttrW(m_connection, SQL_ATTR_AUTOCOMMIT,
                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
         if (!Succeeded(Odbc().SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement))) {
@@ -96,7 +99,16 @@ public:
     // rolled back).
     bool Execute(const Vantrel::String& statement, Vantrel::String& error) {
         Odbc().SQLFreeStmt(m_statement, SQL_CLOSE);
-        const SQLRETURN rc = Odbc().SQLExecDirectW(m_statement, statement.GetText(), SQL_NTS);
+        SQLRETURN rc;
+        if (m_sqlite) {
+            // The SQLite3 driver has no wide entry points, and the driver manager's narrowing
+            // of wide text loses what is beyond ASCII (or beyond 16 bits): hand it UTF-8.
+            const Vantrel::NarrowString utf8 = Vantrel::WideToUtf8(statement);
+            rc = Odbc().SQLExecDirect(m_statement, reinterpret_cast<const SQLCHAR*>(utf8.GetText()),
+                                      static_cast<SQLINTEGER>(utf8.GetLength()));
+        } else {
+            rc = Odbc().SQLExecDirectW(m_statement, statement.GetText(), SQL_NTS);
+        }
         if (Succeeded(rc) || rc == SQL_NO_DATA) {
             Odbc().SQLEndTran(SQL_HANDLE_DBC, m_connection, SQL_COMMIT);
             return true;
@@ -110,6 +122,7 @@ private:
     SQLHDBC m_connection;
     SQLHSTMT m_statement = nullptr;
     bool m_connected = false;
+    bool m_sqlite = false;
 };
 
 int64_t Now() {

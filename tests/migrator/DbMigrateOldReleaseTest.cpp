@@ -892,7 +892,7 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesACompanyOfEachReleaseAccountingForEvery
                          u"SELECT COUNT(*) FROM ExpenseEntry e JOIN Expense x ON x.Id = "
                          u"e.ExpenseId JOIN TaxCode c ON c.Id = e.TaxCodeId1 JOIN PaymentMethod m "
                          u"ON m.Id = e.PaymentMethodId JOIN Project p ON p.Id = e.ProjectId "
-                         u"WHERE x.Description LIKE 'Trip to Malm%' AND c.Name = 'VAT' AND "
+                         u"WHERE x.Description = 'Trip to Malm\u00f6' AND c.Name = 'VAT' AND "
                          u"m.Name = 'Company card'"),
                   1);
         EXPECT_NE(logged.find("QuickBooks_ExportStatus: 1 of 2 rows were not migrated"),

@@ -102,6 +102,37 @@ TEST_P(DbScriptRun, TheHostRunsAScriptAndPrintsWhatTheActionWrote) {
     EXPECT_EQ(Count(u"Run1"), 2);
 }
 
+// The host is a process of its own, started in the "C" locale: a script's text beyond ASCII
+// still arrives as UTF-8, read back by a reader of the product's own (Python's sqlite3 module,
+// the PostgreSQL server's encode()).
+TEST_P(DbScriptRun, TheHostStoresAScriptsTextBeyondAsciiAsUtf8) {
+    const std::string script =
+        Script("CREATE TABLE Names (Id int, Name varchar(20))\n;\n"
+               "INSERT INTO Names VALUES (1, 'Malm\xc3\xb6'), (2, '\xc5\x81\xc3\xb3"
+               "d\xc5\xba'), "
+               "(3, '\xe6\x97\xa5\xe6\x9c\xac'), (4, '\xf0\x9f\x98\x80')");
+    int status = 0;
+    const std::string output = RunHost(HostCommand("RunSQLScript", "DLL_SCRIPT=" + script), status);
+    ASSERT_EQ(WEXITSTATUS(status), 1) << output;
+    std::string stored;
+    if (GetParam() == Product::SQLite) {
+        const std::string command =
+            "/usr/bin/python3 -c \"import sqlite3, sys\n"
+            "c = sqlite3.connect(sys.argv[1])\n"
+            "print(' '.join(n.hex() for (n,) in c.execute('SELECT CAST(Name AS BLOB) FROM Names "
+            "ORDER BY Id')))\" '" +
+            ConnectionValue(*m_database, "Database") + "'";
+        stored = RunHost(command, status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        for (const std::string& row : m_database->Kept().Rows(
+                 u"SELECT encode(convert_to(Name, 'UTF8'), 'hex') FROM Names ORDER BY Id"))
+            stored += (stored.empty() ? "" : " ") + row;
+        stored += "\n";
+    }
+    EXPECT_EQ(stored, "4d616c6dc3b6 c581c3b364c5ba e697a5e69cac f09f9880\n");
+}
+
 TEST_P(DbScriptRun, AFailingStatementStopsTheRunWithItsMessageAndText) {
     TestBlock block = Block();
     block.Set("DLL_SCRIPT", Script("CREATE TABLE Run2 (Id int)\n;\nINSERT INTO Run2 VALUES (1)\n;"

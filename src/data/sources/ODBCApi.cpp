@@ -1,6 +1,7 @@
 #include "data/sources/ODBCApi.h"
 
 #include "base/VDynamicLibrary.h"
+#include "platform/CharacterSet.h"
 
 #include <cstring>
 
@@ -63,9 +64,13 @@ void SetUpEmbeddedEngine() {
 
 // The driver manager and the installer library are loaded once and stay loaded: they keep
 // process-wide state (their configuration cache, the drivers they loaded) that unloading them
-// would strand, a little more at every load.
+// would strand, a little more at every load. The character set is made UTF-8 first: the manager
+// converts the wide text of SQLite's narrow driver through it, and in the "C" locale it would
+// store a character beyond ASCII as its low byte, on whichever connection (the server's own, a
+// setup script's, a tool's) comes first.
 const VDynamicLibrary& Library(const char16_t* name) {
-    static const bool engineSetUp = (SetUpEmbeddedEngine(), true);
+    static const bool engineSetUp =
+        (Vantrel::Platform::UseUtf8CharacterSet(), SetUpEmbeddedEngine(), true);
     (void)engineSetUp;
     static const VDynamicLibrary* manager = new VDynamicLibrary(MANAGER_LIBRARY);
     static const VDynamicLibrary* installer = new VDynamicLibrary(INSTALLER_LIBRARY);

@@ -68,16 +68,6 @@ uint16_t CodeOf(int dbms, const String& state, int nativeError) {
     return DS_DRIVER;
 }
 
-// The driver manager converts wide text for a driver without wide entry points (SQLite's) to
-// and from the C library's character set, which is ASCII in the "C" locale: characters beyond
-// it would be cut to their low byte. The system's 8-bit text is UTF-8, so the character set
-// is made UTF-8 unless the program chose a locale of its own.
-void UseUtf8CharacterSet() {
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    if (current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 } // namespace
 
 // --- Pool entry ---
@@ -100,9 +90,7 @@ VODBCEnvironment::~VODBCEnvironment() {
 
 // --- Data source ---
 
-VODBCDataSource::VODBCDataSource() : m_pool(*this) {
-    UseUtf8CharacterSet();
-}
+VODBCDataSource::VODBCDataSource() : m_pool(*this) {}
 
 VODBCDataSource::~VODBCDataSource() {
     try {

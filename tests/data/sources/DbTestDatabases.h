@@ -62,6 +62,9 @@ public:
                                     0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!Succeeded(rc))
             throw std::runtime_error("admin connection failed");
+        SQLWCHAR product[64] = {};
+        m_api.SQLGetInfoW(m_dbc, SQL_DBMS_NAME, product, sizeof(product), nullptr);
+        m_sqlite = std::u16string(product) == u"SQLite";
         m_api.SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt);
     }
     ~AdminConnection() {
@@ -88,8 +91,7 @@ public:
     std::vector<std::string> Rows(const std::u16string& text) {
         using namespace ODBC;
         std::vector<std::string> rows;
-        EXPECT_TRUE(Succeeded(m_api.SQLExecDirectW(m_stmt, text.c_str(), SQL_NTS)))
-            << std::string(text.begin(), text.end());
+        EXPECT_TRUE(Succeeded(ExecDirect(text))) << std::string(text.begin(), text.end());
         SQLSMALLINT columns = 0;
         m_api.SQLNumResultCols(m_stmt, &columns);
         while (Succeeded(m_api.SQLFetch(m_stmt))) {
@@ -121,9 +123,18 @@ public:
     }
 
 private:
+    // SQLite's driver has no wide entry points, and the driver manager's narrowing of wide text
+    // loses what is beyond ASCII: it gets the UTF-8 text, as the data source gives it.
+    ODBC::SQLRETURN ExecDirect(const std::u16string& text) {
+        if (!m_sqlite)
+            return m_api.SQLExecDirectW(m_stmt, text.c_str(), ODBC::SQL_NTS);
+        const Vantrel::NarrowString utf8 = Vantrel::WideToUtf8(std::u16string_view(text));
+        return m_api.SQLExecDirect(m_stmt, reinterpret_cast<const ODBC::SQLCHAR*>(utf8.GetText()),
+                                   static_cast<ODBC::SQLINTEGER>(utf8.GetLength()));
+    }
     long long Run(const std::u16string& text, bool& succeeded) {
         using namespace ODBC;
-        SQLRETURN rc = m_api.SQLExecDirectW(m_stmt, text.c_str(), SQL_NTS);
+        SQLRETURN rc = ExecDirect(text);
         succeeded = Succeeded(rc) || rc == SQL_NO_DATA;
         long long value = 0;
         SQLSMALLINT columns = 0;
@@ -142,6 +153,7 @@ private:
     ODBC::SQLHENV m_env = nullptr;
     ODBC::SQLHDBC m_dbc = nullptr;
     ODBC::SQLHSTMT m_stmt = nullptr;
+    bool m_sqlite = false;
 };
 
 // Runs a generated script (CREATE TABLE, views, initial rows) statement by statement.
