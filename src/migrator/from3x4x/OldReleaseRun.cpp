@@ -129,7 +129,7 @@ void VOldReleaseMigrator::FitSourceColumns(const VCopyStep* steps, size_t count)
             m_log->Printf("%s", message);
         if (m_error)
             m_error(message.GetText(), u"The source database cannot be migrated.");
-        throw VMigratorException((message + u"\n").GetText());
+        throw VMigratorException(message);
     }
     m_sourceTables.clear();
 }
