@@ -33,6 +33,7 @@ struct RequiredColumn {
 };
 const RequiredColumn kRequired[] = {
     {u"CurrencyInfo", u"Name"},
+    {u"CurrencyInfo", u"Symbol"},
     {u"EmployeeType", u"Name"},
     {u"Unit", u"Name"},
     {u"Unit", u"ParentId"},
