@@ -618,6 +618,46 @@ TEST_P(DbMigrateOldRelease, Keeps3xApprovalsWaiting) {
             << Vantrel::WideToUtf8(path).GetText();
 }
 
+// A source whose table lacks a column the run cannot do without ends it before anything is
+// written, naming the table and the column.
+TEST_P(DbMigrateOldRelease, EndsOnASourceWithoutAColumnItNeedsNamingTableAndColumn) {
+    struct Case {
+        const char* tables;
+        const char* rows;
+        int version;
+        const char* drop;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Release49Tables.sql", kRows, 17, "ALTER TABLE Task DROP COLUMN Name;",
+         "The table Task of the source database lacks its column Name."},
+        {"Release33Tables.sql", k3xRows, 11, "ALTER TABLE Unit DROP COLUMN ParentId;",
+         "The table Unit of the source database lacks its column ParentId."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        g_errors.clear();
+        TestDatabase source(Product::SQLite, {OldSource(c.tables), kPeople, c.rows, c.drop});
+        TestDatabase destination(GetParam(), NewCompany(GetParam()));
+        const std::string before = Dump(GetParam(), destination);
+        std::string console;
+        try {
+            if (c.version < 12)
+                Migrate<VMigratorFrom3x>(source, destination, console, c.version);
+            else
+                Migrate(source, destination, console, c.version);
+            ADD_FAILURE() << "the run went on";
+        } catch (const VMigratorException& e) {
+            EXPECT_EQ(e.GetCode(), 1100);
+            EXPECT_EQ(Vantrel::WideToUtf8(e.GetMessage()).GetText(), std::string(c.message));
+        }
+        ASSERT_EQ(g_errors.size(), 1u);
+        EXPECT_EQ(g_errors[0].rfind(c.message, 0), 0u) << g_errors[0];
+        EXPECT_NE(log.Text().find(c.message), std::string::npos) << log.Text();
+        EXPECT_EQ(Dump(GetParam(), destination), before);
+    }
+}
+
 TEST_P(DbMigrateOldRelease, Ends3xAtARowThatCannotBeMigrated) {
     TestDatabase source(Product::SQLite,
                         {OldSource("Release33Tables.sql"), kPeople, k3xRows, kOrphanLogin});
@@ -834,6 +874,7 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesACompanyOfEachReleaseAccountingForEvery
         int version;
     };
     const Release releases[] = {
+        {"4.1", "Release41Tables.sql", "Release41Company.sql", 14},
         {"4.5", "Release45Tables.sql", "Release45Company.sql", 15},
         {"4.9", "Release49Tables.sql", "Release49Company.sql", 17},
         {"3.3", "Release33Tables.sql", "Release33Company.sql", 11},
@@ -887,6 +928,14 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesACompanyOfEachReleaseAccountingForEvery
                   1);
         if (release.version < 12)
             continue;
+        // Rate entries of a build before their end dates arrive with the new schema's own.
+        EXPECT_EQ(destination.Kept().Rows(u"SELECT e.EffectiveDate, e.EndDate, r.Description FROM "
+                                          u"TaskRateEntry e JOIN TaskRate r ON r.Id = "
+                                          u"e.TaskRateId ORDER BY e.HourlyRate"),
+                  (std::vector<std::string>{"1899-12-31\t2100-01-01\tStandard",
+                                            "2026-01-01\t2100-01-01\tSenior \"A\" rate"}));
+        EXPECT_EQ(destination.Kept().Rows(u"SELECT EffectiveDate, EndDate FROM ExchangeRate"),
+                  (std::vector<std::string>{"2026-01-01\t2100-01-01"}));
         // The expense line keeps its tax code, payment method and project.
         EXPECT_EQ(Number(destination,
                          u"SELECT COUNT(*) FROM ExpenseEntry e JOIN Expense x ON x.Id = "

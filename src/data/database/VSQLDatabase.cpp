@@ -284,6 +284,33 @@ void VSQLDatabase::CheckSchema() {
     }
 }
 
+std::vector<std::vector<String>> VSQLDatabase::ReadColumnNames(const std::vector<String>& tables) {
+    VDataSource* source = GetDataSource();
+    if (source == nullptr)
+        throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
+                                u"VSQLDatabase::ReadColumnNames: the database is not open");
+    std::vector<std::vector<String>> names;
+    {
+        struct ColumnReads {
+            VDataSource& source;
+            ~ColumnReads() {
+                try {
+                    EndColumnReads(source);
+                } catch (...) {
+                }
+            }
+        } columnReads{*source};
+        VDSColumnList columns;
+        for (const String& table : tables) {
+            source->GetColumns(table, columns);
+            std::vector<String>& list = names.emplace_back();
+            for (unsigned int c = 0; c < columns.GetCount(); ++c)
+                list.push_back(columns.Get(c)->name);
+        }
+    }
+    return names;
+}
+
 unsigned int VSQLDatabase::TableCount() const {
     return m_tables.GetCount();
 }

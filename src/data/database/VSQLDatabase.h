@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class VSQLTable;
 
@@ -94,6 +95,10 @@ public:
     // column whose field is described with another type, is VSQLHardException 251. The sizes
     // of text fields become the sizes the database reports.
     void CheckSchema();
+    // The column names that the database's table of each name holds, read as CheckSchema reads
+    // them: one list per name, empty for a table the database lacks.
+    std::vector<std::vector<Vantrel::String>>
+    ReadColumnNames(const std::vector<Vantrel::String>& tables);
 
     // --- ISQLCatalog ---
     unsigned int TableCount() const override;

@@ -152,6 +152,51 @@ void VMigrationConnection::SetDescriptorSet(const VSQLCatalogRoot* descriptors) 
         m_database.AttachCatalogue(descriptors->entries);
     else
         m_database.AttachTables(VSQLCatalogList());
+    m_descriptors = descriptors;
+    m_fitted.reset();
+}
+
+std::vector<VMigrationConnection::AbsentColumn> VMigrationConnection::FitDescriptorsToColumns() {
+    std::vector<AbsentColumn> absent;
+    if (m_descriptors == nullptr)
+        return absent;
+    const VSQLCatalogEntry* entries = m_descriptors->entries;
+    std::vector<String> tables;
+    size_t count = 0;
+    for (; entries[count].id != -1; ++count)
+        if (entries[count].kind == SQL_KIND_TABLE)
+            tables.emplace_back(entries[count].sourceName);
+    const std::vector<std::vector<String>> held = m_database.ReadColumnNames(tables);
+    auto fitted = std::make_unique<FittedDescriptors>();
+    fitted->fields.resize(count);
+    const std::vector<String> none;
+    size_t table = 0;
+    for (size_t i = 0; i < count; ++i) {
+        VSQLCatalogEntry entry = entries[i];
+        const std::vector<String>& columns = entry.kind == SQL_KIND_TABLE ? held[table++] : none;
+        // A table the database lacks is found absent by its reads; its description stays.
+        if (!columns.empty()) {
+            std::vector<VSQLFieldEntry>& fields = fitted->fields[i];
+            for (const VSQLFieldEntry* field = entry.fields; field && field->id != -1; ++field) {
+                bool present = false;
+                for (const String& column : columns)
+                    present = present || column.EqualsText(field->column);
+                if (!present) {
+                    absent.push_back({String(entry.name), String(field->column)});
+                    continue;
+                }
+                fields.push_back(*field);
+                fields.back().id = static_cast<int32_t>(fields.size() - 1);
+            }
+            fields.push_back(VSQLFieldEntry{-1, nullptr, nullptr, 0, 0, 0, 0});
+            entry.fields = fields.data();
+        }
+        fitted->entries.push_back(entry);
+    }
+    fitted->entries.push_back(entries[count]);
+    m_database.AttachCatalogue(fitted->entries.data());
+    m_fitted = std::move(fitted);
+    return absent;
 }
 
 void VMigrationConnection::RefreshCatalog() {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ISQLDatabase;
 class VLogger;
@@ -65,6 +66,15 @@ public:
     void SetDescriptorSet(const VSQLCatalogRoot* descriptors);
     // Takes the sizes of the described text columns from the database.
     void RefreshCatalog();
+    // A described column that the database's table lacks.
+    struct AbsentColumn {
+        Vantrel::String table;
+        Vantrel::String column;
+    };
+    // Narrows the loaded descriptions to the columns that the database's tables hold, so that
+    // a database of an earlier build of the release is read with what it has; a table the
+    // database lacks keeps its description. The described columns left out, in catalogue order.
+    std::vector<AbsentColumn> FitDescriptorsToColumns();
 
     // A row of the version table, 0 (an update was interrupted) or 1 (no product database).
     int DetectVersion();
@@ -85,6 +95,14 @@ private:
     // The schema probes of older releases; 1 when none matches.
     int ProbeSchema();
 
+    // The descriptions loaded last, and their narrowed copies once fitted; the catalogue's
+    // tables point into the copies, which therefore outlive the database's tables.
+    const VSQLCatalogRoot* m_descriptors = nullptr;
+    struct FittedDescriptors {
+        std::vector<VSQLCatalogEntry> entries;
+        std::vector<std::vector<VSQLFieldEntry>> fields;
+    };
+    std::unique_ptr<FittedDescriptors> m_fitted;
     VSQLDatabase m_database;
     // How the database was opened, for OpenSecond.
     std::function<void(VSQLDatabase&)> m_open;

@@ -6,6 +6,7 @@
 #include "data/Row.h"
 #include "data/VSQLDatum.h"
 #include "data/VSQLRowSet.h"
+#include "migrator/engine/VMigrationConnection.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/from3x4x/CopyStep.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using Vantrel::String;
 
@@ -21,6 +23,47 @@ namespace {
 constexpr int kFirst4xBuild = 12;
 constexpr int kRelease31 = 6;
 constexpr int kRelease32 = 7;
+
+// Columns that the run cannot do without, besides the Id of a table whose copy records its
+// keys: the names the conversions make unique or derive symbols from, and the tree columns the
+// copies order their passes by.
+struct RequiredColumn {
+    const char16_t* table;
+    const char16_t* column;
+};
+const RequiredColumn kRequired[] = {
+    {u"CurrencyInfo", u"Name"},
+    {u"CurrencyInfo", u"Symbol"},
+    {u"EmployeeType", u"Name"},
+    {u"Unit", u"Name"},
+    {u"Unit", u"ParentId"},
+    {u"Unit", u"RootId"},
+    {u"Task", u"Name"},
+    {u"Task", u"ParentId"},
+    {u"Task", u"RootId"},
+    {u"TaskTmplt", u"ParentId"},
+    {u"TaskTmplt", u"RootId"},
+    {u"PayrollItemTmplt", u"ParentId"},
+    {u"PayrollItemTmplt", u"RootId"},
+    {u"PayrollItem", u"ParentId"},
+    {u"PayrollItem", u"RootId"},
+    {u"OutgoingEmailBlock", u"ParentId"},
+    {u"OutgoingEmailBlock", u"RootId"},
+    {u"IncomingEmailBlock", u"ParentId"},
+    {u"IncomingEmailBlock", u"RootId"},
+};
+
+bool IsRequired(const VMigrationConnection::AbsentColumn& absent, const VCopyStep* steps,
+                size_t count) {
+    if (absent.column.EqualsText(u"Id"))
+        for (size_t i = 0; i < count; ++i)
+            if (steps[i].fills != nullptr && absent.table.EqualsText(steps[i].table))
+                return true;
+    for (const RequiredColumn& required : kRequired)
+        if (absent.table.EqualsText(required.table) && absent.column.EqualsText(required.column))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -52,7 +95,7 @@ void VOldReleaseMigrator::LogUndescribedRows(const char16_t* table) {
     m_error_flag = 1;
 }
 
-void VOldReleaseMigrator::PrepareRun() {
+void VOldReleaseMigrator::PrepareRun(const VCopyStep* steps, size_t count) {
     m_sourceVersion = m_context->SourceVersion();
     m_destinationVersion = m_context->DestinationVersion();
     std::fputs("Checking Empty Database...          \n", stdout);
@@ -63,11 +106,33 @@ void VOldReleaseMigrator::PrepareRun() {
         throw VMigratorException(
             u"The destination database is not empty. Create a clean Orvane Database.\n");
     }
+    FitSourceColumns(steps, count);
     std::fputs("Preparing database for Migration...          \n", stdout);
     KeepDefaultPaths();
     ClearSeededTables();
     SetUpUnitRoots();
     std::fputs("Transfering Data...          \n", stdout);
+}
+
+void VOldReleaseMigrator::FitSourceColumns(const VCopyStep* steps, size_t count) {
+    // A build before the release's last lacks some of the described columns: they are not
+    // read, and the destination keeps its own value for them. A column the run cannot do
+    // without ends it before anything is written.
+    const std::vector<VMigrationConnection::AbsentColumn> absent =
+        m_context->SourceConnection().FitDescriptorsToColumns();
+    for (const VMigrationConnection::AbsentColumn& column : absent) {
+        if (!IsRequired(column, steps, count))
+            continue;
+        const String message =
+            String().Printf(u"The table %s of the source database lacks its column %s.",
+                            column.table, column.column);
+        if (m_log)
+            m_log->Printf("%s", message);
+        if (m_error)
+            m_error(message.GetText(), u"The source database cannot be migrated.");
+        throw VMigratorException(message);
+    }
+    m_sourceTables.clear();
 }
 
 void VOldReleaseMigrator::KeepDefaultPaths() {

@@ -284,7 +284,7 @@ int VMigratorFrom3x::CountRecords() {
 }
 
 void VMigratorFrom3x::Run() {
-    PrepareRun();
+    PrepareRun(kSteps, sizeof kSteps / sizeof kSteps[0]);
     RunSteps(kSteps, sizeof kSteps / sizeof kSteps[0]);
     EndRun();
 }

@@ -343,7 +343,7 @@ int VMigratorFrom4x::CountRecords() {
 }
 
 void VMigratorFrom4x::Run() {
-    PrepareRun();
+    PrepareRun(kSteps, sizeof kSteps / sizeof kSteps[0]);
     DetermineExportStatus();
     RunSteps(kSteps, sizeof kSteps / sizeof kSteps[0]);
     EndRun();

@@ -83,6 +83,9 @@ public:
     // settings take the new company's default paths, which it keeps. Read before the clearing.
     void KeepDefaultPaths();
     void FillDefaultPaths(Row& row);
+    // Reads the source's tables with the described columns they hold; a missing key or
+    // column the run relies on ends the run, naming the table and the column.
+    void FitSourceColumns(const VCopyStep* steps, size_t count);
 
     // Whether the source's description has the table and its database holds it.
     bool SourceHas(const char16_t* table);
@@ -105,8 +108,9 @@ public:
 
 protected:
     // The checks and preparation before the first step: the destination must be new, its
-    // defaults go where the source has its own, and its root units are found.
-    void PrepareRun();
+    // defaults go where the source has its own, and its root units are found; the source is
+    // read with the columns its tables hold that the steps describe.
+    void PrepareRun(const VCopyStep* steps, size_t count);
     void RunSteps(const VCopyStep* steps, size_t count);
     // The last progress call, when the count was not reached.
     void EndRun();

@@ -1,0 +1,930 @@
+-- The tables of a 4.1 company database: the 4.5 tables of Release45Tables.sql as they stood
+-- before the 4.5 update, which rebuilt TaskRateEntry and ExchangeRate (their entries carried no
+-- end date yet) and created TaskUserAssignments, UserTimeOffHistory and RpAvailPrefilters.
+-- A column a row leaves out takes the value the forms of the release stored for an empty field.
+CREATE TABLE ActionType (
+  Id INTEGER NOT NULL DEFAULT 0,
+  Name VARCHAR(50) NOT NULL DEFAULT '',
+  Description VARCHAR(255) NOT NULL DEFAULT '',
+  Label VARCHAR(255) NOT NULL DEFAULT '',
+  ToolTip TEXT NOT NULL DEFAULT '',
+  SortOrder TEXT NOT NULL DEFAULT '');
+CREATE TABLE Action (
+  Id INTEGER NOT NULL DEFAULT 0,
+  ActionTypeId INTEGER NOT NULL DEFAULT 0,
+  Name VARCHAR(50) NOT NULL DEFAULT '',
+  Description TEXT NOT NULL DEFAULT '',
+  ParentId INTEGER NOT NULL DEFAULT 0,
+  SortOrder TEXT NOT NULL DEFAULT '',
+  ToolTip TEXT NOT NULL DEFAULT '',
+  TableItem VARCHAR(50),
+  SystemPrefEnabled TEXT);
+CREATE TABLE CurrencyInfo (
+  Id INTEGER PRIMARY KEY,
+  Symbol VARCHAR(16) NOT NULL DEFAULT '',
+  Name VARCHAR(50) NOT NULL DEFAULT '',
+  Disabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE TaskRate (
+  Id INTEGER PRIMARY KEY,
+  Description VARCHAR(50));
+CREATE TABLE TaskRateEntry (
+  Id INTEGER PRIMARY KEY,
+  TaskRateId INTEGER NOT NULL DEFAULT 0,
+  EffectiveDate DATE NOT NULL DEFAULT '1899-12-31',
+  CurrencyId INTEGER NOT NULL DEFAULT 0,
+  HourlyRate NUMERIC NOT NULL DEFAULT 0,
+  Description VARCHAR(255));
+CREATE TABLE PayrollRate (
+  Id INTEGER PRIMARY KEY,
+  Description VARCHAR(255));
+CREATE TABLE PayrollRateEntry (
+  Id INTEGER PRIMARY KEY,
+  PayrollRateId INTEGER NOT NULL DEFAULT 0,
+  EffectiveDate DATE NOT NULL DEFAULT '1899-12-31',
+  EndDate DATE NOT NULL DEFAULT '2100-01-01',
+  CurrencyId INTEGER NOT NULL DEFAULT 0,
+  HourlyRate NUMERIC NOT NULL DEFAULT 0);
+CREATE TABLE EmployeeType (
+  Id INTEGER PRIMARY KEY,
+  Name VARCHAR(50) NOT NULL DEFAULT '',
+  Description VARCHAR(255),
+  Info1 VARCHAR(50),
+  Info2 VARCHAR(50),
+  Info3 VARCHAR(50),
+  Info4 VARCHAR(50),
+  Info5 VARCHAR(50),
+  TaskRateId INTEGER,
+  PayrollRateId INTEGER);
+CREATE TABLE TaxCode (
+  Id INTEGER PRIMARY KEY,
+  Name VARCHAR(50) NOT NULL DEFAULT '',
+  Formula VARCHAR(50) NOT NULL DEFAULT '',
+  Disabled INTEGER);
+CREATE TABLE PaymentMethod (
+  Id INTEGER PRIMARY KEY,
+  Name VARCHAR(255) NOT NULL DEFAULT '',
+  Description VARCHAR(255) NOT NULL DEFAULT '',
+  Disabled INTEGER);
+CREATE TABLE ExpenseType (
+  Id INTEGER PRIMARY KEY,
+  Name VARCHAR(50) NOT NULL DEFAULT '',
+  Description VARCHAR(255),
+  Code VARCHAR(50),
+  Disabled INTEGER NOT NULL DEFAULT 0,
+  Info1 VARCHAR(50),
+  Info2 VARCHAR(50),
+  Info3 VARCHAR(50),
+  Info4 VARCHAR(50),
+  Info5 VARCHAR(50),
+  TaskRateId INTEGER,
+  ExpenseUnitLabel VARCHAR(50),
+  TaxCodeId1 INTEGER,
+  Formula1 VARCHAR(50),
+  TaxCodeId2 INTEGER,
+  Formula2 VARCHAR(50),
+  TaxCodeId3 INTEGER,
+  Formula3 VARCHAR(50),
+  TaxCodeId4 INTEGER,
+  Formula4 VARCHAR(50),
+  TaxCodeId5 INTEGER,
+  Formula5 VARCHAR(50),
+  NetFormula VARCHAR(50));
+CREATE TABLE SystemPreferences (
+  Name VARCHAR(255) NOT NULL DEFAULT '',
+  PreferenceValue TEXT NOT NULL DEFAULT '');
+CREATE TABLE ExchangeRate (
+  CurrencyId INTEGER NOT NULL DEFAULT 0,
+  EffectiveDate DATE NOT NULL DEFAULT '1899-12-31',
+  ExchangeValue NUMERIC NOT NULL DEFAULT 0);
+CREATE TABLE UserInfo (
+  Id INTEGER PRIMARY KEY,
+  FirstName VARCHAR(50) NOT NULL DEFAULT '',
+  LastName VARCHAR(50) NOT NULL DEFAULT '',
+  Email VARCHAR(50) NOT NULL DEFAULT '',
+  ExternalEmail VARCHAR(50) NOT NULL DEFAULT '',
+  OfflineEmail VARCHAR(50),
+  StartDate DATE NOT NULL DEFAULT '1899-12-31',
+  EndDate DATE NOT NULL DEFAULT '2100-01-01',
+  ExternalId VARCHAR(50) NOT NULL DEFAULT '',
+  Disabled INTEGER NOT NULL DEFAULT 0,
+  Info1 VARCHAR(50),
+  Info2 VARCHAR(50),
+  Info3 VARCHAR(50),
+  Info4 VARCHAR(50),
+  Info5 VARCHAR(50),
+  HoursPerDay NUMERIC,
+  LanguageId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE Login (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  LoginName VARCHAR(50) NOT NULL DEFAULT '',
+  Password VARCHAR(50) NOT NULL DEFAULT '',
+  Domain VARCHAR(50),
+  AccountExpiry DATE NOT NULL DEFAULT '2100-01-01',
+  PasswordExpiry DATE NOT NULL DEFAULT '2100-01-01',
+  ForcePasswordChange INTEGER NOT NULL DEFAULT 0,
+  DisablePasswordChange INTEGER NOT NULL DEFAULT 0,
+  Info1 VARCHAR(50),
+  Info2 VARCHAR(50),
+  Info3 VARCHAR(50),
+  Info4 VARCHAR(50),
+  Info5 VARCHAR(50));
+CREATE TABLE UserHierarchy (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  SupervisorId INTEGER NOT NULL DEFAULT 0,
+  StartDate DATE NOT NULL DEFAULT '1899-12-31',
+  EndDate DATE NOT NULL DEFAULT '2100-01-01');
+CREATE TABLE SubstituteUsers (
+  Id INTEGER PRIMARY KEY,
+  UserId INTEGER NOT NULL DEFAULT 0,
+  SubstituteUserId INTEGER NOT NULL DEFAULT 0,
+  StartDate DATE NOT NULL DEFAULT '1899-12-31',
+  EndDate DATE NOT NULL DEFAULT '2100-01-01',
+  TimesheetAccess INTEGER NOT NULL DEFAULT 0,
+  ExpenseAccess INTEGER NOT NULL DEFAULT 0,
+  ApprovalsAccess INTEGER NOT NULL DEFAULT 0,
+  FullAccess INTEGER NOT NULL DEFAULT 0,
+  TimesheetNotify INTEGER NOT NULL DEFAULT 0,
+  ExpenseNotify INTEGER NOT NULL DEFAULT 0,
+  ApprovalsNotify INTEGER NOT NULL DEFAULT 0,
+  FullNotify INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE UserSettings (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  Name VARCHAR(255) NOT NULL DEFAULT '',
+  SettingValue TEXT NOT NULL DEFAULT '');
+CREATE TABLE UserPreferences (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  Name VARCHAR(255) NOT NULL DEFAULT '',
+  PreferenceValue TEXT NOT NULL DEFAULT '');
+CREATE TABLE Holidays (
+  Id INTEGER PRIMARY KEY,
+  Name VARCHAR(255),
+  HolidayDate DATE NOT NULL DEFAULT '1899-12-31');
+CREATE TABLE Location (
+  Id INTEGER PRIMARY KEY,
+  Name VARCHAR(255));
+CREATE TABLE HolidayLocation (
+  HolidayId INTEGER,
+  LocationId INTEGER);
+CREATE TABLE SystemInformation (
+  RootUserId INTEGER NOT NULL DEFAULT 0,
+  SystemMinDate DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  SystemMaxDate DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  BaseCurrencyId INTEGER NOT NULL DEFAULT 0,
+  BaseCurrencySymbol VARCHAR(16) NOT NULL DEFAULT '',
+  DftTSApprPathId INTEGER,
+  DftExpApprPathId INTEGER,
+  DftTimeOffReqApprPathId INTEGER,
+  DefaultLanguageId INTEGER NOT NULL DEFAULT 0,
+  DefaultThemeId INTEGER NOT NULL DEFAULT 0,
+  BuildNumber VARCHAR(50) NOT NULL DEFAULT '',
+  NonBillableTaskRateId INTEGER NOT NULL DEFAULT 0,
+  IsReleaseVersion INTEGER,
+  DefaultLocationId INTEGER);
+CREATE TABLE Role (
+  Id INTEGER PRIMARY KEY,
+  Name VARCHAR(50) NOT NULL DEFAULT '',
+  Description TEXT NOT NULL DEFAULT '',
+  Disabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE UserRole (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  RoleId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE RolePermission (
+  RoleId INTEGER NOT NULL DEFAULT 0,
+  ActionId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE UserPermission (
+  UserId INTEGER);
+CREATE TABLE Unit (
+  Id INTEGER PRIMARY KEY,
+  RootId INTEGER,
+  ParentId INTEGER,
+  UnitAssignmentAllowed INTEGER NOT NULL DEFAULT 0,
+  Name VARCHAR(255) NOT NULL DEFAULT '',
+  UnitHeadId INTEGER,
+  Code VARCHAR(50),
+  Comments TEXT,
+  Info1 VARCHAR(50),
+  Info2 VARCHAR(50),
+  Info3 VARCHAR(50),
+  Info4 VARCHAR(50),
+  Info5 VARCHAR(50),
+  Info6 VARCHAR(50),
+  Info7 VARCHAR(50),
+  Info8 VARCHAR(50),
+  Info9 VARCHAR(50),
+  Info10 VARCHAR(50),
+  Info11 VARCHAR(50),
+  Info12 VARCHAR(50),
+  HierarchyLevel VARCHAR(255),
+  Billable INTEGER NOT NULL DEFAULT 0,
+  Disabled INTEGER NOT NULL DEFAULT 0,
+  DisabledSetting INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE UserUnit (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  UnitId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE TimesheetUserConfig (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  EmployeeTypeId INTEGER NOT NULL DEFAULT 0,
+  RPTypeLevel INTEGER NOT NULL DEFAULT 0,
+  TaskRateId INTEGER,
+  CostRateId INTEGER,
+  PayrollRateId INTEGER,
+  TsApprPathId INTEGER,
+  ExpApprPathId INTEGER,
+  TimeOffReqApprPathId INTEGER);
+CREATE TABLE TimesheetUnitConfig (
+  UnitId INTEGER NOT NULL DEFAULT 0,
+  TaskRateId INTEGER NOT NULL DEFAULT 0,
+  CostRateId INTEGER NOT NULL DEFAULT 0,
+  PayrollRateId INTEGER);
+CREATE TABLE SystemRPType (
+  EffectiveDate DATE NOT NULL DEFAULT '1899-12-31',
+  ReportPeriodTypeId INTEGER NOT NULL DEFAULT 0,
+  ReportPeriodOffset INTEGER NOT NULL DEFAULT 0,
+  PeriodCorrectionType INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE EmployeeTypeRPType (
+  EmployeeTypeId INTEGER NOT NULL DEFAULT 0,
+  EffectiveDate DATE NOT NULL DEFAULT '1899-12-31',
+  ReportPeriodTypeId INTEGER NOT NULL DEFAULT 0,
+  ReportPeriodOffset INTEGER NOT NULL DEFAULT 0,
+  PeriodCorrectionType INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE UnitRPType (
+  UnitId INTEGER NOT NULL DEFAULT 0,
+  EffectiveDate DATE NOT NULL DEFAULT '1899-12-31',
+  ReportPeriodTypeId INTEGER NOT NULL DEFAULT 0,
+  ReportPeriodOffset INTEGER NOT NULL DEFAULT 0,
+  PeriodCorrectionType INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE UserRPType (
+  UserId INTEGER);
+CREATE TABLE Project (
+  Id INTEGER PRIMARY KEY,
+  TaskRateId INTEGER NOT NULL DEFAULT 0,
+  ProjectLeaderId INTEGER,
+  ClientUserId INTEGER,
+  AllAssignments INTEGER NOT NULL DEFAULT 0,
+  ClientBillingAllocationMethod INTEGER NOT NULL DEFAULT 0,
+  FixedCostCurrencyId INTEGER);
+CREATE TABLE ProjectRole (
+  Id INTEGER PRIMARY KEY,
+  Name VARCHAR(50) NOT NULL DEFAULT '',
+  Description VARCHAR(255),
+  CurrencyId INTEGER,
+  Rate NUMERIC NOT NULL DEFAULT 0,
+  Disabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE ProjectRoleMap (
+  ProjectId INTEGER NOT NULL DEFAULT 0,
+  ProjectRoleId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE ProjectUserRate (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  ProjectId INTEGER NOT NULL DEFAULT 0,
+  TaskRateId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE ProjectUnitRate (
+  UnitId INTEGER NOT NULL DEFAULT 0,
+  ProjectId INTEGER NOT NULL DEFAULT 0,
+  TaskRateId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE ProjectUserRateType (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  ProjectId INTEGER NOT NULL DEFAULT 0,
+  RateTypeId INTEGER NOT NULL DEFAULT 0,
+  ProjectRoleId INTEGER NOT NULL DEFAULT 0,
+  TaskRateId INTEGER);
+CREATE TABLE ProjectUnitRateType (
+  UnitId INTEGER NOT NULL DEFAULT 0,
+  ProjectId INTEGER NOT NULL DEFAULT 0,
+  RateTypeId INTEGER NOT NULL DEFAULT 0,
+  ProjectRoleId INTEGER NOT NULL DEFAULT 0,
+  TaskRateId INTEGER);
+CREATE TABLE ProjectAllRateType (
+  ProjectId INTEGER NOT NULL DEFAULT 0,
+  RateTypeId INTEGER NOT NULL DEFAULT 0,
+  ProjectRoleId INTEGER,
+  TaskRateId INTEGER);
+CREATE TABLE ProjectRoleRate (
+  ProjectRoleId INTEGER NOT NULL DEFAULT 0,
+  ProjectId INTEGER NOT NULL DEFAULT 0,
+  TaskRateId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE UserProjectAssignments (
+  ProjectId INTEGER NOT NULL DEFAULT 0,
+  UserId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE UnitProjectAssignments (
+  ProjectId INTEGER NOT NULL DEFAULT 0,
+  UnitId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE Task (
+  Id INTEGER PRIMARY KEY,
+  ProjectId INTEGER,
+  RootId INTEGER,
+  ParentId INTEGER,
+  Name VARCHAR(255) NOT NULL DEFAULT '',
+  TaskCode VARCHAR(50),
+  Description VARCHAR(255),
+  TimeEntryAllowed INTEGER NOT NULL DEFAULT 0,
+  EstimatedCost NUMERIC,
+  EstimatedCostCurrencyId INTEGER,
+  EstimatedExpenses NUMERIC,
+  EstimatedExpensesCurrencyId INTEGER,
+  ActualHours NUMERIC NOT NULL DEFAULT 0,
+  EstimatedHours NUMERIC,
+  EstimatedCost_RU NUMERIC,
+  EstimatedCostCurrencyId_RU INTEGER,
+  EstimatedExpenses_RU NUMERIC,
+  EstimatedExpensesCurrencyId_RU INTEGER,
+  ActualHours_RU NUMERIC NOT NULL DEFAULT 0,
+  EstimatedHours_RU NUMERIC,
+  EntryStartDate DATE NOT NULL DEFAULT '1899-12-31',
+  EntryEndDate DATE NOT NULL DEFAULT '2100-01-01',
+  ExpenseEntryStartDate DATE NOT NULL DEFAULT '1899-12-31',
+  ExpenseEntryEndDate DATE NOT NULL DEFAULT '2100-01-01',
+  ClosedCount INTEGER NOT NULL DEFAULT 0,
+  HierarchyLevel VARCHAR(255),
+  AssignmentFlag INTEGER NOT NULL DEFAULT 0,
+  Billable INTEGER NOT NULL DEFAULT 0,
+  LevelCount INTEGER NOT NULL DEFAULT 0,
+  ApprovalRequired INTEGER NOT NULL DEFAULT 0,
+  HierarchyTaskName TEXT NOT NULL DEFAULT '',
+  Level1 INTEGER,
+  Level2 INTEGER,
+  Level3 INTEGER,
+  Level4 INTEGER,
+  Level5 INTEGER,
+  Level6 INTEGER,
+  Level7 INTEGER,
+  Level8 INTEGER,
+  Level9 INTEGER,
+  Level10 INTEGER,
+  Info1 VARCHAR(255),
+  Info2 VARCHAR(255),
+  Info3 VARCHAR(255),
+  Info4 VARCHAR(255),
+  Info5 VARCHAR(255),
+  Info6 VARCHAR(255),
+  Info7 VARCHAR(255),
+  Info8 VARCHAR(255),
+  Info9 VARCHAR(255),
+  Info10 VARCHAR(255));
+CREATE TABLE UserTaskFavorites (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  TaskId INTEGER NOT NULL DEFAULT 0,
+  SavedOn DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00');
+CREATE TABLE TaskNote (
+  TaskId INTEGER NOT NULL DEFAULT 0,
+  UserId INTEGER NOT NULL DEFAULT 0,
+  NoteDate DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  Subject VARCHAR(255) NOT NULL DEFAULT '',
+  Body TEXT NOT NULL DEFAULT '');
+CREATE TABLE TaskUnit (
+  ProjectId INTEGER,
+  UnitId INTEGER);
+CREATE TABLE TaskExpenseAllowed (
+  ProjectId INTEGER NOT NULL DEFAULT 0,
+  ExpenseTypeId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE Expense (
+  Id INTEGER PRIMARY KEY,
+  ApprovalStatus INTEGER NOT NULL DEFAULT 0,
+  UserId INTEGER NOT NULL DEFAULT 0,
+  SupervisorId INTEGER,
+  UsersUnitId INTEGER,
+  ExpenseDate DATE NOT NULL DEFAULT '1899-12-31',
+  SubmittedOn DATETIME,
+  Description VARCHAR(255) NOT NULL DEFAULT '',
+  SavedOn DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  ReimbursementCurrencyId INTEGER,
+  Paid INTEGER NOT NULL DEFAULT 0,
+  GeneratedKey INTEGER,
+  ApproverId INTEGER);
+CREATE TABLE ExpenseEntry (
+  Id INTEGER PRIMARY KEY,
+  ExpenseId INTEGER,
+  ProjectId INTEGER,
+  ClientId INTEGER,
+  ExpenseTypeId INTEGER NOT NULL DEFAULT 0,
+  Description VARCHAR(255),
+  EntryDate DATE NOT NULL DEFAULT '1899-12-31',
+  PaidOn DATETIME,
+  InvoicedOn DATETIME,
+  Amount NUMERIC NOT NULL DEFAULT 0,
+  NetAmount NUMERIC NOT NULL DEFAULT 0,
+  CurrencyId INTEGER NOT NULL DEFAULT 0,
+  ExpenseRate NUMERIC,
+  RequestReimbursement INTEGER NOT NULL DEFAULT 0,
+  BillToClient INTEGER NOT NULL DEFAULT 0,
+  NumberOfUnits NUMERIC,
+  ExchangeValue NUMERIC NOT NULL DEFAULT 0,
+  PaymentMethodId INTEGER,
+  TaxCodeId1 INTEGER,
+  TaxCodeId2 INTEGER,
+  TaxCodeId3 INTEGER,
+  TaxCodeId4 INTEGER,
+  TaxCodeId5 INTEGER,
+  TaxAmount1 NUMERIC,
+  TaxAmount2 NUMERIC,
+  TaxAmount3 NUMERIC,
+  TaxAmount4 NUMERIC,
+  TaxAmount5 NUMERIC,
+  Info1 VARCHAR(50),
+  Info2 VARCHAR(50),
+  Info3 VARCHAR(50),
+  Info4 VARCHAR(50),
+  Info5 VARCHAR(50),
+  UserId INTEGER,
+  UsersUnitId INTEGER,
+  TaskApproverId INTEGER,
+  ClientApproverId INTEGER,
+  TaskId INTEGER,
+  InitialCurrencyId INTEGER);
+CREATE TABLE ExpenseUserPreferences (
+  ExpenseId INTEGER NOT NULL DEFAULT 0,
+  RowPosition INTEGER NOT NULL DEFAULT 0,
+  ProjectId INTEGER,
+  ClientId INTEGER);
+CREATE TABLE ReportPeriod (
+  Id INTEGER PRIMARY KEY,
+  UserId INTEGER NOT NULL DEFAULT 0,
+  SupervisorId INTEGER,
+  StartDate DATE NOT NULL DEFAULT '1899-12-31',
+  EndDate DATE NOT NULL DEFAULT '1899-12-31',
+  ApprovalStatus INTEGER NOT NULL DEFAULT 0,
+  UnitId INTEGER,
+  SavedOn DATETIME,
+  ReminderSent DATETIME,
+  OverdueSent DATETIME,
+  OverDueBatchSent DATETIME,
+  DueDate DATE NOT NULL DEFAULT '1899-12-31',
+  Paid INTEGER NOT NULL DEFAULT 0,
+  ESignature VARCHAR(50),
+  ExportedOn DATETIME,
+  Info1 VARCHAR(255),
+  Info2 VARCHAR(255),
+  Info3 VARCHAR(255),
+  Info4 VARCHAR(255),
+  Info5 VARCHAR(255),
+  ApproverId INTEGER);
+CREATE TABLE ReportPeriodTrail (
+  ReportPeriodId INTEGER,
+  ModifiedByUserId INTEGER);
+CREATE TABLE TimeOff (
+  Id INTEGER PRIMARY KEY,
+  Name VARCHAR(255) NOT NULL DEFAULT '',
+  Description VARCHAR(255),
+  Code VARCHAR(50),
+  SystemRequired INTEGER NOT NULL DEFAULT 0,
+  Type INTEGER,
+  Disabled INTEGER NOT NULL DEFAULT 0,
+  DisplayAs INTEGER,
+  AccrueFrequencyType INTEGER,
+  ResetFrequencyType INTEGER,
+  AccrueLastTimeExecuted DATETIME,
+  ResetLastTimeExecuted DATETIME,
+  AccrueDate DATETIME,
+  ResetDate DATETIME,
+  AccrueHours NUMERIC,
+  ResetHours NUMERIC);
+CREATE TABLE UserTimeOff (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  TimeoffId INTEGER NOT NULL DEFAULT 0,
+  ResetDate DATE NOT NULL DEFAULT '1899-12-31',
+  TotalHoursAllowed NUMERIC NOT NULL DEFAULT 0,
+  AccrueFrequencyType INTEGER,
+  ResetFrequencyType INTEGER,
+  AccrueExecuteDate DATETIME,
+  ResetExecuteDate DATETIME,
+  AccrueHours NUMERIC,
+  ResetHours NUMERIC);
+CREATE TABLE TaskTimesheet (
+  Id INTEGER PRIMARY KEY,
+  TaskId INTEGER NOT NULL DEFAULT 0,
+  ActivityId INTEGER,
+  ClientId INTEGER,
+  ProjectRoleId INTEGER,
+  Billable INTEGER NOT NULL DEFAULT 0,
+  ReportPeriodId INTEGER NOT NULL DEFAULT 0,
+  TaskRateId INTEGER,
+  RowPosition INTEGER,
+  ClientFilter INTEGER,
+  Info1 VARCHAR(255),
+  Info2 VARCHAR(255),
+  Info3 VARCHAR(255),
+  Info4 VARCHAR(255),
+  Info5 VARCHAR(255),
+  TaskApprovalStatus INTEGER,
+  ClientApprovalStatus INTEGER,
+  TaskApproverId INTEGER,
+  ClientApproverId INTEGER);
+CREATE TABLE TimeOffTimesheet (
+  Id INTEGER PRIMARY KEY,
+  TimeOffId INTEGER NOT NULL DEFAULT 0,
+  ReportPeriodId INTEGER NOT NULL DEFAULT 0,
+  RowPosition INTEGER NOT NULL DEFAULT 0,
+  Info1 VARCHAR(255),
+  Info2 VARCHAR(255),
+  Info3 VARCHAR(255),
+  Info4 VARCHAR(255),
+  Info5 VARCHAR(255));
+CREATE TABLE TimesheetEntry (
+  Id INTEGER PRIMARY KEY,
+  TaskTimesheetId INTEGER,
+  EntryDate DATE NOT NULL DEFAULT '1899-12-31',
+  Duration NUMERIC NOT NULL DEFAULT 0,
+  TimeIn DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  TimeOut DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  Comments TEXT,
+  RowPosition INTEGER,
+  Info1 VARCHAR(255),
+  Info2 VARCHAR(255),
+  Info3 VARCHAR(255),
+  Info4 VARCHAR(255),
+  Info5 VARCHAR(255),
+  IsReportable INTEGER);
+CREATE TABLE TimeOffEntry (
+  Id INTEGER PRIMARY KEY,
+  TimeOffTimesheetId INTEGER,
+  EntryDate DATE NOT NULL DEFAULT '1899-12-31',
+  Duration NUMERIC NOT NULL DEFAULT 0,
+  Comments TEXT,
+  RowPosition INTEGER NOT NULL DEFAULT 0,
+  IsUserModified INTEGER NOT NULL DEFAULT 0,
+  Info1 VARCHAR(255),
+  Info2 VARCHAR(255),
+  Info3 VARCHAR(255),
+  Info4 VARCHAR(255),
+  Info5 VARCHAR(255));
+CREATE TABLE TimesheetUserPreferences (
+  ReportPeriodId INTEGER,
+  TaskId INTEGER,
+  ProjectRoleId INTEGER,
+  TimeOffId INTEGER);
+CREATE TABLE TSHistory (
+  Id INTEGER PRIMARY KEY,
+  ReportPeriodId INTEGER NOT NULL DEFAULT 0,
+  EffectiveDate DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  Action INTEGER NOT NULL DEFAULT 0,
+  ActualUserId INTEGER,
+  UserId INTEGER,
+  ApproverTypeId INTEGER,
+  ApprovalComments TEXT NOT NULL DEFAULT '',
+  TaskTimesheetId INTEGER,
+  TimeOffTimesheetId INTEGER,
+  LineHours NUMERIC,
+  SheetHours NUMERIC NOT NULL DEFAULT 0,
+  IsLastSubmit INTEGER NOT NULL DEFAULT 0,
+  Permissions INTEGER,
+  IsForwardGenerated INTEGER,
+  IsValid INTEGER);
+CREATE TABLE ExpHistory (
+  Id INTEGER PRIMARY KEY,
+  ExpenseId INTEGER NOT NULL DEFAULT 0,
+  EffectiveDate DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  Action INTEGER NOT NULL DEFAULT 0,
+  ActualUserId INTEGER,
+  UserId INTEGER,
+  ApproverTypeId INTEGER,
+  ApprovalComments TEXT NOT NULL DEFAULT '',
+  ExpenseEntryId INTEGER,
+  IsLastSubmit INTEGER NOT NULL DEFAULT 0,
+  Permissions INTEGER,
+  IsForwardGenerated INTEGER,
+  IsValid INTEGER);
+CREATE TABLE ApprovalForward (
+  ApproverId INTEGER,
+  ForwardToId INTEGER);
+CREATE TABLE TimesheetApprovalRequest (
+  Id INTEGER PRIMARY KEY,
+  ReportPeriodId INTEGER NOT NULL DEFAULT 0,
+  ApproverId INTEGER,
+  SubmittedOn DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  DueDate DATE NOT NULL DEFAULT '1899-12-31',
+  ReminderSent DATETIME,
+  OverdueSent DATETIME,
+  WaitingBatchSent DATETIME);
+CREATE TABLE TimesheetApprovalHistory (
+  Id INTEGER PRIMARY KEY,
+  ReportPeriodId INTEGER,
+  ApproverId INTEGER);
+CREATE TABLE ExpenseApprovalRequest (
+  Id INTEGER PRIMARY KEY,
+  ExpenseId INTEGER NOT NULL DEFAULT 0,
+  ApproverId INTEGER,
+  SubmittedOn DATETIME,
+  DueDate DATE NOT NULL DEFAULT '1899-12-31',
+  ReminderSent DATETIME,
+  OverdueSent DATETIME);
+CREATE TABLE ExpenseApprovalHistory (
+  Id INTEGER PRIMARY KEY,
+  ApproverId INTEGER,
+  ExpenseId INTEGER);
+CREATE TABLE ExpenseEntryApprovalRequest (
+  Id INTEGER PRIMARY KEY,
+  ApproverId INTEGER,
+  ExpenseEntryId INTEGER);
+CREATE TABLE ExpenseEntryApprovalHistory (
+  Id INTEGER PRIMARY KEY,
+  ApproverId INTEGER,
+  ExpenseEntryId INTEGER);
+CREATE TABLE LineApprovalRequest (
+  TaskTimesheetId INTEGER,
+  ApproverId INTEGER);
+CREATE TABLE LineApprovalHistory (
+  TaskTimesheetId INTEGER,
+  ApproverId INTEGER);
+CREATE TABLE MidnightWorkStatus (
+  WorkDate DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  WorkStatus INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE EmailNotifyTmplt (
+  Id INTEGER NOT NULL DEFAULT 0,
+  NotifyTypeName VARCHAR(50) NOT NULL DEFAULT '',
+  Disabled INTEGER NOT NULL DEFAULT 0,
+  ReplyTo VARCHAR(50) NOT NULL DEFAULT '',
+  NotificationOffset INTEGER NOT NULL DEFAULT 0,
+  TimeOfDay DATETIME,
+  LastProcessedOn DATETIME,
+  AttachOfflineTS INTEGER NOT NULL DEFAULT 0,
+  ReadOnly INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE EmailNotification (
+  Id INTEGER PRIMARY KEY,
+  Name VARCHAR(255));
+CREATE TABLE EmailNotificationContent (
+  EmailNotificationId INTEGER);
+CREATE TABLE OutgoingEmail (
+  Id INTEGER PRIMARY KEY,
+  EmailTo VARCHAR(255) NOT NULL DEFAULT '',
+  EmailFrom VARCHAR(255) NOT NULL DEFAULT '',
+  EmailCC VARCHAR(255),
+  EmailBCC VARCHAR(255),
+  ReplyTo VARCHAR(255),
+  Subject VARCHAR(255),
+  SendOn DATETIME,
+  DateSent DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  ServerStatusId INTEGER);
+CREATE TABLE OutgoingEmailBlock (
+  Id INTEGER PRIMARY KEY,
+  OutgoingEmailId INTEGER NOT NULL DEFAULT 0,
+  RootId INTEGER,
+  ParentId INTEGER,
+  ContentType VARCHAR(255) NOT NULL DEFAULT '',
+  ContentTransferEncoding VARCHAR(255),
+  Body TEXT,
+  FileName VARCHAR(255));
+CREATE TABLE IncomingEmail (
+  Id INTEGER PRIMARY KEY,
+  EmailTo VARCHAR(255) NOT NULL DEFAULT '',
+  EmailFrom VARCHAR(255) NOT NULL DEFAULT '',
+  EmailCC VARCHAR(255),
+  EmailBCC VARCHAR(255),
+  ReplyTo VARCHAR(255),
+  Subject VARCHAR(255),
+  DateSent DATETIME,
+  DateReceived DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00',
+  ServerStatusId INTEGER);
+CREATE TABLE IncomingEmailBlock (
+  Id INTEGER PRIMARY KEY,
+  IncomingEmailId INTEGER NOT NULL DEFAULT 0,
+  RootId INTEGER,
+  ParentId INTEGER,
+  ContentType VARCHAR(255) NOT NULL DEFAULT '',
+  ContentTransferEncoding VARCHAR(255),
+  Body TEXT,
+  FileName VARCHAR(255));
+CREATE TABLE Action_RpExtension (
+  ActionId INTEGER NOT NULL DEFAULT 0,
+  RootActionId INTEGER,
+  ParentId INTEGER,
+  ReportType INTEGER,
+  UserId INTEGER,
+  Disabled INTEGER,
+  Report_Invoking_URL VARCHAR(255),
+  ReportCodeName VARCHAR(50),
+  ReportTitle VARCHAR(50),
+  InvokeCount INTEGER,
+  LastInvoke DATE,
+  DispOrder INTEGER,
+  DisableSettings INTEGER,
+  ReportFooter TEXT);
+CREATE TABLE CodeName (
+  CodeType VARCHAR(50) NOT NULL DEFAULT '',
+  Code INTEGER NOT NULL DEFAULT 0,
+  Name VARCHAR(50) NOT NULL DEFAULT '');
+CREATE TABLE RpSettings (
+  RootActionId INTEGER NOT NULL DEFAULT 0,
+  Name VARCHAR(255) NOT NULL DEFAULT '',
+  SettingValue TEXT);
+CREATE TABLE RpColProperties (
+  RootActionId INTEGER NOT NULL DEFAULT 0,
+  Fieldname VARCHAR(50) NOT NULL DEFAULT '',
+  UserFormula VARCHAR(255),
+  DispOrder INTEGER,
+  DispFormat INTEGER,
+  FieldAttr INTEGER,
+  ConsolidateAttr INTEGER,
+  PermissionFlag INTEGER,
+  DispKey VARCHAR(255));
+CREATE TABLE RpUIColSecurity (
+  ActionId INTEGER NOT NULL DEFAULT 0,
+  RoleId INTEGER NOT NULL DEFAULT 0,
+  Fieldname VARCHAR(50) NOT NULL DEFAULT '');
+CREATE TABLE RpTbSecurity (
+  RootActionId INTEGER NOT NULL DEFAULT 0,
+  RoleId INTEGER NOT NULL DEFAULT 0,
+  Virtual_Table VARCHAR(50) NOT NULL DEFAULT '',
+  Physical_Table VARCHAR(50),
+  ColumnList VARCHAR(255),
+  WhereStmt VARCHAR(255),
+  Enabled INTEGER);
+CREATE TABLE RpFilters (
+  RootActionId INTEGER NOT NULL DEFAULT 0,
+  FilterId INTEGER NOT NULL DEFAULT 0,
+  FilterName VARCHAR(50));
+CREATE TABLE RpTbMapping (
+  RootActionId INTEGER NOT NULL DEFAULT 0,
+  Virtual_Table VARCHAR(50) NOT NULL DEFAULT '',
+  Physical_Table VARCHAR(50) NOT NULL DEFAULT '',
+  Cost INTEGER,
+  Enabled INTEGER,
+  Refresh_Date DATE,
+  Lifetime INTEGER);
+CREATE TABLE UserMonthlyUtilization (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  UtilizationDate DATE NOT NULL DEFAULT '1899-12-31',
+  MonthlyHours INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE DashboardObject (
+  Id INTEGER NOT NULL DEFAULT 0,
+  Name VARCHAR(50) NOT NULL DEFAULT '',
+  Description TEXT,
+  StoredProcedureName VARCHAR(50),
+  DashboardFrequencyId INTEGER,
+  Enabled INTEGER NOT NULL DEFAULT 0,
+  LastTimeExecuted DATETIME,
+  Status VARCHAR(50),
+  OccursEvery INTEGER,
+  DayExecute INTEGER,
+  HourExecute INTEGER,
+  MinuteExecute INTEGER,
+  IsAM INTEGER NOT NULL DEFAULT 0,
+  ActionId INTEGER,
+  ServerStatusId INTEGER);
+CREATE TABLE UserDashboardObject (
+  UserId INTEGER NOT NULL DEFAULT 0,
+  DashboardObjectId INTEGER NOT NULL DEFAULT 0,
+  Sequence INTEGER);
+CREATE TABLE DO_Utilization (
+  Id INTEGER PRIMARY KEY,
+  UtilizationMonth INTEGER NOT NULL DEFAULT 0,
+  UtilizationQuarter INTEGER NOT NULL DEFAULT 0,
+  UtilizationYear INTEGER NOT NULL DEFAULT 0,
+  FirstName TEXT,
+  LastName TEXT NOT NULL DEFAULT '',
+  Department TEXT NOT NULL DEFAULT '',
+  AccruedHours NUMERIC,
+  TargetHours NUMERIC,
+  Revenue NUMERIC,
+  BudgetPercentage REAL,
+  UtilizationStatus INTEGER,
+  OnTargetHours NUMERIC,
+  LastTimeExecuted DATETIME,
+  DepartmentId INTEGER,
+  Disabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE DO_Revenue (
+  Id INTEGER PRIMARY KEY,
+  Name TEXT NOT NULL DEFAULT '',
+  RevenueMonth INTEGER NOT NULL DEFAULT 0,
+  RevenueQuarter INTEGER NOT NULL DEFAULT 0,
+  RevenueYear INTEGER NOT NULL DEFAULT 0,
+  Revenue NUMERIC,
+  RevenuePercentage REAL,
+  ProfitPercentage REAL,
+  TotalValue INTEGER,
+  Aggregated INTEGER NOT NULL DEFAULT 0,
+  Profit NUMERIC,
+  HomeCurrencySymbol VARCHAR(50));
+CREATE TABLE DO_TimesheetPeriod (
+  Id INTEGER PRIMARY KEY,
+  StartDate DATE,
+  EndDate DATE,
+  SubmittedPercentage REAL,
+  ApprovedPercentage REAL,
+  Submitted INTEGER,
+  Approved INTEGER);
+CREATE TABLE DO_TimesheetMissing (
+  Id INTEGER PRIMARY KEY,
+  FirstName TEXT,
+  LastName TEXT NOT NULL DEFAULT '',
+  Email TEXT,
+  DO_TimesheetPeriodId INTEGER NOT NULL DEFAULT 0,
+  Disabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE DO_TimesheetUnapproved (
+  Id INTEGER PRIMARY KEY,
+  FirstName TEXT,
+  LastName TEXT NOT NULL DEFAULT '',
+  Email TEXT,
+  DO_TimesheetPeriodId INTEGER NOT NULL DEFAULT 0,
+  NumberOfTimesheets INTEGER NOT NULL DEFAULT 0,
+  Disabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE DO_RepeatOffenders (
+  Id INTEGER PRIMARY KEY,
+  FirstName TEXT,
+  LastName TEXT NOT NULL DEFAULT '',
+  Email TEXT,
+  SupervisorEmail TEXT,
+  NumberOfTimes INTEGER NOT NULL DEFAULT 0,
+  StartTimesheetPeriod DATE,
+  EndTimesheetPeriod DATE,
+  Disabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE DO_ProjectStatus (
+  Id INTEGER PRIMARY KEY,
+  Task TEXT NOT NULL DEFAULT '',
+  Project TEXT NOT NULL DEFAULT '',
+  ProjectLeader TEXT,
+  ActualHours NUMERIC,
+  TargetHours NUMERIC,
+  ActualCost NUMERIC,
+  EstimatedCost NUMERIC,
+  CostPercentage REAL,
+  HomeCurrencySymbol VARCHAR(50),
+  EstimatedCostCurrencySymbol VARCHAR(50),
+  Disabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE DO_UserTimeOff (
+  Id INTEGER PRIMARY KEY,
+  FirstName TEXT,
+  LastName TEXT NOT NULL DEFAULT '',
+  Department TEXT NOT NULL DEFAULT '',
+  VacationDays NUMERIC,
+  ResetDate DATE NOT NULL DEFAULT '1899-12-31',
+  VacationDaysRemaining NUMERIC,
+  DepartmentId INTEGER,
+  Disabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE DO_TimeOffByTypes (
+  Id INTEGER PRIMARY KEY,
+  FirstName TEXT,
+  LastName TEXT NOT NULL DEFAULT '',
+  Department TEXT NOT NULL DEFAULT '',
+  TimeOffType VARCHAR(50) NOT NULL DEFAULT '',
+  TimeOffMonth INTEGER NOT NULL DEFAULT 0,
+  TimeOffQuarter INTEGER NOT NULL DEFAULT 0,
+  TimeOffYear INTEGER NOT NULL DEFAULT 0,
+  Duration NUMERIC NOT NULL DEFAULT 0,
+  Total NUMERIC NOT NULL DEFAULT 0,
+  LastTimeExecuted DATETIME,
+  DepartmentId INTEGER);
+CREATE TABLE DO_BillingHourSummary (
+  Id INTEGER PRIMARY KEY,
+  FirstName TEXT,
+  LastName TEXT NOT NULL DEFAULT '',
+  Department TEXT NOT NULL DEFAULT '',
+  BillingHourType TEXT NOT NULL DEFAULT '',
+  BillingHourMonth INTEGER NOT NULL DEFAULT 0,
+  BillingHourQuarter INTEGER NOT NULL DEFAULT 0,
+  BillingHourYear INTEGER NOT NULL DEFAULT 0,
+  TotalHours NUMERIC NOT NULL DEFAULT 0,
+  LastTimeExecuted DATETIME,
+  DepartmentId INTEGER);
+CREATE TABLE DO_ProjectUtilization (
+  Id INTEGER PRIMARY KEY,
+  UtilizationMonth INTEGER NOT NULL DEFAULT 0,
+  UtilizationQuarter INTEGER NOT NULL DEFAULT 0,
+  UtilizationYear INTEGER NOT NULL DEFAULT 0,
+  Project TEXT NOT NULL DEFAULT '',
+  Client TEXT,
+  FirstName TEXT,
+  LastName TEXT NOT NULL DEFAULT '',
+  BillableHours NUMERIC,
+  NonBillableHours NUMERIC,
+  TotalHours NUMERIC,
+  EstimatedHours NUMERIC,
+  HomeBillableAmount NUMERIC,
+  HomeEstimatedAmount NUMERIC,
+  HourPercentage REAL,
+  CostPercentage REAL,
+  UtilizationStatus INTEGER,
+  OnTargetHours NUMERIC,
+  LastTimeExecuted DATETIME,
+  Disabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE DO_Group (
+  Id INTEGER PRIMARY KEY,
+  ParentId INTEGER,
+  Name TEXT NOT NULL DEFAULT '',
+  Code VARCHAR(50),
+  Comments TEXT,
+  Info1 VARCHAR(50),
+  Info2 VARCHAR(50),
+  Info3 VARCHAR(50),
+  Info4 VARCHAR(50),
+  Info5 VARCHAR(50),
+  Info6 VARCHAR(50),
+  Info7 VARCHAR(50),
+  Info8 VARCHAR(50),
+  Info9 VARCHAR(50),
+  Info10 VARCHAR(50),
+  Info11 VARCHAR(50),
+  Info12 VARCHAR(50));
+CREATE TABLE DO_GroupUserAssignments (
+  DO_GroupId INTEGER NOT NULL DEFAULT 0,
+  UserId INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE QuickBooks_ExportStatus (
+  Id INTEGER PRIMARY KEY,
+  TimesheetEntryId INTEGER,
+  ExpenseId INTEGER,
+  TimeOffEntryId INTEGER,
+  ExportedOn DATETIME NOT NULL DEFAULT '1899-12-31 00:00:00');
+CREATE TABLE Server (
+  Id INTEGER PRIMARY KEY,
+  IPAddress TEXT NOT NULL DEFAULT '',
+  Port INTEGER,
+  Path TEXT NOT NULL DEFAULT '',
+  Disabled INTEGER NOT NULL DEFAULT 0);
