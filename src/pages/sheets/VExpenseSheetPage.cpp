@@ -19,45 +19,33 @@ namespace VExpenseSheetPage {
 
 using namespace VSheetForm;
 using namespace VExpenseSheetForm;
-using VSheetPageAnswers::IsAdministrator;
-using VSheetPageAnswers::WriteErrorVariables;
+using namespace VSheetPageAnswers;
 
 String UpdateExpense(IFormModuleHost& host) {
-    const String prefix = host.GetModulePrefix();
-    const String* function = host.GetFormValue((prefix + u"function").GetText());
-    if (!function)
+    const std::optional<SheetRequest> request = ReadSheetRequest(host);
+    if (!request)
         return String();
-    ISQLDatabase* database = host.GetDatabase();
-    VUserContext* session = host.GetUserContext();
-    if (!database || !session || session->GetUserId() == 0)
-        return String();
-    const VFormatProvider& formats = *session;
-    const VFormFieldGroup form(&formats, host.GetForm(), prefix);
+    ISQLDatabase& database = *request->database;
+    const VFormatProvider& formats = *request->session;
+    const VFormFieldGroup form(&formats, host.GetForm(), request->prefix);
 
-    const VSQLDatum actingUserId = ActingUserId(*session);
+    const VSQLDatum actingUserId = ActingUserId(*request->session);
     const bool administrator = IsAdministrator(host);
 
     std::shared_ptr<Vantrel::IErrorResult> requestError;
-    if (Same(*function, u"update")) {
-        VStringArray keys;
-        form.ListKeys(keys, String(u"Expense"), String(u"."), String(digits));
-        for (unsigned int i = 0; i < keys.GetCount(); ++i) {
-            const String groupPrefix = u"Expense" + *keys.Get(i) + u".";
+    if (Same(*request->function, u"update")) {
+        ForEachSheetGroup(form, u"Expense", [&](const String& groupPrefix) {
             String lastField;
             std::shared_ptr<Vantrel::IErrorResult> error;
             try {
-                error = SaveExpenseSheetFromForm(lastField, *database, formats, form, actingUserId,
+                error = SaveExpenseSheetFromForm(lastField, database, formats, form, actingUserId,
                                                  administrator, groupPrefix);
             } catch (const VBLObjectSoftException& refusal) {
                 error = std::make_shared<Vantrel::SimpleFieldError>(
                     ErrorCodeOfRefusal(refusal.GetCode()), lastField);
             }
-            if (!error || !error->IsError())
-                continue;
-            WriteErrorVariables(host, prefix + groupPrefix, *error);
-            if (!requestError)
-                requestError = error;
-        }
+            KeepGroupError(host, request->prefix + groupPrefix, error, requestError);
+        });
     }
     if (requestError)
         return host.ShowErrorResult(*requestError);

@@ -11,6 +11,7 @@
 #include "notify/VTimeOffNoticeQueue.h"
 #include "pages/host/IFormModuleHost.h"
 #include "pages/host/VAdminModule.h"
+#include "pages/sheets/VSheetPageAnswers.h"
 #include "server/http/VFormFieldGroup.h"
 
 #include <utility>
@@ -244,46 +245,42 @@ void SaveTimeOffRequestFromForm(ISQLDatabase& database, const VFormFieldGroup& g
 }
 
 String SubmitTimeOffRequest(IFormModuleHost& host) {
-    const String prefix = host.GetModulePrefix();
-    const String* function = host.GetFormValue((prefix + u"function").GetText());
-    if (!function)
+    const std::optional<VSheetPageAnswers::SheetRequest> request =
+        VSheetPageAnswers::ReadSheetRequest(host);
+    if (!request)
         return String();
-    ISQLDatabase* database = host.GetDatabase();
-    VUserContext* session = host.GetUserContext();
-    if (!database || !session || session->GetUserId() == 0)
-        return String();
+    ISQLDatabase* database = request->database;
+    VUserContext* session = request->session;
     const VFormatProvider& formats = *session;
-    const VFormFieldGroup form(&formats, host.GetForm(), prefix);
+    const VFormFieldGroup form(&formats, host.GetForm(), request->prefix);
 
     VSQLDatum actingUserId = VSQLDatum::VSQLDatumOfType(TYPE_REFERENCE);
     actingUserId =
         session->IsProxy() && session->GetProxyId() ? session->GetProxyId() : session->GetUserId();
-    const bool administrator = VAdminModule::MayRun(host, u"AdminMenu");
+    const bool administrator = VSheetPageAnswers::IsAdministrator(host);
 
     String errorText;
     String errorField;
-    if (Same(*function, u"update")) {
-        VStringArray keys;
-        form.ListKeys(keys, String(u"TimeOffRequest"), String(u"."), String(u"0123456789"));
-        for (unsigned int i = 0; i < keys.GetCount(); ++i) {
-            const String groupPrefix = u"TimeOffRequest" + *keys.Get(i) + u".";
-            SaveOutcome outcome;
-            try {
-                SaveTimeOffRequestFromForm(*database, form.GetSubGroup(groupPrefix), actingUserId,
-                                           administrator, outcome);
-            } catch (const VBLObjectSoftException& refusal) {
-                if (errorText.IsEmpty()) {
-                    errorText = RefusalText(refusal.GetCode(), refusal.GetMessage());
-                    errorField = outcome.lastField;
+    if (Same(*request->function, u"update")) {
+        VSheetPageAnswers::ForEachSheetGroup(
+            form, u"TimeOffRequest", [&](const String& groupPrefix) {
+                SaveOutcome outcome;
+                try {
+                    SaveTimeOffRequestFromForm(*database, form.GetSubGroup(groupPrefix),
+                                               actingUserId, administrator, outcome);
+                } catch (const VBLObjectSoftException& refusal) {
+                    if (errorText.IsEmpty()) {
+                        errorText = RefusalText(refusal.GetCode(), refusal.GetMessage());
+                        errorField = outcome.lastField;
+                    }
+                    return;
                 }
-                continue;
-            }
-            if (outcome.error && outcome.error->IsError()) {
-                errorText = UserLanguageText(host, *outcome.error);
-                errorField = outcome.error->GetField();
-            }
-            host.SetVariable(String(u"ApproverName"), outcome.approverNames);
-        }
+                if (outcome.error && outcome.error->IsError()) {
+                    errorText = UserLanguageText(host, *outcome.error);
+                    errorField = outcome.error->GetField();
+                }
+                host.SetVariable(String(u"ApproverName"), outcome.approverNames);
+            });
     }
     if (errorText.IsEmpty())
         return String();

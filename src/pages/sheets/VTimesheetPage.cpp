@@ -18,34 +18,26 @@ namespace VTimesheetPage {
 
 using namespace VSheetForm;
 using namespace VTimesheetForm;
-using VSheetPageAnswers::IsAdministrator;
-using VSheetPageAnswers::WriteErrorVariables;
+using namespace VSheetPageAnswers;
 
 String UpdateTimesheet(IFormModuleHost& host) {
-    const String prefix = host.GetModulePrefix();
-    const String* function = host.GetFormValue((prefix + u"function").GetText());
-    if (!function)
+    const std::optional<SheetRequest> request = ReadSheetRequest(host);
+    if (!request)
         return String();
-    ISQLDatabase* database = host.GetDatabase();
-    VUserContext* session = host.GetUserContext();
-    if (!database || !session || session->GetUserId() == 0)
-        return String();
-    const VFormatProvider& formats = *session;
-    const VFormFieldGroup form(&formats, host.GetForm(), prefix);
+    ISQLDatabase& database = *request->database;
+    const VFormatProvider& formats = *request->session;
+    const VFormFieldGroup form(&formats, host.GetForm(), request->prefix);
 
-    const VSQLDatum actingUserId = ActingUserId(*session);
+    const VSQLDatum actingUserId = ActingUserId(*request->session);
     const bool administrator = IsAdministrator(host);
-    UserPreferences preferences(*session);
+    UserPreferences preferences(*request->session);
 
     std::shared_ptr<Vantrel::IErrorResult> requestError;
-    if (Same(*function, u"update")) {
-        VStringArray keys;
-        form.ListKeys(keys, String(u"Timesheet"), String(u"."), String(digits));
-        for (unsigned int i = 0; i < keys.GetCount(); ++i) {
-            const String groupPrefix = u"Timesheet" + *keys.Get(i) + u".";
+    if (Same(*request->function, u"update")) {
+        ForEachSheetGroup(form, u"Timesheet", [&](const String& groupPrefix) {
             SaveOutcome outcome;
             try {
-                SaveTimesheetFromForm(*database, formats, preferences, form, actingUserId,
+                SaveTimesheetFromForm(database, formats, preferences, form, actingUserId,
                                       administrator, outcome, groupPrefix);
             } catch (const VBLObjectSoftException& refusal) {
                 const int code = ErrorCodeOfRefusal(refusal.GetCode());
@@ -55,12 +47,8 @@ String UpdateTimesheet(IFormModuleHost& host) {
                 else
                     outcome.error = std::make_shared<Vantrel::SimpleError>(code);
             }
-            if (!outcome.error || !outcome.error->IsError())
-                continue;
-            WriteErrorVariables(host, prefix + groupPrefix, *outcome.error);
-            if (!requestError)
-                requestError = outcome.error;
-        }
+            KeepGroupError(host, request->prefix + groupPrefix, outcome.error, requestError);
+        });
     }
     if (requestError)
         return host.ShowErrorResult(*requestError);
