@@ -1,24 +1,30 @@
 // A full refresh of the dashboard tables: every refresh group once, over a window of 24 months,
 // on a company of 400 employees in 10 departments with two years of weekly sheets (one in ten
 // waiting for approval, the rest approved), 40 clients and 5 weekdays a row. The rows per sheet
-// set the size: 1, 2 and 5 rows give about 208,000, 416,000 and 1,040,000 entries. Reported:
-// the time of a refresh and the time per million entries (counter seconds_per_million), and the
-// fitted complexity, and the longest refresh of one group (the longest the monitor's thread is
-// held, as its pass gives the thread back between groups). Goal: the time per million entries stays
-// the same as the entries grow, so a refresh grows linearly with them. Run with ZQ_PG_PORT set for
-// the PostgreSQL cases.
+// set the size: 1, 2 and 5 rows give about 208,000, 416,000 and 1,040,000 entries. LargeCompany
+// refreshes the shared large company (BenchLargeCompany.h, 1,040,000 entries) the same way.
+// Reported: the time of a refresh and the time per million entries (counter
+// seconds_per_million), the fitted complexity, the longest step of a group (one transaction:
+// a month, quarter or year of a table, or a table rebuilt whole) and the longest the monitor's
+// thread is held (longest_hold_seconds: its pass runs steps until it has used its budget, then
+// gives the thread back). Goals: the time per million entries stays the same as the entries
+// grow, and no hold is much longer than the budget. Run with ZQ_PG_PORT set for the PostgreSQL
+// cases.
 #include "BenchDatabase.h"
+#include "BenchLargeCompany.h"
 #include "business/base/VBLClock.h"
 #include "data/VSQLRowSet.h"
 #include "data/catalogue/InitialRows.h"
 #include "reporting/dashboard/KestrixContext.h"
 #include "reporting/dashboard/KestrixRefresh.h"
+#include "reporting/dashboard/VDashboardAnalytics.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +115,66 @@ std::string Company(const Dialect& d, int rowsPerSheet) {
     return s;
 }
 
+// A context that gives the thread back after every step, so that each step is timed alone.
+class SteppingContext : public KestrixContext {
+public:
+    using KestrixContext::KestrixContext;
+    bool ShouldYield() override { return true; }
+};
+
+// The longest hold of the monitor's thread over steps of these times, run in order by passes
+// that each give the thread back after the step that used up the budget.
+double LongestHold(const std::vector<double>& steps, double budget) {
+    double hold = 0;
+    double longest = 0;
+    for (double step : steps) {
+        hold += step;
+        longest = std::max(longest, hold);
+        if (hold >= budget)
+            hold = 0;
+    }
+    return longest;
+}
+
+// Refreshes every group of the company on the database in steps, with the clock at now, and
+// reports the times.
+void RefreshAll(benchmark::State& state, ISQLDatabase& database, const sql_datetime& now,
+                long long entries) {
+    VBLFixedClock clock(now);
+    VBLClockOverride installed(clock);
+    SteppingContext context(database, VSQLDatum());
+    double seconds = 0;
+    std::vector<double> steps;
+    for (auto _ : state) {
+        for (int object : kGroups) {
+            const VSQLDatum key = VSQLReference::VSQLReferenceFromValue(uint32_t(object));
+            KestrixGroupRefresh refresh;
+            double group = 0;
+            do {
+                const auto start = std::chrono::steady_clock::now();
+                KestrixRefreshObjectPart(context, key, refresh);
+                const double step =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                steps.push_back(step);
+                group += step;
+            } while (refresh.IsUnderWay());
+            seconds += group;
+            state.counters["group_" + std::to_string(object)] = group;
+        }
+    }
+    VSQLRowSet written(&database, u"DO_Utilization");
+    if (written.Count() == 0)
+        state.SkipWithError("the refresh wrote no utilization");
+    state.SetComplexityN(entries);
+    state.counters["entries"] = double(entries);
+    state.counters["steps"] = double(steps.size());
+    state.counters["longest_step_seconds"] = *std::max_element(steps.begin(), steps.end());
+    const double budget = std::chrono::duration<double>(VDashboardAnalytics::kPassBudget).count();
+    state.counters["longest_hold_seconds"] = LongestHold(steps, budget);
+    state.counters["seconds_per_million"] =
+        seconds / double(state.iterations()) / (double(entries) / 1e6);
+}
+
 void FullRefresh(benchmark::State& state, BenchDb::Product product) {
     if (BenchDb::Skip(state, product))
         return;
@@ -126,32 +192,22 @@ void FullRefresh(benchmark::State& state, BenchDb::Product product) {
         state.SkipWithError("the company was not made whole");
         return;
     }
-    VBLFixedClock clock(kNow);
-    VBLClockOverride installed(clock);
-    KestrixContext context(*opened.proxy, VSQLDatum());
-    double seconds = 0;
-    double longest = 0;
-    for (auto _ : state) {
-        for (int object : kGroups) {
-            const auto start = std::chrono::steady_clock::now();
-            KestrixRefreshObject(context, VSQLReference::VSQLReferenceFromValue(uint32_t(object)));
-            const double group =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            seconds += group;
-            longest = std::max(longest, group);
-            state.counters["group_" + std::to_string(object)] = group;
-        }
+    RefreshAll(state, *opened.proxy, kNow, entries);
+}
+
+// The large company, the day after its last sheet, over 24 months (all its weeks).
+void LargeCompany(benchmark::State& state, BenchDb::Product product) {
+    if (BenchDb::Skip(state, product))
+        return;
+    BenchDb::LargeCompany company(product);
+    {
+        BenchDb::DirectOdbc admin(company.connection);
+        admin.Exec(u"DELETE FROM SystemPreferences WHERE Name = 'NumberOfMonthsToRefreshForDO'");
+        admin.Exec(u"INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES "
+                   u"('NumberOfMonthsToRefreshForDO', '24')");
     }
-    VSQLRowSet written(opened.proxy.get(), u"DO_Utilization");
-    if (written.Count() == 0)
-        state.SkipWithError("the refresh wrote no utilization");
-    state.SetComplexityN(entries);
-    state.counters["entries"] = double(entries);
-    // The monitor's pass gives its thread back between groups: the longest group is the
-    // longest the thread is held.
-    state.counters["longest_group_seconds"] = longest;
-    state.counters["seconds_per_million"] =
-        seconds / double(state.iterations()) / (double(entries) / 1e6);
+    Opened opened(company.connection);
+    RefreshAll(state, *opened.proxy, sql_datetime(2026, 11, 30, 9, 0, 0), BenchDb::Large::kEntries);
 }
 
 // Each size once: a refresh takes seconds.
@@ -169,3 +225,11 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK_CAPTURE(FullRefresh, SQLite, BenchDb::SQLITE)->Apply(Sizes);
 BENCHMARK_CAPTURE(FullRefresh, PostgreSQL, BenchDb::POSTGRESQL)->Apply(Sizes);
+BENCHMARK_CAPTURE(LargeCompany, SQLite, BenchDb::SQLITE)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(LargeCompany, PostgreSQL, BenchDb::POSTGRESQL)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();

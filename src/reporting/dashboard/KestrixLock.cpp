@@ -82,6 +82,8 @@ std::vector<int> KestrixLockSet(int objectId) {
 }
 
 KestrixLockGuard::~KestrixLockGuard() noexcept(false) {
+    if (m_keep)
+        return;
     try {
         KestrixUnlockAll(m_context, m_context.GetServerStatusId());
     } catch (const VException& e) {
@@ -94,13 +96,26 @@ KestrixLockGuard::~KestrixLockGuard() noexcept(false) {
 }
 
 int KestrixRunObject(KestrixContext& context, const VSQLDatum& objectId) {
+    KestrixGroupRefresh refresh;
+    int result = 0;
+    do
+        result = KestrixRunObjectPart(context, objectId, refresh);
+    while (result == 1 && refresh.IsUnderWay());
+    return result;
+}
+
+int KestrixRunObjectPart(KestrixContext& context, const VSQLDatum& objectId,
+                         KestrixGroupRefresh& refresh) {
     KestrixLockGuard guard(context);
     try {
         for (int id : KestrixLockSet(objectId.ValueInt()))
             KestrixLockObject(context, ObjectKey(id));
     } catch (const VException&) {
+        refresh = KestrixGroupRefresh();
         return 0;
     }
-    KestrixRefreshObject(context, objectId);
+    KestrixRefreshObjectPart(context, objectId, refresh);
+    if (refresh.IsUnderWay())
+        guard.Keep();
     return 1;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class KestrixContext;
+struct KestrixGroupRefresh;
 
 // Takes the row's lock for this server (held already: nothing to do). A lock held by a server
 // whose ServerStatus row is gone is freed first, with all that server held. Refused (no row, a
@@ -20,6 +21,10 @@ std::vector<int> KestrixLockSet(int objectId);
 // Locks the object's lock set, refreshes the object and frees this server's locks, on every
 // way out. 1 when the refresh ran, 0 when a lock was refused.
 int KestrixRunObject(KestrixContext& context, const VSQLDatum& objectId);
+// The same for one part of the refresh (KestrixRefreshObjectPart): while refresh is left under
+// way the locks stay held, so that no other server takes up the group between the parts.
+int KestrixRunObjectPart(KestrixContext& context, const VSQLDatum& objectId,
+                         KestrixGroupRefresh& refresh);
 
 // Frees this server's locks when it ends, however the scope is left.
 class KestrixLockGuard {
@@ -30,7 +35,10 @@ public:
     // A failure to free them is logged; one outside the VException family leaves only when
     // nothing else is on its way out.
     ~KestrixLockGuard() noexcept(false);
+    // Leaves the locks held when the scope ends.
+    void Keep() { m_keep = true; }
 
 private:
     KestrixContext& m_context;
+    bool m_keep = false;
 };

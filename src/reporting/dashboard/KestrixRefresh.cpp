@@ -142,69 +142,97 @@ bool MarkGroup(KestrixContext& context, const std::vector<int>& ids, bool done, 
     return true;
 }
 
-// Runs the group's refresher over the window; 1 when every call was done.
-int RunRefresher(KestrixContext& context, const Group& group, int window) {
-    const sql_datetime now = context.GetNow();
-    int result = 0;
-    int previousQuarter = 0;
-    int previousYear = 0;
-    KestrixMonth previousMonth;
-    for (const KestrixMonth& month : KestrixMonthWindow(now.Month(), now.Year(), window)) {
-        if (context.IsStopping())
-            return -1;
-        const int quarter = QuarterOfMonth(month.month);
-        const bool quarterChanged = previousQuarter > 0 && previousQuarter != quarter;
-        const bool yearChanged = previousYear > 0 && previousYear != month.year;
-        switch (group.kind) {
-        case Refresher::Utilization:
-            result =
-                KestrixRefreshUtilization(context, month.month, month.year, true, false, false);
-            if (quarterChanged && result == 1)
-                result = KestrixRefreshUtilization(context, previousMonth.month, previousMonth.year,
-                                                   false, true, false);
-            if (yearChanged && result == 1)
-                result = KestrixRefreshUtilization(context, 12, previousYear, false, false, true);
-            break;
-        case Refresher::Period: {
-            result = group.period(context, sql_date(month.year, month.month, 1),
-                                  LastDayOf(month.month, month.year));
-            if (quarterChanged && result == 1) {
-                const Span span = QuarterOf(previousMonth.month, previousMonth.year);
-                result = group.period(context, span.first, span.last);
-            }
-            if (yearChanged && result == 1) {
-                const Span span = YearOf(previousYear);
-                result = group.period(context, span.first, span.last);
-            }
-            break;
-        }
-        case Refresher::ProjectUtilization:
-            return group.period(context, sql_date(month.year, month.month, 1), now.Date());
-        case Refresher::Once:
-            return group.once(context);
-        case Refresher::None:
-            return 0;
-        }
-        previousQuarter = quarter;
-        previousYear = month.year;
-        previousMonth = month;
+using Step = std::function<int(KestrixContext&)>;
+
+// The group's refresher calls over the window, in the order a refresh makes them: each month,
+// then the quarter and the year each time the window leaves one, and the last quarter and
+// year of the window.
+std::vector<Step> StepsOf(const Group& group, const sql_datetime& now, int window) {
+    std::vector<Step> steps;
+    const std::vector<KestrixMonth> months = KestrixMonthWindow(now.Month(), now.Year(), window);
+    switch (group.kind) {
+    case Refresher::None:
+        return steps;
+    case Refresher::Once:
+        if (!months.empty())
+            steps.push_back(group.once);
+        return steps;
+    case Refresher::ProjectUtilization:
+        if (months.empty())
+            return steps;
+        for (const KestrixProjectUtilizationStep& step : KestrixProjectUtilizationSteps(
+                 sql_date(months.front().year, months.front().month, 1), now.Date()))
+            steps.push_back([step](KestrixContext& context) {
+                return KestrixRefreshProjectUtilizationStep(context, step);
+            });
+        return steps;
+    case Refresher::Utilization:
+    case Refresher::Period:
+        break;
     }
-    if (context.IsStopping())
-        return -1;
-    if (previousQuarter == 0 || result != 1)
-        return result;
-    // The last quarter and year of the window.
-    if (group.kind == Refresher::Utilization)
-        return KestrixRefreshUtilization(context, previousMonth.month, previousMonth.year, false,
-                                         true, true);
-    const Span quarter = QuarterOf(previousMonth.month, previousMonth.year);
-    result = group.period(context, quarter.first, quarter.last);
-    if (result == 1) {
-        const Span year = YearOf(previousYear);
-        result = group.period(context, year.first, year.last);
+    const bool utilization = group.kind == Refresher::Utilization;
+    const auto span = [&group](const Span& period) -> Step {
+        return [&group, period](KestrixContext& context) {
+            return group.period(context, period.first, period.last);
+        };
+    };
+    const auto utilizationOf = [](int month, int year, bool monthRows, bool quarterRows,
+                                  bool yearRows) -> Step {
+        return [=](KestrixContext& context) {
+            return KestrixRefreshUtilization(context, month, year, monthRows, quarterRows,
+                                             yearRows);
+        };
+    };
+    const KestrixMonth* previous = nullptr;
+    for (const KestrixMonth& month : months) {
+        const bool quarterChanged =
+            previous && QuarterOfMonth(previous->month) != QuarterOfMonth(month.month);
+        const bool yearChanged = previous && previous->year != month.year;
+        if (utilization) {
+            steps.push_back(utilizationOf(month.month, month.year, true, false, false));
+            if (quarterChanged)
+                steps.push_back(utilizationOf(previous->month, previous->year, false, true, false));
+            if (yearChanged)
+                steps.push_back(utilizationOf(12, previous->year, false, false, true));
+        } else {
+            steps.push_back(
+                span({sql_date(month.year, month.month, 1), LastDayOf(month.month, month.year)}));
+            if (quarterChanged)
+                steps.push_back(span(QuarterOf(previous->month, previous->year)));
+            if (yearChanged)
+                steps.push_back(span(YearOf(previous->year)));
+        }
+        previous = &month;
     }
-    return result;
+    if (!previous)
+        return steps;
+    if (utilization) {
+        steps.push_back(utilizationOf(previous->month, previous->year, false, true, true));
+    } else {
+        steps.push_back(span(QuarterOf(previous->month, previous->year)));
+        steps.push_back(span(YearOf(previous->year)));
+    }
+    return steps;
 }
+
+// The context of a group's steps: the caller's, but for the clock, which stands at the moment
+// the refresh began, so that steps run in later passes see the same today.
+class StepContext : public KestrixContext {
+public:
+    StepContext(KestrixContext& outer, const sql_datetime& now)
+        : KestrixContext(outer.GetDatabase(), outer.GetServerStatusId()), m_outer(outer),
+          m_now(now) {}
+    VSQLDatum GetServerStatusId() const override { return m_outer.GetServerStatusId(); }
+    bool IsStopping() override { return m_outer.IsStopping(); }
+    void Log(const String& line) override { m_outer.Log(line); }
+    void Progress(int index, int last) override { m_outer.Progress(index, last); }
+    sql_datetime GetNow() const override { return m_now; }
+    bool ShouldYield() override { return m_outer.ShouldYield(); }
+
+private:
+    KestrixContext& m_outer;
+    sql_datetime m_now;
+};
 
 } // namespace
 
@@ -277,20 +305,52 @@ void KestrixLogException(KestrixContext& context, const VException& e) {
 }
 
 void KestrixRefreshObject(KestrixContext& context, const VSQLDatum& objectId) {
-    const int window = KestrixWindowSize(context);
-    const Group group = GroupOf(objectId.ValueInt());
-    if (group.ids.empty())
-        return;
-    if (!MarkGroup(context, group.ids, false, false))
-        return;
+    KestrixGroupRefresh refresh;
+    do
+        KestrixRefreshObjectPart(context, objectId, refresh);
+    while (refresh.IsUnderWay());
+}
+
+void KestrixRefreshObjectPart(KestrixContext& context, const VSQLDatum& objectId,
+                              KestrixGroupRefresh& refresh) {
+    const int id = objectId.ValueInt();
+    const Group group = GroupOf(id);
+    if (refresh.IsUnderWay() && refresh.objectId != id)
+        refresh = KestrixGroupRefresh();
+    if (!refresh.IsUnderWay()) {
+        if (group.ids.empty())
+            return;
+        const int window = KestrixWindowSize(context);
+        if (!MarkGroup(context, group.ids, false, false))
+            return;
+        refresh.objectId = id;
+        refresh.now = context.GetNow();
+        refresh.window = window;
+        refresh.nextStep = 0;
+    }
     int result = 0;
     try {
-        result = RunRefresher(context, group, window);
+        const std::vector<Step> steps = StepsOf(group, refresh.now, refresh.window);
+        StepContext stepContext(context, refresh.now);
+        result = steps.empty() ? 0 : 1;
+        while (refresh.nextStep < steps.size()) {
+            if (context.IsStopping()) {
+                refresh = KestrixGroupRefresh();
+                return;
+            }
+            result = steps[refresh.nextStep](stepContext);
+            ++refresh.nextStep;
+            if (result != 1)
+                break;
+            if (refresh.nextStep < steps.size() && context.ShouldYield())
+                return;
+        }
     } catch (const VException& e) {
         KestrixLogException(context, e);
         result = 0;
     }
-    if (result < 0)
+    refresh = KestrixGroupRefresh();
+    if (context.IsStopping())
         return;
     MarkGroup(context, group.ids, true, result == 1);
 }

@@ -5,6 +5,8 @@
 
 #include "data/sql_date.h"
 
+#include <vector>
+
 class KestrixContext;
 
 // DO_Utilization: the month rows of month/year, the rows of its quarter, the rows of its year,
@@ -55,6 +57,24 @@ int KestrixRefreshUserTimeOff(KestrixContext& context);
 int KestrixRefreshProjectStatus(KestrixContext& context);
 // DO_ProjectUtilization: billable and non-billable hours per month, quarter and year for the
 // user, client and project rows, for the entries from first to last; the rows of the periods
-// that range touches are replaced.
+// that range touches are replaced, one step after another.
 int KestrixRefreshProjectUtilization(KestrixContext& context, const sql_date& first,
                                      const sql_date& last);
+// One transaction of that refresh: the rows of one month (interval 2), quarter (5) or year (6)
+// from the entries of first to last, the part of the range inside that period.
+struct KestrixProjectUtilizationStep {
+    sql_date first;
+    sql_date last;
+    int interval = 0;
+    int month = 0;
+    int quarter = 0;
+    int year = 0;
+};
+// The steps of a refresh from first to last: its months, then its quarters, then its years.
+// Each row depends only on the entries of its own period, so the steps give the rows of the
+// whole range read at once.
+std::vector<KestrixProjectUtilizationStep> KestrixProjectUtilizationSteps(const sql_date& first,
+                                                                          const sql_date& last);
+// 1 when done, 0 when the context asked it to stop (the step's old rows stay).
+int KestrixRefreshProjectUtilizationStep(KestrixContext& context,
+                                         const KestrixProjectUtilizationStep& step);

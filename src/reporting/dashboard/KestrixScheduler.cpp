@@ -53,16 +53,28 @@ int KestrixRunSchedulerPart(KestrixContext& context, KestrixPass& pass) {
     for (int i = 0; i < count; ++i) {
         if (context.IsStopping()) {
             pass.remaining.clear();
+            if (pass.group.IsUnderWay())
+                KestrixUnlockAll(context, context.GetServerStatusId());
+            pass.group = KestrixGroupRefresh();
             return pass.ranAny ? 1 : 0;
         }
         const VSQLDatum id = pass.remaining[static_cast<size_t>(i)];
-        VSQLRowSet rows(&context.GetDatabase(), u"DashboardObject");
-        rows.Select(WhereAnd(WhereEqual(u"Id", id), WhereEqual(u"Enabled", enabled)));
+        // A group cut short is taken up again whatever its row says now: it is marked running.
+        bool due = pass.group.IsUnderWay();
+        if (!due) {
+            VSQLRowSet rows(&context.GetDatabase(), u"DashboardObject");
+            rows.Select(WhereAnd(WhereEqual(u"Id", id), WhereEqual(u"Enabled", enabled)));
+            due =
+                rows.GetRowCount() > 0 && KestrixSchedule::FromRow(rows.GetRow(0)).IsDue(pass.now);
+        }
         bool ran = false;
-        if (rows.GetRowCount() > 0 && KestrixSchedule::FromRow(rows.GetRow(0)).IsDue(pass.now) &&
-            KestrixRunObject(context, id) == 1) {
+        if (due && KestrixRunObjectPart(context, id, pass.group) == 1) {
             pass.ranAny = true;
             ran = true;
+        }
+        if (pass.group.IsUnderWay()) {
+            pass.remaining.erase(pass.remaining.begin(), pass.remaining.begin() + i);
+            return 1;
         }
         context.Progress(i, last);
         if (ran && i < last && context.ShouldYield()) {
@@ -71,5 +83,6 @@ int KestrixRunSchedulerPart(KestrixContext& context, KestrixPass& pass) {
         }
     }
     pass.remaining.clear();
+    pass.group = KestrixGroupRefresh();
     return pass.ranAny ? 1 : 0;
 }

@@ -138,37 +138,63 @@ int KestrixRefreshProjectStatus(KestrixContext& context) {
     return 1;
 }
 
-int KestrixRefreshProjectUtilization(KestrixContext& context, const sql_date& first,
-                                     const sql_date& last) {
-    const int startYear = first.Year();
-    const int endYear = last.Year();
-    ISQLDatabase& database = context.GetDatabase();
-    VSQLTransaction transaction(&database);
-    const VSQLQuery sameYear = KestrixIntEqual(u"UtilizationYear", startYear);
-    const VSQLQuery yearRow =
-        WhereAnd(WhereAnd(IntAtLeast(u"UtilizationYear", startYear),
-                          WhereLessEqual(u"UtilizationYear", VSQLInt::VSQLIntFromValue(endYear))),
-                 WhereAnd(KestrixIntEqual(u"UtilizationQuarter", 0),
-                          KestrixIntEqual(u"UtilizationMonth", 0)));
-    const VSQLQuery replaced =
-        WhereOr(WhereOr(WhereAnd(sameYear, IntAtLeast(u"UtilizationMonth", first.Month())),
-                        WhereAnd(sameYear,
-                                 IntAtLeast(u"UtilizationQuarter", QuarterOfMonth(first.Month())))),
-                yearRow);
+std::vector<KestrixProjectUtilizationStep> KestrixProjectUtilizationSteps(const sql_date& first,
+                                                                          const sql_date& last) {
+    std::vector<KestrixProjectUtilizationStep> steps;
+    if (last < first)
+        return steps;
+    const auto clip = [&](const sql_date& from, const sql_date& to) {
+        return std::pair{from < first ? first : from, last < to ? last : to};
+    };
+    const int firstIndex = first.Year() * 12 + first.Month() - 1;
+    const int lastIndex = last.Year() * 12 + last.Month() - 1;
+    for (int index = firstIndex; index <= lastIndex; ++index) {
+        const int year = index / 12;
+        const int month = index % 12 + 1;
+        const auto [from, to] =
+            clip(sql_date(year, month, 1), sql_date(year, month, DaysInMonth(month, year)));
+        steps.push_back({from, to, 2, month, 0, year});
+    }
+    for (int index = firstIndex / 3; index <= lastIndex / 3; ++index) {
+        const int year = index / 4;
+        const int quarter = index % 4 + 1;
+        const auto [from, to] = clip(sql_date(year, quarter * 3 - 2, 1),
+                                     sql_date(year, quarter * 3, DaysInMonth(quarter * 3, year)));
+        steps.push_back({from, to, 5, 0, quarter, year});
+    }
+    for (int year = first.Year(); year <= last.Year(); ++year) {
+        const auto [from, to] = clip(sql_date(year, 1, 1), sql_date(year, 12, 31));
+        steps.push_back({from, to, 6, 0, 0, year});
+    }
+    return steps;
+}
+
+int KestrixRefreshProjectUtilizationStep(KestrixContext& context,
+                                         const KestrixProjectUtilizationStep& step) {
     if (context.IsStopping())
         return 0;
+    ISQLDatabase& database = context.GetDatabase();
+    VSQLTransaction transaction(&database);
+    VSQLQuery replaced = WhereAnd(WhereAnd(KestrixIntEqual(u"UtilizationYear", step.year),
+                                           KestrixIntEqual(u"UtilizationMonth", step.month)),
+                                  KestrixIntEqual(u"UtilizationQuarter", step.quarter));
+    // The year's last step also drops the rows of its months and quarters after the range,
+    // which a refresh up to today finds no entries for.
+    if (step.interval == 6) {
+        const int lastMonth = step.last.Month();
+        replaced = WhereOr(
+            replaced,
+            WhereAnd(KestrixIntEqual(u"UtilizationYear", step.year),
+                     WhereOr(IntAtLeast(u"UtilizationMonth", lastMonth + 1),
+                             IntAtLeast(u"UtilizationQuarter", QuarterOfMonth(lastMonth) + 1))));
+    }
     database.DeleteWhere(u"DO_ProjectUtilization", replaced);
-    if (startYear < endYear)
-        database.DeleteWhere(u"DO_ProjectUtilization",
-                             KestrixIntEqual(u"UtilizationYear", endYear));
     const sql_datetime now = context.GetNow();
     const bool approved = KestrixIncludeOnlyApprovedHours(context);
     VSQLRowSet rows(&database, u"DO_ProjectUtilization");
-    // Months, quarters, years.
-    for (const int interval : {2, 5, 6}) {
-        if (context.IsStopping())
-            return 0;
-        const VSQLQuery parameters = WhereAnd(KestrixPeriodParameters(first, last),
+    const int interval = step.interval;
+    {
+        const VSQLQuery parameters = WhereAnd(KestrixPeriodParameters(step.first, step.last),
                                               KestrixIntEqual(u"IntervalType", interval));
         // The user rows carry the user's disabled flag; the project and client rows none.
         const struct {
@@ -216,5 +242,13 @@ int KestrixRefreshProjectUtilization(KestrixContext& context, const sql_date& fi
         }
     }
     transaction.Commit();
+    return 1;
+}
+
+int KestrixRefreshProjectUtilization(KestrixContext& context, const sql_date& first,
+                                     const sql_date& last) {
+    for (const KestrixProjectUtilizationStep& step : KestrixProjectUtilizationSteps(first, last))
+        if (KestrixRefreshProjectUtilizationStep(context, step) != 1)
+            return 0;
     return 1;
 }

@@ -1,7 +1,8 @@
 // The dashboard analytics the database monitor runs: the scheduler of the dashboard objects on
 // each company database, with the monitor thread's stop flag and log. A pass gives the thread
-// back after an object's refresh once it has held it for a few seconds, and goes on at the
-// monitor's next pass, so that one company's refresh never holds the thread for minutes.
+// back after a step of an object's refresh (one month, quarter or year of a table) once it has
+// held it for a few seconds, and goes on at the monitor's next pass, so that one company's
+// refresh never holds the thread for minutes.
 #pragma once
 
 #include "app/IDashboardAnalytics.h"
@@ -13,7 +14,7 @@
 
 class VDashboardAnalytics : public IDashboardAnalytics {
 public:
-    // How long a pass holds the thread before it gives it back at the next object.
+    // How long a pass holds the thread before it gives it back at the next step.
     static constexpr std::chrono::milliseconds kPassBudget{5000};
 
     explicit VDashboardAnalytics(std::chrono::milliseconds budget = kPassBudget)
