@@ -23,11 +23,6 @@ const char16_t kUserPrefix[] = u"_User.";
 const char16_t kPreferencePrefix[] = u"Preference.";
 const char16_t kPermissionPrefix[] = u"Permission.";
 
-// The text starts with the prefix, compared without regard to case.
-bool StartsNoCase(const String& text, const char16_t* prefix) {
-    return Vantrel::Ascii::StartsWithNoCase(text.GetView(), prefix);
-}
-
 bool EqualsNoCase(const String& text, const char16_t* other) {
     return text.ToUpper().Compare(String(other).ToUpper()) == 0;
 }
@@ -279,14 +274,14 @@ String VUserContext::StyleSheetPath() {
 }
 
 bool VUserContext::GetValue(int, const String& name, String& out, const VFormatProvider&) {
-    if (!StartsNoCase(name, kUserPrefix))
+    if (!Vantrel::Ascii::StartsWithNoCase(name.GetView(), kUserPrefix))
         return false;
     const String key = name.MidToEnd(String(kUserPrefix).GetLength());
-    if (StartsNoCase(key, kPreferencePrefix)) {
+    if (Vantrel::Ascii::StartsWithNoCase(key.GetView(), kPreferencePrefix)) {
         out += GetPreference(key.MidToEnd(String(kPreferencePrefix).GetLength()));
         return true;
     }
-    if (StartsNoCase(key, kPermissionPrefix)) {
+    if (Vantrel::Ascii::StartsWithNoCase(key.GetView(), kPermissionPrefix)) {
         out += HasPermission(key.MidToEnd(String(kPermissionPrefix).GetLength())) ? u"1" : u"0";
         return true;
     }
@@ -327,10 +322,10 @@ bool VUserContext::GetValue(int, const String& name, String& out, const VFormatP
 }
 
 bool VUserContext::SetValue(int, const String& name, const String& value) {
-    if (!StartsNoCase(name, kUserPrefix))
+    if (!Vantrel::Ascii::StartsWithNoCase(name.GetView(), kUserPrefix))
         return false;
     const String key = name.MidToEnd(String(kUserPrefix).GetLength());
-    if (StartsNoCase(key, kPreferencePrefix)) {
+    if (Vantrel::Ascii::StartsWithNoCase(key.GetView(), kPreferencePrefix)) {
         SetPreference(key.MidToEnd(String(kPreferencePrefix).GetLength()), value);
         return true;
     }

@@ -39,15 +39,6 @@ bool IsRequired(std::u16string_view name) {
     return (!name.empty() && name[0] == u'*') || (name.size() > 1 && name[1] == u'*');
 }
 
-bool IsBlank(const String* value) {
-    if (!value)
-        return true;
-    for (char16_t c : value->GetView())
-        if (!Vantrel::Ascii::IsBlank(c))
-            return false;
-    return true;
-}
-
 // The field name a posted name ends with: the part after its last ".", or the whole name.
 std::u16string_view PostedFieldPart(std::u16string_view name) {
     const size_t dot = name.find_last_of(u'.');
@@ -107,7 +98,8 @@ int VUserStatus::CheckRequiredFields() {
     VFormData& form = GetFormData();
     for (unsigned int i = 0; i < form.GetCount(); ++i) {
         const VFormDataItem* item = form.GetItem(i);
-        if (IsRequired(item->GetName().GetView()) && IsBlank(&item->GetValue())) {
+        if (IsRequired(item->GetName().GetView()) &&
+            Vantrel::IsBlankText(item->GetValue().GetText())) {
             SetVariable(String(u"_errorfield"), String(BareName(item->GetName().GetView())));
             return 0;
         }
@@ -132,7 +124,7 @@ int VUserStatus::CheckRequiredFieldsUntrimmed() {
 
 bool VUserStatus::ParseFormValue(VSQLDatum& field, const String* postedValue,
                                  const VFormatProvider& formats) {
-    const bool blank = IsBlank(postedValue);
+    const bool blank = !postedValue || Vantrel::IsBlankText(postedValue->GetText());
     if (field.IsNullable() && blank) {
         field.Null();
         return true;

@@ -33,16 +33,6 @@ namespace {
 
 const char16_t* const kClass = u"VBLTimesheet";
 
-// Blank after trimming tabs, line ends, form feeds and spaces (9 to 13 and 32).
-bool IsBlank(const String& text) {
-    for (unsigned int i = 0; i < text.GetLength(); ++i) {
-        const char16_t c = text[i];
-        if (c != u' ' && (c < 9 || c > 13))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 VBLTimesheet::VBLTimesheet(const VBLUserTimesheetPeriod& period,
@@ -93,7 +83,7 @@ void VBLTimesheet::RequireCompleteData() {
 void VBLTimesheet::Submit(const VSQLDatum& effectiveDate, const String& comments,
                           VBLApprovalPath& path) {
     Allow(u"Submit", GetAccessMode() != APPROVER);
-    if (GetAccessMode() == OWNER && IsBlank(comments) &&
+    if (GetAccessMode() == OWNER && comments.Trim().IsEmpty() &&
         CountHistoryActions(VBLApprovalAction::SUBMIT) > 0 &&
         !GetUser().HoldsAction(String(u"AllowBlankResubmitComment")))
         ThrowBLSoft(VBLErrorCode::COMMENT_REQUIRED, kClass, u"Submit", u"Comment required.");
