@@ -878,6 +878,8 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesACompanyOfEachReleaseAccountingForEvery
         {"4.5", "Release45Tables.sql", "Release45Company.sql", 15},
         {"4.9", "Release49Tables.sql", "Release49Company.sql", 17},
         {"3.3", "Release33Tables.sql", "Release33Company.sql", 11},
+        {"3.2c", "Release32cTables.sql", "Release32cCompany.sql", 9},
+        {"3.2", "Release32Tables.sql", "Release32Company.sql", 7},
     };
     for (const Release& release : releases) {
         SCOPED_TRACE(release.name);
@@ -926,6 +928,18 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesACompanyOfEachReleaseAccountingForEvery
                          u"r.ExpenseId JOIN UserInfo a ON a.Id = r.ApproverId WHERE a.FirstName = "
                          u"'Bob' AND x.ApprovalStatus = 1"),
                   1);
+        if (release.version < 11) {
+            // Both supervisor links arrive, and the expense line read with its one approver
+            // arrives under its sheet.
+            EXPECT_EQ(Number(destination,
+                             u"SELECT COUNT(*) FROM UserHierarchy h JOIN UserInfo s ON s.Id = "
+                             u"h.SupervisorId WHERE s.FirstName = 'Bob'"),
+                      2);
+            EXPECT_EQ(destination.Kept().Rows(
+                          u"SELECT e.Description, x.Description FROM ExpenseEntry e JOIN Expense x "
+                          u"ON x.Id = e.ExpenseId WHERE e.Amount = 42.5"),
+                      (std::vector<std::string>{"Train to Malm\xc3\xb6\tFares to the site"}));
+        }
         if (release.version < 12)
             continue;
         // Rate entries of a build before their end dates arrive with the new schema's own.

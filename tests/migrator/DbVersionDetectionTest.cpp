@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 namespace {
 
 class DbVersionDetection : public testing::TestWithParam<Product> {
@@ -87,5 +91,57 @@ TEST_P(DbVersionDetection, AFailedConnectionSaysSo) {
 }
 
 INSTANTIATE_LIVE(DbVersionDetection);
+
+// The 3.x releases before 3.3 carry no release in their build number: the probe tells them by
+// their tables. Each case is a company's tables as its release had them, written out in the
+// test sources or changed from them as the release's update changed them.
+TEST(DbVersionDetectionOf3x, EachReleaseIsToldByTheTablesItHad) {
+    auto read = [](const char* name) {
+        std::ifstream in(std::string(ZQ_SOURCE_DIR "/tests/migrator/sources/") + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_FALSE(text.str().empty()) << name;
+        return text.str();
+    };
+    const std::string release32 = read("Release32Tables.sql");
+    const std::string release32c = read("Release32cTables.sql");
+    const struct {
+        const char* release;
+        const std::string& tables;
+        const char* changes;
+        int version;
+    } cases[] = {
+        // Before 3.1 the system information lived in SystemInfo and the time keepers of a
+        // department were not there.
+        {"3.0b", release32,
+         "DROP TABLE TimesheetUserPreferences; DROP TABLE DepartmentalTimekeepers; ALTER TABLE "
+         "SystemInformation RENAME TO SystemInfo;",
+         5},
+        // 3.2 brought the sheet preferences.
+        {"3.1", release32,
+         "DROP TABLE TimesheetUserPreferences; ALTER TABLE SystemInformation RENAME TO "
+         "SystemInfo;",
+         6},
+        {"3.2", release32, "", 7},
+        // 3.2b brought the unit map and the tasks' estimated expense currency.
+        {"3.2b", release32,
+         "CREATE TABLE UserUnitMap (UserId INTEGER, UnitId INTEGER); ALTER TABLE Task ADD "
+         "EstimatedExpensesCurrencyId INTEGER; ALTER TABLE TaskTmplt ADD "
+         "EstimatedExpensesCurrencyId INTEGER;",
+         8},
+        {"3.2c", release32c, "", 9},
+        // 3.3b split the expense line's approver in two.
+        {"3.3b", release32c,
+         "ALTER TABLE ExpenseEntry ADD ClientApproverId INTEGER; ALTER TABLE ExpenseEntry ADD "
+         "TaskApproverId INTEGER;",
+         10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.release);
+        TestDatabase source(Product::SQLite, {c.tables.c_str(), c.changes});
+        VMigrationConnection connection(nullptr);
+        EXPECT_EQ(connection.ConnectRawOdbc(source.ConnectionString().GetText()), c.version);
+    }
+}
 
 } // namespace

@@ -20,21 +20,23 @@ constexpr VScriptIds Scripts(int access, int sqlServer, int oracle) {
 } // namespace
 
 const VVersionRow& GetVersionRow(int version) {
-    // The tables of the 3.3 release describe the 3.x sources, whose build numbers begin with its
-    // label; the 4.x releases share one description of their tables. Built on first use: the
-    // 2.x descriptions are reached through functions.
+    // Each 3.x release has its tables, those before 3.3 told from the 3.3 tables by what the
+    // later updates brought; the 4.x releases share one description of their tables. Built on
+    // first use: the 2.x and earlier 3.x descriptions are reached through functions.
     static const VVersionRow kVersions[] = {
         {0, u"Undetermined", u"", nullptr, nullptr, {}},
         {1, u"None", u"", nullptr, nullptr, {}},
         {2, u"2.0", u"", &GetSource20Catalogue(), VMigrator23::Create, {}},
         {3, u"2.1", u"", &GetSource21Catalogue(), VMigrator23::Create, {}},
-        {4, u"3.0", u"", nullptr, VMigratorFrom3x::Create, {}},
-        {5, u"3.0b", u"", nullptr, VMigratorFrom3x::Create, {}},
-        {6, u"3.1", u"", nullptr, VMigratorFrom3x::Create, {}},
-        {7, u"3.2", u"", nullptr, VMigratorFrom3x::Create, {}},
-        {8, u"3.2b", u"", nullptr, VMigratorFrom3x::Create, {}},
-        {9, u"3.2c", u"", nullptr, VMigratorFrom3x::Create, Scripts(2040, 2042, 2041)},
-        {10, u"3.3b", u"", nullptr, VMigratorFrom3x::Create, Scripts(2043, 2045, 2044)},
+        {4, u"3.0", u"", GetEarlier3xCatalogue(4), VMigratorFrom3x::Create, {}},
+        {5, u"3.0b", u"", GetEarlier3xCatalogue(5), VMigratorFrom3x::Create, {}},
+        {6, u"3.1", u"", GetEarlier3xCatalogue(6), VMigratorFrom3x::Create, {}},
+        {7, u"3.2", u"", GetEarlier3xCatalogue(7), VMigratorFrom3x::Create, {}},
+        {8, u"3.2b", u"", GetEarlier3xCatalogue(8), VMigratorFrom3x::Create, {}},
+        {9, u"3.2c", u"", GetEarlier3xCatalogue(9), VMigratorFrom3x::Create,
+         Scripts(2040, 2042, 2041)},
+        {10, u"3.3b", u"", GetEarlier3xCatalogue(10), VMigratorFrom3x::Create,
+         Scripts(2043, 2045, 2044)},
         {11, u"Palvo", u"(3.3)", &g_release3xCatalogue, VMigratorFrom3x::Create,
          Scripts(2055, 2057, 2056)},
         {12, u"Teskar", u"(4.0)", &g_release4xCatalogue, VMigratorFrom4x::Create,
