@@ -25,21 +25,6 @@ const VBLRateTables taskTables{&taskRate, u"TaskRateEntry", u"TaskRateId"};
 const VBLRateTables costTables{&costRate, u"CostRateEntry", u"CostRateId"};
 const VBLRateTables payrollTables{&payrollRate, u"PayrollRateEntry", u"PayrollRateId"};
 
-// The same entries: their dates, amounts with their currencies, and descriptions.
-bool SameEntries(const VBLRateHistory& a, const VBLRateHistory& b) {
-    if (a.GetCount() != b.GetCount())
-        return false;
-    for (unsigned int i = 0; i < a.GetCount(); ++i) {
-        const VBLRateEntry& x = a.ElementAt(i);
-        const VBLRateEntry& y = b.ElementAt(i);
-        if (x.GetEffectiveDate().ValueDate() != y.GetEffectiveDate().ValueDate() ||
-            !(x.GetDescription() == y.GetDescription()) ||
-            !x.GetRate().CurrencyAndAmountEqual(y.GetRate()))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 VBLRateBase::VBLRateBase(const VBLRateTables& tables, ISQLDatabase* database)
@@ -173,7 +158,7 @@ void VBLRateBase::SetHistoricalRateSet(const VBLRateHistory& history) {
     // each under a new Id.
     if (!m_entriesChanged && !IsNull()) {
         LoadHistoricalRateSet();
-        if (SameEntries(m_history, history))
+        if (SameRateEntries(m_history, history))
             return;
     }
     m_history = history;

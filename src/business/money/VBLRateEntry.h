@@ -25,3 +25,6 @@ private:
 };
 
 using VBLRateHistory = VBLHistoricalObjectEffectiveDateSet<VBLRateEntry>;
+
+// Two histories of the same entries: dates, currencies, stored amounts and descriptions.
+bool SameRateEntries(const VBLRateHistory& a, const VBLRateHistory& b);

@@ -426,28 +426,6 @@ void VBLUserRatePart::Read(VBLUser& user) {
     history = StoredRate(m_kind, history.GetDatabase(), id)->GetHistoricalRateSet();
 }
 
-namespace {
-
-// Two histories of the same entries: dates, amounts, currencies and descriptions.
-bool SameEntries(const VBLRateHistory& a, const VBLRateHistory& b) {
-    if (a.GetCount() != b.GetCount())
-        return false;
-    for (unsigned int i = 0; i < a.GetCount(); ++i) {
-        const VBLRateEntry& x = a.ElementAt(i);
-        const VBLRateEntry& y = b.ElementAt(i);
-        VBLMoney xRate = x.GetRate();
-        VBLMoney yRate = y.GetRate();
-        if (x.GetEffectiveDate().Compare(y.GetEffectiveDate()) != 0 ||
-            !(xRate.GetCurrency() == yRate.GetCurrency()) ||
-            xRate.GetStoredAmount().Compare(yRate.GetStoredAmount()) != 0 ||
-            x.GetDescription() != y.GetDescription())
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void VBLUserRatePart::Write(VBLUser& user) {
     VBLUserConfigurationPart& configuration = Configuration(user);
     const VSQLDatum id = configuration.GetColumn(GetColumn());
@@ -461,7 +439,7 @@ void VBLUserRatePart::Write(VBLUser& user) {
     }
     std::unique_ptr<VBLRateBase> rate = StoredRate(m_kind, history.GetDatabase(), id);
     // A history set again as it is stored keeps its entries (and their Ids).
-    if (!id.IsNull() && SameEntries(rate->GetHistoricalRateSet(), history))
+    if (!id.IsNull() && SameRateEntries(rate->GetHistoricalRateSet(), history))
         return;
     rate->SetHistoricalRateSet(history);
     rate->Save();

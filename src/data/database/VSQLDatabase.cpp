@@ -57,6 +57,17 @@ void EndColumnReads(VDataSource& source) {
         statement->CommitAndRelease();
 }
 
+// Ends the column reads however the reading ends.
+struct ColumnReads {
+    VDataSource& source;
+    ~ColumnReads() {
+        try {
+            EndColumnReads(source);
+        } catch (...) {
+        }
+    }
+};
+
 } // namespace
 
 // --- VSQLDatabaseBase ---
@@ -238,15 +249,7 @@ void VSQLDatabase::CheckSchema() {
     if (source == nullptr)
         throw VSQLHardException(SQL_ERROR_NOT_CONNECTED,
                                 u"VSQLDatabase::CheckSchema: the database is not open");
-    struct ColumnReads {
-        VDataSource& source;
-        ~ColumnReads() {
-            try {
-                EndColumnReads(source);
-            } catch (...) {
-            }
-        }
-    } columnReads{*source};
+    const ColumnReads columnReads{*source};
     VDSColumnList columns;
     const unsigned int count = TableCount();
     for (unsigned int i = 0; i < count; ++i) {
@@ -291,15 +294,7 @@ std::vector<std::vector<String>> VSQLDatabase::ReadColumnNames(const std::vector
                                 u"VSQLDatabase::ReadColumnNames: the database is not open");
     std::vector<std::vector<String>> names;
     {
-        struct ColumnReads {
-            VDataSource& source;
-            ~ColumnReads() {
-                try {
-                    EndColumnReads(source);
-                } catch (...) {
-                }
-            }
-        } columnReads{*source};
+        const ColumnReads columnReads{*source};
         VDSColumnList columns;
         for (const String& table : tables) {
             source->GetColumns(table, columns);
