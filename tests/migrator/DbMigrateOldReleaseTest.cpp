@@ -443,77 +443,42 @@ const char kDistinctNames[] = "UPDATE Task SET Name = 'Review' WHERE Id = 1003;\
                               "UPDATE Task SET Name = 'Test' WHERE Id = 1004;\n"
                               "UPDATE EmployeeType SET Name = 'Staff ' || Id;\n";
 
-// The output of a shell command.
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[65536];
-        size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, read);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 // An old release stored 8-bit text as it came: Python's own SQLite module writes such bytes
 // into the users' text columns, and the migrated users hold them as Windows-1252 text while
 // UTF-8 text, NULL, empty and long texts arrive as they were.
 TEST_P(DbMigrateOldRelease, ReadsTextThatIsNotUtf8AsWindows1252) {
     TestDatabase source(Product::SQLite,
                         {OldSource("Release49Tables.sql"), kPeople, kRows, kDistinctNames});
-    const std::string writer =
-        "import sqlite3, sys\n"
-        "c = sqlite3.connect(sys.argv[1])\n"
-        "u = 'UPDATE UserInfo SET FirstName = CAST(? AS TEXT), LastName = CAST(? AS TEXT), "
-        "OfflineEmail = NULL, ExternalEmail = \\'\\' WHERE Id = ?'\n"
-        "c.execute(u, (b'Malm\\xf6', b'Zo\\x80\\x9f', 602))\n"
-        "c.execute(u, ('J\\u00e9r\\u00f4me \\U0001F600'.encode(), b'Ray', 603))\n"
-        "u = 'UPDATE Unit SET Comments = CAST(? AS TEXT) WHERE Id = ?'\n"
-        "c.execute(u, (b'Caf\\xe9 \\x80 ' * 800, 803))\n"
-        "c.execute(u, ('\\u00fc'.encode() * 3000, 804))\n"
-        "c.commit()\n";
-    ASSERT_EQ(CommandOutput("/usr/bin/python3 -c \"$(cat <<'PY'\n" + writer + "PY\n)\" '" +
-                            ConnectionKey(source, "Database") + "' 2>&1 && echo written"),
-              "written\n");
+    ASSERT_TRUE(WriteWithPython(
+        source, "u = 'UPDATE UserInfo SET FirstName = CAST(? AS TEXT), LastName = CAST(? AS "
+                "TEXT), OfflineEmail = NULL, ExternalEmail = \\'\\' WHERE Id = ?'\n"
+                "c.execute(u, (b'Malm\\xf6', b'Zo\\x80\\x9f', 602))\n"
+                "c.execute(u, ('J\\u00e9r\\u00f4me \\U0001F600'.encode(), b'Ray', 603))\n"
+                "u = 'UPDATE Unit SET Comments = CAST(? AS TEXT) WHERE Id = ?'\n"
+                "c.execute(u, (b'Caf\\xe9 \\x80 ' * 800, 803))\n"
+                "c.execute(u, ('\\u00fc'.encode() * 3000, 804))\n"));
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     // Text read otherwise than it was stored counts as changed data.
     EXPECT_FALSE(Migrate(source, destination, console));
     EXPECT_TRUE(g_errors.empty());
 
-    // Read back by the product's own client, as UTF-8.
-    const auto rows = [&](const std::string& select) {
-        const std::string name = ConnectionKey(destination, "Database");
-        const std::string read = GetParam() == Product::SQLite
-                                     ? CommandOutput("sqlite3 '" + name + "' \"" + select + "\"")
-                                     : CommandOutput("PGCLIENTENCODING=UTF8 psql -At -h '" +
-                                                     EnvOr("ZQ_PG_HOST", "127.0.0.1") + "' -p '" +
-                                                     EnvOr("ZQ_PG_PORT", "5432") + "' -U '" +
-                                                     EnvOr("ZQ_PG_USER", "postgres") + "' -c \"" +
-                                                     select + "\" '" + name + "'");
-        std::set<std::string> lines;
-        std::istringstream in(read);
-        for (std::string line; std::getline(in, line);)
-            lines.insert(line);
-        return lines;
-    };
-    const std::set<std::string> users =
-        rows("SELECT FirstName || '|' || LastName || '|' || COALESCE(OfflineEmail, '<null>') || "
-             "'|' || ExternalEmail || '|' FROM UserInfo WHERE Id <> 1");
-    EXPECT_EQ(users, (std::set<std::string>{"Malm\xc3\xb6|Zo\xe2\x82\xac\xc5\xb8|<null>||",
-                                            "J\xc3\xa9r\xc3\xb4me \xf0\x9f\x98\x80|Ray|<null>||",
-                                            "System|Root|<null>||"}));
+    EXPECT_EQ(ClientLines(GetParam(), destination,
+                          "SELECT FirstName || '|' || LastName || '|' || COALESCE(OfflineEmail, "
+                          "'<null>') || '|' || ExternalEmail || '|' FROM UserInfo WHERE Id <> 1"),
+              (std::set<std::string>{"Malm\xc3\xb6|Zo\xe2\x82\xac\xc5\xb8|<null>||",
+                                     "J\xc3\xa9r\xc3\xb4me \xf0\x9f\x98\x80|Ray|<null>||",
+                                     "System|Root|<null>||"}));
     std::string cafe;
     for (int i = 0; i < 800; ++i)
         cafe += "Caf\xc3\xa9 \xe2\x82\xac ";
     std::string umlauts;
     for (int i = 0; i < 3000; ++i)
         umlauts += "\xc3\xbc";
-    const std::set<std::string> units =
-        rows("SELECT Name || '|' || COALESCE(Comments, '<null>') FROM Unit WHERE Name IN "
-             "('Sales', 'Acme', 'Loose')");
-    EXPECT_EQ(units, (std::set<std::string>{"Sales|" + cafe, "Acme|" + umlauts, "Loose|<null>"}));
+    EXPECT_EQ(ClientLines(GetParam(), destination,
+                          "SELECT Name || '|' || COALESCE(Comments, '<null>') FROM Unit WHERE Name "
+                          "IN ('Sales', 'Acme', 'Loose')"),
+              (std::set<std::string>{"Sales|" + cafe, "Acme|" + umlauts, "Loose|<null>"}));
 
     const std::string logged = log.Text();
     for (const char* line :
