@@ -456,7 +456,9 @@ TEST_P(DbMigrateOldRelease, ReadsTextThatIsNotUtf8AsWindows1252) {
                 "c.execute(u, ('J\\u00e9r\\u00f4me \\U0001F600'.encode(), b'Ray', 603))\n"
                 "u = 'UPDATE Unit SET Comments = CAST(? AS TEXT) WHERE Id = ?'\n"
                 "c.execute(u, (b'Caf\\xe9 \\x80 ' * 800, 803))\n"
-                "c.execute(u, ('\\u00fc'.encode() * 3000, 804))\n"));
+                "c.execute(u, ('\\u00fc'.encode() * 3000, 804))\n"
+                "c.execute('INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, ReplyTo) VALUES "
+                "(1, \\'Late\\', CAST(? AS TEXT))', (b'b\\xfcro@example.com',))\n"));
     TestDatabase destination(GetParam(), NewCompany(GetParam()));
     std::string console;
     // Text read otherwise than it was stored counts as changed data.
@@ -480,10 +482,15 @@ TEST_P(DbMigrateOldRelease, ReadsTextThatIsNotUtf8AsWindows1252) {
                           "IN ('Sales', 'Acme', 'Loose')"),
               (std::set<std::string>{"Sales|" + cafe, "Acme|" + umlauts, "Loose|<null>"}));
 
+    EXPECT_EQ(ClientLines(GetParam(), destination,
+                          "SELECT ReplyTo FROM EmailNotifyTmplt WHERE ReplyTo LIKE '%example%'"),
+              (std::set<std::string>{"b\xc3\xbcro@example.com"}));
+
     const std::string logged = log.Text();
     for (const char* line :
          {"UserInfo: 2 text values were not UTF-8 and were read as Windows-1252 text.",
-          "Unit: 1 text values were not UTF-8 and were read as Windows-1252 text."})
+          "Unit: 1 text values were not UTF-8 and were read as Windows-1252 text.",
+          "EmailNotifyTmplt: 1 text values were not UTF-8 and were read as Windows-1252 text."})
         EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
 }
 
