@@ -214,7 +214,10 @@ TEST_P(DbMoveCompany, TextThatIsNotUtf8ArrivesAsWindows1252) {
                 "        (703, 'J\\u00e9r\\u00f4me \\U0001F600'.encode()), (704, None),\n"
                 "        (705, b''), (706, b'na\\xefve \\x93q\\x94 ' * 700),\n"
                 "        (707, ('\\u20ac\\U0001F600' * 1500).encode())]:\n"
-                "    c.execute(u, (key, text))\n"));
+                "    c.execute(u, (key, text))\n"
+                // Past the first pages of every read, a last row that needs its bytes.
+                "c.executemany(u, [(k, b'plain') for k in range(1000, 3200)])\n"
+                "c.execute(u, (3200, b'fin\\xe9'))\n"));
     TestDatabase destination(GetParam());
     // Text read otherwise than it was stored counts as changed data.
     EXPECT_FALSE(Move(source.ConnectionString(), destination.ConnectionString()));
@@ -227,12 +230,12 @@ TEST_P(DbMoveCompany, TextThatIsNotUtf8ArrivesAsWindows1252) {
         valid += "\xe2\x82\xac\xf0\x9f\x98\x80";
     EXPECT_EQ(ClientLines(GetParam(), destination,
                           "SELECT Id || '|' || COALESCE(Comments, '<null>') FROM TimesheetEntry "
-                          "WHERE Id > 700"),
+                          "WHERE Id > 700 AND (Id < 1000 OR Id = 3200)"),
               (std::set<std::string>{"701|Malm\xc3\xb6", "702|Zo\xe2\x82\xac \xe2\x80\xa6 \xc5\xb8",
                                      "703|J\xc3\xa9r\xc3\xb4me \xf0\x9f\x98\x80", "704|<null>",
-                                     "705|", "706|" + quoted, "707|" + valid}));
+                                     "705|", "706|" + quoted, "707|" + valid, "3200|fin\xc3\xa9"}));
     const std::string logged = log.Text();
-    EXPECT_NE(logged.find("TimesheetEntry: 3 text values were not UTF-8 and were read as "
+    EXPECT_NE(logged.find("TimesheetEntry: 4 text values were not UTF-8 and were read as "
                           "Windows-1252 text."),
               std::string::npos)
         << logged;

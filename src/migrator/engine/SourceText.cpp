@@ -7,6 +7,8 @@
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
 
+#include <string>
+
 using Vantrel::String;
 
 namespace {
@@ -99,7 +101,7 @@ std::u16string DecodeStoredText(std::string_view bytes, bool& recoded) {
 VSourceTextRepair::VSourceTextRepair(ISQLDatabase& source, const VSQLTable& table) {
     if (source.GetDBMS() != DBMS_SQLITE)
         return;
-    String select;
+    String columns;
     for (int f = 0; f < table.GetFieldCount(); ++f) {
         if (!IsTextDatumType(table.GetFieldType(f)))
             continue;
@@ -107,44 +109,59 @@ VSourceTextRepair::VSourceTextRepair(ISQLDatabase& source, const VSQLTable& tabl
         String column;
         table.GetFieldName(name, f);
         table.GetColumnName(column, f);
-        select += m_fields.empty() ? u"SELECT " : u", ";
-        select += String(u"hex(CAST(\"") + column + u"\" AS BLOB))";
+        columns += String(u", hex(CAST(\"") + column + u"\" AS BLOB))";
         m_fields.push_back(name);
     }
     if (m_fields.empty())
         return;
-    select += String(u" FROM \"") + table.GetDatabaseName() + u"\"";
-    VSQLRowSet rows;
-    source.SelectManual(rows, select, 0, -1, {});
-    for (int r = 0; r < rows.GetRowCount(); ++r) {
-        const Row& row = rows.GetRow(r);
-        Stored stored;
-        bool any = false;
-        for (int f = 0; f < row.GetFieldCount(); ++f) {
-            const VSQLDatum& hex = row.GetFieldAt(f);
-            const std::string bytes = hex.IsNull() ? std::string() : FromHex(hex.ValueView());
-            bool recoded = false;
-            stored.decoded.push_back(DecodeStoredText(bytes, recoded));
-            stored.recoded.push_back(recoded);
-            any = any || recoded;
-            // What the wide read leaves of it: the invalid bytes dropped.
-            std::u16string read;
-            for (size_t i = 0; i < bytes.size();) {
-                char32_t code = 0;
-                const size_t length = Utf8At(bytes, i, code);
-                if (length)
-                    Append(read, code);
-                i += length ? length : 1;
-            }
-            stored.read.push_back(std::move(read));
-        }
-        if (!any)
-            continue;
-        std::string key;
-        for (const std::u16string& text : stored.decoded)
-            AppendAscii(key, text);
-        m_stored.emplace(std::move(key), std::move(stored));
+    // By pages in rowid order, so that a large table is not held whole in memory.
+    const String from = String(u" FROM \"") + table.GetDatabaseName() + u"\"";
+    constexpr int kRows = 1000;
+    for (long long after = -1;;) {
+        VSQLRowSet rows;
+        source.SelectManual(rows,
+                            String(u"SELECT rowid") + columns + from + u" WHERE rowid > " +
+                                Vantrel::Utf8ToWide(std::to_string(after).c_str()) +
+                                u" ORDER BY rowid LIMIT " +
+                                Vantrel::Utf8ToWide(std::to_string(kRows).c_str()),
+                            0, -1, {});
+        for (int r = 0; r < rows.GetRowCount(); ++r)
+            Keep(rows.GetRow(r));
+        if (rows.GetRowCount() < kRows)
+            break;
+        after = std::stoll(
+            Vantrel::WideToUtf8(rows.GetRow(rows.GetRowCount() - 1).GetFieldAt(0).ValueString())
+                .GetText());
     }
+}
+
+void VSourceTextRepair::Keep(const Row& row) {
+    Stored stored;
+    bool any = false;
+    for (int f = 1; f < row.GetFieldCount(); ++f) {
+        const VSQLDatum& hex = row.GetFieldAt(f);
+        const std::string bytes = hex.IsNull() ? std::string() : FromHex(hex.ValueView());
+        bool recoded = false;
+        stored.decoded.push_back(DecodeStoredText(bytes, recoded));
+        stored.recoded.push_back(recoded);
+        any = any || recoded;
+        // What the wide read leaves of it: the invalid bytes dropped.
+        std::u16string read;
+        for (size_t i = 0; i < bytes.size();) {
+            char32_t code = 0;
+            const size_t length = Utf8At(bytes, i, code);
+            if (length)
+                Append(read, code);
+            i += length ? length : 1;
+        }
+        stored.read.push_back(std::move(read));
+    }
+    if (!any)
+        return;
+    std::string key;
+    for (const std::u16string& text : stored.decoded)
+        AppendAscii(key, text);
+    m_stored.emplace(std::move(key), std::move(stored));
 }
 
 void VSourceTextRepair::Apply(Row& row) {

@@ -37,6 +37,9 @@ private:
         bool used = false;
     };
 
+    // Keeps a row of rowid and stored bytes when some of its text is not UTF-8.
+    void Keep(const Row& row);
+
     std::vector<Vantrel::String> m_fields;
     // By the ASCII characters of the row's texts, which every read keeps.
     std::multimap<std::string, Stored> m_stored;
